@@ -1,0 +1,10 @@
+# Benchmarks: every bench/*.cpp is one program. They are built, never run by the test command.
+find_package(benchmark REQUIRED)
+file(GLOB PELANTRO_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+foreach(src ${PELANTRO_BENCHES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(bench_${name} ${src})
+  target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(bench_${name} PRIVATE pelantro_platform pelantro_core benchmark::benchmark)
+  add_dependencies(bench_${name} pelantro_resources)
+endforeach()

@@ -1,0 +1,46 @@
+# Test executables. Every *_test.cpp under tests/ is picked up; no list to maintain.
+#   pelantro_tests     tests/core, tests/platform, tests/tools (no display needed)
+#   pelantro_ui_tests  tests/ui (label "gui": run under Xvfb, one at a time)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+find_program(SYSTEM_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT SYSTEM_PYTHON3)
+  set(SYSTEM_PYTHON3 /usr/bin/python3)
+endif()
+
+file(GLOB_RECURSE PELANTRO_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(pelantro_test_support STATIC ${PELANTRO_TEST_SUPPORT})
+target_include_directories(pelantro_test_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(pelantro_test_support PUBLIC pelantro_platform pelantro_core GTest::gtest GTest::gmock)
+target_compile_definitions(pelantro_test_support PUBLIC
+  PELANTRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  PELANTRO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+  PELANTRO_DEV_PATH="$<TARGET_FILE:pelantro-dev>"
+  PELANTRO_PYTHON3="${SYSTEM_PYTHON3}")
+
+file(GLOB_RECURSE PELANTRO_CORE_TESTS CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/core/*_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/platform/*_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/tools/*_test.cpp)
+add_executable(pelantro_tests ${PELANTRO_CORE_TESTS})
+target_link_libraries(pelantro_tests PRIVATE pelantro_test_support GTest::gtest_main)
+add_dependencies(pelantro_tests pelantro-dev pelantro_resources)
+gtest_discover_tests(pelantro_tests
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 120
+  PROPERTIES TIMEOUT 600 LABELS core)
+
+if(PELANTRO_GUI)
+  file(GLOB_RECURSE PELANTRO_UI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ui/*_test.cpp)
+  if(PELANTRO_UI_TESTS)
+    add_executable(pelantro_ui_tests ${PELANTRO_UI_TESTS})
+    target_link_libraries(pelantro_ui_tests PRIVATE pelantro_ui pelantro_test_support GTest::gtest_main)
+    add_dependencies(pelantro_ui_tests pelantro_resources)
+    # One X display is shared by every GUI test: grabs and focus are global, so they run one at a time.
+    gtest_discover_tests(pelantro_ui_tests
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES TIMEOUT 600 LABELS gui RESOURCE_LOCK x_display)
+  endif()
+endif()

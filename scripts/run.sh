@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Pelantro and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pelantro-ccache}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$(nproc)" --target pelantro
+exec ./build/bin/pelantro

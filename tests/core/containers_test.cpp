@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "core/errors.hpp"
+#include "core/event_queue.hpp"
+#include "core/logging.hpp"
+#include "core/ordered_map.hpp"
+#include "core/params.hpp"
+#include "core/slot_mask.hpp"
+
+namespace {
+
+TEST(OrderedMap, KeepsInsertionOrderAndPositionOnReplace) {
+  core::OrderedMap<std::string, int> m{{"b", 1}, {"a", 2}};
+  m.insert_or_assign("c", 3);
+  m.insert_or_assign("b", 10);
+  EXPECT_EQ(m.keys(), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(m.at("b"), 10);
+  EXPECT_FALSE(m.insert("a", 5));
+  EXPECT_EQ(m.at("a"), 2);
+  EXPECT_TRUE(m.erase("b"));
+  EXPECT_EQ(m.keys(), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(m.at("c"), 3);  // index rebuilt after the erase
+  m["d"] = 4;
+  EXPECT_EQ(m.keys().back(), "d");
+  EXPECT_THROW(m.at("zz"), std::out_of_range);
+}
+
+TEST(Params, ConstructionKeepsTypesAndOrder) {
+  core::Params p{{"file", "x.xlsx"}, {"count", 3}, {"ratio", 0.5}, {"ok", true}, {"none", std::nullopt}};
+  ASSERT_EQ(p.size(), 5u);
+  EXPECT_TRUE(p.find("file")->is_text());  // a string literal never decays to bool
+  EXPECT_EQ(p.find("count")->as_int(), 3);
+  EXPECT_TRUE(p.find("ratio")->is_double());
+  EXPECT_TRUE(p.find("ok")->as_bool());
+  EXPECT_TRUE(p.find("none")->is_none());
+  p.set("count", 4);
+  EXPECT_EQ(p.entries()[1].first, "count");
+  EXPECT_EQ(p.find("count")->as_int(), 4);
+  core::UserError e("error.workbook_locked", {{"file", "a.xlsx"}});
+  EXPECT_STREQ(e.what(), "error.workbook_locked");
+  EXPECT_EQ(e.params.find("file")->as_text(), "a.xlsx");
+}
+
+TEST(SlotMask, BitsAcrossWordBoundaries) {
+  core::SlotMask m;
+  for (int i : {0, 63, 64, 127, 128, 255}) m.set(i);
+  EXPECT_EQ(m.count(), 6);
+  EXPECT_EQ(m.first(), 0);
+  std::vector<int> seen;
+  m.for_each([&](int s) { seen.push_back(s); });
+  EXPECT_EQ(seen, (std::vector<int>{0, 63, 64, 127, 128, 255}));
+  std::vector<int> via_next;
+  for (int s = m.first(); s >= 0; s = m.next(s)) via_next.push_back(s);
+  EXPECT_EQ(via_next, seen);
+  m.reset(0);
+  EXPECT_EQ(m.first(), 63);
+  EXPECT_EQ(m.next(255), -1);
+}
+
+TEST(SlotMask, ShiftsCarryAcrossWords) {
+  struct Case { int bit, shift, expected; };
+  const Case cases[] = {{0, 64, 64}, {63, 1, 64}, {62, 67, 129}, {200, -137, 63}, {255, 1, -1}, {3, -4, -1}, {5, 0, 5}};
+  for (const auto& c : cases) {
+    core::SlotMask m;
+    m.set(c.bit);
+    core::SlotMask shifted = c.shift >= 0 ? m << c.shift : m >> -c.shift;
+    EXPECT_EQ(shifted.first(), c.expected) << c.bit << " by " << c.shift;
+    EXPECT_LE(shifted.count(), 1);
+  }
+  auto day = core::SlotMask::from_word(0b1011, 62);
+  EXPECT_TRUE(day.test(62) && day.test(63) && day.test(65) && !day.test(64));
+  EXPECT_EQ(day.extract(62), 0b1011u);
+  EXPECT_EQ(core::SlotMask::range(60, 70).count(), 10);
+}
+
+TEST(SlotMask, SetOperations) {
+  auto a = core::SlotMask::range(0, 100), b = core::SlotMask::range(50, 150);
+  EXPECT_EQ((a & b).count(), 50);
+  EXPECT_EQ((a | b).count(), 150);
+  EXPECT_EQ((a ^ b).count(), 100);
+  EXPECT_EQ((a - b).count(), 50);
+  EXPECT_EQ((~a).count(), 156);
+  EXPECT_TRUE(a.intersects(b));
+  EXPECT_FALSE((a - b).intersects(b));
+}
+
+TEST(EventQueue, DeliversInOrderAcrossThreads) {
+  core::EventQueue<int> q;
+  std::thread producer([&] {
+    for (int i = 0; i < 1000; ++i) q.push(i);
+  });
+  producer.join();
+  auto first = q.drain(40);
+  ASSERT_EQ(first.size(), 40u);
+  EXPECT_EQ(first.front(), 0);
+  EXPECT_EQ(q.try_pop().value(), 40);
+  EXPECT_EQ(q.drain().size(), 959u);
+  EXPECT_FALSE(q.try_pop().has_value());
+}
+
+TEST(Logging, CaptureSeesNamedLoggers) {
+  core::logging::Capture capture;
+  core::logging::set_stderr_enabled(false);
+  core::logging::get("core.test")->warn("Missing i18n key: {}", "a.b");
+  core::logging::get("core.other")->info("unrelated");
+  core::logging::set_stderr_enabled(true);
+  EXPECT_EQ(capture.count("Missing i18n key: a.b"), 1);
+  EXPECT_EQ(capture.count("Missing", "core.other"), 0);
+  auto records = capture.records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].logger, "core.test");
+  EXPECT_EQ(records[0].level, spdlog::level::warn);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// Helpers shared by the tests: temporary folders, environment overrides, running programs.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// A fresh folder under the system's temporary folder, removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Sets (or, with nullopt, unsets) an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with an argument vector (no shell), optionally feeding `input` on its standard input.
+RunResult run(const std::vector<std::string>& argv, const std::string& input = {});
+
+// Runs the developer tool with the given arguments.
+RunResult run_dev(const std::vector<std::string>& args);
+
+// Runs Debian's python3 (never a pyenv one) on a script text with arguments.
+RunResult run_python(const std::string& script, const std::vector<std::string>& args = {});
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+// Whether the GUI tests can run: a display is set. Outside CI a test without one is skipped.
+bool have_display();
+
+}  // namespace test_support
+
+// Skips the current test (with a message) when there is no display, except in CI, where it fails.
+#define PELANTRO_REQUIRE_DISPLAY()                                                     \
+  do {                                                                                 \
+    if (!::test_support::have_display()) {                                             \
+      if (std::getenv("PELANTRO_CI") && *std::getenv("PELANTRO_CI"))                   \
+        FAIL() << "no display in CI: GUI tests must run under xvfb-run";               \
+      GTEST_SKIP() << "no display (set DISPLAY or run under xvfb-run)";                \
+    }                                                                                  \
+  } while (0)
