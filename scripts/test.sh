@@ -20,9 +20,23 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
 echo "== sanitizer build" >&2
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON \
   -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$JOBS" --target pelantro_tests pelantro-dev
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$JOBS" -L core -LE slow
+cmake --build build-asan -j "$JOBS" --target pelantro_tests pelantro-dev pelantro_resources
+# One process per shard (sanitizer start-up is slow); tests named *Slow* run in the release build only.
+pids=()
+for i in $(seq 0 $((JOBS - 1))); do
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 GTEST_TOTAL_SHARDS=$JOBS GTEST_SHARD_INDEX=$i \
+    ./build-asan/bin/pelantro_tests --gtest_brief=1 --gtest_filter='-*Slow*' \
+    > "build-asan/shard-$i.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    failed=1
+    cat "build-asan/shard-$i.log" >&2
+  fi
+done
+[ "$failed" -eq 0 ] || { echo "sanitizer tests failed" >&2; exit 1; }
 
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
   echo "== fuzz smoke" >&2
