@@ -131,7 +131,7 @@ struct Block {
 // A move puts block `index` with its first period at (day, period).
 struct Move {
   int index, day, period;
-  bool operator==(const Move&) const = default;
+  auto operator<=>(const Move&) const = default;
 };
 
 class Search {
