@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+
+#include "core/text.hpp"
 
 namespace core::sample_s6 {
 
@@ -102,6 +107,12 @@ std::string lookup(const Map& map, std::string_view key) {
 }
 
 using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
+
+struct PairHash {
+  std::size_t operator()(const std::pair<std::string, std::string>& p) const noexcept {
+    return std::hash<std::string>()(p.first) * 31 + std::hash<std::string>()(p.second);
+  }
+};
 
 }  // namespace
 
@@ -572,6 +583,226 @@ std::vector<std::pair<std::string, std::string>> rows(const std::set<Slot>& bloc
                        std::string(PERIOD_IDS[static_cast<std::size_t>(p)]));
   }
   return out;
+}
+
+// ---- assembly ----------------------------------------------------------------------------------
+
+namespace {
+
+std::string lesson_id(int n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "LEC_%03d", n);
+  return buf;
+}
+
+RoomType room_type(std::string_view text) {
+  if (auto type = from_text<RoomType>(text)) return *type;
+  throw std::out_of_range("sixth sample school: unknown room type " + std::string(text));
+}
+
+}  // namespace
+
+Result generate() {
+  const std::vector<Spec> plan = specs();
+  Solved solved = solve(plan);
+
+  Result result;
+  result.figures = solved.figures;
+  SchoolData& data = result.school;
+
+  constexpr std::array<std::string_view, 11> times{"07:00", "07:40", "08:20", "09:00", "09:20", "10:00",
+                                                   "10:40", "11:20", "11:40", "12:20", "13:00"};
+  int number = 0, recess = 0;
+  for (int i = 0; i < 10; ++i) {
+    Period period{.id = "",
+                  .order = i + 1,
+                  .label = "",
+                  .start_time = std::string(times[static_cast<std::size_t>(i)]),
+                  .end_time = std::string(times[static_cast<std::size_t>(i + 1)])};
+    if (i == 3 || i == 7) {
+      period.id = "REC_" + std::to_string(++recess);
+      period.label = "Receso";
+      period.is_break = true;
+    } else {
+      period.id = "P" + std::to_string(++number);
+      period.label = "Periodo " + std::to_string(number);
+    }
+    data.periods.push_back(make_ref(std::move(period)));
+  }
+
+  data.config.school_name = "Colegio Mixto Ziroz Odiz";
+  data.config.school_year = "2026";
+  data.config.school_days.assign(WEEK.begin(), WEEK.end());
+  data.config.city = "Ziroz Odiz del Quiché";
+  data.config.principal = "Licda. Ana Cristina Yax";
+  data.config.department = "Quiché";
+  data.config.shift = "Matutina";
+  data.config.institution_type = "Colegio";
+  for (const auto& row : SUBJECTS)
+    data.subjects.push_back(make_ref(Subject{.id = std::string(row.id),
+                                             .name = std::string(row.name),
+                                             .abbreviation = std::string(row.abbreviation),
+                                             .color_hex = std::string(row.color),
+                                             .cognitive_load = row.high ? CognitiveLoad::HIGH : CognitiveLoad::NORMAL}));
+  data.meta.seed = static_cast<std::int64_t>(SEED);
+  data.meta.seed_locked = true;
+
+  for (const auto& row : SHARED_ROOMS)
+    data.rooms.push_back(make_ref(Room{.id = std::string(row.id),
+                                       .name = std::string(row.name),
+                                       .abbreviation = std::string(row.abbreviation),
+                                       .room_type = room_type(row.room_type),
+                                       .capacity = row.capacity,
+                                       .simultaneous_groups = row.simultaneous_groups}));
+
+  // Teacher key to teacher id, in the search's teacher index order.
+  OrderedMap<std::string, std::string> teacher_ids;
+  for (std::size_t k = 0; k < SECTIONS.size(); ++k) {
+    const std::string_view section = SECTIONS[k];
+    const std::string code = classroom(section).substr(5);
+    const std::size_t dot = section.find('.');
+    const std::string grade(section.substr(0, dot));
+    data.rooms.push_back(make_ref(Room{.id = "AULA_" + code,
+                                       .name = "Aula " + std::string(section),
+                                       .abbreviation = code,
+                                       .room_type = RoomType::STANDARD,
+                                       .capacity = 36}));
+    const bool basic = is_basic(section);
+    std::optional<std::string> homeroom_teacher;
+    if (!basic) {
+      const std::string id = "DOC_" + code;
+      teacher_ids.insert_or_assign(homeroom(section), id);
+      const std::string_view name = HOMEROOM_NAMES[k];
+      std::string abbreviation;
+      for (const std::string& word : text::split_whitespace(name)) abbreviation += text::left(word, 1);
+      abbreviation += text::left(code, 1);
+      data.teachers.push_back(make_ref(Teacher{.id = id, .name = std::string(name), .abbreviation = abbreviation}));
+      homeroom_teacher = id;
+    }
+    data.sections.push_back(make_ref(Section{.id = std::string(section),
+                                             .level = basic ? Level::LOWER_SECONDARY : Level::PRIMARY,
+                                             .grade_name = lookup(GRADE_NAMES, grade),
+                                             .section = std::string(section.substr(dot + 1)),
+                                             .homeroom_id = "AULA_" + code,
+                                             .student_count = 24 + static_cast<std::int64_t>(k * 5 % 11),
+                                             .homeroom_teacher_id = homeroom_teacher}));
+  }
+  for (const auto& row : SPECIALISTS) {
+    const std::string id = "DOC_" + std::string(row.key);
+    teacher_ids.insert_or_assign(std::string(row.key), id);
+    data.teachers.push_back(make_ref(
+        Teacher{.id = id, .name = std::string(row.name), .abbreviation = std::string(row.abbreviation)}));
+  }
+
+  const Pairs basic_homeroom{{"B1.A", "F1"}, {"B1.B", "F3"}, {"B2.A", "F4"},
+                             {"B2.B", "F5"}, {"B3.A", "F2"}, {"B3.B", "F6"}};
+  for (auto& section : data.sections)
+    for (const auto& [id, key] : basic_homeroom)
+      if (section->id == id)
+        section = modified(section, [&](Section& s) { s.homeroom_teacher_id = teacher_ids.at(std::string(key)); });
+
+  auto subject_id = [](const std::string& key) {
+    for (const auto& row : SUBJECTS)
+      if (row.key == key) return std::string(row.id);
+    throw std::out_of_range("sixth sample school: unknown subject key " + key);
+  };
+  OrderedMap<std::pair<std::string, std::string>, std::string, PairHash> lesson_of;
+  for (std::size_t n = 0; n < plan.size(); ++n) {
+    const Spec& spec = plan[n];
+    Lesson lesson{.id = lesson_id(static_cast<int>(n) + 1),
+                  .section_id = spec.section,
+                  .subject_id = subject_id(spec.subject),
+                  .teacher_id = teacher_ids.at(spec.teacher),
+                  .weekly_periods = spec.weekly,
+                  .block_length = spec.length,
+                  .room_id = spec.room};
+    if (spec.aux) {
+      lesson.is_split = true;
+      lesson.group_1_label = "Grupo A";
+      lesson.group_2_label = "Grupo B";
+      lesson.aux_teacher_id = teacher_ids.at(spec.aux->teacher);
+      lesson.aux_subject_id = subject_id(spec.aux->subject);
+      lesson.aux_room_id = spec.aux->room;
+    }
+    result.cells[lesson.id];
+    if (spec.length == 2) lesson_of.insert_or_assign({spec.section, spec.subject}, lesson.id);
+    data.lessons.push_back(make_ref(std::move(lesson)));
+  }
+
+  // Read the hidden timetable out: reference cells and the periods each teacher teaches.
+  const std::vector<std::string> keys = teacher_ids.keys();
+  std::vector<Taught> taught(keys.size());
+  std::vector<Block> blocks = std::move(solved.blocks);
+  std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+    return std::tie(a.lesson, a.day, a.period) < std::tie(b.lesson, b.day, b.period);
+  });
+  for (const Block& block : blocks) {
+    result.cells.at(lesson_id(block.lesson + 1))
+        .emplace_back(std::string(WEEK[static_cast<std::size_t>(block.day)]),
+                      std::string(PERIOD_IDS[static_cast<std::size_t>(block.period)]));
+    for (int t : block.teachers)
+      for (int offset = 0; offset < block.length; ++offset)
+        taught[static_cast<std::size_t>(t)][block.day].insert(block.period + offset);
+  }
+
+  data.availability.push_back(make_ref(Availability{.entity_type = EntityType::SCHOOL,
+                                                    .entity_id = std::string(WILDCARD),
+                                                    .day = std::string(WEEK[ASSEMBLY.first]),
+                                                    .period_id = std::string(PERIOD_IDS[ASSEMBLY.second]),
+                                                    .reason = std::string(ASSEMBLY_REASON)}));
+  data.availability.push_back(make_ref(Availability{.entity_type = EntityType::LEVEL,
+                                                    .entity_id = std::string(to_text(Level::PRIMARY)),
+                                                    .day = std::string(WEEK[EARLY_EXIT.first]),
+                                                    .period_id = std::string(PERIOD_IDS[EARLY_EXIT.second]),
+                                                    .reason = std::string(EARLY_EXIT_REASON)}));
+
+  for (auto& teacher : data.teachers) {
+    std::size_t index = 0;
+    while (teacher_ids.at(keys[index]) != teacher->id) ++index;
+    const std::string& key = keys[index];
+    const SpecialistRow* specialist = nullptr;
+    for (const auto& row : SPECIALISTS)
+      if (row.key == key) specialist = &row;
+    const std::optional<std::vector<int>> days = specialist ? specialist->working_days : std::nullopt;
+    bool only_primary = true;
+    if (specialist)
+      for (const Spec& spec : plan)
+        if ((spec.teacher == key || (spec.aux && spec.aux->teacher == key)) && is_basic(spec.section))
+          only_primary = false;
+    std::set<Slot> shut{ASSEMBLY};
+    if (only_primary) shut.insert(EARLY_EXIT);
+
+    const Taught& mine = taught[index];
+    const auto [limit, blocked] = availability(mine, days, shut);
+    std::int64_t load = 0;
+    for (const auto& [day, periods] : mine) load += static_cast<std::int64_t>(periods.size());
+    teacher = modified(teacher, [&](Teacher& t) {
+      t.max_periods_day = limit;
+      t.contract_hours = load;
+    });
+    for (const auto& [day, period] : rows(blocked))
+      data.availability.push_back(make_ref(Availability{.entity_type = EntityType::TEACHER,
+                                                        .entity_id = teacher->id,
+                                                        .day = day,
+                                                        .period_id = period,
+                                                        .reason = period == WILDCARD ? "No labora este día"
+                                                                                     : "No disponible"}));
+  }
+
+  for (const auto& group : SIMULTANEOUS) {
+    auto& ids = result.groups[std::string(group.name)];
+    for (const auto& [section, subject] : group.members)
+      ids.push_back(lesson_of.at({std::string(section), std::string(subject)}));
+  }
+  return result;
+}
+
+const Result& build() {
+  static std::mutex lock;
+  static std::unique_ptr<const Result> kept;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!kept) kept = std::make_unique<const Result>(generate());
+  return *kept;
 }
 
 }  // namespace core::sample_s6

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/models.hpp"
+#include "core/ordered_map.hpp"
+#include "core/sample_data.hpp"
 #include "core/sample_random.hpp"
 
 namespace core::sample_s6 {
@@ -207,5 +210,20 @@ std::pair<int, std::set<Slot>> availability(const Taught& taught, const std::opt
                                             const std::set<Slot>& closed);
 // Rows (day key, period id or "*") of the blocked slots, in week and day order.
 std::vector<std::pair<std::string, std::string>> rows(const std::set<Slot>& blocked);
+
+// ---- assembly ----------------------------------------------------------------------------------
+
+struct Result {
+  SchoolData school;
+  sample_data::ReferenceCells cells;                         // every lesson, one cell per block
+  OrderedMap<std::string, std::vector<std::string>> groups;  // group name -> lesson ids
+  AnnealFigures figures;                                     // how the hidden timetable was found
+};
+
+// The whole generation, every time it is called.
+Result generate();
+// The generation of the first successful call, kept for the life of the process; callers must not
+// change it. A failed generation is not kept: the next call tries again.
+const Result& build();
 
 }  // namespace core::sample_s6
