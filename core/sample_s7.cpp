@@ -1,5 +1,7 @@
 #include "core/sample_s7.hpp"
 
+#include "core/text.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,44 +20,44 @@ using namespace std::string_view_literals;
 
 const std::vector<SubjectRow>& subject_table() {
   static const std::vector<SubjectRow> table{
-      {"DES", "MAT_DES", "Destrezas de Aprendizaje", "Des", "#F59E0B", Load::NORMAL},
-      {"LEN", "MAT_LEN", "Comunicación y Lenguaje", "Len", "#FF8C00", Load::HIGH},
-      {"MAT", "MAT_MAT", "Matemáticas", "Mat", "#2563EB", Load::HIGH},
-      {"MSN", "MAT_MSN", "Medio Social y Natural", "Msn", "#84CC16", Load::NORMAL},
-      {"CNA", "MAT_CNA", "Ciencias Naturales", "Cna", "#22C55E", Load::HIGH},
-      {"LAB", "MAT_LAB", "Laboratorio de Ciencias", "Lab", "#059669", Load::NORMAL},
-      {"CSO", "MAT_CSO", "Ciencias Sociales", "Cso", "#FFC107", Load::NORMAL},
-      {"FCI", "MAT_FCI", "Formación Ciudadana", "Fci", "#EF4444", Load::NORMAL},
-      {"ING", "MAT_ING", "Inglés", "Ing", "#A020F0", Load::NORMAL},
-      {"COM", "MAT_COM", "Computación", "Com", "#0EA5E9", Load::NORMAL},
-      {"EFI", "MAT_EFI", "Educación Física", "Efi", "#FF3E8A", Load::NORMAL},
-      {"ART", "MAT_ART", "Expresión Artística", "Art", "#14B8A6", Load::NORMAL},
-      {"MUS", "MAT_MUS", "Educación Musical", "Mus", "#6366F1", Load::NORMAL},
-      {"KIC", "MAT_KIC", "Idioma K'iche'", "Kic", "#B45309", Load::NORMAL},
-      {"VAL", "MAT_VAL", "Formación en Valores", "Val", "#A3A3A3", Load::NORMAL},
-      {"PRO", "MAT_PRO", "Productividad y Desarrollo", "Pro", "#78716C", Load::NORMAL},
-      {"CON", "MAT_CON", "Contabilidad", "Con", "#0D9488", Load::HIGH},
-      {"EMP", "MAT_EMP", "Emprendimiento", "Emp", "#DB2777", Load::NORMAL},
-      {"HOG", "MAT_HOG", "Educación para el Hogar", "Hog", "#F472B6", Load::NORMAL},
-      {"IND", "MAT_IND", "Artes Industriales", "Ind", "#64748B", Load::NORMAL},
-      {"LIT", "MAT_LIT", "Lengua y Literatura", "Lit", "#EA580C", Load::HIGH},
-      {"FIS", "MAT_FIS", "Física", "Fis", "#1D4ED8", Load::HIGH},
-      {"FLB", "MAT_FLB", "Laboratorio de Física", "Flb", "#3B82F6", Load::NORMAL},
-      {"QUI", "MAT_QUI", "Química", "Qui", "#16A34A", Load::HIGH},
-      {"QLB", "MAT_QLB", "Laboratorio de Química", "Qlb", "#4ADE80", Load::NORMAL},
-      {"BIO", "MAT_BIO", "Biología", "Bio", "#65A30D", Load::NORMAL},
-      {"FIL", "MAT_FIL", "Filosofía", "Fil", "#9333EA", Load::NORMAL},
-      {"PSI", "MAT_PSI", "Psicología", "Psi", "#C026D3", Load::NORMAL},
-      {"EST", "MAT_EST", "Estadística", "Est", "#0891B2", Load::HIGH},
-      {"CTB", "MAT_CTB", "Contabilidad General", "Ctb", "#0F766E", Load::HIGH},
-      {"LEG", "MAT_LEG", "Legislación Mercantil", "Leg", "#7C2D12", Load::NORMAL},
-      {"ECO", "MAT_ECO", "Economía", "Eco", "#CA8A04", Load::NORMAL},
-      {"MEC", "MAT_MEC", "Mecanografía y Computación", "Mec", "#0284C7", Load::NORMAL},
-      {"OFI", "MAT_OFI", "Organización de Oficinas", "Ofi", "#4D7C0F", Load::NORMAL},
-      {"CAL", "MAT_CAL", "Cálculo Mercantil", "Cal", "#1E40AF", Load::HIGH},
-      {"PED", "MAT_PED", "Pedagogía", "Ped", "#BE185D", Load::NORMAL},
-      {"DID", "MAT_DID", "Didáctica", "Did", "#DB2777", Load::NORMAL},
-      {"PRA", "MAT_PRA", "Práctica Docente", "Pra", "#E11D48", Load::NORMAL},
+      {"DES", "MAT_DES", "Destrezas de Aprendizaje", "Des", "#F59E0B", CognitiveLoad::NORMAL},
+      {"LEN", "MAT_LEN", "Comunicación y Lenguaje", "Len", "#FF8C00", CognitiveLoad::HIGH},
+      {"MAT", "MAT_MAT", "Matemáticas", "Mat", "#2563EB", CognitiveLoad::HIGH},
+      {"MSN", "MAT_MSN", "Medio Social y Natural", "Msn", "#84CC16", CognitiveLoad::NORMAL},
+      {"CNA", "MAT_CNA", "Ciencias Naturales", "Cna", "#22C55E", CognitiveLoad::HIGH},
+      {"LAB", "MAT_LAB", "Laboratorio de Ciencias", "Lab", "#059669", CognitiveLoad::NORMAL},
+      {"CSO", "MAT_CSO", "Ciencias Sociales", "Cso", "#FFC107", CognitiveLoad::NORMAL},
+      {"FCI", "MAT_FCI", "Formación Ciudadana", "Fci", "#EF4444", CognitiveLoad::NORMAL},
+      {"ING", "MAT_ING", "Inglés", "Ing", "#A020F0", CognitiveLoad::NORMAL},
+      {"COM", "MAT_COM", "Computación", "Com", "#0EA5E9", CognitiveLoad::NORMAL},
+      {"EFI", "MAT_EFI", "Educación Física", "Efi", "#FF3E8A", CognitiveLoad::NORMAL},
+      {"ART", "MAT_ART", "Expresión Artística", "Art", "#14B8A6", CognitiveLoad::NORMAL},
+      {"MUS", "MAT_MUS", "Educación Musical", "Mus", "#6366F1", CognitiveLoad::NORMAL},
+      {"KIC", "MAT_KIC", "Idioma K'iche'", "Kic", "#B45309", CognitiveLoad::NORMAL},
+      {"VAL", "MAT_VAL", "Formación en Valores", "Val", "#A3A3A3", CognitiveLoad::NORMAL},
+      {"PRO", "MAT_PRO", "Productividad y Desarrollo", "Pro", "#78716C", CognitiveLoad::NORMAL},
+      {"CON", "MAT_CON", "Contabilidad", "Con", "#0D9488", CognitiveLoad::HIGH},
+      {"EMP", "MAT_EMP", "Emprendimiento", "Emp", "#DB2777", CognitiveLoad::NORMAL},
+      {"HOG", "MAT_HOG", "Educación para el Hogar", "Hog", "#F472B6", CognitiveLoad::NORMAL},
+      {"IND", "MAT_IND", "Artes Industriales", "Ind", "#64748B", CognitiveLoad::NORMAL},
+      {"LIT", "MAT_LIT", "Lengua y Literatura", "Lit", "#EA580C", CognitiveLoad::HIGH},
+      {"FIS", "MAT_FIS", "Física", "Fis", "#1D4ED8", CognitiveLoad::HIGH},
+      {"FLB", "MAT_FLB", "Laboratorio de Física", "Flb", "#3B82F6", CognitiveLoad::NORMAL},
+      {"QUI", "MAT_QUI", "Química", "Qui", "#16A34A", CognitiveLoad::HIGH},
+      {"QLB", "MAT_QLB", "Laboratorio de Química", "Qlb", "#4ADE80", CognitiveLoad::NORMAL},
+      {"BIO", "MAT_BIO", "Biología", "Bio", "#65A30D", CognitiveLoad::NORMAL},
+      {"FIL", "MAT_FIL", "Filosofía", "Fil", "#9333EA", CognitiveLoad::NORMAL},
+      {"PSI", "MAT_PSI", "Psicología", "Psi", "#C026D3", CognitiveLoad::NORMAL},
+      {"EST", "MAT_EST", "Estadística", "Est", "#0891B2", CognitiveLoad::HIGH},
+      {"CTB", "MAT_CTB", "Contabilidad General", "Ctb", "#0F766E", CognitiveLoad::HIGH},
+      {"LEG", "MAT_LEG", "Legislación Mercantil", "Leg", "#7C2D12", CognitiveLoad::NORMAL},
+      {"ECO", "MAT_ECO", "Economía", "Eco", "#CA8A04", CognitiveLoad::NORMAL},
+      {"MEC", "MAT_MEC", "Mecanografía y Computación", "Mec", "#0284C7", CognitiveLoad::NORMAL},
+      {"OFI", "MAT_OFI", "Organización de Oficinas", "Ofi", "#4D7C0F", CognitiveLoad::NORMAL},
+      {"CAL", "MAT_CAL", "Cálculo Mercantil", "Cal", "#1E40AF", CognitiveLoad::HIGH},
+      {"PED", "MAT_PED", "Pedagogía", "Ped", "#BE185D", CognitiveLoad::NORMAL},
+      {"DID", "MAT_DID", "Didáctica", "Did", "#DB2777", CognitiveLoad::NORMAL},
+      {"PRA", "MAT_PRA", "Práctica Docente", "Pra", "#E11D48", CognitiveLoad::NORMAL},
   };
   return table;
 }
@@ -106,6 +108,12 @@ const std::vector<Grade>& grade_table() {
   return table;
 }
 
+constexpr std::string_view SCHOOL_NAME = "Colegio Internacional Vivaz Ivivu";
+constexpr std::string_view PRINCIPAL = "Licda. Aurora Ixcot de Valdeflores";  // an invented person
+constexpr std::string_view ASSEMBLY_REASON = "Acto cívico";
+constexpr std::string_view DAY_OFF_REASON = "No labora este día";
+constexpr std::string_view UNAVAILABLE_REASON = "No disponible";
+
 constexpr std::string_view GYM = "GIMNASIO";
 constexpr std::string_view FIELD = "CANCHA";
 constexpr std::string_view LAB_SCIENCE = "LAB_CIENCIAS";
@@ -155,16 +163,6 @@ const std::vector<std::string_view>& family_table() {
   return table;
 }
 
-// The first `count` code points of a UTF-8 text.
-std::string first_chars(std::string_view text, int count) {
-  std::size_t end = 0;
-  for (int taken = 0; taken < count && end < text.size(); ++taken) {
-    ++end;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-  }
-  return std::string(text.substr(0, end));
-}
-
 std::string zero_padded(int number, int digits) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%0*d", digits, number);
@@ -184,16 +182,6 @@ const Department* department_of(std::string_view subject) {
 }  // namespace
 
 // ---- tables ---------------------------------------------------------------------------------
-
-std::string_view level_value(Level level) {
-  switch (level) {
-    case Level::PREPRIMARY: return "preprimary";
-    case Level::PRIMARY: return "primary";
-    case Level::LOWER_SECONDARY: return "lower_secondary";
-    case Level::UPPER_SECONDARY: return "upper_secondary";
-  }
-  throw std::invalid_argument("unknown level");
-}
 
 int day_length(Level level) {
   switch (level) {
@@ -799,7 +787,7 @@ int supply(const SlotSet& blocked, const SlotSet& closed_slots, int limit, int l
   return total;
 }
 
-Availability availability(const Taught& taught, const std::optional<std::vector<int>>& days,
+TeacherAvailability availability(const Taught& taught, const std::optional<std::vector<int>>& days,
                           const SlotSet& closed_slots, int length) {
   int load = 0, limit = 0;
   bool any = false;
@@ -811,7 +799,7 @@ Availability availability(const Taught& taught, const std::optional<std::vector<
   }
   if (!any) throw std::invalid_argument("a teacher without lessons has no availability");
 
-  Availability out;
+  TeacherAvailability out;
   std::vector<int> working;
   for (int d = 0; d < DAYS; ++d) {
     if (days && !contains_day(days, d)) {
@@ -875,7 +863,7 @@ std::vector<std::pair<std::string, std::string>> names(int count) {
     const std::string_view last = family[rng.pick(static_cast<int>(family.size()))];
     std::string full = std::string(first) + " " + std::string(last);
     if (!seen.insert(full).second) continue;
-    const std::string prefix = first_chars(first, 1) + first_chars(last, 2);
+    const std::string prefix = text::left(first, 1) + text::left(last, 2);
     std::string abbreviation;
     for (char digit = '1'; digit <= '9'; ++digit) {
       std::string candidate = prefix + digit;
@@ -894,29 +882,150 @@ std::vector<std::pair<std::string, std::string>> names(int count) {
 std::string lesson_id(int lesson) { return "LEC_" + zero_padded(lesson + 1, 4); }
 std::string teacher_id(int index) { return "DOC_" + zero_padded(index + 1, 3); }
 
-Generated generate() {
-  Generated out;
-  out.plan = specs();
-  out.solved = solve(out.plan);
-  const Plan& plan = out.plan;
-  const auto drawn = names(static_cast<int>(plan.teachers.size()));
+Result generate() {
+  Result result;
+  result.plan = specs();
+  const Plan& plan = result.plan;
+  SolveResult solved = solve(plan);
+  result.initial_cost = solved.initial_cost;
+  result.figures = solved.stats;
+  SchoolData& data = result.school;
 
-  for (std::size_t i = 0; i < plan.specs.size(); ++i) out.cells[lesson_id(static_cast<int>(i))];
-
-  // Read the hidden timetable off the blocks, lesson by lesson, each lesson's blocks by day and period.
-  std::vector<Taught> taught(plan.teachers.size());
-  std::vector<const Block*> order;
-  for (const auto& block : out.solved.blocks) order.push_back(&block);
-  std::stable_sort(order.begin(), order.end(), [](const Block* a, const Block* b) {
-    return std::tie(a->lesson, a->day, a->period) < std::tie(b->lesson, b->day, b->period);
-  });
-  for (const Block* block : order) {
-    out.cells.at(lesson_id(block->lesson))
-        .emplace_back(std::string(WEEK[block->day]), std::string(PERIOD_IDS[block->period]));
-    for (int t : block->teachers)
-      for (int p = block->period; p < block->period + block->length; ++p) taught[t][block->day].set(p);
+  // The day: ten teaching periods with recesses after the third and the sixth. A teaching period
+  // serves the levels whose day is long enough; one that serves every level names none.
+  constexpr std::array<std::string_view, PERIODS + 3> times{"07:00", "07:40", "08:20", "09:00", "09:20",
+                                                            "10:00", "10:40", "11:20", "11:40", "12:20",
+                                                            "13:00", "13:40", "14:20"};
+  int number = 0, recess = 0;
+  for (int i = 0; i < PERIODS + 2; ++i) {
+    Period period{.id = "", .order = i + 1, .label = "", .start_time = std::string(times[i]),
+                  .end_time = std::string(times[i + 1])};
+    if (i == 3 || i == 7) {
+      period.id = "REC_" + std::to_string(++recess);
+      period.label = "Receso";
+      period.is_break = true;
+    } else {
+      ++number;
+      period.id = "P" + std::to_string(number);
+      period.label = "Periodo " + std::to_string(number);
+      for (Level level : members<Level>())
+        if (day_length(level) >= number) period.applies_to.push_back(level);
+      if (period.applies_to.size() == members<Level>().size()) period.applies_to.clear();
+    }
+    data.periods.push_back(make_ref(std::move(period)));
   }
 
+  data.config.school_name = std::string(SCHOOL_NAME);
+  data.config.school_year = "2026";
+  data.config.school_days.assign(WEEK.begin(), WEEK.end());
+  data.config.city = "Guatemala";
+  data.config.principal = std::string(PRINCIPAL);
+  data.config.department = "Guatemala";
+  data.config.shift = "Matutina";
+  data.config.principal_position = "Directora General";
+  data.config.institution_type = "Colegio";
+  for (const auto& row : subject_table())
+    data.subjects.push_back(make_ref(Subject{.id = std::string(row.id),
+                                             .name = std::string(row.name),
+                                             .abbreviation = std::string(row.abbreviation),
+                                             .color_hex = std::string(row.color),
+                                             .cognitive_load = row.load}));
+  data.meta.seed = static_cast<std::int64_t>(SEED);
+  data.meta.seed_locked = true;
+
+  for (const auto& row : room_table())
+    data.rooms.push_back(make_ref(Room{.id = std::string(row.id),
+                                       .name = std::string(row.name),
+                                       .abbreviation = std::string(row.abbreviation),
+                                       .room_type = row.type,
+                                       .capacity = row.capacity,
+                                       .simultaneous_groups = row.groups}));
+
+  // Teacher keys become DOC_001, DOC_002, ... in the plan's teacher order (the search's order too).
+  OrderedMap<std::string, std::string> teacher_ids;
+  for (std::size_t t = 0; t < plan.teachers.size(); ++t)
+    teacher_ids.insert_or_assign(plan.teachers[t], teacher_id(static_cast<int>(t)));
+
+  const auto& section_list = sections();
+  for (std::size_t k = 0; k < section_list.size(); ++k) {
+    const std::string& section = section_list[k];
+    const std::size_t dot = section.find('.');
+    const std::string grade = section.substr(0, dot);
+    std::string code = section;
+    code.erase(dot, 1);
+    data.rooms.push_back(make_ref(Room{.id = "AULA_" + code,
+                                       .name = "Aula " + section,
+                                       .abbreviation = text::slice(code, -6, static_cast<std::int64_t>(code.size())),
+                                       .room_type = RoomType::STANDARD,
+                                       .capacity = 36}));
+    std::optional<std::string> homeroom_teacher;
+    if (const std::string* id = teacher_ids.find("G_" + section)) homeroom_teacher = *id;
+    const auto& grades = grade_table();
+    const auto row = std::find_if(grades.begin(), grades.end(), [&](const Grade& g) { return g.key == grade; });
+    data.sections.push_back(make_ref(Section{.id = section,
+                                             .level = level_of(section),
+                                             .grade_name = std::string(row->name),
+                                             .section = section.substr(dot + 1),
+                                             .homeroom_id = "AULA_" + code,
+                                             .student_count = 22 + static_cast<std::int64_t>(k * 7 % 13),
+                                             .homeroom_teacher_id = homeroom_teacher}));
+  }
+
+  for (std::size_t n = 0; n < plan.specs.size(); ++n) {
+    const Spec& spec = plan.specs[n];
+    Lesson lesson{.id = lesson_id(static_cast<int>(n)),
+                  .section_id = spec.section,
+                  .subject_id = std::string(subject(spec.subject).id),
+                  .teacher_id = teacher_ids.at(spec.teacher),
+                  .weekly_periods = spec.weekly,
+                  .block_length = spec.length,
+                  .room_id = spec.room};
+    if (spec.aux) {
+      lesson.is_split = true;
+      lesson.group_1_label = "Grupo A";
+      lesson.group_2_label = "Grupo B";
+      lesson.aux_teacher_id = teacher_ids.at(spec.aux_teacher);
+      lesson.aux_subject_id = std::string(subject(spec.aux->subject).id);
+      if (spec.aux->room == OWN_ROOM) {
+        std::string code = spec.section;
+        code.erase(code.find('.'), 1);
+        lesson.aux_room_id = "AULA_" + code;
+      } else {
+        lesson.aux_room_id = spec.aux->room;
+      }
+    }
+    result.cells[lesson.id];
+    data.lessons.push_back(make_ref(std::move(lesson)));
+  }
+
+  // Read the hidden timetable out, lesson by lesson and each lesson's blocks by day and period.
+  std::vector<Taught> taught(plan.teachers.size());
+  std::stable_sort(solved.blocks.begin(), solved.blocks.end(), [](const Block& a, const Block& b) {
+    return std::tie(a.lesson, a.day, a.period) < std::tie(b.lesson, b.day, b.period);
+  });
+  for (const Block& block : solved.blocks) {
+    result.cells.at(lesson_id(block.lesson))
+        .emplace_back(std::string(WEEK[block.day]), std::string(PERIOD_IDS[block.period]));
+    for (int t : block.teachers)
+      for (int p = block.period; p < block.period + block.length; ++p) taught[t][block.day].set(p);
+  }
+
+  data.availability.push_back(make_ref(Availability{.entity_type = EntityType::SCHOOL,
+                                                    .entity_id = std::string(WILDCARD),
+                                                    .day = std::string(WEEK[ASSEMBLY.first]),
+                                                    .period_id = std::string(PERIOD_IDS[ASSEMBLY.second]),
+                                                    .reason = std::string(ASSEMBLY_REASON)}));
+  for (Level level : members<Level>())
+    for (const auto& entry : level_closed(level))
+      data.availability.push_back(make_ref(Availability{.entity_type = EntityType::LEVEL,
+                                                        .entity_id = std::string(to_text(level)),
+                                                        .day = std::string(WEEK[entry.day]),
+                                                        .period_id = std::string(PERIOD_IDS[entry.period]),
+                                                        .reason = std::string(entry.reason)}));
+
+  // Each teacher's limit and unavailable slots, within its longest level day and around the slots
+  // that every one of its levels has closed.
+  const auto drawn = names(static_cast<int>(plan.teachers.size()));
   for (std::size_t t = 0; t < plan.teachers.size(); ++t) {
     const std::string& key = plan.teachers[t];
     std::set<Level> levels;
@@ -933,28 +1042,33 @@ Generated generate() {
         for (int p = day_length(level); p < PERIODS; ++p) level_shut.set(slot_number(d, p));
       shut &= level_shut;
     }
-    const Availability found = availability(taught[t], plan.days[t], shut, length);
-
-    TeacherFacts facts;
-    facts.key = key;
-    facts.id = teacher_id(static_cast<int>(t));
-    facts.name = drawn[t].first;
-    facts.abbreviation = drawn[t].second;
-    facts.days = plan.days[t];
-    facts.max_periods_day = found.limit;
-    for (const auto& day : taught[t]) facts.contract_hours += static_cast<int>(day.count());
-    facts.rows = rows(found.blocked, length);
-    out.teachers.push_back(std::move(facts));
+    const TeacherAvailability found = availability(taught[t], plan.days[t], shut, length);
+    std::int64_t load = 0;
+    for (const auto& day : taught[t]) load += static_cast<std::int64_t>(day.count());
+    const std::string& id = teacher_ids.at(key);
+    data.teachers.push_back(make_ref(Teacher{.id = id,
+                                             .name = drawn[t].first,
+                                             .abbreviation = drawn[t].second,
+                                             .max_periods_day = found.limit,
+                                             .contract_hours = load}));
+    for (auto& [day, period] : rows(found.blocked, length)) {
+      const std::string_view reason = period == WILDCARD ? DAY_OFF_REASON : UNAVAILABLE_REASON;
+      data.availability.push_back(make_ref(Availability{.entity_type = EntityType::TEACHER,
+                                                        .entity_id = id,
+                                                        .day = std::move(day),
+                                                        .period_id = std::move(period),
+                                                        .reason = std::string(reason)}));
+    }
   }
-  return out;
+  return result;
 }
 
-const Generated& generated() {
+const Result& build() {
   static std::mutex mutex;
-  static std::unique_ptr<const Generated> cached;
+  static std::unique_ptr<const Result> kept;
   std::lock_guard lock(mutex);
-  if (!cached) cached = std::make_unique<const Generated>(generate());
-  return *cached;
+  if (!kept) kept = std::make_unique<const Result>(generate());
+  return *kept;
 }
 
 }  // namespace core::sample_s7

@@ -16,21 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/ordered_map.hpp"
+#include "core/models.hpp"
+#include "core/sample_data.hpp"
 #include "core/sample_random.hpp"
 
 namespace core::sample_s7 {
 
 // ---- tables ---------------------------------------------------------------------------------
-
-enum class Level { PREPRIMARY, PRIMARY, LOWER_SECONDARY, UPPER_SECONDARY };
-inline constexpr std::array<Level, 4> LEVELS{Level::PREPRIMARY, Level::PRIMARY, Level::LOWER_SECONDARY,
-                                             Level::UPPER_SECONDARY};
-// "preprimary", "primary", "lower_secondary", "upper_secondary".
-std::string_view level_value(Level level);
-
-enum class Load { HIGH, NORMAL };
-enum class RoomType { STANDARD, LAB, SPORTS, SPECIAL };
 
 inline constexpr std::array<std::string_view, 5> WEEK{"mon", "tue", "wed", "thu", "fri"};
 inline constexpr int DAYS = 5;
@@ -62,7 +54,7 @@ const std::vector<ClosedSlot>& level_closed(Level level);
 
 struct SubjectRow {
   std::string_view key, id, name, abbreviation, color;
-  Load load;
+  CognitiveLoad load;
 };
 const std::vector<SubjectRow>& subjects();
 const SubjectRow& subject(std::string_view key);  // throws std::out_of_range
@@ -244,13 +236,13 @@ using Taught = std::array<std::bitset<PERIODS>, DAYS>;
 
 int supply(const SlotSet& blocked, const SlotSet& closed, int limit, int length);
 
-struct Availability {
+struct TeacherAvailability {
   int limit = 0;
   SlotSet blocked;
 };
 // Throws std::invalid_argument when nothing is taught.
-Availability availability(const Taught& taught, const std::optional<std::vector<int>>& days,
-                          const SlotSet& closed, int length);
+TeacherAvailability availability(const Taught& taught, const std::optional<std::vector<int>>& days,
+                                 const SlotSet& closed, int length);
 
 // Day key and period id, or "*" for a day blocked throughout the teacher's day.
 using Row = std::pair<std::string, std::string>;
@@ -258,43 +250,25 @@ std::vector<Row> rows(const SlotSet& blocked, int length);
 
 // ---- names and assembly ---------------------------------------------------------------------
 
-// `count` distinct (full name, four-character abbreviation) pairs drawn with SEED + 1.
+// `count` distinct (full name, four-character abbreviation) pairs drawn with SEED + 1. Throws
+// std::invalid_argument when the pools cannot give that many distinct names.
 std::vector<std::pair<std::string, std::string>> names(int count);
 
-inline constexpr std::string_view SCHOOL_NAME = "Colegio Internacional Vivaz Ivivu";
-inline constexpr std::string_view PRINCIPAL = "Licda. Aurora Ixcot de Valdeflores";
-inline constexpr std::string_view ASSEMBLY_REASON = "Acto cívico";
-inline constexpr std::string_view DAY_OFF_REASON = "No labora este día";
-inline constexpr std::string_view UNAVAILABLE_REASON = "No disponible";
+std::string lesson_id(int lesson);  // LEC_0001 for lesson 0
+std::string teacher_id(int index);  // DOC_001 for teacher 0
 
-using Cells = OrderedMap<std::string, std::vector<std::pair<std::string, std::string>>>;
-
-// What the generator settles about one teacher.
-struct TeacherFacts {
-  std::string key;
-  std::string id;  // DOC_001 ...
-  std::string name;
-  std::string abbreviation;
-  std::optional<std::vector<int>> days;
-  int max_periods_day = 0;
-  int contract_hours = 0;
-  std::vector<Row> rows;  // unavailable slots; a "*" row is a whole day off
+struct Result {
+  SchoolData school;
+  sample_data::ReferenceCells cells;  // every lesson, one start cell per block, by day then period
+  Plan plan;                          // the lesson plan with its teacher keys and working days
+  long long initial_cost = 0;         // clash cost of the first layout
+  AnnealStats figures;                // how the hidden timetable was found
 };
 
-// The whole generated school before it becomes school data.
-struct Generated {
-  Plan plan;
-  SolveResult solved;
-  std::vector<TeacherFacts> teachers;
-  Cells cells;  // lesson id -> start cells (day key, period id) of its blocks, by day then period
-};
-
-// Runs the whole generation (no cache).
-Generated generate();
-// The generation of this process: computed on first use and kept; a failure is not kept.
-const Generated& generated();
-
-std::string lesson_id(int lesson);   // LEC_0001 for lesson 0
-std::string teacher_id(int index);   // DOC_001 for teacher 0
+// The whole generation, every time it is called.
+Result generate();
+// The generation of the first successful call, kept for the life of the process; callers must not
+// change it. A failed generation is not kept: the next call tries again.
+const Result& build();
 
 }  // namespace core::sample_s7

@@ -1,5 +1,7 @@
 #include "core/sample_s7.hpp"
 
+#include "core/sample_data.hpp"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -11,6 +13,7 @@
 namespace {
 
 using namespace core::sample_s7;
+using core::Level;
 
 SlotSet slots_of(std::initializer_list<Slot> list) {
   SlotSet out;
@@ -59,7 +62,7 @@ TEST(SampleS7Tables, ClosedOpenSlotsAndDoubleStartsPerLevel) {
       {Level::UPPER_SECONDARY, slots_of({{0, 0}, {2, 9}}), 48, {0, 1, 3, 4, 6, 7, 8}},
   };
   for (const auto& c : cases) {
-    const auto name = level_value(c.level);
+    const auto name = core::to_text(c.level);
     EXPECT_EQ(closed(c.level), c.closed) << name;
     EXPECT_EQ(double_starts(c.level), c.starts) << name;
     const auto open = open_slots(c.level);
@@ -600,134 +603,249 @@ std::string sha256(const std::string& text) {
 }
 
 TEST(SampleS7Slow, GenerationMatchesTheReferenceFigures) {
-  const Generated& g = generated();
-  EXPECT_EQ(&g, &generated()) << "the generation is kept";
-  EXPECT_EQ(g.solved.initial_cost, 1754);
-  EXPECT_EQ(g.solved.stats.repair_steps, 15773);
-  EXPECT_EQ(g.solved.stats.repair_coolings, 3594);
-  EXPECT_EQ(g.solved.stats.gaps_after_repair, 4836);
-  EXPECT_EQ(g.solved.stats.gaps_after_tidy, 474);
-  ASSERT_EQ(g.teachers.size(), 121u);
+  const Result& built = build();
+  EXPECT_EQ(&built, &build()) << "the generation is kept";
+  EXPECT_EQ(built.initial_cost, 1754);
+  EXPECT_EQ(built.figures.repair_steps, 15773);
+  EXPECT_EQ(built.figures.repair_coolings, 3594);
+  EXPECT_EQ(built.figures.gaps_after_repair, 4836);
+  EXPECT_EQ(built.figures.gaps_after_tidy, 474);
 
-  std::map<int, int> limits;
-  int contract = 0, rows_total = 0, whole_days = 0, three_days = 0, two_days = 0;
-  std::string teachers, availability_text;
-  for (const auto& t : g.teachers) {
-    ++limits[t.max_periods_day];
-    contract += t.contract_hours;
-    if (t.days) ++(t.days->size() == 3 ? three_days : two_days);
-    teachers += t.id + "|" + std::to_string(t.max_periods_day) + "|" + std::to_string(t.contract_hours) + "\n";
-    for (const auto& [day, period] : t.rows) {
-      ++rows_total;
-      whole_days += period == "*";
-      availability_text += t.id + "|" + day + "|" + period + "|" +
-                           std::string(period == "*" ? DAY_OFF_REASON : UNAVAILABLE_REASON) + "\n";
-    }
+  const core::SchoolData& s = built.school;
+  ASSERT_EQ(s.teachers.size(), 121u);
+  std::map<std::int64_t, int> limits;
+  std::int64_t contract = 0;
+  std::string teachers;
+  for (const auto& t : s.teachers) {
+    ++limits[*t->max_periods_day];
+    contract += *t->contract_hours;
+    teachers += t->id + "|" + std::to_string(*t->max_periods_day) + "|" + std::to_string(*t->contract_hours) + "\n";
   }
-  EXPECT_EQ(limits, (std::map<int, int>{{4, 2}, {5, 1}, {6, 39}, {7, 79}}));
+  EXPECT_EQ(limits, (std::map<std::int64_t, int>{{4, 2}, {5, 1}, {6, 39}, {7, 79}}));
   EXPECT_EQ(contract, 2480);
+  EXPECT_EQ(sha256(teachers), "ebcbd24325bb55c66c1a0bd29d4ebd5d84bcfb047fe4383016c28ab6460a05b5");
+
+  int three_days = 0, two_days = 0;
+  for (const auto& days : built.plan.days)
+    if (days) ++(days->size() == 3 ? three_days : two_days);
   EXPECT_EQ(three_days, 3);
   EXPECT_EQ(two_days, 17);
-  EXPECT_EQ(g.teachers[39].key, "fisica_2");
-  EXPECT_EQ(g.teachers[39].id, "DOC_040");
-  EXPECT_EQ(g.teachers[39].days, (std::vector<int>{0, 2, 4}));
-  EXPECT_EQ(rows_total, 1186);
+  EXPECT_EQ(built.plan.teachers[39], "fisica_2");  // DOC_040
+  EXPECT_EQ(built.plan.days[39], (std::vector<int>{0, 2, 4}));
+
+  std::string availability_text;
+  int teacher_rows = 0, whole_days = 0;
+  for (const auto& a : s.availability) {
+    if (a->entity_type != core::EntityType::TEACHER) continue;
+    ++teacher_rows;
+    whole_days += a->period_id == "*";
+    availability_text += a->entity_id + "|" + a->day + "|" + a->period_id + "|" + a->reason + "\n";
+  }
+  EXPECT_EQ(s.availability.size(), 1190u);
+  EXPECT_EQ(teacher_rows, 1186);
   EXPECT_EQ(whole_days, 58);
-  EXPECT_EQ(sha256(teachers), "ebcbd24325bb55c66c1a0bd29d4ebd5d84bcfb047fe4383016c28ab6460a05b5");
   EXPECT_EQ(sha256(availability_text), "43a7b73fcc2b2343478d74ab92359442d7f518ef0c1a52b9f3ddb03855eb9348");
 
   std::string plan;
-  for (std::size_t i = 0; i < g.plan.specs.size(); ++i) {
-    const Spec& s = g.plan.specs[i];
-    auto id = [&](const std::string& key) {
-      const auto it = std::find(g.plan.teachers.begin(), g.plan.teachers.end(), key);
-      return teacher_id(static_cast<int>(it - g.plan.teachers.begin()));
-    };
-    plan += lesson_id(static_cast<int>(i)) + "|" + s.section + "|" + s.subject + "|" + std::to_string(s.weekly) +
-            "|" + std::to_string(s.length) + "|" + s.room.value_or("") + "|" + id(s.teacher) + "|" +
-            (s.aux ? id(s.aux_teacher) : "") + "\n";
-  }
+  for (const auto& l : s.lessons)
+    plan += l->id + "|" + l->section_id + "|" + l->subject_id.substr(4) + "|" + std::to_string(l->weekly_periods) +
+            "|" + std::to_string(l->block_length) + "|" + l->room_id.value_or("") + "|" + l->teacher_id + "|" +
+            l->aux_teacher_id.value_or("") + "\n";
   EXPECT_EQ(sha256(plan), "456b46cd04b254e4596ed5a5c3592dd4617939365438308dbead41d6b9d9a013");
-  EXPECT_EQ(g.plan.specs.back().section, "MG6.B");
-  EXPECT_EQ(g.plan.specs.back().subject, "KIC");
-  EXPECT_EQ(g.plan.specs.back().teacher, g.plan.teachers[106]);
+  const auto& last = *s.lessons.back();
+  EXPECT_EQ(last.id, "LEC_0734");
+  EXPECT_EQ(last.section_id, "MG6.B");
+  EXPECT_EQ(last.subject_id, "MAT_KIC");
+  EXPECT_EQ(last.teacher_id, "DOC_107");
 
   std::string cells;
-  for (const auto& [lesson, list] : g.cells) {
+  for (const auto& [lesson, list] : built.cells) {
     cells += lesson + ":";
     for (std::size_t i = 0; i < list.size(); ++i) cells += (i ? "," : "") + list[i].first + "." + list[i].second;
     cells += "\n";
   }
   EXPECT_EQ(sha256(cells), "9c0b726279e338a74c1f37826327da76e79ffd9c197a7dd4c397f956f61704db");
-  EXPECT_EQ(g.cells.at("LEC_0001"),
-            (std::vector<std::pair<std::string, std::string>>{
+  EXPECT_EQ(built.cells.at("LEC_0001"),
+            (std::vector<core::sample_data::Cell>{
                 {"tue", "P3"}, {"thu", "P1"}, {"thu", "P4"}, {"thu", "P6"}, {"fri", "P3"}, {"fri", "P4"}}));
 }
 
-TEST(SampleS7Slow, ReferenceTimetableIsClashFreeAndInsideEveryTeachersAvailability) {
-  // An independent check of the reference cells against the plan and the derived availability:
-  // sections, teachers and rooms are never over-booked, and no teacher teaches where it is blocked.
-  const Generated& g = generated();
-  std::map<std::string, int> day_of, period_of;
-  for (int d = 0; d < DAYS; ++d) day_of[std::string(WEEK[d])] = d;
-  for (int p = 0; p < PERIODS; ++p) period_of[std::string(PERIOD_IDS[p])] = p;
-  std::map<std::string, std::string> id_of;
-  std::map<std::string, const TeacherFacts*> facts_of;
-  for (const auto& t : g.teachers) {
-    id_of[t.key] = t.id;
-    facts_of[t.id] = &t;
+TEST(SampleS7Slow, AssemblesTheSchool) {
+  const core::SchoolData s = core::sample_data::s7();
+  EXPECT_EQ(s.config.school_name, "Colegio Internacional Vivaz Ivivu");
+  EXPECT_EQ(s.config.school_days, (std::vector<std::string>{"mon", "tue", "wed", "thu", "fri"}));
+  EXPECT_EQ(s.meta.seed, 20261013);
+  EXPECT_TRUE(s.meta.seed_locked);
+  EXPECT_EQ(s.meta.global_max_gaps_day, 1);
+  EXPECT_EQ(s.meta.global_max_consecutive_gaps, 1);
+  EXPECT_EQ(s.meta.global_max_section_gaps, 0);
+  EXPECT_TRUE(s.placements.empty());
+
+  // Twelve rows; each teaching period serves the levels whose day reaches it.
+  struct Row { const char* id; const char* start; const char* end; bool is_break; std::vector<Level> applies; };
+  const std::vector<Level> p7{Level::PRIMARY, Level::LOWER_SECONDARY, Level::UPPER_SECONDARY};
+  const std::vector<Level> p9{Level::LOWER_SECONDARY, Level::UPPER_SECONDARY};
+  const Row rows_expected[] = {
+      {"P1", "07:00", "07:40", false, {}},  {"P2", "07:40", "08:20", false, {}}, {"P3", "08:20", "09:00", false, {}},
+      {"REC_1", "09:00", "09:20", true, {}}, {"P4", "09:20", "10:00", false, {}}, {"P5", "10:00", "10:40", false, {}},
+      {"P6", "10:40", "11:20", false, {}},  {"REC_2", "11:20", "11:40", true, {}}, {"P7", "11:40", "12:20", false, p7},
+      {"P8", "12:20", "13:00", false, p7},  {"P9", "13:00", "13:40", false, p9},
+      {"P10", "13:40", "14:20", false, {Level::UPPER_SECONDARY}}};
+  ASSERT_EQ(s.periods.size(), 12u);
+  for (std::size_t i = 0; i < s.periods.size(); ++i) {
+    const auto& p = *s.periods[i];
+    const auto& e = rows_expected[i];
+    EXPECT_EQ(p.id, e.id);
+    EXPECT_EQ(p.order, static_cast<std::int64_t>(i) + 1);
+    EXPECT_EQ(p.label, e.is_break ? std::string("Receso") : "Periodo " + p.id.substr(1));
+    EXPECT_EQ(p.start_time, e.start);
+    EXPECT_EQ(p.end_time, e.end);
+    EXPECT_EQ(p.is_break, e.is_break);
+    EXPECT_EQ(p.applies_to, e.applies) << p.id;
   }
 
-  std::map<std::pair<std::string, int>, int> section_use, teacher_use, room_use;
-  std::map<std::pair<std::string, int>, int> teacher_day_load;
-  int blocks = 0;
-  for (std::size_t i = 0; i < g.plan.specs.size(); ++i) {
-    const Spec& spec = g.plan.specs[i];
-    const auto& cells = g.cells.at(lesson_id(static_cast<int>(i)));
-    ASSERT_EQ(static_cast<int>(cells.size()), spec.weekly / spec.length) << lesson_id(static_cast<int>(i));
-    const Level level = level_of(spec.section);
-    const SlotSet shut = closed(level);
-    std::string homeroom = "AULA_" + spec.section;
-    homeroom.erase(homeroom.find('.'), 1);
-    std::vector<std::string> rooms{spec.room.value_or(homeroom)};
-    std::vector<std::string> teachers{id_of.at(spec.teacher)};
-    if (spec.aux) {
-      rooms.push_back(spec.aux->room == OWN_ROOM ? homeroom : spec.aux->room.value_or(homeroom));
-      teachers.push_back(id_of.at(spec.aux_teacher));
-    }
-    for (const auto& [day_key, period_id] : cells) {
-      ++blocks;
-      const int d = day_of.at(day_key), p0 = period_of.at(period_id);
-      if (spec.length == 2) {
-        EXPECT_TRUE(p0 + 1 != 3 && p0 + 1 != 6) << "a double across a recess";
-      }
-      for (int p = p0; p < p0 + spec.length; ++p) {
-        const int slot = slot_number(d, p);
-        EXPECT_LT(p, day_length(level));
-        EXPECT_FALSE(shut.test(slot)) << spec.section << " on a closed slot";
-        EXPECT_EQ(++section_use[std::make_pair(spec.section, slot)], 1) << spec.section << " double-booked";
-        for (const auto& room : rooms) ++room_use[{room, slot}];
-        for (const auto& t : teachers) {
-          EXPECT_EQ(++teacher_use[std::make_pair(t, slot)], 1) << t << " double-booked";
-          ++teacher_day_load[{t, d}];
-          for (const auto& [row_day, row_period] : facts_of.at(t)->rows)
-            EXPECT_FALSE(row_day == day_key && (row_period == "*" || row_period == PERIOD_IDS[p]))
-                << t << " teaches at a blocked slot";
-        }
-      }
-    }
+  EXPECT_EQ(s.subjects.size(), 38u);
+  EXPECT_EQ(s.subjects.front()->id, "MAT_DES");
+  EXPECT_EQ(s.subjects.back()->id, "MAT_PRA");
+  ASSERT_EQ(s.rooms.size(), 69u);
+  EXPECT_EQ(s.rooms[0]->id, "GIMNASIO");
+  EXPECT_EQ(s.rooms[1]->simultaneous_groups, 3);
+  EXPECT_EQ(s.rooms[9]->id, "AULA_KA");
+  EXPECT_EQ(s.rooms.back()->id, "AULA_MG6B");
+  EXPECT_EQ(*s.rooms.back(), (core::Room{.id = "AULA_MG6B", .name = "Aula MG6.B", .abbreviation = "MG6B",
+                                          .room_type = core::RoomType::STANDARD, .capacity = 36}));
+  ASSERT_EQ(s.sections.size(), 60u);
+  const auto& prc = *s.sections[6];
+  EXPECT_EQ(prc, (core::Section{.id = "PR.C", .level = Level::PREPRIMARY, .grade_name = "Preparatoria",
+                                .section = "C", .homeroom_id = "AULA_PRC", .student_count = 25,
+                                .homeroom_teacher_id = "DOC_007", .short_name = prc.short_name}));
+  EXPECT_FALSE(s.sections[32]->homeroom_teacher_id) << "B1.A has no homeroom teacher";
+  EXPECT_EQ(s.sections[32]->student_count, 25);
+  EXPECT_EQ(s.sections[59]->student_count, 32);
+
+  ASSERT_EQ(s.lessons.size(), 734u);
+  std::int64_t blocks = 0, doubles = 0, weekly = 0, splits = 0;
+  for (const auto& l : s.lessons) {
+    blocks += l->block_count();
+    doubles += l->block_length == 2 ? l->block_count() : 0;
+    weekly += l->weekly_periods;
+    splits += l->is_split;
   }
   EXPECT_EQ(blocks, 2276);
-  for (const auto& [key, used] : room_use) {
-    const int r = shared_room_index(key.first);
-    EXPECT_LE(used, r >= 0 ? shared_rooms()[r].groups : 1) << key.first;
+  EXPECT_EQ(doubles, 156);
+  EXPECT_EQ(weekly, 2432);
+  EXPECT_EQ(splits, 24);
+  EXPECT_EQ(*s.lessons[0], (core::Lesson{.id = "LEC_0001", .section_id = "K.A", .subject_id = "MAT_LEN",
+                                         .teacher_id = "DOC_001", .weekly_periods = 6}));
+  // 4.A: English with its second group in the computer lab, computing with its second group at home.
+  const auto split = std::find_if(s.lessons.begin(), s.lessons.end(),
+                                  [](const auto& l) { return l->section_id == "4.A" && l->is_split; });
+  ASSERT_NE(split, s.lessons.end());
+  EXPECT_EQ((*split)->group_1_label, "Grupo A");
+  EXPECT_EQ((*split)->group_2_label, "Grupo B");
+  EXPECT_EQ((*split)->aux_subject_id, "MAT_COM");
+  EXPECT_EQ((*split)->aux_room_id, "LAB_COMP_2");
+  EXPECT_EQ((*(split + 1))->room_id, "LAB_COMP_2");
+  EXPECT_EQ((*(split + 1))->aux_room_id, "AULA_4A");
+
+  const std::vector<std::array<std::string, 5>> first_rows{
+      {"school", "*", "mon", "P1", "Acto cívico"},
+      {"level", "preprimary", "fri", "P6", "Salida temprana"},
+      {"level", "primary", "fri", "P8", "Salida temprana"},
+      {"level", "upper_secondary", "wed", "P10", "Orientación de carrera"}};
+  for (std::size_t i = 0; i < first_rows.size(); ++i) {
+    const auto& a = *s.availability[i];
+    EXPECT_EQ((std::array<std::string, 5>{std::string(core::to_text(a.entity_type)), a.entity_id, a.day,
+                                          a.period_id, a.reason}),
+              first_rows[i]);
   }
-  std::map<std::string, int> taught;
-  for (const auto& [key, n] : teacher_day_load) {
-    EXPECT_LE(n, facts_of.at(key.first)->max_periods_day) << key.first;
-    taught[key.first] += n;
+  for (std::size_t i = first_rows.size(); i < s.availability.size(); ++i)
+    EXPECT_EQ(s.availability[i]->reason, s.availability[i]->period_id == "*" ? "No labora este día" : "No disponible");
+
+  // Fresh copies: the language is not used, and changing one copy leaves the next one alone.
+  core::SchoolData changed = core::sample_data::s7("en");
+  EXPECT_EQ(changed.lessons.size(), s.lessons.size());
+  EXPECT_EQ(changed.teachers.front()->name, s.teachers.front()->name);
+  EXPECT_NE(changed.lessons.front().get(), s.lessons.front().get());
+  changed.meta.global_max_section_gaps = 3;
+  changed.lessons.pop_back();
+  EXPECT_EQ(core::sample_data::s7().meta.global_max_section_gaps, 0);
+  EXPECT_EQ(core::sample_data::s7().lessons.size(), 734u);
+}
+
+TEST(SampleS7Slow, ReferencePlacementsAreClashFreeAndInsideAvailability) {
+  // An independent check of the reference timetable: every block placed once, no section, teacher or
+  // room over-booked, nothing on a closed or blocked slot, no teacher above its daily maximum.
+  const core::SchoolData s = core::sample_data::s7();
+  const auto placements = core::sample_data::s7_reference_placements(s);
+  ASSERT_EQ(placements.size(), 2276u);
+
+  std::map<std::string, const core::Lesson*> lessons;
+  for (const auto& l : s.lessons) lessons[l->id] = l.get();
+  std::map<std::string, const core::Teacher*> teachers;
+  for (const auto& t : s.teachers) teachers[t->id] = t.get();
+  std::map<std::string, std::int64_t> groups;
+  for (const auto& r : s.rooms) groups[r->id] = r->simultaneous_groups;
+  std::map<std::string, Level> level;
+  for (const auto& sec : s.sections) level[sec->id] = sec->level;
+  std::vector<std::string> teaching;  // period ids in day order, recesses left out
+  for (const auto& p : s.periods)
+    if (!p->is_break) teaching.push_back(p->id);
+  auto position = [&](const std::string& id) {
+    return static_cast<int>(std::find(teaching.begin(), teaching.end(), id) - teaching.begin());
+  };
+  auto blocked = [&](core::EntityType type, const std::string& entity, const std::string& day,
+                     const std::string& period) {
+    for (const auto& a : s.availability)
+      if (a->entity_type == type && (a->entity_id == entity || a->entity_id == "*") &&
+          (a->day == day || a->day == "*") && (a->period_id == period || a->period_id == "*"))
+        return true;
+    return false;
+  };
+
+  std::map<std::string, int> placed;
+  std::map<std::tuple<std::string, std::string, std::string>, int> section_use, teacher_use, room_use;
+  std::map<std::pair<std::string, std::string>, int> teacher_day;
+  for (const auto& p : placements) {
+    const std::string lesson_id = p->block_id.substr(0, p->block_id.find('#'));
+    const core::Lesson& l = *lessons.at(lesson_id);
+    ++placed[lesson_id];
+    std::vector<std::string> rooms{p->room_id};
+    std::vector<std::string> who{l.teacher_id};
+    if (l.is_split) {
+      rooms.push_back(*p->aux_room_id);
+      who.push_back(*l.aux_teacher_id);
+    }
+    const int first = position(p->period_id);
+    if (l.block_length == 2) {
+      EXPECT_TRUE(first != 2 && first != 5) << p->block_id << " runs across a recess";
+    }
+    for (int k = first; k < first + l.block_length; ++k) {
+      ASSERT_LT(k, static_cast<int>(teaching.size()));
+      const std::string& period = teaching[k];
+      const Level lv = level.at(l.section_id);
+      const auto row = std::find_if(s.periods.begin(), s.periods.end(), [&](const auto& r) { return r->id == period; });
+      EXPECT_TRUE((*row)->applies_to_level(lv)) << p->block_id << " after its level's day";
+      EXPECT_FALSE(blocked(core::EntityType::SCHOOL, "*", p->day, period)) << p->block_id;
+      EXPECT_FALSE(blocked(core::EntityType::LEVEL, std::string(core::to_text(lv)), p->day, period)) << p->block_id;
+      EXPECT_EQ(++section_use[std::make_tuple(l.section_id, p->day, period)], 1) << l.section_id << " double-booked";
+      for (const auto& room : rooms) {
+        EXPECT_LE(++room_use[std::make_tuple(room, p->day, period)], groups.at(room)) << room << " over-booked";
+      }
+      for (const auto& t : who) {
+        EXPECT_EQ(++teacher_use[std::make_tuple(t, p->day, period)], 1) << t << " double-booked";
+        EXPECT_FALSE(blocked(core::EntityType::TEACHER, t, p->day, period)) << t << " blocked at " << p->day << period;
+        ++teacher_day[{t, p->day}];
+      }
+    }
   }
-  for (const auto& t : g.teachers) EXPECT_EQ(taught[t.id], t.contract_hours) << t.id;
+  for (const auto& l : s.lessons) EXPECT_EQ(placed[l->id], l->block_count()) << l->id;
+  std::map<std::string, std::int64_t> load;
+  for (const auto& [key, n] : teacher_day) {
+    EXPECT_LE(n, *teachers.at(key.first)->max_periods_day) << key.first << " on " << key.second;
+    load[key.first] += n;
+  }
+  for (const auto& t : s.teachers) EXPECT_EQ(load[t->id], t->contract_hours) << t->id;
 }
 
 }  // namespace
