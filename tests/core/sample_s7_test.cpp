@@ -570,6 +570,7 @@ TEST(SampleS7Names, PoolsAndDrawnNames) {
   }
 
   EXPECT_TRUE(names(0).empty());
+  EXPECT_THROW(names(50 * 43 + 1), std::invalid_argument) << "more names than the pools hold";
   const auto list = names(121);
   const auto head = names(20);
   EXPECT_TRUE(std::equal(head.begin(), head.end(), list.begin())) << "a shorter list is a prefix";
