@@ -589,6 +589,24 @@ TEST(SampleTimetables, PlacementRoomsFollowTheLessons) {
   EXPECT_FALSE(by_block.at("LEC_001#1")->aux_room_id);
 }
 
+TEST(SampleTimetables, BuildersFillShortNamesButKeptBuildsStayBare) {
+  struct Case {
+    const char* what;
+    SchoolData school;
+    const char* section;
+    const char* short_name;
+  };
+  const Case cases[] = {
+      {"s1 en", sd::s1("en"), "4.B", "4th Grade B"},  {"s1 es", sd::s1("es"), "4.A", "4.º grado A"},
+      {"s4 es", sd::s4("es"), "4.A", "4.º grado A"},  {"s2 en", sd::s2("en"), "6.D", "6th Grade D"},
+      {"s3", sd::s3("es"), "B2.C", "B2 C"},           {"s6", sd::s6(), "3.A", "3.º Prim. A"},
+      {"s6 basic", sd::s6(), "B1.B", "1.º Bás. B"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(find(c.school.sections, c.section)->short_name, c.short_name) << c.what;
+  for (const auto* kept : {&sd::build_s2("en").school, &sd::build_s3("es").school, &core::sample_s6::build().school})
+    for (const auto& section : kept->sections) EXPECT_EQ(section->short_name, "") << section->id;
+}
+
 // ---- generated samples -------------------------------------------------------------------------
 
 TEST(SampleGenerated, StrictestTightensOnlyTheGapLimits) {
