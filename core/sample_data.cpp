@@ -11,6 +11,7 @@
 #include "core/numbers.hpp"
 #include "core/sample_s6.hpp"
 #include "core/sample_s7.hpp"
+#include "core/short_names.hpp"
 
 namespace core::sample_data {
 
@@ -68,7 +69,7 @@ struct Person {
 
 // Every builder ends here: the classes get their short names.
 SchoolData finished(SchoolData data) {
-  // TODO(short names): pass through short_names::fill once it exists.
+  short_names::fill(data);
   return data;
 }
 

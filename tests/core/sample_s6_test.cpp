@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
+#include <cstdio>
 #include <map>
 #include <numeric>
 
@@ -448,6 +451,140 @@ TEST(SampleS6Availability, SupplyCapsEachDayAtTheLimit) {
   EXPECT_EQ(supply(monday, {{0, 0}, {4, 7}}, 8), 31);
   EXPECT_EQ(supply({{9, 9}}, {}, 3), 15);  // slots outside the week count for nothing
   EXPECT_EQ(rows({{9, 9}, {-1, 0}}), Rows{});
+}
+
+// ---- assembly ----------------------------------------------------------------------------------
+
+std::string sha256(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+  std::string hex;
+  char buf[3];
+  for (unsigned int i = 0; i < size; ++i) {
+    std::snprintf(buf, sizeof buf, "%02x", digest[i]);
+    hex += buf;
+  }
+  return hex;
+}
+
+TEST(SampleS6Build, MatchesTheReferenceSchool) {
+  const Result& r = build();
+  EXPECT_EQ(&r, &build());
+  const core::SchoolData& s = r.school;
+
+  // Fingerprints of an independent re-derivation with the same generator: one line per item.
+  std::string cells, teachers, rows;
+  for (const auto& [lesson, list] : r.cells) {
+    cells += lesson + ":";
+    for (std::size_t i = 0; i < list.size(); ++i) cells += (i ? "," : "") + list[i].first + "." + list[i].second;
+    cells += "\n";
+  }
+  for (const auto& t : s.teachers)
+    teachers += t->id + "|" + std::to_string(*t->max_periods_day) + "|" + std::to_string(*t->contract_hours) + "\n";
+  int whole_days = 0;
+  for (const auto& a : s.availability) {
+    if (a->entity_type != core::EntityType::TEACHER) continue;
+    rows += a->entity_id + "|" + a->day + "|" + a->period_id + "|" + a->reason + "\n";
+    whole_days += a->period_id == "*" ? 1 : 0;
+    EXPECT_EQ(a->reason, a->period_id == "*" ? "No labora este día" : "No disponible");
+  }
+  EXPECT_EQ(sha256(cells), "37d171be5547c7500562dc899c9da09038a352ed550941e58948b244325d59da");
+  EXPECT_EQ(sha256(teachers), "64a5b6ebb5ff002c357fb2a99e9abad723ca099376706aa8f81691224d4be0d6");
+  EXPECT_EQ(sha256(rows), "a6b3ec6e9d5b7991680e3a0a93851cda081203f795117bb83cbdcf5465843022");
+  EXPECT_EQ(s.availability.size(), 61u);
+  EXPECT_EQ(whole_days, 10);
+  EXPECT_EQ(r.figures.phase1_repetitions, 97449);
+  EXPECT_TRUE(s.placements.empty());
+}
+
+TEST(SampleS6Build, SchoolRecords) {
+  const core::SchoolData& s = build().school;
+  ASSERT_EQ(s.periods.size(), 10u);
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < s.periods.size(); ++i) {
+    EXPECT_EQ(s.periods[i]->order, static_cast<std::int64_t>(i + 1));
+    ids.push_back(s.periods[i]->id);
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"P1", "P2", "P3", "REC_1", "P4", "P5", "P6", "REC_2", "P7", "P8"}));
+  EXPECT_EQ(s.periods[7]->label, "Receso");
+  EXPECT_TRUE(s.periods[7]->is_break);
+  EXPECT_EQ(s.periods[7]->start_time, "11:20");
+  EXPECT_EQ(s.periods[9]->label, "Periodo 8");
+  EXPECT_EQ(s.periods[9]->end_time, "13:00");
+
+  EXPECT_EQ(s.subjects.size(), 18u);
+  EXPECT_EQ(s.subjects.back()->id, "MAT_IND");
+  EXPECT_EQ(s.subjects[14]->cognitive_load, core::CognitiveLoad::HIGH);
+  ASSERT_EQ(s.rooms.size(), 20u);
+  EXPECT_EQ(s.rooms[1]->id, "LAB_COMP");
+  EXPECT_EQ(s.rooms[1]->simultaneous_groups, 2);
+  EXPECT_EQ(s.rooms[1]->room_type, core::RoomType::LAB);
+  EXPECT_EQ(s.rooms[5]->id, "AULA_1A");
+  EXPECT_EQ(s.rooms[5]->name, "Aula 1.A");
+  EXPECT_EQ(s.rooms.back()->id, "AULA_B3B");
+  ASSERT_EQ(s.teachers.size(), 26u);
+  EXPECT_EQ(s.teachers.front()->id, "DOC_1A");
+  EXPECT_EQ(s.teachers.back()->id, "DOC_H4");
+  EXPECT_EQ(s.teachers[8]->id, "DOC_6B");
+  EXPECT_EQ(s.teachers[8]->abbreviation, "KV6");
+  EXPECT_EQ(s.teachers[3]->abbreviation, "DF4");
+
+  const std::int64_t students[] = {24, 29, 34, 28, 33, 27, 32, 26, 31, 25, 30, 24, 29, 34, 28};
+  ASSERT_EQ(s.sections.size(), 15u);
+  for (std::size_t k = 0; k < 15; ++k) EXPECT_EQ(s.sections[k]->student_count, students[k]) << k;
+  EXPECT_EQ(s.sections[0]->homeroom_teacher_id, "DOC_1A");
+  EXPECT_EQ(s.sections[9]->grade_name, "Primero Básico");
+  EXPECT_EQ(s.sections[9]->level, core::Level::LOWER_SECONDARY);
+  const std::pair<std::size_t, const char*> basic_homerooms[] = {{9, "DOC_F1"},  {10, "DOC_F3"}, {11, "DOC_F4"},
+                                                                 {12, "DOC_F5"}, {13, "DOC_F2"}, {14, "DOC_F6"}};
+  for (auto [k, teacher] : basic_homerooms) EXPECT_EQ(s.sections[k]->homeroom_teacher_id, teacher);
+
+  ASSERT_EQ(s.lessons.size(), 180u);
+  EXPECT_EQ(s.lessons.front()->id, "LEC_001");
+  EXPECT_EQ(s.lessons.front()->teacher_id, "DOC_1A");
+  EXPECT_EQ(s.lessons.back()->id, "LEC_180");
+  EXPECT_EQ(s.lessons.back()->subject_id, "MAT_EMP");
+  EXPECT_EQ(s.lessons.back()->teacher_id, "DOC_H2");
+  const auto& split = *s.lessons[34];  // 4.A row 5
+  EXPECT_TRUE(split.is_split);
+  EXPECT_EQ(split.group_1_label, "Grupo A");
+  EXPECT_EQ(split.group_2_label, "Grupo B");
+  EXPECT_EQ(split.aux_teacher_id, "DOC_F10");
+  EXPECT_EQ(split.aux_subject_id, "MAT_COM");
+  EXPECT_EQ(split.aux_room_id, "LAB_COMP");
+  EXPECT_EQ(s.lessons[35]->aux_room_id, "AULA_4A");
+  EXPECT_FALSE(s.lessons[36]->is_split);
+  EXPECT_EQ(s.lessons[36]->group_1_label, "");
+
+  std::size_t cells = 0;
+  for (const auto& [lesson, list] : build().cells) cells += list.size();
+  EXPECT_EQ(cells, 534u);
+  EXPECT_EQ(build().cells.at("LEC_001").size(), 8u);
+
+  EXPECT_EQ(*s.availability[0], (core::Availability{core::EntityType::SCHOOL, "*", "mon", "P1", "Acto cívico"}));
+  EXPECT_EQ(*s.availability[1], (core::Availability{core::EntityType::LEVEL, "primary", "fri", "P8", "Salida temprana"}));
+}
+
+TEST(SampleS6Build, SimultaneousGroupsShareOneCell) {
+  const Result& r = build();
+  const std::vector<std::tuple<std::string, std::vector<std::string>, std::string>> expected{
+      {"HOGAR_B1", {"LEC_106", "LEC_120"}, "tue.P1"},   {"HOGAR_B2", {"LEC_134", "LEC_148"}, "tue.P4"},
+      {"HOGAR_B3", {"LEC_162", "LEC_176"}, "thu.P1"},   {"EFISICA_B1", {"LEC_103", "LEC_117"}, "mon.P2"},
+      {"EFISICA_B2", {"LEC_131", "LEC_145"}, "wed.P1"}, {"EFISICA_B3", {"LEC_159", "LEC_173"}, "wed.P4"},
+  };
+  ASSERT_EQ(r.groups.keys().size(), expected.size());
+  std::size_t i = 0;
+  for (const auto& [name, lessons] : r.groups) {
+    const auto& [want_name, want_lessons, cell] = expected[i++];
+    EXPECT_EQ(name, want_name);
+    EXPECT_EQ(lessons, want_lessons);
+    for (const auto& lesson : lessons) {
+      const auto& c = r.cells.at(lesson);
+      ASSERT_EQ(c.size(), 1u);
+      EXPECT_EQ(c[0].first + "." + c[0].second, cell) << lesson;
+    }
+  }
 }
 
 }  // namespace
