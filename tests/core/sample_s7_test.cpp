@@ -720,6 +720,10 @@ TEST(SampleS7Slow, AssemblesTheSchool) {
   EXPECT_EQ(prc, (core::Section{.id = "PR.C", .level = Level::PREPRIMARY, .grade_name = "Preparatoria",
                                 .section = "C", .homeroom_id = "AULA_PRC", .student_count = 25,
                                 .homeroom_teacher_id = "DOC_007", .short_name = prc.short_name}));
+  EXPECT_TRUE(build().school.sections[6]->short_name.empty());
+  std::set<std::string> short_names;
+  for (const auto& sec : s.sections) EXPECT_TRUE(short_names.insert(sec->short_name).second) << sec->id;
+  EXPECT_FALSE(short_names.count("")) << "every class gets its short name";
   EXPECT_FALSE(s.sections[32]->homeroom_teacher_id) << "B1.A has no homeroom teacher";
   EXPECT_EQ(s.sections[32]->student_count, 25);
   EXPECT_EQ(s.sections[59]->student_count, 32);
