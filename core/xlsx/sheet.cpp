@@ -273,7 +273,7 @@ std::vector<Range> Sheet::merged_ranges() {
   std::vector<Range> out;
   if (!impl_->worksheet) return out;
   const Names& n = impl_->names;
-  for (auto m : impl_->root.child(n.q("mergeCells").c_str()).children(n.q("mergeCell").c_str()))
+  for (auto m : detail::children(impl_->root.child(n.q("mergeCells").c_str()), n, "mergeCell"))
     if (auto r = parse_range(m.attribute("ref").value())) out.push_back(*r);
   return out;
 }
@@ -283,7 +283,7 @@ std::vector<ListValidation> Sheet::list_validations() {
   std::vector<ListValidation> out;
   if (!impl_->worksheet) return out;
   const Names& n = impl_->names;
-  for (auto dv : impl_->root.child(n.q("dataValidations").c_str()).children(n.q("dataValidation").c_str())) {
+  for (auto dv : detail::children(impl_->root.child(n.q("dataValidations").c_str()), n, "dataValidation")) {
     if (std::string_view(dv.attribute("type").value()) != "list") continue;
     ListValidation v;
     v.range = dv.attribute("sqref").value();
@@ -311,7 +311,7 @@ std::optional<double> Sheet::column_width(std::uint32_t column) {
   impl_->load(*this);
   if (!impl_->worksheet) return std::nullopt;
   const Names& n = impl_->names;
-  for (auto col : impl_->root.child(n.q("cols").c_str()).children(n.q("col").c_str())) {
+  for (auto col : detail::children(impl_->root.child(n.q("cols").c_str()), n, "col")) {
     const auto lo = detail::attr_uint(col.attribute("min"), 0), hi = detail::attr_uint(col.attribute("max"), 0);
     if (lo <= column && column <= hi && col.attribute("width")) return col.attribute("width").as_double();
   }
@@ -441,7 +441,7 @@ void Sheet::Impl::set_selected(Sheet& sheet, bool selected) {
     view.append_attribute("workbookViewId") = "0";
   }
   bool dirty = false;
-  for (auto v : views.children(n.q("sheetView").c_str())) {
+  for (auto v : detail::children(views, n, "sheetView")) {
     const bool has = detail::attr_true(v.attribute("tabSelected"));
     if (selected && v == view && !has) {
       detail::set_attr(v, "tabSelected", "1");
@@ -616,7 +616,7 @@ void Sheet::delete_row(std::uint32_t row) {
       m = next;
     }
     if (!merges.child(n.q("mergeCell").c_str())) root.remove_child(merges);
-    else detail::set_attr(merges, "count", std::to_string(std::distance(merges.children(n.q("mergeCell").c_str()).begin(), merges.children(n.q("mergeCell").c_str()).end())));
+    else detail::set_attr(merges, "count", std::to_string(detail::children(merges, n, "mergeCell").size()));
   }
   // Hyperlinks (and the relationship of an external link that goes away).
   if (auto links = root.child(n.q("hyperlinks").c_str())) {
@@ -637,7 +637,7 @@ void Sheet::delete_row(std::uint32_t row) {
     }
     for (const auto& id : dropped_ids) {
       bool used = false;
-      for (auto h : links.children(n.q("hyperlink").c_str()))
+      for (auto h : detail::children(links, n, "hyperlink"))
         if (id == h.attribute(n.rid().c_str()).value()) used = true;
       if (!used) book_.package_->remove_relationship(part_, id);
     }
@@ -659,7 +659,7 @@ void Sheet::delete_row(std::uint32_t row) {
   if (auto dvs = root.child(n.q("dataValidations").c_str())) {
     shift_sqref_children(dvs, "dataValidation");
     if (!dvs.child(n.q("dataValidation").c_str())) root.remove_child(dvs);
-    else detail::set_attr(dvs, "count", std::to_string(std::distance(dvs.children(n.q("dataValidation").c_str()).begin(), dvs.children(n.q("dataValidation").c_str()).end())));
+    else detail::set_attr(dvs, "count", std::to_string(detail::children(dvs, n, "dataValidation").size()));
   }
   shift_sqref_children(root, "conditionalFormatting");
   // Newer validations and conditional formats kept in extensions name their ranges in <xm:sqref>.
@@ -816,7 +816,7 @@ void Sheet::add_list_validation(const ListValidation& v) {
   auto dv = box.append_child(n.q("dataValidation").c_str());
   dv.append_attribute("type") = "list";
   if (v.allow_blank) dv.append_attribute("allowBlank") = "1";
-  if (v.show_error) dv.append_attribute("showErrorMessage") = "1";
+  dv.append_attribute("showErrorMessage") = v.show_error ? "1" : "0";  // explicit: readers differ on the default
   dv.append_attribute("sqref") = v.range.c_str();
   dv.append_child(n.q("formula1").c_str()).text().set(formula.c_str());
   std::size_t count = 0;

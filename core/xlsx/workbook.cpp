@@ -527,13 +527,13 @@ Sheet& Workbook::add_sheet(std::string_view title, std::optional<std::size_t> in
 
   if (at < sheets_.size()) {
     // Tab indices at or after the new sheet move by one.
-    for (auto view : root.child(n.q("bookViews").c_str()).children(n.q("workbookView").c_str())) {
+    for (auto view : detail::children(root.child(n.q("bookViews").c_str()), n, "workbookView")) {
       for (const char* a : {"activeTab", "firstSheet"}) {
         auto attr = view.attribute(a);
         if (attr && detail::attr_uint(attr, 0) >= at) attr.set_value(std::to_string(detail::attr_uint(attr, 0) + 1).c_str());
       }
     }
-    for (auto dn : root.child(n.q("definedNames").c_str()).children(n.q("definedName").c_str())) {
+    for (auto dn : detail::children(root.child(n.q("definedNames").c_str()), n, "definedName")) {
       auto attr = dn.attribute("localSheetId");
       if (attr && detail::attr_uint(attr, 0) >= at) attr.set_value(std::to_string(detail::attr_uint(attr, 0) + 1).c_str());
     }
@@ -589,7 +589,7 @@ void Workbook::remove_sheet(Sheet& sheet) {
   if (defined && !defined.first_child()) root.remove_child(defined);
   const std::size_t active = active_sheet_index();
   sheets_.erase(sheets_.begin() + static_cast<std::ptrdiff_t>(*index));
-  for (auto view : root.child(n.q("bookViews").c_str()).children(n.q("workbookView").c_str())) {
+  for (auto view : detail::children(root.child(n.q("bookViews").c_str()), n, "workbookView")) {
     if (auto first = view.attribute("firstSheet"); first && detail::attr_uint(first, 0) >= *index && detail::attr_uint(first, 0) > 0)
       first.set_value(std::to_string(detail::attr_uint(first, 0) - 1).c_str());
   }
@@ -710,6 +710,7 @@ void Workbook::set_defined_name(const DefinedName& name) {
     el.append_attribute("name") = name.name.c_str();
     if (name.local_sheet) el.append_attribute("localSheetId") = std::to_string(*name.local_sheet).c_str();
   }
+  detail::set_attr(el, "name", name.name);
   if (name.hidden) detail::set_attr(el, "hidden", "1");
   else el.remove_attribute("hidden");
   el.text().set(std::string(value).c_str());

@@ -113,6 +113,13 @@ bool Names::is(const pugi::xml_node& node, std::string_view local) const {
          name.substr(prefix_.size()) == local;
 }
 
+std::vector<pugi::xml_node> children(const pugi::xml_node& parent, const Names& names, std::string_view local) {
+  std::vector<pugi::xml_node> out;
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && names.is(c, local)) out.push_back(c);
+  return out;
+}
+
 pugi::xml_node insert_in_order(pugi::xml_node parent, const Names& names, std::string_view local,
                                const std::vector<std::string_view>& order) {
   std::size_t target = order.size();

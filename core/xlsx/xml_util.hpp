@@ -39,6 +39,9 @@ inline pugi::xml_node child(const pugi::xml_node& parent, const std::string& qna
   return parent.child(qname.c_str());
 }
 
+// The child elements named `local`, in document order.
+std::vector<pugi::xml_node> children(const pugi::xml_node& parent, const Names& names, std::string_view local);
+
 // Inserts a new child element `local` into `parent` at the place the schema's element order
 // requires: before the first existing child that comes later in `order`. Elements not named in
 // `order` are passed over.
