@@ -573,3 +573,70 @@ open(d + "/liar.xlsx", "wb").write(bytes(raw))
   }
   EXPECT_EQ(xl::Workbook::open(dir / "ok.xlsx")->sheet_at(0).value(1, 1), xl::Value{std::int64_t{1}});
 }
+
+// LibreOffice is slow to start: one conversion run serves the whole suite. It converts the rich
+// fixture (a LibreOffice-written workbook for the reader), our edit of it and a workbook built
+// from scratch (both must convert without complaint).
+class XlsxLibreOfficeSlow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir();
+    python(xlsx_fixtures::RICH_WORKBOOK, {(*dir_ / "rich.xlsx").string(), (*dir_ / "dot.png").string()});
+    const auto r = test_support::run_dev({"xlsx", "edit", (*dir_ / "rich.xlsx").string(), (*dir_ / "edited.xlsx").string(),
+                                          "--set", "Data!B3=Zoe", "--delete-row", "Data!4", "--add-sheet", "Added",
+                                          "--set", "Added!A1=new", "--hide", "Added"});
+    if (r.status != 0) throw std::runtime_error(r.err);
+    auto wb = xl::Workbook::create();
+    auto& s = wb->sheet_at(0);
+    xl::StyleChange bold;
+    bold.font = xl::Font{};
+    bold.font->bold = true;
+    bold.fill = "DDE3EA";
+    s.set_value(1, 1, xl::Value{std::string("header")});
+    s.set_style(1, 1, bold);
+    s.set_column_width(1, 30);
+    s.freeze_panes({2, 1});
+    xl::ListValidation list;
+    list.range = "A2:A100";
+    list.items = {"yes", "no"};
+    s.add_list_validation(list);
+    wb->set_defined_name(xl::DefinedName{"pn_ids", "'Sheet1'!$A$2:$A$100", std::nullopt, false});
+    wb->add_sheet("Hidden");
+    wb->set_sheet_state(*wb->find_sheet("Hidden"), xl::SheetState::Hidden);
+    wb->save(*dir_ / "built.xlsx");
+    std::filesystem::create_directories(*dir_ / "lo");
+    const std::string profile = "file://" + (*dir_ / "profile").string();
+    conversion_ = new test_support::RunResult(test_support::run(
+        {"soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "xlsx", "--outdir",
+         (*dir_ / "lo").string(), (*dir_ / "rich.xlsx").string(), (*dir_ / "edited.xlsx").string(),
+         (*dir_ / "built.xlsx").string()}));
+  }
+  static void TearDownTestSuite() {
+    delete conversion_;
+    delete dir_;
+  }
+  static TempDir* dir_;
+  static test_support::RunResult* conversion_;
+};
+TempDir* XlsxLibreOfficeSlow::dir_ = nullptr;
+test_support::RunResult* XlsxLibreOfficeSlow::conversion_ = nullptr;
+
+TEST_F(XlsxLibreOfficeSlow, ConvertsOurWorkbooksWithoutComplaint) {
+  ASSERT_EQ(conversion_->status, 0) << conversion_->err;
+  EXPECT_EQ(conversion_->err.find("Error"), std::string::npos) << conversion_->err;
+  const json got = python_json(R"PY(
+import openpyxl
+e = openpyxl.load_workbook(sys.argv[1]); b = openpyxl.load_workbook(sys.argv[2])
+print(json.dumps([e.sheetnames, e["Data"]["B3"].value, e["Data"]["A4"].value, e["Added"].sheet_state,
+                  b.sheetnames, b["Sheet1"]["A1"].value, b["Sheet1"]["A1"].font.b, b["Hidden"].sheet_state]))
+)PY",
+                               {(*dir_ / "lo" / "edited.xlsx").string(), (*dir_ / "lo" / "built.xlsx").string()});
+  EXPECT_EQ(got, json::parse(R"([["Data","Other","Secret","Added"],"Zoe","T4","hidden",
+                                 ["Sheet1","Hidden"],"header",true,"hidden"])"));
+}
+
+TEST_F(XlsxLibreOfficeSlow, DumpAgreesWithOpenpyxlOnALibreOfficeWorkbook) {
+  ASSERT_EQ(conversion_->status, 0) << conversion_->err;
+  const auto lo = *dir_ / "lo" / "rich.xlsx";
+  expect_same_cells(dump_cells(lo), python_json(xlsx_fixtures::OPENPYXL_CELLS, {lo.string()}));
+}
