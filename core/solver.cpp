@@ -41,6 +41,18 @@ std::vector<int> day_blocks(const ScheduleState& state, int teacher, int day) {
   return out;
 }
 
+// Whether the block at the slot would give this one teacher too long a run of periods.
+bool teacher_run_too_long(const ScheduleState& state, int teacher, int block, int slot) {
+  const Problem& p = state.problem();
+  const std::int64_t limit = p.max_consecutive[static_cast<std::size_t>(teacher)];
+  if (limit == 0) return false;
+  const int n = p.periods_per_day();
+  const auto duration = p.blocks[static_cast<std::size_t>(block)].duration;
+  problem::DayMask run = state.t_day(teacher, slot / n) | ((duration == 2 ? problem::DayMask{3} : problem::DayMask{1}) << (slot % n));
+  for (std::int64_t i = 0; i < limit && run != 0; ++i) run &= run >> 1;
+  return run != 0;
+}
+
 }  // namespace
 
 // ---- names and records ---------------------------------------------------------------------------
@@ -164,8 +176,13 @@ std::vector<Cause> explain_block(const ScheduleState& state, int block) {
           reason = {std::string(REASON_DAILY_LIMIT), p.teacher_names[static_cast<std::size_t>(t)]};
           break;
         }
+    // The teacher named is the one whose run would be too long (the first such in block order).
     if (!reason && state.run_too_long(block, slot))
-      reason = {std::string(REASON_CONSECUTIVE), p.teacher_names[static_cast<std::size_t>(b.teachers.front())]};
+      for (int t : b.teachers)
+        if (teacher_run_too_long(state, t, block, slot)) {
+          reason = {std::string(REASON_CONSECUTIVE), p.teacher_names[static_cast<std::size_t>(t)]};
+          break;
+        }
     if (reason) ++tally[*reason];
   }
   if (tally.empty()) return {Cause{std::string(REASON_BUDGET), "", 0, total}};
@@ -272,7 +289,7 @@ void Run::rollback(std::size_t mark) {
   }
 }
 
-void Run::restore(const std::vector<int>& assignment) {
+void Run::restore(std::vector<int> assignment) {
   for (int b : movable)
     if (state.assign(b) >= 0) state.remove(b);
   for (int b : movable)

@@ -260,8 +260,9 @@ class Run {
   void put(int block, int slot);
   void take(int block);
   void rollback(std::size_t mark);
-  // Brings every movable block back to its slot in `assignment` (a copy of an earlier assign).
-  void restore(const std::vector<int>& assignment);
+  // Brings every movable block back to its slot in `assignment` (an earlier assign; taken by value,
+  // so the state's own list may be passed).
+  void restore(std::vector<int> assignment);
   // The lowest start of the block's live domain that keeps every teacher's run within limits, -1.
   int first_free(int block) const;
 
