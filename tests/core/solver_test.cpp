@@ -629,6 +629,19 @@ TEST(Backend, StopsAfterACompleteAttemptAndWritesTheClosingLines) {
   EXPECT_EQ(u.attempts_run, 2);
 }
 
+TEST(Backend, KeepsTheEarlierOfEqualAttempts) {
+  SchoolData d = two_days();
+  add(d, lesson("A1", "A", "M", "T1", 1));
+  add(d, lesson("E", "U", "M", "*", 1));
+  Backend b;
+  sv::SolverConfig config = sv::SolverConfig::for_mode("fast", 9);
+  config.attempts = 3;
+  const auto s = b.solve(d, config);
+  EXPECT_EQ(s.attempts_run, 3);
+  EXPECT_EQ(s.placed(), 1);  // every attempt places the one block with the same quality
+  EXPECT_EQ(s.attempt, 1);
+}
+
 TEST(Backend, TimeLimitDuringConstructionSkipsTheLaterPhases) {
   Backend b;
   sv::SolverConfig config = sv::SolverConfig::for_mode("fast", 5);
