@@ -408,7 +408,7 @@ TEST(Violations, ComeInTheFixedOrderWithTheirParameters) {
   d.availability = {closed(EntityType::SCHOOL, "*", "tue", "P2", "Assembly"),
                     closed(EntityType::TEACHER, "T2", "tue", "P2"),
                     closed(EntityType::SECTION, "A", "tue", "P2"),
-                    closed(EntityType::ROOM, "R2", "mon", "P2")};
+                    closed(EntityType::TEACHER, "T2", "mon", "P2")};
   World w(d);
   w.place("H1#1", "mon", "P2");
   w.place("H2#1", "mon", "P2");
@@ -418,8 +418,8 @@ TEST(Violations, ComeInTheFixedOrderWithTheirParameters) {
   const int blk = w.block("W#1");
   const auto list = w.state.violations(blk, w.slot("mon", "P2"));
   EXPECT_EQ(rules(list), (std::vector<std::string>{"HARD_04", "HARD_01", "HARD_02", "HARD_03", "HARD_07", "HARD_08"}));
-  EXPECT_EQ(list[0].resource, "R2");
-  EXPECT_EQ(list[0].params, (Params{{"resource", "R2"}, {"block", "W#1"}, {"kind", "room"}}));
+  EXPECT_EQ(list[0].resource, "T2");
+  EXPECT_EQ(list[0].params, (Params{{"resource", "T2"}, {"block", "W#1"}, {"kind", "teacher"}}));
   EXPECT_EQ(list[1].resource, "T1");
   EXPECT_EQ(list[1].blocking_block, "H1#1");
   EXPECT_EQ(list[1].params, (Params{{"resource", "T1"}, {"block", "W#1"}, {"other_section", "B"}}));
@@ -440,6 +440,21 @@ TEST(Violations, ComeInTheFixedOrderWithTheirParameters) {
   EXPECT_EQ(school[0].params, (Params{{"resource", "A"}, {"block", "W#1"}, {"kind", "school"}, {"reason", "Assembly"}}));
   EXPECT_EQ(school[1].resource, "T2");
   EXPECT_EQ(school[1].params.find("kind")->as_text(), "teacher");
+}
+
+TEST(Violations, UnavailableResourcesInTeacherSectionRoomOrder) {
+  SchoolData d = two_days();
+  add(d, lesson("X", "B", "M", "T3", 1));
+  d.availability = {closed(EntityType::ROOM, "R2", "mon", "P5"), closed(EntityType::SECTION, "B", "mon", "P5"),
+                    closed(EntityType::TEACHER, "T3", "mon", "*")};
+  World w(d);
+  const auto list = w.state.violations(w.block("X#1"), w.slot("mon", "P5"));
+  ASSERT_EQ(rules(list), (std::vector<std::string>{"HARD_04", "HARD_04", "HARD_04"}));
+  EXPECT_EQ(list[0].params.find("kind")->as_text(), "teacher");
+  EXPECT_EQ(list[1].params, (Params{{"resource", "B"}, {"block", "X#1"}, {"kind", "section"}}));
+  EXPECT_EQ(list[2].resource, "R2");
+  EXPECT_EQ(list[2].message_key, "rule.HARD_04");
+  EXPECT_EQ(list[2].params.find("kind")->as_text(), "room");
 }
 
 TEST(Violations, DoubleBlocksReportTheirStartAndOneClashPerResource) {
