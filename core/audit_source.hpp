@@ -24,8 +24,6 @@ struct SourceRow {
   OrderedMap<std::string, FieldValue> values{};  // column key -> value as read (empty cells may be absent)
   bool is_example = false;                       // a template example row: never a record, never data
   RecordId entity = nullptr;                     // the record built from the row, null when none was
-
-  bool operator==(const SourceRow&) const = default;
 };
 
 // One recognised sheet as found.
