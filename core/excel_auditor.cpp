@@ -322,17 +322,22 @@ void Auditor::check_reference(std::string_view sheet, const SourceRow& row, std:
   if (written == WILDCARD) return;
   const auto& missing = source_.missing_sheets;
   if (std::find(missing.begin(), missing.end(), target) != missing.end()) return;
-  std::vector<std::string> keys;
-  for (auto& [target_row, key] : ids(target)) {
-    if (key == written) return;
-    keys.push_back(std::move(key));
+  auto found = keys_.find(std::string(target));
+  if (found == keys_.end()) {
+    Keys keys;
+    for (auto& [target_row, key] : ids(target)) {
+      keys.set.insert(key);
+      keys.list.push_back(std::move(key));
+    }
+    found = keys_.emplace(std::string(target), std::move(keys)).first;
   }
+  if (found->second.set.count(written)) return;
   AuditIssue issue = finding("AUD-E04", ERROR, "audit.E04.message");
   issue.sheet = std::string(sheet);
   issue.row = row.number;
   issue.column = std::string(column);
   issue.current_value = to_value(value);
-  issue.fix = Fix{std::string(FIX_CHOOSE), rank_candidates(written, keys)};
+  issue.fix = Fix{std::string(FIX_CHOOSE), rank_candidates(written, found->second.list)};
   issue.params = {{"value", to_value(value)}, {"target_name", sheet_name(target)}};
   add(std::move(issue));
 }

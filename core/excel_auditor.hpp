@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,13 @@ class Auditor {
   // Which subjects each teacher can teach, worked out at the first lesson without a teacher; the
   // data does not change while the audit runs.
   std::optional<capabilities::CapabilityMap> capable_;
+  // The key texts of each target sheet of a reference, in row order, and as a set; the sheets do not
+  // change while the audit runs.
+  struct Keys {
+    std::vector<std::string> list;
+    std::unordered_set<std::string> set;
+  };
+  std::unordered_map<std::string, Keys> keys_;
 };
 
 // Audits a loaded workbook; without a vocabulary, every name the workbook lacks is its key.

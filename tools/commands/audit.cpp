@@ -225,7 +225,8 @@ core::SchoolData sample(const std::string& name, const std::string& language) {
   if (name == "s3") return sd::s3(language);
   if (name == "s4") return sd::s4(language);
   if (name == "s6") return sd::s6(language);
-  throw dev::UsageError("unknown sample " + name + " (s1, s2, s3, s4, s6)");
+  if (name == "s7") return sd::s7(language);
+  throw dev::UsageError("unknown sample " + name + " (s1, s2, s3, s4, s6, s7)");
 }
 
 Json read_document(const std::string& file) {
