@@ -226,7 +226,8 @@ TEST(Capacity, SectionOfALevelWithoutPeriods) {
   for (auto& p : data.periods) p = period(p->id, p->order, false, {Level::PRIMARY});
   data.sections = {section("10A", Level::UPPER_SECONDARY)};
   data.lessons = {lesson({.id = "L", .section = "10A", .teacher = "T"})};
-  const auto& f = figure(af::capacity(data), af::SECTIONS, "10A");
+  const auto all = af::capacity(data);
+  const auto& f = figure(all, af::SECTIONS, "10A");
   EXPECT_EQ(f.supply, 0);
   EXPECT_EQ(f.state(), af::OVER);
 }
