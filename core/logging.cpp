@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -34,6 +35,16 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
   std::shared_ptr<Capture::State> state_;
 };
 
+// The level as the log line shows it: DEBUG, INFO, WARNING, ERROR, CRITICAL.
+class LevelName final : public spdlog::custom_flag_formatter {
+ public:
+  void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override {
+    const std::string_view name = level_name(msg.level);
+    dest.append(name.data(), name.data() + name.size());
+  }
+  std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<LevelName>(); }
+};
+
 struct Registry {
   std::mutex mutex;
   std::shared_ptr<spdlog::sinks::dist_sink_mt> dist = std::make_shared<spdlog::sinks::dist_sink_mt>();
@@ -42,8 +53,7 @@ struct Registry {
   spdlog::level::level_enum level = spdlog::level::info;
 
   Registry() {
-    // asctime-like stamp, level, logger name, message.
-    err->set_pattern("%Y-%m-%d %H:%M:%S,%e %^%l%$ %n: %v");
+    err->set_formatter(line_formatter());
     dist->add_sink(err);
   }
 };
@@ -54,6 +64,25 @@ Registry& registry() {
 }
 
 }  // namespace
+
+std::string_view level_name(spdlog::level::level_enum level) {
+  switch (level) {
+    case spdlog::level::trace: return "TRACE";
+    case spdlog::level::debug: return "DEBUG";
+    case spdlog::level::info: return "INFO";
+    case spdlog::level::warn: return "WARNING";
+    case spdlog::level::err: return "ERROR";
+    case spdlog::level::critical: return "CRITICAL";
+    default: return "NOTSET";
+  }
+}
+
+std::unique_ptr<spdlog::formatter> line_formatter() {
+  auto f = std::make_unique<spdlog::pattern_formatter>();
+  // Local time stamp with milliseconds after a comma, level, logger name, message.
+  f->add_flag<LevelName>('*').set_pattern("%Y-%m-%d %H:%M:%S,%e %* %n: %v");
+  return f;
+}
 
 std::shared_ptr<spdlog::logger> get(std::string_view name) {
   Registry& r = registry();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <spdlog/formatter.h>
 #include <spdlog/sinks/sink.h>
 #include <spdlog/spdlog.h>
 
@@ -17,6 +18,10 @@ std::shared_ptr<spdlog::logger> get(std::string_view name);
 
 // Sets the threshold of every logger (existing and future). The program starts at info.
 void set_level(spdlog::level::level_enum level);
+
+// The line format of the standard-error output: "2026-11-02 14:03:05,123 WARNING core.i18n: text".
+std::unique_ptr<spdlog::formatter> line_formatter();
+std::string_view level_name(spdlog::level::level_enum level);
 
 // Turns the standard-error output on or off (tests that provoke warnings may silence it).
 void set_stderr_enabled(bool enabled);

@@ -1,0 +1,43 @@
+#pragma once
+// Replacing a file safely: the new content goes to a temporary file created exclusively in the
+// target's folder, is forced to disk, and is moved over the target in one step, after which the
+// folder itself is forced to disk. A reader sees the old file or the new one, never a partial one,
+// and the temporary file is removed on every failure path.
+#include <filesystem>
+#include <string_view>
+
+namespace core {
+
+class AtomicFile {
+ public:
+  // Creates the target's folder (with parents) and a new temporary file beside the target, named
+  // "." + stem + "." + random part + ".tmp". When the target exists, the temporary file takes its
+  // permissions. Throws std::filesystem::filesystem_error on failure.
+  explicit AtomicFile(std::filesystem::path target);
+  // Removes the temporary file unless commit() succeeded.
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  const std::filesystem::path& target() const { return target_; }
+  // The temporary file; a library that writes by path may write it (replacing it is fine).
+  const std::filesystem::path& temp_path() const { return temp_; }
+
+  // Appends bytes to the temporary file.
+  void write(std::string_view bytes);
+  // Forces the temporary file to disk, moves it over the target and forces the folder to disk.
+  void commit();
+
+ private:
+  void close_fd() noexcept;
+
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+// Replaces `target` with `bytes` through an AtomicFile.
+void write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace core

@@ -1,0 +1,104 @@
+#include "core/json_text.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/numbers.hpp"
+
+namespace core::json_text {
+
+namespace {
+
+void write_string(std::string& out, const std::string& s) {
+  out += '"';
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+void write_float(std::string& out, double v) {
+  if (std::isnan(v)) out += "NaN";
+  else if (std::isinf(v)) out += v < 0 ? "-Infinity" : "Infinity";
+  else out += numbers::shortest(v);
+}
+
+void write_value(std::string& out, const nlohmann::ordered_json& v, int level) {
+  const auto newline = [&](int depth) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+  };
+  switch (v.type()) {
+    case nlohmann::json::value_t::object: {
+      if (v.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        newline(level + 1);
+        write_string(out, it.key());
+        out += ": ";
+        write_value(out, it.value(), level + 1);
+      }
+      newline(level);
+      out += '}';
+      return;
+    }
+    case nlohmann::json::value_t::array: {
+      if (v.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += ',';
+        first = false;
+        newline(level + 1);
+        write_value(out, item, level + 1);
+      }
+      newline(level);
+      out += ']';
+      return;
+    }
+    case nlohmann::json::value_t::string: write_string(out, v.get_ref<const std::string&>()); return;
+    case nlohmann::json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+    case nlohmann::json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); return;
+    case nlohmann::json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); return;
+    case nlohmann::json::value_t::number_float: write_float(out, v.get<double>()); return;
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+    case nlohmann::json::value_t::binary: out += "null"; return;
+  }
+}
+
+}  // namespace
+
+std::string indented(const nlohmann::ordered_json& value) {
+  std::string out;
+  write_value(out, value, 0);
+  return out;
+}
+
+}  // namespace core::json_text

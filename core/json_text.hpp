@@ -1,0 +1,15 @@
+#pragma once
+// JSON text in the exact forms that files of the program use (nlohmann's dump() differs in detail).
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace core::json_text {
+
+// Two-space indentation, one member or element per line, ": " after a member's name, "[]" and "{}"
+// for empty containers, non-ASCII characters written as themselves, control characters as
+// lower-case \u00xx escapes (\n, \r, \t, \b, \f short), floats in their shortest round-trip form
+// ("100.0", "1e-05"), members in their stored order, no final line break.
+std::string indented(const nlohmann::ordered_json& value);
+
+}  // namespace core::json_text

@@ -1,0 +1,209 @@
+#include "core/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/support/support.hpp"
+
+namespace {
+
+using namespace core::text;
+
+// Expected values are what Python's str methods give for the same input.
+TEST(Text, CaseFoldingIsFull) {
+  struct Case { const char* in; const char* expected; };
+  const Case cases[] = {
+      {"Straße", "strasse"},
+      {"ẞ", "ss"},
+      {"ﬁ", "fi"},
+      {"ﬀ", "ff"},
+      {"İ", "i\u0307"},
+      {"ΣΑΣ", "σασ"},
+      {"ǅ", "ǆ"},
+      {"ŉ", "\u02bcn"},
+      {"\u2126", "ω"},   // ohm sign
+      {"\u212a", "k"},   // kelvin sign
+      {"Ａ", "ａ"},      // full width: folded, not normalised
+      {"ᾼ", "αι"},
+      {"Primero BÁSICO", "primero básico"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(casefold(c.in), c.expected) << c.in;
+}
+
+TEST(Text, UpperCasingIsFull) {
+  struct Case { const char* in; const char* expected; };
+  const Case cases[] = {
+      {"straße", "STRASSE"},
+      {"ß x ß", "SS X SS"},
+      {"ﬁ", "FI"},
+      {"ﬃ", "FFI"},
+      {"ŉ", "\u02bcN"},
+      {"ǰ", "J\u030c"},
+      {"ΐ", "\u0399\u0308\u0301"},
+      {"ᾳ", "ΑΙ"},
+      {"ﬓ", "ՄՆ"},
+      {"é", "É"},
+      {"ǆ", "Ǆ"},
+      {"ı", "I"},
+      {"µ", "Μ"},  // micro sign
+      {"ÿ", "Ÿ"},
+      {"Términos y condiciones", "TÉRMINOS Y CONDICIONES"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(upper(c.in), c.expected) << c.in;
+}
+
+TEST(Text, StripUsesTheFullWhiteSpaceSet) {
+  struct Case { std::string in; std::string expected; };
+  const Case cases[] = {
+      {" \u00a0x\u3000", "x"},
+      {"\t\n\v\f\r x y \x1c\x1d\x1e\x1f\u0085", "x y"},
+      {"\u1680\u2000\u200a\u2028\u2029\u202f\u205f a", "a"},
+      {"\u200bx\u200b", "\u200bx\u200b"},  // zero-width space is not white space
+      {"\ufeffx", "\ufeffx"},              // nor is the byte-order mark
+      {"   ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(strip(c.in), c.expected) << c.in;
+  EXPECT_EQ(lstrip("\u00a0 a \u00a0"), "a \u00a0");
+  EXPECT_EQ(rstrip("\u00a0 a \u00a0"), "\u00a0 a");
+  EXPECT_TRUE(is_blank("\u3000\u00a0\n"));
+  EXPECT_TRUE(is_blank(""));
+  EXPECT_FALSE(is_blank(" \u200b "));
+  EXPECT_EQ(split_whitespace("\u00a0Primero\u3000 Básico\tA  "), (std::vector<std::string>{"Primero", "Básico", "A"}));
+  EXPECT_TRUE(split_whitespace(" \u2003 ").empty());
+}
+
+TEST(Text, AccentFoldingDropsCombiningMarksAfterCompatibilityDecomposition) {
+  struct Case { const char* in; const char* expected; };
+  const Case cases[] = {
+      {"Évora", "Evora"}, {"ñandú", "nandu"}, {"Ångström", "Angstrom"}, {"ḯ", "i"},
+      {"ﬁ", "fi"},        {"²", "2"},         {"Ǆ", "DZ"},              {"Ａ", "A"},
+      {"ß", "ß"},  // no decomposition: stays
+      {"한", "\u1112\u1161\u11ab"},  // Hangul decomposes into jamo, which are not marks
+  };
+  for (const auto& c : cases) EXPECT_EQ(fold_accents(c.in), c.expected) << c.in;
+  EXPECT_EQ(nfkd("é"), "e\u0301");
+}
+
+TEST(Text, LengthAndSlicingCountCodePoints) {
+  EXPECT_EQ(length("1.º Bás. Única"), 14u);
+  EXPECT_EQ(std::string("1.º Bás. Única").size(), 17u);
+  EXPECT_EQ(length("😀a"), 2u);
+  EXPECT_EQ(length(""), 0u);
+
+  struct Case { const char* in; std::int64_t start, stop; const char* expected; };
+  const Case cases[] = {
+      {"héllo", 1, 3, "él"},   {"héllo", -2, 100, "lo"}, {"héllo", 0, -1, "héll"},
+      {"héllo", 3, 1, ""},     {"héllo", -100, 2, "hé"}, {"😀ab", 0, 1, "😀"},
+      {"Décimo Grado Jornada B", 0, 14, "Décimo Grado J"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(slice(c.in, c.start, c.stop), c.expected) << c.in;
+  EXPECT_EQ(left("Única", 2), "Ún");
+  EXPECT_EQ(left("ab", 5), "ab");
+}
+
+TEST(Text, MalformedUtf8ReadsAsReplacementCharacters) {
+  struct Case { std::string bytes; bool valid; std::u32string decoded; };
+  const Case cases[] = {
+      {"a\xc3\xa9", true, U"aé"},
+      {"\xef\xbf\xbd", true, U"\uFFFD"},     // a genuine replacement character
+      {"\xc3", false, U"\uFFFD"},            // truncated
+      {"\xc0\xaf", false, U"\uFFFD\uFFFD"},  // overlong
+      {"\xed\xa0\x80", false, U"\uFFFD\uFFFD\uFFFD"},  // surrogate
+      {"\xf4\x90\x80\x80", false, U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\xe2\x82x", false, U"\uFFFDx"},      // maximal prefix replaced once
+      {std::string("a\0b", 3), true, std::u32string(U"a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(decode(c.bytes), c.decoded) << testing::PrintToString(c.bytes);
+  }
+  EXPECT_EQ(encode(U"\U0001F600"), "\xf0\x9f\x98\x80");
+}
+
+TEST(Text, DigitsOfAnyScript) {
+  struct Case { char32_t c; int value; };
+  const Case cases[] = {
+      {U'7', 7}, {U'\u0663', 3}, {U'\u096D', 7}, {U'\uFF19', 9}, {U'\U0001D7D7', 9}, {U'\U0001D7F6', 0},
+      {U'²', -1}, {U'Ⅻ', -1}, {U'a', -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(digit_value(c.c), c.value) << static_cast<unsigned>(c.c);
+  EXPECT_TRUE(is_alnum(U'ñ'));
+  EXPECT_TRUE(is_alnum(U'²'));
+  EXPECT_FALSE(is_alnum(U'-'));
+  EXPECT_TRUE(is_alnum(U'º'));  // the ordinal indicator is a letter
+}
+
+TEST(Text, ParsesIntegersWrittenInAnyScript) {
+  struct Case { const char* in; std::optional<std::int64_t> expected; };
+  const Case cases[] = {
+      {"42", 42},
+      {"  \u0664\u0662\u00a0", 42},
+      {"-7", -7},
+      {"+0", 0},
+      {"007", 7},
+      {"1_000", 1000},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", std::nullopt},
+      {"1__0", std::nullopt},
+      {"_1", std::nullopt},
+      {"1_", std::nullopt},
+      {"4.5", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"²", std::nullopt},
+      {"1 2", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_int(c.in), c.expected) << c.in;
+}
+
+// Every assigned code point against the interpreter's own Unicode tables: case folding, upper
+// case, white space, decimal digits and accent folding.
+TEST(TextSlow, MatchesPythonForEveryCodePoint) {
+  const char* script = R"(
+import sys, unicodedata
+out = []
+for c in range(0x110000):
+    ch = chr(c)
+    if unicodedata.category(ch) in ('Cn', 'Cs'):
+        continue
+    f = ch.casefold(); u = ch.upper()
+    a = ''.join(x for x in unicodedata.normalize('NFKD', ch) if unicodedata.combining(x) == 0)
+    d = unicodedata.decimal(ch, -1)
+    if f != ch or u != ch or a != ch or ch.isspace() or d >= 0 or not ch.isalnum() and unicodedata.category(ch)[0] in 'LN':
+        out.append('%x %s %s %s %d %d %d' % (c, f.encode('utf-8').hex() or '-', u.encode('utf-8').hex() or '-',
+                   a.encode('utf-8').hex() or '-', ch.isspace(), d, ch.isalnum()))
+sys.stdout.write('\n'.join(out))
+)";
+  const auto result = test_support::run_python(script);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto hex = [](const std::string& s) {
+    if (s.empty()) return std::string("-");
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : s) out += {digits[b >> 4], digits[b & 15]};
+    return out;
+  };
+  std::istringstream lines(result.out);
+  std::string line;
+  int checked = 0, mismatches = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string cp_hex, fold, up, accents;
+    int space = 0, digit = 0, alnum = 0;
+    fields >> cp_hex >> fold >> up >> accents >> space >> digit >> alnum;
+    const auto c = static_cast<char32_t>(std::stoul(cp_hex, nullptr, 16));
+    const std::string ch = encode(c);
+    const bool ok = hex(casefold(ch)) == fold && hex(upper(ch)) == up && hex(fold_accents(ch)) == accents &&
+                    is_space(c) == (space != 0) && digit_value(c) == digit && is_alnum(c) == (alnum != 0);
+    if (!ok && ++mismatches <= 20) ADD_FAILURE() << "U+" << cp_hex << ": " << line;
+    ++checked;
+  }
+  EXPECT_GT(checked, 3000);
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
