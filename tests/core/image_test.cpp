@@ -42,7 +42,8 @@ TEST(Image, BadInputIsRefused) {
   EXPECT_NO_THROW(core::image::decode(png, 15));
   test_support::TempDir dir;
   EXPECT_THROW(core::image::read(dir / "missing.png"), core::image::ImageError);
-  EXPECT_THROW(core::image::write_png(dir / "no" / "folder.png", sample()), core::image::ImageError);
+  test_support::write_file(dir / "plain", "not a folder");
+  EXPECT_THROW(core::image::write_png(dir / "plain" / "a.png", sample()), core::image::ImageError);
   EXPECT_THROW(core::image::encode_png(Rgba()), core::image::ImageError);
 }
 
