@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -133,6 +135,167 @@ Rgba read(const std::filesystem::path& path, std::int64_t max_pixels) {
   ss << in.rdbuf();
   if (!in && !in.eof()) throw ImageError("cannot read " + path.string());
   return decode(ss.str(), max_pixels);
+}
+
+std::optional<Box> alpha_bbox(const Rgba& image) {
+  Box box{image.width, image.height, 0, 0};
+  bool any = false;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3] != 0) {
+        any = true;
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  if (!any) return std::nullopt;
+  return box;
+}
+
+Rgba crop(const Rgba& image, const Box& box) {
+  if (box.left < 0 || box.top < 0 || box.right > image.width || box.bottom > image.height || box.width() < 0 ||
+      box.height() < 0)
+    throw ImageError("crop box outside the image");
+  Rgba out(box.width(), box.height());
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(&out.pixels[static_cast<std::size_t>(y) * out.width * 4],
+                &image.pixels[(static_cast<std::size_t>(y + box.top) * image.width + box.left) * 4],
+                static_cast<std::size_t>(out.width) * 4);
+  return out;
+}
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+double lanczos3(double x) {
+  if (x == 0.0) return 1.0;
+  if (x <= -3.0 || x >= 3.0) return 0.0;
+  double px = PI * x;
+  return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+}
+
+// One pass along one axis. `src` holds `lines` lines of `src_len` samples with 4 channels each;
+// `stride_sample` and `stride_line` say how they lie in memory (in doubles).
+struct Axis {
+  std::vector<int> first;
+  std::vector<std::vector<double>> weights;
+};
+
+Axis make_axis(int src_len, int dst_len) {
+  Axis a;
+  const double scale = static_cast<double>(src_len) / dst_len;
+  const double filter_scale = std::max(scale, 1.0);
+  const double support = 3.0 * filter_scale;
+  a.first.resize(static_cast<std::size_t>(dst_len));
+  a.weights.resize(static_cast<std::size_t>(dst_len));
+  for (int i = 0; i < dst_len; ++i) {
+    const double centre = (i + 0.5) * scale;
+    int lo = static_cast<int>(std::floor(centre - support));
+    int hi = static_cast<int>(std::ceil(centre + support));
+    lo = std::max(lo, 0);
+    hi = std::min(hi, src_len);
+    std::vector<double> w;
+    double total = 0;
+    for (int j = lo; j < hi; ++j) {
+      double v = lanczos3((j + 0.5 - centre) / filter_scale);
+      w.push_back(v);
+      total += v;
+    }
+    if (total != 0)
+      for (double& v : w) v /= total;
+    a.first[static_cast<std::size_t>(i)] = lo;
+    a.weights[static_cast<std::size_t>(i)] = std::move(w);
+  }
+  return a;
+}
+
+}  // namespace
+
+Rgba resize_lanczos(const Rgba& image, int width, int height) {
+  if (width <= 0 || height <= 0) throw ImageError("resize to an empty size");
+  if (image.empty()) throw ImageError("resize of an empty image");
+  if (width == image.width && height == image.height) return image;
+  const std::size_t sw = static_cast<std::size_t>(image.width), sh = static_cast<std::size_t>(image.height);
+  // Premultiplied samples, so transparent pixels add nothing of their colour.
+  std::vector<double> src(sw * sh * 4);
+  for (std::size_t i = 0; i < sw * sh; ++i) {
+    const double a = image.pixels[i * 4 + 3];
+    for (int c = 0; c < 3; ++c) src[i * 4 + c] = image.pixels[i * 4 + c] * a / 255.0;
+    src[i * 4 + 3] = a;
+  }
+  // Horizontal pass: sh rows of width samples.
+  Axis ax = make_axis(image.width, width);
+  const std::size_t dw = static_cast<std::size_t>(width), dh = static_cast<std::size_t>(height);
+  std::vector<double> mid(dw * sh * 4, 0.0);
+  for (std::size_t y = 0; y < sh; ++y)
+    for (std::size_t x = 0; x < dw; ++x) {
+      const auto& w = ax.weights[x];
+      const std::size_t first = static_cast<std::size_t>(ax.first[x]);
+      for (int c = 0; c < 4; ++c) {
+        double sum = 0;
+        for (std::size_t k = 0; k < w.size(); ++k) sum += w[k] * src[((y * sw) + first + k) * 4 + static_cast<std::size_t>(c)];
+        mid[(y * dw + x) * 4 + static_cast<std::size_t>(c)] = sum;
+      }
+    }
+  Axis ay = make_axis(image.height, height);
+  Rgba out(width, height);
+  for (std::size_t y = 0; y < dh; ++y) {
+    const auto& w = ay.weights[y];
+    const std::size_t first = static_cast<std::size_t>(ay.first[y]);
+    for (std::size_t x = 0; x < dw; ++x) {
+      double v[4];
+      for (int c = 0; c < 4; ++c) {
+        double sum = 0;
+        for (std::size_t k = 0; k < w.size(); ++k) sum += w[k] * mid[((first + k) * dw + x) * 4 + static_cast<std::size_t>(c)];
+        v[c] = sum;
+      }
+      // The negative lobes can overshoot: clamp alpha, then keep each colour within its alpha.
+      const double a = std::clamp(v[3], 0.0, 255.0);
+      std::uint8_t* p = &out.pixels[(y * dw + x) * 4];
+      p[3] = static_cast<std::uint8_t>(std::nearbyint(a));
+      for (int c = 0; c < 3; ++c) {
+        const double premultiplied = std::clamp(v[c], 0.0, a);
+        p[c] = p[3] == 0 ? 0 : static_cast<std::uint8_t>(std::clamp(std::nearbyint(premultiplied * 255.0 / a), 0.0, 255.0));
+      }
+    }
+  }
+  return out;
+}
+
+std::string encode_ico(const std::vector<Rgba>& images) {
+  if (images.empty() || images.size() > 0xFFFF) throw ImageError("an icon file needs 1 to 65535 images");
+  std::vector<std::string> pngs;
+  for (const Rgba& image : images) {
+    if (image.width > 256 || image.height > 256) throw ImageError("icon images are at most 256 x 256");
+    pngs.push_back(encode_png(image));
+  }
+  std::string out;
+  auto u16 = [&](unsigned v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto u32 = [&](std::size_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  u16(0);
+  u16(1);  // icon
+  u16(static_cast<unsigned>(images.size()));
+  std::size_t offset = 6 + 16 * images.size();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    out += static_cast<char>(images[i].width == 256 ? 0 : images[i].width);
+    out += static_cast<char>(images[i].height == 256 ? 0 : images[i].height);
+    out += '\0';  // no palette
+    out += '\0';
+    u16(1);   // colour planes
+    u16(32);  // bits per pixel
+    u32(pngs[i].size());
+    u32(offset);
+    offset += pngs[i].size();
+  }
+  for (const std::string& png : pngs) out += png;
+  return out;
 }
 
 }  // namespace core::image

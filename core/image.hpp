@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +48,26 @@ Rgba decode(std::string_view bytes, std::int64_t max_pixels = MAX_PIXELS);
 
 // Reads and decodes a picture file; an unreadable file throws ImageError too.
 Rgba read(const std::filesystem::path& path, std::int64_t max_pixels = MAX_PIXELS);
+
+// A rectangle of pixels: columns left..right-1, rows top..bottom-1.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  bool operator==(const Box&) const = default;
+};
+
+// The smallest box holding every pixel whose alpha is not 0; nothing for a fully transparent image.
+std::optional<Box> alpha_bbox(const Rgba& image);
+
+// The pixels of `box` (which must lie inside the image).
+Rgba crop(const Rgba& image, const Box& box);
+
+// Resamples to width × height with a Lanczos-3 filter on premultiplied alpha (no fringes of the
+// colour under transparent pixels); the aspect ratio is not kept.
+Rgba resize_lanczos(const Rgba& image, int width, int height);
+
+// An ICO file holding the images (each at most 256 × 256) as PNG entries, in the given order.
+std::string encode_ico(const std::vector<Rgba>& images);
 
 }  // namespace core::image

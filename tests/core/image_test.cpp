@@ -55,3 +55,68 @@ TEST(Image, PixelAccessIsBoundsChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Image, AlphaBoxAndCrop) {
+  Rgba img(10, 8);
+  EXPECT_FALSE(core::image::alpha_bbox(img).has_value());
+  img.set(2, 3, {1, 1, 1, 1});
+  img.set(6, 5, {9, 9, 9, 255});
+  auto box = core::image::alpha_bbox(img);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(*box, (core::image::Box{2, 3, 7, 6}));
+  Rgba cut = core::image::crop(img, *box);
+  EXPECT_EQ(cut.width, 5);
+  EXPECT_EQ(cut.height, 3);
+  EXPECT_EQ(cut.at(4, 2), (core::image::Pixel{9, 9, 9, 255}));
+  EXPECT_THROW(core::image::crop(img, {0, 0, 11, 1}), core::image::ImageError);
+}
+
+TEST(Image, LanczosKeepsFlatColourAndDoesNotBleedUnderTransparency) {
+  // A flat colour stays that colour at any size.
+  Rgba flat(9, 7, {30, 136, 229, 255});
+  for (auto [w, h] : {std::pair{3, 3}, std::pair{27, 11}, std::pair{1, 1}}) {
+    Rgba r = core::image::resize_lanczos(flat, w, h);
+    ASSERT_EQ(r.width, w);
+    for (std::size_t i = 0; i < r.pixels.size(); i += 4)
+      ASSERT_EQ((core::image::Pixel{r.pixels[i], r.pixels[i + 1], r.pixels[i + 2], r.pixels[i + 3]}),
+                (core::image::Pixel{30, 136, 229, 255}));
+  }
+  // Half opaque red, half transparent *green*: the reduced edge is red with partial alpha, never
+  // tinted by the hidden green.
+  Rgba half(40, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 40; ++x) half.set(x, y, x < 20 ? core::image::Pixel{255, 0, 0, 255} : core::image::Pixel{0, 255, 0, 0});
+  Rgba small = core::image::resize_lanczos(half, 10, 1);
+  for (int x = 0; x < 10; ++x) {
+    auto p = small.at(x, 0);
+    if (p[3] > 0) {
+      EXPECT_EQ(p[1], 0) << x;
+      EXPECT_EQ(p[0], 255) << x;
+    }
+  }
+  EXPECT_EQ(small.at(0, 0)[3], 255);
+  EXPECT_EQ(small.at(9, 0)[3], 0);
+  EXPECT_THROW(core::image::resize_lanczos(half, 0, 3), core::image::ImageError);
+}
+
+TEST(Image, IcoHoldsEachImageAsAPngEntry) {
+  std::vector<Rgba> images{Rgba(16, 16, {1, 2, 3, 255}), Rgba(256, 256, {4, 5, 6, 128})};
+  std::string ico = core::image::encode_ico(images);
+  auto u16 = [&](std::size_t at) { return static_cast<unsigned char>(ico[at]) | static_cast<unsigned char>(ico[at + 1]) << 8; };
+  auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at)) | static_cast<std::size_t>(u16(at + 2)) << 16; };
+  EXPECT_EQ(u16(0), 0u);
+  EXPECT_EQ(u16(2), 1u);
+  EXPECT_EQ(u16(4), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::size_t entry = 6 + 16 * i;
+    EXPECT_EQ(static_cast<unsigned char>(ico[entry]), i == 0 ? 16 : 0);  // 256 is written as 0
+    std::string png = ico.substr(u32(entry + 12), u32(entry + 8));
+    EXPECT_EQ(core::image::decode(png), images[i]);
+  }
+  EXPECT_THROW(core::image::encode_ico({Rgba(257, 1)}), core::image::ImageError);
+  EXPECT_THROW(core::image::encode_ico({}), core::image::ImageError);
+}
+
+}  // namespace
