@@ -1,8 +1,11 @@
-// Pelantro: the program's start-up entry.
+// Pelantro: the program's start-up entry. It takes no arguments.
+#include <cstdlib>
 #include <exception>
 #include <string>
 
+#include "core/app_config.hpp"
 #include "core/app_info.hpp"
+#include "core/language_switch.hpp"
 #include "core/logging.hpp"
 #include "ui/tk/tk.hpp"
 
@@ -22,7 +25,7 @@ void log_unhandled(std::exception_ptr error) {
 }
 
 // Opens the interpreter and the empty main window, then runs the event loop until it closes.
-int run_gui() {
+void run_gui() {
   ui::tk::Interp interp;
   interp.set_error_handler(&log_unhandled);
   interp.remove_shortcut_clashes();
@@ -32,18 +35,25 @@ int run_gui() {
   root.set_minsize(640, 400);
   root.set_geometry("1280x720");
   interp.mainloop();
-  return 0;
+}
+
+void run() {
+  core::logging::set_level(spdlog::level::info);
+  // The interface language comes first, so that the first window is created in it.
+  const auto language = core::app_config::get("language");
+  core::language_switch::set_language(language.get<std::string>());
+  core::logging::get("pelantro")->info("{} starting", core::app_info::PRODUCT_NAME);
+  run_gui();
 }
 
 }  // namespace
 
 int main() {
-  auto log = core::logging::get("pelantro");
-  log->info("{} starting", core::app_info::PRODUCT_NAME);
   try {
-    return run_gui();
+    run();
   } catch (const std::exception& e) {
-    log->error("Unhandled error: {}", e.what());
+    core::logging::get("pelantro")->error("Unhandled error: {}", e.what());
     return 1;
   }
+  return EXIT_SUCCESS;
 }
