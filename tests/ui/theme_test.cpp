@@ -185,6 +185,24 @@ TEST_F(ThemeTest, Factories) {
   EXPECT_EQ(theme::make_line(top, true).cget("-width").to_int(), 1);
 }
 
+TEST_F(ThemeTest, At125PercentLengthsAndFontsGrow) {
+  // Tk keeps the screen's size in whole millimetres, so 120 pixels per inch comes out a hair above
+  // 1.25 (1.2512 on this 1920-pixel screen): lengths whose exact product ends in .5 may round up.
+  in().set_scaling(1.25 * 96 / 72);
+  theme::init(in().root());
+  EXPECT_NEAR(theme::scale(), 1.25, 0.005);
+  EXPECT_EQ(theme::px(8), 10);
+  EXPECT_EQ(theme::px(1), 1);
+  EXPECT_EQ(theme::font().spec().size, -16);
+  EXPECT_EQ(theme::font("kpi").spec().size, -36);
+  tk::Widget button = theme_layer::themed(top, "ttk::button", "info");
+  theme::make_compact(button);
+  EXPECT_EQ(tk::Style(in()).lookup("Compact8x1.info.TButton", "-padding"), "10 1");
+  in().set_scaling(96.0 / 72);
+  theme::init(in().root());
+  EXPECT_DOUBLE_EQ(theme::scale(), 1.0);
+}
+
 // Every style keyword on the widgets that take one, in a window of the theme's background.
 tk::Toplevel build_gallery(tk::Interp& in, std::map<std::string, tk::Widget>& named) {
   tk::Toplevel win = theme_layer::themed_toplevel(in.root());
