@@ -28,6 +28,8 @@ class Error : public std::runtime_error {
 
 // One Tcl value. Text goes in and comes out as real UTF-8: NUL characters and characters beyond the
 // Basic Multilingual Plane survive the trip through Tcl's internal form. Copies share the value.
+// Values belong to the thread that made them (Tcl's allocator is per thread): background threads
+// hand plain C++ data to the GUI thread, never Obj.
 class Obj {
  public:
   Obj();  // the empty text
