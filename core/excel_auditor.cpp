@@ -221,18 +221,18 @@ std::vector<std::pair<const SourceRow*, std::string>> Auditor::ids(std::string_v
 }
 
 AuditReport Auditor::run() {
-  // The structure check belongs first.
+  // The fixed order: structure, keys, references, cell values, periods, lessons, capacity (not after
+  // a structural error), teachers and subjects, sections, common blocks, gap limits, subjects taught,
+  // short names, workbook facts. The structure, cell-value, period, teacher, subject, section and
+  // workbook checks are not written yet; each will take its place in this order.
   primary_keys();
   references();
-  // The cell-value and period checks belong here, before the lessons.
   lessons();
   if (!has_structural(issues_)) feasibility();
-  // The teacher, subject and section checks belong here.
   common_blocks();
   gap_limits();
   subjects_taught();
   short_names();
-  // The workbook-level check belongs last.
   std::stable_sort(issues_.begin(), issues_.end(), [](const AuditIssue& a, const AuditIssue& b) {
     const auto key = [](const AuditIssue& i) {
       return std::make_tuple(audit_types::severity_rank(i.severity), sheet_rank(i.sheet), i.row.value_or(0),
