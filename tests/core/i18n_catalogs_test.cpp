@@ -1,0 +1,158 @@
+// Checks every catalogue that ships with the program.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/i18n.hpp"
+#include "core/message_format.hpp"
+#include "core/text.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::i18n::Catalog;
+
+const fs::path SHIPPED = fs::path(PELANTRO_SOURCE_DIR) / "i18n";
+
+std::vector<fs::path> catalogue_files() {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(SHIPPED))
+    if (e.path().extension() == ".json") out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+core::OrderedMap<std::string, Catalog> flat(const std::string& code) {
+  return core::i18n::flatten(Catalog::parse(test_support::read_file(SHIPPED / (code + ".json"))));
+}
+
+// Whether the text formats with some value for every field (a number where the field's
+// specification wants one).
+bool renders(const std::string& text, const std::vector<std::string>& names) {
+  for (const core::ParamValue& dummy : {core::ParamValue("x"), core::ParamValue(3), core::ParamValue(2.5)}) {
+    core::Params params;
+    for (const auto& n : names) params.set(n, dummy);
+    try {
+      core::message_format::format(text, params);
+      return true;
+    } catch (const std::exception&) {
+    }
+  }
+  return false;
+}
+
+TEST(Catalogs, AreWellFormedFiles) {
+  const auto files = catalogue_files();
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    const std::string bytes = test_support::read_file(file);
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_TRUE(core::text::is_valid_utf8(bytes));
+    EXPECT_NE(bytes.rfind("\xEF\xBB\xBF", 0), 0u) << "byte-order mark";
+    const Catalog tree = Catalog::parse(bytes, nullptr, false);
+    ASSERT_TRUE(tree.is_object()) << "not a JSON object";
+    EXPECT_TRUE(core::i18n::is_plain_code(file.stem().string()));
+    EXPECT_EQ(bytes.find('\t'), std::string::npos) << "indentation is two spaces";
+    for (std::size_t pos = 0; (pos = bytes.find("\\u", pos)) != std::string::npos; pos += 2)
+      EXPECT_LT(std::stoul(bytes.substr(pos + 2, 4), nullptr, 16), 0x80u) << "non-ASCII text is written raw";
+    for (const auto& [key, value] : core::i18n::flatten(tree)) {
+      EXPECT_TRUE(value.is_string()) << key << " is not a text";
+      EXPECT_EQ(key.find(".."), std::string::npos) << key;
+    }
+  }
+}
+
+TEST(Catalogs, EveryTextHasWellFormedNamedPlaceholders) {
+  std::set<std::string> forms;
+  for (auto f : core::i18n::INSTITUTION_FORMS) forms.insert("inst_" + std::string(f));
+  for (const auto& file : catalogue_files()) {
+    const std::string code = file.stem().string();
+    for (const auto& [key, value] : flat(code)) {
+      if (!value.is_string()) continue;
+      const std::string text = value.get<std::string>();
+      std::vector<std::string> names;
+      try {
+        names = core::message_format::field_names(text);
+      } catch (const core::message_format::FormatError& e) {
+        ADD_FAILURE() << code << " " << key << ": " << e.what();
+        continue;
+      }
+      for (const auto& n : names) {
+        EXPECT_FALSE(n.empty() || std::all_of(n.begin(), n.end(), ::isdigit)) << code << " " << key << ": positional field";
+        if (n.rfind("inst_", 0) == 0) {
+          EXPECT_TRUE(forms.count(n)) << code << " " << key << ": " << n;
+        }
+      }
+      EXPECT_TRUE(renders(text, names)) << code << " " << key << ": " << text;
+    }
+  }
+}
+
+TEST(Catalogs, OtherLanguagesAddNoKeysAndNoParametersOfTheirOwn) {
+  const auto en = flat("en");
+  for (const auto& file : catalogue_files()) {
+    const std::string code = file.stem().string();
+    if (code == "en") continue;
+    for (const auto& [key, value] : flat(code)) {
+      const Catalog* english = en.find(key);
+      if (!english) {
+        ADD_FAILURE() << code << " has " << key << ", which en lacks";
+        continue;
+      }
+      if (!value.is_string() || !english->is_string()) continue;
+      // A parameter that the English text does not use is one that callers do not pass.
+      const auto theirs = core::message_format::field_names(value.get<std::string>());
+      const auto ours = core::message_format::field_names(english->get<std::string>());
+      for (const auto& n : theirs)
+        EXPECT_TRUE(std::find(ours.begin(), ours.end(), n) != ours.end())
+            << code << " " << key << " uses {" << n << "}";
+    }
+  }
+  // Plural texts come in pairs.
+  for (const auto& [key, value] : en) {
+    const auto ends = [&](const std::string& s) { return key.size() > s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0; };
+    if (ends("_one")) {
+      EXPECT_TRUE(en.contains(key.substr(0, key.size() - 4) + "_other")) << key;
+    }
+    if (ends("_other")) {
+      EXPECT_TRUE(en.contains(key.substr(0, key.size() - 6) + "_one")) << key;
+    }
+  }
+}
+
+TEST(Catalogs, EnglishHasTheFoundationsKeys) {
+  std::vector<std::string> keys = {"_meta.language_name", "app.window_title", "error.unexpected", "format.date",
+                                   "legal.updated", "legal.copyright", "institution.other.choice"};
+  for (const char* level : {"preprimary", "primary", "lower_secondary", "upper_secondary"}) {
+    keys.push_back(std::string("level.") + level);
+    keys.push_back(std::string("level_short.") + level);
+  }
+  for (const char* kind : {"school", "colegio", "institute", "lyceum", "center", "academy", "complex", "other"}) {
+    for (auto form : core::i18n::INSTITUTION_FORMS) keys.push_back("institution." + std::string(kind) + "." + std::string(form));
+    if (std::string(kind) != "other") {
+      keys.push_back("institution." + std::string(kind) + ".stored");
+      keys.push_back("institution." + std::string(kind) + ".choice");
+    }
+  }
+  for (const char* c : {"gt", "sv", "hn", "ni", "mx", "cr", "pa", "co", "ec", "pe", "bo", "cl", "ar", "do", "es", "us",
+                        "br", "custom"})
+    keys.push_back(std::string("country.name.") + c);
+  for (const char* d : {"department", "municipality", "state", "province", "canton", "district", "corregimiento",
+                        "parish", "region", "commune", "locality", "community", "county", "city"})
+    keys.push_back(std::string("country.division.") + d);
+  for (const char* c : {"mineduc", "cct", "dane", "amie", "modular", "sie", "rbd", "cue", "centre", "nces", "inep", "official"})
+    keys.push_back(std::string("country.code.") + c);
+  for (int n = 1; n <= 3; ++n) keys.push_back("country.custom_level_" + std::to_string(n));
+  for (const char* doc : {"terms", "privacy"})
+    for (const char* part : {"title", "intro", "section.1.title", "section.1.text"})
+      keys.push_back(std::string("legal.") + doc + "." + part);
+
+  const auto en = flat("en");
+  for (const auto& key : keys) {
+    const Catalog* v = en.find(key);
+    EXPECT_TRUE(v && v->is_string() && !v->get<std::string>().empty()) << key;
+  }
+}
+
+}  // namespace
