@@ -1,0 +1,28 @@
+#include "core/xlsx/errors.hpp"
+
+namespace core::xlsx {
+
+XlsxError::XlsxError(Kind kind, std::string file, std::string detail)
+    : core::UserError(std::string("xlsx.error.") + kind_name(kind), {{"file", file}, {"detail", detail}}),
+      kind_(kind),
+      file_(std::move(file)),
+      detail_(std::move(detail)) {}
+
+const char* XlsxError::kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::NotFound: return "not_found";
+    case Kind::AccessDenied: return "access_denied";
+    case Kind::NotAWorkbook: return "not_a_workbook";
+    case Kind::Damaged: return "damaged";
+    case Kind::TooLarge: return "too_large";
+    case Kind::Unsupported: return "unsupported";
+    case Kind::WriteFailed: return "write_failed";
+    case Kind::InvalidTitle: return "invalid_title";
+    case Kind::DuplicateTitle: return "duplicate_title";
+    case Kind::InvalidValue: return "invalid_value";
+    case Kind::InvalidOperation: return "invalid_operation";
+  }
+  return "damaged";
+}
+
+}  // namespace core::xlsx

@@ -1,0 +1,43 @@
+#pragma once
+// Errors of the .xlsx package layer: a failure to open, read or write a workbook file.
+#include <string>
+
+#include "core/errors.hpp"
+
+namespace core::xlsx {
+
+// Every failure of the layer that a user can cause (a missing, locked, damaged or hostile file, a
+// refused sheet title or cell text) is an XlsxError. `message_key` is "xlsx.error." + the kind's
+// name; `params` hold "file" (the file's name, when there is one) and "detail" (a short English
+// description of what went wrong, for logs and for the "detail" of the reader's own errors).
+class XlsxError : public core::UserError {
+ public:
+  enum class Kind {
+    NotFound,        // the file does not exist
+    AccessDenied,    // the file exists but may not be read or written (permissions)
+    NotAWorkbook,    // not a zip archive, or a zip without a workbook in it
+    Damaged,         // broken zip data, malformed XML, inconsistent structure
+    TooLarge,        // over a safety limit: size, compression ratio, entries, rows or columns
+    Unsupported,     // encrypted entries, unknown compression, a DTD in a part
+    WriteFailed,     // writing the saved workbook failed (disk full, I/O error)
+    InvalidTitle,    // a sheet title that spreadsheet applications refuse
+    DuplicateTitle,  // a sheet title equal (ignoring case) to another sheet's
+    InvalidValue,    // a cell value or list the file format cannot hold (text too long, NaN, ...)
+    InvalidOperation // an operation that would make the workbook invalid (no visible sheet, ...)
+  };
+
+  XlsxError(Kind kind, std::string file, std::string detail);
+
+  Kind kind() const { return kind_; }
+  const std::string& file() const { return file_; }
+  const std::string& detail() const { return detail_; }
+
+  static const char* kind_name(Kind kind);
+
+ private:
+  Kind kind_;
+  std::string file_;
+  std::string detail_;
+};
+
+}  // namespace core::xlsx

@@ -1,0 +1,526 @@
+#include "core/xlsx/package.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include <zip.h>
+
+#include "core/xlsx/errors.hpp"
+#include "core/xlsx/xml_util.hpp"
+
+namespace core::xlsx {
+
+namespace {
+
+constexpr std::string_view CONTENT_TYPES = "[Content_Types].xml";
+constexpr std::string_view NS_CONTENT_TYPES = "http://schemas.openxmlformats.org/package/2006/content-types";
+constexpr std::string_view NS_PACKAGE_RELS = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr unsigned XML_PARSE = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
+                               pugi::parse_declaration;
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  return out;
+}
+
+std::string strip_slash(std::string_view s) {
+  while (!s.empty() && s.front() == '/') s.remove_prefix(1);
+  return std::string(s);
+}
+
+std::string extension_of(std::string_view name) {
+  const auto slash = name.rfind('/');
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return lower(name.substr(dot + 1));
+}
+
+// The DOS time stamp 1980-01-01 00:00 that new and rewritten entries carry, so that saving the
+// same workbook twice gives the same bytes.
+std::time_t fixed_mtime() {
+  std::tm tm{};
+  tm.tm_year = 80;
+  tm.tm_mon = 0;
+  tm.tm_mday = 1;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+}  // namespace
+
+bool rel_type::matches(std::string_view type, std::string_view known) {
+  if (type == known) return true;
+  // Strict files use another base URI with the same last segment.
+  const auto slash = known.rfind('/');
+  const auto tail = known.substr(slash);
+  return type.size() > tail.size() && type.substr(type.size() - tail.size()) == tail &&
+         type.substr(0, 24) == "http://purl.oclc.org/oox";
+}
+
+struct Package::Part {
+  std::string name;                      // entry name
+  std::optional<zip_uint64_t> index;     // in the original archive
+  zip_uint64_t size = 0;                 // declared uncompressed size
+  zip_uint16_t method = ZIP_CM_DEFLATE;
+  std::time_t mtime = 0;
+  std::string buffer;                    // parsed XML's text (the document points into it)
+  std::unique_ptr<pugi::xml_document> doc;
+  bool dirty = false;
+  bool removed = false;
+};
+
+Package::~Package() {
+  if (archive_) zip_discard(archive_);
+  else if (source_) zip_source_free(static_cast<zip_source_t*>(source_));
+}
+
+void Package::fail(int kind, const std::string& detail) const {
+  throw XlsxError(static_cast<XlsxError::Kind>(kind), file_name_, detail);
+}
+
+std::unique_ptr<Package> Package::create(std::string file_name) {
+  std::unique_ptr<Package> p(new Package());
+  p->file_name_ = std::move(file_name);
+  return p;
+}
+
+std::unique_ptr<Package> Package::open(std::string bytes, std::string file_name, const Limits& limits) {
+  std::unique_ptr<Package> p(new Package());
+  p->file_name_ = std::move(file_name);
+  p->limits_ = limits;
+  p->bytes_ = std::move(bytes);
+  const auto K = [](XlsxError::Kind k) { return static_cast<int>(k); };
+  if (p->bytes_.size() > limits.max_file_size) p->fail(K(XlsxError::Kind::TooLarge), "the file is too large");
+
+  zip_error_t err;
+  zip_error_init(&err);
+  auto* src = zip_source_buffer_create(p->bytes_.data(), p->bytes_.size(), 0, &err);
+  if (!src) {
+    zip_error_fini(&err);
+    p->fail(K(XlsxError::Kind::Damaged), "cannot read the file");
+  }
+  p->source_ = src;
+  p->archive_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+  if (!p->archive_) {
+    const int code = zip_error_code_zip(&err);
+    const std::string msg = zip_error_strerror(&err);
+    zip_error_fini(&err);
+    if (code == ZIP_ER_NOZIP) p->fail(K(XlsxError::Kind::NotAWorkbook), "not a zip archive");
+    p->fail(K(XlsxError::Kind::Damaged), "broken zip archive: " + msg);
+  }
+  zip_error_fini(&err);
+
+  const zip_int64_t count = zip_get_num_entries(p->archive_, 0);
+  if (count < 0) p->fail(K(XlsxError::Kind::Damaged), "broken zip archive");
+  if (static_cast<std::uint64_t>(count) > limits.max_entries)
+    p->fail(K(XlsxError::Kind::TooLarge), "too many entries in the archive");
+  std::uint64_t declared_total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(p->archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 || !st.name)
+      p->fail(K(XlsxError::Kind::Damaged), "unreadable zip entry");
+    auto part = std::make_unique<Part>();
+    part->name = st.name;
+    part->index = static_cast<zip_uint64_t>(i);
+    part->size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    part->method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_DEFLATE;
+    part->mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : fixed_mtime();
+    if (part->size > limits.max_part_size)
+      p->fail(K(XlsxError::Kind::TooLarge), "part " + part->name + " is too large");
+    const zip_uint64_t comp = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    if (part->size > limits.ratio_threshold &&
+        (comp == 0 || static_cast<double>(part->size) / static_cast<double>(comp) > limits.max_ratio))
+      p->fail(K(XlsxError::Kind::TooLarge), "part " + part->name + " is compressed suspiciously well");
+    declared_total += part->size;
+    if (declared_total > limits.max_total_size)
+      p->fail(K(XlsxError::Kind::TooLarge), "the workbook's parts are too large in total");
+    const std::string key = lower(part->name);
+    if (p->by_lower_name_.count(key)) p->fail(K(XlsxError::Kind::Damaged), "duplicate entry " + part->name);
+    p->by_lower_name_[key] = p->parts_.size();
+    p->parts_.push_back(std::move(part));
+  }
+  if (!p->has_part(CONTENT_TYPES)) p->fail(K(XlsxError::Kind::NotAWorkbook), "no [Content_Types].xml");
+  return p;
+}
+
+Package::Part* Package::find(std::string_view name) {
+  const auto it = by_lower_name_.find(lower(strip_slash(name)));
+  if (it == by_lower_name_.end()) return nullptr;
+  Part* p = parts_[it->second].get();
+  return p->removed ? nullptr : p;
+}
+
+const Package::Part* Package::find(std::string_view name) const {
+  return const_cast<Package*>(this)->find(name);
+}
+
+Package::Part& Package::require(std::string_view name) {
+  Part* p = find(name);
+  if (!p) fail(static_cast<int>(XlsxError::Kind::Damaged), "missing part " + std::string(name));
+  return *p;
+}
+
+bool Package::has_part(std::string_view name) const { return find(name) != nullptr; }
+
+std::vector<std::string> Package::part_names() const {
+  std::vector<std::string> out;
+  for (const auto& p : parts_)
+    if (!p->removed) out.push_back(p->name);
+  return out;
+}
+
+std::string Package::read(std::string_view name) {
+  Part& part = require(name);
+  if (part.doc) return detail::serialize(*part.doc);
+  if (!part.index) return {};
+  const auto Kd = static_cast<int>(XlsxError::Kind::Damaged);
+  if (part.method != ZIP_CM_STORE && part.method != ZIP_CM_DEFLATE)
+    fail(static_cast<int>(XlsxError::Kind::Unsupported), "part " + part.name + " uses an unsupported compression");
+  zip_file_t* f = zip_fopen_index(archive_, *part.index, 0);
+  if (!f) {
+    const int code = zip_error_code_zip(zip_get_error(archive_));
+    if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_ENCRNOTSUPP)
+      fail(static_cast<int>(XlsxError::Kind::Unsupported), "part " + part.name + " is encrypted");
+    fail(Kd, "cannot open part " + part.name + ": " + zip_strerror(archive_));
+  }
+  std::string out;
+  out.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(part.size, 64u << 20)));
+  char buf[65536];
+  for (;;) {
+    const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+    if (n < 0) {
+      const std::string msg = zip_file_strerror(f);
+      zip_fclose(f);
+      fail(Kd, "cannot read part " + part.name + ": " + msg);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+    total_read_ += static_cast<std::uint64_t>(n);
+    // The declared sizes were checked on opening; data beyond them means the header lies.
+    if (out.size() > part.size || out.size() > limits_.max_part_size) {
+      zip_fclose(f);
+      fail(static_cast<int>(XlsxError::Kind::TooLarge), "part " + part.name + " is larger than declared");
+    }
+    if (total_read_ > limits_.max_total_size) {
+      zip_fclose(f);
+      fail(static_cast<int>(XlsxError::Kind::TooLarge), "the workbook's parts are too large in total");
+    }
+  }
+  zip_fclose(f);
+  return out;
+}
+
+pugi::xml_document& Package::xml(std::string_view name) {
+  Part& part = require(name);
+  if (part.doc) return *part.doc;
+  part.buffer = read(name);
+  auto doc = std::make_unique<pugi::xml_document>();
+  const auto res = doc->load_buffer_inplace(part.buffer.data(), part.buffer.size(), XML_PARSE, pugi::encoding_auto);
+  if (!res)
+    fail(static_cast<int>(XlsxError::Kind::Damaged),
+         "malformed XML in " + part.name + " at byte " + std::to_string(res.offset) + ": " + res.description());
+  for (pugi::xml_node c = doc->first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_doctype)
+      fail(static_cast<int>(XlsxError::Kind::Unsupported), "part " + part.name + " declares a document type");
+    if (c.type() == pugi::node_declaration) {
+      if (auto enc = c.attribute("encoding")) enc.set_value("UTF-8");  // saved as UTF-8 whatever it was
+    }
+  }
+  if (!doc->document_element())
+    fail(static_cast<int>(XlsxError::Kind::Damaged), "part " + part.name + " holds no XML element");
+  part.doc = std::move(doc);
+  return *part.doc;
+}
+
+void Package::mark_dirty(std::string_view name) { require(name).dirty = true; }
+
+bool Package::is_dirty(std::string_view name) const {
+  const Part* p = find(name);
+  return p && p->dirty;
+}
+
+pugi::xml_document& Package::put_xml(std::string_view name, std::string_view type, std::string_view xml_text) {
+  const std::string clean = strip_slash(name);
+  Part* part = find(clean);
+  if (!part) {
+    auto fresh = std::make_unique<Part>();
+    fresh->name = clean;
+    const std::string key = lower(clean);
+    const auto it = by_lower_name_.find(key);
+    if (it != by_lower_name_.end()) {  // a removed part of that name: replace its slot
+      parts_[it->second] = std::move(fresh);
+      part = parts_[it->second].get();
+    } else {
+      by_lower_name_[key] = parts_.size();
+      parts_.push_back(std::move(fresh));
+      part = parts_.back().get();
+    }
+  }
+  part->index.reset();
+  part->buffer = std::string(xml_text);
+  part->doc = std::make_unique<pugi::xml_document>();
+  const auto res = part->doc->load_buffer_inplace(part->buffer.data(), part->buffer.size(), XML_PARSE);
+  if (!res) throw std::logic_error("invalid built-in XML for " + clean);
+  part->dirty = true;
+  part->removed = false;
+  if (clean != CONTENT_TYPES && !type.empty()) {
+    auto& ct = content_types();
+    auto types = ct.document_element();
+    const std::string pn = "/" + clean;
+    pugi::xml_node found;
+    for (auto o : types.children("Override"))
+      if (lower(o.attribute("PartName").value()) == lower(pn)) found = o;
+    if (!found) {
+      found = types.append_child("Override");
+      found.append_attribute("PartName").set_value(pn.c_str());
+      found.append_attribute("ContentType");
+    }
+    found.attribute("ContentType").set_value(std::string(type).c_str());
+    mark_dirty(CONTENT_TYPES);
+  }
+  return *part->doc;
+}
+
+void Package::remove_part(std::string_view name) {
+  Part* part = find(name);
+  if (!part) return;
+  part->removed = true;
+  part->doc.reset();
+  part->buffer.clear();
+  const std::string rels = rels_part_of(part->name);
+  if (Part* r = find(rels)) r->removed = true;
+  auto& ct = content_types();
+  auto types = ct.document_element();
+  const std::string pn = lower("/" + part->name);
+  for (pugi::xml_node o = types.first_child(); o;) {
+    pugi::xml_node next = o.next_sibling();
+    if (std::string_view(o.name()) == "Override" && lower(o.attribute("PartName").value()) == pn)
+      types.remove_child(o);
+    o = next;
+  }
+  mark_dirty(CONTENT_TYPES);
+}
+
+pugi::xml_document& Package::content_types() {
+  if (!has_part(CONTENT_TYPES)) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Types xmlns=\"";
+    text += NS_CONTENT_TYPES;
+    text += "\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>";
+    return put_xml(CONTENT_TYPES, "", text);
+  }
+  return xml(CONTENT_TYPES);
+}
+
+std::string Package::content_type_of(std::string_view name) {
+  auto types = content_types().document_element();
+  const std::string pn = lower("/" + strip_slash(name));
+  for (auto o : types.children("Override"))
+    if (lower(o.attribute("PartName").value()) == pn) return o.attribute("ContentType").value();
+  const std::string ext = extension_of(name);
+  for (auto d : types.children("Default"))
+    if (lower(d.attribute("Extension").value()) == ext) return d.attribute("ContentType").value();
+  return {};
+}
+
+std::string Package::rels_part_of(std::string_view part) {
+  const std::string p = strip_slash(part);
+  if (p.empty()) return "_rels/.rels";
+  const auto slash = p.rfind('/');
+  if (slash == std::string::npos) return "_rels/" + p + ".rels";
+  return p.substr(0, slash) + "/_rels/" + p.substr(slash + 1) + ".rels";
+}
+
+std::string Package::resolve_target(std::string_view source, std::string_view target) {
+  std::vector<std::string> segments;
+  std::string_view rest = target;
+  if (!target.empty() && target.front() == '/') {
+    rest.remove_prefix(1);
+  } else {
+    const std::string src = strip_slash(source);
+    const auto slash = src.rfind('/');
+    std::string_view dir = slash == std::string::npos ? std::string_view() : std::string_view(src).substr(0, slash);
+    while (!dir.empty()) {
+      const auto s = dir.find('/');
+      segments.emplace_back(dir.substr(0, s));
+      if (s == std::string_view::npos) break;
+      dir.remove_prefix(s + 1);
+    }
+  }
+  while (!rest.empty()) {
+    const auto s = rest.find('/');
+    const std::string_view seg = rest.substr(0, s);
+    if (seg == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      segments.emplace_back(seg);
+    }
+    if (s == std::string_view::npos) break;
+    rest.remove_prefix(s + 1);
+  }
+  std::string out;
+  for (const auto& s : segments) {
+    if (!out.empty()) out += '/';
+    out += s;
+  }
+  return out;
+}
+
+std::vector<Relationship> Package::relationships(std::string_view source) {
+  std::vector<Relationship> out;
+  const std::string rels = rels_part_of(source);
+  if (!has_part(rels)) return out;
+  auto root = xml(rels).document_element();
+  const detail::Names names(root);
+  for (auto r = root.first_child(); r; r = r.next_sibling()) {
+    if (!names.is(r, "Relationship")) continue;
+    Relationship rel;
+    rel.id = r.attribute("Id").value();
+    rel.type = r.attribute("Type").value();
+    rel.external = std::string_view(r.attribute("TargetMode").value()) == "External";
+    rel.target = rel.external ? r.attribute("Target").value() : resolve_target(source, r.attribute("Target").value());
+    out.push_back(std::move(rel));
+  }
+  return out;
+}
+
+std::string Package::add_relationship(std::string_view source, std::string_view type, std::string_view target_part) {
+  const std::string rels = rels_part_of(source);
+  if (!has_part(rels)) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"";
+    text += NS_PACKAGE_RELS;
+    text += "\"></Relationships>";
+    put_xml(rels, "", text);
+  }
+  auto root = xml(rels).document_element();
+  const detail::Names names(root);
+  std::vector<std::string> ids;
+  for (auto r = root.first_child(); r; r = r.next_sibling())
+    if (names.is(r, "Relationship")) ids.emplace_back(r.attribute("Id").value());
+  std::string id;
+  for (std::size_t n = ids.size() + 1;; ++n) {
+    id = "rId" + std::to_string(n);
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) break;
+  }
+  // The target is written relative to the source's folder when it lies below it, else absolute.
+  const std::string src = strip_slash(source);
+  const auto slash = src.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : src.substr(0, slash + 1);
+  const std::string tgt = strip_slash(target_part);
+  const std::string written =
+      (!dir.empty() && tgt.compare(0, dir.size(), dir) == 0) ? tgt.substr(dir.size()) : "/" + tgt;
+  auto r = root.append_child(names.q("Relationship").c_str());
+  r.append_attribute("Id").set_value(id.c_str());
+  r.append_attribute("Type").set_value(std::string(type).c_str());
+  r.append_attribute("Target").set_value(written.c_str());
+  mark_dirty(rels);
+  return id;
+}
+
+void Package::remove_relationship(std::string_view source, std::string_view id) {
+  const std::string rels = rels_part_of(source);
+  if (!has_part(rels)) return;
+  auto root = xml(rels).document_element();
+  const detail::Names names(root);
+  for (auto r = root.first_child(); r; r = r.next_sibling()) {
+    if (names.is(r, "Relationship") && std::string_view(r.attribute("Id").value()) == id) {
+      root.remove_child(r);
+      mark_dirty(rels);
+      return;
+    }
+  }
+}
+
+std::string Package::save() {
+  const auto write_fail = [this](const std::string& detail) {
+    fail(static_cast<int>(XlsxError::Kind::WriteFailed), detail);
+  };
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* out_src = zip_source_buffer_create(nullptr, 0, 0, &err);
+  if (!out_src) write_fail("cannot create the archive in memory");
+  zip_t* out = zip_open_from_source(out_src, ZIP_TRUNCATE, &err);
+  if (!out) {
+    zip_source_free(out_src);
+    zip_error_fini(&err);
+    write_fail("cannot create the archive in memory");
+  }
+  zip_error_fini(&err);
+  zip_source_keep(out_src);
+  std::deque<std::string> texts;  // must outlive zip_close
+  const std::time_t fixed = fixed_mtime();
+  auto abort_with = [&](const std::string& detail) {
+    zip_discard(out);
+    zip_source_free(out_src);
+    write_fail(detail);
+  };
+
+  // [Content_Types].xml first, then every part in package order.
+  std::vector<Part*> order;
+  if (Part* ct = find(CONTENT_TYPES)) order.push_back(ct);
+  for (auto& p : parts_)
+    if (!p->removed && lower(p->name) != lower(std::string(CONTENT_TYPES))) order.push_back(p.get());
+
+  for (Part* p : order) {
+    zip_source_t* s = nullptr;
+    const bool copy_raw = p->index && !p->dirty;
+    if (copy_raw) {
+      s = zip_source_zip(out, archive_, *p->index, 0, 0, -1);
+    } else {
+      texts.push_back(p->doc ? "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" : "");
+      std::string& text = texts.back();
+      if (p->doc) {
+        // The declaration is written here, once: a parsed declaration node is dropped from the output.
+        std::string body = detail::serialize(*p->doc);
+        if (body.rfind("<?xml", 0) == 0) {
+          const auto end = body.find("?>");
+          body.erase(0, end == std::string::npos ? 0 : end + 2);
+          while (!body.empty() && (body.front() == '\n' || body.front() == '\r')) body.erase(0, 1);
+        }
+        text += body;
+      } else {
+        text = read(p->name);
+      }
+      s = zip_source_buffer(out, text.data(), text.size(), 0);
+    }
+    if (!s) abort_with(std::string("cannot add ") + p->name + ": " + zip_strerror(out));
+    const zip_int64_t idx = zip_file_add(out, p->name.c_str(), s, ZIP_FL_ENC_GUESS);
+    if (idx < 0) {
+      zip_source_free(s);
+      abort_with(std::string("cannot add ") + p->name + ": " + zip_strerror(out));
+    }
+    const auto uidx = static_cast<zip_uint64_t>(idx);
+    if (copy_raw) {
+      zip_set_file_compression(out, uidx, p->method, 0);
+      zip_file_set_mtime(out, uidx, p->mtime, 0);
+    } else {
+      zip_set_file_compression(out, uidx, ZIP_CM_DEFLATE, 6);
+      zip_file_set_mtime(out, uidx, fixed, 0);
+    }
+  }
+  if (zip_close(out) != 0) {
+    const std::string msg = zip_strerror(out);
+    zip_discard(out);
+    zip_source_free(out_src);
+    write_fail("cannot write the archive: " + msg);
+  }
+  std::string result;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(out_src, &st) != 0 || zip_source_open(out_src) != 0) {
+    zip_source_free(out_src);
+    write_fail("cannot read back the archive");
+  }
+  result.resize(static_cast<std::size_t>(st.size));
+  const zip_int64_t n = zip_source_read(out_src, result.data(), st.size);
+  zip_source_close(out_src);
+  zip_source_free(out_src);
+  if (n < 0 || static_cast<zip_uint64_t>(n) != st.size) write_fail("cannot read back the archive");
+  return result;
+}
+
+}  // namespace core::xlsx

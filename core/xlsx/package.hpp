@@ -1,0 +1,130 @@
+#pragma once
+// The zip package of an .xlsx file: its parts, content types and relationships. Parts are read
+// only when asked for; parts that are never changed are copied into a saved file as their
+// original compressed bytes.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+struct zip;
+
+namespace core::xlsx {
+
+// Safety limits against hostile or broken files. Sizes are uncompressed bytes.
+struct Limits {
+  std::uint64_t max_file_size = 512ull << 20;   // the .xlsx file itself
+  std::uint64_t max_entries = 20'000;           // zip entries
+  std::uint64_t max_part_size = 256ull << 20;   // one part
+  std::uint64_t max_total_size = 1ull << 30;    // all parts read
+  double max_ratio = 250.0;                     // uncompressed / compressed size of one part...
+  std::uint64_t ratio_threshold = 1ull << 20;   // ...once it is larger than this
+};
+
+// One relationship of a part. `target` is the resolved part name (no leading "/") for internal
+// targets, the target text as written for external ones.
+struct Relationship {
+  std::string id;
+  std::string type;
+  std::string target;
+  bool external = false;
+};
+
+// Well-known relationship and content types.
+namespace rel_type {
+inline constexpr std::string_view OFFICE_DOCUMENT =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+inline constexpr std::string_view WORKSHEET =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+inline constexpr std::string_view STYLES =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+inline constexpr std::string_view SHARED_STRINGS =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings";
+inline constexpr std::string_view CALC_CHAIN =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
+// Whether a relationship type is `known` in either the transitional or the strict vocabulary.
+bool matches(std::string_view type, std::string_view known);
+}  // namespace rel_type
+
+namespace content_type {
+inline constexpr std::string_view WORKSHEET =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+inline constexpr std::string_view STYLES =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+}  // namespace content_type
+
+// The package. Not thread-safe; one owner at a time.
+class Package {
+ public:
+  ~Package();
+  Package(const Package&) = delete;
+  Package& operator=(const Package&) = delete;
+
+  // Opens the bytes of an .xlsx file. `file_name` names the file in errors. Throws XlsxError.
+  static std::unique_ptr<Package> open(std::string bytes, std::string file_name, const Limits& limits);
+  // An empty package (no parts) for a new workbook.
+  static std::unique_ptr<Package> create(std::string file_name);
+
+  const std::string& file_name() const { return file_name_; }
+  const Limits& limits() const { return limits_; }
+
+  bool has_part(std::string_view name) const;
+  // The part's bytes, uncompressed. Throws XlsxError when missing, damaged or over a limit.
+  std::string read(std::string_view name);
+  // The part parsed as XML (kept, so edits to it are saved once it is marked dirty). Whitespace
+  // of a text node that holds nothing else is kept; a document type declaration is refused.
+  pugi::xml_document& xml(std::string_view name);
+  // Records that the parsed XML of a part was changed; it is serialised on save.
+  void mark_dirty(std::string_view name);
+  bool is_dirty(std::string_view name) const;
+  // Adds (or replaces) a part with the given XML and content type (an Override entry).
+  pugi::xml_document& put_xml(std::string_view name, std::string_view content_type, std::string_view xml_text);
+  // Removes a part, its own relationships part and its content-type override.
+  void remove_part(std::string_view name);
+  // Names of every part, in package order.
+  std::vector<std::string> part_names() const;
+
+  // The content type of a part (Override, else Default by extension); empty when none.
+  std::string content_type_of(std::string_view name);
+
+  // The relationships of a part ("" for the package root).
+  std::vector<Relationship> relationships(std::string_view source);
+  // Adds a relationship to an internal part; returns its new id.
+  std::string add_relationship(std::string_view source, std::string_view type, std::string_view target_part);
+  void remove_relationship(std::string_view source, std::string_view id);
+
+  // Writes the package as the bytes of a zip file: changed and new parts serialised, every other
+  // entry copied with its original compressed bytes. Throws XlsxError (WriteFailed).
+  std::string save();
+
+  // The relationships part of a part: "xl/workbook.xml" gives "xl/_rels/workbook.xml.rels".
+  static std::string rels_part_of(std::string_view part);
+  // Resolves a relationship target against the folder of its source part.
+  static std::string resolve_target(std::string_view source, std::string_view target);
+
+ private:
+  struct Part;
+  Package() = default;
+  Part* find(std::string_view name);
+  const Part* find(std::string_view name) const;
+  Part& require(std::string_view name);
+  pugi::xml_document& content_types();
+  [[noreturn]] void fail(int kind, const std::string& detail) const;
+
+  std::string file_name_;
+  Limits limits_;
+  std::string bytes_;         // the original file
+  void* source_ = nullptr;    // zip_source_t over bytes_
+  zip* archive_ = nullptr;    // the original archive, read-only
+  std::vector<std::unique_ptr<Part>> parts_;
+  std::map<std::string, std::size_t> by_lower_name_;
+  std::uint64_t total_read_ = 0;
+};
+
+}  // namespace core::xlsx

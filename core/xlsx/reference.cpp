@@ -1,0 +1,287 @@
+#include "core/xlsx/reference.hpp"
+
+#include <stdexcept>
+
+namespace core::xlsx {
+
+namespace {
+
+bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Characters of a name, number or reference in formula text.
+bool is_run_char(char c) {
+  return is_alpha(c) || is_digit(c) || c == '_' || c == '.' || c == '$' || c == '\\' || c == '?' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+struct RefPart {
+  bool col_abs = false, row_abs = false;
+  std::uint32_t column = 0, row = 0;
+};
+
+// "$A$1" style: every part present.
+std::optional<RefPart> parse_ref(std::string_view s) {
+  RefPart p;
+  std::size_t i = 0;
+  if (i < s.size() && s[i] == '$') p.col_abs = true, ++i;
+  const std::size_t letters = i;
+  while (i < s.size() && is_alpha(s[i])) ++i;
+  const auto col = column_number(s.substr(letters, i - letters));
+  if (!col) return std::nullopt;
+  p.column = *col;
+  if (i < s.size() && s[i] == '$') p.row_abs = true, ++i;
+  const std::size_t digits = i;
+  std::uint64_t row = 0;
+  while (i < s.size() && is_digit(s[i])) {
+    row = row * 10 + static_cast<unsigned>(s[i] - '0');
+    if (row > MAX_ROW) return std::nullopt;
+    ++i;
+  }
+  if (i == digits || i != s.size() || row == 0) return std::nullopt;
+  p.row = static_cast<std::uint32_t>(row);
+  return p;
+}
+
+// "$A" (whole column part)
+std::optional<RefPart> parse_column_part(std::string_view s) {
+  RefPart p;
+  if (!s.empty() && s[0] == '$') p.col_abs = true, s.remove_prefix(1);
+  const auto col = column_number(s);
+  if (!col) return std::nullopt;
+  p.column = *col;
+  return p;
+}
+
+// "$5" (whole row part)
+std::optional<RefPart> parse_row_part(std::string_view s) {
+  RefPart p;
+  if (!s.empty() && s[0] == '$') p.row_abs = true, s.remove_prefix(1);
+  if (s.empty() || s.size() > 7) return std::nullopt;
+  std::uint32_t row = 0;
+  for (char c : s) {
+    if (!is_digit(c)) return std::nullopt;
+    row = row * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (row == 0 || row > MAX_ROW) return std::nullopt;
+  p.row = row;
+  return p;
+}
+
+bool shift(std::uint32_t& value, std::int64_t by, std::uint32_t max) {
+  const std::int64_t v = static_cast<std::int64_t>(value) + by;
+  if (v < 1 || v > max) return false;
+  value = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+std::string column_letters(std::uint32_t column) {
+  if (column < 1 || column > MAX_COLUMN) throw std::out_of_range("column number out of range");
+  std::string out;
+  while (column > 0) {
+    const std::uint32_t rem = (column - 1) % 26;
+    out.insert(out.begin(), static_cast<char>('A' + rem));
+    column = (column - 1) / 26;
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> column_number(std::string_view letters) {
+  if (letters.empty() || letters.size() > 3) return std::nullopt;
+  std::uint32_t n = 0;
+  for (char c : letters) {
+    if (!is_alpha(c)) return std::nullopt;
+    n = n * 26 + static_cast<std::uint32_t>((c | 0x20) - 'a' + 1);
+  }
+  if (n > MAX_COLUMN) return std::nullopt;
+  return n;
+}
+
+std::string cell_reference(std::uint32_t row, std::uint32_t column) {
+  return column_letters(column) + std::to_string(row);
+}
+
+std::optional<CellPos> parse_cell_reference(std::string_view text) {
+  const auto p = parse_ref(text);
+  if (!p) return std::nullopt;
+  return CellPos{p->row, p->column};
+}
+
+std::optional<Range> parse_range(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    const auto p = parse_cell_reference(text);
+    if (!p) return std::nullopt;
+    return Range{*p, *p};
+  }
+  const auto a = text.substr(0, colon);
+  const auto b = text.substr(colon + 1);
+  Range r;
+  if (const auto pa = parse_cell_reference(a), pb = parse_cell_reference(b); pa && pb) {
+    r = {*pa, *pb};
+  } else if (const auto ca = parse_column_part(a), cb = parse_column_part(b); ca && cb) {
+    r = {{1, ca->column}, {MAX_ROW, cb->column}};
+  } else if (const auto ra = parse_row_part(a), rb = parse_row_part(b); ra && rb) {
+    r = {{ra->row, 1}, {rb->row, MAX_COLUMN}};
+  } else {
+    return std::nullopt;
+  }
+  if (r.first.row > r.last.row) std::swap(r.first.row, r.last.row);
+  if (r.first.column > r.last.column) std::swap(r.first.column, r.last.column);
+  return r;
+}
+
+std::string range_text(const Range& range) {
+  if (range.first == range.last) return cell_reference(range.first.row, range.first.column);
+  return cell_reference(range.first.row, range.first.column) + ":" +
+         cell_reference(range.last.row, range.last.column);
+}
+
+std::string quote_sheet_title(std::string_view title) {
+  std::string out = "'";
+  for (char c : title) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
+}
+
+std::optional<Range> range_after_row_deletion(const Range& range, std::uint32_t row) {
+  Range r = range;
+  if (r.first.row == 1 && r.last.row == MAX_ROW) return r;  // whole columns stay whole columns
+  if (r.last.row < row) return r;
+  if (r.first.row > row) {
+    --r.first.row;
+    --r.last.row;
+    return r;
+  }
+  if (r.first.row == r.last.row) return std::nullopt;
+  --r.last.row;
+  return r;
+}
+
+std::string sqref_after_row_deletion(std::string_view sqref, std::uint32_t row) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < sqref.size()) {
+    while (pos < sqref.size() && sqref[pos] == ' ') ++pos;
+    std::size_t end = pos;
+    while (end < sqref.size() && sqref[end] != ' ') ++end;
+    if (end == pos) break;
+    const auto token = sqref.substr(pos, end - pos);
+    pos = end;
+    const auto range = parse_range(token);
+    std::string kept;
+    if (!range) {
+      kept = std::string(token);  // not understood: left as it is
+    } else if (const auto moved = range_after_row_deletion(*range, row)) {
+      kept = (*moved == *range) ? std::string(token) : range_text(*moved);
+    }
+    if (kept.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += kept;
+  }
+  return out;
+}
+
+std::string translate_formula(std::string_view f, std::int64_t rows, std::int64_t columns) {
+  std::string out;
+  out.reserve(f.size() + 8);
+  const std::size_t n = f.size();
+  auto shifted_ref = [&](const RefPart& p0) -> std::optional<std::string> {
+    RefPart p = p0;
+    if (!p.col_abs && !shift(p.column, columns, MAX_COLUMN)) return std::nullopt;
+    if (!p.row_abs && !shift(p.row, rows, MAX_ROW)) return std::nullopt;
+    std::string s;
+    if (p.col_abs) s += '$';
+    s += column_letters(p.column);
+    if (p.row_abs) s += '$';
+    s += std::to_string(p.row);
+    return s;
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = f[i];
+    if (c == '"' || c == '\'') {  // a string, or a quoted sheet name: copied with doubled quotes
+      std::size_t j = i + 1;
+      while (j < n) {
+        if (f[j] == c) {
+          if (j + 1 < n && f[j + 1] == c) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      const std::size_t end = j < n ? j + 1 : n;
+      out.append(f.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (c == '[') {  // structured reference or external book: copied up to the matching bracket
+      int depth = 0;
+      std::size_t j = i;
+      for (; j < n; ++j) {
+        if (f[j] == '[') ++depth;
+        else if (f[j] == ']' && --depth == 0) break;
+      }
+      const std::size_t end = j < n ? j + 1 : n;
+      out.append(f.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (!is_run_char(c)) {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < n && is_run_char(f[j])) ++j;
+    const auto run = f.substr(i, j - i);
+    const char next = j < n ? f[j] : '\0';
+    if (next == '!' || next == '(' || next == '[') {  // sheet name, function, table name
+      out.append(run);
+      i = j;
+      continue;
+    }
+    if (next == ':' && j + 1 < n && is_run_char(f[j + 1])) {
+      std::size_t k = j + 1;
+      while (k < n && is_run_char(f[k])) ++k;
+      const auto run2 = f.substr(j + 1, k - j - 1);
+      const auto ca = parse_column_part(run), cb = parse_column_part(run2);
+      const auto ra = parse_row_part(run), rb = parse_row_part(run2);
+      if ((ca && cb) || (ra && rb)) {
+        bool ok = true;
+        std::string a, b;
+        for (int side = 0; side < 2; ++side) {
+          RefPart p = side == 0 ? (ca ? *ca : *ra) : (cb ? *cb : *rb);
+          std::string& s = side == 0 ? a : b;
+          if (ca) {
+            if (!p.col_abs) ok = ok && shift(p.column, columns, MAX_COLUMN);
+            if (ok) s = (p.col_abs ? "$" : "") + column_letters(p.column);
+          } else {
+            if (!p.row_abs) ok = ok && shift(p.row, rows, MAX_ROW);
+            if (ok) s = (p.row_abs ? "$" : "") + std::to_string(p.row);
+          }
+        }
+        out += ok ? a + ":" + b : std::string("#REF!");
+        i = k;
+        continue;
+      }
+    }
+    if (const auto ref = parse_ref(run)) {
+      const auto s = shifted_ref(*ref);
+      out += s ? *s : std::string("#REF!");
+    } else {
+      out.append(run);
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace core::xlsx

@@ -1,0 +1,829 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/xlsx/errors.hpp"
+#include "core/xlsx/sheet_impl.hpp"
+
+namespace core::xlsx {
+
+using detail::Names;
+
+namespace {
+
+void check_position(std::uint32_t row, std::uint32_t column) {
+  if (row < 1 || row > MAX_ROW || column < 1 || column > MAX_COLUMN)
+    throw std::out_of_range("cell position outside the sheet");
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// A <v> text read as a number: an integer when written without ".", "e" or "E" and in range.
+std::optional<Value> parse_number(std::string_view text) {
+  text = trim(text);
+  if (text.empty()) return std::nullopt;
+  if (text.find_first_of(".eE") == std::string_view::npos) {
+    std::int64_t i = 0;
+    const char* begin = text.data() + (text.front() == '+' ? 1 : 0);
+    const auto res = std::from_chars(begin, text.data() + text.size(), i);
+    if (res.ec == std::errc() && res.ptr == text.data() + text.size()) return Value{i};
+  }
+  double d = 0;
+  const char* begin = text.data() + (text.front() == '+' ? 1 : 0);
+  const auto res = std::from_chars(begin, text.data() + text.size(), d);
+  if (res.ec == std::errc::result_out_of_range || (res.ec == std::errc() && res.ptr == text.data() + text.size()))
+    return Value{d};
+  return std::nullopt;
+}
+
+// Parses the "r" attribute of a cell: row and column, or nothing.
+bool parse_cell_r(const char* r, std::uint32_t& row, std::uint32_t& column) {
+  const auto pos = parse_cell_reference(r);
+  if (!pos) return false;
+  row = pos->row;
+  column = pos->column;
+  return true;
+}
+
+bool needs_preserve(std::string_view s) {
+  if (s.empty()) return false;
+  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  return ws(s.front()) || ws(s.back());
+}
+
+}  // namespace
+
+Sheet::Sheet(Workbook& book, std::string title, std::string part, SheetState state)
+    : book_(book), title_(std::move(title)), part_(std::move(part)), state_(state), impl_(std::make_unique<Impl>()) {}
+
+Sheet::~Sheet() = default;
+
+// ------------------------------------------------------------------------------------------------
+// Loading
+
+void Sheet::Impl::load(Sheet& sheet) {
+  if (loaded) return;
+  const std::string& file = sheet.book_.file_name();
+  if (!worksheet) {
+    loaded = true;
+    return;
+  }
+  root = sheet.book_.package_->xml(sheet.part_).document_element();
+  names = Names(root);
+  q_row = names.q("row");
+  q_c = names.q("c");
+  q_v = names.q("v");
+  q_f = names.q("f");
+  q_is = names.q("is");
+  q_t = names.q("t");
+  auto data = root.child(names.q("sheetData").c_str());
+  std::uint32_t prev_row = 0;
+  bool sorted = true;
+  for (auto r = data.first_child(); r; r = r.next_sibling()) {
+    if (r.name() != q_row) continue;
+    std::uint32_t number = prev_row + 1;
+    if (auto attr = r.attribute("r")) {
+      const auto n = detail::attr_uint(attr, 0);
+      if (n == 0) throw XlsxError(XlsxError::Kind::Damaged, file, "bad row number in sheet " + sheet.title_);
+      if (n > MAX_ROW) throw XlsxError(XlsxError::Kind::TooLarge, file, "row beyond the sheet's limit in " + sheet.title_);
+      number = static_cast<std::uint32_t>(n);
+    }
+    if (number > MAX_ROW) throw XlsxError(XlsxError::Kind::TooLarge, file, "row beyond the sheet's limit in " + sheet.title_);
+    if (number <= prev_row) sorted = false;
+    prev_row = number;
+    RowSlot slot{number, number, r, {}};
+    std::uint32_t prev_col = 0;
+    bool cells_sorted = true;
+    for (auto c = r.first_child(); c; c = c.next_sibling()) {
+      if (c.name() != q_c) continue;
+      std::uint32_t col = prev_col + 1;
+      if (auto attr = c.attribute("r")) {
+        std::uint32_t crow = 0;
+        if (!parse_cell_r(attr.value(), crow, col))
+          throw XlsxError(XlsxError::Kind::Damaged, file, "bad cell reference in sheet " + sheet.title_);
+        if (crow != number)
+          throw XlsxError(XlsxError::Kind::Damaged, file, "a cell outside its row in sheet " + sheet.title_);
+      } else if (col > MAX_COLUMN) {
+        throw XlsxError(XlsxError::Kind::TooLarge, file, "column beyond the sheet's limit in " + sheet.title_);
+      }
+      if (col <= prev_col) cells_sorted = false;
+      prev_col = col;
+      slot.cells.push_back({col, c});
+      if (auto f = c.child(q_f.c_str())) {
+        const std::string_view t = f.attribute("t").value();
+        if (t == "shared" && f.attribute("ref") && *f.text().get())
+          shared[f.attribute("si").value()] = {number, col, f, true, f.attribute("si").value(), f.text().get()};
+        else if (t == "array" || t == "dataTable")
+          arrays.push_back({number, col, f, false, {}, f.text().get()});
+      }
+    }
+    if (!cells_sorted) {
+      std::stable_sort(slot.cells.begin(), slot.cells.end(),
+                       [](const CellSlot& a, const CellSlot& b) { return a.column < b.column; });
+      for (std::size_t i = 1; i < slot.cells.size(); ++i)
+        if (slot.cells[i].column == slot.cells[i - 1].column)
+          throw XlsxError(XlsxError::Kind::Damaged, file, "a cell appears twice in sheet " + sheet.title_);
+    }
+    rows.push_back(std::move(slot));
+  }
+  if (!sorted) {
+    std::stable_sort(rows.begin(), rows.end(), [](const RowSlot& a, const RowSlot& b) { return a.number < b.number; });
+    for (std::size_t i = 1; i < rows.size(); ++i)
+      if (rows[i].number == rows[i - 1].number)
+        throw XlsxError(XlsxError::Kind::Damaged, file, "a row appears twice in sheet " + sheet.title_);
+  }
+  loaded = true;
+}
+
+Sheet::Impl::RowSlot* Sheet::Impl::find_row(std::uint32_t row) {
+  auto it = std::lower_bound(rows.begin(), rows.end(), row, [](const RowSlot& r, std::uint32_t n) { return r.number < n; });
+  return (it != rows.end() && it->number == row) ? &*it : nullptr;
+}
+
+Sheet::Impl::CellSlot* Sheet::Impl::find_cell(RowSlot& row, std::uint32_t column) {
+  auto it = std::lower_bound(row.cells.begin(), row.cells.end(), column,
+                             [](const CellSlot& c, std::uint32_t n) { return c.column < n; });
+  return (it != row.cells.end() && it->column == column) ? &*it : nullptr;
+}
+
+Cell Sheet::Impl::read(Sheet& sheet, const RowSlot& row, const CellSlot& slot) {
+  Cell out;
+  out.row = row.number;
+  out.column = slot.column;
+  const pugi::xml_node c = slot.node;
+  out.style = static_cast<std::uint32_t>(detail::attr_uint(c.attribute("s"), 0));
+  if (auto f = c.child(q_f.c_str())) {
+    const std::string_view t = f.attribute("t").value();
+    const char* text = f.text().get();
+    if (t == "shared" && !*text) {
+      std::string formula;
+      if (const auto m = shared.find(f.attribute("si").value()); m != shared.end())
+        formula = translate_formula(m->second.text, static_cast<std::int64_t>(row.number) - m->second.row,
+                                    static_cast<std::int64_t>(slot.column) - m->second.column);
+      out.formula = detail::decode_escapes(formula);
+    } else {
+      out.formula = detail::decode_escapes(text);
+    }
+  }
+  const std::string_view t = c.attribute("t").value();
+  const pugi::xml_node v = c.child(q_v.c_str());
+  if (t == "inlineStr") {
+    if (auto is = c.child(q_is.c_str())) out.value = detail::string_item_text(is, names);
+    else if (v) out.value = detail::decode_escapes(v.text().get());
+    return out;
+  }
+  if (!v) return out;
+  const std::string_view vt = v.text().get();
+  if (t == "s") {
+    const auto idx = parse_number(vt);
+    if (!idx || !std::holds_alternative<std::int64_t>(*idx) || std::get<std::int64_t>(*idx) < 0)
+      throw XlsxError(XlsxError::Kind::Damaged, sheet.book_.file_name(), "bad shared-string index in " + sheet.title_);
+    out.value = sheet.book_.shared_string(static_cast<std::size_t>(std::get<std::int64_t>(*idx)));
+  } else if (t == "str") {
+    out.value = detail::decode_escapes(vt);
+  } else if (t == "b") {
+    const auto b = trim(vt);
+    out.value = (b == "1" || b == "true");
+  } else if (t == "e") {
+    out.value = ErrorValue{std::string(trim(vt))};
+  } else if (t == "d") {
+    if (auto d = parse_iso_datetime(trim(vt))) out.value = *d;
+    else out.value = std::string(vt);
+  } else {
+    auto number = parse_number(vt);
+    if (!number) {
+      if (!trim(vt).empty()) out.value = std::string(vt);
+      return out;
+    }
+    out.value = *number;
+    const NumberKind kind = sheet.book_.number_kind(out.style);
+    if (kind != NumberKind::Plain) {
+      const double serial = std::holds_alternative<std::int64_t>(*number)
+                                ? static_cast<double>(std::get<std::int64_t>(*number))
+                                : std::get<double>(*number);
+      if (kind == NumberKind::Duration) {
+        if (auto d = serial_to_duration(serial)) out.value = *d;
+      } else if (auto d = serial_to_date(serial, sheet.book_.date1904())) {
+        out.value = *d;
+      }
+    }
+  }
+  return out;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Reading
+
+Extent Sheet::extent() {
+  impl_->load(*this);
+  Extent e;
+  for (const auto& r : impl_->rows) {
+    if (r.cells.empty()) continue;
+    e.last_row = std::max(e.last_row, r.number);
+    e.last_column = std::max(e.last_column, r.cells.back().column);
+  }
+  return e;
+}
+
+std::vector<std::uint32_t> Sheet::used_rows() {
+  impl_->load(*this);
+  std::vector<std::uint32_t> out;
+  for (const auto& r : impl_->rows)
+    if (!r.cells.empty()) out.push_back(r.number);
+  return out;
+}
+
+std::vector<Cell> Sheet::row_cells(std::uint32_t row) {
+  impl_->load(*this);
+  std::vector<Cell> out;
+  if (auto* r = impl_->find_row(row))
+    for (const auto& c : r->cells) out.push_back(impl_->read(*this, *r, c));
+  return out;
+}
+
+void Sheet::for_each_cell(const std::function<void(const Cell&)>& fn) {
+  impl_->load(*this);
+  for (const auto& r : impl_->rows)
+    for (const auto& c : r.cells) fn(impl_->read(*this, r, c));
+}
+
+std::optional<Cell> Sheet::cell(std::uint32_t row, std::uint32_t column) {
+  check_position(row, column);
+  impl_->load(*this);
+  auto* r = impl_->find_row(row);
+  if (!r) return std::nullopt;
+  auto* c = impl_->find_cell(*r, column);
+  if (!c) return std::nullopt;
+  return impl_->read(*this, *r, *c);
+}
+
+Value Sheet::value(std::uint32_t row, std::uint32_t column) {
+  auto c = cell(row, column);
+  return c ? c->value : Value{};
+}
+
+std::vector<Range> Sheet::merged_ranges() {
+  impl_->load(*this);
+  std::vector<Range> out;
+  if (!impl_->worksheet) return out;
+  const Names& n = impl_->names;
+  for (auto m : detail::children(impl_->root.child(n.q("mergeCells").c_str()), n, "mergeCell"))
+    if (auto r = parse_range(m.attribute("ref").value())) out.push_back(*r);
+  return out;
+}
+
+std::vector<ListValidation> Sheet::list_validations() {
+  impl_->load(*this);
+  std::vector<ListValidation> out;
+  if (!impl_->worksheet) return out;
+  const Names& n = impl_->names;
+  for (auto dv : detail::children(impl_->root.child(n.q("dataValidations").c_str()), n, "dataValidation")) {
+    if (std::string_view(dv.attribute("type").value()) != "list") continue;
+    ListValidation v;
+    v.range = dv.attribute("sqref").value();
+    v.allow_blank = detail::attr_true(dv.attribute("allowBlank"));
+    v.show_error = detail::attr_true(dv.attribute("showErrorMessage"));
+    const std::string f = dv.child(n.q("formula1").c_str()).text().get();
+    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') {
+      const std::string inner = f.substr(1, f.size() - 2);
+      std::size_t pos = 0;
+      while (true) {
+        const auto comma = inner.find(',', pos);
+        v.items.push_back(inner.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+      }
+    } else {
+      v.source = f;
+    }
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+std::optional<double> Sheet::column_width(std::uint32_t column) {
+  impl_->load(*this);
+  if (!impl_->worksheet) return std::nullopt;
+  const Names& n = impl_->names;
+  for (auto col : detail::children(impl_->root.child(n.q("cols").c_str()), n, "col")) {
+    const auto lo = detail::attr_uint(col.attribute("min"), 0), hi = detail::attr_uint(col.attribute("max"), 0);
+    if (lo <= column && column <= hi && col.attribute("width")) return col.attribute("width").as_double();
+  }
+  return std::nullopt;
+}
+
+std::optional<CellPos> Sheet::frozen_at() {
+  impl_->load(*this);
+  if (!impl_->worksheet) return std::nullopt;
+  const Names& n = impl_->names;
+  auto pane = impl_->root.child(n.q("sheetViews").c_str()).child(n.q("sheetView").c_str()).child(n.q("pane").c_str());
+  const std::string_view state = pane.attribute("state").value();
+  if (!pane || (state != "frozen" && state != "frozenSplit")) return std::nullopt;
+  if (auto pos = parse_cell_reference(pane.attribute("topLeftCell").value())) return pos;
+  const auto x = detail::attr_uint(pane.attribute("xSplit"), 0), y = detail::attr_uint(pane.attribute("ySplit"), 0);
+  return CellPos{static_cast<std::uint32_t>(y + 1), static_cast<std::uint32_t>(x + 1)};
+}
+
+// ------------------------------------------------------------------------------------------------
+// Editing helpers
+
+void Sheet::Impl::changed(Sheet& sheet) {
+  sheet.book_.package_->mark_dirty(sheet.part_);
+  sheet.book_.touch();
+}
+
+pugi::xml_node Sheet::Impl::sheet_data(Sheet& sheet) {
+  if (!worksheet)
+    throw XlsxError(XlsxError::Kind::InvalidOperation, sheet.book_.file_name(), sheet.title_ + " is not a worksheet");
+  return detail::ensure_child(root, names, "sheetData", detail::worksheet_order());
+}
+
+Sheet::Impl::RowSlot& Sheet::Impl::ensure_row(Sheet& sheet, std::uint32_t row) {
+  auto it = std::lower_bound(rows.begin(), rows.end(), row, [](const RowSlot& r, std::uint32_t n) { return r.number < n; });
+  if (it != rows.end() && it->number == row) return *it;
+  auto data = sheet_data(sheet);
+  pugi::xml_node node = it != rows.end() ? data.insert_child_before(q_row.c_str(), it->node) : data.append_child(q_row.c_str());
+  node.append_attribute("r") = std::to_string(row).c_str();
+  return *rows.insert(it, RowSlot{row, row, node, {}});
+}
+
+Sheet::Impl::CellSlot& Sheet::Impl::ensure_cell(Sheet&, RowSlot& row, std::uint32_t column) {
+  auto it = std::lower_bound(row.cells.begin(), row.cells.end(), column,
+                             [](const CellSlot& c, std::uint32_t n) { return c.column < n; });
+  if (it != row.cells.end() && it->column == column) return *it;
+  pugi::xml_node node = it != row.cells.end() ? row.node.insert_child_before(q_c.c_str(), it->node)
+                                              : row.node.append_child(q_c.c_str());
+  node.append_attribute("r") = cell_reference(row.number, column).c_str();
+  row.node.remove_attribute("spans");  // a hint of the used columns; it may no longer hold
+  return *row.cells.insert(it, CellSlot{column, node});
+}
+
+void Sheet::Impl::strip_content(pugi::xml_node c) {
+  c.remove_child(q_f.c_str());
+  c.remove_child(q_v.c_str());
+  c.remove_child(q_is.c_str());
+  c.remove_attribute("t");
+  c.remove_attribute("cm");
+  c.remove_attribute("vm");
+}
+
+void Sheet::Impl::expand_shared(const std::string& si) {
+  const auto m = shared.find(si);
+  if (m == shared.end()) return;
+  const RangedFormula master = m->second;
+  shared.erase(m);
+  for (auto& r : rows) {
+    if (r.number < master.row) continue;
+    for (auto& c : r.cells) {
+      auto f = c.node.child(q_f.c_str());
+      if (!f || std::string_view(f.attribute("t").value()) != "shared" || si != f.attribute("si").value()) continue;
+      const std::string text = (r.number == master.row && c.column == master.column)
+                                   ? master.text
+                                   : translate_formula(master.text, static_cast<std::int64_t>(r.number) - master.row,
+                                                       static_cast<std::int64_t>(c.column) - master.column);
+      f.remove_attribute("t");
+      f.remove_attribute("si");
+      f.remove_attribute("ref");
+      f.text().set(text.c_str());
+    }
+  }
+}
+
+void Sheet::Impl::expand_if_master(const CellSlot& cell, std::uint32_t row) {
+  const auto f = cell.node.child(q_f.c_str());
+  if (!f || std::string_view(f.attribute("t").value()) != "shared") return;
+  const auto m = shared.find(f.attribute("si").value());
+  if (m != shared.end() && m->second.row == row && m->second.column == cell.column) expand_shared(m->first);
+}
+
+void Sheet::Impl::sync(Sheet& sheet) {
+  if (!loaded || !worksheet || !sheet.book_.package_->is_dirty(sheet.part_)) return;
+  if (renumbered) {
+    for (auto& r : rows) {
+      if (r.number == r.xml_number) continue;
+      detail::set_attr(r.node, "r", std::to_string(r.number));
+      for (auto& c : r.cells) detail::set_attr(c.node, "r", cell_reference(r.number, c.column));
+      r.xml_number = r.number;
+    }
+    renumbered = false;
+  }
+  std::uint32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+  for (const auto& r : rows) {
+    if (r.cells.empty()) continue;
+    if (!r0) r0 = r.number;
+    r1 = r.number;
+    c0 = c0 ? std::min(c0, r.cells.front().column) : r.cells.front().column;
+    c1 = std::max(c1, r.cells.back().column);
+  }
+  auto dim = detail::ensure_child(root, names, "dimension", detail::worksheet_order());
+  detail::set_attr(dim, "ref", r0 ? range_text({{r0, c0}, {r1, c1}}) : std::string("A1"));
+}
+
+void Sheet::Impl::set_selected(Sheet& sheet, bool selected) {
+  auto& pkg = *sheet.book_.package_;
+  if (!loaded || !worksheet) {
+    // Sheets not read yet are only parsed when they carry the attribute.
+    if (!selected && pkg.read(sheet.part_).find("tabSelected") == std::string::npos) return;
+  }
+  pugi::xml_node r = loaded && worksheet ? root : pkg.xml(sheet.part_).document_element();
+  const Names n(r);
+  auto views = r.child(n.q("sheetViews").c_str());
+  if (!views && selected && worksheet) views = detail::ensure_child(r, n, "sheetViews", detail::worksheet_order());
+  auto view = views.child(n.q("sheetView").c_str());
+  if (!view && selected && worksheet) {
+    view = views.append_child(n.q("sheetView").c_str());
+    view.append_attribute("workbookViewId") = "0";
+  }
+  bool dirty = false;
+  for (auto v : detail::children(views, n, "sheetView")) {
+    const bool has = detail::attr_true(v.attribute("tabSelected"));
+    if (selected && v == view && !has) {
+      detail::set_attr(v, "tabSelected", "1");
+      dirty = true;
+    } else if (!selected && has) {
+      v.remove_attribute("tabSelected");
+      dirty = true;
+    }
+  }
+  if (dirty) pkg.mark_dirty(sheet.part_);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Editing
+
+void Sheet::set_value(std::uint32_t row, std::uint32_t column, const Value& value) {
+  check_position(row, column);
+  if (is_empty_value(value)) {
+    clear(row, column);
+    return;
+  }
+  const std::string& file = book_.file_name();
+  if (const auto* s = std::get_if<std::string>(&value); s && detail::utf16_length(*s) > MAX_CELL_TEXT)
+    throw XlsxError(XlsxError::Kind::InvalidValue, file, "a cell text longer than 32767 characters");
+  if (const auto* d = std::get_if<double>(&value); d && !std::isfinite(*d))
+    throw XlsxError(XlsxError::Kind::InvalidValue, file, "a number that is not finite");
+  impl_->load(*this);
+  Impl& im = *impl_;
+  im.sheet_data(*this);
+  auto& r = im.ensure_row(*this, row);
+  auto& slot = im.ensure_cell(*this, r, column);
+  im.expand_if_master(slot, row);
+  // Array formulas whose first cell is overwritten disappear with it.
+  im.arrays.erase(std::remove_if(im.arrays.begin(), im.arrays.end(),
+                                 [&](const Impl::RangedFormula& f) { return f.row == row && f.column == column; }),
+                  im.arrays.end());
+  pugi::xml_node c = slot.node;
+  im.strip_content(c);
+  pugi::xml_node before = c.child(im.names.q("extLst").c_str());
+  auto add = [&](const std::string& local) {
+    const std::string q = im.names.q(local);
+    return before ? c.insert_child_before(q.c_str(), before) : c.append_child(q.c_str());
+  };
+  auto set_v = [&](const std::string& text) { add("v").text().set(text.c_str()); };
+  auto ensure_kind = [&](NumberKind kind, const char* code) {
+    const auto s = static_cast<std::uint32_t>(detail::attr_uint(c.attribute("s"), 0));
+    if (book_.number_kind(s) == kind) return;
+    StyleChange change;
+    change.number_format = code;
+    detail::set_attr(c, "s", std::to_string(book_.derive_style(s, change)));
+  };
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          detail::set_attr(c, "t", "inlineStr");
+          auto t = add("is").append_child(im.q_t.c_str());
+          const std::string encoded = detail::encode_text(v);
+          if (needs_preserve(encoded)) t.append_attribute("xml:space") = "preserve";
+          t.text().set(encoded.c_str());
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          set_v(std::to_string(v));
+        } else if constexpr (std::is_same_v<T, double>) {
+          set_v(number_text(v));
+        } else if constexpr (std::is_same_v<T, bool>) {
+          detail::set_attr(c, "t", "b");
+          set_v(v ? "1" : "0");
+        } else if constexpr (std::is_same_v<T, ErrorValue>) {
+          detail::set_attr(c, "t", "e");
+          set_v(detail::encode_text(v.code));
+        } else if constexpr (std::is_same_v<T, DateTime>) {
+          ensure_kind(NumberKind::DateTime, "yyyy-mm-dd hh:mm:ss");
+          set_v(number_text(date_to_serial(v, book_.date1904())));
+        } else if constexpr (std::is_same_v<T, Time>) {
+          ensure_kind(NumberKind::DateTime, "h:mm:ss");
+          set_v(number_text(time_to_serial(v)));
+        } else if constexpr (std::is_same_v<T, Duration>) {
+          ensure_kind(NumberKind::Duration, "[h]:mm:ss");
+          set_v(number_text(duration_to_serial(v)));
+        }
+      },
+      value);
+  im.changed(*this);
+}
+
+void Sheet::clear(std::uint32_t row, std::uint32_t column) {
+  check_position(row, column);
+  impl_->load(*this);
+  Impl& im = *impl_;
+  auto* r = im.find_row(row);
+  if (!r) return;
+  auto* slot = im.find_cell(*r, column);
+  if (!slot) return;
+  im.expand_if_master(*slot, row);
+  im.arrays.erase(std::remove_if(im.arrays.begin(), im.arrays.end(),
+                                 [&](const Impl::RangedFormula& f) { return f.row == row && f.column == column; }),
+                  im.arrays.end());
+  pugi::xml_node c = slot->node;
+  im.strip_content(c);
+  bool bare = !c.first_child();
+  for (auto a : c.attributes()) {
+    const std::string_view name = a.name();
+    if (name == "r" || (name == "s" && detail::attr_uint(a, 0) == 0)) continue;
+    bare = false;
+  }
+  if (bare) {
+    r->node.remove_child(c);
+    r->cells.erase(r->cells.begin() + (slot - r->cells.data()));
+  }
+  im.changed(*this);
+}
+
+std::uint32_t Sheet::append_row(std::span<const Value> values) {
+  const auto used = used_rows();
+  const std::uint32_t row = used.empty() ? 1 : used.back() + 1;
+  if (row > MAX_ROW) throw XlsxError(XlsxError::Kind::InvalidOperation, book_.file_name(), "the sheet is full");
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (!is_empty_value(values[i])) set_value(row, static_cast<std::uint32_t>(i + 1), values[i]);
+  return row;
+}
+
+void Sheet::delete_row(std::uint32_t row) {
+  check_position(row, 1);
+  impl_->load(*this);
+  Impl& im = *impl_;
+  if (!im.worksheet) return;
+  if (im.rows.empty() || im.rows.back().number < row) return;  // below every row: nothing moves
+
+  // Shared formulas whose range the row crosses become one formula per cell first.
+  std::vector<std::string> crossing;
+  for (const auto& [si, f] : im.shared) {
+    const auto ref = parse_range(f.f.attribute("ref").value());
+    const std::uint32_t lo = ref ? ref->first.row : f.row, hi = ref ? ref->last.row : MAX_ROW;
+    if (lo <= row && row <= hi) crossing.push_back(f.si);
+  }
+  for (const auto& si : crossing) im.expand_shared(si);
+
+  auto it = std::lower_bound(im.rows.begin(), im.rows.end(), row,
+                             [](const Impl::RowSlot& r, std::uint32_t n) { return r.number < n; });
+  if (it != im.rows.end() && it->number == row) {
+    it->node.parent().remove_child(it->node);
+    it = im.rows.erase(it);
+  }
+  for (; it != im.rows.end(); ++it) --it->number;
+  im.renumbered = true;
+
+  // Formulas that cover a range: those in the row go, those below move, ranges shrink or move.
+  auto move_formula = [&](Impl::RangedFormula& f) {
+    if (auto ref = parse_range(f.f.attribute("ref").value())) {
+      if (auto moved = range_after_row_deletion(*ref, row); moved && !(*moved == *ref))
+        detail::set_attr(f.f, "ref", range_text(*moved));
+    }
+    if (f.row > row) --f.row;
+  };
+  std::erase_if(im.arrays, [&](const Impl::RangedFormula& f) { return f.row == row; });
+  for (auto& f : im.arrays) move_formula(f);
+  for (auto& [si, f] : im.shared) move_formula(f);  // none of them crosses the row any more
+
+  const Names& n = im.names;
+  auto root = im.root;
+  // Merged cells.
+  if (auto merges = root.child(n.q("mergeCells").c_str())) {
+    for (auto m = merges.first_child(); m;) {
+      auto next = m.next_sibling();
+      if (n.is(m, "mergeCell")) {
+        if (auto ref = parse_range(m.attribute("ref").value())) {
+          auto moved = range_after_row_deletion(*ref, row);
+          if (!moved || moved->first == moved->last) merges.remove_child(m);
+          else if (!(*moved == *ref)) detail::set_attr(m, "ref", range_text(*moved));
+        }
+      }
+      m = next;
+    }
+    if (!merges.child(n.q("mergeCell").c_str())) root.remove_child(merges);
+    else detail::set_attr(merges, "count", std::to_string(detail::children(merges, n, "mergeCell").size()));
+  }
+  // Hyperlinks (and the relationship of an external link that goes away).
+  if (auto links = root.child(n.q("hyperlinks").c_str())) {
+    std::vector<std::string> dropped_ids;
+    for (auto h = links.first_child(); h;) {
+      auto next = h.next_sibling();
+      if (n.is(h, "hyperlink")) {
+        const std::string before = h.attribute("ref").value();
+        const std::string after = sqref_after_row_deletion(before, row);
+        if (after.empty()) {
+          if (auto id = h.attribute(n.rid().c_str())) dropped_ids.emplace_back(id.value());
+          links.remove_child(h);
+        } else if (after != before) {
+          detail::set_attr(h, "ref", after);
+        }
+      }
+      h = next;
+    }
+    for (const auto& id : dropped_ids) {
+      bool used = false;
+      for (auto h : detail::children(links, n, "hyperlink"))
+        if (id == h.attribute(n.rid().c_str()).value()) used = true;
+      if (!used) book_.package_->remove_relationship(part_, id);
+    }
+    if (!links.child(n.q("hyperlink").c_str())) root.remove_child(links);
+  }
+  // Data validations and conditional formats.
+  auto shift_sqref_children = [&](pugi::xml_node box, const char* local) {
+    for (auto e = box.first_child(); e;) {
+      auto next = e.next_sibling();
+      if (n.is(e, local)) {
+        const std::string before = e.attribute("sqref").value();
+        const std::string after = sqref_after_row_deletion(before, row);
+        if (after.empty()) box.remove_child(e);
+        else if (after != before) detail::set_attr(e, "sqref", after);
+      }
+      e = next;
+    }
+  };
+  if (auto dvs = root.child(n.q("dataValidations").c_str())) {
+    shift_sqref_children(dvs, "dataValidation");
+    if (!dvs.child(n.q("dataValidation").c_str())) root.remove_child(dvs);
+    else detail::set_attr(dvs, "count", std::to_string(detail::children(dvs, n, "dataValidation").size()));
+  }
+  shift_sqref_children(root, "conditionalFormatting");
+  // Newer validations and conditional formats kept in extensions name their ranges in <xm:sqref>.
+  if (auto ext = root.child(n.q("extLst").c_str())) {
+    std::vector<pugi::xml_node> sqrefs;
+    for (auto node : ext.select_nodes(".//*[local-name()='sqref']")) sqrefs.push_back(node.node());
+    for (auto s : sqrefs) {
+      const std::string before = s.text().get();
+      const std::string after = sqref_after_row_deletion(before, row);
+      if (after.empty()) s.parent().parent().remove_child(s.parent());
+      else if (after != before) s.text().set(after.c_str());
+    }
+  }
+  im.changed(*this);
+}
+
+void Sheet::set_style(std::uint32_t row, std::uint32_t column, const StyleChange& change) {
+  check_position(row, column);
+  impl_->load(*this);
+  Impl& im = *impl_;
+  im.sheet_data(*this);
+  auto& r = im.ensure_row(*this, row);
+  auto& slot = im.ensure_cell(*this, r, column);
+  const auto base = static_cast<std::uint32_t>(detail::attr_uint(slot.node.attribute("s"), 0));
+  const auto s = book_.derive_style(base, change);
+  if (s == 0) slot.node.remove_attribute("s");
+  else detail::set_attr(slot.node, "s", std::to_string(s));
+  im.changed(*this);
+}
+
+void Sheet::set_style_index(std::uint32_t row, std::uint32_t column, std::uint32_t style) {
+  check_position(row, column);
+  impl_->load(*this);
+  Impl& im = *impl_;
+  im.sheet_data(*this);
+  auto& r = im.ensure_row(*this, row);
+  auto& slot = im.ensure_cell(*this, r, column);
+  if (style == 0) slot.node.remove_attribute("s");
+  else detail::set_attr(slot.node, "s", std::to_string(style));
+  im.changed(*this);
+}
+
+void Sheet::set_column_width(std::uint32_t column, double width) {
+  check_position(1, column);
+  if (!std::isfinite(width) || width < 0 || width > 255)
+    throw XlsxError(XlsxError::Kind::InvalidValue, book_.file_name(), "column width out of range");
+  impl_->load(*this);
+  Impl& im = *impl_;
+  im.sheet_data(*this);
+  const Names& n = im.names;
+  auto cols = detail::ensure_child(im.root, n, "cols", detail::worksheet_order());
+  const std::string qcol = n.q("col");
+  pugi::xml_node target;
+  pugi::xml_node after_all;  // first col element starting beyond the column
+  for (auto c = cols.first_child(); c; c = c.next_sibling()) {
+    if (c.name() != qcol) continue;
+    const auto lo = detail::attr_uint(c.attribute("min"), 0), hi = detail::attr_uint(c.attribute("max"), 0);
+    if (lo <= column && column <= hi) {
+      // Split a range of columns so that only this one changes.
+      if (lo < column) {
+        auto left = cols.insert_copy_before(c, c);
+        detail::set_attr(left, "max", std::to_string(column - 1));
+      }
+      if (hi > column) {
+        auto right = cols.insert_copy_after(c, c);
+        detail::set_attr(right, "min", std::to_string(column + 1));
+      }
+      detail::set_attr(c, "min", std::to_string(column));
+      detail::set_attr(c, "max", std::to_string(column));
+      target = c;
+      break;
+    }
+    if (lo > column && !after_all) after_all = c;
+  }
+  if (!target) {
+    target = after_all ? cols.insert_child_before(qcol.c_str(), after_all) : cols.append_child(qcol.c_str());
+    target.append_attribute("min") = std::to_string(column).c_str();
+    target.append_attribute("max") = std::to_string(column).c_str();
+  }
+  detail::set_attr(target, "width", number_text(width));
+  detail::set_attr(target, "customWidth", "1");
+  im.changed(*this);
+}
+
+void Sheet::freeze_panes(CellPos top_left) {
+  check_position(top_left.row, top_left.column);
+  impl_->load(*this);
+  Impl& im = *impl_;
+  im.sheet_data(*this);
+  const Names& n = im.names;
+  auto views = detail::ensure_child(im.root, n, "sheetViews", detail::worksheet_order());
+  auto view = views.child(n.q("sheetView").c_str());
+  if (!view) {
+    view = views.append_child(n.q("sheetView").c_str());
+    view.append_attribute("workbookViewId") = "0";
+  }
+  view.remove_child(n.q("pane").c_str());
+  while (view.remove_child(n.q("selection").c_str())) {
+  }
+  if (top_left.row > 1 || top_left.column > 1) {
+    const char* active = top_left.row > 1 && top_left.column > 1 ? "bottomRight"
+                         : top_left.row > 1                      ? "bottomLeft"
+                                                                 : "topRight";
+    const std::string ref = cell_reference(top_left.row, top_left.column);
+    auto pane = view.prepend_child(n.q("pane").c_str());
+    if (top_left.column > 1) pane.append_attribute("xSplit") = std::to_string(top_left.column - 1).c_str();
+    if (top_left.row > 1) pane.append_attribute("ySplit") = std::to_string(top_left.row - 1).c_str();
+    pane.append_attribute("topLeftCell") = ref.c_str();
+    pane.append_attribute("activePane") = active;
+    pane.append_attribute("state") = "frozen";
+    auto sel = view.insert_child_after(n.q("selection").c_str(), pane);
+    sel.append_attribute("pane") = active;
+    sel.append_attribute("activeCell") = ref.c_str();
+    sel.append_attribute("sqref") = ref.c_str();
+  }
+  im.changed(*this);
+}
+
+void Sheet::add_list_validation(const ListValidation& v) {
+  const std::string& file = book_.file_name();
+  std::string formula;
+  if (!v.items.empty()) {
+    for (const auto& item : v.items) {
+      if (item.find('"') != std::string::npos)
+        throw XlsxError(XlsxError::Kind::InvalidValue, file, "a list item with a double quote: " + item);
+      if (!formula.empty()) formula += ',';
+      formula += item;
+    }
+    if (detail::utf16_length(formula) > 255)
+      throw XlsxError(XlsxError::Kind::InvalidValue, file, "a drop-down list longer than 255 characters");
+    formula = "\"" + formula + "\"";
+  } else {
+    std::string_view src = v.source;
+    if (!src.empty() && src.front() == '=') src.remove_prefix(1);
+    if (src.empty()) throw XlsxError(XlsxError::Kind::InvalidValue, file, "a drop-down list without items");
+    formula = std::string(src);
+  }
+  std::size_t ranges = 0;
+  for (std::size_t pos = 0; pos < v.range.size();) {
+    const auto end = std::min(v.range.find(' ', pos), v.range.size());
+    if (end > pos) {
+      if (!parse_range(std::string_view(v.range).substr(pos, end - pos)))
+        throw std::invalid_argument("not a cell range: " + v.range);
+      ++ranges;
+    }
+    pos = end + 1;
+  }
+  if (ranges == 0) throw std::invalid_argument("a validation needs a cell range");
+  impl_->load(*this);
+  Impl& im = *impl_;
+  im.sheet_data(*this);
+  const Names& n = im.names;
+  auto box = detail::ensure_child(im.root, n, "dataValidations", detail::worksheet_order());
+  auto dv = box.append_child(n.q("dataValidation").c_str());
+  dv.append_attribute("type") = "list";
+  if (v.allow_blank) dv.append_attribute("allowBlank") = "1";
+  dv.append_attribute("showErrorMessage") = v.show_error ? "1" : "0";  // explicit: readers differ on the default
+  dv.append_attribute("sqref") = v.range.c_str();
+  dv.append_child(n.q("formula1").c_str()).text().set(formula.c_str());
+  std::size_t count = 0;
+  for (auto c = box.first_child(); c; c = c.next_sibling())
+    if (n.is(c, "dataValidation")) ++count;
+  detail::set_attr(box, "count", std::to_string(count));
+  im.changed(*this);
+}
+
+}  // namespace core::xlsx

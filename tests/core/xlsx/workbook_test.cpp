@@ -1,0 +1,642 @@
+#include "core/xlsx/workbook.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/xlsx/errors.hpp"
+#include "tests/core/xlsx/xlsx_fixtures.hpp"
+#include "tests/support/support.hpp"
+
+namespace xl = core::xlsx;
+using nlohmann::json;
+using test_support::TempDir;
+using xlsx_fixtures::python;
+using xlsx_fixtures::python_json;
+
+namespace {
+
+// What `pelantro-dev xlsx dump` says, as {sheet: {ref: [type, value, formula]}} for non-empty cells.
+json dump_cells(const std::filesystem::path& wb) {
+  const auto r = test_support::run_dev({"xlsx", "dump", wb.string()});
+  if (r.status != 0) throw std::runtime_error("dump failed: " + r.err);
+  const json d = json::parse(r.out);
+  json out = json::object();
+  for (const auto& s : d["sheets"]) {
+    json cells = json::object();
+    for (const auto& c : s["cells"])
+      if (c["type"] != "empty" || !c["formula"].is_null())
+        cells[c["ref"].get<std::string>()] = json::array({c["type"], c["value"], c["formula"]});
+    out[s["title"].get<std::string>()] = {{"state", s["state"]}, {"cells", cells}};
+  }
+  return out;
+}
+
+// Compares two cell listings; numbers compared with a relative tolerance of 1e-12.
+void expect_same_cells(const json& ours, const json& theirs) {
+  ASSERT_EQ(ours.size(), theirs.size()) << ours.dump() << "\n" << theirs.dump();
+  for (const auto& [title, sheet] : theirs.items()) {
+    ASSERT_TRUE(ours.contains(title)) << title;
+    EXPECT_EQ(ours[title]["state"], sheet["state"]) << title;
+    const auto& a = ours[title]["cells"];
+    const auto& b = sheet["cells"];
+    for (const auto& [ref, cell] : b.items()) {
+      ASSERT_TRUE(a.contains(ref)) << title << "!" << ref << " missing from our reading: " << cell.dump();
+      const auto& mine = a[ref];
+      if (cell[1].is_number() && mine[1].is_number())
+        EXPECT_NEAR(mine[1].get<double>(), cell[1].get<double>(), 1e-12 * std::max(1.0, std::abs(cell[1].get<double>())))
+            << title << "!" << ref;
+      else
+        EXPECT_EQ(mine[1], cell[1]) << title << "!" << ref;
+      EXPECT_EQ(mine[0], cell[0]) << title << "!" << ref;
+      EXPECT_EQ(mine[2], cell[2]) << title << "!" << ref;
+    }
+    for (const auto& [ref, cell] : a.items())
+      EXPECT_TRUE(b.contains(ref)) << title << "!" << ref << " only in our reading: " << cell.dump();
+  }
+}
+
+class XlsxOpenpyxl : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir();
+    python(xlsx_fixtures::RICH_WORKBOOK, {rich().string(), (*dir_ / "dot.png").string()});
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::filesystem::path rich() { return *dir_ / "rich.xlsx"; }
+  static TempDir* dir_;
+};
+TempDir* XlsxOpenpyxl::dir_ = nullptr;
+
+}  // namespace
+
+TEST_F(XlsxOpenpyxl, DumpAgreesWithOpenpyxl) {
+  expect_same_cells(dump_cells(rich()), python_json(xlsx_fixtures::OPENPYXL_CELLS, {rich().string()}));
+}
+
+TEST_F(XlsxOpenpyxl, ReadsValuesFormulasAndExtent) {
+  auto wb = xl::Workbook::open(rich());
+  EXPECT_EQ(wb->sheet_titles(), (std::vector<std::string>{"Data", "Other", "Secret"}));
+  EXPECT_EQ(wb->sheet_at(2).state(), xl::SheetState::Hidden);
+  auto& data = wb->sheet_at(0);
+  EXPECT_EQ(data.value(2, 8), xl::Value{std::string("   ")});       // blanks are kept
+  EXPECT_EQ(data.value(3, 8), xl::Value{std::string("0042")});
+  EXPECT_EQ(data.value(2, 4), (xl::Value{xl::Time{7, 45, 0, 0}}));    // not 07:44
+  EXPECT_EQ(data.value(6, 3), (xl::Value{xl::DateTime{2025, 3, 1, 7, 45, 0, 0}}));
+  EXPECT_EQ(data.value(2, 5), xl::Value{xl::Duration{(26LL * 3600 + 30 * 60) * 1'000'000}});
+  const auto f = data.cell(3, 9);
+  ASSERT_TRUE(f && f->formula);
+  EXPECT_EQ(*f->formula, "F3*2");
+  EXPECT_TRUE(xl::is_empty_value(f->value));  // openpyxl stores no cached result
+  EXPECT_EQ(data.extent().last_row, 12u);    // the styled cell A12 counts
+  EXPECT_EQ(data.frozen_at(), (xl::CellPos{2, 1}));
+  EXPECT_EQ(data.merged_ranges().size(), 2u);
+  const auto header = wb->style(data.cell(1, 1)->style);
+  EXPECT_TRUE(header.font.bold);
+  EXPECT_EQ(header.fill, "DDE3EA");
+  EXPECT_EQ(data.column_width(2), 20.0);
+}
+
+TEST_F(XlsxOpenpyxl, EditedWorkbookKeepsEverythingUntouched) {
+  const auto out = *dir_ / "edited.xlsx";
+  const auto r = test_support::run_dev({"xlsx", "edit", rich().string(), out.string(), "--set", "Data!B3=Zoe",
+                                        "--set-number", "Data!F6=99", "--set", "Data!H2==SUM(A1:A2)",
+                                        "--delete-row", "Data!4", "--add-sheet", "Added", "--set", "Added!A1=new",
+                                        "--hide", "Added"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // openpyxl reads the result; every untouched cell, style, merge, validation, conditional
+  // format, hyperlink, table and image is compared with the original, rows below 4 moved up.
+  const json problems = python_json(R"PY(
+import openpyxl
+orig_path, new_path = sys.argv[1], sys.argv[2]
+o = openpyxl.load_workbook(orig_path); n = openpyxl.load_workbook(new_path)
+problems = []
+def check(cond, what):
+    if not cond: problems.append(what)
+check(n.sheetnames == ["Data", "Other", "Secret", "Added"], "sheet order %r" % n.sheetnames)
+check(n["Secret"].sheet_state == "hidden" and n["Added"].sheet_state == "hidden", "states")
+check(n["Added"]["A1"].value == "new", "added sheet value")
+od, nd = o["Data"], n["Data"]
+def style(c):
+    return (c.font.b, c.font.i, str(c.font.color.rgb)[-6:] if c.font.color is not None else None,
+            c.fill.fill_type, str(c.fill.fgColor.rgb)[-6:], c.number_format, c.alignment.wrap_text, c.alignment.vertical)
+for row in range(1, 14):
+    src = row if row < 4 else row + 1
+    for col in range(1, 15):
+        a, b = od.cell(src, col), nd.cell(row, col)
+        want = a.value
+        if (row, col) == (3, 2): want = "Zoe"
+        if (row, col) == (5, 6): want = 99
+        if (row, col) == (2, 8): want = "=SUM(A1:A2)"
+        check(b.value == want, "Data %s: %r != %r" % (b.coordinate, b.value, want))
+        if (row, col) == (2, 8): check(b.data_type == "s", "text written as a formula")
+        check(style(a) == style(b), "style of Data %s" % b.coordinate)
+check(nd.row_dimensions[4].height == 30 and nd.row_dimensions[5].height == 40, "row heights moved up")
+check(sorted(str(m) for m in nd.merged_cells.ranges) == ["J2:K3", "J4:K5"], "merges %r" % nd.merged_cells.ranges)
+dvs = sorted((str(d.sqref), d.formula1) for d in nd.data_validations.dataValidation)
+check(dvs == [("G2:G19", '"yes,no"'), ("H4", '"a,b"')], "validations %r" % dvs)
+cfs = [str(r.sqref) for r in nd.conditional_formatting]
+check(cfs == ["F2:F19"], "conditional formats %r" % cfs)
+links = sorted((c.coordinate, c.hyperlink.target) for row in nd.iter_rows() for c in row if c.hyperlink)
+check(links == [("B2", "https://example.org/ana"), ("B5", "https://example.org/dan")], "hyperlinks %r" % links)
+check(len(nd._images) == 1, "image lost")
+check(nd.freeze_panes == "A2", "frozen panes")
+check(nd.column_dimensions["B"].width == 20, "column width")
+for ws in ("Other", "Secret"):
+    for row in o[ws].iter_rows():
+        for c in row:
+            check(n[ws][c.coordinate].value == c.value, "%s %s" % (ws, c.coordinate))
+check("Codes" in n["Other"].tables and n["Other"].tables["Codes"].ref == "A5:B7", "table")
+print(json.dumps(problems))
+)PY",
+                                    {rich().string(), out.string()});
+  EXPECT_TRUE(problems.empty()) << problems.dump(1);
+}
+
+TEST_F(XlsxOpenpyxl, UntouchedPartsAreCopiedByteForByte) {
+  auto wb = xl::Workbook::open(rich());
+  wb->find_sheet("Other")->set_value(1, 1, xl::Value{std::string("changed")});
+  const auto out = *dir_ / "one-edit.xlsx";
+  wb->save(out);
+  const json diff = python_json(R"PY(
+a = zipfile.ZipFile(sys.argv[1]); b = zipfile.ZipFile(sys.argv[2])
+ia = {i.filename: i for i in a.infolist()}; ib = {i.filename: i for i in b.infolist()}
+changed = sorted(n for n in ia if n not in ib or (ia[n].CRC, ia[n].compress_size, ia[n].compress_type) != (ib[n].CRC, ib[n].compress_size, ib[n].compress_type))
+print(json.dumps({"changed": changed, "added": sorted(set(ib) - set(ia))}))
+)PY",
+                                {rich().string(), out.string()});
+  // The edited sheet, and the workbook part that now asks for recalculation; nothing else.
+  EXPECT_EQ(diff["changed"], json::array({"xl/workbook.xml", "xl/worksheets/sheet2.xml"})) << diff.dump();
+  EXPECT_EQ(diff["added"], json::array());
+
+  // Without edits nothing changes, and saving is deterministic.
+  auto same = xl::Workbook::open(rich());
+  const std::string first = same->save_to_bytes();
+  EXPECT_EQ(first, same->save_to_bytes());
+  test_support::write_file(*dir_ / "unchanged.xlsx", first);
+  const json none = python_json(R"PY(
+a = zipfile.ZipFile(sys.argv[1]); b = zipfile.ZipFile(sys.argv[2])
+print(json.dumps([i.filename for i in a.infolist() if (i.CRC, i.compress_size) != (b.getinfo(i.filename).CRC, b.getinfo(i.filename).compress_size)]))
+)PY",
+                                {rich().string(), (*dir_ / "unchanged.xlsx").string()});
+  EXPECT_EQ(none, json::array());
+}
+
+TEST(XlsxWorkbook, DumpAgreesWithOpenpyxlOn1904Dates) {
+  TempDir dir;
+  const auto path = dir / "mac.xlsx";
+  python(R"PY(
+import openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+wb = openpyxl.Workbook(); wb.epoch = CALENDAR_MAC_1904
+ws = wb.active
+ws["A1"] = datetime.datetime(2025, 3, 1, 7, 45); ws["A2"] = datetime.datetime(1904, 1, 2); ws["A3"] = datetime.time(7, 45)
+wb.save(sys.argv[1])
+)PY",
+         {path.string()});
+  EXPECT_TRUE(xl::Workbook::open(path)->date1904());
+  expect_same_cells(dump_cells(path), python_json(xlsx_fixtures::OPENPYXL_CELLS, {path.string()}));
+}
+
+TEST(XlsxWorkbook, ReadsSharedRichInlineAndEscapedStrings) {
+  TempDir dir;
+  const auto path = dir / "strings.xlsx";
+  python(R"PY(
+strings = ['<si><t>plain</t></si>',
+           '<si><r><rPr><b/></rPr><t>bo</t></r><r><t xml:space="preserve">ld </t></r><rPh sb="0" eb="1"><t>PH</t></rPh></si>',
+           '<si><t>tab_x0009_and_x005F_x0041_</t></si>']
+minimal(sys.argv[1], '<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>'
+        '<c r="C1" t="s"><v>2</v></c><c r="D1" t="inlineStr"><is><t xml:space="preserve">   </t></is></c>'
+        '<c r="E1" t="e"><v>#N/A</v></c><c r="F1" t="b"><v>1</v></c><c r="G1" t="str"><f>"a"&amp;"b"</f><v>ab</v></c>'
+        '<c r="H1" t="d"><v>2025-03-01T08:30:00</v></c><c r="I1"><v>123456789012345678901234</v></c></row></sheetData>',
+        strings=strings)
+)PY",
+         {path.string()});
+  auto wb = xl::Workbook::open(path);
+  auto& s = wb->sheet_at(0);
+  EXPECT_EQ(s.value(1, 1), xl::Value{std::string("plain")});
+  EXPECT_EQ(s.value(1, 2), xl::Value{std::string("bold ")});  // runs joined, phonetic text skipped
+  EXPECT_EQ(s.value(1, 3), xl::Value{std::string("tab\tand_x0041_")});
+  EXPECT_EQ(s.value(1, 4), xl::Value{std::string("   ")});
+  EXPECT_EQ(s.value(1, 5), xl::Value{xl::ErrorValue{"#N/A"}});
+  EXPECT_EQ(s.value(1, 6), xl::Value{true});
+  EXPECT_EQ(s.value(1, 7), xl::Value{std::string("ab")});
+  EXPECT_EQ(s.cell(1, 7)->formula, "\"a\"&\"b\"");
+  EXPECT_EQ(s.value(1, 8), (xl::Value{xl::DateTime{2025, 3, 1, 8, 30, 0, 0}}));
+  EXPECT_EQ(s.value(1, 9), xl::Value{1.2345678901234568e23});  // too long for an integer
+}
+
+TEST(XlsxWorkbook, WritesEveryValueKindSoThatOthersReadItBack) {
+  TempDir dir;
+  auto wb = xl::Workbook::create();
+  auto& s = wb->sheet_at(0);
+  const std::vector<xl::Value> values{
+      std::string("=1+1"), std::string("0042"), std::string("  padded  "), std::string("two\nlines"),
+      std::int64_t{-7}, 2.5, true, xl::DateTime{2025, 3, 1, 7, 45, 0, 0}, xl::Time{7, 45, 0, 0},
+      xl::Duration{(26LL * 3600 + 30 * 60) * 1'000'000}, xl::ErrorValue{"#N/A"}};
+  EXPECT_EQ(s.append_row(values), 1u);
+  const auto path = dir / "kinds.xlsx";
+  wb->save(path);
+  auto back = xl::Workbook::open(path);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    EXPECT_EQ(back->sheet_at(0).value(1, static_cast<std::uint32_t>(i + 1)), values[i]) << i;
+  const json theirs = python_json(xlsx_fixtures::OPENPYXL_CELLS, {path.string()});
+  const json cells = theirs["Sheet1"]["cells"];
+  EXPECT_EQ(cells["A1"], json::array({"text", "=1+1", nullptr}));  // text, never a formula
+  EXPECT_EQ(cells["C1"][1], "  padded  ");
+  EXPECT_EQ(cells["H1"][1], "2025-03-01T07:45:00");
+  EXPECT_EQ(cells["I1"][1], "07:45:00");
+  EXPECT_EQ(cells["J1"][1], 95400.0);
+  EXPECT_EQ(cells["K1"], json::array({"error", "#N/A", nullptr}));
+  expect_same_cells(dump_cells(path), theirs);
+
+  // Control characters and texts that look like the file's escapes come back as written.
+  const std::string tricky = "ctl\x01\r_x0041_";
+  s.set_value(2, 1, xl::Value{tricky});
+  EXPECT_EQ(xl::Workbook::open_bytes(wb->save_to_bytes())->sheet_at(0).value(2, 1), xl::Value{tricky});
+
+  // Refused values leave the cell as it was.
+  EXPECT_THROW(s.set_value(1, 1, xl::Value{std::string(40000, 'x')}), xl::XlsxError);
+  EXPECT_THROW(s.set_value(1, 1, xl::Value{std::numeric_limits<double>::infinity()}), xl::XlsxError);
+  EXPECT_EQ(s.value(1, 1), xl::Value{std::string("=1+1")});
+  EXPECT_THROW(s.set_value(0, 1, xl::Value{std::int64_t{1}}), std::out_of_range);
+}
+
+TEST(XlsxWorkbook, BuildsSheetsWithStylesWidthsPanesValidationsAndNames) {
+  TempDir dir;
+  auto wb = xl::Workbook::create();
+  wb->remove_sheet(wb->sheet_at(0));
+  auto& rooms = wb->add_sheet("Rooms");
+  auto& lessons = wb->add_sheet("Lab's lessons");
+  auto& readme = wb->add_sheet("Readme", 0);
+  auto& meta = wb->add_sheet("_META");
+  xl::StyleChange header;
+  header.font = xl::Font{};
+  header.font->bold = true;
+  header.fill = "DDE3EA";
+  for (std::uint32_t c = 1; c <= 3; ++c) {
+    rooms.set_value(1, c, xl::Value{std::string("h") + std::to_string(c)});
+    rooms.set_style(1, c, header);
+    rooms.set_column_width(c, 12 + c);
+  }
+  rooms.set_column_width(2, 44);  // replaces the width just set
+  rooms.freeze_panes({2, 1});
+  xl::ListValidation literal;
+  literal.range = "B2:B1000";
+  literal.items = {"standard", "lab"};
+  rooms.add_list_validation(literal);
+  xl::ListValidation reference;
+  reference.range = "C2:C1000";
+  reference.source = "=pn_rooms_ids";
+  reference.show_error = false;
+  lessons.add_list_validation(reference);
+  xl::StyleChange title;
+  title.font = xl::Font{};
+  title.font->bold = true;
+  title.font->size = 14;
+  title.alignment = xl::Alignment{};
+  title.alignment->wrap = true;
+  title.alignment->vertical = "top";
+  readme.set_value(1, 1, xl::Value{std::string("Title")});
+  readme.set_style(1, 1, title);
+  xl::StyleChange example;
+  example.font = xl::Font{};
+  example.font->italic = true;
+  example.font->color = "808080";
+  lessons.set_style(2, 1, example);
+  lessons.set_style(2, 2, example);
+  wb->set_defined_name(xl::DefinedName{"pn_rooms_ids", "'Rooms'!$A$2:$A$1000", std::nullopt, false});
+  wb->set_defined_name(xl::DefinedName{"PN_ROOMS_IDS", "'Rooms'!$A$2:$A$999", std::nullopt, false});  // same name: replaced
+  wb->set_sheet_state(meta, xl::SheetState::Hidden);
+  wb->set_active_sheet(0);
+  EXPECT_THROW(wb->set_active_sheet(3), xl::XlsxError);
+  EXPECT_EQ(wb->defined_names().size(), 1u);
+
+  const auto path = dir / "built.xlsx";
+  wb->save(path);
+  const json got = python_json(R"PY(
+import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+rooms, lessons, readme = wb["Rooms"], wb["Lab's lessons"], wb["Readme"]
+h = rooms["A1"]
+print(json.dumps({
+  "sheets": wb.sheetnames, "states": [ws.sheet_state for ws in wb], "active": wb.index(wb.active),
+  "header": [h.value, h.font.b, h.font.i, str(h.fill.fgColor.rgb)[-6:], h.fill.fill_type],
+  "widths": [rooms.column_dimensions[c].width for c in "ABC"],
+  "freeze": rooms.freeze_panes,
+  "validations": [[str(d.sqref), d.type, d.formula1, bool(d.allow_blank), bool(d.showErrorMessage)]
+                  for ws in (rooms, lessons) for d in ws.data_validations.dataValidation],
+  "names": [[n.name, n.attr_text] for n in wb.defined_names.definedName],
+  "title": [readme["A1"].font.b, readme["A1"].font.sz, readme["A1"].alignment.wrap_text, readme["A1"].alignment.vertical],
+  "example": [lessons["B2"].font.i, str(lessons["B2"].font.color.rgb)[-6:], lessons["B2"].value],
+}))
+)PY",
+                               {path.string()});
+  EXPECT_EQ(got["sheets"], json::array({"Readme", "Rooms", "Lab's lessons", "_META"}));
+  EXPECT_EQ(got["states"], json::array({"visible", "visible", "visible", "hidden"}));
+  EXPECT_EQ(got["active"], 0);
+  EXPECT_EQ(got["header"], json::array({"h1", true, false, "DDE3EA", "solid"}));
+  EXPECT_EQ(got["widths"], json::array({13.0, 44.0, 15.0}));
+  EXPECT_EQ(got["freeze"], "A2");
+  EXPECT_EQ(got["validations"], json::parse(R"([["B2:B1000","list","\"standard,lab\"",true,true],
+                                                ["C2:C1000","list","pn_rooms_ids",true,false]])"));
+  EXPECT_EQ(got["names"], json::parse(R"([["PN_ROOMS_IDS","'Rooms'!$A$2:$A$999"]])"));
+  EXPECT_EQ(got["title"], json::array({true, 14.0, true, "top"}));
+  EXPECT_EQ(got["example"], json::array({true, "808080", nullptr}));
+}
+
+TEST(XlsxWorkbook, RefusesSheetTitlesThatSpreadsheetsReject) {
+  auto wb = xl::Workbook::create();
+  wb->add_sheet("Ñandú");
+  struct Case {
+    std::string title;
+    xl::XlsxError::Kind kind;
+  };
+  const Case cases[] = {
+      {"", xl::XlsxError::Kind::InvalidTitle},
+      {std::string(32, 'a'), xl::XlsxError::Kind::InvalidTitle},
+      {"a/b", xl::XlsxError::Kind::InvalidTitle},
+      {"what?", xl::XlsxError::Kind::InvalidTitle},
+      {"'quoted'", xl::XlsxError::Kind::InvalidTitle},
+      {"SHEET1", xl::XlsxError::Kind::DuplicateTitle},
+      {"ÑANDÚ", xl::XlsxError::Kind::DuplicateTitle},
+  };
+  for (const auto& c : cases) {
+    try {
+      wb->add_sheet(c.title);
+      ADD_FAILURE() << "accepted " << c.title;
+    } catch (const xl::XlsxError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.title;
+    }
+  }
+  // 31 characters counted as characters, not bytes.
+  EXPECT_NO_THROW(wb->add_sheet("ñññññññññññññññññññññññññññññññ"));
+  EXPECT_EQ(wb->sheet_count(), 3u);
+}
+
+TEST(XlsxWorkbook, KeepsOneVisibleAndSelectedActiveSheet) {
+  TempDir dir;
+  auto wb = xl::Workbook::create();
+  auto& second = wb->add_sheet("Second");
+  wb->set_active_sheet(1);
+  wb->set_sheet_state(second, xl::SheetState::Hidden);  // the active sheet moves to a visible one
+  EXPECT_EQ(wb->active_sheet_index(), 0u);
+  EXPECT_THROW(wb->set_sheet_state(wb->sheet_at(0), xl::SheetState::Hidden), xl::XlsxError);
+  const auto path = dir / "active.xlsx";
+  wb->save(path);
+  const json got = python_json(R"PY(
+import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(json.dumps([wb.index(wb.active), [bool(ws.sheet_view.tabSelected) for ws in wb]]))
+)PY",
+                               {path.string()});
+  EXPECT_EQ(got, json::parse("[0, [true, false]]"));
+}
+
+TEST(XlsxWorkbook, SavesToMemoryToADescriptorAndToAPath) {
+  TempDir dir;
+  auto wb = xl::Workbook::create();
+  wb->sheet_at(0).set_value(1, 1, xl::Value{std::string("x")});
+  const std::string bytes = wb->save_to_bytes();
+  const auto fd_path = dir / "fd.xlsx";
+  const int fd = ::open(fd_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  wb->save_to_fd(fd);
+  ::close(fd);
+  EXPECT_EQ(test_support::read_file(fd_path), bytes);
+  wb->save(dir / "path.xlsx");
+  EXPECT_EQ(test_support::read_file(dir / "path.xlsx"), bytes);
+  EXPECT_EQ(xl::Workbook::open_bytes(bytes)->sheet_at(0).value(1, 1), xl::Value{std::string("x")});
+  try {
+    wb->save(dir / "missing" / "x.xlsx");
+    ADD_FAILURE() << "saved into a missing folder";
+  } catch (const xl::XlsxError& e) {
+    EXPECT_EQ(e.kind(), xl::XlsxError::Kind::NotFound);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no temporary file left
+}
+
+// A shared formula in B1:B5 ("A1*2" copied down), an array formula in C1:C2, a calculation chain.
+class XlsxSharedFormulas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    python(R"PY(
+rows = "".join('<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d">%s<v>%d</v></c>%s</row>' % (
+    r, r, r, r, '<f t="shared" ref="B1:B5" si="0">A1*2</f>' if r == 1 else '<f t="shared" si="0"/>', 2 * r,
+    '<c r="C1"><f t="array" ref="C1:C2">A1:A2*3</f><v>3</v></c>' if r == 1 else ('<c r="C2"><v>6</v></c>' if r == 2 else ""))
+    for r in range(1, 6))
+minimal(sys.argv[1], '<dimension ref="A1:C5"/><sheetData>%s</sheetData>' % rows, calc_chain=True)
+)PY",
+           {path().string()});
+  }
+  std::filesystem::path path() const { return dir_ / "shared.xlsx"; }
+  json formulas_after(const std::function<void(xl::Sheet&)>& edit) {
+    auto wb = xl::Workbook::open(path());
+    edit(wb->sheet_at(0));
+    const auto out = dir_ / "out.xlsx";
+    wb->save(out);
+    return python_json(R"PY(
+import openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps([[c.value for c in row] for row in ws.iter_rows(min_col=1, max_col=2)]))
+)PY",
+                       {out.string()});
+  }
+  TempDir dir_;
+};
+
+TEST_F(XlsxSharedFormulas, ReadsEachCellsFormulaAtItsOwnPosition) {
+  auto wb = xl::Workbook::open(path());
+  auto& s = wb->sheet_at(0);
+  EXPECT_EQ(s.cell(4, 2)->formula, "A4*2");
+  EXPECT_EQ(s.value(4, 2), xl::Value{std::int64_t{8}});
+  EXPECT_EQ(s.cell(1, 3)->formula, "A1:A2*3");
+}
+
+TEST_F(XlsxSharedFormulas, OverwritingOrDeletingTheFirstCellKeepsTheOthersFormulas) {
+  EXPECT_EQ(formulas_after([](xl::Sheet& s) { s.set_value(1, 2, xl::Value{std::string("x")}); }),
+            json::parse(R"([[1,"x"],[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
+  EXPECT_EQ(formulas_after([](xl::Sheet& s) { s.clear(1, 2); }),
+            json::parse(R"([[1,null],[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
+  // Deleted rows take their cells along; formula texts are not rewritten.
+  EXPECT_EQ(formulas_after([](xl::Sheet& s) { s.delete_row(1); }),
+            json::parse(R"([[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
+  EXPECT_EQ(formulas_after([](xl::Sheet& s) { s.delete_row(3); }),
+            json::parse(R"([[1,"=A1*2"],[2,"=A2*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
+}
+
+TEST_F(XlsxSharedFormulas, AnEditDropsTheCalculationChainAndAsksForRecalculation) {
+  const auto check = R"PY(
+z = zipfile.ZipFile(sys.argv[1])
+names = z.namelist()
+print(json.dumps({"chain": "xl/calcChain.xml" in names,
+                  "rel": "calcChain" in z.read("xl/_rels/workbook.xml.rels").decode(),
+                  "type": "calcChain" in z.read("[Content_Types].xml").decode(),
+                  "full": 'fullCalcOnLoad="1"' in z.read("xl/workbook.xml").decode()}))
+)PY";
+  const auto untouched = dir_ / "untouched.xlsx";
+  xl::Workbook::open(path())->save(untouched);
+  EXPECT_EQ(python_json(check, {untouched.string()}), json::parse(R"({"chain":true,"rel":true,"type":true,"full":false})"));
+  auto wb = xl::Workbook::open(path());
+  wb->sheet_at(0).set_value(5, 1, xl::Value{std::int64_t{50}});
+  const auto edited = dir_ / "edited.xlsx";
+  wb->save(edited);
+  EXPECT_EQ(python_json(check, {edited.string()}), json::parse(R"({"chain":false,"rel":false,"type":false,"full":true})"));
+}
+
+TEST(XlsxWorkbook, EditsSheetsWhoseElementsCarryANamespacePrefix) {
+  TempDir dir;
+  const auto path = dir / "prefixed.xlsx";
+  python(R"PY(
+minimal(sys.argv[1], '<x:sheetData><x:row r="1"><x:c r="A1"><x:v>1</x:v></x:c></x:row><x:row r="3"><x:c r="A3"><x:v>3</x:v></x:c></x:row></x:sheetData>', prefix="x")
+)PY",
+         {path.string()});
+  auto wb = xl::Workbook::open(path);
+  auto& s = wb->sheet_at(0);
+  EXPECT_EQ(s.value(3, 1), xl::Value{std::int64_t{3}});
+  s.set_value(2, 2, xl::Value{std::string("new")});
+  s.delete_row(1);
+  const auto out = dir / "out.xlsx";
+  wb->save(out);
+  const json got = python_json(R"PY(
+import openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps([[c.value for c in row] for row in ws.iter_rows()]))
+)PY",
+                               {out.string()});
+  EXPECT_EQ(got, json::parse(R"([[null,"new"],[3,null]])"));
+}
+
+TEST(XlsxWorkbook, HostileOrBrokenFilesGiveAClearError) {
+  TempDir dir;
+  python(R"PY(
+d = sys.argv[1]
+minimal(d + "/ok.xlsx", '<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>')
+data = open(d + "/ok.xlsx", "rb").read()
+open(d + "/truncated.xlsx", "wb").write(data[: len(data) // 2])
+open(d + "/text.xlsx", "wb").write(b"this is not a workbook\n")
+minimal(d + "/entity.xlsx", '<sheetData/>', doctype='<!DOCTYPE workbook [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]>')
+minimal(d + "/far.xlsx", '<sheetData><row r="1048577"><c r="A1048577"><v>1</v></c></row></sheetData>')
+minimal(d + "/badsst.xlsx", '<sheetData><row r="1"><c r="A1" t="s"><v>7</v></c></row></sheetData>', strings=['<si><t>only</t></si>'])
+# A bomb: 64 MB of blanks in a sheet compress about a thousandfold.
+pad = " " * (64 << 20)
+minimal(d + "/bomb.xlsx", '<sheetData/>' + pad)
+# The same with sizes in the headers that lie: 4 MB declared as 100 bytes.
+minimal(d + "/liar.xlsx", '<sheetData/>' + " " * (4 << 20))
+raw = bytearray(open(d + "/liar.xlsx", "rb").read())
+z = zipfile.ZipFile(d + "/liar.xlsx")
+info = z.getinfo("xl/worksheets/sheet1.xml")
+import struct
+struct.pack_into("<I", raw, info.header_offset + 22, 100)
+cd = raw.find(b"PK\x01\x02" + raw[info.header_offset + 4: info.header_offset + 6])
+pos = 0
+while True:
+    pos = raw.find(b"PK\x01\x02", pos)
+    name_len = struct.unpack_from("<H", raw, pos + 28)[0]
+    if raw[pos + 46: pos + 46 + name_len] == b"xl/worksheets/sheet1.xml":
+        struct.pack_into("<I", raw, pos + 24, 100)
+        break
+    pos += 4
+open(d + "/liar.xlsx", "wb").write(bytes(raw))
+)PY",
+         {dir.path().string()});
+  using K = xl::XlsxError::Kind;
+  struct Case {
+    const char* file;
+    std::vector<K> kinds;
+  };
+  const Case cases[] = {
+      {"truncated.xlsx", {K::NotAWorkbook, K::Damaged}},
+      {"text.xlsx", {K::NotAWorkbook}},
+      {"entity.xlsx", {K::Unsupported}},
+      {"far.xlsx", {K::TooLarge}},
+      {"badsst.xlsx", {K::Damaged}},
+      {"bomb.xlsx", {K::TooLarge}},
+      {"liar.xlsx", {K::TooLarge, K::Damaged}},
+      {"missing.xlsx", {K::NotFound}},
+  };
+  for (const auto& c : cases) {
+    try {
+      auto wb = xl::Workbook::open(dir / c.file);
+      for (std::size_t i = 0; i < wb->sheet_count(); ++i) wb->sheet_at(i).for_each_cell([](const xl::Cell&) {});
+      ADD_FAILURE() << c.file << " was read";
+    } catch (const xl::XlsxError& e) {
+      EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), e.kind()), c.kinds.end()) << c.file << ": " << e.detail();
+      EXPECT_EQ(e.file(), c.file);
+      EXPECT_FALSE(e.detail().empty());
+      EXPECT_EQ(e.message_key, std::string("xlsx.error.") + xl::XlsxError::kind_name(e.kind()));
+    }
+  }
+  EXPECT_EQ(xl::Workbook::open(dir / "ok.xlsx")->sheet_at(0).value(1, 1), xl::Value{std::int64_t{1}});
+}
+
+// LibreOffice is slow to start: one conversion run serves the whole suite. It converts the rich
+// fixture (a LibreOffice-written workbook for the reader), our edit of it and a workbook built
+// from scratch (both must convert without complaint).
+class XlsxLibreOfficeSlow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir();
+    python(xlsx_fixtures::RICH_WORKBOOK, {(*dir_ / "rich.xlsx").string(), (*dir_ / "dot.png").string()});
+    const auto r = test_support::run_dev({"xlsx", "edit", (*dir_ / "rich.xlsx").string(), (*dir_ / "edited.xlsx").string(),
+                                          "--set", "Data!B3=Zoe", "--delete-row", "Data!4", "--add-sheet", "Added",
+                                          "--set", "Added!A1=new", "--hide", "Added"});
+    if (r.status != 0) throw std::runtime_error(r.err);
+    auto wb = xl::Workbook::create();
+    auto& s = wb->sheet_at(0);
+    xl::StyleChange bold;
+    bold.font = xl::Font{};
+    bold.font->bold = true;
+    bold.fill = "DDE3EA";
+    s.set_value(1, 1, xl::Value{std::string("header")});
+    s.set_style(1, 1, bold);
+    s.set_column_width(1, 30);
+    s.freeze_panes({2, 1});
+    xl::ListValidation list;
+    list.range = "A2:A100";
+    list.items = {"yes", "no"};
+    s.add_list_validation(list);
+    wb->set_defined_name(xl::DefinedName{"pn_ids", "'Sheet1'!$A$2:$A$100", std::nullopt, false});
+    wb->add_sheet("Hidden");
+    wb->set_sheet_state(*wb->find_sheet("Hidden"), xl::SheetState::Hidden);
+    wb->save(*dir_ / "built.xlsx");
+    std::filesystem::create_directories(*dir_ / "lo");
+    const std::string profile = "file://" + (*dir_ / "profile").string();
+    conversion_ = new test_support::RunResult(test_support::run(
+        {"soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "xlsx", "--outdir",
+         (*dir_ / "lo").string(), (*dir_ / "rich.xlsx").string(), (*dir_ / "edited.xlsx").string(),
+         (*dir_ / "built.xlsx").string()}));
+  }
+  static void TearDownTestSuite() {
+    delete conversion_;
+    delete dir_;
+  }
+  static TempDir* dir_;
+  static test_support::RunResult* conversion_;
+};
+TempDir* XlsxLibreOfficeSlow::dir_ = nullptr;
+test_support::RunResult* XlsxLibreOfficeSlow::conversion_ = nullptr;
+
+TEST_F(XlsxLibreOfficeSlow, ConvertsOurWorkbooksWithoutComplaint) {
+  ASSERT_EQ(conversion_->status, 0) << conversion_->err;
+  EXPECT_EQ(conversion_->err.find("Error"), std::string::npos) << conversion_->err;
+  const json got = python_json(R"PY(
+import openpyxl
+e = openpyxl.load_workbook(sys.argv[1]); b = openpyxl.load_workbook(sys.argv[2])
+print(json.dumps([e.sheetnames, e["Data"]["B3"].value, e["Data"]["A4"].value, e["Added"].sheet_state,
+                  b.sheetnames, b["Sheet1"]["A1"].value, b["Sheet1"]["A1"].font.b, b["Hidden"].sheet_state]))
+)PY",
+                               {(*dir_ / "lo" / "edited.xlsx").string(), (*dir_ / "lo" / "built.xlsx").string()});
+  EXPECT_EQ(got, json::parse(R"([["Data","Other","Secret","Added"],"Zoe","T4","hidden",
+                                 ["Sheet1","Hidden"],"header",true,"hidden"])"));
+}
+
+TEST_F(XlsxLibreOfficeSlow, DumpAgreesWithOpenpyxlOnALibreOfficeWorkbook) {
+  ASSERT_EQ(conversion_->status, 0) << conversion_->err;
+  const auto lo = *dir_ / "lo" / "rich.xlsx";
+  expect_same_cells(dump_cells(lo), python_json(xlsx_fixtures::OPENPYXL_CELLS, {lo.string()}));
+}

@@ -1,0 +1,168 @@
+#pragma once
+// Workbook fixtures for the .xlsx layer's tests, written at test time by independent writers:
+// Debian's python3-openpyxl, and Python's zipfile for small hand-written packages that show one
+// structure (shared formulas, a calculation chain, hostile content).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/support.hpp"
+
+namespace xlsx_fixtures {
+
+// Python helpers prepended to fixture scripts: `minimal(path, sheet_xml, ...)` writes a small
+// package by hand.
+inline const char* const PRELUDE = R"PY(
+import sys, json, zipfile, datetime
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+def minimal(path, sheet_body, prefix="", calc_chain=False, strings=None, doctype="", styles=None):
+    p = prefix + ":" if prefix else ""
+    x = (' xmlns:%s="%s"' % (prefix, MAIN)) if prefix else (' xmlns="%s"' % MAIN)
+    ct = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+          '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+          '<Default Extension="xml" ContentType="application/xml"/>'
+          '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+          '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>')
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>')
+    if calc_chain:
+        ct += '<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/>'
+        rels += '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain" Target="calcChain.xml"/>'
+    if strings is not None:
+        ct += '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
+        rels += '<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>'
+    if styles is not None:
+        ct += '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
+        rels += '<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>'
+    ct += '</Types>'
+    rels += '</Relationships>'
+    wb = ('<?xml version="1.0" encoding="UTF-8"?>%s<%sworkbook%s xmlns:r="%s"><%ssheets><%ssheet name="Data" sheetId="1" r:id="rId1"/></%ssheets>'
+          '<%scalcPr calcId="191029"/></%sworkbook>' % (doctype, p, x, REL, p, p, p, p, p))
+    sheet = '<?xml version="1.0" encoding="UTF-8"?><%sworksheet%s xmlns:r="%s">%s</%sworksheet>' % (p, x, REL, sheet_body, p)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("[Content_Types].xml", ct)
+        z.writestr("_rels/.rels", '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>')
+        z.writestr("xl/workbook.xml", wb)
+        z.writestr("xl/_rels/workbook.xml.rels", rels)
+        z.writestr("xl/worksheets/sheet1.xml", sheet)
+        if calc_chain:
+            z.writestr("xl/calcChain.xml", '<?xml version="1.0" encoding="UTF-8"?><calcChain xmlns="%s"><c r="B1" i="1"/></calcChain>' % MAIN)
+        if strings is not None:
+            z.writestr("xl/sharedStrings.xml", '<?xml version="1.0" encoding="UTF-8"?><sst xmlns="%s">%s</sst>' % (MAIN, "".join(strings)))
+        if styles is not None:
+            z.writestr("xl/styles.xml", '<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="%s">%s</styleSheet>' % (MAIN, styles))
+)PY";
+
+// Runs a Python script (after the prelude) and returns its standard output parsed as JSON.
+inline nlohmann::json python_json(const std::string& script, const std::vector<std::string>& args = {}) {
+  const auto r = test_support::run_python(std::string(PRELUDE) + script, args);
+  if (r.status != 0) throw std::runtime_error("python failed: " + r.err);
+  return r.out.empty() ? nlohmann::json() : nlohmann::json::parse(r.out);
+}
+
+inline void python(const std::string& script, const std::vector<std::string>& args = {}) {
+  const auto r = test_support::run_python(std::string(PRELUDE) + script, args);
+  if (r.status != 0) throw std::runtime_error("python failed: " + r.err);
+}
+
+// The rich fixture: styles, merged cells, validations, a table, a hyperlink, an image, a
+// conditional format, a hidden sheet, dates, times, durations, formulas and a cell of "   ".
+// Arguments: output path, scratch PNG path.
+inline const char* const RICH_WORKBOOK = R"PY(
+import openpyxl
+from openpyxl.styles import Font, PatternFill, Alignment
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.worksheet.table import Table
+from openpyxl.drawing.image import Image
+from openpyxl.formatting.rule import CellIsRule
+from PIL import Image as PILImage
+out, png = sys.argv[1], sys.argv[2]
+PILImage.new("RGB", (8, 8), (200, 30, 30)).save(png)
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["id", "name", "when", "start", "length", "amount", "flag", "note", "double"])
+rows = [
+    ["T1", "Ana", datetime.datetime(2025, 3, 1, 8, 0), datetime.time(7, 45), datetime.timedelta(hours=26, minutes=30), 12.5, True, "   "],
+    ["T2", "Ben", datetime.datetime(2024, 2, 29), datetime.time(13, 5, 30), datetime.timedelta(minutes=45), -3, False, "0042"],
+    ["T3", "Cleo", datetime.datetime(1900, 1, 1), datetime.time(0, 0), datetime.timedelta(0), 0.1, None, "two\nlines"],
+    ["T4", "Dan", datetime.datetime(2030, 12, 31, 23, 59, 59), datetime.time(23, 59), datetime.timedelta(days=3), 1e16, True, "Ñandú ß"],
+    ["T5", "Eve", datetime.datetime(2025, 3, 1, 7, 45), datetime.time(12, 0), datetime.timedelta(seconds=90), 123456789012, False, ""],
+    ["T6", "Fay", None, None, None, 7, None, "last"],
+]
+for i, r in enumerate(rows, start=2):
+    ws.append(r + ["=F%d*2" % i])
+for c in ws[1]:
+    c.font = Font(bold=True)
+    c.fill = PatternFill("solid", fgColor="DDE3EA")
+ws["B3"].font = Font(italic=True, color="808080")
+ws["H4"].alignment = Alignment(wrap_text=True, vertical="top")
+ws["F6"].number_format = "0.00"
+ws["A12"] = "styled"
+ws["A12"].fill = PatternFill("solid", fgColor="FFFF00")
+ws.column_dimensions["B"].width = 20
+ws.row_dimensions[5].height = 30
+ws.row_dimensions[6].height = 40
+ws.merge_cells("J2:K3")
+ws.merge_cells("J5:K6")
+ws["J2"] = "merged"
+dv = DataValidation(type="list", formula1='"yes,no"', allow_blank=True)
+ws.add_data_validation(dv)
+dv.add("G2:G20")
+dv2 = DataValidation(type="list", formula1='"a,b"', allow_blank=True)
+ws.add_data_validation(dv2)
+dv2.add("H5")
+ws.conditional_formatting.add("F2:F20", CellIsRule(operator="greaterThan", formula=["10"], fill=PatternFill("solid", fgColor="FF0000")))
+ws["B2"].hyperlink = "https://example.org/ana"
+ws["B6"].hyperlink = "https://example.org/dan"
+ws.freeze_panes = "A2"
+ws.add_image(Image(png), "M2")
+other = wb.create_sheet("Other")
+other["A1"] = "kept"
+other["B2"] = 3.25
+other["C3"] = "=B2*2"
+tbl = other.cell(5, 1, "code"); other.cell(5, 2, "value")
+other.append(["x", 1]); other.append(["y", 2])
+other.add_table(Table(displayName="Codes", ref="A5:B7"))
+secret = wb.create_sheet("Secret")
+secret["A1"] = "hidden value"
+secret.sheet_state = "hidden"
+wb.save(out)
+)PY";
+
+// Prints every cell of a workbook as openpyxl reads it: {sheet: {ref: [type, value, formula]}},
+// with values in the JSON forms of `pelantro-dev xlsx dump`. Argument: the workbook.
+inline const char* const OPENPYXL_CELLS = R"PY(
+import openpyxl
+path = sys.argv[1]
+values = openpyxl.load_workbook(path, data_only=True)
+formulas = openpyxl.load_workbook(path)
+def form(v, dt):
+    if v is None: return ["empty", None]
+    if dt == "e": return ["error", v]
+    if isinstance(v, bool): return ["boolean", v]
+    if isinstance(v, int): return ["integer", v]
+    if isinstance(v, float): return ["number", v]
+    if isinstance(v, datetime.datetime): return ["datetime", v.isoformat()]
+    if isinstance(v, datetime.date): return ["datetime", datetime.datetime(v.year, v.month, v.day).isoformat()]
+    if isinstance(v, datetime.time): return ["time", v.isoformat()]
+    if isinstance(v, datetime.timedelta): return ["duration", v.total_seconds()]
+    return ["text", str(v)]
+out = {}
+for ws in values:
+    fws = formulas[ws.title]
+    cells = {}
+    for row in ws.iter_rows():
+        for c in row:
+            f = fws[c.coordinate]
+            formula = f.value if f.data_type == "f" and isinstance(f.value, str) else None
+            if c.value is None and formula is None: continue
+            cells[c.coordinate] = form(c.value, c.data_type) + [formula]
+    out[ws.title] = {"state": ws.sheet_state, "cells": cells}
+print(json.dumps(out))
+)PY";
+
+}  // namespace xlsx_fixtures
