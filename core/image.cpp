@@ -277,26 +277,27 @@ Rgba resize_lanczos(const Rgba& image, int width, int height) {
     }
     for (std::size_t x = 0; x < dw; ++x) {
       const auto& w = ax.weights[x];
-      const std::size_t first = static_cast<std::size_t>(ax.first[x]);
-      for (int c = 0; c < 4; ++c) {
-        double sum = 0;
-        for (std::size_t k = 0; k < w.size(); ++k) sum += w[k] * src[(first + k) * 4 + static_cast<std::size_t>(c)];
-        mid[(y * dw + x) * 4 + static_cast<std::size_t>(c)] = sum;
-      }
+      const double* in = &src[static_cast<std::size_t>(ax.first[x]) * 4];
+      double sum[4] = {0, 0, 0, 0};
+      for (std::size_t k = 0; k < w.size(); ++k)
+        for (std::size_t c = 0; c < 4; ++c) sum[c] += w[k] * in[k * 4 + c];
+      for (std::size_t c = 0; c < 4; ++c) mid[(y * dw + x) * 4 + c] = sum[c];
     }
   }
+  // Vertical pass, a whole row at a time (each sample still sums its taps in order).
   Axis ay = make_axis(image.height, height);
   Rgba out(width, height);
+  std::vector<double> row(dw * 4);
   for (std::size_t y = 0; y < dh; ++y) {
     const auto& w = ay.weights[y];
     const std::size_t first = static_cast<std::size_t>(ay.first[y]);
+    std::fill(row.begin(), row.end(), 0.0);
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      const double* in = &mid[(first + k) * dw * 4];
+      for (std::size_t i = 0; i < dw * 4; ++i) row[i] += w[k] * in[i];
+    }
     for (std::size_t x = 0; x < dw; ++x) {
-      double v[4];
-      for (int c = 0; c < 4; ++c) {
-        double sum = 0;
-        for (std::size_t k = 0; k < w.size(); ++k) sum += w[k] * mid[((first + k) * dw + x) * 4 + static_cast<std::size_t>(c)];
-        v[c] = sum;
-      }
+      const double* v = &row[x * 4];
       // The negative lobes can overshoot: clamp alpha, then keep each colour within its alpha.
       const double a = std::clamp(v[3], 0.0, 255.0);
       std::uint8_t* p = &out.pixels[(y * dw + x) * 4];

@@ -295,7 +295,9 @@ std::vector<ListValidation> Sheet::list_validations() {
       std::size_t pos = 0;
       while (true) {
         const auto comma = inner.find(',', pos);
-        v.items.push_back(inner.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        std::string item = inner.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        for (std::size_t q = item.find("\"\""); q != std::string::npos; q = item.find("\"\"", q + 1)) item.erase(q, 1);
+        v.items.push_back(std::move(item));
         if (comma == std::string::npos) break;
         pos = comma + 1;
       }
