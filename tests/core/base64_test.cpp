@@ -40,7 +40,7 @@ TEST(Base64, DecodingIsStrict) {
            "Zm-_",        // the URL-safe alphabet
            "Zh==",        // bits set under the padding
            "Zm9=",        // likewise with one "="
-           "Zm9v\xc3\xa9AA",  // a character outside the alphabet
+           "Zm9v\xc3\xa9" "AA",  // a character outside the alphabet
        })
     EXPECT_EQ(b64::decode(text), std::nullopt) << text;
 }

@@ -91,7 +91,9 @@ void expect_template(const Json& got, const std::string& lang) {
     EXPECT_EQ(sheet["rows"][0], header);
     EXPECT_EQ(sheet["widths"], widths);
     EXPECT_EQ(sheet["lists"], lists);
-    if (spec.kind == schema::SheetKind::TABLE) EXPECT_EQ(sheet["rows"].size(), 3u);  // header and two examples
+    if (spec.kind == schema::SheetKind::TABLE) {
+      EXPECT_EQ(sheet["rows"].size(), 3u);  // header and two examples
+    }
   }
 
   // The settings rows, in the workbook's words.
