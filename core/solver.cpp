@@ -9,6 +9,9 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/det_math.hpp"
+#include "core/excel_io.hpp"
+#include "core/logging.hpp"
 #include "core/numbers.hpp"
 
 namespace core::solver {
@@ -716,6 +719,177 @@ std::int64_t Run::section_walk(std::int64_t limit, std::int64_t steps) {
   return rescued;
 }
 
+// ---- optimisation --------------------------------------------------------------------------------
+
+void Run::revert(const Undo& undo) {
+  const auto& v = undo.v;
+  if (undo.size == 2) {
+    state.remove(v[0]);
+    if (v[1] >= 0) state.place(v[0], v[1]);
+  } else if (undo.size == 3) {
+    state.remove(v[0]);
+    state.place(v[1], v[2]);
+  } else {
+    state.remove(v[0]);
+    state.remove(v[2]);
+    state.place(v[0], v[1]);
+    state.place(v[2], v[3]);
+  }
+}
+
+void Run::unapply(std::vector<int>& assign, const Undo& undo) {
+  const auto& v = undo.v;
+  auto at = [&](int block) -> int& { return assign[static_cast<std::size_t>(block)]; };
+  if (undo.size == 2) {
+    at(v[0]) = v[1];
+  } else if (undo.size == 3) {
+    at(v[0]) = -1;
+    at(v[1]) = v[2];
+  } else {
+    at(v[0]) = v[1];
+    at(v[2]) = v[3];
+  }
+}
+
+// Simulated annealing over the tracker's objective. Each iteration draws a roll and a movable
+// block, then: a block on the shelf goes to a random legal start, or takes a random start of its
+// static mask from the single movable block in its way; a placed block moves to another legal
+// start (always when no other movable block shares its section and duration), or else swaps
+// starts with such a partner. A change is kept when it does not worsen the objective, or with
+// probability e^(-delta / T). The best timetable seen is kept as a lazily made copy and brought
+// back at the end. The draws, their order and every comparison are part of what a seed means.
+void Run::optimize() {
+  const Problem& p = *problem;
+  const std::int64_t budget = optimization_budget(config.max_opt_iters, static_cast<std::int64_t>(movable.size()));
+  if (movable.empty() || budget <= 0) return;
+
+  const std::size_t B = p.blocks.size();
+  std::map<std::pair<int, int>, std::vector<int>> groups;
+  for (int b : movable) {
+    const BlockInfo& info = p.blocks[static_cast<std::size_t>(b)];
+    groups[{info.section, info.duration}].push_back(b);
+  }
+  static const std::vector<int> none;
+  std::vector<const std::vector<int>*> partners(B, &none);
+  std::vector<char> limited(B, 0);
+  for (const BlockInfo& info : p.blocks) {
+    const auto bi = static_cast<std::size_t>(info.index);
+    if (const auto it = groups.find({info.section, info.duration}); it != groups.end()) partners[bi] = &it->second;
+    limited[bi] = state.has_consecutive_limits(info.index) ? 1 : 0;
+  }
+
+  const scoring::ScoreTracker& score = state.score();
+  double current = score.objective(state.unplaced());
+  double best = current;
+  std::vector<int> best_assign = state.assign();
+  bool at_best = true;
+  Cooling cooling(budget);
+  std::int64_t iteration = 0;
+  const auto count = static_cast<std::uint64_t>(movable.size());
+  std::array<int, MAX_SLOTS> candidates;
+
+  // The set slots of a mask in candidates, without those that make a run too long for a limited
+  // block; answers their number.
+  auto gather = [&](const SlotMask& mask, int block, bool filter) {
+    int n = 0;
+    mask.for_each([&](int s) {
+      if (!filter || !state.run_too_long(block, s)) candidates[static_cast<std::size_t>(n++)] = s;
+    });
+    return n;
+  };
+  auto pick = [&](int n) { return candidates[static_cast<std::size_t>(rng.below(static_cast<std::uint64_t>(n)))]; };
+
+  while (iteration < budget) {
+    if (iteration % CHECK_EVERY == 0) {
+      if (should_stop()) break;
+      progress(OPTIMIZE, iteration);
+    }
+    const double temperature = cooling.at(iteration);
+    ++iteration;
+    const double roll = rng.unit();
+    const int block = movable[static_cast<std::size_t>(rng.below(count))];
+    const auto bi = static_cast<std::size_t>(block);
+    Undo undo;
+
+    if (state.assign(block) < 0) {
+      if (const int n = gather(state.domain(block), block, limited[bi] != 0); n > 0) {
+        state.place(block, pick(n));
+        undo = {{block, -1}, 2};
+      } else {
+        const int statics = gather(p.static_[bi], block, false);
+        if (statics == 0) continue;
+        const int slot = pick(statics);
+        const Blockers found = state.blockers(block, slot);
+        if (found.limited || found.blocks.size() != 1 || state.pinned.count(found.blocks.front())) continue;
+        const int evicted = found.blocks.front();
+        const int old = state.remove(evicted);
+        if (!state.can_place(block, slot)) {
+          state.place(evicted, old);
+          continue;
+        }
+        state.place(block, slot);
+        undo = {{block, evicted, old}, 3};
+      }
+    } else if (const std::vector<int>& mates = *partners[bi]; roll < MOVE || mates.size() < 2) {
+      const int old = state.remove(block);
+      SlotMask domain = state.domain(block);
+      domain.reset(old);
+      const int n = gather(domain, block, limited[bi] != 0);
+      if (n == 0) {
+        state.place(block, old);
+        continue;
+      }
+      state.place(block, pick(n));
+      undo = {{block, old}, 2};
+    } else {
+      const int other = mates[static_cast<std::size_t>(rng.below(mates.size()))];
+      if (other == block || state.assign(other) < 0 || state.assign(other) == state.assign(block)) continue;
+      const int slot_a = state.remove(block);
+      const int slot_b = state.remove(other);
+      if (state.can_place(block, slot_b)) {
+        state.place(block, slot_b);
+        if (state.can_place(other, slot_a)) {
+          state.place(other, slot_a);
+          undo = {{block, slot_a, other, slot_b}, 4};
+        } else {
+          state.remove(block);
+        }
+      }
+      if (undo.empty()) {
+        state.place(block, slot_a);
+        state.place(other, slot_b);
+        continue;
+      }
+    }
+
+    const double next = score.objective(state.unplaced());
+    const double delta = next - current;
+    bool accept = delta <= 0;
+    if (!accept) {
+      const double u = rng.unit();
+      accept = u < det_math::exp(-delta / temperature);
+    }
+    if (!accept) {
+      revert(undo);
+      continue;
+    }
+    if (delta > 0 && at_best) {
+      best_assign = state.assign();
+      unapply(best_assign, undo);
+    }
+    current = next;
+    if (next < best) {
+      best = next;
+      at_best = true;
+    } else if (delta > 0) {
+      at_best = false;
+    }
+  }
+  if (!at_best) restore(best_assign);
+  iterations[OPTIMIZE] = iteration;
+  log(LOG_INFO, "solver.log.optimized", {{"iterations", iteration}, {"quality", round1(score.quality())}});
+}
+
 // ---- result --------------------------------------------------------------------------------------
 
 Solution Run::solution() const {
@@ -770,6 +944,7 @@ Solution LocalSearchBackend::solve(const ProblemRef& problem, const SolverConfig
   std::unique_ptr<Run> kept;
   Solution best;
   std::int64_t ran = 0;
+  std::string cut_short;  // how a later attempt that was not kept stopped, if it did
   for (std::int64_t n = 1; n <= allowed; ++n) {
     Emit sink = emit;
     if (allowed > 1)
@@ -786,15 +961,17 @@ Solution LocalSearchBackend::solve(const ProblemRef& problem, const SolverConfig
     if (n > 1) run->log(LOG_INFO, "solver.log.attempt", {{"attempt", n}, {"attempts", allowed}});
     for (Phase phase : {PREPARE, CONSTRUCT, REPAIR, OPTIMIZE}) {
       if (phase != PREPARE && !phases_.count(phase)) continue;
-      if (phase == OPTIMIZE) continue;  // this solver has no optimisation phase yet
       if (run->should_stop()) break;
       SolverEvent event{.kind = std::string(EVENT_PHASE)};
       event.phase = std::string(PHASES[phase]);
       if (run->emit) run->emit(event);
       const double phase_start = clock_();
-      if (phase == PREPARE) run->prepare();
-      else if (phase == CONSTRUCT) run->construct();
-      else run->repair();
+      switch (phase) {
+        case PREPARE: run->prepare(); break;
+        case CONSTRUCT: run->construct(); break;
+        case REPAIR: run->repair(); break;
+        case OPTIMIZE: run->optimize(); break;
+      }
       run->seconds[phase] = clock_() - phase_start;
     }
     Solution result = run->solution();
@@ -803,19 +980,27 @@ Solution LocalSearchBackend::solve(const ProblemRef& problem, const SolverConfig
       result.attempt = n;
       best = std::move(result);
       kept = std::move(run);
+    } else if (!run->stopped.empty()) {
+      // A later attempt was cut short while an earlier complete one is kept: the same seed might
+      // let that attempt finish and win next time, so the run does not repeat itself.
+      cut_short = run->stopped;
     }
     if (finished) break;
   }
   best.seed = config.seed;
   best.attempts_run = ran;
   best.elapsed = clock_() - start;
+  if (!cut_short.empty()) best.reproducible = false;
 
   Run& k = *kept;
+  const auto limit = static_cast<std::int64_t>(config.timeout_s);
   if (ran > 1)
     k.log(LOG_INFO, "solver.log.attempt_kept",
           {{"attempt", best.attempt}, {"attempts", ran}, {"placed", best.placed()}, {"total", best.total_blocks}});
-  if (best.timed_out) k.log(LOG_WARN, "solver.log.timeout", {{"seconds", static_cast<std::int64_t>(config.timeout_s)}});
+  if (best.timed_out) k.log(LOG_WARN, "solver.log.timeout", {{"seconds", limit}});
   else if (best.cancelled) k.log(LOG_WARN, "solver.log.cancelled");
+  else if (cut_short == EVENT_TIMEOUT) k.log(LOG_WARN, "solver.log.attempt_timeout", {{"attempt", ran}, {"seconds", limit}});
+  else if (cut_short == EVENT_CANCELLED) k.log(LOG_WARN, "solver.log.attempt_cancelled", {{"attempt", ran}});
   for (const auto& u : best.unplaced)
     for (std::size_t i = 0; i < u.causes.size(); ++i) {
       const Cause& c = u.causes[i];
@@ -842,11 +1027,40 @@ Solution solve(const SchoolData& data, SolverConfig config, const Emit& emit, co
                SolverBackend* backend) {
   if (!config.weights) config.weights = data.meta.soft_weights;
   if (!config.attempts) config.attempts = attempts_of(data);
+  std::string input_hash = excel_io::compute_input_hash(data);
   const ProblemRef problem = problem::build_problem(data);
   CancelFlag never{false};
   LocalSearchBackend fallback;
   SolverBackend& use = backend ? *backend : fallback;
-  return use.solve(problem, config, emit ? emit : Emit([](const SolverEvent&) {}), cancel ? *cancel : never);
+  Solution out = use.solve(problem, config, emit ? emit : Emit([](const SolverEvent&) {}), cancel ? *cancel : never);
+  out.input_hash = std::move(input_hash);
+  return out;
+}
+
+// ---- writing a result into the school data -----------------------------------------------------
+
+void apply_solution(SchoolData& data, const Solution& solution, const std::string& solved_at) {
+  const auto refuse = [](std::string key, Params params, const std::string& why) {
+    logging::get("core.solver")->error("Solution not applied: {}", why);
+    throw SolutionRejected(std::move(key), std::move(params));
+  };
+  if (solution.hard_violations > 0)
+    refuse("solver.apply.hard_violations", {{"count", solution.hard_violations}},
+           std::to_string(solution.hard_violations) + " placements break hard rules");
+  const std::string current = excel_io::compute_input_hash(data);
+  if (solution.input_hash != current)
+    refuse("solver.apply.input_changed", {},
+           solution.input_hash.empty() ? "the result carries no input hash"
+                                       : "the school changed since the run started");
+
+  std::vector<Ref<Placement>> placements;
+  placements.reserve(solution.placements.size());
+  for (const Placement& p : solution.placements) placements.push_back(make_ref(p));
+  data.placements = std::move(placements);
+  data.meta.seed = solution.seed;
+  data.meta.input_hash = excel_io::compute_input_hash(data);
+  data.meta.solved_at = solved_at;
+  data.meta.quality_score = round1(solution.quality);
 }
 
 }  // namespace core::solver

@@ -1,13 +1,14 @@
 #pragma once
 // The automatic solver: its records (configuration, events, causes of unplaced blocks, solution),
 // modes and tuning constants, the explanation of why a block has no slot, one attempt (`Run`)
-// with its phases prepare, construct and repair, the result assembly, the multi-attempt backend
-// and the small utilities the phases share.
+// with its phases prepare, construct, repair and optimize, the result assembly, the multi-attempt
+// backend, the writing of a result into the school data and the small utilities the phases share.
 //
 // Determinism: every random choice of an attempt comes from its one core::Rng, seeded with the
 // attempt's seed, in program order; the objective arithmetic is plain double arithmetic. The same
 // problem, configuration and seed therefore repeat an attempt move for move unless the time limit
 // or a cancellation cuts it short. Budgets and counters are 64-bit.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "core/constraints.hpp"
+#include "core/det_math.hpp"
+#include "core/errors.hpp"
 #include "core/models.hpp"
 #include "core/params.hpp"
 #include "core/problem.hpp"
@@ -92,10 +95,10 @@ inline constexpr std::int64_t WALK_PATIENCE = 4000;
 inline constexpr std::int64_t TABU_STEPS = 40;
 inline constexpr std::size_t MAX_BLOCKERS = 2;  // most holders one ejection move evicts
 inline constexpr std::int64_t SECTION_STEPS = 400;
-inline constexpr double T_START = 50.0;
-inline constexpr double T_END = 0.05;
+inline constexpr double T_START = det_math::T_START;
+inline constexpr double T_END = det_math::T_END;
 inline constexpr std::int64_t COOLING_STEPS = 200;
-inline constexpr double COOLING_RATIO = 0.9658832241158702;
+inline constexpr double COOLING_RATIO = det_math::COOLING_RATIO;
 inline constexpr int FAIL_LIMIT = 25;
 inline constexpr std::int64_t REFERENCE_BLOCKS = 900;
 inline constexpr std::int64_t CHECK_EVERY = 1000;
@@ -178,6 +181,9 @@ struct Solution {
   bool timed_out = false;
   std::int64_t attempt = 1;
   std::int64_t attempts_run = 1;
+  // The input hash of the school data the run was compiled from, taken when the run started;
+  // empty when the run was given a compiled problem only. apply_solution checks it.
+  std::string input_hash{};
 
   std::int64_t placed() const { return static_cast<std::int64_t>(placements.size()); }
   double coverage() const {
@@ -221,6 +227,35 @@ struct TrailEntry {
   int slot;
 };
 
+// The annealing temperature over a budget of iterations: T_START, multiplied by COOLING_RATIO
+// before every L-th iteration (L = max(1, budget / COOLING_STEPS)) while it is above T_END. After
+// 199 changes it is 0.04999999999999997 and stays there.
+class Cooling {
+ public:
+  explicit Cooling(std::int64_t budget) : length_(std::max<std::int64_t>(1, budget / COOLING_STEPS)) {}
+  // The temperature of the iteration with this index (from 0); called for every index in order.
+  double at(std::int64_t iteration) {
+    if (iteration > 0 && iteration % length_ == 0 && temperature_ > T_END) temperature_ *= COOLING_RATIO;
+    return temperature_;
+  }
+  std::int64_t level_length() const { return length_; }
+
+ private:
+  std::int64_t length_;
+  double temperature_ = T_START;
+};
+
+// How to take back one move of the optimisation; its size tells its form:
+//   0: nothing changed;
+//   2: (block, -1) a block placed from the shelf, or (block, old) a block moved from old;
+//   3: (block, evicted, old) a block placed from the shelf after evicted left old;
+//   4: (a, slot a, b, slot b) two blocks that swapped starts.
+struct Undo {
+  std::array<int, 4> v{};
+  int size = 0;
+  bool empty() const { return size == 0; }
+};
+
 class Run {
  public:
   // `started` absent: the clock now. A driver of several attempts passes its own start so that
@@ -255,6 +290,7 @@ class Run {
   void prepare();
   void construct();
   void repair();
+  void optimize();
 
   // Trail operations: place / remove recording an undo entry, and undo back to a mark.
   void put(int block, int slot);
@@ -272,6 +308,10 @@ class Run {
   bool clear_for(int block);
   bool put_first_free(int block);
   std::int64_t section_walk(std::int64_t limit, std::int64_t steps = SECTION_STEPS);
+
+  // Takes one optimisation move back on the state, or only on a slot list.
+  void revert(const Undo& undo);
+  static void unapply(std::vector<int>& assign, const Undo& undo);
 
   // Construction's value ordering: (clean slots, wiping slots) of the block.
   std::pair<std::vector<int>, std::vector<int>> ordered_values(int block, const std::vector<bool>& pending,
@@ -311,8 +351,24 @@ class LocalSearchBackend : public SolverBackend {
 // The attempts the school asks for: its solver_attempts when set and not 0, else 3.
 std::int64_t attempts_of(const SchoolData& data);
 // Fills absent weights and attempts of the configuration from the data, compiles the problem and
-// runs the backend (LocalSearchBackend when none is given).
+// runs the backend (LocalSearchBackend when none is given). The result carries the data's input
+// hash as it was before compiling.
 Solution solve(const SchoolData& data, SolverConfig config, const Emit& emit = {},
                const CancelFlag* cancel = nullptr, SolverBackend* backend = nullptr);
+
+// ---- writing a result into the school data -----------------------------------------------------
+
+// A result that must not become the school's timetable; the data is left as it was.
+class SolutionRejected : public UserError {
+ public:
+  using UserError::UserError;
+};
+
+// Makes the result the school's timetable: its placements replace the data's, and the project
+// meta records the run's seed, the input hash, `solved_at` as given and the quality to one
+// decimal. Refuses (SolutionRejected, logged as an error, nothing changed) a result that breaks a
+// hard rule, and one whose input hash is missing or differs from the data's: the school changed
+// after the run started, or the result was not made from it.
+void apply_solution(SchoolData& data, const Solution& solution, const std::string& solved_at);
 
 }  // namespace core::solver

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <tuple>
 
+#include "core/excel_io.hpp"
+#include "core/logging.hpp"
 #include "core/numbers.hpp"
 
 #include "tests/core/timetable_fixture.hpp"
@@ -21,16 +25,22 @@ using namespace core;
 using namespace fixtures;
 namespace sv = core::solver;
 
-// A run over a problem with a settable clock and the events it posts.
+// A run over a problem with a settable clock and the events it posts (seen first by `hook`).
 struct Harness {
   explicit Harness(const SchoolData& data, sv::SolverConfig config = sv::SolverConfig::for_mode("normal", 7))
       : problem(problem::build_problem(data)),
-        run(problem, config, [this](const sv::SolverEvent& e) { events.push_back(e); }, cancel, 0.0,
-            [this] { return now; }) {}
+        run(
+            problem, config,
+            [this](const sv::SolverEvent& e) {
+              if (hook) hook(e);
+              events.push_back(e);
+            },
+            cancel, 0.0, [this] { return now; }) {}
   problem::ProblemRef problem;
   double now = 0.0;
   sv::CancelFlag cancel{false};
   std::vector<sv::SolverEvent> events;
+  std::function<void(const sv::SolverEvent&)> hook;
   sv::Run run;
 
   int block(const std::string& id) const { return problem->index_of.at(id); }
@@ -506,6 +516,254 @@ TEST(Repair, ClearForMovesTheSectionsOwnBlocksOrNothing) {
   (void)assign;
 }
 
+// ---- optimisation ------------------------------------------------------------------------------
+
+// A configuration whose optimisation budget over `movable` blocks comes out as exactly `budget`.
+sv::SolverConfig with_budget(std::int64_t budget, std::int64_t movable, std::int64_t seed = 7) {
+  sv::SolverConfig config = sv::SolverConfig::for_mode("normal", seed);
+  config.max_opt_iters = (budget * sv::REFERENCE_BLOCKS + movable - 1) / movable;
+  EXPECT_EQ(sv::optimization_budget(config.max_opt_iters, movable), budget);
+  return config;
+}
+
+double objective(const sv::Run& run) { return run.state.score().objective(run.state.unplaced()); }
+
+TEST(Cooling, FiftyUntilTheFirstLevelThenBitExactAtTheFloor) {
+  sv::Cooling one(1);
+  EXPECT_EQ(one.level_length(), 1);
+  EXPECT_EQ(one.at(0), 50.0);
+
+  sv::Cooling cooling(400);
+  EXPECT_EQ(cooling.level_length(), 2);
+  double before_floor = 0.0;
+  for (std::int64_t i = 0; i < 398; ++i) before_floor = cooling.at(i);
+  EXPECT_GT(before_floor, sv::T_END);
+  EXPECT_EQ(cooling.at(398), 0.04999999999999997);
+  for (std::int64_t i = 399; i < 1000; ++i) EXPECT_EQ(cooling.at(i), 0.04999999999999997) << i;
+
+  // A budget below 200: one level per iteration, still above the floor at the last one.
+  sv::Cooling short_run(150);
+  double last = 0.0;
+  for (std::int64_t i = 0; i < 150; ++i) last = short_run.at(i);
+  EXPECT_GT(last, sv::T_END);
+}
+
+TEST(Optimize, NothingToDoWithoutMovableBlocksOrBudget) {
+  SchoolData pinned = small_school();
+  const char* cells[][3] = {{"A1#1", "mon", "P1"}, {"A1#2", "mon", "P2"}, {"A1#3", "tue", "P1"},
+                            {"B1#1", "mon", "P1"}, {"B1#2", "mon", "P2"}, {"B1#3", "tue", "P1"},
+                            {"U1#1", "mon", "P3"}, {"U1#2", "tue", "P3"}, {"U2#1", "tue", "P4"}};
+  for (const auto& c : cells) pinned.placements.push_back(placed(c[0], c[1], c[2], true));
+  sv::SolverConfig zero = sv::SolverConfig::for_mode("fast", 1);
+  zero.max_opt_iters = 0;
+  struct Case {
+    const char* name;
+    SchoolData data;
+    sv::SolverConfig config;
+  };
+  for (const Case& c : {Case{"all pinned", pinned, sv::SolverConfig::for_mode("normal", 1)},
+                        Case{"zero budget", small_school(), zero}}) {
+    Harness h(c.data, c.config);
+    h.run.prepare();
+    h.run.construct();
+    if (std::string(c.name) == "all pinned") {
+      ASSERT_TRUE(h.run.movable.empty());
+    }
+    const auto assign = h.run.state.assign();
+    const auto events = h.events.size();
+    const Rng::State rng = h.run.rng.state();
+    h.run.optimize();
+    EXPECT_EQ(h.run.state.assign(), assign) << c.name;
+    EXPECT_EQ(h.events.size(), events) << c.name;
+    EXPECT_EQ(h.run.rng.state(), rng) << c.name;
+    EXPECT_EQ(h.run.iterations[sv::OPTIMIZE], 0) << c.name;
+  }
+}
+
+TEST(Optimize, BudgetOfOneChecksOnceReportsOnceAndCountsOne) {
+  Harness h(small_school(), with_budget(1, 9));
+  h.run.prepare();
+  h.run.construct();
+  h.events.clear();
+  h.now = 1.0;  // past the progress interval
+  h.run.optimize();
+  ASSERT_EQ(h.events.size(), 2u);
+  EXPECT_EQ(h.events[0].kind, sv::EVENT_PROGRESS);
+  EXPECT_EQ(h.events[0].phase, "optimize");
+  EXPECT_EQ(h.events[0].iteration, 0);
+  EXPECT_EQ(h.events[1].key, "solver.log.optimized");
+  EXPECT_EQ(h.events[1].level, "INFO");
+  EXPECT_EQ(h.events[1].params, (Params{{"iterations", 1}, {"quality", std::strtod(numbers::one_decimal(
+                                                                            h.run.state.score().quality()).c_str(), nullptr)}}));
+  EXPECT_EQ(h.run.iterations[sv::OPTIMIZE], 1);
+
+  // Cancelled before the first iteration: the stop check at 0 ends the loop, the line still goes out.
+  Harness stopped(small_school(), with_budget(1, 9));
+  stopped.run.prepare();
+  stopped.run.construct();
+  stopped.cancel = true;
+  stopped.run.optimize();
+  EXPECT_EQ(stopped.run.iterations[sv::OPTIMIZE], 0);
+  EXPECT_EQ(stopped.keys().back(), "solver.log.optimized");
+  EXPECT_EQ(stopped.events.back().params.find("iterations")->as_int(), 0);
+}
+
+// Each undo form, applied and taken back on the state and on a slot list.
+TEST(Optimize, RevertAndUnapplyTakeEveryMoveBack) {
+  Harness h(small_school());
+  h.run.prepare();
+  h.run.construct();
+  ASSERT_EQ(h.run.state.unplaced(), 0);
+  auto& state = h.run.state;
+  const int a1 = h.block("A1#1"), a2 = h.block("A1#2"), b1 = h.block("B1#1");
+  auto free_slot = [&](int block, int except) {
+    const SlotMask domain = state.domain(block);
+    for (int s = domain.first(); s >= 0; s = domain.next(s))
+      if (s != except && state.can_place(block, s)) return s;
+    return -1;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> setup;  // the state before the move
+    std::function<sv::Undo()> move;
+  };
+  const Case cases[] = {
+      {"shelf placement", [&] { state.remove(b1); },
+       [&] {
+         state.place(b1, free_slot(b1, -1));
+         return sv::Undo{{b1, -1}, 2};
+       }},
+      {"relocation", [] {},
+       [&] {
+         const int old = state.remove(b1);
+         state.place(b1, free_slot(b1, old));
+         return sv::Undo{{b1, old}, 2};
+       }},
+      {"eviction", [&] { state.remove(a2); },
+       [&] {
+         const int old = state.remove(a1);
+         state.place(a2, old);
+         return sv::Undo{{a2, a1, old}, 3};
+       }},
+      {"swap", [] {},
+       [&] {
+         const int slot_a = state.remove(a1), slot_b = state.remove(a2);
+         state.place(a1, slot_b);
+         state.place(a2, slot_a);
+         return sv::Undo{{a1, slot_a, a2, slot_b}, 4};
+       }},
+  };
+  for (const Case& c : cases) {
+    h.run.restore(std::vector<int>(h.problem->blocks.size(), -1));
+    h.run.construct();
+    c.setup();
+    const std::vector<int> before = state.assign();
+    const scoring::ScoreTracker score = state.score();
+    const sv::Undo undo = c.move();
+    ASSERT_NE(state.assign(), before) << c.name;
+    std::vector<int> list = state.assign();
+    sv::Run::unapply(list, undo);
+    EXPECT_EQ(list, before) << c.name;
+    h.run.revert(undo);
+    EXPECT_EQ(state.assign(), before) << c.name;
+    EXPECT_TRUE(state.score() == score) << c.name;
+    EXPECT_EQ(sv::verify(h.problem, state.placements()), 0) << c.name;
+  }
+}
+
+TEST(Optimize, SameSeedSameMovesAndALegalTimetable) {
+  for (std::uint64_t school = 1; school <= 3; ++school) {
+    auto optimized = [&](std::int64_t seed) {
+      Harness h(random_school(school), sv::SolverConfig::for_mode("fast", seed));
+      h.run.prepare();
+      h.run.construct();
+      h.run.repair();
+      const double start = objective(h.run);
+      h.run.optimize();
+      EXPECT_LE(objective(h.run), start) << school;
+      EXPECT_EQ(sv::verify(h.problem, h.run.state.placements()), 0) << school;
+      // The tracker kept the objective of the final timetable exactly.
+      EXPECT_DOUBLE_EQ(scoring::evaluate(*h.problem, h.run.state.assign()).objective, objective(h.run)) << school;
+      EXPECT_EQ(h.run.iterations[sv::OPTIMIZE],
+                sv::optimization_budget(50000, static_cast<std::int64_t>(h.run.movable.size())));
+      return std::make_tuple(h.run.state.assign(), h.keys(), h.events.back().params);
+    };
+    EXPECT_EQ(optimized(5), optimized(5)) << school;
+  }
+}
+
+// With a budget under 200 every iteration has its own level, so a run of budget k makes exactly
+// the first k iterations of a longer one. Each ends on the best timetable it saw: the objective
+// never rises with k, even where the walk itself went uphill.
+TEST(Optimize, EndsOnTheBestTimetableSeen) {
+  const SchoolData d = random_school(2);
+  SoftWeights light = default_soft_weights();
+  for (auto& [rule, weight] : light) weight = 1;  // small deltas: at T near 50 most uphill moves pass
+  std::vector<double> finals;
+  for (std::int64_t k = 1; k <= 120; ++k) {
+    const std::int64_t movable = static_cast<std::int64_t>(problem::build_problem(d)->blocks.size());
+    sv::SolverConfig config = with_budget(k, movable, 3);
+    config.weights = light;
+    Harness h(d, config);
+    h.run.prepare();
+    h.run.construct();
+    const double start = objective(h.run);
+    h.run.optimize();
+    finals.push_back(objective(h.run));
+    if (finals.size() > 1) {
+      EXPECT_LE(finals.back(), finals[finals.size() - 2]) << k;
+    }
+    EXPECT_LE(finals.back(), start) << k;
+  }
+  EXPECT_LT(finals.back(), finals.front());
+}
+
+TEST(Optimize, EvictsASingleMovableHolderForAShelfBlock) {
+  struct Case {
+    const char* name;
+    bool pin_holder;
+    bool second_holder;
+    bool placed;
+  };
+  for (const Case& c : {Case{"one movable holder", false, false, true}, Case{"pinned holder", true, false, false},
+                        Case{"two holders", false, true, false}}) {
+    SchoolData d = crowded();  // N (section A, T1) can only start at mon P1, where H (section A) sits
+    if (c.second_holder) add(d, lesson("K", "B", "M", "T1", 1));
+    d.placements = {placed("H#1", "mon", "P1", c.pin_holder)};
+    if (c.second_holder) d.placements.push_back(placed("K#1", "mon", "P1", true));
+    // No soft rule weighs: in so small a school the soft terms would outweigh a placed block.
+    sv::SolverConfig config = with_budget(300, c.pin_holder ? 1 : 2);  // K, when there, is pinned
+    config.weights = SoftWeights{};
+    Harness h(d, config);
+    h.run.prepare();
+    if (!c.pin_holder) h.run.state.place(h.block("H#1"), h.slot("mon", "P1"));
+    h.run.optimize();
+    EXPECT_EQ(h.run.state.assign(h.block("N#1")) == h.slot("mon", "P1"), c.placed) << c.name;
+    EXPECT_EQ(h.run.state.unplaced(), c.placed ? 0 : 1) << c.name;
+    EXPECT_EQ(sv::verify(h.problem, h.run.state.placements()), 0) << c.name;
+  }
+}
+
+TEST(Optimize, ACancelIsNoticedAtTheNextCheckAndTheBestIsKept) {
+  Harness h(small_school(), with_budget(9000, 9));
+  h.run.prepare();
+  h.run.construct();
+  const double start = objective(h.run);
+  h.hook = [&](const sv::SolverEvent& e) {
+    if (e.kind != sv::EVENT_PROGRESS) return;
+    h.now += 1.0;  // lets the next check report again
+    if (e.iteration == 2000) h.cancel = true;
+  };
+  h.now = 1.0;
+  h.run.optimize();
+  EXPECT_EQ(h.run.stopped, "cancelled");
+  EXPECT_EQ(h.run.iterations[sv::OPTIMIZE], 3000);
+  EXPECT_EQ(h.keys().back(), "solver.log.optimized");
+  EXPECT_EQ(h.events.back().params.find("iterations")->as_int(), 3000);
+  EXPECT_LE(objective(h.run), start);
+  EXPECT_EQ(sv::verify(h.problem, h.run.state.placements()), 0);
+}
+
 // ---- result ------------------------------------------------------------------------------------
 
 TEST(Solution, CarriesOriginsUnplacedBlocksAndFlags) {
@@ -682,6 +940,216 @@ TEST(Solve, FillsWeightsAndAttemptsFromTheSchool) {
   d.config.solver_attempts = 2;
   const auto s = sv::solve(d, sv::SolverConfig::for_mode("fast", 3));
   EXPECT_EQ(s.attempts_run, 2);
+}
+
+
+// ---- the whole backend -------------------------------------------------------------------------
+
+// Runs the backend with every phase, a settable clock and a hook that sees each event first.
+struct FullRun {
+  std::vector<sv::SolverEvent> events;
+  double now = 0.0;
+  sv::CancelFlag cancel{false};
+  std::function<void(const sv::SolverEvent&)> hook;
+  sv::Solution solve(const SchoolData& d, const sv::SolverConfig& config) {
+    sv::LocalSearchBackend backend({sv::CONSTRUCT, sv::REPAIR, sv::OPTIMIZE}, [this] { return now; });
+    return backend.solve(problem::build_problem(d), config,
+                         [this](const sv::SolverEvent& e) {
+                           if (hook) hook(e);
+                           events.push_back(e);
+                         },
+                         cancel);
+  }
+  std::vector<std::string> keys() const {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+      if (e.kind != sv::EVENT_PROGRESS) out.push_back(e.kind == sv::EVENT_LOG ? e.key : e.kind + ":" + e.phase);
+    return out;
+  }
+};
+
+TEST(Backend, RunsTheFourPhasesAndRepeatsItselfForASeed) {
+  auto run = [] {
+    FullRun r;
+    sv::SolverConfig config = sv::SolverConfig::for_mode("fast", 12);
+    const auto s = r.solve(random_school(4), config);
+    return std::make_tuple(s.placements, s.quality, s.iterations, r.keys());
+  };
+  const auto first = run();
+  EXPECT_EQ(first, run());
+  const auto& keys = std::get<3>(first);
+  const std::vector<std::string> phases = {"phase:prepare", "phase:construct", "phase:repair", "phase:optimize"};
+  std::vector<std::string> seen;
+  for (const auto& k : keys)
+    if (k.rfind("phase:", 0) == 0) seen.push_back(k);
+  EXPECT_EQ(seen, phases);
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "solver.log.optimized"), keys.end());
+  EXPECT_GT(std::get<2>(first)[sv::OPTIMIZE], 0);
+}
+
+// An earlier complete attempt is kept over a later one that was stopped: the result is not
+// marked as stopped, but the log says what happened and the run is not reproducible.
+TEST(Backend, ALaterAttemptCutShortIsLoggedAndMakesTheRunUnrepeatable) {
+  SchoolData d = small_school();
+  add(d, lesson("E", "U", "M", "*", 1));  // never placed: attempt 2 starts
+  struct Case {
+    const char* stop;
+    const char* key;
+    Params params;
+  };
+  const Case cases[] = {{"timeout", "solver.log.attempt_timeout", {{"attempt", 2}, {"seconds", 90}}},
+                        {"cancel", "solver.log.attempt_cancelled", {{"attempt", 2}}}};
+  for (const Case& c : cases) {
+    FullRun r;
+    r.hook = [&](const sv::SolverEvent& e) {
+      if (e.kind != sv::EVENT_PHASE || e.phase != "construct" || e.attempt != 2) return;
+      if (std::string(c.stop) == "timeout") r.now = 1000.0;
+      else r.cancel = true;
+    };
+    sv::SolverConfig config = sv::SolverConfig::for_mode("fast", 4);
+    config.attempts = 3;
+    config.timeout_s = 90.5;
+    const auto s = r.solve(d, config);
+    EXPECT_EQ(s.attempt, 1) << c.stop;
+    EXPECT_EQ(s.attempts_run, 2) << c.stop;
+    EXPECT_FALSE(s.timed_out || s.cancelled) << c.stop;
+    EXPECT_FALSE(s.reproducible) << c.stop;
+    const auto keys = r.keys();
+    const auto kept = std::find(keys.begin(), keys.end(), "solver.log.attempt_kept");
+    ASSERT_NE(kept, keys.end()) << c.stop;
+    ASSERT_EQ(*(kept + 1), c.key) << c.stop;
+    const auto& line = r.events[static_cast<std::size_t>(
+        std::find_if(r.events.begin(), r.events.end(), [&](const auto& e) { return e.key == c.key; }) - r.events.begin())];
+    EXPECT_EQ(line.level, "WARN");
+    EXPECT_EQ(line.params, c.params) << c.stop;
+    EXPECT_EQ(line.attempt, 1);  // written by the kept attempt
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "solver.log.timeout"), 0) << c.stop;
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "solver.log.cancelled"), 0) << c.stop;
+  }
+
+  // Every attempt ran to its end: reproducible, no such line.
+  FullRun whole;
+  sv::SolverConfig config = sv::SolverConfig::for_mode("fast", 4);
+  config.attempts = 2;
+  const auto s = whole.solve(d, config);
+  EXPECT_EQ(s.attempts_run, 2);
+  EXPECT_TRUE(s.reproducible);
+  const auto keys = whole.keys();
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "solver.log.attempt_timeout"), 0);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "solver.log.attempt_cancelled"), 0);
+}
+
+// Cancelled before the first phase: no phase event, then the closing lines in their order.
+TEST(Backend, ClosingLinesComeInTheirOrder) {
+  SchoolData d = two_days();
+  add(d, lesson("X", "A", "M", "T1", 2));
+  for (const char* p : {"P1", "P2", "P3", "P4", "P5"}) d.availability.push_back(closed(EntityType::TEACHER, "T1", "mon", p));
+  d.availability.push_back(closed(EntityType::LEVEL, "primary", "tue", "P2"));
+  FullRun r;
+  r.cancel = true;
+  sv::SolverConfig config = sv::SolverConfig::for_mode("fast", 4);
+  config.attempts = 3;
+  const auto s = r.solve(d, config);
+  EXPECT_TRUE(s.cancelled);
+  EXPECT_EQ(s.attempts_run, 1);
+  EXPECT_EQ(r.keys(), (std::vector<std::string>{"solver.log.cancelled", "solver.cause.unavailable",
+                                                "solver.cause.level_block", "solver.cause.unavailable",
+                                                "solver.cause.level_block", "solver.log.finished"}));
+  std::vector<std::string> levels;
+  for (const auto& e : r.events) levels.push_back(e.level);
+  EXPECT_EQ(levels, (std::vector<std::string>{"WARN", "ERROR", "WARN", "ERROR", "WARN", "WARN"}));
+  EXPECT_EQ(r.events[1].params, (Params{{"block", "X#1"}, {"section", "A"}, {"resource", "Teacher T1"}, {"count", 5},
+                                        {"total", 10}}));
+  EXPECT_EQ(r.events[3].params.find("block")->as_text(), "X#2");
+
+  // A section's gap on Monday, from pins alone.
+  SchoolData gaps = two_days();
+  add(gaps, lesson("A1", "A", "M", "T1", 2));
+  gaps.meta.global_max_section_gaps = 0;
+  gaps.placements = {placed("A1#1", "mon", "P1", true), placed("A1#2", "mon", "P3", true)};
+  FullRun pins;
+  sv::LocalSearchBackend prepare_only({}, [] { return 0.0; });
+  prepare_only.solve(problem::build_problem(gaps), sv::SolverConfig::for_mode("fast", 1),
+                     [&](const sv::SolverEvent& e) { pins.events.push_back(e); }, pins.cancel);
+  const auto conflict = std::find_if(pins.events.begin(), pins.events.end(),
+                                     [](const auto& e) { return e.key == "solver.log.section_conflict"; });
+  ASSERT_NE(conflict, pins.events.end());
+  EXPECT_EQ(conflict->level, "CONFLICT");
+  EXPECT_EQ(conflict->params, (Params{{"day_key", "day.mon"}, {"gaps", 1}, {"maximum", 0}, {"section", "A"}}));
+  EXPECT_EQ(pins.events.back().key, "solver.log.finished");
+  EXPECT_EQ(pins.events.back().level, "OK");
+}
+
+// ---- writing a result into the school data -----------------------------------------------------
+
+TEST(ApplySolution, WritesTheTimetableAndTheRunsFacts) {
+  SchoolData d = small_school();
+  d.meta.seed_locked = true;
+  d.meta.soft_weights["soft_01"] = 12;
+  const SchoolData before = d;
+  sv::Solution s = sv::solve(d, sv::SolverConfig::for_mode("fast", 41));
+  ASSERT_EQ(s.hard_violations, 0);
+  EXPECT_EQ(s.input_hash, excel_io::compute_input_hash(d));
+  s.attempt = 3;  // the seed recorded is the run's, whichever attempt was kept
+  struct Case {
+    double quality, stored;
+  };
+  for (const Case& c : {Case{87.45, 87.5}, Case{0.25, 0.2}, Case{100.0, 100.0}, Case{66.65, 66.7}}) {
+    s.quality = c.quality;
+    SchoolData target = before;
+    sv::apply_solution(target, s, "2026-10-13T08:30:00");
+    EXPECT_EQ(target.meta.quality_score, c.stored) << c.quality;
+    EXPECT_EQ(target.meta.seed, 41);
+    EXPECT_EQ(target.meta.solved_at, "2026-10-13T08:30:00");
+    EXPECT_EQ(target.meta.input_hash, excel_io::compute_input_hash(before));
+    EXPECT_TRUE(target.meta.seed_locked);
+    EXPECT_EQ(target.meta.soft_weights, before.meta.soft_weights);
+    ASSERT_EQ(target.placements.size(), s.placements.size());
+    for (std::size_t i = 0; i < s.placements.size(); ++i) EXPECT_EQ(*target.placements[i], s.placements[i]);
+    EXPECT_EQ(target.lessons, before.lessons);
+  }
+
+  sv::Solution empty = s;
+  empty.placements.clear();
+  SchoolData target = before;
+  target.placements = {placed("A1#1", "mon", "P1")};
+  sv::apply_solution(target, empty, "t");
+  EXPECT_TRUE(target.placements.empty());
+  EXPECT_EQ(target.meta.seed, 41);
+  EXPECT_EQ(target.meta.solved_at, "t");
+}
+
+TEST(ApplySolution, RefusesABrokenResultOrOneForOtherData) {
+  SchoolData d = small_school();
+  const sv::Solution good = sv::solve(d, sv::SolverConfig::for_mode("fast", 2));
+  SchoolData changed = d;
+  add(changed, lesson("B2", "B", "X", "T3", 1));
+  sv::Solution broken = good;
+  broken.hard_violations = 2;
+  sv::Solution unstamped = good;
+  unstamped.input_hash.clear();
+  struct Case {
+    const char* name;
+    SchoolData data;
+    sv::Solution solution;
+    const char* key;
+  };
+  const Case cases[] = {{"hard violations", d, broken, "solver.apply.hard_violations"},
+                        {"input changed", changed, good, "solver.apply.input_changed"},
+                        {"no input hash", d, unstamped, "solver.apply.input_changed"}};
+  for (const Case& c : cases) {
+    logging::Capture capture;
+    SchoolData target = c.data;
+    try {
+      sv::apply_solution(target, c.solution, "now");
+      ADD_FAILURE() << c.name << ": applied";
+    } catch (const sv::SolutionRejected& e) {
+      EXPECT_EQ(e.message_key, c.key) << c.name;
+    }
+    EXPECT_TRUE(target == c.data) << c.name;
+    EXPECT_EQ(target.meta, c.data.meta) << c.name;
+    EXPECT_EQ(capture.count("Solution not applied", "core.solver"), 1) << c.name;
+  }
 }
 
 }  // namespace

@@ -165,6 +165,7 @@ TEST(DevSolve, SameSchoolAndSeedGiveTheSameResultAndAValidTimetable) {
   EXPECT_GT(first.at("placed").get<int>(), 0);
   for (const auto& u : first.at("unplaced")) EXPECT_FALSE(u.at("causes").empty());
   EXPECT_EQ(first.at("log").back().at("key"), "solver.log.finished");
+  EXPECT_GT(first.at("iterations").at("optimize").get<int>(), 0);  // every phase runs by default
 
   test_support::write_file(dir / "result.json", first.dump());
   const auto check = test_support::run_python(CHECK, {(dir / "school.json").string(), (dir / "result.json").string()});
@@ -182,7 +183,7 @@ TEST(DevSolve, SamplesAndWrongUse) {
   EXPECT_EQ(workbook.status, 2);
   EXPECT_NE(workbook.err.find("loader"), std::string::npos) << workbook.err;
   EXPECT_EQ(test_support::run_dev({"solve", "--sample", "s1", "--mode", "slow"}).status, 1);
-  EXPECT_EQ(test_support::run_dev({"solve", "--sample", "s1", "--phases", "optimize"}).status, 2);
+  EXPECT_EQ(test_support::run_dev({"solve", "--sample", "s1", "--phases", "polish"}).status, 2);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // pelantro-dev solve (SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S]
-//                    [--phases construct,repair]
+//                    [--phases construct,repair,optimize]
 // Solves a school given as JSON (tools/school_json.hpp) or a sample school and prints the result:
 // totals, unplaced blocks with their causes, quality, objective, hard violations, placements and
 // the log lines. Everything that depends on the clock (phase seconds, elapsed time, the seconds
@@ -51,8 +51,8 @@ std::set<sv::Phase> phases_of(const std::string& text) {
   for (std::string item; std::getline(in, item, ',');) {
     if (item == "construct") out.insert(sv::CONSTRUCT);
     else if (item == "repair") out.insert(sv::REPAIR);
-    else if (item == "optimize") throw dev::UsageError("the optimisation phase is not part of this build yet");
-    else if (!item.empty()) throw dev::UsageError("--phases takes construct and repair");
+    else if (item == "optimize") out.insert(sv::OPTIMIZE);
+    else if (!item.empty()) throw dev::UsageError("--phases takes construct, repair and optimize");
   }
   return out;
 }
@@ -71,7 +71,7 @@ int run(const dev::Args& args) {
                                                        opts.get_int("seed", 1));
   if (const auto attempts = opts.get("attempts")) config.attempts = std::stoll(*attempts);
   if (const auto timeout = opts.get("timeout")) config.timeout_s = std::stod(*timeout);
-  sv::LocalSearchBackend backend(phases_of(opts.get("phases").value_or("construct,repair")));
+  sv::LocalSearchBackend backend(phases_of(opts.get("phases").value_or("construct,repair,optimize")));
 
   ordered_json log = ordered_json::array();
   ordered_json timing;
@@ -162,7 +162,7 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"solve",
                    "solve (SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S] "
-                   "[--phases construct,repair]",
+                   "[--phases construct,repair,optimize]",
                    &run};
 
 }  // namespace
