@@ -44,3 +44,11 @@ if(PELANTRO_GUI)
       PROPERTIES TIMEOUT 600 LABELS gui RESOURCE_LOCK x_display)
   endif()
 endif()
+
+# The tests of the threads on their own, for the ThreadSanitizer build (scripts/test.sh builds only
+# this target there, not the whole test program).
+if(PELANTRO_TSAN)
+  add_executable(pelantro_tsan_tests ${CMAKE_SOURCE_DIR}/tests/core/solver_worker_test.cpp)
+  target_include_directories(pelantro_tsan_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(pelantro_tsan_tests PRIVATE pelantro_platform pelantro_core GTest::gtest GTest::gtest_main)
+endif()

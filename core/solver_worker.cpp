@@ -64,7 +64,7 @@ std::unique_ptr<SolverWorker> SolverWorker::for_data(const SchoolData& data, Sol
 
 SolverWorker::~SolverWorker() {
   cancel();
-  if (thread_.joinable()) thread_.join();
+  join();
 }
 
 void SolverWorker::start() {
@@ -73,18 +73,23 @@ void SolverWorker::start() {
     if (started_) throw std::logic_error("a solver worker runs once");
     started_ = true;
   }
+  std::lock_guard lock(join_mutex_);
   thread_ = std::thread([this] { run(); });
 }
 
-bool SolverWorker::shutdown(double timeout_s) {
-  cancel();
+bool SolverWorker::wait(double timeout_s) {
   {
     std::unique_lock lock(mutex_);
     if (!started_) return true;
     if (!ended_.wait_for(lock, std::chrono::duration<double>(timeout_s), [this] { return done_; })) return false;
   }
-  if (thread_.joinable()) thread_.join();
+  join();
   return true;
+}
+
+void SolverWorker::join() {
+  std::lock_guard lock(join_mutex_);
+  if (thread_.joinable()) thread_.join();
 }
 
 bool SolverWorker::running() const {

@@ -53,10 +53,15 @@ class SolverWorker {
   // Asks the run to stop; any thread, any time, any number of times; never waits.
   void cancel() { cancel_.store(true); }
   bool cancel_requested() const { return cancel_.load(); }
-  // Cancels and waits up to `timeout_s` seconds for the thread to end; true when it has ended
-  // (or never started), the thread then joined. On false the thread is still running and the
-  // destructor will wait for it.
-  bool shutdown(double timeout_s);
+  // Waits up to `timeout_s` seconds for the run to end; true when it has ended (or was never
+  // started), the thread then joined. On false the thread is still running.
+  bool wait(double timeout_s);
+  // Cancels, then waits as `wait` does: the bounded stop for the program's exit. On false the
+  // thread is still running and the destructor will wait for it.
+  bool shutdown(double timeout_s) {
+    cancel();
+    return wait(timeout_s);
+  }
   // Whether the thread has been started and has not yet ended its run.
   bool running() const;
 
@@ -70,6 +75,7 @@ class SolverWorker {
  private:
   void run();
   void finish();
+  void join();
 
   SolverConfig config_;
   std::shared_ptr<SolverBackend> backend_;
@@ -81,6 +87,7 @@ class SolverWorker {
   problem::ProblemRef problem_;
   bool started_ = false;
   bool done_ = false;
+  std::mutex join_mutex_;  // guards thread_
   std::thread thread_;
 };
 

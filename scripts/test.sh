@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Pelantro and runs every test: the release build (GUI tests under Xvfb), the
-# AddressSanitizer + UndefinedBehaviorSanitizer build of the non-GUI tests, and a short fuzz run.
+# AddressSanitizer + UndefinedBehaviorSanitizer build of the non-GUI tests, the ThreadSanitizer
+# build of the thread tests, and a short fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -37,6 +38,13 @@ for i in "${!pids[@]}"; do
   fi
 done
 [ "$failed" -eq 0 ] || { echo "sanitizer tests failed" >&2; exit 1; }
+
+# ThreadSanitizer over the tests of the threads only (the core library and one small test program).
+echo "== thread sanitizer build" >&2
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_TSAN=ON \
+  -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$JOBS" --target pelantro_tsan_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/bin/pelantro_tsan_tests --gtest_brief=1
 
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
   echo "== fuzz smoke" >&2
