@@ -335,8 +335,10 @@ class SolverBackend {
 };
 
 // Runs up to MAX_SOLVER_ATTEMPTS seeded attempts (seed, seed + 1, ...) through the phases and
-// keeps the best by (placed, quality). `phases` selects which of construct, repair and optimize
-// run (prepare always does); a phase the solver does not have yet is skipped.
+// keeps the best by (placed, quality), the earlier on a tie. `phases` selects which of construct,
+// repair and optimize run (prepare always does); the developer tool and the tests narrow it.
+// When a later attempt was stopped while an earlier complete one is kept, the result is not
+// marked cancelled or timed out, but it is not reproducible and the log says so.
 class LocalSearchBackend : public SolverBackend {
  public:
   explicit LocalSearchBackend(std::set<Phase> phases = {CONSTRUCT, REPAIR, OPTIMIZE}, Clock clock = monotonic_seconds);
