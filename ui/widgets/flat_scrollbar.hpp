@@ -45,6 +45,8 @@ class FlatScrollbar : public tk::Object {
   // Thumb colours: idle, and while the pointer is over the bar or a drag runs.
   const std::string& idle_color() const { return idle_; }
   const std::string& active_color() const { return active_; }
+  // The thumb rectangle's canvas item.
+  long long thumb_item() const { return thumb_; }
 
  private:
   int length() const;
