@@ -111,6 +111,16 @@ std::vector<Monitor> monitors(_XDisplay* display) {
     core::logging::get("platform.monitors")->debug("Monitor list not available");
     displays.push_back({0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen), true});
   }
+  // X leaves the primary output unset unless the user chose one; the display at the desktop's
+  // origin, where X puts new windows, counts as primary then.
+  if (std::none_of(displays.begin(), displays.end(), [](const Monitor& m) { return m.primary; })) {
+    auto origin = std::find_if(displays.begin(), displays.end(), [](const Monitor& m) { return m.contains(0, 0); });
+    if (origin == displays.end())
+      origin = std::min_element(displays.begin(), displays.end(), [](const Monitor& a, const Monitor& b) {
+        return std::pair(a.left, a.top) < std::pair(b.left, b.top);
+      });
+    origin->primary = true;
+  }
   return work_areas(displays, net_workarea(display, root));
 }
 

@@ -47,7 +47,8 @@ std::vector<Monitor> sorted(std::vector<Monitor> monitors);
 // (width, height, x, y), the centre being x + floor(width / 2), y + floor(height / 2).
 std::optional<Monitor> monitor_of(const std::vector<Monitor>& monitors, int width, int height, int x, int y);
 
-// The displays of the X display's default screen with their work areas, primary first. When the
+// The displays of the X display's default screen with their work areas, primary first (when the
+// user chose no primary output, the display at the desktop's origin counts as primary). When the
 // display lists no monitors (no RandR 1.5, or built without X11) the result is the whole screen as
 // the one, primary monitor; the list is never empty.
 std::vector<Monitor> monitors(_XDisplay* display);

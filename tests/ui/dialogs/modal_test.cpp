@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include <X11/Xlib.h>
+
+#include "platform/monitors.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/dialogs/modal.hpp"
@@ -83,6 +86,27 @@ TEST_F(ModalTest, IsAFixedSizeTransientWindowHiddenUntilShown) {
   dialog->show();
   EXPECT_TRUE(grabbed);
   EXPECT_FALSE(ui::dialogs::input_grabbed(in()));
+}
+
+TEST_F(ModalTest, AsksTheWindowManagerForADarkFrameOnTheScreensWorkArea) {
+  // The display's one screen is the one, primary monitor (Xvfb has no panels).
+  const auto monitors = platform::monitors(in().display());
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_EQ(monitors[0], (platform::Monitor{0, 0, top.screenwidth(), top.screenheight(), true}));
+
+  auto dialog = sized_dialog(top, 200, 100);
+  Display* display = in().display();
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(display, dialog->widget().frame_id(), XInternAtom(display, "_GTK_THEME_VARIANT", False), 0,
+                               16, False, AnyPropertyType, &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), count), "dark");
+  XFree(data);
+  dialog->destroy();
 }
 
 TEST_F(ModalTest, AskReturnsTheButtonPressedAndReadsLeftToRight) {
