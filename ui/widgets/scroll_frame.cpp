@@ -18,8 +18,11 @@ std::unordered_map<std::string, ScrollFrame*>& registry() {
   return frames;
 }
 
-// The interpreter whose "all" tag carries the wheel handler: bound once, never removed.
-tk::Interp* g_wheel_interp = nullptr;
+// Kept on the root window: whether its interpreter's "all" tag carries the wheel handler (bound
+// once, by the first scroll frame, and never removed).
+struct WheelBinding {
+  bool bound = false;
+};
 
 }  // namespace
 
@@ -35,12 +38,12 @@ ScrollFrame::ScrollFrame(const tk::Widget& parent, std::string_view bg) {
   body_.bind("<Configure>", [this](const tk::Event&) { layout(); });
   canvas_.bind("<Configure>", [this](const tk::Event&) { layout(); });
   tk::Interp& interp = frame_.interp();
-  if (g_wheel_interp != &interp) {
+  if (auto& wheel = interp.attribute<WheelBinding>("."); !wheel.bound) {
     interp.bind_wheel("all", [](const tk::Event& e) {
       on_wheel(e);
       return tk::Flow::Continue;
     }, tk::Bind::Add);
-    g_wheel_interp = &interp;
+    wheel.bound = true;
   }
   registry()[frame_.path()] = this;
 }
