@@ -42,7 +42,7 @@ void fsync_path(const fs::path& path, int flags, bool required) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
+AtomicFile::AtomicFile(fs::path target, TempName temp_name) : target_(std::move(target)) {
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -50,8 +50,9 @@ AtomicFile::AtomicFile(fs::path target) : target_(std::move(target)) {
 
   const std::string stem = target_.stem().string();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate = folder / ("." + stem + "." + random_part() + ".tmp");
-    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fs::path candidate =
+        folder / (temp_name ? temp_name(target_, attempt) : "." + stem + "." + random_part() + ".tmp");
+    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       temp_ = std::move(candidate);
       break;
@@ -75,6 +76,7 @@ void AtomicFile::close_fd() noexcept {
 }
 
 void AtomicFile::write(std::string_view bytes) {
+  synced_ = false;
   if (fd_ < 0) fd_ = ::open(temp_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd_ < 0) fail("cannot write", temp_, errno);
   while (!bytes.empty()) {
@@ -87,8 +89,8 @@ void AtomicFile::write(std::string_view bytes) {
   }
 }
 
-void AtomicFile::commit() {
-  if (committed_) return;
+void AtomicFile::sync() {
+  if (synced_ || committed_) return;
   if (fd_ >= 0) {
     const int rc = ::close(fd_);
     const int error = errno;
@@ -97,6 +99,12 @@ void AtomicFile::commit() {
   }
   // Sync through the path rather than a descriptor: a library may have replaced the file.
   fsync_path(temp_, O_RDONLY, true);
+  synced_ = true;
+}
+
+void AtomicFile::commit() {
+  if (committed_) return;
+  sync();
   if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("cannot replace", target_, errno);
   committed_ = true;
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");

@@ -4,16 +4,23 @@
 // folder itself is forced to disk. A reader sees the old file or the new one, never a partial one,
 // and the temporary file is removed on every failure path.
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace core {
 
 class AtomicFile {
  public:
+  // The file name of the temporary file for the given attempt (0, 1, ...); a later attempt is made
+  // when the name of an earlier one is taken.
+  using TempName = std::function<std::string(const std::filesystem::path& target, int attempt)>;
+
   // Creates the target's folder (with parents) and a new temporary file beside the target, named
-  // "." + stem + "." + random part + ".tmp". When the target exists, the temporary file takes its
-  // permissions. Throws std::filesystem::filesystem_error on failure.
-  explicit AtomicFile(std::filesystem::path target);
+  // by `temp_name`, by default "." + stem + "." + random part + ".tmp". The file is created
+  // exclusively, so an existing file or link of that name is never reused. When the target exists,
+  // the temporary file takes its permissions. Throws std::filesystem::filesystem_error on failure.
+  explicit AtomicFile(std::filesystem::path target, TempName temp_name = {});
   // Removes the temporary file unless commit() succeeded.
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
@@ -25,7 +32,10 @@ class AtomicFile {
 
   // Appends bytes to the temporary file.
   void write(std::string_view bytes);
-  // Forces the temporary file to disk, moves it over the target and forces the folder to disk.
+  // Closes the temporary file and forces it to disk; after this it is complete.
+  void sync();
+  // Forces the temporary file to disk (unless sync() did), moves it over the target and forces
+  // the folder to disk.
   void commit();
 
  private:
@@ -34,6 +44,7 @@ class AtomicFile {
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_ = -1;
+  bool synced_ = false;
   bool committed_ = false;
 };
 

@@ -1,7 +1,9 @@
 #include "core/json_text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/numbers.hpp"
 
@@ -93,7 +95,45 @@ void write_value(std::string& out, const nlohmann::ordered_json& v, int level) {
   }
 }
 
+void write_canonical(std::string& out, const nlohmann::ordered_json& v) {
+  switch (v.type()) {
+    case nlohmann::json::value_t::object: {
+      // Byte order of UTF-8 texts is their code point order.
+      std::vector<nlohmann::ordered_json::const_iterator> members;
+      for (auto it = v.begin(); it != v.end(); ++it) members.push_back(it);
+      std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.key() < b.key(); });
+      out += '{';
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i) out += ", ";
+        write_string(out, members[i].key());
+        out += ": ";
+        write_canonical(out, members[i].value());
+      }
+      out += '}';
+      return;
+    }
+    case nlohmann::json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += ", ";
+        first = false;
+        write_canonical(out, item);
+      }
+      out += ']';
+      return;
+    }
+    default: write_value(out, v, 0); return;
+  }
+}
+
 }  // namespace
+
+std::string canonical(const nlohmann::ordered_json& value) {
+  std::string out;
+  write_canonical(out, value);
+  return out;
+}
 
 std::string indented(const nlohmann::ordered_json& value) {
   std::string out;

@@ -12,4 +12,10 @@ namespace core::json_text {
 // ("100.0", "1e-05"), members in their stored order, no final line break.
 std::string indented(const nlohmann::ordered_json& value);
 
+// The canonical one-line form that fingerprints are computed over: object members sorted by name
+// (code point order), ", " between elements and members, ": " after a member's name, no other
+// white space; the same escapes and number forms as `indented`. Equal to Python's
+// json.dumps(value, sort_keys=True, ensure_ascii=False).
+std::string canonical(const nlohmann::ordered_json& value);
+
 }  // namespace core::json_text

@@ -1,0 +1,299 @@
+#include "core/excel_safe_write.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/app_paths.hpp"
+#include "core/atomic_file.hpp"
+#include "core/file_kinds.hpp"
+#include "core/logging.hpp"
+#include "core/text.hpp"
+
+namespace core::excel_safe_write {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+auto log() { return logging::get("core.excel_safe_write"); }
+
+std::mutex hook_mutex;
+std::function<void(testing::Step)> fault_hook;
+
+void fault(testing::Step step) {
+  std::function<void(testing::Step)> hook;
+  {
+    std::lock_guard lock(hook_mutex);
+    hook = fault_hook;
+  }
+  if (hook) hook(step);
+}
+
+[[noreturn]] void fail(const char* what, const fs::path& path, int error) {
+  throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+bool is_permission_error(const std::error_code& code) {
+  return code == std::errc::permission_denied || code == std::errc::operation_not_permitted;
+}
+
+LocalTime current_local_time() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  using namespace std::chrono;
+  const local_days day{year{tm.tm_year + 1900} / (tm.tm_mon + 1) / tm.tm_mday};
+  return day + hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec};
+}
+
+std::string time_stamp(LocalTime when) {
+  using namespace std::chrono;
+  const local_days day = floor<days>(when);
+  const year_month_day ymd{day};
+  const hh_mm_ss<seconds> hms{when - day};
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02u%02u_%02d%02d%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()));
+  return buf;
+}
+
+bool all_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `rest` (what follows "<stem>_" in a case-folded file name) is a backup's time stamp,
+// optional number and suffix: "YYYYmmdd_HHMMSS[_N].pelantro.xlsx".
+bool is_backup_tail(std::string_view rest) {
+  if (rest.size() < 15 || !all_digits(rest.substr(0, 8)) || rest[8] != '_' || !all_digits(rest.substr(9, 6)))
+    return false;
+  std::string_view tail = rest.substr(15);
+  if (!tail.empty() && tail.front() == '_') {
+    const std::size_t end = tail.find('.');
+    if (end == std::string_view::npos || !all_digits(tail.substr(1, end - 1))) return false;
+    tail.remove_prefix(end);
+  }
+  return tail == file_kinds::TIMETABLE_SUFFIX;
+}
+
+// Copies `source` to the new file `target` (which must not exist) with its content, permission
+// bits and time stamps, and forces the copy to disk. A partial copy is removed.
+void copy_file_exclusive(const fs::path& source, const fs::path& target) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) fail("cannot read the workbook", source, errno);
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    const int error = errno;
+    ::close(in);
+    fail("cannot read the workbook", source, error);
+  }
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    fail("cannot create the backup", target, error);
+  }
+  int error = 0;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n && error == 0;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno != EINTR) error = errno;
+        continue;
+      }
+      done += w;
+    }
+    if (error != 0) break;
+  }
+  if (error == 0 && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (error == 0 && ::futimens(out, times) != 0) error = errno;
+  if (error == 0 && ::fsync(out) != 0) error = errno;
+  if (::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
+  ::close(in);
+  if (error != 0) {
+    ::unlink(target.c_str());
+    fail("cannot copy the workbook to the backups", target, error);
+  }
+}
+
+// Copies the workbook into the backups folder under a free name; nullopt when there is no file.
+std::optional<fs::path> copy_to_backups(const fs::path& path, const fs::path& backups_dir,
+                                        std::optional<LocalTime> now) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return std::nullopt;
+  fs::create_directories(backups_dir, ec);
+  if (ec) throw fs::filesystem_error("cannot create the backups folder", backups_dir, ec);
+  const LocalTime when = now ? *now : current_local_time();
+  for (int number = 1;; ++number) {
+    const fs::path candidate = backups_dir / backup_name(path, when, number);
+    if (fs::exists(fs::symlink_status(candidate, ec))) continue;
+    try {
+      copy_file_exclusive(path, candidate);
+      return candidate;
+    } catch (const fs::filesystem_error& e) {
+      // Another backup took the name in the meantime: try the next number.
+      if (e.code() != std::errc::file_exists) throw;
+    }
+  }
+}
+
+// The name a temporary file beside `target` takes for an attempt.
+std::string temp_name(const fs::path& target, int attempt) {
+  const std::string name = target.filename().string();
+  // The last extension, with its dot; a dot that begins the name does not count.
+  const std::size_t dot = name.rfind('.');
+  const bool has_ext = dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+  const std::string base = has_ext ? name.substr(0, dot) : name;
+  const std::string ext = has_ext ? name.substr(dot) : "";
+  std::string out = "." + base + "." + std::to_string(::getpid());
+  if (attempt > 0) out += "." + std::to_string(attempt + 1);
+  return out + ".tmp" + ext;
+}
+
+void remove_leftover(const fs::path& temp) {
+  std::error_code ec;
+  if (temp.empty() || !fs::exists(fs::symlink_status(temp, ec))) return;
+  if (!fs::remove(temp, ec) || ec) log()->warn("Could not remove temporary file {}", temp.string());
+}
+
+}  // namespace
+
+WorkbookLockedError::WorkbookLockedError(fs::path path_, std::exception_ptr cause_)
+    : UserError("error.workbook_locked", Params{{"file", path_.filename().string()}}),
+      path(std::move(path_)),
+      cause(std::move(cause_)),
+      message_("Workbook is open in another program: " + path.string()) {}
+
+fs::path default_backups_dir() { return app_paths::data_dir() / "backups"; }
+
+bool is_locked(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return false;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  const int error = errno;
+  if (error == EACCES || error == EPERM) return true;
+  fail("cannot open the workbook", path, error);
+}
+
+std::string backup_name(const fs::path& path, LocalTime when, int number) {
+  std::string name = file_kinds::stem(path.filename().string()) + "_" + time_stamp(when);
+  if (number >= 2) name += "_" + std::to_string(number);
+  return name + std::string(file_kinds::TIMETABLE_SUFFIX);
+}
+
+std::optional<fs::path> backup(const fs::path& path, const fs::path& backups_dir, std::optional<LocalTime> now,
+                               int keep) {
+  auto made = copy_to_backups(path, backups_dir, now);
+  if (made) rotate(backups_dir, path, keep);
+  return made;
+}
+
+void rotate(const fs::path& backups_dir, const fs::path& path, int keep) {
+  const std::string prefix = text::casefold(file_kinds::stem(path.filename().string()) + "_");
+  struct Candidate {
+    std::string stamp;
+    std::string name;
+    fs::path path;
+  };
+  std::vector<Candidate> candidates;
+  std::error_code ec;
+  for (fs::directory_iterator it(backups_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string folded = text::casefold(name);
+    if (folded.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string_view rest = std::string_view(folded).substr(prefix.size());
+    if (!is_backup_tail(rest)) continue;
+    candidates.push_back({std::string(rest.substr(0, 15)), name, it->path()});
+  }
+  if (ec) {
+    log()->warn("Could not list the backups in {}: {}", backups_dir.string(), ec.message());
+    return;
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.stamp, a.name) < std::tie(b.stamp, b.name);
+  });
+  const std::size_t excess =
+      candidates.size() > static_cast<std::size_t>(std::max(keep, 0)) ? candidates.size() - std::max(keep, 0) : 0;
+  for (std::size_t i = 0; i < excess; ++i) {
+    if (::unlink(candidates[i].path.c_str()) != 0) log()->warn("Could not remove old backup {}", candidates[i].path.string());
+  }
+}
+
+std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& path, const SaveOptions& options) {
+  const fs::path target = path;
+  if (is_locked(target)) throw WorkbookLockedError(target);
+
+  fs::path temp;
+  std::optional<fs::path> made;
+  bool backing_up = false;
+  try {
+    AtomicFile file(target, &temp_name);
+    temp = file.temp_path();
+    file.write(contents());
+    file.sync();
+    fault(testing::Step::TempWritten);
+
+    // The new file is complete: only now is the old one copied to the backups.
+    if (options.make_backup) {
+      backing_up = true;
+      made = copy_to_backups(target, options.backups_dir ? *options.backups_dir : default_backups_dir(),
+                             options.now);
+      backing_up = false;
+    }
+    try {
+      fault(testing::Step::Rename);
+      file.commit();
+    } catch (...) {
+      // The target keeps the content just copied, so that copy must not count as a backup.
+      if (made) {
+        std::error_code ec;
+        fs::remove(*made, ec);
+        if (ec) log()->warn("Could not remove backup {} of a failed save", made->string());
+      }
+      throw;
+    }
+  } catch (const std::system_error& e) {
+    remove_leftover(temp);
+    // Errors of the backup copy are the backup's own, not signs of a locked target.
+    if (!backing_up && is_permission_error(e.code())) throw WorkbookLockedError(target, std::current_exception());
+    throw;
+  } catch (...) {
+    remove_leftover(temp);
+    throw;
+  }
+  if (made) rotate(options.backups_dir ? *options.backups_dir : default_backups_dir(), target, BACKUPS_KEPT);
+  return made;
+}
+
+namespace testing {
+void set_fault_hook(std::function<void(Step)> hook) {
+  std::lock_guard lock(hook_mutex);
+  fault_hook = std::move(hook);
+}
+}  // namespace testing
+
+}  // namespace core::excel_safe_write

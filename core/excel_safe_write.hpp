@@ -1,0 +1,110 @@
+#pragma once
+// Putting a workbook on disk safely: the file at the target is at every moment the complete old
+// workbook or the complete new one; a target held open by another program (or one that may not be
+// written) is refused; the file being replaced is kept in a backups folder, the newest 20 copies
+// of each workbook.
+#include <chrono>
+#include <concepts>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/errors.hpp"
+
+namespace core::excel_safe_write {
+
+// Backups kept per workbook.
+inline constexpr int BACKUPS_KEPT = 20;
+
+// A local date and time without time zone, to the second.
+using LocalTime = std::chrono::local_seconds;
+
+// The target of a save is held by another program or refuses to be written.
+// Key "error.workbook_locked" with the parameter "file" (the file name with all its extensions).
+class WorkbookLockedError : public UserError {
+ public:
+  explicit WorkbookLockedError(std::filesystem::path path, std::exception_ptr cause = nullptr);
+  // "Workbook is open in another program: " and the whole path.
+  const char* what() const noexcept override { return message_.c_str(); }
+
+  std::filesystem::path path;
+  std::exception_ptr cause;  // the permission error behind it, when there was one
+
+ private:
+  std::string message_;
+};
+
+// The "backups" folder inside the per-user data folder (the data folder is created, this one not).
+std::filesystem::path default_backups_dir();
+
+// Whether the file at `path` is held by another program or may not be written: opening it for
+// reading and writing (without creating or truncating it) is refused for lack of permission.
+// A missing file is not locked; any other error of the opening is thrown.
+bool is_locked(const std::filesystem::path& path);
+
+// The name of a backup: stem of the workbook's file name, "_", the time stamp "%Y%m%d_%H%M%S",
+// "_" and `number` when it is 2 or more, and ".pelantro.xlsx".
+std::string backup_name(const std::filesystem::path& path, LocalTime when, int number = 1);
+
+// Copies the workbook file into `backups_dir` (created when missing) under a free backup name,
+// with its content, time stamps and permission bits, then keeps only the newest `keep` backups of
+// that workbook. Returns the new backup, or nullopt when no file exists at `path`. `now` defaults
+// to the current local time. Errors of the copy are thrown; an old backup that cannot be deleted
+// is logged and left.
+std::optional<std::filesystem::path> backup(const std::filesystem::path& path,
+                                            const std::filesystem::path& backups_dir,
+                                            std::optional<LocalTime> now = std::nullopt, int keep = BACKUPS_KEPT);
+
+// Deletes all but the newest `keep` backups of the workbook at `path` in `backups_dir`. Backups are
+// the files named exactly like backup_name() names them for this workbook's stem (letter case
+// ignored); the oldest time stamp goes first, and within one second the names compare as text.
+void rotate(const std::filesystem::path& backups_dir, const std::filesystem::path& path, int keep);
+
+struct SaveOptions {
+  std::optional<std::filesystem::path> backups_dir;  // default: default_backups_dir()
+  std::optional<LocalTime> now;                      // default: the current local time
+  bool make_backup = true;
+};
+
+// Produces the complete workbook file.
+using Contents = std::function<std::string()>;
+
+// Saves a workbook at `path` and returns the backup this save made (nullopt when none: backups
+// off, or no file at the path yet).
+//
+// Steps: a locked target is refused with WorkbookLockedError before anything happens; the workbook
+// is written into a temporary file created exclusively beside the target (".<name without its last
+// extension>.<process id>.tmp<last extension>", with a counter when that name is taken) and forced
+// to disk; only then is the file being replaced copied to the backups; the temporary file is moved
+// over the target in one step and the folder forced to disk; last, the backups are rotated. On any
+// failure the target keeps its old content, the temporary file is removed, and a backup copied by
+// this save is removed again, so failed saves never push older backups out of the rotation.
+// A permission error while writing or moving the temporary file becomes WorkbookLockedError (with
+// the error as its cause); any other error, and any error of the backup copy, is thrown unchanged.
+std::optional<std::filesystem::path> atomic_save(const Contents& contents, const std::filesystem::path& path,
+                                                 const SaveOptions& options = {});
+
+// The same for any workbook object that can give its file's bytes.
+template <class W>
+  requires requires(W& w) {
+    { w.save_to_bytes() } -> std::convertible_to<std::string>;
+  }
+std::optional<std::filesystem::path> atomic_save(W& workbook, const std::filesystem::path& path,
+                                                 const SaveOptions& options = {}) {
+  return atomic_save(Contents([&workbook] { return std::string(workbook.save_to_bytes()); }), path, options);
+}
+
+namespace testing {
+// Points of a save at which a test can make it fail: a hook that throws there fails the save as
+// the real step would.
+enum class Step {
+  TempWritten,  // the temporary file is complete and on disk
+  Rename,       // in place of moving the temporary file over the target
+};
+// Installs the hook (an empty function removes it). Not for use outside tests.
+void set_fault_hook(std::function<void(Step)> hook);
+}  // namespace testing
+
+}  // namespace core::excel_safe_write

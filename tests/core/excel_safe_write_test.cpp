@@ -1,0 +1,273 @@
+#include "core/excel_safe_write.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/logging.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sw = core::excel_safe_write;
+using namespace std::chrono_literals;
+using test_support::read_file;
+using test_support::write_file;
+
+const sw::LocalTime NOON = std::chrono::local_days{std::chrono::year{2025} / 3 / 3} + 14h + 5min + 9s;
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+sw::Contents bytes(std::string text) {
+  return [text] { return text; };
+}
+
+// Removes the fault hook whatever the test does.
+struct HookGuard {
+  ~HookGuard() { sw::testing::set_fault_hook({}); }
+};
+
+class SafeWrite : public ::testing::Test {
+ protected:
+  test_support::TempDir tmp;
+  fs::path folder = tmp / "school";
+  fs::path backups = tmp / "backups";
+  fs::path target = folder / "Plan.pelantro.xlsx";
+
+  void SetUp() override { fs::create_directories(folder); }
+  sw::SaveOptions options(bool make_backup = true) {
+    return {.backups_dir = backups, .now = NOON, .make_backup = make_backup};
+  }
+};
+
+TEST_F(SafeWrite, NewFileIsWrittenWithoutBackupOrTemporaryFile) {
+  EXPECT_FALSE(sw::is_locked(target));
+  EXPECT_EQ(sw::atomic_save(bytes("new"), target, options()), std::nullopt);
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_FALSE(fs::exists(backups)) << "no backup, so no backups folder";
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"});
+}
+
+TEST_F(SafeWrite, ReplacedFileIsCopiedToTheBackupsWithItsTimesAndPermissions) {
+  write_file(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const timespec times[2] = {{1'600'000'000, 0}, {1'650'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+
+  const auto made = sw::atomic_save(bytes("new"), target, options());
+  ASSERT_TRUE(made);
+  EXPECT_EQ(*made, backups / "Plan_20250303_140509.pelantro.xlsx");
+  EXPECT_EQ(read_file(*made), "old");
+  EXPECT_EQ(read_file(target), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(made->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1'650'000'000);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+      << "the new file keeps the mode of the file it replaces";
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"});
+
+  // Backups off: nothing new in the backups folder.
+  EXPECT_EQ(sw::atomic_save(bytes("newer"), target, options(false)), std::nullopt);
+  EXPECT_EQ(read_file(target), "newer");
+  EXPECT_EQ(names_in(backups).size(), 1u);
+}
+
+TEST_F(SafeWrite, BackupsWithinOneSecondAreNumberedAndNamedByTheStem) {
+  write_file(target, "v1");
+  for (int i = 0; i < 3; ++i) sw::atomic_save(bytes("v" + std::to_string(i + 2)), target, options());
+  EXPECT_EQ(names_in(backups),
+            (std::set<std::string>{"Plan_20250303_140509.pelantro.xlsx", "Plan_20250303_140509_2.pelantro.xlsx",
+                                   "Plan_20250303_140509_3.pelantro.xlsx"}));
+  EXPECT_EQ(read_file(backups / "Plan_20250303_140509_3.pelantro.xlsx"), "v3");
+
+  // Whatever the workbook's own endings, a backup ends in the timetable suffix.
+  const fs::path upper = folder / "PLAN.PELANTRO.XLSX";
+  write_file(upper, "x");
+  EXPECT_EQ(sw::backup(upper, backups, NOON, 4)->filename(), "PLAN_20250303_140509.pelantro.xlsx");
+  sw::rotate(backups, target, 3);
+  EXPECT_EQ(names_in(backups),
+            (std::set<std::string>{"Plan_20250303_140509.pelantro.xlsx", "Plan_20250303_140509_2.pelantro.xlsx",
+                                   "Plan_20250303_140509_3.pelantro.xlsx"}))
+      << "Plan and PLAN share one rotation; within a second the names compare as text";
+  EXPECT_EQ(sw::backup(folder / "missing.xlsx", backups, NOON), std::nullopt);
+}
+
+TEST_F(SafeWrite, RotationKeepsTheNewestTwentyOfThisWorkbookOnly) {
+  fs::create_directories(backups);
+  std::vector<std::string> ours;
+  for (int day = 1; day <= 24; ++day) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s_202501%02d_080000.pelantro.xlsx", day % 2 ? "Plan" : "plan", day);
+    ours.push_back(name);
+    write_file(backups / name, "b");
+  }
+  // Within one second the numbered names sort as text after the plain one: "_10" before "_2".
+  const std::set<std::string> foreign{
+      "Plan_2025010x_080000.pelantro.xlsx",               // not a time stamp
+      "Plan_20250101_backup.pelantro.xlsx",               // not a time stamp
+      "Plan_20250101_080000.xlsx",                        // not the timetable suffix
+      "Plan_20240101_20240101_080000.pelantro.xlsx",      // a backup of workbook "Plan_20240101"
+      "Plan_20240101_080000_2x.pelantro.xlsx",            // not a number
+      "Other_20200101_080000.pelantro.xlsx",              // another workbook
+  };
+  for (const auto& name : foreign) write_file(backups / name, "f");
+
+  // Plan.xlsx shares the rotation of Plan.pelantro.xlsx: the 25th backup removes the five oldest.
+  const fs::path other_folder = tmp / "elsewhere";
+  fs::create_directories(other_folder);
+  write_file(other_folder / "Plan.xlsx", "x");
+  const auto made = sw::backup(other_folder / "Plan.xlsx", backups, NOON);
+  ASSERT_TRUE(made);
+
+  std::set<std::string> expected(foreign);
+  for (std::size_t i = 5; i < ours.size(); ++i) expected.insert(ours[i]);
+  expected.insert("Plan_20250303_140509.pelantro.xlsx");
+  EXPECT_EQ(names_in(backups), expected);
+
+  // Numbered names within one second: the text order decides, so "_10" goes before "_2".
+  for (const char* n : {"Plan_20250303_140509_2.pelantro.xlsx", "Plan_20250303_140509_10.pelantro.xlsx"})
+    write_file(backups / n, "b");
+  sw::rotate(backups, target, 2);
+  EXPECT_TRUE(fs::exists(backups / "Plan_20250303_140509_2.pelantro.xlsx"));
+  EXPECT_TRUE(fs::exists(backups / "Plan_20250303_140509_10.pelantro.xlsx"));
+  EXPECT_FALSE(fs::exists(backups / "Plan_20250303_140509.pelantro.xlsx"));
+  for (const auto& name : foreign) EXPECT_TRUE(fs::exists(backups / name)) << name;
+}
+
+TEST_F(SafeWrite, ABackupThatCannotBeDeletedIsLoggedAndTheRestRotate) {
+  fs::create_directories(backups / "Plan_20200101_000000.pelantro.xlsx" / "inside");
+  write_file(backups / "Plan_20200102_000000.pelantro.xlsx", "old");
+  write_file(backups / "Plan_20200103_000000.pelantro.xlsx", "old");
+  write_file(target, "x");
+  core::logging::set_stderr_enabled(false);
+  core::logging::Capture capture;
+  const auto made = sw::backup(target, backups, NOON, 2);
+  core::logging::set_stderr_enabled(true);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(capture.count("Could not remove old backup", "core.excel_safe_write"), 1);
+  EXPECT_EQ(names_in(backups), (std::set<std::string>{"Plan_20200101_000000.pelantro.xlsx",
+                                                      "Plan_20200103_000000.pelantro.xlsx",
+                                                      "Plan_20250303_140509.pelantro.xlsx"}));
+}
+
+TEST_F(SafeWrite, FailedSavesKeepTheTargetAndNeverTouchTheRotation) {
+  HookGuard guard;
+  write_file(target, "original");
+  fs::create_directories(backups);
+  for (int day = 1; day <= 20; ++day) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Plan_202501%02d_080000.pelantro.xlsx", day);
+    write_file(backups / name, "kept");
+  }
+  const auto before = names_in(backups);
+
+  enum class Failure { Contents, AfterTempWrite, RenameRefused, RenameFails };
+  int locked = 0;
+  for (int i = 0; i < 25; ++i) {
+    const auto failure = static_cast<Failure>(i % 4);
+    sw::testing::set_fault_hook([&](sw::testing::Step step) {
+      if (failure == Failure::AfterTempWrite && step == sw::testing::Step::TempWritten)
+        throw std::runtime_error("simulated crash");
+      if (failure == Failure::RenameRefused && step == sw::testing::Step::Rename)
+        throw fs::filesystem_error("rename", target, std::make_error_code(std::errc::permission_denied));
+      if (failure == Failure::RenameFails && step == sw::testing::Step::Rename)
+        throw fs::filesystem_error("rename", target, std::make_error_code(std::errc::io_error));
+    });
+    const sw::Contents contents = [&]() -> std::string {
+      if (failure == Failure::Contents) throw std::runtime_error("cannot serialise");
+      return "broken";
+    };
+    try {
+      sw::atomic_save(contents, target, options());
+      ADD_FAILURE() << "save " << i << " succeeded";
+    } catch (const sw::WorkbookLockedError& e) {
+      ++locked;
+      EXPECT_EQ(failure, Failure::RenameRefused);
+      ASSERT_TRUE(e.cause);
+      EXPECT_THROW(std::rethrow_exception(e.cause), fs::filesystem_error);
+    } catch (const fs::filesystem_error& e) {
+      EXPECT_EQ(failure, Failure::RenameFails) << e.what();
+      EXPECT_EQ(e.code(), std::errc::io_error);
+    } catch (const std::runtime_error& e) {
+      EXPECT_TRUE(failure == Failure::Contents || failure == Failure::AfterTempWrite) << e.what();
+    }
+    ASSERT_EQ(read_file(target), "original") << "save " << i;
+    ASSERT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"}) << "save " << i;
+    ASSERT_EQ(names_in(backups), before) << "save " << i;
+  }
+  EXPECT_EQ(locked, 6);
+
+  // A save that goes through afterwards backs up the original and pushes out the oldest backup.
+  sw::testing::set_fault_hook({});
+  ASSERT_TRUE(sw::atomic_save(bytes("good"), target, options()));
+  EXPECT_EQ(read_file(backups / "Plan_20250303_140509.pelantro.xlsx"), "original");
+  EXPECT_FALSE(fs::exists(backups / "Plan_20250101_080000.pelantro.xlsx"));
+  EXPECT_EQ(names_in(backups).size(), 20u);
+}
+
+TEST_F(SafeWrite, TemporaryFileIsNamedBesideTheTargetAndNeverFollowsALink) {
+  const std::string pid = std::to_string(::getpid());
+  const fs::path planted = folder / (".Plan.pelantro." + pid + ".tmp.xlsx");
+  const fs::path victim = tmp / "victim.txt";
+  write_file(victim, "not yours");
+  fs::create_symlink(victim, planted);
+
+  std::set<std::string> seen;
+  const sw::Contents contents = [&] {
+    seen = names_in(folder);
+    return std::string("new");
+  };
+  sw::atomic_save(contents, target, options());
+  EXPECT_EQ(seen, (std::set<std::string>{planted.filename().string(), ".Plan.pelantro." + pid + ".2.tmp.xlsx"}));
+  EXPECT_EQ(read_file(victim), "not yours");
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_TRUE(fs::is_symlink(planted)) << "a file the save did not create is left alone";
+
+  // A name without an extension gives a temporary name ending in ".tmp".
+  const fs::path bare = folder / "notes";
+  sw::atomic_save([&] { seen = names_in(folder); return std::string("n"); }, bare, options(false));
+  EXPECT_TRUE(seen.count(".notes." + pid + ".tmp")) << *seen.rbegin();
+}
+
+TEST_F(SafeWrite, LockedErrorNamesTheFile) {
+  const sw::WorkbookLockedError e(target);
+  EXPECT_EQ(e.message_key, "error.workbook_locked");
+  EXPECT_EQ(e.params, (core::Params{{"file", "Plan.pelantro.xlsx"}}));
+  EXPECT_EQ(std::string(e.what()), "Workbook is open in another program: " + target.string());
+  EXPECT_EQ(e.path, target);
+
+  // Errors of the lock test other than a refused permission pass to the caller.
+  fs::create_directories(folder / "dir.xlsx");
+  EXPECT_THROW(sw::is_locked(folder / "dir.xlsx"), fs::filesystem_error);
+}
+
+TEST_F(SafeWrite, ReadOnlyTargetCountsAsLocked) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file, so nothing looks locked";
+  write_file(target, "original");
+  fs::permissions(target, fs::perms::owner_read);
+  EXPECT_TRUE(sw::is_locked(target));
+  try {
+    sw::atomic_save(bytes("new"), target, options());
+    FAIL() << "saved over a read-only file";
+  } catch (const sw::WorkbookLockedError& e) {
+    EXPECT_EQ(e.params, (core::Params{{"file", "Plan.pelantro.xlsx"}}));
+  }
+  EXPECT_FALSE(fs::exists(backups));
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"});
+  EXPECT_EQ(read_file(target), "original");
+}
+
+}  // namespace

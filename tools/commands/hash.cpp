@@ -1,0 +1,117 @@
+// pelantro-dev hash --json FILE: the input hashes of a school given as JSON rows ("-" reads standard
+// input). The document holds "config" (configuration fields by key) and, per table sheet, a list of
+// rows, each an object from column key to the cell's value in model form, as reading the workbook
+// gives it (absent or null for an empty cell). Prints {"input_hash": ..., "legacy_input_hash": ...};
+// --text adds the two texts that are digested.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/excel_io.hpp"
+#include "tools/dev.hpp"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace io = core::excel_io;
+namespace schema = core::excel_schema;
+
+core::FieldValue field_value(const Json& v, const std::string& where) {
+  switch (v.type()) {
+    case Json::value_t::null: return {};
+    case Json::value_t::boolean: return v.get<bool>();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return v.get<std::int64_t>();
+    case Json::value_t::number_float: return v.get<double>();
+    case Json::value_t::string: return v.get<std::string>();
+    case Json::value_t::array: {
+      std::vector<std::string> items;
+      for (const auto& item : v) {
+        if (!item.is_string()) throw dev::UsageError(where + ": list items must be texts");
+        items.push_back(item.get<std::string>());
+      }
+      return items;
+    }
+    default: throw dev::UsageError(where + ": unsupported value " + v.dump());
+  }
+}
+
+template <class R>
+void read_table(const Json& rows, std::string_view sheet, std::vector<core::Ref<R>>& out) {
+  const auto& spec = schema::sheet(sheet);
+  for (const auto& row : rows) {
+    if (!row.is_object()) throw dev::UsageError(std::string(sheet) + ": every row must be an object");
+    for (const auto& [key, value] : row.items())
+      if (!spec.find_column(key)) throw dev::UsageError(std::string(sheet) + ": no column " + key);
+    R record{};
+    for (const auto& column : spec.columns) {
+      const std::string where = std::string(sheet) + "." + std::string(column.key);
+      const auto it = row.find(std::string(column.key));
+      const core::FieldValue raw = it == row.end() ? core::FieldValue{} : field_value(*it, where);
+      core::set_field(record, column.attribute(), io::to_model(column, raw));
+    }
+    out.push_back(core::make_ref(std::move(record)));
+  }
+}
+
+core::SchoolData read_school(const Json& doc) {
+  if (!doc.is_object()) throw dev::UsageError("the document must be a JSON object");
+  core::SchoolData data;
+  for (const auto& [key, value] : doc.items()) {
+    if (key == "config") {
+      for (const auto& [field, v] : value.items())
+        if (!core::set_field(data.config, field, field_value(v, "config." + field)))
+          throw dev::UsageError("config: no key " + field);
+      continue;
+    }
+    bool known = false;
+    for (const auto sheet : schema::TABLE_SHEETS) known = known || sheet == key;
+    if (!known) throw dev::UsageError("not a table sheet: " + key);
+    if (key == "periods") read_table(value, key, data.periods);
+    if (key == "teachers") read_table(value, key, data.teachers);
+    if (key == "subjects") read_table(value, key, data.subjects);
+    if (key == "rooms") read_table(value, key, data.rooms);
+    if (key == "sections") read_table(value, key, data.sections);
+    if (key == "lessons") read_table(value, key, data.lessons);
+    if (key == "availability") read_table(value, key, data.availability);
+  }
+  return data;
+}
+
+int run(const dev::Args& args) {
+  dev::Options opts(args, {"text"});
+  const auto file = opts.get("json");
+  if (!file || !opts.positional().empty())
+    throw dev::UsageError("give the school as --json FILE (hashing a workbook file needs the workbook loader)");
+  std::string text;
+  if (*file == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), {});
+  } else {
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) throw dev::UsageError("cannot read " + *file);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw dev::UsageError(std::string("not JSON: ") + e.what());
+  }
+  const core::SchoolData data = read_school(doc);
+  Json out;
+  out["input_hash"] = io::compute_input_hash(data);
+  out["legacy_input_hash"] = io::legacy_input_hash(data);
+  if (opts.flag("text")) {
+    out["input_hash_text"] = io::input_hash_text(data);
+    out["legacy_input_hash_text"] = io::legacy_input_hash_text(data);
+  }
+  dev::print_json(out);
+  return 0;
+}
+
+dev::Registrar reg{"hash", "hash --json FILE [--text]", &run};
+
+}  // namespace
