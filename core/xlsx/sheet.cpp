@@ -373,7 +373,8 @@ void Sheet::Impl::strip_content(pugi::xml_node c) {
   c.remove_attribute("vm");
 }
 
-void Sheet::Impl::expand_shared(const std::string& si) {
+void Sheet::Impl::expand_shared(const std::string& si_ref) {
+  const std::string si = si_ref;  // the caller's text may be the map's own key, erased below
   const auto m = shared.find(si);
   if (m == shared.end()) return;
   const RangedFormula master = m->second;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/sheet_impl.hpp"
 #include "core/xlsx/xml_util.hpp"
@@ -369,7 +370,7 @@ void Workbook::load() {
     const auto it = rels.find(s.attribute(rid.c_str()).value());
     if (it == rels.end() || it->second.external || !p.has_part(it->second.target))
       throw XlsxError(XlsxError::Kind::Damaged, file_name(), "sheet '" + title + "' has no part");
-    if (!folded.insert(detail::case_fold(title)).second)
+    if (!folded.insert(core::text::casefold(title)).second)
       throw XlsxError(XlsxError::Kind::Damaged, file_name(), "two sheets are titled '" + title + "'");
     const std::string_view st = s.attribute("state").value();
     const SheetState state = st == "hidden" ? SheetState::Hidden
@@ -460,9 +461,9 @@ Sheet* Workbook::find_sheet(std::string_view title) {
 }
 
 Sheet* Workbook::find_sheet_ignoring_case(std::string_view title) {
-  const std::string folded = detail::case_fold(title);
+  const std::string folded = core::text::casefold(title);
   for (auto& s : sheets_)
-    if (detail::case_fold(s->title()) == folded) return s.get();
+    if (core::text::casefold(s->title()) == folded) return s.get();
   return nullptr;
 }
 
@@ -475,7 +476,7 @@ std::optional<std::size_t> Workbook::index_of(const Sheet& sheet) const {
 void Workbook::validate_new_title(std::string_view title, const Sheet* except) const {
   const std::string t(title);
   if (title.empty()) throw XlsxError(XlsxError::Kind::InvalidTitle, file_name(), "a sheet title cannot be empty");
-  if (detail::code_point_count(title) > MAX_TITLE_LENGTH)
+  if (core::text::length(title) > MAX_TITLE_LENGTH)
     throw XlsxError(XlsxError::Kind::InvalidTitle, file_name(), "sheet title longer than 31 characters: " + t);
   if (title.find_first_of("[]:*?/\\") != std::string_view::npos)
     throw XlsxError(XlsxError::Kind::InvalidTitle, file_name(), "sheet title with a character of []:*?/\\: " + t);
@@ -483,9 +484,9 @@ void Workbook::validate_new_title(std::string_view title, const Sheet* except) c
     throw XlsxError(XlsxError::Kind::InvalidTitle, file_name(), "sheet title starting or ending with ': " + t);
   if (detail::encode_text(title) != title)
     throw XlsxError(XlsxError::Kind::InvalidTitle, file_name(), "sheet title with a control character");
-  const std::string folded = detail::case_fold(title);
+  const std::string folded = core::text::casefold(title);
   for (const auto& s : sheets_)
-    if (s.get() != except && detail::case_fold(s->title()) == folded)
+    if (s.get() != except && core::text::casefold(s->title()) == folded)
       throw XlsxError(XlsxError::Kind::DuplicateTitle, file_name(), "a sheet is already titled " + s->title());
 }
 
@@ -696,10 +697,10 @@ void Workbook::set_defined_name(const DefinedName& name) {
   auto root = workbook_root();
   const Names n(root);
   auto box = detail::ensure_child(root, n, "definedNames", detail::workbook_order());
-  const std::string folded = detail::case_fold(name.name);
+  const std::string folded = core::text::casefold(name.name);
   pugi::xml_node el;
   for (auto dn = box.first_child(); dn; dn = dn.next_sibling()) {
-    if (!n.is(dn, "definedName") || detail::case_fold(dn.attribute("name").value()) != folded) continue;
+    if (!n.is(dn, "definedName") || core::text::casefold(dn.attribute("name").value()) != folded) continue;
     const auto attr = dn.attribute("localSheetId");
     const std::optional<std::size_t> local =
         attr ? std::optional<std::size_t>(static_cast<std::size_t>(detail::attr_uint(attr, 0))) : std::nullopt;

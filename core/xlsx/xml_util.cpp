@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <utf8proc.h>
-
 namespace core::xlsx::detail {
 
 namespace {
@@ -263,31 +261,6 @@ std::size_t utf16_length(std::string_view s) {
     n += (cp != 0xFFFFFFFF && cp >= 0x10000) ? 2 : 1;
   }
   return n;
-}
-
-std::size_t code_point_count(std::string_view s) {
-  std::size_t n = 0;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    next_code_point(s, i);
-    ++n;
-  }
-  return n;
-}
-
-std::string case_fold(std::string_view text) {
-  utf8proc_uint8_t* out = nullptr;
-  const auto len = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                                static_cast<utf8proc_ssize_t>(text.size()), &out, UTF8PROC_CASEFOLD);
-  if (len < 0) {
-    std::string lower(text);
-    for (auto& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-    return lower;
-  }
-  std::string result(reinterpret_cast<char*>(out), static_cast<std::size_t>(len));
-  std::free(out);
-  return result;
 }
 
 std::string serialize(const pugi::xml_document& doc) {

@@ -71,10 +71,6 @@ std::string decode_escapes(std::string_view text);
 std::string encode_text(std::string_view text);
 // Number of UTF-16 code units (the unit of the 32767-character cell limit).
 std::size_t utf16_length(std::string_view text);
-// Number of code points.
-std::size_t code_point_count(std::string_view text);
-// Full Unicode case folding (for comparisons that ignore case).
-std::string case_fold(std::string_view text);
 
 // Serialises an XML document compactly as UTF-8.
 std::string serialize(const pugi::xml_document& doc);

@@ -434,17 +434,21 @@ minimal(sys.argv[1], '<dimension ref="A1:C5"/><sheetData>%s</sheetData>' % rows,
            {path().string()});
   }
   std::filesystem::path path() const { return dir_ / "shared.xlsx"; }
-  json formulas_after(const std::function<void(xl::Sheet&)>& edit) {
-    auto wb = xl::Workbook::open(path());
-    edit(wb->sheet_at(0));
-    const auto out = dir_ / "out.xlsx";
-    wb->save(out);
+  // Applies each edit to a fresh copy and reads every result with openpyxl (in one run).
+  json formulas_after(const std::vector<std::function<void(xl::Sheet&)>>& edits) {
+    std::vector<std::string> outs;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+      auto wb = xl::Workbook::open(path());
+      edits[i](wb->sheet_at(0));
+      outs.push_back((dir_ / ("out" + std::to_string(i) + ".xlsx")).string());
+      wb->save(outs.back());
+    }
     return python_json(R"PY(
 import openpyxl
-ws = openpyxl.load_workbook(sys.argv[1]).active
-print(json.dumps([[c.value for c in row] for row in ws.iter_rows(min_col=1, max_col=2)]))
+print(json.dumps([[[c.value for c in row] for row in openpyxl.load_workbook(p).active.iter_rows(min_col=1, max_col=2)]
+                  for p in sys.argv[1:]]))
 )PY",
-                       {out.string()});
+                       outs);
   }
   TempDir dir_;
 };
@@ -458,15 +462,17 @@ TEST_F(XlsxSharedFormulas, ReadsEachCellsFormulaAtItsOwnPosition) {
 }
 
 TEST_F(XlsxSharedFormulas, OverwritingOrDeletingTheFirstCellKeepsTheOthersFormulas) {
-  EXPECT_EQ(formulas_after([](xl::Sheet& s) { s.set_value(1, 2, xl::Value{std::string("x")}); }),
-            json::parse(R"([[1,"x"],[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
-  EXPECT_EQ(formulas_after([](xl::Sheet& s) { s.clear(1, 2); }),
-            json::parse(R"([[1,null],[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
-  // Deleted rows take their cells along; formula texts are not rewritten.
-  EXPECT_EQ(formulas_after([](xl::Sheet& s) { s.delete_row(1); }),
-            json::parse(R"([[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
-  EXPECT_EQ(formulas_after([](xl::Sheet& s) { s.delete_row(3); }),
-            json::parse(R"([[1,"=A1*2"],[2,"=A2*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
+  const json got = formulas_after({
+      [](xl::Sheet& s) { s.set_value(1, 2, xl::Value{std::string("x")}); },
+      [](xl::Sheet& s) { s.clear(1, 2); },
+      // Deleted rows take their cells along; formula texts are not rewritten.
+      [](xl::Sheet& s) { s.delete_row(1); },
+      [](xl::Sheet& s) { s.delete_row(3); },
+  });
+  EXPECT_EQ(got[0], json::parse(R"([[1,"x"],[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
+  EXPECT_EQ(got[1], json::parse(R"([[1,null],[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
+  EXPECT_EQ(got[2], json::parse(R"([[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
+  EXPECT_EQ(got[3], json::parse(R"([[1,"=A1*2"],[2,"=A2*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
 }
 
 TEST_F(XlsxSharedFormulas, AnEditDropsTheCalculationChainAndAsksForRecalculation) {
@@ -522,17 +528,16 @@ open(d + "/text.xlsx", "wb").write(b"this is not a workbook\n")
 minimal(d + "/entity.xlsx", '<sheetData/>', doctype='<!DOCTYPE workbook [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]>')
 minimal(d + "/far.xlsx", '<sheetData><row r="1048577"><c r="A1048577"><v>1</v></c></row></sheetData>')
 minimal(d + "/badsst.xlsx", '<sheetData><row r="1"><c r="A1" t="s"><v>7</v></c></row></sheetData>', strings=['<si><t>only</t></si>'])
-# A bomb: 64 MB of blanks in a sheet compress about a thousandfold.
-pad = " " * (64 << 20)
+# A bomb: 16 MB of blanks in a sheet compress about a thousandfold.
+pad = " " * (16 << 20)
 minimal(d + "/bomb.xlsx", '<sheetData/>' + pad)
-# The same with sizes in the headers that lie: 4 MB declared as 100 bytes.
-minimal(d + "/liar.xlsx", '<sheetData/>' + " " * (4 << 20))
+# The same with sizes in the headers that lie: 2 MB declared as 100 bytes.
+minimal(d + "/liar.xlsx", '<sheetData/>' + " " * (2 << 20))
 raw = bytearray(open(d + "/liar.xlsx", "rb").read())
 z = zipfile.ZipFile(d + "/liar.xlsx")
 info = z.getinfo("xl/worksheets/sheet1.xml")
 import struct
 struct.pack_into("<I", raw, info.header_offset + 22, 100)
-cd = raw.find(b"PK\x01\x02" + raw[info.header_offset + 4: info.header_offset + 6])
 pos = 0
 while True:
     pos = raw.find(b"PK\x01\x02", pos)
