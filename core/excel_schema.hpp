@@ -308,7 +308,7 @@ inline constexpr std::array<ConfigKeySpec, 39> CONFIG_KEYS{{
     {.key = "max_section_gaps", .kind = CONFIG_INTEGER, .minimum = 0, .maximum = 6},
 }};
 
-// The spec of a configuration key (CONFIG_KEY); throws std::out_of_range for an unknown key.
+// The declaration of a configuration key (CONFIG_KEY); throws std::out_of_range for an unknown key.
 const ConfigKeySpec& config_key(std::string_view key);
 const ConfigKeySpec* find_config_key(std::string_view key);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/excel_schema.hpp"
+#include "core/numbers.hpp"
 
 namespace core {
 
@@ -38,11 +39,8 @@ std::string Lesson::effective_group_2_label() const {
 }
 
 std::int64_t Lesson::block_count() const {
-  if (block_length <= 0) return 0;
   // Floor division: a negative weekly count gives a negative count (and no blocks).
-  std::int64_t q = weekly_periods / block_length;
-  if (weekly_periods % block_length != 0 && weekly_periods < 0) --q;
-  return q;
+  return block_length > 0 ? numbers::floor_div(weekly_periods, block_length) : 0;
 }
 
 std::vector<Block> Lesson::blocks() const {
@@ -115,12 +113,6 @@ void put_text(std::string& out, std::string_view s) {
   out += '\'';
 }
 
-void put_real(std::string& out, double v) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
-}
-
 template <class M>
 void put_value(std::string& out, const M& v);
 
@@ -148,7 +140,7 @@ void put_value(std::string& out, const M& v) {
   } else if constexpr (std::is_same_v<M, std::int64_t>) {
     out += std::to_string(v);
   } else if constexpr (std::is_same_v<M, double>) {
-    put_real(out, v);
+    out += numbers::shortest(v);
   } else if constexpr (std::is_same_v<M, Date>) {
     out += "date(" + v.iso() + ")";
   } else if constexpr (TextEnum<M>) {
@@ -202,6 +194,21 @@ SchoolData SchoolData::deep_copy() const {
   out.meta = meta;
   out.logo = logo;
   return out;
+}
+
+namespace {
+template <class T>
+bool same_values(const std::vector<Ref<T>>& a, const std::vector<Ref<T>>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const Ref<T>& x, const Ref<T>& y) { return x == y || (x && y && *x == *y); });
+}
+}  // namespace
+
+bool SchoolData::operator==(const SchoolData& o) const {
+  return config == o.config && same_values(periods, o.periods) && same_values(teachers, o.teachers) &&
+         same_values(subjects, o.subjects) && same_values(rooms, o.rooms) && same_values(sections, o.sections) &&
+         same_values(lessons, o.lessons) && same_values(availability, o.availability) &&
+         same_values(placements, o.placements) && meta == o.meta && logo == o.logo;
 }
 
 namespace detail {

@@ -21,7 +21,6 @@
 // makes new objects for every record (new identities), for copies that must share nothing.
 // `config` and `meta` are plain values: they are compared by value and assigned field by field.
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -415,6 +414,8 @@ struct SchoolData {
 
   // A copy that shares no record with this one (new identities everywhere).
   SchoolData deep_copy() const;
+  // Equal by value: every record compared field by field, not by identity.
+  bool operator==(const SchoolData& other) const;
 };
 
 // ---- fields by name ----------------------------------------------------------------------------

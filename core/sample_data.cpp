@@ -10,6 +10,7 @@
 
 #include "core/numbers.hpp"
 #include "core/sample_s6.hpp"
+#include "core/sample_s7.hpp"
 #include "core/short_names.hpp"
 
 namespace core::sample_data {
@@ -786,5 +787,15 @@ std::vector<Ref<Placement>> s6_reference_placements(const SchoolData& data, std:
 }
 
 OrderedMap<std::string, std::vector<std::string>> s6_simultaneous_groups() { return sample_s6::build().groups; }
+
+SchoolData s7(std::string_view) {
+  SchoolData data = sample_s7::build().school.deep_copy();
+  strictest(data);
+  return finished(std::move(data));
+}
+
+std::vector<Ref<Placement>> s7_reference_placements(const SchoolData& data, std::string_view) {
+  return reference_placements(data, sample_s7::build().cells);
+}
 
 }  // namespace core::sample_data

@@ -1,7 +1,7 @@
 #pragma once
 // The sample schools: complete schools built in code, from which the demo schools are made and on
 // which the solver is measured. s1 to s4 are written as tables (s2 and s3 around a known clash-free
-// timetable); s6 comes from its generator (core/sample_s6).
+// timetable); s6 and s7 come from their generators (core/sample_s6, core/sample_s7).
 //
 // Every builder takes a language ("en" or "es"; any other gets the English texts) and returns a
 // new school that the caller may change freely, its classes' short names filled.
@@ -91,5 +91,8 @@ SchoolData s6(std::string_view language = "es");
 std::vector<Ref<Placement>> s6_reference_placements(const SchoolData& data, std::string_view language = "es");
 // Group name to the ids of the lessons that s6 holds at the same time.
 OrderedMap<std::string, std::vector<std::string>> s6_simultaneous_groups();
+// The large sample school (the language is accepted and not used).
+SchoolData s7(std::string_view language = "es");
+std::vector<Ref<Placement>> s7_reference_placements(const SchoolData& data, std::string_view language = "es");
 
 }  // namespace core::sample_data

@@ -313,12 +313,14 @@ TEST(SchoolData, CopiesShareRecordsDeepCopiesDoNot) {
   EXPECT_NE(deep.teachers[0].get(), data.teachers[0].get());
   EXPECT_EQ(*deep.placements[0], *data.placements[0]);
   EXPECT_EQ(deep.logo, data.logo);
+  EXPECT_TRUE(deep == data);
 
   const auto before = data.placements[0];
   data.placements[0] = modified(data.placements[0], [](Placement& p) { p.pinned = true; });
   EXPECT_FALSE(before->pinned);
   EXPECT_TRUE(data.placements[0]->pinned);
   EXPECT_NE(before.get(), data.placements[0].get());
+  EXPECT_FALSE(deep == data);
   // An equal replacement is still another record.
   const auto same = modified(data.placements[0], [](Placement&) {});
   EXPECT_EQ(*same, *data.placements[0]);

@@ -8,6 +8,7 @@
 #include "core/models.hpp"
 #include "core/sample_data.hpp"
 #include "core/sample_s6.hpp"
+#include "core/sample_s7.hpp"
 #include "tools/dev.hpp"
 
 namespace {
@@ -39,7 +40,8 @@ Sample make(const std::string& name, const std::string& language, const std::vec
     return {built.school.deep_copy(), built.cells};
   }
   if (name == "s6") return {sd::s6(language), core::sample_s6::build().cells};
-  throw dev::UsageError("unknown sample " + name + " (s1, s2, s3, s4, s6)");
+  if (name == "s7") return {sd::s7(language), core::sample_s7::build().cells};
+  throw dev::UsageError("unknown sample " + name + " (s1, s2, s3, s4, s6, s7)");
 }
 
 ordered_json optional_int(const std::optional<std::int64_t>& v) { return v ? ordered_json(*v) : ordered_json(nullptr); }
@@ -110,6 +112,20 @@ ordered_json summary(const std::string& name, const std::string& language, const
       groups[group] = members;
     }
     out["simultaneous_groups"] = groups;
+  }
+  if (name == "s7") {
+    const auto& built = core::sample_s7::build();
+    int hourly = 0;
+    for (const auto& days : built.plan.days) hourly += days ? 1 : 0;
+    out["hourly_teachers"] = hourly;
+    ordered_json generation;
+    generation["seed"] = core::sample_s7::SEED;
+    generation["initial_cost"] = built.initial_cost;
+    generation["phase1_steps"] = built.figures.repair_steps;
+    generation["phase1_coolings"] = built.figures.repair_coolings;
+    generation["gaps_after_phase1"] = built.figures.gaps_after_repair;
+    generation["gaps_after_tidy"] = built.figures.gaps_after_tidy;
+    out["generation"] = generation;
   }
   return out;
 }

@@ -1,0 +1,18 @@
+#pragma once
+// A school given as JSON, for the developer tool and the tests that drive it:
+//   {"config": {"school_days": ["mon", ...], ...},
+//    "periods": [{"id": "P1", "order": 1, ...}, ...], "teachers": [...], "subjects": [...],
+//    "rooms": [...], "sections": [...], "lessons": [...], "availability": [...], "placements": [...],
+//    "meta": {"soft_weights": {"soft_01": 85, ...}, "global_max_gaps_day": 1, ...}}
+// Records are objects keyed by field name (the model's names); enumeration members are their value
+// texts, dates "YYYY-MM-DD". Every member is optional except a record's required fields.
+#include <nlohmann/json.hpp>
+
+#include "core/models.hpp"
+
+namespace dev {
+
+// Throws std::invalid_argument naming the record and field for anything that does not fit.
+core::SchoolData school_from_json(const nlohmann::json& doc);
+
+}  // namespace dev
