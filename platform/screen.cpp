@@ -1,0 +1,69 @@
+#include "platform/screen.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#ifdef PELANTRO_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace platform {
+
+#ifdef PELANTRO_HAVE_X11
+
+namespace {
+
+// Position of a mask's lowest bit and its width, to scale any visual's channel to 8 bits.
+struct Channel {
+  int shift = 0;
+  unsigned long max = 0;
+  explicit Channel(unsigned long mask) {
+    if (!mask) return;
+    while (!(mask & 1)) {
+      mask >>= 1;
+      ++shift;
+    }
+    max = mask;
+  }
+  std::uint8_t value(unsigned long pixel) const {
+    if (!max) return 0;
+    return static_cast<std::uint8_t>(((pixel >> shift) & max) * 255 / max);
+  }
+};
+
+}  // namespace
+
+core::image::Rgba capture_screen(_XDisplay* display, int x, int y, int width, int height) {
+  if (!display) throw std::runtime_error("no X display");
+  if (width <= 0 || height <= 0) throw std::runtime_error("empty capture area");
+  core::image::Rgba out(width, height);
+  const int screen = DefaultScreen(display);
+  const int sw = DisplayWidth(display, screen);
+  const int sh = DisplayHeight(display, screen);
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min(x + width, sw), y1 = std::min(y + height, sh);
+  if (x0 >= x1 || y0 >= y1) return out;
+  XSync(display, False);
+  XImage* image = XGetImage(display, RootWindow(display, screen), x0, y0, static_cast<unsigned>(x1 - x0),
+                            static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
+  if (!image) throw std::runtime_error("the screen could not be read");
+  Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+  for (int row = 0; row < y1 - y0; ++row)
+    for (int col = 0; col < x1 - x0; ++col) {
+      unsigned long pixel = XGetPixel(image, col, row);
+      out.set(x0 - x + col, y0 - y + row, {red.value(pixel), green.value(pixel), blue.value(pixel), 255});
+    }
+  XDestroyImage(image);
+  return out;
+}
+
+#else
+
+core::image::Rgba capture_screen(_XDisplay*, int, int, int, int) {
+  throw std::runtime_error("built without X11: no screen capture");
+}
+
+#endif
+
+}  // namespace platform

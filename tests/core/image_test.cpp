@@ -1,0 +1,122 @@
+// RGBA images and their PNG form.
+#include <gtest/gtest.h>
+
+#include "core/image.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+using core::image::Rgba;
+
+Rgba sample() {
+  Rgba img(5, 3, {10, 20, 30, 255});
+  img.set(0, 0, {255, 0, 0, 0});
+  img.set(4, 2, {1, 2, 3, 128});
+  return img;
+}
+
+TEST(Image, PngRoundTripKeepsEveryPixelAndAlpha) {
+  Rgba img = sample();
+  std::string png = core::image::encode_png(img);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(core::image::decode(png), img);
+
+  test_support::TempDir dir;
+  core::image::write_png(dir / "a.png", img);
+  EXPECT_EQ(core::image::read(dir / "a.png"), img);
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+TEST(Image, BadInputIsRefused) {
+  std::string png = core::image::encode_png(sample());
+  EXPECT_THROW(core::image::decode(""), core::image::ImageError);
+  EXPECT_THROW(core::image::decode("GIF89a not a png"), core::image::ImageError);
+  EXPECT_THROW(core::image::decode(png.substr(0, png.size() / 2)), core::image::ImageError);
+  // The pixel guard looks at the header, before any decoding.
+  EXPECT_THROW(core::image::decode(png, 14), core::image::ImageError);
+  EXPECT_NO_THROW(core::image::decode(png, 15));
+  test_support::TempDir dir;
+  EXPECT_THROW(core::image::read(dir / "missing.png"), core::image::ImageError);
+  test_support::write_file(dir / "plain", "not a folder");
+  EXPECT_THROW(core::image::write_png(dir / "plain" / "a.png", sample()), core::image::ImageError);
+  EXPECT_THROW(core::image::encode_png(Rgba()), core::image::ImageError);
+}
+
+TEST(Image, PixelAccessIsBoundsChecked) {
+  Rgba img(2, 2);
+  EXPECT_THROW(img.at(2, 0), std::out_of_range);
+  EXPECT_THROW(img.set(0, -1, {}), std::out_of_range);
+  EXPECT_EQ(img.at(1, 1), (core::image::Pixel{0, 0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Image, AlphaBoxAndCrop) {
+  Rgba img(10, 8);
+  EXPECT_FALSE(core::image::alpha_bbox(img).has_value());
+  img.set(2, 3, {1, 1, 1, 1});
+  img.set(6, 5, {9, 9, 9, 255});
+  auto box = core::image::alpha_bbox(img);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(*box, (core::image::Box{2, 3, 7, 6}));
+  Rgba cut = core::image::crop(img, *box);
+  EXPECT_EQ(cut.width, 5);
+  EXPECT_EQ(cut.height, 3);
+  EXPECT_EQ(cut.at(4, 2), (core::image::Pixel{9, 9, 9, 255}));
+  EXPECT_THROW(core::image::crop(img, {0, 0, 11, 1}), core::image::ImageError);
+}
+
+TEST(Image, LanczosKeepsFlatColourAndDoesNotBleedUnderTransparency) {
+  // A flat colour stays that colour at any size.
+  Rgba flat(9, 7, {30, 136, 229, 255});
+  for (auto [w, h] : {std::pair{3, 3}, std::pair{27, 11}, std::pair{1, 1}}) {
+    Rgba r = core::image::resize_lanczos(flat, w, h);
+    ASSERT_EQ(r.width, w);
+    for (std::size_t i = 0; i < r.pixels.size(); i += 4)
+      ASSERT_EQ((core::image::Pixel{r.pixels[i], r.pixels[i + 1], r.pixels[i + 2], r.pixels[i + 3]}),
+                (core::image::Pixel{30, 136, 229, 255}));
+  }
+  // Half opaque red, half transparent *green*: the reduced edge is red with partial alpha, never
+  // tinted by the hidden green.
+  Rgba half(40, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 40; ++x) half.set(x, y, x < 20 ? core::image::Pixel{255, 0, 0, 255} : core::image::Pixel{0, 255, 0, 0});
+  Rgba small = core::image::resize_lanczos(half, 10, 1);
+  for (int x = 0; x < 10; ++x) {
+    auto p = small.at(x, 0);
+    if (p[3] > 0) {
+      EXPECT_EQ(p[1], 0) << x;
+      EXPECT_EQ(p[0], 255) << x;
+    }
+  }
+  EXPECT_EQ(small.at(0, 0)[3], 255);
+  EXPECT_EQ(small.at(9, 0)[3], 0);
+  EXPECT_THROW(core::image::resize_lanczos(half, 0, 3), core::image::ImageError);
+}
+
+TEST(Image, IcoHoldsEachImageAsAPngEntry) {
+  std::vector<Rgba> images{Rgba(16, 16, {1, 2, 3, 255}), Rgba(256, 256, {4, 5, 6, 128})};
+  std::string ico = core::image::encode_ico(images);
+  auto u16 = [&](std::size_t at) { return static_cast<unsigned char>(ico[at]) | static_cast<unsigned char>(ico[at + 1]) << 8; };
+  auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at)) | static_cast<std::size_t>(u16(at + 2)) << 16; };
+  EXPECT_EQ(u16(0), 0u);
+  EXPECT_EQ(u16(2), 1u);
+  EXPECT_EQ(u16(4), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::size_t entry = 6 + 16 * i;
+    EXPECT_EQ(static_cast<unsigned char>(ico[entry]), i == 0 ? 16 : 0);  // 256 is written as 0
+    std::string png = ico.substr(u32(entry + 12), u32(entry + 8));
+    EXPECT_EQ(core::image::decode(png), images[i]);
+  }
+  EXPECT_THROW(core::image::encode_ico({Rgba(257, 1)}), core::image::ImageError);
+  EXPECT_THROW(core::image::encode_ico({}), core::image::ImageError);
+}
+
+}  // namespace

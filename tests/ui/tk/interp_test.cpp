@@ -1,0 +1,427 @@
+// The Tk binding under a real display: hostile texts, events, errors, lifetimes, timers, modal grabs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+#include "tests/ui/gui_test.hpp"
+
+namespace {
+
+using gui_test::GuiTest;
+using gui_test::pump_until;
+using namespace ui::tk;
+using namespace std::chrono_literals;
+
+bool canary_set(Interp& in) { return in.call({"info", "exists", "::canary"}).to_bool(); }
+
+const std::vector<std::string>& hostile_texts() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> t{
+        "[exit 3]",
+        "$::env(HOME)",
+        "{braces} { unbalanced",
+        "back\\slash\\",
+        "\"quoted\"",
+        "\";set ::canary 1\"",
+        "[set ::canary 1]",
+        "-displayof",
+        "--",
+        "%W %x",
+        "emoji \xF0\x9F\x98\x80",
+        std::string("nul\0inside", 10),
+    };
+    std::string big;
+    for (int i = 0; big.size() < 10 * 1024; ++i) big += "line " + std::to_string(i) + " [set ::canary 1] {\n";
+    t.push_back(big);
+    return t;
+  }();
+  return texts;
+}
+
+TEST_F(GuiTest, HostileTextsComeBackByteIdenticalEverywhere) {
+  Widget label = Widget::create(top, "ttk::label");
+  Widget classic = Widget::create(top, "label");
+  Menu menu = Menu::create(top);
+  Combobox combo = Combobox::create(top);
+  Treeview tree = Treeview::create(top, {{"-columns", Obj::list({"name"})}});
+  Entry entry = Entry::create(top);
+  for (const std::string& text : hostile_texts()) {
+    SCOPED_TRACE(text.substr(0, 40));
+    label.configure("-text", text);
+    EXPECT_EQ(label.cget_str("-text"), text);
+    classic.configure("-text", text);
+    EXPECT_EQ(classic.cget_str("-text"), text);
+    top.set_title(text);
+    EXPECT_EQ(top.title(), text);
+    menu.delete_all();
+    menu.add_command(text, [] {});
+    EXPECT_EQ(menu.entrycget(0, "-label").str(), text);
+    combo.set_values({text, "other"});
+    combo.set(text);
+    EXPECT_EQ(combo.get(), text);
+    EXPECT_EQ(combo.values().at(0), text);
+    EXPECT_EQ(combo.current(), 0);
+    tree.heading("name", {{"-text", text}});
+    EXPECT_EQ(tree.heading_cget("name", "-text").str(), text);
+    std::string row = tree.insert("", -1, text, {text});
+    EXPECT_EQ(tree.item_cget(row, "-text").str(), text);
+    EXPECT_EQ(tree.value(row, "name"), text);
+    entry.set(text);
+    EXPECT_EQ(entry.get(), text);
+    in().update();
+  }
+  EXPECT_FALSE(canary_set(in()));
+}
+
+TEST_F(GuiTest, ClipboardKeepsAnyText) {
+  for (const std::string& text : hostile_texts()) {
+    in().clipboard_set(text);
+    EXPECT_EQ(in().clipboard_get(), text) << text.substr(0, 40);
+  }
+  EXPECT_FALSE(canary_set(in()));
+}
+
+TEST_F(GuiTest, ClickReachesTheHandlerWithItsCoordinates) {
+  Widget frame = Widget::create(top, "frame", {{"-width", 200}, {"-height", 150}});
+  frame.place({.x = 30, .y = 20});
+  in().update();
+  std::vector<Event> seen;
+  frame.bind("<Button-1>", [&](const Event& e) { seen.push_back(e); });
+  frame.event_generate("<Button-1>", {.x = 17, .y = 23, .x_root = frame.rootx() + 17, .y_root = frame.rooty() + 23});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].widget, frame.path());
+  EXPECT_EQ(seen[0].x, 17);
+  EXPECT_EQ(seen[0].y, 23);
+  EXPECT_EQ(seen[0].x_root, frame.rootx() + 17);
+  EXPECT_EQ(seen[0].y_root, frame.rooty() + 23);
+  EXPECT_EQ(seen[0].button, 1);
+}
+
+TEST_F(GuiTest, VirtualEventsCarryTheirData) {
+  std::string got;
+  top.bind("<<Picked>>", [&](const Event& e) { got = e.data; });
+  top.event_generate("<<Picked>>", {.data = "[set ::canary 1] %W"});
+  EXPECT_EQ(got, "[set ::canary 1] %W");
+  EXPECT_FALSE(canary_set(in()));
+}
+
+TEST_F(GuiTest, WheelArrivesAsDeltaFromEitherForm) {
+  Widget frame = Widget::create(top, "frame", {{"-width", 50}, {"-height", 50}});
+  frame.pack();
+  in().update();
+  std::vector<int> deltas;
+  frame.bind_wheel([&](const Event& e) {
+    deltas.push_back(e.delta);
+    return Flow::Continue;
+  });
+  frame.event_generate("<Button-4>");
+  frame.event_generate("<Button-5>");
+  frame.event_generate("<MouseWheel>", {.delta = -240});
+  EXPECT_EQ(deltas, (std::vector<int>{120, -120, -240}));
+}
+
+TEST_F(GuiTest, BreakFromAHandlerStopsTheClassBinding) {
+  // TButton's class binding puts the button in the "pressed" state on a press.
+  for (Flow flow : {Flow::Continue, Flow::Break}) {
+    Widget button = Widget::create(top, "ttk::button", {{"-text", "press"}});
+    button.pack();
+    in().update();
+    int calls = 0;
+    button.bind("<ButtonPress-1>", EventHandler([&](const Event&) {
+                  ++calls;
+                  return flow;
+                }));
+    button.event_generate("<ButtonPress-1>", {.x = 5, .y = 5});
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(button.instate("pressed"), flow == Flow::Continue);
+    button.destroy();
+  }
+}
+
+TEST_F(GuiTest, AThrowingHandlerReachesTheHookOnceAndTheLoopGoesOn) {
+  top.bind("<<Fail>>", [](const Event&) { throw std::runtime_error("handler failed"); });
+  top.event_generate("<<Fail>>", {.when = "tail"});
+  bool later = false;
+  in().after(10, [&] { later = true; });
+  ASSERT_TRUE(pump_until([&] { return later; }));
+  EXPECT_EQ(take_errors(), std::vector<std::string>{"handler failed"});
+
+  in().after(0, [] { throw std::logic_error("timer failed"); });
+  in().call({"after", 0, Obj::list({"error", "tcl failed"})});
+  ASSERT_TRUE(pump_until([&] { return gui_test::reported_errors().size() == 3; }));
+  auto errors = take_errors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "timer failed"), errors.end());
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "tcl failed"), errors.end());
+}
+
+TEST_F(GuiTest, AFailingErrorHookDoesNotRecurse) {
+  int hook_calls = 0;
+  in().set_error_handler([&](std::exception_ptr) {
+    ++hook_calls;
+    throw std::runtime_error("hook failed");
+  });
+  top.bind("<<Fail>>", [](const Event&) { throw std::runtime_error("handler failed"); });
+  top.event_generate("<<Fail>>");
+  top.event_generate("<<Fail>>");
+  EXPECT_EQ(hook_calls, 2);
+  in().set_error_handler(&gui_test::record_error);
+}
+
+struct Tracked : Object {
+  explicit Tracked(bool* gone) : gone(gone) {}
+  ~Tracked() override { *gone = true; }
+  bool* gone;
+};
+
+TEST_F(GuiTest, DestroyingAWidgetDropsItsCallbacksTimersAndState) {
+  const std::size_t callbacks_before = in().callback_count();
+  const std::size_t timers_before = in().timer_count();
+  Widget frame = Widget::create(top, "frame");
+  Widget button = Widget::create(frame, "ttk::button");
+  frame.pack();
+  button.pack();
+  bool fired = false, object_gone = false;
+  frame.bind("<Button-1>", [](const Event&) {});
+  frame.bind("<Button-1>", [](const Event&) {}, Bind::Add);
+  frame.bind_wheel([](const Event&) { return Flow::Continue; });
+  button.set_command([] {});
+  button.set_command([] {});  // replaces and releases the first
+  Timer timer = frame.after(150, [&] { fired = true; });
+  Timer idle = button.after_idle([&] { fired = true; });
+  in().adopt(frame.path(), std::make_shared<Tracked>(&object_gone));
+  in().attribute<std::string>(button.path()) = "gate state";
+  EXPECT_EQ(in().callback_count(), callbacks_before + 6);
+  EXPECT_TRUE(timer.pending());
+
+  frame.destroy();
+  EXPECT_EQ(in().callback_count(), callbacks_before);
+  EXPECT_EQ(in().timer_count(), timers_before);
+  EXPECT_FALSE(timer.pending());
+  EXPECT_FALSE(idle.pending());
+  EXPECT_TRUE(object_gone);
+  EXPECT_EQ(in().find_attribute<std::string>(button.path()), nullptr);
+  bool waited = false;
+  in().after(250, [&] { waited = true; });
+  ASSERT_TRUE(pump_until([&] { return waited; }));
+  EXPECT_FALSE(fired);
+
+  EXPECT_FALSE(button.exists());
+  EXPECT_THROW(button.configure("-text", "x"), Error);
+  EXPECT_THROW(button.cget("-text"), Error);
+  EXPECT_THROW(frame.bind("<Button-1>", [](const Event&) {}), Error);
+  EXPECT_THROW(frame.after(10, [] {}), Error);
+  EXPECT_THROW(frame.pack(), Error);
+  EXPECT_THROW(frame.event_generate("<<X>>"), Error);
+  EXPECT_THROW(frame.width(), Error);
+  EXPECT_THROW(in().attribute<int>(frame.path()), Error);
+  EXPECT_NO_THROW(frame.destroy());
+}
+
+TEST_F(GuiTest, ACallbackMayDestroyItsOwnWidget) {
+  struct Panel : Object {
+    explicit Panel(Widget w) : frame(std::move(w)) {}
+    const Widget& widget() const { return frame; }
+    Widget frame;
+    std::string name = "panel";
+  };
+  auto panel = make<Panel>(Widget::create(top, "frame"));
+  panel->frame.pack();
+  in().update();
+  std::weak_ptr<Panel> weak = panel;
+  Panel* raw = panel.get();
+  panel.reset();  // only the interpreter keeps it now
+  std::string seen;
+  raw->frame.bind("<<Close>>", [raw, &seen](const Event&) {
+    raw->frame.destroy();  // drops the panel's registry entry and this callback
+    seen = raw->name;      // still alive until the callback returns
+  });
+  raw->frame.event_generate("<<Close>>");
+  EXPECT_EQ(seen, "panel");
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(GuiTest, TimersRunOnceAndCancelledOnesNever) {
+  int runs = 0, cancelled_runs = 0, idle_runs = 0;
+  Timer t = in().after(5, [&] { ++runs; });
+  Timer c = in().after(5, [&] { ++cancelled_runs; });
+  in().after_idle([&] { ++idle_runs; });
+  c.cancel();
+  c.cancel();
+  EXPECT_FALSE(c.pending());
+  ASSERT_TRUE(pump_until([&] { return runs == 1 && idle_runs == 1; }));
+  EXPECT_FALSE(t.pending());
+  t.cancel();  // after it ran: nothing
+  in().update();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(cancelled_runs, 0);
+}
+
+TEST_F(GuiTest, ModalGrabWaitsUntilTheDialogIsShown) {
+  Toplevel dialog = Toplevel::create(top);
+  dialog.withdraw();
+  dialog.set_transient(top);
+  Widget button = Widget::create(dialog, "ttk::button", {{"-text", "OK"}});
+  button.pack();
+  bool closed = false;
+  button.set_command([&] {
+    closed = true;
+    dialog.destroy();
+  });
+  dialog.after(50, [&] { dialog.deiconify(); });
+  dialog.grab_set();
+  EXPECT_TRUE(dialog.viewable());
+  ASSERT_TRUE(in().grab_current().has_value());
+  EXPECT_EQ(in().grab_current()->path(), dialog.path());
+  top.after(30, [&] { button.call("invoke"); });
+  dialog.wait_window();
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(in().grab_current().has_value());
+}
+
+TEST_F(GuiTest, GrabOnAWindowThatIsNeverShownFails) {
+  Toplevel dialog = Toplevel::create(top);
+  dialog.withdraw();
+  EXPECT_THROW(dialog.grab_set(100ms), Error);
+}
+
+TEST_F(GuiTest, ReplacedAndReleasedCallbacksLeaveTheTable) {
+  const std::size_t before = in().callback_count();
+  Menu menu = Menu::create(top);
+  for (int i = 0; i < 3; ++i) menu.add_command("entry", [] {});
+  menu.add_separator();
+  EXPECT_EQ(in().callback_count(), before + 3);
+  menu.delete_all();
+  EXPECT_EQ(in().callback_count(), before);
+
+  Treeview tree = Treeview::create(top, {{"-columns", Obj::list({"a"})}});
+  int clicks = 0;
+  tree.heading_command("a", [&] { clicks += 1; });
+  tree.heading_command("a", [&] { clicks += 10; });
+  EXPECT_EQ(in().callback_count(), before + 1);
+  in().call({"eval", tree.heading_cget("a", "-command")});
+  EXPECT_EQ(clicks, 10);
+
+  in().bind("TestTag", "<<X>>", [](const Event&) {});
+  in().bind("TestTag", "<<X>>", [](const Event&) {});
+  EXPECT_EQ(in().callback_count(), before + 2);
+  in().unbind("TestTag", "<<X>>");
+  EXPECT_EQ(in().callback_count(), before + 1);
+
+  Obj script = in().command(Command([] {}));
+  in().release(script);
+  EXPECT_EQ(in().callback_count(), before + 1);
+}
+
+TEST_F(GuiTest, ValueAndArgsCommandsTalkToTk) {
+  Entry entry = Entry::create(top, {{"-validate", "key"}});
+  std::vector<std::string> proposed;
+  entry.set_command(ValueCommand([&](std::span<const Obj> args) {
+                      proposed.push_back(args[0].str());
+                      return Obj(args[0].str().size() <= 3);
+                    }),
+                    "-validatecommand");
+  entry.configure("-validatecommand", Obj::list({entry.cget("-validatecommand").to_list()[0],
+                                                 entry.cget("-validatecommand").to_list()[1], "%P"}));
+  entry.call("insert", {"end", "abc"});
+  entry.call("insert", {"end", "d"});
+  EXPECT_EQ(entry.get(), "abc");
+  EXPECT_EQ(proposed, (std::vector<std::string>{"abc", "abcd"}));
+
+  Canvas canvas = Canvas::create(top, {{"-width", 100}, {"-height", 100}});
+  canvas.set_scrollregion(0, 0, 100, 1000);
+  std::vector<double> view;
+  canvas.set_command(ArgsCommand([&](std::span<const Obj> args) {
+                       view = {args[0].to_double(), args[1].to_double()};
+                     }),
+                     "-yscrollcommand");
+  canvas.pack();
+  canvas.yview_moveto(0.5);
+  in().update();
+  ASSERT_EQ(view.size(), 2u);
+  EXPECT_NEAR(view[0], 0.5, 0.01);
+}
+
+TEST_F(GuiTest, CanvasTagsAreBuiltFromIndicesOnly) {
+  EXPECT_EQ(Tag("chip", 12).str(), "chip_12");
+  EXPECT_EQ(Tag("cell", 3, -4).str(), "cell_3_-4");
+  for (const char* bad : {"", "a&&b", "x||y", "!x", "(x)", "a b", "12", "all", "current", "_x", "x-y"})
+    EXPECT_THROW(Tag{bad}, Error) << bad;
+
+  Canvas canvas = Canvas::create(top, {{"-width", 120}, {"-height", 80}, {"-highlightthickness", 0}});
+  canvas.pack();
+  long long a = canvas.create_rectangle(0, 0, 50, 50, {{"-fill", "#00FF00"}}, {Tag("chip", 1), Tag("lane", 0)});
+  long long b = canvas.create_rectangle(60, 0, 110, 50, {{"-fill", "#0000FF"}}, {Tag("chip", 2), Tag("lane", 0)});
+  canvas.create_text(10, 60, "[set ::canary 1]", {{"-anchor", "nw"}}, {Tag("label", 1)});
+  EXPECT_EQ(canvas.find_withtag(Tag("lane", 0)), (std::vector<long long>{a, b}));
+  EXPECT_EQ(canvas.itemcget(Tag("label", 1), "-text").str(), "[set ::canary 1]");
+  std::vector<std::string> clicked;
+  canvas.tag_bind(Tag("lane", 0), "<Button-1>", [&](const Event& e) {
+    clicked.push_back(std::to_string(e.x));
+    return Flow::Continue;
+  });
+  in().update();
+  canvas.event_generate("<Motion>", {.x = 70, .y = 10});
+  canvas.event_generate("<Button-1>", {.x = 70, .y = 10});
+  EXPECT_EQ(clicked, std::vector<std::string>{"70"});
+  canvas.delete_items(Tag("chip", 1));
+  EXPECT_EQ(canvas.find_withtag(Tag("lane", 0)), std::vector<long long>{b});
+  EXPECT_FALSE(canary_set(in()));
+}
+
+TEST_F(GuiTest, FontsMeasureAnyTextAndFollowTheirNamedConfiguration) {
+  Font font = Font::create(in(), {.family = "DejaVu Sans", .size = -13});
+  EXPECT_GT(font.measure("-displayof"), 0);
+  EXPECT_LT(font.measure("iii"), font.measure("WWW"));
+  EXPECT_EQ(font.measure(""), 0);
+  EXPECT_GT(font.measure("\xF0\x9F\x98\x80"), 0);
+  int before = font.measure("Measure me");
+  font.configure({.family = "DejaVu Sans", .size = -26});
+  EXPECT_GT(font.measure("Measure me"), before * 3 / 2);
+  EXPECT_GT(font.metrics().linespace, 26);
+  EXPECT_EQ(font.spec().size, -26);
+  auto families = Font::families(in());
+  EXPECT_FALSE(families.empty());
+
+  std::string name = font.name();
+  font = Font();
+  auto names = in().call({"font", "names"}).to_strings();
+  EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end());
+  EXPECT_NO_THROW(Font::named(in(), "TkDefaultFont").metrics());
+  EXPECT_THROW(Font::named(in(), "NoSuchFont"), Error);
+}
+
+TEST_F(GuiTest, ShortcutClashesAreRemoved) {
+  in().remove_shortcut_clashes();
+  auto paste = in().event_sequences("<<Paste>>");
+  EXPECT_EQ(std::find(paste.begin(), paste.end(), "<Control-Key-y>"), paste.end());
+  EXPECT_NE(std::find(paste.begin(), paste.end(), "<Control-Key-v>"), paste.end());
+  auto next = in().event_sequences("<<NextChar>>");
+  EXPECT_EQ(std::find(next.begin(), next.end(), "<Control-Key-f>"), next.end());
+  EXPECT_EQ(in().call_str({"bind", "Text", "<Control-Key-o>"}), "");
+  EXPECT_EQ(in().call_str({"bind", "Entry", "<Control-Key-t>"}), "");
+  EXPECT_NE(in().call_str({"bind", "Text", "<<Paste>>"}), "");
+}
+
+TEST_F(GuiTest, TheApplicationIsNotReachableThroughSend) {
+  auto names = in().call({"winfo", "interps"}).to_strings();
+  EXPECT_EQ(std::find(names.begin(), names.end(), "pelantro"), names.end());
+  EXPECT_EQ(top.winfo_class(), "Toplevel");
+  EXPECT_EQ(in().root().winfo_class(), "Pelantro");
+}
+
+TEST_F(GuiTest, OffThreadUseIsRefused) {
+  std::atomic<bool> threw{false};
+  std::thread t([&] {
+    try {
+      in().call({"set", "x", 1});
+    } catch (const Error&) {
+      threw = true;
+    }
+  });
+  t.join();
+  EXPECT_TRUE(threw);
+}
+
+}  // namespace

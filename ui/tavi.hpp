@@ -1,0 +1,37 @@
+#pragma once
+// The guide mascot's pictures: one PNG per pose in assets/tavi, cut to the figure (or its upper
+// part), scaled to a height and cached as Tk photos for the process until reset_cache().
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "core/image.hpp"
+#include "ui/tk/tk.hpp"
+
+namespace ui::tavi {
+
+inline constexpr std::string_view WAVING = "saludando";
+inline constexpr std::string_view EXPLAINING = "explicando";
+inline constexpr std::string_view CLOCK = "reloj";
+inline constexpr std::string_view EXCEL = "excel";
+inline constexpr std::string_view THINKING = "pensando";
+inline constexpr std::string_view CELEBRATING = "celebrando";
+inline constexpr std::array<std::string_view, 6> POSES = {WAVING, EXPLAINING, CLOCK, EXCEL, THINKING, CELEBRATING};
+
+// The share of the figure's height, from the top, that shows only its upper part.
+inline constexpr double TOP = 0.6;
+
+// The pose at `height` design pixels, keeping the top `share` of the figure; nothing when the
+// picture is missing, unreadable or fully transparent (or the pose is not one of POSES).
+std::optional<tk::Photo> image(std::string_view pose, double height, double share = 1.0);
+
+// The picture at `height` final pixels, before it becomes a photo.
+std::optional<core::image::Rgba> picture(std::string_view pose, int height, double share);
+
+// Cuts a picture to its opaque box, keeps the top `share` of it (at least one row) and scales it to
+// exactly `height` pixels, keeping the aspect ratio; nothing when it is fully transparent.
+std::optional<core::image::Rgba> fit(const core::image::Rgba& picture, int height, double share);
+
+void reset_cache();
+
+}  // namespace ui::tavi

@@ -1,0 +1,383 @@
+#include "ui/theme_layer.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ui/colors.hpp"
+
+namespace ui::theme_layer {
+
+namespace {
+
+std::unique_ptr<StyleEngine>& engine_slot() {
+  static std::unique_ptr<StyleEngine> engine;
+  return engine;
+}
+
+core::OrderedMap<std::string, std::function<void()>>& deferred() {
+  static core::OrderedMap<std::string, std::function<void()>> actions;
+  return actions;
+}
+
+std::size_t role_index(std::string_view role) {
+  auto it = std::find(ROLES.begin(), ROLES.end(), role);
+  if (it == ROLES.end()) throw ThemeError("unknown colour role \"" + std::string(role) + "\"");
+  return static_cast<std::size_t>(it - ROLES.begin());
+}
+
+// The variants of a role and the ttk name part each one gets.
+struct Variant {
+  std::string_view keyword;
+  std::string_view part;
+};
+constexpr Variant VARIANTS[] = {{"outline", "Outline"}, {"link", "Link"}, {"toolbutton", "Toolbutton"},
+                                {"inverse", "Inverse"}};
+
+struct Keyword {
+  std::string role;
+  std::string variant;  // ttk part, "" when none
+};
+
+Keyword parse_keyword(std::string_view keyword) {
+  Keyword k;
+  auto dash = keyword.find('-');
+  std::string_view role = keyword.substr(0, dash);
+  role_index(role);
+  k.role = role;
+  if (dash != std::string_view::npos) {
+    std::string_view variant = keyword.substr(dash + 1);
+    auto it = std::find_if(std::begin(VARIANTS), std::end(VARIANTS), [&](const Variant& v) { return v.keyword == variant; });
+    if (it == std::end(VARIANTS)) throw ThemeError("unknown style variant \"" + std::string(keyword) + "\"");
+    k.variant = it->part;
+  }
+  return k;
+}
+
+using tk::Obj;
+using SV = tk::Style::StateValue;
+
+}  // namespace
+
+// ---- ColorSet ---------------------------------------------------------------------------------
+
+ColorSet::ColorSet(const core::OrderedMap<std::string, std::string>& colors) {
+  std::array<bool, ROLES.size()> seen{};
+  for (const auto& [role, color] : colors) {
+    std::size_t i = role_index(role);
+    colors_[i] = color;
+    seen[i] = true;
+  }
+  for (std::size_t i = 0; i < ROLES.size(); ++i)
+    if (!seen[i]) throw ThemeError("colour set without the role \"" + std::string(ROLES[i]) + "\"");
+}
+
+const std::string& ColorSet::get(std::string_view role) const { return colors_[role_index(role)]; }
+
+// ---- names ------------------------------------------------------------------------------------
+
+std::string style_name(std::string_view keyword, std::string_view widget_class) {
+  if (keyword.empty()) return std::string(widget_class);
+  Keyword k = parse_keyword(keyword);
+  if (k.variant == "Toolbutton") return k.role + ".Toolbutton";
+  if (k.variant.empty()) return k.role + "." + std::string(widget_class);
+  return k.role + "." + k.variant + "." + std::string(widget_class);
+}
+
+// ---- deferred configuration -------------------------------------------------------------------
+
+void defer(const std::string& key, std::function<void()> action) {
+  if (engine_slot()) {
+    action();
+    return;
+  }
+  deferred().insert_or_assign(key, std::move(action));
+}
+
+// ---- the engine -------------------------------------------------------------------------------
+
+StyleEngine& StyleEngine::create(tk::Interp& interp, std::string_view theme) {
+  engine_slot().reset(new StyleEngine(interp));
+  auto actions = std::move(deferred());
+  deferred() = {};
+  for (auto& [key, action] : actions) action();
+  engine_slot()->theme_use(theme);
+  return *engine_slot();
+}
+
+StyleEngine* StyleEngine::instance() { return engine_slot().get(); }
+
+void StyleEngine::discard() { engine_slot().reset(); }
+
+void StyleEngine::register_definition(ThemeDefinition definition) {
+  std::string name = definition.name;
+  built_themes_.erase(name);
+  definitions_.insert_or_assign(name, std::move(definition));
+  ++registrations_;
+}
+
+bool StyleEngine::has_theme(std::string_view name) const { return definitions_.contains(std::string(name)); }
+
+const ThemeDefinition& StyleEngine::current() const {
+  if (current_.empty()) throw ThemeError("no theme in use");
+  return definitions_.at(current_);
+}
+
+void StyleEngine::theme_use(std::string_view name) {
+  const ThemeDefinition* def = definitions_.find(std::string(name));
+  if (!def) throw ThemeError("theme \"" + std::string(name) + "\" is not registered");
+  tk::Style style(*interp_);
+  std::string ttk_name(name);
+  if (!built_themes_.count(ttk_name)) {
+    auto names = style.theme_names();
+    if (std::find(names.begin(), names.end(), ttk_name) == names.end()) style.theme_create(ttk_name, "clam");
+    style.theme_use(ttk_name);
+    current_ = ttk_name;
+    built_styles_.clear();
+    build_theme(*def);
+    built_themes_.insert(ttk_name);
+  } else {
+    style.theme_use(ttk_name);
+    current_ = ttk_name;
+  }
+}
+
+void StyleEngine::build_theme(const ThemeDefinition& def) {
+  const ColorSet& c = def.colors;
+  tk::Style s(*interp_);
+  const std::string disabled_fg = colors::blend(c.get("fg"), c.get("bg"), 0.55);
+  s.configure(".", {{"-background", c.get("bg")},
+                    {"-foreground", c.get("fg")},
+                    {"-bordercolor", c.get("border")},
+                    {"-darkcolor", c.get("bg")},
+                    {"-lightcolor", c.get("bg")},
+                    {"-troughcolor", c.get("dark")},
+                    {"-selectbackground", c.get("selectbg")},
+                    {"-selectforeground", c.get("selectfg")},
+                    {"-fieldbackground", c.get("inputbg")},
+                    {"-insertcolor", c.get("fg")},
+                    {"-focuscolor", c.get("primary")},
+                    {"-arrowcolor", c.get("fg")},
+                    {"-font", "TkDefaultFont"}});
+  s.map(".", "-foreground", {{"disabled", Obj(disabled_fg)}});
+  s.configure("TFrame", {{"-background", c.get("bg")}});
+  s.configure("TLabel", {{"-background", c.get("bg")}, {"-foreground", c.get("fg")}});
+  s.configure("TSeparator", {{"-background", c.get("border")}});
+  s.configure("TPanedwindow", {{"-background", c.get("bg")}});
+
+  // Fields: entries, comboboxes, spinboxes.
+  for (const char* field : {"TEntry", "TCombobox", "TSpinbox"}) {
+    s.configure(field, {{"-fieldbackground", c.get("inputbg")},
+                        {"-foreground", c.get("inputfg")},
+                        {"-background", c.get("inputbg")},
+                        {"-bordercolor", c.get("border")},
+                        {"-lightcolor", c.get("inputbg")},
+                        {"-darkcolor", c.get("inputbg")},
+                        {"-insertcolor", c.get("inputfg")},
+                        {"-arrowcolor", c.get("fg")},
+                        {"-selectbackground", c.get("selectbg")},
+                        {"-selectforeground", c.get("selectfg")},
+                        {"-padding", Obj::list({5, 3})}});
+    s.map(field, "-bordercolor", {{"focus", Obj(c.get("primary"))}});
+    s.map(field, "-lightcolor", {{"focus", Obj(c.get("primary"))}});
+    s.map(field, "-fieldbackground", {{"readonly", Obj(c.get("inputbg"))}, {"disabled", Obj(c.get("bg"))}});
+    s.map(field, "-foreground", {{"disabled", Obj(disabled_fg)}});
+  }
+
+  s.configure("Treeview", {{"-background", c.get("dark")},
+                           {"-fieldbackground", c.get("dark")},
+                           {"-foreground", c.get("fg")},
+                           {"-bordercolor", c.get("border")}});
+  fonts_changed();
+  s.map("Treeview", "-background", {{"selected", Obj(c.get("selectbg"))}});
+  s.map("Treeview", "-foreground", {{"selected", Obj(c.get("selectfg"))}});
+  s.configure("Treeview.Heading", {{"-background", c.get("inputbg")},
+                                   {"-foreground", c.get("fg")},
+                                   {"-bordercolor", c.get("border")},
+                                   {"-lightcolor", c.get("inputbg")},
+                                   {"-darkcolor", c.get("inputbg")},
+                                   {"-relief", "flat"},
+                                   {"-font", "TkHeadingFont"}});
+  s.map("Treeview.Heading", "-background", {{"active", Obj(c.get("active"))}});
+
+  for (const char* check : {"TCheckbutton", "TRadiobutton"}) {
+    s.configure(check, {{"-background", c.get("bg")},
+                        {"-foreground", c.get("fg")},
+                        {"-indicatorbackground", c.get("inputbg")},
+                        {"-indicatorforeground", colors::text_color_for(c.get("primary"))},
+                        {"-upperbordercolor", c.get("border")},
+                        {"-lowerbordercolor", c.get("border")}});
+    s.map(check, "-indicatorbackground", {{"selected", Obj(c.get("primary"))}, {"pressed", Obj(c.get("active"))}});
+    s.map(check, "-background", {{"active", Obj(c.get("bg"))}});
+  }
+  s.configure("TScrollbar", {{"-background", c.get("dark")},
+                             {"-troughcolor", c.get("bg")},
+                             {"-bordercolor", c.get("bg")},
+                             {"-lightcolor", c.get("dark")},
+                             {"-darkcolor", c.get("dark")},
+                             {"-arrowcolor", c.get("fg")}});
+  s.map("TScrollbar", "-background", {{"active", Obj(c.get("active"))}});
+  s.configure("TNotebook", {{"-background", c.get("bg")}, {"-bordercolor", c.get("border")}});
+  s.configure("TNotebook.Tab", {{"-background", c.get("dark")}, {"-foreground", c.get("fg")}});
+  s.map("TNotebook.Tab", "-background", {{"selected", Obj(c.get("primary"))}});
+  s.map("TNotebook.Tab", "-foreground", {{"selected", Obj(colors::text_color_for(c.get("primary")))}});
+  s.configure("TProgressbar", {{"-background", c.get("primary")}, {"-troughcolor", c.get("dark")},
+                               {"-bordercolor", c.get("border")}});
+  // A plain TButton looks like a primary one.
+  build_style("TButton", "primary", "", "TButton");
+
+  // Classic widgets and the combobox drop-down take their colours from the option database.
+  struct Entry {
+    const char* pattern;
+    std::string value;
+  };
+  const Entry options[] = {
+      {"*TCombobox*Listbox.background", c.get("inputbg")},
+      {"*TCombobox*Listbox.foreground", c.get("inputfg")},
+      {"*TCombobox*Listbox.selectBackground", c.get("selectbg")},
+      {"*TCombobox*Listbox.selectForeground", c.get("selectfg")},
+      {"*TCombobox*Listbox.font", "TkTextFont"},
+      {"*Toplevel.background", c.get("bg")},
+      {"*Frame.background", c.get("bg")},
+      {"*Label.background", c.get("bg")},
+      {"*Label.foreground", c.get("fg")},
+      {"*Menu.background", c.get("dark")},
+      {"*Menu.foreground", c.get("fg")},
+      {"*Menu.activeBackground", c.get("active")},
+      {"*Menu.activeForeground", c.get("fg")},
+      {"*Menu.disabledForeground", disabled_fg},
+      {"*Menu.selectColor", c.get("primary")},
+      {"*Menu.relief", "flat"},
+      {"*Menu.borderWidth", "0"},
+      {"*Text.background", c.get("inputbg")},
+      {"*Text.foreground", c.get("inputfg")},
+      {"*Text.insertBackground", c.get("inputfg")},
+      {"*Text.selectBackground", c.get("selectbg")},
+      {"*Text.selectForeground", c.get("selectfg")},
+      {"*Listbox.background", c.get("inputbg")},
+      {"*Listbox.foreground", c.get("inputfg")},
+      {"*Listbox.selectBackground", c.get("selectbg")},
+      {"*Listbox.selectForeground", c.get("selectfg")},
+      {"*Canvas.background", c.get("bg")},
+      {"*Canvas.highlightThickness", "0"},
+  };
+  for (const Entry& e : options) interp_->option_add(e.pattern, Obj(e.value), "startupFile");
+}
+
+void StyleEngine::fonts_changed() {
+  // Tk does not derive a tree's row height from its font: rows fit the text font's line plus a margin.
+  int linespace = tk::Font::named(*interp_, "TkDefaultFont").metrics().linespace;
+  tk::Style(*interp_).configure("Treeview", {{"-rowheight", linespace + linespace / 2}});
+}
+
+std::string StyleEngine::style(std::string_view keyword, std::string_view widget_class) {
+  std::string name = style_name(keyword, widget_class);
+  if (keyword.empty() || built_styles_.count(name)) return name;
+  if (current_.empty()) throw ThemeError("no theme in use");
+  Keyword k = parse_keyword(keyword);
+  build_style(name, k.role, k.variant, widget_class);
+  return name;
+}
+
+void StyleEngine::build_style(const std::string& name, std::string_view role, std::string_view variant,
+                              std::string_view widget_class) {
+  const ColorSet& c = current().colors;
+  const std::string& color = c.get(role);
+  const std::string on = colors::text_color_for(color);
+  const std::string& bg = c.get("bg");
+  tk::Style s(*interp_);
+  const std::string disabled_bg = colors::blend(bg, color, 0.35);
+  const std::string disabled_fg = colors::blend(c.get("fg"), bg, 0.55);
+  if (variant == "Toolbutton") {
+    s.configure(name, {{"-background", c.get("dark")}, {"-foreground", c.get("fg")}, {"-bordercolor", c.get("border")},
+                       {"-lightcolor", c.get("dark")}, {"-darkcolor", c.get("dark")}, {"-padding", Obj::list({10, 5})},
+                       {"-anchor", "center"}});
+    s.map(name, "-background", {{"selected", Obj(color)}, {"active", Obj(c.get("active"))}});
+    s.map(name, "-foreground", {{"selected", Obj(on)}, {"disabled", Obj(disabled_fg)}});
+  } else if (widget_class == "TButton" || widget_class == "TMenubutton") {
+    if (variant.empty()) {
+      const std::string pressed = colors::blend(color, "#000000", 0.2);
+      const std::string hover = colors::blend(color, "#FFFFFF", 0.12);
+      s.configure(name, {{"-background", color}, {"-foreground", on}, {"-bordercolor", color},
+                         {"-lightcolor", color}, {"-darkcolor", color}, {"-focuscolor", on},
+                         {"-padding", Obj::list({10, 5})}, {"-relief", "raised"}, {"-anchor", "center"}});
+      for (const char* option : {"-background", "-bordercolor", "-lightcolor", "-darkcolor"})
+        s.map(name, option, {{"disabled", Obj(disabled_bg)}, {"pressed", Obj(pressed)}, {"active", Obj(hover)}});
+      s.map(name, "-relief", {{"pressed", Obj("raised")}});
+      s.map(name, "-foreground", {{"disabled", Obj(disabled_fg)}});
+    } else if (variant == "Outline") {
+      s.configure(name, {{"-background", bg}, {"-foreground", color}, {"-bordercolor", color},
+                         {"-lightcolor", bg}, {"-darkcolor", bg}, {"-focuscolor", color},
+                         {"-padding", Obj::list({10, 5})}, {"-relief", "raised"}, {"-anchor", "center"}});
+      s.map(name, "-relief", {{"pressed", Obj("raised")}});
+      for (const char* option : {"-background", "-lightcolor", "-darkcolor"})
+        s.map(name, option, {{"disabled", Obj(bg)}, {"pressed", Obj(color)}, {"active", Obj(color)}});
+      s.map(name, "-foreground", {{"disabled", Obj(disabled_fg)}, {"pressed", Obj(on)}, {"active", Obj(on)}});
+      s.map(name, "-bordercolor", {{"disabled", Obj(disabled_bg)}});
+    } else if (variant == "Link") {
+      const std::string hover = colors::blend(color, "#FFFFFF", 0.25);
+      s.configure(name, {{"-background", bg}, {"-foreground", color}, {"-bordercolor", bg}, {"-lightcolor", bg},
+                         {"-darkcolor", bg}, {"-focuscolor", color}, {"-padding", Obj::list({2, 2})},
+                         {"-relief", "flat"}});
+      for (const char* option : {"-background", "-bordercolor", "-lightcolor", "-darkcolor"})
+        s.map(name, option, {{"active", Obj(bg)}, {"pressed", Obj(bg)}});
+      s.map(name, "-foreground", {{"disabled", Obj(disabled_fg)}, {"active", Obj(hover)}});
+    } else {
+      throw ThemeError("style variant " + std::string(variant) + " does not apply to " + std::string(widget_class));
+    }
+  } else if (widget_class == "TLabel") {
+    if (variant == "Inverse")
+      s.configure(name, {{"-background", color}, {"-foreground", on}});
+    else
+      s.configure(name, {{"-foreground", color}});
+  } else if (widget_class == "TFrame") {
+    s.configure(name, {{"-background", color}});
+  } else if (widget_class == "TCheckbutton" || widget_class == "TRadiobutton") {
+    s.map(name, "-indicatorbackground", {{"selected", Obj(color)}, {"pressed", Obj(c.get("active"))}});
+    s.configure(name, {{"-indicatorforeground", on}});
+  } else if (widget_class == "TEntry" || widget_class == "TCombobox" || widget_class == "TSpinbox") {
+    s.map(name, "-bordercolor", {{"focus", Obj(color)}});
+    s.map(name, "-lightcolor", {{"focus", Obj(color)}});
+  } else if (widget_class.ends_with("TProgressbar") || widget_class.ends_with("TScale")) {
+    s.configure(name, {{"-background", color}});
+  } else if (widget_class == "Treeview") {
+    s.map(name, "-background", {{"selected", Obj(color)}});
+    s.map(name, "-foreground", {{"selected", Obj(on)}});
+  } else {
+    throw ThemeError("no role styles for widget class " + std::string(widget_class));
+  }
+  built_styles_.insert(name);
+}
+
+// ---- widgets ----------------------------------------------------------------------------------
+
+tk::Widget themed(const tk::Widget& parent, std::string_view command, std::string_view keyword, tk::Options options) {
+  tk::Widget w = tk::Widget::create(parent, command, options);
+  if (!keyword.empty()) {
+    StyleEngine* engine = StyleEngine::instance();
+    if (!engine) {
+      w.destroy();
+      throw ThemeError("the theme layer has no style engine yet");
+    }
+    std::string widget_class = w.winfo_class();
+    if (widget_class == "TProgressbar" || widget_class == "TScale" || widget_class == "TScrollbar") {
+      std::string orient = w.cget_str("-orient");
+      orient[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(orient[0])));
+      widget_class = orient + "." + widget_class;
+    }
+    try {
+      w.configure("-style", engine->style(keyword, widget_class));
+    } catch (...) {
+      w.destroy();
+      throw;
+    }
+  }
+  return w;
+}
+
+tk::Toplevel themed_toplevel(const tk::Widget& parent) {
+  StyleEngine* engine = StyleEngine::instance();
+  std::string bg = engine ? engine->current().colors.get("bg") : std::string("#000000");
+  return tk::Toplevel::create(parent, {{"-background", bg}});
+}
+
+}  // namespace ui::theme_layer

@@ -1,0 +1,689 @@
+#include "ui/tk/interp.hpp"
+
+#include <tcl.h>
+#include <tk.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/logging.hpp"
+#include "ui/tk/tcl_detail.hpp"
+#include "ui/tk/widget.hpp"
+
+namespace ui::tk {
+
+namespace detail {
+
+struct Callback {
+  enum class Kind { Command, Args, Value, Event };
+  Kind kind = Kind::Command;
+  std::string owner;
+  Command command;
+  ArgsCommand args;
+  ValueCommand value;
+  EventHandler event;
+  int fixed_delta = 0;  // X11 wheel buttons: the delta to report instead of %D
+};
+
+struct TimerRecord {
+  Interp* interp = nullptr;
+  std::uint64_t id = 0;
+  bool idle = false;
+  Tcl_TimerToken token = nullptr;
+  Command fn;
+  std::string owner;
+};
+
+struct Watch {
+  Interp* interp;
+  std::string path;
+};
+
+}  // namespace detail
+
+namespace {
+
+constexpr const char* DISPATCH = "::pelantro::cb";
+constexpr const char* BGERROR = "::pelantro::bgerror";
+
+Interp* g_instance = nullptr;
+
+// The %-fields every binding script asks Tk for, in the order Event is filled.
+constexpr const char* EVENT_FIELDS[] = {"%W", "%x", "%y", "%X", "%Y", "%D", "%w", "%h",
+                                        "%b", "%s", "%K", "%k", "%A", "%d"};
+constexpr int EVENT_FIELD_COUNT = sizeof(EVENT_FIELDS) / sizeof(EVENT_FIELDS[0]);
+
+int field_int(Tcl_Obj* obj) {
+  Tcl_WideInt value = 0;
+  if (Tcl_GetWideIntFromObj(nullptr, obj, &value) != TCL_OK) return 0;  // "??": not in this event
+  return static_cast<int>(value);
+}
+
+std::string field_text(Tcl_Obj* obj) {
+  std::string s = Obj::ref(obj).str();
+  return s == "??" ? std::string() : s;
+}
+
+Event parse_event(int objc, Tcl_Obj* const objv[]) {
+  Event e;
+  if (objc < EVENT_FIELD_COUNT) return e;
+  e.widget = field_text(objv[0]);
+  e.x = field_int(objv[1]);
+  e.y = field_int(objv[2]);
+  e.x_root = field_int(objv[3]);
+  e.y_root = field_int(objv[4]);
+  e.delta = field_int(objv[5]);
+  e.width = field_int(objv[6]);
+  e.height = field_int(objv[7]);
+  e.button = field_int(objv[8]);
+  e.state = static_cast<unsigned>(field_int(objv[9]));
+  e.keysym = field_text(objv[10]);
+  e.keycode = field_int(objv[11]);
+  e.text = field_text(objv[12]);
+  e.data = field_text(objv[13]);
+  return e;
+}
+
+Error error_from(Tcl_Interp* interp) {
+  std::string message = Obj::ref(Tcl_GetObjResult(interp)).str();
+  std::string code;
+  Tcl_Obj* code_obj = Tcl_GetVar2Ex(interp, "errorCode", nullptr, TCL_GLOBAL_ONLY);
+  if (code_obj) code = Obj::ref(code_obj).str();
+  return Error(message, code);
+}
+
+void timer_proc(ClientData data);
+
+void idle_proc(ClientData data) { timer_proc(data); }
+
+void wake_proc(ClientData) {}
+
+}  // namespace
+
+// ---- the dispatch command -----------------------------------------------------------------
+
+struct Interp::Dispatch {
+  static int callback(ClientData data, Tcl_Interp* tcl, int objc, Tcl_Obj* const objv[]) {
+    auto* self = static_cast<Interp*>(data);
+    Tcl_WideInt id = 0;
+    if (objc < 2 || Tcl_GetWideIntFromObj(nullptr, objv[1], &id) != TCL_OK) {
+      Tcl_SetObjResult(tcl, Obj("bad callback").get());
+      return TCL_ERROR;
+    }
+    auto it = self->callbacks_.find(static_cast<std::uint64_t>(id));
+    if (it == self->callbacks_.end()) return TCL_OK;  // released while Tk still held the script
+    // Keep the callback and its owner alive while it runs: it may destroy its own widget.
+    std::shared_ptr<detail::Callback> cb = it->second;
+    std::shared_ptr<Object> owner;
+    if (!cb->owner.empty()) {
+      auto o = self->owners_.find(cb->owner);
+      if (o != self->owners_.end()) owner = o->second;
+    }
+    int code = TCL_OK;
+    try {
+      switch (cb->kind) {
+        case detail::Callback::Kind::Command:
+          cb->command();
+          break;
+        case detail::Callback::Kind::Args:
+        case detail::Callback::Kind::Value: {
+          std::vector<Obj> args;
+          for (int i = 2; i < objc; ++i) args.push_back(Obj::ref(objv[i]));
+          if (cb->kind == detail::Callback::Kind::Args) {
+            cb->args(args);
+          } else {
+            Obj result = cb->value(args);
+            Tcl_SetObjResult(tcl, result.get());
+          }
+          break;
+        }
+        case detail::Callback::Kind::Event: {
+          Event e = parse_event(objc - 2, objv + 2);
+          if (cb->fixed_delta) e.delta = cb->fixed_delta;
+          if (cb->event(e) == Flow::Break) code = TCL_BREAK;
+          break;
+        }
+      }
+    } catch (...) {
+      self->report(std::current_exception());
+      Tcl_ResetResult(tcl);
+      code = TCL_OK;
+    }
+    return code;
+  }
+
+  static int bgerror(ClientData data, Tcl_Interp* tcl, int objc, Tcl_Obj* const objv[]) {
+    auto* self = static_cast<Interp*>(data);
+    std::string message = objc > 1 ? Obj::ref(objv[1]).str() : std::string("background error");
+    std::string code;
+    if (objc > 2) {
+      Tcl_Obj* value = nullptr;
+      Tcl_Obj* key = Tcl_NewStringObj("-errorcode", -1);
+      Tcl_IncrRefCount(key);
+      if (Tcl_DictObjGet(nullptr, objv[2], key, &value) == TCL_OK && value) code = Obj::ref(value).str();
+      Tcl_DecrRefCount(key);
+    }
+    self->report(std::make_exception_ptr(Error(message, code)));
+    Tcl_ResetResult(tcl);
+    return TCL_OK;
+  }
+
+  static void structure(ClientData data, XEvent* event) {
+    if (event->type != DestroyNotify) return;
+    auto* watch = static_cast<detail::Watch*>(data);
+    Interp* interp = watch->interp;
+    std::string path = watch->path;  // `forget` frees the watch
+    interp->forget(path);
+  }
+
+  static void timer(ClientData data) {
+    auto* record = static_cast<detail::TimerRecord*>(data);
+    Interp* self = record->interp;
+    auto it = self->timers_.find(record->id);
+    if (it == self->timers_.end()) return;
+    std::shared_ptr<detail::TimerRecord> keep = it->second;
+    self->timers_.erase(it);
+    if (!keep->owner.empty()) {
+      auto owned = self->owned_timers_.find(keep->owner);
+      if (owned != self->owned_timers_.end()) std::erase(owned->second, keep->id);
+    }
+    try {
+      keep->fn();
+    } catch (...) {
+      self->report(std::current_exception());
+    }
+  }
+};
+
+namespace {
+void timer_proc(ClientData data) { Interp::Dispatch::timer(data); }
+}  // namespace
+
+// ---- Timer ------------------------------------------------------------------------------------
+
+void Timer::cancel() {
+  if (auto record = record_.lock()) record->interp->cancel_timer(record->id);
+  record_.reset();
+}
+
+// ---- start and end ----------------------------------------------------------------------------
+
+Interp::Interp() : Interp(Settings{}) {}
+
+Interp::Interp(const Settings& settings) {
+  if (g_instance) throw Error("a Tk interpreter already exists in this process");
+  detail::ensure_tcl_library();
+  thread_ = std::this_thread::get_id();
+  interp_ = Tcl_CreateInterp();
+  Tcl_Preserve(interp_);
+  try {
+    if (Tcl_Init(interp_) != TCL_OK) throw error_from(interp_);
+    // Tk reads the class and the application name from argv while it starts.
+    Obj argv = Obj::list({"-class", settings.class_name, "-name", settings.app_name});
+    Tcl_SetVar2Ex(interp_, "argv", nullptr, argv.get(), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(interp_, "argc", nullptr, Obj(4).get(), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(interp_, "argv0", nullptr, Obj(settings.app_name).get(), TCL_GLOBAL_ONLY);
+    if (Tk_Init(interp_) != TCL_OK) throw error_from(interp_);
+  } catch (...) {
+    Tcl_DeleteInterp(interp_);
+    Tcl_Release(interp_);
+    interp_ = nullptr;
+    throw;
+  }
+  Tcl_CreateObjCommand(interp_, DISPATCH, &Dispatch::callback, this, nullptr);
+  Tcl_CreateObjCommand(interp_, BGERROR, &Dispatch::bgerror, this, nullptr);
+  g_instance = this;
+  call({"interp", "bgerror", "", BGERROR});
+  // Deleting `send` also withdraws the application from the display's registry, so other clients on
+  // the display cannot send it scripts.
+  Tcl_DeleteCommand(interp_, "send");
+  if (!settings.show_root) call({"wm", "withdraw", "."});
+  watch(".");
+}
+
+Interp::~Interp() {
+  closing_ = true;
+  try {
+    if (Tk_MainWindow(interp_) && exists(".")) call({"destroy", "."});
+  } catch (...) {
+  }
+  for (auto& [id, record] : timers_) {
+    if (record->idle)
+      Tcl_CancelIdleCall(&idle_proc, record.get());
+    else if (record->token)
+      Tcl_DeleteTimerHandler(record->token);
+  }
+  timers_.clear();
+  owned_timers_.clear();
+  owners_.clear();
+  attributes_.clear();
+  callbacks_.clear();
+  owned_callbacks_.clear();
+  bindings_.clear();
+  watched_.clear();
+  Tcl_DeleteInterp(interp_);
+  Tcl_Release(interp_);
+  g_instance = nullptr;
+}
+
+Interp* Interp::instance() { return g_instance; }
+
+void Interp::check_thread() const {
+  if (std::this_thread::get_id() != thread_) throw Error("Tk used outside the GUI thread");
+}
+
+Obj Interp::call(std::span<const Obj> words) {
+  check_thread();
+  if (words.empty()) throw Error("empty Tk command");
+  std::vector<Tcl_Obj*> objv;
+  objv.reserve(words.size());
+  for (const Obj& w : words) objv.push_back(w.get());
+  int code = Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
+  if (code == TCL_ERROR) {
+    Error e = error_from(interp_);
+    Tcl_ResetResult(interp_);
+    throw e;
+  }
+  Obj result = Obj::ref(Tcl_GetObjResult(interp_));
+  Tcl_ResetResult(interp_);
+  return result;
+}
+
+Toplevel Interp::root() { return Toplevel(*this, "."); }
+
+std::string Interp::new_path(std::string_view parent) {
+  std::string path(parent);
+  if (path.empty()) path = ".";
+  if (path.back() != '.') path += '.';
+  path += "w" + std::to_string(next_path_++);
+  return path;
+}
+
+// ---- callbacks --------------------------------------------------------------------------------
+
+Obj Interp::add_callback(std::shared_ptr<detail::Callback> callback) {
+  check_thread();
+  std::uint64_t id = next_id_++;
+  if (!callback->owner.empty()) {
+    watch(callback->owner);
+    owned_callbacks_[callback->owner].push_back(id);
+  }
+  callbacks_.emplace(id, std::move(callback));
+  return Obj::list({DISPATCH, static_cast<long long>(id)});
+}
+
+Obj Interp::command(Command fn, std::string_view owner) {
+  auto cb = std::make_shared<detail::Callback>();
+  cb->kind = detail::Callback::Kind::Command;
+  cb->owner = owner;
+  cb->command = std::move(fn);
+  return add_callback(std::move(cb));
+}
+
+Obj Interp::command(ArgsCommand fn, std::string_view owner) {
+  auto cb = std::make_shared<detail::Callback>();
+  cb->kind = detail::Callback::Kind::Args;
+  cb->owner = owner;
+  cb->args = std::move(fn);
+  return add_callback(std::move(cb));
+}
+
+Obj Interp::command(ValueCommand fn, std::string_view owner) {
+  auto cb = std::make_shared<detail::Callback>();
+  cb->kind = detail::Callback::Kind::Value;
+  cb->owner = owner;
+  cb->value = std::move(fn);
+  return add_callback(std::move(cb));
+}
+
+void Interp::release_id(std::uint64_t id) {
+  auto it = callbacks_.find(id);
+  if (it == callbacks_.end()) return;
+  const std::string& owner = it->second->owner;
+  if (!owner.empty()) {
+    auto owned = owned_callbacks_.find(owner);
+    if (owned != owned_callbacks_.end()) std::erase(owned->second, id);
+  }
+  callbacks_.erase(it);
+}
+
+void Interp::release(const Obj& script) {
+  std::vector<Obj> words;
+  try {
+    words = script.to_list();
+  } catch (const Error&) {
+    return;
+  }
+  if (words.size() < 2 || words[0].str() != DISPATCH) return;
+  try {
+    release_id(static_cast<std::uint64_t>(words[1].to_int()));
+  } catch (const Error&) {
+  }
+}
+
+Obj Interp::event_script(std::shared_ptr<detail::Callback> callback) {
+  Obj base = add_callback(std::move(callback));
+  std::vector<Obj> words = base.to_list();
+  for (const char* field : EVENT_FIELDS) words.emplace_back(field);
+  return Obj::list(std::span<const Obj>(words));
+}
+
+void Interp::track_binding(const std::string& owner, const std::string& key, const Obj& script, Bind mode) {
+  auto& ids = bindings_[owner][key];
+  if (mode == Bind::Replace) {
+    for (std::uint64_t old : ids) release_id(old);
+    ids.clear();
+  }
+  auto words = script.to_list();
+  ids.push_back(static_cast<std::uint64_t>(words[1].to_int()));
+}
+
+void Interp::bind_script(std::span<const Obj> words, const std::string& owner, const std::string& key,
+                         EventHandler handler, Bind mode) {
+  auto cb = std::make_shared<detail::Callback>();
+  cb->kind = detail::Callback::Kind::Event;
+  cb->owner = owner;
+  cb->event = std::move(handler);
+  Obj script = event_script(cb);
+  std::vector<Obj> full(words.begin(), words.end());
+  // "+script" adds the binding after the existing ones; the script stays a real list after the "+".
+  full.push_back(mode == Bind::Add ? Obj("+" + script.str()) : script);
+  try {
+    call(std::span<const Obj>(full));
+  } catch (...) {
+    release(script);
+    throw;
+  }
+  track_binding(owner.empty() ? std::string("\n") : owner, key, script, mode);
+}
+
+namespace {
+bool is_path(std::string_view tag) { return !tag.empty() && tag.front() == '.'; }
+}  // namespace
+
+void Interp::bind(std::string_view tag, std::string_view sequence, EventHandler handler, Bind mode) {
+  std::string owner = is_path(tag) ? std::string(tag) : std::string();
+  std::string key = std::string(tag) + "\n" + std::string(sequence);
+  Obj words[] = {"bind", tag, sequence};
+  bind_script(words, owner, key, std::move(handler), mode);
+}
+
+void Interp::unbind(std::string_view tag, std::string_view sequence) {
+  call({"bind", tag, sequence, ""});
+  std::string owner = is_path(tag) ? std::string(tag) : std::string("\n");
+  auto it = bindings_.find(owner);
+  if (it == bindings_.end()) return;
+  auto ids = it->second.find(std::string(tag) + "\n" + std::string(sequence));
+  if (ids == it->second.end()) return;
+  for (std::uint64_t id : ids->second) release_id(id);
+  it->second.erase(ids);
+}
+
+void Interp::bind_wheel(std::string_view tag, EventHandler handler, Bind mode) {
+  auto shared = std::make_shared<EventHandler>(std::move(handler));
+  bind(tag, "<MouseWheel>", EventHandler([shared](const Event& e) { return (*shared)(e); }), mode);
+  std::string owner = is_path(tag) ? std::string(tag) : std::string();
+  for (auto [sequence, delta] : {std::pair{"<Button-4>", 120}, std::pair{"<Button-5>", -120}}) {
+    auto cb = std::make_shared<detail::Callback>();
+    cb->kind = detail::Callback::Kind::Event;
+    cb->owner = owner;
+    cb->fixed_delta = delta;
+    cb->event = [shared](const Event& e) { return (*shared)(e); };
+    Obj script = event_script(cb);
+    try {
+      call({"bind", tag, sequence, mode == Bind::Add ? Obj("+" + script.str()) : script});
+    } catch (...) {
+      release(script);
+      throw;
+    }
+    track_binding(owner.empty() ? std::string("\n") : owner, std::string(tag) + "\n" + sequence, script, mode);
+  }
+}
+
+void Interp::remove_class_binding(std::string_view class_name, std::string_view sequence) {
+  call({"bind", class_name, sequence, ""});
+}
+
+void Interp::remove_shortcut_clashes() {
+  // Emacs-style sequences that Tk adds on X11 while tk_strictMotif is off.
+  static constexpr std::pair<const char*, const char*> VIRTUAL[] = {
+      {"<<Paste>>", "<Control-Key-y>"},          {"<<Paste>>", "<Control-Lock-Key-Y>"},
+      {"<<NextChar>>", "<Control-Key-f>"},       {"<<NextChar>>", "<Control-Lock-Key-F>"},
+      {"<<SelectNextChar>>", "<Control-Key-F>"}, {"<<SelectNextChar>>", "<Control-Lock-Key-f>"},
+  };
+  for (auto [virtual_event, sequence] : VIRTUAL) event_delete(virtual_event, sequence);
+  static constexpr std::pair<const char*, const char*> CLASS[] = {
+      {"Text", "<Control-Key-o>"},  {"Text", "<Control-Key-t>"},    {"Entry", "<Control-Key-t>"},
+      {"Spinbox", "<Control-Key-t>"},
+  };
+  for (auto [class_name, sequence] : CLASS) remove_class_binding(class_name, sequence);
+}
+
+// ---- virtual events ---------------------------------------------------------------------------
+
+void Interp::event_add(std::string_view virtual_event, std::initializer_list<std::string_view> sequences) {
+  std::vector<Obj> words{"event", "add", virtual_event};
+  for (auto s : sequences) words.emplace_back(s);
+  call(std::span<const Obj>(words));
+}
+
+void Interp::event_delete(std::string_view virtual_event, std::string_view sequence) {
+  call({"event", "delete", virtual_event, sequence});
+}
+
+std::vector<std::string> Interp::event_sequences(std::string_view virtual_event) {
+  return call({"event", "info", virtual_event}).to_strings();
+}
+
+// ---- timers -----------------------------------------------------------------------------------
+
+Timer Interp::after(int ms, Command fn, std::string_view owner) {
+  check_thread();
+  auto record = std::make_shared<detail::TimerRecord>();
+  record->interp = this;
+  record->id = next_id_++;
+  record->fn = std::move(fn);
+  record->owner = owner;
+  if (!record->owner.empty()) {
+    watch(record->owner);
+    owned_timers_[record->owner].push_back(record->id);
+  }
+  record->token = Tcl_CreateTimerHandler(std::max(0, ms), &timer_proc, record.get());
+  timers_.emplace(record->id, record);
+  return Timer(record);
+}
+
+Timer Interp::after_idle(Command fn, std::string_view owner) {
+  check_thread();
+  auto record = std::make_shared<detail::TimerRecord>();
+  record->interp = this;
+  record->id = next_id_++;
+  record->idle = true;
+  record->fn = std::move(fn);
+  record->owner = owner;
+  if (!record->owner.empty()) {
+    watch(record->owner);
+    owned_timers_[record->owner].push_back(record->id);
+  }
+  Tcl_DoWhenIdle(&idle_proc, record.get());
+  timers_.emplace(record->id, record);
+  return Timer(record);
+}
+
+void Interp::cancel_timer(std::uint64_t id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  auto record = it->second;
+  if (record->idle)
+    Tcl_CancelIdleCall(&idle_proc, record.get());
+  else
+    Tcl_DeleteTimerHandler(record->token);
+  timers_.erase(it);
+  if (!record->owner.empty()) {
+    auto owned = owned_timers_.find(record->owner);
+    if (owned != owned_timers_.end()) std::erase(owned->second, id);
+  }
+}
+
+// ---- event loop -------------------------------------------------------------------------------
+
+void Interp::mainloop() {
+  check_thread();
+  while (Tk_GetNumMainWindows() > 0) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+}
+
+bool Interp::do_one_event(bool wait) {
+  check_thread();
+  return Tcl_DoOneEvent(TCL_ALL_EVENTS | (wait ? 0 : TCL_DONT_WAIT)) != 0;
+}
+
+void Interp::update() {
+  check_thread();
+  while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+  }
+}
+
+void Interp::update_idletasks() { call({"update", "idletasks"}); }
+
+bool Interp::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  check_thread();
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return done();
+    // A wake-up timer bounds the wait for the next event.
+    Tcl_TimerToken wake = Tcl_CreateTimerHandler(static_cast<int>(std::min<long long>(left.count(), 20)), &wake_proc, nullptr);
+    Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    Tcl_DeleteTimerHandler(wake);
+  }
+  return true;
+}
+
+// ---- errors -----------------------------------------------------------------------------------
+
+void Interp::set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }
+
+void Interp::report(std::exception_ptr error) {
+  auto log = core::logging::get("ui.tk");
+  std::string what = "unknown exception";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  if (!error_handler_ || reporting_) {
+    log->error("Unhandled error: {}", what);
+    return;
+  }
+  reporting_ = true;
+  try {
+    error_handler_(error);
+  } catch (const std::exception& e) {
+    log->error("Unhandled error: {} (the error handler failed too: {})", what, e.what());
+  } catch (...) {
+    log->error("Unhandled error: {} (the error handler failed too)", what);
+  }
+  reporting_ = false;
+}
+
+// ---- clipboard and the rest -------------------------------------------------------------------
+
+void Interp::clipboard_set(std::string_view text) {
+  call({"clipboard", "clear"});
+  call({"clipboard", "append", "--", text});
+}
+
+std::optional<std::string> Interp::clipboard_get() {
+  try {
+    return call({"clipboard", "get", "-type", "UTF8_STRING"}).str();
+  } catch (const Error&) {
+  }
+  try {
+    return call({"clipboard", "get"}).str();
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+void Interp::option_add(std::string_view pattern, const Obj& value, std::string_view priority) {
+  call({"option", "add", pattern, value, priority});
+}
+
+std::optional<Widget> Interp::containing(int x_root, int y_root) {
+  std::string path = call({"winfo", "containing", x_root, y_root}).str();
+  if (path.empty()) return std::nullopt;
+  return Widget(*this, path);
+}
+
+std::optional<Widget> Interp::focus() {
+  std::string path = call({"focus"}).str();
+  if (path.empty()) return std::nullopt;
+  return Widget(*this, path);
+}
+
+std::optional<Widget> Interp::grab_current() {
+  std::string path = call({"grab", "current"}).str();
+  if (path.empty()) return std::nullopt;
+  return Widget(*this, path);
+}
+
+double Interp::scaling() { return call({"tk", "scaling"}).to_double(); }
+void Interp::set_scaling(double pixels_per_point) { call({"tk", "scaling", pixels_per_point}); }
+
+// ---- widget state -----------------------------------------------------------------------------
+
+bool Interp::exists(std::string_view path) {
+  check_thread();
+  if (!Tk_MainWindow(interp_)) return false;
+  return call({"winfo", "exists", path}).to_bool();
+}
+
+void Interp::watch(const std::string& path) {
+  check_thread();
+  if (watched_.count(path)) return;
+  Tk_Window main = Tk_MainWindow(interp_);
+  Tk_Window win = main ? Tk_NameToWindow(interp_, path.c_str(), main) : nullptr;
+  if (!win) {
+    Tcl_ResetResult(interp_);
+    throw Error("bad window path name \"" + path + "\"", "TK LOOKUP WINDOW " + path);
+  }
+  auto watch = std::make_unique<detail::Watch>(detail::Watch{this, path});
+  Tk_CreateEventHandler(win, StructureNotifyMask, &Dispatch::structure, watch.get());
+  watched_.emplace(path, std::move(watch));
+}
+
+void Interp::adopt(const std::string& path, std::shared_ptr<Object> object) {
+  watch(path);
+  owners_[path] = std::move(object);
+}
+
+void Interp::forget(const std::string& path) {
+  auto owned = owned_callbacks_.find(path);
+  if (owned != owned_callbacks_.end()) {
+    for (std::uint64_t id : owned->second) callbacks_.erase(id);
+    owned_callbacks_.erase(owned);
+  }
+  auto timers = owned_timers_.find(path);
+  if (timers != owned_timers_.end()) {
+    std::vector<std::uint64_t> ids = std::move(timers->second);
+    owned_timers_.erase(timers);
+    for (std::uint64_t id : ids) cancel_timer(id);
+  }
+  bindings_.erase(path);
+  watched_.erase(path);
+  // The owner object goes last: its destructor may still look at its attributes.
+  std::shared_ptr<Object> owner;
+  if (auto it = owners_.find(path); it != owners_.end()) {
+    owner = std::move(it->second);
+    owners_.erase(it);
+  }
+  std::unordered_map<std::type_index, std::shared_ptr<void>> attributes;
+  if (auto it = attributes_.find(path); it != attributes_.end()) {
+    attributes = std::move(it->second);
+    attributes_.erase(it);
+  }
+  owner.reset();
+}
+
+}  // namespace ui::tk

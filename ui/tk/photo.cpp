@@ -1,0 +1,121 @@
+#include "ui/tk/photo.hpp"
+
+#include <tcl.h>
+#include <tk.h>
+
+#include <cstring>
+
+namespace ui::tk {
+
+struct Photo::State {
+  Interp* interp = nullptr;
+  std::string name;
+  ~State() {
+    // The interpreter may be gone already (photos held in caches that outlive it).
+    if (interp && Interp::instance() == interp) {
+      try {
+        interp->call({"image", "delete", name});
+      } catch (...) {
+      }
+    }
+  }
+};
+
+namespace {
+
+Tk_PhotoHandle handle_of(Interp& interp, const std::string& name) {
+  interp.check_thread();
+  Tk_PhotoHandle handle = Tk_FindPhoto(interp.raw(), name.c_str());
+  if (!handle) throw Error("image \"" + name + "\" does not exist");
+  return handle;
+}
+
+std::uint64_t next_photo_id = 1;
+
+}  // namespace
+
+Photo Photo::create(Interp& interp, int width, int height) {
+  auto state = std::make_shared<State>();
+  state->name = "pelantro_photo_" + std::to_string(next_photo_id++);
+  interp.call({"image", "create", "photo", state->name, "-width", width, "-height", height});
+  state->interp = &interp;
+  Photo p;
+  p.state_ = std::move(state);
+  return p;
+}
+
+Photo Photo::from_rgba(Interp& interp, const core::image::Rgba& image) {
+  Photo p = create(interp, image.width, image.height);
+  p.put(image);
+  return p;
+}
+
+void Photo::put(const core::image::Rgba& image) const {
+  if (!state_) throw Error("null photo handle");
+  if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+    throw Error("image buffer does not match its size");
+  Interp& interp = *state_->interp;
+  Tk_PhotoHandle handle = handle_of(interp, state_->name);
+  if (Tk_PhotoSetSize(interp.raw(), handle, image.width, image.height) != TCL_OK) {
+    std::string message = Obj::ref(Tcl_GetObjResult(interp.raw())).str();
+    Tcl_ResetResult(interp.raw());
+    throw Error(message);
+  }
+  Tk_PhotoBlank(handle);
+  if (image.empty()) return;
+  Tk_PhotoImageBlock block;
+  block.pixelPtr = const_cast<unsigned char*>(image.pixels.data());
+  block.width = image.width;
+  block.height = image.height;
+  block.pitch = image.width * 4;
+  block.pixelSize = 4;
+  block.offset[0] = 0;
+  block.offset[1] = 1;
+  block.offset[2] = 2;
+  block.offset[3] = 3;
+  if (Tk_PhotoPutBlock(interp.raw(), handle, &block, 0, 0, image.width, image.height, TK_PHOTO_COMPOSITE_SET) !=
+      TCL_OK) {
+    std::string message = Obj::ref(Tcl_GetObjResult(interp.raw())).str();
+    Tcl_ResetResult(interp.raw());
+    throw Error(message);
+  }
+}
+
+core::image::Rgba Photo::read() const {
+  if (!state_) throw Error("null photo handle");
+  Tk_PhotoHandle handle = handle_of(*state_->interp, state_->name);
+  Tk_PhotoImageBlock block;
+  Tk_PhotoGetImage(handle, &block);
+  core::image::Rgba out(block.width, block.height);
+  for (int y = 0; y < block.height; ++y) {
+    const unsigned char* row = block.pixelPtr + static_cast<std::ptrdiff_t>(y) * block.pitch;
+    for (int x = 0; x < block.width; ++x) {
+      const unsigned char* px = row + static_cast<std::ptrdiff_t>(x) * block.pixelSize;
+      core::image::Pixel p{px[block.offset[0]], px[block.offset[1]], px[block.offset[2]],
+                           block.offset[3] < block.pixelSize ? px[block.offset[3]] : std::uint8_t{255}};
+      out.set(x, y, p);
+    }
+  }
+  return out;
+}
+
+int Photo::width() const {
+  if (!state_) throw Error("null photo handle");
+  int w = 0, h = 0;
+  Tk_PhotoGetSize(handle_of(*state_->interp, state_->name), &w, &h);
+  return w;
+}
+
+int Photo::height() const {
+  if (!state_) throw Error("null photo handle");
+  int w = 0, h = 0;
+  Tk_PhotoGetSize(handle_of(*state_->interp, state_->name), &w, &h);
+  return h;
+}
+
+const std::string& Photo::name() const {
+  if (!state_) throw Error("null photo handle");
+  return state_->name;
+}
+
+}  // namespace ui::tk

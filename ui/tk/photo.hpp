@@ -1,0 +1,36 @@
+#pragma once
+// Tk photo images made from and read back as RGBA pixels. The image is deleted from Tk when the last
+// handle goes (widgets still showing it keep a blank picture), or with the interpreter.
+#include <memory>
+#include <string>
+
+#include "core/image.hpp"
+#include "ui/tk/interp.hpp"
+
+namespace ui::tk {
+
+class Photo {
+ public:
+  Photo() = default;
+  // A blank (fully transparent) photo of the given size.
+  static Photo create(Interp& interp, int width, int height);
+  // A photo showing `image`, alpha included.
+  static Photo from_rgba(Interp& interp, const core::image::Rgba& image);
+
+  // Replaces the picture (and the size) with `image`.
+  void put(const core::image::Rgba& image) const;
+  // The picture's pixels.
+  core::image::Rgba read() const;
+  int width() const;
+  int height() const;
+  // The Tk image name, for -image options.
+  const std::string& name() const;
+  bool is_null() const { return !state_; }
+  bool operator==(const Photo& other) const { return state_ == other.state_; }
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace ui::tk

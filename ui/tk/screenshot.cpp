@@ -1,0 +1,28 @@
+#include "ui/tk/screenshot.hpp"
+
+#include <tcl.h>
+#include <tk.h>
+
+#include "platform/screen.hpp"
+
+namespace ui::tk {
+
+core::image::Rgba capture(const Widget& window) {
+  Interp& interp = window.interp();
+  if (!window.exists()) throw Error("widget \"" + window.path() + "\" has been destroyed");
+  // Let Tk finish its drawing: geometry and redisplay run as idle calls, expose events arrive
+  // from the server after it has mapped the window.
+  interp.update();
+  Tk_Window main = Tk_MainWindow(interp.raw());
+  Display* display = Tk_Display(main);
+  XSync(display, False);
+  interp.update();
+  if (!window.viewable()) throw Error("window \"" + window.path() + "\" is not on screen");
+  return platform::capture_screen(display, window.rootx(), window.rooty(), window.width(), window.height());
+}
+
+void capture_png(const Widget& window, const std::filesystem::path& path) {
+  core::image::write_png(path, capture(window));
+}
+
+}  // namespace ui::tk
