@@ -1,0 +1,65 @@
+#pragma once
+// What the audit reads of a loaded workbook besides its school data (the sheets as found: titles,
+// headers, data rows with their values and the record each row built; the sheets not found; the
+// rows of the configuration keys; the workbook's language), and the workbook vocabulary through
+// which it names, in the workbook's language, what the workbook lacks. The workbook loader fills a
+// Provenance from what it read; tests and the developer tool build one directly.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/models.hpp"
+#include "core/ordered_map.hpp"
+
+namespace core::excel_auditor {
+
+// The identity of a school record: the address of the very object that the school data holds.
+using RecordId = const void*;
+
+// One row of a sheet as found.
+struct SourceRow {
+  std::int64_t number = 0;                       // 1-based workbook row
+  OrderedMap<std::string, FieldValue> values{};  // column key -> value as read (empty cells may be absent)
+  bool is_example = false;                       // a template example row: never a record, never data
+  RecordId entity = nullptr;                     // the record built from the row, null when none was
+};
+
+// One recognised sheet as found.
+struct SourceSheet {
+  std::string title;                               // as written in the workbook
+  OrderedMap<std::string, std::string> headers{};  // column key -> header text as written
+  std::vector<SourceRow> rows{};                   // every row read, top to bottom
+
+  // The rows that are not example rows, in order.
+  std::vector<const SourceRow*> data_rows() const;
+};
+
+// The workbook as found.
+struct Provenance {
+  std::string language = "en";                          // the workbook's language code
+  OrderedMap<std::string, SourceSheet> sheets{};         // sheet key -> the sheet found
+  std::vector<std::string> missing_sheets{};             // data sheets not found, in schema order
+  OrderedMap<std::string, std::int64_t> config_rows{};  // configuration key -> the row that gives it
+};
+
+// The workbook vocabulary as the audit reads it.
+class Vocabulary {
+ public:
+  enum class Table { SHEETS, COLUMNS, CONFIG_KEYS, ENUM };
+
+  virtual ~Vocabulary() = default;
+  // The display word of a key in a language, else in "en", else the key itself. `scope` is the
+  // sheet key of a COLUMNS table and the enumeration name of an ENUM table ("" otherwise).
+  virtual std::string alias(Table table, std::string_view scope, std::string_view key,
+                            std::string_view language) const = 0;
+  // Every display word of a key by language code, ascending.
+  virtual std::map<std::string, std::string> aliases(Table table, std::string_view scope,
+                                                     std::string_view key) const = 0;
+};
+
+// The vocabulary without words: every key is named by itself and has no aliases.
+const Vocabulary& key_vocabulary();
+
+}  // namespace core::excel_auditor

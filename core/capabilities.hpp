@@ -1,0 +1,51 @@
+#pragma once
+// Which subjects each teacher can teach, and how the subject entries typed into a teacher's
+// "subjects taught" (identifiers or abbreviations, any letter case, stray blanks) resolve to subject
+// identifiers. Plain functions of the data they are given; nothing is kept between calls.
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/models.hpp"
+#include "core/ordered_map.hpp"
+
+namespace core::capabilities {
+
+inline constexpr std::string_view UNKNOWN = "unknown";      // no identifier and no abbreviation matched
+inline constexpr std::string_view AMBIGUOUS = "ambiguous";  // no identifier, several abbreviations matched
+
+// How one written entry resolved.
+struct Item {
+  std::string written;                      // the entry exactly as passed in
+  std::optional<std::string> subject_id{};  // absent when it did not resolve
+  std::optional<std::string> problem{};     // absent when resolved; else UNKNOWN or AMBIGUOUS
+  std::vector<std::string> candidates{};    // AMBIGUOUS: every matching subject, in subject order
+
+  bool operator==(const Item&) const = default;
+};
+
+// Teacher id -> the subject ids the teacher can teach; teachers in order of first addition.
+using CapabilityMap = OrderedMap<std::string, std::set<std::string>>;
+
+// Resolves an entry: trimmed and case-folded, it names the first subject whose case-folded id
+// equals it; else the one subject whose trimmed, case-folded abbreviation equals it (several make
+// it ambiguous, none unknown). Names are never compared.
+Item resolve(std::string_view written, const std::vector<Ref<Subject>>& subjects);
+
+// The unresolved entries of `written`, in their order.
+std::vector<Item> problems(const SchoolData& data, const std::vector<std::string>& written);
+
+// The subjects each teacher gives in lessons: the main teacher (not ANY_TEACHER) its subject, the
+// aux teacher of a split lesson its aux subject (else the subject).
+CapabilityMap taught_in_lessons(const SchoolData& data);
+
+// The teacher's subjects_taught entries that are ids of existing subjects (exact), in order; empty
+// for an unknown teacher.
+std::vector<std::string> declared(const SchoolData& data, std::string_view teacher_id);
+
+// One entry per teacher of the list (the first of a repeated id decides): declared plus taught.
+CapabilityMap effective(const SchoolData& data);
+
+}  // namespace core::capabilities

@@ -1,0 +1,150 @@
+#pragma once
+// The import audit: one `Auditor` examines a loaded workbook (its school data and its Provenance),
+// records coded findings through `add`, and its `run` performs the checks in a fixed order and
+// returns them sorted by severity, sheet, row and code in an AuditReport.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/audit_source.hpp"
+#include "core/audit_types.hpp"
+#include "core/capabilities.hpp"
+#include "core/excel_schema.hpp"
+#include "core/models.hpp"
+
+namespace core::excel_auditor {
+
+using audit_types::AuditIssue;
+using audit_types::AuditReport;
+using audit_types::Fix;
+using audit_types::Value;
+
+// ---- constants -----------------------------------------------------------------------------------
+
+// "AUD-E01" to "AUD-E09": a malformed workbook (sheets, columns, keys, references, values, periods,
+// lesson rows), whose data cannot be trusted for capacity arithmetic or a schedule state.
+inline constexpr std::array<std::string_view, 9> STRUCTURAL_CODES{"AUD-E01", "AUD-E02", "AUD-E03",
+                                                                  "AUD-E04", "AUD-E05", "AUD-E06",
+                                                                  "AUD-E07", "AUD-E08", "AUD-E09"};
+bool is_structural(std::string_view code);
+bool has_structural(const std::vector<AuditIssue>& issues);
+
+// The most options a "choose" fix over a sheet's identifiers offers; longer lists keep their first.
+inline constexpr std::size_t MAX_OPTIONS = 12;
+
+// The position of a sheet in the schema's sheet order, -1 for no sheet or a key the schema lacks.
+int sheet_rank(const std::optional<std::string>& sheet);
+
+// The translation key naming what a cell of a column type must hold ("audit.expected.text" for
+// types without a wording of their own).
+std::string_view expected_key(excel_schema::ColumnType type);
+
+// Candidates ranked by their similarity to a written value (both case-folded), most similar first,
+// equal similarities by the candidate's own text; repeats dropped, at most MAX_OPTIONS kept.
+std::vector<std::string> rank_candidates(std::string_view value, const std::vector<std::string>& candidates);
+
+// The text form of a value as read: texts as they are, whole numbers in decimal, reals in shortest
+// form, flags "True"/"False", lists joined with ", ", dates ISO; "" for absent.
+std::string value_text(const FieldValue& value);
+// Absent or the empty text.
+bool is_empty_value(const FieldValue& value);
+
+// ---- the auditor ---------------------------------------------------------------------------------
+
+// One audit run. `data` may be null (a workbook that was not read into school data); the auditor
+// keeps references to `data`, `source` and `vocabulary`, which must outlive it.
+class Auditor {
+ public:
+  Auditor(const SchoolData* data, const Provenance& source, const Vocabulary& vocabulary,
+          std::vector<std::string> late = {});
+
+  // Every check in order, then the stable sort; call once.
+  AuditReport run();
+
+  // Records a finding. With a sheet, adds "sheet_name" (and with a column too, "column_name") to
+  // its parameters unless they are there.
+  void add(AuditIssue issue);
+
+  const std::vector<AuditIssue>& issues() const { return issues_; }
+  const std::vector<std::string>& late() const { return late_; }
+  const std::string& language() const { return source_.language; }
+
+  // The sheet's title as found, else its name in the workbook's language.
+  std::string sheet_name(std::string_view key) const;
+  // The column's header as found, else the configuration key's or the column's name in the
+  // workbook's language.
+  std::string column_name(std::string_view sheet, std::string_view column) const;
+  // The key's names in the languages other than the workbook's, each once, joined with ", ".
+  std::string other_aliases(Vocabulary::Table table, std::string_view scope, std::string_view key) const;
+  // The sheet's data rows (example rows left out); none for a missing sheet.
+  std::vector<const SourceRow*> rows(std::string_view sheet) const;
+  // The row the very record was read from, in that sheet.
+  std::optional<std::int64_t> row_of(std::string_view sheet, RecordId record) const;
+  // The data rows with a non-empty primary key, with that key as text; repeats kept.
+  std::vector<std::pair<const SourceRow*, std::string>> ids(std::string_view sheet) const;
+
+  // ---- checks ----
+  // Repeated keys (AUD-E03, with a free key suggested) and keys equal but for case (AUD-W09).
+  void primary_keys();
+  // Every reference cell of every table sheet, and the entity of every availability row.
+  void references();
+  // One reference cell that names no row of its target sheet (AUD-E04, ranked choices).
+  void check_reference(std::string_view sheet, const SourceRow& row, std::string_view column,
+                       std::string_view target);
+  // One availability entry of entity type "level" that names no level (AUD-E04, the four levels).
+  void check_level(std::string_view sheet, const SourceRow& row);
+  // Lessons without a teacher: no main teacher, any teacher, a split lesson without its second.
+  void lessons();
+  // One lesson without a usable teacher (AUD-E14, a choice of capable teachers).
+  void without_teacher(const Lesson& lesson, std::optional<std::int64_t> row, std::string_view column,
+                       std::string_view subject_id, std::string_view key, std::string_view exclude = {});
+  // Demand above supply and double lessons without a free pair (AUD-E10 to AUD-E13).
+  void feasibility();
+  // Whole days and weeks blocked for the school or a level (AUD-W15).
+  void common_blocks();
+  // Gap-run limits above the daily gap limit, school-wide and per teacher (AUD-W16).
+  void gap_limits();
+  // Written subjects that name no subject (AUD-W17) or several (AUD-W18).
+  void subjects_taught();
+  // Sections that share a short name (AUD-W19).
+  void short_names();
+
+ private:
+  struct RowKey {
+    std::string sheet;
+    RecordId record;
+    bool operator==(const RowKey&) const = default;
+  };
+  struct RowKeyHash {
+    std::size_t operator()(const RowKey& k) const noexcept;
+  };
+
+  const SchoolData* data_;
+  const Provenance& source_;
+  const Vocabulary& vocabulary_;
+  std::vector<std::string> late_;
+  std::vector<AuditIssue> issues_;
+  std::unordered_map<RowKey, const SourceRow*, RowKeyHash> rows_;
+  // Which subjects each teacher can teach, worked out at the first lesson without a teacher; the
+  // data does not change while the audit runs.
+  std::optional<capabilities::CapabilityMap> capable_;
+  // The key texts of each target sheet of a reference, in row order, and as a set; the sheets do not
+  // change while the audit runs.
+  struct Keys {
+    std::vector<std::string> list;
+    std::unordered_set<std::string> set;
+  };
+  std::unordered_map<std::string, Keys> keys_;
+};
+
+// Audits a loaded workbook; without a vocabulary, every name the workbook lacks is its key.
+AuditReport audit(const SchoolData* data, const Provenance& source, const Vocabulary* vocabulary = nullptr,
+                  std::vector<std::string> late = {});
+
+}  // namespace core::excel_auditor
