@@ -1,8 +1,15 @@
 #include "core/excel_aliases.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <sstream>
 
 #include "core/excel_schema.hpp"
+#include "core/i18n.hpp"
 #include "core/text.hpp"
 
 namespace core::excel_aliases {
@@ -13,7 +20,7 @@ bool is_separator(char32_t c) { return c == U'-' || c == U'_' || text::is_space(
 
 // A text between quotes as an error message shows it: single quotes, or double quotes when it holds
 // a single quote and no double quote; backslash, the quote and unprintable characters escaped.
-std::string quoted(std::string_view s) {
+std::string quote_text(std::string_view s) {
   const std::u32string cps = text::decode(s);
   const bool has_single = cps.find(U'\'') != std::u32string::npos;
   const bool has_double = cps.find(U'"') != std::u32string::npos;
@@ -39,6 +46,27 @@ std::string quoted(std::string_view s) {
   }
   out += static_cast<char>(quote);
   return out;
+}
+
+// The members of a JSON object whose values are non-empty texts, in the object's order; nothing
+// for a value that is not an object (or a missing one).
+std::vector<std::pair<std::string, std::string>> strings_of(const nlohmann::ordered_json* object) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!object || !object->is_object()) return out;
+  for (auto it = object->begin(); it != object->end(); ++it)
+    if (it->is_string() && !it->get_ref<const std::string&>().empty())
+      out.emplace_back(it.key(), it->get<std::string>());
+  return out;
+}
+
+const nlohmann::ordered_json* member(const nlohmann::ordered_json* object, const char* name) {
+  if (!object || !object->is_object()) return nullptr;
+  const auto it = object->find(name);
+  return it == object->end() ? nullptr : &*it;
+}
+
+bool contains(std::span<const std::string_view> keys, std::string_view key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 }  // namespace
@@ -71,8 +99,8 @@ std::string normalize_sheet(std::string_view input) {
 
 AliasCollisionError::AliasCollisionError(std::string scope_, std::string alias_, std::string first,
                                          std::string second)
-    : std::invalid_argument("Alias collision in " + scope_ + ": " + quoted(alias_) + " means both " +
-                            quoted(first) + " and " + quoted(second)),
+    : std::invalid_argument("Alias collision in " + scope_ + ": " + quote_text(alias_) + " means both " +
+                            quote_text(first) + " and " + quote_text(second)),
       scope(std::move(scope_)),
       alias(std::move(alias_)),
       keys(std::move(first), std::move(second)) {}
@@ -125,6 +153,113 @@ const AliasTable& ExcelAliases::enum_table(std::string_view name) const {
   const AliasTable* table = enums.find(std::string(name));
   if (!table) throw std::out_of_range("no enumeration " + std::string(name));
   return *table;
+}
+
+const AliasTable& ExcelAliases::column_table(std::string_view sheet) const {
+  const AliasTable* table = columns.find(std::string(sheet));
+  if (!table) throw std::out_of_range("no data sheet " + std::string(sheet));
+  return *table;
+}
+
+ExcelAliases ExcelAliases::from_catalogs(const Catalogs& catalogs) {
+  namespace schema = excel_schema;
+  ExcelAliases out;
+  // The order of the adds decides which collision is reported; it is fixed.
+  for (const auto& [language, catalog] : catalogs) {
+    const nlohmann::ordered_json* excel = member(&catalog, "excel");
+    if (!excel || !excel->is_object()) continue;
+    out.languages.push_back(language);
+
+    for (const auto& [key, text] : strings_of(member(excel, "sheets")))
+      if (schema::find_sheet(key)) out.sheets.add(text, key, language);
+
+    const nlohmann::ordered_json* columns = member(excel, "columns");
+    for (const std::string_view sheet : schema::DATA_SHEETS) {
+      const auto keys = schema::sheet(sheet).column_keys();
+      for (const auto& [key, text] : strings_of(member(columns, std::string(sheet).c_str())))
+        if (contains(keys, key)) out.columns.at(std::string(sheet)).add(text, key, language);
+    }
+
+    for (const auto& [key, text] : strings_of(member(excel, "config_keys")))
+      if (schema::find_config_key(key)) out.config_keys.add(text, key, language);
+
+    const nlohmann::ordered_json* enums = member(excel, "enums");
+    for (const auto& e : schema::ENUMS)
+      for (const auto& [key, text] : strings_of(member(enums, std::string(e.name).c_str())))
+        if (contains(e.values, key)) out.enums.at(std::string(e.name)).add(text, key, language);
+
+    if (const auto* prefix = member(excel, "example_prefix");
+        prefix && prefix->is_string() && !prefix->get_ref<const std::string&>().empty())
+      out.example_prefixes[language] = prefix->get<std::string>();
+  }
+  // `catalogs` is ordered by code, so `languages` already is.
+
+  AliasTable& boolean = out.enums.at("boolean");
+  for (const auto& [word, key] : schema::FIXED_BOOLEANS) boolean.add(word, key, std::nullopt);
+
+  // A cell of an applies-to column may name any level in any language.
+  const AliasTable& level = out.enums.at("level");
+  AliasTable& applies_to = out.enums.at("applies_to");
+  std::vector<std::string_view> levels(schema::vocab::LEVEL.begin(), schema::vocab::LEVEL.end());
+  std::sort(levels.begin(), levels.end());
+  for (const std::string_view key : levels)
+    for (const auto& [language, text] : level.aliases(key)) applies_to.add(text, key, language);
+  return out;
+}
+
+bool ExcelAliases::is_example_id(std::string_view id) const {
+  const std::string form = normalize(id);
+  for (const auto& [language, prefix] : example_prefixes) {
+    const std::string p = normalize(prefix);
+    // An empty form would make every identifier an example and hide every row.
+    if (!p.empty() && form.compare(0, p.size(), p) == 0) return true;
+  }
+  return false;
+}
+
+std::string ExcelAliases::example_prefix(std::string_view language) const {
+  for (const std::string_view lang : {language, FALLBACK_LANGUAGE}) {
+    const auto it = example_prefixes.find(std::string(lang));
+    if (it != example_prefixes.end()) return it->second;
+  }
+  return {};
+}
+
+Catalogs read_catalogs(const std::optional<std::filesystem::path>& folder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = folder ? *folder : i18n::i18n_dir();
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    const std::string stem = p.stem().string();
+    if (p.extension() != ".json" || stem.empty() || stem.front() == '_' || stem.front() == '.') continue;
+    files.push_back(p);
+  }
+  std::sort(files.begin(), files.end());
+  Catalogs out;
+  for (const auto& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) continue;
+    const std::string content = bytes.str();
+    // A byte-order mark makes a file unreadable, as it does for the translation engine.
+    if (!text::is_valid_utf8(content) || content.rfind("\xEF\xBB\xBF", 0) == 0) continue;
+    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(content, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded() || !parsed.is_object()) continue;
+    out.insert_or_assign(path.stem().string(), std::move(parsed));
+  }
+  return out;
+}
+
+const ExcelAliases& load_aliases() {
+  static std::mutex mutex;
+  static std::unique_ptr<const ExcelAliases> shared;
+  std::lock_guard lock(mutex);
+  if (!shared) shared = std::make_unique<const ExcelAliases>(ExcelAliases::from_catalogs(read_catalogs()));
+  return *shared;
 }
 
 }  // namespace core::excel_aliases

@@ -2,6 +2,7 @@
 // The workbook vocabulary: per scope (sheet titles, each sheet's column headers, configuration
 // keys, each enumeration's values) a table from any language's word to its schema key, compared
 // in a forgiving normalised form, and from a key to its display word in a language.
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -11,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/ordered_map.hpp"
 
@@ -71,6 +74,9 @@ class AliasTable {
   std::map<std::pair<std::string, std::string>, std::string> display_;
 };
 
+// Language code -> the parsed catalogue of that language (only its "excel" member is read here).
+using Catalogs = std::map<std::string, nlohmann::ordered_json>;
+
 // The vocabulary of all languages.
 struct ExcelAliases {
   // Empty tables for every scope: sheets, the columns of each data sheet, configuration keys and
@@ -86,6 +92,32 @@ struct ExcelAliases {
 
   // The table of an enumeration; throws std::out_of_range for a name the schema lacks.
   const AliasTable& enum_table(std::string_view name) const;
+  // The headers of a data sheet; throws std::out_of_range for a key that DATA_SHEETS lacks.
+  const AliasTable& column_table(std::string_view sheet) const;
+
+  // Builds the vocabulary from the "excel" members of the catalogues: per language (in code
+  // order) sheet titles, column headers (sheets in DATA_SHEETS order), configuration key labels,
+  // enumeration values (ENUMS order) and the example prefix; then the fixed boolean words in no
+  // language; then every level word also in the applies-to table. Only non-empty texts under names
+  // the schema knows count; anything else is passed over. Throws AliasCollisionError when one
+  // form would name two keys of one table.
+  static ExcelAliases from_catalogs(const Catalogs& catalogs);
+
+  // Whether an identifier (as its text) begins, in normalised form, with the example prefix of any
+  // language. Prefixes whose normalised form is empty count for nothing.
+  bool is_example_id(std::string_view id) const;
+  // The example prefix of a language, else of "en", else "".
+  std::string example_prefix(std::string_view language) const;
 };
+
+// The catalogues of a folder (default: the program's "i18n" folder): every "*.json" file whose
+// name does not begin with "_" or ".", in file-name order, that holds a JSON object in UTF-8.
+// Files that cannot be read or parsed are passed over; a missing folder gives no catalogue.
+Catalogs read_catalogs(const std::optional<std::filesystem::path>& folder = std::nullopt);
+
+// The vocabulary of the shipped catalogues, built on the first call and shared by every caller
+// for the life of the process. A call that fails keeps nothing, so the next one tries again.
+// Safe to call from any thread.
+const ExcelAliases& load_aliases();
 
 }  // namespace core::excel_aliases

@@ -12,6 +12,9 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_GIF
+#define STBI_ONLY_BMP
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
 #if defined(__GNUC__)
@@ -61,7 +64,7 @@ void png_error_to_flag(png_structp png, png_const_charp message) {
 void png_warning_ignored(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp; nothing with a destructor lives between setjmp and the jump.
-bool encode_into(const Rgba& image, std::string* out, std::string* error, std::vector<png_bytep>* rows) {
+bool encode_into(const Rgba& image, bool alpha, std::string* out, std::string* error, std::vector<png_bytep>* rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, &png_error_to_flag, &png_warning_ignored);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -76,8 +79,10 @@ bool encode_into(const Rgba& image, std::string* out, std::string* error, std::v
   png_set_write_fn(png, out, &png_write_to_string, &png_flush_nothing);
   png_set_compression_level(png, 9);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
+  if (!alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows hold RGBA; the A is skipped
   png_write_image(png, rows->data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -86,7 +91,7 @@ bool encode_into(const Rgba& image, std::string* out, std::string* error, std::v
 
 }  // namespace
 
-std::string encode_png(const Rgba& image) {
+std::string encode_png(const Rgba& image, bool alpha) {
   if (image.empty()) throw ImageError("cannot encode an empty image");
   if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
     throw ImageError("image buffer does not match its size");
@@ -96,7 +101,7 @@ std::string encode_png(const Rgba& image) {
         const_cast<png_bytep>(image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4);
   std::string out;
   std::string error;
-  if (!encode_into(image, &out, &error, &rows)) throw ImageError("PNG encoding failed: " + error);
+  if (!encode_into(image, alpha, &out, &error, &rows)) throw ImageError("PNG encoding failed: " + error);
   return out;
 }
 
@@ -109,7 +114,44 @@ void write_png(const std::filesystem::path& path, const Rgba& image) {
   }
 }
 
-Rgba decode(std::string_view bytes, std::int64_t max_pixels) {
+namespace {
+
+std::uint32_t big_endian(std::string_view b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+// Whether a picture file declares transparency of any kind: an alpha channel (`channels` 2 or 4,
+// as the header reports), a palette, or a transparent colour (a PNG "tRNS" chunk).
+bool declares_alpha(std::string_view b, int channels) {
+  if (channels == 2 || channels == 4) return true;
+  if (b.rfind("\x89PNG\r\n\x1a\n", 0) == 0) {
+    // Chunks: length, type, data, CRC. IHDR comes first; tRNS, when present, before IDAT.
+    for (std::size_t at = 8; at + 8 <= b.size();) {
+      const std::uint32_t length = big_endian(b, at);
+      const std::string_view type = b.substr(at + 4, 4);
+      if (type == "IHDR" && length >= 10 && at + 8 + 10 <= b.size() && b[at + 8 + 9] == 3) return true;  // palette
+      if (type == "tRNS") return true;
+      if (type == "IDAT" || type == "IEND") break;
+      if (length > b.size()) break;
+      at += 12 + static_cast<std::size_t>(length);
+    }
+    return false;
+  }
+  if (b.rfind("GIF8", 0) == 0) return true;  // always a palette
+  // A BMP of 8 bits or fewer per pixel is a palette picture.
+  if (b.rfind("BM", 0) == 0 && b.size() >= 30)
+    return (static_cast<unsigned char>(b[28]) | static_cast<unsigned char>(b[29]) << 8) <= 8;
+  return false;
+}
+
+}  // namespace
+
+Rgba decode(std::string_view bytes, std::int64_t max_pixels) { return decode_picture(bytes, max_pixels).image; }
+
+Picture decode_picture(std::string_view bytes, std::int64_t max_pixels) {
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) throw ImageError("picture file too large");
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
@@ -120,11 +162,12 @@ Rgba decode(std::string_view bytes, std::int64_t max_pixels) {
     throw ImageError("picture too large: " + std::to_string(w) + "x" + std::to_string(h));
   stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &comp, 4);
   if (!pixels) throw ImageError(std::string("unreadable picture: ") + stbi_failure_reason());
-  Rgba out;
-  out.width = w;
-  out.height = h;
-  out.pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+  Picture out;
+  out.image.width = w;
+  out.image.height = h;
+  out.image.pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
   stbi_image_free(pixels);
+  out.alpha = declares_alpha(bytes, comp);
   return out;
 }
 
@@ -218,39 +261,43 @@ Rgba resize_lanczos(const Rgba& image, int width, int height) {
   if (image.empty()) throw ImageError("resize of an empty image");
   if (width == image.width && height == image.height) return image;
   const std::size_t sw = static_cast<std::size_t>(image.width), sh = static_cast<std::size_t>(image.height);
-  // Premultiplied samples, so transparent pixels add nothing of their colour.
-  std::vector<double> src(sw * sh * 4);
-  for (std::size_t i = 0; i < sw * sh; ++i) {
-    const double a = image.pixels[i * 4 + 3];
-    for (int c = 0; c < 3; ++c) src[i * 4 + c] = image.pixels[i * 4 + c] * a / 255.0;
-    src[i * 4 + 3] = a;
-  }
+  // Premultiplied samples, so transparent pixels add nothing of their colour. They are made one
+  // source row at a time: a large picture is never held as doubles whole.
+  std::vector<double> src(sw * 4);
   // Horizontal pass: sh rows of width samples.
   Axis ax = make_axis(image.width, width);
   const std::size_t dw = static_cast<std::size_t>(width), dh = static_cast<std::size_t>(height);
   std::vector<double> mid(dw * sh * 4, 0.0);
-  for (std::size_t y = 0; y < sh; ++y)
+  for (std::size_t y = 0; y < sh; ++y) {
+    const std::uint8_t* row = &image.pixels[y * sw * 4];
+    for (std::size_t i = 0; i < sw; ++i) {
+      const double a = row[i * 4 + 3];
+      for (int c = 0; c < 3; ++c) src[i * 4 + c] = row[i * 4 + c] * a / 255.0;
+      src[i * 4 + 3] = a;
+    }
     for (std::size_t x = 0; x < dw; ++x) {
       const auto& w = ax.weights[x];
-      const std::size_t first = static_cast<std::size_t>(ax.first[x]);
-      for (int c = 0; c < 4; ++c) {
-        double sum = 0;
-        for (std::size_t k = 0; k < w.size(); ++k) sum += w[k] * src[((y * sw) + first + k) * 4 + static_cast<std::size_t>(c)];
-        mid[(y * dw + x) * 4 + static_cast<std::size_t>(c)] = sum;
-      }
+      const double* in = &src[static_cast<std::size_t>(ax.first[x]) * 4];
+      double sum[4] = {0, 0, 0, 0};
+      for (std::size_t k = 0; k < w.size(); ++k)
+        for (std::size_t c = 0; c < 4; ++c) sum[c] += w[k] * in[k * 4 + c];
+      for (std::size_t c = 0; c < 4; ++c) mid[(y * dw + x) * 4 + c] = sum[c];
     }
+  }
+  // Vertical pass, a whole row at a time (each sample still sums its taps in order).
   Axis ay = make_axis(image.height, height);
   Rgba out(width, height);
+  std::vector<double> row(dw * 4);
   for (std::size_t y = 0; y < dh; ++y) {
     const auto& w = ay.weights[y];
     const std::size_t first = static_cast<std::size_t>(ay.first[y]);
+    std::fill(row.begin(), row.end(), 0.0);
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      const double* in = &mid[(first + k) * dw * 4];
+      for (std::size_t i = 0; i < dw * 4; ++i) row[i] += w[k] * in[i];
+    }
     for (std::size_t x = 0; x < dw; ++x) {
-      double v[4];
-      for (int c = 0; c < 4; ++c) {
-        double sum = 0;
-        for (std::size_t k = 0; k < w.size(); ++k) sum += w[k] * mid[((first + k) * dw + x) * 4 + static_cast<std::size_t>(c)];
-        v[c] = sum;
-      }
+      const double* v = &row[x * 4];
       // The negative lobes can overshoot: clamp alpha, then keep each colour within its alpha.
       const double a = std::clamp(v[3], 0.0, 255.0);
       std::uint8_t* p = &out.pixels[(y * dw + x) * 4];

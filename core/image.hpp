@@ -36,14 +36,26 @@ class ImageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// PNG bytes of the image (8-bit RGBA, highest zlib compression).
-std::string encode_png(const Rgba& image);
+// PNG bytes of the image at the highest zlib compression: 8-bit RGBA, or with `alpha` false
+// 8-bit RGB (the alpha channel dropped, for pictures that are opaque anyway).
+std::string encode_png(const Rgba& image, bool alpha = true);
 
 // Writes the image as a PNG file, atomically (a temporary file beside it, synced, then renamed).
 void write_png(const std::filesystem::path& path, const Rgba& image);
 
-// Decodes a PNG picture to RGBA. Throws ImageError when it is damaged, not a PNG, or has more than
-// `max_pixels` pixels (checked before decoding).
+// A decoded picture and what its file declares about transparency.
+struct Picture {
+  Rgba image;
+  // The file has an alpha channel, a palette or a declared transparent colour (which comes out
+  // transparent in `image`); otherwise every pixel of `image` is opaque.
+  bool alpha = false;
+};
+
+// Decodes a PNG, JPEG, GIF (first frame) or BMP picture to RGBA. Throws ImageError when it is
+// damaged, of another format, or has more than `max_pixels` pixels (checked from the header,
+// before decoding).
+Picture decode_picture(std::string_view bytes, std::int64_t max_pixels = MAX_PIXELS);
+// decode_picture's image.
 Rgba decode(std::string_view bytes, std::int64_t max_pixels = MAX_PIXELS);
 
 // Reads and decodes a picture file; an unreadable file throws ImageError too.

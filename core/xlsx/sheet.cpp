@@ -295,7 +295,9 @@ std::vector<ListValidation> Sheet::list_validations() {
       std::size_t pos = 0;
       while (true) {
         const auto comma = inner.find(',', pos);
-        v.items.push_back(inner.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        std::string item = inner.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        for (std::size_t q = item.find("\"\""); q != std::string::npos; q = item.find("\"\"", q + 1)) item.erase(q, 1);
+        v.items.push_back(std::move(item));
         if (comma == std::string::npos) break;
         pos = comma + 1;
       }
@@ -784,12 +786,16 @@ void Sheet::add_list_validation(const ListValidation& v) {
   std::string formula;
   if (!v.items.empty()) {
     for (const auto& item : v.items) {
-      if (item.find('"') != std::string::npos)
-        throw XlsxError(XlsxError::Kind::InvalidValue, file, "a list item with a double quote: " + item);
+      if (item.find(',') != std::string::npos)
+        throw XlsxError(XlsxError::Kind::InvalidValue, file, "a list item with a comma: " + item);
       if (!formula.empty()) formula += ',';
-      formula += item;
+      // The list is a formula text constant, in which a quote is written twice.
+      for (const char c : item) {
+        if (c == '"') formula += '"';
+        formula += c;
+      }
     }
-    if (detail::utf16_length(formula) > 255)
+    if (detail::utf16_length(formula) > MAX_LIST_TEXT)
       throw XlsxError(XlsxError::Kind::InvalidValue, file, "a drop-down list longer than 255 characters");
     formula = "\"" + formula + "\"";
   } else {

@@ -719,6 +719,30 @@ void Workbook::set_defined_name(const DefinedName& name) {
 }
 
 // ------------------------------------------------------------------------------------------------
+// Checkpoints
+
+Workbook::Checkpoint Workbook::checkpoint() { return {save_to_bytes(), modified_}; }
+
+void Workbook::restore(Checkpoint checkpoint) {
+  // Everything is read into a fresh workbook first, so a failure leaves this one as it is.
+  std::unique_ptr<Workbook> fresh = open_bytes(std::move(checkpoint.bytes), file_name(), package_->limits());
+  std::vector<std::unique_ptr<Sheet>> sheets;
+  for (const auto& s : fresh->sheets_) {
+    auto sheet = std::unique_ptr<Sheet>(new Sheet(*this, s->title_, s->part_, s->state_));
+    sheet->impl_->worksheet = s->impl_->worksheet;
+    sheets.push_back(std::move(sheet));
+  }
+  package_ = std::move(fresh->package_);
+  workbook_part_ = std::move(fresh->workbook_part_);
+  sheets_ = std::move(sheets);
+  date1904_ = fresh->date1904_;
+  strings_loaded_ = fresh->strings_loaded_;
+  strings_ = std::move(fresh->strings_);
+  styles_ = std::move(fresh->styles_);
+  modified_ = checkpoint.modified;
+}
+
+// ------------------------------------------------------------------------------------------------
 // Saving
 
 void Workbook::finish_for_save() {

@@ -99,6 +99,10 @@ struct StyleChange {
   std::optional<std::string> number_format;
 };
 
+// The most UTF-16 code units of a literal drop-down list: its items joined by ",", with every
+// double quote written twice.
+inline constexpr std::size_t MAX_LIST_TEXT = 255;
+
 // A drop-down list validation over a range of cells.
 struct ListValidation {
   std::string range;               // "C2:C1000" (several ranges separated by blanks)
@@ -165,7 +169,8 @@ class Sheet {
   void set_column_width(std::uint32_t column, double width);
   // Freezes the rows above and the columns left of a cell ("A2": the first row stays in view).
   void freeze_panes(CellPos top_left);
-  // Throws XlsxError for a literal list with a '"' or over 255 characters.
+  // Throws XlsxError for a literal list with an item holding "," (it would read as two items) or
+  // longer than MAX_LIST_TEXT.
   void add_list_validation(const ListValidation& validation);
 
  private:
@@ -231,6 +236,17 @@ class Workbook {
   CellStyle style(std::uint32_t index);
   // The index of a format equal to `base` changed by `change`, added when the workbook has none.
   std::uint32_t derive_style(std::uint32_t base, const StyleChange& change);
+
+  // --- going back to an earlier state
+  // The workbook as it is now, to return to with restore().
+  struct Checkpoint {
+    std::string bytes;
+    bool modified = false;
+  };
+  Checkpoint checkpoint();
+  // Returns the workbook to a checkpoint of its own: sheets, formats, names and cells are read
+  // again from it. References to its sheets taken before become invalid.
+  void restore(Checkpoint checkpoint);
 
   // --- saving. Saving does not change the workbook in memory; it may be saved again.
   bool modified() const { return modified_; }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/support.hpp"
+
 namespace {
 
 using namespace core::excel_aliases;
+using Json = nlohmann::ordered_json;
 
 TEST(ExcelAliases, NormalisedForms) {
   struct Case {
@@ -64,6 +67,134 @@ TEST(ExcelAliases, TablesResolveAnyLanguageAndWriteOne) {
   sheets.add("Docentes", "teachers", "es");
   EXPECT_EQ(sheets.resolve("03 - docentes")->key, "teachers");
   EXPECT_THROW(sheets.add("1_docentes", "subjects", "es"), AliasCollisionError);
+}
+
+TEST(ExcelAliases, CatalogsBuildTheTablesInEveryLanguage) {
+  const Catalogs catalogs{
+      {"en", Json::parse(R"({"excel": {
+         "sheets": {"teachers": "Teachers", "readme": "Read me", "nonsense": "Ignored", "rooms": ""},
+         "columns": {"teachers": {"teacher_id": "Teacher ID", "colour": "Not a column", "name": 7},
+                     "config": {"key": "Setting"}},
+         "config_keys": {"school_year": "School year"},
+         "enums": {"day": {"mon": "Mon", "xyz": "Nope"}, "boolean": {"true": "Yes", "false": "No"},
+                   "level": {"primary": "Primary", "preprimary": "Pre-primary"}, "applies_to": {"all": "All"}},
+         "example_prefix": "EX-"}})")},
+      {"es", Json::parse(R"({"excel": {
+         "sheets": {"teachers": "Docentes"},
+         "columns": ["a list", "contributes nothing"],
+         "enums": {"day": {"mon": "Lunes"}, "boolean": {"false": "No"}, "level": {"primary": "Primaria"}}}})")},
+      {"fr", Json::parse(R"({"excel": {}})")},
+      {"pt", Json::parse(R"({"other": 1})")},
+  };
+  const ExcelAliases a = ExcelAliases::from_catalogs(catalogs);
+  EXPECT_EQ(a.languages, (std::vector<std::string>{"en", "es", "fr"}));
+
+  EXPECT_EQ(a.sheets.resolve("02 - DOCENTES"), (Resolved{"teachers", {"es"}}));
+  EXPECT_EQ(a.sheets.alias("readme", "es"), "Read me");
+  EXPECT_EQ(a.sheets.resolve("Ignored"), std::nullopt);
+  EXPECT_EQ(a.sheets.resolve("rooms"), std::nullopt);  // keys are known only through catalogue words
+  EXPECT_EQ(a.column_table("teachers").resolve("teacher id")->key, "teacher_id");
+  EXPECT_EQ(a.column_table("teachers").resolve("Not a column"), std::nullopt);
+  EXPECT_EQ(a.column_table("teachers").resolve("7"), std::nullopt);
+  EXPECT_EQ(a.column_table("config").resolve("setting")->key, "key");
+  EXPECT_EQ(a.config_keys.alias("school_year", "es"), "School year");
+  EXPECT_EQ(a.enum_table("day").resolve("lunes"), (Resolved{"mon", {"es"}}));
+  EXPECT_EQ(a.enum_table("day").resolve("Nope"), std::nullopt);
+
+  // The fixed boolean words count in every workbook, in no language, and are never written.
+  const AliasTable& boolean = a.enum_table("boolean");
+  EXPECT_EQ(boolean.resolve("NO"), (Resolved{"false", {"en", "es"}}));
+  EXPECT_EQ(boolean.resolve(" 1 "), (Resolved{"true", {}}));
+  EXPECT_EQ(boolean.resolve("X")->key, "true");
+  EXPECT_EQ(boolean.resolve("0")->key, "false");
+  EXPECT_EQ(boolean.alias("true", "es"), "Yes");
+  EXPECT_EQ(boolean.alias("true", "fr"), "Yes");
+
+  // Levels are also words of the applies-to table, in their own languages.
+  const AliasTable& applies = a.enum_table("applies_to");
+  EXPECT_EQ(applies.resolve("primaria"), (Resolved{"primary", {"es"}}));
+  EXPECT_EQ(applies.alias("primary", "es"), "Primaria");
+  EXPECT_EQ(applies.alias("preprimary", "es"), "Pre-primary");
+  EXPECT_EQ(applies.resolve("all")->key, "all");
+
+  EXPECT_EQ(a.example_prefix("en"), "EX-");
+  EXPECT_EQ(a.example_prefix("es"), "EX-");
+  for (const char* id : {"ex_1", "Ex 1", "EXAM", "ex-T1"}) EXPECT_TRUE(a.is_example_id(id)) << id;
+  for (const char* id : {"T1", "E-X1", ""}) EXPECT_FALSE(a.is_example_id(id)) << id;
+}
+
+TEST(ExcelAliases, CollisionsNameTheEarlierKeyFirst) {
+  struct Case {
+    const char* name;
+    const char* en;
+    const char* es;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"across languages", R"({"sheets": {"teachers": "Docentes"}})", R"({"sheets": {"subjects": "docentes"}})",
+       "Alias collision in sheets: 'docentes' means both 'teachers' and 'subjects'"},
+      {"within a language, in the object's order", R"({"columns": {"rooms": {"name": "Name", "abbreviation": "NAME"}}})",
+       "{}", "Alias collision in columns of rooms: 'name' means both 'name' and 'abbreviation'"},
+      {"with a fixed boolean word", R"({"enums": {"boolean": {"false": "x"}}})", "{}",
+       "Alias collision in enum boolean: 'x' means both 'false' and 'true'"},
+      {"a quote in the word", R"({"config_keys": {"motto": "Who's", "city": "who's"}})", "{}",
+       "Alias collision in config keys: \"who's\" means both 'motto' and 'city'"},
+  };
+  for (const auto& c : cases) {
+    const Catalogs catalogs{{"en", Json{{"excel", Json::parse(c.en)}}}, {"es", Json{{"excel", Json::parse(c.es)}}}};
+    try {
+      ExcelAliases::from_catalogs(catalogs);
+      ADD_FAILURE() << c.name << ": no collision";
+    } catch (const AliasCollisionError& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.name;
+    }
+  }
+  // The same word for one key, in one language or several, only widens its languages.
+  const Catalogs same{{"en", Json::parse(R"({"excel": {"sheets": {"config": "Config"}}})")},
+                      {"es", Json::parse(R"({"excel": {"sheets": {"config": "config"}}})")}};
+  EXPECT_EQ(ExcelAliases::from_catalogs(same).sheets.resolve("CONFIG"), (Resolved{"config", {"en", "es"}}));
+}
+
+TEST(ExcelAliases, WithoutCatalogsOnlyTheFixedWordsResolve) {
+  const ExcelAliases a = ExcelAliases::from_catalogs({});
+  EXPECT_TRUE(a.languages.empty());
+  EXPECT_EQ(a.enum_table("boolean").resolve("x")->key, "true");
+  EXPECT_EQ(a.sheets.resolve("config"), std::nullopt);
+  EXPECT_EQ(a.sheets.alias("config", "en"), "config");
+  EXPECT_EQ(a.example_prefix("en"), "");
+  EXPECT_FALSE(a.is_example_id("anything"));
+  // A prefix with nothing but separators would make every row an example; it counts for nothing.
+  const ExcelAliases dashes = ExcelAliases::from_catalogs({{"en", Json::parse(R"({"excel": {"example_prefix": "--"}})")}});
+  EXPECT_EQ(dashes.example_prefix("en"), "--");
+  EXPECT_FALSE(dashes.is_example_id("T1"));
+}
+
+TEST(ExcelAliases, ReadsOnlyUsableCatalogueFiles) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "es.json", R"({"excel": {"sheets": {"teachers": "Docentes"}}})");
+  test_support::write_file(dir / "en.json", R"({"app": {}})");
+  test_support::write_file(dir / "_notes.json", R"({"excel": {}})");
+  test_support::write_file(dir / ".hidden.json", R"({"excel": {}})");
+  test_support::write_file(dir / "list.json", "[1, 2]");
+  test_support::write_file(dir / "broken.json", "{\"excel\": ");
+  test_support::write_file(dir / "latin1.json", "{\"excel\": {\"sheets\": {\"rooms\": \"Sal\xf3n\"}}}");
+  test_support::write_file(dir / "bom.json", "\xEF\xBB\xBF{\"excel\": {}}");
+  test_support::write_file(dir / "notes.txt", "{}");
+  const Catalogs catalogs = read_catalogs(dir.path());
+  std::vector<std::string> codes;
+  for (const auto& [code, catalog] : catalogs) codes.push_back(code);
+  EXPECT_EQ(codes, (std::vector<std::string>{"en", "es"}));
+  const ExcelAliases a = ExcelAliases::from_catalogs(catalogs);
+  EXPECT_EQ(a.languages, (std::vector<std::string>{"es"}));  // en has no "excel" member
+  EXPECT_EQ(a.sheets.resolve("docentes")->key, "teachers");
+  EXPECT_TRUE(read_catalogs(dir / "missing").empty());
+}
+
+TEST(ExcelAliases, SharedVocabularyIsBuiltOnceFromTheShippedCatalogues) {
+  const ExcelAliases& a = load_aliases();
+  EXPECT_EQ(&a, &load_aliases());
+  EXPECT_FALSE(a.languages.empty());
+  EXPECT_EQ(a.sheets.resolve(a.sheets.alias("lessons", "es"))->key, "lessons");
 }
 
 }  // namespace

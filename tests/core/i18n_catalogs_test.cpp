@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "core/excel_aliases.hpp"
+#include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
 #include "core/message_format.hpp"
 #include "core/text.hpp"
@@ -152,6 +154,93 @@ TEST(Catalogs, EnglishHasTheFoundationsKeys) {
   for (const auto& key : keys) {
     const Catalog* v = en.find(key);
     EXPECT_TRUE(v && v->is_string() && !v->get<std::string>().empty()) << key;
+  }
+}
+
+// Everything wrong with the workbook vocabulary of the catalogues in a folder: a word that names
+// two keys of one table, a language that lacks a word, a sheet title that spreadsheets refuse, a
+// listed value that would split a list cell, a language without an example prefix.
+std::vector<std::string> vocabulary_problems(const fs::path& folder) {
+  namespace xa = core::excel_aliases;
+  namespace schema = core::excel_schema;
+  std::vector<std::string> problems;
+  std::optional<xa::ExcelAliases> built;
+  try {
+    built = xa::ExcelAliases::from_catalogs(xa::read_catalogs(folder));
+  } catch (const xa::AliasCollisionError& e) {
+    return {e.what()};
+  }
+  const xa::ExcelAliases& a = *built;
+  const auto lacks = [&](const xa::AliasTable& table, std::string_view key, const std::string& lang) {
+    if (!table.aliases(key).count(lang)) problems.push_back(lang + ": no word for " + std::string(key) + " in " + table.scope());
+  };
+  for (const std::string& lang : a.languages) {
+    for (const auto& sheet : schema::SHEETS) {
+      lacks(a.sheets, sheet.key, lang);
+      const std::string title = a.sheets.alias(sheet.key, lang);
+      if (core::text::length(title) > 31 || title.find_first_of("[]:*?/\\") != std::string::npos ||
+          title.front() == '\'' || title.back() == '\'' || title.front() == '_')
+        problems.push_back(lang + ": sheet title not allowed: " + title);
+    }
+    for (const auto key : schema::DATA_SHEETS)
+      for (const auto column : schema::sheet(key).column_keys()) lacks(a.column_table(key), column, lang);
+    for (const auto& spec : schema::CONFIG_KEYS) lacks(a.config_keys, spec.key, lang);
+    for (const auto& e : schema::ENUMS)
+      for (const auto value : e.values) {
+        lacks(a.enum_table(e.name), value, lang);
+        // Lists of levels and days are written joined by "," and read split at "," and ";".
+        const std::string word = a.enum_table(e.name).alias(value, lang);
+        if (word.find_first_of(",;\"") != std::string::npos) problems.push_back(lang + ": list value with , ; or \": " + word);
+      }
+    if (core::excel_aliases::normalize(a.example_prefix(lang)).empty() || !a.example_prefixes.count(lang))
+      problems.push_back(lang + ": no example prefix");
+  }
+  // The solved grid stores day keys and reads them back through the day words.
+  for (const auto day : core::DAYS)
+    if (const auto hit = a.enum_table("day").resolve(day); !hit || hit->key != day)
+      problems.push_back("the day key " + std::string(day) + " is not a day word");
+  return problems;
+}
+
+TEST(Catalogs, WorkbookVocabularyIsCompleteAndUnambiguous) {
+  for (const auto& problem : vocabulary_problems(SHIPPED)) ADD_FAILURE() << problem;
+  const auto languages = core::excel_aliases::ExcelAliases::from_catalogs(core::excel_aliases::read_catalogs(SHIPPED)).languages;
+  for (const auto& file : catalogue_files())
+    EXPECT_TRUE(std::find(languages.begin(), languages.end(), file.stem().string()) != languages.end())
+        << file.filename() << " has no workbook vocabulary";
+}
+
+TEST(Catalogs, VocabularyCheckNamesBothKeysOfACollision) {
+  test_support::TempDir dir;
+  for (const auto& file : catalogue_files()) fs::copy_file(file, dir / file.filename().string());
+  Catalog es = Catalog::parse(test_support::read_file(dir / "es.json"));
+  const Catalog en = Catalog::parse(test_support::read_file(dir / "en.json"));
+  es["excel"]["sheets"]["subjects"] = en["excel"]["sheets"]["teachers"];
+  test_support::write_file(dir / "es.json", es.dump(2));
+  const auto problems = vocabulary_problems(dir.path());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("'teachers' and 'subjects'"), std::string::npos) << problems[0];
+}
+
+TEST(Catalogs, EnglishHasTheWorkbookTexts) {
+  std::vector<std::string> keys = {"template.readme.title", "template.readme.intro", "template.readme.examples_note",
+                                   "template.readme.languages_note", "template.error.open_project",
+                                   "assets.not_an_image"};
+  for (int step = 1; step <= 5; ++step) keys.push_back("template.readme.step_" + std::to_string(step));
+  for (const char* name : {"period_label", "teacher_name", "subject_math", "subject_science", "room_standard",
+                           "room_lab", "grade_name", "reason_meeting", "reason_maintenance"})
+    keys.push_back(std::string("template.example.") + name);
+  const auto en = flat("en");
+  for (const auto& key : keys) {
+    const Catalog* v = en.find(key);
+    EXPECT_TRUE(v && v->is_string() && !v->get<std::string>().empty()) << key;
+  }
+  // The texts that number or name something use the parameter they are given.
+  for (const auto& [key, field] : std::vector<std::pair<std::string, std::string>>{
+           {"template.example.period_label", "number"}, {"template.example.teacher_name", "number"},
+           {"template.readme.examples_note", "prefix"}}) {
+    const auto names = core::message_format::field_names(en.find(key)->get<std::string>());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), field) != names.end()) << key;
   }
 }
 

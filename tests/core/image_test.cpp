@@ -32,6 +32,20 @@ TEST(Image, PngRoundTripKeepsEveryPixelAndAlpha) {
   EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
+TEST(Image, RgbPngDropsTheAlphaChannel) {
+  const Rgba img = sample();
+  const std::string png = core::image::encode_png(img, false);
+  EXPECT_EQ(static_cast<unsigned char>(png.at(25)), 2);  // colour type RGB
+  const core::image::Picture back = core::image::decode_picture(png);
+  EXPECT_FALSE(back.alpha);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const auto p = img.at(x, y);
+      EXPECT_EQ(back.image.at(x, y), (core::image::Pixel{p[0], p[1], p[2], 255}));
+    }
+  EXPECT_TRUE(core::image::decode_picture(core::image::encode_png(img)).alpha);
+}
+
 TEST(Image, BadInputIsRefused) {
   std::string png = core::image::encode_png(sample());
   EXPECT_THROW(core::image::decode(""), core::image::ImageError);

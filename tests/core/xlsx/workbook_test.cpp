@@ -349,6 +349,55 @@ print(json.dumps({
   EXPECT_EQ(got["example"], json::array({true, "808080", nullptr}));
 }
 
+TEST(XlsxWorkbook, LiteralListsDoubleTheirQuotesAndRefuseWhatTheyCannotHold) {
+  auto wb = xl::Workbook::create();
+  auto& s = wb->sheet_at(0);
+  xl::ListValidation quoted;
+  quoted.range = "A2:A10";
+  quoted.items = {"say \"hi\"", "b"};
+  s.add_list_validation(quoted);
+  EXPECT_EQ(xl::Workbook::open_bytes(wb->save_to_bytes())->sheet_at(0).list_validations().at(0).items, quoted.items);
+  TempDir dir;
+  wb->save(dir / "q.xlsx");
+  const json got = python_json(R"PY(
+import openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps([d.formula1 for d in ws.data_validations.dataValidation]))
+)PY",
+                               {(dir / "q.xlsx").string()});
+  EXPECT_EQ(got, json::array({"\"say \"\"hi\"\",b\""}));
+
+  xl::ListValidation comma = quoted;
+  comma.items = {"a,b", "c"};
+  EXPECT_THROW(s.add_list_validation(comma), xl::XlsxError);
+  xl::ListValidation longest = quoted;
+  longest.items = {std::string(125, 'x'), std::string(129, 'y')};  // 255 with the comma
+  EXPECT_NO_THROW(s.add_list_validation(longest));
+  longest.items = {std::string(125, 'x'), std::string(128, 'y') + "\""};  // the quote counts twice
+  EXPECT_THROW(s.add_list_validation(longest), xl::XlsxError);
+}
+
+TEST(XlsxWorkbook, RestoresACheckpoint) {
+  auto wb = xl::Workbook::create();
+  wb->sheet_at(0).set_value(1, 1, xl::Value{"kept"});
+  auto before = wb->checkpoint();
+  wb->sheet_at(0).set_value(1, 1, xl::Value{"changed"});
+  wb->sheet_at(0).delete_row(1);
+  auto& added = wb->add_sheet("Added");
+  wb->set_defined_name(xl::DefinedName{"pn_x", "'Added'!$A$1", std::nullopt, false});
+  wb->set_sheet_state(added, xl::SheetState::Hidden);
+  wb->restore(std::move(before));
+  EXPECT_EQ(wb->sheet_titles(), (std::vector<std::string>{"Sheet1"}));
+  EXPECT_TRUE(wb->defined_names().empty());
+  EXPECT_EQ(wb->sheet_at(0).value(1, 1), xl::Value{"kept"});
+  EXPECT_TRUE(wb->modified());
+  // Restored, it edits and saves as before.
+  wb->add_sheet("Later").set_value(2, 2, xl::Value{std::int64_t{7}});
+  const auto again = xl::Workbook::open_bytes(wb->save_to_bytes());
+  EXPECT_EQ(again->sheet_titles(), (std::vector<std::string>{"Sheet1", "Later"}));
+  EXPECT_EQ(again->find_sheet("Later")->value(2, 2), xl::Value{std::int64_t{7}});
+}
+
 TEST(XlsxWorkbook, RefusesSheetTitlesThatSpreadsheetsReject) {
   auto wb = xl::Workbook::create();
   wb->add_sheet("Ñandú");
