@@ -1,0 +1,852 @@
+#include "core/solver.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+
+#include "core/numbers.hpp"
+
+namespace core::solver {
+
+namespace {
+
+using constraints::Blockers;
+using problem::BlockInfo;
+
+std::int64_t placed_count(const ScheduleState& state) {
+  return static_cast<std::int64_t>(state.problem().blocks.size()) - state.unplaced();
+}
+
+// The value rounded to one decimal, an exact half to the even digit of the exact binary value.
+double round1(double value) { return std::strtod(numbers::one_decimal(value).c_str(), nullptr); }
+
+bool contains(const std::vector<int>& list, int value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The distinct blocks a teacher teaches on a day, ascending.
+std::vector<int> day_blocks(const ScheduleState& state, int teacher, int day) {
+  const int n = state.problem().periods_per_day();
+  std::vector<int> out;
+  for (int s = day * n; s < day * n + n; ++s) {
+    const int holder = state.t_who(teacher, s);
+    if (holder >= 0 && !contains(out, holder)) out.push_back(holder);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Whether the block at the slot would give this one teacher too long a run of periods.
+bool teacher_run_too_long(const ScheduleState& state, int teacher, int block, int slot) {
+  const Problem& p = state.problem();
+  const std::int64_t limit = p.max_consecutive[static_cast<std::size_t>(teacher)];
+  if (limit == 0) return false;
+  const int n = p.periods_per_day();
+  const auto duration = p.blocks[static_cast<std::size_t>(block)].duration;
+  problem::DayMask run = state.t_day(teacher, slot / n) | ((duration == 2 ? problem::DayMask{3} : problem::DayMask{1}) << (slot % n));
+  for (std::int64_t i = 0; i < limit && run != 0; ++i) run &= run >> 1;
+  return run != 0;
+}
+
+}  // namespace
+
+// ---- names and records ---------------------------------------------------------------------------
+
+std::int64_t mode_iterations(std::string_view mode) {
+  for (const auto& [name, iterations] : MODES)
+    if (name == mode) return iterations;
+  throw std::out_of_range("unknown solver mode " + std::string(mode));
+}
+
+SolverConfig SolverConfig::for_mode(std::string_view mode, std::int64_t seed) {
+  SolverConfig config;
+  config.seed = seed;
+  config.max_opt_iters = mode_iterations(mode);
+  return config;
+}
+
+double monotonic_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- utilities -----------------------------------------------------------------------------------
+
+std::vector<int> slots(const SlotMask& mask) {
+  std::vector<int> out;
+  mask.for_each([&](int s) { out.push_back(s); });
+  return out;
+}
+
+std::int64_t optimization_budget(std::int64_t base, std::int64_t blocks) { return base * blocks / REFERENCE_BLOCKS; }
+
+std::int64_t repair_budget(std::int64_t base, std::int64_t blocks) {
+  return base * std::max(blocks, REFERENCE_BLOCKS) / REFERENCE_BLOCKS;
+}
+
+std::int64_t verify(const ProblemRef& problem, const std::vector<Placement>& placements) {
+  ScheduleState state(problem);
+  std::int64_t bad = 0;
+  for (const auto& pl : placements) {
+    const auto it = problem->index_of.find(pl.block_id);
+    const auto slot = problem->slot(pl.day, pl.period_id);
+    if (it == problem->index_of.end() || !slot || state.assign(it->second) >= 0 ||
+        !state.violations(it->second, *slot).empty()) {
+      ++bad;
+      continue;
+    }
+    state.place(it->second, *slot);
+  }
+  return bad;
+}
+
+// ---- explanations --------------------------------------------------------------------------------
+
+std::optional<std::pair<std::string, std::string>> common_cause(const Problem& problem, int section,
+                                                                const SlotMask& cover) {
+  const auto it = problem.common.find(section);
+  if (it == problem.common.end()) return std::nullopt;
+  for (const auto& entry : it->second) {
+    if (!entry.mask.intersects(cover)) continue;
+    const bool named = !entry.reason.empty();
+    if (entry.scope == "school")
+      return std::pair{std::string(named ? REASON_SCHOOL_BLOCK_NAMED : REASON_SCHOOL_BLOCK), named ? entry.reason : ""};
+    return std::pair{std::string(named ? REASON_LEVEL_BLOCK_NAMED : REASON_LEVEL_BLOCK), named ? entry.reason : ""};
+  }
+  return std::nullopt;
+}
+
+std::vector<Cause> explain_block(const ScheduleState& state, int block) {
+  const Problem& p = state.problem();
+  const auto bi = static_cast<std::size_t>(block);
+  const BlockInfo& b = p.blocks[bi];
+  if (b.no_teacher) return {Cause{std::string(REASON_NO_TEACHER), "", 0, 0}};
+  const std::vector<int> options = slots(p.structural[bi]);
+  if (options.empty()) return {Cause{std::string(REASON_NO_SLOT), "", 0, 0}};
+  const auto total = static_cast<std::int64_t>(options.size());
+
+  struct Resource {
+    problem::ResourceKind kind;
+    int index;
+    const std::string* text;
+  };
+  std::vector<Resource> resources;
+  for (int t : b.teachers) resources.push_back({problem::TEACHER, t, &p.teacher_names[static_cast<std::size_t>(t)]});
+  resources.push_back({problem::SECTION, b.section, &p.section_ids[static_cast<std::size_t>(b.section)]});
+  for (const auto& r : b.rooms) resources.push_back({problem::ROOM, r.room, &p.room_names[static_cast<std::size_t>(r.room)]});
+
+  const int n = p.periods_per_day();
+  std::map<std::pair<std::string, std::string>, std::int64_t> tally;
+  for (int slot : options) {
+    const SlotMask cover = p.cover(block, slot);
+    const int cells = b.duration == 2 ? 2 : 1;
+    const int day = slot / n;
+    std::optional<std::pair<std::string, std::string>> reason = common_cause(p, b.section, cover);
+    if (!reason)
+      for (const auto& r : resources)
+        if (p.blocked_mask(r.kind, r.index).intersects(cover)) {
+          reason = {std::string(REASON_UNAVAILABLE), *r.text};
+          break;
+        }
+    if (!reason)
+      for (int t : b.teachers)
+        if (state.t_occ(t).intersects(cover)) {
+          reason = {std::string(REASON_TEACHER_BUSY), p.teacher_names[static_cast<std::size_t>(t)]};
+          break;
+        }
+    if (!reason && state.sec_occ(b.section).intersects(cover))
+      reason = {std::string(REASON_SECTION_BUSY), p.section_ids[static_cast<std::size_t>(b.section)]};
+    if (!reason)
+      for (const auto& r : b.rooms) {
+        bool full = false;
+        for (int c = slot; c < slot + cells && !full; ++c)
+          full = state.room_count(r.room, c) + r.need > p.room_capacity[static_cast<std::size_t>(r.room)];
+        if (full) {
+          reason = {std::string(REASON_ROOM_FULL), p.room_names[static_cast<std::size_t>(r.room)]};
+          break;
+        }
+      }
+    if (!reason)
+      for (int t : b.teachers)
+        if (std::popcount(state.t_day(t, day)) + b.duration > p.max_periods_day[static_cast<std::size_t>(t)]) {
+          reason = {std::string(REASON_DAILY_LIMIT), p.teacher_names[static_cast<std::size_t>(t)]};
+          break;
+        }
+    // The teacher named is the one whose run would be too long (the first such in block order).
+    if (!reason && state.run_too_long(block, slot))
+      for (int t : b.teachers)
+        if (teacher_run_too_long(state, t, block, slot)) {
+          reason = {std::string(REASON_CONSECUTIVE), p.teacher_names[static_cast<std::size_t>(t)]};
+          break;
+        }
+    if (reason) ++tally[*reason];
+  }
+  if (tally.empty()) return {Cause{std::string(REASON_BUDGET), "", 0, total}};
+
+  std::vector<std::pair<std::pair<std::string, std::string>, std::int64_t>> ranked(tally.begin(), tally.end());
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return std::tie(b.second, a.first) < std::tie(a.second, b.first);
+  });
+  std::vector<Cause> out;
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    const auto& [key, count] = ranked[i];
+    if (i >= 2 && key.first != REASON_SCHOOL_BLOCK_NAMED && key.first != REASON_LEVEL_BLOCK_NAMED) continue;
+    out.push_back(Cause{key.first, key.second, count, total});
+  }
+  return out;
+}
+
+// ---- the attempt ---------------------------------------------------------------------------------
+
+Run::Run(ProblemRef problem_, SolverConfig config_, Emit emit_, const CancelFlag& cancel_,
+         std::optional<double> started_, Clock clock_)
+    : problem(std::move(problem_)),
+      config(std::move(config_)),
+      emit(std::move(emit_)),
+      cancel(cancel_),
+      state(problem, config.weights),
+      rng(static_cast<std::uint64_t>(config.seed)),
+      clock(std::move(clock_)),
+      started(started_ ? *started_ : clock()),
+      last_progress(started) {
+  for (const auto& b : problem->blocks) movable.push_back(b.index);
+}
+
+void Run::log(std::string_view level, std::string_view key, Params params) {
+  SolverEvent event{.kind = std::string(EVENT_LOG)};
+  event.level = std::string(level);
+  event.key = std::string(key);
+  event.params = std::move(params);
+  if (emit) emit(event);
+}
+
+bool Run::should_stop() {
+  if (!stopped.empty()) return true;
+  if (cancel.load(std::memory_order_relaxed)) stopped = std::string(EVENT_CANCELLED);
+  else if (clock() - started > config.timeout_s) stopped = std::string(EVENT_TIMEOUT);
+  return !stopped.empty();
+}
+
+void Run::progress(Phase phase, std::int64_t iteration) {
+  const double now = clock();
+  if (now - last_progress < PROGRESS_SECONDS) return;
+  last_progress = now;
+  SolverEvent event{.kind = std::string(EVENT_PROGRESS)};
+  event.phase = std::string(PHASES[phase]);
+  event.placed = placed_count(state);
+  event.total = static_cast<std::int64_t>(problem->blocks.size());
+  event.quality = state.score().quality();
+  event.iteration = iteration;
+  if (emit) emit(event);
+}
+
+void Run::prepare() {
+  const Problem& p = *problem;
+  if (!p.skipped.empty())
+    log(LOG_WARN, "solver.log.skipped_blocks", {{"count", static_cast<std::int64_t>(p.skipped.size())}});
+  std::int64_t applied = 0;
+  for (const auto& [block, slot] : p.pinned) {
+    if (state.can_place(block, slot)) {
+      state.place(block, slot);
+      state.pinned.insert(block);
+      ++applied;
+      continue;
+    }
+    const BlockInfo& b = p.blocks[static_cast<std::size_t>(block)];
+    const auto [day, period] = p.day_period(slot);
+    log(LOG_WARN, "solver.log.pin_dropped",
+        {{"block", b.id}, {"section", p.section_ids[static_cast<std::size_t>(b.section)]},
+         {"day_key", "day." + day}, {"period", period}});
+  }
+  if (!p.pinned.empty()) log(LOG_INFO, "solver.log.pins_applied", {{"count", applied}});
+  movable.clear();
+  for (const auto& b : p.blocks)
+    if (!state.pinned.count(b.index)) movable.push_back(b.index);
+  repair_limit = repair_budget(config.max_repair_iters, static_cast<std::int64_t>(p.blocks.size()));
+  log(LOG_INFO, "solver.log.prepared", {{"blocks", static_cast<std::int64_t>(p.blocks.size())}, {"seed", config.seed}});
+}
+
+void Run::put(int block, int slot) {
+  state.place(block, slot);
+  trail.push_back({block, -1});
+}
+
+void Run::take(int block) {
+  const int slot = state.remove(block);
+  trail.push_back({block, slot});
+}
+
+void Run::rollback(std::size_t mark) {
+  while (trail.size() > mark) {
+    const TrailEntry entry = trail.back();
+    trail.pop_back();
+    if (entry.slot < 0) state.remove(entry.block);
+    else state.place(entry.block, entry.slot);
+  }
+}
+
+void Run::restore(std::vector<int> assignment) {
+  for (int b : movable)
+    if (state.assign(b) >= 0) state.remove(b);
+  for (int b : movable)
+    if (assignment[static_cast<std::size_t>(b)] >= 0) state.place(b, assignment[static_cast<std::size_t>(b)]);
+}
+
+int Run::first_free(int block) const {
+  const SlotMask domain = state.domain(block);
+  for (int s = domain.first(); s >= 0; s = domain.next(s))
+    if (!state.run_too_long(block, s)) return s;
+  return -1;
+}
+
+// ---- construction --------------------------------------------------------------------------------
+
+std::pair<std::vector<int>, std::vector<int>> Run::ordered_values(int block, const std::vector<bool>& pending,
+                                                                   const std::vector<int>& size) {
+  const Problem& p = *problem;
+  std::vector<int> candidates = slots(state.domain(block));
+  if (state.has_consecutive_limits(block))
+    std::erase_if(candidates, [&](int s) { return state.run_too_long(block, s); });
+  std::vector<int> watched;
+  for (int nb : p.neighbours[static_cast<std::size_t>(block)])
+    if (pending[static_cast<std::size_t>(nb)]) watched.push_back(nb);
+  std::vector<std::tuple<std::int64_t, double, int>> clean;
+  std::vector<std::tuple<std::int64_t, std::int64_t, double, int>> wiping;
+  for (int slot : candidates) {
+    state.place(block, slot);
+    std::int64_t removed = 0, wiped = 0;
+    for (int nb : watched) {
+      const int before = size[static_cast<std::size_t>(nb)];
+      const int left = state.domain(nb).count();
+      removed += before - left;
+      if (left == 0 && before > 0) ++wiped;
+    }
+    state.remove(block);
+    const double r = rng.unit();
+    if (wiped > 0) wiping.emplace_back(wiped, removed, r, slot);
+    else clean.emplace_back(removed, r, slot);
+  }
+  std::sort(clean.begin(), clean.end());
+  std::sort(wiping.begin(), wiping.end());
+  std::pair<std::vector<int>, std::vector<int>> out;
+  for (const auto& c : clean) out.first.push_back(std::get<2>(c));
+  for (const auto& w : wiping) out.second.push_back(std::get<3>(w));
+  return out;
+}
+
+void Run::construct() {
+  const Problem& p = *problem;
+  const std::size_t B = p.blocks.size();
+  std::vector<int> order;
+  for (int b : movable)
+    if (state.assign(b) < 0) order.push_back(b);
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const auto& ba = p.blocks[static_cast<std::size_t>(a)];
+    const auto& bb = p.blocks[static_cast<std::size_t>(b)];
+    const auto na = static_cast<std::int64_t>(p.neighbours[static_cast<std::size_t>(a)].size());
+    const auto nb = static_cast<std::int64_t>(p.neighbours[static_cast<std::size_t>(b)].size());
+    return std::make_tuple(-ba.duration, -na, a) < std::make_tuple(-bb.duration, -nb, b);
+  });
+  std::vector<bool> pending(B, false);
+  std::vector<int> size(B, 0), fails(B, 0);
+  for (int b : order) {
+    pending[static_cast<std::size_t>(b)] = true;
+    size[static_cast<std::size_t>(b)] = state.domain(b).count();
+  }
+  struct Decision {
+    int block;
+    std::vector<int> values;
+    std::size_t position;
+  };
+  std::vector<Decision> stack;
+  std::int64_t nodes = 0;
+  std::int64_t best_placed = placed_count(state);
+  std::optional<std::vector<int>> best_assign;
+  bool dirty = false;
+
+  auto refresh = [&](int block) {
+    for (int nb : p.neighbours[static_cast<std::size_t>(block)])
+      if (pending[static_cast<std::size_t>(nb)]) size[static_cast<std::size_t>(nb)] = state.domain(nb).count();
+  };
+  auto put_ = [&](int block, int slot) {
+    state.place(block, slot);
+    pending[static_cast<std::size_t>(block)] = false;
+    refresh(block);
+    ++nodes;
+    if (placed_count(state) > best_placed) {
+      best_placed = placed_count(state);
+      dirty = true;
+    }
+  };
+  auto take_ = [&](int block) {
+    if (dirty && placed_count(state) == best_placed) {
+      best_assign = state.assign();
+      dirty = false;
+    }
+    state.remove(block);
+    pending[static_cast<std::size_t>(block)] = true;
+    size[static_cast<std::size_t>(block)] = state.domain(block).count();
+    refresh(block);
+  };
+  auto backtrack = [&]() {
+    while (!stack.empty()) {
+      Decision& top = stack.back();
+      take_(top.block);
+      ++top.position;
+      if (top.position < top.values.size()) {
+        put_(top.block, top.values[top.position]);
+        return true;
+      }
+      stack.pop_back();
+    }
+    return false;
+  };
+
+  while (nodes < config.max_nodes) {
+    if (nodes % CONSTRUCT_CHECK_EVERY == 0) {
+      if (should_stop()) break;
+      progress(CONSTRUCT, nodes);
+    }
+    int selected = -1, smallest = 1 << 30;
+    for (int b : order) {
+      const auto bi = static_cast<std::size_t>(b);
+      if (pending[bi] && size[bi] < smallest) {
+        selected = b;
+        smallest = size[bi];
+        if (smallest == 0) break;
+      }
+    }
+    if (selected < 0) break;
+    std::vector<int> clean, wiping;
+    if (smallest > 0) std::tie(clean, wiping) = ordered_values(selected, pending, size);
+    if (!clean.empty()) {
+      stack.push_back({selected, clean, 0});
+      put_(selected, clean.front());
+      continue;
+    }
+    if (++fails[static_cast<std::size_t>(selected)] <= FAIL_LIMIT && backtrack()) continue;
+    stack.clear();
+    if (!wiping.empty()) put_(selected, wiping.front());
+    else pending[static_cast<std::size_t>(selected)] = false;
+    for (int b : order)
+      if (pending[static_cast<std::size_t>(b)] && size[static_cast<std::size_t>(b)] == 0)
+        pending[static_cast<std::size_t>(b)] = false;
+  }
+  if (best_assign && placed_count(state) < best_placed) restore(*best_assign);
+  iterations[CONSTRUCT] = nodes;
+  log(LOG_INFO, "solver.log.constructed",
+      {{"placed", placed_count(state)}, {"total", static_cast<std::int64_t>(B)}, {"nodes", nodes}});
+}
+
+// ---- repair --------------------------------------------------------------------------------------
+
+void Run::repair() {
+  const Problem& p = *problem;
+  std::vector<int> pending;
+  for (int b : movable)
+    if (state.assign(b) < 0) pending.push_back(b);
+  if (pending.empty()) return;
+  std::vector<std::pair<int, int>> keyed;
+  for (int b : pending) keyed.emplace_back(state.domain(b).count(), b);
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t i = 0; i < keyed.size(); ++i) pending[i] = keyed[i].second;
+
+  std::int64_t rescued = 0;
+  trail.clear();
+  const std::int64_t chain_budget = repair_limit / CHAIN_BUDGET_DIVISOR;
+  for (int depth = 1; depth <= REPAIR_DEPTH; ++depth) {
+    for (int b : pending) {
+      if (repair_counter() >= chain_budget || should_stop()) break;
+      if (state.assign(b) >= 0) continue;
+      trail.clear();
+      if (chain(b, {b}, depth)) ++rescued;
+      progress(REPAIR, repair_counter());
+    }
+    if (state.unplaced() == 0) break;
+  }
+  if (state.unplaced() > 0 && stopped.empty()) rescued += walk();
+
+  const std::vector<int> snapshot = state.assign();
+  const int snapshot_unplaced = state.unplaced();
+  const Rng::State saved_rng = rng.state();
+  std::int64_t cycle_steps = SECTION_STEPS;
+  int stale = 0;
+  while (state.unplaced() > 0 && stopped.empty() && repair_counter() < repair_limit) {
+    const int before = state.unplaced();
+    rescued += section_walk(repair_limit, cycle_steps);
+    if (state.unplaced() > 0 && stopped.empty()) rescued += walk();
+    if (state.unplaced() < before) {
+      stale = 0;
+    } else {
+      cycle_steps *= 2;
+      if (++stale >= STALE_CYCLES) break;
+    }
+  }
+  if (state.unplaced() >= snapshot_unplaced && snapshot_unplaced != 0) {
+    rescued -= snapshot_unplaced - state.unplaced();
+    restore(snapshot);
+    rng.restore(saved_rng);
+  }
+  log(LOG_INFO, "solver.log.repaired",
+      {{"rescued", rescued}, {"placed", placed_count(state)}, {"total", static_cast<std::int64_t>(p.blocks.size())}});
+}
+
+bool Run::chain(int block, const std::set<int>& locked, int depth) {
+  if (const int s = first_free(block); s >= 0) {
+    put(block, s);
+    return true;
+  }
+  if (depth <= 0) return false;
+  const Problem& p = *problem;
+  const std::int64_t budget = repair_limit / CHAIN_BUDGET_DIVISOR;
+  const BlockInfo& b = p.blocks[static_cast<std::size_t>(block)];
+  const int n = p.periods_per_day();
+  const std::vector<int> starts = slots(p.static_[static_cast<std::size_t>(block)]);
+  auto immovable = [&](const std::vector<int>& holders) {
+    for (int h : holders)
+      if (state.pinned.count(h) || locked.count(h)) return true;
+    return false;
+  };
+  // Re-places the evicted blocks one level deeper, stopping at the first that fails.
+  auto continue_chain = [&](const std::vector<int>& evicted) {
+    std::set<int> deeper = locked;
+    deeper.insert(block);
+    for (int e : evicted)
+      if (!chain(e, deeper, depth - 1)) return false;
+    return true;
+  };
+
+  // Teacher-day pass: a start closed by one teacher's daily maximum, with at most one holder.
+  for (int s : starts) {
+    const Blockers found = state.blockers(block, s);
+    if (!found.limited || found.blocks.size() > 1 || state.run_too_long(block, s)) continue;
+    if (immovable(found.blocks)) continue;
+    const int day = s / n;
+    std::vector<int> over;
+    for (int t : b.teachers)
+      if (std::popcount(state.t_day(t, day)) + b.duration > p.max_periods_day[static_cast<std::size_t>(t)])
+        over.push_back(t);
+    if (over.size() != 1) continue;
+    for (int victim : day_blocks(state, over.front(), day)) {
+      if (state.pinned.count(victim) || locked.count(victim) || contains(found.blocks, victim)) continue;
+      if (repair_counter() >= budget) return false;
+      ++repair_counter();
+      const std::size_t mark = trail.size();
+      for (int h : found.blocks) take(h);
+      take(victim);
+      if (state.can_place(block, s)) {
+        put(block, s);
+        std::vector<int> evicted = found.blocks;
+        evicted.push_back(victim);
+        if (continue_chain(evicted)) return true;
+      }
+      rollback(mark);
+    }
+  }
+  // Blocker pass: a start held by one or two movable blocks.
+  for (int s : starts) {
+    if (repair_counter() >= budget) return false;
+    ++repair_counter();
+    const Blockers found = state.blockers(block, s);
+    if (found.limited || found.blocks.empty() || found.blocks.size() > MAX_BLOCKERS) continue;
+    if (immovable(found.blocks)) continue;
+    const std::size_t mark = trail.size();
+    for (int h : found.blocks) take(h);
+    if (state.can_place(block, s)) {
+      put(block, s);
+      if (continue_chain(found.blocks)) return true;
+    }
+    rollback(mark);
+  }
+  return false;
+}
+
+std::int64_t Run::walk() {
+  const Problem& p = *problem;
+  const int n = p.periods_per_day();
+  const std::int64_t start = state.unplaced();
+  std::int64_t best = start;
+  std::vector<int> best_assign = state.assign();
+  std::unordered_map<std::int64_t, std::int64_t> tabu;  // block * slots + slot -> barred until
+  const std::int64_t slot_count = p.slot_count();
+  auto tabu_key = [&](int block, int slot) { return static_cast<std::int64_t>(block) * slot_count + slot; };
+  std::int64_t step = 0, last_improvement = 0;
+  const std::int64_t budget = repair_limit;
+  std::vector<int> pool;
+
+  while (state.unplaced() > 0 && repair_counter() < budget) {
+    if (step % CHECK_EVERY == 0 && should_stop()) break;
+    if (step - last_improvement > WALK_PATIENCE) break;
+    ++step;
+    ++repair_counter();
+    pool.clear();
+    for (int b : movable)
+      if (state.assign(b) < 0) pool.push_back(b);
+    const int block = pool[static_cast<std::size_t>(rng.below(pool.size()))];
+    const BlockInfo& b = p.blocks[static_cast<std::size_t>(block)];
+
+    if (const int s = first_free(block); s >= 0) {
+      state.place(block, s);
+    } else {
+      std::size_t fewest = p.blocks.size();
+      std::vector<std::pair<int, std::vector<int>>> options;
+      for (int slot : slots(p.static_[static_cast<std::size_t>(block)])) {
+        if (const auto it = tabu.find(tabu_key(block, slot)); it != tabu.end() && it->second > step) continue;
+        Blockers found = state.blockers(block, slot);
+        std::vector<int>& holders = found.blocks;
+        if (found.limited) {
+          if (state.run_too_long(block, slot)) continue;
+          const int day = slot / n;
+          for (int t : b.teachers) {
+            std::int64_t freed = 0;
+            for (int h : holders) {
+              const BlockInfo& hb = p.blocks[static_cast<std::size_t>(h)];
+              if (contains(hb.teachers, t) && state.assign(h) / n == day) freed += hb.duration;
+            }
+            if (std::popcount(state.t_day(t, day)) - freed + b.duration <= p.max_periods_day[static_cast<std::size_t>(t)])
+              continue;
+            std::vector<int> extra;
+            for (int v : day_blocks(state, t, day))
+              if (!contains(holders, v)) extra.push_back(v);
+            if (!extra.empty()) holders.push_back(extra[static_cast<std::size_t>(rng.below(extra.size()))]);
+          }
+        }
+        if (std::any_of(holders.begin(), holders.end(), [&](int h) { return state.pinned.count(h) > 0; })) continue;
+        if (holders.size() < fewest) {
+          fewest = holders.size();
+          options.clear();
+        }
+        if (holders.size() == fewest) options.emplace_back(slot, std::move(holders));
+      }
+      if (options.empty()) continue;
+      const auto& [slot, holders] = options[static_cast<std::size_t>(rng.below(options.size()))];
+      std::vector<std::pair<int, int>> removed;
+      for (int h : holders) removed.emplace_back(h, state.remove(h));
+      if (state.can_place(block, slot)) {
+        state.place(block, slot);
+        for (const auto& [h, old] : removed) tabu[tabu_key(h, old)] = step + TABU_STEPS;
+      } else {
+        for (auto it = removed.rbegin(); it != removed.rend(); ++it) state.place(it->first, it->second);
+        tabu[tabu_key(block, slot)] = step + TABU_STEPS;
+      }
+    }
+    if (state.unplaced() < best) {
+      best = state.unplaced();
+      best_assign = state.assign();
+      last_improvement = step;
+    }
+  }
+  if (state.unplaced() > best) restore(best_assign);
+  return start - best;
+}
+
+bool Run::put_first_free(int block) {
+  const int s = first_free(block);
+  if (s < 0) return false;
+  put(block, s);
+  return true;
+}
+
+bool Run::clear_for(int block) {
+  const Problem& p = *problem;
+  const BlockInfo& b = p.blocks[static_cast<std::size_t>(block)];
+  SlotMask busy;
+  for (int t : b.teachers) busy |= state.t_occ(t);
+  for (int s : slots(p.static_[static_cast<std::size_t>(block)])) {
+    if (p.cover(block, s).intersects(busy)) continue;
+    std::vector<int> occupants;
+    for (int c = s; c < s + (b.duration == 2 ? 2 : 1); ++c) {
+      const int holder = state.sec_who(b.section, c);
+      if (holder >= 0 && !contains(occupants, holder)) occupants.push_back(holder);
+    }
+    std::sort(occupants.begin(), occupants.end());
+    if (occupants.empty()) continue;
+    if (std::any_of(occupants.begin(), occupants.end(), [&](int o) { return state.pinned.count(o) > 0; })) continue;
+    const std::size_t mark = trail.size();
+    for (int o : occupants) take(o);
+    if (state.can_place(block, s)) {
+      put(block, s);
+      if (std::all_of(occupants.begin(), occupants.end(), [&](int o) { return put_first_free(o); })) return true;
+    }
+    rollback(mark);
+  }
+  return false;
+}
+
+std::int64_t Run::section_walk(std::int64_t limit, std::int64_t steps) {
+  const Problem& p = *problem;
+  std::vector<std::vector<int>> mates_of(p.section_ids.size());
+  for (int b : movable) mates_of[static_cast<std::size_t>(p.blocks[static_cast<std::size_t>(b)].section)].push_back(b);
+  std::int64_t rescued = 0;
+  bool pass = true;
+  while (pass && state.unplaced() > 0) {
+    pass = false;
+    std::vector<std::pair<int, int>> keyed;
+    for (int b : movable)
+      if (state.assign(b) < 0) keyed.emplace_back(state.domain(b).count(), b);
+    std::sort(keyed.begin(), keyed.end());
+    for (const auto& [key, block] : keyed) {
+      if (state.assign(block) >= 0) continue;
+      const auto& mates = mates_of[static_cast<std::size_t>(p.blocks[static_cast<std::size_t>(block)].section)];
+      for (std::int64_t k = 0; k < steps; ++k) {
+        if (repair_counter() >= limit || should_stop()) return rescued;
+        ++repair_counter();
+        trail.clear();
+        if (clear_for(block)) {
+          ++rescued;
+          pass = true;
+          break;
+        }
+        const int other = mates[static_cast<std::size_t>(rng.below(mates.size()))];
+        const int old = state.assign(other);
+        if (other == block || old < 0) continue;
+        state.remove(other);
+        std::vector<int> free;
+        for (int s : slots(state.domain(other)))
+          if (s != old && !state.run_too_long(other, s)) free.push_back(s);
+        state.place(other, free.empty() ? old : free[static_cast<std::size_t>(rng.below(free.size()))]);
+      }
+      progress(REPAIR, repair_counter());
+    }
+  }
+  return rescued;
+}
+
+// ---- result --------------------------------------------------------------------------------------
+
+Solution Run::solution() const {
+  const Problem& p = *problem;
+  Solution out;
+  out.placements = state.placements();
+  std::unordered_map<std::string, Origin> stored;
+  for (const auto& pl : p.initial) stored[pl->block_id] = pl->origin;
+  for (auto& pl : out.placements) {
+    const auto it = stored.find(pl.block_id);
+    pl.origin = pl.pinned && it != stored.end() ? it->second : Origin::SOLVER;
+  }
+  for (const auto& b : p.blocks)
+    if (state.assign(b.index) < 0)
+      out.unplaced.push_back({b.id, b.lesson_id, p.section_ids[static_cast<std::size_t>(b.section)], b.subject_id,
+                              b.duration, explain(b.index)});
+  for (const auto& id : p.skipped) {
+    const auto hash = id.rfind('#');
+    out.unplaced.push_back({id, hash == std::string::npos ? "" : id.substr(0, hash), "", "", 0,
+                            {Cause{std::string(REASON_INVALID_LESSON), "", 0, 0}}});
+  }
+  out.total_blocks = static_cast<std::int64_t>(p.blocks.size() + p.skipped.size());
+  const scoring::Score score = state.score().score(state.unplaced());
+  out.quality = score.quality;
+  out.penalties = score.penalties;
+  out.maxima = score.maxima;
+  out.conflicts = state.conflicts();
+  out.gap_excess = score.gap_excess;
+  out.seed = config.seed;
+  out.iterations = iterations;
+  out.seconds = seconds;
+  out.elapsed = clock() - started;
+  out.hard_violations = verify(problem, out.placements);
+  out.reproducible = stopped != EVENT_TIMEOUT;
+  out.cancelled = stopped == EVENT_CANCELLED;
+  out.timed_out = stopped == EVENT_TIMEOUT;
+  return out;
+}
+
+// ---- backend -------------------------------------------------------------------------------------
+
+LocalSearchBackend::LocalSearchBackend(std::set<Phase> phases, Clock clock)
+    : phases_(std::move(phases)), clock_(std::move(clock)) {}
+
+Solution LocalSearchBackend::solve(const ProblemRef& problem, const SolverConfig& config, const Emit& emit,
+                                   const CancelFlag& cancel) {
+  const std::int64_t allowed =
+      std::max<std::int64_t>(1, std::min<std::int64_t>(MAX_SOLVER_ATTEMPTS, config.attempts.value_or(1) == 0
+                                                                                ? 1
+                                                                                : config.attempts.value_or(1)));
+  const double start = clock_();
+  std::unique_ptr<Run> kept;
+  Solution best;
+  std::int64_t ran = 0;
+  for (std::int64_t n = 1; n <= allowed; ++n) {
+    Emit sink = emit;
+    if (allowed > 1)
+      sink = [&emit, n, allowed](const SolverEvent& event) {
+        SolverEvent copy = event;
+        copy.attempt = n;
+        copy.attempts = allowed;
+        if (emit) emit(copy);
+      };
+    SolverConfig attempt_config = config;
+    attempt_config.seed = config.seed + n - 1;
+    auto run = std::make_unique<Run>(problem, attempt_config, sink, cancel, start, clock_);
+    ran = n;
+    if (n > 1) run->log(LOG_INFO, "solver.log.attempt", {{"attempt", n}, {"attempts", allowed}});
+    for (Phase phase : {PREPARE, CONSTRUCT, REPAIR, OPTIMIZE}) {
+      if (phase != PREPARE && !phases_.count(phase)) continue;
+      if (phase == OPTIMIZE) continue;  // this solver has no optimisation phase yet
+      if (run->should_stop()) break;
+      SolverEvent event{.kind = std::string(EVENT_PHASE)};
+      event.phase = std::string(PHASES[phase]);
+      if (run->emit) run->emit(event);
+      const double phase_start = clock_();
+      if (phase == PREPARE) run->prepare();
+      else if (phase == CONSTRUCT) run->construct();
+      else run->repair();
+      run->seconds[phase] = clock_() - phase_start;
+    }
+    Solution result = run->solution();
+    const bool finished = result.unplaced.empty() || !run->stopped.empty();
+    if (!kept || std::make_pair(result.placed(), result.quality) > std::make_pair(best.placed(), best.quality)) {
+      result.attempt = n;
+      best = std::move(result);
+      kept = std::move(run);
+    }
+    if (finished) break;
+  }
+  best.seed = config.seed;
+  best.attempts_run = ran;
+  best.elapsed = clock_() - start;
+
+  Run& k = *kept;
+  if (ran > 1)
+    k.log(LOG_INFO, "solver.log.attempt_kept",
+          {{"attempt", best.attempt}, {"attempts", ran}, {"placed", best.placed()}, {"total", best.total_blocks}});
+  if (best.timed_out) k.log(LOG_WARN, "solver.log.timeout", {{"seconds", static_cast<std::int64_t>(config.timeout_s)}});
+  else if (best.cancelled) k.log(LOG_WARN, "solver.log.cancelled");
+  for (const auto& u : best.unplaced)
+    for (std::size_t i = 0; i < u.causes.size(); ++i) {
+      const Cause& c = u.causes[i];
+      k.log(i == 0 ? LOG_ERROR : LOG_WARN, c.key(),
+            {{"block", u.block_id}, {"section", u.section_id}, {"resource", c.resource}, {"count", c.count},
+             {"total", c.total}});
+    }
+  for (const auto& c : best.conflicts)
+    k.log(LOG_CONFLICT, "solver.log." + c.kind,
+          {{"day_key", "day." + c.day}, {"gaps", c.gaps}, {"maximum", c.maximum},
+           {c.kind == constraints::GAPS_SECTION ? "section" : "teacher", c.teacher_id}});
+  k.log(best.unplaced.empty() ? LOG_OK : LOG_WARN, "solver.log.finished",
+        {{"placed", best.placed()}, {"total", best.total_blocks}, {"quality", round1(best.quality)},
+         {"seconds", round1(best.elapsed)}});
+  return best;
+}
+
+std::int64_t attempts_of(const SchoolData& data) {
+  const auto& a = data.config.solver_attempts;
+  return a && *a != 0 ? *a : DEFAULT_SOLVER_ATTEMPTS;
+}
+
+Solution solve(const SchoolData& data, SolverConfig config, const Emit& emit, const CancelFlag* cancel,
+               SolverBackend* backend) {
+  if (!config.weights) config.weights = data.meta.soft_weights;
+  if (!config.attempts) config.attempts = attempts_of(data);
+  const ProblemRef problem = problem::build_problem(data);
+  CancelFlag never{false};
+  LocalSearchBackend fallback;
+  SolverBackend& use = backend ? *backend : fallback;
+  return use.solve(problem, config, emit ? emit : Emit([](const SolverEvent&) {}), cancel ? *cancel : never);
+}
+
+}  // namespace core::solver

@@ -1,0 +1,168 @@
+// pelantro-dev solve (SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S]
+//                    [--phases construct,repair]
+// Solves a school given as JSON (tools/school_json.hpp) or a sample school and prints the result:
+// totals, unplaced blocks with their causes, quality, objective, hard violations, placements and
+// the log lines. Everything that depends on the clock (phase seconds, elapsed time, the seconds
+// of the closing log line, the number of progress events) is under "timing", so the rest of the
+// output is the same for the same school, options and seed. Reading a workbook (.xlsx) needs the
+// workbook loader, which is not part of this build yet.
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "core/constraints.hpp"
+#include "core/models.hpp"
+#include "core/sample_data.hpp"
+#include "core/solver.hpp"
+#include "tools/dev.hpp"
+#include "tools/school_json.hpp"
+
+namespace {
+
+namespace sv = core::solver;
+namespace sd = core::sample_data;
+using nlohmann::ordered_json;
+
+core::SchoolData load(const dev::Options& opts) {
+  if (const auto sample = opts.get("sample")) {
+    if (*sample == "s1") return sd::s1();
+    if (*sample == "s2") return sd::s2();
+    if (*sample == "s3") return sd::s3();
+    if (*sample == "s4") return sd::s4();
+    if (*sample == "s6") return sd::s6();
+    if (*sample == "s7") return sd::s7();
+    throw dev::UsageError("unknown sample " + *sample + " (s1, s2, s3, s4, s6, s7)");
+  }
+  const std::string& path = opts.arg(0, "SCHOOL.json");
+  if (path.size() >= 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0)
+    throw dev::UsageError("solving a workbook needs the workbook loader, which this build does not have yet; "
+                          "give the school as JSON or use --sample NAME");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return dev::school_from_json(nlohmann::json::parse(text.str()));
+}
+
+std::set<sv::Phase> phases_of(const std::string& text) {
+  std::set<sv::Phase> out;
+  std::stringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    if (item == "construct") out.insert(sv::CONSTRUCT);
+    else if (item == "repair") out.insert(sv::REPAIR);
+    else if (item == "optimize") throw dev::UsageError("the optimisation phase is not part of this build yet");
+    else if (!item.empty()) throw dev::UsageError("--phases takes construct and repair");
+  }
+  return out;
+}
+
+ordered_json params_of(const core::Params& params, const std::string& skip = "") {
+  ordered_json out = ordered_json::object();
+  for (const auto& [name, value] : params)
+    if (name != skip) out[name] = dev::params_json(core::Params{{name, value}})[name];
+  return out;
+}
+
+int run(const dev::Args& args) {
+  dev::Options opts(args);
+  core::SchoolData data = load(opts);
+  sv::SolverConfig config = sv::SolverConfig::for_mode(opts.get("mode").value_or(std::string(sv::DEFAULT_MODE)),
+                                                       opts.get_int("seed", 1));
+  if (const auto attempts = opts.get("attempts")) config.attempts = std::stoll(*attempts);
+  if (const auto timeout = opts.get("timeout")) config.timeout_s = std::stod(*timeout);
+  sv::LocalSearchBackend backend(phases_of(opts.get("phases").value_or("construct,repair")));
+
+  ordered_json log = ordered_json::array();
+  ordered_json timing;
+  std::int64_t progress_events = 0;
+  double finished_seconds = 0.0;
+  const sv::Emit emit = [&](const sv::SolverEvent& e) {
+    if (e.kind == sv::EVENT_PROGRESS) {
+      ++progress_events;
+      return;
+    }
+    ordered_json item;
+    item["kind"] = e.kind;
+    if (e.kind == sv::EVENT_PHASE) {
+      item["phase"] = e.phase;
+    } else {
+      item["level"] = e.level;
+      item["key"] = e.key;
+      // The closing line's seconds depend on the clock: they go under "timing".
+      const bool finished = e.key == "solver.log.finished";
+      if (finished) finished_seconds = e.params.find("seconds")->as_double();
+      item["params"] = params_of(e.params, finished ? "seconds" : "");
+    }
+    item["attempt"] = e.attempt;
+    log.push_back(std::move(item));
+  };
+  const sv::Solution solution = sv::solve(data, config, emit, nullptr, &backend);
+
+  // The objective of the final timetable, read from a state holding exactly its placements.
+  auto problem = core::problem::build_problem(data);
+  core::constraints::ScheduleState state(problem, config.weights ? config.weights : data.meta.soft_weights);
+  for (const auto& p : solution.placements)
+    if (auto it = problem->index_of.find(p.block_id); it != problem->index_of.end())
+      if (auto slot = problem->slot(p.day, p.period_id); slot && state.can_place(it->second, *slot))
+        state.place(it->second, *slot);
+
+  ordered_json out;
+  out["seed"] = solution.seed;
+  out["total"] = solution.total_blocks;
+  out["placed"] = solution.placed();
+  ordered_json unplaced = ordered_json::array();
+  for (const auto& u : solution.unplaced) {
+    ordered_json item;
+    item["block_id"] = u.block_id;
+    item["section_id"] = u.section_id;
+    ordered_json causes = ordered_json::array();
+    for (const auto& c : u.causes)
+      causes.push_back({{"reason", c.reason}, {"resource", c.resource}, {"count", c.count}, {"total", c.total}});
+    item["causes"] = std::move(causes);
+    unplaced.push_back(std::move(item));
+  }
+  out["unplaced"] = std::move(unplaced);
+  out["quality"] = solution.quality;
+  out["objective"] = state.score().objective(state.unplaced());
+  out["gap_excess"] = solution.gap_excess;
+  out["conflicts"] = solution.conflicts.size();
+  out["hard_violations"] = solution.hard_violations;
+  out["attempt"] = solution.attempt;
+  out["attempts_run"] = solution.attempts_run;
+  out["cancelled"] = solution.cancelled;
+  out["timed_out"] = solution.timed_out;
+  ordered_json iterations;
+  for (std::size_t i = 0; i < sv::PHASES.size(); ++i) iterations[std::string(sv::PHASES[i])] = solution.iterations[i];
+  out["iterations"] = std::move(iterations);
+  ordered_json placements = ordered_json::array();
+  for (const auto& p : solution.placements) {
+    ordered_json item;
+    item["block_id"] = p.block_id;
+    item["day"] = p.day;
+    item["period_id"] = p.period_id;
+    item["room_id"] = p.room_id;
+    item["aux_room_id"] = p.aux_room_id ? ordered_json(*p.aux_room_id) : ordered_json(nullptr);
+    item["pinned"] = p.pinned;
+    item["origin"] = std::string(core::to_text(p.origin));
+    placements.push_back(std::move(item));
+  }
+  out["placements"] = std::move(placements);
+  out["log"] = std::move(log);
+  ordered_json seconds;
+  for (std::size_t i = 0; i < sv::PHASES.size(); ++i) seconds[std::string(sv::PHASES[i])] = solution.seconds[i];
+  timing["seconds"] = std::move(seconds);
+  timing["elapsed"] = solution.elapsed;
+  timing["finished_seconds"] = finished_seconds;
+  timing["progress_events"] = progress_events;
+  out["timing"] = std::move(timing);
+  dev::print_json(out);
+  return 0;
+}
+
+dev::Registrar reg{"solve",
+                   "solve (SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S] "
+                   "[--phases construct,repair]",
+                   &run};
+
+}  // namespace
