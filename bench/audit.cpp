@@ -51,7 +51,7 @@ BENCHMARK(BM_AuditS7)->Unit(benchmark::kMillisecond);
 
 void BM_AuditS7AnyTeacher(benchmark::State& state) {
   SchoolData data = sample_data::s7("en");
-  for (auto& lesson : data.lessons) lesson = modified(lesson, [](Lesson& l) { l.teacher_id = "*"; });
+  for (auto& lesson : data.lessons) lesson = modified(lesson, [](Lesson& l) { l.teacher_id.assign(1, core::ANY_TEACHER[0]); });
   const ea::Provenance source = provenance_of(data);
   std::size_t findings = 0;
   for (auto _ : state) findings = ea::audit(&data, source).issues.size();

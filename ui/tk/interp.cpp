@@ -103,6 +103,19 @@ void wake_proc(ClientData) {}
 // ---- the dispatch command -----------------------------------------------------------------
 
 struct Interp::Dispatch {
+  // The objects adopted for `path` and for every widget above it.
+  static std::vector<std::shared_ptr<Object>> keep_alive(const Interp& self, std::string_view path) {
+    std::vector<std::shared_ptr<Object>> owners;
+    while (!path.empty()) {
+      auto o = self.owners_.find(std::string(path));
+      if (o != self.owners_.end()) owners.push_back(o->second);
+      if (path == ".") break;
+      const auto dot = path.rfind('.');
+      path = dot == 0 || dot == std::string_view::npos ? std::string_view(".") : path.substr(0, dot);
+    }
+    return owners;
+  }
+
   static int callback(ClientData data, Tcl_Interp* tcl, int objc, Tcl_Obj* const objv[]) {
     auto* self = static_cast<Interp*>(data);
     Tcl_WideInt id = 0;
@@ -112,13 +125,10 @@ struct Interp::Dispatch {
     }
     auto it = self->callbacks_.find(static_cast<std::uint64_t>(id));
     if (it == self->callbacks_.end()) return TCL_OK;  // released while Tk still held the script
-    // Keep the callback and its owner alive while it runs: it may destroy its own widget.
+    // Keep the callback alive while it runs, and the objects of its widget and of every widget
+    // above it: a handler on a part of a compound widget may destroy the whole widget.
     std::shared_ptr<detail::Callback> cb = it->second;
-    std::shared_ptr<Object> owner;
-    if (!cb->owner.empty()) {
-      auto o = self->owners_.find(cb->owner);
-      if (o != self->owners_.end()) owner = o->second;
-    }
+    const auto owners = keep_alive(*self, cb->owner);
     int code = TCL_OK;
     try {
       switch (cb->kind) {
@@ -182,6 +192,7 @@ struct Interp::Dispatch {
     auto it = self->timers_.find(record->id);
     if (it == self->timers_.end()) return;
     std::shared_ptr<detail::TimerRecord> keep = it->second;
+    const auto owners = keep_alive(*self, keep->owner);
     self->timers_.erase(it);
     if (!keep->owner.empty()) {
       auto owned = self->owned_timers_.find(keep->owner);
@@ -267,6 +278,12 @@ Interp::~Interp() {
 }
 
 Interp* Interp::instance() { return g_instance; }
+
+_XDisplay* Interp::display() const {
+  Tk_Window main = Tk_MainWindow(interp_);
+  if (!main) throw Error("the Tk main window is gone");
+  return Tk_Display(main);
+}
 
 void Interp::check_thread() const {
   if (std::this_thread::get_id() != thread_) throw Error("Tk used outside the GUI thread");

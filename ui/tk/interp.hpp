@@ -23,6 +23,7 @@
 #include "ui/tk/obj.hpp"
 
 struct Tcl_Interp;
+struct _XDisplay;
 
 namespace ui::tk {
 
@@ -243,6 +244,8 @@ class Interp {
   void watch(const std::string& path);
 
   Tcl_Interp* raw() const { return interp_; }
+  // The X display connection of the main window (for the platform layer's window-system calls).
+  _XDisplay* display() const;
   // Internal: the C entry points that Tcl and Tk call (dispatch, timers, destroy notices).
   struct Dispatch;
   // Throws Error unless called on the GUI thread.

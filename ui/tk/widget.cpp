@@ -237,6 +237,12 @@ unsigned long Widget::window_id() const {
   return static_cast<unsigned long>(interp().call({"winfo", "id", path_for_call()}).to_int());
 }
 
+std::pair<int, int> Widget::pointerxy() const {
+  auto xy = interp().call({"winfo", "pointerxy", path_for_call()}).to_list();
+  if (xy.size() != 2) throw Error("unexpected pointer position");
+  return {static_cast<int>(xy[0].to_int()), static_cast<int>(xy[1].to_int())};
+}
+
 Widget Widget::parent() const {
   std::string p = interp().call({"winfo", "parent", path_for_call()}).str();
   return p.empty() ? Widget() : Widget(interp(), p);
@@ -310,6 +316,16 @@ void Toplevel::set_overrideredirect(bool on) const { interp().call({"wm", "overr
 void Toplevel::set_topmost(bool on) const { interp().call({"wm", "attributes", path_for_call(), "-topmost", on}); }
 void Toplevel::set_zoomed(bool on) const { interp().call({"wm", "attributes", path_for_call(), "-zoomed", on}); }
 bool Toplevel::zoomed() const { return interp().call({"wm", "attributes", path_for_call(), "-zoomed"}).to_bool(); }
+
+unsigned long Toplevel::frame_id() const {
+  // Tk answers with a hexadecimal id ("0x1a00007").
+  std::string id = interp().call({"wm", "frame", path_for_call()}).str();
+  try {
+    return std::stoul(id, nullptr, 0);
+  } catch (const std::exception&) {
+    throw Error("unexpected window id \"" + id + "\"");
+  }
+}
 
 void Toplevel::set_protocol(std::string_view protocol, Command fn) const {
   Interp& in = interp();

@@ -144,6 +144,8 @@ class Widget {
   int screenwidth() const;
   int screenheight() const;
   unsigned long window_id() const;
+  // The pointer's position on the screen (-1, -1 when it is on another screen).
+  std::pair<int, int> pointerxy() const;
 
   // ---- focus, stacking, life -----------------------------------------------------------------
   void focus_set() const;
@@ -196,6 +198,8 @@ class Toplevel : public Widget {
   // manager nothing visible happens.
   void set_zoomed(bool on) const;
   bool zoomed() const;
+  // The X id of the window that the window manager frames (Tk's wrapper around the toplevel).
+  unsigned long frame_id() const;
   // Runs `fn` on a window-manager protocol ("WM_DELETE_WINDOW") instead of Tk's default.
   void set_protocol(std::string_view protocol, Command fn) const;
   // Window icons, largest first (`wm iconphoto -default` when `default_for_all`).

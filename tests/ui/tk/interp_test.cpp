@@ -242,6 +242,45 @@ TEST_F(GuiTest, ACallbackMayDestroyItsOwnWidget) {
   EXPECT_TRUE(weak.expired());
 }
 
+TEST_F(GuiTest, ACallbackOnAPartMayDestroyTheWholeWidget) {
+  // A compound widget's object stands behind its outer frame; the handler sits on an inner part.
+  struct Compound : Object {
+    explicit Compound(Widget w) : frame(std::move(w)), part(Widget::create(frame, "label")) {
+      frame.pack();
+      part.pack();
+    }
+    ~Compound() override { name = "gone"; }
+    const Widget& widget() const { return frame; }
+    Widget frame, part;
+    std::string name = "compound";
+  };
+  auto compound = make<Compound>(Widget::create(top, "frame"));
+  std::weak_ptr<Compound> weak = compound;
+  Compound* raw = compound.get();
+  compound.reset();
+  std::string seen;
+  raw->part.bind("<<Pick>>", [raw, &seen](const Event&) {
+    raw->frame.destroy();
+    seen = raw->name;  // the object behind the outer frame lives until the handler returns
+  });
+  bool timer_seen = false;
+  auto other = make<Compound>(Widget::create(top, "frame"));
+  std::weak_ptr<Compound> weak_other = other;
+  Compound* raw_other = other.get();
+  other.reset();
+  raw_other->part.after(0, [raw_other, &timer_seen] {
+    raw_other->frame.destroy();
+    timer_seen = raw_other->name == "compound";
+  });
+  in().update();
+  raw->part.event_generate("<<Pick>>");
+  EXPECT_EQ(seen, "compound");
+  EXPECT_TRUE(weak.expired());
+  gui_test::pump_until([&] { return timer_seen; });
+  EXPECT_TRUE(timer_seen);
+  EXPECT_TRUE(weak_other.expired());
+}
+
 TEST_F(GuiTest, TimersRunOnceAndCancelledOnesNever) {
   int runs = 0, cancelled_runs = 0, idle_runs = 0;
   Timer t = in().after(5, [&] { ++runs; });

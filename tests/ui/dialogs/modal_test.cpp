@@ -1,0 +1,243 @@
+// The modal dialog base and the message dialogs on a real display: placement, blocking, answers,
+// Escape, the responder hook and quiet shortcuts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <X11/Xlib.h>
+
+#include "platform/monitors.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/dialogs/modal.hpp"
+
+namespace {
+
+using gui_test::KitTest;
+using gui_test::when_shown;
+namespace tk = ui::tk;
+namespace message = ui::dialogs::message;
+using ui::dialogs::Modal;
+
+// A dialog whose content asks for exactly `width` × `height` pixels.
+std::shared_ptr<Modal> sized_dialog(const tk::Widget& parent, int width, int height) {
+  auto dialog = tk::make<Modal>(parent, "Sized");
+  const int pad = 2 * ui::dialogs::BODY_PADDING;
+  tk::Widget::create(dialog->body(), "frame", {{"-width", width - pad}, {"-height", height - pad}}).pack();
+  return dialog;
+}
+
+// Sets the responder hook for the life of the object.
+struct ScopedResponder {
+  explicit ScopedResponder(message::Responder r) { message::responder = std::move(r); }
+  ~ScopedResponder() { message::responder = nullptr; }
+};
+
+class ModalTest : public KitTest {
+ protected:
+  // Places `top` at a geometry and waits until the display has it.
+  void place_parent(std::string_view geometry, int x, int y, int w, int h) {
+    top.set_geometry(geometry);
+    gui_test::pump_until([&] { return top.rootx() == x && top.rooty() == y && top.width() == w && top.height() == h; });
+  }
+  // Shows a sized dialog over `top` and returns where it came up.
+  std::pair<int, int> shown_at(int width, int height) {
+    auto dialog = sized_dialog(top, width, height);
+    std::pair<int, int> at{-1, -1};
+    when_shown([&](const tk::Toplevel& d) {
+      at = {d.rootx(), d.rooty()};
+      EXPECT_EQ(d.width(), width);
+      EXPECT_EQ(d.height(), height);
+      d.destroy();
+    });
+    dialog->show();
+    EXPECT_FALSE(dialog->widget().exists());
+    return at;
+  }
+};
+
+TEST_F(ModalTest, ComesUpCentredOverItsParentAThirdOfTheWayDown) {
+  place_parent("1200x800+100+50", 100, 50, 1200, 800);
+  EXPECT_EQ(shown_at(400, 200), (std::pair{500, 250}));
+}
+
+TEST_F(ModalTest, StaysOnTheScreenNearItsEdges) {
+  // Centred over this parent it would run 3 pixels past the screen's bottom and 130 past its right.
+  place_parent("300x150+1700+900", 1700, 900, 300, 150);
+  EXPECT_EQ(shown_at(400, 200), (std::pair{1520, 880}));
+}
+
+TEST_F(ModalTest, IsAFixedSizeTransientWindowHiddenUntilShown) {
+  auto dialog = sized_dialog(top, 300, 120);
+  const tk::Toplevel& w = dialog->widget();
+  EXPECT_EQ(w.title(), "Sized");
+  EXPECT_EQ(w.state(), "withdrawn");
+  EXPECT_EQ(in().call_str({"wm", "transient", w.path()}), top.path());
+  EXPECT_EQ(in().call_str({"wm", "resizable", w.path()}), "0 0");
+  EXPECT_EQ(dialog->body().winfo_class(), "TFrame");
+  in().update();
+  EXPECT_FALSE(w.ismapped());
+  bool grabbed = false;
+  when_shown([&](const tk::Toplevel& d) {
+    grabbed = ui::dialogs::input_grabbed(in());
+    EXPECT_EQ(d.state(), "normal");
+    d.destroy();
+  });
+  dialog->show();
+  EXPECT_TRUE(grabbed);
+  EXPECT_FALSE(ui::dialogs::input_grabbed(in()));
+}
+
+TEST_F(ModalTest, AsksTheWindowManagerForADarkFrameOnTheScreensWorkArea) {
+  // The display's one screen is the one, primary monitor (Xvfb has no panels).
+  const auto monitors = platform::monitors(in().display());
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_EQ(monitors[0], (platform::Monitor{0, 0, top.screenwidth(), top.screenheight(), true}));
+
+  auto dialog = sized_dialog(top, 200, 100);
+  Display* display = in().display();
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(display, dialog->widget().frame_id(), XInternAtom(display, "_GTK_THEME_VARIANT", False), 0,
+                               16, False, AnyPropertyType, &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), count), "dark");
+  XFree(data);
+  dialog->destroy();
+}
+
+TEST_F(ModalTest, AskReturnsTheButtonPressedAndReadsLeftToRight) {
+  std::vector<std::string> order;
+  std::vector<int> gaps;
+  when_shown([&](const tk::Toplevel& d) {
+    auto buttons = gui_test::descendants(d, "TButton");
+    std::sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) { return a.rootx() < b.rootx(); });
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      order.push_back(buttons[i].cget_str("-text"));
+      if (i) gaps.push_back(buttons[i].rootx() - buttons[i - 1].rootx() - buttons[i - 1].width());
+    }
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[2].cget_str("-style"), "primary.TButton");
+    EXPECT_EQ(buttons[0].cget_str("-style"), "secondary.TButton");
+    // The group sits at the right edge of the dialog's padded body.
+    EXPECT_EQ(d.rootx() + d.width() - (buttons[2].rootx() + buttons[2].width()), ui::dialogs::BODY_PADDING);
+    buttons[2].call("invoke");
+  });
+  auto answer = message::ask(top, "Unsaved changes", "Save the changes to the timetable?",
+                             {{"cancel", "Cancel", "secondary"},
+                              {"discard", "Discard", "danger-outline"},
+                              {"save", "Save", "primary"}},
+                             "save");
+  EXPECT_EQ(answer, "save");
+  EXPECT_EQ(order, (std::vector<std::string>{"Cancel", "Discard", "Save"}));
+  EXPECT_EQ(gaps, (std::vector<int>{8, 8}));
+
+  // Return chooses the default wherever the focus is.
+  when_shown([&](const tk::Toplevel& d) {
+    d.focus_force();
+    d.event_generate("<Key-Return>");
+  });
+  EXPECT_EQ(message::ask(top, "Go?", "Move the class?", {{"cancel", "Cancel", "secondary"}, {"go", "Go", "primary"}},
+                         "cancel"),
+            "cancel");
+}
+
+TEST_F(ModalTest, EscapeClosesWithoutAnAnswerWhereverTheFocusIs) {
+  when_shown([](const tk::Toplevel& d) {
+    d.focus_force();
+    d.event_generate("<Key-Escape>");
+  });
+  EXPECT_EQ(message::ask(top, "Question", "Pick one", {{"a", "A", "primary"}}, "a"), std::nullopt);
+
+  // Without buttons only Escape ends it; a long message wraps at 420 pixels and stays flush left.
+  const std::string long_text(60, 'x');
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += long_text.substr(0, 9) + " ";
+  when_shown([&](const tk::Toplevel& d) {
+    auto labels = gui_test::descendants(d, "TLabel");
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].cget("-wraplength").to_int(), 420);
+    EXPECT_LE(labels[0].width(), 420);
+    EXPECT_GT(labels[0].height(), 3 * ui::theme::font().metrics().linespace);
+    EXPECT_EQ(labels[0].rootx() - d.rootx(), ui::dialogs::BODY_PADDING);
+    EXPECT_TRUE(gui_test::descendants(d, "TButton").empty());
+    d.focus_force();
+    d.event_generate("<Key-Escape>");
+  });
+  EXPECT_EQ(message::ask(top, "Note", words, {}), std::nullopt);
+
+  // A dialog of its own: Escape in its entry closes it and leaves its result unset.
+  struct NameDialog : Modal {
+    NameDialog(const tk::Widget& parent) : Modal(parent, "Name") {
+      entry = tk::Entry::create(body());
+      entry.pack();
+    }
+    tk::Entry entry;
+    std::optional<std::string> result;
+  };
+  auto dialog = tk::make<NameDialog>(top);
+  when_shown([&](const tk::Toplevel&) {
+    dialog->entry.focus_force();
+    dialog->entry.event_generate("<Key-Escape>");
+  });
+  dialog->show();
+  EXPECT_FALSE(dialog->widget().exists());
+  EXPECT_EQ(dialog->result, std::nullopt);
+}
+
+TEST_F(ModalTest, TheResponderAnswersWithoutAWindow) {
+  std::vector<std::vector<std::string>> asked;
+  std::vector<std::string> titles;
+  ScopedResponder hook([&](const std::string& title, const std::string&, const std::vector<std::string>& answers) {
+    titles.push_back(title);
+    asked.push_back(answers);
+    return std::optional<std::string>("maybe");  // none of the answers: passed on as it is
+  });
+  const auto windows = in().root().children().size();
+  EXPECT_EQ(message::ask(top, "Unsaved changes", "Save?",
+                         {{"cancel", "Cancel", "secondary"}, {"discard", "Discard", "danger-outline"}, {"save", "Save", "primary"}},
+                         "save"),
+            "maybe");
+  message::inform(top, "Done", "Exported.", "OK");
+  EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"cancel", "discard", "save"}, {"ok"}}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Unsaved changes", "Done"}));
+  EXPECT_EQ(in().root().children().size(), windows);
+  EXPECT_EQ(top.children().size(), 0u);
+}
+
+TEST_F(ModalTest, InformShowsOnePrimaryButton) {
+  std::vector<std::string> labels;
+  when_shown([&](const tk::Toplevel& d) {
+    for (const auto& b : gui_test::descendants(d, "TButton")) {
+      labels.push_back(b.cget_str("-text") + " " + b.cget_str("-style"));
+      b.call("invoke");
+    }
+  });
+  message::inform(top, "Done", "The timetable was exported.", "OK");
+  EXPECT_EQ(labels, (std::vector<std::string>{"OK primary.TButton"}));
+}
+
+TEST_F(ModalTest, ShortcutsStayQuietWhileADialogHoldsTheGrab) {
+  auto fired = std::make_shared<int>(0);
+  ui::dialogs::bind_shortcut(in(), "<Control-Key-k>", [fired](const tk::Event&) {
+    ++*fired;
+    return tk::Flow::Continue;
+  });
+  when_shown([&](const tk::Toplevel& d) {
+    d.focus_force();
+    d.event_generate("<Control-Key-k>");
+    in().update();
+    EXPECT_EQ(*fired, 0);
+    d.destroy();
+  });
+  message::ask(top, "Question", "A shortcut now would act under this question.", {{"ok", "OK", "primary"}});
+  top.focus_force();
+  top.event_generate("<Control-Key-k>");
+  in().update();
+  EXPECT_EQ(*fired, 1);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Where dialogs go: over their parent, kept on the work area of the parent's display (no display
+// needed).
+#include <gtest/gtest.h>
+
+#include "ui/dialogs/placement.hpp"
+
+namespace {
+
+using namespace ui::dialogs;
+using platform::Monitor;
+
+TEST(DialogPlacement, CentredOverTheParentAThirdOfTheWayDown) {
+  struct Case {
+    Box parent;
+    int width, height;
+    Position expected;
+  };
+  const Case cases[] = {
+      {{100, 50, 1200, 800}, 400, 200, {500, 250}},  // the worked example
+      // A dialog larger than its parent overhangs it: half the excess on each side with the odd
+      // pixel on the left, a third of it (rounded up) above.
+      {{300, 300, 400, 300}, 601, 500, {199, 233}},
+      {{0, 0, 1, 1}, 400, 200, {-200, -67}},  // floor((1 - 400) / 2) is -200, floor(-199 / 3) is -67
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(centred_over(c.parent, c.width, c.height), c.expected) << c.parent.x << "," << c.parent.y;
+}
+
+TEST(DialogPlacement, StaysOnTheWorkAreaOfTheParentsDisplay) {
+  const std::vector<Monitor> desk = {{0, 0, 1920, 1040, true}, {-1920, -200, 0, 880}, {1920, 0, 3840, 1080}};
+  struct Case {
+    const char* what;
+    Box parent;
+    int width, height;
+    Position expected;
+  };
+  const Case cases[] = {
+      {"inside: unchanged", {100, 50, 1200, 800}, 400, 200, {500, 250}},
+      {"left of the primary display: kept there, not moved to 0", {-1900, -190, 300, 200}, 400, 200, {-1920, -190}},
+      {"near the bottom right corner", {1700, 900, 300, 150}, 400, 200, {1520, 840}},
+      {"on the right display, over its left edge", {1900, 100, 100, 100}, 400, 200, {1920, 66}},
+      {"larger than the work area: aligned with its top left", {100, 100, 800, 600}, 2000, 1200, {0, 0}},
+      {"centre on no work area: the nearest display", {-300, 950, 200, 100}, 400, 200, {-400, 680}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(place_dialog(c.parent, c.width, c.height, desk), c.expected) << c.what;
+  EXPECT_THROW(place_dialog({0, 0, 10, 10}, 10, 10, {}), std::invalid_argument);
+}
+
+TEST(DialogPlacement, GeometryTextKeepsNegativeCoordinates) {
+  EXPECT_EQ(geometry_text({500, 250}), "+500+250");
+  EXPECT_EQ(geometry_text({-1920, -8}), "+-1920+-8");
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The scroll frame on a real display: the bar only while needed, the stretched content, the wheel
+// routed to the frame under the pointer, and the cut show/hide loop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/logging.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/relayout.hpp"
+#include "ui/widgets/scroll_frame.hpp"
+
+namespace {
+
+using gui_test::KitTest;
+namespace tk = ui::tk;
+using ui::widgets::ScrollFrame;
+
+class ScrollFrameTest : public KitTest {
+ protected:
+  // A scroll frame filling `top` (300 × 200) with one content frame of `height` pixels.
+  std::shared_ptr<ScrollFrame> frame_with(int height) {
+    auto sf = tk::make<ScrollFrame>(top);
+    sf->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    content = tk::Widget::create(sf->body(), "frame", {{"-height", height}, {"-width", 50}});
+    content.pack({.fill = tk::Fill::X});
+    gui_test::pump_until([&] { return sf->widget().width() == 300 && sf->widget().height() == 200; });
+    in().update();
+    return sf;
+  }
+  void resize_content(ScrollFrame& sf, int height) {
+    content.configure("-height", height);
+    sf.refresh();
+    in().update();
+  }
+  // A wheel notch (up: toward the start) over the pixel (x, y) of `w`, by default its middle.
+  void wheel(const tk::Widget& w, bool up, std::optional<std::pair<int, int>> at = std::nullopt) {
+    auto [x, y] = at.value_or(std::pair{w.width() / 2, w.height() / 2});
+    w.event_generate(up ? "<Button-4>" : "<Button-5>", {.x = x, .y = y, .x_root = w.rootx() + x, .y_root = w.rooty() + y});
+    in().update();
+  }
+  tk::Widget content;
+};
+
+TEST_F(ScrollFrameTest, ShowsItsBarOnlyWhileTheContentIsTaller) {
+  auto sf = frame_with(100);
+  EXPECT_FALSE(sf->bar_shown());
+  // The content is stretched to the whole visible area.
+  EXPECT_EQ(sf->body().width(), 300);
+  EXPECT_EQ(sf->body().height(), 200);
+  std::vector<double> region;
+  for (const auto& v : sf->canvas().cget("-scrollregion").to_list()) region.push_back(v.to_double());
+  EXPECT_EQ(region, (std::vector<double>{0, 0, 300, 200}));
+
+  resize_content(*sf, 200);  // exactly as tall as the view
+  EXPECT_FALSE(sf->bar_shown());
+
+  resize_content(*sf, 201);
+  EXPECT_TRUE(sf->bar_shown());
+  EXPECT_TRUE(sf->bar().widget().ismapped());
+  EXPECT_EQ(sf->bar().widget().x(), 290);  // at the right edge
+  EXPECT_EQ(sf->canvas().width(), 290);
+  EXPECT_EQ(sf->body().width(), 290);
+
+  resize_content(*sf, 1000);
+  sf->canvas().yview_moveto(0.5);
+  resize_content(*sf, 150);  // shrinks below the view: the bar goes and the view is back at the top
+  EXPECT_FALSE(sf->bar_shown());
+  EXPECT_FALSE(sf->bar().widget().ismapped());
+  EXPECT_EQ(sf->canvas().yview().first, 0.0);
+  EXPECT_EQ(sf->body().width(), 300);
+}
+
+TEST_F(ScrollFrameTest, TheWheelScrollsTheFrameUnderThePointerButNotTreesAndTexts) {
+  auto sf = frame_with(900);
+  tk::Widget label = tk::Widget::create(sf->body(), "label", {{"-text", "Dashboard"}});
+  tk::Treeview tree = tk::Treeview::create(sf->body(), {{"-height", 3}});
+  tk::Widget text = tk::Widget::create(sf->body(), "text", {{"-height", 2}, {"-width", 20}});
+  for (const tk::Widget& w : {label, static_cast<tk::Widget>(tree), text}) w.pack({.before = &content});
+  sf->refresh();
+  in().update();
+  ASSERT_TRUE(sf->bar_shown());
+
+  wheel(label, false);
+  const double one_unit = sf->canvas().yview().first;
+  EXPECT_GT(one_unit, 0.0);
+  // The empty content area at the left of the view's top row.
+  auto empty_area = [&] { return std::pair{3, sf->canvas().rooty() - sf->body().rooty() + 3}; };
+  ASSERT_EQ(in().containing(sf->body().rootx() + 3, sf->canvas().rooty() + 3), sf->body());
+  wheel(sf->body(), false, empty_area());
+  EXPECT_NEAR(sf->canvas().yview().first, 2 * one_unit, 1e-9);
+  wheel(sf->body(), true, empty_area());
+  wheel(sf->body(), true, empty_area());
+  EXPECT_EQ(sf->canvas().yview().first, 0.0);
+  for (const tk::Widget& w : {static_cast<tk::Widget>(tree), text}) {
+    ASSERT_EQ(in().containing(w.rootx() + w.width() / 2, w.rooty() + w.height() / 2), w);
+    wheel(w, false);
+  }
+  EXPECT_EQ(sf->canvas().yview().first, 0.0);
+  wheel(sf->bar().widget(), false);
+  EXPECT_GT(sf->canvas().yview().first, 0.0);
+
+  // Content that fits does not scroll; a wheel outside every scroll frame does nothing.
+  auto small = tk::make<ScrollFrame>(top);
+  small->widget().place({.x = 0, .y = 0, .width = 100, .height = 100});
+  in().update();
+  wheel(small->body(), false);
+  EXPECT_EQ(small->canvas().yview().first, 0.0);
+  EXPECT_NO_THROW(wheel(top, false));
+
+  // One application-wide binding however many frames there are.
+  const std::string all = in().call_str({"bind", "all", "<Button-5>"});
+  std::size_t handlers = 0;
+  for (std::size_t at = 0; (at = all.find("::pelantro::cb", at)) != std::string::npos; ++at) ++handlers;
+  EXPECT_EQ(handlers, 1u) << all;
+}
+
+TEST_F(ScrollFrameTest, ContainsItsOwnWidgetsOnly) {
+  auto sf = frame_with(100);
+  auto other = tk::make<ScrollFrame>(top);
+  EXPECT_TRUE(sf->contains(sf->widget()));
+  EXPECT_TRUE(sf->contains(sf->bar().widget()));
+  EXPECT_TRUE(sf->contains(content));
+  EXPECT_FALSE(sf->contains(other->body()));
+  EXPECT_FALSE(sf->contains(top));
+  EXPECT_FALSE(sf->contains(tk::Widget()));
+}
+
+TEST_F(ScrollFrameTest, ABarThatKeepsComingAndGoingIsStopped) {
+  core::logging::Capture log;
+  const auto tripped_before = std::count(ui::relayout::tripped().begin(), ui::relayout::tripped().end(), "scroll_frame.bar");
+  auto sf = frame_with(50);
+  // Content that is tall exactly while it has the full width: with the bar it is short, without it tall.
+  content.configure("-height", 400);
+  sf->new_content();
+  // The content follows the width, and its owner lays the frame out again, as screens do.
+  sf->body().bind("<Configure>", [&](const tk::Event& e) {
+    content.configure("-height", e.width >= 300 ? 400 : 50);
+    sf->body().after_idle([&] { sf->refresh(); });
+  }, tk::Bind::Add);
+  sf->refresh();
+  for (int i = 0; i < 20; ++i) in().update();
+  EXPECT_FALSE(sf->bar_shown());  // four changes, then the bar stays as it was before them
+  EXPECT_EQ(log.count("Layout loop cut: the scrollbar kept appearing and disappearing at (300, 200)",
+                      "ui.widgets.scroll_frame"),
+            1);
+  EXPECT_EQ(std::count(ui::relayout::tripped().begin(), ui::relayout::tripped().end(), "scroll_frame.bar"),
+            tripped_before + 1);
+
+  // New content gets a new allowance, and a renewed loop is reported again.
+  sf->new_content();
+  sf->refresh();
+  for (int i = 0; i < 20; ++i) in().update();
+  EXPECT_EQ(log.count("Layout loop cut", "ui.widgets.scroll_frame"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Hover tips on a real display, and eliding with a Tk font.
+#include <gtest/gtest.h>
+
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/widgets/tooltip.hpp"
+
+namespace {
+
+using gui_test::KitTest;
+using gui_test::pump_until;
+namespace tk = ui::tk;
+using namespace ui::widgets;
+using ui::theme::TOKENS;
+
+constexpr int QUICK = 20;  // ms: the tests' delay
+
+TEST_F(KitTest, TooltipShowsAfterItsDelayBelowRightOfThePointer) {
+  Tooltip tip(top, QUICK);
+  tip.schedule("Ana Pérez\n3 periods", 100, 200);
+  EXPECT_TRUE(tip.pending());
+  EXPECT_FALSE(tip.shown());
+  ASSERT_TRUE(pump_until([&] { return tip.shown() && tip.window()->viewable(); }));
+  const tk::Toplevel w = *tip.window();
+  in().update();
+  EXPECT_EQ(w.rootx(), 112);
+  EXPECT_EQ(w.rooty(), 216);
+  EXPECT_EQ(w.cget_str("-bg"), TOKENS.border);
+  EXPECT_TRUE(in().call({"wm", "overrideredirect", w.path()}).to_bool());
+  auto label = w.children().at(0);
+  EXPECT_EQ(label.cget_str("-text"), "Ana Pérez\n3 periods");
+  EXPECT_EQ(label.cget_str("-bg"), TOKENS.surface_alt);
+  EXPECT_EQ(label.cget_str("-font"), ui::theme::font("small").name());
+  EXPECT_EQ(label.x(), 1);  // a one-pixel border of the window's colour
+
+  // The same text elsewhere keeps the tip where it is; another text replaces it after the delay.
+  tip.schedule("Ana Pérez\n3 periods", 500, 500);
+  EXPECT_TRUE(w.exists());
+  tip.schedule("Luis Soto", 500, 500);
+  EXPECT_FALSE(w.exists());
+  EXPECT_TRUE(tip.pending());
+  ASSERT_TRUE(pump_until([&] { return tip.shown(); }));
+  tip.hide();
+  EXPECT_FALSE(tip.shown());
+  EXPECT_EQ(tip.text(), "");
+  // After hide the same text is scheduled anew.
+  tip.schedule("Luis Soto", 10, 10);
+  EXPECT_TRUE(tip.pending());
+  tip.hide();
+}
+
+TEST_F(KitTest, TooltipLeftBeforeItsDelayNeverShows) {
+  tk::Widget label = tk::Widget::create(top, "label", {{"-text", "Locked"}});
+  label.pack();
+  in().update();
+  std::string reason = "";
+  auto tip = attach(label, [&] { return reason; }, QUICK);
+  label.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+  EXPECT_FALSE(tip->pending());  // an empty text: nothing
+  reason = "Open a file first";
+  label.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+  EXPECT_TRUE(tip->pending());
+  label.event_generate("<Leave>");
+  EXPECT_FALSE(tip->pending());
+  in().after(3 * QUICK, [] {});
+  pump_until([] { return false; }, std::chrono::milliseconds(3 * QUICK));
+  EXPECT_FALSE(tip->shown());
+
+  label.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+  ASSERT_TRUE(pump_until([&] { return tip->shown(); }));
+  EXPECT_EQ(tip->window()->children().at(0).cget_str("-text"), "Open a file first");
+  label.event_generate("<Leave>");
+  EXPECT_FALSE(tip->shown());
+}
+
+TEST_F(KitTest, TooltipOfAnOwnerDestroyedMeanwhileShowsNothing) {
+  tk::Widget owner = tk::Widget::create(top, "frame");
+  auto tip = std::make_unique<Tooltip>(owner, QUICK);
+  tip->schedule("Cell", 10, 10);
+  owner.destroy();
+  pump_until([] { return false; }, std::chrono::milliseconds(3 * QUICK));
+  EXPECT_FALSE(tip->shown());
+  tip.reset();  // and going away afterwards is harmless
+}
+
+TEST_F(KitTest, ElidingMeasuresWithTheFont) {
+  const tk::Font font = ui::theme::font("body");
+  const std::string path = "/home/coordinator/Documents/Timetables/2027/Exports";
+  const int width = font.measure("…/2027/Exports");
+  const std::string left = elide_left(path, font, width, "…");
+  EXPECT_EQ(left, "…/2027/Exports");
+  EXPECT_LE(font.measure(left), width);
+  const std::string right = elide_right(path, font, font.measure("/home/coordinator…"), "…");
+  EXPECT_EQ(right, "/home/coordinator…");
+  EXPECT_EQ(elide_right("-displayof", font, 1000, "…"), "-displayof");  // texts are never read as options
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The program's message boxes: `ask` puts a question with a row of buttons and returns the answer
+// key of the button pressed; `inform` shows a message with one button. Callers pass texts already
+// translated and answer keys of their own choosing ("cancel", "discard", "save").
+//
+// The `responder` hook: every dialog of the program keeps such a hook beside its opening function,
+// unset by default. When set, the opening function returns the hook's answer and builds no window.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/dialogs/modal.hpp"
+
+namespace ui::dialogs::message {
+
+// The wrap width of the message, in design pixels.
+inline constexpr int WRAP = 420;
+
+// One button: the answer it gives, its text, and a style keyword of the theme layer ("primary",
+// "secondary", "danger-outline").
+struct Button {
+  std::string answer;
+  std::string label;
+  std::string style;
+};
+
+// (title, message, the answer keys in the order given) -> the answer to return.
+using Responder = std::function<std::optional<std::string>(const std::string& title, const std::string& message,
+                                                           const std::vector<std::string>& answers)>;
+inline Responder responder;
+
+// Asks the question and blocks until it is answered; the key of the button pressed, or nothing when
+// the window was closed by Escape or its close control. The buttons read from left to right in the
+// order given, right-aligned; the one whose answer is `default_answer` takes the focus and Return
+// chooses it.
+std::optional<std::string> ask(const tk::Widget& parent, const std::string& title, const std::string& message,
+                               const std::vector<Button>& buttons,
+                               const std::optional<std::string>& default_answer = std::nullopt);
+
+// Shows the message with one primary button labelled `button` (the caller passes the translation
+// of "dialog.ok"): `ask` with the one answer "ok", which is also the default.
+void inform(const tk::Widget& parent, const std::string& title, const std::string& message, std::string_view button);
+
+// The question window behind `ask`.
+class Question : public Modal {
+ public:
+  Question(const tk::Widget& parent, const std::string& title, const std::string& message,
+           const std::vector<Button>& buttons, const std::optional<std::string>& default_answer);
+  // The answer chosen, nothing until a button is pressed.
+  const std::optional<std::string>& answer() const { return answer_; }
+
+ private:
+  void choose(const std::string& value);
+  std::optional<std::string> answer_;
+};
+
+}  // namespace ui::dialogs::message

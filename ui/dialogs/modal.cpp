@@ -1,0 +1,57 @@
+#include "ui/dialogs/modal.hpp"
+
+#include "platform/monitors.hpp"
+#include "ui/dialogs/placement.hpp"
+#include "ui/theme_layer.hpp"
+#include "ui/window_setup.hpp"
+
+namespace ui::dialogs {
+
+Modal::Modal(const tk::Widget& parent, std::string_view title)
+    : parent_(parent), window_(theme_layer::themed_toplevel(parent)) {
+  window_.set_title(title);
+  window_.set_transient(parent.toplevel());
+  window_.set_resizable(false, false);
+  // Hidden until `show` has placed it: the dialog never flashes at a default position.
+  window_.withdraw();
+  window_setup::apply_dark_title_bar(window_);
+  body_ = theme_layer::themed(window_, "ttk::frame", "", {{"-padding", BODY_PADDING}});
+  body_.pack({.fill = tk::Fill::Both, .expand = true});
+  // On the toplevel itself, so that it fires whichever widget of the dialog has the focus.
+  window_.bind("<Escape>", [this](const tk::Event&) { destroy(); });
+}
+
+void Modal::show() {
+  tk::Interp& interp = window_.interp();
+  interp.update_idletasks();
+  const Box parent{parent_.rootx(), parent_.rooty(), parent_.width(), parent_.height()};
+  const Position at =
+      place_dialog(parent, window_.reqwidth(), window_.reqheight(), platform::monitors(interp.display()));
+  window_.set_geometry(geometry_text(at));
+  window_.deiconify();
+  // Events run while the window comes up; a handler may already have closed it.
+  if (!window_.exists()) return;
+  try {
+    window_.grab_set();
+  } catch (const tk::Error&) {
+    if (!window_.exists()) return;
+    throw;
+  }
+  if (!window_.exists()) return;
+  window_.focus_set();
+  window_.wait_window();
+}
+
+bool input_grabbed(tk::Interp& interp) { return interp.grab_current().has_value(); }
+
+void bind_shortcut(tk::Interp& interp, std::string_view sequence, tk::EventHandler handler) {
+  tk::Interp* in = &interp;
+  interp.bind("all", sequence,
+              tk::EventHandler([in, handler = std::move(handler)](const tk::Event& e) {
+                if (input_grabbed(*in)) return tk::Flow::Continue;
+                return handler(e);
+              }),
+              tk::Bind::Add);
+}
+
+}  // namespace ui::dialogs

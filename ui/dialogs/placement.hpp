@@ -1,0 +1,43 @@
+#pragma once
+// Where a dialog goes: over its parent, kept on the work area of the parent's display.
+#include <string>
+#include <vector>
+
+#include "platform/monitors.hpp"
+
+namespace ui::dialogs {
+
+// A window's place and size on the desktop.
+struct Box {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct Position {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Position&) const = default;
+};
+
+// Horizontally centred over the parent and a third of the way down:
+// x = parent x + floor((parent width - width) / 2), y = parent y + floor((parent height - height) / 3).
+Position centred_over(const Box& parent, int width, int height);
+
+// The work area the parent lies on: the monitor holding the parent's centre, else the one nearest
+// to it (a parent on a strip outside every work area, such as a panel); the list must not be empty.
+platform::Monitor monitor_near(const std::vector<platform::Monitor>& monitors, const Box& parent);
+
+// `position` moved the least so that a window of width × height lies inside `area`; a window
+// larger than the area is aligned with its left or top edge.
+Position clamp_into(Position position, int width, int height, const platform::Monitor& area);
+
+// The dialog's place: centred over the parent, then kept inside the parent's work area, so that it
+// never lands on another display nor runs off the edges of its own.
+Position place_dialog(const Box& parent, int width, int height, const std::vector<platform::Monitor>& monitors);
+
+// The Tk geometry text of a position: "+x+y", negative values written "+-8".
+std::string geometry_text(Position position);
+
+}  // namespace ui::dialogs

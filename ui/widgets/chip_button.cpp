@@ -1,0 +1,75 @@
+#include "ui/widgets/chip_button.hpp"
+
+#include <algorithm>
+
+#include "ui/icons.hpp"
+#include "ui/theme.hpp"
+
+namespace ui::widgets {
+
+using theme::px;
+using theme::TOKENS;
+
+ChipButton::ChipButton(const tk::Widget& parent, std::function<void()> command, const Options& options)
+    : bg_(options.bg.empty() ? TOKENS.surface : options.bg), hover_bg_(TOKENS.hover()), command_(std::move(command)) {
+  const std::string& border = options.border_color.empty() ? TOKENS.border : options.border_color;
+  frame_ = tk::Widget::create(parent, "frame", {{"-bg", bg_},
+                                                {"-bd", 0},
+                                                {"-highlightthickness", 1},
+                                                {"-highlightbackground", border},
+                                                {"-highlightcolor", border},
+                                                {"-padx", px(10)},
+                                                {"-pady", px(6)},
+                                                {"-cursor", "hand2"}});
+  // The frame itself reacts too: on its border and in the spacing around the parts.
+  wire(frame_);
+}
+
+tk::Widget ChipButton::add_icon(std::string_view name, std::string_view color, int size) {
+  tk::Photo image = icons::icon(name, size, color);
+  images_.push_back(image);
+  tk::Widget label = tk::Widget::create(
+      frame_, "label", {{"-image", image.name()}, {"-bg", bg_}, {"-bd", 0}, {"-highlightthickness", 0}, {"-cursor", "hand2"}});
+  return add(label);
+}
+
+tk::Widget ChipButton::add_text(std::string_view text, std::string_view role, std::string_view color) {
+  tk::Widget label = theme::make_label(frame_, {.role = std::string(role), .color = std::string(color), .bg = bg_},
+                                       {{"-text", text}, {"-cursor", "hand2"}});
+  return add(label);
+}
+
+void ChipButton::set_border(std::string_view color) {
+  frame_.configure({{"-highlightbackground", color}, {"-highlightcolor", color}});
+}
+
+tk::Widget ChipButton::add(const tk::Widget& label) {
+  label.pack({.side = tk::Side::Left, .padx = {parts_.empty() ? 0 : px(6), 0}});
+  parts_.push_back(label);
+  wire(label);
+  return label;
+}
+
+void ChipButton::wire(const tk::Widget& widget) {
+  widget.bind("<Enter>", [this](const tk::Event&) { paint(hover_bg_); }, tk::Bind::Add);
+  widget.bind("<Leave>", [this](const tk::Event&) { on_leave(); }, tk::Bind::Add);
+  widget.bind("<Button-1>", [this](const tk::Event&) {
+    if (command_) command_();
+  }, tk::Bind::Add);
+}
+
+void ChipButton::paint(const std::string& color) {
+  frame_.configure("-bg", color);
+  for (const tk::Widget& part : parts_) part.configure("-bg", color);
+}
+
+void ChipButton::on_leave() {
+  // The pointer's position now, not the event's: moving between the chip's own widgets gives a
+  // leave of one and an enter of the other, and the chip stays lit.
+  auto [x, y] = frame_.pointerxy();
+  std::optional<tk::Widget> under = frame_.interp().containing(x, y);
+  if (under && (*under == frame_ || std::find(parts_.begin(), parts_.end(), *under) != parts_.end())) return;
+  paint(bg_);
+}
+
+}  // namespace ui::widgets

@@ -1,0 +1,53 @@
+#pragma once
+// A small clickable chip: a flat frame with a one-pixel border holding a row of parts (icons and
+// texts) added from the left. The whole chip acts as one button: pointing at any part lights it in
+// the hover colour, pressing the left button on any part runs its command. The border colour can
+// be changed at any time to show a state. Pointer only: no keys, no disabled state.
+// Made with tk::make<ChipButton>(...).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/tk/tk.hpp"
+
+namespace ui::widgets {
+
+class ChipButton : public tk::Object {
+ public:
+  struct Options {
+    std::string bg{};            // empty: TOKENS.surface
+    std::string border_color{};  // empty: TOKENS.border
+  };
+  ChipButton(const tk::Widget& parent, std::function<void()> command, const Options& options);
+  explicit ChipButton(const tk::Widget& parent, std::function<void()> command = {})
+      : ChipButton(parent, std::move(command), Options{}) {}
+
+  const tk::Widget& widget() const { return frame_; }
+
+  // Adds an icon (tinted `color`, the icon's default when empty) and returns its label.
+  tk::Widget add_icon(std::string_view name, std::string_view color = {}, int size = 18);
+  // Adds a text in a font role and colour (the label factory's default when empty); returns its label.
+  tk::Widget add_text(std::string_view text = {}, std::string_view role = "body", std::string_view color = {});
+  // Changes the one-pixel border's colour; nothing else.
+  void set_border(std::string_view color);
+
+  const std::vector<tk::Widget>& parts() const { return parts_; }
+  const std::string& bg() const { return bg_; }
+  const std::string& hover_bg() const { return hover_bg_; }
+
+ private:
+  tk::Widget add(const tk::Widget& label);
+  void wire(const tk::Widget& widget);
+  void paint(const std::string& color);
+  void on_leave();
+
+  std::string bg_;
+  std::string hover_bg_;
+  std::function<void()> command_;
+  tk::Widget frame_;
+  std::vector<tk::Widget> parts_;
+  std::vector<tk::Photo> images_;
+};
+
+}  // namespace ui::widgets

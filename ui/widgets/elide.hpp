@@ -1,0 +1,22 @@
+#pragma once
+// Shortening a text to a pixel width behind or before an ellipsis (display-free: the caller gives
+// the measurement, in the GUI a Tk font's).
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ui::widgets {
+
+// The width in pixels of a text drawn in some font.
+using Measure = std::function<int(std::string_view)>;
+
+// Keeps the end of the text: the text itself when it fits in `width`, else `ellipsis` followed by
+// the longest end of the text with which it fits (one code point removed per step; white space at
+// the cut stays). When not even the ellipsis fits, the ellipsis alone.
+std::string elide_left(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
+
+// Keeps the beginning of the text: the longest beginning that fits together with the ellipsis,
+// then trailing white space (Unicode) removed, followed by the ellipsis.
+std::string elide_right(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
+
+}  // namespace ui::widgets

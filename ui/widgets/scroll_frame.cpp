@@ -1,0 +1,122 @@
+#include "ui/widgets/scroll_frame.hpp"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "core/logging.hpp"
+#include "ui/relayout.hpp"
+#include "ui/theme.hpp"
+
+namespace ui::widgets {
+
+namespace {
+
+// The live scroll frames by path (a frame leaves when its object goes).
+std::unordered_map<std::string, ScrollFrame*>& registry() {
+  static std::unordered_map<std::string, ScrollFrame*> frames;
+  return frames;
+}
+
+// Kept on the root window: whether its interpreter's "all" tag carries the wheel handler (bound
+// once, by the first scroll frame, and never removed).
+struct WheelBinding {
+  bool bound = false;
+};
+
+}  // namespace
+
+ScrollFrame::ScrollFrame(const tk::Widget& parent, std::string_view bg) {
+  const std::string color(bg.empty() ? std::string_view(theme::TOKENS.bg) : bg);
+  frame_ = tk::Widget::create(parent, "frame", {{"-bg", color}, {"-bd", 0}, {"-highlightthickness", 0}});
+  canvas_ = tk::Canvas::create(frame_, {{"-bg", color}, {"-bd", 0}, {"-highlightthickness", 0}});
+  bar_ = tk::make<FlatScrollbar>(frame_, "vertical", tk::ArgsCommand{}, color);
+  bar_->attach(canvas_);
+  canvas_.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
+  body_ = tk::Widget::create(canvas_, "frame", {{"-bg", color}, {"-bd", 0}, {"-highlightthickness", 0}});
+  window_ = canvas_.create_window(0, 0, body_, {{"-anchor", "nw"}});
+  body_.bind("<Configure>", [this](const tk::Event&) { layout(); });
+  canvas_.bind("<Configure>", [this](const tk::Event&) { layout(); });
+  tk::Interp& interp = frame_.interp();
+  if (auto& wheel = interp.attribute<WheelBinding>("."); !wheel.bound) {
+    interp.bind_wheel("all", [](const tk::Event& e) {
+      on_wheel(e);
+      return tk::Flow::Continue;
+    }, tk::Bind::Add);
+    wheel.bound = true;
+  }
+  registry()[frame_.path()] = this;
+}
+
+ScrollFrame::~ScrollFrame() {
+  auto it = registry().find(frame_.path());
+  if (it != registry().end() && it->second == this) registry().erase(it);
+}
+
+void ScrollFrame::refresh() {
+  body_.interp().update_idletasks();
+  layout();
+}
+
+bool ScrollFrame::contains(const tk::Widget& widget) const {
+  if (widget.is_null()) return false;
+  const std::string& p = widget.path();
+  const std::string& own = frame_.path();
+  return p == own || (p.size() > own.size() && p.compare(0, own.size(), own) == 0 && p[own.size()] == '.');
+}
+
+void ScrollFrame::scroll_wheel(int delta) {
+  if (!bar_shown_) return;
+  if (const int units = wheel_units(delta)) canvas_.yview_scroll(units, "units");
+}
+
+void ScrollFrame::layout() {
+  const int w = canvas_.width();
+  const int h = canvas_.height();
+  const int req = body_.reqheight();
+  const int tall = std::max(h, req);
+  canvas_.itemconfigure(window_, {{"-width", w}, {"-height", tall}});
+  canvas_.set_scrollregion(0, 0, w, tall);
+  const bool need = req > h;
+  const std::pair<int, int> size{frame_.width(), frame_.height()};
+  const BarFlipGuard::Decision d = guard_.decide(need, bar_shown_, size);
+  if (d.warn) {
+    relayout::tripped().push_back("scroll_frame.bar");
+    core::logging::get("ui.widgets.scroll_frame")
+        ->warn("Layout loop cut: the scrollbar kept appearing and disappearing at ({}, {})", size.first, size.second);
+  }
+  if (!d.change) return;
+  bar_shown_ = need;
+  if (need) {
+    bar_->widget().pack({.side = tk::Side::Right, .fill = tk::Fill::Y, .before = &canvas_});
+  } else {
+    bar_->widget().pack_forget();
+    canvas_.yview_moveto(0);
+  }
+}
+
+void ScrollFrame::on_wheel(const tk::Event& e) {
+  tk::Interp* interp = tk::Interp::instance();
+  if (!interp || registry().empty()) return;
+  std::optional<tk::Widget> under;
+  try {
+    under = interp->containing(e.x_root, e.y_root);
+  } catch (const tk::Error&) {
+    return;
+  }
+  if (!under) return;
+  // The innermost scroll frame that holds the widget decides.
+  ScrollFrame* frame = nullptr;
+  for (std::string path = under->path(); !frame;) {
+    if (auto it = registry().find(path); it != registry().end()) frame = it->second;
+    const auto dot = path.rfind('.');
+    if (dot == 0 || dot == std::string::npos) break;
+    path.resize(dot);
+  }
+  if (!frame) return;
+  const std::string cls = under->winfo_class();
+  if (std::find(SELF_SCROLLING.begin(), SELF_SCROLLING.end(), cls) != SELF_SCROLLING.end()) return;
+  frame->scroll_wheel(e.delta);
+}
+
+}  // namespace ui::widgets

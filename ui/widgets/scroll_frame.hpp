@@ -1,0 +1,63 @@
+#pragma once
+// A frame for content that may be taller than its space: the content goes into `body`, shown in a
+// canvas at the full visible width (never scrolling sideways), with a thin vertical bar at the
+// right edge only while the content is taller than the view.
+//
+// One application-wide wheel handler (bound by the first scroll frame of the interpreter) gives each
+// wheel event to the innermost scroll frame under the pointer, unless the widget under the pointer
+// scrolls itself (texts, trees, lists, drop-down fields). A bar that keeps appearing and
+// disappearing (showing it narrows the content, which shortens it...) is stopped after
+// BarFlipGuard::MAX_FLIPS changes per frame size, with one warning and the entry
+// "scroll_frame.bar" in relayout::tripped().
+//
+// Made with tk::make<ScrollFrame>(parent, ...).
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "ui/tk/tk.hpp"
+#include "ui/widgets/flat_scrollbar.hpp"
+#include "ui/widgets/geometry.hpp"
+
+namespace ui::widgets {
+
+class ScrollFrame : public tk::Object {
+ public:
+  // Tk classes of widgets that handle the wheel themselves.
+  static constexpr std::array<std::string_view, 4> SELF_SCROLLING = {"Text", "Treeview", "Listbox", "TCombobox"};
+
+  // `bg` empty: TOKENS.bg.
+  explicit ScrollFrame(const tk::Widget& parent, std::string_view bg = {});
+  ~ScrollFrame() override;
+
+  const tk::Widget& widget() const { return frame_; }
+  // The content area: callers create their widgets inside it.
+  const tk::Widget& body() const { return body_; }
+  // The viewport (callers may move its view, e.g. to the top after new content).
+  const tk::Canvas& canvas() const { return canvas_; }
+  const FlatScrollbar& bar() const { return *bar_; }
+
+  // Lays out at once after the caller changed the content, without waiting for a size event.
+  void refresh();
+  // New content at the same size gets a new allowance of bar changes.
+  void new_content() { guard_.new_content(); }
+  bool bar_shown() const { return bar_shown_; }
+  // Whether `widget` is this frame or lies inside it.
+  bool contains(const tk::Widget& widget) const;
+  // Scrolls by the wheel's delta (120 per notch; positive toward the start), only while the bar shows.
+  void scroll_wheel(int delta);
+
+ private:
+  void layout();
+  static void on_wheel(const tk::Event& e);
+
+  tk::Widget frame_;
+  tk::Canvas canvas_;
+  std::shared_ptr<FlatScrollbar> bar_;
+  tk::Widget body_;
+  long long window_ = 0;
+  bool bar_shown_ = false;
+  BarFlipGuard guard_;
+};
+
+}  // namespace ui::widgets

@@ -1,0 +1,39 @@
+#include "ui/widgets/section_panel.hpp"
+
+#include "ui/icons.hpp"
+#include "ui/theme.hpp"
+
+namespace ui::widgets {
+
+using theme::px;
+using theme::TOKENS;
+
+SectionPanel::SectionPanel(const tk::Widget& parent, std::string_view icon_name, const Options& options) {
+  const std::string& surface = TOKENS.surface;
+  // The outline is the highlight ring: one pixel at every scale, alike with and without focus.
+  frame_ = tk::Widget::create(parent, "frame", {{"-bg", surface},
+                                                {"-bd", 0},
+                                                {"-highlightthickness", 1},
+                                                {"-highlightbackground", TOKENS.border},
+                                                {"-highlightcolor", TOKENS.border}});
+  header_ = tk::Widget::create(frame_, "frame", {{"-bg", surface}, {"-padx", px(14)}, {"-pady", px(8)}});
+  header_.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  if (!icon_name.empty()) {
+    icon_ = icons::icon(icon_name, ICON_SIZE, options.icon_color.empty() ? TOKENS.primary : options.icon_color);
+    tk::Widget::create(header_, "label", {{"-image", icon_->name()}, {"-bg", surface}, {"-bd", 0}})
+        .pack({.side = tk::Side::Left, .padx = {0, px(10)}});
+  }
+  tk::Widget texts = tk::Widget::create(header_, "frame", {{"-bg", surface}});
+  texts.pack({.side = tk::Side::Left});
+  title_ = theme::make_label(texts, {.role = "h2", .color = {}, .bg = surface});
+  title_.pack({.anchor = "w"});
+  subtitle_ = theme::make_label(texts, {.role = "small", .color = TOKENS.text_muted, .bg = surface});
+  if (options.subtitle) subtitle_.pack({.anchor = "w"});
+  actions_ = tk::Widget::create(header_, "frame", {{"-bg", surface}});
+  actions_.pack({.side = tk::Side::Right});
+  theme::make_line(frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  body_ = tk::Widget::create(frame_, "frame", {{"-bg", surface}});
+  body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+}
+
+}  // namespace ui::widgets

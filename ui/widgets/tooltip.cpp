@@ -1,0 +1,64 @@
+#include "ui/widgets/tooltip.hpp"
+
+#include "ui/theme.hpp"
+
+namespace ui::widgets {
+
+using theme::px;
+using theme::TOKENS;
+
+Tooltip::Tooltip(const tk::Widget& owner, int delay_ms) : owner_(owner), delay_(delay_ms) {}
+
+Tooltip::~Tooltip() {
+  job_.cancel();
+  if (window_) window_->destroy();
+}
+
+void Tooltip::schedule(const std::string& text, int x_root, int y_root) {
+  if (text == text_ && (window_ || job_.pending())) return;
+  hide();
+  text_ = text;
+  job_ = owner_.after(delay_, [this, x_root, y_root] { show(x_root, y_root); });
+}
+
+void Tooltip::hide() {
+  job_.cancel();
+  if (window_) {
+    window_->destroy();
+    window_.reset();
+  }
+  text_.clear();
+}
+
+void Tooltip::show(int x_root, int y_root) {
+  job_ = {};
+  if (!owner_.exists() || text_.empty()) return;
+  tk::Toplevel window = tk::Toplevel::create(owner_, {{"-bg", TOKENS.border}});
+  window.set_overrideredirect(true);
+  window.set_topmost(true);
+  theme::make_label(window, {.role = "small", .color = {}, .bg = TOKENS.surface_alt},
+                    {{"-text", text_}, {"-padx", px(8)}, {"-pady", px(4)}})
+      .pack({.padx = 1, .pady = 1});
+  window.set_geometry("+" + std::to_string(x_root + px(12)) + "+" + std::to_string(y_root + px(16)));
+  window_ = window;
+}
+
+std::shared_ptr<Tooltip> attach(const tk::Widget& widget, std::function<std::string()> text, int delay_ms) {
+  auto tip = std::make_shared<Tooltip>(widget, delay_ms);
+  widget.bind("<Enter>", [tip, text = std::move(text)](const tk::Event& e) {
+    const std::string shown = text();
+    if (!shown.empty()) tip->schedule(shown, e.x_root, e.y_root);
+  }, tk::Bind::Add);
+  widget.bind("<Leave>", [tip](const tk::Event&) { tip->hide(); }, tk::Bind::Add);
+  return tip;
+}
+
+std::string elide_left(std::string_view text, const tk::Font& font, int width, std::string_view ellipsis) {
+  return elide_left(text, [&font](std::string_view s) { return font.measure(s); }, width, ellipsis);
+}
+
+std::string elide_right(std::string_view text, const tk::Font& font, int width, std::string_view ellipsis) {
+  return elide_right(text, [&font](std::string_view s) { return font.measure(s); }, width, ellipsis);
+}
+
+}  // namespace ui::widgets

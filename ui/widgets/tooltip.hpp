@@ -1,0 +1,65 @@
+#pragma once
+// Hover tips and text eliding. A tip is a small borderless window with the tip's text that shows a
+// delay after the pointer came onto a widget, below and right of the pointer, and goes when the
+// pointer leaves. `attach` gives a whole widget a tip whose text is asked for at each entry; owners
+// with one tip per item inside a widget (grid cells, list rows) keep a Tooltip and call `schedule`
+// on every motion and `hide` on leaving: re-scheduling the text already shown or pending changes
+// nothing, so a tip stays put within one item.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/tk/tk.hpp"
+#include "ui/widgets/elide.hpp"
+
+namespace ui::widgets {
+
+inline constexpr int TOOLTIP_DELAY_MS = 450;
+// The short delay for tips that follow the pointer from item to item within one widget.
+inline constexpr int TOOLTIP_QUICK_MS = 150;
+
+class Tooltip {
+ public:
+  explicit Tooltip(const tk::Widget& owner, int delay_ms = TOOLTIP_DELAY_MS);
+  // Cancels a pending show and closes a shown tip.
+  ~Tooltip();
+  Tooltip(const Tooltip&) = delete;
+  Tooltip& operator=(const Tooltip&) = delete;
+
+  // Shows `text` after the delay at the pointer's screen position plus (px(12), px(16)). The same
+  // text while it is pending or shown changes nothing; another text hides the tip and starts the
+  // full delay again. An empty text shows nothing.
+  void schedule(const std::string& text, int x_root, int y_root);
+  // Cancels a pending show, closes a shown tip and forgets the text.
+  void hide();
+
+  // The text shown or pending ("" after hide).
+  const std::string& text() const { return text_; }
+  bool pending() const { return job_.pending(); }
+  bool shown() const { return window_.has_value(); }
+  // The tip window while it is shown.
+  const std::optional<tk::Toplevel>& window() const { return window_; }
+  const tk::Widget& owner() const { return owner_; }
+
+ private:
+  void show(int x_root, int y_root);
+
+  tk::Widget owner_;
+  int delay_;
+  std::optional<tk::Toplevel> window_;
+  tk::Timer job_;
+  std::string text_;
+};
+
+// Gives `widget` a tip: on entering, `text` is asked for and, when not empty, scheduled at the
+// pointer; leaving hides it. The tip lives as long as the widget's bindings.
+std::shared_ptr<Tooltip> attach(const tk::Widget& widget, std::function<std::string()> text,
+                                int delay_ms = TOOLTIP_DELAY_MS);
+
+// Eliding with the widths of a Tk font (see elide.hpp).
+std::string elide_left(std::string_view text, const tk::Font& font, int width, std::string_view ellipsis);
+std::string elide_right(std::string_view text, const tk::Font& font, int width, std::string_view ellipsis);
+
+}  // namespace ui::widgets
