@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/excel_aliases.hpp"
+#include "core/excel_io.hpp"
 #include "core/models.hpp"
 #include "core/ordered_map.hpp"
 
@@ -61,5 +63,24 @@ class Vocabulary {
 
 // The vocabulary without words: every key is named by itself and has no aliases.
 const Vocabulary& key_vocabulary();
+
+// The workbook vocabulary of the language catalogues. Keeps a reference to `aliases`.
+class AliasVocabulary : public Vocabulary {
+ public:
+  explicit AliasVocabulary(const excel_aliases::ExcelAliases& aliases) : aliases_(aliases) {}
+  std::string alias(Table table, std::string_view scope, std::string_view key,
+                    std::string_view language) const override;
+  std::map<std::string, std::string> aliases(Table table, std::string_view scope,
+                                             std::string_view key) const override;
+
+ private:
+  const excel_aliases::AliasTable& table(Table table, std::string_view scope) const;
+  const excel_aliases::ExcelAliases& aliases_;
+};
+
+// What the audit reads of a loaded workbook: its language, the recognised sheets with their
+// titles, headers and rows (each row with its values as read, example flag and the identity of the
+// record it built), the missing data sheets and the rows of the configuration keys.
+Provenance provenance(const excel_io::LoadResult& result);
 
 }  // namespace core::excel_auditor

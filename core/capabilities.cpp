@@ -1,5 +1,7 @@
 #include "core/capabilities.hpp"
 
+#include <algorithm>
+
 #include "core/text.hpp"
 
 namespace core::capabilities {
@@ -14,6 +16,23 @@ Item resolve(std::string_view written, const std::vector<Ref<Subject>>& subjects
   if (found.size() == 1) return Item{std::string(written), found.front()};
   if (found.empty()) return Item{std::string(written), std::nullopt, std::string(UNKNOWN)};
   return Item{std::string(written), std::nullopt, std::string(AMBIGUOUS), std::move(found)};
+}
+
+bool resolve_lists(SchoolData& data) {
+  bool changed = false;
+  for (auto& teacher : data.teachers) {
+    if (teacher->subjects_taught.empty()) continue;
+    std::vector<std::string> resolved;
+    for (const auto& entry : teacher->subjects_taught) {
+      Item item = resolve(entry, data.subjects);
+      std::string id = item.subject_id ? std::move(*item.subject_id) : entry;
+      if (std::find(resolved.begin(), resolved.end(), id) == resolved.end()) resolved.push_back(std::move(id));
+    }
+    if (resolved == teacher->subjects_taught) continue;
+    teacher = modified(teacher, [&](Teacher& t) { t.subjects_taught = std::move(resolved); });
+    changed = true;
+  }
+  return changed;
 }
 
 std::vector<Item> problems(const SchoolData& data, const std::vector<std::string>& written) {

@@ -34,6 +34,12 @@ using CapabilityMap = OrderedMap<std::string, std::set<std::string>>;
 // it ambiguous, none unknown). Names are never compared.
 Item resolve(std::string_view written, const std::vector<Ref<Subject>>& subjects);
 
+// Replaces every teacher whose subjects_taught changes when each entry is resolved (an entry that
+// does not resolve stays as written; repeats after resolving are dropped, the first kept) by a new
+// record in the same place of data.teachers; teachers whose list stays the same keep their record.
+// Returns whether any teacher was replaced.
+bool resolve_lists(SchoolData& data);
+
 // The unresolved entries of `written`, in their order.
 std::vector<Item> problems(const SchoolData& data, const std::vector<std::string>& written);
 

@@ -208,11 +208,13 @@ ExcelAliases ExcelAliases::from_catalogs(const Catalogs& catalogs) {
 }
 
 bool ExcelAliases::is_example_id(std::string_view id) const {
-  const std::string form = normalize(id);
+  const std::u32string form = text::decode(text::casefold(text::strip(id)));
   for (const auto& [language, prefix] : example_prefixes) {
-    const std::string p = normalize(prefix);
-    // An empty form would make every identifier an example and hide every row.
-    if (!p.empty() && form.compare(0, p.size(), p) == 0) return true;
+    const std::u32string marker = text::decode(text::casefold(text::strip(prefix)));
+    if (std::none_of(marker.begin(), marker.end(), [](char32_t c) { return text::is_alnum(c); })) continue;
+    if (form.compare(0, marker.size(), marker) != 0) continue;
+    if (text::is_alnum(marker.back()) && form.size() > marker.size() && text::is_alnum(form[marker.size()])) continue;
+    return true;
   }
   return false;
 }

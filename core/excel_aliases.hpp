@@ -103,8 +103,11 @@ struct ExcelAliases {
   // form would name two keys of one table.
   static ExcelAliases from_catalogs(const Catalogs& catalogs);
 
-  // Whether an identifier (as its text) begins, in normalised form, with the example prefix of any
-  // language. Prefixes whose normalised form is empty count for nothing.
+  // Whether an identifier (as its text) carries the example marker of a language: trimmed, it
+  // begins with that language's example prefix exactly as written, letter case aside. A marker
+  // that ends in a letter or digit must not run on into another one ("EX" marks "EX 1", not
+  // "EXAM"), and a prefix without any letter or digit marks nothing. The forgiving comparison of
+  // names is not used here: an identifier that merely resembles the prefix is real data.
   bool is_example_id(std::string_view id) const;
   // The example prefix of a language, else of "en", else "".
   std::string example_prefix(std::string_view language) const;

@@ -1,6 +1,7 @@
 #pragma once
 // Project workbook input and output: the model values of cells and records, the input hash, the
-// workbook's language and opening a workbook file.
+// workbook's language and opening a workbook file, and reading a project workbook into the school
+// data with the provenance of every sheet, row and cell.
 #include <array>
 #include <exception>
 #include <filesystem>
@@ -11,11 +12,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/errors.hpp"
+#include "core/excel_aliases.hpp"
 #include "core/excel_schema.hpp"
 #include "core/models.hpp"
+#include "core/ordered_map.hpp"
+#include "core/workbook_fixes.hpp"
 #include "core/xlsx/workbook.hpp"
 
 namespace core::excel_io {
@@ -111,5 +116,168 @@ std::unique_ptr<xlsx::Workbook> open_workbook(const std::filesystem::path& path)
 // part of and other ties going to the smallest code; "en" when nothing decides.
 std::pair<std::string, bool> detect_language(const std::map<std::string, std::set<std::string>>& languages_by_sheet,
                                              std::string_view stored, const std::vector<std::string>& supported);
+
+// ---- provenance of a loaded workbook -----------------------------------------------------------
+// Where every sheet, header, row, cell and configuration key of a loaded workbook was found, and
+// what could not be used. The readers fill these records during one load; nothing changes them
+// afterwards, and a new load makes new ones.
+
+// Problem codes of the reader, besides the codes of interpreting a value (excel_values::TYPE,
+// ENUM, RANGE).
+inline constexpr std::string_view REQUIRED = "required";  // a required cell or key is empty or missing
+inline constexpr std::string_view FORMULA = "formula";    // a formula without a stored result
+
+// The record built from a row of a table sheet: the very object the school data holds, or none.
+using RowEntity = std::variant<std::monostate, Ref<Period>, Ref<Teacher>, Ref<Subject>, Ref<Room>, Ref<Section>,
+                               Ref<Lesson>, Ref<Availability>>;
+// The address of the record (its identity), or null.
+const void* entity_address(const RowEntity& entity);
+
+// One row of a table sheet as found.
+struct RowSource {
+  std::int64_t number = 0;                           // 1-based workbook row (data rows start at 2)
+  OrderedMap<std::string, xlsx::Value> raw{};        // recognised column -> the cell's stored value
+  OrderedMap<std::string, FieldValue> values{};      // every schema column -> its value as read
+  OrderedMap<std::string, std::string> problems{};   // column -> problem code, for unusable cells
+  bool is_example = false;                           // a template example row: never a record
+  RowEntity entity{};                                // the record built from the row, if any
+
+  // Records are compared by value, not by identity.
+  bool operator==(const RowSource& other) const;
+};
+
+// One recognised data sheet as found (the configuration sheet included).
+struct SheetSource {
+  std::string key;                                  // the sheet key
+  std::string title;                                // the title as written
+  std::set<std::string> languages{};                // languages in which the title names this sheet
+  OrderedMap<std::string, std::int64_t> columns{};  // column key -> 1-based column of its header
+  OrderedMap<std::string, std::string> headers{};   // column key -> the header text, trimmed
+  std::vector<std::string> unknown_headers{};       // unrecognised or repeated headers, in column order
+  std::vector<RowSource> rows{};                    // every row read, example rows included
+  std::int64_t last_row = 1;                        // the last row with content, as the readers set it
+  std::int64_t last_column = 0;                     // the sheet's last used column
+
+  // The rows that are not example rows, in order.
+  std::vector<const RowSource*> data_rows() const;
+  // The row whose record is this very object (by identity), or null.
+  const RowSource* row_of(const void* record) const;
+  bool operator==(const SheetSource&) const = default;
+};
+
+// The configuration sheet as found; every map is keyed by configuration key.
+struct ConfigSource {
+  OrderedMap<std::string, std::int64_t> rows{};      // the row that gives the key (first one wins)
+  OrderedMap<std::string, xlsx::Value> raw{};        // the value cell of that row, as stored
+  OrderedMap<std::string, FieldValue> values{};      // every key of CONFIG_KEYS -> its value as read
+  OrderedMap<std::string, std::string> problems{};   // required keys without a usable value
+  OrderedMap<std::string, std::string> ignored{};    // optional keys whose value was set aside
+  bool operator==(const ConfigSource&) const = default;
+};
+
+// The provenance of one loaded workbook.
+struct WorkbookSource {
+  std::filesystem::path path;
+  std::string language;                             // the workbook's language, decided on load
+  std::string stored_language{};                    // the meta sheet's language, "" when none
+  OrderedMap<std::string, SheetSource> sheets{};    // recognised data sheets, in DATA_SHEETS order
+  std::vector<std::string> missing_sheets{};        // DATA_SHEETS keys not found, in that order
+  ConfigSource config{};
+  bool mixed_languages = false;                     // no language names every recognised data sheet
+  bool has_meta = false;                            // the hidden meta sheet exists
+  bool has_grid = false;                            // the hidden solved-grid sheet exists
+  OrderedMap<std::string, xlsx::Value> meta_raw{};  // the meta sheet's rows as found
+  std::string current_hash{};                       // the input hash of the data as read
+  bool legacy_hash_accepted = false;                // the stored hash was of the older form and matched
+  bool logo_damaged = false;                        // a stored logo could not be read back
+  bool operator==(const WorkbookSource&) const = default;
+};
+
+// A loaded project workbook: the school, where it came from and the open workbook it was read
+// from. The one open workbook serves as both the values copy (each formula's stored result) and
+// the formulas copy (each formula's text), with every edit of the read applied once.
+struct LoadResult {
+  SchoolData data;
+  WorkbookSource source;
+  std::unique_ptr<xlsx::Workbook> book{};  // none once reinterpret has taken it over
+
+  // Data and provenance; the workbook held plays no part.
+  bool operator==(const LoadResult& other) const { return data == other.data && source == other.source; }
+};
+
+// ---- loading -----------------------------------------------------------------------------------
+
+// Reads a project workbook file into the school data with its provenance. `edits` are applied to
+// the workbook in memory first, in order (the file is never written); without `aliases` the
+// shared vocabulary is used. Throws WorkbookError when the file cannot be opened; a workbook's
+// content never makes it fail (problems are recorded in the provenance instead).
+LoadResult load_workbook(const std::filesystem::path& path, const excel_aliases::ExcelAliases* aliases = nullptr,
+                         const std::vector<workbook_fixes::RawEdit>& edits = {});
+
+// Reads the workbook that `result` holds again after applying further `edits` to it, without
+// opening the file. The workbook moves into the new result; `result` keeps its data and
+// provenance but no longer holds it, also when reading fails. Throws std::invalid_argument
+// ("this result does not hold its workbooks") when `result` holds none.
+LoadResult reinterpret(LoadResult& result, const excel_aliases::ExcelAliases& aliases,
+                       const std::vector<workbook_fixes::RawEdit>& edits = {});
+
+// Whether a loaded workbook is a timetable project: it has the hidden meta sheet, or a recognised
+// data sheet carries its identifying columns (its id column; the availability sheet every required
+// column; the configuration sheet both its key and its value column).
+bool is_timetable(const LoadResult& result);
+
+// The language of a workbook in its present state, decided as on loading.
+std::string workbook_language(xlsx::Workbook& workbook, const excel_aliases::ExcelAliases& aliases);
+
+// ---- the sheet readers (used by load_workbook; separately for tests and tools) --------------------
+
+// The header row (row 1) of a data sheet: each recognised header's column, the leftmost of a
+// repeated one winning; the others in unknown_headers. Sets last_row and last_column to the
+// sheet's extent.
+SheetSource read_headers(xlsx::Sheet& sheet, std::string_view key, std::string_view title,
+                         std::set<std::string> languages, const excel_aliases::ExcelAliases& aliases);
+
+// The rows of a table sheet below the header into `source.rows` (blank rows skipped), each cell
+// read by its column's type with its problem; sets `source.last_row` to the last row kept (1 when
+// none). A formula cell without a stored result reads as absent with the problem "formula".
+void read_table(xlsx::Sheet& sheet, const excel_schema::SheetSpec& spec, SheetSource& source,
+                const excel_aliases::ExcelAliases& aliases);
+
+// The record of one row (not an example row), or none when a required column (other than a
+// period's label) has a problem or no value. Settles the row's values first: an out-of-range value
+// of an optional column is dropped, an absent value takes the column's default.
+RowEntity build_entity(const excel_schema::SheetSpec& spec, RowSource& row);
+
+// The configuration sheet: the first row of each recognised key, its value read by the key's kind;
+// required keys without a usable value in `problems`, optional keys whose value was unusable in
+// `ignored`. Sets `source.last_row` to the last row with any key (1 when none); without a key
+// column nothing is read and nothing is reported.
+std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSource& source,
+                                                  const excel_aliases::ExcelAliases& aliases);
+
+// A configuration value in the form of ConfigSource::values (absent allowed) as the SchoolConfig
+// field of its key holds it, and back: the field's value in that form (the empty text and an empty
+// list as absent; an integer key keeps 0 apart from absent).
+FieldValue config_to_model(const excel_schema::ConfigKeySpec& spec, const FieldValue& value);
+FieldValue config_value(const SchoolConfig& config, const excel_schema::ConfigKeySpec& spec);
+
+// The hidden meta sheet: the meta (defaults for what is missing or unusable), the key/value rows
+// as found (a repeated key takes the later value and keeps its first place), and whether the sheet
+// exists.
+struct MetaRead {
+  ProjectMeta meta;
+  OrderedMap<std::string, xlsx::Value> raw;
+  bool exists = false;
+};
+MetaRead read_meta(xlsx::Workbook& workbook);
+
+// The hidden solved-grid sheet: the stored placements in row order, and whether the sheet exists.
+// A day is read by its day key ("mon" to "sun") as stored, or by a day name of any language; a row
+// without block id or with an unknown day is skipped.
+struct GridRead {
+  std::vector<Ref<Placement>> placements;
+  bool exists = false;
+};
+GridRead read_grid(xlsx::Workbook& workbook, const excel_aliases::ExcelAliases& aliases);
 
 }  // namespace core::excel_io

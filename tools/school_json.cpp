@@ -1,8 +1,13 @@
 #include "tools/school_json.hpp"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "core/excel_io.hpp"
+#include "core/text.hpp"
 
 namespace dev {
 namespace {
@@ -93,6 +98,19 @@ core::SchoolData school_from_json(const json& doc) {
     }
   }
   return data;
+}
+
+bool is_workbook_path(const std::string& path) {
+  return core::text::casefold(core::excel_io::file_suffix(path)) == ".xlsx";
+}
+
+core::SchoolData school_from_file(const std::string& path) {
+  if (is_workbook_path(path)) return core::excel_io::load_workbook(path).data;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return school_from_json(json::parse(text.str()));
 }
 
 }  // namespace dev

@@ -6,6 +6,8 @@
 //    "meta": {"soft_weights": {"soft_01": 85, ...}, "global_max_gaps_day": 1, ...}}
 // Records are objects keyed by field name (the model's names); enumeration members are their value
 // texts, dates "YYYY-MM-DD". Every member is optional except a record's required fields.
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "core/models.hpp"
@@ -14,5 +16,12 @@ namespace dev {
 
 // Throws std::invalid_argument naming the record and field for anything that does not fit.
 core::SchoolData school_from_json(const nlohmann::json& doc);
+
+// Whether a path names a workbook file (its name ends in ".xlsx", letter case aside).
+bool is_workbook_path(const std::string& path);
+
+// A school from a file: a project workbook read by the workbook loader (its WorkbookError passes
+// through), or else a JSON document as above.
+core::SchoolData school_from_file(const std::string& path);
 
 }  // namespace dev

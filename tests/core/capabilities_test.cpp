@@ -59,6 +59,24 @@ TEST(Capabilities, ResolvesIdentifiersBeforeAbbreviationsIgnoringCaseAndBlanks) 
   EXPECT_EQ(found[2].written, "zzz");
 }
 
+TEST(Capabilities, ResolveListsReplacesOnlyTeachersWhoseListChanges) {
+  SchoolData data;
+  data.subjects = {subject("MAT", "MA"), subject("FIS1", "FIS"), subject("FIS2", "FIS")};
+  const Ref<Teacher> as_written = teacher("T1", {"MAT", "zzz"});
+  const Ref<Teacher> none = teacher("T2");
+  const Ref<Teacher> abbreviations = teacher("T3", {" ma", "fis", "MAT", "zzz", "Mat"});
+  data.teachers = {as_written, none, abbreviations};
+
+  EXPECT_TRUE(cap::resolve_lists(data));
+  EXPECT_EQ(data.teachers[0], as_written);  // nothing to resolve: the very same record
+  EXPECT_EQ(data.teachers[1], none);
+  EXPECT_NE(data.teachers[2], abbreviations);
+  // Resolved to ids, unresolved and ambiguous entries as written, repeats after resolving dropped.
+  EXPECT_EQ(data.teachers[2]->subjects_taught, (std::vector<std::string>{"MAT", "fis", "zzz"}));
+  EXPECT_EQ(abbreviations->subjects_taught.size(), 5u);  // the old record is left as it was
+  EXPECT_FALSE(cap::resolve_lists(data));
+}
+
 TEST(Capabilities, EffectiveJoinsDeclaredAndTaughtSubjects) {
   SchoolData data;
   data.subjects = {subject("MAT", "MA"), subject("BIO", "BI"), subject("EF", "EF"), subject("ART", "AR")};

@@ -119,8 +119,14 @@ TEST(ExcelAliases, CatalogsBuildTheTablesInEveryLanguage) {
 
   EXPECT_EQ(a.example_prefix("en"), "EX-");
   EXPECT_EQ(a.example_prefix("es"), "EX-");
-  for (const char* id : {"ex_1", "Ex 1", "EXAM", "ex-T1"}) EXPECT_TRUE(a.is_example_id(id)) << id;
-  for (const char* id : {"T1", "E-X1", ""}) EXPECT_FALSE(a.is_example_id(id)) << id;
+  // Only the marker as written, letter case aside, makes an example; an id that merely shares its
+  // letters is real data.
+  for (const char* id : {"EX-T1", " ex-T1", "Ex-1", "EX-"}) EXPECT_TRUE(a.is_example_id(id)) << id;
+  for (const char* id : {"EXAM", "ex_1", "Ex 1", "EX T1", "T1", "E-X1", ""}) EXPECT_FALSE(a.is_example_id(id)) << id;
+  // A marker ending in a letter must not run on into another letter or digit.
+  const ExcelAliases bare = ExcelAliases::from_catalogs({{"en", Json::parse(R"({"excel": {"example_prefix": "Ex"}})")}});
+  for (const char* id : {"EX 1", "ex-P1", "Ex"}) EXPECT_TRUE(bare.is_example_id(id)) << id;
+  for (const char* id : {"EXAM", "Ex1", "Exterior"}) EXPECT_FALSE(bare.is_example_id(id)) << id;
 }
 
 TEST(ExcelAliases, CollisionsNameTheEarlierKeyFirst) {
@@ -163,10 +169,11 @@ TEST(ExcelAliases, WithoutCatalogsOnlyTheFixedWordsResolve) {
   EXPECT_EQ(a.sheets.alias("config", "en"), "config");
   EXPECT_EQ(a.example_prefix("en"), "");
   EXPECT_FALSE(a.is_example_id("anything"));
-  // A prefix with nothing but separators would make every row an example; it counts for nothing.
+  // A prefix with nothing but separators is no marker; it counts for nothing.
   const ExcelAliases dashes = ExcelAliases::from_catalogs({{"en", Json::parse(R"({"excel": {"example_prefix": "--"}})")}});
   EXPECT_EQ(dashes.example_prefix("en"), "--");
   EXPECT_FALSE(dashes.is_example_id("T1"));
+  EXPECT_FALSE(dashes.is_example_id("--T1"));
 }
 
 TEST(ExcelAliases, ReadsOnlyUsableCatalogueFiles) {

@@ -1,5 +1,8 @@
-// pelantro-dev audit --sample NAME | --json FILE [--lang L]: audits a school and prints its findings,
-// counts, health and whether the solver is blocked.
+// pelantro-dev audit WB | --sample NAME | --json FILE [--lang L]: audits a school and prints its
+// findings, counts, health and whether the solver is blocked.
+//
+// WB is a project workbook, read by the workbook loader; its findings name sheets and columns
+// through the workbook vocabulary and are rendered in the workbook's language.
 //
 // --json FILE ("-" reads standard input) gives the school as the rows of a workbook: "config"
 // (configuration values by key; the school-wide limits go to the project meta as on reading) and,
@@ -9,8 +12,8 @@
 // value) stays a row of its sheet without a record. Sheets the document leaves out count as missing
 // from the workbook. --sample NAME writes a sample school into that form first.
 //
-// --lang is the workbook's language (default "en"), in which the messages are rendered too.
-// Auditing a workbook file waits for the workbook loader.
+// --lang is the language of the JSON or sample school (default "en"), in which the messages are
+// rendered too.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -19,7 +22,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/audit_source.hpp"
 #include "core/audit_types.hpp"
+#include "core/excel_aliases.hpp"
+#include "core/excel_io.hpp"
 #include "core/excel_auditor.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
@@ -269,15 +275,35 @@ Json finding_json(const at::AuditIssue& issue, const std::string& language) {
   return out;
 }
 
+Json report_json(const at::AuditReport& report, const std::string& language) {
+  Json out;
+  Json findings = Json::array();
+  for (const auto& issue : report.issues) findings.push_back(finding_json(issue, language));
+  out["findings"] = findings;
+  out["counts"] = {{"errors", report.errors()}, {"warnings", report.warnings()}, {"infos", report.infos()}};
+  out["health"] = report.health();
+  out["blocked"] = report.solver_blocked();
+  return out;
+}
+
 int run(const dev::Args& args) {
   dev::Options opts(args);
-  const std::string language = opts.get("lang").value_or("en");
   const auto name = opts.get("sample");
   const auto file = opts.get("json");
-  if (!opts.positional().empty())
-    throw dev::UsageError("auditing a workbook file waits for the workbook loader; give --sample NAME or --json FILE");
-  if (name.has_value() == file.has_value()) throw dev::UsageError("give either --sample NAME or --json FILE");
+  const std::size_t forms = opts.positional().size() + (name ? 1 : 0) + (file ? 1 : 0);
+  if (forms != 1 || opts.positional().size() > 1)
+    throw dev::UsageError("give one workbook file, --sample NAME or --json FILE");
 
+  if (!opts.positional().empty()) {
+    if (opts.get("lang")) throw dev::UsageError("a workbook has its own language; --lang is for --sample and --json");
+    const core::excel_io::LoadResult result = core::excel_io::load_workbook(opts.arg(0, "workbook"));
+    const ea::Provenance source = ea::provenance(result);
+    const ea::AliasVocabulary vocabulary(core::excel_aliases::load_aliases());
+    dev::print_json(report_json(ea::audit(&result.data, source, &vocabulary), source.language));
+    return 0;
+  }
+
+  const std::string language = opts.get("lang").value_or("en");
   Json doc = name ? document_of(sample(*name, language)) : read_document(*file);
   Loaded loaded = read_school(doc);
   loaded.source.language = language;
@@ -285,17 +311,10 @@ int run(const dev::Args& args) {
     loaded.source.language = doc["language"].get<std::string>();
 
   const at::AuditReport report = ea::audit(&loaded.data, loaded.source);
-  Json out;
-  Json findings = Json::array();
-  for (const auto& issue : report.issues) findings.push_back(finding_json(issue, loaded.source.language));
-  out["findings"] = findings;
-  out["counts"] = {{"errors", report.errors()}, {"warnings", report.warnings()}, {"infos", report.infos()}};
-  out["health"] = report.health();
-  out["blocked"] = report.solver_blocked();
-  dev::print_json(out);
+  dev::print_json(report_json(report, loaded.source.language));
   return 0;
 }
 
-dev::Registrar reg{"audit", "audit --sample NAME | --json FILE [--lang L]", &run};
+dev::Registrar reg{"audit", "audit WB | --sample NAME | --json FILE [--lang L]", &run};
 
 }  // namespace

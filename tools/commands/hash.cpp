@@ -1,8 +1,10 @@
-// pelantro-dev hash --json FILE: the input hashes of a school given as JSON rows ("-" reads standard
-// input). The document holds "config" (configuration fields by key) and, per table sheet, a list of
+// pelantro-dev hash WB | --json FILE: the input hashes of a project workbook as the loader reads it,
+// or of a school given as JSON rows ("-" reads standard input). The document holds "config" (configuration fields by key) and, per table sheet, a list of
 // rows, each an object from column key to the cell's value in model form, as reading the workbook
 // gives it (absent or null for an empty cell). Prints {"input_hash": ..., "legacy_input_hash": ...};
-// --text adds the two texts that are digested.
+// for a workbook also the hash its meta sheet stores ("stored_input_hash", after an older form that
+// matched was replaced by the current one) and whether it matches. --text adds the two texts that
+// are digested.
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -84,26 +86,37 @@ core::SchoolData read_school(const Json& doc) {
 int run(const dev::Args& args) {
   dev::Options opts(args, {"text"});
   const auto file = opts.get("json");
-  if (!file || !opts.positional().empty())
-    throw dev::UsageError("give the school as --json FILE (hashing a workbook file needs the workbook loader)");
-  std::string text;
-  if (*file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-  } else {
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) throw dev::UsageError("cannot read " + *file);
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw dev::UsageError(std::string("not JSON: ") + e.what());
-  }
-  const core::SchoolData data = read_school(doc);
+  if (file.has_value() == (opts.positional().size() == 1) || opts.positional().size() > 1)
+    throw dev::UsageError("give one workbook file or --json FILE");
   Json out;
-  out["input_hash"] = io::compute_input_hash(data);
+  core::SchoolData data;
+  if (file) {
+    std::string text;
+    if (*file == "-") {
+      text.assign(std::istreambuf_iterator<char>(std::cin), {});
+    } else {
+      std::ifstream in(*file, std::ios::binary);
+      if (!in) throw dev::UsageError("cannot read " + *file);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    Json doc;
+    try {
+      doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+      throw dev::UsageError(std::string("not JSON: ") + e.what());
+    }
+    data = read_school(doc);
+    out["input_hash"] = io::compute_input_hash(data);
+  } else {
+    const io::LoadResult result = io::load_workbook(opts.arg(0, "workbook"));
+    data = result.data;
+    out["input_hash"] = result.source.current_hash;
+  }
   out["legacy_input_hash"] = io::legacy_input_hash(data);
+  if (!file) {
+    out["stored_input_hash"] = data.meta.input_hash;
+    out["matches"] = data.meta.input_hash == out["input_hash"].get<std::string>();
+  }
   if (opts.flag("text")) {
     out["input_hash_text"] = io::input_hash_text(data);
     out["legacy_input_hash_text"] = io::legacy_input_hash_text(data);
@@ -112,6 +125,6 @@ int run(const dev::Args& args) {
   return 0;
 }
 
-dev::Registrar reg{"hash", "hash --json FILE [--text]", &run};
+dev::Registrar reg{"hash", "hash (WB | --json FILE) [--text]", &run};
 
 }  // namespace

@@ -1,8 +1,6 @@
-// pelantro-dev problem SCHOOL.json: compiles a school (in the JSON form of tools/school_json.hpp)
-// and prints a summary of the problem: the slot grid, the blocks in order with their legal starts,
+// pelantro-dev problem (WB | SCHOOL.json): compiles a school (a project workbook, or the JSON form
+// of tools/school_json.hpp) and prints a summary of the problem: the slot grid, the blocks in order with their legal starts,
 // the skipped block ids and the pins.
-#include <fstream>
-#include <sstream>
 
 #include "core/problem.hpp"
 #include "tools/dev.hpp"
@@ -21,12 +19,7 @@ std::string mask_text(const core::SlotMask& m) {
 
 int run(const dev::Args& args) {
   dev::Options opts(args);
-  const std::string& path = opts.arg(0, "SCHOOL.json");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  const core::SchoolData data = dev::school_from_json(nlohmann::json::parse(text.str()));
+  const core::SchoolData data = dev::school_from_file(opts.arg(0, "WB or SCHOOL.json"));
   const pr::ProblemRef problem = pr::build_problem(data);
   const pr::Problem& p = *problem;
 
@@ -75,6 +68,6 @@ int run(const dev::Args& args) {
   return 0;
 }
 
-dev::Registrar reg{"problem", "problem SCHOOL.json", &run};
+dev::Registrar reg{"problem", "problem (WB | SCHOOL.json)", &run};
 
 }  // namespace

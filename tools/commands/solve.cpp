@@ -1,12 +1,11 @@
-// pelantro-dev solve (SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S]
+// pelantro-dev solve (WB | SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S]
 //                    [--phases construct,repair,optimize]
-// Solves a school given as JSON (tools/school_json.hpp) or a sample school and prints the result:
+// Solves a school given as a project workbook, as JSON (tools/school_json.hpp) or a sample school
+// and prints the result:
 // totals, unplaced blocks with their causes, quality, objective, hard violations, placements and
 // the log lines. Everything that depends on the clock (phase seconds, elapsed time, the seconds
 // of the closing log line, the number of progress events) is under "timing", so the rest of the
-// output is the same for the same school, options and seed. Reading a workbook (.xlsx) needs the
-// workbook loader, which is not part of this build yet.
-#include <fstream>
+// output is the same for the same school, options and seed.
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,15 +33,7 @@ core::SchoolData load(const dev::Options& opts) {
     if (*sample == "s7") return sd::s7();
     throw dev::UsageError("unknown sample " + *sample + " (s1, s2, s3, s4, s6, s7)");
   }
-  const std::string& path = opts.arg(0, "SCHOOL.json");
-  if (path.size() >= 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0)
-    throw dev::UsageError("solving a workbook needs the workbook loader, which this build does not have yet; "
-                          "give the school as JSON or use --sample NAME");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return dev::school_from_json(nlohmann::json::parse(text.str()));
+  return dev::school_from_file(opts.arg(0, "WB or SCHOOL.json"));
 }
 
 std::set<sv::Phase> phases_of(const std::string& text) {
@@ -161,7 +152,7 @@ int run(const dev::Args& args) {
 }
 
 dev::Registrar reg{"solve",
-                   "solve (SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S] "
+                   "solve (WB | SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S] "
                    "[--phases construct,repair,optimize]",
                    &run};
 

@@ -1,0 +1,40 @@
+#include "core/audit_source.hpp"
+
+namespace core::excel_auditor {
+
+const excel_aliases::AliasTable& AliasVocabulary::table(Table table, std::string_view scope) const {
+  switch (table) {
+    case Table::SHEETS: return aliases_.sheets;
+    case Table::COLUMNS: return aliases_.column_table(scope);
+    case Table::CONFIG_KEYS: return aliases_.config_keys;
+    case Table::ENUM: return aliases_.enum_table(scope);
+  }
+  throw std::out_of_range("no such vocabulary table");
+}
+
+std::string AliasVocabulary::alias(Table t, std::string_view scope, std::string_view key,
+                                   std::string_view language) const {
+  return table(t, scope).alias(key, language);
+}
+
+std::map<std::string, std::string> AliasVocabulary::aliases(Table t, std::string_view scope,
+                                                            std::string_view key) const {
+  return table(t, scope).aliases(key);
+}
+
+Provenance provenance(const excel_io::LoadResult& result) {
+  const excel_io::WorkbookSource& source = result.source;
+  Provenance out;
+  out.language = source.language;
+  for (const auto& [key, sheet] : source.sheets) {
+    SourceSheet found{sheet.title, sheet.headers};
+    for (const excel_io::RowSource& row : sheet.rows)
+      found.rows.push_back(SourceRow{row.number, row.values, row.is_example, excel_io::entity_address(row.entity)});
+    out.sheets.insert(key, std::move(found));
+  }
+  out.missing_sheets = source.missing_sheets;
+  out.config_rows = source.config.rows;
+  return out;
+}
+
+}  // namespace core::excel_auditor

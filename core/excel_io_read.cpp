@@ -1,0 +1,587 @@
+// Reading a project workbook: the sheet readers and the driver that runs them (declared in
+// core/excel_io.hpp).
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/assets.hpp"
+#include "core/capabilities.hpp"
+#include "core/excel_io.hpp"
+#include "core/excel_values.hpp"
+#include "core/logging.hpp"
+#include "core/text.hpp"
+#include "core/xlsx/errors.hpp"
+
+namespace core::excel_io {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace schema = excel_schema;
+namespace values = excel_values;
+using excel_aliases::ExcelAliases;
+using schema::ColumnSpec;
+using schema::SheetSpec;
+
+bool absent(const FieldValue& value) { return std::holds_alternative<std::monostate>(value); }
+
+// What a record field gets for an empty cell, where that is not "absent".
+FieldValue column_default(std::string_view sheet, std::string_view column) {
+  if (sheet == "rooms" && column == "simultaneous_groups") return std::int64_t{1};
+  if (sheet == "lessons" && column == "teacher_id") return std::string();
+  return {};
+}
+
+// The cells of one row, looked up by column.
+class RowCells {
+ public:
+  explicit RowCells(std::vector<xlsx::Cell> cells) : cells_(std::move(cells)) {}
+  const xlsx::Cell* at(std::int64_t column) const {
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), column,
+                                     [](const xlsx::Cell& c, std::int64_t col) { return c.column < col; });
+    return it != cells_.end() && it->column == column ? &*it : nullptr;
+  }
+
+ private:
+  std::vector<xlsx::Cell> cells_;
+};
+
+template <class R>
+RowEntity make_entity(const SheetSpec& spec, const RowSource& row) {
+  R record{};
+  for (const ColumnSpec& column : spec.columns) {
+    const FieldValue* value = row.values.find(std::string(column.key));
+    if (!set_field(record, column.attribute(), to_model(column, value ? *value : FieldValue{})))
+      throw std::logic_error("the schema names a field the record lacks: " + std::string(column.attribute()));
+  }
+  return make_ref(std::move(record));
+}
+
+void append(SchoolData& data, const RowEntity& entity) {
+  std::visit(
+      [&](const auto& ref) {
+        using T = std::decay_t<decltype(ref)>;
+        if constexpr (std::is_same_v<T, Ref<Period>>) data.periods.push_back(ref);
+        else if constexpr (std::is_same_v<T, Ref<Teacher>>) data.teachers.push_back(ref);
+        else if constexpr (std::is_same_v<T, Ref<Subject>>) data.subjects.push_back(ref);
+        else if constexpr (std::is_same_v<T, Ref<Room>>) data.rooms.push_back(ref);
+        else if constexpr (std::is_same_v<T, Ref<Section>>) data.sections.push_back(ref);
+        else if constexpr (std::is_same_v<T, Ref<Lesson>>) data.lessons.push_back(ref);
+        else if constexpr (std::is_same_v<T, Ref<Availability>>) data.availability.push_back(ref);
+      },
+      entity);
+}
+
+// Per-sheet adjustments after every cell of a row is read.
+void adjust_row(std::string_view sheet, RowSource& row, const ExcelAliases& aliases) {
+  if (sheet == "periods") {
+    // A break needs no label.
+    const auto* is_break = std::get_if<bool>(row.values.find("is_break"));
+    const std::string* label_problem = row.problems.find("label");
+    if (is_break && *is_break && label_problem && *label_problem == REQUIRED) row.problems.erase("label");
+    return;
+  }
+  if (sheet != "availability") return;
+  const auto* type = std::get_if<std::string>(row.values.find("entity_type"));
+  if (!type) return;
+  FieldValue& id = row.values["entity_id"];
+  if (*type == "level" && !absent(id)) {
+    // A level may be named in any language; it is kept by its key.
+    if (const auto* text = std::get_if<std::string>(&id))
+      if (const auto hit = aliases.enum_table("level").resolve(*text)) id = hit->key;
+  } else if (*type == "school") {
+    // The whole school needs no entity id: whatever the cell holds, it stands for every one.
+    const std::string* problem = row.problems.find("entity_id");
+    if (absent(id) && problem && *problem == REQUIRED) row.problems.erase("entity_id");
+    id = std::string(WILDCARD);
+  }
+}
+
+// The data sheets the workbook's titles name, in tab order, the first title of each key winning:
+// key -> (title, languages). The readme may be among them.
+struct Recognised {
+  std::string title;
+  std::set<std::string> languages;
+};
+
+OrderedMap<std::string, Recognised> recognise_sheets(const xlsx::Workbook& workbook, const ExcelAliases& aliases) {
+  OrderedMap<std::string, Recognised> out;
+  for (const std::string& title : workbook.sheet_titles())
+    if (auto hit = aliases.sheets.resolve(title)) out.insert(hit->key, Recognised{title, std::move(hit->languages)});
+  return out;
+}
+
+std::map<std::string, std::set<std::string>> data_sheet_languages(const OrderedMap<std::string, Recognised>& sheets) {
+  std::map<std::string, std::set<std::string>> out;
+  for (const auto& [key, found] : sheets)
+    if (std::find(schema::DATA_SHEETS.begin(), schema::DATA_SHEETS.end(), key) != schema::DATA_SHEETS.end())
+      out[key] = found.languages;
+  return out;
+}
+
+// A decimal number written as text with a point ("87.5", "-1e3"); none for anything else,
+// infinities and NaN included.
+std::optional<double> decimal_text(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// The stored day key as the solved grid holds it ("mon" to "sun", letter case aside).
+std::optional<std::string> day_key(std::string_view text) {
+  const std::string folded = text::casefold(text);
+  for (const std::string_view day : DAYS)
+    if (folded == day) return std::string(day);
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---- records -------------------------------------------------------------------------------------
+
+const void* entity_address(const RowEntity& entity) {
+  return std::visit(
+      [](const auto& ref) -> const void* {
+        if constexpr (std::is_same_v<std::decay_t<decltype(ref)>, std::monostate>) return nullptr;
+        else return ref.get();
+      },
+      entity);
+}
+
+bool RowSource::operator==(const RowSource& other) const {
+  if (number != other.number || raw != other.raw || values != other.values || problems != other.problems ||
+      is_example != other.is_example || entity.index() != other.entity.index())
+    return false;
+  return std::visit(
+      [&](const auto& ref) {
+        using T = std::decay_t<decltype(ref)>;
+        if constexpr (std::is_same_v<T, std::monostate>) return true;
+        else {
+          const T& theirs = std::get<T>(other.entity);
+          return ref == theirs || (ref && theirs && *ref == *theirs);
+        }
+      },
+      entity);
+}
+
+std::vector<const RowSource*> SheetSource::data_rows() const {
+  std::vector<const RowSource*> out;
+  for (const RowSource& row : rows)
+    if (!row.is_example) out.push_back(&row);
+  return out;
+}
+
+const RowSource* SheetSource::row_of(const void* record) const {
+  if (!record) return nullptr;
+  for (const RowSource& row : rows)
+    if (entity_address(row.entity) == record) return &row;
+  return nullptr;
+}
+
+// ---- data sheets ---------------------------------------------------------------------------------
+
+SheetSource read_headers(xlsx::Sheet& sheet, std::string_view key, std::string_view title,
+                         std::set<std::string> languages, const ExcelAliases& aliases) {
+  SheetSource source{std::string(key), std::string(title), std::move(languages)};
+  const xlsx::Extent extent = sheet.extent();
+  source.last_row = extent.last_row;
+  source.last_column = extent.last_column;
+  const auto& table = aliases.column_table(key);
+  for (const xlsx::Cell& cell : sheet.row_cells(1)) {
+    if (values::is_empty(cell.value)) continue;
+    const std::string written = values::text_form(cell.value);
+    std::string header = text::strip(written);
+    const auto hit = table.resolve(written);
+    // The leftmost header of a column wins; the cells under a repeated one are never read.
+    if (!hit || source.columns.contains(hit->key)) {
+      source.unknown_headers.push_back(std::move(header));
+      continue;
+    }
+    source.columns.insert(hit->key, cell.column);
+    source.headers.insert(hit->key, std::move(header));
+  }
+  return source;
+}
+
+void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, const ExcelAliases& aliases) {
+  const std::string key_column(spec.pk.value_or("entity_id"));
+  const bool has_key_column = source.columns.contains(key_column);
+  std::int64_t last_kept = 1;
+  // Only rows that hold cells can hold content: the others are blank and skipped anyway.
+  for (const std::uint32_t number : sheet.used_rows()) {
+    if (number < 2) continue;
+    const RowCells cells(sheet.row_cells(number));
+    RowSource row{number};
+    std::vector<std::string> formulas;  // recognised columns holding a formula without a stored result
+    bool blank = true;
+    for (const auto& [column_key, column] : source.columns) {
+      const xlsx::Cell* cell = cells.at(column);
+      xlsx::Value raw = cell ? cell->value : xlsx::Value{};
+      if (cell && cell->formula && xlsx::is_empty_value(raw)) formulas.push_back(column_key);
+      blank = blank && values::is_empty(raw);
+      row.raw.insert(column_key, std::move(raw));
+    }
+    if (blank && formulas.empty()) continue;
+    last_kept = number;
+
+    if (has_key_column) {
+      const xlsx::Value& id = row.raw.at(key_column);
+      row.is_example = !values::is_empty(id) && aliases.is_example_id(values::text_form(id));
+    }
+    for (const ColumnSpec& column : spec.columns) {
+      const std::string key(column.key);
+      const xlsx::Value* raw = row.raw.find(key);
+      if (!raw) {
+        // No header for the column: its default, and nothing to report here.
+        row.values.insert(key, column_default(spec.key, column.key));
+      } else if (std::find(formulas.begin(), formulas.end(), key) != formulas.end()) {
+        row.values.insert(key, FieldValue{});
+        row.problems.insert(key, std::string(FORMULA));
+      } else if (values::is_empty(*raw)) {
+        row.values.insert(key, column_default(spec.key, column.key));
+        if (column.required) row.problems.insert(key, std::string(REQUIRED));
+      } else {
+        values::Parsed parsed = values::parse_cell(column, *raw, aliases);
+        if (parsed.problem) {
+          // An integer out of range keeps its number, so that the audit can show it.
+          if (*parsed.problem != values::RANGE) parsed.value = FieldValue{};
+          row.problems.insert(key, std::move(*parsed.problem));
+        }
+        row.values.insert(key, std::move(parsed.value));
+      }
+    }
+    adjust_row(spec.key, row, aliases);
+    source.rows.push_back(std::move(row));
+  }
+  source.last_row = last_kept;
+}
+
+RowEntity build_entity(const SheetSpec& spec, RowSource& row) {
+  for (const ColumnSpec& column : spec.columns) {
+    const std::string key(column.key);
+    FieldValue& value = row.values[key];
+    const std::string* problem = row.problems.find(key);
+    const bool label_of_period = spec.key == "periods" && column.key == "label";
+    if (column.required && !label_of_period && (problem || absent(value))) return {};
+    if (problem && *problem == values::RANGE && !column.required) value = FieldValue{};
+    if (absent(value)) value = column_default(spec.key, column.key);
+  }
+  if (spec.key == "periods") return make_entity<Period>(spec, row);
+  if (spec.key == "teachers") return make_entity<Teacher>(spec, row);
+  if (spec.key == "subjects") return make_entity<Subject>(spec, row);
+  if (spec.key == "rooms") return make_entity<Room>(spec, row);
+  if (spec.key == "sections") return make_entity<Section>(spec, row);
+  if (spec.key == "lessons") return make_entity<Lesson>(spec, row);
+  if (spec.key == "availability") return make_entity<Availability>(spec, row);
+  throw std::out_of_range("not a table sheet: " + std::string(spec.key));
+}
+
+// ---- configuration sheet -------------------------------------------------------------------------
+
+std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSource& source,
+                                                  const ExcelAliases& aliases) {
+  SchoolConfig config;
+  ConfigSource found;
+  const std::int64_t* key_column = source.columns.find("key");
+  if (!key_column) return {config, found};
+  const std::int64_t* value_column = source.columns.find("value");
+
+  std::int64_t last_key_row = 1;
+  for (const std::uint32_t number : sheet.used_rows()) {
+    if (number < 2) continue;
+    const RowCells cells(sheet.row_cells(number));
+    const xlsx::Cell* key_cell = cells.at(*key_column);
+    if (!key_cell || values::is_empty(key_cell->value)) continue;
+    last_key_row = number;
+    const auto hit = aliases.config_keys.resolve(values::text_form(key_cell->value));
+    // Unknown keys, and every row after the first of a key, are passed over.
+    if (!hit || found.rows.contains(hit->key)) continue;
+    const xlsx::Cell* value_cell = value_column ? cells.at(*value_column) : nullptr;
+    found.rows.insert(hit->key, number);
+    found.raw.insert(hit->key, value_cell ? value_cell->value : xlsx::Value{});
+  }
+  source.last_row = last_key_row;
+
+  for (const auto& spec : schema::CONFIG_KEYS) {
+    const std::string key(spec.key);
+    const xlsx::Value* raw = found.raw.find(key);
+    if (!raw || values::is_empty(*raw)) {
+      found.values.insert(key, FieldValue{});
+      if (spec.required) found.problems.insert(key, std::string(REQUIRED));
+      continue;
+    }
+    values::Parsed parsed = values::parse_config(spec, *raw, aliases);
+    if (!parsed.problem) {
+      found.values.insert(key, std::move(parsed.value));
+      continue;
+    }
+    found.values.insert(key, FieldValue{});
+    (spec.required ? found.problems : found.ignored).insert(key, std::move(*parsed.problem));
+  }
+  for (const auto& spec : schema::CONFIG_KEYS)
+    set_field(config, spec.key, config_to_model(spec, found.values.at(std::string(spec.key))));
+  return {config, found};
+}
+
+FieldValue config_to_model(const schema::ConfigKeySpec& spec, const FieldValue& value) {
+  if (spec.kind == schema::CONFIG_DAYS) return absent(value) ? FieldValue{std::vector<std::string>{}} : value;
+  if (spec.kind == schema::CONFIG_PATH) {
+    const auto* path = std::get_if<std::string>(&value);
+    return path && !path->empty() ? value : FieldValue{};
+  }
+  if (spec.kind == schema::CONFIG_INTEGER || spec.kind == schema::CONFIG_DATE) return value;
+  return absent(value) ? FieldValue{std::string()} : value;
+}
+
+FieldValue config_value(const SchoolConfig& config, const schema::ConfigKeySpec& spec) {
+  const auto field = get_field(config, spec.key);
+  if (!field) throw std::logic_error("SchoolConfig has no field " + std::string(spec.key));
+  if (spec.kind == schema::CONFIG_INTEGER) return *field;
+  if (const auto* text = std::get_if<std::string>(&*field); text && text->empty()) return FieldValue{};
+  if (const auto* list = std::get_if<std::vector<std::string>>(&*field); list && list->empty()) return FieldValue{};
+  return *field;
+}
+
+// ---- meta and solved grid ------------------------------------------------------------------------
+
+MetaRead read_meta(xlsx::Workbook& workbook) {
+  MetaRead out;
+  xlsx::Sheet* sheet = workbook.find_sheet(schema::META_SHEET);
+  if (!sheet) return out;
+  out.exists = true;
+  for (const std::uint32_t number : sheet->used_rows()) {
+    if (number < 2) continue;
+    const RowCells cells(sheet->row_cells(number));
+    const xlsx::Cell* key = cells.at(1);
+    if (!key || values::is_empty(key->value)) continue;
+    const xlsx::Cell* value = cells.at(2);
+    out.raw.insert_or_assign(text::strip(values::text_form(key->value)), value ? value->value : xlsx::Value{});
+  }
+
+  const auto text_of = [&](std::string_view key) {
+    const xlsx::Value* v = out.raw.find(std::string(key));
+    return v ? values::parse_text(*v) : std::string();
+  };
+  const auto integer = [&](std::string_view key, std::optional<std::int64_t> fallback) {
+    const xlsx::Value* v = out.raw.find(std::string(key));
+    if (!v || values::is_empty(*v)) return fallback;
+    const values::Parsed parsed = values::parse_integer(*v);
+    if (parsed.problem) return fallback;
+    return std::optional<std::int64_t>(std::get<std::int64_t>(parsed.value));
+  };
+  const auto flag = [&](std::string_view key) -> std::optional<bool> {
+    const std::string word = text::casefold(text_of(key));
+    if (word == "true") return true;
+    if (word == "false") return false;
+    return std::nullopt;
+  };
+
+  ProjectMeta& meta = out.meta;
+  meta.schema_version = text_of("schema_version");
+  meta.workbook_language = text_of("workbook_language");
+  meta.app_version = text_of("app_version");
+  meta.seed = integer("seed", std::nullopt);
+  meta.seed_locked = flag("seed_locked").value_or(false);
+  meta.input_hash = text_of("input_hash");
+  meta.solved_at = text_of("solved_at");
+  for (auto& [rule, weight] : meta.soft_weights) weight = *integer("weight_" + rule, weight);
+  meta.global_max_periods_day = *integer("global_max_periods_day", meta.global_max_periods_day);
+  meta.global_max_gaps_day = *integer("global_max_gaps_day", meta.global_max_gaps_day);
+  if (const xlsx::Value* score = out.raw.find("quality_score"); score && !values::is_empty(*score)) {
+    if (const auto* i = std::get_if<std::int64_t>(score)) meta.quality_score = static_cast<double>(*i);
+    else if (const auto* d = std::get_if<double>(score)) meta.quality_score = *d;
+    else if (const auto* s = std::get_if<std::string>(score)) meta.quality_score = decimal_text(text::strip(*s));
+  }
+  for (auto& [key, shown] : meta.print_options) shown = flag(key).value_or(shown);
+  for (const std::string_view key : schema::GUIDE_META_KEYS)
+    if (std::string value = text_of(key); !value.empty()) meta.guide.insert_or_assign(std::string(key), std::move(value));
+  return out;
+}
+
+GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
+  GridRead out;
+  xlsx::Sheet* sheet = workbook.find_sheet(schema::GRID_SHEET);
+  if (!sheet) return out;
+  out.exists = true;
+  std::map<std::string, std::int64_t> header;  // of two equal headers the later one counts
+  for (const xlsx::Cell& cell : sheet->row_cells(1))
+    if (!values::is_empty(cell.value)) header[text::strip(values::text_form(cell.value))] = cell.column;
+  for (const char* needed : {"block_id", "day", "start_period_id"})
+    if (!header.count(needed)) return out;
+
+  for (const std::uint32_t number : sheet->used_rows()) {
+    if (number < 2) continue;
+    const RowCells cells(sheet->row_cells(number));
+    const auto cell = [&](const char* name) {
+      const auto it = header.find(name);
+      const xlsx::Cell* c = it == header.end() ? nullptr : cells.at(it->second);
+      return c ? values::parse_text(c->value) : std::string();
+    };
+    std::string block_id = cell("block_id");
+    if (block_id.empty()) continue;
+    // Days are stored by their keys; a day name of any language is read too.
+    const std::string written_day = cell("day");
+    std::optional<std::string> day = day_key(written_day);
+    if (!day) {
+      const values::Parsed parsed = values::parse_day(xlsx::Value{written_day}, aliases, false);
+      if (parsed.problem) continue;
+      day = std::get<std::string>(parsed.value);
+    }
+    Placement placement{.block_id = std::move(block_id),
+                        .day = std::move(*day),
+                        .period_id = cell("start_period_id"),
+                        .room_id = cell("room_id")};
+    if (std::string aux = cell("aux_room_id"); !aux.empty()) placement.aux_room_id = std::move(aux);
+    placement.pinned = text::casefold(cell("pinned")) == "true";
+    placement.origin = text::casefold(cell("origin")) == to_text(Origin::MANUAL) ? Origin::MANUAL : Origin::SOLVER;
+    out.placements.push_back(make_ref(std::move(placement)));
+  }
+  return out;
+}
+
+// ---- the driver ----------------------------------------------------------------------------------
+
+std::string workbook_language(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
+  const auto sheets = recognise_sheets(workbook, aliases);
+  return detect_language(data_sheet_languages(sheets), read_meta(workbook).meta.workbook_language,
+                         aliases.languages)
+      .first;
+}
+
+namespace {
+
+// Everything after the edits: recognising the sheets, reading them and assembling the result.
+LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> book, const ExcelAliases& aliases) {
+  xlsx::Workbook& workbook = *book;
+  const OrderedMap<std::string, Recognised> recognised = recognise_sheets(workbook, aliases);
+  MetaRead meta = read_meta(workbook);
+  const auto [language, mixed] =
+      detect_language(data_sheet_languages(recognised), meta.meta.workbook_language, aliases.languages);
+
+  LoadResult result{SchoolData{}, WorkbookSource{path, language}};
+  WorkbookSource& source = result.source;
+  SchoolData& data = result.data;
+  source.stored_language = meta.meta.workbook_language;
+  source.mixed_languages = mixed;
+  source.has_meta = meta.exists;
+  source.meta_raw = std::move(meta.raw);
+  for (const std::string_view key : schema::DATA_SHEETS)
+    if (!recognised.contains(std::string(key))) source.missing_sheets.emplace_back(key);
+  data.meta = std::move(meta.meta);
+
+  for (const std::string_view key : schema::DATA_SHEETS) {
+    const Recognised* found = recognised.find(std::string(key));
+    if (!found) continue;
+    xlsx::Sheet* sheet = workbook.find_sheet(found->title);
+    if (!sheet) throw std::logic_error("a recognised sheet went missing: " + found->title);
+    SheetSource sheet_source = read_headers(*sheet, key, found->title, found->languages, aliases);
+    if (key == "config") {
+      auto [config, config_source] = read_config(*sheet, sheet_source, aliases);
+      data.config = std::move(config);
+      source.config = std::move(config_source);
+    } else {
+      const SheetSpec& spec = schema::sheet(key);
+      read_table(*sheet, spec, sheet_source, aliases);
+      for (RowSource& row : sheet_source.rows) {
+        if (row.is_example) continue;
+        row.entity = build_entity(spec, row);
+        append(data, row.entity);
+      }
+    }
+    source.sheets.insert(std::string(key), std::move(sheet_source));
+  }
+
+  // The school-wide limits live in the meta from here on; a value on the settings sheet wins.
+  SchoolConfig& config = data.config;
+  ProjectMeta& m = data.meta;
+  if (config.max_periods_day) m.global_max_periods_day = *config.max_periods_day;
+  if (config.max_gaps_day) m.global_max_gaps_day = *config.max_gaps_day;
+  if (config.max_consecutive_gaps) m.global_max_consecutive_gaps = config.max_consecutive_gaps;
+  if (config.max_section_gaps) m.global_max_section_gaps = config.max_section_gaps;
+  config.max_periods_day.reset();
+  config.max_gaps_day.reset();
+  config.max_consecutive_gaps.reset();
+  config.max_section_gaps.reset();
+
+  // Written subjects become subject ids. A teacher whose list changes is a new record, which its
+  // row must point to as well: the rows with a record are in the order of data.teachers.
+  if (capabilities::resolve_lists(data)) {
+    std::size_t next = 0;
+    for (RowSource& row : source.sheets.at("teachers").rows)
+      if (!std::holds_alternative<std::monostate>(row.entity)) row.entity = data.teachers.at(next++);
+  }
+
+  GridRead grid = read_grid(workbook, aliases);
+  data.placements = std::move(grid.placements);
+  source.has_grid = grid.exists;
+
+  const auto [logo, damaged] = assets::read_assets(workbook);
+  if (logo) data.logo = std::vector<std::uint8_t>(logo->begin(), logo->end());
+  source.logo_damaged = damaged;
+
+  source.current_hash = compute_input_hash(data);
+  if (!m.input_hash.empty() && m.input_hash != source.current_hash && m.input_hash == legacy_input_hash(data)) {
+    m.input_hash = source.current_hash;
+    source.legacy_hash_accepted = true;
+  }
+  result.book = std::move(book);
+  return result;
+}
+
+// The driver shared by both loaders: the edits first, then the reading. A part of the file that
+// turns out damaged while it is read makes the workbook unreadable.
+LoadResult interpret(const fs::path& path, std::unique_ptr<xlsx::Workbook> book, const ExcelAliases& aliases,
+                     const std::vector<workbook_fixes::RawEdit>& edits) {
+  if (!edits.empty()) {
+    const std::string language = workbook_language(*book, aliases);
+    workbook_fixes::apply_edits(*book, edits, language, aliases);
+  }
+  try {
+    return read_workbook(path, std::move(book), aliases);
+  } catch (const xlsx::XlsxError& e) {
+    logging::get("core.excel_io")->warn("Could not read workbook {}: {}", path.filename().string(), e.detail());
+    throw WorkbookError("error.unreadable_workbook", {{"file", path.filename().string()}, {"detail", e.detail()}},
+                        std::current_exception());
+  }
+}
+
+}  // namespace
+
+LoadResult load_workbook(const fs::path& path, const ExcelAliases* aliases,
+                         const std::vector<workbook_fixes::RawEdit>& edits) {
+  const ExcelAliases& vocabulary = aliases ? *aliases : excel_aliases::load_aliases();
+  return interpret(path, open_workbook(path), vocabulary, edits);
+}
+
+LoadResult reinterpret(LoadResult& result, const ExcelAliases& aliases,
+                       const std::vector<workbook_fixes::RawEdit>& edits) {
+  if (!result.book) throw std::invalid_argument("this result does not hold its workbooks");
+  std::unique_ptr<xlsx::Workbook> book = std::move(result.book);
+  return interpret(result.source.path, std::move(book), aliases, edits);
+}
+
+bool is_timetable(const LoadResult& result) {
+  if (result.source.has_meta) return true;
+  for (const auto& [key, sheet] : result.source.sheets) {
+    const SheetSpec* spec = schema::find_sheet(key);
+    if (!spec) continue;
+    std::vector<std::string_view> identifying;
+    if (spec->pk) {
+      identifying.push_back(*spec->pk);
+    } else {
+      for (const ColumnSpec& column : spec->columns)
+        if (column.required || spec->kind == schema::SheetKind::KEY_VALUE) identifying.push_back(column.key);
+    }
+    if (!identifying.empty() && std::all_of(identifying.begin(), identifying.end(), [&](std::string_view k) {
+          return sheet.columns.contains(std::string(k));
+        }))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace core::excel_io
