@@ -76,12 +76,16 @@ TEST(DevAudit, SchoolGivenAsRows) {
 
 TEST(DevAudit, RefusesWrongUse) {
   const std::vector<std::vector<std::string>> cases{
-      {"audit"}, {"audit", "school.pelantro.xlsx"}, {"audit", "--sample", "s1", "--json", "x"}, {"audit", "--sample", "s9"}};
+      {"audit"}, {"audit", "a.xlsx", "b.xlsx"}, {"audit", "school.pelantro.xlsx", "--sample", "s1"},
+      {"audit", "school.pelantro.xlsx", "--lang", "es"}, {"audit", "--sample", "s1", "--json", "x"},
+      {"audit", "--sample", "s9"}};
   for (const auto& args : cases) {
     const auto r = test_support::run_dev(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
   }
-  EXPECT_NE(test_support::run_dev({"audit", "school.pelantro.xlsx"}).err.find("loader"), std::string::npos);
+  const auto missing = test_support::run_dev({"audit", "school.pelantro.xlsx"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("error.file_not_found"), std::string::npos) << missing.err;
 }
 
 }  // namespace

@@ -179,9 +179,10 @@ TEST(DevSolve, SamplesAndWrongUse) {
   const json s2 = solve({"solve", "--sample", "s1", "--seed", "3", "--phases", "construct"});
   EXPECT_EQ(s2.at("placed"), s2.at("total"));
   EXPECT_EQ(s2.at("iterations").at("repair"), 0);
+  // A workbook is read by the loader, whose errors reach the user.
   const auto workbook = test_support::run_dev({"solve", "plan.pelantro.xlsx"});
-  EXPECT_EQ(workbook.status, 2);
-  EXPECT_NE(workbook.err.find("loader"), std::string::npos) << workbook.err;
+  EXPECT_EQ(workbook.status, 1);
+  EXPECT_NE(workbook.err.find("error.file_not_found"), std::string::npos) << workbook.err;
   EXPECT_EQ(test_support::run_dev({"solve", "--sample", "s1", "--mode", "slow"}).status, 1);
   EXPECT_EQ(test_support::run_dev({"solve", "--sample", "s1", "--phases", "polish"}).status, 2);
 }

@@ -1,0 +1,314 @@
+// pelantro-dev load, and the commands that read a workbook (audit, problem, hash, solve), on
+// workbooks made by pelantro-dev template and filled by openpyxl, as a user's spreadsheet program
+// would fill them.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/constraints.hpp"
+#include "core/excel_aliases.hpp"
+#include "core/excel_io.hpp"
+#include "core/excel_schema.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+using Json = nlohmann::json;
+namespace schema = core::excel_schema;
+using test_support::TempDir;
+
+// Fills a workbook from a JSON plan: rows by sheet key and column key (a text beginning with "="
+// becomes a formula, which openpyxl stores without a result), settings by key, solved-grid rows.
+const char* const FILL = R"PY(
+import sys, json, openpyxl
+path, plan = sys.argv[1], json.load(open(sys.argv[2]))
+wb = openpyxl.load_workbook(path)
+for item in plan["rows"]:
+    sheet = plan["sheets"][item["sheet"]]
+    ws = wb[sheet["title"]]
+    header = {ws.cell(1, c).value: c for c in range(1, ws.max_column + 1)}
+    for key, value in item["cells"].items():
+        ws.cell(item["row"], header[sheet["headers"][key]]).value = value
+ws = wb[plan["sheets"]["config"]["title"]]
+for key, value in plan["config"].items():
+    label = plan["config_labels"][key]
+    row = next((r for r in range(2, ws.max_row + 1) if ws.cell(r, 1).value == label), ws.max_row + 1)
+    ws.cell(row, 1).value = label
+    ws.cell(row, 2).value = value
+grid = wb["_PELANTRO_SOLVED_GRID"]
+for values in plan["grid"]:
+    grid.append(values)
+wb.save(path)
+)PY";
+
+// The titles and English headers of every sheet, and the labels of the settings.
+Json vocabulary_plan() {
+  const auto& a = core::excel_aliases::load_aliases();
+  Json sheets = Json::object();
+  for (const auto key : schema::DATA_SHEETS) {
+    Json headers = Json::object();
+    for (const auto& column : schema::sheet(key).columns)
+      headers[std::string(column.key)] = a.column_table(key).alias(column.key, "en");
+    sheets[std::string(key)] = {{"title", a.sheets.alias(key, "en")}, {"headers", headers}};
+  }
+  Json labels = Json::object();
+  for (const auto& spec : schema::CONFIG_KEYS) labels[std::string(spec.key)] = a.config_keys.alias(spec.key, "en");
+  return {{"sheets", sheets}, {"config_labels", labels}, {"rows", Json::array()}, {"config", Json::object()},
+          {"grid", Json::array()}};
+}
+
+// A template workbook filled by the plan.
+std::filesystem::path make_workbook(const TempDir& dir, const Json& plan) {
+  const auto path = dir / "school.pelantro.xlsx";
+  const auto made = test_support::run_dev({"template", path.string(), "--year", "2026"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  test_support::write_file(dir / "plan.json", plan.dump());
+  const auto filled = test_support::run_python(FILL, {path.string(), (dir / "plan.json").string()});
+  EXPECT_EQ(filled.status, 0) << filled.err;
+  return path;
+}
+
+Json dev_json(const std::vector<std::string>& args) {
+  const auto r = test_support::run_dev(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.status == 0 ? Json::parse(r.out) : Json();
+}
+
+void add_row(Json& plan, const char* sheet, int row, Json cells) {
+  plan["rows"].push_back({{"sheet", sheet}, {"row", row}, {"cells", std::move(cells)}});
+}
+
+// Two grades, four sections, six teachers, eight subjects, six classrooms, a day of six periods and
+// a break, the class plan of every section, three closed slots and two stored placements. The
+// template's example rows (2 and 3 of every table) stay; the school starts at row 4.
+Json small_school() {
+  Json plan = vocabulary_plan();
+  plan["config"] = {{"school_name", "Escuela Modelo"}, {"city", "Antigua"}};
+  const char* times[][2] = {{"07:00", "07:45"}, {"07:45", "08:30"}, {"08:30", "09:15"}, {"09:15", "09:35"},
+                            {"09:35", "10:20"}, {"10:20", "11:05"}, {"11:05", "11:50"}};
+  for (int i = 0; i < 7; ++i) {
+    const bool recess = i == 3;
+    const int number = i < 3 ? i + 1 : i;
+    add_row(plan, "periods", 4 + i,
+            {{"period_id", recess ? "B1" : "P" + std::to_string(number)}, {"order", i + 1},
+             {"label", recess ? "Recess" : "Period " + std::to_string(number)}, {"start_time", times[i][0]},
+             {"end_time", times[i][1]}, {"is_break", recess ? "Yes" : "No"}, {"applies_to", "All levels"}});
+  }
+  const char* subjects[][3] = {{"MAT", "Mathematics", "MA"}, {"LEN", "Language", "LE"}, {"SCI", "Science", "SC"},
+                               {"SOC", "Social studies", "SO"}, {"ENG", "English", "EN"}, {"ART", "Art", "AR"},
+                               {"PE", "Physical education", "PE"}, {"MUS", "Music", "MU"}};
+  for (int i = 0; i < 8; ++i)
+    add_row(plan, "subjects", 4 + i, {{"subject_id", subjects[i][0]}, {"name", subjects[i][1]},
+                                      {"abbreviation", subjects[i][2]}, {"cognitive_load", i < 3 ? "High" : "Normal"}});
+  plan["rows"].back()["cells"]["notes"] = "choir";
+  plan["rows"][plan["rows"].size() - 2]["cells"]["required_room_id"] = "GYM";
+  // Subjects taught are written as abbreviations in any case; the loader resolves them.
+  const char* teachers[][3] = {{"T1", "Ana Pérez", "ma, en"}, {"T2", "Ben Ruiz", "MA; EN"},
+                               {"T3", "Carla Díaz", "le"},    {"T4", "Dan Solís", "SCI"},
+                               {"T5", "Eva Mora", "so, mu"},  {"T6", "Fer Cano", "ar, pe"}};
+  for (int i = 0; i < 6; ++i)
+    add_row(plan, "teachers", 4 + i, {{"teacher_id", teachers[i][0]}, {"name", teachers[i][1]},
+                                      {"abbreviation", std::string(teachers[i][0]) + "X"},
+                                      {"subjects_taught", teachers[i][2]}, {"contract_hours", 16}});
+  const char* rooms[][3] = {{"R1A", "Room 1A", "Standard"}, {"R1B", "Room 1B", "Standard"},
+                            {"R2A", "Room 2A", "Standard"}, {"R2B", "Room 2B", "Standard"},
+                            {"LAB", "Science lab", "Laboratory"}, {"GYM", "Gym", "Sports"}};
+  for (int i = 0; i < 6; ++i)
+    add_row(plan, "rooms", 4 + i, {{"room_id", rooms[i][0]}, {"name", rooms[i][1]}, {"abbreviation", rooms[i][0]},
+                                   {"type", rooms[i][2]}, {"capacity", 30}});
+  plan["rows"].back()["cells"]["simultaneous_groups"] = 2;
+  const char* sections[][3] = {{"1A", "First grade", "A"}, {"1B", "First grade", "B"},
+                               {"2A", "Second grade", "A"}, {"2B", "Second grade", "B"}};
+  for (int i = 0; i < 4; ++i)
+    add_row(plan, "sections", 4 + i, {{"section_id", sections[i][0]}, {"level", "Primary"},
+                                      {"grade_name", sections[i][1]}, {"section", sections[i][2]},
+                                      {"student_count", 28 + i}, {"homeroom_id", std::string("R") + sections[i][0]}});
+  struct Plan {
+    const char* subject;
+    int periods;
+    int block;
+    const char* grade1;
+    const char* grade2;
+  };
+  const Plan lessons[] = {{"MAT", 5, 1, "T1", "T2"}, {"LEN", 5, 1, "T3", "T3"}, {"SCI", 4, 1, "T4", "T4"},
+                          {"SOC", 3, 1, "T5", "T5"}, {"ENG", 3, 1, "T1", "T2"}, {"ART", 2, 1, "T6", "T6"},
+                          {"PE", 2, 2, "T6", "T6"},  {"MUS", 1, 1, "T5", "T5"}};
+  int row = 4;
+  for (int s = 0; s < 4; ++s)
+    for (const auto& l : lessons) {
+      char id[16];
+      std::snprintf(id, sizeof id, "L%02d", row - 3);
+      Json cells = {{"lesson_id", id}, {"section_id", sections[s][0]}, {"subject_id", l.subject},
+                    {"teacher_id", s < 2 ? l.grade1 : l.grade2}, {"weekly_periods", l.periods},
+                    {"block_length", l.block}, {"is_split", "No"}};
+      if (std::string(l.subject) == "SCI") cells["room_id"] = "LAB";
+      add_row(plan, "lessons", row++, std::move(cells));
+    }
+  add_row(plan, "availability", 4, {{"entity_type", "Teacher"}, {"entity_id", "T1"}, {"day", "Fri"}, {"period_id", "P6"}});
+  add_row(plan, "availability", 5, {{"entity_type", "Room"}, {"entity_id", "GYM"}, {"day", "Mon"}, {"period_id", "*"}});
+  add_row(plan, "availability", 6, {{"entity_type", "Section"}, {"entity_id", "2B"}, {"day", "Wed"}, {"period_id", "P6"}});
+  plan["grid"] = {{"L01#1", "mon", "P1", "R1A", nullptr, "true", "manual"},
+                  {"L02#1", "tue", "P2", "R1A", nullptr, "false", "solver"}};
+  return plan;
+}
+
+TEST(DevLoad, SmallSchoolFilledByAnotherProgramLoadsWithoutProblems) {
+  TempDir dir;
+  const auto path = make_workbook(dir, small_school());
+  const Json loaded = dev_json({"load", path.string()});
+  EXPECT_EQ(loaded["counts"], Json::parse(R"({"periods": 7, "teachers": 6, "subjects": 8, "rooms": 6,
+      "sections": 4, "lessons": 32, "availability": 3, "placements": 2})"));
+  EXPECT_EQ(loaded["problems"], Json::array());
+  EXPECT_EQ(loaded["ignored"], Json::array());
+  EXPECT_EQ(loaded["language"], "en");
+  EXPECT_EQ(loaded["missing_sheets"], Json::array());
+  EXPECT_TRUE(loaded["is_timetable"].get<bool>());
+  for (const auto& [key, sheet] : loaded["sheets"].items()) {
+    EXPECT_EQ(sheet["unknown_headers"], Json::array()) << key;
+    if (key != "config") {
+      EXPECT_EQ(sheet["example_rows"], 2) << key;
+    }
+  }
+  EXPECT_EQ(loaded["config"]["school_name"], "Escuela Modelo");
+  EXPECT_EQ(loaded["config"]["school_days"], Json::parse(R"(["mon", "tue", "wed", "thu", "fri"])"));
+  EXPECT_EQ(loaded["meta"]["global_max_periods_day"], 6);
+  EXPECT_TRUE(loaded["has_meta"].get<bool>() && loaded["has_grid"].get<bool>());
+
+  // The same workbook through the library: subjects taught resolved, the stored placements as read.
+  const core::excel_io::LoadResult r = core::excel_io::load_workbook(path);
+  EXPECT_EQ(r.data.teachers[0]->subjects_taught, (std::vector<std::string>{"MAT", "ENG"}));
+  EXPECT_EQ(r.data.placements[0]->origin, core::Origin::MANUAL);
+  EXPECT_TRUE(r.data.placements[0]->pinned);
+  EXPECT_EQ(r.source.current_hash, loaded["current_hash"]);
+  // The stored timetable goes on to the schedule state as it was saved.
+  const auto revalidated = core::constraints::revalidate_placements(r.data);
+  EXPECT_EQ(revalidated.kept, r.data.placements);
+  EXPECT_TRUE(revalidated.displaced.empty());
+
+  // Every command that takes a school reads the workbook.
+  const Json audited = dev_json({"audit", path.string()});
+  EXPECT_EQ(audited["counts"]["errors"], 0) << audited.dump(1);
+  EXPECT_FALSE(audited["blocked"].get<bool>());
+  const Json hashed = dev_json({"hash", path.string()});
+  EXPECT_EQ(hashed["input_hash"], loaded["current_hash"]);
+  EXPECT_EQ(hashed["stored_input_hash"], "");
+  EXPECT_FALSE(hashed["matches"].get<bool>());
+  const Json problem = dev_json({"problem", path.string()});
+  EXPECT_EQ(problem["days"], Json::parse(R"(["mon", "tue", "wed", "thu", "fri"])"));
+  EXPECT_EQ(problem["blocks"].size(), 4u * 24u);  // 25 periods a section, physical education in one double
+  const Json solved = dev_json({"solve", path.string(), "--seed", "1", "--attempts", "1", "--phases", "construct,repair"});
+  EXPECT_EQ(solved["placed"], solved["total"]) << solved["unplaced"].dump();
+}
+
+// Cells a user can get wrong, each in a row that is otherwise sound: the problem the loader records
+// for it, at its sheet, row and column key (on the settings sheet the column is the key).
+TEST(DevLoad, BadCellsAreRecordedWhereTheyAre) {
+  struct Case {
+    const char* sheet;
+    int row;
+    const char* column;
+    Json value;
+    const char* kind;  // nullptr: no cell problem
+  };
+  const Json period = {{"period_id", "P1"}, {"order", 1}, {"label", "One"}, {"start_time", "07:00"},
+                       {"end_time", "07:45"}, {"is_break", "No"}, {"applies_to", "All levels"}};
+  const Json teacher = {{"teacher_id", "T1"}, {"name", "Ana"}, {"abbreviation", "AN"}};
+  const Json subject = {{"subject_id", "MAT"}, {"name", "Maths"}, {"abbreviation", "MA"}};
+  const Json room = {{"room_id", "R1"}, {"name", "Room"}, {"abbreviation", "R1"}, {"type", "Standard"}};
+  const Json section = {{"section_id", "1A"}, {"level", "Primary"}, {"grade_name", "First"}, {"section", "A"},
+                        {"homeroom_id", "R1"}};
+  const Json lesson = {{"lesson_id", "L1"}, {"section_id", "1A"}, {"subject_id", "MAT"}, {"teacher_id", "T1"},
+                       {"weekly_periods", 4}, {"block_length", 1}, {"is_split", "No"}};
+  const Json closed = {{"entity_type", "Teacher"}, {"entity_id", "T1"}, {"day", "Mon"}, {"period_id", "P1"}};
+  const std::map<std::string, Json> base{{"periods", period}, {"teachers", teacher}, {"subjects", subject},
+                                         {"rooms", room}, {"sections", section}, {"lessons", lesson},
+                                         {"availability", closed}};
+  const Case cases[] = {
+      // wrong types
+      {"periods", 4, "start_time", "7.30", "type"},
+      {"teachers", 5, "max_periods_day", "many", "type"},
+      {"teachers", 6, "color_hex", "red", "type"},
+      {"rooms", 5, "capacity", 30.5, "type"},
+      // formulas without a stored result
+      {"periods", 5, "order", "=1+1", "formula"},
+      {"rooms", 6, "capacity", "=10*3", "formula"},
+      {"lessons", 4, "weekly_periods", "=2+3", "formula"},
+      // numbers out of range
+      {"teachers", 7, "max_periods_day", 0, "range"},
+      {"sections", 4, "student_count", -1, "range"},
+      {"lessons", 5, "block_length", 3, "range"},
+      // values the vocabulary does not know
+      {"periods", 6, "is_break", "perhaps", "enum"},
+      {"periods", 7, "applies_to", "Kindergarten", "enum"},
+      {"rooms", 4, "type", "Garage", "enum"},
+      {"subjects", 4, "cognitive_load", "Extreme", "enum"},
+      {"sections", 5, "level", "College", "enum"},
+      {"lessons", 6, "is_split", "maybe", "enum"},
+      {"availability", 4, "day", "Funday", "enum"},
+      {"availability", 5, "entity_type", "Robot", "enum"},
+      // empty required cells
+      {"teachers", 8, "name", "   ", "required"},
+      {"lessons", 7, "subject_id", nullptr, "required"},
+      // a duplicated id is no cell problem: both rows are read, and the audit names the second
+      {"teachers", 4, "teacher_id", "T1", nullptr},
+      {"teachers", 9, "teacher_id", "T1", nullptr},
+      // settings
+      {"config", 0, "school_days", "Mon, Funday", "enum"},
+      {"config", 0, "valid_from", "2026/12/31", "type"},
+      {"config", 0, "solver_attempts", 9, "range"},
+  };
+  Json plan = vocabulary_plan();
+  for (const auto& c : cases) {
+    if (std::string(c.sheet) == "config") {
+      plan["config"][c.column] = c.value;
+      continue;
+    }
+    // Every row gets an id of its own, unless the id is what the case is about.
+    Json cells = base.at(c.sheet);
+    if (const auto pk = schema::sheet(c.sheet).pk) cells[std::string(*pk)] = "X" + std::to_string(c.row);
+    cells[c.column] = c.value;
+    add_row(plan, c.sheet, c.row, cells);
+  }
+  TempDir dir;
+  const auto path = make_workbook(dir, plan);
+  const Json loaded = dev_json({"load", path.string()});
+
+  // The settings' rows: the template's rows for its keys, new rows below them for the others.
+  const core::excel_io::LoadResult r = core::excel_io::load_workbook(path);
+  const auto config_row = [&](const char* key) { return r.source.config.rows.at(key); };
+  std::set<std::tuple<std::string, std::int64_t, std::string, std::string>> expected_problems, expected_ignored;
+  for (const auto& c : cases) {
+    if (!c.kind) continue;
+    const bool config = std::string(c.sheet) == "config";
+    const bool required = config && schema::config_key(c.column).required;
+    (config && !required ? expected_ignored : expected_problems)
+        .emplace(c.sheet, config ? config_row(c.column) : c.row, c.column, c.kind);
+  }
+  std::set<std::tuple<std::string, std::int64_t, std::string, std::string>> problems, ignored;
+  for (const auto& p : loaded["problems"]) problems.emplace(p["sheet"], p["row"], p["column"], p["kind"]);
+  for (const auto& p : loaded["ignored"]) ignored.emplace(p["sheet"], p["row"], p["column"], p["kind"]);
+  // The template's settings leave the school's name empty.
+  expected_problems.emplace("config", config_row("school_name"), "school_name", "required");
+  EXPECT_EQ(problems, expected_problems) << loaded["problems"].dump(1);
+  EXPECT_EQ(ignored, expected_ignored) << loaded["ignored"].dump(1);
+  EXPECT_EQ(loaded["counts"]["teachers"], 5);  // the row without a name makes no teacher
+
+  const Json audited = dev_json({"audit", path.string()});
+  bool duplicate = false;
+  for (const auto& f : audited["findings"])
+    duplicate = duplicate || (f["code"] == "AUD-E03" && f["sheet"] == "teachers" && f["row"] == 9);
+  EXPECT_TRUE(duplicate) << audited["findings"].dump(1);
+  EXPECT_TRUE(audited["blocked"].get<bool>());
+}
+
+TEST(DevLoad, RefusesWhatIsNoWorkbook) {
+  TempDir dir;
+  const auto missing = test_support::run_dev({"load", (dir / "gone.xlsx").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(Json::parse(missing.err)["error"], "error.file_not_found");
+  const auto csv = test_support::run_dev({"load", (dir / "plan.csv").string()});
+  EXPECT_EQ(Json::parse(csv.err)["params"], Json::parse(R"({"file": "plan.csv", "suffix": ".csv"})"));
+  EXPECT_EQ(test_support::run_dev({"load"}).status, 2);
+}
+
+}  // namespace
