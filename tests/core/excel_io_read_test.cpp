@@ -7,80 +7,18 @@
 #include "core/excel_schema.hpp"
 #include "core/template.hpp"
 #include "core/xlsx/errors.hpp"
+#include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
 using namespace core;
+using namespace workbook_fixture;
 namespace io = core::excel_io;
 namespace schema = core::excel_schema;
 namespace fs = std::filesystem;
 using excel_aliases::ExcelAliases;
 using workbook_fixes::RawEdit;
-using V = xlsx::Value;
-using Cells = std::vector<std::pair<std::string, V>>;
-
-V S(const char* text) { return V{std::string(text)}; }
-V I(std::int64_t n) { return V{n}; }
-
-const ExcelAliases& aliases() { return excel_aliases::load_aliases(); }
-
-// A new workbook in one language, without example rows, whose sheets are filled by column key.
-class Book {
- public:
-  explicit Book(std::string language = "en") : language_(std::move(language)) {
-    workbook_template::BuildOptions options;
-    options.examples = false;
-    options.year = 2026;
-    book_ = workbook_template::build_workbook(language_, options);
-  }
-
-  xlsx::Workbook& workbook() { return *book_; }
-  std::string title(std::string_view key) const { return aliases().sheets.alias(key, language_); }
-  xlsx::Sheet& sheet(std::string_view key) { return *book_->find_sheet(title(key)); }
-
-  // The template writes the columns of a sheet in schema order from column 1.
-  static std::uint32_t column(std::string_view key, std::string_view column) {
-    const auto& columns = schema::sheet(key).columns;
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      if (columns[i].key == column) return static_cast<std::uint32_t>(i + 1);
-    throw std::out_of_range(std::string(column));
-  }
-
-  Book& row(std::string_view key, std::uint32_t row, const Cells& cells) {
-    for (const auto& [column_key, value] : cells) sheet(key).set_value(row, column(key, column_key), value);
-    return *this;
-  }
-
-  // Writes a setting into the row that names it, or a new row below the others.
-  Book& setting(std::string_view key, const V& value) {
-    xlsx::Sheet& s = sheet("config");
-    std::uint32_t row = 2;
-    for (; row <= s.extent().last_row; ++row) {
-      const auto hit = aliases().config_keys.resolve(excel_values_text(s.value(row, 1)));
-      if (hit && hit->key == key) break;
-    }
-    s.set_value(row, 1, V{aliases().config_keys.alias(key, language_)});
-    s.set_value(row, 2, value);
-    return *this;
-  }
-
-  io::LoadResult load(const std::vector<RawEdit>& edits = {}, const ExcelAliases* vocabulary = nullptr) {
-    book_->save(path());
-    return io::load_workbook(path(), vocabulary ? vocabulary : &aliases(), edits);
-  }
-  fs::path path() const { return *dir_ / "school.xlsx"; }
-
- private:
-  static std::string excel_values_text(const V& v) {
-    const auto* s = std::get_if<std::string>(&v);
-    return s ? *s : std::string();
-  }
-
-  std::string language_;
-  std::unique_ptr<xlsx::Workbook> book_;
-  std::unique_ptr<test_support::TempDir> dir_ = std::make_unique<test_support::TempDir>();
-};
 
 // A small school: every sheet holds at least one row.
 Book small_school() {
