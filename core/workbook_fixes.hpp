@@ -2,7 +2,9 @@
 // Raw edits: the one form in which every change reaches a user's project workbook. An edit names
 // one elementary change of one sheet (a cell, some cells of a row, a new column header, a new data
 // sheet, a deleted row, the rows of one embedded asset); producers compute them from a workbook as
-// read, and apply_edits carries them out on an open workbook.
+// read, and apply_edits carries them out on an open workbook. The fixes that audit findings propose
+// are one such producer.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,8 +12,13 @@
 #include <variant>
 #include <vector>
 
+#include "core/audit_types.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/xlsx/workbook.hpp"
+
+namespace core::excel_io {
+struct LoadResult;
+}
 
 namespace core::workbook_fixes {
 
@@ -66,5 +73,39 @@ struct RawEdit {
 // `language` and `aliases` are read only for create_sheet. Nothing is saved.
 void apply_edits(xlsx::Workbook& workbook, const std::vector<RawEdit>& edits, std::string_view language,
                  const excel_aliases::ExcelAliases& aliases);
+
+// ---- audit fixes ---------------------------------------------------------------------------------
+
+// Fixes carried out with one button, and fixes that need a value from the user (a chosen option,
+// a typed text).
+inline constexpr std::array<std::string_view, 5> BUTTON_FIXES{audit_types::FIX_ACCEPT, audit_types::FIX_SUGGEST,
+                                                              audit_types::FIX_CREATE_SHEET,
+                                                              audit_types::FIX_ADD_COLUMN, audit_types::FIX_SPLIT_ROWS};
+inline constexpr std::array<std::string_view, 2> VALUE_FIXES{audit_types::FIX_CHOOSE, audit_types::FIX_EDIT};
+
+// Whether the finding carries a fix the program can carry out.
+bool can_fix(const audit_types::AuditIssue& issue);
+
+// The raw edits that carry out a finding's fix on the workbook as `result` read it; `value` is the
+// user's value for a value fix (null for a button fix). Nothing is applied here, and every fix
+// that cannot be carried out (no fix, no sheet, a sheet, column or row the workbook did not have,
+// a column already there, an empty item for an id list, an unknown kind) gives no edit:
+// - create_sheet: the sheet, titled in the workbook's language when applied;
+// - add_column: the column's header in the workbook's language (else English, else its key), right
+//   of the sheet's last used column as read;
+// - on the settings sheet, whatever the kind: the value into the value column of the finding's row;
+// - accept_value, suggest_value: the fix's own value into the finding's cell;
+// - choose, edit: the user's value into the cell, trimmed, as a whole number in a whole-number
+//   column when it is written as one ("+7", "007"); in an id-list cell only the finding's item is
+//   replaced (every occurrence), repeats dropped;
+// - split_rows on a lessons row whose weekly periods are no multiple of its block length: the row
+//   keeps the periods that fill whole blocks, and a copy of it with a new id (its id, "_" and the
+//   first free number from 2) takes the rest below the last row as read; a row with fewer periods
+//   than one block just gets the shorter block length. A fix value that is not the pair of pairs
+//   ((keep, block), (rest, rest block)) throws std::invalid_argument.
+// The edits address the workbook as read: apply them before any edit computed since, and read the
+// workbook again before computing the next fix's.
+std::vector<RawEdit> edits_for(const excel_io::LoadResult& result, const audit_types::AuditIssue& issue,
+                               const audit_types::Value& value, const excel_aliases::ExcelAliases& aliases);
 
 }  // namespace core::workbook_fixes

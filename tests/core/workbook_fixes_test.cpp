@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/excel_io.hpp"
 #include "core/excel_schema.hpp"
 #include "core/template.hpp"
 #include "core/xlsx/errors.hpp"
+#include "tests/core/workbook_fixture.hpp"
 
 namespace {
 
@@ -180,6 +182,165 @@ TEST(RawEdits, AFailingBatchLeavesTheWorkbookAsItWas) {
     apply(*wb, {set_cell("Data", 1, 2, xl::Value{"after"})});
     EXPECT_EQ(xl::Workbook::open_bytes(wb->save_to_bytes())->sheet_at(0).value(1, 2), xl::Value{"after"}) << c.name;
   }
+}
+
+}  // namespace
+
+// ---- audit fixes ---------------------------------------------------------------------------------
+
+namespace {
+
+namespace at = core::audit_types;
+namespace io = core::excel_io;
+using workbook_fixture::I;
+using workbook_fixture::S;
+
+at::AuditIssue issue(std::optional<std::string> sheet, std::optional<std::int64_t> row,
+                     std::optional<std::string> column, std::optional<at::Fix> fix,
+                     at::Value current = nullptr) {
+  at::AuditIssue out{"AUD-E05", std::string(at::ERROR), "audit.E05.type"};
+  out.sheet = std::move(sheet);
+  out.row = row;
+  out.column = std::move(column);
+  out.fix = std::move(fix);
+  out.current_value = std::move(current);
+  return out;
+}
+
+at::Fix fix(std::string_view kind, at::Value value = nullptr) { return at::Fix{std::string(kind), {}, std::move(value)}; }
+
+// A workbook as read, described by hand: a lessons sheet "Plan" and a teachers sheet "Staff"
+// (columns as the template places them, last used column 9) and the settings "Settings" with
+// the key in column 1 and the value in column 3.
+io::LoadResult read_school() {
+  io::LoadResult r{core::SchoolData{}, io::WorkbookSource{"plan.xlsx", "es"}};
+  io::SheetSource lessons{"lessons", "Plan", {"es"}};
+  for (const char* key : {"lesson_id", "section_id", "subject_id", "teacher_id", "weekly_periods", "block_length"})
+    lessons.columns.insert(key, workbook_fixture::Book::column("lessons", key));
+  lessons.columns.insert("notes", 9);
+  lessons.last_column = 9;
+  lessons.last_row = 40;
+  for (const auto& [number, id] : std::vector<std::pair<int, const char*>>{{6, "L12_2"}, {7, "L12"}, {8, "L12_3"}}) {
+    io::RowSource row{number};
+    row.raw.insert("lesson_id", S(id));
+    row.raw.insert("section_id", S("1A"));
+    row.raw.insert("weekly_periods", I(5));
+    row.raw.insert("block_length", I(2));
+    row.raw.insert("notes", S("kept"));
+    lessons.rows.push_back(std::move(row));
+  }
+  io::SheetSource teachers{"teachers", "Staff", {"es"}};
+  teachers.columns.insert("teacher_id", 1);
+  teachers.columns.insert("subjects_taught", 9);
+  io::RowSource teacher{4};
+  teacher.values.insert("subjects_taught", core::FieldValue{std::vector<std::string>{"A", "X", "B", "X"}});
+  teachers.rows.push_back(std::move(teacher));
+  io::SheetSource config{"config", "Settings", {"es"}};
+  config.columns.insert("key", 1);
+  config.columns.insert("value", 3);
+  r.source.sheets.insert("lessons", std::move(lessons));
+  r.source.sheets.insert("teachers", std::move(teachers));
+  r.source.sheets.insert("config", std::move(config));
+  return r;
+}
+
+TEST(AuditFixes, WhichFixesTheProgramCarriesOut) {
+  EXPECT_FALSE(fixes::can_fix(issue("lessons", 7, "notes", std::nullopt)));
+  EXPECT_FALSE(fixes::can_fix(issue("lessons", 7, "notes", fix("rewrite"))));
+  for (const auto kind : fixes::BUTTON_FIXES) EXPECT_TRUE(fixes::can_fix(issue("lessons", 7, "notes", fix(kind))));
+  for (const auto kind : fixes::VALUE_FIXES) EXPECT_TRUE(fixes::can_fix(issue("lessons", 7, "notes", fix(kind))));
+}
+
+TEST(AuditFixes, EditsForEachKindOfFix) {
+  const io::LoadResult r = read_school();
+  const ExcelAliases& a = workbook_fixture::aliases();
+  const int weekly = workbook_fixture::Book::column("lessons", "weekly_periods");
+  const int block = workbook_fixture::Book::column("lessons", "block_length");
+  const auto cell = [](const char* sheet, int row, int column, xl::Value v) { return set_cell(sheet, row, column, std::move(v)); };
+  struct Case {
+    const char* what;
+    at::AuditIssue issue;
+    at::Value value;
+    std::vector<RawEdit> edits;
+  };
+  const Case cases[] = {
+      {"a missing sheet, though the workbook lacks it", issue("rooms", std::nullopt, std::nullopt, fix(at::FIX_CREATE_SHEET)),
+       nullptr, {RawEdit{std::string(fixes::CREATE_SHEET), "rooms"}}},
+      {"a missing column: right of the last one, in the workbook's language",
+       issue("lessons", 1, "room_id", fix(at::FIX_ADD_COLUMN)), nullptr,
+       {RawEdit{std::string(fixes::ADD_COLUMN), "Plan", 1, 10, xl::Value{a.column_table("lessons").alias("room_id", "es")}}}},
+      {"a column that is there already", issue("lessons", 1, "notes", fix(at::FIX_ADD_COLUMN)), nullptr, {}},
+      {"a suggested value, whatever the user gives", issue("lessons", 7, "lesson_id", fix(at::FIX_SUGGEST, "L13")), "zz",
+       {cell("Plan", 7, 1, S("L13"))}},
+      {"an accepted number", issue("lessons", 7, "weekly_periods", fix(at::FIX_ACCEPT, 4)), nullptr,
+       {cell("Plan", 7, weekly, I(4))}},
+      {"a typed whole number in a number column", issue("lessons", 7, "weekly_periods", fix(at::FIX_EDIT)), " 42 ",
+       {cell("Plan", 7, weekly, I(42))}},
+      {"a plus sign", issue("lessons", 7, "weekly_periods", fix(at::FIX_EDIT)), "+7", {cell("Plan", 7, weekly, I(7))}},
+      {"a minus sign", issue("lessons", 7, "weekly_periods", fix(at::FIX_EDIT)), "-3", {cell("Plan", 7, weekly, I(-3))}},
+      {"leading zeros", issue("lessons", 7, "weekly_periods", fix(at::FIX_EDIT)), "007", {cell("Plan", 7, weekly, I(7))}},
+      {"digits of another script", issue("lessons", 7, "weekly_periods", fix(at::FIX_EDIT)), "\u0664\u0662",
+       {cell("Plan", 7, weekly, I(42))}},
+      {"a decimal stays text", issue("lessons", 7, "weekly_periods", fix(at::FIX_EDIT)), "4.5", {cell("Plan", 7, weekly, S("4.5"))}},
+      {"a unit stays text", issue("lessons", 7, "weekly_periods", fix(at::FIX_EDIT)), "42 kg", {cell("Plan", 7, weekly, S("42 kg"))}},
+      {"empty text", issue("lessons", 7, "weekly_periods", fix(at::FIX_EDIT)), "", {cell("Plan", 7, weekly, S(""))}},
+      {"a text column keeps text", issue("lessons", 7, "section_id", fix(at::FIX_CHOOSE)), " 42 ", {cell("Plan", 7, 2, S("42"))}},
+      {"settings: into the value column, as text", issue("config", 12, "max_gaps_day", fix(at::FIX_EDIT)), " 42 ",
+       {cell("Settings", 12, 3, S("42"))}},
+      {"an id-list item replaced everywhere", issue("teachers", 4, "subjects_taught", fix(at::FIX_CHOOSE), "X"), "C",
+       {cell("Staff", 4, 9, S("A, C, B"))}},
+      {"an id-list item replaced by one already there", issue("teachers", 4, "subjects_taught", fix(at::FIX_CHOOSE), "X"), "B",
+       {cell("Staff", 4, 9, S("A, B"))}},
+      {"an item not in the list: repeats dropped", issue("teachers", 4, "subjects_taught", fix(at::FIX_EDIT), "Q"), "C",
+       {cell("Staff", 4, 9, S("A, X, B"))}},
+      {"no item for an id list", issue("teachers", 4, "subjects_taught", fix(at::FIX_CHOOSE), "X"), "", {}},
+      {"a split: whole blocks stay, the rest goes below the last row with a free id",
+       issue("lessons", 7, "weekly_periods", fix(at::FIX_SPLIT_ROWS, at::Value::parse("[[4, 2], [1, 1]]"))), nullptr,
+       {cell("Plan", 7, weekly, I(4)),
+        RawEdit{std::string(fixes::SET_ROW), "Plan", 41, 0,
+                fixes::RowCells{{1, S("L12_4")}, {2, S("1A")}, {weekly, I(1)}, {block, I(1)}, {9, S("kept")}}}}},
+      {"a split of a row shorter than one block", issue("lessons", 7, "weekly_periods", fix(at::FIX_SPLIT_ROWS, at::Value::parse("[[0, 2], [1, 1]]"))),
+       nullptr, {cell("Plan", 7, block, I(1))}},
+      {"no fix", issue("lessons", 7, "notes", std::nullopt), nullptr, {}},
+      {"no sheet", issue(std::nullopt, 7, "notes", fix(at::FIX_EDIT)), "x", {}},
+      {"a sheet the workbook lacks", issue("rooms", 2, "name", fix(at::FIX_EDIT)), "x", {}},
+      {"no row", issue("lessons", std::nullopt, "notes", fix(at::FIX_EDIT)), "x", {}},
+      {"a column the sheet lacks", issue("lessons", 7, "room_id", fix(at::FIX_EDIT)), "x", {}},
+      {"a split of a row not read", issue("lessons", 9, "weekly_periods", fix(at::FIX_SPLIT_ROWS, at::Value::parse("[[4, 2], [1, 1]]"))), nullptr, {}},
+      {"an unknown kind", issue("lessons", 7, "notes", fix("rewrite")), "x", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fixes::edits_for(r, c.issue, c.value, a), c.edits) << c.what;
+  EXPECT_THROW(fixes::edits_for(r, issue("lessons", 7, "weekly_periods", fix(at::FIX_SPLIT_ROWS, 3)), nullptr, a),
+               std::invalid_argument);
+}
+
+// Fixes applied to a real workbook, read again: the finding is gone and nothing else changed.
+TEST(AuditFixes, AppliedEditsRepairTheWorkbookAsRead) {
+  workbook_fixture::Book b("es");
+  b.row("lessons", 2, {{"lesson_id", S("L1")}, {"section_id", S("1A")}, {"subject_id", S("MAT")},
+                       {"teacher_id", S("T1")}, {"weekly_periods", I(5)}, {"block_length", I(2)}, {"is_split", S("No")}});
+  b.row("lessons", 3, {{"lesson_id", S("L2")}, {"section_id", S("1A")}, {"subject_id", S("LEN")},
+                       {"teacher_id", S("T1")}, {"weekly_periods", S("cinco")}, {"block_length", I(1)}, {"is_split", S("No")}});
+  b.workbook().remove_sheet(b.sheet("rooms"));
+  io::LoadResult r = b.load();
+  const ExcelAliases& a = workbook_fixture::aliases();
+
+  auto edits = fixes::edits_for(r, issue("lessons", 2, "weekly_periods", fix(at::FIX_SPLIT_ROWS, at::Value::parse("[[4, 2], [1, 1]]"))),
+                                nullptr, a);
+  r = io::reinterpret(r, a, edits);
+  edits = fixes::edits_for(r, issue("lessons", 3, "weekly_periods", fix(at::FIX_EDIT)), " 3 ", a);
+  r = io::reinterpret(r, a, edits);
+  r = io::reinterpret(r, a, fixes::edits_for(r, issue("rooms", std::nullopt, std::nullopt, fix(at::FIX_CREATE_SHEET)), nullptr, a));
+
+  std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> lessons;
+  for (const auto& l : r.data.lessons) lessons.emplace_back(l->id, l->weekly_periods, l->block_length);
+  EXPECT_EQ(lessons, (std::vector<std::tuple<std::string, std::int64_t, std::int64_t>>{
+                         {"L1", 4, 2}, {"L2", 3, 1}, {"L1_2", 1, 1}}));
+  EXPECT_EQ(r.data.lessons[2]->subject_id, "MAT");
+  EXPECT_EQ(r.source.sheets.at("lessons").rows.back().number, 4);
+  EXPECT_TRUE(r.source.missing_sheets.empty());
+  EXPECT_EQ(r.source.sheets.at("rooms").title, b.title("rooms"));
+  for (const auto& row : r.source.sheets.at("lessons").rows) EXPECT_TRUE(row.problems.empty()) << row.number;
 }
 
 }  // namespace
