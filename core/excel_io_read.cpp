@@ -532,20 +532,31 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
   return result;
 }
 
-// The driver shared by both loaders: the edits first, then the reading. A part of the file that
-// turns out damaged while it is read makes the workbook unreadable.
+// A part of the file that turns out damaged only when it is read (sheets are parsed on first use)
+// makes the workbook unreadable, as a failure while opening it does.
+WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
+  logging::get("core.excel_io")->warn("Could not read workbook {}: {}", path.filename().string(), e.detail());
+  return WorkbookError("error.unreadable_workbook", {{"file", path.filename().string()}, {"detail", e.detail()}},
+                       std::current_exception());
+}
+
+// The driver shared by both loaders: the edits first, in the workbook's language as it stands, then
+// the reading. A failing edit leaves the workbook as it was and passes to the caller.
 LoadResult interpret(const fs::path& path, std::unique_ptr<xlsx::Workbook> book, const ExcelAliases& aliases,
                      const std::vector<workbook_fixes::RawEdit>& edits) {
   if (!edits.empty()) {
-    const std::string language = workbook_language(*book, aliases);
+    std::string language;
+    try {
+      language = workbook_language(*book, aliases);
+    } catch (const xlsx::XlsxError& e) {
+      throw unreadable(path, e);
+    }
     workbook_fixes::apply_edits(*book, edits, language, aliases);
   }
   try {
     return read_workbook(path, std::move(book), aliases);
   } catch (const xlsx::XlsxError& e) {
-    logging::get("core.excel_io")->warn("Could not read workbook {}: {}", path.filename().string(), e.detail());
-    throw WorkbookError("error.unreadable_workbook", {{"file", path.filename().string()}, {"detail", e.detail()}},
-                        std::current_exception());
+    throw unreadable(path, e);
   }
 }
 

@@ -621,13 +621,16 @@ shutil.move(tmp, src)
 )PY",
                                            {b.path().string()});
   ASSERT_EQ(py.status, 0) << py.err;
-  try {
-    io::load_workbook(b.path(), &aliases());
-    ADD_FAILURE() << "a damaged workbook loaded";
-  } catch (const io::WorkbookError& e) {
-    EXPECT_EQ(e.message_key, "error.unreadable_workbook");
-    EXPECT_EQ(e.params.find("file")->as_text(), "school.xlsx");
-    EXPECT_TRUE(e.cause);
+  // Also when edits are given, which need the workbook's language first.
+  for (const auto& edits : {std::vector<RawEdit>{}, std::vector<RawEdit>{RawEdit{.kind = "create_sheet", .sheet = "rooms"}}}) {
+    try {
+      io::load_workbook(b.path(), &aliases(), edits);
+      ADD_FAILURE() << "a damaged workbook loaded";
+    } catch (const io::WorkbookError& e) {
+      EXPECT_EQ(e.message_key, "error.unreadable_workbook");
+      EXPECT_EQ(e.params.find("file")->as_text(), "school.xlsx");
+      EXPECT_TRUE(e.cause);
+    }
   }
 }
 
