@@ -2,12 +2,21 @@
 // Project workbook input and output: the model values of cells and records, the input hash, the
 // workbook's language and opening a workbook file.
 #include <array>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "core/errors.hpp"
 #include "core/excel_schema.hpp"
 #include "core/models.hpp"
+#include "core/xlsx/workbook.hpp"
 
 namespace core::excel_io {
 
@@ -66,5 +75,41 @@ std::string legacy_input_hash(const SchoolData& data);
 // The texts the two fingerprints digest (their UTF-8 bytes).
 std::string input_hash_text(const SchoolData& data);
 std::string legacy_input_hash_text(const SchoolData& data);
+
+// ---- opening a workbook and its language -------------------------------------------------------
+
+// A workbook file that cannot be read: "error.unsupported_format" (file, suffix),
+// "error.file_not_found" (file), "error.workbook_locked" (file) or "error.unreadable_workbook"
+// (file, detail). Its text is the key, a blank and the parameters.
+class WorkbookError : public UserError {
+ public:
+  WorkbookError(std::string message_key, Params params, std::exception_ptr cause = nullptr);
+  const char* what() const noexcept override { return message_.c_str(); }
+
+  std::exception_ptr cause;  // the failure behind it, when there was one
+
+ private:
+  std::string message_;
+};
+
+// The only file suffix a project workbook may have (letter case ignored).
+inline constexpr std::array<std::string_view, 1> SUPPORTED_SUFFIXES{".xlsx"};
+
+// The file name's last extension with its dot ("" when it has none; a dot that begins the name, or
+// one that ends it, does not make an extension).
+std::string file_suffix(const std::filesystem::path& path);
+
+// Opens a workbook file. The one workbook it returns gives both views the reader needs: each
+// cell's stored value (a formula's cached result) and its formula. A name whose suffix is not
+// supported is refused before the file is touched. Throws WorkbookError.
+std::unique_ptr<xlsx::Workbook> open_workbook(const std::filesystem::path& path);
+
+// The workbook's language from the languages in which each recognised data sheet's title is a
+// sheet name, the language stored in its meta sheet ("" when none) and the vocabulary's
+// languages; and whether the titles are mixed (no language names them all). A supported stored
+// language wins; otherwise the language that names the most sheets, "en" winning every tie it is
+// part of and other ties going to the smallest code; "en" when nothing decides.
+std::pair<std::string, bool> detect_language(const std::map<std::string, std::set<std::string>>& languages_by_sheet,
+                                             std::string_view stored, const std::vector<std::string>& supported);
 
 }  // namespace core::excel_io

@@ -43,8 +43,10 @@ void fault(testing::Step step) {
   throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
+// Refused for lack of permission; a file on a read-only file system may not be written either.
 bool is_permission_error(const std::error_code& code) {
-  return code == std::errc::permission_denied || code == std::errc::operation_not_permitted;
+  return code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
+         code == std::errc::read_only_file_system;
 }
 
 LocalTime current_local_time() {
@@ -195,7 +197,7 @@ bool is_locked(const fs::path& path) {
     return false;
   }
   const int error = errno;
-  if (error == EACCES || error == EPERM) return true;
+  if (is_permission_error(std::error_code(error, std::generic_category()))) return true;
   fail("cannot open the workbook", path, error);
 }
 

@@ -40,7 +40,8 @@ class WorkbookLockedError : public UserError {
 std::filesystem::path default_backups_dir();
 
 // Whether the file at `path` is held by another program or may not be written: opening it for
-// reading and writing (without creating or truncating it) is refused for lack of permission.
+// reading and writing (without creating or truncating it) is refused for lack of permission (or
+// because the file system is read-only).
 // A missing file is not locked; any other error of the opening is thrown.
 bool is_locked(const std::filesystem::path& path);
 

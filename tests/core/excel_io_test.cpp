@@ -1,10 +1,13 @@
 #include "core/excel_io.hpp"
 
+#include <unistd.h>
+
 #include <functional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/xlsx/errors.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -232,6 +235,107 @@ TEST(ModelValues, ToModelFillsTheRecordsForms) {
   Room room{.id = "", .name = "", .abbreviation = ""};
   ASSERT_TRUE(set_field(room, col("rooms", "type").attribute(), io::to_model(col("rooms", "type"), std::string("lab"))));
   EXPECT_EQ(room.room_type, RoomType::LAB);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorkbookLanguage, DecidedByStoredLanguageThenTitles) {
+  using Sets = std::map<std::string, std::set<std::string>>;
+  const std::vector<std::string> supported{"de", "en", "es", "fr"};
+  Sets all_spanish;
+  for (const auto key : schema::DATA_SHEETS) all_spanish[std::string(key)] = {"es"};
+  all_spanish["config"] = {"en", "es"};
+  all_spanish["rooms"] = {"en", "es"};
+  Sets all_english;
+  for (const auto key : schema::DATA_SHEETS) all_english[std::string(key)] = {"en"};
+  struct Case {
+    const char* what;
+    Sets sheets;
+    std::string stored;
+    std::string language;
+    bool mixed;
+  };
+  const Case cases[] = {
+      {"stored language wins over English titles", all_english, "es", "es", false},
+      {"stored language not supported", all_english, "pt", "en", false},
+      {"Spanish titles, two also English", all_spanish, "", "es", false},
+      {"tie between de and fr", {{"teachers", {"de"}}, {"rooms", {"fr"}}}, "", "de", true},
+      {"tie between en and de", {{"teachers", {"de"}}, {"rooms", {"en"}}}, "", "en", true},
+      {"en alone at the top", {{"teachers", {"en", "fr"}}, {"rooms", {"en"}}}, "", "en", false},
+      {"fr alone at the top", {{"teachers", {"en", "fr"}}, {"rooms", {"fr"}}, {"config", {"fr"}}}, "", "fr", false},
+      {"no recognised sheet", {}, "", "en", false},
+      {"sheets without languages", {{"teachers", {}}}, "", "en", true},
+      {"one English, one Spanish", {{"teachers", {"en"}}, {"rooms", {"es"}}}, "", "en", true},
+      {"mixed even when the stored language decides", {{"teachers", {"en"}}, {"rooms", {"es"}}}, "es", "es", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(io::detect_language(c.sheets, c.stored, supported), std::pair(c.language, c.mixed)) << c.what;
+}
+
+class OpenWorkbook : public ::testing::Test {
+ protected:
+  test_support::TempDir tmp;
+
+  io::WorkbookError open_error(const std::filesystem::path& path) {
+    try {
+      io::open_workbook(path);
+    } catch (const io::WorkbookError& e) {
+      return e;
+    }
+    ADD_FAILURE() << path << " opened";
+    return io::WorkbookError("", {});
+  }
+};
+
+TEST_F(OpenWorkbook, AcceptsOnlyXlsxNamesBeforeTouchingTheFile) {
+  struct Case {
+    const char* name;
+    const char* suffix;
+  };
+  // None of these files exists: the name alone refuses them.
+  const Case refused[] = {{"plan.xlsm", ".xlsm"}, {"plan.xls", ".xls"}, {"plan", "?"}, {".xlsx", "?"},
+                          {"plan.", "?"}, {"plan.xlsx.bak", ".bak"}};
+  for (const auto& c : refused) {
+    const auto e = open_error(tmp / c.name);
+    EXPECT_EQ(e.message_key, "error.unsupported_format") << c.name;
+    EXPECT_EQ(e.params, (Params{{"file", c.name}, {"suffix", c.suffix}})) << c.name;
+  }
+
+  for (const char* name : {"Plan.XLSX", "plan.pelantro.xlsx"}) {
+    auto book = xlsx::Workbook::create();
+    book->sheet_at(0).set_value(1, 1, xlsx::Value{std::string("hello")});
+    book->save(tmp / name);
+    const auto opened = io::open_workbook(tmp / name);
+    EXPECT_EQ(opened->sheet_at(0).value(1, 1), xlsx::Value{std::string("hello")}) << name;
+  }
+}
+
+TEST_F(OpenWorkbook, FailuresBecomeWorkbookErrors) {
+  const auto missing = open_error(tmp / "sub" / "gone.xlsx");
+  EXPECT_EQ(missing.message_key, "error.file_not_found");
+  EXPECT_EQ(missing.params, (Params{{"file", "gone.xlsx"}}));
+  EXPECT_STREQ(missing.what(), "error.file_not_found {'file': 'gone.xlsx'}");
+  EXPECT_TRUE(missing.cause);
+
+  test_support::write_file(tmp / "notes.xlsx", "just some text\n");
+  const auto unreadable = open_error(tmp / "notes.xlsx");
+  EXPECT_EQ(unreadable.message_key, "error.unreadable_workbook");
+  ASSERT_TRUE(unreadable.params.find("detail"));
+  try {
+    std::rethrow_exception(unreadable.cause);
+  } catch (const xlsx::XlsxError& e) {
+    EXPECT_EQ(unreadable.params, (Params{{"file", "notes.xlsx"}, {"detail", e.detail()}}));
+    EXPECT_FALSE(e.detail().empty());
+  }
+
+  if (::geteuid() != 0) {
+    auto book = xlsx::Workbook::create();
+    book->save(tmp / "locked.xlsx");
+    std::filesystem::permissions(tmp / "locked.xlsx", std::filesystem::perms::none);
+    EXPECT_EQ(open_error(tmp / "locked.xlsx").message_key, "error.workbook_locked");
+  }
 }
 
 }  // namespace

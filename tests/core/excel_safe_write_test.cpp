@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/logging.hpp"
+#include "core/xlsx/workbook.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -240,6 +241,26 @@ TEST_F(SafeWrite, TemporaryFileIsNamedBesideTheTargetAndNeverFollowsALink) {
   const fs::path bare = folder / "notes";
   sw::atomic_save([&] { seen = names_in(folder); return std::string("n"); }, bare, options(false));
   EXPECT_TRUE(seen.count(".notes." + pid + ".tmp")) << *seen.rbegin();
+}
+
+TEST_F(SafeWrite, RealWorkbookAndItsBackupOpenInAnotherReader) {
+  auto book = core::xlsx::Workbook::create();
+  book->sheet_at(0).set_value(1, 1, core::xlsx::Value{std::string("first")});
+  EXPECT_EQ(sw::atomic_save(*book, target, options()), std::nullopt);
+  EXPECT_FALSE(sw::is_locked(target));
+
+  auto reopened = core::xlsx::Workbook::open(target);
+  reopened->sheet_at(0).set_value(1, 1, core::xlsx::Value{std::string("second")});
+  const auto made = sw::atomic_save(*reopened, target, options());
+  ASSERT_TRUE(made);
+
+  const auto r = test_support::run_python(
+      "import sys, openpyxl\n"
+      "for p in sys.argv[1:]: print(openpyxl.load_workbook(p).active['A1'].value)\n",
+      {target.string(), made->string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "second\nfirst\n");
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"});
 }
 
 TEST_F(SafeWrite, LockedErrorNamesTheFile) {

@@ -354,4 +354,35 @@ TEST(CellValues, FormattingInTheWorkbookLanguage) {
   }
 }
 
+// Whatever the program writes in a shipped language reads back as the same value.
+TEST(CellValues, ShippedVocabularyReadsBackWhatItWrites) {
+  const auto& aliases = excel_aliases::load_aliases();
+  ASSERT_FALSE(aliases.languages.empty());
+  for (const auto& language : aliases.languages) {
+    for (const auto& sheet : schema::SHEETS)
+      for (const auto& col : sheet.columns) {
+        std::vector<FieldValue> values;
+        if (col.type == schema::ColumnType::ENUM)
+          for (const auto v : schema::enum_values(*col.enum_)) values.emplace_back(std::string(v));
+        if (col.type == schema::ColumnType::BOOLEAN) values = {true, false};
+        if (col.type == schema::ColumnType::DAY)
+          for (const auto d : DAYS) values.emplace_back(std::string(d));
+        if (col.type == schema::ColumnType::LEVEL_LIST) {
+          values.emplace_back(List{});
+          for (const auto l : schema::vocab::LEVEL) values.emplace_back(List{std::string(l)});
+        }
+        for (const auto& v : values) {
+          const auto cell = format_cell(col, v, aliases, language);
+          ASSERT_TRUE(std::holds_alternative<std::string>(cell)) << col.key;
+          EXPECT_EQ(parse_cell(col, Raw{std::get<std::string>(cell)}, aliases), value(v))
+              << language << " " << sheet.key << "." << col.key << ": " << std::get<std::string>(cell);
+        }
+      }
+    const List week(DAYS.begin(), DAYS.end());
+    const auto days = format_config(schema::config_key("school_days"), week, aliases, language);
+    EXPECT_EQ(parse_config(schema::config_key("school_days"), Raw{std::get<std::string>(days)}, aliases), value(week))
+        << language;
+  }
+}
+
 }  // namespace
