@@ -11,6 +11,7 @@
 // solver's thread reads the school data, and every edit of the data or the timetable is refused.
 //
 // Statuses and figures are computed from the fields at every read and never cached.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "core/excel_safe_write.hpp"
 #include "core/history.hpp"
 #include "core/models.hpp"
+#include "core/ordered_map.hpp"
 #include "core/params.hpp"
 #include "core/solver.hpp"
 #include "core/workbook_fixes.hpp"
@@ -284,6 +286,62 @@ class Project {
   // Replaces the guide state; neither unsaved nor notified. Ignored while closed.
   void set_guide(const GuideState& values);
 
+  // ---- data edits: undoable batches of raw edits ----
+  // Open and no solver run in progress.
+  bool can_edit_data() const;
+  bool can_undo_data() const;
+  bool can_redo_data() const;
+  // Applies the edits as one batch: re-reads the workbook with them (in memory while the result
+  // holds its workbook), carries the placements and meta over, renames a room in the placements
+  // ((id before, id after)) and moves placements to another start period where asked. False when
+  // there is no edit or editing is not allowed. Throws WorkbookChangedError, or the reader's error;
+  // the document is then as before.
+  bool apply_data_edit(std::vector<RawEdit> edits,
+                       std::optional<std::pair<std::string, std::string>> renamed_room = std::nullopt,
+                       std::set<std::string> late = {}, std::vector<PeriodMove> moved = {});
+  // One batch of two steps: `first`, then what `follow` computes on the workbook as re-read after
+  // it. False when not allowed or when both steps give no edit. When `follow` or a re-read fails,
+  // the workbook is read again with the pending edits only, and the error passes on.
+  bool apply_chained_edit(std::vector<RawEdit> first, const std::function<std::vector<RawEdit>(const LoadResult&)>& follow);
+  // Takes the newest batch back (re-reading the file with the remaining edits) / applies the batch
+  // undone last again. False when there is none or editing is not allowed.
+  bool undo_data();
+  bool redo_data();
+
+  // ---- rule settings and audit fixes ----
+  // The settings the rules screen changes: "weight_" and a soft rule's id, then the meta's global
+  // limits. The last two may be absent (no limit).
+  static constexpr std::array<std::string_view, 8> RULE_SETTINGS{
+      "weight_soft_01",         "weight_soft_02",      "weight_soft_03",
+      "weight_soft_04",         "global_max_periods_day", "global_max_gaps_day",
+      "global_max_consecutive_gaps", "global_max_section_gaps"};
+  static constexpr std::array<std::string_view, 2> OPTIONAL_SETTINGS{"global_max_consecutive_gaps",
+                                                                     "global_max_section_gaps"};
+  // The setting's current value (a weight the meta lacks counts 0, as in scoring). Throws
+  // std::out_of_range for a key outside RULE_SETTINGS.
+  std::optional<std::int64_t> rule_setting(std::string_view key) const;
+  // Sets the settings that differ from their current values as one undoable batch, in the order
+  // given; keys outside RULE_SETTINGS are ignored. False when nothing changes or editing is not
+  // allowed. An absent value for a setting that must have one throws std::invalid_argument before
+  // anything changes.
+  bool apply_rule_settings(const OrderedMap<std::string, std::optional<std::int64_t>>& values);
+  // Carries out the finding's fix as one data batch; `value` is the user's value for a fix that
+  // asks for one. False when the fix gives no edit or editing is not allowed.
+  bool apply_fix(const audit_types::AuditIssue& issue, const audit_types::Value& value = {});
+
+  // ---- manual timetable edits ----
+  // Open, with a schedule state, and no solver run in progress.
+  bool can_edit() const;
+  // Where the block stands as stored; none when it is not on the timetable.
+  std::optional<history::Snapshot> snapshot(const std::string& block_id) const;
+  // Applies and records the action; empty when done, else why not (while editing is not allowed,
+  // the one refusal "rule.read_only").
+  std::vector<Violation> apply_edit(const Action& action);
+  // Takes back / applies again the newest action; returns it (not its inverse), none when nothing
+  // happened.
+  std::optional<Action> undo();
+  std::optional<Action> redo();
+
   // The marker of the document as it is now.
   AuditMarker marker() const;
 
@@ -299,6 +357,19 @@ class Project {
   // Replaces the loaded result (new generations).
   void install(std::unique_ptr<LoadResult> result);
   void write_in_place();
+  // Data edits.
+  std::unique_ptr<LoadResult> reread(LoadResult& from, const std::vector<RawEdit>& all,
+                                     const std::vector<RawEdit>* added) const;
+  void install_reread(std::unique_ptr<LoadResult> fresh, std::vector<RawEdit> all);
+  void replace_placement(Ref<Placement>& record, Ref<Placement> changed);
+  void rename_rooms(const DataBatch& batch, bool forward);
+  void move_placements(const DataBatch& batch, bool forward);
+  void set_rule_settings(const std::vector<SettingChange>& changes, bool forward);
+  void data_changed();
+  // Manual edits.
+  Ref<Placement> placement(const std::string& block_id) const;
+  std::vector<Violation> apply_action(const Action& action);
+  void edited(const Action& action, bool undone);
 
   struct ListenerList;
 

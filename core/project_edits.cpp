@@ -1,0 +1,365 @@
+// The project's edits: undoable batches of raw edits to the school data, rule settings, audit
+// fixes, and manual timetable edits with their undo and redo.
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <stdexcept>
+
+#include "core/excel_schema.hpp"
+#include "core/logging.hpp"
+#include "core/manual_edit.hpp"
+#include "core/project.hpp"
+
+namespace core::project {
+
+namespace {
+
+auto log() { return logging::get("core.project"); }
+
+std::vector<RawEdit> joined(const std::vector<RawEdit>& head, const std::vector<RawEdit>& tail) {
+  std::vector<RawEdit> out = head;
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
+}
+
+// The edits of the batches, in batch order.
+std::vector<RawEdit> edits_of(const std::vector<DataBatch>& batches, std::size_t count) {
+  std::vector<RawEdit> out;
+  for (std::size_t i = 0; i < count; ++i) out.insert(out.end(), batches[i].edits.begin(), batches[i].edits.end());
+  return out;
+}
+
+constexpr std::string_view WEIGHT_PREFIX = "weight_";
+
+bool is_rule_setting(std::string_view key) {
+  return std::find(Project::RULE_SETTINGS.begin(), Project::RULE_SETTINGS.end(), key) != Project::RULE_SETTINGS.end();
+}
+
+bool is_optional_setting(std::string_view key) {
+  return std::find(Project::OPTIONAL_SETTINGS.begin(), Project::OPTIONAL_SETTINGS.end(), key) !=
+         Project::OPTIONAL_SETTINGS.end();
+}
+
+// The meta field of a global limit, as an optional value either way.
+std::optional<std::int64_t> limit_of(const ProjectMeta& meta, std::string_view key) {
+  if (key == "global_max_periods_day") return meta.global_max_periods_day;
+  if (key == "global_max_gaps_day") return meta.global_max_gaps_day;
+  if (key == "global_max_consecutive_gaps") return meta.global_max_consecutive_gaps;
+  if (key == "global_max_section_gaps") return meta.global_max_section_gaps;
+  throw std::out_of_range("unknown rule setting " + std::string(key));
+}
+
+void set_limit(ProjectMeta& meta, std::string_view key, std::optional<std::int64_t> value) {
+  if (key == "global_max_consecutive_gaps") {
+    meta.global_max_consecutive_gaps = value;
+  } else if (key == "global_max_section_gaps") {
+    meta.global_max_section_gaps = value;
+  } else if (!value) {
+    throw std::invalid_argument("the rule setting " + std::string(key) + " needs a value");
+  } else if (key == "global_max_periods_day") {
+    meta.global_max_periods_day = *value;
+  } else if (key == "global_max_gaps_day") {
+    meta.global_max_gaps_day = *value;
+  } else {
+    throw std::out_of_range("unknown rule setting " + std::string(key));
+  }
+}
+
+Violation read_only() {
+  Violation v;
+  v.rule_id = "HARD_09";
+  v.slot = {"", ""};
+  v.message_key = "rule.read_only";
+  return v;
+}
+
+}  // namespace
+
+// ---- data edits ------------------------------------------------------------------------------------------
+
+bool Project::can_edit_data() const { return is_open() && !solving_; }
+bool Project::can_undo_data() const { return can_edit_data() && !batches_.empty(); }
+bool Project::can_redo_data() const { return can_edit_data() && !undone_.empty(); }
+
+// The workbook read again so that it holds exactly `all`: only `added` applied to the workbook
+// `from` holds in memory when it still holds one, else the file opened anew with every edit. The
+// document's placements (the same records) and meta go over into the new data; nothing of the
+// document changes here.
+std::unique_ptr<LoadResult> Project::reread(LoadResult& from, const std::vector<RawEdit>& all,
+                                            const std::vector<RawEdit>* added) const {
+  std::unique_ptr<LoadResult> fresh;
+  if (added && from.book)
+    fresh = std::make_unique<LoadResult>(excel_io::reinterpret(from, *aliases_, *added));
+  else
+    fresh = std::make_unique<LoadResult>(excel_io::load_workbook(result_->source.path, aliases_, all));
+  fresh->data.placements = result_->data.placements;
+  fresh->data.meta = result_->data.meta;
+  return fresh;
+}
+
+void Project::install_reread(std::unique_ptr<LoadResult> fresh, std::vector<RawEdit> all) {
+  install(std::move(fresh));
+  edits_ = std::move(all);
+}
+
+// Puts a changed copy of a stored placement where it stood, in the data and among the displaced
+// records, so that a displaced placement stays known as displaced.
+void Project::replace_placement(Ref<Placement>& record, Ref<Placement> changed) {
+  for (auto& d : displaced_)
+    if (d.get() == record.get()) d = changed;
+  record = std::move(changed);
+}
+
+void Project::rename_rooms(const DataBatch& batch, bool forward) {
+  if (!batch.rooms) return;
+  const std::string& from = forward ? batch.rooms->first : batch.rooms->second;
+  const std::string& to = forward ? batch.rooms->second : batch.rooms->first;
+  for (auto& p : result_->data.placements) {
+    const bool main = p->room_id == from;
+    const bool aux = p->aux_room_id && *p->aux_room_id == from;
+    if (!main && !aux) continue;
+    replace_placement(p, modified(p, [&](Placement& x) {
+                        if (main) x.room_id = to;
+                        if (aux) x.aux_room_id = to;
+                      }));
+  }
+}
+
+void Project::move_placements(const DataBatch& batch, bool forward) {
+  if (batch.moved.empty()) return;
+  std::map<std::string, std::pair<std::string, std::string>> moves;  // the last triple of a block wins
+  for (const auto& [block, before, after] : batch.moved)
+    moves.insert_or_assign(block, forward ? std::pair(before, after) : std::pair(after, before));
+  for (auto& p : result_->data.placements) {
+    const auto found = moves.find(p->block_id);
+    if (found == moves.end() || p->period_id != found->second.first) continue;
+    replace_placement(p, modified(p, [&](Placement& x) { x.period_id = found->second.second; }));
+  }
+}
+
+void Project::data_changed() {
+  solution_.reset();
+  forget_edits();
+  dirty_ = true;
+  refresh();
+  notify({DATA, AUDIT, SOLUTION, DIRTY});
+}
+
+bool Project::apply_data_edit(std::vector<RawEdit> edits, std::optional<std::pair<std::string, std::string>> renamed_room,
+                              std::set<std::string> late, std::vector<PeriodMove> moved) {
+  if (edits.empty() || !can_edit_data()) return false;
+  require_unchanged();
+  DataBatch batch{std::move(edits), std::move(renamed_room), {}, std::move(late), std::move(moved)};
+  std::vector<RawEdit> all = joined(edits_, batch.edits);
+  auto fresh = reread(*result_, all, &batch.edits);
+  install_reread(std::move(fresh), std::move(all));
+  rename_rooms(batch, true);
+  move_placements(batch, true);
+  batches_.push_back(std::move(batch));
+  undone_.clear();
+  data_changed();
+  return true;
+}
+
+bool Project::apply_chained_edit(std::vector<RawEdit> first,
+                                 const std::function<std::vector<RawEdit>(const LoadResult&)>& follow) {
+  if (!can_edit_data()) return false;
+  require_unchanged();
+  // Both steps are read into results of their own; the document takes the last one only when
+  // everything succeeded.
+  std::vector<RawEdit> chained = std::move(first);
+  std::unique_ptr<LoadResult> step;
+  try {
+    if (!chained.empty()) step = reread(*result_, joined(edits_, chained), &chained);
+    LoadResult& current = step ? *step : *result_;
+    std::vector<RawEdit> more = follow(current);
+    if (!more.empty()) {
+      step = reread(current, joined(edits_, joined(chained, more)), &more);
+      chained.insert(chained.end(), more.begin(), more.end());
+    }
+  } catch (...) {
+    // A workbook taken over by a step that failed is lost with it: read the file again with the
+    // pending edits so that the document holds a workbook in step with its data.
+    if (!result_->book) {
+      try {
+        auto fresh = reread(*result_, edits_, nullptr);
+        install(std::move(fresh));
+      } catch (const std::exception& e) {
+        log()->warn("Could not read the workbook again after a failed edit: {}", e.what());
+      }
+    }
+    throw;
+  }
+  if (chained.empty()) return false;
+  install_reread(std::move(step), joined(edits_, chained));
+  batches_.push_back(DataBatch{std::move(chained)});
+  undone_.clear();
+  data_changed();
+  return true;
+}
+
+bool Project::undo_data() {
+  if (!can_undo_data()) return false;
+  require_unchanged();
+  const DataBatch& batch = batches_.back();
+  if (!batch.edits.empty()) {
+    std::vector<RawEdit> all = edits_of(batches_, batches_.size() - 1);
+    auto fresh = reread(*result_, all, nullptr);
+    install_reread(std::move(fresh), std::move(all));
+  }
+  set_rule_settings(batch.settings, false);
+  rename_rooms(batch, false);
+  move_placements(batch, false);
+  undone_.push_back(std::move(batches_.back()));
+  batches_.pop_back();
+  data_changed();
+  return true;
+}
+
+bool Project::redo_data() {
+  if (!can_redo_data()) return false;
+  require_unchanged();
+  const DataBatch& batch = undone_.back();
+  if (!batch.edits.empty()) {
+    std::vector<RawEdit> all = joined(edits_, batch.edits);
+    auto fresh = reread(*result_, all, &batch.edits);
+    install_reread(std::move(fresh), std::move(all));
+  }
+  set_rule_settings(batch.settings, true);
+  rename_rooms(batch, true);
+  move_placements(batch, true);
+  batches_.push_back(std::move(undone_.back()));
+  undone_.pop_back();
+  data_changed();
+  return true;
+}
+
+// ---- rule settings and audit fixes ------------------------------------------------------------------------
+
+std::optional<std::int64_t> Project::rule_setting(std::string_view key) const {
+  if (!is_rule_setting(key)) throw std::out_of_range("unknown rule setting " + std::string(key));
+  if (!result_) return std::nullopt;
+  const ProjectMeta& m = result_->data.meta;
+  if (key.starts_with(WEIGHT_PREFIX)) {
+    const std::int64_t* weight = m.soft_weights.find(std::string(key.substr(WEIGHT_PREFIX.size())));
+    return weight ? *weight : 0;
+  }
+  return limit_of(m, key);
+}
+
+bool Project::apply_rule_settings(const OrderedMap<std::string, std::optional<std::int64_t>>& values) {
+  if (!can_edit_data()) return false;
+  std::vector<SettingChange> changes;
+  for (const auto& [key, value] : values) {
+    if (!is_rule_setting(key)) continue;
+    if (!value && !is_optional_setting(key))
+      throw std::invalid_argument("the rule setting " + key + " needs a value");
+    const std::optional<std::int64_t> current = rule_setting(key);
+    if (value != current) changes.emplace_back(key, current, value);
+  }
+  if (changes.empty()) return false;
+  set_rule_settings(changes, true);
+  batches_.push_back(DataBatch{{}, std::nullopt, std::move(changes)});
+  undone_.clear();
+  data_changed();
+  return true;
+}
+
+void Project::set_rule_settings(const std::vector<SettingChange>& changes, bool forward) {
+  ProjectMeta& m = result_->data.meta;
+  for (const auto& [key, before, after] : changes) {
+    const std::optional<std::int64_t>& value = forward ? after : before;
+    if (std::string_view(key).starts_with(WEIGHT_PREFIX)) {
+      if (value) m.soft_weights.insert_or_assign(key.substr(WEIGHT_PREFIX.size()), *value);
+    } else {
+      set_limit(m, key, value);
+    }
+  }
+}
+
+bool Project::apply_fix(const audit_types::AuditIssue& issue, const audit_types::Value& value) {
+  if (!can_edit_data()) return false;
+  return apply_data_edit(workbook_fixes::edits_for(*result_, issue, value, *aliases_));
+}
+
+// ---- manual timetable edits ----------------------------------------------------------------------------------
+
+bool Project::can_edit() const { return is_open() && state_ && !solving_; }
+
+Ref<Placement> Project::placement(const std::string& block_id) const {
+  if (!state_) return nullptr;
+  const auto& problem = state_->problem();
+  const auto found = problem.index_of.find(block_id);
+  if (found == problem.index_of.end() || state_->assign(found->second) < 0) return nullptr;
+  for (const auto& p : result_->data.placements) {
+    if (p->block_id != block_id) continue;
+    const bool displaced = std::any_of(displaced_.begin(), displaced_.end(),
+                                       [&](const Ref<Placement>& d) { return d.get() == p.get(); });
+    if (!displaced) return p;
+  }
+  return nullptr;
+}
+
+std::optional<history::Snapshot> Project::snapshot(const std::string& block_id) const {
+  const Ref<Placement> p = placement(block_id);
+  if (!p) return std::nullopt;
+  return history::Snapshot{p->day, p->period_id, p->pinned, p->origin};
+}
+
+std::vector<Violation> Project::apply_action(const Action& action) {
+  if (!can_edit()) return {read_only()};
+  auto refused = manual_edit::apply(*state_, action);
+  if (!refused.empty()) return refused;
+  const std::vector<std::string> ids = action.block_ids();
+  const auto named = [&](const Ref<Placement>& p) { return std::find(ids.begin(), ids.end(), p->block_id) != ids.end(); };
+  std::erase_if(displaced_, named);
+  auto& stored = result_->data.placements;
+  std::erase_if(stored, named);
+  const auto& problem = state_->problem();
+  for (const auto& change : action.changes) {
+    if (!change.after) continue;
+    const auto& block = problem.blocks[static_cast<std::size_t>(problem.index_of.at(change.block_id))];
+    stored.push_back(make_ref(Placement{change.block_id, change.after->day, change.after->period_id, block.room_id,
+                                        block.aux_room_id, change.after->pinned, change.after->origin}));
+  }
+  return {};
+}
+
+void Project::edited(const Action& action, bool undone) {
+  last_edit_ = action;
+  last_edit_undone_ = undone;
+  dirty_ = true;
+  notify({PLACEMENTS, DIRTY});
+}
+
+std::vector<Violation> Project::apply_edit(const Action& action) {
+  auto refused = apply_action(action);
+  if (!refused.empty()) return refused;
+  history_.record(action);
+  edited(action, false);
+  return {};
+}
+
+std::optional<Action> Project::undo() {
+  if (!can_edit() || !history_.can_undo()) return std::nullopt;
+  Action action = history_.pop_undo();
+  if (!apply_action(action.inverse()).empty()) {
+    history_.push_back(action, true);
+    return std::nullopt;
+  }
+  edited(action, true);
+  return action;
+}
+
+std::optional<Action> Project::redo() {
+  if (!can_edit() || !history_.can_redo()) return std::nullopt;
+  Action action = history_.pop_redo();
+  if (!apply_action(action).empty()) {
+    history_.push_back(action, false);
+    return std::nullopt;
+  }
+  edited(action, false);
+  return action;
+}
+
+}  // namespace core::project

@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/excel_schema.hpp"
+#include "core/i18n.hpp"
+#include "core/logging.hpp"
+#include "core/manual_edit.hpp"
+#include "core/project.hpp"
+#include "tests/core/workbook_fixture.hpp"
+#include "tests/support/support.hpp"
+
+namespace core::project {
+namespace {
+
+namespace fs = std::filesystem;
+using history::Change;
+using history::Snapshot;
+using test_support::TempDir;
+using workbook_fixture::Book;
+using workbook_fixture::I;
+using workbook_fixture::S;
+using workbook_fixes::RawEdit;
+
+// Two days of three periods; one class (homeroom R1) with L1 (T1, two periods) and L2 (T2, one
+// period in the lab R2), stored on the solved grid: L1#1 mon P1, L1#2 tue P1, L2#1 mon P2 in R2.
+fs::path write_school(const fs::path& path) {
+  Book b;
+  b.setting("school_name", S("Escuela Dos")).setting("school_year", I(2026)).setting("school_days", S("mon, tue"));
+  const char* times[][2] = {{"08:00", "08:45"}, {"08:45", "09:30"}, {"09:30", "10:15"}};
+  for (int i = 0; i < 3; ++i)
+    b.row("periods", 2 + i,
+          {{"period_id", S(("P" + std::to_string(i + 1)).c_str())}, {"order", I(i + 1)},
+           {"label", S(("Period " + std::to_string(i + 1)).c_str())}, {"start_time", S(times[i][0])},
+           {"end_time", S(times[i][1])}, {"is_break", S("No")}, {"applies_to", S("All levels")}});
+  b.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("Ana")}, {"abbreviation", S("AN")}, {"contract_hours", I(2)}});
+  b.row("teachers", 3, {{"teacher_id", S("T2")}, {"name", S("Luis")}, {"abbreviation", S("LU")}, {"contract_hours", I(1)}});
+  b.row("subjects", 2, {{"subject_id", S("MAT")}, {"name", S("Maths")}, {"abbreviation", S("MA")}});
+  b.row("subjects", 3, {{"subject_id", S("SCI")}, {"name", S("Science")}, {"abbreviation", S("SC")}});
+  b.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room 1")}, {"abbreviation", S("R1")}, {"type", S("Standard")}});
+  b.row("rooms", 3, {{"room_id", S("R2")}, {"name", S("Lab")}, {"abbreviation", S("LAB")}, {"type", S("Standard")}});
+  b.row("sections", 2, {{"section_id", S("A")}, {"level", S("Primary")}, {"grade_name", S("First")},
+                        {"section", S("A")}, {"homeroom_id", S("R1")}});
+  b.row("lessons", 2, {{"lesson_id", S("L1")}, {"section_id", S("A")}, {"subject_id", S("MAT")},
+                       {"teacher_id", S("T1")}, {"weekly_periods", I(2)}, {"block_length", I(1)}, {"is_split", S("No")}});
+  b.row("lessons", 3, {{"lesson_id", S("L2")}, {"section_id", S("A")}, {"subject_id", S("SCI")},
+                       {"teacher_id", S("T2")}, {"room_id", S("R2")}, {"weekly_periods", I(1)}, {"block_length", I(1)},
+                       {"is_split", S("No")}});
+  xlsx::Sheet& grid = *b.workbook().find_sheet(excel_schema::GRID_SHEET);
+  const char* rows[][4] = {{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R2"}};
+  for (std::uint32_t r = 0; r < 3; ++r)
+    for (std::uint32_t c = 0; c < 4; ++c) grid.set_value(r + 2, c + 1, S(rows[r][c]));
+  fs::create_directories(path.parent_path());
+  b.workbook().save(path);
+  return path;
+}
+
+struct Recorder {
+  std::vector<Changes> calls;
+  Listener listener() {
+    return [this](const Changes& c) { calls.push_back(c); };
+  }
+};
+
+Changes kinds(std::initializer_list<std::string_view> list) { return Changes(list.begin(), list.end()); }
+
+class ProjectEdits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    logging::set_stderr_enabled(false);
+    path = write_school(dir.path() / "school.pelantro.xlsx");
+    p.open(path);
+    unsubscribe = p.subscribe(recorder.listener());
+  }
+  void TearDown() override {
+    logging::set_stderr_enabled(true);
+    i18n::set_institution("school");
+    i18n::set_level_names({});
+  }
+
+  // A cell edit of a table sheet, addressed as the open workbook has it.
+  RawEdit cell(std::string_view sheet, std::int64_t row, std::string_view column, std::string value) const {
+    const auto& source = p.result()->source.sheets.at(std::string(sheet));
+    return RawEdit{std::string(workbook_fixes::SET_CELL), source.title, row, source.columns.at(std::string(column)),
+                   xlsx::Value{std::move(value)}};
+  }
+  const Teacher& teacher(std::size_t i) const { return *p.data()->teachers.at(i); }
+  std::vector<std::string> rooms_of_placements() const {
+    std::vector<std::string> out;
+    for (const auto& pl : p.data()->placements) out.push_back(pl->block_id + "@" + pl->room_id);
+    return out;
+  }
+  excel_io::LoadResult fresh() const { return excel_io::load_workbook(path, &p.aliases()); }
+
+  TempDir dir;
+  test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  fs::path path;
+  Project p;
+  Recorder recorder;
+  Unsubscribe unsubscribe;
+};
+
+// ---- data edits ----------------------------------------------------------------------------------------
+
+TEST_F(ProjectEdits, ADataEditIsOneUndoableBatch) {
+  ASSERT_TRUE(p.state());
+  const auto placements_before = p.data()->placements;
+  EXPECT_FALSE(p.apply_data_edit({}));
+  EXPECT_TRUE(recorder.calls.empty());
+
+  ASSERT_TRUE(p.apply_data_edit({cell("teachers", 2, "name", "Ana María")}));
+  EXPECT_EQ(teacher(0).name, "Ana María");
+  EXPECT_TRUE(p.dirty());
+  EXPECT_TRUE(p.can_undo_data());
+  EXPECT_FALSE(p.can_redo_data());
+  EXPECT_EQ(p.pending_edits().size(), 1u);
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0], kinds({DATA, AUDIT, SOLUTION, DIRTY}));
+  // The placements are carried over as the very records.
+  ASSERT_EQ(p.data()->placements.size(), placements_before.size());
+  for (std::size_t i = 0; i < placements_before.size(); ++i)
+    EXPECT_EQ(p.data()->placements[i].get(), placements_before[i].get());
+
+  // Undo reads the file again: the data equal a fresh load of it.
+  ASSERT_TRUE(p.undo_data());
+  EXPECT_TRUE(p.data()->operator==(fresh().data));
+  EXPECT_TRUE(p.pending_edits().empty());
+  EXPECT_FALSE(p.can_undo_data());
+  EXPECT_TRUE(p.can_redo_data());
+  ASSERT_TRUE(p.redo_data());
+  EXPECT_EQ(teacher(0).name, "Ana María");
+  EXPECT_EQ(p.pending_edits().size(), 1u);
+  EXPECT_EQ(recorder.calls.size(), 3u);
+
+  // A second edit on top of the redone one; a new batch after an undo drops the redo side.
+  ASSERT_TRUE(p.apply_data_edit({cell("teachers", 3, "name", "Luisa")}));
+  ASSERT_TRUE(p.undo_data());
+  ASSERT_TRUE(p.apply_data_edit({cell("teachers", 3, "name", "Lucho")}));
+  EXPECT_FALSE(p.can_redo_data());
+  EXPECT_EQ(teacher(0).name, "Ana María");
+  EXPECT_EQ(teacher(1).name, "Lucho");
+  EXPECT_EQ(p.pending_edits().size(), 2u);
+  EXPECT_TRUE(p.data()->operator==(excel_io::load_workbook(path, &p.aliases(), p.pending_edits()).data));
+}
+
+TEST_F(ProjectEdits, EditsAreRefusedWhileSolvingAndWhenTheFileChanged) {
+  p.begin_solve();
+  recorder.calls.clear();
+  EXPECT_FALSE(p.can_edit_data());
+  EXPECT_FALSE(p.apply_data_edit({cell("teachers", 2, "name", "X")}));
+  EXPECT_FALSE(p.apply_rule_settings({{"weight_soft_01", 1}}));
+  EXPECT_FALSE(p.apply_chained_edit({cell("teachers", 2, "name", "X")}, [](const excel_io::LoadResult&) {
+    return std::vector<RawEdit>{};
+  }));
+  EXPECT_TRUE(recorder.calls.empty());
+  p.end_solve();
+
+  ASSERT_TRUE(p.apply_data_edit({cell("teachers", 2, "name", "Ana María")}));
+  // Someone else writes the file: every edit, undo and redo is refused before anything changes.
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+  recorder.calls.clear();
+  EXPECT_FALSE(p.apply_data_edit({}));  // no edit: the file is not even looked at
+  EXPECT_THROW(p.apply_data_edit({cell("teachers", 3, "name", "X")}), WorkbookChangedError);
+  EXPECT_THROW(p.undo_data(), WorkbookChangedError);
+  EXPECT_EQ(teacher(0).name, "Ana María");
+  EXPECT_EQ(teacher(1).name, "Luis");
+  EXPECT_EQ(p.batches().size(), 1u);
+  EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(ProjectEdits, AFailedReReadLeavesTheDocumentAsItWas) {
+  ASSERT_TRUE(p.apply_data_edit({cell("teachers", 2, "name", "Ana María")}));
+  const auto data_before = p.data();
+  const SchoolData copy = *p.data();
+  recorder.calls.clear();
+  // A cell far outside what a sheet may hold: applying the edit fails.
+  RawEdit bad = cell("teachers", 3, "name", "X");
+  bad.row = 10'000'000;
+  EXPECT_ANY_THROW(p.apply_data_edit({bad}));
+  EXPECT_EQ(p.data(), data_before);
+  EXPECT_TRUE(*p.data() == copy);
+  EXPECT_EQ(p.batches().size(), 1u);
+  EXPECT_EQ(p.pending_edits().size(), 1u);
+  EXPECT_TRUE(recorder.calls.empty());
+  // The workbook the failed step took over is read again from the file with the pending edits.
+  ASSERT_TRUE(p.apply_data_edit({cell("teachers", 3, "name", "Luisa")}));
+  EXPECT_EQ(teacher(0).name, "Ana María");
+  EXPECT_EQ(teacher(1).name, "Luisa");
+}
+
+TEST_F(ProjectEdits, AChainedEditIsOneBatchAndAFailedFollowUpChangesNothing) {
+  std::string seen;
+  ASSERT_TRUE(p.apply_chained_edit({cell("teachers", 2, "name", "Ana María")}, [&](const excel_io::LoadResult& r) {
+    seen = r.data.teachers.at(0)->name;  // computed on the workbook as re-read after the first list
+    return std::vector<RawEdit>{cell("teachers", 3, "name", "Luisa")};
+  }));
+  EXPECT_EQ(seen, "Ana María");
+  EXPECT_EQ(teacher(1).name, "Luisa");
+  EXPECT_EQ(p.batches().size(), 1u);
+  EXPECT_EQ(p.pending_edits().size(), 2u);
+  ASSERT_TRUE(p.undo_data());  // both steps at once
+  EXPECT_EQ(teacher(0).name, "Ana");
+  EXPECT_EQ(teacher(1).name, "Luis");
+  ASSERT_TRUE(p.redo_data());
+  EXPECT_EQ(teacher(1).name, "Luisa");
+
+  EXPECT_FALSE(p.apply_chained_edit({}, [](const excel_io::LoadResult&) { return std::vector<RawEdit>{}; }));
+  EXPECT_EQ(p.batches().size(), 1u);
+
+  // The follow-up fails after the first list was read: no batch, no pending edit, the data as
+  // before; the next edit works on a workbook in step with the pending edits.
+  const SchoolData before = *p.data();
+  recorder.calls.clear();
+  EXPECT_THROW(p.apply_chained_edit({cell("subjects", 2, "name", "Algebra")},
+                                    [](const excel_io::LoadResult&) -> std::vector<RawEdit> {
+                                      throw std::runtime_error("follow-up failed");
+                                    }),
+               std::runtime_error);
+  EXPECT_TRUE(*p.data() == before);
+  EXPECT_EQ(p.batches().size(), 1u);
+  EXPECT_EQ(p.pending_edits().size(), 2u);
+  EXPECT_TRUE(recorder.calls.empty());
+  ASSERT_TRUE(p.apply_data_edit({cell("subjects", 3, "name", "Physics")}));
+  EXPECT_EQ(p.data()->subjects.at(0)->name, "Maths");
+  EXPECT_EQ(p.data()->subjects.at(1)->name, "Physics");
+  EXPECT_TRUE(p.data()->operator==(excel_io::load_workbook(path, &p.aliases(), p.pending_edits()).data));
+}
+
+TEST_F(ProjectEdits, ARoomRenameMovesEveryPlacementsRoomAndUndoMovesItBack) {
+  using Rows = std::vector<std::string>;
+  EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@R2"}));
+  // The rename edits of the catalogue: the room's own id and the lesson that names it.
+  ASSERT_TRUE(p.apply_data_edit({cell("rooms", 3, "room_id", "LAB1"), cell("lessons", 3, "room_id", "LAB1")},
+                                std::pair<std::string, std::string>{"R2", "LAB1"}));
+  EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@LAB1"}));
+  EXPECT_EQ(p.error_count(), 0);
+  EXPECT_TRUE(p.displaced().empty());
+  EXPECT_TRUE(p.last_displaced().empty());
+  ASSERT_TRUE(p.undo_data());
+  EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@R2"}));
+  ASSERT_TRUE(p.redo_data());
+  EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@LAB1"}));
+}
+
+TEST_F(ProjectEdits, MovedPlacementsFollowTheirPeriodAndPlacementsSurviveDataEdits) {
+  // A hand move first: it survives a data edit and its undo, since placements are carried over.
+  const auto move = manual_edit::drop_action("L2#1", "tue", "P3",
+                                             manual_edit::Target{.kind = std::string(manual_edit::VALID)},
+                                             [&](const std::string& id) { return p.snapshot(id); },
+                                             manual_edit::SlotKey{"mon", "P2"});
+  ASSERT_TRUE(move);
+  ASSERT_TRUE(p.apply_edit(*move).empty());
+  // The school day's editor moved period P1 to P2 for L1's blocks that start at P1.
+  ASSERT_TRUE(p.apply_data_edit({cell("periods", 2, "label", "First")}, std::nullopt, {},
+                                {{"L1#1", "P1", "P2"}, {"L1#2", "P3", "P2"}}));
+  EXPECT_EQ(p.snapshot("L1#1")->period_id, "P2");
+  EXPECT_EQ(p.snapshot("L1#2")->period_id, "P1");  // it started elsewhere: left alone
+  EXPECT_EQ(p.snapshot("L2#1")->day, "tue");
+  EXPECT_FALSE(p.history().can_undo());  // a data change forgets the hand edits
+  ASSERT_TRUE(p.undo_data());
+  EXPECT_EQ(p.snapshot("L1#1")->period_id, "P1");
+  EXPECT_EQ(p.snapshot("L2#1")->day, "tue");
+  EXPECT_EQ(p.snapshot("L2#1")->period_id, "P3");
+}
+
+// ---- rule settings and fixes --------------------------------------------------------------------------------
+
+TEST_F(ProjectEdits, RuleSettingsAreOneBatchWithTheDataEdits) {
+  EXPECT_EQ(p.rule_setting("weight_soft_01"), 85);
+  EXPECT_EQ(p.rule_setting("global_max_periods_day"), 6);
+  const auto section_gaps = p.rule_setting("global_max_section_gaps");
+  ASSERT_NE(section_gaps, std::nullopt);  // the template writes a number
+  EXPECT_THROW(p.rule_setting("soft_01"), std::out_of_range);
+
+  // Nothing different, or nothing known: no batch, still saved.
+  EXPECT_FALSE(p.apply_rule_settings({{"weight_soft_01", 85}, {"global_max_gaps_day", 1}}));
+  EXPECT_FALSE(p.apply_rule_settings({{"colour", 3}, {"soft_01", std::nullopt}}));
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.batches().empty());
+
+  // An absent value for a setting that needs one fails before anything changes.
+  EXPECT_THROW(p.apply_rule_settings({{"weight_soft_02", 40}, {"weight_soft_03", std::nullopt}}),
+               std::invalid_argument);
+  EXPECT_THROW(p.apply_rule_settings({{"global_max_periods_day", std::nullopt}}), std::invalid_argument);
+  EXPECT_EQ(p.rule_setting("weight_soft_02"), 90);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.batches().empty());
+  EXPECT_TRUE(recorder.calls.empty());
+
+  // An optional limit may be set to none, and a change from none back to a number is undone to none.
+  ASSERT_TRUE(p.apply_rule_settings({{"global_max_section_gaps", std::nullopt}}));
+  EXPECT_EQ(p.rule_setting("global_max_section_gaps"), std::nullopt);
+  ASSERT_TRUE(p.apply_rule_settings(
+      {{"weight_soft_01", 50}, {"global_max_section_gaps", 2}, {"global_max_gaps_day", 1}, {"other", 7}}));
+  ASSERT_EQ(p.batches().size(), 2u);
+  EXPECT_EQ(p.batches()[1].settings,
+            (std::vector<SettingChange>{{"weight_soft_01", 85, 50}, {"global_max_section_gaps", std::nullopt, 2}}));
+  EXPECT_TRUE(p.batches()[1].edits.empty());
+  EXPECT_EQ(p.meta()->soft_weights.at("soft_01"), 50);
+  EXPECT_EQ(p.meta()->global_max_section_gaps, 2);
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(recorder.calls.back(), kinds({DATA, AUDIT, SOLUTION, DIRTY}));
+
+  // A data edit above it and its undo keep the settings: the meta is carried over.
+  ASSERT_TRUE(p.apply_data_edit({cell("teachers", 2, "name", "Ana María")}));
+  ASSERT_TRUE(p.undo_data());
+  EXPECT_EQ(p.rule_setting("weight_soft_01"), 50);
+  ASSERT_TRUE(p.undo_data());
+  EXPECT_EQ(p.rule_setting("weight_soft_01"), 85);
+  EXPECT_EQ(p.rule_setting("global_max_section_gaps"), std::nullopt);
+  ASSERT_TRUE(p.undo_data());
+  EXPECT_EQ(p.rule_setting("global_max_section_gaps"), section_gaps);
+  ASSERT_TRUE(p.redo_data());
+  ASSERT_TRUE(p.redo_data());
+  EXPECT_EQ(p.rule_setting("weight_soft_01"), 50);
+  EXPECT_EQ(p.rule_setting("global_max_section_gaps"), 2);
+
+  // The undo of a settings batch looks at the file too.
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+  EXPECT_THROW(p.undo_data(), WorkbookChangedError);
+  EXPECT_EQ(p.rule_setting("weight_soft_01"), 50);
+}
+
+TEST_F(ProjectEdits, AnAuditFixIsAnUndoableDataEdit) {
+  // A finding on T2's contract hours whose fix accepts the hours it teaches, and one that asks
+  // the user for a value.
+  audit_types::AuditIssue hours{"AUD-W01", "warning", "audit.W01.message", "teachers", 3, "contract_hours"};
+  hours.fix = audit_types::Fix{std::string(audit_types::FIX_ACCEPT), {}, 4};
+  ASSERT_TRUE(p.apply_fix(hours));
+  EXPECT_EQ(teacher(1).contract_hours, 4);
+  EXPECT_EQ(p.batches().size(), 1u);
+  audit_types::AuditIssue name{"AUD-E05", "error", "audit.E05.required", "teachers", 2, "name"};
+  name.fix = audit_types::Fix{std::string(audit_types::FIX_EDIT)};
+  ASSERT_TRUE(p.apply_fix(name, "Ana María"));
+  EXPECT_EQ(teacher(0).name, "Ana María");
+  ASSERT_TRUE(p.undo_data());
+  ASSERT_TRUE(p.undo_data());
+  EXPECT_EQ(teacher(1).contract_hours, 1);
+  EXPECT_EQ(teacher(0).name, "Ana");
+
+  // A finding without a fix, or one while a solver run reads the data, changes nothing.
+  audit_types::AuditIssue info{"AUD-I04", "info", "audit.I04.message"};
+  EXPECT_FALSE(p.apply_fix(info));
+  p.begin_solve();
+  EXPECT_FALSE(p.apply_fix(hours));
+  p.end_solve();
+  EXPECT_TRUE(p.batches().empty());
+  EXPECT_EQ(teacher(1).contract_hours, 1);
+}
+
+// ---- manual edits -----------------------------------------------------------------------------------------------
+
+TEST_F(ProjectEdits, AManualMoveRewritesTheStoredPlacementsAndCanBeUndone) {
+  const auto snapshot_of = [&](const std::string& id) { return p.snapshot(id); };
+  EXPECT_EQ(p.snapshot("L1#1"), (Snapshot{"mon", "P1", false, Origin::SOLVER}));
+  EXPECT_EQ(p.snapshot("NOPE#1"), std::nullopt);
+  const auto* l1_2 = p.data()->placements[1].get();
+  const auto* l2_1 = p.data()->placements[2].get();
+
+  auto targets = manual_edit::targets(*p.state(), "L1#1", problem::SECTION);
+  const auto* target = manual_edit::find_target(targets, "tue", "P2");
+  ASSERT_TRUE(target);
+  const auto move = manual_edit::drop_action("L1#1", "tue", "P2", *target, snapshot_of, manual_edit::SlotKey{"mon", "P1"});
+  ASSERT_TRUE(move);
+  EXPECT_EQ(move->kind, "move");
+  ASSERT_TRUE(p.apply_edit(*move).empty());
+  EXPECT_EQ(recorder.calls.back(), kinds({PLACEMENTS, DIRTY}));
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(p.last_edit(), move);
+  EXPECT_FALSE(p.last_edit_undone());
+  // The other entries keep their records and order; the moved block's new entry comes last.
+  const auto& stored = p.data()->placements;
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0].get(), l1_2);
+  EXPECT_EQ(stored[1].get(), l2_1);
+  EXPECT_TRUE(*stored[2] == (Placement{"L1#1", "tue", "P2", "R1", std::nullopt, false, Origin::MANUAL}));
+
+  const auto undone = p.undo();
+  EXPECT_EQ(undone, move);
+  EXPECT_TRUE(p.last_edit_undone());
+  EXPECT_EQ(p.snapshot("L1#1"), (Snapshot{"mon", "P1", false, Origin::SOLVER}));
+  EXPECT_EQ(p.redo(), move);
+  EXPECT_EQ(p.snapshot("L1#1"), (Snapshot{"tue", "P2", false, Origin::MANUAL}));
+  EXPECT_FALSE(p.redo());
+
+  // While a solver run reads the data every manual edit is refused.
+  p.begin_solve();
+  recorder.calls.clear();
+  EXPECT_FALSE(p.can_edit());
+  const auto refused = p.apply_edit(*manual_edit::pin_action("L2#1", snapshot_of));
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].rule_id, "HARD_09");
+  EXPECT_EQ(refused[0].message_key, "rule.read_only");
+  EXPECT_EQ(refused[0].resource, "");
+  EXPECT_EQ(refused[0].slot, (std::pair<std::string, std::string>{"", ""}));
+  EXPECT_FALSE(p.undo());
+  EXPECT_EQ(p.history().size(), 1u);
+  EXPECT_TRUE(recorder.calls.empty());
+  p.end_solve();
+}
+
+TEST_F(ProjectEdits, RefusedManualEditsChangeNothing) {
+  const auto snapshot_of = [&](const std::string& id) { return p.snapshot(id); };
+  // L1#2 cannot go to mon P2: the class has L2 there.
+  const history::Action clash{"move", {Change{"L1#2", p.snapshot("L1#2"), Snapshot{"mon", "P2"}}}};
+  const auto before = p.data()->placements;
+  const auto refused = p.apply_edit(clash);
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused[0].rule_id, "HARD_03");
+  EXPECT_EQ(p.data()->placements, before);
+  EXPECT_FALSE(p.history().can_undo());
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(recorder.calls.empty());
+
+  // An unassignment drops the block's entry and appends nothing.
+  ASSERT_TRUE(p.apply_edit(*manual_edit::unassign_action("L2#1", snapshot_of)).empty());
+  EXPECT_EQ(p.data()->placements.size(), 2u);
+  EXPECT_EQ(p.snapshot("L2#1"), std::nullopt);
+  // Its undo puts it back as a new entry at the end, with its former pin and origin.
+  ASSERT_TRUE(p.undo());
+  EXPECT_EQ(p.data()->placements.size(), 3u);
+  EXPECT_TRUE(*p.data()->placements.back() == (Placement{"L2#1", "mon", "P2", "R2", std::nullopt, false, Origin::SOLVER}));
+}
+
+}  // namespace
+}  // namespace core::project
