@@ -395,3 +395,290 @@ TEST_F(ProjectTest, CloseForgetsTheSchoolAndItsWording) {
 
 }  // namespace
 }  // namespace core::project
+
+namespace core::project {
+namespace {
+
+// Solves the open project through the hand-over the program uses.
+void solve(Project& p, std::int64_t seed = 7) {
+  p.audit_before_solve();
+  ASSERT_TRUE(p.can_solve());
+  p.begin_solve();
+  p.apply_solution(solver::solve(*p.data(), solver::SolverConfig::for_mode("fast", seed)));
+  p.end_solve();
+}
+
+std::vector<fs::path> backups(const fs::path& data_dir) {
+  std::vector<fs::path> out;
+  if (!fs::exists(data_dir / "backups")) return out;
+  for (const auto& e : fs::directory_iterator(data_dir / "backups")) out.push_back(e.path());
+  return out;
+}
+
+// Sets a file's modification time one second later without changing its bytes.
+void touch(const fs::path& path) { fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1)); }
+
+TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}});
+  Project p;
+  Recorder rec;
+  p.subscribe(rec.listener());
+  solver::Solution solution;
+  const Changes opened = kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+  const Changes saved = kinds({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+  struct Case {
+    const char* operation;
+    std::function<void()> run;
+    std::optional<Changes> sent;  // none: nothing is sent
+  };
+  const std::vector<Case> cases = {
+      {"open", [&] { p.open(path); }, opened},
+      {"reload", [&] { p.reload(); }, opened},
+      {"rerun_audit", [&] { p.rerun_audit(); }, kinds({AUDIT, SOLUTION})},
+      {"audit_before_solve", [&] { p.audit_before_solve(); }, kinds({AUDIT, SOLUTION})},
+      {"set_seed_locked", [&] { p.set_seed_locked(!p.meta()->seed_locked); }, kinds({META, DIRTY})},
+      {"set_seed_locked unchanged", [&] { p.set_seed_locked(p.meta()->seed_locked); }, std::nullopt},
+      {"set_print_option", [&] { p.set_print_option("print_footer", false); }, kinds({META, DIRTY})},
+      {"set_print_option unchanged", [&] { p.set_print_option("print_footer", false); }, std::nullopt},
+      {"set_guide", [&] { p.set_guide({{"step", "2"}}); }, std::nullopt},
+      {"begin_solve", [&] { p.begin_solve(); }, kinds({SOLVER})},
+      {"apply_solution",
+       [&] {
+         solution = solver::solve(*p.data(), solver::SolverConfig::for_mode("fast", 3));
+         p.apply_solution(solution);
+       },
+       kinds({SOLUTION, AUDIT, META, DIRTY, ACTIVITY})},
+      {"end_solve", [&] { p.end_solve(); }, kinds({SOLVER})},
+      {"note_solver_discarded", [&] { p.note_solver_discarded(solution); }, kinds({ACTIVITY})},
+      {"note_export", [&] { p.note_export(2, 2, "/tmp"); }, kinds({ACTIVITY})},
+      {"save", [&] { p.save(); }, saved},
+      // Save as also names the file: the title and the demo badge follow it.
+      {"save_as", [&] { p.save_as(dir / "other.pelantro.xlsx"); }, kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY})},
+      {"save_copy_as", [&] { p.save_copy_as(dir / "copy.pelantro.xlsx"); }, opened},
+      {"open_demo", [&] { p.open_demo("basic", "en"); }, opened},
+      {"new_timetable", [&] { p.new_timetable(dir / "new" / "fresh.pelantro.xlsx", "en", "Nueva"); }, opened},
+      {"close", [&] { p.close(); }, kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY})},
+      {"close again", [&] { p.close(); }, kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY})},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = rec.calls.size();
+    c.run();
+    if (!c.sent) {
+      EXPECT_EQ(rec.calls.size(), before) << c.operation;
+      continue;
+    }
+    ASSERT_EQ(rec.calls.size(), before + 1) << c.operation;
+    EXPECT_EQ(rec.calls.back(), *c.sent) << c.operation;
+  }
+}
+
+// A user's workbook with a column of their own and a coloured header: solving and saving keep
+// both, write the quality rounded as Python rounds it, and keep the file as it was among the backups.
+TEST_F(ProjectTest, SavingASolvedWorkbookKeepsTheUsersColumnAndFormatting) {
+  const auto path = school();
+  const auto decorated = test_support::run_python(R"PY(
+import sys, openpyxl
+from openpyxl.styles import PatternFill
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["Teachers"]
+col = ws.max_column + 1
+ws.cell(1, col).value = "My notes"
+ws.cell(2, col).value = "Head of maths"
+ws.cell(3, col).value = "Part time"
+ws.cell(1, 1).fill = PatternFill("solid", fgColor="FFFF00")
+wb.save(sys.argv[1])
+)PY",
+                                                  {path.string()});
+  ASSERT_EQ(decorated.status, 0) << decorated.err;
+
+  Project p;
+  p.open(path);
+  solve(p);
+  ASSERT_TRUE(p.quality());
+  const double q = *p.quality();
+  const std::string before = test_support::read_file(path);
+  p.save();
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.pending_edits().empty());
+  EXPECT_EQ(p.activity().back().key, "activity.file_saved");
+  EXPECT_EQ(p.activity().back().icon, "save");
+  EXPECT_EQ(p.timetable_status(), TIMETABLE_CURRENT);
+  EXPECT_FALSE(p.changed_on_disk());
+
+  char q_text[64];
+  std::snprintf(q_text, sizeof q_text, "%.17g", q);
+  const auto checked = test_support::run_python(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["Teachers"]
+header = [c.value for c in ws[1]]
+col = header.index("My notes") + 1
+assert ws.cell(2, col).value == "Head of maths", ws.cell(2, col).value
+assert ws.cell(3, col).value == "Part time"
+fill = ws.cell(1, 1).fill
+assert fill.fill_type == "solid" and fill.fgColor.rgb.endswith("FFFF00"), fill
+meta = {r[0]: r[1] for r in wb["_PELANTRO_META"].iter_rows(min_row=2, values_only=True)}
+stored = float(meta["quality_score"])
+expected = round(float(sys.argv[2]), 1)
+assert stored == expected, (stored, expected)
+rows = list(wb["_PELANTRO_SOLVED_GRID"].iter_rows(min_row=2, values_only=True))
+assert len([r for r in rows if r[0]]) == 3, rows
+print("ok")
+)PY",
+                                                {path.string(), q_text});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(checked.out, "ok\n");
+
+  const auto copies = backups(dir.path() / "data");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(test_support::read_file(copies[0]), before);
+}
+
+TEST_F(ProjectTest, AWorkbookChangedOnDiskIsNotOverwrittenButCanBeSavedAsACopy) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}});
+  Project p;
+  p.open(path);
+  p.set_print_option("print_logo", false);
+  touch(path);
+  const std::string on_disk = test_support::read_file(path);
+  EXPECT_TRUE(p.changed_on_disk());
+  Recorder rec;
+  p.subscribe(rec.listener());
+  for (const auto& attempt : std::vector<std::function<void()>>{[&] { p.save(); },
+                                                                 [&] { p.save_as(dir / "elsewhere.pelantro.xlsx"); }}) {
+    try {
+      attempt();
+      ADD_FAILURE() << "saved over a changed file";
+    } catch (const WorkbookChangedError& e) {
+      EXPECT_EQ(e.message_key, "error.workbook_changed");
+      EXPECT_EQ(e.params, (Params{{"file", "school.pelantro.xlsx"}}));
+    }
+  }
+  EXPECT_EQ(test_support::read_file(path), on_disk);
+  EXPECT_FALSE(fs::exists(dir / "elsewhere.pelantro.xlsx"));
+  EXPECT_TRUE(p.dirty());
+  EXPECT_TRUE(rec.calls.empty());
+
+  const auto copy = dir / "copy.pelantro.xlsx";
+  p.save_copy_as(copy);
+  EXPECT_EQ(*p.path(), copy);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_FALSE(p.meta()->print_options.at("print_logo"));  // the unsaved change went into the copy
+  EXPECT_EQ(p.placements().size(), 1u);
+  EXPECT_EQ(test_support::read_file(path), on_disk);
+
+  // A file that went away counts as changed too.
+  fs::remove(copy);
+  EXPECT_TRUE(p.changed_on_disk());
+  EXPECT_THROW(p.save(), WorkbookChangedError);
+}
+
+TEST_F(ProjectTest, AFailedSaveLeavesTheDocumentAndTheFileAsTheyWere) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
+  Project p;
+  p.open(path);
+  solve(p);
+  // A stored placement the state cannot keep: the save would leave it out.
+  ASSERT_TRUE(p.set_print_option("print_logo", false));
+  const auto stored = p.data()->placements;
+  const auto hash = p.meta()->input_hash;
+  const auto fingerprint = p.fingerprint();
+  const std::string on_disk = test_support::read_file(path);
+  Recorder rec;
+  p.subscribe(rec.listener());
+
+  struct Unhook {
+    ~Unhook() { excel_safe_write::testing::set_fault_hook({}); }
+  } unhook;
+  excel_safe_write::testing::set_fault_hook([](excel_safe_write::testing::Step step) {
+    if (step == excel_safe_write::testing::Step::Rename) throw fs::filesystem_error("disk full", std::make_error_code(std::errc::no_space_on_device));
+  });
+  EXPECT_THROW(p.save(), fs::filesystem_error);
+  excel_safe_write::testing::set_fault_hook({});
+
+  EXPECT_TRUE(p.dirty());
+  ASSERT_EQ(p.data()->placements.size(), stored.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(p.data()->placements[i].get(), stored[i].get());
+  EXPECT_EQ(p.meta()->input_hash, hash);
+  EXPECT_EQ(p.fingerprint(), fingerprint);
+  EXPECT_EQ(test_support::read_file(path), on_disk);
+  EXPECT_TRUE(backups(dir.path() / "data").empty());
+  EXPECT_TRUE(rec.calls.empty());
+
+  // The same save works once the disk does.
+  p.save();
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(p.meta()->input_hash, p.result()->source.current_hash);
+}
+
+TEST_F(ProjectTest, SaveWritesOnlyThePlacementsInForceForTheCurrentInput) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
+  Project p;
+  p.open(path);
+  ASSERT_EQ(p.displaced().size(), 2u);
+  p.set_print_option("print_logo", false);
+  p.save();
+  EXPECT_TRUE(p.displaced().empty());
+  ASSERT_EQ(p.data()->placements.size(), 1u);
+  EXPECT_EQ(p.data()->placements[0]->block_id, "L1#1");
+  EXPECT_EQ(p.meta()->input_hash, p.result()->source.current_hash);
+  ASSERT_TRUE(p.meta()->quality_score);
+}
+
+TEST_F(ProjectTest, SaveAsMovesTheDocumentKeepsAnOverwrittenFileAndRefusesItsOwnFile) {
+  Project p;
+  p.open_demo("basic", "en");
+  ASSERT_EQ(p.demo(), std::optional<std::string>("basic"));
+  EXPECT_EQ(p.activity().back().key, "activity.demo_opened");
+  EXPECT_EQ(p.activity().back().params.find("name_key")->as_text(), "demos.basic.name");
+  try {
+    p.save();
+    ADD_FAILURE() << "a demo was saved in place";
+  } catch (const DemoSaveError& e) {
+    EXPECT_EQ(e.demo_id, "basic");
+  }
+  // Reload keeps a demo a demo.
+  p.reload();
+  EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));
+
+  const auto own = *p.path();
+  const std::string own_bytes = test_support::read_file(own);
+  EXPECT_THROW(p.save_as(own), fs::filesystem_error);
+  EXPECT_EQ(test_support::read_file(own), own_bytes);
+  EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));
+
+  const auto target = dir / "mine.pelantro.xlsx";
+  test_support::write_file(target, "an older file of the user");
+  p.save_as(target);
+  EXPECT_EQ(*p.path(), target);
+  EXPECT_FALSE(p.demo());
+  EXPECT_FALSE(p.dirty());
+  const auto copies = backups(dir.path() / "data");
+  bool kept = false;
+  for (const auto& c : copies) kept = kept || test_support::read_file(c) == "an older file of the user";
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(app_config::get("recent_files")[0].get<std::string>(), fs::weakly_canonical(target).string());
+  p.save();  // an ordinary project now
+  EXPECT_EQ(test_support::read_file(own), own_bytes);
+}
+
+TEST_F(ProjectTest, ANewTimetableKeepsTheFileItReplacesAndHasALockedSeed) {
+  const auto path = dir / "plans" / "new.pelantro.xlsx";
+  fs::create_directories(path.parent_path());
+  test_support::write_file(path, "whatever was there");
+  Project p;
+  p.new_timetable(path, "es", "Escuela Nueva");
+  EXPECT_EQ(*p.path(), path);
+  EXPECT_TRUE(p.meta()->seed_locked);
+  ASSERT_TRUE(p.meta()->seed);
+  EXPECT_EQ(p.next_seed(), *p.meta()->seed);
+  EXPECT_EQ(p.data()->config.school_name, "Escuela Nueva");
+  EXPECT_TRUE(p.data()->teachers.empty());  // no example rows
+  EXPECT_EQ(p.result()->source.language, "es");
+  const auto copies = backups(dir.path() / "data");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(test_support::read_file(copies[0]), "whatever was there");
+}
+
+}  // namespace
+}  // namespace core::project
