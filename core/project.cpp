@@ -6,9 +6,12 @@
 #include <ctime>
 #include <exception>
 #include <system_error>
+#include <fstream>
+#include <iterator>
 
 #include "core/audit_source.hpp"
 #include "core/countries.hpp"
+#include "core/demos.hpp"
 #include "core/digest.hpp"
 #include "core/excel_auditor.hpp"
 #include "core/i18n.hpp"
@@ -17,6 +20,7 @@
 #include "core/problem.hpp"
 #include "core/recent_files.hpp"
 #include "core/rng.hpp"
+#include "core/template.hpp"
 
 namespace core::project {
 
@@ -66,7 +70,7 @@ std::string iso_seconds(LocalTime when) {
 std::string file_name(const fs::path& path) { return path.filename().string(); }
 
 // The value rounded to one decimal, an exact half to the even digit of the exact binary value.
-[[maybe_unused]] double round1(double value) { return std::strtod(numbers::one_decimal(value).c_str(), nullptr); }
+double round1(double value) { return std::strtod(numbers::one_decimal(value).c_str(), nullptr); }
 
 bool same_record(const Ref<Placement>& a, const Ref<Placement>& b) { return a.get() == b.get(); }
 
@@ -427,6 +431,126 @@ void Project::audit_before_solve() {
     return;
   }
   rerun_audit();
+}
+
+void Project::new_timetable(const fs::path& path, std::string_view language, std::string_view school_name) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  if (fs::exists(path)) excel_safe_write::backup(path, excel_safe_write::default_backups_dir());
+  workbook_template::BuildOptions build;
+  build.examples = false;
+  build.aliases = aliases_;
+  build.school_name = std::string(school_name);
+  auto workbook = workbook_template::build_workbook(language, build);
+  excel_safe_write::SaveOptions write;
+  write.make_backup = false;  // an earlier file is among the backups already
+  excel_safe_write::atomic_save(*workbook, path, write);
+
+  LoadResult fresh = excel_io::load_workbook(path, aliases_);
+  fresh.data.meta.seed = new_seed();
+  fresh.data.meta.seed_locked = true;
+  excel_io::SaveWorkbookOptions save;
+  save.make_backup = false;
+  save.aliases = aliases_;
+  excel_io::save_workbook(fresh, std::nullopt, save);
+  open(path);
+}
+
+void Project::open_demo(std::string_view demo_id, std::string_view language) {
+  const fs::path copy = demos::working_copy(demo_id, language);
+  open(copy, std::string(demo_id));
+}
+
+// ---- saving ---------------------------------------------------------------------------------------
+
+void Project::save() { save_impl({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY}); }
+
+void Project::save_impl(std::initializer_list<std::string_view> kinds) {
+  if (demo_) throw DemoSaveError(*demo_);
+  require_unchanged();
+  SchoolData& data = result_->data;
+  const auto stored_placements = data.placements;
+  const std::string stored_hash = data.meta.input_hash;
+  // The timetable written is the one in force, marked as made for the current input.
+  if (state_ && !data.placements.empty()) {
+    data.placements = placements();
+    data.meta.input_hash = result_->source.current_hash;
+  }
+  if (const auto q = quality()) data.meta.quality_score = round1(*q);
+
+  std::unique_ptr<LoadResult> saved;
+  Refreshed refreshed;
+  std::optional<Fingerprint> fingerprint;
+  try {
+    excel_io::SaveWorkbookOptions options;
+    options.aliases = aliases_;
+    options.edits = edits_;
+    saved = std::make_unique<LoadResult>(excel_io::save_workbook(*result_, std::nullopt, options));
+    fingerprint = file_fingerprint(saved->source.path);
+    refreshed = compute_refresh(*saved, *aliases_, displaced_, {});
+  } catch (...) {
+    data.placements = stored_placements;
+    data.meta.input_hash = stored_hash;
+    throw;
+  }
+
+  install(std::move(saved));
+  edits_.clear();
+  batches_.clear();
+  undone_.clear();
+  fingerprint_ = fingerprint;
+  dirty_ = false;
+  last_saved_ = local_now();
+  sync_institution();
+  report_ = std::move(refreshed.report);
+  state_ = std::move(refreshed.state);
+  displaced_ = std::move(refreshed.displaced);
+  last_displaced_ = std::move(refreshed.last_displaced);
+  audited_ = marker();
+  log_activity("activity.file_saved", {{"file", file_name(result_->source.path)}}, LEVEL_OK, {}, "save");
+  notify(kinds);
+}
+
+void Project::save_as(const fs::path& target) {
+  require_unchanged();
+  const fs::path source = result_->source.path;
+  std::error_code ec;
+  if (fs::equivalent(source, target, ec))
+    throw fs::filesystem_error("Cannot save a workbook under its own name", source, target,
+                               std::make_error_code(std::errc::file_exists));
+  // The copy replaces a file at the target in one step, after keeping it among the backups.
+  const std::string bytes = [&] {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw fs::filesystem_error("Cannot read the workbook", source, std::make_error_code(std::errc::io_error));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  excel_safe_write::atomic_save(excel_safe_write::Contents([&] { return bytes; }), target);
+
+  result_->source.path = target;
+  fingerprint_ = file_fingerprint(target);
+  const auto demo = demo_;
+  demo_.reset();
+  try {
+    // The file (and for a demo its badge) changed too: the title must follow.
+    save_impl({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+  } catch (...) {
+    demo_ = demo;
+    notify({FILE});  // the document now refers to the target, which holds the copy
+    throw;
+  }
+  recent_files::add(target);
+}
+
+void Project::save_copy_as(const fs::path& target) {
+  std::error_code ec;
+  if (fs::equivalent(result_->source.path, target, ec))
+    throw fs::filesystem_error("Cannot save a copy over the open workbook", result_->source.path, target,
+                               std::make_error_code(std::errc::file_exists));
+  // A new workbook replaces whatever is at the target: keep that file among the backups first.
+  if (fs::exists(target)) excel_safe_write::backup(target, excel_safe_write::default_backups_dir());
+  excel_io::CreateWorkbookOptions options;
+  options.aliases = aliases_;
+  excel_io::create_workbook(work_copy(), target, result_->source.language, options);
+  open(target);
 }
 
 // ---- copies -----------------------------------------------------------------------------------------

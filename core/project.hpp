@@ -356,7 +356,9 @@ class Project {
   void require_unchanged() const;
   // Replaces the loaded result (new generations).
   void install(std::unique_ptr<LoadResult> result);
-  void write_in_place();
+  // Saves in place and notifies `kinds` (save as adds FILE).
+  void save_impl(std::initializer_list<std::string_view> kinds);
+
   // Data edits.
   std::unique_ptr<LoadResult> reread(LoadResult& from, const std::vector<RawEdit>& all,
                                      const std::vector<RawEdit>* added) const;
