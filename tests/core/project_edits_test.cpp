@@ -147,6 +147,29 @@ TEST_F(ProjectEdits, ADataEditIsOneUndoableBatch) {
   EXPECT_TRUE(p.data()->operator==(excel_io::load_workbook(path, &p.aliases(), p.pending_edits()).data));
 }
 
+TEST_F(ProjectEdits, ARenamedTeacherIsSavedIntoTheWorkbook) {
+  ASSERT_TRUE(p.apply_data_edit({cell("teachers", 2, "name", "Ana María")}));
+  ASSERT_TRUE(p.undo_data());
+  EXPECT_TRUE(*p.data() == fresh().data);
+  ASSERT_TRUE(p.redo_data());
+  p.save();
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.pending_edits().empty());
+  EXPECT_FALSE(p.can_undo_data());  // no data undo across a save
+  EXPECT_TRUE(p.late_blocks().empty());
+  const auto checked = test_support::run_python(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Teachers"]
+header = [c.value for c in ws[1]]
+names = [r[header.index("Name")] for r in ws.iter_rows(min_row=2, values_only=True) if r[0]]
+print(names)
+)PY",
+                                                {path.string()});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(checked.out, "['Ana María', 'Luis']\n");
+  EXPECT_EQ(fresh().data.teachers.at(0)->name, "Ana María");
+}
+
 TEST_F(ProjectEdits, EditsAreRefusedWhileSolvingAndWhenTheFileChanged) {
   p.begin_solve();
   recorder.calls.clear();
@@ -401,6 +424,37 @@ TEST_F(ProjectEdits, AManualMoveRewritesTheStoredPlacementsAndCanBeUndone) {
   EXPECT_EQ(p.history().size(), 1u);
   EXPECT_TRUE(recorder.calls.empty());
   p.end_solve();
+}
+
+TEST_F(ProjectEdits, AManualMoveIsSavedIntoTheSolvedGrid) {
+  const auto snapshot_of = [&](const std::string& id) { return p.snapshot(id); };
+  const auto targets = manual_edit::targets(*p.state(), "L2#1", problem::SECTION);
+  const auto move = manual_edit::drop_action("L2#1", "tue", "P3", *manual_edit::find_target(targets, "tue", "P3"),
+                                             snapshot_of, manual_edit::SlotKey{"mon", "P2"});
+  ASSERT_TRUE(move);
+  ASSERT_TRUE(p.apply_edit(*move).empty());
+  ASSERT_TRUE(p.undo());
+  ASSERT_TRUE(p.redo());
+  // Pin it there too, so the grid shows the flag and the origin.
+  ASSERT_TRUE(p.apply_edit(*manual_edit::pin_action("L2#1", snapshot_of)).empty());
+  p.save();
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.history().can_undo());  // saving keeps the hand edits undoable
+  const auto checked = test_support::run_python(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["_PELANTRO_SOLVED_GRID"]
+header = [c.value for c in ws[1]]
+for r in ws.iter_rows(min_row=2, values_only=True):
+    if r[0]:
+        row = dict(zip(header, r))
+        print(row["block_id"], row["day"], row["start_period_id"], row["room_id"], row["pinned"], row["origin"])
+)PY",
+                                                {path.string()});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(checked.out,
+            "L1#1 mon P1 R1 false solver\n"
+            "L1#2 tue P1 R1 false solver\n"
+            "L2#1 tue P3 R2 true manual\n");
 }
 
 TEST_F(ProjectEdits, RefusedManualEditsChangeNothing) {
