@@ -637,3 +637,40 @@ TEST_F(ProjectTest, ANewTimetableKeepsTheFileItReplacesAndHasALockedSeed) {
 
 }  // namespace
 }  // namespace core::project
+
+namespace core::project {
+namespace {
+
+TEST_F(ProjectTest, TheSchoolsInstitutionAndLevelNamesApplyWhileItIsOpen) {
+  const auto path = write_school(dir / "colegio.pelantro.xlsx", {}, false, [](Book& b) {
+    b.setting("institution_type", S("colegio")).setting("level_name_primary", S("Elementary"));
+  });
+  Project p;
+  p.open(path);
+  EXPECT_EQ(i18n::institution().kind, "colegio");
+  EXPECT_EQ(i18n::t("level.primary"), "Elementary");
+  EXPECT_EQ(i18n::t("level_short.primary"), "Pri.");  // no short name of its own: the catalogue's
+  p.close();
+  EXPECT_EQ(i18n::institution().kind, "school");
+  EXPECT_EQ(i18n::t("level.primary"), "Primary");
+}
+
+TEST_F(ProjectTest, CopiesShareNothingWithTheDocument) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
+  Project p;
+  p.open(path);
+  const SchoolData copy = p.work_copy();
+  ASSERT_EQ(copy.placements.size(), 1u);  // the placement in force, as a save writes it
+  EXPECT_EQ(copy.placements[0]->block_id, "L1#1");
+  EXPECT_NE(copy.placements[0].get(), p.placements()[0].get());
+  EXPECT_NE(copy.teachers[0].get(), p.data()->teachers[0].get());
+  EXPECT_EQ(copy.meta.input_hash, p.result()->source.current_hash);
+  EXPECT_EQ(p.data()->placements.size(), 2u);  // the document keeps both
+
+  // Without pending edits the draft is the file read again.
+  const LoadResult draft = p.draft();
+  EXPECT_EQ(draft, excel_io::load_workbook(path));
+}
+
+}  // namespace
+}  // namespace core::project
