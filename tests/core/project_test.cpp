@@ -674,3 +674,46 @@ TEST_F(ProjectTest, CopiesShareNothingWithTheDocument) {
 
 }  // namespace
 }  // namespace core::project
+
+namespace core::project {
+namespace {
+
+// The copy to the new name succeeds and the save after it fails: the document stays on the new
+// file, which holds the copy, the demo marker comes back, and the title is told of the new file.
+TEST_F(ProjectTest, ASaveAsWhoseSaveFailsStaysOnTheTargetAndSaysSo) {
+  Project p;
+  p.open_demo("basic", "en");
+  p.set_print_option("print_logo", false);
+  const std::string demo_bytes = test_support::read_file(*p.path());
+  Recorder rec;
+  p.subscribe(rec.listener());
+
+  struct Unhook {
+    ~Unhook() { excel_safe_write::testing::set_fault_hook({}); }
+  } unhook;
+  int renames = 0;
+  excel_safe_write::testing::set_fault_hook([&](excel_safe_write::testing::Step step) {
+    if (step == excel_safe_write::testing::Step::Rename && ++renames == 2)
+      throw fs::filesystem_error("disk full", std::make_error_code(std::errc::no_space_on_device));
+  });
+  const auto target = dir / "mine.pelantro.xlsx";
+  EXPECT_THROW(p.save_as(target), fs::filesystem_error);
+  EXPECT_EQ(*p.path(), target);
+  EXPECT_EQ(test_support::read_file(target), demo_bytes);
+  EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({FILE})}));
+}
+
+TEST_F(ProjectTest, OperationsOfAnOpenProjectRefuseAClosedOne) {
+  Project p;
+  const std::vector<std::function<void()>> operations = {
+      [&] { p.reload(); }, [&] { p.save(); }, [&] { p.save_as(dir / "x.pelantro.xlsx"); },
+      [&] { p.work_copy(); }, [&] { p.next_seed(); }, [&] { p.set_seed_locked(true); }};
+  for (const auto& op : operations) EXPECT_THROW(op(), std::logic_error);
+  p.set_guide({{"step", "1"}});  // ignored
+  EXPECT_FALSE(p.is_open());
+}
+
+}  // namespace
+}  // namespace core::project
