@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 #include <fstream>
 #include <iterator>
@@ -343,6 +344,10 @@ Params Project::counts() const {
           {"sections", static_cast<std::int64_t>(result_->data.sections.size())}};
 }
 
+void Project::require_open() const {
+  if (!result_) throw std::logic_error("no project is open");
+}
+
 void Project::require_unchanged() const {
   if (changed_on_disk()) throw WorkbookChangedError(result_->source.path);
 }
@@ -392,6 +397,7 @@ void Project::open(const fs::path& path, std::optional<std::string> demo) {
 }
 
 void Project::reload() {
+  require_open();
   const fs::path path = result_->source.path;
   const auto demo = demo_;
   open(path, demo);
@@ -420,11 +426,13 @@ void Project::close() {
 }
 
 void Project::rerun_audit() {
+  require_open();
   refresh();
   notify({AUDIT, SOLUTION});
 }
 
 void Project::audit_before_solve() {
+  require_open();
   if (report_ && audited_ && *audited_ == marker()) {
     last_displaced_.clear();
     notify({AUDIT, SOLUTION});
@@ -465,6 +473,7 @@ void Project::open_demo(std::string_view demo_id, std::string_view language) {
 void Project::save() { save_impl({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY}); }
 
 void Project::save_impl(std::initializer_list<std::string_view> kinds) {
+  require_open();
   if (demo_) throw DemoSaveError(*demo_);
   require_unchanged();
   SchoolData& data = result_->data;
@@ -511,6 +520,7 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds) {
 }
 
 void Project::save_as(const fs::path& target) {
+  require_open();
   require_unchanged();
   const fs::path source = result_->source.path;
   std::error_code ec;
@@ -541,6 +551,7 @@ void Project::save_as(const fs::path& target) {
 }
 
 void Project::save_copy_as(const fs::path& target) {
+  require_open();
   std::error_code ec;
   if (fs::equivalent(result_->source.path, target, ec))
     throw fs::filesystem_error("Cannot save a copy over the open workbook", result_->source.path, target,
@@ -556,6 +567,7 @@ void Project::save_copy_as(const fs::path& target) {
 // ---- copies -----------------------------------------------------------------------------------------
 
 SchoolData Project::work_copy() const {
+  require_open();
   SchoolData copy = result_->data;  // shares the records until the deep copy below
   if (state_ && !copy.placements.empty()) {
     copy.placements = placements();
@@ -564,7 +576,10 @@ SchoolData Project::work_copy() const {
   return copy.deep_copy();
 }
 
-LoadResult Project::draft() const { return excel_io::load_workbook(result_->source.path, aliases_, edits_); }
+LoadResult Project::draft() const {
+  require_open();
+  return excel_io::load_workbook(result_->source.path, aliases_, edits_);
+}
 
 // ---- solver hand-over and options ----------------------------------------------------------------------
 
@@ -579,12 +594,14 @@ void Project::end_solve() {
 }
 
 std::int64_t Project::next_seed() const {
+  require_open();
   const auto& meta = result_->data.meta;
   if (meta.seed_locked && meta.seed) return *meta.seed;
   return new_seed();
 }
 
 std::string Project::run_fingerprint() const {
+  require_open();
   const auto& data = result_->data;
   const auto& meta = data.meta;
   const auto opt = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string("None"); };
@@ -603,6 +620,7 @@ std::string Project::run_fingerprint() const {
 }
 
 void Project::apply_solution(const Solution& solution) {
+  require_open();
   solver::apply_solution(result_->data, solution, iso_seconds(local_now()));
   solution_ = solution;
   dirty_ = true;
@@ -619,18 +637,21 @@ void Project::apply_solution(const Solution& solution) {
 }
 
 void Project::note_solver_discarded(const Solution& solution) {
+  require_open();
   log_activity("activity.solver_discarded", {{"placed", solution.placed()}, {"total", solution.total_blocks}},
                LEVEL_WARN, {}, "settings");
   notify({ACTIVITY});
 }
 
 void Project::note_export(std::int64_t written, std::int64_t total, const std::string& folder) {
+  require_open();
   log_activity("activity.exported", {{"written", written}, {"total", total}, {"folder", folder}},
                written == total ? LEVEL_OK : LEVEL_WARN, "activity.exported_detail", "file-output");
   notify({ACTIVITY});
 }
 
 void Project::set_seed_locked(bool locked) {
+  require_open();
   auto& meta = result_->data.meta;
   if (locked && !meta.seed) meta.seed = new_seed();
   if (meta.seed_locked == locked) return;
@@ -640,6 +661,7 @@ void Project::set_seed_locked(bool locked) {
 }
 
 bool Project::set_print_option(std::string_view key, bool value) {
+  require_open();
   auto& options = result_->data.meta.print_options;
   bool* stored = options.find(std::string(key));
   if (!stored || *stored == value) return false;

@@ -353,6 +353,8 @@ class Project {
   void log_activity(std::string key, Params params, std::string_view level = LEVEL_OK, std::string detail_key = {},
                     std::string icon = {});
   Params counts() const;
+  // Operations that need an open project throw std::logic_error without one (callers check is_open).
+  void require_open() const;
   void require_unchanged() const;
   // Replaces the loaded result (new generations).
   void install(std::unique_ptr<LoadResult> result);

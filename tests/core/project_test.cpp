@@ -14,64 +14,19 @@
 #include "core/i18n.hpp"
 #include "core/logging.hpp"
 #include "core/solver.hpp"
-#include "tests/core/workbook_fixture.hpp"
+#include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
 namespace core::project {
 namespace {
 
 namespace fs = std::filesystem;
+using project_fixture::GridRow;
+using project_fixture::write_school;
 using test_support::TempDir;
 using workbook_fixture::Book;
 using workbook_fixture::I;
 using workbook_fixture::S;
-using workbook_fixture::V;
-
-// A stored placement row of the solved-grid sheet: block, day, start period, room.
-struct GridRow {
-  const char* block;
-  const char* day;
-  const char* period;
-  const char* room;
-};
-
-// A small school: three teaching periods on two days, one class of two lessons (three blocks).
-// `broken` leaves out the lessons' section column (a structural error).
-fs::path write_school(const fs::path& path, const std::vector<GridRow>& grid = {}, bool broken = false,
-                      const std::function<void(Book&)>& tweak = {}) {
-  Book b;
-  b.setting("school_name", S("Escuela Uno")).setting("school_year", I(2026)).setting("school_days", S("mon, tue"));
-  if (tweak) tweak(b);
-  const char* times[][2] = {{"08:00", "08:45"}, {"08:45", "09:30"}, {"09:30", "10:15"}};
-  for (int i = 0; i < 3; ++i)
-    b.row("periods", 2 + i,
-          {{"period_id", S(("P" + std::to_string(i + 1)).c_str())}, {"order", I(i + 1)},
-           {"label", S(("Period " + std::to_string(i + 1)).c_str())}, {"start_time", S(times[i][0])},
-           {"end_time", S(times[i][1])}, {"is_break", S("No")}, {"applies_to", S("All levels")}});
-  b.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("Ana")}, {"abbreviation", S("AN")}, {"contract_hours", I(2)}});
-  b.row("teachers", 3, {{"teacher_id", S("T2")}, {"name", S("Luis")}, {"abbreviation", S("LU")}, {"contract_hours", I(1)}});
-  b.row("subjects", 2, {{"subject_id", S("MAT")}, {"name", S("Maths")}, {"abbreviation", S("MA")}});
-  b.row("subjects", 3, {{"subject_id", S("LEN")}, {"name", S("Language")}, {"abbreviation", S("LE")}});
-  b.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room 1")}, {"abbreviation", S("R1")}, {"type", S("Standard")}});
-  b.row("sections", 2, {{"section_id", S("A")}, {"level", S("Primary")}, {"grade_name", S("First")},
-                        {"section", S("A")}, {"homeroom_id", S("R1")}});
-  b.row("lessons", 2, {{"lesson_id", S("L1")}, {"section_id", S(broken ? "ZZ" : "A")}, {"subject_id", S("MAT")},
-                       {"teacher_id", S("T1")}, {"weekly_periods", I(2)}, {"block_length", I(1)}, {"is_split", S("No")}});
-  b.row("lessons", 3, {{"lesson_id", S("L2")}, {"section_id", S("A")}, {"subject_id", S("LEN")},
-                       {"teacher_id", S("T2")}, {"weekly_periods", I(1)}, {"block_length", I(1)}, {"is_split", S("No")}});
-  xlsx::Sheet& sheet = *b.workbook().find_sheet(excel_schema::GRID_SHEET);
-  std::uint32_t row = 2;
-  for (const auto& g : grid) {
-    sheet.set_value(row, 1, S(g.block));
-    sheet.set_value(row, 2, S(g.day));
-    sheet.set_value(row, 3, S(g.period));
-    sheet.set_value(row, 4, S(g.room));
-    ++row;
-  }
-  fs::create_directories(path.parent_path());
-  b.workbook().save(path);
-  return path;
-}
 
 // Records every notification.
 struct Recorder {
@@ -474,7 +429,7 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
 
 // A user's workbook with a column of their own and a coloured header: solving and saving keep
 // both, write the quality rounded as Python rounds it, and keep the file as it was among the backups.
-TEST_F(ProjectTest, SavingASolvedWorkbookKeepsTheUsersColumnAndFormatting) {
+TEST_F(ProjectTest, SavingASolvedWorkbookKeepsTheUsersColumnAndFormattingSlow) {
   const auto path = school();
   const auto decorated = test_support::run_python(R"PY(
 import sys, openpyxl
@@ -678,6 +633,86 @@ TEST_F(ProjectTest, ANewTimetableKeepsTheFileItReplacesAndHasALockedSeed) {
   const auto copies = backups(dir.path() / "data");
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(test_support::read_file(copies[0]), "whatever was there");
+}
+
+}  // namespace
+}  // namespace core::project
+
+namespace core::project {
+namespace {
+
+TEST_F(ProjectTest, TheSchoolsInstitutionAndLevelNamesApplyWhileItIsOpen) {
+  const auto path = write_school(dir / "colegio.pelantro.xlsx", {}, false, [](Book& b) {
+    b.setting("institution_type", S("colegio")).setting("level_name_primary", S("Elementary"));
+  });
+  Project p;
+  p.open(path);
+  EXPECT_EQ(i18n::institution().kind, "colegio");
+  EXPECT_EQ(i18n::t("level.primary"), "Elementary");
+  EXPECT_EQ(i18n::t("level_short.primary"), "Pri.");  // no short name of its own: the catalogue's
+  p.close();
+  EXPECT_EQ(i18n::institution().kind, "school");
+  EXPECT_EQ(i18n::t("level.primary"), "Primary");
+}
+
+TEST_F(ProjectTest, CopiesShareNothingWithTheDocument) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
+  Project p;
+  p.open(path);
+  const SchoolData copy = p.work_copy();
+  ASSERT_EQ(copy.placements.size(), 1u);  // the placement in force, as a save writes it
+  EXPECT_EQ(copy.placements[0]->block_id, "L1#1");
+  EXPECT_NE(copy.placements[0].get(), p.placements()[0].get());
+  EXPECT_NE(copy.teachers[0].get(), p.data()->teachers[0].get());
+  EXPECT_EQ(copy.meta.input_hash, p.result()->source.current_hash);
+  EXPECT_EQ(p.data()->placements.size(), 2u);  // the document keeps both
+
+  // Without pending edits the draft is the file read again.
+  const LoadResult draft = p.draft();
+  EXPECT_EQ(draft, excel_io::load_workbook(path));
+}
+
+}  // namespace
+}  // namespace core::project
+
+namespace core::project {
+namespace {
+
+// The copy to the new name succeeds and the save after it fails: the document stays on the new
+// file, which holds the copy, the demo marker comes back, and the title is told of the new file.
+TEST_F(ProjectTest, ASaveAsWhoseSaveFailsStaysOnTheTargetAndSaysSo) {
+  Project p;
+  p.open_demo("basic", "en");
+  p.set_print_option("print_logo", false);
+  const std::string demo_bytes = test_support::read_file(*p.path());
+  Recorder rec;
+  p.subscribe(rec.listener());
+
+  struct Unhook {
+    ~Unhook() { excel_safe_write::testing::set_fault_hook({}); }
+  } unhook;
+  int renames = 0;
+  excel_safe_write::testing::set_fault_hook([&](excel_safe_write::testing::Step step) {
+    if (step == excel_safe_write::testing::Step::Rename && ++renames == 2)
+      throw fs::filesystem_error("disk full", std::make_error_code(std::errc::no_space_on_device));
+  });
+  const auto target = dir / "mine.pelantro.xlsx";
+  EXPECT_THROW(p.save_as(target), fs::filesystem_error);
+  EXPECT_EQ(*p.path(), target);
+  EXPECT_EQ(test_support::read_file(target), demo_bytes);
+  EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({FILE})}));
+}
+
+TEST_F(ProjectTest, OperationsOfAnOpenProjectRefuseAClosedOne) {
+  Project p;
+  const std::vector<std::function<void()>> operations = {
+      [&] { p.reload(); }, [&] { p.save(); }, [&] { p.save_as(dir / "x.pelantro.xlsx"); },
+      [&] { p.work_copy(); }, [&] { p.next_seed(); }, [&] { p.set_seed_locked(true); }};
+  for (const auto& op : operations) EXPECT_THROW(op(), std::logic_error);
+  p.set_guide({{"step", "1"}});  // ignored
+  EXPECT_FALSE(p.is_open());
 }
 
 }  // namespace
