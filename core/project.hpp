@@ -318,7 +318,7 @@ class Project {
   static constexpr std::array<std::string_view, 2> OPTIONAL_SETTINGS{"global_max_consecutive_gaps",
                                                                      "global_max_section_gaps"};
   // The setting's current value (a weight the meta lacks counts 0, as in scoring). Throws
-  // std::out_of_range for a key outside RULE_SETTINGS.
+  // std::out_of_range for a key outside RULE_SETTINGS, std::logic_error while no project is open.
   std::optional<std::int64_t> rule_setting(std::string_view key) const;
   // Sets the settings that differ from their current values as one undoable batch, in the order
   // given; keys outside RULE_SETTINGS are ignored. False when nothing changes or editing is not

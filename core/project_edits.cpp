@@ -238,7 +238,7 @@ bool Project::redo_data() {
 
 std::optional<std::int64_t> Project::rule_setting(std::string_view key) const {
   if (!is_rule_setting(key)) throw std::out_of_range("unknown rule setting " + std::string(key));
-  if (!result_) return std::nullopt;
+  require_open();
   const ProjectMeta& m = result_->data.meta;
   if (key.starts_with(WEIGHT_PREFIX)) {
     const std::int64_t* weight = m.soft_weights.find(std::string(key.substr(WEIGHT_PREFIX.size())));
