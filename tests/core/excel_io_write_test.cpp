@@ -469,6 +469,20 @@ TEST(SaveWorkbook, LoadSaveLoadGivesTheSameSchoolAndHash) {
   EXPECT_EQ(again.source.current_hash, r.source.current_hash);
   EXPECT_EQ(again.source.sheets, twice.source.sheets);
   EXPECT_EQ(again.data.teachers[1]->subjects_taught, (std::vector<std::string>{"S1"}));
+
+  // A workbook the program saved is already in line with its reading: the writers change nothing,
+  // hidden sheets included.
+  io::WorkbookSource source = again.source;
+  SchoolConfig config = again.data.config;
+  config.max_periods_day = again.data.meta.global_max_periods_day;
+  config.max_gaps_day = again.data.meta.global_max_gaps_day;
+  config.max_section_gaps = again.data.meta.global_max_section_gaps;
+  io::save_config(*again.book, source, config, aliases());
+  for (const auto key : schema::TABLE_SHEETS)
+    io::save_table(*again.book, again.data, source, schema::sheet(key), aliases());
+  io::save_reserved(*again.book, again.data, source);
+  io::save_assets(*again.book, again.data, source, aliases());
+  EXPECT_FALSE(again.book->modified());
 }
 
 TEST(SaveWorkbook, SavingElsewhereLeavesTheFileReadAndBacksUpTheTarget) {
