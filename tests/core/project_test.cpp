@@ -648,11 +648,11 @@ TEST_F(ProjectTest, TheSchoolsInstitutionAndLevelNamesApplyWhileItIsOpen) {
   Project p;
   p.open(path);
   EXPECT_EQ(i18n::institution().kind, "colegio");
-  EXPECT_EQ(i18n::t("level.primary"), "Elementary");
-  EXPECT_EQ(i18n::t("level_short.primary"), "Pri.");  // no short name of its own: the catalogue's
+  EXPECT_EQ(i18n::translate("en", "level.primary"), "Elementary");
+  EXPECT_EQ(i18n::translate("en", "level_short.primary"), "Pri.");  // no short name of its own: the catalogue's
   p.close();
   EXPECT_EQ(i18n::institution().kind, "school");
-  EXPECT_EQ(i18n::t("level.primary"), "Primary");
+  EXPECT_EQ(i18n::translate("en", "level.primary"), "Primary");
 }
 
 TEST_F(ProjectTest, CopiesShareNothingWithTheDocument) {
