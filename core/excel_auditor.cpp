@@ -1088,4 +1088,11 @@ AuditReport audit(const SchoolData* data, const Provenance& source, const Vocabu
   return auditor.run();
 }
 
+AuditReport audit(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases* aliases,
+                  std::vector<std::string> late) {
+  const Provenance source = provenance(result);
+  const AliasVocabulary vocabulary(aliases ? *aliases : excel_aliases::load_aliases());
+  return audit(&result.data, source, &vocabulary, std::move(late));
+}
+
 }  // namespace core::excel_auditor

@@ -178,4 +178,10 @@ class Auditor {
 AuditReport audit(const SchoolData* data, const Provenance& source, const Vocabulary* vocabulary = nullptr,
                   std::vector<std::string> late = {});
 
+// Audits what the workbook loader read, naming things through `aliases` (the shared vocabulary of
+// the catalogues when none is given); `late` are the blocks re-placed last when the stored
+// timetable is checked again.
+AuditReport audit(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases* aliases = nullptr,
+                  std::vector<std::string> late = {});
+
 }  // namespace core::excel_auditor

@@ -793,7 +793,9 @@ TEST(AuditPeriods, TimesAndOrderOfPeriodsSeenByOneLevel) {
       EXPECT_EQ(got[i].message_key, std::string("audit.E06.") + e.key) << c.what;
       EXPECT_EQ(got[i].row, e.row) << c.what;
       EXPECT_EQ(got[i].fix, (ea::Fix{"edit"}));
-      if (e.other) EXPECT_EQ(got[i].params["other"], e.other) << c.what;
+      if (e.other) {
+        EXPECT_EQ(got[i].params["other"], e.other) << c.what;
+      }
     }
   }
   Book book;
@@ -826,7 +828,7 @@ TEST(AuditPeriods, WeeksAndLessonsBeyondTheTimetablesLimits) {
     Book book;
     book.data.config.school_days.assign(DAYS.begin(), DAYS.begin() + c.days);
     for (int i = 0; i < c.rows; ++i) {
-      char start[6], end[6];
+      char start[16], end[16];
       std::snprintf(start, sizeof start, "%02d:%02d", i / 4, i % 4 * 15);
       std::snprintf(end, sizeof end, "%02d:%02d", i / 4, i % 4 * 15 + 10);
       book.add("periods", book.data.periods,

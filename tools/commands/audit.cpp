@@ -321,9 +321,7 @@ int run(const dev::Args& args) {
   if (!opts.positional().empty()) {
     if (opts.get("lang")) throw dev::UsageError("a workbook has its own language; --lang is for --sample and --json");
     const core::excel_io::LoadResult result = core::excel_io::load_workbook(opts.arg(0, "workbook"));
-    const ea::Provenance source = ea::provenance(result);
-    const ea::AliasVocabulary vocabulary(core::excel_aliases::load_aliases());
-    dev::print_json(report_json(ea::audit(&result.data, source, &vocabulary), source.language));
+    dev::print_json(report_json(ea::audit(result), result.source.language));
     return 0;
   }
 
