@@ -23,13 +23,15 @@ file(GLOB_RECURSE PELANTRO_CORE_TESTS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/core/*_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/*_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/tools/*_test.cpp)
-add_executable(pelantro_tests ${PELANTRO_CORE_TESTS})
-target_link_libraries(pelantro_tests PRIVATE pelantro_test_support GTest::gtest_main)
-add_dependencies(pelantro_tests pelantro-dev pelantro_resources)
-gtest_discover_tests(pelantro_tests
-  DISCOVERY_MODE PRE_TEST
-  DISCOVERY_TIMEOUT 120
-  PROPERTIES TIMEOUT 600 LABELS core)
+if(PELANTRO_CORE_TESTS)
+  add_executable(pelantro_tests ${PELANTRO_CORE_TESTS})
+  target_link_libraries(pelantro_tests PRIVATE pelantro_test_support GTest::gtest_main)
+  add_dependencies(pelantro_tests pelantro-dev pelantro_resources)
+  gtest_discover_tests(pelantro_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 600 LABELS core)
+endif()
 
 if(PELANTRO_GUI)
   file(GLOB_RECURSE PELANTRO_UI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ui/*_test.cpp)
@@ -45,10 +47,15 @@ if(PELANTRO_GUI)
   endif()
 endif()
 
-# The tests of the threads on their own, for the ThreadSanitizer build (scripts/test.sh builds only
-# this target there, not the whole test program).
-if(PELANTRO_TSAN)
-  add_executable(pelantro_tsan_tests ${CMAKE_SOURCE_DIR}/tests/core/solver_worker_test.cpp)
+# The tests of the solver's worker thread under ThreadSanitizer. Only the worker, the queue it
+# shares with the caller (a header) and the test are instrumented; they link against the ordinary
+# core library, whose copy of the worker is not pulled in because these objects define it first.
+if(PELANTRO_TSAN_TESTS)
+  add_executable(pelantro_tsan_tests
+    ${CMAKE_SOURCE_DIR}/tests/core/solver_worker_test.cpp
+    ${CMAKE_SOURCE_DIR}/core/solver_worker.cpp)
   target_include_directories(pelantro_tsan_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(pelantro_tsan_tests PRIVATE -fsanitize=thread -fno-omit-frame-pointer -g1)
+  target_link_options(pelantro_tsan_tests PRIVATE -fsanitize=thread)
   target_link_libraries(pelantro_tsan_tests PRIVATE pelantro_platform pelantro_core GTest::gtest GTest::gtest_main)
 endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Pelantro and runs every test: the release build (GUI tests under Xvfb), the
-# AddressSanitizer + UndefinedBehaviorSanitizer build of the non-GUI tests, the ThreadSanitizer
-# build of the thread tests, and a short fuzz run.
+# Builds Pelantro and runs every test: the release build (GUI tests under Xvfb, worker-thread
+# tests under ThreadSanitizer), the AddressSanitizer + UndefinedBehaviorSanitizer build of every
+# test that needs no display, and a short fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -10,23 +10,39 @@ JOBS=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pelantro-ccache}"
 export CTEST_OUTPUT_ON_FAILURE=1
 
+# The release build makes the program, the developer tool, the GUI tests, the benchmarks (built,
+# not run) and the worker-thread tests under ThreadSanitizer. The test program that needs no display
+# is compiled once, in the sanitizer build below, and every one of its tests runs there.
 echo "== release build" >&2
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$JOBS"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_TSAN_TESTS=ON >/dev/null
+release_targets=(pelantro pelantro-dev pelantro_resources pelantro_tsan_tests)
+if ls tests/ui/*_test.cpp tests/ui/*/*_test.cpp >/dev/null 2>&1; then
+  release_targets+=(pelantro_ui_tests)
+fi
+for src in bench/*.cpp; do
+  [ -e "$src" ] && release_targets+=("bench_$(basename "$src" .cpp)")
+done
+cmake --build build -j "$JOBS" --target "${release_targets[@]}"
 
-echo "== tests (GUI tests under Xvfb)" >&2
+echo "== GUI tests under Xvfb" >&2
 xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
-  env PELANTRO_CI="${PELANTRO_CI:-${CI:-}}" ctest --test-dir build -j "$JOBS" --no-tests=error
+  env PELANTRO_CI="${PELANTRO_CI:-${CI:-}}" ctest --test-dir build -j "$JOBS" -L gui --no-tests=error
+
+echo "== worker-thread tests under ThreadSanitizer" >&2
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/bin/pelantro_tsan_tests --gtest_brief=1
 
 echo "== sanitizer build" >&2
+# Line tables only: enough for the sanitizers' reports, and much lighter to compile and link.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$JOBS" --target pelantro_tests pelantro-dev pelantro_resources
-# One process per shard (sanitizer start-up is slow); tests named *Slow* run in the release build only.
+echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)" >&2
+# One process per shard (sanitizer start-up is slow).
 pids=()
 for i in $(seq 0 $((JOBS - 1))); do
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 GTEST_TOTAL_SHARDS=$JOBS GTEST_SHARD_INDEX=$i \
-    ./build-asan/bin/pelantro_tests --gtest_brief=1 --gtest_filter='-*Slow*' \
+    PELANTRO_CI="${PELANTRO_CI:-${CI:-}}" ./build-asan/bin/pelantro_tests --gtest_brief=1 \
     > "build-asan/shard-$i.log" 2>&1 &
   pids+=($!)
 done
@@ -38,13 +54,7 @@ for i in "${!pids[@]}"; do
   fi
 done
 [ "$failed" -eq 0 ] || { echo "sanitizer tests failed" >&2; exit 1; }
-
-# ThreadSanitizer over the tests of the threads only (the core library and one small test program).
-echo "== thread sanitizer build" >&2
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_TSAN=ON \
-  -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$JOBS" --target pelantro_tsan_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build-tsan/bin/pelantro_tsan_tests --gtest_brief=1
+tail -n 1 -q build-asan/shard-*.log >&2
 
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
   echo "== fuzz smoke" >&2
