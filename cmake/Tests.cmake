@@ -9,10 +9,24 @@ if(NOT SYSTEM_PYTHON3)
   set(SYSTEM_PYTHON3 /usr/bin/python3)
 endif()
 
+# In the sanitizer build the code under test is instrumented; with PELANTRO_PLAIN_TESTS the test
+# code itself is compiled without the sanitizers (still linked with their runtimes), which makes
+# that build much cheaper.
+option(PELANTRO_PLAIN_TESTS "Compile the test code itself without sanitizers" OFF)
+function(pelantro_plain_test_code target)
+  if(NOT PELANTRO_PLAIN_TESTS)
+    return()
+  endif()
+  get_target_property(opts ${target} COMPILE_OPTIONS)
+  list(FILTER opts EXCLUDE REGEX "sanitize")
+  set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${opts}")
+endfunction()
+
 file(GLOB_RECURSE PELANTRO_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(pelantro_test_support STATIC ${PELANTRO_TEST_SUPPORT})
 target_include_directories(pelantro_test_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pelantro_test_support PUBLIC pelantro_platform pelantro_core GTest::gtest GTest::gmock)
+pelantro_plain_test_code(pelantro_test_support)
 target_compile_definitions(pelantro_test_support PUBLIC
   PELANTRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   PELANTRO_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -27,6 +41,7 @@ if(PELANTRO_CORE_TESTS)
   add_executable(pelantro_tests ${PELANTRO_CORE_TESTS})
   target_link_libraries(pelantro_tests PRIVATE pelantro_test_support GTest::gtest_main)
   add_dependencies(pelantro_tests pelantro-dev pelantro_resources)
+  pelantro_plain_test_code(pelantro_tests)
   gtest_discover_tests(pelantro_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "core/errors.hpp"
 #include "core/excel_aliases.hpp"
+#include "core/excel_safe_write.hpp"
 #include "core/excel_schema.hpp"
 #include "core/models.hpp"
 #include "core/ordered_map.hpp"
@@ -205,6 +207,49 @@ struct LoadResult {
   bool operator==(const LoadResult& other) const { return data == other.data && source == other.source; }
 };
 
+// ---- saving and creating -----------------------------------------------------------------------
+
+struct SaveWorkbookOptions {
+  std::optional<std::filesystem::path> backups_dir{};        // default: the atomic save's folder
+  std::optional<excel_safe_write::LocalTime> now{};          // stamp of the backup; default: now
+  bool make_backup = true;                                   // copy the file being replaced first
+  const excel_aliases::ExcelAliases* aliases = nullptr;      // default: the shared vocabulary
+  std::vector<workbook_fixes::RawEdit> edits{};              // the pending raw edits, in order
+};
+
+// Writes an open project back into its workbook, or into another file (`path`), and returns the
+// saved file read again. `result` must be the reading of the file at its source path with exactly
+// `options.edits` applied in that order; it is not changed, also when the save fails, so a failed
+// save can be retried with the same arguments.
+//
+// The file that was read is opened again (formulas kept) and the edits applied; then the settings
+// sheet (with the school-wide limits taken from the meta), the seven table sheets (only the cells
+// whose value changed since reading; rows of removed records deleted, new records appended), the
+// hidden meta and solved-grid sheets and the logo are brought in line with `result.data`. The
+// workbook is then written through the atomic save (lock test, backup of the file replaced when
+// asked, temporary file beside the target); the temporary file must read back as a project
+// workbook before it replaces the target. Nothing reaches the disk before that, and the user's
+// formats, formulas, extra columns, extra sheets and pictures are carried over.
+//
+// Throws WorkbookError (the file read cannot be opened any more or is damaged; a target whose
+// suffix is not supported; a written file that does not read back), excel_safe_write::
+// WorkbookLockedError (the target is held by another program), assets::AssetError (the logo is
+// not a picture), xlsx::XlsxError (a value the file format cannot hold) and file-system errors.
+LoadResult save_workbook(const LoadResult& result, const std::optional<std::filesystem::path>& path = std::nullopt,
+                         const SaveWorkbookOptions& options = {});
+
+struct CreateWorkbookOptions {
+  std::optional<std::int64_t> year{};                    // school year of the template; default: this year
+  const excel_aliases::ExcelAliases* aliases = nullptr;  // default: the shared vocabulary
+};
+
+// Makes a new project workbook at `path` holding `data`: the folder is created with its parents, a
+// template in `language` without example rows is written there (a file already at the path is
+// replaced without a backup), read back, given `data` and `language`, and saved again without a
+// backup. Returns the final reading. Throws what save_workbook throws and file-system errors.
+LoadResult create_workbook(const SchoolData& data, const std::filesystem::path& path, std::string_view language,
+                           const CreateWorkbookOptions& options = {});
+
 // ---- loading -----------------------------------------------------------------------------------
 
 // Reads a project workbook file into the school data with its provenance. `edits` are applied to
@@ -279,5 +324,49 @@ struct GridRead {
   bool exists = false;
 };
 GridRead read_grid(xlsx::Workbook& workbook, const excel_aliases::ExcelAliases& aliases);
+
+// ---- the sheet writers (used by save_workbook; separately for tests and tools) --------------------
+// Each works on an open workbook and on the provenance `source` of the reading it is brought in
+// line with (the workbook in its state after the pending edits). They record in `source` the
+// sheets and columns they add, so later writers of the same save see them; save_workbook hands
+// them a copy, never the caller's.
+
+// The 1-based column of `column` in the sheet, after adding it right of the last used column (its
+// header in `language`, no special format) when the sheet lacks it.
+std::int64_t ensure_column(xlsx::Sheet& sheet, SheetSource& source, const excel_schema::ColumnSpec& column,
+                           const excel_aliases::ExcelAliases& aliases, std::string_view language);
+
+// Brings one table sheet in line with the records of `data`: rows are paired with records by
+// identity, then (for a sheet with a key column) a replaced record takes the row of a removed one
+// with the same key; only cells whose model value differs from what was read are written; records
+// without a row go below the last row read; rows of records no longer held are deleted, bottom up,
+// after all writes. Rows without a record (example rows, rows that gave none) are never touched.
+// A missing sheet is created for a table with records.
+void save_table(xlsx::Workbook& workbook, const SchoolData& data, WorkbookSource& source,
+                const excel_schema::SheetSpec& spec, const excel_aliases::ExcelAliases& aliases);
+
+// Brings the settings sheet in line with `config`: a changed value is written into its key's value
+// cell, a key without a row gets one below the last key (named in the workbook's language); no row
+// is deleted. The sheet is created when missing.
+void save_config(xlsx::Workbook& workbook, WorkbookSource& source, const SchoolConfig& config,
+                 const excel_aliases::ExcelAliases& aliases);
+
+// The entries of the meta sheet, in order: the program's own keys from the meta, the print options,
+// the guide keys that hold a text, then every other key read (the older school-wide limits left
+// out). An empty value is an empty cell.
+std::vector<std::pair<std::string, xlsx::Value>> meta_entries(const SchoolData& data, const WorkbookSource& source);
+// The rows of the solved-grid sheet: one per placement, ordered by block id, day key and start
+// period as plain text.
+std::vector<std::vector<xlsx::Value>> grid_rows(const SchoolData& data);
+// Rewrites the hidden meta and solved-grid sheets (created when missing, hidden in any case) with
+// meta_entries and grid_rows; a sheet that already holds exactly them is left untouched.
+void save_reserved(xlsx::Workbook& workbook, const SchoolData& data, const WorkbookSource& source);
+
+// Brings the logo's rows of the hidden assets sheet in line with `data.logo`: nothing happens when
+// no logo is held and the stored one was damaged or there is no assets sheet; an unchanged logo
+// only hides the sheet again; otherwise the logo's rows are replaced (removed for no logo). Throws
+// assets::AssetError when the held logo is not a picture.
+void save_assets(xlsx::Workbook& workbook, const SchoolData& data, const WorkbookSource& source,
+                 const excel_aliases::ExcelAliases& aliases);
 
 }  // namespace core::excel_io

@@ -258,6 +258,7 @@ std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& pa
     file.write(contents());
     file.sync();
     fault(testing::Step::TempWritten);
+    if (options.verify) options.verify(temp);
 
     // The new file is complete: only now is the old one copied to the backups.
     if (options.make_backup) {

@@ -67,6 +67,10 @@ struct SaveOptions {
   std::optional<std::filesystem::path> backups_dir;  // default: default_backups_dir()
   std::optional<LocalTime> now;                      // default: the current local time
   bool make_backup = true;
+  // Checks the complete temporary file (given by its path) before anything else happens; an
+  // exception it throws fails the save like any other failure, so a file that does not read back
+  // never replaces the target.
+  std::function<void(const std::filesystem::path& temp)> verify{};
 };
 
 // Produces the complete workbook file.
@@ -78,8 +82,9 @@ using Contents = std::function<std::string()>;
 // Steps: a locked target is refused with WorkbookLockedError before anything happens; the workbook
 // is written into a temporary file created exclusively beside the target (".<name without its last
 // extension>.<process id>.tmp<last extension>", with a counter when that name is taken) and forced
-// to disk; only then is the file being replaced copied to the backups; the temporary file is moved
-// over the target in one step and the folder forced to disk; last, the backups are rotated. On any
+// to disk and checked by `options.verify` when given; only then is the file being replaced copied
+// to the backups; the temporary file is moved over the target in one step and the folder forced to
+// disk; last, the backups are rotated. On any
 // failure the target keeps its old content, the temporary file is removed, and a backup copied by
 // this save is removed again, so failed saves never push older backups out of the rotation.
 // A permission error while writing or moving the temporary file becomes WorkbookLockedError (with

@@ -10,12 +10,12 @@ JOBS=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pelantro-ccache}"
 export CTEST_OUTPUT_ON_FAILURE=1
 
-# The release build makes the program, the developer tool, the GUI tests, the benchmarks (built,
-# not run) and the worker-thread tests under ThreadSanitizer. The test program that needs no display
-# is compiled once, in the sanitizer build below, and every one of its tests runs there.
+# The release build makes the program, the GUI tests, the benchmarks (built, not run) and the
+# worker-thread tests under ThreadSanitizer. The test program that needs no display and the
+# developer tool it drives are compiled in the sanitizer build below, where every such test runs.
 echo "== release build" >&2
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_TSAN_TESTS=ON >/dev/null
-release_targets=(pelantro pelantro-dev pelantro_resources pelantro_tsan_tests)
+release_targets=(pelantro pelantro_resources pelantro_tsan_tests)
 if ls tests/ui/*_test.cpp tests/ui/*/*_test.cpp >/dev/null 2>&1; then
   release_targets+=(pelantro_ui_tests)
 fi
@@ -32,8 +32,9 @@ echo "== worker-thread tests under ThreadSanitizer" >&2
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/bin/pelantro_tsan_tests --gtest_brief=1
 
 echo "== sanitizer build" >&2
-# Line tables only: enough for the sanitizers' reports, and much lighter to compile and link.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON \
+# Line tables only: enough for the sanitizers' reports, and much lighter to compile and link. The
+# code under test is instrumented, the test code itself is not.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON -DPELANTRO_PLAIN_TESTS=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$JOBS" --target pelantro_tests pelantro-dev pelantro_resources

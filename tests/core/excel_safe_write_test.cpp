@@ -219,6 +219,28 @@ TEST_F(SafeWrite, FailedSavesKeepTheTargetAndNeverTouchTheRotation) {
   EXPECT_EQ(names_in(backups).size(), 20u);
 }
 
+TEST_F(SafeWrite, TheCompleteTemporaryFileIsVerifiedBeforeItReplacesTheTarget) {
+  write_file(target, "original");
+  std::string seen;
+  sw::SaveOptions refusing = options();
+  refusing.verify = [&](const fs::path& temp) {
+    EXPECT_EQ(temp.parent_path(), folder);
+    seen = read_file(temp);
+    throw std::runtime_error("does not read back");
+  };
+  EXPECT_THROW(sw::atomic_save(bytes("damaged"), target, refusing), std::runtime_error);
+  EXPECT_EQ(seen, "damaged");
+  EXPECT_EQ(read_file(target), "original");
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"});
+  EXPECT_TRUE(names_in(backups).empty());
+
+  sw::SaveOptions accepting = options();
+  accepting.verify = [&](const fs::path& temp) { seen = read_file(temp); };
+  EXPECT_TRUE(sw::atomic_save(bytes("good"), target, accepting));
+  EXPECT_EQ(seen, "good");
+  EXPECT_EQ(read_file(target), "good");
+}
+
 TEST_F(SafeWrite, TemporaryFileIsNamedBesideTheTargetAndNeverFollowsALink) {
   const std::string pid = std::to_string(::getpid());
   const fs::path planted = folder / (".Plan.pelantro." + pid + ".tmp.xlsx");

@@ -1,8 +1,7 @@
 // pelantro-dev xlsx dump|edit: reads a workbook through the .xlsx layer, or edits one and saves
 // the result to a new file.
-#include <charconv>
-
 #include "core/xlsx/workbook.hpp"
+#include "tools/cell_args.hpp"
 #include "tools/dev.hpp"
 
 namespace {
@@ -84,36 +83,6 @@ core::xlsx::Sheet& sheet_named(core::xlsx::Workbook& wb, const std::string& titl
   return *s;
 }
 
-struct Target {
-  std::string sheet;
-  core::xlsx::CellPos pos;
-  std::string value;
-};
-
-// "Sheet!B3=value" (or "Sheet!B3" without "=" when `with_value` is false). The title may itself
-// hold "!" or "=": the first "!" followed by a cell reference (and "=") ends it.
-Target parse_target(const std::string& spec, bool with_value) {
-  for (std::size_t bang = spec.find('!'); bang != std::string::npos; bang = spec.find('!', bang + 1)) {
-    const std::size_t eq = with_value ? spec.find('=', bang + 1) : spec.size();
-    if (eq == std::string::npos) break;
-    if (auto pos = core::xlsx::parse_cell_reference(std::string_view(spec).substr(bang + 1, eq - bang - 1)))
-      return {spec.substr(0, bang), *pos, with_value ? spec.substr(eq + 1) : std::string()};
-  }
-  throw dev::UsageError("expected SHEET!CELL" + std::string(with_value ? "=VALUE" : "") + ": " + spec);
-}
-
-Value parse_number(const std::string& text) {
-  if (text.find_first_of(".eE") == std::string::npos) {
-    std::int64_t i = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), i);
-    if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return i;
-  }
-  double d = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) throw dev::UsageError("not a number: " + text);
-  return d;
-}
-
 int edit(const dev::Args& args) {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> ops;
@@ -130,19 +99,15 @@ int edit(const dev::Args& args) {
   auto wb = core::xlsx::Workbook::open(positional[0]);
   for (const auto& [op, arg] : ops) {
     if (op == "set" || op == "set-number") {
-      const auto t = parse_target(arg, true);
-      sheet_named(*wb, t.sheet).set_value(t.pos.row, t.pos.column, op == "set" ? Value{t.value} : parse_number(t.value));
+      const auto t = dev::parse_cell_target(arg, true);
+      sheet_named(*wb, t.sheet).set_value(t.pos.row, t.pos.column,
+                                          op == "set" ? Value{t.value} : dev::parse_number(t.value));
     } else if (op == "clear") {
-      const auto t = parse_target(arg, false);
+      const auto t = dev::parse_cell_target(arg, false);
       sheet_named(*wb, t.sheet).clear(t.pos.row, t.pos.column);
     } else if (op == "delete-row") {
-      const auto bang = arg.rfind('!');
-      if (bang == std::string::npos) throw dev::UsageError("expected SHEET!ROW: " + arg);
-      std::uint32_t row = 0;
-      const auto* end = arg.data() + arg.size();
-      const auto r = std::from_chars(arg.data() + bang + 1, end, row);
-      if (r.ec != std::errc() || r.ptr != end || row == 0) throw dev::UsageError("expected SHEET!ROW: " + arg);
-      sheet_named(*wb, arg.substr(0, bang)).delete_row(row);
+      const auto [title, row] = dev::parse_row_target(arg);
+      sheet_named(*wb, title).delete_row(row);
     } else if (op == "add-sheet") {
       wb->add_sheet(arg);
     } else if (op == "hide") {
