@@ -1,0 +1,679 @@
+#include "core/project.hpp"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+#include <fstream>
+#include <iterator>
+
+#include "core/audit_source.hpp"
+#include "core/countries.hpp"
+#include "core/demos.hpp"
+#include "core/digest.hpp"
+#include "core/excel_auditor.hpp"
+#include "core/i18n.hpp"
+#include "core/logging.hpp"
+#include "core/numbers.hpp"
+#include "core/problem.hpp"
+#include "core/recent_files.hpp"
+#include "core/rng.hpp"
+#include "core/template.hpp"
+
+namespace core::project {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+auto log() { return logging::get("core.project"); }
+
+LocalTime local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  using namespace std::chrono;
+  return local_days{year{tm.tm_year + 1900} / month{static_cast<unsigned>(tm.tm_mon + 1)} /
+                    day{static_cast<unsigned>(tm.tm_mday)}} +
+         hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec};
+}
+
+// The file's modification time as a local date and time; none when it cannot be read.
+std::optional<LocalTime> local_mtime(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  std::tm tm{};
+  const std::time_t t = st.st_mtim.tv_sec;
+  localtime_r(&t, &tm);
+  using namespace std::chrono;
+  return local_days{year{tm.tm_year + 1900} / month{static_cast<unsigned>(tm.tm_mon + 1)} /
+                    day{static_cast<unsigned>(tm.tm_mday)}} +
+         hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec};
+}
+
+// "YYYY-MM-DDTHH:MM:SS" of a local time.
+std::string iso_seconds(LocalTime when) {
+  using namespace std::chrono;
+  const auto days = floor<std::chrono::days>(when);
+  const year_month_day ymd{days};
+  const hh_mm_ss hms{when - days};
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()));
+  return buf;
+}
+
+std::string file_name(const fs::path& path) { return path.filename().string(); }
+
+// The value rounded to one decimal, an exact half to the even digit of the exact binary value.
+double round1(double value) { return std::strtod(numbers::one_decimal(value).c_str(), nullptr); }
+
+bool same_record(const Ref<Placement>& a, const Ref<Placement>& b) { return a.get() == b.get(); }
+
+bool contains_record(const std::vector<Ref<Placement>>& list, const Ref<Placement>& record) {
+  for (const auto& r : list)
+    if (same_record(r, record)) return true;
+  return false;
+}
+
+// What one refresh works out before anything of the document changes.
+struct Refreshed {
+  AuditReport report;
+  std::unique_ptr<ScheduleState> state;
+  std::vector<Ref<Placement>> displaced;
+  std::vector<std::pair<Ref<Placement>, std::optional<Violation>>> last_displaced;
+};
+
+Refreshed compute_refresh(const LoadResult& result, const ExcelAliases& aliases,
+                          const std::vector<Ref<Placement>>& displaced_before, const std::set<std::string>& late) {
+  Refreshed out;
+  const excel_auditor::Provenance source = excel_auditor::provenance(result);
+  const excel_auditor::AliasVocabulary vocabulary(aliases);
+  out.report = excel_auditor::audit(&result.data, source, &vocabulary,
+                                    std::vector<std::string>(late.begin(), late.end()));
+  bool structural = false;
+  for (const auto& issue : out.report.issues) structural = structural || excel_auditor::is_structural(issue.code);
+  if (!structural) {
+    try {
+      auto loaded = constraints::load_state(result.data, std::nullopt, late);
+      out.state = std::make_unique<ScheduleState>(std::move(loaded.state));
+      out.displaced = std::move(loaded.displaced);
+    } catch (const problem::ProblemTooLargeError& e) {
+      // The audit reports a school beyond the limits; it simply gets no timetable.
+      log()->warn("No schedule state for this school: {}", e.what());
+    }
+  }
+  for (const auto& p : out.displaced) {
+    if (contains_record(displaced_before, p)) continue;
+    std::optional<Violation> reason;
+    if (out.state) {
+      const auto it = out.state->displaced_reasons.find(p);
+      if (it != out.state->displaced_reasons.end()) reason = it->second;
+    }
+    out.last_displaced.emplace_back(p, std::move(reason));
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- file fingerprint and errors ---------------------------------------------------------------------
+
+std::optional<Fingerprint> file_fingerprint(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  const std::int64_t ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  return Fingerprint{ns, static_cast<std::int64_t>(st.st_size)};
+}
+
+WorkbookChangedError::WorkbookChangedError(fs::path p)
+    : UserError("error.workbook_changed", {{"file", file_name(p)}}),
+      path(std::move(p)),
+      message_("Workbook changed on disk: " + path.string()) {}
+
+// ---- listeners -------------------------------------------------------------------------------------
+
+struct Project::ListenerList {
+  std::uint64_t next = 0;
+  std::vector<std::pair<std::uint64_t, Listener>> items;
+};
+
+Project::Project(const ExcelAliases* aliases)
+    : aliases_(aliases ? aliases : &excel_aliases::load_aliases()), listeners_(std::make_shared<ListenerList>()) {}
+
+Project::~Project() = default;
+
+Unsubscribe Project::subscribe(Listener listener) {
+  const std::uint64_t id = ++listeners_->next;
+  listeners_->items.emplace_back(id, std::move(listener));
+  std::weak_ptr<ListenerList> weak = listeners_;
+  return [weak, id] {
+    const auto list = weak.lock();
+    if (!list) return;
+    auto& items = list->items;
+    for (auto it = items.begin(); it != items.end(); ++it)
+      if (it->first == id) {
+        items.erase(it);
+        return;
+      }
+  };
+}
+
+void Project::notify(std::initializer_list<std::string_view> kinds) {
+  const Changes changes(kinds.begin(), kinds.end());
+  const auto copy = listeners_->items;  // listeners added or removed meanwhile wait for the next one
+  for (const auto& [id, listener] : copy) {
+    try {
+      listener(changes);
+    } catch (const std::exception& e) {
+      log()->error("A project listener failed: {}", e.what());
+    } catch (...) {
+      log()->error("A project listener failed");
+    }
+  }
+}
+
+// ---- statuses and figures -----------------------------------------------------------------------------
+
+std::optional<fs::path> Project::path() const {
+  if (!result_) return std::nullopt;
+  return result_->source.path;
+}
+
+int Project::error_count() const { return report_ ? report_->errors() : 0; }
+
+bool Project::can_solve() const {
+  return is_open() && !solving_ && error_count() == 0 && state_ && !result_->data.lessons.empty();
+}
+
+std::int64_t Project::total_blocks() const {
+  if (!state_) return 0;
+  const auto& problem = state_->problem();
+  return static_cast<std::int64_t>(problem.blocks.size() + problem.skipped.size());
+}
+
+std::int64_t Project::placed_blocks() const {
+  if (!state_) return 0;
+  return static_cast<std::int64_t>(state_->problem().blocks.size()) - state_->unplaced();
+}
+
+std::int64_t Project::total_periods() const {
+  if (!state_) return 0;
+  std::int64_t total = 0;
+  for (const auto& block : result_->data.blocks()) total += block.duration;
+  return total;
+}
+
+std::int64_t Project::placed_periods() const {
+  if (!state_) return 0;
+  std::unordered_map<std::string, std::int64_t> duration;
+  for (const auto& block : result_->data.blocks()) duration.emplace(block.id, block.duration);
+  std::int64_t total = 0;
+  for (const auto& p : placements()) {
+    const auto it = duration.find(p->block_id);
+    total += it == duration.end() ? 1 : it->second;
+  }
+  return total;
+}
+
+double Project::coverage() const {
+  const auto total = total_blocks();
+  return total == 0 ? 0.0 : static_cast<double>(placed_blocks()) / static_cast<double>(total);
+}
+
+std::optional<double> Project::quality() const {
+  if (!state_ || !has_timetable()) return std::nullopt;
+  return state_->score().quality();
+}
+
+std::string_view Project::embedded_status() const {
+  if (!result_ || result_->data.placements.empty()) return EMBEDDED_NONE;
+  if (report_ && !report_->with_code(STALE_TIMETABLE_CODE).empty()) return EMBEDDED_STALE;
+  return EMBEDDED_FRESH;
+}
+
+std::string_view Project::timetable_status() const {
+  if (!result_ || result_->data.placements.empty()) return TIMETABLE_NONE;
+  if (embedded_status() == EMBEDDED_STALE || !state_) return TIMETABLE_STALE;
+  if (placed_blocks() < total_blocks()) return TIMETABLE_INCOMPLETE;
+  return TIMETABLE_CURRENT;
+}
+
+std::vector<Ref<Placement>> Project::placements() const {
+  std::vector<Ref<Placement>> out;
+  if (!state_) return out;
+  for (const auto& p : result_->data.placements)
+    if (!contains_record(displaced_, p)) out.push_back(p);
+  return out;
+}
+
+std::int64_t Project::manual_unpinned() const {
+  std::int64_t n = 0;
+  for (const auto& p : placements())
+    if (p->origin == Origin::MANUAL && !p->pinned) ++n;
+  return n;
+}
+
+bool Project::changed_on_disk() const {
+  if (!result_) return false;
+  return file_fingerprint(result_->source.path) != fingerprint_;
+}
+
+std::set<std::string> Project::late_blocks() const {
+  std::set<std::string> out;
+  for (const auto& batch : batches_) out.insert(batch.late.begin(), batch.late.end());
+  return out;
+}
+
+AuditMarker Project::marker() const {
+  AuditMarker m;
+  if (!result_) return m;
+  const auto& data = result_->data;
+  m.loaded = true;
+  m.result_generation = generation_;
+  m.data_generation = generation_;
+  m.edits = edits_.size();
+  m.batches = batches_.size();
+  m.undone = undone_.size();
+  m.meta = data.meta;
+  m.meta.guide = {};
+  m.counts = {data.periods.size(),  data.teachers.size(),     data.subjects.size(),
+              data.rooms.size(),    data.sections.size(),     data.lessons.size(),
+              data.availability.size(), data.placements.size()};
+  if (state_) m.assign = state_->assign();
+  return m;
+}
+
+// ---- internal steps --------------------------------------------------------------------------------------
+
+void Project::install(std::unique_ptr<LoadResult> result) {
+  result_ = std::move(result);
+  ++generation_;
+}
+
+void Project::sync_institution() {
+  const SchoolConfig* config = result_ ? &result_->data.config : nullptr;
+  const auto institution =
+      countries::institution_of(config ? std::optional<std::string_view>(config->institution_type) : std::nullopt);
+  i18n::set_institution(institution.kind, institution.custom);
+  OrderedMap<std::string, std::string> names;
+  const auto add = [&](Level level, const std::string SchoolConfig::*name, const std::string SchoolConfig::*shortname) {
+    const std::string key(to_text(level));
+    names.insert_or_assign("level." + key, config ? config->*name : std::string());
+    names.insert_or_assign("level_short." + key, config ? config->*shortname : std::string());
+  };
+  add(Level::PREPRIMARY, &SchoolConfig::level_name_preprimary, &SchoolConfig::level_short_preprimary);
+  add(Level::PRIMARY, &SchoolConfig::level_name_primary, &SchoolConfig::level_short_primary);
+  add(Level::LOWER_SECONDARY, &SchoolConfig::level_name_lower_secondary, &SchoolConfig::level_short_lower_secondary);
+  add(Level::UPPER_SECONDARY, &SchoolConfig::level_name_upper_secondary, &SchoolConfig::level_short_upper_secondary);
+  i18n::set_level_names(names);
+}
+
+void Project::refresh() {
+  Refreshed r = compute_refresh(*result_, *aliases_, displaced_, late_blocks());
+  sync_institution();
+  report_ = std::move(r.report);
+  state_ = std::move(r.state);
+  displaced_ = std::move(r.displaced);
+  last_displaced_ = std::move(r.last_displaced);
+  audited_ = marker();
+}
+
+void Project::forget_edits() {
+  history_.clear();
+  last_edit_.reset();
+  last_edit_undone_ = false;
+}
+
+void Project::log_activity(std::string key, Params params, std::string_view level, std::string detail_key,
+                           std::string icon) {
+  activity_.push_back({local_now(), std::move(key), std::move(params), std::string(level), std::move(detail_key),
+                       std::move(icon)});
+  if (activity_.size() > MAX_ACTIVITY)
+    activity_.erase(activity_.begin(), activity_.begin() + static_cast<std::ptrdiff_t>(activity_.size() - MAX_ACTIVITY));
+}
+
+Params Project::counts() const {
+  return {{"file", file_name(result_->source.path)},
+          {"teachers", static_cast<std::int64_t>(result_->data.teachers.size())},
+          {"sections", static_cast<std::int64_t>(result_->data.sections.size())}};
+}
+
+void Project::require_open() const {
+  if (!result_) throw std::logic_error("no project is open");
+}
+
+void Project::require_unchanged() const {
+  if (changed_on_disk()) throw WorkbookChangedError(result_->source.path);
+}
+
+// ---- opening and closing -----------------------------------------------------------------------------------
+
+void Project::open(const fs::path& path, std::optional<std::string> demo) {
+  // Everything that can fail comes first; the document changes only once all of it succeeded.
+  auto loaded = std::make_unique<LoadResult>(excel_io::load_workbook(path, aliases_));
+  if (!excel_io::is_timetable(*loaded))
+    throw excel_io::WorkbookError("error.not_timetable", {{"file", file_name(path)}});
+  const fs::path& source = loaded->source.path;
+  const auto fingerprint = file_fingerprint(source);
+  const auto mtime = local_mtime(source);
+  if (!fingerprint || !mtime) throw excel_io::WorkbookError("error.file_not_found", {{"file", file_name(path)}});
+  Refreshed r = compute_refresh(*loaded, *aliases_, {}, {});
+
+  install(std::move(loaded));
+  edits_.clear();
+  batches_.clear();
+  undone_.clear();
+  solution_.reset();
+  demo_ = std::move(demo);
+  activity_.clear();
+  fingerprint_ = fingerprint;
+  forget_edits();
+  dirty_ = false;
+  solving_ = false;
+  last_saved_ = mtime;
+  sync_institution();
+  report_ = std::move(r.report);
+  state_ = std::move(r.state);
+  displaced_ = std::move(r.displaced);
+  last_displaced_ = std::move(r.last_displaced);
+  audited_ = marker();
+
+  if (!demo_) {
+    recent_files::add(result_->source.path);
+    log_activity("activity.file_loaded", counts(), LEVEL_OK, "activity.file_loaded_detail", "file-spreadsheet");
+  } else {
+    Params params{{"name_key", "demos." + *demo_ + ".name"}};
+    for (const auto& [name, value] : counts()) params.set(name, value);
+    log_activity("activity.demo_opened", std::move(params), LEVEL_OK, "activity.file_loaded_detail",
+                 "file-spreadsheet");
+  }
+  notify({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+}
+
+void Project::reload() {
+  require_open();
+  const fs::path path = result_->source.path;
+  const auto demo = demo_;
+  open(path, demo);
+}
+
+void Project::close() {
+  result_.reset();
+  report_.reset();
+  state_.reset();
+  solution_.reset();
+  i18n::set_institution(countries::DEFAULT_INSTITUTION);
+  i18n::set_level_names({});
+  demo_.reset();
+  last_displaced_.clear();
+  activity_.clear();
+  edits_.clear();
+  displaced_.clear();
+  batches_.clear();
+  undone_.clear();
+  dirty_ = false;
+  solving_ = false;
+  last_saved_.reset();
+  fingerprint_.reset();
+  forget_edits();
+  notify({FILE, DATA, AUDIT, SOLUTION, META, DIRTY});
+}
+
+void Project::rerun_audit() {
+  require_open();
+  refresh();
+  notify({AUDIT, SOLUTION});
+}
+
+void Project::audit_before_solve() {
+  require_open();
+  if (report_ && audited_ && *audited_ == marker()) {
+    last_displaced_.clear();
+    notify({AUDIT, SOLUTION});
+    return;
+  }
+  rerun_audit();
+}
+
+void Project::new_timetable(const fs::path& path, std::string_view language, std::string_view school_name) {
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  if (fs::exists(path)) excel_safe_write::backup(path, excel_safe_write::default_backups_dir());
+  workbook_template::BuildOptions build;
+  build.examples = false;
+  build.aliases = aliases_;
+  build.school_name = std::string(school_name);
+  auto workbook = workbook_template::build_workbook(language, build);
+  excel_safe_write::SaveOptions write;
+  write.make_backup = false;  // an earlier file is among the backups already
+  excel_safe_write::atomic_save(*workbook, path, write);
+
+  LoadResult fresh = excel_io::load_workbook(path, aliases_);
+  fresh.data.meta.seed = new_seed();
+  fresh.data.meta.seed_locked = true;
+  excel_io::SaveWorkbookOptions save;
+  save.make_backup = false;
+  save.aliases = aliases_;
+  excel_io::save_workbook(fresh, std::nullopt, save);
+  open(path);
+}
+
+void Project::open_demo(std::string_view demo_id, std::string_view language) {
+  const fs::path copy = demos::working_copy(demo_id, language);
+  open(copy, std::string(demo_id));
+}
+
+// ---- saving ---------------------------------------------------------------------------------------
+
+void Project::save() { save_impl({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY}); }
+
+void Project::save_impl(std::initializer_list<std::string_view> kinds) {
+  require_open();
+  if (demo_) throw DemoSaveError(*demo_);
+  require_unchanged();
+  SchoolData& data = result_->data;
+  const auto stored_placements = data.placements;
+  const std::string stored_hash = data.meta.input_hash;
+  // The timetable written is the one in force, marked as made for the current input.
+  if (state_ && !data.placements.empty()) {
+    data.placements = placements();
+    data.meta.input_hash = result_->source.current_hash;
+  }
+  if (const auto q = quality()) data.meta.quality_score = round1(*q);
+
+  std::unique_ptr<LoadResult> saved;
+  Refreshed refreshed;
+  std::optional<Fingerprint> fingerprint;
+  try {
+    excel_io::SaveWorkbookOptions options;
+    options.aliases = aliases_;
+    options.edits = edits_;
+    saved = std::make_unique<LoadResult>(excel_io::save_workbook(*result_, std::nullopt, options));
+    fingerprint = file_fingerprint(saved->source.path);
+    refreshed = compute_refresh(*saved, *aliases_, displaced_, {});
+  } catch (...) {
+    data.placements = stored_placements;
+    data.meta.input_hash = stored_hash;
+    throw;
+  }
+
+  install(std::move(saved));
+  edits_.clear();
+  batches_.clear();
+  undone_.clear();
+  fingerprint_ = fingerprint;
+  dirty_ = false;
+  last_saved_ = local_now();
+  sync_institution();
+  report_ = std::move(refreshed.report);
+  state_ = std::move(refreshed.state);
+  displaced_ = std::move(refreshed.displaced);
+  last_displaced_ = std::move(refreshed.last_displaced);
+  audited_ = marker();
+  log_activity("activity.file_saved", {{"file", file_name(result_->source.path)}}, LEVEL_OK, {}, "save");
+  notify(kinds);
+}
+
+void Project::save_as(const fs::path& target) {
+  require_open();
+  require_unchanged();
+  const fs::path source = result_->source.path;
+  std::error_code ec;
+  if (fs::equivalent(source, target, ec))
+    throw fs::filesystem_error("Cannot save a workbook under its own name", source, target,
+                               std::make_error_code(std::errc::file_exists));
+  // The copy replaces a file at the target in one step, after keeping it among the backups.
+  const std::string bytes = [&] {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw fs::filesystem_error("Cannot read the workbook", source, std::make_error_code(std::errc::io_error));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  excel_safe_write::atomic_save(excel_safe_write::Contents([&] { return bytes; }), target);
+
+  result_->source.path = target;
+  fingerprint_ = file_fingerprint(target);
+  const auto demo = demo_;
+  demo_.reset();
+  try {
+    // The file (and for a demo its badge) changed too: the title must follow.
+    save_impl({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+  } catch (...) {
+    demo_ = demo;
+    notify({FILE});  // the document now refers to the target, which holds the copy
+    throw;
+  }
+  recent_files::add(target);
+}
+
+void Project::save_copy_as(const fs::path& target) {
+  require_open();
+  std::error_code ec;
+  if (fs::equivalent(result_->source.path, target, ec))
+    throw fs::filesystem_error("Cannot save a copy over the open workbook", result_->source.path, target,
+                               std::make_error_code(std::errc::file_exists));
+  // A new workbook replaces whatever is at the target: keep that file among the backups first.
+  if (fs::exists(target)) excel_safe_write::backup(target, excel_safe_write::default_backups_dir());
+  excel_io::CreateWorkbookOptions options;
+  options.aliases = aliases_;
+  excel_io::create_workbook(work_copy(), target, result_->source.language, options);
+  open(target);
+}
+
+// ---- copies -----------------------------------------------------------------------------------------
+
+SchoolData Project::work_copy() const {
+  require_open();
+  SchoolData copy = result_->data;  // shares the records until the deep copy below
+  if (state_ && !copy.placements.empty()) {
+    copy.placements = placements();
+    copy.meta.input_hash = result_->source.current_hash;
+  }
+  return copy.deep_copy();
+}
+
+LoadResult Project::draft() const {
+  require_open();
+  return excel_io::load_workbook(result_->source.path, aliases_, edits_);
+}
+
+// ---- solver hand-over and options ----------------------------------------------------------------------
+
+void Project::begin_solve() {
+  solving_ = true;
+  notify({SOLVER});
+}
+
+void Project::end_solve() {
+  solving_ = false;
+  notify({SOLVER});
+}
+
+std::int64_t Project::next_seed() const {
+  require_open();
+  const auto& meta = result_->data.meta;
+  if (meta.seed_locked && meta.seed) return *meta.seed;
+  return new_seed();
+}
+
+std::string Project::run_fingerprint() const {
+  require_open();
+  const auto& data = result_->data;
+  const auto& meta = data.meta;
+  const auto opt = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string("None"); };
+  // The weights sorted by rule key (then weight), each pair once per entry.
+  std::vector<std::pair<std::string, std::int64_t>> weights(meta.soft_weights.begin(), meta.soft_weights.end());
+  std::sort(weights.begin(), weights.end());
+  std::string text = "('" + excel_io::compute_input_hash(data) + "', [";
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    if (i) text += ", ";
+    text += "('" + weights[i].first + "', " + std::to_string(weights[i].second) + ")";
+  }
+  text += "], " + std::to_string(meta.global_max_periods_day) + ", " + std::to_string(meta.global_max_gaps_day) + ", " +
+          std::to_string(solver::attempts_of(data)) + ", " + opt(meta.global_max_consecutive_gaps) + ", " +
+          opt(meta.global_max_section_gaps) + ")";
+  return digest::sha256_hex(text).substr(0, 8);
+}
+
+void Project::apply_solution(const Solution& solution) {
+  require_open();
+  solver::apply_solution(result_->data, solution, iso_seconds(local_now()));
+  solution_ = solution;
+  dirty_ = true;
+  forget_edits();
+  refresh();
+  const bool complete = solution.unplaced.empty();
+  log_activity("activity.solver_finished",
+               {{"seconds", numbers::one_decimal(solution.elapsed)},
+                {"placed", solution.placed()},
+                {"total", solution.total_blocks},
+                {"conflicts", static_cast<std::int64_t>(solution.conflicts.size())}},
+               complete ? LEVEL_OK : LEVEL_WARN, "activity.solver_finished_detail", "settings");
+  notify({SOLUTION, AUDIT, META, DIRTY, ACTIVITY});
+}
+
+void Project::note_solver_discarded(const Solution& solution) {
+  require_open();
+  log_activity("activity.solver_discarded", {{"placed", solution.placed()}, {"total", solution.total_blocks}},
+               LEVEL_WARN, {}, "settings");
+  notify({ACTIVITY});
+}
+
+void Project::note_export(std::int64_t written, std::int64_t total, const std::string& folder) {
+  require_open();
+  log_activity("activity.exported", {{"written", written}, {"total", total}, {"folder", folder}},
+               written == total ? LEVEL_OK : LEVEL_WARN, "activity.exported_detail", "file-output");
+  notify({ACTIVITY});
+}
+
+void Project::set_seed_locked(bool locked) {
+  require_open();
+  auto& meta = result_->data.meta;
+  if (locked && !meta.seed) meta.seed = new_seed();
+  if (meta.seed_locked == locked) return;
+  meta.seed_locked = locked;
+  dirty_ = true;
+  notify({META, DIRTY});
+}
+
+bool Project::set_print_option(std::string_view key, bool value) {
+  require_open();
+  auto& options = result_->data.meta.print_options;
+  bool* stored = options.find(std::string(key));
+  if (!stored || *stored == value) return false;
+  *stored = value;
+  dirty_ = true;
+  notify({META, DIRTY});
+  return true;
+}
+
+void Project::set_guide(const GuideState& values) {
+  if (!result_) return;
+  result_->data.meta.guide = values;
+}
+
+}  // namespace core::project

@@ -1,0 +1,332 @@
+#pragma once
+// The open project: the one document through which every screen reads and changes the school. It
+// owns the loaded workbook and its school data, the report of the last audit, the schedule state
+// rebuilt from the stored placements, the stored placements that state could not keep, the
+// undoable data batches, the manual-edit history, the last solver result taken over, the unsaved
+// and solving flags and a short activity log. It opens, refreshes, saves and closes projects,
+// hands the school to the solver and takes the result back, and tells its listeners once per
+// operation which kinds of state changed.
+//
+// Everything here runs on the GUI thread; nothing is locked. While `solving()` is true the
+// solver's thread reads the school data, and every edit of the data or the timetable is refused.
+//
+// Statuses and figures are computed from the fields at every read and never cached.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/audit_types.hpp"
+#include "core/constraints.hpp"
+#include "core/errors.hpp"
+#include "core/excel_aliases.hpp"
+#include "core/excel_io.hpp"
+#include "core/excel_safe_write.hpp"
+#include "core/history.hpp"
+#include "core/models.hpp"
+#include "core/params.hpp"
+#include "core/solver.hpp"
+#include "core/workbook_fixes.hpp"
+
+namespace core::project {
+
+using audit_types::AuditReport;
+using constraints::ScheduleState;
+using constraints::Violation;
+using excel_aliases::ExcelAliases;
+using excel_io::LoadResult;
+using history::Action;
+using history::History;
+using solver::Solution;
+using workbook_fixes::RawEdit;
+
+// ---- change kinds ------------------------------------------------------------------------------
+
+inline constexpr std::string_view FILE = "file";              // a workbook was opened or closed
+inline constexpr std::string_view DATA = "data";              // the school data was replaced or re-read
+inline constexpr std::string_view AUDIT = "audit";            // the audit report (and the state) may be new
+inline constexpr std::string_view SOLUTION = "solution";      // the timetable may differ
+inline constexpr std::string_view META = "meta";              // the project meta may have changed
+inline constexpr std::string_view DIRTY = "dirty";            // the unsaved flag may have changed
+inline constexpr std::string_view SOLVER = "solver";          // a solver run began or ended
+inline constexpr std::string_view ACTIVITY = "activity";      // the activity log changed
+inline constexpr std::string_view PLACEMENTS = "placements";  // a manual edit, undo or redo moved blocks
+
+// The kinds of one notification, each once.
+using Changes = std::set<std::string, std::less<>>;
+using Listener = std::function<void(const Changes&)>;
+// Removes the registration it was returned for; any number of calls, never fails, harmless after
+// the project is gone.
+using Unsubscribe = std::function<void()>;
+
+// ---- statuses ------------------------------------------------------------------------------------
+// Both families hold "none" and "stale": compare a status only with its own family.
+
+inline constexpr std::string_view EMBEDDED_NONE = "none";
+inline constexpr std::string_view EMBEDDED_FRESH = "fresh";
+inline constexpr std::string_view EMBEDDED_STALE = "stale";
+inline constexpr std::string_view TIMETABLE_NONE = "none";
+inline constexpr std::string_view TIMETABLE_CURRENT = "current";
+inline constexpr std::string_view TIMETABLE_STALE = "stale";
+inline constexpr std::string_view TIMETABLE_INCOMPLETE = "incomplete";
+
+// The audit finding of stored placements that no longer fit the data.
+inline constexpr std::string_view STALE_TIMETABLE_CODE = "AUD-W10";
+
+// ---- activity log --------------------------------------------------------------------------------
+
+inline constexpr std::size_t MAX_ACTIVITY = 10;
+inline constexpr std::string_view LEVEL_OK = "OK";
+inline constexpr std::string_view LEVEL_WARN = "WARN";
+
+using LocalTime = excel_safe_write::LocalTime;
+
+struct ActivityEntry {
+  LocalTime when;
+  std::string key;         // translation key of the entry's line
+  Params params{};         // for key and detail_key; a name ending in "_key" holds a key
+  std::string level = std::string(LEVEL_OK);
+  std::string detail_key{};  // second line, "" for none
+  std::string icon{};        // icon name, "" for none
+  bool operator==(const ActivityEntry&) const = default;
+};
+
+// ---- the workbook file on disk ---------------------------------------------------------------------
+
+// (modification time in nanoseconds, size in bytes) of a file.
+using Fingerprint = std::pair<std::int64_t, std::int64_t>;
+
+// The file's fingerprint, or none when the file cannot be examined (missing, moved, not
+// accessible). Never throws.
+std::optional<Fingerprint> file_fingerprint(const std::filesystem::path& path);
+
+// The open workbook was changed, moved or deleted by someone else since it was opened or saved.
+// Key "error.workbook_changed" with the parameter "file" (the file's name).
+class WorkbookChangedError : public UserError {
+ public:
+  explicit WorkbookChangedError(std::filesystem::path path);
+  // "Workbook changed on disk: " and the path.
+  const char* what() const noexcept override { return message_.c_str(); }
+
+  std::filesystem::path path;
+
+ private:
+  std::string message_;
+};
+
+// A demo school's working copy may not be saved in place (the caller offers Save as).
+class DemoSaveError : public std::runtime_error {
+ public:
+  explicit DemoSaveError(std::string demo_id) : std::runtime_error(demo_id), demo_id(std::move(demo_id)) {}
+  std::string demo_id;
+};
+
+// ---- data batches ------------------------------------------------------------------------------------
+
+// A rule setting changed by a batch: (setting key, value before, value after).
+using SettingChange = std::tuple<std::string, std::optional<std::int64_t>, std::optional<std::int64_t>>;
+// A block moved to another start period by a batch: (block id, period before, period after).
+using PeriodMove = std::tuple<std::string, std::string, std::string>;
+
+// One undoable change to the school data.
+struct DataBatch {
+  std::vector<RawEdit> edits;                                          // in application order
+  std::optional<std::pair<std::string, std::string>> rooms{};          // (room id before, after)
+  std::vector<SettingChange> settings{};
+  std::set<std::string> late{};                                        // blocks placed last meanwhile
+  std::vector<PeriodMove> moved{};
+};
+
+// ---- audit marker ----------------------------------------------------------------------------------
+
+// What the last refresh audited, compared component by component before a solver run. The loaded
+// result and its school data are named by generation counters that change whenever a new one is
+// installed.
+struct AuditMarker {
+  bool loaded = false;  // false: nothing was loaded (every other component at its default)
+  std::uint64_t result_generation = 0;
+  std::uint64_t data_generation = 0;
+  std::size_t edits = 0;
+  std::size_t batches = 0;
+  std::size_t undone = 0;
+  ProjectMeta meta{};                 // its guide left out (emptied)
+  std::vector<std::size_t> counts{};  // periods, teachers, subjects, rooms, sections, lessons, availability, placements
+  std::optional<std::vector<int>> assign{};
+  bool operator==(const AuditMarker&) const = default;
+};
+
+// ---- the project -----------------------------------------------------------------------------------
+
+class Project {
+ public:
+  // With no vocabulary, the one load_aliases() builds once per process. The vocabulary is never
+  // replaced afterwards and must outlive the project.
+  explicit Project(const ExcelAliases* aliases = nullptr);
+  ~Project();
+  Project(const Project&) = delete;
+  Project& operator=(const Project&) = delete;
+
+  // ---- listeners ----
+  // Appends a listener (the same one may be registered twice and is then called twice).
+  Unsubscribe subscribe(Listener listener);
+
+  // ---- fields the screens read ----
+  const LoadResult* result() const { return result_.get(); }
+  const AuditReport* report() const { return report_ ? &*report_ : nullptr; }
+  // The schedule state; none while closed and while the last audit found a structural error.
+  const ScheduleState* state() const { return state_.get(); }
+  ScheduleState* state() { return state_.get(); }
+  // The stored placements (the very records of the data) that the state could not keep.
+  const std::vector<Ref<Placement>>& displaced() const { return displaced_; }
+  // The placements the last refresh newly displaced, each with its first violation (none for an
+  // unknown block or slot or a repeated block).
+  const std::vector<std::pair<Ref<Placement>, std::optional<Violation>>>& last_displaced() const {
+    return last_displaced_;
+  }
+  const Solution* solution() const { return solution_ ? &*solution_ : nullptr; }
+  bool dirty() const { return dirty_; }
+  bool solving() const { return solving_; }
+  const std::optional<LocalTime>& last_saved() const { return last_saved_; }
+  const std::vector<ActivityEntry>& activity() const { return activity_; }
+  const History& history() const { return history_; }
+  const std::optional<std::string>& demo() const { return demo_; }
+  const std::optional<Action>& last_edit() const { return last_edit_; }
+  bool last_edit_undone() const { return last_edit_undone_; }
+
+  // The pending raw edits (applied in memory, not yet in the file), the data undo and redo lists,
+  // the fingerprint of the file as last opened or saved, and the marker of the last refresh.
+  const std::vector<RawEdit>& pending_edits() const { return edits_; }
+  const std::vector<DataBatch>& batches() const { return batches_; }
+  const std::vector<DataBatch>& undone_batches() const { return undone_; }
+  const std::optional<Fingerprint>& fingerprint() const { return fingerprint_; }
+
+  // ---- statuses and figures ----
+  bool is_open() const { return result_ != nullptr; }
+  std::optional<std::filesystem::path> path() const;
+  const SchoolData* data() const { return result_ ? &result_->data : nullptr; }
+  const ProjectMeta* meta() const { return result_ ? &result_->data.meta : nullptr; }
+  const ExcelAliases& aliases() const { return *aliases_; }
+  int error_count() const;
+  // Open, not solving, no audit error, a schedule state, at least one lesson.
+  bool can_solve() const;
+  // Blocks of the problem plus the skipped blocks of lessons that cannot be compiled.
+  std::int64_t total_blocks() const;
+  std::int64_t placed_blocks() const;
+  std::int64_t total_periods() const;
+  std::int64_t placed_periods() const;
+  double coverage() const;
+  bool has_timetable() const { return placed_blocks() > 0; }
+  std::optional<double> quality() const;
+  std::string_view embedded_status() const;
+  std::string_view timetable_status() const;
+  // The stored placements in force: the stored ones minus the displaced records (by identity).
+  std::vector<Ref<Placement>> placements() const;
+  // Placements in force put there by hand and not pinned.
+  std::int64_t manual_unpinned() const;
+  // The file on disk differs from the one last opened or saved (false when nothing is open).
+  bool changed_on_disk() const;
+  // The union of the blocks the pending batches place last.
+  std::set<std::string> late_blocks() const;
+
+  // ---- opening and closing ----
+  // Reads the workbook and only then replaces the document; a failure leaves it as it was.
+  // Throws excel_io::WorkbookError (also "error.not_timetable").
+  void open(const std::filesystem::path& path, std::optional<std::string> demo = std::nullopt);
+  // Writes a new project workbook (an existing file goes to the backups first), gives it a locked
+  // random seed and opens it.
+  void new_timetable(const std::filesystem::path& path, std::string_view language, std::string_view school_name = {});
+  // Opens the open file again from disk, dropping every unsaved change; a demo stays a demo.
+  void reload();
+  // Opens a fresh working copy of a demo school.
+  void open_demo(std::string_view demo_id, std::string_view language);
+  void close();
+  void rerun_audit();
+  // Audits again unless nothing changed since the last refresh; notifies AUDIT and SOLUTION.
+  void audit_before_solve();
+
+  // ---- saving ----
+  // Throws DemoSaveError, WorkbookChangedError, excel_safe_write::WorkbookLockedError or the
+  // writer's other errors; on failure the document is as before (its new quality score aside).
+  void save();
+  // The document goes on at `target`: the open file is copied there (an existing file at the
+  // target is backed up and replaced atomically; the open file itself is refused) and saved.
+  void save_as(const std::filesystem::path& target);
+  // Writes a new workbook at `target` from the current data and opens it; the open file is
+  // neither read nor written.
+  void save_copy_as(const std::filesystem::path& target);
+  // An independent deep copy of the school data as a save would write it.
+  SchoolData work_copy() const;
+  // The workbook file read again with the pending edits; the document is not changed.
+  LoadResult draft() const;
+
+  // ---- solver hand-over and options ----
+  void begin_solve();
+  void end_solve();
+  // The locked seed, or a new random one.
+  std::int64_t next_seed() const;
+  // 8 hexadecimal digits naming the solver's inputs (data and rule settings).
+  std::string run_fingerprint() const;
+  // Takes a solver result over into the data (refused with solver::SolutionRejected when it does
+  // not fit the data; nothing changes then).
+  void apply_solution(const Solution& solution);
+  void note_solver_discarded(const Solution& solution);
+  void note_export(std::int64_t written, std::int64_t total, const std::string& folder);
+  void set_seed_locked(bool locked);
+  // False when the key is unknown or already holds the value.
+  bool set_print_option(std::string_view key, bool value);
+  // Replaces the guide state; neither unsaved nor notified. Ignored while closed.
+  void set_guide(const GuideState& values);
+
+  // The marker of the document as it is now.
+  AuditMarker marker() const;
+
+ private:
+  void notify(std::initializer_list<std::string_view> kinds);
+  void refresh();
+  void sync_institution();
+  void forget_edits();
+  void log_activity(std::string key, Params params, std::string_view level = LEVEL_OK, std::string detail_key = {},
+                    std::string icon = {});
+  Params counts() const;
+  // Operations that need an open project throw std::logic_error without one (callers check is_open).
+  void require_open() const;
+  void require_unchanged() const;
+  // Replaces the loaded result (new generations).
+  void install(std::unique_ptr<LoadResult> result);
+  // Saves in place and notifies `kinds` (save as adds FILE).
+  void save_impl(std::initializer_list<std::string_view> kinds);
+
+  struct ListenerList;
+
+  const ExcelAliases* aliases_;
+  std::shared_ptr<ListenerList> listeners_;
+  std::vector<RawEdit> edits_;
+  std::vector<DataBatch> batches_;
+  std::vector<DataBatch> undone_;
+  std::vector<std::pair<Ref<Placement>, std::optional<Violation>>> last_displaced_;
+  std::optional<Fingerprint> fingerprint_;
+  std::unique_ptr<LoadResult> result_;
+  std::optional<AuditReport> report_;
+  std::unique_ptr<ScheduleState> state_;
+  std::vector<Ref<Placement>> displaced_;
+  std::optional<Solution> solution_;
+  bool dirty_ = false;
+  bool solving_ = false;
+  std::optional<LocalTime> last_saved_;
+  std::vector<ActivityEntry> activity_;
+  History history_;
+  std::optional<std::string> demo_;
+  std::optional<Action> last_edit_;
+  bool last_edit_undone_ = false;
+  std::optional<AuditMarker> audited_;
+  std::uint64_t generation_ = 0;  // of the installed result
+};
+
+}  // namespace core::project

@@ -1,0 +1,67 @@
+#pragma once
+// A small project workbook for the tests of the project document: three teaching periods on
+// Monday and Tuesday, two teachers, one class of two lessons (three single blocks) and the stored
+// placements given.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/excel_schema.hpp"
+#include "tests/core/workbook_fixture.hpp"
+
+namespace project_fixture {
+
+namespace fs = std::filesystem;
+using workbook_fixture::Book;
+using workbook_fixture::I;
+using workbook_fixture::S;
+
+// A stored placement row of the solved-grid sheet: block, day, start period, room.
+struct GridRow {
+  const char* block;
+  const char* day;
+  const char* period;
+  const char* room;
+};
+
+// A small school: three teaching periods on two days, one class of two lessons (three blocks).
+// `broken` gives a lesson an unknown section (a structural error); `tweak` changes the book first.
+inline fs::path write_school(const fs::path& path, const std::vector<GridRow>& grid = {}, bool broken = false,
+                             const std::function<void(Book&)>& tweak = {}) {
+  Book b;
+  b.setting("school_name", S("Escuela Uno")).setting("school_year", I(2026)).setting("school_days", S("mon, tue"));
+  if (tweak) tweak(b);
+  const char* times[][2] = {{"08:00", "08:45"}, {"08:45", "09:30"}, {"09:30", "10:15"}};
+  for (int i = 0; i < 3; ++i)
+    b.row("periods", 2 + i,
+          {{"period_id", S(("P" + std::to_string(i + 1)).c_str())}, {"order", I(i + 1)},
+           {"label", S(("Period " + std::to_string(i + 1)).c_str())}, {"start_time", S(times[i][0])},
+           {"end_time", S(times[i][1])}, {"is_break", S("No")}, {"applies_to", S("All levels")}});
+  b.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("Ana")}, {"abbreviation", S("AN")}, {"contract_hours", I(2)}});
+  b.row("teachers", 3, {{"teacher_id", S("T2")}, {"name", S("Luis")}, {"abbreviation", S("LU")}, {"contract_hours", I(1)}});
+  b.row("subjects", 2, {{"subject_id", S("MAT")}, {"name", S("Maths")}, {"abbreviation", S("MA")}});
+  b.row("subjects", 3, {{"subject_id", S("LEN")}, {"name", S("Language")}, {"abbreviation", S("LE")}});
+  b.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room 1")}, {"abbreviation", S("R1")}, {"type", S("Standard")}});
+  b.row("sections", 2, {{"section_id", S("A")}, {"level", S("Primary")}, {"grade_name", S("First")},
+                        {"section", S("A")}, {"homeroom_id", S("R1")}});
+  b.row("lessons", 2, {{"lesson_id", S("L1")}, {"section_id", S(broken ? "ZZ" : "A")}, {"subject_id", S("MAT")},
+                       {"teacher_id", S("T1")}, {"weekly_periods", I(2)}, {"block_length", I(1)}, {"is_split", S("No")}});
+  b.row("lessons", 3, {{"lesson_id", S("L2")}, {"section_id", S("A")}, {"subject_id", S("LEN")},
+                       {"teacher_id", S("T2")}, {"weekly_periods", I(1)}, {"block_length", I(1)}, {"is_split", S("No")}});
+  core::xlsx::Sheet& sheet = *b.workbook().find_sheet(core::excel_schema::GRID_SHEET);
+  std::uint32_t row = 2;
+  for (const auto& g : grid) {
+    sheet.set_value(row, 1, S(g.block));
+    sheet.set_value(row, 2, S(g.day));
+    sheet.set_value(row, 3, S(g.period));
+    sheet.set_value(row, 4, S(g.room));
+    ++row;
+  }
+  fs::create_directories(path.parent_path());
+  b.workbook().save(path);
+  return path;
+}
+
+}  // namespace project_fixture

@@ -1,0 +1,719 @@
+#include "core/project.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/app_config.hpp"
+#include "core/excel_schema.hpp"
+#include "core/i18n.hpp"
+#include "core/logging.hpp"
+#include "core/solver.hpp"
+#include "tests/core/project_fixture.hpp"
+#include "tests/support/support.hpp"
+
+namespace core::project {
+namespace {
+
+namespace fs = std::filesystem;
+using project_fixture::GridRow;
+using project_fixture::write_school;
+using test_support::TempDir;
+using workbook_fixture::Book;
+using workbook_fixture::I;
+using workbook_fixture::S;
+
+// Records every notification.
+struct Recorder {
+  std::vector<Changes> calls;
+  Listener listener() {
+    return [this](const Changes& c) { calls.push_back(c); };
+  }
+};
+
+Changes kinds(std::initializer_list<std::string_view> list) { return Changes(list.begin(), list.end()); }
+
+class ProjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override { logging::set_stderr_enabled(false); }
+  void TearDown() override {
+    logging::set_stderr_enabled(true);
+    i18n::set_institution("school");
+    i18n::set_level_names({});
+  }
+  fs::path school(const std::vector<GridRow>& grid = {}, const std::string& name = "school.pelantro.xlsx") {
+    return write_school(dir / name, grid);
+  }
+
+  TempDir dir;
+  test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+};
+
+TEST_F(ProjectTest, ANewProjectIsEmpty) {
+  Project p;
+  EXPECT_FALSE(p.is_open());
+  EXPECT_FALSE(p.path());
+  EXPECT_EQ(p.data(), nullptr);
+  EXPECT_EQ(p.meta(), nullptr);
+  EXPECT_FALSE(p.quality());
+  EXPECT_EQ(p.error_count(), 0);
+  EXPECT_EQ(p.total_blocks(), 0);
+  EXPECT_EQ(p.placed_blocks(), 0);
+  EXPECT_EQ(p.total_periods(), 0);
+  EXPECT_EQ(p.placed_periods(), 0);
+  EXPECT_EQ(p.manual_unpinned(), 0);
+  EXPECT_EQ(p.coverage(), 0.0);
+  EXPECT_FALSE(p.has_timetable());
+  EXPECT_FALSE(p.can_solve());
+  EXPECT_EQ(p.embedded_status(), EMBEDDED_NONE);
+  EXPECT_EQ(p.timetable_status(), TIMETABLE_NONE);
+  EXPECT_TRUE(p.placements().empty());
+  EXPECT_FALSE(p.changed_on_disk());
+  // Projects made without a vocabulary share the process's one.
+  Project q;
+  EXPECT_EQ(&p.aliases(), &q.aliases());
+}
+
+TEST_F(ProjectTest, ListenersAreCalledInOrderFromACopyAndAFailingOneDoesNotStopTheOthers) {
+  Project p;
+  std::vector<std::string> calls;
+  Unsubscribe un_b;
+  auto un_a = p.subscribe([&](const Changes&) {
+    calls.push_back("a");
+    un_b();  // removing a later listener: it is still called this time
+    p.subscribe([&](const Changes&) { calls.push_back("late"); });
+  });
+  un_b = p.subscribe([&](const Changes&) { calls.push_back("b"); });
+  p.subscribe([&](const Changes&) {
+    calls.push_back("throws");
+    throw std::runtime_error("listener broke");
+  });
+  Recorder rec;
+  p.subscribe(rec.listener());
+  p.subscribe(rec.listener());  // registered twice, called twice
+
+  logging::Capture capture;
+  p.close();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "throws"}));
+  ASSERT_EQ(rec.calls.size(), 2u);
+  EXPECT_EQ(rec.calls[0], kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY}));
+  EXPECT_EQ(capture.count("listener broke", "core.project"), 1);
+
+  calls.clear();
+  un_a();
+  un_a();  // a second call does nothing
+  p.close();
+  EXPECT_EQ(calls, (std::vector<std::string>{"throws", "late"}));
+  EXPECT_EQ(rec.calls.size(), 4u);
+}
+
+TEST_F(ProjectTest, OpensAWorkbookWithItsAuditStateFiguresAndOneActivityEntry) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R1"}});
+  Project p;
+  p.open(path);
+  ASSERT_TRUE(p.is_open());
+  EXPECT_EQ(*p.path(), path);
+  EXPECT_EQ(p.error_count(), 0) << (p.report()->issues.empty() ? "" : p.report()->issues[0].code);
+  ASSERT_NE(p.state(), nullptr);
+  EXPECT_EQ(p.total_blocks(), 3);
+  EXPECT_EQ(p.placed_blocks(), 3);
+  EXPECT_EQ(p.total_periods(), 3);
+  EXPECT_EQ(p.placed_periods(), 3);
+  EXPECT_EQ(p.coverage(), 1.0);
+  EXPECT_TRUE(p.quality());
+  EXPECT_TRUE(p.can_solve());
+  EXPECT_EQ(p.timetable_status(), TIMETABLE_CURRENT);
+  EXPECT_EQ(p.embedded_status(), EMBEDDED_FRESH);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.fingerprint());
+  EXPECT_TRUE(p.last_saved());
+  ASSERT_EQ(p.activity().size(), 1u);
+  const auto& entry = p.activity()[0];
+  EXPECT_EQ(entry.key, "activity.file_loaded");
+  EXPECT_EQ(entry.detail_key, "activity.file_loaded_detail");
+  EXPECT_EQ(entry.icon, "file-spreadsheet");
+  EXPECT_EQ(entry.params, (Params{{"file", "school.pelantro.xlsx"}, {"teachers", 2}, {"sections", 1}}));
+  // The workbook is first in the recent files.
+  const auto recent = app_config::get("recent_files");
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent[0].get<std::string>(), fs::weakly_canonical(path).string());
+}
+
+TEST_F(ProjectTest, PlacementsThatNoLongerFitAreDisplacedWithTheirReason) {
+  // L2#1 wants the class and its room where L1#1 stands; X#9 names no block.
+  const auto path =
+      school({{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
+  Project p;
+  p.open(path);
+  ASSERT_EQ(p.displaced().size(), 2u);
+  ASSERT_EQ(p.last_displaced().size(), 2u);
+  std::map<std::string, std::optional<Violation>> reasons;
+  for (const auto& [placement, reason] : p.last_displaced()) reasons[placement->block_id] = reason;
+  ASSERT_TRUE(reasons.count("X#9") && reasons.count("L2#1"));
+  EXPECT_FALSE(reasons["X#9"]);
+  ASSERT_TRUE(reasons["L2#1"]);
+  EXPECT_EQ(reasons["L2#1"]->rule_id, "HARD_02");  // the room, the first rule it breaks
+  // Only the placement in force counts, told apart by identity.
+  const auto in_force = p.placements();
+  ASSERT_EQ(in_force.size(), 1u);
+  EXPECT_EQ(in_force[0]->block_id, "L1#1");
+  EXPECT_EQ(p.placed_periods(), 1);
+  EXPECT_EQ(p.timetable_status(), TIMETABLE_INCOMPLETE);
+
+  // Nothing changed: the audit before a run reuses the last one and forgets what it reported.
+  const ScheduleState* state = p.state();
+  Recorder rec;
+  p.subscribe(rec.listener());
+  p.audit_before_solve();
+  EXPECT_EQ(p.state(), state);
+  EXPECT_TRUE(p.last_displaced().empty());
+  EXPECT_EQ(rec.calls.back(), kinds({AUDIT, SOLUTION}));
+  // The seed lock changes the meta: the audit runs again (a new state).
+  p.set_seed_locked(!p.meta()->seed_locked);
+  p.audit_before_solve();
+  EXPECT_NE(p.state(), state);
+  // The guide state alone does not.
+  state = p.state();
+  p.set_guide({{"step", "3"}});
+  p.audit_before_solve();
+  EXPECT_EQ(p.state(), state);
+}
+
+TEST_F(ProjectTest, AStructuralErrorLeavesTheProjectOpenWithoutAState) {
+  const auto path = write_school(dir / "broken.pelantro.xlsx", {{"L1#1", "mon", "P1", "R1"}}, true);
+  Project p;
+  Recorder rec;
+  p.subscribe(rec.listener());
+  p.open(path);
+  EXPECT_TRUE(p.is_open());
+  EXPECT_GT(p.error_count(), 0);
+  EXPECT_EQ(p.state(), nullptr);
+  EXPECT_TRUE(p.displaced().empty());
+  EXPECT_EQ(p.total_blocks(), 0);
+  EXPECT_FALSE(p.quality());
+  EXPECT_FALSE(p.can_solve());
+  EXPECT_EQ(p.timetable_status(), TIMETABLE_STALE);
+  EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY})}));
+}
+
+TEST_F(ProjectTest, AFailedOpenLeavesThePreviousDocumentWhole) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}});
+  Project p;
+  p.open(path);
+  ASSERT_TRUE(p.set_print_option("print_logo", false));
+  const auto* result = p.result();
+  Recorder rec;
+  p.subscribe(rec.listener());
+
+  // Not a timetable: a workbook without any sheet of the schema.
+  auto other = xlsx::Workbook::create();
+  other->add_sheet("Notes").set_value(1, 1, S("hello"));
+  other->save(dir / "notes.xlsx");
+  struct Case {
+    fs::path path;
+    const char* key;
+  };
+  const Case cases[] = {{dir / "missing.pelantro.xlsx", "error.file_not_found"},
+                        {dir / "notes.xlsx", "error.not_timetable"},
+                        {dir / "notes.txt", "error.unsupported_format"}};
+  for (const auto& c : cases) {
+    try {
+      p.open(c.path);
+      ADD_FAILURE() << c.path;
+    } catch (const excel_io::WorkbookError& e) {
+      EXPECT_EQ(e.message_key, c.key);
+    }
+    EXPECT_EQ(p.result(), result);
+    EXPECT_EQ(*p.path(), path);
+    EXPECT_TRUE(p.dirty());
+    EXPECT_FALSE(p.meta()->print_options.at("print_logo"));
+    EXPECT_EQ(p.activity().size(), 1u);
+  }
+  EXPECT_TRUE(rec.calls.empty());
+
+  // Reload reads the file again: the unsaved change is gone.
+  p.reload();
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.meta()->print_options.at("print_logo"));
+}
+
+TEST_F(ProjectTest, TheActivityLogKeepsTheNewestTen) {
+  Project p;
+  p.open(school());
+  for (int i = 1; i <= 11; ++i) p.note_export(i, 11, "/tmp/out");
+  ASSERT_EQ(p.activity().size(), MAX_ACTIVITY);
+  EXPECT_EQ(p.activity().front().params.find("written")->as_int(), 2);
+  EXPECT_EQ(p.activity().back().level, LEVEL_OK);
+  EXPECT_EQ(p.activity()[8].level, LEVEL_WARN);
+  EXPECT_EQ(p.activity().back().detail_key, "activity.exported_detail");
+  EXPECT_FALSE(p.dirty());
+}
+
+TEST_F(ProjectTest, SolverHandOverTakesTheResultOverAndLogsIt) {
+  Project p;
+  p.open(school());
+  EXPECT_FALSE(p.has_timetable());
+
+  p.audit_before_solve();
+  ASSERT_TRUE(p.can_solve());
+  const std::int64_t seed = p.next_seed();
+  const std::string fingerprint = p.run_fingerprint();
+  EXPECT_EQ(fingerprint.size(), 8u);
+  p.begin_solve();
+  EXPECT_FALSE(p.can_solve());
+  const auto solution = solver::solve(*p.data(), solver::SolverConfig::for_mode("fast", seed));
+  p.apply_solution(solution);
+  EXPECT_TRUE(p.solving());
+  p.end_solve();
+
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(p.meta()->seed, seed);
+  ASSERT_NE(p.solution(), nullptr);
+  EXPECT_EQ(p.placed_blocks(), 3);
+  EXPECT_EQ(p.timetable_status(), TIMETABLE_CURRENT);
+  EXPECT_FALSE(p.history().can_undo());
+  const auto& entry = p.activity().back();
+  EXPECT_EQ(entry.key, "activity.solver_finished");
+  EXPECT_EQ(entry.level, LEVEL_OK);
+  EXPECT_EQ(entry.params.find("placed")->as_int(), 3);
+  EXPECT_EQ(entry.params.find("seconds")->as_text().find('.'), entry.params.find("seconds")->as_text().size() - 2);
+  // Same inputs, same fingerprint; the seed and mode take no part.
+  EXPECT_EQ(p.run_fingerprint(), fingerprint);
+
+  p.note_solver_discarded(solution);
+  EXPECT_EQ(p.activity().back().key, "activity.solver_discarded");
+  EXPECT_EQ(p.activity().back().level, LEVEL_WARN);
+}
+
+TEST_F(ProjectTest, SeedLockAndPrintOptions) {
+  Project p;
+  p.open(school());
+  // Unlock first so that the lock has something to do.
+  p.set_seed_locked(false);
+  Recorder rec;
+  p.subscribe(rec.listener());
+
+  p.set_seed_locked(false);  // unchanged: nothing
+  EXPECT_TRUE(rec.calls.empty());
+  p.set_seed_locked(true);
+  ASSERT_TRUE(p.meta()->seed);
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(p.next_seed(), *p.meta()->seed);
+  EXPECT_EQ(p.next_seed(), *p.meta()->seed);
+  const auto kept = *p.meta()->seed;
+  p.set_seed_locked(false);
+  EXPECT_EQ(p.meta()->seed, kept);  // unlocking keeps the seed
+  EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({META, DIRTY}), kinds({META, DIRTY})}));
+
+  rec.calls.clear();
+  EXPECT_FALSE(p.set_print_option("print_logo", true));   // already so
+  EXPECT_FALSE(p.set_print_option("no_such_option", false));
+  EXPECT_TRUE(p.set_print_option("print_teacher_contact", true));
+  EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({META, DIRTY})}));
+}
+
+TEST_F(ProjectTest, TheRunFingerprintFollowsTheRuleSettingsAndTheData) {
+  Project p;
+  p.open(school());
+  const std::string base = p.run_fingerprint();
+  p.set_seed_locked(!p.meta()->seed_locked);  // the seed takes no part
+  EXPECT_EQ(p.run_fingerprint(), base);
+
+  const auto differs = [&](const char* name, const std::function<void(Book&)>& tweak) {
+    Project q;
+    q.open(write_school(dir / name, {}, false, tweak));
+    EXPECT_NE(q.run_fingerprint(), base) << name;
+  };
+  differs("limit.xlsx", [](Book& b) { b.setting("max_section_gaps", I(2)); });
+  differs("attempts.xlsx", [](Book& b) { b.setting("solver_attempts", I(5)); });
+  differs("data.xlsx", [](Book& b) { b.row("teachers", 3, {{"max_periods_day", I(1)}}); });
+}
+
+TEST_F(ProjectTest, CloseForgetsTheSchoolAndItsWording) {
+  Project p;
+  p.open(school());
+  Recorder rec;
+  p.subscribe(rec.listener());
+  p.close();
+  EXPECT_FALSE(p.is_open());
+  EXPECT_TRUE(p.activity().empty());
+  EXPECT_FALSE(p.fingerprint());
+  EXPECT_FALSE(p.last_saved());
+  EXPECT_EQ(i18n::institution().kind, "school");
+  EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY})}));
+}
+
+}  // namespace
+}  // namespace core::project
+
+namespace core::project {
+namespace {
+
+// Solves the open project through the hand-over the program uses.
+void solve(Project& p, std::int64_t seed = 7) {
+  p.audit_before_solve();
+  ASSERT_TRUE(p.can_solve());
+  p.begin_solve();
+  p.apply_solution(solver::solve(*p.data(), solver::SolverConfig::for_mode("fast", seed)));
+  p.end_solve();
+}
+
+std::vector<fs::path> backups(const fs::path& data_dir) {
+  std::vector<fs::path> out;
+  if (!fs::exists(data_dir / "backups")) return out;
+  for (const auto& e : fs::directory_iterator(data_dir / "backups")) out.push_back(e.path());
+  return out;
+}
+
+// Sets a file's modification time one second later without changing its bytes.
+void touch(const fs::path& path) { fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1)); }
+
+TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}});
+  Project p;
+  Recorder rec;
+  p.subscribe(rec.listener());
+  solver::Solution solution;
+  const Changes opened = kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+  const Changes saved = kinds({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+  struct Case {
+    const char* operation;
+    std::function<void()> run;
+    std::optional<Changes> sent;  // none: nothing is sent
+  };
+  const std::vector<Case> cases = {
+      {"open", [&] { p.open(path); }, opened},
+      {"reload", [&] { p.reload(); }, opened},
+      {"rerun_audit", [&] { p.rerun_audit(); }, kinds({AUDIT, SOLUTION})},
+      {"audit_before_solve", [&] { p.audit_before_solve(); }, kinds({AUDIT, SOLUTION})},
+      {"set_seed_locked", [&] { p.set_seed_locked(!p.meta()->seed_locked); }, kinds({META, DIRTY})},
+      {"set_seed_locked unchanged", [&] { p.set_seed_locked(p.meta()->seed_locked); }, std::nullopt},
+      {"set_print_option", [&] { p.set_print_option("print_footer", false); }, kinds({META, DIRTY})},
+      {"set_print_option unchanged", [&] { p.set_print_option("print_footer", false); }, std::nullopt},
+      {"set_guide", [&] { p.set_guide({{"step", "2"}}); }, std::nullopt},
+      {"begin_solve", [&] { p.begin_solve(); }, kinds({SOLVER})},
+      {"apply_solution",
+       [&] {
+         solution = solver::solve(*p.data(), solver::SolverConfig::for_mode("fast", 3));
+         p.apply_solution(solution);
+       },
+       kinds({SOLUTION, AUDIT, META, DIRTY, ACTIVITY})},
+      {"end_solve", [&] { p.end_solve(); }, kinds({SOLVER})},
+      {"note_solver_discarded", [&] { p.note_solver_discarded(solution); }, kinds({ACTIVITY})},
+      {"note_export", [&] { p.note_export(2, 2, "/tmp"); }, kinds({ACTIVITY})},
+      {"save", [&] { p.save(); }, saved},
+      // Save as also names the file: the title and the demo badge follow it.
+      {"save_as", [&] { p.save_as(dir / "other.pelantro.xlsx"); }, kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY})},
+      {"save_copy_as", [&] { p.save_copy_as(dir / "copy.pelantro.xlsx"); }, opened},
+      {"open_demo", [&] { p.open_demo("basic", "en"); }, opened},
+      {"new_timetable", [&] { p.new_timetable(dir / "new" / "fresh.pelantro.xlsx", "en", "Nueva"); }, opened},
+      {"close", [&] { p.close(); }, kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY})},
+      {"close again", [&] { p.close(); }, kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY})},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = rec.calls.size();
+    c.run();
+    if (!c.sent) {
+      EXPECT_EQ(rec.calls.size(), before) << c.operation;
+      continue;
+    }
+    ASSERT_EQ(rec.calls.size(), before + 1) << c.operation;
+    EXPECT_EQ(rec.calls.back(), *c.sent) << c.operation;
+  }
+}
+
+// A user's workbook with a column of their own and a coloured header: solving and saving keep
+// both, write the quality rounded as Python rounds it, and keep the file as it was among the backups.
+TEST_F(ProjectTest, SavingASolvedWorkbookKeepsTheUsersColumnAndFormattingSlow) {
+  const auto path = school();
+  const auto decorated = test_support::run_python(R"PY(
+import sys, openpyxl
+from openpyxl.styles import PatternFill
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["Teachers"]
+col = ws.max_column + 1
+ws.cell(1, col).value = "My notes"
+ws.cell(2, col).value = "Head of maths"
+ws.cell(3, col).value = "Part time"
+ws.cell(1, 1).fill = PatternFill("solid", fgColor="FFFF00")
+wb.save(sys.argv[1])
+)PY",
+                                                  {path.string()});
+  ASSERT_EQ(decorated.status, 0) << decorated.err;
+
+  Project p;
+  p.open(path);
+  solve(p);
+  ASSERT_TRUE(p.quality());
+  const double q = *p.quality();
+  const std::string before = test_support::read_file(path);
+  p.save();
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.pending_edits().empty());
+  EXPECT_EQ(p.activity().back().key, "activity.file_saved");
+  EXPECT_EQ(p.activity().back().icon, "save");
+  EXPECT_EQ(p.timetable_status(), TIMETABLE_CURRENT);
+  EXPECT_FALSE(p.changed_on_disk());
+
+  char q_text[64];
+  std::snprintf(q_text, sizeof q_text, "%.17g", q);
+  const auto checked = test_support::run_python(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["Teachers"]
+header = [c.value for c in ws[1]]
+col = header.index("My notes") + 1
+assert ws.cell(2, col).value == "Head of maths", ws.cell(2, col).value
+assert ws.cell(3, col).value == "Part time"
+fill = ws.cell(1, 1).fill
+assert fill.fill_type == "solid" and fill.fgColor.rgb.endswith("FFFF00"), fill
+meta = {r[0]: r[1] for r in wb["_PELANTRO_META"].iter_rows(min_row=2, values_only=True)}
+stored = float(meta["quality_score"])
+expected = round(float(sys.argv[2]), 1)
+assert stored == expected, (stored, expected)
+rows = list(wb["_PELANTRO_SOLVED_GRID"].iter_rows(min_row=2, values_only=True))
+assert len([r for r in rows if r[0]]) == 3, rows
+print("ok")
+)PY",
+                                                {path.string(), q_text});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(checked.out, "ok\n");
+
+  const auto copies = backups(dir.path() / "data");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(test_support::read_file(copies[0]), before);
+}
+
+TEST_F(ProjectTest, AWorkbookChangedOnDiskIsNotOverwrittenButCanBeSavedAsACopy) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}});
+  Project p;
+  p.open(path);
+  p.set_print_option("print_logo", false);
+  touch(path);
+  const std::string on_disk = test_support::read_file(path);
+  EXPECT_TRUE(p.changed_on_disk());
+  Recorder rec;
+  p.subscribe(rec.listener());
+  for (const auto& attempt : std::vector<std::function<void()>>{[&] { p.save(); },
+                                                                 [&] { p.save_as(dir / "elsewhere.pelantro.xlsx"); }}) {
+    try {
+      attempt();
+      ADD_FAILURE() << "saved over a changed file";
+    } catch (const WorkbookChangedError& e) {
+      EXPECT_EQ(e.message_key, "error.workbook_changed");
+      EXPECT_EQ(e.params, (Params{{"file", "school.pelantro.xlsx"}}));
+    }
+  }
+  EXPECT_EQ(test_support::read_file(path), on_disk);
+  EXPECT_FALSE(fs::exists(dir / "elsewhere.pelantro.xlsx"));
+  EXPECT_TRUE(p.dirty());
+  EXPECT_TRUE(rec.calls.empty());
+
+  const auto copy = dir / "copy.pelantro.xlsx";
+  p.save_copy_as(copy);
+  EXPECT_EQ(*p.path(), copy);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_FALSE(p.meta()->print_options.at("print_logo"));  // the unsaved change went into the copy
+  EXPECT_EQ(p.placements().size(), 1u);
+  EXPECT_EQ(test_support::read_file(path), on_disk);
+
+  // A file that went away counts as changed too.
+  fs::remove(copy);
+  EXPECT_TRUE(p.changed_on_disk());
+  EXPECT_THROW(p.save(), WorkbookChangedError);
+}
+
+TEST_F(ProjectTest, AFailedSaveLeavesTheDocumentAndTheFileAsTheyWere) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
+  Project p;
+  p.open(path);
+  solve(p);
+  // A stored placement the state cannot keep: the save would leave it out.
+  ASSERT_TRUE(p.set_print_option("print_logo", false));
+  const auto stored = p.data()->placements;
+  const auto hash = p.meta()->input_hash;
+  const auto fingerprint = p.fingerprint();
+  const std::string on_disk = test_support::read_file(path);
+  Recorder rec;
+  p.subscribe(rec.listener());
+
+  struct Unhook {
+    ~Unhook() { excel_safe_write::testing::set_fault_hook({}); }
+  } unhook;
+  excel_safe_write::testing::set_fault_hook([](excel_safe_write::testing::Step step) {
+    if (step == excel_safe_write::testing::Step::Rename) throw fs::filesystem_error("disk full", std::make_error_code(std::errc::no_space_on_device));
+  });
+  EXPECT_THROW(p.save(), fs::filesystem_error);
+  excel_safe_write::testing::set_fault_hook({});
+
+  EXPECT_TRUE(p.dirty());
+  ASSERT_EQ(p.data()->placements.size(), stored.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(p.data()->placements[i].get(), stored[i].get());
+  EXPECT_EQ(p.meta()->input_hash, hash);
+  EXPECT_EQ(p.fingerprint(), fingerprint);
+  EXPECT_EQ(test_support::read_file(path), on_disk);
+  EXPECT_TRUE(backups(dir.path() / "data").empty());
+  EXPECT_TRUE(rec.calls.empty());
+
+  // The same save works once the disk does.
+  p.save();
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(p.meta()->input_hash, p.result()->source.current_hash);
+}
+
+TEST_F(ProjectTest, SaveWritesOnlyThePlacementsInForceForTheCurrentInput) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
+  Project p;
+  p.open(path);
+  ASSERT_EQ(p.displaced().size(), 2u);
+  p.set_print_option("print_logo", false);
+  p.save();
+  EXPECT_TRUE(p.displaced().empty());
+  ASSERT_EQ(p.data()->placements.size(), 1u);
+  EXPECT_EQ(p.data()->placements[0]->block_id, "L1#1");
+  EXPECT_EQ(p.meta()->input_hash, p.result()->source.current_hash);
+  ASSERT_TRUE(p.meta()->quality_score);
+}
+
+TEST_F(ProjectTest, SaveAsMovesTheDocumentKeepsAnOverwrittenFileAndRefusesItsOwnFile) {
+  Project p;
+  p.open_demo("basic", "en");
+  ASSERT_EQ(p.demo(), std::optional<std::string>("basic"));
+  EXPECT_EQ(p.activity().back().key, "activity.demo_opened");
+  EXPECT_EQ(p.activity().back().params.find("name_key")->as_text(), "demos.basic.name");
+  try {
+    p.save();
+    ADD_FAILURE() << "a demo was saved in place";
+  } catch (const DemoSaveError& e) {
+    EXPECT_EQ(e.demo_id, "basic");
+  }
+  // Reload keeps a demo a demo.
+  p.reload();
+  EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));
+
+  const auto own = *p.path();
+  const std::string own_bytes = test_support::read_file(own);
+  EXPECT_THROW(p.save_as(own), fs::filesystem_error);
+  EXPECT_EQ(test_support::read_file(own), own_bytes);
+  EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));
+
+  const auto target = dir / "mine.pelantro.xlsx";
+  test_support::write_file(target, "an older file of the user");
+  p.save_as(target);
+  EXPECT_EQ(*p.path(), target);
+  EXPECT_FALSE(p.demo());
+  EXPECT_FALSE(p.dirty());
+  const auto copies = backups(dir.path() / "data");
+  bool kept = false;
+  for (const auto& c : copies) kept = kept || test_support::read_file(c) == "an older file of the user";
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(app_config::get("recent_files")[0].get<std::string>(), fs::weakly_canonical(target).string());
+  p.save();  // an ordinary project now
+  EXPECT_EQ(test_support::read_file(own), own_bytes);
+}
+
+TEST_F(ProjectTest, ANewTimetableKeepsTheFileItReplacesAndHasALockedSeed) {
+  const auto path = dir / "plans" / "new.pelantro.xlsx";
+  fs::create_directories(path.parent_path());
+  test_support::write_file(path, "whatever was there");
+  Project p;
+  p.new_timetable(path, "es", "Escuela Nueva");
+  EXPECT_EQ(*p.path(), path);
+  EXPECT_TRUE(p.meta()->seed_locked);
+  ASSERT_TRUE(p.meta()->seed);
+  EXPECT_EQ(p.next_seed(), *p.meta()->seed);
+  EXPECT_EQ(p.data()->config.school_name, "Escuela Nueva");
+  EXPECT_TRUE(p.data()->teachers.empty());  // no example rows
+  EXPECT_EQ(p.result()->source.language, "es");
+  const auto copies = backups(dir.path() / "data");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(test_support::read_file(copies[0]), "whatever was there");
+}
+
+}  // namespace
+}  // namespace core::project
+
+namespace core::project {
+namespace {
+
+TEST_F(ProjectTest, TheSchoolsInstitutionAndLevelNamesApplyWhileItIsOpen) {
+  const auto path = write_school(dir / "colegio.pelantro.xlsx", {}, false, [](Book& b) {
+    b.setting("institution_type", S("colegio")).setting("level_name_primary", S("Elementary"));
+  });
+  Project p;
+  p.open(path);
+  EXPECT_EQ(i18n::institution().kind, "colegio");
+  EXPECT_EQ(i18n::translate("en", "level.primary"), "Elementary");
+  EXPECT_EQ(i18n::translate("en", "level_short.primary"), "Pri.");  // no short name of its own: the catalogue's
+  p.close();
+  EXPECT_EQ(i18n::institution().kind, "school");
+  EXPECT_EQ(i18n::translate("en", "level.primary"), "Primary");
+}
+
+TEST_F(ProjectTest, CopiesShareNothingWithTheDocument) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
+  Project p;
+  p.open(path);
+  const SchoolData copy = p.work_copy();
+  ASSERT_EQ(copy.placements.size(), 1u);  // the placement in force, as a save writes it
+  EXPECT_EQ(copy.placements[0]->block_id, "L1#1");
+  EXPECT_NE(copy.placements[0].get(), p.placements()[0].get());
+  EXPECT_NE(copy.teachers[0].get(), p.data()->teachers[0].get());
+  EXPECT_EQ(copy.meta.input_hash, p.result()->source.current_hash);
+  EXPECT_EQ(p.data()->placements.size(), 2u);  // the document keeps both
+
+  // Without pending edits the draft is the file read again.
+  const LoadResult draft = p.draft();
+  EXPECT_EQ(draft, excel_io::load_workbook(path));
+}
+
+}  // namespace
+}  // namespace core::project
+
+namespace core::project {
+namespace {
+
+// The copy to the new name succeeds and the save after it fails: the document stays on the new
+// file, which holds the copy, the demo marker comes back, and the title is told of the new file.
+TEST_F(ProjectTest, ASaveAsWhoseSaveFailsStaysOnTheTargetAndSaysSo) {
+  Project p;
+  p.open_demo("basic", "en");
+  p.set_print_option("print_logo", false);
+  const std::string demo_bytes = test_support::read_file(*p.path());
+  Recorder rec;
+  p.subscribe(rec.listener());
+
+  struct Unhook {
+    ~Unhook() { excel_safe_write::testing::set_fault_hook({}); }
+  } unhook;
+  int renames = 0;
+  excel_safe_write::testing::set_fault_hook([&](excel_safe_write::testing::Step step) {
+    if (step == excel_safe_write::testing::Step::Rename && ++renames == 2)
+      throw fs::filesystem_error("disk full", std::make_error_code(std::errc::no_space_on_device));
+  });
+  const auto target = dir / "mine.pelantro.xlsx";
+  EXPECT_THROW(p.save_as(target), fs::filesystem_error);
+  EXPECT_EQ(*p.path(), target);
+  EXPECT_EQ(test_support::read_file(target), demo_bytes);
+  EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({FILE})}));
+}
+
+TEST_F(ProjectTest, OperationsOfAnOpenProjectRefuseAClosedOne) {
+  Project p;
+  const std::vector<std::function<void()>> operations = {
+      [&] { p.reload(); }, [&] { p.save(); }, [&] { p.save_as(dir / "x.pelantro.xlsx"); },
+      [&] { p.work_copy(); }, [&] { p.next_seed(); }, [&] { p.set_seed_locked(true); }};
+  for (const auto& op : operations) EXPECT_THROW(op(), std::logic_error);
+  p.set_guide({{"step", "1"}});  // ignored
+  EXPECT_FALSE(p.is_open());
+}
+
+}  // namespace
+}  // namespace core::project

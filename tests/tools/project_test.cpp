@@ -1,0 +1,92 @@
+// pelantro-dev project: a workbook opened, solved and saved through the project document, checked
+// from outside with openpyxl and Python's own arithmetic.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/core/project_fixture.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+using Json = nlohmann::json;
+using test_support::TempDir;
+
+Json dev_json(const std::vector<std::string>& args) {
+  const auto r = test_support::run_dev(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.status == 0 ? Json::parse(r.out) : Json();
+}
+
+TEST(DevProjectSlow, OpensSolvesAndSavesAWorkbook) {
+  TempDir dir;
+  test_support::ScopedEnv data("PELANTRO_DATA_DIR", (dir / "data").string());
+  const auto path = project_fixture::write_school(dir / "school.pelantro.xlsx");
+
+  const Json opened = dev_json({"project", path.string(), "--print", "print_logo=off"});
+  EXPECT_EQ(opened["timetable_status"], "none");
+  EXPECT_EQ(opened["dirty"], true);
+  EXPECT_EQ(opened["activity"][0]["key"], "activity.file_loaded");
+  EXPECT_EQ(opened["notifications"],
+            Json::parse(R"([["activity","audit","data","dirty","file","meta","solution"],["dirty","meta"]])"));
+
+  const Json solved = dev_json({"project", path.string(), "--solve", "--seed", "11", "--save"});
+  ASSERT_FALSE(solved.is_null());
+  EXPECT_EQ(solved["dirty"], false);
+  EXPECT_EQ(solved["timetable_status"], "current");
+  EXPECT_EQ(solved["placed_blocks"], 3);
+  EXPECT_EQ(solved["meta"]["seed"], 11);
+  EXPECT_EQ(solved["run"]["fingerprint"], solved["run_fingerprint"]);
+  const Json expected_notifications = Json::parse(R"([
+    ["activity","audit","data","dirty","file","meta","solution"],
+    ["audit","solution"],
+    ["solver"],
+    ["activity","audit","dirty","meta","solution"],
+    ["solver"],
+    ["activity","audit","data","dirty","meta","solution"]])");
+  EXPECT_EQ(solved["notifications"], expected_notifications);
+
+  // The file holds the solved grid, the seed and the quality as Python rounds it; the run
+  // fingerprint is the first 8 digits of SHA-256 over the inputs written as a Python tuple.
+  const auto hash = dev_json({"hash", path.string()});
+  const auto checked = test_support::run_python(R"PY(
+import sys, json, hashlib, openpyxl
+state = json.loads(sys.argv[2])
+wb = openpyxl.load_workbook(sys.argv[1])
+meta = {r[0]: r[1] for r in wb["_PELANTRO_META"].iter_rows(min_row=2, values_only=True)}
+assert str(meta["seed"]) == "11", meta["seed"]
+assert float(meta["quality_score"]) == round(state["quality"], 1), (meta["quality_score"], state["quality"])
+grid = [r for r in wb["_PELANTRO_SOLVED_GRID"].iter_rows(min_row=2, values_only=True) if r[0]]
+assert sorted(r[0] for r in grid) == ["L1#1", "L1#2", "L2#1"], grid
+# The template's limits: 6 periods and 1 gap a day, no run limit, no section gaps; 3 attempts.
+inputs = (sys.argv[3], [("soft_01", 85), ("soft_02", 90), ("soft_03", 60), ("soft_04", 75)], 6, 1, 3, None, 0)
+assert hashlib.sha256(repr(inputs).encode()).hexdigest()[:8] == state["run_fingerprint"], repr(inputs)
+print("ok")
+)PY",
+                                                {path.string(), solved.dump(), hash["input_hash"].get<std::string>()});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(checked.out, "ok\n");
+
+  // The saved workbook opens as it was saved.
+  const Json reopened = dev_json({"project", path.string()});
+  EXPECT_EQ(reopened["timetable_status"], "current");
+  EXPECT_EQ(reopened["embedded_status"], "fresh");
+  EXPECT_EQ(reopened["meta"]["quality_score"], solved["meta"]["quality_score"]);
+}
+
+TEST(DevProjectSlow, RefusesToSaveADemoInPlaceAndSavesItUnderAnotherName) {
+  TempDir dir;
+  test_support::ScopedEnv data("PELANTRO_DATA_DIR", (dir / "data").string());
+  const auto refused = test_support::run_dev({"project", "--demo", "basic", "--save"});
+  EXPECT_EQ(refused.status, 1);
+
+  const auto target = dir / "mine.pelantro.xlsx";
+  const Json saved = dev_json({"project", "--demo", "basic", "--save-as", target.string()});
+  EXPECT_EQ(saved["demo"], nullptr);
+  EXPECT_EQ(saved["path"], target.string());
+  EXPECT_EQ(saved["notifications"].back(),
+            Json::parse(R"(["activity","audit","data","dirty","file","meta","solution"])"));
+  EXPECT_EQ(dev_json({"project", target.string()})["demo"], nullptr);
+}
+
+}  // namespace
