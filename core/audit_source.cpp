@@ -27,13 +27,23 @@ Provenance provenance(const excel_io::LoadResult& result) {
   Provenance out;
   out.language = source.language;
   for (const auto& [key, sheet] : source.sheets) {
-    SourceSheet found{sheet.title, sheet.headers};
+    SourceSheet found{sheet.title, sheet.headers, {}, sheet.languages, sheet.unknown_headers};
     for (const excel_io::RowSource& row : sheet.rows)
-      found.rows.push_back(SourceRow{row.number, row.values, row.is_example, excel_io::entity_address(row.entity)});
+      found.rows.push_back(SourceRow{row.number, row.values, row.is_example, excel_io::entity_address(row.entity),
+                                     row.raw, row.problems});
     out.sheets.insert(key, std::move(found));
   }
   out.missing_sheets = source.missing_sheets;
   out.config_rows = source.config.rows;
+  out.config_raw = source.config.raw;
+  out.config_problems = source.config.problems;
+  out.config_ignored = source.config.ignored;
+  out.path = source.path;
+  out.current_hash = source.current_hash;
+  out.mixed_languages = source.mixed_languages;
+  out.has_meta = source.has_meta;
+  out.has_grid = source.has_grid;
+  out.logo_damaged = source.logo_damaged;
   return out;
 }
 

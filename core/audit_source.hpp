@@ -1,11 +1,14 @@
 #pragma once
 // What the audit reads of a loaded workbook besides its school data (the sheets as found: titles,
-// headers, data rows with their values and the record each row built; the sheets not found; the
-// rows of the configuration keys; the workbook's language), and the workbook vocabulary through
-// which it names, in the workbook's language, what the workbook lacks. The workbook loader fills a
+// headers, data rows with their stored and interpreted values, their problems and the record each
+// row built; the sheets not found; the configuration keys as found; the workbook's language, file,
+// input hash and hidden sheets), and the workbook vocabulary through which it names, in the
+// workbook's language, what the workbook lacks. The workbook loader fills a
 // Provenance from what it read; tests and the developer tool build one directly.
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,8 @@ struct SourceRow {
   OrderedMap<std::string, FieldValue> values{};  // column key -> value as read (empty cells may be absent)
   bool is_example = false;                       // a template example row: never a record, never data
   RecordId entity = nullptr;                     // the record built from the row, null when none was
+  OrderedMap<std::string, xlsx::Value> raw{};    // column key -> the cell's value as stored
+  OrderedMap<std::string, std::string> problems{};  // column key -> problem code, for unusable cells
 };
 
 // One recognised sheet as found.
@@ -33,6 +38,8 @@ struct SourceSheet {
   std::string title;                               // as written in the workbook
   OrderedMap<std::string, std::string> headers{};  // column key -> header text as written
   std::vector<SourceRow> rows{};                   // every row read, top to bottom
+  std::set<std::string> languages{};               // languages in which the title names the sheet
+  std::vector<std::string> unknown_headers{};      // header texts not recognised, in column order
 
   // The rows that are not example rows, in order.
   std::vector<const SourceRow*> data_rows() const;
@@ -44,6 +51,15 @@ struct Provenance {
   OrderedMap<std::string, SourceSheet> sheets{};         // sheet key -> the sheet found
   std::vector<std::string> missing_sheets{};             // data sheets not found, in schema order
   OrderedMap<std::string, std::int64_t> config_rows{};  // configuration key -> the row that gives it
+  OrderedMap<std::string, xlsx::Value> config_raw{};      // configuration key -> its value as stored
+  OrderedMap<std::string, std::string> config_problems{};  // required keys without a usable value
+  OrderedMap<std::string, std::string> config_ignored{};   // optional keys whose value was set aside
+  std::filesystem::path path{};                          // the workbook file ("" when none)
+  std::string current_hash{};                            // the input hash of the data as read
+  bool mixed_languages = false;                          // no language names every sheet
+  bool has_meta = false;                                 // the hidden meta sheet exists
+  bool has_grid = false;                                 // the hidden solved-grid sheet exists
+  bool logo_damaged = false;                             // a stored logo picture could not be read
 };
 
 // The workbook vocabulary as the audit reads it.
@@ -79,8 +95,9 @@ class AliasVocabulary : public Vocabulary {
 };
 
 // What the audit reads of a loaded workbook: its language, the recognised sheets with their
-// titles, headers and rows (each row with its values as read, example flag and the identity of the
-// record it built), the missing data sheets and the rows of the configuration keys.
+// titles, languages, headers and rows (each row with its stored values, values as read, problems,
+// example flag and the identity of the record it built), the missing data sheets, the configuration
+// keys as found, and the workbook's file, input hash, languages, hidden sheets and logo state.
 Provenance provenance(const excel_io::LoadResult& result);
 
 }  // namespace core::excel_auditor

@@ -1,15 +1,23 @@
 #include "core/excel_auditor.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <unordered_set>
 
 #include "core/audit_feasibility.hpp"
 #include "core/capabilities.hpp"
+#include "core/constraints.hpp"
+#include "core/excel_values.hpp"
+#include "core/i18n.hpp"
 #include "core/numbers.hpp"
+#include "core/problem.hpp"
 #include "core/school_blocks.hpp"
 #include "core/short_names.hpp"
 #include "core/similarity.hpp"
+#include "core/slot_mask.hpp"
+#include "core/slots.hpp"
 #include "core/text.hpp"
 
 namespace core::excel_auditor {
@@ -18,9 +26,16 @@ namespace {
 
 namespace schema = excel_schema;
 using audit_types::ERROR;
+using audit_types::FIX_ACCEPT;
+using audit_types::FIX_ADD_COLUMN;
 using audit_types::FIX_CHOOSE;
+using audit_types::FIX_CREATE_SHEET;
+using audit_types::FIX_EDIT;
+using audit_types::FIX_SPLIT_ROWS;
 using audit_types::FIX_SUGGEST;
+using audit_types::INFO;
 using audit_types::WARNING;
+using Table = Vocabulary::Table;
 
 // Suggested keys for a repeated key: the key, "_" and n for n from 2 to this bound.
 constexpr int MAX_SUGGESTION = 9999;
@@ -51,6 +66,63 @@ const FieldValue& value_in(const SourceRow& row, std::string_view column) {
   static const FieldValue absent{};
   const FieldValue* v = row.values.find(std::string(column));
   return v ? *v : absent;
+}
+
+const xlsx::Value& raw_in(const OrderedMap<std::string, xlsx::Value>& raw, std::string_view column) {
+  static const xlsx::Value absent{};
+  const xlsx::Value* v = raw.find(std::string(column));
+  return v ? *v : absent;
+}
+
+// A stored cell value as a finding carries it: texts, numbers and flags as they are, dates, times,
+// durations and error values as their text.
+Value stored_value(const xlsx::Value& raw) {
+  return std::visit(
+      [&raw](const auto& x) -> Value {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>)
+          return nullptr;
+        else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::int64_t> ||
+                           std::is_same_v<T, double> || std::is_same_v<T, bool>)
+          return x;
+        else
+          return excel_values::text_form(raw);
+      },
+      raw);
+}
+
+// The identifiers of a sheet's data rows, each once, in order of first appearance.
+std::vector<std::string> unique_keys(const std::vector<std::pair<const SourceRow*, std::string>>& ids) {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (const auto& [row, key] : ids)
+    if (seen.insert(key).second) out.push_back(key);
+  return out;
+}
+
+// The options without the one that caused the finding, the first MAX_OPTIONS of them.
+std::vector<std::string> options_without(const std::vector<std::string>& options, std::string_view culprit) {
+  std::vector<std::string> out;
+  for (const auto& option : options) {
+    if (out.size() == MAX_OPTIONS) break;
+    if (option != culprit) out.push_back(option);
+  }
+  return out;
+}
+
+// A lesson's block id split into lesson id and block number, when it has the form "<lesson>#<n>"
+// that the blocks of a lesson get (n from 1, without leading zeros).
+std::optional<std::pair<std::string, std::int64_t>> block_parts(std::string_view block_id) {
+  const auto hash = block_id.rfind('#');
+  if (hash == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = block_id.substr(hash + 1);
+  if (digits.empty() || digits.size() > 18 || digits.front() == '0') return std::nullopt;
+  std::int64_t n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return std::make_pair(std::string(block_id.substr(0, hash)), n);
 }
 
 std::string join(const std::vector<std::string>& items, std::string_view separator) {
@@ -109,6 +181,20 @@ std::vector<std::string> rank_candidates(std::string_view value, const std::vect
   std::vector<std::string> out;
   for (std::size_t i = 0; i < ranked.size() && i < MAX_OPTIONS; ++i) out.push_back(std::move(ranked[i].second));
   return out;
+}
+
+std::string range_text(std::optional<std::int64_t> minimum, std::optional<std::int64_t> maximum) {
+  if (minimum && !maximum) return "\u2265 " + std::to_string(*minimum);
+  if (maximum && !minimum) return "\u2264 " + std::to_string(*maximum);
+  if (!minimum) return {};
+  return std::to_string(*minimum) + "\u2013" + std::to_string(*maximum);
+}
+
+bool share_level(const Period& first, const Period& second) {
+  if (first.applies_to.empty() || second.applies_to.empty()) return true;
+  for (const Level level : first.applies_to)
+    if (std::find(second.applies_to.begin(), second.applies_to.end(), level) != second.applies_to.end()) return true;
+  return false;
 }
 
 std::string value_text(const FieldValue& value) {
@@ -221,18 +307,22 @@ std::vector<std::pair<const SourceRow*, std::string>> Auditor::ids(std::string_v
 }
 
 AuditReport Auditor::run() {
-  // The fixed order: structure, keys, references, cell values, periods, lessons, capacity (not after
-  // a structural error), teachers and subjects, sections, common blocks, gap limits, subjects taught,
-  // short names, workbook facts. The structure, cell-value, period, teacher, subject, section and
-  // workbook checks are not written yet; each will take its place in this order.
+  // No check stops the run; only the capacity arithmetic waits for a workbook without structural
+  // errors, whose data it could not trust.
+  structure();
   primary_keys();
   references();
+  cell_values();
+  periods();
   lessons();
   if (!has_structural(issues_)) feasibility();
+  teachers_and_subjects();
+  sections();
   common_blocks();
   gap_limits();
   subjects_taught();
   short_names();
+  workbook();
   std::stable_sort(issues_.begin(), issues_.end(), [](const AuditIssue& a, const AuditIssue& b) {
     const auto key = [](const AuditIssue& i) {
       return std::make_tuple(audit_types::severity_rank(i.severity), sheet_rank(i.sheet), i.row.value_or(0),
@@ -241,6 +331,38 @@ AuditReport Auditor::run() {
     return key(a) < key(b);
   });
   return AuditReport{issues_};
+}
+
+// ---- structure -----------------------------------------------------------------------------------
+
+void Auditor::structure() {
+  for (const std::string& key : source_.missing_sheets) {
+    AuditIssue issue = finding("AUD-E01", ERROR, "audit.E01.message");
+    issue.sheet = key;
+    issue.fix = Fix{std::string(FIX_CREATE_SHEET)};
+    issue.detail_key = "audit.E01.detail";
+    issue.params = {{"name", vocabulary_.alias(Table::SHEETS, "", key, language())},
+                    {"accepted", other_aliases(Table::SHEETS, "", key)}};
+    add(std::move(issue));
+  }
+  for (const auto& [key, sheet] : source_.sheets) {
+    const schema::SheetSpec* spec = schema::find_sheet(key);
+    if (!spec) continue;
+    for (const auto& column : spec->columns) {
+      // The settings sheet needs its value column too, although no value is required.
+      if (!column.required && key != "config") continue;
+      if (sheet.headers.contains(std::string(column.key))) continue;
+      AuditIssue issue = finding("AUD-E02", ERROR, "audit.E02.message");
+      issue.sheet = key;
+      issue.row = 1;
+      issue.column = std::string(column.key);
+      issue.fix = Fix{std::string(FIX_ADD_COLUMN)};
+      issue.detail_key = "audit.E02.detail";
+      issue.params = {{"name", vocabulary_.alias(Table::COLUMNS, key, column.key, language())},
+                      {"accepted", other_aliases(Table::COLUMNS, key, column.key)}};
+      add(std::move(issue));
+    }
+  }
 }
 
 // ---- keys, references and levels -----------------------------------------------------------------
@@ -363,20 +485,272 @@ void Auditor::check_level(std::string_view sheet, const SourceRow& row) {
 
 // ---- lessons without a teacher, feasibility ------------------------------------------------------
 
+// ---- cell values ---------------------------------------------------------------------------------
+
+void Auditor::cell_values() {
+  static constexpr std::array<std::string_view, 5> REPORTED{excel_io::REQUIRED, excel_io::FORMULA,
+                                                             excel_values::TYPE, excel_values::ENUM,
+                                                             excel_values::RANGE};
+  for (const std::string_view sheet : schema::TABLE_SHEETS) {
+    const schema::SheetSpec& spec = schema::sheet(sheet);
+    const SourceSheet* found = source_.sheets.find(std::string(sheet));
+    for (const SourceRow* row : rows(sheet)) {
+      for (const auto& column : spec.columns) {
+        const std::string key(column.key);
+        const std::string* problem = row->problems.find(key);
+        const xlsx::Value& raw = raw_in(row->raw, key);
+        if (column.type == schema::ColumnType::HEX) {
+          if (problem) {
+            AuditIssue issue = finding("AUD-W02", WARNING, "audit.W02.invalid");
+            issue.sheet = std::string(sheet);
+            issue.row = row->number;
+            issue.column = key;
+            issue.current_value = stored_value(raw);
+            issue.params = {{"value", excel_values::parse_text(raw)}, {"name", value_text(value_in(*row, "name"))}};
+            add(std::move(issue));
+          } else if (sheet == "subjects" && found && found->headers.contains(key) && excel_values::is_empty(raw)) {
+            std::string name = value_text(value_in(*row, "name"));
+            if (name.empty() && spec.pk) name = value_text(value_in(*row, *spec.pk));
+            AuditIssue issue = finding("AUD-W02", WARNING, "audit.W02.empty");
+            issue.sheet = std::string(sheet);
+            issue.row = row->number;
+            issue.column = key;
+            issue.params = {{"name", name}};
+            add(std::move(issue));
+          }
+          continue;
+        }
+        if (problem && std::find(REPORTED.begin(), REPORTED.end(), *problem) != REPORTED.end())
+          invalid_value(sheet, row->number, key, *problem, raw, &column);
+        if (column.max_length && *column.max_length > 0) {
+          const auto* text = std::get_if<std::string>(&value_in(*row, key));
+          if (text && static_cast<std::int64_t>(text::length(*text)) > *column.max_length) {
+            AuditIssue issue = finding("AUD-W12", WARNING, "audit.W12.message");
+            issue.sheet = std::string(sheet);
+            issue.row = row->number;
+            issue.column = key;
+            issue.current_value = *text;
+            issue.params = {{"value", *text}, {"maximum", *column.max_length}};
+            add(std::move(issue));
+          }
+        }
+      }
+    }
+  }
+
+  const SourceSheet* config = source_.sheets.find("config");
+  if (!config || !config->headers.contains("key")) return;
+  static constexpr schema::ColumnSpec SCHOOL_DAYS{.key = "school_days", .type = schema::ColumnType::DAY};
+  const auto row_of_key = [this](const std::string& key) -> std::optional<std::int64_t> {
+    if (const std::int64_t* row = source_.config_rows.find(key)) return *row;
+    return std::nullopt;
+  };
+  for (const auto& [key, problem] : source_.config_problems)
+    invalid_value("config", row_of_key(key), key, problem, raw_in(source_.config_raw, key),
+                  key == SCHOOL_DAYS.key ? &SCHOOL_DAYS : nullptr,
+                  vocabulary_.alias(Table::CONFIG_KEYS, "", key, language()));
+  for (const auto& [key, problem] : source_.config_ignored) {
+    const xlsx::Value& raw = raw_in(source_.config_raw, key);
+    AuditIssue issue = finding("AUD-W14", WARNING, "audit.W14.message");
+    issue.sheet = "config";
+    issue.row = row_of_key(key);
+    issue.column = key;
+    issue.current_value = stored_value(raw);
+    issue.params = {{"value", excel_values::parse_text(raw)},
+                    {"name", vocabulary_.alias(Table::CONFIG_KEYS, "", key, language())}};
+    add(std::move(issue));
+  }
+}
+
+void Auditor::invalid_value(std::string_view sheet, std::optional<std::int64_t> row_number,
+                            std::string_view column_key, std::string_view kind, const xlsx::Value& raw,
+                            const schema::ColumnSpec* column, std::string_view column_name) {
+  Value params = {{"value", excel_values::parse_text(raw)}};
+  if (!column_name.empty()) params["column_name"] = std::string(column_name);
+  if (kind == excel_values::TYPE && column) {
+    params["expected_key"] = std::string(expected_key(column->type));
+  } else if (kind == excel_values::ENUM) {
+    std::string_view enumeration = "day";
+    if (column && column->enum_)
+      enumeration = *column->enum_;
+    else if (column && column->type == schema::ColumnType::BOOLEAN)
+      enumeration = "boolean";
+    else if (column && column->type == schema::ColumnType::LEVEL_LIST)
+      enumeration = "applies_to";
+    std::vector<std::string> names;
+    for (const std::string_view v : schema::enum_values(enumeration))
+      names.push_back(vocabulary_.alias(Table::ENUM, enumeration, v, language()));
+    // A level list also takes the levels themselves.
+    if (enumeration == "applies_to")
+      for (const std::string_view v : schema::enum_values("level"))
+        names.push_back(vocabulary_.alias(Table::ENUM, "level", v, language()));
+    params["options"] = join(names, ", ");
+  } else if (kind == excel_values::RANGE && column) {
+    params["range"] = range_text(column->minimum, column->maximum);
+  }
+  AuditIssue issue = finding("AUD-E05", ERROR, "audit.E05." + std::string(kind));
+  issue.sheet = std::string(sheet);
+  issue.row = row_number;
+  issue.column = std::string(column_key);
+  issue.current_value = stored_value(raw);
+  issue.fix = Fix{std::string(FIX_EDIT)};
+  issue.params = std::move(params);
+  add(std::move(issue));
+}
+
+// ---- periods -------------------------------------------------------------------------------------
+
+void Auditor::periods() {
+  if (!data_) return;
+  // A week the timetable cannot hold (days times rows of the day, breaks included) is refused, never
+  // cut short: the solver and the schedule state would refuse it too.
+  const auto rows = static_cast<std::int64_t>(data_->periods.size());
+  const auto days = static_cast<std::int64_t>(data_->config.school_days.size());
+  if (rows > MAX_DAY_ROWS) {
+    AuditIssue issue = finding("AUD-E06", ERROR, "audit.E06.too_many_rows");
+    issue.sheet = "periods";
+    issue.params = {{"rows", rows}, {"max", MAX_DAY_ROWS}};
+    add(std::move(issue));
+  }
+  if (days * rows > MAX_SLOTS) {
+    AuditIssue issue = finding("AUD-E06", ERROR, "audit.E06.too_many_slots");
+    issue.sheet = "periods";
+    issue.params = {{"days", days}, {"rows", rows}, {"slots", days * rows}, {"max", MAX_SLOTS}};
+    add(std::move(issue));
+  }
+
+  std::vector<std::pair<const Period*, std::optional<std::int64_t>>> list;
+  for (const auto& period : data_->periods) list.emplace_back(period.get(), row_of("periods", period.get()));
+  // Times are "HH:MM", so text order is time order.
+  const auto valid = [](const Period& p) { return p.end_time > p.start_time; };
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& [period, row] = list[i];
+    if (!valid(*period)) {
+      AuditIssue issue = finding("AUD-E06", ERROR, "audit.E06.end_before_start");
+      issue.sheet = "periods";
+      issue.row = row;
+      issue.column = "end_time";
+      issue.current_value = period->end_time;
+      issue.fix = Fix{std::string(FIX_EDIT)};
+      issue.params = {{"id", period->id}, {"start", period->start_time}, {"end", period->end_time}};
+      add(std::move(issue));
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      const Period& other = *list[j].first;
+      if (!share_level(*period, other)) continue;
+      if (period->order == other.order) {
+        AuditIssue issue = finding("AUD-E06", ERROR, "audit.E06.duplicate_order");
+        issue.sheet = "periods";
+        issue.row = row;
+        issue.column = "order";
+        issue.current_value = period->order;
+        issue.fix = Fix{std::string(FIX_EDIT)};
+        issue.params = {{"id", period->id}, {"other", other.id}, {"order", period->order}};
+        add(std::move(issue));
+      }
+      if (valid(*period) && valid(other) && period->start_time < other.end_time &&
+          other.start_time < period->end_time) {
+        AuditIssue issue = finding("AUD-E06", ERROR, "audit.E06.overlap");
+        issue.sheet = "periods";
+        issue.row = row;
+        issue.column = "start_time";
+        issue.current_value = period->start_time;
+        issue.fix = Fix{std::string(FIX_EDIT)};
+        issue.params = {{"id", period->id},         {"start", period->start_time}, {"end", period->end_time},
+                        {"other", other.id},        {"other_start", other.start_time},
+                        {"other_end", other.end_time}};
+        add(std::move(issue));
+      }
+    }
+  }
+}
+
+// ---- lessons and loads ---------------------------------------------------------------------------
+
 void Auditor::lessons() {
   if (!data_) return;
+  std::unordered_map<std::string, const Room*> rooms;
+  for (const auto& room : data_->rooms) rooms.insert_or_assign(room->id, room.get());
+  const std::vector<std::string> teacher_options = unique_keys(ids("teachers"));
+  const std::vector<std::string> room_options = unique_keys(ids("rooms"));
+
   for (const auto& lesson : data_->lessons) {
     const auto row = row_of("lessons", lesson.get());
+    if (lesson->block_length >= 1) {
+      const std::int64_t rest = numbers::floor_mod(lesson->weekly_periods, lesson->block_length);
+      if (rest != 0) {
+        AuditIssue issue = finding("AUD-E07", ERROR, "audit.E07.message");
+        issue.sheet = "lessons";
+        issue.row = row;
+        issue.column = "weekly_periods";
+        issue.current_value = lesson->weekly_periods;
+        issue.fix = Fix{std::string(FIX_SPLIT_ROWS), {},
+                        Value::array({Value::array({lesson->weekly_periods - rest, lesson->block_length}),
+                                      Value::array({rest, 1})})};
+        issue.params = {{"weekly", lesson->weekly_periods}, {"block", lesson->block_length}};
+        add(std::move(issue));
+      }
+      // More blocks than a week has slots can never be held; the timetable refuses such a school.
+      if (lesson->block_count() > problem::MAX_LESSON_BLOCKS) {
+        AuditIssue issue = finding("AUD-E07", ERROR, "audit.E07.too_many_blocks");
+        issue.sheet = "lessons";
+        issue.row = row;
+        issue.column = "weekly_periods";
+        issue.current_value = lesson->weekly_periods;
+        issue.fix = Fix{std::string(FIX_EDIT)};
+        issue.params = {{"lesson", lesson->id}, {"blocks", lesson->block_count()}, {"max", problem::MAX_LESSON_BLOCKS}};
+        add(std::move(issue));
+      }
+    }
+
     if (lesson->teacher_id.empty())
       without_teacher(*lesson, row, "teacher_id", lesson->subject_id, "audit.E14.main");
     else if (lesson->teacher_id == ANY_TEACHER)
       without_teacher(*lesson, row, "teacher_id", lesson->subject_id, "audit.E14.any");
-    if (lesson->is_split && (!lesson->aux_teacher_id || lesson->aux_teacher_id->empty())) {
-      const bool own = lesson->aux_subject_id && !lesson->aux_subject_id->empty();
-      without_teacher(*lesson, row, "aux_teacher_id", own ? *lesson->aux_subject_id : lesson->subject_id,
+    if (!lesson->is_split) continue;
+
+    const bool own_subject = lesson->aux_subject_id && !lesson->aux_subject_id->empty();
+    if (!lesson->aux_teacher_id || lesson->aux_teacher_id->empty()) {
+      without_teacher(*lesson, row, "aux_teacher_id", own_subject ? *lesson->aux_subject_id : lesson->subject_id,
                       "audit.E14.aux", lesson->teacher_id);
+    } else if (*lesson->aux_teacher_id == lesson->teacher_id) {
+      AuditIssue issue = finding("AUD-E08", ERROR, "audit.E08.same");
+      issue.sheet = "lessons";
+      issue.row = row;
+      issue.column = "aux_teacher_id";
+      issue.current_value = *lesson->aux_teacher_id;
+      issue.fix = Fix{std::string(FIX_CHOOSE), options_without(teacher_options, lesson->teacher_id)};
+      issue.params = {{"lesson", lesson->id}, {"teacher", lesson->teacher_id}};
+      add(std::move(issue));
     }
+
+    const auto room = data_->effective_room_id(*lesson);
+    if (!room) continue;
+    const std::string written = lesson->aux_room_id.value_or("");
+    if (!written.empty() && written != *room) continue;
+    const auto found = rooms.find(*room);
+    if (found == rooms.end() || found->second->simultaneous_groups >= 2) continue;
+    AuditIssue issue = finding("AUD-E09", ERROR, "audit.E09.message");
+    issue.sheet = "lessons";
+    issue.row = row;
+    issue.column = "aux_room_id";
+    issue.current_value = written;
+    issue.fix = Fix{std::string(FIX_CHOOSE), options_without(room_options, *room)};
+    issue.params = {{"lesson", lesson->id}, {"room", *room}};
+    add(std::move(issue));
   }
+}
+
+std::unordered_map<std::string, std::int64_t> Auditor::loads() const {
+  std::unordered_map<std::string, std::int64_t> out;
+  if (!data_) return out;
+  for (const auto& lesson : data_->lessons) {
+    if (lesson->teacher_id != ANY_TEACHER) out[lesson->teacher_id] += lesson->weekly_periods;
+    // Each group's teacher teaches every period of a split lesson.
+    if (lesson->is_split && lesson->aux_teacher_id && !lesson->aux_teacher_id->empty())
+      out[*lesson->aux_teacher_id] += lesson->weekly_periods;
+  }
+  return out;
 }
 
 void Auditor::without_teacher(const Lesson& lesson, std::optional<std::int64_t> row, std::string_view column,
@@ -415,6 +789,122 @@ void Auditor::feasibility() {
   const auto found = audit_feasibility::check_feasibility(
       *data_, [this](std::string_view sheet, RecordId record) { return row_of(sheet, record); });
   for (const auto& issue : found) add(issue);
+}
+
+// ---- teachers, subjects and sections -------------------------------------------------------------
+
+void Auditor::teachers_and_subjects() {
+  const auto load = loads();
+  if (data_ && source_.sheets.contains("teachers") && source_.sheets.contains("lessons")) {
+    for (const auto& teacher : data_->teachers) {
+      const auto row = row_of("teachers", teacher.get());
+      const auto entry = load.find(teacher->id);
+      const std::int64_t hours = entry == load.end() ? 0 : entry->second;
+      if (!teacher->contract_hours) {
+        AuditIssue issue = finding("AUD-W01", WARNING, "audit.W01.message");
+        issue.sheet = "teachers";
+        issue.row = row;
+        issue.column = "contract_hours";
+        issue.fix = Fix{std::string(FIX_ACCEPT), {}, hours};
+        issue.params = {{"teacher", teacher->name}, {"load", hours}};
+        add(std::move(issue));
+      } else if (*teacher->contract_hours != hours) {
+        AuditIssue issue = finding("AUD-W03", WARNING, "audit.W03.message");
+        issue.sheet = "teachers";
+        issue.row = row;
+        issue.column = "contract_hours";
+        issue.current_value = *teacher->contract_hours;
+        issue.params = {{"teacher", teacher->name}, {"load", hours}, {"contract", *teacher->contract_hours}};
+        add(std::move(issue));
+      }
+      if (entry == load.end()) {
+        AuditIssue issue = finding("AUD-W05", WARNING, "audit.W05.message");
+        issue.sheet = "teachers";
+        issue.row = row;
+        issue.column = "teacher_id";
+        issue.current_value = teacher->id;
+        issue.params = {{"teacher", teacher->name}};
+        add(std::move(issue));
+      }
+    }
+  }
+  // Rows, not records: a row whose other cells are unusable still takes part.
+  for (const std::string_view sheet : {std::string_view("teachers"), std::string_view("subjects")}) {
+    std::unordered_map<std::string, std::int64_t> first;
+    for (const SourceRow* row : rows(sheet)) {
+      const FieldValue& abbreviation = value_in(*row, "abbreviation");
+      if (is_empty_value(abbreviation)) continue;
+      const auto [at, inserted] = first.emplace(text::casefold(value_text(abbreviation)), row->number);
+      if (inserted) continue;
+      AuditIssue issue = finding("AUD-W04", WARNING, "audit.W04.message");
+      issue.sheet = std::string(sheet);
+      issue.row = row->number;
+      issue.column = "abbreviation";
+      issue.current_value = to_value(abbreviation);
+      issue.params = {{"value", to_value(abbreviation)}, {"first_row", at->second}};
+      add(std::move(issue));
+    }
+  }
+}
+
+void Auditor::sections() {
+  if (!data_) return;
+  const slots::SlotIndex index(*data_);
+  std::unordered_map<std::string, const Room*> rooms;
+  for (const auto& room : data_->rooms) rooms.insert_or_assign(room->id, room.get());
+  std::unordered_map<std::string, std::int64_t> demand;
+  std::unordered_map<std::string, std::vector<std::string>> used;
+  for (const auto& lesson : data_->lessons) {
+    demand[lesson->section_id] += lesson->weekly_periods;
+    // A split lesson's groups are smaller than the class.
+    const auto room = data_->effective_room_id(*lesson);
+    if (room && !room->empty() && !lesson->is_split) used[lesson->section_id].push_back(*room);
+  }
+  const bool count_free = !data_->periods.empty() && !index.days().empty() && source_.sheets.contains("lessons");
+
+  std::vector<std::pair<std::string, std::int64_t>> free;
+  for (const auto& section : data_->sections) {
+    const auto row = row_of("sections", section.get());
+    if (count_free) {
+      const std::int64_t supply = index.free_slot_count(
+          EntityType::SECTION, section->id, index.teaching_periods(std::set<Level>{section->level}));
+      const auto d = demand.find(section->id);
+      const std::int64_t need = d == demand.end() ? 0 : d->second;
+      if (need < supply) free.emplace_back(section->id, supply - need);
+    }
+    if (!section->student_count) continue;
+    std::vector<std::string> room_ids{section->homeroom_id};
+    if (const auto u = used.find(section->id); u != used.end())
+      for (const auto& id : u->second)
+        if (std::find(room_ids.begin(), room_ids.end(), id) == room_ids.end()) room_ids.push_back(id);
+    for (const auto& id : room_ids) {
+      const auto found = rooms.find(id);
+      if (found == rooms.end() || !found->second->capacity) continue;
+      const Room& room = *found->second;
+      if (*section->student_count <= *room.capacity) continue;
+      AuditIssue issue = finding("AUD-W08", WARNING, "audit.W08.message");
+      issue.sheet = "sections";
+      issue.row = row;
+      issue.column = "student_count";
+      issue.current_value = *section->student_count;
+      issue.params = {{"section", section->id}, {"students", *section->student_count}, {"room", room.name},
+                      {"capacity", *room.capacity}};
+      add(std::move(issue));
+    }
+  }
+  if (free.empty()) return;
+  std::vector<std::string> ids;
+  std::int64_t total = 0;
+  Value detail = Value::array();
+  for (const auto& [id, n] : free) {
+    ids.push_back(id);
+    total += n;
+    detail.push_back(Value::array({id, n}));
+  }
+  AuditIssue issue = finding("AUD-I05", INFO, "audit.I05.message");
+  issue.sheet = "sections";
+  issue.params = {{"count", free.size()}, {"sections", join(ids, ", ")}, {"free", total}, {"detail_sections", detail}};
+  add(std::move(issue));
 }
 
 // ---- common blocks, gap limits, subjects taught, short names -------------------------------------
@@ -512,10 +1002,97 @@ void Auditor::short_names() {
   }
 }
 
+// ---- the workbook as a file ----------------------------------------------------------------------
+
+void Auditor::workbook() {
+  if (source_.logo_damaged) add(finding("AUD-W13", WARNING, "audit.W13.message"));
+
+  if (data_) {
+    const auto& logo_path = data_->config.logo_path;
+    // A picture stored in the workbook is enough; only without one must the file be there.
+    if (logo_path && !logo_path->empty() && !data_->logo) {
+      std::filesystem::path path(*logo_path);
+      if (path.is_relative()) path = source_.path.parent_path() / path;
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(path, error)) {
+        AuditIssue issue = finding("AUD-W07", WARNING, "audit.W07.message");
+        issue.sheet = "config";
+        if (const std::int64_t* row = source_.config_rows.find("logo_path")) issue.row = *row;
+        issue.column = "logo_path";
+        issue.current_value = *logo_path;
+        issue.params = {{"value", *logo_path}};
+        add(std::move(issue));
+      }
+    }
+
+    if (data_->placements.empty()) {
+      add(finding("AUD-I01", INFO, "audit.I01.message"));
+    } else {
+      // The blocks of the current lessons, by lesson id: the largest block count of that id.
+      std::unordered_map<std::string, std::int64_t> blocks;
+      for (const auto& lesson : data_->lessons) {
+        std::int64_t& n = blocks[lesson->id];
+        n = std::max(n, lesson->block_count());
+      }
+      std::int64_t orphans = 0;
+      for (const auto& placement : data_->placements) {
+        const auto parts = block_parts(placement->block_id);
+        const auto lesson = parts ? blocks.find(parts->first) : blocks.end();
+        if (lesson == blocks.end() || parts->second > lesson->second) ++orphans;
+      }
+      if (orphans != 0 || data_->meta.input_hash != source_.current_hash) {
+        std::int64_t count = orphans;
+        if (!has_structural(issues_)) {
+          const std::set<std::string> late(late_.begin(), late_.end());
+          count = static_cast<std::int64_t>(constraints::revalidate_placements(*data_, late).displaced.size());
+        }
+        AuditIssue issue = finding("AUD-W10", WARNING, "audit.W10.message");
+        issue.params = {{"count", count},
+                        {"placed", static_cast<std::int64_t>(data_->placements.size())},
+                        {"orphans", orphans}};
+        add(std::move(issue));
+      }
+    }
+  }
+
+  if (source_.mixed_languages) {
+    std::vector<std::string> names;
+    for (const auto& [key, sheet] : source_.sheets)
+      if (!sheet.languages.count(language())) names.push_back(sheet.title);
+    AuditIssue issue = finding("AUD-W11", WARNING, "audit.W11.message");
+    issue.params = {{"names", join(names, ", ")}};
+    add(std::move(issue));
+  }
+
+  if (!source_.has_meta || !source_.has_grid) add(finding("AUD-I02", INFO, "audit.I02.message"));
+
+  for (const auto& [key, sheet] : source_.sheets) {
+    if (sheet.unknown_headers.empty()) continue;
+    AuditIssue issue = finding("AUD-I03", INFO, "audit.I03.message");
+    issue.sheet = key;
+    issue.row = 1;
+    issue.params = {{"columns", join(sheet.unknown_headers, ", ")}};
+    add(std::move(issue));
+  }
+
+  const auto languages = i18n::available_languages();
+  const std::string* name = languages.find(language());
+  AuditIssue issue = finding("AUD-I04", INFO, "audit.I04.message");
+  issue.params = {{"language", language()}, {"language_name", name ? *name : language()}};
+  add(std::move(issue));
+}
+
 AuditReport audit(const SchoolData* data, const Provenance& source, const Vocabulary* vocabulary,
                   std::vector<std::string> late) {
   Auditor auditor(data, source, vocabulary ? *vocabulary : key_vocabulary(), std::move(late));
   return auditor.run();
+}
+
+AuditReport audit(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases* aliases,
+                  std::vector<std::string> late) {
+  const Provenance source = provenance(result);
+  const AliasVocabulary vocabulary(aliases ? *aliases : excel_aliases::load_aliases());
+  return audit(&result.data, source, &vocabulary, std::move(late));
 }
 
 }  // namespace core::excel_auditor

@@ -49,6 +49,12 @@ std::string_view expected_key(excel_schema::ColumnType type);
 // equal similarities by the candidate's own text; repeats dropped, at most MAX_OPTIONS kept.
 std::vector<std::string> rank_candidates(std::string_view value, const std::vector<std::string>& candidates);
 
+// The text of a bound of an integer column: "≥ 1", "≤ 40" or "1–2"; "" without bounds.
+std::string range_text(std::optional<std::int64_t> minimum, std::optional<std::int64_t> maximum);
+
+// Whether two periods can be seen by one level: either serves every level, or they share one.
+bool share_level(const Period& first, const Period& second);
+
 // The text form of a value as read: texts as they are, whole numbers in decimal, reals in shortest
 // form, flags "True"/"False", lists joined with ", ", dates ISO; "" for absent.
 std::string value_text(const FieldValue& value);
@@ -90,6 +96,8 @@ class Auditor {
   std::vector<std::pair<const SourceRow*, std::string>> ids(std::string_view sheet) const;
 
   // ---- checks ----
+  // Missing data sheets (AUD-E01) and required columns missing from a found sheet (AUD-E02).
+  void structure();
   // Repeated keys (AUD-E03, with a free key suggested) and keys equal but for case (AUD-W09).
   void primary_keys();
   // Every reference cell of every table sheet, and the entity of every availability row.
@@ -99,13 +107,32 @@ class Auditor {
                        std::string_view target);
   // One availability entry of entity type "level" that names no level (AUD-E04, the four levels).
   void check_level(std::string_view sheet, const SourceRow& row);
-  // Lessons without a teacher: no main teacher, any teacher, a split lesson without its second.
+  // Cells the reader could not use (AUD-E05), colour cells (AUD-W02), texts too long (AUD-W12)
+  // and optional settings set aside (AUD-W14).
+  void cell_values();
+  // One invalid value (AUD-E05 in the variant of its problem kind).
+  void invalid_value(std::string_view sheet, std::optional<std::int64_t> row_number, std::string_view column_key,
+                     std::string_view kind, const xlsx::Value& raw, const excel_schema::ColumnSpec* column = nullptr,
+                     std::string_view column_name = {});
+  // A week beyond what a timetable holds, periods that end before they start, share an order
+  // number or overlap (AUD-E06).
+  void periods();
+  // Lesson rows: weekly periods that fill no whole blocks or more blocks than a week holds
+  // (AUD-E07), lessons without a teacher (AUD-E14), second groups taught by the lesson's own teacher
+  // (AUD-E08) or sharing a room that holds one group at a time (AUD-E09).
   void lessons();
+  // Teacher id -> the weekly periods the lessons give the teacher, as teacher or second teacher.
+  std::unordered_map<std::string, std::int64_t> loads() const;
   // One lesson without a usable teacher (AUD-E14, a choice of capable teachers).
   void without_teacher(const Lesson& lesson, std::optional<std::int64_t> row, std::string_view column,
                        std::string_view subject_id, std::string_view key, std::string_view exclude = {});
   // Demand above supply and double lessons without a free pair (AUD-E10 to AUD-E13).
   void feasibility();
+  // Contract hours against loads (AUD-W01, AUD-W03), teachers without lessons (AUD-W05) and
+  // repeated abbreviations (AUD-W04).
+  void teachers_and_subjects();
+  // Classes larger than a room they use (AUD-W08) and classes with free teaching periods (AUD-I05).
+  void sections();
   // Whole days and weeks blocked for the school or a level (AUD-W15).
   void common_blocks();
   // Gap-run limits above the daily gap limit, school-wide and per teacher (AUD-W16).
@@ -114,6 +141,10 @@ class Auditor {
   void subjects_taught();
   // Sections that share a short name (AUD-W19).
   void short_names();
+  // The workbook as a file: the logo (AUD-W13, AUD-W07), the stored timetable (AUD-I01 or AUD-W10),
+  // sheet languages (AUD-W11), hidden sheets (AUD-I02), unknown headers (AUD-I03) and the
+  // workbook's language (AUD-I04, always once).
+  void workbook();
 
  private:
   struct RowKey {
@@ -145,6 +176,12 @@ class Auditor {
 
 // Audits a loaded workbook; without a vocabulary, every name the workbook lacks is its key.
 AuditReport audit(const SchoolData* data, const Provenance& source, const Vocabulary* vocabulary = nullptr,
+                  std::vector<std::string> late = {});
+
+// Audits what the workbook loader read, naming things through `aliases` (the shared vocabulary of
+// the catalogues when none is given); `late` are the blocks re-placed last when the stored
+// timetable is checked again.
+AuditReport audit(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases* aliases = nullptr,
                   std::vector<std::string> late = {});
 
 }  // namespace core::excel_auditor

@@ -26,6 +26,8 @@ Book spanish_school() {
   b.row("lessons", 2, {{"lesson_id", S("L1")}, {"section_id", S("1A")}, {"subject_id", S("MAT")},
                        {"teacher_id", S("T9")}, {"weekly_periods", I(4)}, {"block_length", I(1)}, {"is_split", S("No")}});
   b.sheet("lessons").set_value(1, Book::column("lessons", "teacher_id"), S(" id-DOCENTE "));
+  b.sheet("lessons").set_value(1, 30, S("Notas internas"));
+  b.setting("solver_attempts", I(99));
   b.workbook().remove_sheet(b.sheet("rooms"));
   return b;
 }
@@ -37,21 +39,34 @@ TEST(AuditSource, ProvenanceMirrorsTheLoadedWorkbook) {
   EXPECT_EQ(p.language, "es");
   EXPECT_EQ(p.missing_sheets, (std::vector<std::string>{"rooms"}));
   EXPECT_EQ(p.config_rows, r.source.config.rows);
+  EXPECT_EQ(p.config_raw, r.source.config.raw);
+  EXPECT_EQ(p.config_problems, r.source.config.problems);
+  EXPECT_EQ(p.config_ignored, r.source.config.ignored);
+  EXPECT_EQ(p.path, b.path());
+  EXPECT_EQ(p.current_hash, excel_io::compute_input_hash(r.data));
+  EXPECT_EQ(std::make_tuple(p.mixed_languages, p.has_meta, p.has_grid, p.logo_damaged),
+            std::make_tuple(r.source.mixed_languages, r.source.has_meta, r.source.has_grid, r.source.logo_damaged));
   ASSERT_EQ(p.sheets.size(), r.source.sheets.size());
   for (const auto& [key, sheet] : r.source.sheets) {
     const ea::SourceSheet& found = p.sheets.at(key);
     EXPECT_EQ(found.title, sheet.title);
     EXPECT_EQ(found.headers, sheet.headers);
+    EXPECT_EQ(found.languages, sheet.languages);
+    EXPECT_EQ(found.unknown_headers, sheet.unknown_headers);
     ASSERT_EQ(found.rows.size(), sheet.rows.size()) << key;
     for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
       EXPECT_EQ(found.rows[i].number, sheet.rows[i].number);
       EXPECT_EQ(found.rows[i].values, sheet.rows[i].values);
+      EXPECT_EQ(found.rows[i].raw, sheet.rows[i].raw);
+      EXPECT_EQ(found.rows[i].problems, sheet.rows[i].problems);
       EXPECT_EQ(found.rows[i].is_example, sheet.rows[i].is_example);
       EXPECT_EQ(found.rows[i].entity, excel_io::entity_address(sheet.rows[i].entity));
     }
   }
   EXPECT_TRUE(p.sheets.at("teachers").rows[0].is_example);
   EXPECT_EQ(p.sheets.at("teachers").rows[1].entity, r.data.teachers.at(0).get());
+  EXPECT_EQ(p.sheets.at("lessons").unknown_headers, std::vector<std::string>{"Notas internas"});
+  EXPECT_EQ(p.config_ignored.size(), 1u);
 }
 
 TEST(AuditSource, AuditNamesWhatItFindsAsTheWorkbookWritesIt) {
@@ -81,6 +96,10 @@ TEST(AuditSource, AuditNamesWhatItFindsAsTheWorkbookWritesIt) {
   EXPECT_EQ(it->column, "teacher_id");
   EXPECT_EQ(it->params["target_name"], b.title("teachers"));
   EXPECT_EQ(it->params["column_name"], "id-DOCENTE");
+  EXPECT_EQ(report.with_code("AUD-I03").at(0).params["columns"], "Notas internas");
+  EXPECT_EQ(report.with_code("AUD-W14").at(0).params["name"], "Intentos del generador");
+  // The loader's result audited directly names things through the shared vocabulary.
+  EXPECT_EQ(ea::audit(r).issues, report.issues);
 }
 
 }  // namespace

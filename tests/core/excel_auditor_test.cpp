@@ -7,7 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/excel_io.hpp"
 #include "core/excel_schema.hpp"
+#include "core/i18n.hpp"
+#include "core/problem.hpp"
+#include "core/text.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -383,14 +387,16 @@ TEST(AuditFrame, RowsIdsAndTheRowOfARecord) {
 
 TEST(AuditRun, SortsBySeveritySheetRowAndCodeAndSkipsCapacityAfterStructuralErrors) {
   Book book;
+  book.source.has_meta = book.source.has_grid = true;
   book.data.config.school_days = {"mon"};
-  book.data.periods = {make_ref(Period{.id = "P1", .order = 1, .label = "", .start_time = "", .end_time = ""})};
+  book.data.periods = {make_ref(Period{.id = "P1", .order = 1, .label = "", .start_time = "07:00", .end_time = "07:45"})};
   book.data.meta.global_max_consecutive_gaps = 2;  // AUD-W16 without a row: the config sheet is missing
   book.section("1A", "X");
   book.section("1B", "x");                        // AUD-W19 on rows 2 and 3
   book.subject("MAT");
+  book.sheet("subjects").headers.erase("color_hex");
   book.closed(EntityType::SCHOOL, "*", "*", "*");  // AUD-W15 on row 2
-  book.teacher("T1");
+  book.teacher("T1", [](Teacher& t) { t.contract_hours = 2; });
   book.lesson("L1", "T1");
   book.lesson("L2", "");                           // AUD-E14 on row 3
   const auto run = [](const Book& b) {
@@ -404,14 +410,33 @@ TEST(AuditRun, SortsBySeveritySheetRowAndCodeAndSkipsCapacityAfterStructuralErro
                                                                           {"AUD-W16", 0},
                                                                           {"AUD-W19", 2},
                                                                           {"AUD-W19", 3},
-                                                                          {"AUD-W15", 2}}));
-  book.teacher("T1");  // a repeated key is structural: no capacity check
+                                                                          {"AUD-W15", 2},
+                                                                          {"AUD-I01", 0},
+                                                                          {"AUD-I04", 0}}));
+  book.teacher("T1", [](Teacher& t) { t.contract_hours = 2; });  // a repeated key is structural: no capacity check
   EXPECT_EQ(run(book), (std::vector<std::pair<std::string, std::int64_t>>{{"AUD-E03", 3},
                                                                           {"AUD-E14", 3},
                                                                           {"AUD-W16", 0},
                                                                           {"AUD-W19", 2},
                                                                           {"AUD-W19", 3},
-                                                                          {"AUD-W15", 2}}));
+                                                                          {"AUD-W15", 2},
+                                                                          {"AUD-I01", 0},
+                                                                          {"AUD-I04", 0}}));
+  // Every check runs whatever came before: a missing sheet, a period that ends before it starts,
+  // a stored placement; the workbook-level findings still follow.
+  book.source.missing_sheets = {"availability"};
+  book.data.periods.push_back(make_ref(Period{.id = "P2", .order = 2, .label = "", .start_time = "09:00", .end_time = "08:00"}));
+  book.data.placements.push_back(make_ref(Placement{.block_id = "L9#1", .day = "mon", .period_id = "P1", .room_id = ""}));
+  EXPECT_EQ(run(book), (std::vector<std::pair<std::string, std::int64_t>>{{"AUD-E06", 0},
+                                                                          {"AUD-E03", 3},
+                                                                          {"AUD-E14", 3},
+                                                                          {"AUD-E01", 0},
+                                                                          {"AUD-W10", 0},
+                                                                          {"AUD-W16", 0},
+                                                                          {"AUD-W19", 2},
+                                                                          {"AUD-W19", 3},
+                                                                          {"AUD-W15", 2},
+                                                                          {"AUD-I04", 0}}));
 }
 
 TEST(AuditRun, EqualKeysKeepTheirRecordingOrder) {
@@ -422,12 +447,17 @@ TEST(AuditRun, EqualKeysKeepTheirRecordingOrder) {
   book.teacher("T1");
   book.source.missing_sheets = {"sections", "subjects"};  // their references go unchecked
   const auto report = ea::audit(&book.data, book.source, &book.words);
-  ASSERT_EQ(report.issues.size(), 2u);
-  EXPECT_EQ(report.issues[0].message_key, "audit.E14.main");
-  EXPECT_EQ(report.issues[1].message_key, "audit.E14.aux");
+  ASSERT_GE(report.issues.size(), 4u);
+  EXPECT_EQ(report.issues[0].code, "AUD-E01");
+  EXPECT_EQ(report.issues[0].sheet, "subjects");
+  EXPECT_EQ(report.issues[1].sheet, "sections");
+  EXPECT_EQ(report.issues[2].code, "AUD-E14");
+  EXPECT_EQ(report.issues[2].message_key, "audit.E14.main");
+  EXPECT_EQ(report.issues[3].message_key, "audit.E14.aux");
   EXPECT_TRUE(report.solver_blocked());
-  // Nothing to audit without school data and sheets.
-  EXPECT_TRUE(ea::audit(nullptr, ea::Provenance{}).issues.empty());
+  // Without school data and sheets only the workbook itself is described.
+  EXPECT_EQ(code_rows(ea::audit(nullptr, ea::Provenance{}).issues),
+            (std::vector<std::pair<std::string, std::int64_t>>{{"AUD-I02", 0}, {"AUD-I04", 0}}));
 }
 
 // ---- common blocks and lessons without a teacher -------------------------------------------------
@@ -545,6 +575,624 @@ TEST(AuditLessons, OptionsAreCutToTwelveInTeacherOrder) {
   auditor.lessons();
   ASSERT_EQ(auditor.issues().size(), 1u);
   EXPECT_TRUE(options(auditor.issues()[0]).empty());
+}
+
+// ---- structure -----------------------------------------------------------------------------------
+
+TEST(AuditStructure, MissingSheetsAndRequiredColumns) {
+  Book book;
+  book.source.language = "es";
+  book.words.add(Table::SHEETS, "", "teachers", "es", "Docentes")
+      .add(Table::SHEETS, "", "teachers", "en", "Teachers")
+      .add(Table::SHEETS, "", "teachers", "fr", "Enseignants")
+      .add(Table::SHEETS, "", "teachers", "pt", "Enseignants")
+      .add(Table::COLUMNS, "lessons", "weekly_periods", "es", "Períodos semanales")
+      .add(Table::COLUMNS, "lessons", "weekly_periods", "en", "Weekly periods")
+      .add(Table::COLUMNS, "config", "value", "es", "Valor");
+  book.source.missing_sheets = {"teachers", "rooms"};
+  auto& lessons = book.sheet("lessons", "Clases");
+  for (const char* column : {"weekly_periods", "lesson_id", "room_id"}) lessons.headers.erase(column);
+  book.sheet("config", "Ajustes").headers.erase("value");  // needed although no value is required
+  book.sheet("periods");
+  auto auditor = book.auditor();
+  auditor.structure();
+  const auto& got = auditor.issues();
+  EXPECT_EQ(code_rows(got), (std::vector<std::pair<std::string, std::int64_t>>{
+                                {"AUD-E01", 0}, {"AUD-E01", 0}, {"AUD-E02", 1}, {"AUD-E02", 1}, {"AUD-E02", 1}}));
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0].sheet, "teachers");
+  EXPECT_EQ(got[0].message_key, "audit.E01.message");
+  EXPECT_EQ(got[0].detail_key, "audit.E01.detail");
+  EXPECT_EQ(got[0].fix, (ea::Fix{"create_sheet"}));
+  EXPECT_EQ(got[0].params, (Value{{"name", "Docentes"}, {"accepted", "Teachers, Enseignants"}, {"sheet_name", "Docentes"}}));
+  EXPECT_EQ(got[1].params, (Value{{"name", "rooms"}, {"accepted", ""}, {"sheet_name", "rooms"}}));
+  // Columns in schema order, sheets in the order found.
+  EXPECT_EQ(got[2].column, "lesson_id");
+  EXPECT_EQ(got[3].sheet, "lessons");
+  EXPECT_EQ(got[3].column, "weekly_periods");
+  EXPECT_EQ(got[3].detail_key, "audit.E02.detail");
+  EXPECT_EQ(got[3].fix, (ea::Fix{"add_column"}));
+  EXPECT_EQ(got[3].params, (Value{{"name", "Períodos semanales"}, {"accepted", "Weekly periods"},
+                                  {"sheet_name", "Clases"}, {"column_name", "Períodos semanales"}}));
+  EXPECT_EQ(got[4].sheet, "config");
+  EXPECT_EQ(got[4].column, "value");
+  EXPECT_EQ(got[4].params["name"], "Valor");
+}
+
+// ---- cell values ---------------------------------------------------------------------------------
+
+TEST(AuditCellValues, TurnsTheReadersProblemsIntoFindings) {
+  using Raw = xlsx::Value;
+  struct Case {
+    const char* sheet;
+    const char* column;
+    Raw raw;
+    const char* problem;  // nullptr: none
+    Values values;        // besides the column's own value
+    const char* key;      // nullptr: no finding
+    Value params;         // besides sheet_name and column_name
+    bool example = false;
+  };
+  const Case cases[] = {
+      {"teachers", "color_hex", Raw{"#12345G"}, "type", {{"name", "Ana"}}, "audit.W02.invalid", {{"value", "#12345G"}, {"name", "Ana"}}},
+      {"teachers", "color_hex", Raw{}, nullptr, {{"name", "Ana"}}, nullptr, {}},
+      {"subjects", "color_hex", Raw{"  "}, nullptr, {{"subject_id", "MAT"}, {"name", "Maths"}}, "audit.W02.empty", {{"name", "Maths"}}},
+      {"subjects", "color_hex", Raw{}, nullptr, {{"subject_id", "MAT"}}, "audit.W02.empty", {{"name", "MAT"}}},
+      {"teachers", "name", Raw{"   "}, "required", {}, "audit.E05.required", {{"value", ""}}},
+      {"lessons", "weekly_periods", Raw{}, "formula", {}, "audit.E05.formula", {{"value", ""}}},
+      {"lessons", "weekly_periods", Raw{"five"}, "type", {}, "audit.E05.type", {{"value", "five"}, {"expected_key", "audit.expected.integer"}}},
+      {"periods", "start_time", Raw{"noon"}, "type", {}, "audit.E05.type", {{"value", "noon"}, {"expected_key", "audit.expected.time"}}},
+      {"lessons", "block_length", Raw{std::int64_t{3}}, "range", {}, "audit.E05.range", {{"value", "3"}, {"range", "1\u20132"}}},
+      {"periods", "order", Raw{0.0}, "range", {}, "audit.E05.range", {{"value", "0"}, {"range", "\u2265 1"}}},
+      {"lessons", "is_split", Raw{"maybe"}, "enum", {}, "audit.E05.enum", {{"value", "maybe"}, {"options", "Yes, No"}}},
+      {"periods", "applies_to", Raw{"Kinder"}, "enum", {}, "audit.E05.enum",
+       {{"value", "Kinder"}, {"options", "All levels, preprimary, Primary, lower_secondary, upper_secondary"}}},
+      {"rooms", "type", Raw{"Garage"}, "enum", {}, "audit.E05.enum", {{"value", "Garage"}, {"options", "standard, lab, sports, special"}}},
+      {"teachers", "abbreviation", Raw{"ABCDE"}, nullptr, {}, "audit.W12.message", {{"value", "ABCDE"}, {"maximum", 4}}},
+      {"teachers", "abbreviation", Raw{"Müll"}, nullptr, {}, nullptr, {}},  // four characters, five bytes
+      {"sections", "short_name", Raw{"A very long name"}, nullptr, {}, "audit.W12.message", {{"value", "A very long name"}, {"maximum", 14}}},
+      {"lessons", "weekly_periods", Raw{"x"}, "unknown", {}, nullptr, {}},
+      {"lessons", "weekly_periods", Raw{"five"}, "type", {}, nullptr, {}, true},
+  };
+  for (const auto& c : cases) {
+    Book book;
+    book.words.add(Table::ENUM, "boolean", "true", "en", "Yes")
+        .add(Table::ENUM, "boolean", "false", "en", "No")
+        .add(Table::ENUM, "applies_to", "all", "en", "All levels")
+        .add(Table::ENUM, "level", "primary", "en", "Primary");
+    Values values = c.values;
+    if (const auto* text = std::get_if<std::string>(&c.raw); text && !c.problem && !text::is_blank(*text))
+      values.insert_or_assign(c.column, *text);
+    ea::SourceRow row{2, std::move(values), c.example};
+    row.raw.insert(c.column, c.raw);
+    if (c.problem) row.problems.insert(c.column, c.problem);
+    book.sheet(c.sheet).rows.push_back(std::move(row));
+    auto auditor = book.auditor();
+    auditor.cell_values();
+    const auto& got = auditor.issues();
+    const std::string what = std::string(c.sheet) + "." + c.column + " " + (c.problem ? c.problem : "-");
+    if (!c.key) {
+      EXPECT_TRUE(got.empty()) << what;
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u) << what;
+    EXPECT_EQ(got[0].message_key, c.key) << what;
+    EXPECT_EQ(got[0].code, "AUD-" + std::string(c.key).substr(6, 3));
+    EXPECT_EQ(got[0].sheet, c.sheet);
+    EXPECT_EQ(got[0].row, 2);
+    EXPECT_EQ(got[0].column, c.column);
+    Value params = c.params;
+    params["sheet_name"] = c.sheet;
+    params["column_name"] = c.column;
+    EXPECT_EQ(got[0].params, params) << what;
+    if (got[0].code == "AUD-E05") {
+      EXPECT_EQ(got[0].severity, "error");
+      EXPECT_EQ(got[0].fix, (ea::Fix{"edit"}));
+    } else {
+      EXPECT_EQ(got[0].severity, "warning");
+      EXPECT_FALSE(got[0].fix);
+    }
+  }
+}
+
+TEST(AuditCellValues, StoredValueAndColumnsOfTheSubjectsSheet) {
+  Book book;
+  ea::SourceRow row{4, {{"subject_id", "MAT"}}};
+  row.raw.insert("weekly_periods", xlsx::Value{std::int64_t{0}});
+  row.problems.insert("weekly_periods", "range");
+  book.sheet("lessons").rows.push_back(row);
+  book.sheet("subjects").headers.erase("color_hex");  // no colour column: no empty colour
+  book.sheet("subjects").rows.push_back(ea::SourceRow{2, {{"subject_id", "MAT"}}});
+  auto auditor = book.auditor();
+  auditor.cell_values();
+  ASSERT_EQ(auditor.issues().size(), 1u);
+  EXPECT_EQ(auditor.issues()[0].current_value, 0);
+  EXPECT_EQ(auditor.issues()[0].params["range"], "\u2265 1");
+}
+
+TEST(AuditCellValues, SettingsThatCannotBeUsed) {
+  Book book;
+  book.source.language = "es";
+  const char* days[] = {"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado", "Domingo"};
+  for (std::size_t i = 0; i < 7; ++i) book.words.add(Table::ENUM, "day", std::string(DAYS[i]), "es", days[i]);
+  book.words.add(Table::CONFIG_KEYS, "", "school_days", "es", "Días de clase")
+      .add(Table::CONFIG_KEYS, "", "solver_attempts", "es", "Intentos");
+  book.sheet("config", "Configuración");
+  book.source.config_rows.insert("school_days", 5);
+  book.source.config_rows.insert("solver_attempts", 9);
+  book.source.config_raw.insert("school_days", xlsx::Value{"Lunes, Funday"});
+  book.source.config_raw.insert("solver_attempts", xlsx::Value{std::int64_t{9}});
+  book.source.config_problems.insert("school_name", "required");
+  book.source.config_problems.insert("school_days", "enum");
+  book.source.config_ignored.insert("solver_attempts", "range");
+  auto auditor = book.auditor();
+  auditor.cell_values();
+  const auto& got = auditor.issues();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].message_key, "audit.E05.required");
+  EXPECT_EQ(got[0].sheet, "config");
+  EXPECT_EQ(got[0].row, std::nullopt);
+  EXPECT_EQ(got[0].column, "school_name");
+  EXPECT_EQ(got[0].params, (Value{{"value", ""}, {"column_name", "school_name"}, {"sheet_name", "Configuración"}}));
+  EXPECT_EQ(got[1].message_key, "audit.E05.enum");
+  EXPECT_EQ(got[1].row, 5);
+  EXPECT_EQ(got[1].current_value, "Lunes, Funday");
+  EXPECT_EQ(got[1].params, (Value{{"value", "Lunes, Funday"}, {"column_name", "Días de clase"},
+                                  {"options", "Lunes, Martes, Miércoles, Jueves, Viernes, Sábado, Domingo"},
+                                  {"sheet_name", "Configuración"}}));
+  EXPECT_EQ(got[2].code, "AUD-W14");
+  EXPECT_EQ(got[2].row, 9);
+  EXPECT_EQ(got[2].column, "solver_attempts");
+  EXPECT_EQ(got[2].current_value, 9);
+  EXPECT_EQ(got[2].params, (Value{{"value", "9"}, {"name", "Intentos"}, {"sheet_name", "Configuración"},
+                                  {"column_name", "Intentos"}}));
+
+  book.sheet("config").headers.erase("key");  // a settings sheet without its key column says nothing
+  auto without_keys = book.auditor();
+  without_keys.cell_values();
+  EXPECT_TRUE(without_keys.issues().empty());
+}
+
+// ---- periods and the size of the week ------------------------------------------------------------
+
+TEST(AuditPeriods, TimesAndOrderOfPeriodsSeenByOneLevel) {
+  struct P { const char* id; std::int64_t order; const char* start; const char* end; std::vector<Level> levels; };
+  struct F { const char* key; std::int64_t row; const char* other; };
+  struct Case { const char* what; std::vector<P> periods; std::vector<F> expected; };
+  const auto primary = std::vector<Level>{Level::PRIMARY};
+  const auto upper = std::vector<Level>{Level::UPPER_SECONDARY};
+  const Case cases[] = {
+      {"ends when it starts", {{"P1", 1, "08:00", "08:00", {}}}, {{"end_before_start", 2, nullptr}}},
+      {"ends before it starts", {{"P1", 1, "09:00", "08:15", {}}}, {{"end_before_start", 2, nullptr}}},
+      {"touching", {{"P1", 1, "07:00", "07:45", {}}, {"P2", 2, "07:45", "08:30", {}}}, {}},
+      {"overlapping", {{"P1", 1, "07:00", "07:45", {}}, {"P2", 2, "07:30", "08:15", {}}}, {{"overlap", 3, "P1"}}},
+      {"other levels", {{"P1", 1, "07:00", "07:45", primary}, {"P2", 1, "07:00", "07:45", upper}}, {}},
+      {"one for every level",
+       {{"P1", 1, "07:00", "07:45", primary}, {"P2", 1, "07:00", "07:45", {}}},
+       {{"duplicate_order", 3, "P1"}, {"overlap", 3, "P1"}}},
+      {"three of one order",
+       {{"P1", 1, "07:00", "07:45", {}}, {"P2", 1, "08:00", "08:45", {}}, {"P3", 1, "09:00", "09:45", {}}},
+       {{"duplicate_order", 3, "P1"}, {"duplicate_order", 4, "P1"}, {"duplicate_order", 4, "P2"}}},
+      {"backwards never overlaps",
+       {{"P1", 1, "07:00", "09:00", {}}, {"P2", 1, "08:30", "08:00", {}}},
+       {{"end_before_start", 3, nullptr}, {"duplicate_order", 3, "P1"}}},
+  };
+  for (const auto& c : cases) {
+    Book book;
+    for (const auto& p : c.periods)
+      book.add("periods", book.data.periods,
+               Period{.id = p.id, .order = p.order, .label = "", .start_time = p.start, .end_time = p.end,
+                      .applies_to = p.levels});
+    auto auditor = book.auditor();
+    auditor.periods();
+    const auto& got = auditor.issues();
+    ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const auto& e = c.expected[i];
+      EXPECT_EQ(got[i].code, "AUD-E06");
+      EXPECT_EQ(got[i].message_key, std::string("audit.E06.") + e.key) << c.what;
+      EXPECT_EQ(got[i].row, e.row) << c.what;
+      EXPECT_EQ(got[i].fix, (ea::Fix{"edit"}));
+      if (e.other) {
+        EXPECT_EQ(got[i].params["other"], e.other) << c.what;
+      }
+    }
+  }
+  Book book;
+  book.add("periods", book.data.periods, Period{.id = "P1", .order = 1, .label = "", .start_time = "07:00", .end_time = "07:45"});
+  book.add("periods", book.data.periods, Period{.id = "P2", .order = 2, .label = "", .start_time = "07:30", .end_time = "08:15"});
+  auto auditor = book.auditor();
+  auditor.periods();
+  ASSERT_EQ(auditor.issues().size(), 1u);
+  const auto& overlap = auditor.issues()[0];
+  EXPECT_EQ(overlap.column, "start_time");
+  EXPECT_EQ(overlap.current_value, "07:30");
+  EXPECT_EQ(overlap.params, (Value{{"id", "P2"}, {"start", "07:30"}, {"end", "08:15"}, {"other", "P1"},
+                                   {"other_start", "07:00"}, {"other_end", "07:45"}, {"sheet_name", "periods"},
+                                   {"column_name", "start_time"}}));
+}
+
+// The audit flags a week or a lesson beyond what a timetable holds exactly when compiling the
+// problem would refuse it, so the project never builds a state the audit let through.
+TEST(AuditPeriods, WeeksAndLessonsBeyondTheTimetablesLimits) {
+  struct Case { int days; int rows; std::int64_t weekly; std::vector<std::string> keys; };
+  const Case cases[] = {
+      {4, 64, 4, {}},
+      {5, 51, 256, {}},
+      {5, 52, 4, {"audit.E06.too_many_slots"}},
+      {1, 65, 4, {"audit.E06.too_many_rows"}},
+      {7, 65, 4, {"audit.E06.too_many_rows", "audit.E06.too_many_slots"}},
+      {5, 6, 257, {"audit.E07.too_many_blocks"}},
+  };
+  for (const auto& c : cases) {
+    Book book;
+    book.data.config.school_days.assign(DAYS.begin(), DAYS.begin() + c.days);
+    for (int i = 0; i < c.rows; ++i) {
+      char start[16], end[16];
+      std::snprintf(start, sizeof start, "%02d:%02d", i / 4, i % 4 * 15);
+      std::snprintf(end, sizeof end, "%02d:%02d", i / 4, i % 4 * 15 + 10);
+      book.add("periods", book.data.periods,
+               Period{.id = "P" + std::to_string(i + 1), .order = i + 1, .label = "", .start_time = start, .end_time = end});
+    }
+    book.teacher("T1");
+    book.add("rooms", book.data.rooms, Room{.id = "R1", .name = "R1", .abbreviation = "R1"});
+    book.add("sections", book.data.sections,
+             Section{.id = "1A", .level = Level::PRIMARY, .grade_name = "", .section = "", .homeroom_id = "R1"});
+    book.lesson("L1", "T1", [&](Lesson& l) { l.weekly_periods = c.weekly; });
+    auto auditor = book.auditor();
+    auditor.periods();
+    auditor.lessons();
+    std::vector<std::string> keys;
+    for (const auto& i : auditor.issues()) {
+      keys.push_back(i.message_key);
+      EXPECT_TRUE(ea::is_structural(i.code));
+    }
+    const std::string what = std::to_string(c.days) + "x" + std::to_string(c.rows) + " " + std::to_string(c.weekly);
+    EXPECT_EQ(keys, c.keys) << what;
+    bool refused = false;
+    try {
+      problem::build_problem(book.data);
+    } catch (const problem::ProblemTooLargeError&) {
+      refused = true;
+    }
+    EXPECT_EQ(refused, !c.keys.empty()) << what;
+  }
+  Book book;
+  book.data.config.school_days = {"mon", "tue", "wed", "thu", "fri"};
+  for (int i = 0; i < 52; ++i)
+    book.data.periods.push_back(make_ref(Period{.id = "P" + std::to_string(i), .order = i, .label = "",
+                                                .start_time = "", .end_time = "x"}));
+  auto auditor = book.auditor();
+  auditor.periods();
+  ASSERT_FALSE(auditor.issues().empty());
+  EXPECT_EQ(auditor.issues()[0].sheet, "periods");
+  EXPECT_EQ(auditor.issues()[0].row, std::nullopt);
+  EXPECT_EQ(auditor.issues()[0].params, (Value{{"days", 5}, {"rows", 52}, {"slots", 260}, {"max", 256},
+                                               {"sheet_name", "periods"}}));
+}
+
+// ---- lessons and loads ---------------------------------------------------------------------------
+
+TEST(AuditLessons, BlocksSecondTeachersAndSharedRooms) {
+  Book book;
+  for (int i = 1; i <= 15; ++i) book.teacher("T" + std::to_string(i));
+  book.teacher("T3");  // a repeated key is offered once, in its first place
+  for (const auto& [id, groups] : {std::pair{"R1", 1}, {"R2", 2}, {"R3", 1}})
+    book.add("rooms", book.data.rooms, Room{.id = id, .name = id, .abbreviation = id, .simultaneous_groups = groups});
+  const auto split = [](std::optional<std::string> room, std::optional<std::string> aux_room) {
+    return [=](Lesson& l) {
+      l.is_split = true;
+      l.aux_teacher_id = "T2";
+      l.room_id = room;
+      l.aux_room_id = aux_room;
+    };
+  };
+  book.lesson("L1", "", [](Lesson& l) { l.weekly_periods = 5, l.block_length = 2; });  // row 2
+  book.lesson("L2", "T1", [](Lesson& l) { l.weekly_periods = 4, l.block_length = 2; });
+  book.lesson("L3", "T1", [](Lesson& l) { l.weekly_periods = 3; });
+  book.lesson("L4", "T1", [](Lesson& l) { l.is_split = true, l.aux_teacher_id = "T1", l.room_id = "R2"; });  // row 5
+  book.lesson("L5", "T1", split("R1", std::nullopt));  // row 6
+  book.lesson("L6", "T1", split("R2", std::nullopt));
+  book.lesson("L7", "T1", split("R1", "R3"));
+  book.lesson("L8", "T1", split("R1", "R1"));          // row 9
+  book.lesson("L9", "T1", split(std::nullopt, std::nullopt));
+  book.lesson("L10", "T1", split("R9", std::nullopt));
+  book.lesson("L11", "T1", [](Lesson& l) { l.aux_teacher_id = "T1", l.room_id = "R1"; });
+  auto auditor = book.auditor();
+  auditor.lessons();
+  const auto& got = auditor.issues();
+  ASSERT_EQ(got.size(), 5u) << ::testing::PrintToString(code_rows(got));
+  EXPECT_EQ(code_rows(got), (std::vector<std::pair<std::string, std::int64_t>>{
+                                {"AUD-E07", 2}, {"AUD-E14", 2}, {"AUD-E08", 5}, {"AUD-E09", 6}, {"AUD-E09", 9}}));
+  EXPECT_EQ(got[0].column, "weekly_periods");
+  EXPECT_EQ(got[0].current_value, 5);
+  EXPECT_EQ(got[0].fix, (ea::Fix{"split_rows", {}, Value::parse("[[4, 2], [1, 1]]")}));
+  EXPECT_EQ(got[0].params, (Value{{"weekly", 5}, {"block", 2}, {"sheet_name", "lessons"}, {"column_name", "weekly_periods"}}));
+  EXPECT_EQ(got[1].message_key, "audit.E14.main");
+  EXPECT_EQ(got[2].message_key, "audit.E08.same");
+  EXPECT_EQ(got[2].column, "aux_teacher_id");
+  EXPECT_EQ(got[2].current_value, "T1");
+  EXPECT_EQ(options(got[2]), (std::vector<std::string>{"T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10", "T11",
+                                                       "T12", "T13"}));
+  EXPECT_EQ(got[2].params["teacher"], "T1");
+  EXPECT_EQ(got[3].column, "aux_room_id");
+  EXPECT_EQ(got[3].current_value, "");
+  EXPECT_EQ(options(got[3]), (std::vector<std::string>{"R2", "R3"}));
+  EXPECT_EQ(got[3].params["room"], "R1");
+  EXPECT_EQ(got[3].params["lesson"], "L5");
+  EXPECT_EQ(got[4].current_value, "R1");
+}
+
+TEST(AuditLessons, LoadsCountMainAndSecondTeachers) {
+  Book book;
+  for (const char* id : {"L1", "L2", "L3"}) book.lesson(id, "T1", [](Lesson& l) { l.weekly_periods = 4; });
+  book.lesson("L4", "T2", [](Lesson& l) { l.is_split = true, l.aux_teacher_id = "T1", l.weekly_periods = 2; });
+  book.lesson("L5", "*", [](Lesson& l) { l.weekly_periods = 6; });
+  book.lesson("L6", "T3", [](Lesson& l) { l.aux_teacher_id = "T4"; });  // not split: no second teacher
+  const auto loads = book.auditor().loads();
+  EXPECT_EQ(loads.at("T1"), 14);
+  EXPECT_EQ(loads.at("T2"), 2);
+  EXPECT_EQ(loads.count("*"), 0u);
+  EXPECT_EQ(loads.count("T4"), 0u);
+}
+
+// ---- teachers, subjects and sections -------------------------------------------------------------
+
+TEST(AuditTeachers, ContractHoursLoadsAndAbbreviations) {
+  Book book;
+  const auto hours = [](std::optional<std::int64_t> h) { return [h](Teacher& t) { t.contract_hours = h; }; };
+  book.teacher("T1", hours(std::nullopt));  // load 14
+  book.teacher("T2", hours(20));            // load 18
+  book.teacher("T3", hours(20));            // load 20
+  book.teacher("T4", hours(0));             // no lessons
+  book.teacher("T5", hours(std::nullopt));  // no lessons
+  book.teacher("T6", hours(5));             // no lessons
+  book.teacher("T7", hours(2));             // second teacher only
+  book.lesson("L1", "T1", [](Lesson& l) { l.weekly_periods = 14; });
+  book.lesson("L2", "T2", [](Lesson& l) { l.weekly_periods = 18; });
+  book.lesson("L3", "T3", [](Lesson& l) { l.weekly_periods = 20; });
+  book.lesson("L4", "T3", [](Lesson& l) { l.is_split = true, l.aux_teacher_id = "T7", l.weekly_periods = 0; });
+  book.lesson("L5", "T9", [](Lesson& l) { l.is_split = true, l.aux_teacher_id = "T7", l.weekly_periods = 2; });
+  for (const char* a : {"Ma", "", "MA", "x", "ma"}) book.row("subjects", {{"abbreviation", a}});
+  book.row("subjects", {{"abbreviation", "MA"}}, nullptr, true);
+  book.row("teachers", {{"abbreviation", "MA"}});
+  auto auditor = book.auditor();
+  auditor.teachers_and_subjects();
+  struct E { const char* code; std::int64_t row; Value params; };
+  const E expected[] = {
+      {"AUD-W01", 2, {{"teacher", "Name T1"}, {"load", 14}}},
+      {"AUD-W03", 3, {{"teacher", "Name T2"}, {"load", 18}, {"contract", 20}}},
+      {"AUD-W05", 5, {{"teacher", "Name T4"}}},
+      {"AUD-W01", 6, {{"teacher", "Name T5"}, {"load", 0}}},
+      {"AUD-W05", 6, {{"teacher", "Name T5"}}},
+      {"AUD-W03", 7, {{"teacher", "Name T6"}, {"load", 0}, {"contract", 5}}},
+      {"AUD-W05", 7, {{"teacher", "Name T6"}}},
+      {"AUD-W04", 4, {{"value", "MA"}, {"first_row", 2}}},
+      {"AUD-W04", 6, {{"value", "ma"}, {"first_row", 2}}},
+  };
+  const auto& got = auditor.issues();
+  ASSERT_EQ(got.size(), std::size(expected)) << ::testing::PrintToString(code_rows(got));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].code, expected[i].code) << i;
+    EXPECT_EQ(got[i].severity, "warning");
+    EXPECT_EQ(got[i].row, expected[i].row) << i;
+    Value params = expected[i].params;
+    params["sheet_name"] = got[i].code == "AUD-W04" ? "subjects" : "teachers";
+    params["column_name"] = *got[i].column;
+    EXPECT_EQ(got[i].params, params) << i;
+  }
+  EXPECT_EQ(got[0].fix, (ea::Fix{"accept_value", {}, 14}));
+  EXPECT_EQ(got[3].fix, (ea::Fix{"accept_value", {}, 0}));
+  EXPECT_EQ(got[1].current_value, 20);
+  EXPECT_EQ(got[2].column, "teacher_id");
+  EXPECT_EQ(got[2].current_value, "T4");
+
+  // Without a lessons sheet only the abbreviations are compared.
+  book.source.sheets.erase("lessons");
+  auto without_lessons = book.auditor();
+  without_lessons.teachers_and_subjects();
+  EXPECT_EQ(code_rows(without_lessons.issues()),
+            (std::vector<std::pair<std::string, std::int64_t>>{{"AUD-W04", 4}, {"AUD-W04", 6}}));
+}
+
+TEST(AuditSections, ClassesLargerThanTheirRoomsAndFreePeriods) {
+  Book book;
+  book.data.config.school_days = {"mon", "tue", "wed", "thu", "fri"};
+  for (int i = 1; i <= 7; ++i)
+    book.data.periods.push_back(make_ref(Period{.id = "P" + std::to_string(i), .order = i, .label = "",
+                                                .start_time = "", .end_time = "", .is_break = i == 4}));
+  for (const auto& [id, capacity] : {std::pair{"HOME", 30}, {"LAB", 24}, {"GYM", 10}, {"BIG", 40}})
+    book.add("rooms", book.data.rooms, Room{.id = id, .name = std::string("Room ") + id, .abbreviation = id, .capacity = capacity});
+  const auto section = [&](const char* id, std::optional<std::int64_t> students) {
+    book.add("sections", book.data.sections,
+             Section{.id = id, .level = Level::PRIMARY, .grade_name = "", .section = "", .homeroom_id = "HOME",
+                     .student_count = students});
+  };
+  section("1A", 35);
+  section("1B", std::nullopt);
+  section("1C", 20);
+  const auto lesson = [&](const char* id, const char* section_id, std::int64_t weekly, std::optional<std::string> room,
+                          bool split = false) {
+    book.lesson(id, "T1", [=](Lesson& l) {
+      l.section_id = section_id, l.weekly_periods = weekly, l.room_id = room, l.is_split = split;
+    });
+  };
+  lesson("L1", "1A", 20, std::nullopt);
+  lesson("L2", "1A", 4, "LAB");
+  lesson("L3", "1A", 2, "LAB");
+  lesson("L4", "1A", 2, "GYM", true);  // a group of a split lesson is smaller than the class
+  lesson("L5", "1B", 30, "GYM");
+  book.closed(EntityType::SECTION, "1C", "mon", "P1");
+  auto auditor = book.auditor();
+  auditor.sections();
+  const auto& got = auditor.issues();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].code, "AUD-W08");
+  EXPECT_EQ(got[0].row, 2);
+  EXPECT_EQ(got[0].column, "student_count");
+  EXPECT_EQ(got[0].current_value, 35);
+  EXPECT_EQ(got[0].params, (Value{{"section", "1A"}, {"students", 35}, {"room", "Room HOME"}, {"capacity", 30},
+                                  {"sheet_name", "sections"}, {"column_name", "student_count"}}));
+  EXPECT_EQ(got[1].params["room"], "Room LAB");
+  // 30 teaching slots: 1A needs 28, 1B all of them, 1C none of its 29 open ones.
+  EXPECT_EQ(got[2].code, "AUD-I05");
+  EXPECT_EQ(got[2].severity, "info");
+  EXPECT_EQ(got[2].sheet, "sections");
+  EXPECT_EQ(got[2].row, std::nullopt);
+  EXPECT_EQ(got[2].params, (Value{{"count", 2}, {"sections", "1A, 1C"}, {"free", 31},
+                                  {"detail_sections", Value::parse(R"([["1A", 2], ["1C", 29]])")},
+                                  {"sheet_name", "sections"}}));
+
+  for (const bool days : {false, true}) {
+    Book none = book;
+    if (days)
+      none.source.sheets.erase("lessons");
+    else
+      none.data.config.school_days.clear();
+    auto a = none.auditor();
+    a.sections();
+    EXPECT_EQ(a.issues().size(), 2u) << days;  // the rooms still, no free periods
+  }
+}
+
+// ---- the workbook as a file ----------------------------------------------------------------------
+
+// A school of one class and one teacher whose two lesson blocks fit on Monday.
+Book stored_school() {
+  Book book;
+  book.data.config.school_days = {"mon"};
+  for (const char* id : {"P1", "P2"})
+    book.add("periods", book.data.periods,
+             Period{.id = id, .order = id[1] - '0', .label = "", .start_time = id[1] == '1' ? "07:00" : "08:00",
+                    .end_time = id[1] == '1' ? "07:45" : "08:45"});
+  book.teacher("T1");
+  book.add("rooms", book.data.rooms, Room{.id = "R1", .name = "R1", .abbreviation = "R1"});
+  book.data.sections.push_back(make_ref(Section{.id = "1A", .level = Level::PRIMARY, .grade_name = "", .section = "",
+                                                .homeroom_id = "R1"}));
+  book.subject("MAT");
+  book.lesson("L1", "T1");
+  book.source.has_meta = book.source.has_grid = true;
+  return book;
+}
+
+TEST(AuditWorkbook, StoredTimetableAgainstTheCurrentData) {
+  const auto placement = [](const char* block, const char* period) {
+    return make_ref(Placement{.block_id = block, .day = "mon", .period_id = period, .room_id = "R1"});
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> placements;
+    bool same_hash;
+    bool structural;
+    std::optional<Value> expected;  // the parameters of AUD-W10; none: AUD-I01 or nothing
+  };
+  const Case cases[] = {
+      {"no timetable", {}, true, false, std::nullopt},
+      {"made for this data", {{"L1#1", "P1"}, {"L1#2", "P2"}}, true, false, std::nullopt},
+      {"made for other data, still fits", {{"L1#1", "P1"}, {"L1#2", "P2"}}, false, false,
+       Value{{"count", 0}, {"placed", 2}, {"orphans", 0}}},
+      {"a block of a deleted lesson", {{"L1#1", "P1"}, {"L1#2", "P2"}, {"L9#1", "P1"}}, true, false,
+       Value{{"count", 1}, {"placed", 3}, {"orphans", 1}}},
+      {"a block number past the lesson's", {{"L1#1", "P1"}, {"L1#3", "P2"}, {"L1#01", "P2"}}, true, false,
+       Value{{"count", 2}, {"placed", 3}, {"orphans", 2}}},
+      {"clash and orphan", {{"L1#1", "P1"}, {"L1#2", "P1"}, {"L9#1", "P2"}}, true, false,
+       Value{{"count", 2}, {"placed", 3}, {"orphans", 1}}},
+      {"clash and orphan after a structural error", {{"L1#1", "P1"}, {"L1#2", "P1"}, {"L9#1", "P2"}}, true, true,
+       Value{{"count", 1}, {"placed", 3}, {"orphans", 1}}},
+  };
+  for (const auto& c : cases) {
+    Book book = stored_school();
+    for (const auto& [block, period] : c.placements) book.data.placements.push_back(placement(block, period));
+    book.source.current_hash = excel_io::compute_input_hash(book.data);
+    book.data.meta.input_hash = c.same_hash ? book.source.current_hash : "sha256:other";
+    auto auditor = book.auditor();
+    if (c.structural) auditor.add({"AUD-E05", "error", "audit.E05.type"});
+    auditor.workbook();
+    std::vector<std::string> codes;
+    for (const auto& i : auditor.issues()) codes.push_back(i.code);
+    std::vector<std::string> expected = {"AUD-I04"};
+    if (c.expected) expected.insert(expected.begin(), "AUD-W10");
+    if (c.placements.empty()) expected.insert(expected.begin(), "AUD-I01");
+    if (c.structural) expected.insert(expected.begin(), "AUD-E05");
+    EXPECT_EQ(codes, expected) << c.what;
+    if (c.expected) {
+      const auto w10 = std::find_if(auditor.issues().begin(), auditor.issues().end(),
+                                    [](const auto& i) { return i.code == "AUD-W10"; });
+      EXPECT_EQ(w10->params, *c.expected) << c.what;
+      EXPECT_EQ(w10->sheet, std::nullopt);
+      EXPECT_EQ(w10->message_key, "audit.W10.message");
+    }
+  }
+}
+
+TEST(AuditWorkbook, LogoLanguagesHiddenSheetsAndHeaders) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "logo.png", "not even a picture");
+  struct Case {
+    const char* what;
+    std::function<void(Book&)> change;
+    std::vector<std::string> codes;
+  };
+  const Case cases[] = {
+      {"nothing to say", [](Book&) {}, {"AUD-I01", "AUD-I04"}},
+      {"damaged logo", [](Book& b) { b.source.logo_damaged = true; }, {"AUD-W13", "AUD-I01", "AUD-I04"}},
+      {"logo file beside the workbook", [](Book& b) { b.data.config.logo_path = "logo.png"; }, {"AUD-I01", "AUD-I04"}},
+      {"logo file missing", [](Book& b) { b.data.config.logo_path = "gone.png"; }, {"AUD-W07", "AUD-I01", "AUD-I04"}},
+      {"logo folder", [&](Book& b) { b.data.config.logo_path = dir.path().string(); }, {"AUD-W07", "AUD-I01", "AUD-I04"}},
+      {"logo stored", [](Book& b) {
+         b.data.config.logo_path = "gone.png";
+         b.data.logo = std::vector<std::uint8_t>{1, 2, 3};
+       }, {"AUD-I01", "AUD-I04"}},
+      {"no grid sheet", [](Book& b) { b.source.has_grid = false; }, {"AUD-I01", "AUD-I02", "AUD-I04"}},
+      {"no hidden sheets", [](Book& b) { b.source.has_meta = b.source.has_grid = false; }, {"AUD-I01", "AUD-I02", "AUD-I04"}},
+  };
+  for (const auto& c : cases) {
+    Book book = stored_school();
+    book.source.path = dir / "school.xlsx";
+    book.source.config_rows.insert("logo_path", 12);
+    c.change(book);
+    auto auditor = book.auditor();
+    auditor.workbook();
+    std::vector<std::string> codes;
+    for (const auto& i : auditor.issues()) codes.push_back(i.code);
+    EXPECT_EQ(codes, c.codes) << c.what;
+    for (const auto& i : auditor.issues()) {
+      if (i.code != "AUD-W07") continue;
+      EXPECT_EQ(i.sheet, "config");
+      EXPECT_EQ(i.row, 12);
+      EXPECT_EQ(i.column, "logo_path");
+      EXPECT_EQ(i.params["value"], *book.data.config.logo_path);
+    }
+  }
+
+  Book book;
+  book.source.has_meta = book.source.has_grid = true;
+  book.source.language = "es";
+  book.source.mixed_languages = true;
+  book.sheet("teachers", "Docentes").languages = {"es", "pt"};
+  book.sheet("lessons", "Lessons").languages = {"en"};
+  book.sheet("lessons").unknown_headers = {"Notas 2", "Extra"};
+  book.sheet("rooms", "Rooms").languages = {"en", "fr"};
+  book.sheet("periods").unknown_headers = {"Color"};
+  auto auditor = book.auditor();
+  auditor.workbook();
+  const auto& got = auditor.issues();
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[1].code, "AUD-W11");
+  EXPECT_EQ(got[1].params, (Value{{"names", "Lessons, Rooms, periods"}}));
+  // Unknown headers in the order of the sheets, on their header row.
+  EXPECT_EQ(got[2].code, "AUD-I03");
+  EXPECT_EQ(got[2].sheet, "lessons");
+  EXPECT_EQ(got[2].row, 1);
+  EXPECT_EQ(got[2].params, (Value{{"columns", "Notas 2, Extra"}, {"sheet_name", "Lessons"}}));
+  EXPECT_EQ(got[3].sheet, "periods");
+  EXPECT_EQ(got[4].code, "AUD-I04");
+  EXPECT_EQ(got[4].params, (Value{{"language", "es"}, {"language_name", i18n::available_languages().at("es")}}));
+
+  book.source.language = "xx";  // no catalogue of that language
+  auto unknown = book.auditor();
+  unknown.workbook();
+  EXPECT_EQ(unknown.issues().back().params, (Value{{"language", "xx"}, {"language_name", "xx"}}));
 }
 
 // ---- gap limits, subjects taught, short names ----------------------------------------------------

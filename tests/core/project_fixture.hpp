@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/excel_io.hpp"
 #include "core/excel_schema.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
@@ -60,6 +61,18 @@ inline fs::path write_school(const fs::path& path, const std::vector<GridRow>& g
     ++row;
   }
   fs::create_directories(path.parent_path());
+  b.workbook().save(path);
+  if (grid.empty()) return path;
+  // The stored timetable was saved for exactly this data.
+  const std::string hash = core::excel_io::load_workbook(path).source.current_hash;
+  core::xlsx::Sheet& meta = *b.workbook().find_sheet(core::excel_schema::META_SHEET);
+  std::uint32_t key_row = 1;
+  for (; key_row <= meta.extent().last_row; ++key_row) {
+    const core::xlsx::Value key = meta.value(key_row, 1);
+    if (const auto* text = std::get_if<std::string>(&key); text && *text == "input_hash") break;
+  }
+  meta.set_value(key_row, 1, S("input_hash"));
+  meta.set_value(key_row, 2, core::xlsx::Value{hash});
   b.workbook().save(path);
   return path;
 }

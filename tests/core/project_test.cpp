@@ -163,7 +163,8 @@ TEST_F(ProjectTest, PlacementsThatNoLongerFitAreDisplacedWithTheirReason) {
   ASSERT_EQ(in_force.size(), 1u);
   EXPECT_EQ(in_force[0]->block_id, "L1#1");
   EXPECT_EQ(p.placed_periods(), 1);
-  EXPECT_EQ(p.timetable_status(), TIMETABLE_INCOMPLETE);
+  // A stored block that no longer exists makes the stored timetable stale.
+  EXPECT_EQ(p.timetable_status(), TIMETABLE_STALE);
 
   // Nothing changed: the audit before a run reuses the last one and forgets what it reported.
   const ScheduleState* state = p.state();

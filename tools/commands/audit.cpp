@@ -10,7 +10,8 @@
 // (absent or null for an empty cell). Row n of a list stands for workbook row n + 2 (row 1 holds the
 // headers); a row whose values make no record (a required value missing, an unknown enumeration
 // value) stays a row of its sheet without a record. Sheets the document leaves out count as missing
-// from the workbook. --sample NAME writes a sample school into that form first.
+// from the workbook; the school counts as a workbook the program wrote (its hidden sheets present),
+// without a stored timetable. --sample NAME writes a sample school into that form first.
 //
 // --lang is the language of the JSON or sample school (default "en"), in which the messages are
 // rendered too.
@@ -85,6 +86,24 @@ Json json_of(const core::FieldValue& v) {
       v);
 }
 
+// What a cell holding the value would store: lists as their items joined with ", ".
+core::xlsx::Value stored_value(const core::FieldValue& v) {
+  return std::visit(
+      [](const auto& x) -> core::xlsx::Value {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+          std::string joined;
+          for (const auto& item : x) joined += (joined.empty() ? "" : ", ") + item;
+          return joined;
+        } else if constexpr (std::is_same_v<T, core::Date>) {
+          return x.iso();
+        } else {
+          return x;
+        }
+      },
+      v);
+}
+
 // A school read from the document, with the rows it came from.
 struct Loaded {
   core::SchoolData data;
@@ -103,7 +122,9 @@ void read_table(const Json& rows, const std::string& sheet, std::vector<core::Re
     ea::SourceRow source{++number};
     for (const auto& [key, value] : row.items()) {
       if (!spec.find_column(key)) throw dev::UsageError(sheet + ": no column " + key);
-      source.values.insert_or_assign(key, field_value(value, sheet + "." + key));
+      core::FieldValue v = field_value(value, sheet + "." + key);
+      source.raw.insert_or_assign(key, stored_value(v));
+      source.values.insert_or_assign(key, std::move(v));
     }
     R record{};
     bool built = true;
@@ -139,6 +160,7 @@ Loaded read_school(const Json& doc) {
         core::FieldValue fv = field_value(v, "config." + name);
         if (name == "valid_from") fv = date_value(fv, "config." + name);
         out.source.config_rows.insert_or_assign(name, ++number);
+        out.source.config_raw.insert_or_assign(name, stored_value(fv));
         bool limit = false;
         for (const auto& [config_key, meta_field] : schema::GLOBAL_LIMITS) {
           if (config_key != name) continue;
@@ -176,6 +198,8 @@ Loaded read_school(const Json& doc) {
   }
   for (const auto sheet : schema::DATA_SHEETS)
     if (!out.source.sheets.contains(std::string(sheet))) out.source.missing_sheets.emplace_back(sheet);
+  out.source.has_meta = out.source.has_grid = true;
+  out.source.current_hash = core::excel_io::compute_input_hash(out.data);
   return out;
 }
 
@@ -297,9 +321,7 @@ int run(const dev::Args& args) {
   if (!opts.positional().empty()) {
     if (opts.get("lang")) throw dev::UsageError("a workbook has its own language; --lang is for --sample and --json");
     const core::excel_io::LoadResult result = core::excel_io::load_workbook(opts.arg(0, "workbook"));
-    const ea::Provenance source = ea::provenance(result);
-    const ea::AliasVocabulary vocabulary(core::excel_aliases::load_aliases());
-    dev::print_json(report_json(ea::audit(&result.data, source, &vocabulary), source.language));
+    dev::print_json(report_json(ea::audit(result), result.source.language));
     return 0;
   }
 
