@@ -244,7 +244,10 @@ std::vector<Draft> ordered(const std::vector<Draft>& rows) {
     for (Level l : d.applies_to) out.push_back(to_text(l));
     return out;
   };
-  auto id_text = [](const Draft& d) -> std::string_view { return d.id && !d.id->empty() ? *d.id : "~"; };
+  auto id_text = [](const Draft& d) -> std::string_view {
+    if (d.id && !d.id->empty()) return *d.id;
+    return "~";
+  };
   std::vector<Draft> out = rows;
   std::stable_sort(out.begin(), out.end(), [&](const Draft& a, const Draft& b) {
     if (a.start != b.start) return a.start < b.start;
