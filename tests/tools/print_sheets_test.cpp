@@ -114,3 +114,39 @@ TEST(DevSheets, KeysAndErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DevPdf, RendersTheSelectedSheetsReproducibly) {
+  test_support::TempDir dir;
+  const std::string a = (dir / "a.pdf").string(), b = (dir / "b.pdf").string();
+  const auto r = test_support::run_dev({"pdf", "--sample", "s1", "--kind", "grade", "--mode", "grey", "-o", a});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto j = nlohmann::ordered_json::parse(r.out);
+  EXPECT_EQ(j.at("pages"), 2);
+  EXPECT_NEAR(j.at("page_pt")[0].get<double>(), 792.0, 1e-9);
+  EXPECT_EQ(j.at("table_text_size").size(), 2u);
+  ASSERT_EQ(test_support::run_dev({"pdf", "--sample", "s1", "--kind", "grade", "--mode", "grey", "-o", b}).status, 0);
+  EXPECT_EQ(test_support::read_file(a), test_support::read_file(b));
+  EXPECT_EQ(test_support::run({"qpdf", "--show-npages", a}).out, "2\n");
+
+  EXPECT_EQ(test_support::run_dev({"pdf", "--sample", "s1", "--mode", "sepia", "-o", a}).status, 2);
+  EXPECT_EQ(test_support::run_dev({"pdf", "--sample", "s1"}).status, 2);
+  EXPECT_EQ(test_support::run_dev({"pdf", "--sample", "s1", "--generated", "tomorrow", "-o", a}).status, 2);
+}
+
+TEST(DevTextWidth, MeasuresInThePageFonts) {
+  auto width = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "text-width");
+    const auto r = test_support::run_dev(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return nlohmann::ordered_json::parse(r.out).at("width").get<double>();
+  };
+  const double regular = width({"Timetable", "--size", "10"});
+  EXPECT_GT(regular, 30.0);
+  EXPECT_DOUBLE_EQ(width({"Timetable", "--size", "20"}), 2 * regular);
+  EXPECT_GT(width({"Timetable", "--font", "bold", "--size", "10"}), regular);
+  EXPECT_EQ(test_support::run_dev({"text-width", "x", "--font", "italic"}).status, 2);
+}
+
+}  // namespace
