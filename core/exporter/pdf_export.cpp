@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -352,7 +353,218 @@ void Page::line(double x0, double y0, double x1, double y1, double w, std::strin
   cairo_stroke(c);
 }
 
-void Page::draw() { footer(); }
+Page::Mode Page::mode() const {
+  if (!o.color) return Mode::PLAIN;
+  return o.grays.empty() ? Mode::COLOUR : Mode::GREYSCALE;
+}
+
+void Page::draw() {
+  letterhead();
+  const double bottom = grid(MARGIN + LETTERHEAD + GAP);
+  if (!sheet.pending.empty()) {
+    std::string items;
+    for (std::size_t i = 0; i < sheet.pending.size(); ++i) {
+      if (i > 0) items += t("pending_separator");
+      items += t("pending_item", {{"subject", sheet.pending[i].first}, {"count", sheet.pending[i].second}});
+    }
+    const auto [line_text, size] = fit({t("pending", {{"items", items}})}, FONT, {8.0, 7.0}, (width - 2 * MARGIN) * MM);
+    text(MARGIN, bottom + 4.0, line_text, FONT, size);
+  }
+  signatures(height - MARGIN - FOOTER - SIGNATURES);
+  footer();
+}
+
+void Page::letterhead() {}
+
+double Page::grid(double top) {
+  const GridSizes gs = grid_sizes(sheet, o);
+  const std::vector<double>& heights = gs.heights;
+  sizes = gs.sizes;
+  greys_.clear();
+  if (mode() == Mode::GREYSCALE)
+    for (const auto& [colour, grey] : o.grays) greys_[core::text::upper(colour)] = grey;
+
+  const std::size_t days = sheet.days.size();
+  const double day_width = (width - 2 * MARGIN - TIME_COLUMN) / static_cast<double>(std::max<std::size_t>(1, days));
+  const double days_width = day_width * static_cast<double>(days);
+  double bottom = top + HEADER_ROW;
+  for (double h : heights) bottom += h;
+  auto day_x = [&](std::size_t i) { return MARGIN + TIME_COLUMN + static_cast<double>(i) * day_width; };
+
+  std::optional<std::string_view> header_fill, band_fill;
+  if (mode() == Mode::COLOUR) {
+    header_fill = colors::HEADER_TINT;
+    band_fill = colors::BREAK_TINT;
+  } else if (mode() == Mode::GREYSCALE) {
+    header_fill = colors::HEADER_GREY;
+    band_fill = colors::BREAK_GREY;
+  }
+
+  box(MARGIN, top, TIME_COLUMN, HEADER_ROW, header_fill);
+  text(MARGIN + TIME_COLUMN / 2, top + 5.4, t("time"), FONT_BOLD, 9.0, Align::CENTER);
+  for (std::size_t i = 0; i < days; ++i) {
+    box(day_x(i), top, day_width, HEADER_ROW, header_fill);
+    text(day_x(i) + day_width / 2, top + 5.4, i18n::translate(o.language, "day_header." + sheet.days[i]), FONT_BOLD,
+         9.0, Align::CENTER);
+  }
+
+  std::set<sheets::Slot> covered;
+  double y = top + HEADER_ROW;
+  for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+    const sheets::Row& row = sheet.rows[r];
+    const double h = heights[r];
+    const std::string hours = t("hours", {{"start", row.start}, {"end", row.end}});
+    if (row.is_break) {
+      box(MARGIN, y, TIME_COLUMN, h, band_fill);
+      box(MARGIN + TIME_COLUMN, y, days_width, h, band_fill);
+      const std::string name = row.label.empty() ? t("break") : row.label;
+      text(MARGIN + TIME_COLUMN + days_width / 2, y + h / 2 + 0.9, t("break_band", {{"name", name}, {"hours", hours}}),
+           FONT, 6.5, Align::CENTER);
+      y += h;
+      continue;
+    }
+    box(MARGIN, y, TIME_COLUMN, h, header_fill);
+    const double middle = MARGIN + TIME_COLUMN / 2;
+    if (!row.label.empty() && h >= 11.0) {
+      text(middle, y + h / 2 - 0.4, hours, FONT_BOLD, 8.0, Align::CENTER);
+      const auto [label, size] = fit({row.label}, FONT, {7.0, 7.0}, (TIME_COLUMN - 2.0) * MM);
+      text(middle, y + h / 2 + 3.2, label, FONT, size, Align::CENTER);
+    } else {
+      text(middle, y + h / 2 + 1.0, hours, FONT_BOLD, 8.0, Align::CENTER);
+    }
+    for (std::size_t d = 0; d < days; ++d) {
+      const sheets::Slot slot{sheet.days[d], row.period_id};
+      if (covered.count(slot)) continue;
+      const sheets::Cell* found = sheet.cells.find(slot);
+      if (!found) {
+        const std::string* reason = sheet.closed.find(slot);
+        empty_cell(day_x(d), y, day_width, h, sheet.unavailable.count(slot) != 0, reason ? *reason : std::string());
+        continue;
+      }
+      double cell_height = h;
+      for (std::int64_t k = 1; k < found->span && r + static_cast<std::size_t>(k) < sheet.rows.size(); ++k) {
+        const std::size_t next = r + static_cast<std::size_t>(k);
+        cell_height += heights[next];
+        covered.insert({sheet.days[d], sheet.rows[next].period_id});
+      }
+      cell(day_x(d), y, day_width, cell_height, *found);
+    }
+    y += h;
+  }
+
+  cairo_set_line_width(c, 1.0);
+  set_color(c, colors::INK);
+  cairo_set_dash(c, nullptr, 0, 0);
+  cairo_rectangle(c, MARGIN * MM, top * MM, (width - 2 * MARGIN) * MM, (bottom - top) * MM);
+  cairo_stroke(c);
+  return bottom;
+}
+
+void Page::empty_cell(double x, double y, double w, double h, bool unavailable, std::string_view reason) {
+  if (unavailable && mode() != Mode::PLAIN) {
+    box(x, y, w, h, mode() == Mode::COLOUR ? colors::BREAK_TINT : colors::BREAK_GREY);
+  } else {
+    box(x, y, w, h);
+    if (unavailable && reason.empty()) line(x, y + h, x + w, y, 0.4);
+  }
+  if (!reason.empty()) {
+    const auto [fitted, size] = fit({std::string(reason)}, FONT, {LINE2_SIZE, MIN_TEXT}, (w - 2.0) * MM);
+    text(x + w / 2, y + h / 2 + size * 0.35 / MM, fitted, FONT, size, Align::CENTER);
+  }
+}
+
+void Page::cell(double x, double y, double w, double h, const sheets::Cell& lesson) {
+  const double part_width = w / static_cast<double>(lesson.parts.size());
+  for (std::size_t i = 0; i < lesson.parts.size(); ++i)
+    part(x + static_cast<double>(i) * part_width, y, part_width, h, lesson.parts[i], i > 0);
+  box(x, y, w, h);
+}
+
+void Page::part(double x, double y, double w, double h, const sheets::CellPart& p, bool striped) {
+  // An empty colour text counts as no colour, as it does for the grey list and the tint.
+  const std::string_view colour = (p.color && !p.color->empty()) ? std::string_view(*p.color) : colors::NEUTRAL;
+  double bar = 0;
+  std::string ink(colors::INK);
+  if (mode() == Mode::GREYSCALE) {
+    auto it = greys_.find(core::text::upper(colour));
+    const std::string fill = it != greys_.end() ? it->second : colors::grey_of(colour);
+    box(x, y, w, h, fill, false);
+    ink = colors::text_on(fill);
+    if (striped) stripes(x, y, w, h, colors::mix(fill, ink, 0.35));
+  } else if (mode() == Mode::COLOUR) {
+    box(x, y, w, h, colors::tint(colour), false);
+    bar = 1.5;
+    box(x, y, bar, h, colour, false);
+  }
+  line(x, y, x, y + h, 0.4);
+
+  const double room = (w - bar - 2.0) * MM;
+  struct Line {
+    std::string text;
+    double size;
+    std::string_view font;
+  };
+  std::vector<Line> lines;
+  auto [title, title_size] = fit({p.title, p.short_title}, FONT_BOLD, sizes[0], room);
+  lines.push_back({std::move(title), title_size, FONT_BOLD});
+  if (!p.line2.empty()) {
+    auto [t2, s2] = fit({p.line2}, FONT, sizes[1], room);
+    lines.push_back({std::move(t2), s2, FONT});
+  }
+  if (!p.line3.empty() && h >= 13.0) {
+    auto [t3, s3] = fit({p.line3}, FONT, sizes[2], room);
+    lines.push_back({std::move(t3), s3, FONT});
+  }
+  double block = 0;
+  for (const auto& l : lines) block += l.size * 1.22 / MM;
+  double pos = y + (h - block) / 2;
+  const double centre = x + bar + (w - bar) / 2;
+  for (const auto& l : lines) {
+    const double pitch = l.size * 1.22 / MM;
+    pos += pitch;
+    text(centre, pos - 0.25 * pitch, l.text, l.font, l.size, Align::CENTER, ink);
+  }
+}
+
+void Page::stripes(double x, double y, double w, double h, std::string_view color, double gap) const {
+  colors::to_rgb(color);  // an unreadable colour fails before the state is saved
+  cairo_save(c);
+  cairo_rectangle(c, x * MM, y * MM, w * MM, h * MM);
+  cairo_clip(c);
+  cairo_set_line_width(c, 0.5);
+  set_color(c, color);
+  cairo_set_dash(c, nullptr, 0, 0);
+  for (double d = -h; d < w; d += gap) {
+    cairo_move_to(c, (x + d) * MM, (y + h) * MM);
+    cairo_line_to(c, (x + d + h) * MM, y * MM);
+  }
+  cairo_stroke(c);
+  cairo_restore(c);
+}
+
+void Page::signatures(double top) const {
+  const sheets::School& school = sheet.school;
+  const double w = (width - 2 * MARGIN) / 3;
+  const double line_y = top + 9.5;
+  if (o.content.principal_signature) {
+    const std::string label = school.principal_position.empty() ? t("principal") : school.principal_position;
+    line(MARGIN + 6.0, line_y, MARGIN + w - 6.0, line_y, 0.6, colors::INK);
+    const double cx = MARGIN + w / 2;
+    if (!school.principal.empty()) {
+      text(cx, line_y + 4.0, school.principal, FONT, 8.5, Align::CENTER);
+      text(cx, line_y + 7.8, label, FONT, 7.5, Align::CENTER);
+    } else {
+      text(cx, line_y + 4.0, label, FONT, 8.5, Align::CENTER);
+    }
+  }
+  if (o.content.stamp_box) {
+    box(MARGIN + w + (w - 34.0) / 2, top + 0.5, 34.0, 13.0, std::nullopt, true, 0.5, std::pair{2.0, 2.0});
+    text(MARGIN + 1.5 * w, top + 0.5 + 13.0 + 3.2, t("stamp"), FONT, 7.5, Align::CENTER);
+  }
+  if (o.content.date_line)
+    text(MARGIN + 2.5 * w, line_y, t("date", {{"year", school.year.empty() ? std::string("______") : school.year}}),
+         FONT, 9.0, Align::CENTER);
+}
 
 void Page::footer() const {
   const double y = height - MARGIN + 0.5;

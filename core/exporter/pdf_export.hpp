@@ -20,6 +20,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -183,8 +184,23 @@ class Page {
            bool stroke = true, double line = 0.5, std::optional<std::pair<double, double>> dash = std::nullopt) const;
   void line(double x0, double y0, double x1, double y1, double width = 0.5, std::string_view color = "#8C8C8C") const;
 
-  // The whole page, then its parts.
+  // The whole page: letterhead, grid, pending line, signatures, footer.
   void draw();
+  // The letterhead band (not drawn yet).
+  void letterhead();
+  // The timetable grid from `top` mm down; sets `sizes` and returns the grid's bottom edge in mm.
+  double grid(double top);
+  // A slot without a lesson: shaded when unavailable (crossed in plain output when it has no
+  // reason), with the reason of a closed slot.
+  void empty_cell(double x, double y, double width, double height, bool unavailable, std::string_view reason = "");
+  // A lesson cell: its parts side by side, then its outline.
+  void cell(double x, double y, double width, double height, const sheets::Cell& cell);
+  // One part: background (tint and bar, or grey and hatching), divider and up to three lines.
+  void part(double x, double y, double width, double height, const sheets::CellPart& part, bool striped = false);
+  // 45-degree hatching clipped to the rectangle.
+  void stripes(double x, double y, double width, double height, std::string_view color, double gap = 2.2) const;
+  // The principal's signature, the stamp box and the date line, in the band from `top` down.
+  void signatures(double top) const;
   void footer() const;
 
   cairo_t* c;
@@ -197,7 +213,11 @@ class Page {
   std::array<SizeRange, 3> sizes{};
 
  private:
+  enum class Mode { COLOUR, GREYSCALE, PLAIN };
+  Mode mode() const;
+
   std::shared_ptr<const Fonts> fonts_;
+  std::unordered_map<std::string, std::string> greys_;  // upper-case colour -> grey, made by grid()
 };
 
 // ---- documents ---------------------------------------------------------------------------------
