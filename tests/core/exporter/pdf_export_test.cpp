@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <thread>
 
 #include "core/app_paths.hpp"
@@ -246,8 +247,12 @@ TEST_F(PdfExport, DocumentMetadataPagesAndSizes) {
     EXPECT_NEAR(w.back().x_max, 763.65, 0.01);
     EXPECT_EQ(w[w.size() - 3].text, std::to_string(p));
   }
-  // Equal input gives equal bytes; a generation time adds a date and the footer line.
+  // Equal input gives equal bytes, to a file, a stream or memory; a generation time adds a date and
+  // the footer line.
   EXPECT_EQ(pdf::render_bytes(sheets), test_support::read_file(dir / "letter.pdf"));
+  std::ostringstream stream;
+  EXPECT_EQ(pdf::render(sheets, stream), 3);
+  EXPECT_EQ(stream.str(), test_support::read_file(dir / "letter.pdf"));
   pdf::PdfOptions generated;
   generated.generated = core::date_format::DateTime{2027, 3, 4, 9, 5, 0};
   generated.language = "es";
