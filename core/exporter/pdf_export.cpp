@@ -1,0 +1,682 @@
+#include "core/exporter/pdf_export.hpp"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "core/app_info.hpp"
+#include "core/app_paths.hpp"
+#include "core/atomic_file.hpp"
+#include "core/exporter/colors.hpp"
+#include "core/i18n.hpp"
+#include "core/text.hpp"
+
+namespace core::exporter::pdf_export {
+
+using sheets::SheetKind;
+using sheets::TimetableSheet;
+
+// ---- fonts -------------------------------------------------------------------------------------
+
+// One registered face: its Unicode map and advance widths, read once, and the cairo face that
+// draws it. The tables never change after registration, so measuring needs no FreeType call.
+struct Face {
+  cairo_font_face_t* cairo = nullptr;
+  std::unordered_map<char32_t, std::uint32_t> cmap;
+  std::vector<std::int64_t> advances;  // font units, by glyph index
+  double units_per_em = 1000;
+
+  Face() = default;
+  Face(const Face&) = delete;
+  Face& operator=(const Face&) = delete;
+  ~Face() {
+    if (cairo) cairo_font_face_destroy(cairo);
+  }
+  std::uint32_t glyph(char32_t cp) const {
+    auto it = cmap.find(cp);
+    return it == cmap.end() ? 0 : it->second;
+  }
+  std::int64_t advance(std::uint32_t glyph) const { return glyph < advances.size() ? advances[glyph] : 0; }
+};
+
+struct Fonts {
+  Face regular;
+  Face bold;
+  const Face& face(std::string_view name) const {
+    if (name == FONT) return regular;
+    if (name == FONT_BOLD) return bold;
+    throw std::invalid_argument("no page font named " + std::string(name));
+  }
+};
+
+namespace {
+
+std::mutex fonts_mutex;
+std::shared_ptr<const Fonts> fonts;  // guarded by fonts_mutex; never changed once published
+std::filesystem::path font_dir;      // empty: beside the program
+FT_Library library = nullptr;        // created once, kept for the life of the process
+
+const cairo_user_data_key_t FT_FACE_KEY{};
+
+void done_face(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+void load_face(Face& out, const std::filesystem::path& file) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file.c_str(), 0, &face) != 0) throw FontError(file);
+  if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || face->units_per_EM == 0 ||
+      FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+    FT_Done_Face(face);
+    throw FontError(file);
+  }
+  out.units_per_em = face->units_per_EM;
+  FT_UInt gi = 0;
+  for (FT_ULong cc = FT_Get_First_Char(face, &gi); gi != 0; cc = FT_Get_Next_Char(face, cc, &gi))
+    out.cmap.emplace(static_cast<char32_t>(cc), gi);
+  out.advances.reserve(static_cast<std::size_t>(face->num_glyphs));
+  for (FT_Long g = 0; g < face->num_glyphs; ++g) {
+    FT_Fixed adv = 0;
+    if (FT_Get_Advance(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
+    out.advances.push_back(static_cast<std::int64_t>(adv));
+  }
+  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
+  if (cairo_font_face_status(cf) != CAIRO_STATUS_SUCCESS ||
+      cairo_font_face_set_user_data(cf, &FT_FACE_KEY, face, &done_face) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(cf);
+    FT_Done_Face(face);
+    throw FontError(file);
+  }
+  out.cairo = cf;  // from now on the cairo face owns the FreeType face
+}
+
+std::shared_ptr<const Fonts> registered() {
+  std::lock_guard lock(fonts_mutex);
+  if (!fonts) throw std::logic_error("the page fonts are not registered");
+  return fonts;
+}
+
+// NFC of the text; malformed bytes become U+FFFD first.
+std::string nfc(std::string_view text) {
+  std::string valid = core::text::is_valid_utf8(text) ? std::string(text) : core::text::encode(core::text::decode(text));
+  utf8proc_uint8_t* out = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(valid.c_str()));
+  if (!out) return valid;
+  std::string result(reinterpret_cast<const char*>(out));
+  std::free(out);
+  return result;
+}
+
+double measure(const Face& face, std::string_view text, double size) {
+  std::int64_t units = 0;
+  for (char32_t cp : core::text::decode(nfc(text))) units += face.advance(face.glyph(cp));
+  return static_cast<double>(units) * size / face.units_per_em;
+}
+
+}  // namespace
+
+FontError::FontError(const std::filesystem::path& file)
+    : core::UserError("error.font_unreadable", {{"file", file.string()}}) {}
+
+void register_fonts() {
+  std::lock_guard lock(fonts_mutex);
+  if (fonts) return;
+  if (!library && FT_Init_FreeType(&library) != 0) {
+    library = nullptr;
+    throw std::runtime_error("FreeType could not be started");
+  }
+  const std::filesystem::path dir = font_dir.empty() ? core::app_paths::resource_path("assets/fonts") : font_dir;
+  auto loaded = std::make_shared<Fonts>();
+  load_face(loaded->regular, dir / "NotoSans-Regular.ttf");
+  load_face(loaded->bold, dir / "NotoSans-Bold.ttf");
+  fonts = std::move(loaded);
+}
+
+void reset_fonts_for_tests(const std::filesystem::path& dir) {
+  std::lock_guard lock(fonts_mutex);
+  fonts.reset();
+  font_dir = dir;
+}
+
+double text_width(std::string_view text, std::string_view font, double size) {
+  return measure(registered()->face(font), text, size);
+}
+
+std::pair<std::string, double> fit(const std::vector<std::string>& texts, std::string_view font, SizeRange sizes,
+                                   double width) {
+  if (texts.empty()) throw std::invalid_argument("fit needs at least one text");
+  const auto all = registered();
+  const Face& face = all->face(font);
+  const auto [largest, smallest] = sizes;
+  for (const auto& candidate : texts)
+    for (double size = largest; size >= smallest - 1e-9; size -= 0.5)
+      if (measure(face, candidate, size) <= width) return {candidate, size};
+  std::u32string cps = core::text::decode(texts.back());
+  const std::string ellipsis = "\u2026";
+  while (cps.size() > 1 && measure(face, core::text::encode(cps) + ellipsis, smallest) > width) cps.pop_back();
+  return {core::text::encode(cps) + ellipsis, smallest};
+}
+
+// ---- papers and sizes --------------------------------------------------------------------------
+
+const Paper& paper(std::string_view id) {
+  for (const auto& p : PAPERS)
+    if (p.id == id) return p;
+  throw std::out_of_range("no paper " + std::string(id));
+}
+
+std::string paper_of(std::optional<std::string_view> stored, std::optional<std::string_view> language) {
+  auto known = [](std::string_view id) {
+    return std::any_of(PAPERS.begin(), PAPERS.end(), [&](const Paper& p) { return p.id == id; });
+  };
+  if (stored && known(*stored)) return std::string(*stored);
+  const std::string lang = (language && !language->empty()) ? std::string(*language) : i18n::current_language();
+  const std::string named = i18n::translate(lang, "format.paper");
+  return known(named) ? named : std::string(LETTER);
+}
+
+double grid_height(std::string_view paper_id, bool pending) {
+  const double h = paper(paper_id).height - 2 * MARGIN - LETTERHEAD - SIGNATURES - FOOTER - 2 * GAP;
+  return pending ? h - PENDING_SHARE : h;
+}
+
+std::vector<double> row_heights(const TimetableSheet& sheet, double available) {
+  std::int64_t lessons = 0, breaks = 0;
+  for (const auto& r : sheet.rows) (r.is_break ? breaks : lessons) += 1;
+  const double per = static_cast<double>(std::max<std::int64_t>(1, lessons));
+  const double h1 = std::min(MAX_ROW, (available - HEADER_ROW - breaks * MIN_BREAK_ROW) / per);
+  const double b = std::max(MIN_BREAK_ROW, std::min(BREAK_ROW, h1 / 5));
+  const double h = std::min(MAX_ROW, (available - HEADER_ROW - breaks * b) / per);
+  std::vector<double> out;
+  out.reserve(sheet.rows.size());
+  for (const auto& r : sheet.rows) out.push_back(r.is_break ? b : h);
+  return out;
+}
+
+std::array<SizeRange, 3> cell_sizes(double row_height) {
+  auto size = [&](double largest, double smallest, double factor) {
+    const double n = std::nearbyint(row_height * factor * 2);
+    return SizeRange{std::max(smallest, std::min(largest, n / 2)), smallest};
+  };
+  return {size(TITLE_SIZE, TITLE_MIN, 0.66), size(LINE2_SIZE, LINE_MIN, 0.56), size(LINE3_SIZE, LINE_MIN, 0.5)};
+}
+
+GridSizes grid_sizes(const TimetableSheet& sheet, const PdfOptions& options) {
+  GridSizes out;
+  out.heights = row_heights(sheet, grid_height(options.paper, !sheet.pending.empty()));
+  double tallest = -1;
+  for (std::size_t i = 0; i < sheet.rows.size(); ++i)
+    if (!sheet.rows[i].is_break) tallest = std::max(tallest, out.heights[i]);
+  out.sizes = cell_sizes(tallest < 0 ? MAX_ROW : tallest);
+  return out;
+}
+
+double table_text_size(const TimetableSheet& sheet, const PdfOptions& options) {
+  return grid_sizes(sheet, options).sizes[0].first;
+}
+
+// ---- titles ------------------------------------------------------------------------------------
+
+std::vector<std::string> title_candidates(const TimetableSheet& sheet, std::string_view language) {
+  auto title = [&](std::string_view key, const Params& params) {
+    return i18n::translate(language, "report.title." + std::string(key), params);
+  };
+  if (sheet.kind == SheetKind::GRADE) {
+    if (sheet.grade_name.empty()) return {title("grade_plain", {{"name", sheet.name}})};
+    if (!sheet.section_label.empty())
+      return {title("grade", {{"grade", sheet.grade_name}, {"section", sheet.section_label}})};
+    return {title("grade_only", {{"grade", sheet.grade_name}, {"id", sheet.key}})};
+  }
+  return {title(sheets::to_text(sheet.kind), {{"name", sheet.name}})};
+}
+
+std::string sheet_title(const TimetableSheet& sheet, std::string_view language) {
+  return title_candidates(sheet, language).front();
+}
+
+std::string load_line(const TimetableSheet& sheet, std::string_view language) {
+  if (!sheet.contract_hours)
+    return i18n::translate(language, "report.assigned", {{"assigned", sheet.assigned_periods}});
+  return i18n::translate(language, "report.assigned_contract",
+                         {{"assigned", sheet.assigned_periods}, {"contract", *sheet.contract_hours}});
+}
+
+std::string long_date(const Date& value, std::string_view language) {
+  const std::string month = i18n::translate(language, "month." + std::to_string(value.month));
+  return i18n::translate(language, "format.long_date", {{"day", value.day}, {"month", month}, {"year", value.year}});
+}
+
+// ---- the page object ---------------------------------------------------------------------------
+
+namespace {
+
+void set_color(cairo_t* c, std::string_view color) {
+  const auto rgb = colors::to_rgb(color);
+  cairo_set_source_rgb(c, rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0);
+}
+
+}  // namespace
+
+Page::Page(cairo_t* canvas, const TimetableSheet& s, const PdfOptions& options, int number, int count)
+    : c(canvas), sheet(s), o(options), page(number), pages(count), fonts_(registered()) {
+  const Paper& p = paper(options.paper);
+  width = p.width;
+  height = p.height;
+}
+
+std::string Page::t(std::string_view key, const Params& params) const {
+  return i18n::translate(o.language, "report." + std::string(key), params);
+}
+
+double Page::_y(double y) const { return (height - y) * MM; }
+
+void Page::text(double x, double y, std::string_view text, std::string_view font, double size, Align align,
+                std::string_view ink) const {
+  const Face& face = fonts_->face(font);
+  set_color(c, ink);
+  cairo_set_font_face(c, face.cairo);
+  cairo_set_font_size(c, size);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(c, options);
+  cairo_font_options_destroy(options);
+
+  const std::string utf8 = nfc(text);
+  if (utf8.empty()) return;
+  const std::u32string cps = core::text::decode(utf8);
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  glyphs.reserve(cps.size());
+  clusters.reserve(cps.size());
+  std::int64_t units = 0;
+  std::vector<std::int64_t> starts;
+  starts.reserve(cps.size());
+  for (char32_t cp : cps) {
+    const std::uint32_t g = face.glyph(cp);
+    starts.push_back(units);
+    units += face.advance(g);
+    glyphs.push_back({g, 0, 0});
+    clusters.push_back({static_cast<int>(core::text::encode(cp).size()), 1});
+  }
+  const double w = static_cast<double>(units) * size / face.units_per_em;
+  double x0 = x * MM;
+  if (align == Align::RIGHT) x0 -= w;
+  if (align == Align::CENTER) x0 -= w / 2;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    glyphs[i].x = x0 + static_cast<double>(starts[i]) * size / face.units_per_em;
+    glyphs[i].y = y * MM;
+  }
+  cairo_show_text_glyphs(c, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(glyphs.size()),
+                         clusters.data(), static_cast<int>(clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));
+}
+
+void Page::box(double x, double y, double w, double h, std::optional<std::string_view> fill, bool stroke, double line,
+               std::optional<std::pair<double, double>> dash) const {
+  if (fill) colors::to_rgb(*fill);  // an unreadable fill fails before anything is drawn
+  cairo_set_line_width(c, line);
+  if (dash) {
+    const double pattern[2] = {dash->first, dash->second};
+    cairo_set_dash(c, pattern, 2, 0);
+  } else {
+    cairo_set_dash(c, nullptr, 0, 0);
+  }
+  cairo_rectangle(c, x * MM, y * MM, w * MM, h * MM);
+  if (fill) {
+    set_color(c, *fill);
+    if (stroke) cairo_fill_preserve(c);
+    else cairo_fill(c);
+  }
+  if (stroke) {
+    set_color(c, colors::LINE);
+    cairo_stroke(c);
+  }
+  cairo_new_path(c);
+  cairo_set_dash(c, nullptr, 0, 0);
+}
+
+void Page::line(double x0, double y0, double x1, double y1, double w, std::string_view color) const {
+  cairo_set_line_width(c, w);
+  set_color(c, color);
+  cairo_move_to(c, x0 * MM, y0 * MM);
+  cairo_line_to(c, x1 * MM, y1 * MM);
+  cairo_stroke(c);
+}
+
+Page::Mode Page::mode() const {
+  if (!o.color) return Mode::PLAIN;
+  return o.grays.empty() ? Mode::COLOUR : Mode::GREYSCALE;
+}
+
+void Page::draw() {
+  letterhead();
+  const double bottom = grid(MARGIN + LETTERHEAD + GAP);
+  if (!sheet.pending.empty()) {
+    std::string items;
+    for (std::size_t i = 0; i < sheet.pending.size(); ++i) {
+      if (i > 0) items += t("pending_separator");
+      items += t("pending_item", {{"subject", sheet.pending[i].first}, {"count", sheet.pending[i].second}});
+    }
+    const auto [line_text, size] = fit({t("pending", {{"items", items}})}, FONT, {8.0, 7.0}, (width - 2 * MARGIN) * MM);
+    text(MARGIN, bottom + 4.0, line_text, FONT, size);
+  }
+  signatures(height - MARGIN - FOOTER - SIGNATURES);
+  footer();
+}
+
+void Page::letterhead() {}
+
+double Page::grid(double top) {
+  const GridSizes gs = grid_sizes(sheet, o);
+  const std::vector<double>& heights = gs.heights;
+  sizes = gs.sizes;
+  greys_.clear();
+  if (mode() == Mode::GREYSCALE)
+    for (const auto& [colour, grey] : o.grays) greys_[core::text::upper(colour)] = grey;
+
+  const std::size_t days = sheet.days.size();
+  const double day_width = (width - 2 * MARGIN - TIME_COLUMN) / static_cast<double>(std::max<std::size_t>(1, days));
+  const double days_width = day_width * static_cast<double>(days);
+  double bottom = top + HEADER_ROW;
+  for (double h : heights) bottom += h;
+  auto day_x = [&](std::size_t i) { return MARGIN + TIME_COLUMN + static_cast<double>(i) * day_width; };
+
+  std::optional<std::string_view> header_fill, band_fill;
+  if (mode() == Mode::COLOUR) {
+    header_fill = colors::HEADER_TINT;
+    band_fill = colors::BREAK_TINT;
+  } else if (mode() == Mode::GREYSCALE) {
+    header_fill = colors::HEADER_GREY;
+    band_fill = colors::BREAK_GREY;
+  }
+
+  box(MARGIN, top, TIME_COLUMN, HEADER_ROW, header_fill);
+  text(MARGIN + TIME_COLUMN / 2, top + 5.4, t("time"), FONT_BOLD, 9.0, Align::CENTER);
+  for (std::size_t i = 0; i < days; ++i) {
+    box(day_x(i), top, day_width, HEADER_ROW, header_fill);
+    text(day_x(i) + day_width / 2, top + 5.4, i18n::translate(o.language, "day_header." + sheet.days[i]), FONT_BOLD,
+         9.0, Align::CENTER);
+  }
+
+  std::set<sheets::Slot> covered;
+  double y = top + HEADER_ROW;
+  for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
+    const sheets::Row& row = sheet.rows[r];
+    const double h = heights[r];
+    const std::string hours = t("hours", {{"start", row.start}, {"end", row.end}});
+    if (row.is_break) {
+      box(MARGIN, y, TIME_COLUMN, h, band_fill);
+      box(MARGIN + TIME_COLUMN, y, days_width, h, band_fill);
+      const std::string name = row.label.empty() ? t("break") : row.label;
+      text(MARGIN + TIME_COLUMN + days_width / 2, y + h / 2 + 0.9, t("break_band", {{"name", name}, {"hours", hours}}),
+           FONT, 6.5, Align::CENTER);
+      y += h;
+      continue;
+    }
+    box(MARGIN, y, TIME_COLUMN, h, header_fill);
+    const double middle = MARGIN + TIME_COLUMN / 2;
+    if (!row.label.empty() && h >= 11.0) {
+      text(middle, y + h / 2 - 0.4, hours, FONT_BOLD, 8.0, Align::CENTER);
+      const auto [label, size] = fit({row.label}, FONT, {7.0, 7.0}, (TIME_COLUMN - 2.0) * MM);
+      text(middle, y + h / 2 + 3.2, label, FONT, size, Align::CENTER);
+    } else {
+      text(middle, y + h / 2 + 1.0, hours, FONT_BOLD, 8.0, Align::CENTER);
+    }
+    for (std::size_t d = 0; d < days; ++d) {
+      const sheets::Slot slot{sheet.days[d], row.period_id};
+      if (covered.count(slot)) continue;
+      const sheets::Cell* found = sheet.cells.find(slot);
+      if (!found) {
+        const std::string* reason = sheet.closed.find(slot);
+        empty_cell(day_x(d), y, day_width, h, sheet.unavailable.count(slot) != 0, reason ? *reason : std::string());
+        continue;
+      }
+      double cell_height = h;
+      for (std::int64_t k = 1; k < found->span && r + static_cast<std::size_t>(k) < sheet.rows.size(); ++k) {
+        const std::size_t next = r + static_cast<std::size_t>(k);
+        cell_height += heights[next];
+        covered.insert({sheet.days[d], sheet.rows[next].period_id});
+      }
+      cell(day_x(d), y, day_width, cell_height, *found);
+    }
+    y += h;
+  }
+
+  cairo_set_line_width(c, 1.0);
+  set_color(c, colors::INK);
+  cairo_set_dash(c, nullptr, 0, 0);
+  cairo_rectangle(c, MARGIN * MM, top * MM, (width - 2 * MARGIN) * MM, (bottom - top) * MM);
+  cairo_stroke(c);
+  return bottom;
+}
+
+void Page::empty_cell(double x, double y, double w, double h, bool unavailable, std::string_view reason) {
+  if (unavailable && mode() != Mode::PLAIN) {
+    box(x, y, w, h, mode() == Mode::COLOUR ? colors::BREAK_TINT : colors::BREAK_GREY);
+  } else {
+    box(x, y, w, h);
+    if (unavailable && reason.empty()) line(x, y + h, x + w, y, 0.4);
+  }
+  if (!reason.empty()) {
+    const auto [fitted, size] = fit({std::string(reason)}, FONT, {LINE2_SIZE, MIN_TEXT}, (w - 2.0) * MM);
+    text(x + w / 2, y + h / 2 + size * 0.35 / MM, fitted, FONT, size, Align::CENTER);
+  }
+}
+
+void Page::cell(double x, double y, double w, double h, const sheets::Cell& lesson) {
+  const double part_width = w / static_cast<double>(lesson.parts.size());
+  for (std::size_t i = 0; i < lesson.parts.size(); ++i)
+    part(x + static_cast<double>(i) * part_width, y, part_width, h, lesson.parts[i], i > 0);
+  box(x, y, w, h);
+}
+
+void Page::part(double x, double y, double w, double h, const sheets::CellPart& p, bool striped) {
+  // An empty colour text counts as no colour, as it does for the grey list and the tint.
+  const std::string_view colour = (p.color && !p.color->empty()) ? std::string_view(*p.color) : colors::NEUTRAL;
+  double bar = 0;
+  std::string ink(colors::INK);
+  if (mode() == Mode::GREYSCALE) {
+    auto it = greys_.find(core::text::upper(colour));
+    const std::string fill = it != greys_.end() ? it->second : colors::grey_of(colour);
+    box(x, y, w, h, fill, false);
+    ink = colors::text_on(fill);
+    if (striped) stripes(x, y, w, h, colors::mix(fill, ink, 0.35));
+  } else if (mode() == Mode::COLOUR) {
+    box(x, y, w, h, colors::tint(colour), false);
+    bar = 1.5;
+    box(x, y, bar, h, colour, false);
+  }
+  line(x, y, x, y + h, 0.4);
+
+  const double room = (w - bar - 2.0) * MM;
+  struct Line {
+    std::string text;
+    double size;
+    std::string_view font;
+  };
+  std::vector<Line> lines;
+  auto [title, title_size] = fit({p.title, p.short_title}, FONT_BOLD, sizes[0], room);
+  lines.push_back({std::move(title), title_size, FONT_BOLD});
+  if (!p.line2.empty()) {
+    auto [t2, s2] = fit({p.line2}, FONT, sizes[1], room);
+    lines.push_back({std::move(t2), s2, FONT});
+  }
+  if (!p.line3.empty() && h >= 13.0) {
+    auto [t3, s3] = fit({p.line3}, FONT, sizes[2], room);
+    lines.push_back({std::move(t3), s3, FONT});
+  }
+  double block = 0;
+  for (const auto& l : lines) block += l.size * 1.22 / MM;
+  double pos = y + (h - block) / 2;
+  const double centre = x + bar + (w - bar) / 2;
+  for (const auto& l : lines) {
+    const double pitch = l.size * 1.22 / MM;
+    pos += pitch;
+    text(centre, pos - 0.25 * pitch, l.text, l.font, l.size, Align::CENTER, ink);
+  }
+}
+
+void Page::stripes(double x, double y, double w, double h, std::string_view color, double gap) const {
+  colors::to_rgb(color);  // an unreadable colour fails before the state is saved
+  cairo_save(c);
+  cairo_rectangle(c, x * MM, y * MM, w * MM, h * MM);
+  cairo_clip(c);
+  cairo_set_line_width(c, 0.5);
+  set_color(c, color);
+  cairo_set_dash(c, nullptr, 0, 0);
+  for (double d = -h; d < w; d += gap) {
+    cairo_move_to(c, (x + d) * MM, (y + h) * MM);
+    cairo_line_to(c, (x + d + h) * MM, y * MM);
+  }
+  cairo_stroke(c);
+  cairo_restore(c);
+}
+
+void Page::signatures(double top) const {
+  const sheets::School& school = sheet.school;
+  const double w = (width - 2 * MARGIN) / 3;
+  const double line_y = top + 9.5;
+  if (o.content.principal_signature) {
+    const std::string label = school.principal_position.empty() ? t("principal") : school.principal_position;
+    line(MARGIN + 6.0, line_y, MARGIN + w - 6.0, line_y, 0.6, colors::INK);
+    const double cx = MARGIN + w / 2;
+    if (!school.principal.empty()) {
+      text(cx, line_y + 4.0, school.principal, FONT, 8.5, Align::CENTER);
+      text(cx, line_y + 7.8, label, FONT, 7.5, Align::CENTER);
+    } else {
+      text(cx, line_y + 4.0, label, FONT, 8.5, Align::CENTER);
+    }
+  }
+  if (o.content.stamp_box) {
+    box(MARGIN + w + (w - 34.0) / 2, top + 0.5, 34.0, 13.0, std::nullopt, true, 0.5, std::pair{2.0, 2.0});
+    text(MARGIN + 1.5 * w, top + 0.5 + 13.0 + 3.2, t("stamp"), FONT, 7.5, Align::CENTER);
+  }
+  if (o.content.date_line)
+    text(MARGIN + 2.5 * w, line_y, t("date", {{"year", school.year.empty() ? std::string("______") : school.year}}),
+         FONT, 9.0, Align::CENTER);
+}
+
+void Page::footer() const {
+  const double y = height - MARGIN + 0.5;
+  if (o.generated && o.content.footer) {
+    const std::string when = date_format::format(i18n::translate(o.language, "format.datetime"), *o.generated);
+    text(MARGIN, y, t("generated", {{"app", app_info::PRODUCT_NAME}, {"date", when}}), FONT, FOOTER_SIZE);
+  }
+  if (pages > 1)
+    text(width - MARGIN, y, t("page", {{"page", page}, {"pages", pages}}), FONT, FOOTER_SIZE, Align::RIGHT);
+}
+
+// ---- documents ---------------------------------------------------------------------------------
+
+namespace {
+
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+std::string creator() { return std::string(app_info::PRODUCT_NAME) + " " + std::string(app_info::APP_VERSION); }
+
+std::string pdf_date(const date_format::DateTime& d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
+  return buf;
+}
+
+// A PDF without pages: cairo always writes at least one.
+std::string empty_document(const PdfOptions& options) {
+  std::string out = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets;
+  auto object = [&](const std::string& body) {
+    offsets.push_back(out.size());
+    out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  object("<< /Type /Pages /Kids [ ] /Count 0 >>");
+  // The texts are ASCII without parentheses or backslashes.
+  std::string info = "<< /Author (" + std::string(app_info::APP_NAME) + ") /Creator (" + creator() + ")";
+  if (options.generated) info += " /CreationDate (" + pdf_date(*options.generated) + ")";
+  object(info + " >>");
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t off : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+struct SurfaceGuard {
+  cairo_surface_t* surface;
+  cairo_t* cr = nullptr;
+  ~SurfaceGuard() {
+    if (cr) cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+};
+
+void check(cairo_status_t status) {
+  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(std::string("PDF writer: ") + cairo_status_to_string(status));
+}
+
+}  // namespace
+
+std::string render_bytes(const std::vector<sheets::SheetRef>& list, const PdfOptions& options) {
+  register_fonts();
+  const Paper& p = paper(options.paper);
+  if (list.empty()) return empty_document(options);
+
+  std::string bytes;
+  SurfaceGuard g{cairo_pdf_surface_create_for_stream(&append, &bytes, p.width * MM, p.height * MM)};
+  check(cairo_surface_status(g.surface));
+  // Without a generation time the document carries no date, so equal input gives equal bytes.
+  if (!options.generated) cairo_pdf_surface_set_metadata(g.surface, CAIRO_PDF_METADATA_CREATE_DATE, nullptr);
+  cairo_pdf_surface_set_metadata(g.surface, CAIRO_PDF_METADATA_AUTHOR, std::string(app_info::APP_NAME).c_str());
+  cairo_pdf_surface_set_metadata(g.surface, CAIRO_PDF_METADATA_CREATOR, creator().c_str());
+  const std::string title =
+      list.size() == 1 ? sheet_title(*list.front(), options.language) : list.front()->school.name;
+  cairo_pdf_surface_set_metadata(g.surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  g.cr = cairo_create(g.surface);
+  check(cairo_status(g.cr));
+  const int count = static_cast<int>(list.size());
+  for (int i = 0; i < count; ++i) {
+    Page page(g.cr, *list[static_cast<std::size_t>(i)], options, i + 1, count);
+    page.draw();
+    cairo_show_page(g.cr);
+    check(cairo_status(g.cr));
+  }
+  cairo_destroy(g.cr);
+  g.cr = nullptr;
+  cairo_surface_finish(g.surface);
+  check(cairo_surface_status(g.surface));
+  return bytes;
+}
+
+int render(const std::vector<sheets::SheetRef>& list, const std::filesystem::path& target, const PdfOptions& options) {
+  const std::string bytes = render_bytes(list, options);
+  core::write_file_atomic(target, bytes);
+  return static_cast<int>(list.size());
+}
+
+int render(const std::vector<sheets::SheetRef>& list, std::ostream& target, const PdfOptions& options) {
+  const std::string bytes = render_bytes(list, options);
+  target.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  target.flush();
+  if (!target) throw std::runtime_error("the PDF could not be written to its stream");
+  return static_cast<int>(list.size());
+}
+
+}  // namespace core::exporter::pdf_export
