@@ -470,4 +470,222 @@ std::vector<RawEdit> set_logo(const std::optional<assets::Logo>& logo) {
   return {RawEdit{std::string(workbook_fixes::SET_ASSET), std::string(assets::LOGO), 0, 0, std::move(rows)}};
 }
 
+// ---- availability ----------------------------------------------------------------------------------
+
+std::vector<std::string> school_days(const SchoolData& data) {
+  std::vector<std::string> out;
+  for (const auto& day : data.config.school_days) out.emplace_back(day);
+  return out;
+}
+
+std::vector<std::string> teaching_period_ids(const SchoolData& data) {
+  std::vector<std::string> out;
+  for (const auto& period : data.ordered_periods())
+    if (!period->is_break) out.push_back(period->id);
+  return out;
+}
+
+Blocked blocked_slots(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id) {
+  const auto kind = entity_type(sheet_key);
+  if (!kind) throw std::invalid_argument("no availability rows belong to the sheet " + std::string(sheet_key));
+  const std::vector<std::string> days = school_days(result.data), periods = teaching_period_ids(result.data);
+  Blocked out;
+  for (const auto& record : result.data.availability) {
+    if (record->entity_type != *kind || record->entity_id != entity_id) continue;
+    for (const auto& day : days)
+      for (const auto& period : periods)
+        if (record->covers(day, period)) out.insert(Slot{day, period}, record->reason);
+  }
+  return out;
+}
+
+std::vector<CompactRow> compact(const Blocked& blocked, const std::vector<std::string>& days,
+                                const std::vector<std::string>& periods) {
+  const auto position = [](const std::vector<std::string>& list, const std::string& item) -> std::ptrdiff_t {
+    const auto it = std::find(list.begin(), list.end(), item);
+    return it == list.end() ? -1 : it - list.begin();
+  };
+  // Reason -> open[day][period], over the positions in `days` and `periods`.
+  std::map<std::string, std::vector<std::vector<bool>>> by_reason;
+  for (const auto& [slot, reason] : blocked) {
+    const auto d = position(days, slot.day), p = position(periods, slot.period_id);
+    if (d < 0 || p < 0) continue;
+    auto& open = by_reason[reason];
+    if (open.empty()) open.assign(days.size(), std::vector<bool>(periods.size(), false));
+    open[static_cast<std::size_t>(d)][static_cast<std::size_t>(p)] = true;
+  }
+  const std::string any(WILDCARD);
+  std::vector<CompactRow> out;
+  for (auto& [reason, open] : by_reason) {
+    const auto day_whole = [&](std::size_t d) {
+      return !periods.empty() && std::all_of(open[d].begin(), open[d].end(), [](bool b) { return b; });
+    };
+    const auto period_whole = [&](std::size_t p) {
+      return std::all_of(open.begin(), open.end(), [&](const auto& row) { return static_cast<bool>(row[p]); });
+    };
+    bool week = !days.empty() && !periods.empty();
+    for (std::size_t d = 0; week && d < days.size(); ++d) week = day_whole(d);
+    if (week) {
+      out.push_back({any, any, reason});
+      continue;
+    }
+    for (std::size_t d = 0; d < days.size(); ++d)
+      if (day_whole(d)) {
+        out.push_back({days[d], any, reason});
+        std::fill(open[d].begin(), open[d].end(), false);
+      }
+    if (days.size() >= 2)
+      for (std::size_t p = 0; p < periods.size(); ++p)
+        if (period_whole(p)) {
+          out.push_back({any, periods[p], reason});
+          for (auto& row : open) row[p] = false;
+        }
+    for (std::size_t d = 0; d < days.size(); ++d)
+      for (std::size_t p = 0; p < periods.size(); ++p)
+        if (open[d][p]) out.push_back({days[d], periods[p], reason});
+  }
+  return out;
+}
+
+namespace {
+
+std::string value_text(const RowSource& row, const char* column) {
+  const FieldValue* value = row.values.find(column);
+  const auto* text = value ? std::get_if<std::string>(value) : nullptr;
+  return text ? text::strip(*text) : std::string();
+}
+
+}  // namespace
+
+std::vector<RawEdit> set_blocks_many(const LoadResult& result, const std::vector<Owner>& owners,
+                                     const ExcelAliases& aliases, ColumnPlan* plan) {
+  const std::vector<std::string> days = school_days(result.data), periods = teaching_period_ids(result.data);
+  const auto on_grid = [&](const std::string& item, const std::vector<std::string>& list) {
+    return item == WILDCARD || std::find(list.begin(), list.end(), item) != list.end();
+  };
+  Columns columns(result, AVAILABILITY, aliases, plan);
+  static constexpr std::array<const char*, 5> KEYS{"entity_type", "entity_id", "day", "period_id", "reason"};
+  std::array<std::int64_t, 5> at{};
+  for (std::size_t i = 0; i < KEYS.size(); ++i) at[i] = columns.index(KEYS[i]);
+
+  std::set<std::int64_t> pooled;  // a set, so an owner listed twice never frees another's row
+  std::vector<RowCells> wanted;
+  const std::vector<const RowSource*> rows = data_rows(result, AVAILABILITY);
+  for (const Owner& owner : owners) {
+    const std::string kind(to_text(owner.kind));
+    for (const RowSource* row : rows)
+      if (value_text(*row, "entity_type") == kind && value_text(*row, "entity_id") == owner.entity_id &&
+          on_grid(value_text(*row, "day"), days) && on_grid(value_text(*row, "period_id"), periods))
+        pooled.insert(row->number);
+    for (const CompactRow& r : compact(owner.blocked, days, periods)) {
+      RowCells cells{{at[0], columns.cell("entity_type", FieldValue{kind})},
+                     {at[1], xlsx::Value{owner.written_id}},
+                     {at[2], columns.cell("day", FieldValue{r.day})},
+                     {at[3], xlsx::Value{r.period_id}},
+                     {at[4], r.reason.empty() ? xlsx::Value{} : xlsx::Value{r.reason}}};
+      std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      wanted.push_back(std::move(cells));
+    }
+  }
+
+  std::vector<RawEdit> out = columns.edits();
+  const std::vector<std::int64_t> reused(pooled.begin(), pooled.end());
+  const std::string& title = columns.title();
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const std::int64_t row = i < reused.size() ? reused[i] : columns.last_row() + static_cast<std::int64_t>(i - reused.size()) + 1;
+    out.push_back(RawEdit{std::string(workbook_fixes::SET_ROW), title, row, 0, std::move(wanted[i])});
+  }
+  for (std::size_t i = reused.size(); i > wanted.size(); --i)
+    out.push_back(RawEdit{std::string(workbook_fixes::DELETE_ROW), title, reused[i - 1]});
+  if (!out.empty()) columns.commit();
+  return out;
+}
+
+std::vector<RawEdit> set_availability(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
+                                      const Blocked& blocked, const ExcelAliases& aliases, ColumnPlan* plan) {
+  const auto kind = entity_type(sheet_key);
+  if (!kind) throw std::invalid_argument("no availability rows belong to the sheet " + std::string(sheet_key));
+  return set_blocks_many(result, {Owner{*kind, std::string(entity_id), std::string(entity_id), blocked}}, aliases, plan);
+}
+
+std::vector<RawEdit> set_common_blocks(const LoadResult& result, std::optional<Level> level, const Blocked& blocked,
+                                       const ExcelAliases& aliases, ColumnPlan* plan) {
+  if (!level) return set_blocks_many(result, {Owner{EntityType::SCHOOL, "*", "*", blocked}}, aliases, plan);
+  const std::string key(to_text(*level));
+  const std::string written = aliases.enum_table("level").alias(key, result.source.language);
+  return set_blocks_many(result, {Owner{EntityType::LEVEL, key, written, blocked}}, aliases, plan);
+}
+
+// ---- presets ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Hours and minutes of "H:M" (ASCII digits, no bound; a part longer than nine digits counts as
+// 999999999); 0 for anything else.
+std::int64_t minutes(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return 0;
+  const auto number = [](std::string_view part) -> std::optional<std::int64_t> {
+    if (part.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : part) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = std::min<std::int64_t>(value * 10 + (c - '0'), 999999999);
+    }
+    return value;
+  };
+  const auto hours = number(text.substr(0, colon)), mins = number(text.substr(colon + 1));
+  return hours && mins ? *hours * 60 + *mins : 0;
+}
+
+}  // namespace
+
+std::vector<std::string> morning_periods(const SchoolData& data) {
+  const std::vector<Ref<Period>> periods = data.ordered_periods();
+  const std::size_t n = periods.size();
+  std::optional<std::size_t> divider;
+  std::int64_t longest = 0;
+  for (std::size_t p = 1; p + 1 < n; ++p) {
+    if (!periods[p]->is_break) continue;
+    const std::int64_t length = minutes(periods[p]->end_time) - minutes(periods[p]->start_time);
+    if (!divider || length > longest) {
+      divider = p;
+      longest = length;
+    }
+  }
+  std::vector<std::string> out;
+  if (divider) {
+    for (std::size_t p = 0; p < *divider; ++p)
+      if (!periods[p]->is_break) out.push_back(periods[p]->id);
+    return out;
+  }
+  std::vector<std::string> teaching;
+  for (const auto& period : periods)
+    if (!period->is_break) teaching.push_back(period->id);
+  teaching.resize((teaching.size() + 1) / 2);
+  return teaching;
+}
+
+Blocked preset_availability(const SchoolData& data, const Blocked& blocked, std::string_view preset,
+                            const std::vector<Slot>& editable) {
+  const std::set<Slot> slots(editable.begin(), editable.end());
+  if (preset == ALL_FREE || preset == INVERT) {
+    Blocked out;
+    for (const auto& [slot, reason] : blocked)
+      if (!slots.count(slot)) out.insert(slot, reason);
+    if (preset == INVERT)
+      for (const Slot& slot : editable)
+        if (!blocked.contains(slot)) out.insert(slot, std::string());
+    return out;
+  }
+  const std::vector<std::string> mornings = morning_periods(data);
+  const bool want_morning = preset == MORNINGS;
+  Blocked out = blocked;
+  for (const Slot& slot : editable) {
+    const bool morning = std::find(mornings.begin(), mornings.end(), slot.period_id) != mornings.end();
+    if (morning == want_morning) out.insert(slot, std::string());
+  }
+  return out;
+}
+
 }  // namespace core::catalog_edits

@@ -21,6 +21,7 @@
 #include "core/excel_schema.hpp"
 #include "core/models.hpp"
 #include "core/ordered_map.hpp"
+#include "core/school_blocks.hpp"
 #include "core/workbook_fixes.hpp"
 
 namespace core::catalog_edits {
@@ -242,5 +243,74 @@ std::vector<RawEdit> set_config(const LoadResult& result, std::string_view key, 
 
 // One set_asset edit that stores the logo, or removes it when there is none.
 std::vector<RawEdit> set_logo(const std::optional<assets::Logo>& logo);
+
+// ---- availability ----------------------------------------------------------------------------------
+
+using school_blocks::Slot;
+// The blocked slots of one owner with their reasons (empty text when none was given).
+using Blocked = school_blocks::SlotMap<std::string>;
+
+// One availability row in compact form: a day key or "*", a period id or "*", and the reason.
+struct CompactRow {
+  std::string day;
+  std::string period_id;
+  std::string reason;
+  bool operator==(const CompactRow&) const = default;
+};
+
+// The school days and the ids of the non-break periods (in period order) of a school: the grid
+// every blocked map lies on.
+std::vector<std::string> school_days(const SchoolData& data);
+std::vector<std::string> teaching_period_ids(const SchoolData& data);
+
+// The blocked map of a teacher, room or section: every slot of a school day and a non-break
+// period that one of its availability records covers (exact id), with the reason of the earliest
+// such record. Throws std::invalid_argument for a sheet that owns no availability rows.
+Blocked blocked_slots(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id);
+
+// The fewest-rows form of a blocked map over `days` x `periods`: reasons by code point, and per
+// reason the whole week, else whole days, whole periods (two days or more) and single slots, so
+// no slot is covered twice. Slots outside `days` x `periods` are ignored.
+std::vector<CompactRow> compact(const Blocked& blocked, const std::vector<std::string>& days,
+                                const std::vector<std::string>& periods);
+
+// One owner of availability rows: its rows are found by (kind, entity_id), written with
+// `written_id`, and replaced by the compact rows of `blocked`.
+struct Owner {
+  EntityType kind;
+  std::string entity_id;
+  std::string written_id;
+  Blocked blocked;
+};
+
+// Rewrites the availability rows of several owners (none listed twice): their rows are pooled
+// and reused top-down, then rows are appended below the sheet's last row or surplus rows deleted
+// bottom-up. A row of an owner whose day is neither "*" nor a school day, or whose period is
+// neither "*" nor a non-break period, is not the grid's and is left as it is.
+std::vector<RawEdit> set_blocks_many(const LoadResult& result, const std::vector<Owner>& owners,
+                                     const ExcelAliases& aliases, ColumnPlan* plan = nullptr);
+
+// Rewrites the availability of one teacher, room or section. Throws std::invalid_argument for
+// another sheet.
+std::vector<RawEdit> set_availability(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
+                                      const Blocked& blocked, const ExcelAliases& aliases, ColumnPlan* plan = nullptr);
+
+// Rewrites the blocks of the whole school (no level) or of one level, whose rows are written with
+// the level's name in the workbook's language.
+std::vector<RawEdit> set_common_blocks(const LoadResult& result, std::optional<Level> level, const Blocked& blocked,
+                                       const ExcelAliases& aliases, ColumnPlan* plan = nullptr);
+
+// ---- presets ---------------------------------------------------------------------------------------
+
+// The periods of the morning, in period order: the non-break periods before the longest break
+// that is neither the first nor the last period row (the earliest of equal ones), else the first
+// half (rounded up) of the non-break periods.
+std::vector<std::string> morning_periods(const SchoolData& data);
+
+// The blocked map after a preset on the `editable` slots: MORNINGS or AFTERNOONS block the
+// morning or the other slots (new ones with no reason), INVERT swaps blocked and free, ALL_FREE
+// frees them; slots outside `editable` never change. An unknown preset acts as AFTERNOONS.
+Blocked preset_availability(const SchoolData& data, const Blocked& blocked, std::string_view preset,
+                            const std::vector<Slot>& editable);
 
 }  // namespace core::catalog_edits

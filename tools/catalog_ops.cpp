@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/assets.hpp"
+#include "core/catalog_rules.hpp"
 #include "core/excel_values.hpp"
 #include "tools/dev.hpp"
 
@@ -91,6 +92,47 @@ void arity(const Op& op, std::size_t least, std::size_t most) {
                      " arguments");
 }
 
+// A blocked map as a JSON list of [day, period, reason] (the reason may be left out).
+ce::Blocked blocked_map(const Json& value) {
+  if (!value.is_array()) throw UsageError("a blocked map is a list of [day, period, reason]");
+  ce::Blocked out;
+  for (const auto& item : value) {
+    if (!item.is_array() || item.size() < 2 || item.size() > 3 || !item[0].is_string() || !item[1].is_string() ||
+        (item.size() == 3 && !item[2].is_string()))
+      throw UsageError("a blocked slot is [day, period, reason]: " + item.dump());
+    out.insert_or_assign(ce::Slot{item[0].get<std::string>(), item[1].get<std::string>()},
+                         item.size() == 3 ? item[2].get<std::string>() : std::string());
+  }
+  return out;
+}
+
+Json blocked_json(const ce::Blocked& blocked) {
+  Json out = Json::array();
+  for (const auto& [slot, reason] : blocked) out.push_back(Json::array({slot.day, slot.period_id, reason}));
+  return out;
+}
+
+std::vector<std::string> texts(const Json& value) {
+  if (!value.is_array()) throw UsageError("expected a list of texts");
+  std::vector<std::string> out;
+  for (const auto& item : value) {
+    if (!item.is_string()) throw UsageError("expected a list of texts");
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+Json model_json(const FieldValue& value) {
+  return std::visit(
+      [](const auto& v) -> Json {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) return nullptr;
+        else if constexpr (std::is_same_v<T, core::Date>) return nullptr;
+        else return v;
+      },
+      value);
+}
+
 // Query operations: their answer, or none for an edit operation.
 std::optional<Json> query(const core::excel_io::LoadResult& result, const Op& op) {
   if (op.name == "row_of") {
@@ -134,6 +176,47 @@ std::optional<Json> query(const core::excel_io::LoadResult& result, const Op& op
                 {"any", found.any()},
                 {"safe", found.safe()}};
   }
+  if (op.name == "blocked_slots") {
+    arity(op, 2, 2);
+    return blocked_json(ce::blocked_slots(result, text_arg(op, 0, "a sheet"), text_arg(op, 1, "an id")));
+  }
+  if (op.name == "compact") {
+    arity(op, 1, 1);
+    Json out = Json::array();
+    for (const auto& row : ce::compact(blocked_map(json_arg(op, 0, "a blocked map")), ce::school_days(result.data),
+                                       ce::teaching_period_ids(result.data)))
+      out.push_back(Json::array({row.day, row.period_id, row.reason}));
+    return out;
+  }
+  if (op.name == "morning_periods") {
+    arity(op, 0, 0);
+    return Json(ce::morning_periods(result.data));
+  }
+  if (op.name == "preset") {
+    arity(op, 2, 3);
+    std::vector<ce::Slot> editable;
+    if (op.args.size() == 3) {
+      for (const auto& [slot, reason] : blocked_map(json_arg(op, 2, "the editable slots"))) editable.push_back(slot);
+    } else {
+      for (const auto& day : ce::school_days(result.data))
+        for (const auto& period : ce::teaching_period_ids(result.data)) editable.push_back({day, period});
+    }
+    return blocked_json(ce::preset_availability(result.data, blocked_map(json_arg(op, 1, "a blocked map")),
+                                                text_arg(op, 0, "a preset"), editable));
+  }
+  if (op.name == "check") {
+    arity(op, 3, 4);
+    const auto found =
+        core::catalog_rules::check(text_arg(op, 0, "a sheet"), text_arg(op, 1, "a column"), text_arg(op, 2, "a text"),
+                                   op.args.size() == 4 ? texts(json_arg(op, 3, "the other values")) : std::vector<std::string>{});
+    if (!found) return Json(nullptr);
+    return Json{{"severity", found->severity}, {"key", found->key}, {"params", params_json(found->params)}};
+  }
+  if (op.name == "parse") {
+    arity(op, 3, 3);
+    return model_json(
+        core::catalog_rules::parse(text_arg(op, 0, "a sheet"), text_arg(op, 1, "a column"), text_arg(op, 2, "a text")));
+  }
   return std::nullopt;
 }
 
@@ -173,6 +256,21 @@ std::vector<core::workbook_fixes::RawEdit> edit(const core::excel_io::LoadResult
     arity(op, 2, 3);
     return ce::set_config(result, text_arg(op, 0, "a key"), field_value(json_arg(op, 1, "a value")), aliases,
                           int_arg(op, 2, 0), &plan);
+  }
+  if (op.name == "set_availability") {
+    arity(op, 3, 3);
+    return ce::set_availability(result, text_arg(op, 0, "a sheet"), text_arg(op, 1, "an id"),
+                                blocked_map(json_arg(op, 2, "a blocked map")), aliases, &plan);
+  }
+  if (op.name == "set_common_blocks") {
+    arity(op, 2, 2);
+    const std::string& owner = text_arg(op, 0, "school or a level");
+    std::optional<core::Level> level;
+    if (owner != "school") {
+      level = core::from_text<core::Level>(owner);
+      if (!level) throw UsageError("not a level: " + owner);
+    }
+    return ce::set_common_blocks(result, level, blocked_map(json_arg(op, 1, "a blocked map")), aliases, &plan);
   }
   if (op.name == "set_logo") {
     arity(op, 1, 1);

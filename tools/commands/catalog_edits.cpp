@@ -1,7 +1,9 @@
 // pelantro-dev catalog-edits WB OP ARG... | catalog-edits WB --ops FILE.json: the raw edits a
 // catalog edit operation (or a batch of them on one column plan) makes of a workbook, as
 // {"edits": [{kind, sheet, row, column, value}]}, or the answer of a query operation (row_of, ids,
-// suggest_id, references, reference_counts, dependents, modes). Nothing is written.
+// suggest_id, references, reference_counts, dependents, modes, blocked_slots, compact,
+// morning_periods, preset, check, parse). A blocked map is a JSON list of [day, period, reason].
+// Nothing is written.
 #include "core/excel_io.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"
@@ -26,8 +28,9 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"catalog-edits",
                    "catalog-edits WB (OP ARG... | --ops FILE.json); OP one of row_of, ids, suggest_id, references, "
-                   "reference_counts, dependents, modes, set_field, set_field_many, add_entity, rename_id, "
-                   "delete_entity, set_config, set_logo",
+                   "reference_counts, dependents, modes, blocked_slots, compact, morning_periods, preset, check, "
+                   "parse, set_field, set_field_many, add_entity, rename_id, delete_entity, set_availability, "
+                   "set_common_blocks, set_config, set_logo",
                    &run};
 
 }  // namespace
