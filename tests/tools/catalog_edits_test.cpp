@@ -47,6 +47,14 @@ for row, (lid, subject, teacher, aux) in enumerate((("L1", "MAT", "T1", None), (
 put("availability", 4, {"entity_type": w["teacher"], "entity_id": "T1", "day": w["mon"], "period_id": "*"})
 put("availability", 5, {"entity_type": w["room"], "entity_id": "T1", "day": w["mon"], "period_id": "*"})
 put("availability", 6, {"entity_type": w["teacher"], "entity_id": " T1", "day": "*", "period_id": "P2"})
+for row, (pid, start, end) in enumerate((("P1", "07:00", "07:45"), ("P2", "07:45", "08:30"), ("P3", "08:30", "09:15")), 4):
+    put("periods", row, {"period_id": pid, "order": row - 3, "label": pid, "start_time": start, "end_time": end,
+                         "is_break": w["no"], "applies_to": w["all"]})
+if variant == "week":
+  availability = put("availability", 7, {"entity_type": w["teacher"], "entity_id": "T1", "day": "Lunez", "period_id": "P1",
+                                         "reason": "typo"})
+  availability.cell(1, 6).value = "Nota"
+  availability.cell(4, 6).value = "nota de T1"
 own = teachers.max_column + 1
 teachers.cell(1, own).value = "Notas de jefatura"
 teachers.cell(5, own).value = "coordina"
@@ -89,7 +97,7 @@ Json plan() {
           {"words",
            {{"no", word("boolean", "false")}, {"yes", word("boolean", "true")}, {"standard", word("room_type", "standard")},
             {"primary", word("level", "primary")}, {"teacher", word("entity_type", "teacher")},
-            {"room", word("entity_type", "room")}, {"mon", word("day", "mon")}}}};
+            {"room", word("entity_type", "room")}, {"mon", word("day", "mon")}, {"all", word("applies_to", "all")}}}};
 }
 
 // The Spanish workbook, filled; "narrow" drops two columns of the teachers sheet.
@@ -114,6 +122,11 @@ std::string dev_text(const std::vector<std::string>& args) {
   const auto run = test_support::run_dev(args);
   EXPECT_EQ(run.status, 0) << run.err;
   return run.status == 0 ? nlohmann::ordered_json::parse(run.out).dump() : std::string();
+}
+
+Json sorted(Json list) {
+  std::sort(list.begin(), list.end());
+  return list;
 }
 
 Json edit(const char* kind, const char* sheet, int row, int column, Json value) {
@@ -211,6 +224,42 @@ TEST(DevCatalogEdits, LogoRowsCarryTheDigestOfTheirOwnBytes) {
   EXPECT_EQ(test_support::read_file(back), test_support::read_file(dir / "decoded.png"));
   const Json removed = dev_json({"catalog-edits", out, "set_logo", "none"});
   EXPECT_EQ(removed, Json({{"edits", {edit("set_asset", "logo", 0, 0, Json::array())}}}));
+}
+
+TEST(DevCatalogEdits, AvailabilityIsRewrittenInTheOwnersRowsOnly) {
+  TempDir dir;
+  const std::string path = school(dir, "week"), out = (dir / "out.xlsx").string();
+  EXPECT_EQ(sorted(dev_json({"catalog-edits", path, "blocked_slots", "teachers", "T1"})),
+            Json::parse(R"([["fri", "P2", ""], ["mon", "P1", ""], ["mon", "P2", ""], ["mon", "P3", ""], ["thu", "P2", ""],
+                            ["tue", "P2", ""], ["wed", "P2", ""]])"));
+  const std::string week = R"([["tue", "P1", "Curso"], ["wed", "P3", ""], ["mon", "P2", "x"]])";
+  EXPECT_EQ(dev_json({"catalog-edits", path, "compact", week}),
+            Json::parse(R"([["wed", "P3", ""], ["tue", "P1", "Curso"], ["mon", "P2", "x"]])"));
+  const Json edits = dev_json({"catalog-edits", path, "set_availability", "teachers", "T1", week});
+  std::vector<int> rows;
+  for (const auto& e : edits["edits"]) rows.push_back(e["row"].get<int>());
+  EXPECT_EQ(rows, (std::vector<int>{4, 6, 8}));
+  EXPECT_EQ(dev_json({"catalog-apply", path, out, "set_availability", "teachers", "T1", week})["edits"], 3);
+  EXPECT_EQ(sorted(dev_json({"catalog-edits", out, "blocked_slots", "teachers", "T1"})),
+            Json::parse(R"([["mon", "P2", "x"], ["tue", "P1", "Curso"], ["wed", "P3", ""]])"));
+  const auto diff = test_support::run_python(DIFF, {path, out, "Docentes"});
+  ASSERT_EQ(diff.status, 0) << diff.err;
+  std::vector<std::string> cells;
+  const Json changed = Json::parse(diff.out)["changed"];
+  for (const auto& change : changed) cells.push_back(change[1]);
+  EXPECT_EQ(cells, (std::vector<std::string>{"C4", "D4", "B6", "C6", "D6", "E6", "A8", "B8", "C8", "D8", "E8"}))
+      << diff.out;
+  EXPECT_EQ(changed[4], Json::parse(R"(["Disponibilidad", "D6", "P2", "P1"])"));
+  const auto& a = core::excel_aliases::load_aliases();
+  EXPECT_EQ(dev_json({"catalog-edits", out, "morning_periods"}), Json::parse(R"(["P1", "P2"])"));
+  EXPECT_EQ(dev_json({"catalog-edits", out, "preset", "afternoons", R"([["tue", "P1", "Curso"]])", R"([["tue", "P1"], ["tue", "P3"]])"}),
+            Json::parse(R"([["tue", "P1", "Curso"], ["tue", "P3", ""]])"));
+  const Json common = dev_json({"catalog-edits", out, "set_common_blocks", "primary", R"([["mon", "P1"]])"});
+  EXPECT_EQ(common["edits"][0]["value"][1], Json::array({2, a.enum_table("level").alias("primary", "es")}));
+  EXPECT_EQ(dev_json({"catalog-edits", out, "check", "subjects", "subject_id", "mat", R"(["MAT"])"}),
+            Json::parse(R"({"severity": "error", "key": "catalog.rule.case_id", "params": {"other": "MAT"}})"));
+  EXPECT_EQ(dev_json({"catalog-edits", out, "check", "subjects", "name", "Arte"}), Json(nullptr));
+  EXPECT_EQ(dev_json({"catalog-edits", out, "parse", "teachers", "color_hex", "a1b2c3"}), "#A1B2C3");
 }
 
 TEST(DevCatalogEdits, WrongUseIsRefused) {
