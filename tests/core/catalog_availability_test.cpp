@@ -238,6 +238,11 @@ TEST(CatalogAvailability, CommonBlocksUseTheWorkbooksLevelNamesAndPoolRows) {
                                    RowCells{{1, V{level}}, {2, V{primaria}}, {3, V{word("day", "mon", "es")}},
                                             {4, S("P1")}, {5, V{}}}},
                                   {"delete_row", title, 4}}));
+  // The row typed with the English name is reused and written with the Spanish one.
+  const auto both = ce::set_common_blocks(result, core::Level::PRIMARY, map_of({{"mon", "P1", ""}, {"tue", "P2", ""}}), aliases());
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[1].row, 4);
+  EXPECT_EQ(std::get<RowCells>(both[1].value)[1], (std::pair<std::int64_t, V>{2, V{primaria}}));
   const auto edits = ce::set_common_blocks(result, std::nullopt, map_of({{"wed", "P2", "r"}}), aliases());
   EXPECT_EQ(edits, (std::vector<RawEdit>{{"set_row", title, 3, 0,
                                           RowCells{{1, V{school}}, {2, S("*")}, {3, V{word("day", "wed", "es")}},
