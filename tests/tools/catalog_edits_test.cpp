@@ -1,0 +1,275 @@
+// pelantro-dev catalog-edits and catalog-apply on a Spanish workbook a user filled in another
+// program (openpyxl): the edits printed, and what that program sees of the saved file.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/excel_aliases.hpp"
+#include "core/excel_schema.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+namespace schema = core::excel_schema;
+using Json = nlohmann::json;
+using test_support::TempDir;
+
+// Fills the template below its example rows: teachers T0, " T1 " (row 5) and T2 with a user column
+// "Notas de jefatura" right of the last one and a filled header; lessons naming T1 three times
+// (L2 as both teachers); T1 homeroom teacher of 1A; two availability rows of T1 and one of a room.
+// With "narrow", the abbreviation and e-mail columns are then deleted.
+const char* const FILL = R"PY(
+import sys, json, openpyxl
+from openpyxl.styles import PatternFill
+path, plan_path, variant = sys.argv[1:4]
+plan = json.load(open(plan_path))
+wb = openpyxl.load_workbook(path)
+def put(key, row, cells):
+    ws = wb[plan["sheets"][key]["title"]]
+    for column, value in cells.items():
+        ws.cell(row, plan["sheets"][key]["columns"][column]).value = value
+    return ws
+w = plan["words"]
+for row, tid in ((4, "T0"), (5, " T1 "), (6, "T2")):
+    teachers = put("teachers", row, {"teacher_id": tid, "name": "Nombre " + tid.strip(), "abbreviation": tid.strip(),
+                                     "notes": "nota " + tid.strip()})
+put("subjects", 4, {"subject_id": "MAT", "name": "Matemática", "abbreviation": "MA"})
+put("subjects", 5, {"subject_id": "ART", "name": "Arte", "abbreviation": "AR"})
+put("rooms", 4, {"room_id": "R1", "name": "Aula 1", "abbreviation": "A1", "type": w["standard"]})
+put("sections", 4, {"section_id": "1A", "level": w["primary"], "grade_name": "Primero", "section": "A",
+                    "homeroom_id": "R1", "homeroom_teacher_id": "T1"})
+for row, (lid, subject, teacher, aux) in enumerate((("L1", "MAT", "T1", None), ("L2", "MAT", "T1", "T1"),
+                                                     ("L3", "ART", "T2", None), ("L4", "ART", "T1", None)), 4):
+    put("lessons", row, {"lesson_id": lid, "section_id": "1A", "subject_id": subject, "teacher_id": teacher,
+                         "weekly_periods": 2, "block_length": 1, "is_split": w["yes"] if aux else w["no"]})
+    if aux:
+        put("lessons", row, {"aux_teacher_id": aux, "aux_subject_id": "ART"})
+put("availability", 4, {"entity_type": w["teacher"], "entity_id": "T1", "day": w["mon"], "period_id": "*"})
+put("availability", 5, {"entity_type": w["room"], "entity_id": "T1", "day": w["mon"], "period_id": "*"})
+put("availability", 6, {"entity_type": w["teacher"], "entity_id": " T1", "day": "*", "period_id": "P2"})
+for row, (pid, start, end) in enumerate((("P1", "07:00", "07:45"), ("P2", "07:45", "08:30"), ("P3", "08:30", "09:15")), 4):
+    put("periods", row, {"period_id": pid, "order": row - 3, "label": pid, "start_time": start, "end_time": end,
+                         "is_break": w["no"], "applies_to": w["all"]})
+if variant == "week":
+  availability = put("availability", 7, {"entity_type": w["teacher"], "entity_id": "T1", "day": "Lunez", "period_id": "P1",
+                                         "reason": "typo"})
+  availability.cell(1, 6).value = "Nota"
+  availability.cell(4, 6).value = "nota de T1"
+own = teachers.max_column + 1
+teachers.cell(1, own).value = "Notas de jefatura"
+teachers.cell(5, own).value = "coordina"
+teachers["A1"].fill = PatternFill("solid", fgColor="FFFFF2CC")
+if variant == "narrow":
+    teachers.delete_cols(plan["sheets"]["teachers"]["columns"]["email"])
+    teachers.delete_cols(plan["sheets"]["teachers"]["columns"]["abbreviation"])
+wb.save(path)
+)PY";
+
+// Every cell of the visible sheets that differs between two workbooks, as [title, cell, before,
+// after], and the fill of the teachers' A1 in the second.
+const char* const DIFF = R"PY(
+import sys, json, openpyxl
+a, b, teachers = openpyxl.load_workbook(sys.argv[1]), openpyxl.load_workbook(sys.argv[2]), sys.argv[3]
+changed = []
+for ws in a.worksheets:
+    if ws.title.startswith("_"):
+        continue
+    other = b[ws.title]
+    for r in range(1, max(ws.max_row, other.max_row) + 1):
+        for c in range(1, max(ws.max_column, other.max_column) + 1):
+            x, y = ws.cell(r, c).value, other.cell(r, c).value
+            if x != y:
+                changed.append([ws.title, ws.cell(r, c).coordinate, x, y])
+print(json.dumps({"changed": changed, "fill": b[teachers]["A1"].fill.fgColor.rgb}))
+)PY";
+
+Json plan() {
+  const auto& a = core::excel_aliases::load_aliases();
+  Json sheets = Json::object();
+  for (const auto key : schema::TABLE_SHEETS) {
+    Json columns = Json::object();
+    int n = 0;
+    for (const auto& column : schema::sheet(key).columns) columns[std::string(column.key)] = ++n;
+    sheets[std::string(key)] = {{"title", a.sheets.alias(key, "es")}, {"columns", columns}};
+  }
+  const auto word = [&](const char* table, const char* key) { return a.enum_table(table).alias(key, "es"); };
+  return {{"sheets", sheets},
+          {"words",
+           {{"no", word("boolean", "false")}, {"yes", word("boolean", "true")}, {"standard", word("room_type", "standard")},
+            {"primary", word("level", "primary")}, {"teacher", word("entity_type", "teacher")},
+            {"room", word("entity_type", "room")}, {"mon", word("day", "mon")}, {"all", word("applies_to", "all")}}}};
+}
+
+// The Spanish workbook, filled; "narrow" drops two columns of the teachers sheet.
+std::string school(const TempDir& dir, const std::string& variant = "full") {
+  const std::string path = (dir / (variant + ".xlsx")).string();
+  const auto made = test_support::run_dev({"template", path, "--lang", "es"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  test_support::write_file(dir / "plan.json", plan().dump());
+  const auto filled = test_support::run_python(FILL, {path, (dir / "plan.json").string(), variant});
+  EXPECT_EQ(filled.status, 0) << filled.err;
+  return path;
+}
+
+Json dev_json(const std::vector<std::string>& args) {
+  const auto run = test_support::run_dev(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return run.status == 0 ? Json::parse(run.out) : Json();
+}
+
+// The printed JSON with its keys in the printed order, compactly.
+std::string dev_text(const std::vector<std::string>& args) {
+  const auto run = test_support::run_dev(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return run.status == 0 ? nlohmann::ordered_json::parse(run.out).dump() : std::string();
+}
+
+Json sorted(Json list) {
+  std::sort(list.begin(), list.end());
+  return list;
+}
+
+Json edit(const char* kind, const char* sheet, int row, int column, Json value) {
+  return {{"kind", kind}, {"sheet", sheet}, {"row", row}, {"column", column}, {"value", std::move(value)}};
+}
+
+TEST(DevCatalogEdits, FieldEditsAddressTheSpanishSheetsAsFound) {
+  TempDir dir;
+  const std::string full = school(dir), narrow = school(dir, "narrow");
+  EXPECT_EQ(dev_json({"catalog-edits", full, "set_field", "teachers", "T1", "name", "Duz"}),
+            Json({{"edits", {edit("set_cell", "Docentes", 5, 2, "Duz")}}}));
+  EXPECT_EQ(dev_json({"catalog-edits", full, "set_field", "teachers", "t1", "name", "Duz"}),
+            Json({{"edits", Json::array()}}));
+  EXPECT_EQ(dev_json({"catalog-edits", full, "row_of", "teachers", "T1"}), Json({{"row", 5}}));
+
+  // Eleven schema columns and the user's own are left: new ones go right of the user's.
+  EXPECT_EQ(dev_json({"catalog-edits", narrow, "set_field", "teachers", "T1", "abbreviation", "DZ"}),
+            Json({{"edits", {edit("add_column", "Docentes", 1, 13, "Abreviatura"), edit("set_cell", "Docentes", 5, 13, "DZ")}}}));
+  test_support::write_file(dir / "ops.json", R"([["set_field", "teachers", "T1", "abbreviation", "DZ"],
+                                                 ["set_field", "teachers", "T2", "email", "d@x.org"],
+                                                 ["add_entity", "teachers", {"teacher_id": "T7", "name": "Siete",
+                                                                             "email": "s@x.org", "abbreviation": "S"}]])");
+  const Json batch = dev_json({"catalog-edits", narrow, "--ops", (dir / "ops.json").string()});
+  EXPECT_EQ(batch["edits"][0], edit("add_column", "Docentes", 1, 13, "Abreviatura"));
+  EXPECT_EQ(batch["edits"][2], edit("add_column", "Docentes", 1, 14, "Correo"));
+  EXPECT_EQ(batch["edits"][4], edit("set_row", "Docentes", 7, 0, Json::array({{1, "T7"}, {2, "Siete"}, {13, "S"}, {14, "s@x.org"}})));
+  EXPECT_EQ(batch["edits"].size(), 5u);
+
+  const std::string out = (dir / "out.xlsx").string();
+  const Json applied = dev_json({"catalog-apply", narrow, out, "--ops", (dir / "ops.json").string()});
+  EXPECT_EQ(applied["edits"], 5);
+  const auto diff = test_support::run_python(DIFF, {narrow, out, "Docentes"});
+  ASSERT_EQ(diff.status, 0) << diff.err;
+  EXPECT_EQ(Json::parse(diff.out)["changed"],
+            Json::parse(R"([["Docentes", "M1", null, "Abreviatura"], ["Docentes", "N1", null, "Correo"],
+                            ["Docentes", "M5", null, "DZ"], ["Docentes", "N6", null, "d@x.org"],
+                            ["Docentes", "A7", null, "T7"], ["Docentes", "B7", null, "Siete"],
+                            ["Docentes", "M7", null, "S"], ["Docentes", "N7", null, "s@x.org"]])"));
+}
+
+TEST(DevCatalogEdits, RenameChangesExactlyTheReferringCells) {
+  TempDir dir;
+  const std::string path = school(dir);
+  EXPECT_EQ(dev_text({"catalog-edits", path, "reference_counts", "teachers", "T1"}),
+            R"({"sections":1,"lessons":3,"availability":2})");
+  const std::string out = (dir / "renamed.xlsx").string();
+  const Json applied = dev_json({"catalog-apply", path, out, "rename_id", "teachers", "T1", "T9"});
+  EXPECT_EQ(applied["edits"], 8);
+  EXPECT_EQ(applied["saved"], out);
+  const auto diff = test_support::run_python(DIFF, {path, out, "Docentes"});
+  ASSERT_EQ(diff.status, 0) << diff.err;
+  const Json found = Json::parse(diff.out);
+  EXPECT_EQ(found["changed"], Json::parse(R"([["Docentes", "A5", " T1 ", "T9"], ["Secciones", "G4", "T1", "T9"],
+      ["Plan de clases", "D4", "T1", "T9"], ["Plan de clases", "D5", "T1", "T9"], ["Plan de clases", "J5", "T1", "T9"],
+      ["Plan de clases", "D7", "T1", "T9"], ["Disponibilidad", "B4", "T1", "T9"], ["Disponibilidad", "B6", " T1", "T9"]])"));
+  EXPECT_EQ(found["fill"], "FFFFF2CC");
+  EXPECT_EQ(dev_text({"catalog-edits", out, "reference_counts", "teachers", "T9"}),
+            R"({"sections":1,"lessons":3,"availability":2})");
+  EXPECT_EQ(dev_json({"catalog-edits", out, "modes", "teachers", "T9"}), Json::parse(R"(["reassign", "cascade"])"));
+}
+
+TEST(DevCatalogEdits, LogoRowsCarryTheDigestOfTheirOwnBytes) {
+  TempDir dir;
+  const std::string path = school(dir), png = (dir / "logo.png").string();
+  const auto made = test_support::run_python(
+      "import sys\nfrom PIL import Image\nImage.new('RGB', (300, 200), (200, 30, 40)).save(sys.argv[1])\n", {png});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const Json edits = dev_json({"catalog-edits", path, "set_logo", png});
+  ASSERT_EQ(edits["edits"].size(), 1u);
+  EXPECT_EQ(edits["edits"][0]["kind"], "set_asset");
+  EXPECT_EQ(edits["edits"][0]["sheet"], "logo");
+  test_support::write_file(dir / "rows.json", edits["edits"][0]["value"].dump());
+  const auto check = test_support::run_python(
+      "import sys, json, base64, hashlib, re\n"
+      "rows = json.load(open(sys.argv[1]))\n"
+      "head = rows[0][2]\n"
+      "m = re.fullmatch(r'image/png;(\\d+)x(\\d+);(\\d+);sha256:([0-9a-f]{64})', head)\n"
+      "data = base64.b64decode(''.join(r[2] for r in rows[1:]), validate=True)\n"
+      "open(sys.argv[2], 'wb').write(data)\n"
+      "print(json.dumps([rows[0][:2], [r[1] for r in rows[1:]], int(m.group(3)), m.group(4), data[:8].hex()]))\n",
+      {(dir / "rows.json").string(), (dir / "decoded.png").string()});
+  ASSERT_EQ(check.status, 0) << check.err;
+  const Json found = Json::parse(check.out);
+  EXPECT_EQ(found[0], Json::parse(R"(["logo", 0])"));
+  const auto parts = found[1].size();
+  EXPECT_EQ(found[2], parts);
+  for (std::size_t i = 0; i < parts; ++i) EXPECT_EQ(found[1][i], i + 1);
+  EXPECT_EQ(found[4], "89504e470d0a1a0a");
+  const auto sum = test_support::run({"sha256sum", (dir / "decoded.png").string()});
+  EXPECT_EQ(sum.out.substr(0, 64), found[3]);
+
+  const std::string out = (dir / "logo.xlsx").string(), back = (dir / "back.png").string();
+  dev_json({"catalog-apply", path, out, "set_logo", png});
+  dev_json({"logo", "get", out, back});
+  EXPECT_EQ(test_support::read_file(back), test_support::read_file(dir / "decoded.png"));
+  const Json removed = dev_json({"catalog-edits", out, "set_logo", "none"});
+  EXPECT_EQ(removed, Json({{"edits", {edit("set_asset", "logo", 0, 0, Json::array())}}}));
+}
+
+TEST(DevCatalogEdits, AvailabilityIsRewrittenInTheOwnersRowsOnly) {
+  TempDir dir;
+  const std::string path = school(dir, "week"), out = (dir / "out.xlsx").string();
+  EXPECT_EQ(sorted(dev_json({"catalog-edits", path, "blocked_slots", "teachers", "T1"})),
+            Json::parse(R"([["fri", "P2", ""], ["mon", "P1", ""], ["mon", "P2", ""], ["mon", "P3", ""], ["thu", "P2", ""],
+                            ["tue", "P2", ""], ["wed", "P2", ""]])"));
+  const std::string week = R"([["tue", "P1", "Curso"], ["wed", "P3", ""], ["mon", "P2", "x"]])";
+  EXPECT_EQ(dev_json({"catalog-edits", path, "compact", week}),
+            Json::parse(R"([["wed", "P3", ""], ["tue", "P1", "Curso"], ["mon", "P2", "x"]])"));
+  const Json edits = dev_json({"catalog-edits", path, "set_availability", "teachers", "T1", week});
+  std::vector<int> rows;
+  for (const auto& e : edits["edits"]) rows.push_back(e["row"].get<int>());
+  EXPECT_EQ(rows, (std::vector<int>{4, 6, 8}));
+  EXPECT_EQ(dev_json({"catalog-apply", path, out, "set_availability", "teachers", "T1", week})["edits"], 3);
+  EXPECT_EQ(sorted(dev_json({"catalog-edits", out, "blocked_slots", "teachers", "T1"})),
+            Json::parse(R"([["mon", "P2", "x"], ["tue", "P1", "Curso"], ["wed", "P3", ""]])"));
+  const auto diff = test_support::run_python(DIFF, {path, out, "Docentes"});
+  ASSERT_EQ(diff.status, 0) << diff.err;
+  std::vector<std::string> cells;
+  const Json changed = Json::parse(diff.out)["changed"];
+  for (const auto& change : changed) cells.push_back(change[1]);
+  EXPECT_EQ(cells, (std::vector<std::string>{"C4", "D4", "B6", "C6", "D6", "E6", "A8", "B8", "C8", "D8", "E8"}))
+      << diff.out;
+  EXPECT_EQ(changed[4], Json::parse(R"(["Disponibilidad", "D6", "P2", "P1"])"));
+  const auto& a = core::excel_aliases::load_aliases();
+  EXPECT_EQ(dev_json({"catalog-edits", out, "morning_periods"}), Json::parse(R"(["P1", "P2"])"));
+  EXPECT_EQ(dev_json({"catalog-edits", out, "preset", "afternoons", R"([["tue", "P1", "Curso"]])", R"([["tue", "P1"], ["tue", "P3"]])"}),
+            Json::parse(R"([["tue", "P1", "Curso"], ["tue", "P3", ""]])"));
+  const Json common = dev_json({"catalog-edits", out, "set_common_blocks", "primary", R"([["mon", "P1"]])"});
+  EXPECT_EQ(common["edits"][0]["value"][1], Json::array({2, a.enum_table("level").alias("primary", "es")}));
+  EXPECT_EQ(dev_json({"catalog-edits", out, "check", "subjects", "subject_id", "mat", R"(["MAT"])"}),
+            Json::parse(R"({"severity": "error", "key": "catalog.rule.case_id", "params": {"other": "MAT"}})"));
+  EXPECT_EQ(dev_json({"catalog-edits", out, "check", "subjects", "name", "Arte"}), Json(nullptr));
+  EXPECT_EQ(dev_json({"catalog-edits", out, "parse", "teachers", "color_hex", "a1b2c3"}), "#A1B2C3");
+}
+
+TEST(DevCatalogEdits, WrongUseIsRefused) {
+  TempDir dir;
+  const std::string path = school(dir);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"catalog-edits", path, "explode", "teachers"},
+        std::vector<std::string>{"catalog-edits", path, "set_field", "teachers", "T1"},
+        std::vector<std::string>{"catalog-apply", path, (dir / "x.xlsx").string(), "ids", "teachers"}})
+    EXPECT_EQ(test_support::run_dev(args).status, 2) << args[2];
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// The catalog edit operations by name, for the developer tool's catalog-edits and catalog-apply
+// commands: one operation given on the command line, or a batch of them from a JSON file, run on
+// one loaded workbook with one column plan.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/catalog_edits.hpp"
+
+namespace dev::catalog_ops {
+
+// An operation and its arguments. Values are JSON values; from the command line a value argument
+// that is not JSON text counts as a text.
+struct Op {
+  std::string name;
+  std::vector<nlohmann::ordered_json> args;
+  bool from_command_line = false;
+};
+
+struct Outcome {
+  std::vector<core::workbook_fixes::RawEdit> edits;
+  std::optional<nlohmann::ordered_json> answer;  // what a query operation gives
+  std::optional<std::pair<std::string, std::string>> renamed_room;
+};
+
+// The operations of the command line after the workbook: one operation, or "--ops FILE.json" (a
+// JSON list of [name, argument...] lists, edit operations only).
+std::vector<Op> parse_ops(const std::vector<std::string>& args);
+
+// Runs the operations on the workbook in order, sharing one column plan; the edits of all of them
+// joined. A query operation is allowed only alone. Throws dev::UsageError for unknown operations
+// and wrong arguments.
+Outcome run(const core::excel_io::LoadResult& result, const core::excel_aliases::ExcelAliases& aliases,
+            const std::vector<Op>& ops);
+
+nlohmann::ordered_json edit_json(const core::workbook_fixes::RawEdit& edit);
+
+}  // namespace dev::catalog_ops

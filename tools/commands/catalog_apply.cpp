@@ -1,0 +1,29 @@
+// pelantro-dev catalog-apply WB OUT (OP ARG... | --ops FILE.json): opens WB as a project, applies
+// the edits of the catalog edit operations as one data batch (a room rename also moves the
+// timetable's placements), saves the project as OUT and prints {saved, edits, input_hash}.
+#include "core/project.hpp"
+#include "tools/catalog_ops.hpp"
+#include "tools/dev.hpp"
+
+namespace {
+
+int run(const dev::Args& args) {
+  if (args.size() < 3) throw dev::UsageError("catalog-apply takes a workbook, an output file and an operation");
+  core::project::Project project;
+  project.open(args[0]);
+  const auto outcome = dev::catalog_ops::run(*project.result(), project.aliases(),
+                                             dev::catalog_ops::parse_ops(dev::Args(args.begin() + 2, args.end())));
+  if (outcome.answer) throw dev::UsageError("catalog-apply takes edit operations only");
+  project.apply_data_edit(outcome.edits, outcome.renamed_room);
+  project.save_as(args[1]);
+  nlohmann::ordered_json out;
+  out["saved"] = args[1];
+  out["edits"] = outcome.edits.size();
+  out["input_hash"] = project.result()->source.current_hash;
+  dev::print_json(out);
+  return 0;
+}
+
+dev::Registrar reg{"catalog-apply", "catalog-apply WB OUT (OP ARG... | --ops FILE.json)", &run};
+
+}  // namespace
