@@ -1,9 +1,7 @@
 #include "core/demos.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <system_error>
@@ -12,6 +10,7 @@
 #include "core/excel_io.hpp"
 #include "core/file_kinds.hpp"
 #include "core/sample_data.hpp"
+#include "platform/process.hpp"
 
 namespace core::demos {
 
@@ -33,9 +32,7 @@ bool running_instance(const std::string& name) {
   if (name.empty() || name.size() > 9) return false;
   for (char c : name)
     if (c < '0' || c > '9') return false;
-  const pid_t pid = static_cast<pid_t>(std::stol(name));
-  if (pid <= 0) return false;
-  return ::kill(pid, 0) == 0 || errno == EPERM;
+  return platform::process_running(std::stoll(name));
 }
 
 }  // namespace
