@@ -476,8 +476,13 @@ void clean_work(const fs::path& work, const fs::path& keep, double max_age_s) {
   }
 }
 
+namespace {
+constexpr double SECONDS_FACTOR = 0.0045;
+constexpr double SECONDS_POWER = 1.14;
+}  // namespace
+
 std::int64_t Figures::seconds() const {
-  const double value = 0.0045 * std::pow(static_cast<double>(classes), 1.14);
+  const double value = SECONDS_FACTOR * std::pow(static_cast<double>(classes), SECONDS_POWER);
   return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::nearbyint(value)));
 }
 
