@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <vector>
 #include <random>
 #include <string>
 #include <system_error>
@@ -115,6 +117,76 @@ void write_file_atomic(const fs::path& target, std::string_view bytes) {
   AtomicFile file(target);
   file.write(bytes);
   file.commit();
+}
+
+void copy_file_atomic(const fs::path& source, const fs::path& target, bool replace) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) fail("cannot read", source, errno);
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    const int error = errno;
+    ::close(in);
+    fail("cannot read", source, error);
+  }
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  fs::path temp;
+  int out = -1;
+  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+    temp = folder / ("." + target.filename().string() + "." + random_part() + ".tmp");
+    out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0 && errno != EEXIST) {
+      const int error = errno;
+      ::close(in);
+      fail("cannot create a temporary file", temp, error);
+    }
+  }
+  if (out < 0) {
+    ::close(in);
+    fail("cannot create a temporary file", folder, EEXIST);
+  }
+
+  int error = 0;
+  std::vector<char> buffer(1 << 16);
+  while (error == 0) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n && error == 0;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno != EINTR) error = errno;
+        continue;
+      }
+      done += w;
+    }
+  }
+  ::close(in);
+  if (error == 0 && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (error == 0 && ::futimens(out, times) != 0) error = errno;
+  if (error == 0 && ::fsync(out) != 0) error = errno;
+  if (::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
+
+  const char* what = "cannot copy";
+  if (error == 0) {
+    what = "cannot replace";
+    if (replace) {
+      if (::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    } else if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+      error = errno;
+      // A file system without the no-replace rename: a hard link is just as exclusive.
+      if (error == EINVAL || error == ENOSYS) error = ::link(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+      if (error == 0) ::unlink(temp.c_str());
+    }
+  }
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    fail(what, target, error);
+  }
+  fsync_path(folder, O_RDONLY | O_DIRECTORY, false);
 }
 
 }  // namespace core

@@ -51,4 +51,12 @@ class AtomicFile {
 // Replaces `target` with `bytes` through an AtomicFile.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
+// Copies the file `source` to `target` with its content, permission bits and time stamps: the copy
+// is made in a temporary file created exclusively beside the target, forced to disk and then moved
+// onto the target in one step, so the target is at every moment absent, the old file or the
+// complete copy. With `replace` false an existing target is never replaced: the copy fails with
+// std::errc::file_exists. The target's folder must exist. Throws std::filesystem::filesystem_error;
+// the temporary file is removed on every failure.
+void copy_file_atomic(const std::filesystem::path& source, const std::filesystem::path& target, bool replace = true);
+
 }  // namespace core

@@ -84,4 +84,12 @@ CapabilityMap effective(const SchoolData& data) {
   return out;
 }
 
+std::vector<std::string> written_ids(const SchoolData& data, const std::set<std::string>& ids) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const auto& subject : data.subjects)
+    if (ids.count(subject->id) && seen.insert(subject->id).second) out.push_back(subject->id);
+  return out;
+}
+
 }  // namespace core::capabilities

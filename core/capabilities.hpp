@@ -54,4 +54,8 @@ std::vector<std::string> declared(const SchoolData& data, std::string_view teach
 // One entry per teacher of the list (the first of a repeated id decides): declared plus taught.
 CapabilityMap effective(const SchoolData& data);
 
+// The ids of `ids` that name subjects of the school, in the order of the subject list, each once:
+// the form subjects_taught holds.
+std::vector<std::string> written_ids(const SchoolData& data, const std::set<std::string>& ids);
+
 }  // namespace core::capabilities

@@ -1,23 +1,46 @@
 #include "core/demos.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
+#include "core/app_info.hpp"
 #include "core/app_paths.hpp"
+#include "core/capabilities.hpp"
+#include "core/countries.hpp"
+#include "core/excel_auditor.hpp"
 #include "core/excel_io.hpp"
 #include "core/file_kinds.hpp"
+#include "core/i18n.hpp"
+#include "core/logging.hpp"
 #include "core/sample_data.hpp"
+#include "core/short_names.hpp"
+#include "core/text.hpp"
+#include "core/xlsx/workbook.hpp"
+#include "platform/process.hpp"
 
 namespace core::demos {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A language code names a folder level: it never steers a path elsewhere.
+const std::string& checked_language(const std::string& language) {
+  if (!i18n::is_plain_code(language)) throw std::invalid_argument("not a language code: " + language);
+  return language;
+}
 
 int number_of(std::string_view demo_id) {
   // The numbers do not follow ORDER: the errors demo is 5 and the large one 6.
@@ -33,9 +56,7 @@ bool running_instance(const std::string& name) {
   if (name.empty() || name.size() > 9) return false;
   for (char c : name)
     if (c < '0' || c > '9') return false;
-  const pid_t pid = static_cast<pid_t>(std::stol(name));
-  if (pid <= 0) return false;
-  return ::kill(pid, 0) == 0 || errno == EPERM;
+  return platform::process_running(std::stoll(name));
 }
 
 }  // namespace
@@ -44,45 +65,386 @@ std::string file_name(std::string_view demo_id) {
   return "demo_" + std::to_string(number_of(demo_id)) + "_" + std::string(demo_id) + ".xlsx";
 }
 
-SchoolData build(std::string_view demo_id) {
-  number_of(demo_id);  // an unknown id fails here
-  namespace sd = sample_data;
-  SchoolData data;
-  if (demo_id == BASIC || demo_id == ERRORS) {
-    data = sd::s1("en");
-  } else if (demo_id == INTERMEDIATE) {
-    data = sd::s2("en");
-  } else if (demo_id == ADVANCED) {
-    data = sd::build_s3("en", {"B", "D"}).school;
-  } else if (demo_id == COMPLEX) {
-    data = sd::s6("es");
-    data.meta.global_max_gaps_day = 2;
-    data.meta.global_max_consecutive_gaps.reset();
-    data.meta.global_max_section_gaps = 0;
-  } else {
-    data = sd::s7("es");
-    data.meta.global_max_gaps_day = 5;
-    data.meta.global_max_consecutive_gaps.reset();
-    data.meta.global_max_section_gaps = 0;
+SchoolData advanced() {
+  SchoolData data = sample_data::build_s3("en", {"B", "D"}).school.deep_copy();
+  const auto lab = std::find_if(data.rooms.begin(), data.rooms.end(), [](const auto& r) { return r->id == "COMP_D"; });
+  auto room = std::make_shared<Room>(**lab);
+  room->simultaneous_groups = 2;
+  *lab = room;
+
+  // The lab lessons are collected once, before anything else changes.
+  std::vector<std::size_t> lab_lessons;
+  for (std::size_t i = 0; i < data.lessons.size(); ++i)
+    if (data.lessons[i]->room_id == room->id) lab_lessons.push_back(i);
+  const std::string lab_teacher_id = data.lessons[lab_lessons.front()]->teacher_id;
+  const Ref<Teacher> lab_teacher =
+      *std::find_if(data.teachers.begin(), data.teachers.end(), [&](const auto& t) { return t->id == lab_teacher_id; });
+
+  Teacher assistant{std::string(ASSISTANT), "Dana Axford", "DAX"};
+  assistant.max_periods_day = lab_teacher->max_periods_day;
+  assistant.max_gaps_day = lab_teacher->max_gaps_day;
+  data.teachers.push_back(std::make_shared<const Teacher>(std::move(assistant)));
+
+  std::vector<Ref<Availability>> copies;
+  for (const auto& row : data.availability)
+    if (row->entity_type == EntityType::TEACHER && row->entity_id == lab_teacher->id)
+      copies.push_back(std::make_shared<const Availability>(
+          Availability{EntityType::TEACHER, std::string(ASSISTANT), row->day, row->period_id, row->reason}));
+  data.availability.insert(data.availability.end(), copies.begin(), copies.end());
+
+  for (const std::size_t i : lab_lessons) {
+    auto lesson = std::make_shared<Lesson>(*data.lessons[i]);
+    lesson->is_split = true;
+    lesson->aux_teacher_id = std::string(ASSISTANT);
+    lesson->group_1_label = "Grupo A";
+    lesson->group_2_label = "Grupo B";
+    data.lessons[i] = lesson;
+  }
+  sample_data::set_contract_hours(data);
+  return data;
+}
+
+SchoolData with_errors() {
+  SchoolData data = sample_data::s1("en");
+  auto lesson = std::make_shared<Lesson>(*data.lessons.front());
+  lesson->room_id = "AULA_QUE_NO_EXISTE";
+  data.lessons.front() = lesson;
+  const Teacher& last = *data.teachers.back();
+  Teacher copy{last.id, last.name + " 2", "JZ"};
+  copy.max_periods_day = 4;
+  data.teachers.push_back(std::make_shared<const Teacher>(std::move(copy)));
+  auto subject = std::make_shared<Subject>(*data.subjects.back());
+  subject->color_hex.reset();
+  data.subjects.back() = subject;
+  return data;
+}
+
+SchoolData& apply_demo_limits(SchoolData& data, std::string_view demo_id) {
+  struct Limits {
+    std::int64_t gaps_day;
+    std::optional<std::int64_t> consecutive_gaps;
+    std::optional<std::int64_t> section_gaps;
+  };
+  static const std::map<std::string_view, Limits> DEMO_LIMITS{{COMPLEX, {2, std::nullopt, 0}},
+                                                               {LARGE, {5, std::nullopt, 0}}};
+  const auto row = DEMO_LIMITS.find(demo_id);
+  if (row == DEMO_LIMITS.end()) return data;
+  data.meta.global_max_gaps_day = row->second.gaps_day;
+  data.meta.global_max_consecutive_gaps = row->second.consecutive_gaps;
+  data.meta.global_max_section_gaps = row->second.section_gaps;
+  return data;
+}
+
+SchoolData& with_capabilities(SchoolData& data) {
+  const capabilities::CapabilityMap can = capabilities::effective(data);
+  for (auto& teacher : data.teachers) {
+    auto changed = std::make_shared<Teacher>(*teacher);
+    const auto* subjects = can.find(teacher->id);
+    changed->subjects_taught = capabilities::written_ids(data, subjects ? *subjects : std::set<std::string>{});
+    teacher = changed;
   }
   return data;
 }
 
-fs::path packaged(std::string_view demo_id, std::string_view language) {
-  return app_paths::resource_path(std::string(FOLDER) + "/" + std::string(language) + "/" + file_name(demo_id));
+SchoolData build(std::string_view demo_id, std::string_view language) {
+  number_of(demo_id);  // an unknown id fails before anything is built
+  static const std::map<std::string_view, std::function<SchoolData()>> BUILDERS{
+      {BASIC, [] { return sample_data::s1("en"); }},
+      {INTERMEDIATE, [] { return sample_data::s2("en"); }},
+      {ADVANCED, &advanced},
+      {COMPLEX, [] { return sample_data::s6("es"); }},
+      {LARGE, [] { return sample_data::s7("es"); }},
+      {ERRORS, &with_errors},
+  };
+  SchoolData data = BUILDERS.at(demo_id)();
+  apply_demo_limits(data, demo_id);
+  with_capabilities(data);
+  localize(data, demo_id, language);
+  // Short names follow the translated grade names.
+  for (auto& section : data.sections) {
+    auto changed = std::make_shared<Section>(*section);
+    changed->short_name.clear();
+    section = changed;
+  }
+  return short_names::fill(data);
 }
 
+namespace {
+
+auto log() { return logging::get("core.demos"); }
+
+// The demo text of a key: the catalogue's "demo_content." text, else `fallback`.
+std::string text_of(std::string_view language, const std::string& key, const std::string& fallback,
+                    const Params& params = {}) {
+  std::string found = i18n::translate(language, "demo_content." + key, params);
+  return found.rfind('[', 0) == 0 ? fallback : found;
+}
+
+template <class T, class F>
+void edit(Ref<T>& record, F&& change) {
+  auto copy = std::make_shared<T>(*record);
+  change(*copy);
+  record = std::move(copy);
+}
+
+bool is_empty_value(const FieldValue& v) {
+  return std::visit(
+      [](const auto& x) {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<X, std::monostate>) return true;
+        else if constexpr (std::is_same_v<X, bool>) return !x;
+        else if constexpr (std::is_same_v<X, std::int64_t> || std::is_same_v<X, double>) return x == 0;
+        else if constexpr (std::is_same_v<X, std::string> || std::is_same_v<X, std::vector<std::string>>) return x.empty();
+        else return false;
+      },
+      v);
+}
+
+// A name-file value in the neutral form of a configuration field; nullopt for a shape no field has.
+std::optional<FieldValue> field_value_of(const nlohmann::ordered_json& v) {
+  if (v.is_string()) return FieldValue{v.get<std::string>()};
+  if (v.is_boolean()) return FieldValue{v.get<bool>()};
+  if (v.is_number_integer()) return FieldValue{v.get<std::int64_t>()};
+  if (v.is_number_float()) return FieldValue{v.get<double>()};
+  if (v.is_array() && std::all_of(v.begin(), v.end(), [](const auto& e) { return e.is_string(); }))
+    return FieldValue{v.get<std::vector<std::string>>()};
+  return std::nullopt;
+}
+
+std::vector<std::string> name_list(const nlohmann::ordered_json& names, const char* member) {
+  const auto it = names.find(member);
+  if (it == names.end() || !it->is_array()) throw std::runtime_error(std::string("the name list has no \"") + member + "\" list");
+  std::vector<std::string> out;
+  for (const auto& e : *it) {
+    if (!e.is_string() || e.get_ref<const std::string&>().empty())
+      throw std::runtime_error(std::string("the \"") + member + "\" list holds an entry that is no name");
+    out.push_back(e.get<std::string>());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string initials(std::string_view given, std::string_view family, const std::set<std::string>& taken) {
+  const std::string base = text::upper(text::left(given, 1) + text::left(family, 1));
+  if (!taken.count(base)) return base;
+  for (int n = 2; n <= 99; ++n)
+    if (const std::string candidate = base + std::to_string(n); !taken.count(candidate)) return candidate;
+  throw std::runtime_error("no free abbreviation for the initials " + base);
+}
+
+nlohmann::ordered_json names(std::string_view language) {
+  const fs::path file =
+      app_paths::resource_path(std::string(NAMES_FOLDER) + "/" + checked_language(std::string(language)) + ".json");
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return nullptr;
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.good() && !in.eof()) throw std::runtime_error("cannot read the name list " + file.string());
+  return nlohmann::ordered_json::parse(bytes);
+}
+
+void rename_people(SchoolData& data, const nlohmann::ordered_json& names) {
+  if (names.is_null() || (names.is_object() && names.empty())) return;
+  if (!names.is_object()) throw std::runtime_error("the name list is not an object");
+  const std::vector<std::string> given = name_list(names, "given");
+  const std::vector<std::string> family = name_list(names, "family");
+  const std::uint64_t g = given.size(), f = family.size(), end = 8 * g * f;
+
+  // Pair i: given name i mod G, family name (i div G + 7 i) mod F; made one at a time on demand.
+  std::uint64_t next = 0;
+  std::map<std::string, std::string> handed_out;  // teacher id -> full name
+  std::set<std::string> full_names;
+  std::set<std::string> taken;
+  for (const auto& t : data.teachers) taken.insert(t->abbreviation);
+
+  for (auto& teacher : data.teachers) {
+    if (const auto it = handed_out.find(teacher->id); it != handed_out.end()) {
+      const std::string name = it->second + " 2";
+      edit(teacher, [&](Teacher& t) { t.name = name; });
+      continue;
+    }
+    std::string first, last, full;
+    for (;;) {
+      if (next >= end) throw std::runtime_error("the name list has too few names for the demo's teachers");
+      const std::uint64_t i = next++;
+      first = given[i % g];
+      last = family[(i / g + 7 * i) % f];
+      full = first + " " + last;
+      if (!full_names.count(full)) break;
+    }
+    handed_out[teacher->id] = full;
+    full_names.insert(full);
+    taken.erase(teacher->abbreviation);
+    const std::string abbreviation = initials(first, last, taken);
+    taken.insert(abbreviation);
+    edit(teacher, [&](Teacher& t) {
+      t.name = full;
+      t.abbreviation = abbreviation;
+    });
+  }
+
+  if (const auto subjects = names.find("subjects"); subjects != names.end() && subjects->is_object()) {
+    for (auto& subject : data.subjects) {
+      const auto it = subjects->find(subject->id);
+      if (it == subjects->end()) continue;
+      if (!it->is_string()) {
+        log()->warn("The name list gives subject {} an abbreviation that is no text", subject->id);
+        continue;
+      }
+      edit(subject, [&](Subject& s) { s.abbreviation = it->get<std::string>(); });
+    }
+  }
+  if (const auto country = names.find("country"); country != names.end()) {
+    if (country->is_string())
+      data.config.country = country->get<std::string>();
+    else
+      log()->warn("The name list's country is no text");
+  }
+  if (const auto school = names.find("school"); school != names.end() && school->is_object()) {
+    for (auto it = school->begin(); it != school->end(); ++it) {
+      const auto current = get_field(data.config, it.key());
+      if (!current || is_empty_value(*current)) continue;
+      const auto value = field_value_of(it.value());
+      bool stored = false;
+      if (value) {
+        try {
+          stored = set_field(data.config, it.key(), *value);
+        } catch (const std::invalid_argument&) {
+        }
+      }
+      if (!stored) log()->warn("The name list's value for the school's {} is of the wrong kind", it.key());
+    }
+  }
+}
+
+SchoolData& localize(SchoolData& data, std::string_view demo_id, std::string_view language) {
+  static const std::map<std::string_view, std::string_view> KINDS{
+      {BASIC, "school"}, {INTERMEDIATE, "colegio"}, {ADVANCED, "institute"},
+      {COMPLEX, "colegio"}, {LARGE, "colegio"},      {ERRORS, "school"}};
+  static const std::map<std::string_view, std::string_view> REASONS{
+      {"No labora este día", "day_off"},  {"Does not work this day", "day_off"}, {"No disponible", "unavailable"},
+      {"Acto cívico", "assembly"},        {"Salida temprana", "early_exit"},    {"Orientación de carrera", "career_guidance"}};
+  static const std::map<std::string_view, std::string_view> GROUPS{
+      {"Varones", "boys"}, {"Señoritas", "girls"}, {"Grupo A", "group_a"}, {"Grupo B", "group_b"}};
+  const std::string demo(demo_id);
+
+  data.config.school_name = text_of(language, "schools." + demo, data.config.school_name);
+  data.config.institution_type = countries::institution_text(KINDS.at(demo_id), "", language);
+  for (auto& subject : data.subjects) {
+    const std::string name = text_of(language, "subjects." + subject->id, subject->name);
+    edit(subject, [&](Subject& s) { s.name = name; });
+  }
+  std::map<std::string, std::string> homerooms;  // room id -> the last section that names it
+  for (const auto& section : data.sections) homerooms[section->homeroom_id] = section->id;
+  for (auto& room : data.rooms) {
+    const auto home = homerooms.find(room->id);
+    const std::string name =
+        home != homerooms.end() && room->room_type == RoomType::STANDARD
+            ? text_of(language, "templates.homeroom", room->name, Params{{"id", home->second}})
+            : text_of(language, "rooms." + room->id, room->name);
+    edit(room, [&](Room& r) { r.name = name; });
+  }
+  for (auto& section : data.sections) {
+    const std::string grade = section->id.substr(0, section->id.find('.'));
+    const std::string name = text_of(language, "grades." + demo + "." + grade, section->grade_name);
+    edit(section, [&](Section& s) { s.grade_name = name; });
+  }
+  std::int64_t teaching = 0;
+  for (const auto& period : data.ordered_periods()) {
+    const std::string label =
+        period->is_break ? text_of(language, "templates.break", period->label)
+                         : text_of(language, "templates.period", period->label, Params{{"n", ++teaching}});
+    for (auto& own : data.periods)
+      if (own == period) edit(own, [&](Period& p) { p.label = label; });
+  }
+  for (auto& row : data.availability) {
+    const auto key = REASONS.find(row->reason);
+    if (key == REASONS.end()) continue;
+    const std::string reason = text_of(language, "reasons." + std::string(key->second), row->reason);
+    edit(row, [&](Availability& a) { a.reason = reason; });
+  }
+  for (auto& lesson : data.lessons) {
+    const auto g1 = GROUPS.find(lesson->group_1_label);
+    const auto g2 = GROUPS.find(lesson->group_2_label);
+    if (g1 == GROUPS.end() && g2 == GROUPS.end()) continue;
+    const std::string first =
+        g1 == GROUPS.end() ? lesson->group_1_label : text_of(language, "groups." + std::string(g1->second), lesson->group_1_label);
+    const std::string second =
+        g2 == GROUPS.end() ? lesson->group_2_label : text_of(language, "groups." + std::string(g2->second), lesson->group_2_label);
+    edit(lesson, [&](Lesson& l) {
+      l.group_1_label = first;
+      l.group_2_label = second;
+    });
+  }
+  rename_people(data, names(language));
+  return data;
+}
+
+fs::path packaged(std::string_view demo_id, std::string_view language) {
+  return app_paths::resource_path(std::string(FOLDER) + "/" + checked_language(std::string(language)) + "/" +
+                                  file_name(demo_id));
+}
+
+namespace {
+
+std::mutex hook_mutex;
+std::function<void()> write_fault;
+
+}  // namespace
+
 fs::path write(std::string_view demo_id, std::string_view language, const fs::path& path) {
-  const SchoolData data = build(demo_id);
-  excel_io::CreateWorkbookOptions options;
-  options.year = YEAR;
-  excel_io::create_workbook(data, path, language, options);
+  const SchoolData data = build(demo_id, language);
+  // The workbook is made complete beside the target and then renamed into place, so a failure
+  // never leaves a half-made demo that later runs would serve.
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  fs::create_directories(folder);
+  const fs::path temp = folder / ("." + path.stem().string() + "." + std::to_string(::getpid()) + ".tmp.xlsx");
+  try {
+    excel_io::CreateWorkbookOptions options;
+    options.year = YEAR;
+    excel_io::create_workbook(data, temp, language, options);
+    {
+      std::function<void()> hook;
+      {
+        std::lock_guard lock(hook_mutex);
+        hook = write_fault;
+      }
+      if (hook) hook();
+    }
+    if (demo_id == ERRORS) {
+      // A word where the teachers sheet expects a number: the second teacher's daily limit.
+      const auto read = excel_io::load_workbook(temp);
+      const auto* sheet = read.source.sheets.find("teachers");
+      if (!sheet) throw std::runtime_error("the errors demo has no teachers sheet");
+      const auto* column = sheet->columns.find("max_periods_day");
+      const auto rows = sheet->data_rows();
+      if (!column || rows.size() < 2) throw std::runtime_error("the errors demo has no second teacher's limit");
+      auto book = xlsx::Workbook::open(temp);
+      xlsx::Sheet* target = book->find_sheet(sheet->title);
+      if (!target) throw std::runtime_error("the errors demo lost its teachers sheet");
+      const std::string word = text_of(language, "errors.not_a_number", "four");
+      target->set_value(static_cast<std::uint32_t>(rows[1]->number), static_cast<std::uint32_t>(*column),
+                        xlsx::Value{word});
+      book->save(temp);
+    }
+    fs::rename(temp, path);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(temp, ec);
+    throw;
+  }
   return path;
+}
+
+fs::path built_path(std::string_view demo_id, std::string_view language) {
+  return app_paths::data_dir() / "demos" / "built" / std::string(app_info::APP_VERSION) /
+         checked_language(std::string(language)) / file_name(demo_id);
 }
 
 fs::path pristine(std::string_view demo_id, std::string_view language) {
   if (const fs::path shipped = packaged(demo_id, language); fs::is_regular_file(shipped)) return shipped;
-  const fs::path built = app_paths::data_dir() / "demos" / "built" / std::string(language) / file_name(demo_id);
+  const fs::path built = built_path(demo_id, language);
   if (!fs::is_regular_file(built)) write(demo_id, language, built);
   return built;
 }
@@ -113,5 +475,70 @@ void clean_work(const fs::path& work, const fs::path& keep, double max_age_s) {
     if (age > max_age_s) fs::remove_all(entry.path(), ec);
   }
 }
+
+namespace {
+constexpr double SECONDS_FACTOR = 0.0045;
+constexpr double SECONDS_POWER = 1.14;
+}  // namespace
+
+std::int64_t Figures::seconds() const {
+  const double value = SECONDS_FACTOR * std::pow(static_cast<double>(classes), SECONDS_POWER);
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::nearbyint(value)));
+}
+
+Figures figures_of(const SchoolData& data, std::int64_t errors, std::int64_t warnings) {
+  std::set<std::string> hourly;
+  for (const auto& row : data.availability)
+    if (row->entity_type == EntityType::TEACHER && row->period_id == WILDCARD && row->day != WILDCARD)
+      hourly.insert(row->entity_id);
+  std::set<std::string> teacher_ids;
+  for (const auto& t : data.teachers) teacher_ids.insert(t->id);
+
+  Figures out;
+  out.teachers = static_cast<std::int64_t>(teacher_ids.size());
+  out.subjects = static_cast<std::int64_t>(data.subjects.size());
+  out.sections = static_cast<std::int64_t>(data.sections.size());
+  out.rooms = static_cast<std::int64_t>(data.rooms.size());
+  for (const auto& lesson : data.lessons) {
+    out.classes += lesson->weekly_periods / std::max<std::int64_t>(1, lesson->block_length);
+    out.periods += lesson->weekly_periods;
+    if (lesson->block_length == 2) out.doubles += lesson->weekly_periods / 2;
+    if (lesson->is_split) ++out.splits;
+  }
+  out.hourly = static_cast<std::int64_t>(hourly.size());
+  for (const auto& room : data.rooms)
+    if (room->room_type != RoomType::STANDARD) ++out.shared_rooms;
+  for (const auto& row : data.availability)
+    if (row->entity_type == EntityType::SCHOOL || row->entity_type == EntityType::LEVEL) ++out.closed;
+  out.errors = errors;
+  out.warnings = warnings;
+  return out;
+}
+
+Figures figures(std::string_view demo_id, std::string_view language) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, std::int64_t>, Figures> cache;
+  const fs::path path = pristine(demo_id, language);
+  const auto stamp = static_cast<std::int64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(fs::last_write_time(path).time_since_epoch()).count());
+  std::pair<std::string, std::int64_t> key{path.string(), stamp};
+  {
+    std::lock_guard lock(mutex);
+    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+  }
+  const auto read = excel_io::load_workbook(path);
+  const auto report = excel_auditor::audit(read);
+  const Figures out = figures_of(read.data, report.errors(), report.warnings());
+  std::lock_guard lock(mutex);
+  cache.emplace(std::move(key), out);
+  return out;
+}
+
+namespace testing {
+void set_write_fault(std::function<void()> hook) {
+  std::lock_guard lock(hook_mutex);
+  write_fault = std::move(hook);
+}
+}  // namespace testing
 
 }  // namespace core::demos

@@ -3,9 +3,14 @@
 // school into the data folder (or shipped beside the program), and every opening gets a fresh
 // working copy in a folder of the running process, so a demo is never changed in place.
 #include <array>
+#include <set>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "core/models.hpp"
 
@@ -26,18 +31,56 @@ inline constexpr std::string_view FOLDER = "assets/demos";
 inline constexpr std::int64_t YEAR = 2026;
 // Working copies older than this, of program instances that have ended, are swept away.
 inline constexpr double MAX_AGE_S = 3600;
+// Resource folder of the name lists, one "<language>.json" per language.
+inline constexpr std::string_view NAMES_FOLDER = "assets/demos/names";
+// Teacher id of the assistant the advanced demo adds to its computer lab.
+inline constexpr std::string_view ASSISTANT = "DOC_DAUX";
 
 // "demo_" + number + "_" + id + ".xlsx"; throws std::out_of_range for an unknown id.
 std::string file_name(std::string_view demo_id);
 
-// The demo school in its base language (English, or Spanish for the two generated schools);
-// throws std::out_of_range for an unknown id.
-SchoolData build(std::string_view demo_id);
+// The demo school translated into `language`: its sample school (built in its base language, with
+// the changes of the advanced and errors demos), the demo's school-wide gap limits, every teacher's
+// subjects, the texts and teacher names of `language`, and short names derived afterwards. A new
+// school on every call; throws std::out_of_range for an unknown id before building anything.
+SchoolData build(std::string_view demo_id, std::string_view language);
+
+// The builders' steps, exposed for tests.
+// The advanced demo in English: families "B" and "D" of the three-family sample, its lab "COMP_D"
+// holding two groups, every lab lesson split with the assistant "DOC_DAUX".
+SchoolData advanced();
+// The basic sample in English with faults: a lesson in an unknown room, the last teacher's id given
+// twice, the last subject without a colour.
+SchoolData with_errors();
+// Writes the demo's school-wide gap limits (complex, large) into the meta; an absent limit clears
+// its field. Other demos are left as they are.
+SchoolData& apply_demo_limits(SchoolData& data, std::string_view demo_id);
+// Sets every teacher's subjects_taught to the subjects it is declared for or teaches, in subject order.
+SchoolData& with_capabilities(SchoolData& data);
+
+// Translates the school's texts through the catalogue keys under "demo_content." (left as built
+// where there is no text) and renames its teachers from the language's name list, if there is one.
+SchoolData& localize(SchoolData& data, std::string_view demo_id, std::string_view language);
+// The parsed name list of the language; null when there is none. Throws for a file that cannot be
+// read or is not JSON.
+nlohmann::ordered_json names(std::string_view language);
+// Renames the teachers from a parsed name list ("given", "family", optional "subjects", "country",
+// "school"); an empty object or null changes nothing. Throws std::runtime_error when a list is
+// missing or runs out of names, or no abbreviation is free.
+void rename_people(SchoolData& data, const nlohmann::ordered_json& names);
+// The two upper-cased initials, with 2 to 99 appended when taken; throws when all are taken.
+std::string initials(std::string_view given, std::string_view family, const std::set<std::string>& taken);
 
 // Where a shipped workbook of the demo in that language would lie (not tested for existence).
 std::filesystem::path packaged(std::string_view demo_id, std::string_view language);
-// Builds the demo school and writes it as a new project workbook in `language` at `path`.
+// Builds the demo school and writes it as a new project workbook in `language` at `path` (for the
+// errors demo with a word in the second teacher's daily limit); the workbook is made complete in a
+// temporary file beside `path` and renamed into place. Throws std::invalid_argument for a language
+// that is not a plain code, and the errors of building and writing.
 std::filesystem::path write(std::string_view demo_id, std::string_view language, const std::filesystem::path& path);
+// Where the program builds the demo workbook of a language: the data folder's "demos", "built",
+// the program version (a newer program builds its own), the language, the file name.
+std::filesystem::path built_path(std::string_view demo_id, std::string_view language);
 // The shipped workbook when there is one, else the one built in the data folder (built first when
 // missing).
 std::filesystem::path pristine(std::string_view demo_id, std::string_view language);
@@ -48,5 +91,42 @@ std::filesystem::path working_copy(std::string_view demo_id, std::string_view la
 // Removes the entries of `work` older than `max_age_s` seconds, except `keep` and the folders of
 // running processes; errors on single entries are ignored.
 void clean_work(const std::filesystem::path& work, const std::filesystem::path& keep, double max_age_s = MAX_AGE_S);
+
+// ---- figures ------------------------------------------------------------------------------------
+
+// The counts of one demo school as the demos panel shows them.
+struct Figures {
+  std::int64_t teachers = 0;      // distinct teacher ids
+  std::int64_t subjects = 0;
+  std::int64_t sections = 0;
+  std::int64_t rooms = 0;
+  std::int64_t classes = 0;       // weekly lesson blocks
+  std::int64_t periods = 0;       // weekly periods of all lessons
+  std::int64_t doubles = 0;       // weekly double blocks
+  std::int64_t splits = 0;        // lessons split into two groups
+  std::int64_t hourly = 0;        // teachers with a whole named day blocked
+  std::int64_t shared_rooms = 0;  // rooms of a type other than standard
+  std::int64_t closed = 0;        // availability rows of the whole school or of a level
+  std::int64_t errors = 0;        // audit errors
+  std::int64_t warnings = 0;      // audit warnings
+
+  // The time figure: max(1, 0.0045 × classes^1.14 rounded half to even).
+  std::int64_t seconds() const;
+  bool operator==(const Figures&) const = default;
+};
+
+// The figures of a school in memory, with the given audit counts.
+Figures figures_of(const SchoolData& data, std::int64_t errors = 0, std::int64_t warnings = 0);
+
+// The figures of the demo's pristine workbook in `language` (built first when missing), read and
+// audited once per workbook path and modification time for the life of the process. Failures are
+// not remembered.
+Figures figures(std::string_view demo_id, std::string_view language);
+
+namespace testing {
+// Called by write() once the workbook is made and before it is finished; a hook that throws fails
+// the write there. An empty function removes it. Not for use outside tests.
+void set_write_fault(std::function<void()> hook);
+}  // namespace testing
 
 }  // namespace core::demos

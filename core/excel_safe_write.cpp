@@ -89,55 +89,6 @@ bool is_backup_tail(std::string_view rest) {
   return tail == file_kinds::TIMETABLE_SUFFIX;
 }
 
-// Copies `source` to the new file `target` (which must not exist) with its content, permission
-// bits and time stamps, and forces the copy to disk. A partial copy is removed.
-void copy_file_exclusive(const fs::path& source, const fs::path& target) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) fail("cannot read the workbook", source, errno);
-  struct stat st {};
-  if (::fstat(in, &st) != 0) {
-    const int error = errno;
-    ::close(in);
-    fail("cannot read the workbook", source, error);
-  }
-  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (out < 0) {
-    const int error = errno;
-    ::close(in);
-    fail("cannot create the backup", target, error);
-  }
-  int error = 0;
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n && error == 0;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0) {
-        if (errno != EINTR) error = errno;
-        continue;
-      }
-      done += w;
-    }
-    if (error != 0) break;
-  }
-  if (error == 0 && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
-  const timespec times[2] = {st.st_atim, st.st_mtim};
-  if (error == 0 && ::futimens(out, times) != 0) error = errno;
-  if (error == 0 && ::fsync(out) != 0) error = errno;
-  if (::close(out) != 0 && error == 0 && errno != EINTR) error = errno;
-  ::close(in);
-  if (error != 0) {
-    ::unlink(target.c_str());
-    fail("cannot copy the workbook to the backups", target, error);
-  }
-}
-
 // Copies the workbook into the backups folder under a free name; nullopt when there is no file.
 std::optional<fs::path> copy_to_backups(const fs::path& path, const fs::path& backups_dir,
                                         std::optional<LocalTime> now) {
@@ -150,7 +101,7 @@ std::optional<fs::path> copy_to_backups(const fs::path& path, const fs::path& ba
     const fs::path candidate = backups_dir / backup_name(path, when, number);
     if (fs::exists(fs::symlink_status(candidate, ec))) continue;
     try {
-      copy_file_exclusive(path, candidate);
+      copy_file_atomic(path, candidate, false);
       return candidate;
     } catch (const fs::filesystem_error& e) {
       // Another backup took the name in the meantime: try the next number.

@@ -33,4 +33,16 @@ std::string stem(std::string_view name) {
   return out;
 }
 
+std::string timetable_name(std::string_view name) { return stem(name) + std::string(TIMETABLE_SUFFIX); }
+
+std::filesystem::path timetable_path(const std::filesystem::path& path) {
+  return path.parent_path() / timetable_name(path.filename().string());
+}
+
+std::string base_name(std::string_view name) { return stem(name) + std::string(BASE_SUFFIX); }
+
+std::filesystem::path base_path(const std::filesystem::path& path) {
+  return path.parent_path() / base_name(path.filename().string());
+}
+
 }  // namespace core::file_kinds

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/support.hpp"
@@ -85,6 +87,34 @@ TEST(AtomicFile, ALibraryMayReplaceTheTemporaryFileByPath) {
   file.commit();
   EXPECT_EQ(read_file(target), "from the library");
   EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"book.xlsx"});
+}
+
+TEST(AtomicFile, CopyKeepsModeAndTimesAndRefusesATakenNameWhenAsked) {
+  test_support::TempDir tmp;
+  const fs::path source = tmp / "source.xlsx";
+  write_file(source, std::string(200000, 'p'));
+  fs::permissions(source, fs::perms::owner_read | fs::perms::group_read);
+  const auto when = fs::last_write_time(source) - std::chrono::hours(50);
+  fs::last_write_time(source, when);
+
+  const fs::path target = tmp / "target.xlsx";
+  write_file(target, "old");
+  core::copy_file_atomic(source, target);
+  EXPECT_EQ(read_file(target), read_file(source));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(fs::last_write_time(target), when);
+
+  const fs::path taken = tmp / "taken.xlsx";
+  write_file(taken, "keep me");
+  try {
+    core::copy_file_atomic(source, taken, false);
+    ADD_FAILURE() << "a taken name was replaced";
+  } catch (const fs::filesystem_error& e) {
+    EXPECT_EQ(e.code(), std::errc::file_exists);
+  }
+  EXPECT_EQ(read_file(taken), "keep me");
+  EXPECT_THROW(core::copy_file_atomic(tmp / "missing.xlsx", tmp / "new.xlsx"), fs::filesystem_error);
+  EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"source.xlsx", "taken.xlsx", "target.xlsx"}));
 }
 
 }  // namespace

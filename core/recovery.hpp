@@ -1,0 +1,77 @@
+#pragma once
+// Crash-recovery copies of unsaved work: a project workbook per copy in the "recovery" folder of the
+// data folder with a JSON note beside it saying what it is, where it came from, when and by which
+// process it was written; the scan for the copies of ended runs, which prunes old and broken ones.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/models.hpp"
+
+namespace core::recovery {
+
+inline constexpr std::string_view FOLDER = "recovery";
+// Copies whose note time lies more than this many days before now are deleted by the scan.
+inline constexpr int MAX_AGE_DAYS = 14;
+// Seconds between two copies (for the keeper).
+inline constexpr int INTERVAL_S = 120;
+
+// A local date and time without time zone.
+using LocalTime = std::chrono::local_time<std::chrono::microseconds>;
+
+// The run prefix of every copy this process writes: the process id, "_" and the local time at which
+// the program was loaded as "%Y%m%d%H%M%S". Fixed for the life of the process.
+const std::string& session();
+
+// One copy as the scan reports it.
+struct Copy {
+  std::filesystem::path workbook;
+  std::string name;
+  std::optional<std::filesystem::path> source;
+  std::optional<std::string> demo;
+  LocalTime saved{};
+  std::int64_t pid = 0;
+
+  // The note beside the workbook: its last suffix ".xlsx" replaced by ".json".
+  std::filesystem::path note() const;
+  bool operator==(const Copy&) const = default;
+};
+
+// The recovery folder (the data folder is created when missing, this one not).
+std::filesystem::path folder();
+
+// The copy with this running number in this run: "<session>_<number>.pelantro.xlsx" in folder().
+std::filesystem::path target(std::int64_t number);
+
+// Writes the copy workbook at `path` (through a temporary ".<name>.tmp.xlsx" and a rename, so a
+// copy never exists half written) and then its note (through ".<name>.tmp.json" and a rename).
+// A path whose folder is not the recovery folder is refused with std::invalid_argument: recovery
+// copies never go to the user's folders. Errors of the workbook leave an earlier copy as it was.
+std::filesystem::path write(const std::filesystem::path& path, const SchoolData& data, std::string_view language,
+                            std::string_view name, const std::optional<std::filesystem::path>& source,
+                            const std::optional<std::string>& demo);
+
+// Deletes the workbook and its note; missing files are skipped, other failures logged.
+void discard(const std::filesystem::path& path);
+
+// The copy a note describes, or nullopt when the note is unreadable or its workbook is missing.
+std::optional<Copy> read(const std::filesystem::path& note);
+
+// A note time: "YYYY-MM-DD" (its midnight) or "YYYY-MM-DD(T| )HH:MM[:SS[.f…]]" with 1 to 6 fraction
+// digits, a real date and time; a time-zone offset is refused.
+std::optional<LocalTime> parse_time(std::string_view text);
+
+// The copies of ended runs, newest first (equal times in ascending order of their notes). On the
+// way deletes, by `now` (default: the current local time): copies noted more than MAX_AGE_DAYS ago,
+// unreadable notes more than a day old with their workbooks, copies without a note more than
+// MAX_AGE_DAYS old, and temporary files more than an hour old. A missing folder gives nothing.
+std::vector<Copy> leftovers(std::optional<LocalTime> now = std::nullopt);
+
+// Whether the process with this id still runs.
+bool process_running(std::int64_t pid);
+
+}  // namespace core::recovery

@@ -1,0 +1,78 @@
+// pelantro-dev recovery write WB --number N [--name NAME] [--source PATH] [--demo ID]: writes a
+// recovery copy of the project workbook WB (in its own language) as this run's copy number N and
+// prints {"workbook", "note"}. --name defaults to WB's file name.
+// pelantro-dev recovery leftovers [--now ISO]: the scan (which deletes old and broken copies); each
+// listed copy as {"workbook", "note", "name", "source", "demo", "saved", "pid"}.
+#include <chrono>
+#include <cstdio>
+
+#include "core/excel_io.hpp"
+#include "core/recovery.hpp"
+#include "tools/dev.hpp"
+
+namespace {
+
+namespace recovery = core::recovery;
+using nlohmann::ordered_json;
+
+std::string iso(recovery::LocalTime when) {
+  using namespace std::chrono;
+  const auto day = floor<days>(when);
+  const year_month_day ymd{day};
+  const hh_mm_ss<microseconds> hms{when - day};
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()));
+  std::string out = buf;
+  if (const auto micro = hms.subseconds().count()) {
+    std::snprintf(buf, sizeof buf, ".%06lld", static_cast<long long>(micro));
+    out += buf;
+  }
+  return out;
+}
+
+int run(const dev::Args& args) {
+  const dev::Options opts(args);
+  const std::string& action = opts.arg(0, "write|leftovers");
+  if (action == "write") {
+    const std::filesystem::path wb = opts.arg(1, "WB");
+    const auto number = opts.get("number");
+    if (!number) throw dev::UsageError("recovery write needs --number N");
+    const auto loaded = core::excel_io::load_workbook(wb);
+    std::optional<std::filesystem::path> source;
+    if (auto s = opts.get("source")) source = *s;
+    const auto path = recovery::write(recovery::target(opts.get_int("number", 0)), loaded.data,
+                                      loaded.source.language, opts.get("name").value_or(wb.filename().string()),
+                                      source, opts.get("demo"));
+    dev::print_json({{"workbook", path.string()}, {"note", std::filesystem::path(path).replace_extension(".json").string()}});
+    return 0;
+  }
+  if (action == "leftovers") {
+    std::optional<recovery::LocalTime> now;
+    if (auto text = opts.get("now")) {
+      now = recovery::parse_time(*text);
+      if (!now) throw dev::UsageError("--now needs an ISO local time: " + *text);
+    }
+    ordered_json out = ordered_json::array();
+    for (const auto& c : recovery::leftovers(now)) {
+      out.push_back({{"workbook", c.workbook.string()},
+                     {"note", c.note().string()},
+                     {"name", c.name},
+                     {"source", c.source ? ordered_json(c.source->string()) : ordered_json(nullptr)},
+                     {"demo", c.demo ? ordered_json(*c.demo) : ordered_json(nullptr)},
+                     {"saved", iso(c.saved)},
+                     {"pid", c.pid}});
+    }
+    dev::print_json(out);
+    return 0;
+  }
+  throw dev::UsageError("unknown recovery action: " + action);
+}
+
+dev::Registrar reg{"recovery",
+                   "recovery write WB --number N [--name NAME] [--source PATH] [--demo ID] | recovery leftovers [--now ISO]",
+                   &run};
+
+}  // namespace
