@@ -297,8 +297,8 @@ TEST(Bulk, EditsAppendNewRowsBelowTheLastRow) {
   for (std::uint32_t row = 5; row <= 10; ++row)
     book.row("teachers", row, {{"teacher_id", S(("T" + std::to_string(row)).c_str())}, {"name", S("x")}, {"abbreviation", S("X")}});
   const auto result = book.load();
-  const auto found = run(result, "teachers", {{"Dan"}, {"Bo Li"}, {"Eve"}, {"Fay", "-2"}, {"Gus"}},
-                         cols({"name", "contract_hours"}));
+  const auto found = run(result, "teachers", {{"Dan", "", "art, matematicas"}, {"Bo Li"}, {"Eve"}, {"Fay", "-2"}, {"Gus"}},
+                         cols({"name", "contract_hours", "subjects_taught"}));
   const auto [edits, added] = bulk::edits(result, "teachers", found, aliases(), true);
   ASSERT_EQ(added.size(), 3u);
   std::vector<std::int64_t> rows;
@@ -309,6 +309,7 @@ TEST(Bulk, EditsAppendNewRowsBelowTheLastRow) {
   ASSERT_EQ(reread.data.teachers.size(), 12u);
   EXPECT_EQ(reread.data.teachers[9]->name, "Dan");
   EXPECT_EQ(reread.data.teachers[9]->id, added[0]);
+  EXPECT_EQ(reread.data.teachers[9]->subjects_taught, (std::vector<std::string>{"MAT_1", "ART"}));
   EXPECT_EQ(reread.data.teachers[11]->name, "Gus");
 
   const auto none = bulk::edits(result, "teachers", run(result, "teachers", {{"Carla"}}, cols({"name"})), aliases(), true);
