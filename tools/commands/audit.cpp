@@ -30,6 +30,7 @@
 #include "core/excel_auditor.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
+#include "core/input_hash.hpp"
 #include "core/models.hpp"
 #include "core/sample_data.hpp"
 #include "tools/dev.hpp"
@@ -199,7 +200,7 @@ Loaded read_school(const Json& doc) {
   for (const auto sheet : schema::DATA_SHEETS)
     if (!out.source.sheets.contains(std::string(sheet))) out.source.missing_sheets.emplace_back(sheet);
   out.source.has_meta = out.source.has_grid = true;
-  out.source.current_hash = core::excel_io::compute_input_hash(out.data);
+  out.source.current_hash = core::input_hash::compute_input_hash(out.data);
   return out;
 }
 
