@@ -9,6 +9,7 @@
 #include "core/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/file_dialog.hpp"
+#include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
 
 namespace {
@@ -131,6 +132,24 @@ TEST_F(LogConsoleTest, HighlightedPartsTakeTheirKindsTagAndKeepTheLink) {
   EXPECT_TRUE(on_name[1].starts_with("link"));
   EXPECT_EQ(after, (std::vector<std::string>{"message", on_name[1]}));
   EXPECT_EQ(text.call("tag", {"names", "1.0"}).to_strings(), std::vector<std::string>{"timestamp"});
+}
+
+TEST_F(LogConsoleTest, NarrowAndStackedLayouts) {
+  auto narrow = tk_make({.controls = {}, .narrow = true});
+  EXPECT_EQ(narrow->text_widget().cget("-width").to_int(), 24);
+  EXPECT_EQ(narrow->filter().widget().cget("-width").to_int(), 10);
+  // No controls: the toggle button exists but is not laid out, and no other button is made.
+  EXPECT_EQ(in().call({"winfo", "manager", narrow->toggle_button().path()}).str(), "");
+  EXPECT_EQ(gui_test::descendants(narrow->widget(), "TButton").size(), 1u);
+
+  auto stacked = tk_make({.stacked = true});
+  stacked->widget().pack();
+  in().update();
+  const std::vector<ui::tk::Widget> rows = stacked->widget().children();
+  ASSERT_GE(rows.size(), 3u);  // header, second row, body
+  EXPECT_EQ(stacked->header_height(), rows[0].reqheight());
+  EXPECT_LT(stacked->header_height(), rows[0].reqheight() + rows[1].reqheight());
+  EXPECT_EQ(stacked->filter().widget().cget("-width").to_int(), 12);
 }
 
 TEST_F(LogConsoleTest, SizesAndFolding) {
