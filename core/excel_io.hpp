@@ -20,6 +20,7 @@
 #include "core/excel_aliases.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/excel_schema.hpp"
+#include "core/input_hash.hpp"
 #include "core/models.hpp"
 #include "core/ordered_map.hpp"
 #include "core/workbook_fixes.hpp"
@@ -71,17 +72,12 @@ decltype(auto) with_table(const SchoolData& data, std::string_view sheet, F&& f)
 
 // ---- input hash --------------------------------------------------------------------------------
 
-inline constexpr std::string_view HASH_PREFIX = "sha256:";
-
-// The fingerprint of what a timetable depends on: the school days and the HASH_COLUMNS of every
-// table, rows in any order. "sha256:" and 64 lower-case hexadecimal digits.
-std::string compute_input_hash(const SchoolData& data);
-// The earlier fingerprint, over a few identity texts, the school days and nearly every column.
-std::string legacy_input_hash(const SchoolData& data);
-
-// The texts the two fingerprints digest (their UTF-8 bytes).
-std::string input_hash_text(const SchoolData& data);
-std::string legacy_input_hash_text(const SchoolData& data);
+// The input hash has its own module; its names stay reachable here.
+using input_hash::HASH_PREFIX;
+using input_hash::compute_input_hash;
+using input_hash::input_hash_text;
+using input_hash::legacy_input_hash;
+using input_hash::legacy_input_hash_text;
 
 // ---- opening a workbook and its language -------------------------------------------------------
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "core/det_math.hpp"
-#include "core/excel_io.hpp"
+#include "core/input_hash.hpp"
 #include "core/logging.hpp"
 #include "core/numbers.hpp"
 
@@ -1027,7 +1027,7 @@ Solution solve(const SchoolData& data, SolverConfig config, const Emit& emit, co
                SolverBackend* backend) {
   if (!config.weights) config.weights = data.meta.soft_weights;
   if (!config.attempts) config.attempts = attempts_of(data);
-  std::string input_hash = excel_io::compute_input_hash(data);
+  std::string input_hash = input_hash::compute_input_hash(data);
   const ProblemRef problem = problem::build_problem(data);
   CancelFlag never{false};
   LocalSearchBackend fallback;
@@ -1047,7 +1047,7 @@ void apply_solution(SchoolData& data, const Solution& solution, const std::strin
   if (solution.hard_violations > 0)
     refuse("solver.apply.hard_violations", {{"count", solution.hard_violations}},
            std::to_string(solution.hard_violations) + " placements break hard rules");
-  const std::string current = excel_io::compute_input_hash(data);
+  const std::string current = input_hash::compute_input_hash(data);
   if (solution.input_hash != current)
     refuse("solver.apply.input_changed", {},
            solution.input_hash.empty() ? "the result carries no input hash"
@@ -1058,7 +1058,7 @@ void apply_solution(SchoolData& data, const Solution& solution, const std::strin
   for (const Placement& p : solution.placements) placements.push_back(make_ref(p));
   data.placements = std::move(placements);
   data.meta.seed = solution.seed;
-  data.meta.input_hash = excel_io::compute_input_hash(data);
+  data.meta.input_hash = input_hash::compute_input_hash(data);
   data.meta.solved_at = solved_at;
   data.meta.quality_score = round1(solution.quality);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Pelantro and runs every test: the release build (GUI tests under Xvfb, worker-thread
 # tests under ThreadSanitizer), the AddressSanitizer + UndefinedBehaviorSanitizer build of every
-# test that needs no display, and a short fuzz run.
+# test that needs no display (the screen logic's tests among them), and a short fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh

@@ -14,6 +14,10 @@
 
 namespace dev {
 
+// A field's value given as JSON: null, a truth value, a whole or decimal number, a text, or a list
+// of texts. Throws UsageError naming `where` for anything else.
+core::FieldValue field_value(const nlohmann::ordered_json& v, const std::string& where);
+
 // Throws std::invalid_argument naming the record and field for anything that does not fit.
 core::SchoolData school_from_json(const nlohmann::json& doc);
 
