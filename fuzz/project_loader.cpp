@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -105,17 +106,24 @@ class Mutator {
     return &book_.sheet_at(hidden[in_.ConsumeIntegralInRange<std::size_t>(0, hidden.size() - 1)]);
   }
 
-  // A row or column near the sheet's contents, now and then far beyond.
-  std::uint32_t near(std::uint32_t last, std::uint32_t first = 1) {
-    if (in_.ConsumeIntegralInRange(0, 15) == 0) return in_.ConsumeIntegralInRange<std::uint32_t>(first, 1048576);
-    return in_.ConsumeIntegralInRange<std::uint32_t>(first, std::max(first, last + 2));
+  // A row near the sheet's contents, now and then far beyond.
+  std::uint32_t near(std::uint32_t last, std::uint32_t first = 1) { return pick(last, first, MAX_ROW); }
+  // The same for a column.
+  std::uint32_t near_column(std::uint32_t last) { return pick(last, 1, MAX_COLUMN); }
+
+  std::uint32_t pick(std::uint32_t last, std::uint32_t first, std::uint32_t max) {
+    if (in_.ConsumeIntegralInRange(0, 15) == 0) return in_.ConsumeIntegralInRange<std::uint32_t>(first, max);
+    return in_.ConsumeIntegralInRange<std::uint32_t>(first, std::min(max, std::max(first, last + 2)));
   }
+
+  static constexpr std::uint32_t MAX_ROW = 1048576;
+  static constexpr std::uint32_t MAX_COLUMN = 16384;
 
   // Text of some cell of the workbook, so that ids, headers and names meet each other elsewhere.
   std::string borrowed_text() {
     xlsx::Sheet& sheet = any_sheet();
     const auto extent = sheet.extent();
-    const xlsx::Value v = sheet.value(near(extent.last_row), near(extent.last_column));
+    const xlsx::Value v = sheet.value(near(extent.last_row), near_column(extent.last_column));
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     return {};
   }
@@ -206,12 +214,12 @@ class Mutator {
       case 0: case 1: case 2: {  // a cell value
         xlsx::Sheet& sheet = any_sheet();
         const auto extent = sheet.extent();
-        sheet.set_value(near(extent.last_row, 2), near(extent.last_column), value());
+        sheet.set_value(near(extent.last_row, 2), near_column(extent.last_column), value());
         break;
       }
       case 3: {  // a header
         xlsx::Sheet& sheet = any_sheet();
-        sheet.set_value(1, near(sheet.extent().last_column), in_.ConsumeBool() ? xlsx::Value{text()} : value());
+        sheet.set_value(1, near_column(sheet.extent().last_column), in_.ConsumeBool() ? xlsx::Value{text()} : value());
         break;
       }
       case 4: {  // a row of a hidden sheet
@@ -219,7 +227,7 @@ class Mutator {
           const auto extent = sheet->extent();
           const std::uint32_t row = near(extent.last_row);
           for (std::uint32_t column = 1, n = in_.ConsumeIntegralInRange(1, 6); column <= n; ++column)
-            sheet->set_value(row, near(extent.last_column), value());
+            sheet->set_value(row, near_column(extent.last_column), value());
         }
         break;
       }
@@ -229,7 +237,7 @@ class Mutator {
         if (in_.ConsumeBool())
           sheet.delete_row(near(extent.last_row));
         else
-          sheet.clear(near(extent.last_row), near(extent.last_column));
+          sheet.clear(near(extent.last_row), near_column(extent.last_column));
         break;
       }
       case 6: retitle(any_sheet()); break;
