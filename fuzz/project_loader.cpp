@@ -2,7 +2,9 @@
 // with a stored timetable) whose cell values, headers, sheet titles, sheet states and hidden-sheet
 // rows the input changes must load as a school with its provenance, pass the audit and give a
 // schedule state as opening a project does, never crash, hang or draw a sanitizer report. Only a
-// workbook the file layer cannot hold (an edit it refuses) or cannot read is turned away.
+// workbook the file layer cannot hold (an edit it refuses) or cannot read is turned away. The
+// changed workbook is read from memory by the same interpretation that load_workbook applies to
+// an opened file, so the fuzzer writes no files.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -36,20 +38,6 @@ namespace fs = std::filesystem;
 namespace xlsx = core::xlsx;
 namespace io = core::excel_io;
 
-// A folder of this process for the workbook under test, removed at exit.
-const fs::path& scratch() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("pelantro-fuzz-loader-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(scratch(), ec);
-    });
-    return d;
-  }();
-  return dir;
-}
-
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -69,12 +57,12 @@ const std::vector<std::string>& bases() {
     core::SchoolData school = core::sample_data::s1("en");
     const auto solution = core::solver::solve(school, core::solver::SolverConfig::for_mode("fast", 7));
     for (const auto& p : solution.placements) school.placements.push_back(std::make_shared<core::Placement>(p));
-    const fs::path path = scratch() / "sample.pelantro.xlsx";
+    const fs::path folder = fs::temp_directory_path() / ("pelantro-fuzz-loader-" + std::to_string(::getpid()));
     io::CreateWorkbookOptions options;
     options.year = 2026;
-    io::create_workbook(school, path, "en", options);
-    out.push_back(read_bytes(path));
-    fs::remove(path);
+    io::create_workbook(school, folder / "sample.pelantro.xlsx", "en", options);
+    out.push_back(read_bytes(folder / "sample.pelantro.xlsx"));
+    fs::remove_all(folder);
     return out;
   }();
   return books;
@@ -282,26 +270,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const std::string& base = bases()[in.ConsumeIntegralInRange<std::size_t>(0, bases().size() - 1)];
-  const fs::path path = scratch() / "book.pelantro.xlsx";
+  // The changed workbook as a file would hold it, read as the loader reads an opened file.
+  io::LoadResult result;
+  result.source.path = "book.pelantro.xlsx";
   {
     auto book = xlsx::Workbook::open_bytes(base, "book.pelantro.xlsx");
     Mutator(in, *book).run();
     try {
-      const std::string bytes = book->save_to_bytes();
-      std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      result.book = xlsx::Workbook::open_bytes(book->save_to_bytes(), "book.pelantro.xlsx");
     } catch (const xlsx::XlsxError&) {
       return 0;
     }
   }
-
-  // As a project is opened: load, audit, and the stored timetable into a schedule state.
   const auto& aliases = core::excel_aliases::load_aliases();
-  io::LoadResult result;
   try {
-    result = io::load_workbook(path, &aliases);
+    result = io::reinterpret(result, aliases);
   } catch (const io::WorkbookError&) {
     return 0;
   }
+
+  // As a project is opened: the audit, and the stored timetable into a schedule state.
   (void)io::is_timetable(result);
   const core::excel_auditor::Provenance source = core::excel_auditor::provenance(result);
   const core::excel_auditor::AliasVocabulary vocabulary(aliases);
