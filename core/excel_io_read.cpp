@@ -587,8 +587,9 @@ bool is_timetable(const LoadResult& result) {
       for (const ColumnSpec& column : spec->columns)
         if (column.required || spec->kind == schema::SheetKind::KEY_VALUE) identifying.push_back(column.key);
     }
+    const auto& columns = sheet.columns;
     if (!identifying.empty() && std::all_of(identifying.begin(), identifying.end(), [&](std::string_view k) {
-          return sheet.columns.contains(std::string(k));
+          return columns.contains(std::string(k));
         }))
       return true;
   }

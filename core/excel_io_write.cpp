@@ -345,7 +345,8 @@ std::vector<std::pair<std::string, Value>> meta_entries(const SchoolData& data, 
   };
   for (const auto& [key, value] : source.meta_raw) {
     if (listed(schema::LEGACY_META_LIMITS, key) || listed(schema::GUIDE_META_KEYS, key)) continue;
-    if (std::any_of(out.begin(), out.end(), [&](const auto& entry) { return entry.first == key; })) continue;
+    const std::string& name = key;
+    if (std::any_of(out.begin(), out.end(), [&](const auto& entry) { return entry.first == name; })) continue;
     out.emplace_back(key, value);
   }
   return out;

@@ -123,7 +123,14 @@ core::SchoolData school_from_json(const json& doc) {
 }
 
 bool is_workbook_path(const std::string& path) {
-  return core::text::casefold(core::excel_io::file_suffix(path)) == ".xlsx";
+  // Any spreadsheet goes to the workbook loader, which names the formats it cannot read.
+  static constexpr std::string_view SPREADSHEET_SUFFIXES[] = {".xlsx", ".xlsm", ".xlsb", ".xltx", ".xltm",
+                                                              ".xls",  ".xlt",  ".xlw",  ".ods",  ".ots",
+                                                              ".fods", ".numbers", ".csv", ".tsv"};
+  const std::string suffix = core::text::casefold(core::excel_io::file_suffix(path));
+  for (const auto known : SPREADSHEET_SUFFIXES)
+    if (suffix == known) return true;
+  return false;
 }
 
 core::SchoolData school_from_file(const std::string& path) {

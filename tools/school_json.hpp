@@ -21,7 +21,8 @@ core::FieldValue field_value(const nlohmann::ordered_json& v, const std::string&
 // Throws std::invalid_argument naming the record and field for anything that does not fit.
 core::SchoolData school_from_json(const nlohmann::json& doc);
 
-// Whether a path names a workbook file (its name ends in ".xlsx", letter case aside).
+// Whether a path names a spreadsheet file (".xlsx", ".xls", ".ods", ".csv" and the like, letter
+// case aside), which is read as a workbook.
 bool is_workbook_path(const std::string& path);
 
 // A school from a file: a project workbook read by the workbook loader (its WorkbookError passes

@@ -6,7 +6,11 @@
 // the log lines. Everything that depends on the clock (phase seconds, elapsed time, the seconds
 // of the closing log line, the number of progress events) is under "timing", so the rest of the
 // output is the same for the same school, options and seed.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
@@ -48,6 +52,17 @@ std::set<sv::Phase> phases_of(const std::string& text) {
   return out;
 }
 
+// A time limit: a finite, non-negative number of seconds.
+double seconds_of(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(begin, &end);
+  if (text.empty() || end != begin + text.size() || errno == ERANGE || !std::isfinite(value) || value < 0.0)
+    throw dev::UsageError("--timeout takes a number of seconds, finite and not negative");
+  return value;
+}
+
 ordered_json params_of(const core::Params& params, const std::string& skip = "") {
   ordered_json out = ordered_json::object();
   for (const auto& [name, value] : params)
@@ -57,12 +72,21 @@ ordered_json params_of(const core::Params& params, const std::string& skip = "")
 
 int run(const dev::Args& args) {
   dev::Options opts(args);
-  core::SchoolData data = load(opts);
-  sv::SolverConfig config = sv::SolverConfig::for_mode(opts.get("mode").value_or(std::string(sv::DEFAULT_MODE)),
-                                                       opts.get_int("seed", 1));
-  if (const auto attempts = opts.get("attempts")) config.attempts = std::stoll(*attempts);
-  if (const auto timeout = opts.get("timeout")) config.timeout_s = std::stod(*timeout);
+  // Every argument is checked before the school is read.
+  const std::string mode = opts.get("mode").value_or(std::string(sv::DEFAULT_MODE));
+  sv::SolverConfig config;
+  try {
+    config = sv::SolverConfig::for_mode(mode, opts.get_int("seed", 1));
+  } catch (const std::out_of_range&) {
+    throw dev::UsageError("unknown solver mode " + mode);
+  }
+  if (opts.get("attempts")) {
+    config.attempts = opts.get_int("attempts", 1);
+    if (*config.attempts < 1) throw dev::UsageError("--attempts takes a whole number of at least 1");
+  }
+  if (const auto timeout = opts.get("timeout")) config.timeout_s = seconds_of(*timeout);
   sv::LocalSearchBackend backend(phases_of(opts.get("phases").value_or("construct,repair,optimize")));
+  core::SchoolData data = load(opts);
 
   ordered_json log = ordered_json::array();
   ordered_json timing;
