@@ -19,7 +19,7 @@
 #include "core/file_kinds.hpp"
 #include "core/logging.hpp"
 #include "core/text.hpp"
-#include "platform/processes.hpp"
+#include "platform/process.hpp"
 
 namespace core::excel_safe_write {
 
