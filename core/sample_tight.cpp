@@ -55,6 +55,14 @@ std::string period_id(int period) { return "P" + std::to_string(period + 1); }
 // Whether a double may start at the period: both periods on the same side of the recess.
 bool double_fits(int period) { return period + 1 < PERIODS && period != PERIODS / 2 - 1; }
 
+// 0 .. n-1 in a random order.
+std::vector<int> shuffled(SampleRandom& rng, int n) {
+  std::vector<int> out(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) out[static_cast<std::size_t>(k)] = k;
+  for (int k = n; k > 1; --k) std::swap(out[static_cast<std::size_t>(k - 1)], out[static_cast<std::size_t>(rng.pick(k))]);
+  return out;
+}
+
 struct Dealt {
   int section, teacher, day, period, length;
 };
@@ -194,11 +202,12 @@ Deal deal_timetable(SampleRandom& rng, int sections) {
   Deal deal;
   deal.sections = sections;
   deal.planned.assign(static_cast<std::size_t>(sections), std::vector<char>(SLOTS, 0));
-  // Most classes have a full week; the others leave the last period of one or two days free.
+  // Two classes in three have a full week; the others leave the last period of one or two days free.
+  const std::vector<int> by_chance = shuffled(rng, sections);
   int periods = 0;
-  for (auto& planned : deal.planned) {
-    static constexpr std::array<int, 5> FREE{0, 0, 0, 1, 2};
-    const int free = FREE[static_cast<std::size_t>(rng.pick(static_cast<int>(FREE.size())))];
+  for (int k = 0; k < sections; ++k) {
+    auto& planned = deal.planned[static_cast<std::size_t>(by_chance[static_cast<std::size_t>(k)])];
+    const int free = k < sections / 3 ? 1 + rng.pick(2) : 0;
     std::array<int, DAYS> days{0, 1, 2, 3, 4};
     for (int k = DAYS; k > 1; --k) std::swap(days[static_cast<std::size_t>(k - 1)], days[static_cast<std::size_t>(rng.pick(k))]);
     for (int k = 0; k < free; ++k) planned[static_cast<std::size_t>(days[static_cast<std::size_t>(k)] * PERIODS + PERIODS - 1)] = 1;
@@ -221,9 +230,7 @@ Deal deal_timetable(SampleRandom& rng, int sections) {
   deal.load.assign(teachers, 0);
   deal.room_used.assign(ROOMS.size(), std::vector<int>(SLOTS, 0));
 
-  std::vector<int> order(teachers);
-  for (std::size_t t = 0; t < teachers; ++t) order[t] = static_cast<int>(t);
-  for (std::size_t k = teachers; k > 1; --k) std::swap(order[k - 1], order[static_cast<std::size_t>(rng.pick(static_cast<int>(k)))]);
+  const std::vector<int> order = shuffled(rng, deal.teachers);
   const int size = std::min(POOL, deal.teachers);
   for (int i = 0; i < sections; ++i) {
     std::vector<int> pool;
@@ -304,11 +311,13 @@ Result generate(std::uint64_t seed, int blocks) {
   // Teachers who were dealt nothing are left out; the others are numbered in dealing order.
   std::vector<std::string> teacher_ids(static_cast<std::size_t>(deal.teachers));
   Figures& figures = result.figures;
+  // Two teachers in three are available exactly when they teach; one in five has a limit on
+  // consecutive periods.
+  const std::vector<int> exact_rank = shuffled(rng, deal.teachers), limited_rank = shuffled(rng, deal.teachers);
   for (int t = 0, number = 0; t < deal.teachers; ++t) {
     const auto ti = static_cast<std::size_t>(t);
-    // Two draws per teacher, whether it teaches or not, so the draws do not depend on the loads.
-    const bool exact = rng.random() < 2.0 / 3.0;
-    const bool limited = rng.random() < 0.2;
+    const bool exact = 3 * exact_rank[ti] < 2 * deal.teachers;
+    const bool limited = 5 * limited_rank[ti] < deal.teachers;
     if (deal.load[ti] == 0) continue;
     teacher_ids[ti] = "D" + padded(++number, 3);
     int most = 0, run = 0;
