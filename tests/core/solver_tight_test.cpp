@@ -534,8 +534,11 @@ Figures compare(const SchoolData& school, std::int64_t seed, Branches& seen, std
   EXPECT_EQ(solver.run.state.assign(), model.run.state.assign()) << "repair, seed " << seed;
   EXPECT_EQ(solver.run.iterations[sv::REPAIR], model.run.iterations[sv::REPAIR]) << "repair steps, seed " << seed;
   EXPECT_EQ(solver.run.rng.state(), model.run.rng.state()) << "draws of repair, seed " << seed;
-  if (rescued < 0) EXPECT_FALSE(solver.logged("solver.log.repaired", "rescued"));
-  else EXPECT_EQ(solver.logged("solver.log.repaired", "rescued"), rescued) << "seed " << seed;
+  if (rescued < 0) {
+    EXPECT_FALSE(solver.logged("solver.log.repaired", "rescued"));
+  } else {
+    EXPECT_EQ(solver.logged("solver.log.repaired", "rescued"), rescued) << "seed " << seed;
+  }
   EXPECT_EQ(solver.run.state.score().objective(solver.run.state.unplaced()),
             model.run.state.score().objective(model.run.state.unplaced()));
   out.after_repair = solver.run.state.unplaced();
@@ -619,6 +622,54 @@ TEST(SolverTight, ConstructionAndRepairMatchTheirRulesStepByStep) {
   EXPECT_GT(seen.blocker_tries, 0);
   EXPECT_GT(seen.walk_evictions, 0);
   EXPECT_GT(seen.cycles, 0);
+}
+
+// The schedule state's questions that construction and repair rely on agree with the hard rules
+// on tight timetables at several stages: a start is in the live domain (and keeps every run
+// within limits) exactly when no hard rule is broken there, and a start whose blockers are not
+// flagged hard becomes usable once those blockers are out.
+TEST(SolverTight, LiveDomainsAndBlockersAgreeWithTheHardRules) {
+  const SchoolData school = st::generate(3, 150).school;
+  const auto problem = problem::build_problem(school);
+  int checked_blockers = 0, hard = 0;
+  for (const std::int64_t nodes : {40, 110, 200000}) {
+    sv::SolverConfig config = sv::SolverConfig::for_mode("fast", 1);
+    config.max_nodes = nodes;
+    Attempt attempt(problem, config);
+    attempt.run.prepare();
+    attempt.run.construct();
+    if (nodes == 200000) attempt.run.repair();
+    ScheduleState& state = attempt.run.state;
+    for (const auto& info : problem->blocks) {
+      const int b = info.index;
+      const int own = state.assign(b);
+      if (own >= 0) state.remove(b);
+      for (int s = 0; s + info.duration <= problem->slot_count(); ++s) {
+        const bool legal = state.domain(b).test(s) && !state.run_too_long(b, s);
+        ASSERT_EQ(legal, state.violations(b, s).empty()) << info.id << " at " << s << ", nodes " << nodes;
+        if (!problem->static_[static_cast<std::size_t>(b)].test(s)) continue;
+        const auto found = state.blockers(b, s);
+        if (found.limited) {
+          ++hard;
+          bool over = state.run_too_long(b, s);
+          for (int t : info.teachers)
+            over = over || std::popcount(state.t_day(t, s / problem->periods_per_day())) + info.duration >
+                               problem->max_periods_day[static_cast<std::size_t>(t)];
+          EXPECT_TRUE(over) << info.id << " at " << s;
+          continue;
+        }
+        EXPECT_EQ(found.blocks.empty(), legal) << info.id << " at " << s;
+        std::vector<std::pair<int, int>> out;
+        for (int h : found.blocks) out.emplace_back(h, state.remove(h));
+        EXPECT_TRUE(state.can_place(b, s)) << info.id << " at " << s;
+        for (auto it = out.rbegin(); it != out.rend(); ++it) state.place(it->first, it->second);
+        ++checked_blockers;
+      }
+      if (own >= 0) state.place(b, own);
+    }
+  }
+  EXPECT_GT(checked_blockers, 1000);
+  EXPECT_GT(hard, 100);
 }
 
 }  // namespace
