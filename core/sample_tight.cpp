@@ -55,6 +55,9 @@ std::string period_id(int period) { return "P" + std::to_string(period + 1); }
 // Whether a double may start at the period: both periods on the same side of the recess.
 bool double_fits(int period) { return period + 1 < PERIODS && period != PERIODS / 2 - 1; }
 
+int group_rooms(int sections) { return std::max(1, sections / 8); }
+std::string group_room_id(int room) { return "SALA_" + std::to_string(room + 1); }
+
 // 0 .. n-1 in a random order.
 std::vector<int> shuffled(SampleRandom& rng, int n) {
   std::vector<int> out(static_cast<std::size_t>(n));
@@ -65,6 +68,8 @@ std::vector<int> shuffled(SampleRandom& rng, int n) {
 
 struct Dealt {
   int section, teacher, day, period, length;
+  int aux = -1;       // the second group's teacher of a split block
+  int aux_room = -1;  // and its group room
 };
 
 // The hidden timetable and what the dealing needs to read the school off it.
@@ -77,6 +82,7 @@ struct Deal {
   std::vector<std::array<int, DAYS>> day_load;
   std::vector<int> load;
   std::vector<std::vector<int>> room_used;  // per shared room and slot
+  std::vector<std::vector<char>> group_room_used;  // per group room and slot
   std::vector<std::vector<int>> pool;       // per class
   std::vector<Dealt> blocks;
   int free_periods = 0;
@@ -192,9 +198,39 @@ void deal_slot(Deal& deal, SampleRandom& rng, int day, int period) {
                       (r == NO_ROOM || deal.room_used[static_cast<std::size_t>(r)][static_cast<std::size_t>(slot + 1)] <
                                            ROOMS[static_cast<std::size_t>(r)].groups);
     const bool twice = fits && rng.random() < DOUBLE_SHARE;
+    const int length = twice ? 2 : 1;
     seat(i, t, slot);
     if (twice) seat(i, t, slot + 1);
-    deal.blocks.push_back({i, t, day, period, twice ? 2 : 1});
+    Dealt block{i, t, day, period, length};
+    // Some blocks are split: a second teacher, free here and teaching in a class's own room,
+    // takes half the class to a free group room.
+    if (rng.random() < SPLIT_SHARE) {
+      int aux = -1, room = -1;
+      for (int u = 0; u < deal.teachers; ++u) {
+        const auto ui = static_cast<std::size_t>(u);
+        if (!usable[ui] || match[ui] >= 0 || room_of(deal, u) != NO_ROOM || deal.teacher_at[ui][static_cast<std::size_t>(slot)] >= 0 ||
+            (twice && deal.teacher_at[ui][static_cast<std::size_t>(slot + 1)] >= 0) ||
+            deal.day_load[ui][static_cast<std::size_t>(day)] + length > DAILY_CAP || deal.load[ui] + length > WEEKLY_CAP)
+          continue;
+        if (aux < 0 || lighter(u, aux)) aux = u;
+      }
+      for (std::size_t k = 0; k < deal.group_room_used.size() && room < 0; ++k)
+        if (!deal.group_room_used[k][static_cast<std::size_t>(slot)] &&
+            !(twice && deal.group_room_used[k][static_cast<std::size_t>(slot + 1)]))
+          room = static_cast<int>(k);
+      if (aux >= 0 && room >= 0) {
+        for (int at = slot; at < slot + length; ++at) {
+          const auto ai = static_cast<std::size_t>(aux);
+          deal.teacher_at[ai][static_cast<std::size_t>(at)] = i;
+          ++deal.day_load[ai][static_cast<std::size_t>(day)];
+          ++deal.load[ai];
+          deal.group_room_used[static_cast<std::size_t>(room)][static_cast<std::size_t>(at)] = 1;
+        }
+        block.aux = aux;
+        block.aux_room = room;
+      }
+    }
+    deal.blocks.push_back(block);
   }
 }
 
@@ -229,6 +265,7 @@ Deal deal_timetable(SampleRandom& rng, int sections) {
   deal.day_load.assign(teachers, std::array<int, DAYS>{});
   deal.load.assign(teachers, 0);
   deal.room_used.assign(ROOMS.size(), std::vector<int>(SLOTS, 0));
+  deal.group_room_used.assign(static_cast<std::size_t>(group_rooms(sections)), std::vector<char>(SLOTS, 0));
 
   const std::vector<int> order = shuffled(rng, deal.teachers);
   const int size = std::min(POOL, deal.teachers);
@@ -297,6 +334,11 @@ Result generate(std::uint64_t seed, int blocks) {
                                        .room_type = room.type,
                                        .capacity = 30,
                                        .simultaneous_groups = room.groups}));
+  for (int k = 0; k < group_rooms(sections); ++k)
+    data.rooms.push_back(make_ref(Room{.id = group_room_id(k),
+                                       .name = "Sala de grupos " + std::to_string(k + 1),
+                                       .abbreviation = "SG" + std::to_string(k + 1),
+                                       .capacity = 20}));
   for (int i = 0; i < sections; ++i) {
     const std::string id = "C" + padded(i + 1, 2);
     data.rooms.push_back(make_ref(Room{.id = "AULA_" + id, .name = "Aula " + id, .abbreviation = id, .capacity = 30}));
@@ -358,16 +400,16 @@ Result generate(std::uint64_t seed, int blocks) {
     }
   }
 
-  // One lesson per class, teacher and block length, its blocks by day and period.
-  std::map<std::tuple<int, int, int>, std::vector<std::pair<int, int>>> lessons;
+  // One lesson per class, teacher, block length and split, its blocks by day and period.
+  std::map<std::tuple<int, int, int, int, int>, std::vector<std::pair<int, int>>> lessons;
   for (const Dealt& b : deal.blocks) {
-    lessons[{b.section, b.teacher, b.length}].emplace_back(b.day, b.period);
+    lessons[{b.section, b.teacher, b.length, b.aux, b.aux_room}].emplace_back(b.day, b.period);
     ++figures.blocks;
     figures.doubles += b.length == 2 ? 1 : 0;
   }
   int number = 0;
   for (auto& [key, cells] : lessons) {
-    const auto [section, teacher, length] = key;
+    const auto [section, teacher, length, aux, aux_room] = key;
     std::sort(cells.begin(), cells.end());
     const SubjectRow& subject = SUBJECTS[static_cast<std::size_t>(deal.subject[static_cast<std::size_t>(teacher)])];
     Lesson lesson{.id = "L" + padded(++number, 4),
@@ -377,6 +419,15 @@ Result generate(std::uint64_t seed, int blocks) {
                   .weekly_periods = static_cast<std::int64_t>(cells.size()) * length,
                   .block_length = length};
     if (subject.room != NO_ROOM) lesson.room_id = std::string(ROOMS[static_cast<std::size_t>(subject.room)].id);
+    if (aux >= 0) {
+      lesson.is_split = true;
+      lesson.group_1_label = "Grupo A";
+      lesson.group_2_label = "Grupo B";
+      lesson.aux_teacher_id = teacher_ids[static_cast<std::size_t>(aux)];
+      lesson.aux_subject_id = std::string(SUBJECTS[static_cast<std::size_t>(deal.subject[static_cast<std::size_t>(aux)])].id);
+      lesson.aux_room_id = group_room_id(aux_room);
+      figures.split_blocks += static_cast<int>(cells.size());
+    }
     auto& list = result.cells[lesson.id];
     for (const auto& [d, p] : cells) list.emplace_back(std::string(WEEK[static_cast<std::size_t>(d)]), period_id(p));
     data.lessons.push_back(make_ref(std::move(lesson)));

@@ -1,7 +1,8 @@
 #pragma once
 // Generated schools without slack, on which the solver is measured where it is hardest. A hidden
 // clash-free timetable is dealt first, slot by slot: every class's week is full or nearly full,
-// about a third of the blocks are doubles, and a few special rooms are shared by several classes.
+// about a third of the blocks are doubles, a few special rooms are shared by several classes, and
+// some blocks are split between two teachers, the second group going to a shared group room.
 // The school is then read off it: the lessons, each teacher's daily maximum (the most it teaches
 // in one day), for most teachers exactly the taught slots as the available ones, and for some a
 // limit on consecutive periods equal to their longest run. The hidden timetable proves that the
@@ -24,6 +25,7 @@ inline constexpr int DAILY_CAP = 7;            // most periods a teacher is deal
 inline constexpr int WEEKLY_CAP = 32;          // most periods a teacher is dealt in the week
 inline constexpr int POOL = 6;                 // teachers a class is dealt to first
 inline constexpr double DOUBLE_SHARE = 0.4;    // chance that a block dealt where a double fits is one
+inline constexpr double SPLIT_SHARE = 0.08;    // chance that a block is split between two teachers
 inline constexpr int DEFAULT_BLOCKS = 300;
 
 struct Figures {
@@ -34,6 +36,7 @@ struct Figures {
   int limited_teachers = 0;  // teachers with a limit on consecutive periods
   int blocks = 0;
   int doubles = 0;
+  int split_blocks = 0;  // blocks of split lessons: two teachers, the second group in a group room
   int free_periods = 0;  // free periods of all classes together
 };
 

@@ -2,7 +2,8 @@
 // against a plain model of their rules written out below: the model works on a second attempt of
 // the same seed, with nothing of the solver but the schedule state's questions and the trail
 // operations, and must leave the same timetable, the same counters and the generator at the same
-// point. The model also counts which of its branches ran, so the tests can show that the schools
+// point, and write the same trail of figures as the solver's debug lines (per construction, chain
+// depth, walk and section-walk cycle). The model also counts which of its branches ran, so the tests can show that the schools
 // reach backtracking, commits, ejections, walks and restores.
 #include "core/solver.hpp"
 
@@ -15,7 +16,10 @@
 #include <set>
 #include <tuple>
 
+#include <spdlog/fmt/fmt.h>
+
 #include "core/constraints.hpp"
+#include "core/logging.hpp"
 #include "core/sample_tight.hpp"
 
 namespace {
@@ -29,7 +33,7 @@ using constraints::ScheduleState;
 
 struct Branches {
   int backtracks = 0, commits_to_wiping = 0, given_up = 0, budget_ends = 0, best_restored = 0;
-  int direct = 0, teacher_day_tries = 0, blocker_tries = 0, deep_successes = 0;
+  int direct = 0, teacher_day_tries = 0, two_over = 0, blocker_tries = 0, deep_successes = 0;
   int walk_extra_draws = 0, walk_refused = 0, walk_evictions = 0, cleared = 0, mate_moves = 0;
   int cycles = 0, snapshot_restored = 0;
 };
@@ -44,6 +48,9 @@ std::vector<int> bits(const SlotMask& mask) {
 class Model {
  public:
   Model(sv::Run& run, Branches& seen) : r_(run), p_(*run.problem), st_(run.state), seen_(seen) {}
+
+  // The figures of each stage, in the words of the solver's debug lines.
+  std::vector<std::string> lines;
 
   int live(int block) const { return st_.domain(block).count(); }
   int placed() const { return static_cast<int>(p_.blocks.size()) - st_.unplaced(); }
@@ -196,11 +203,19 @@ class Model {
           pending[static_cast<std::size_t>(b)] = false, ++seen_.given_up;
     }
     if (nodes >= r_.config.max_nodes) ++seen_.budget_ends;
-    if (best && placed() < best_placed) {
+    const int reached = placed();
+    const bool restored = best && reached < best_placed;
+    if (restored) {
       ++seen_.best_restored;
       back_to(*best);
     }
     r_.iterations[sv::CONSTRUCT] = nodes;
+    int given_up = 0, waiting = 0;
+    for (int b : order)
+      if (st_.assign(b) < 0) ++(pending[static_cast<std::size_t>(b)] ? waiting : given_up);
+    lines.push_back(fmt::format("construct: nodes {} of {}, placed {} at the end, best {}{}, given up {}, still pending {}",
+                                nodes, r_.config.max_nodes, reached, best_placed, restored ? " (restored)" : "",
+                                given_up, waiting));
   }
 
   // Ejection chains by iterative deepening, one walk, then section-walk cycles kept only when
@@ -215,15 +230,24 @@ class Model {
     r_.trail.clear();
     const std::int64_t budget = r_.repair_limit / 5;
     for (int depth = 1; depth <= sv::REPAIR_DEPTH; ++depth) {
+      int tried = 0, found = 0;
       for (const auto& [size, b] : keyed) {
         if (counter() >= budget || r_.should_stop()) break;
         if (st_.assign(b) >= 0) continue;
         r_.trail.clear();
-        if (chain(b, {b}, depth)) ++rescued;
+        ++tried;
+        if (chain(b, {b}, depth)) ++rescued, ++found;
       }
+      lines.push_back(fmt::format("repair: chains of depth {}: {} tried, {} placed, steps {} of {}, unplaced {}", depth,
+                                  tried, found, counter(), budget, st_.unplaced()));
       if (st_.unplaced() == 0) break;
     }
-    if (st_.unplaced() > 0 && r_.stopped.empty()) rescued += walk();
+    if (st_.unplaced() > 0 && r_.stopped.empty()) {
+      const std::int64_t found = walk();
+      rescued += found;
+      lines.push_back(fmt::format("repair: first walk placed {}, steps {} of {}, unplaced {}", found, counter(),
+                                  r_.repair_limit, st_.unplaced()));
+    }
     const std::vector<int> snapshot = st_.assign();
     const int snapshot_count = st_.unplaced();
     const Rng::State generator = r_.rng.state();
@@ -232,8 +256,11 @@ class Model {
     while (st_.unplaced() > 0 && r_.stopped.empty() && counter() < r_.repair_limit) {
       ++seen_.cycles;
       const int before = st_.unplaced();
-      rescued += section_walk(r_.repair_limit, length);
-      if (st_.unplaced() > 0 && r_.stopped.empty()) rescued += walk();
+      const std::int64_t by_section = section_walk(r_.repair_limit, length);
+      const std::int64_t by_walk = st_.unplaced() > 0 && r_.stopped.empty() ? walk() : 0;
+      rescued += by_section + by_walk;
+      lines.push_back(fmt::format("repair: cycle of {} section steps placed {}, its walk {}, steps {} of {}, unplaced {} (was {})",
+                                  length, by_section, by_walk, counter(), r_.repair_limit, st_.unplaced(), before));
       if (st_.unplaced() < before) {
         stale = 0;
         continue;
@@ -244,6 +271,8 @@ class Model {
     }
     if (st_.unplaced() >= snapshot_count && snapshot_count != 0) {
       ++seen_.snapshot_restored;
+      lines.push_back(fmt::format("repair: cycles ended with {} unplaced against {} before them: timetable and generator restored",
+                                  st_.unplaced(), snapshot_count));
       rescued -= snapshot_count - st_.unplaced();
       back_to(snapshot);
       r_.rng.restore(generator);
@@ -285,6 +314,7 @@ class Model {
       for (int t : info.teachers)
         if (std::popcount(st_.t_day(t, day)) + info.duration > p_.max_periods_day[static_cast<std::size_t>(t)])
           over.push_back(t);
+      if (over.size() > 1) ++seen_.two_over;
       if (over.size() != 1) continue;
       std::set<int> victims;
       for (int c = day * n; c < day * n + n; ++c)
@@ -397,6 +427,8 @@ class Model {
       if (st_.unplaced() < best) best = st_.unplaced(), best_assign = st_.assign(), improved = step;
     }
     if (st_.unplaced() > best) back_to(best_assign);
+    lines.push_back(fmt::format("walk: {} steps, unplaced {} at the start, best {}, {} at the end{}", step, start, best,
+                                st_.unplaced(), step - improved > sv::WALK_PATIENCE ? " (patience spent)" : ""));
     return start - best;
   }
 
@@ -520,9 +552,21 @@ Figures compare(const SchoolData& school, std::int64_t seed, Branches& seen, std
   Model m(model.run, seen);
   Figures out;
   out.blocks = static_cast<int>(problem->blocks.size());
+  logging::set_stderr_enabled(false);
+  logging::set_level(spdlog::level::debug);
+  logging::Capture capture;
+  auto trail = [&] {
+    std::vector<std::string> written;
+    for (const auto& record : capture.records())
+      if (record.logger == "core.solver" && record.level == spdlog::level::debug) written.push_back(record.message);
+    capture.clear();
+    return written;
+  };
 
   solver.run.construct();
   m.construct();
+  EXPECT_EQ(trail(), m.lines) << "construction, seed " << seed;
+  m.lines.clear();
   EXPECT_EQ(solver.run.state.assign(), model.run.state.assign()) << "construction, seed " << seed;
   EXPECT_EQ(solver.run.iterations[sv::CONSTRUCT], model.run.iterations[sv::CONSTRUCT]) << "nodes, seed " << seed;
   EXPECT_EQ(solver.run.rng.state(), model.run.rng.state()) << "draws of construction, seed " << seed;
@@ -531,6 +575,9 @@ Figures compare(const SchoolData& school, std::int64_t seed, Branches& seen, std
 
   solver.run.repair();
   const std::int64_t rescued = m.repair();
+  EXPECT_EQ(trail(), m.lines) << "repair, seed " << seed;
+  logging::set_level(spdlog::level::info);
+  logging::set_stderr_enabled(true);
   EXPECT_EQ(solver.run.state.assign(), model.run.state.assign()) << "repair, seed " << seed;
   EXPECT_EQ(solver.run.iterations[sv::REPAIR], model.run.iterations[sv::REPAIR]) << "repair steps, seed " << seed;
   EXPECT_EQ(solver.run.rng.state(), model.run.rng.state()) << "draws of repair, seed " << seed;
@@ -597,30 +644,52 @@ TEST(SampleTight, SameSeedAndSizeGiveTheSameSchool) {
   EXPECT_THROW(st::generate(1, 0), std::invalid_argument);
 }
 
+struct Case {
+  std::uint64_t school;
+  int blocks;
+  std::int64_t seed;
+  std::int64_t max_nodes = 200000;
+};
+
+// Compares solver and model on every case and answers the branches the model went through.
+Branches compare_all(const std::vector<Case>& cases) {
+  Branches seen;
+  int unplaced_after_construct = 0;
+  for (const Case& c : cases) {
+    const SchoolData school = st::generate(c.school, c.blocks).school;
+    unplaced_after_construct += compare(school, c.seed, seen, c.max_nodes).after_construct;
+  }
+  EXPECT_GT(unplaced_after_construct, 0) << "the schools leave construction something to repair";
+  return seen;
+}
+
 // Construction and repair follow their rules move for move on small tight schools, through
 // backtracking, commits, ejection chains, walks, section walks and the snapshot's restore.
 TEST(SolverTight, ConstructionAndRepairMatchTheirRulesStepByStep) {
-  Branches seen;
-  struct Case {
-    std::uint64_t school;
-    int blocks;
-    std::int64_t seed;
-    std::int64_t max_nodes;
-  };
-  int unplaced_after_construct = 0;
-  for (const Case c : {Case{2, 100, 1, 200000}, Case{3, 100, 2, 200000}, Case{2, 150, 3, 200000},
-                       Case{2, 300, 1, 200000}, Case{3, 300, 4, 200000}, Case{2, 300, 1, 180}}) {
-    const SchoolData school = st::generate(c.school, c.blocks).school;
-    const Figures f = compare(school, c.seed, seen, c.max_nodes);
-    unplaced_after_construct += f.after_construct;
-  }
-  EXPECT_GT(unplaced_after_construct, 0) << "the schools leave construction something to repair";
+  const Branches seen = compare_all({{5, 100, 1, 170}, {2, 100, 1, 100}, {4, 150, 1}, {1, 100, 1}, {3, 150, 2}});
   EXPECT_GT(seen.backtracks, 0);
   EXPECT_GT(seen.commits_to_wiping, 0);
   EXPECT_GT(seen.given_up, 0);
   EXPECT_GT(seen.budget_ends, 0);
+  EXPECT_GT(seen.best_restored, 0);
+  EXPECT_GT(seen.direct, 0);
+  EXPECT_GT(seen.teacher_day_tries, 0);
+  EXPECT_GT(seen.two_over, 0);
   EXPECT_GT(seen.blocker_tries, 0);
+  EXPECT_GT(seen.deep_successes, 0);
+  EXPECT_GT(seen.walk_extra_draws, 0);
+  EXPECT_GT(seen.walk_refused, 0);
   EXPECT_GT(seen.walk_evictions, 0);
+  EXPECT_GT(seen.mate_moves, 0);
+  EXPECT_GT(seen.cleared, 0);
+  EXPECT_GT(seen.cycles, 0);
+  EXPECT_GT(seen.snapshot_restored, 0);
+}
+
+// The same on larger schools, where the chain budget runs out before the deepest chains.
+TEST(SolverTightSlow, ConstructionAndRepairMatchTheirRulesOnLargerSchools) {
+  const Branches seen = compare_all({{2, 300, 1}, {3, 300, 4}, {4, 600, 2}});
+  EXPECT_GT(seen.cleared + seen.deep_successes, 0);
   EXPECT_GT(seen.cycles, 0);
 }
 
@@ -673,3 +742,4 @@ TEST(SolverTight, LiveDomainsAndBlockersAgreeWithTheHardRules) {
 }
 
 }  // namespace
+

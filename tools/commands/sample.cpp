@@ -131,6 +131,7 @@ ordered_json summary(const std::string& name, const std::string& language, const
     generation["free_periods"] = f.free_periods;
     generation["exact_teachers"] = f.exact_teachers;
     generation["limited_teachers"] = f.limited_teachers;
+    generation["split_blocks"] = f.split_blocks;
     out["generation"] = generation;
   }
   if (name == "s7") {
