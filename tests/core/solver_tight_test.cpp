@@ -536,13 +536,10 @@ struct Attempt {
   }
 };
 
-struct Figures {
-  int blocks = 0, after_construct = 0, after_repair = 0;
-};
-
 // Runs construction and repair on the school with the solver and with the model, from equal
-// attempts, and checks that both reach the same timetable, counters and generator state.
-Figures compare(const SchoolData& school, std::int64_t seed, Branches& seen, std::int64_t max_nodes = 200000) {
+// attempts, and checks that both reach the same timetable, counters and generator state, through
+// the same figures at every stage. Answers the blocks construction left unplaced.
+int compare(const SchoolData& school, std::int64_t seed, Branches& seen, std::int64_t max_nodes = 200000) {
   const auto problem = problem::build_problem(school);
   sv::SolverConfig config = sv::SolverConfig::for_mode("fast", seed);
   config.max_nodes = max_nodes;
@@ -550,8 +547,6 @@ Figures compare(const SchoolData& school, std::int64_t seed, Branches& seen, std
   solver.run.prepare();
   model.run.prepare();
   Model m(model.run, seen);
-  Figures out;
-  out.blocks = static_cast<int>(problem->blocks.size());
   logging::set_stderr_enabled(false);
   logging::set_level(spdlog::level::debug);
   logging::Capture capture;
@@ -571,7 +566,7 @@ Figures compare(const SchoolData& school, std::int64_t seed, Branches& seen, std
   EXPECT_EQ(solver.run.iterations[sv::CONSTRUCT], model.run.iterations[sv::CONSTRUCT]) << "nodes, seed " << seed;
   EXPECT_EQ(solver.run.rng.state(), model.run.rng.state()) << "draws of construction, seed " << seed;
   EXPECT_EQ(solver.logged("solver.log.constructed", "nodes"), model.run.iterations[sv::CONSTRUCT]);
-  out.after_construct = solver.run.state.unplaced();
+  const int after_construct = solver.run.state.unplaced();
 
   solver.run.repair();
   const std::int64_t rescued = m.repair();
@@ -588,8 +583,7 @@ Figures compare(const SchoolData& school, std::int64_t seed, Branches& seen, std
   }
   EXPECT_EQ(solver.run.state.score().objective(solver.run.state.unplaced()),
             model.run.state.score().objective(model.run.state.unplaced()));
-  out.after_repair = solver.run.state.unplaced();
-  return out;
+  return after_construct;
 }
 
 // The hidden timetable of a generated school, loaded as pinned placements, places every block and
@@ -657,7 +651,7 @@ Branches compare_all(const std::vector<Case>& cases) {
   int unplaced_after_construct = 0;
   for (const Case& c : cases) {
     const SchoolData school = st::generate(c.school, c.blocks).school;
-    unplaced_after_construct += compare(school, c.seed, seen, c.max_nodes).after_construct;
+    unplaced_after_construct += compare(school, c.seed, seen, c.max_nodes);
   }
   EXPECT_GT(unplaced_after_construct, 0) << "the schools leave construction something to repair";
   return seen;
