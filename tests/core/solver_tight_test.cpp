@@ -735,5 +735,40 @@ TEST(SolverTight, LiveDomainsAndBlockersAgreeWithTheHardRules) {
   EXPECT_GT(hard, 100);
 }
 
-}  // namespace
+// Several attempts run seeds seed, seed + 1, ... while blocks stay unplaced, and the result is the
+// attempt best by (placed, quality), the earlier on a tie, as each seed alone would give it.
+TEST(SolverTight, AttemptsKeepTheBestOfTheirSeeds) {
+  const SchoolData school = st::generate(2, 100).school;
+  const auto problem = problem::build_problem(school);
+  sv::CancelFlag cancel{false};
+  auto solve = [&](std::int64_t seed, std::int64_t attempts) {
+    sv::SolverConfig config = sv::SolverConfig::for_mode("fast", seed);
+    config.attempts = attempts;
+    config.max_repair_iters = 3000;
+    return sv::LocalSearchBackend().solve(problem, config, {}, cancel);
+  };
+  int compared = 0;
+  for (const std::int64_t seed : {1, 4}) {
+    const sv::Solution run = solve(seed, 3);
+    std::vector<sv::Solution> alone;
+    for (std::int64_t n = 1; n <= run.attempts_run; ++n) alone.push_back(solve(seed + n - 1, 1));
+    std::size_t best = 0;
+    for (std::size_t n = 0; n < alone.size(); ++n) {
+      if (n + 1 < alone.size()) {
+        EXPECT_FALSE(alone[n].unplaced.empty()) << "a further attempt only after blocks stayed out";
+      } else {
+        EXPECT_TRUE(alone[n].unplaced.empty() || alone.size() == 3) << "no attempt is left out while blocks are";
+      }
+      if (std::make_pair(alone[n].placed(), alone[n].quality) > std::make_pair(alone[best].placed(), alone[best].quality))
+        best = n;
+    }
+    EXPECT_EQ(run.attempt, static_cast<std::int64_t>(best) + 1);
+    EXPECT_EQ(run.seed, seed);
+    EXPECT_EQ(run.placements, alone[best].placements);
+    EXPECT_EQ(run.quality, alone[best].quality);
+    compared += static_cast<int>(alone.size());
+  }
+  EXPECT_GT(compared, 2) << "some attempt left blocks unplaced";
+}
 
+}  // namespace
