@@ -252,9 +252,9 @@ class Model {
     const int snapshot_count = st_.unplaced();
     const Rng::State generator = r_.rng.state();
     std::int64_t length = sv::SECTION_STEPS;
-    int stale = 0;
+    int stale = 0, cycles = 0;
     while (st_.unplaced() > 0 && r_.stopped.empty() && counter() < r_.repair_limit) {
-      ++seen_.cycles;
+      ++seen_.cycles, ++cycles;
       const int before = st_.unplaced();
       const std::int64_t by_section = section_walk(r_.repair_limit, length);
       const std::int64_t by_walk = st_.unplaced() > 0 && r_.stopped.empty() ? walk() : 0;
@@ -270,7 +270,7 @@ class Model {
       if (stale == 3) break;
     }
     if (st_.unplaced() >= snapshot_count && snapshot_count != 0) {
-      ++seen_.snapshot_restored;
+      if (cycles > 0) ++seen_.snapshot_restored;
       lines.push_back(fmt::format("repair: cycles ended with {} unplaced against {} before them: timetable and generator restored",
                                   st_.unplaced(), snapshot_count));
       rescued -= snapshot_count - st_.unplaced();
@@ -539,10 +539,12 @@ struct Attempt {
 // Runs construction and repair on the school with the solver and with the model, from equal
 // attempts, and checks that both reach the same timetable, counters and generator state, through
 // the same figures at every stage. Answers the blocks construction left unplaced.
-int compare(const SchoolData& school, std::int64_t seed, Branches& seen, std::int64_t max_nodes = 200000) {
+int compare(const SchoolData& school, std::int64_t seed, Branches& seen, std::int64_t max_nodes,
+            std::int64_t max_repair_iters) {
   const auto problem = problem::build_problem(school);
   sv::SolverConfig config = sv::SolverConfig::for_mode("fast", seed);
   config.max_nodes = max_nodes;
+  config.max_repair_iters = max_repair_iters;
   Attempt solver(problem, config), model(problem, config);
   solver.run.prepare();
   model.run.prepare();
@@ -643,6 +645,7 @@ struct Case {
   int blocks;
   std::int64_t seed;
   std::int64_t max_nodes = 200000;
+  std::int64_t max_repair_iters = 50000;
 };
 
 // Compares solver and model on every case and answers the branches the model went through.
@@ -651,16 +654,18 @@ Branches compare_all(const std::vector<Case>& cases) {
   int unplaced_after_construct = 0;
   for (const Case& c : cases) {
     const SchoolData school = st::generate(c.school, c.blocks).school;
-    unplaced_after_construct += compare(school, c.seed, seen, c.max_nodes);
+    unplaced_after_construct += compare(school, c.seed, seen, c.max_nodes, c.max_repair_iters);
   }
   EXPECT_GT(unplaced_after_construct, 0) << "the schools leave construction something to repair";
   return seen;
 }
 
 // Construction and repair follow their rules move for move on small tight schools, through
-// backtracking, commits, ejection chains, walks, section walks and the snapshot's restore.
+// backtracking, commits, the node budget and the best kept, ejection chains of both passes, walks,
+// section walks and the snapshot's restore. A smaller repair budget keeps the test quick; the
+// larger schools below run with the full one.
 TEST(SolverTight, ConstructionAndRepairMatchTheirRulesStepByStep) {
-  const Branches seen = compare_all({{5, 100, 1, 170}, {2, 100, 1, 100}, {4, 150, 1}, {1, 100, 1}, {3, 150, 2}});
+  const Branches seen = compare_all({{1, 100, 1, 200000, 12000}, {7, 100, 1, 170, 12000}, {5, 100, 1, 170, 12000}});
   EXPECT_GT(seen.backtracks, 0);
   EXPECT_GT(seen.commits_to_wiping, 0);
   EXPECT_GT(seen.given_up, 0);
@@ -680,9 +685,11 @@ TEST(SolverTight, ConstructionAndRepairMatchTheirRulesStepByStep) {
   EXPECT_GT(seen.snapshot_restored, 0);
 }
 
-// The same on larger schools, where the chain budget runs out before the deepest chains.
+// The same with the full repair budget, and on larger schools, where the chain budget runs out
+// before the deepest chains.
 TEST(SolverTightSlow, ConstructionAndRepairMatchTheirRulesOnLargerSchools) {
-  const Branches seen = compare_all({{2, 300, 1}, {3, 300, 4}, {4, 600, 2}});
+  const Branches seen = compare_all({{5, 100, 1, 170}, {2, 100, 1, 100}, {4, 150, 1}, {1, 100, 1}, {3, 150, 2},
+                                     {2, 300, 1}, {3, 300, 4}, {4, 600, 2}});
   EXPECT_GT(seen.cleared + seen.deep_successes, 0);
   EXPECT_GT(seen.cycles, 0);
 }
