@@ -223,4 +223,24 @@ TEST(DevSolve, BadArgumentsAreRefusedBeforeSolving) {
   }
 }
 
+// A generated school without slack, solved with the solver's debug lines: one line for the end
+// of construction, one per chain depth and one per walk.
+TEST(DevSolve, TightSampleWithTheSolversTrace) {
+  const auto r = test_support::run_dev({"solve", "--sample", "tight", "--sample-seed", "2", "--blocks", "150", "--mode",
+                                        "fast", "--seed", "1", "--attempts", "1", "--phases", "construct,repair", "--trace"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json out = json::parse(r.out);
+  EXPECT_EQ(out.at("hard_violations"), 0);
+  EXPECT_GT(out.at("total").get<int>(), 100);
+  for (const char* line : {"construct: nodes", "repair: chains of depth 1:"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  if (out.at("iterations").at("repair").get<int>() > 0) {
+    EXPECT_NE(r.err.find("walk: "), std::string::npos) << r.err;
+  }
+  const auto quiet = test_support::run_dev({"solve", "--sample", "tight", "--blocks", "100", "--phases", "construct"});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("construct: nodes"), std::string::npos) << "no debug lines without --trace";
+  EXPECT_EQ(test_support::run_dev({"solve", "--sample", "tight", "--blocks", "0"}).status, 2);
+}
+
 }  // namespace

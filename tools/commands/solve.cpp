@@ -1,7 +1,9 @@
 // pelantro-dev solve (WB | SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S]
-//                    [--phases construct,repair,optimize]
+//                    [--phases construct,repair,optimize] [--sample-seed N] [--blocks B] [--trace]
 // Solves a school given as a project workbook, as JSON (tools/school_json.hpp) or a sample school
-// and prints the result:
+// ("tight" is the generated school without slack of --sample-seed and --blocks) and prints the
+// result. --trace writes the solver's debug lines (one per construction end, chain depth and
+// walk) on standard error. The result has:
 // totals, unplaced blocks with their causes, quality, objective, hard violations, placements and
 // the log lines. Everything that depends on the clock (phase seconds, elapsed time, the seconds
 // of the closing log line, the number of progress events) is under "timing", so the rest of the
@@ -15,8 +17,10 @@
 #include <string>
 
 #include "core/constraints.hpp"
+#include "core/logging.hpp"
 #include "core/models.hpp"
 #include "core/sample_data.hpp"
+#include "core/sample_tight.hpp"
 #include "core/solver.hpp"
 #include "tools/dev.hpp"
 #include "tools/school_json.hpp"
@@ -35,7 +39,14 @@ core::SchoolData load(const dev::Options& opts) {
     if (*sample == "s4") return sd::s4();
     if (*sample == "s6") return sd::s6();
     if (*sample == "s7") return sd::s7();
-    throw dev::UsageError("unknown sample " + *sample + " (s1, s2, s3, s4, s6, s7)");
+    if (*sample == "tight") {
+      const long long seed = opts.get_int("sample-seed", 1);
+      const long long blocks = opts.get_int("blocks", core::sample_tight::DEFAULT_BLOCKS);
+      if (seed < 0 || blocks < 1 || blocks > 100000)
+        throw dev::UsageError("--sample-seed must be 0 or more and --blocks 1 to 100000");
+      return core::sample_tight::generate(static_cast<std::uint64_t>(seed), static_cast<int>(blocks)).school;
+    }
+    throw dev::UsageError("unknown sample " + *sample + " (s1, s2, s3, s4, s6, s7, tight)");
   }
   return dev::school_from_file(opts.arg(0, "WB or SCHOOL.json"));
 }
@@ -71,7 +82,8 @@ ordered_json params_of(const core::Params& params, const std::string& skip = "")
 }
 
 int run(const dev::Args& args) {
-  dev::Options opts(args);
+  dev::Options opts(args, {"trace"});
+  if (opts.flag("trace")) core::logging::set_level(spdlog::level::debug);
   // Every argument is checked before the school is read.
   const std::string mode = opts.get("mode").value_or(std::string(sv::DEFAULT_MODE));
   sv::SolverConfig config;
@@ -177,7 +189,7 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"solve",
                    "solve (WB | SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S] "
-                   "[--phases construct,repair,optimize]",
+                   "[--phases construct,repair,optimize] [--sample-seed N] [--blocks B] [--trace]",
                    &run};
 
 }  // namespace
