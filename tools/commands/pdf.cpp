@@ -1,7 +1,8 @@
 // pelantro-dev pdf (WB | SCHOOL.json | --json FILE | --sample NAME) [--kind K] [--key ID] [--paper P]
 //                  [--lang L] [--mode colour|grey|plain] [--contact] [--generated YYYY-MM-DDTHH:MM] -o OUT
-// Renders the sheets into one PDF at OUT and prints {pages, page_pt, table_text_size} (one size
-// per sheet) and omitted_parts (one list per sheet). The grey mode pairs every subject colour of the school with a grey, as the export does.
+// Renders the sheets into one PDF at OUT and prints {pages, page_pt, table_text_size,
+// omitted_parts} (one size and one list of left-out school facts per sheet). The grey mode pairs
+// every subject colour of the school with a grey, as the export does.
 #include <cstdio>
 
 #include "core/exporter/colors.hpp"
