@@ -1,0 +1,502 @@
+#include "core/class_plan.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "core/capabilities.hpp"
+#include "core/numbers.hpp"
+#include "core/text.hpp"
+
+namespace core::class_plan {
+
+namespace {
+
+void mix(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
+
+void mix_text(std::size_t& seed, std::string_view value) { mix(seed, std::hash<std::string_view>{}(value)); }
+
+void mix_optional(std::size_t& seed, const std::optional<std::string>& value) {
+  mix(seed, value.has_value());
+  if (value) mix_text(seed, *value);
+}
+
+// The sort key of a class: positions of subject and section (missing ones after the listed),
+// their ids, the group and the position of the opening row.
+using SortKey = std::tuple<std::size_t, std::string, std::size_t, std::string, int, std::size_t>;
+
+struct Positions {
+  std::unordered_map<std::string, std::size_t> subjects, sections;
+  std::size_t subject_count = 0, section_count = 0;
+
+  explicit Positions(const SchoolData& data) {
+    for (std::size_t i = 0; i < data.subjects.size(); ++i) subjects[data.subjects[i]->id] = i;
+    for (std::size_t i = 0; i < data.sections.size(); ++i) sections[data.sections[i]->id] = i;
+    subject_count = data.subjects.size();
+    section_count = data.sections.size();
+  }
+
+  SortKey key(const std::string& section_id, const std::string& subject_id, int group, std::size_t order) const {
+    const auto subject = subjects.find(subject_id);
+    const auto section = sections.find(section_id);
+    return {subject == subjects.end() ? subject_count : subject->second, subject_id,
+            section == sections.end() ? section_count : section->second, section_id, group, order};
+  }
+};
+
+struct Draft {
+  std::string section_id, subject_id, teacher_id;
+  std::optional<std::string> room_id;
+  Ref<Lesson> singles{};
+  Ref<Lesson> doubles{};
+  std::size_t order = 0;
+  std::string first{};
+};
+
+// The non-empty optional text, else "".
+bool filled(const std::optional<std::string>& value) { return value && !value->empty(); }
+
+// A run of decimal digits as ASCII digits without leading zeros ("0" for zero).
+std::string plain_number(const std::u32string& digits) {
+  std::string out;
+  for (const char32_t c : digits) {
+    const int value = text::digit_value(c);
+    if (out.empty() && value == 0) continue;
+    out.push_back(static_cast<char>('0' + value));
+  }
+  return out.empty() ? "0" : out;
+}
+
+// Compares two plain decimal numbers.
+bool number_less(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::string increment(std::string number) {
+  for (std::size_t i = number.size(); i-- > 0;) {
+    if (number[i] != '9') {
+      ++number[i];
+      return number;
+    }
+    number[i] = '0';
+  }
+  return "1" + number;
+}
+
+}  // namespace
+
+// ---- class records --------------------------------------------------------------------------------
+
+std::vector<std::string> SchoolClass::rows() const {
+  std::vector<std::string> out;
+  if (filled(singles_row)) out.push_back(*singles_row);
+  if (filled(doubles_row)) out.push_back(*doubles_row);
+  return out;
+}
+
+std::string SchoolClass::key() const {
+  std::string base = first_row;
+  if (base.empty()) {
+    const auto all = rows();
+    if (all.empty()) return "";
+    base = all.front();
+  }
+  if (group != WHOLE) base += "/" + std::to_string(group);
+  return base;
+}
+
+std::string_view SchoolClass::form() const {
+  if (doubles == 0) return SINGLES;
+  return singles() != 0 ? MIXED : DOUBLES;
+}
+
+std::vector<std::string> SchoolClass::block_ids() const {
+  std::vector<std::string> out;
+  if (filled(singles_row))
+    for (std::int64_t n = 1; n <= singles(); ++n) out.push_back(*singles_row + "#" + std::to_string(n));
+  if (filled(doubles_row))
+    for (std::int64_t n = 1; n <= doubles; ++n) out.push_back(*doubles_row + "#" + std::to_string(n));
+  return out;
+}
+
+std::size_t SchoolClassHash::operator()(const SchoolClass& item) const {
+  std::size_t seed = 0;
+  mix_text(seed, item.section_id);
+  mix_text(seed, item.subject_id);
+  mix_text(seed, item.teacher_id);
+  mix_optional(seed, item.room_id);
+  mix(seed, static_cast<std::size_t>(item.periods));
+  mix(seed, static_cast<std::size_t>(item.doubles));
+  mix(seed, static_cast<std::size_t>(item.group));
+  mix_optional(seed, item.singles_row);
+  mix_optional(seed, item.doubles_row);
+  mix_text(seed, item.first_row);
+  return seed;
+}
+
+std::vector<SchoolClass> classes(const SchoolData& data) {
+  const Positions positions(data);
+  std::vector<std::pair<SortKey, SchoolClass>> found;
+  std::map<std::tuple<std::string, std::string, std::string, std::optional<std::string>>, std::vector<std::size_t>>
+      drafts_by_key;
+  std::vector<Draft> drafts;
+
+  for (std::size_t order = 0; order < data.lessons.size(); ++order) {
+    const auto& lesson = data.lessons[order];
+    if (lesson->is_split) {
+      const std::int64_t length = lesson->block_length == 2 ? 2 : 1;
+      SchoolClass base{lesson->section_id, lesson->subject_id, lesson->teacher_id, lesson->room_id,
+                       lesson->weekly_periods,
+                       length == 2 ? numbers::floor_div(lesson->weekly_periods, 2) : 0};
+      if (length == 1) base.singles_row = lesson->id;
+      else base.doubles_row = lesson->id;
+      base.first_row = lesson->id;
+      SchoolClass first = base;
+      first.group = GROUP_1;
+      SchoolClass second = base;
+      second.group = GROUP_2;
+      second.subject_id = filled(lesson->aux_subject_id) ? *lesson->aux_subject_id : lesson->subject_id;
+      second.teacher_id = filled(lesson->aux_teacher_id) ? *lesson->aux_teacher_id : "";
+      second.room_id = lesson->aux_room_id;
+      found.emplace_back(positions.key(first.section_id, first.subject_id, GROUP_1, order), std::move(first));
+      found.emplace_back(positions.key(second.section_id, second.subject_id, GROUP_2, order), std::move(second));
+      continue;
+    }
+    const bool is_doubles = lesson->block_length == 2;
+    auto& list = drafts_by_key[{lesson->section_id, lesson->subject_id, lesson->teacher_id,
+                                data.effective_room_id(*lesson)}];
+    Draft* draft = nullptr;
+    for (const std::size_t index : list) {
+      auto& candidate = drafts[index];
+      if (!(is_doubles ? candidate.doubles : candidate.singles)) {
+        draft = &candidate;
+        break;
+      }
+    }
+    if (!draft) {
+      list.push_back(drafts.size());
+      drafts.push_back(Draft{lesson->section_id, lesson->subject_id, lesson->teacher_id, lesson->room_id, nullptr,
+                             nullptr, order, lesson->id});
+      draft = &drafts.back();
+    }
+    (is_doubles ? draft->doubles : draft->singles) = lesson;
+    if (!draft->room_id) draft->room_id = lesson->room_id;
+  }
+
+  for (const auto& draft : drafts) {
+    const std::int64_t singles = draft.singles ? draft.singles->weekly_periods : 0;
+    const std::int64_t doubles = draft.doubles ? draft.doubles->block_count() : 0;
+    SchoolClass item{draft.section_id, draft.subject_id, draft.teacher_id, draft.room_id, singles + 2 * doubles, doubles};
+    if (draft.singles) item.singles_row = draft.singles->id;
+    if (draft.doubles) item.doubles_row = draft.doubles->id;
+    item.first_row = draft.first;
+    found.emplace_back(positions.key(item.section_id, item.subject_id, WHOLE, draft.order), std::move(item));
+  }
+
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<SchoolClass> out;
+  out.reserve(found.size());
+  for (auto& [key, item] : found) out.push_back(std::move(item));
+  return out;
+}
+
+std::vector<SchoolClass> of_grade(const SchoolData& data, std::string_view section_id) {
+  std::vector<SchoolClass> out;
+  for (auto& item : classes(data))
+    if (item.section_id == section_id) out.push_back(std::move(item));
+  return out;
+}
+
+std::vector<SchoolClass> of_teacher(const SchoolData& data, std::string_view teacher_id) {
+  std::vector<SchoolClass> out;
+  if (teacher_id.empty()) return out;
+  for (auto& item : classes(data))
+    if (item.teacher_id == teacher_id) out.push_back(std::move(item));
+  return out;
+}
+
+std::optional<SchoolClass> find(const SchoolData& data, std::string_view key) {
+  for (auto& item : classes(data))
+    if (item.key() == key) return std::move(item);
+  return std::nullopt;
+}
+
+// ---- the plan writer ------------------------------------------------------------------------------
+
+std::size_t ChangeHash::operator()(const Change& change) const {
+  std::size_t seed = change.edits.size();
+  for (const auto& edit : change.edits) {
+    mix_text(seed, edit.kind);
+    mix_text(seed, edit.sheet);
+    mix(seed, static_cast<std::size_t>(edit.row));
+    mix(seed, static_cast<std::size_t>(edit.column));
+  }
+  for (const auto* list : {&change.lost, &change.late, &change.replaced_all, &change.deleted})
+    for (const auto& item : *list) mix_text(seed, item);
+  mix_optional(seed, change.replaced);
+  mix(seed, change.capability);
+  for (const auto* list : {&change.granted, &change.kept})
+    for (const auto& [teacher, subject] : *list) {
+      mix_text(seed, teacher);
+      mix_text(seed, subject);
+    }
+  for (const auto& update : change.updates) {
+    mix_text(seed, std::get<0>(update));
+    mix_text(seed, std::get<1>(update));
+  }
+  return seed;
+}
+
+Writer::Writer(const LoadResult& result_in, const ExcelAliases& aliases_in)
+    : result(result_in),
+      aliases(aliases_in),
+      plan_(result_in, aliases_in),
+      sheet_ids_(result_in.source.sheets.contains(std::string(catalog_edits::LESSONS))
+                     ? catalog_edits::ids(result_in, catalog_edits::LESSONS)
+                     : std::vector<std::string>{}) {}
+
+void Writer::set(std::string_view lesson_id, std::string_view column, const FieldValue& value) {
+  for (auto& edit : catalog_edits::set_field(result, catalog_edits::LESSONS, lesson_id, column, value, aliases, &plan_))
+    cells.push_back(std::move(edit));
+  updates.emplace_back(std::string(lesson_id), std::string(column), value);
+}
+
+std::string Writer::add(const OrderedMap<std::string, FieldValue>& fields) {
+  if (fields.contains("lesson_id")) throw std::logic_error("a new lessons row takes its identifier from the writer");
+  const std::int64_t k = static_cast<std::int64_t>(new_ids.size());
+  // The sheet's own identifiers count as taken too: a row that built no lesson still holds its id.
+  const std::string id = new_lesson_ids(result.data, k + 1, sheet_ids_).back();
+  OrderedMap<std::string, FieldValue> values;
+  values.insert_or_assign("lesson_id", id);
+  for (const auto& [key, value] : fields) values.insert_or_assign(key, value);
+  for (auto& edit : catalog_edits::add_entity(result, catalog_edits::LESSONS, values, aliases, k, &plan_))
+    added.push_back(std::move(edit));
+  new_ids.push_back(id);
+  return id;
+}
+
+void Writer::delete_lesson(std::string_view lesson_id) {
+  const auto* row = catalog_edits::row_of(result, catalog_edits::LESSONS, lesson_id);
+  if (!row) return;
+  deleted.insert(row->number);
+  gone.emplace_back(lesson_id);
+}
+
+std::optional<Change> Writer::change() const {
+  const auto* sheet = result.source.sheets.find(std::string(catalog_edits::LESSONS));
+  const std::string title = sheet ? sheet->title : std::string();
+  std::vector<RawEdit> edits;
+  for (const auto& edit : cells) {
+    if (edit.kind == workbook_fixes::SET_CELL && edit.sheet == title && deleted.count(edit.row)) continue;
+    edits.push_back(edit);
+  }
+  edits.insert(edits.end(), added.begin(), added.end());
+  for (auto row = deleted.rbegin(); row != deleted.rend(); ++row)
+    edits.push_back(RawEdit{std::string(workbook_fixes::DELETE_ROW), title, *row, 0, xlsx::Value{}});
+  if (edits.empty()) return std::nullopt;
+  Change out{std::move(edits)};
+  out.lost = unique(lost);
+  out.late = unique(late);
+  if (!replaced.empty()) out.replaced = replaced.front();
+  out.capability = !capability.empty();
+  out.updates = unique(updates);
+  out.replaced_all = unique(replaced);
+  out.granted = unique(capability);
+  out.deleted = unique(gone);
+  out.kept = unique(kept);
+  return out;
+}
+
+std::optional<Change> done(const Writer& writer, const Writer* into) {
+  if (into) return std::nullopt;
+  return writer.change();
+}
+
+std::vector<std::string> new_lesson_ids(const SchoolData& data, std::int64_t count,
+                                        const std::vector<std::string>& taken_ids) {
+  std::vector<std::string> out;
+  if (count <= 0) return out;
+  std::set<std::string> taken;
+  for (const auto& lesson : data.lessons) taken.insert(text::casefold(lesson->id));
+  for (const auto& placement : data.placements) {
+    const auto hash = placement->block_id.rfind('#');
+    taken.insert(text::casefold(hash == std::string::npos ? std::string() : placement->block_id.substr(0, hash)));
+  }
+  for (const auto& id : taken_ids) taken.insert(text::casefold(id));
+
+  struct Form {
+    std::size_t pairs = 0;
+    std::string start = "0";
+    std::size_t width = 0;
+  };
+  std::map<std::string, Form> forms;  // by prefix, in byte (= code point) order
+  for (const auto& lesson : data.lessons) {
+    const std::u32string points = text::decode(lesson->id);
+    std::size_t cut = points.size();
+    while (cut > 0 && text::is_decimal_digit(points[cut - 1])) --cut;
+    if (cut == points.size()) continue;
+    const std::u32string digits = points.substr(cut);
+    auto& form = forms[text::encode(points.substr(0, cut))];
+    ++form.pairs;
+    const std::string value = plain_number(digits);
+    if (form.pairs == 1 || number_less(form.start, value)) form.start = value;
+    form.width = std::max(form.width, digits.size());
+  }
+  std::string prefix(DEFAULT_PREFIX);
+  std::string number = "0";
+  std::size_t width = DEFAULT_WIDTH;
+  const Form* best = nullptr;
+  for (const auto& [candidate, form] : forms) {
+    if (!best || form.pairs > best->pairs) {
+      best = &form;
+      prefix = candidate;
+    }
+  }
+  if (best) {
+    number = best->start;
+    width = best->width;
+  }
+  while (static_cast<std::int64_t>(out.size()) < count) {
+    number = increment(number);
+    std::string id = prefix;
+    if (number.size() < width) id.append(width - number.size(), '0');
+    id += number;
+    if (!taken.count(text::casefold(id))) out.push_back(std::move(id));
+  }
+  return out;
+}
+
+Ref<Lesson> lesson_of(const SchoolData& data, const std::optional<std::string>& lesson_id) {
+  if (!filled(lesson_id)) return nullptr;
+  for (const auto& lesson : data.lessons)
+    if (lesson->id == *lesson_id) return lesson;
+  return nullptr;
+}
+
+OrderedMap<std::string, FieldValue> fields(const SchoolClass& item, std::int64_t periods, std::int64_t length) {
+  OrderedMap<std::string, FieldValue> out;
+  out.insert_or_assign("section_id", item.section_id);
+  out.insert_or_assign("subject_id", item.subject_id);
+  out.insert_or_assign("teacher_id", item.teacher_id.empty() ? FieldValue{} : FieldValue{item.teacher_id});
+  out.insert_or_assign("weekly_periods", periods);
+  out.insert_or_assign("block_length", length);
+  out.insert_or_assign("room_id", item.room_id ? FieldValue{*item.room_id} : FieldValue{});
+  out.insert_or_assign("is_split", false);
+  return out;
+}
+
+// ---- queries ------------------------------------------------------------------------------------
+
+std::size_t GradeChoiceHash::operator()(const GradeChoice& choice) const {
+  std::size_t seed = 0;
+  mix_text(seed, choice.section_id);
+  mix_text(seed, choice.kind);
+  mix_text(seed, choice.teacher_id);
+  return seed;
+}
+
+std::optional<std::string> room_of(const SchoolData& data, const SchoolClass& item) {
+  if (filled(item.room_id)) return item.room_id;
+  return usual_room(data, item);
+}
+
+std::optional<std::string> usual_room(const SchoolData& data, const SchoolClass& item) {
+  const auto rows = item.rows();
+  const auto lesson = lesson_of(data, rows.empty() ? std::nullopt : std::optional<std::string>(rows.front()));
+  if (!lesson) return std::nullopt;
+  if (item.group == GROUP_2) return data.effective_room_id(*lesson);
+  Lesson copy = *lesson;
+  copy.room_id = std::nullopt;
+  return data.effective_room_id(copy);
+}
+
+std::vector<SchoolClass> in_room(const SchoolData& data, std::string_view room_id) {
+  std::vector<SchoolClass> out;
+  for (auto& item : classes(data)) {
+    const auto room = room_of(data, item);
+    if (room && *room == room_id) out.push_back(std::move(item));
+  }
+  return out;
+}
+
+Suggestion suggestion(const SchoolData& data, std::string_view section_id, std::string_view subject_id) {
+  Suggestion out;
+  Ref<Section> section;
+  for (const auto& candidate : data.sections)
+    if (candidate->id == section_id) {
+      section = candidate;
+      break;
+    }
+  if (section) {
+    std::vector<std::string> siblings;
+    for (const auto& other : data.sections)
+      if (other->level == section->level && other->grade_name == section->grade_name && other->id != section_id)
+        siblings.push_back(other->id);
+    std::sort(siblings.begin(), siblings.end());
+    const auto all = classes(data);
+    for (const auto& sibling : siblings) {
+      std::vector<const SchoolClass*> taught;
+      for (const auto& item : all)
+        if (item.section_id == sibling && item.subject_id == subject_id) taught.push_back(&item);
+      if (taught.size() == 1 && !taught.front()->is_split()) {
+        out.periods = taught.front()->periods;
+        out.doubles = taught.front()->doubles;
+        break;
+      }
+    }
+  }
+  const auto teachers = capable(data, subject_id);
+  if (teachers.size() == 1) out.teacher_id = teachers.front();
+  return out;
+}
+
+std::vector<std::string> capable(const SchoolData& data, std::string_view subject_id) {
+  const auto effective = capabilities::effective(data);
+  std::vector<std::string> out;
+  for (const auto& teacher : data.teachers) {
+    const auto* subjects = effective.find(teacher->id);
+    if (subjects && subjects->count(std::string(subject_id))) out.push_back(teacher->id);
+  }
+  return out;
+}
+
+bool lacks(const SchoolData& data, std::string_view teacher_id, std::string_view subject_id) {
+  const auto effective = capabilities::effective(data);
+  const auto* subjects = effective.find(std::string(teacher_id));
+  return !subjects || !subjects->count(std::string(subject_id));
+}
+
+std::vector<GradeChoice> grade_choices(const SchoolData& data, std::string_view teacher_id,
+                                       std::string_view subject_id) {
+  std::vector<SchoolClass> of_subject;
+  for (auto& item : classes(data))
+    if (item.subject_id == subject_id) of_subject.push_back(std::move(item));
+  std::vector<std::string> section_ids;
+  for (const auto& section : data.sections) section_ids.push_back(section->id);
+  std::stable_sort(section_ids.begin(), section_ids.end());
+
+  const auto rank = [](std::string_view kind) {
+    return kind == OWN ? 0 : kind == FREE ? 1 : kind == TAKEN ? 2 : 3;
+  };
+  std::vector<GradeChoice> out;
+  for (const auto& section_id : section_ids) {
+    std::vector<const SchoolClass*> here;
+    for (const auto& item : of_subject)
+      if (item.section_id == section_id) here.push_back(&item);
+    const auto has = [&](std::string_view teacher) {
+      return std::any_of(here.begin(), here.end(), [&](const SchoolClass* c) { return c->teacher_id == teacher; });
+    };
+    if (has(teacher_id)) out.push_back({section_id, std::string(OWN), std::string(teacher_id)});
+    else if (has("")) out.push_back({section_id, std::string(FREE), ""});
+    else if (!here.empty()) out.push_back({section_id, std::string(TAKEN), here.front()->teacher_id});
+    else out.push_back({section_id, std::string(MISSING), ""});
+  }
+  std::stable_sort(out.begin(), out.end(), [&](const GradeChoice& a, const GradeChoice& b) {
+    return std::make_pair(rank(a.kind), a.section_id) < std::make_pair(rank(b.kind), b.section_id);
+  });
+  return out;
+}
+
+}  // namespace core::class_plan
