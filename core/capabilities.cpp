@@ -84,4 +84,12 @@ CapabilityMap effective(const SchoolData& data) {
   return out;
 }
 
+std::vector<std::string> written_ids(const SchoolData& data, const std::set<std::string>& subject_ids) {
+  std::vector<std::string> out;
+  for (const auto& subject : data.subjects)
+    if (subject_ids.count(subject->id) && std::find(out.begin(), out.end(), subject->id) == out.end())
+      out.push_back(subject->id);
+  return out;
+}
+
 }  // namespace core::capabilities

@@ -54,4 +54,8 @@ std::vector<std::string> declared(const SchoolData& data, std::string_view teach
 // One entry per teacher of the list (the first of a repeated id decides): declared plus taught.
 CapabilityMap effective(const SchoolData& data);
 
+// The value to store in a subjects_taught cell: the ids of the data's subjects, in subject-list
+// order, that are among `subject_ids`, each once; ids naming no subject are dropped.
+std::vector<std::string> written_ids(const SchoolData& data, const std::set<std::string>& subject_ids);
+
 }  // namespace core::capabilities

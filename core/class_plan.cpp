@@ -387,6 +387,235 @@ OrderedMap<std::string, FieldValue> fields(const SchoolClass& item, std::int64_t
   return out;
 }
 
+// ---- teacher and room of a class ---------------------------------------------------------------------
+
+namespace {
+
+// `into`, else a writer of the operation's own.
+struct Target {
+  std::optional<Writer> own;
+  Writer* writer;
+  Writer* into;
+
+  Target(const LoadResult& result, const ExcelAliases& aliases, Writer* into_in) : into(into_in) {
+    if (into) {
+      writer = into;
+    } else {
+      own.emplace(result, aliases);
+      writer = &*own;
+    }
+  }
+  std::optional<Change> done() const { return class_plan::done(*writer, into); }
+};
+
+FieldValue text_or_none(std::string_view value) {
+  return value.empty() ? FieldValue{} : FieldValue{std::string(value)};
+}
+
+bool write_list(Writer& writer, std::string_view teacher_id, std::string_view subject_id, bool declaring) {
+  const auto& data = writer.result.data;
+  std::set<std::string> pending;
+  for (const auto& [teacher, subject] : writer.capability)
+    if (teacher == teacher_id) pending.insert(subject);
+  const auto declared = capabilities::declared(data, teacher_id);
+  const std::string subject(subject_id);
+  if (declaring) {
+    if (std::find(declared.begin(), declared.end(), subject) != declared.end() || pending.count(subject)) return false;
+  } else {
+    const Grant pair{std::string(teacher_id), subject};
+    if (!lacks(data, teacher_id, subject_id) ||
+        std::find(writer.capability.begin(), writer.capability.end(), pair) != writer.capability.end())
+      return false;
+  }
+  Ref<Teacher> teacher;
+  for (const auto& candidate : data.teachers)
+    if (candidate->id == teacher_id) {
+      teacher = candidate;
+      break;
+    }
+  if (!teacher) return false;
+  const auto is_subject = [&](const std::string& id) {
+    return std::any_of(data.subjects.begin(), data.subjects.end(), [&](const Ref<Subject>& s) { return s->id == id; });
+  };
+  // A subject not in the list would not be written: granting it would claim what the cell lacks.
+  if (!is_subject(subject)) return false;
+  std::set<std::string> wanted(declared.begin(), declared.end());
+  wanted.insert(pending.begin(), pending.end());
+  wanted.insert(subject);
+  auto list = capabilities::written_ids(data, wanted);
+  for (const auto& entry : teacher->subjects_taught)
+    if (!is_subject(entry)) list.push_back(entry);
+  auto edits = catalog_edits::set_field(writer.result, catalog_edits::TEACHERS, teacher_id, "subjects_taught", list,
+                                        writer.aliases, &writer.plan());
+  if (edits.empty()) return false;  // a teacher without a row: nothing written, nothing granted
+  for (auto& edit : edits) writer.cells.push_back(std::move(edit));
+  writer.capability.emplace_back(std::string(teacher_id), subject);
+  if (declaring) writer.kept.emplace_back(std::string(teacher_id), subject);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Change> set_teacher(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                                  std::string_view teacher_id, bool add_capability, Writer* into) {
+  if (teacher_id == item.teacher_id) return std::nullopt;
+  Target target(result, aliases, into);
+  Writer& writer = *target.writer;
+  if (teacher_id == ANY_TEACHER && !item.teacher_id.empty() && item.teacher_id != ANY_TEACHER)
+    declare(writer, item.teacher_id, item.subject_id);
+  write_teacher(writer, item, teacher_id);
+  if (!teacher_id.empty() && teacher_id != ANY_TEACHER && add_capability) grant(writer, teacher_id, item.subject_id);
+  return target.done();
+}
+
+std::optional<Change> set_room(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                               const std::optional<std::string>& room_id, Writer* into) {
+  if (room_id == item.room_id) return std::nullopt;
+  Target target(result, aliases, into);
+  Writer& writer = *target.writer;
+  const std::string_view column = item.group == GROUP_2 ? "aux_room_id" : "room_id";
+  for (const auto& row : item.rows()) writer.set(row, column, room_id ? FieldValue{*room_id} : FieldValue{});
+  for (auto& id : item.block_ids()) writer.late.push_back(std::move(id));
+  return target.done();
+}
+
+void write_teacher(Writer& writer, const SchoolClass& item, std::string_view teacher_id) {
+  const std::string_view column = item.group == GROUP_2 ? "aux_teacher_id" : "teacher_id";
+  for (const auto& row : item.rows()) writer.set(row, column, text_or_none(teacher_id));
+  for (auto& id : item.block_ids()) writer.late.push_back(std::move(id));
+}
+
+bool grant(Writer& writer, std::string_view teacher_id, std::string_view subject_id) {
+  return write_list(writer, teacher_id, subject_id, false);
+}
+
+bool declare(Writer& writer, std::string_view teacher_id, std::string_view subject_id) {
+  return write_list(writer, teacher_id, subject_id, true);
+}
+
+// ---- weekly periods and lesson form -------------------------------------------------------------------
+
+bool valid_shape(const SchoolClass* item, std::int64_t periods, std::int64_t doubles) {
+  if (periods < 1 || doubles < 0 || 2 * doubles > periods) return false;
+  if (!item || !item->is_split()) return true;
+  return doubles == 0 || 2 * doubles == periods;
+}
+
+std::optional<Change> add(const LoadResult& result, const ExcelAliases& aliases, std::string_view section_id,
+                          std::string_view subject_id, std::int64_t periods, std::int64_t doubles,
+                          std::string_view teacher_id, const std::optional<std::string>& room_id, Writer* into) {
+  if (!valid_shape(nullptr, periods, doubles)) return std::nullopt;
+  Target target(result, aliases, into);
+  Writer& writer = *target.writer;
+  const SchoolClass item{std::string(section_id), std::string(subject_id), std::string(teacher_id), room_id, periods,
+                         doubles};
+  if (doubles > 0) writer.add(fields(item, 2 * doubles, 2));
+  if (item.singles() > 0) writer.add(fields(item, item.singles(), 1));
+  if (!teacher_id.empty()) grant(writer, teacher_id, subject_id);
+  return target.done();
+}
+
+std::vector<std::string> blocks(std::string_view row, std::int64_t count) {
+  std::vector<std::string> out;
+  for (std::int64_t n = 1; n <= count; ++n) out.push_back(std::string(row) + "#" + std::to_string(n));
+  return out;
+}
+
+std::optional<Change> reshape(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                              std::int64_t periods, std::int64_t doubles, Writer* into) {
+  if (!valid_shape(&item, periods, doubles) || (periods == item.periods && doubles == item.doubles))
+    return std::nullopt;
+  const auto rows = item.rows();
+  if (rows.empty()) return std::nullopt;  // a class not yet written has nothing to reshape
+  Target target(result, aliases, into);
+  Writer& writer = *target.writer;
+  const std::int64_t singles = periods - 2 * doubles;
+
+  if (item.is_split()) {
+    const std::string& row = rows.front();
+    const std::int64_t length = doubles > 0 ? 2 : 1;
+    const auto lesson = lesson_of(result.data, row);
+    writer.set(row, "weekly_periods", periods);
+    const auto ids = item.block_ids();
+    if (lesson && lesson->block_length != length) {
+      writer.set(row, "block_length", length);
+      writer.lost.insert(writer.lost.end(), ids.begin(), ids.end());
+    } else {
+      const auto keep = static_cast<std::size_t>(std::max<std::int64_t>(0, numbers::floor_div(periods, length)));
+      for (std::size_t i = keep; i < ids.size(); ++i) writer.lost.push_back(ids[i]);
+    }
+    return target.done();
+  }
+
+  const std::int64_t want[3] = {0, singles, doubles};
+  const std::int64_t had[3] = {0, item.singles(), item.doubles};
+  const std::optional<std::string> row[3] = {
+      std::nullopt, filled(item.singles_row) ? item.singles_row : std::nullopt,
+      filled(item.doubles_row) ? item.doubles_row : std::nullopt};
+  for (const auto& [length, other] : {std::pair<int, int>{1, 2}, std::pair<int, int>{2, 1}}) {
+    if (want[length] > 0 && !row[length] && row[other] && want[other] == 0) {
+      writer.set(*row[other], "block_length", std::int64_t{length});
+      writer.set(*row[other], "weekly_periods", want[length] * length);
+      for (auto& id : blocks(*row[other], had[other])) writer.lost.push_back(std::move(id));
+      return target.done();
+    }
+  }
+  for (const int length : {1, 2}) {
+    if (want[length] > 0 && !row[length]) {
+      writer.add(fields(item, want[length] * length, length));
+    } else if (want[length] == 0 && row[length]) {
+      writer.delete_lesson(*row[length]);
+      for (auto& id : blocks(*row[length], had[length])) writer.lost.push_back(std::move(id));
+    } else if (row[length] && want[length] != had[length]) {
+      writer.set(*row[length], "weekly_periods", want[length] * length);
+      const auto all = blocks(*row[length], had[length]);
+      for (std::int64_t n = std::max<std::int64_t>(want[length], 0); n < had[length]; ++n)
+        writer.lost.push_back(all[static_cast<std::size_t>(n)]);
+    }
+  }
+  return target.done();
+}
+
+std::optional<Shape> periods_shape(const SchoolClass& item, std::int64_t periods) {
+  Shape shape;
+  if (item.form() == DOUBLES) {
+    if (item.is_split() && numbers::floor_mod(periods, 2) != 0) return std::nullopt;
+    shape = {periods, numbers::floor_div(periods, 2)};
+  } else {
+    shape = {periods, std::min(item.doubles, numbers::floor_div(periods, 2))};
+  }
+  if (!valid_shape(&item, shape.first, shape.second)) return std::nullopt;
+  return shape;
+}
+
+std::optional<Change> set_periods(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                                  std::int64_t periods, Writer* into) {
+  const auto shape = periods_shape(item, periods);
+  if (!shape) return std::nullopt;
+  return reshape(result, aliases, item, shape->first, shape->second, into);
+}
+
+std::optional<Shape> form_shape(const SchoolClass& item, std::string_view form, std::optional<std::int64_t> doubles) {
+  Shape shape;
+  if (form == SINGLES) {
+    shape = {item.periods, 0};
+  } else if (form == DOUBLES) {
+    shape = {item.periods, numbers::floor_div(item.periods, 2)};
+  } else {
+    if (item.is_split()) return std::nullopt;
+    shape = {item.periods, doubles.value_or(1)};
+  }
+  if (!valid_shape(&item, shape.first, shape.second)) return std::nullopt;
+  return shape;
+}
+
+std::optional<Change> set_form(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                               std::string_view form, std::optional<std::int64_t> doubles, Writer* into) {
+  const auto shape = form_shape(item, form, doubles);
+  if (!shape) return std::nullopt;
+  return reshape(result, aliases, item, shape->first, shape->second, into);
+}
+
 // ---- queries ------------------------------------------------------------------------------------
 
 std::size_t GradeChoiceHash::operator()(const GradeChoice& choice) const {

@@ -125,6 +125,8 @@ class Writer {
   void delete_lesson(std::string_view lesson_id);
   // Cell edits (none on deleted rows), new rows, then deletions bottom-up; none without edits.
   std::optional<Change> change() const;
+  // The one column plan of everything this writer records.
+  catalog_edits::ColumnPlan& plan() { return plan_; }
 
   const LoadResult& result;
   const ExcelAliases& aliases;
@@ -178,6 +180,56 @@ Ref<Lesson> lesson_of(const SchoolData& data, const std::optional<std::string>& 
 // The columns of a new row of the class: section, subject, teacher ("" left empty), periods,
 // block length, room, not split.
 OrderedMap<std::string, FieldValue> fields(const SchoolClass& item, std::int64_t periods, std::int64_t length);
+
+// ---- teacher and room of a class ---------------------------------------------------------------------
+//
+// Plan operations take the loaded workbook and its vocabulary and record into `into` when given
+// (returning none), else into a writer of their own whose change they return. A refused or empty
+// request records nothing, not even into `into`.
+
+// Gives the class another teacher, ANY_TEACHER or none (""): every row of the class (the aux
+// column for a second group), its blocks placed again last. A teacher taken off for ANY_TEACHER
+// keeps the subject in its list; a new real teacher is granted it unless `add_capability` is false.
+std::optional<Change> set_teacher(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                                  std::string_view teacher_id, bool add_capability = true, Writer* into = nullptr);
+// Gives the class another room of its own, or none.
+std::optional<Change> set_room(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                               const std::optional<std::string>& room_id, Writer* into = nullptr);
+// Writes the teacher into every row of the class and marks its blocks late.
+void write_teacher(Writer& writer, const SchoolClass& item, std::string_view teacher_id);
+// Adds the subject to the list of a teacher who cannot teach it yet; whether the list was written.
+bool grant(Writer& writer, std::string_view teacher_id, std::string_view subject_id);
+// Writes into a teacher's list a subject the list does not declare (kept as well); whether written.
+bool declare(Writer& writer, std::string_view teacher_id, std::string_view subject_id);
+
+// ---- weekly periods and lesson form -------------------------------------------------------------------
+
+// (periods, doubles).
+using Shape = std::pair<std::int64_t, std::int64_t>;
+
+// At least one period, doubles within the periods; a split class all singles or all doubles.
+bool valid_shape(const SchoolClass* item, std::int64_t periods, std::int64_t doubles);
+// Writes a new class: its doubles row first, then its singles row, then grants the teacher the subject.
+std::optional<Change> add(const LoadResult& result, const ExcelAliases& aliases, std::string_view section_id,
+                          std::string_view subject_id, std::int64_t periods, std::int64_t doubles = 0,
+                          std::string_view teacher_id = "", const std::optional<std::string>& room_id = std::nullopt,
+                          Writer* into = nullptr);
+// Turns the class into another shape, rewriting, converting, adding or deleting its rows; the
+// blocks that go away are lost.
+std::optional<Change> reshape(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                              std::int64_t periods, std::int64_t doubles, Writer* into = nullptr);
+// row#1..row#count.
+std::vector<std::string> blocks(std::string_view row, std::int64_t count);
+// The shape of new weekly periods in the class's present form.
+std::optional<Shape> periods_shape(const SchoolClass& item, std::int64_t periods);
+std::optional<Change> set_periods(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                                  std::int64_t periods, Writer* into = nullptr);
+// The shape of a form, keeping the periods (a mixed form takes 1 double unless told).
+std::optional<Shape> form_shape(const SchoolClass& item, std::string_view form,
+                                std::optional<std::int64_t> doubles = std::nullopt);
+std::optional<Change> set_form(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                               std::string_view form, std::optional<std::int64_t> doubles = std::nullopt,
+                               Writer* into = nullptr);
 
 // ---- queries ------------------------------------------------------------------------------------
 

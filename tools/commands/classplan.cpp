@@ -6,7 +6,10 @@
 //               usual_room KEY, in_room ROOM, suggestion SECTION SUBJECT, capable SUBJECT,
 //               lacks TEACHER SUBJECT, grade_choices TEACHER SUBJECT, new_ids COUNT
 //   --ops       a JSON list of [name, argument...] run through one writer: ["set", LESSON, COLUMN,
-//               VALUE], ["add", {column: value}], ["delete", LESSON]; prints the change or null
+//               VALUE], ["add", {column: value}], ["delete", LESSON], ["add_class", SECTION,
+//               SUBJECT, PERIODS, DOUBLES?, TEACHER?, ROOM?], ["reshape", KEY, PERIODS, DOUBLES],
+//               ["set_periods", KEY, PERIODS], ["set_form", KEY, FORM, DOUBLES?], ["set_teacher", KEY,
+//               TEACHER, ADD_CAPABILITY?], ["set_room", KEY, ROOM|null]; prints the change or null
 //   --apply     applies the change to the project (its late blocks placed last), saves it as OUT
 //               and prints {change, saved}
 #include <fstream>
@@ -160,6 +163,31 @@ std::optional<cp::Change> run_ops(const core::excel_io::LoadResult& result, cons
     } else if (name == "delete") {
       if (op.size() != 2) throw dev::UsageError("delete takes a lesson");
       writer.delete_lesson(text_at(1));
+    } else if (name == "set_teacher") {
+      const bool capability = op.size() > 3 ? op[3].get<bool>() : true;
+      cp::set_teacher(result, aliases, class_arg(result.data, text_at(1)), text_at(2), capability, &writer);
+    } else if (name == "set_room") {
+      const auto room = op.size() > 2 && op[2].is_string() ? std::optional<std::string>(op[2].get<std::string>())
+                                                           : std::nullopt;
+      cp::set_room(result, aliases, class_arg(result.data, text_at(1)), room, &writer);
+    } else if (name == "add_class") {
+      if (op.size() < 4) throw dev::UsageError("add_class takes a section, a subject, periods [doubles teacher room]");
+      const auto room = op.size() > 6 && op[6].is_string() ? std::optional<std::string>(op[6].get<std::string>())
+                                                           : std::nullopt;
+      cp::add(result, aliases, text_at(1), text_at(2), op[3].get<std::int64_t>(),
+              op.size() > 4 ? op[4].get<std::int64_t>() : 0, op.size() > 5 ? text_at(5) : std::string(), room, &writer);
+    } else if (name == "reshape") {
+      if (op.size() != 4) throw dev::UsageError("reshape takes a class, periods and doubles");
+      cp::reshape(result, aliases, class_arg(result.data, text_at(1)), op[2].get<std::int64_t>(),
+                  op[3].get<std::int64_t>(), &writer);
+    } else if (name == "set_periods") {
+      if (op.size() != 3) throw dev::UsageError("set_periods takes a class and periods");
+      cp::set_periods(result, aliases, class_arg(result.data, text_at(1)), op[2].get<std::int64_t>(), &writer);
+    } else if (name == "set_form") {
+      if (op.size() < 3) throw dev::UsageError("set_form takes a class, a form [doubles]");
+      const auto doubles = op.size() > 3 && !op[3].is_null() ? std::optional<std::int64_t>(op[3].get<std::int64_t>())
+                                                             : std::nullopt;
+      cp::set_form(result, aliases, class_arg(result.data, text_at(1)), text_at(2), doubles, &writer);
     } else {
       throw dev::UsageError("unknown operation '" + name + "'");
     }
