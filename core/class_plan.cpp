@@ -616,6 +616,85 @@ std::optional<Change> set_form(const LoadResult& result, const ExcelAliases& ali
   return reshape(result, aliases, item, shape->first, shape->second, into);
 }
 
+// ---- removing, giving and moving classes ----------------------------------------------------------------
+
+namespace {
+
+// Records the teacher taking or getting a class of the subject in the section; false, with nothing
+// recorded, when the teacher already has one there, or (with `refuse_invalid`) when the new class's
+// shape would not be valid. Otherwise an invalid shape falls back to one period.
+bool give_into(Writer& writer, std::string_view teacher_id, std::string_view subject_id, std::string_view section_id,
+               const SchoolClass* like, bool refuse_invalid) {
+  const auto& data = writer.result.data;
+  std::vector<SchoolClass> here;
+  for (auto& item : classes(data))
+    if (item.section_id == section_id && item.subject_id == subject_id) here.push_back(std::move(item));
+  for (const auto& item : here)
+    if (item.teacher_id == teacher_id) return false;
+  const SchoolClass* target = nullptr;
+  for (const auto& item : here)
+    if (item.teacher_id.empty()) {
+      target = &item;
+      break;
+    }
+  if (!target && !here.empty()) target = &here.front();
+
+  Shape shape{1, 0};
+  if (!target) {
+    if (like && !like->is_split()) {
+      shape = {like->periods, like->doubles};
+    } else {
+      const auto proposed = suggestion(data, section_id, subject_id);
+      shape = {proposed.periods, proposed.doubles};
+    }
+    if (!valid_shape(nullptr, shape.first, shape.second)) {
+      if (refuse_invalid) return false;
+      shape = {1, 0};
+    }
+  }
+
+  grant(writer, teacher_id, subject_id);
+  if (target) {
+    if (!target->teacher_id.empty()) writer.replaced.push_back(target->teacher_id);
+    write_teacher(writer, *target, teacher_id);
+    return true;
+  }
+  const SchoolClass item{std::string(section_id), std::string(subject_id), std::string(teacher_id), std::nullopt,
+                         shape.first, shape.second};
+  if (item.doubles != 0) writer.add(fields(item, 2 * item.doubles, 2));
+  if (item.singles() != 0) writer.add(fields(item, item.singles(), 1));
+  return true;
+}
+
+}  // namespace
+
+std::optional<Change> remove(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                             Writer* into) {
+  Target target(result, aliases, into);
+  Writer& writer = *target.writer;
+  for (const auto& row : item.rows()) writer.delete_lesson(row);
+  for (auto& id : item.block_ids()) writer.lost.push_back(std::move(id));
+  return target.done();
+}
+
+std::optional<Change> give(const LoadResult& result, const ExcelAliases& aliases, std::string_view teacher_id,
+                           std::string_view subject_id, std::string_view section_id, const SchoolClass* like,
+                           Writer* into) {
+  Target target(result, aliases, into);
+  if (!give_into(*target.writer, teacher_id, subject_id, section_id, like, false)) return std::nullopt;
+  return target.done();
+}
+
+std::optional<Change> move(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                           std::string_view section_id, Writer* into) {
+  if (item.teacher_id.empty() || section_id == item.section_id) return std::nullopt;
+  Target target(result, aliases, into);
+  // A class that cannot be planned again (a shape of no periods) is not moved: its teacher stays.
+  if (!give_into(*target.writer, item.teacher_id, item.subject_id, section_id, &item, true)) return std::nullopt;
+  write_teacher(*target.writer, item, "");
+  return target.done();
+}
+
 // ---- queries ------------------------------------------------------------------------------------
 
 std::size_t GradeChoiceHash::operator()(const GradeChoice& choice) const {

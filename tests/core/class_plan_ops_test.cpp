@@ -41,7 +41,7 @@ struct Fixture {
   core::excel_io::LoadResult result;
   const core::excel_aliases::ExcelAliases& aliases = workbook_fixture::aliases();
 
-  Fixture() {
+  explicit Fixture(const std::vector<LessonRow>& extra = {}) {
     const char* subjects[] = {"A", "B", "C", "MAT"};
     for (std::uint32_t i = 0; i < 4; ++i)
       book.row("subjects", 2 + i, {{"subject_id", S(subjects[i])}, {"name", S(subjects[i])}, {"abbreviation", S(subjects[i])}});
@@ -57,7 +57,9 @@ struct Fixture {
                                    {"section", S(id.c_str())}, {"homeroom_id", S("R1")}});
     }
     std::uint32_t row = 2;
-    for (const auto& l : LESSONS) {
+    auto all = LESSONS;
+    all.insert(all.end(), extra.begin(), extra.end());
+    for (const auto& l : all) {
       book.row("lessons", row, {{"lesson_id", S(l.id)}, {"section_id", S(l.section)}, {"subject_id", S(l.subject)},
                                 {"teacher_id", S(l.teacher)}, {"weekly_periods", I(l.periods)},
                                 {"block_length", I(l.length)}, {"is_split", S(l.split ? "Yes" : "No")}});
@@ -311,6 +313,97 @@ TEST(ClassPlanTeacher, SetRoomWritesTheGroupsColumn) {
   auto own = f.item("S");
   own.room_id = "R1";
   EXPECT_EQ(lines(cp::set_room(f.result, f.aliases, own, std::nullopt)), Strings({"set R4 room_id=", "set R5 room_id="}));
+}
+
+// Rows 9 to 13 after the common ones.
+const std::vector<LessonRow> GIVING{
+    {"H", "X6", "MAT", "T3", 2, 1, true},  // row 9: second group without a teacher
+    {"K1", "X1", "A", "T2", 2, 1},         // row 10
+    {"K2", "X1", "A", "", 2, 1},           // row 11: no teacher
+    {"N", "X2", "C", "*", 2, 1},           // row 12: any teacher
+    {"P", "X3", "A", "T3", 2, 1},          // row 13; new rows are K3, K4 from row 14
+};
+
+TEST(ClassPlanGive, RemoveDeletesEveryRowOfTheClass) {
+  Fixture f;
+  const auto whole = cp::remove(f.result, f.aliases, f.item("S"));
+  EXPECT_EQ(lines(whole), Strings({"delete R5", "delete R4"}));
+  EXPECT_EQ(whole->lost, (Strings{"S#1", "S#2", "S#3", "DD#1"}));
+  EXPECT_EQ(whole->deleted, (Strings{"S", "DD"}));
+  EXPECT_TRUE(whole->granted.empty());
+  const auto group = cp::remove(f.result, f.aliases, f.item("G/2"));
+  EXPECT_EQ(lines(group), Strings({"delete R8"}));
+  EXPECT_EQ(group->lost, (Strings{"G#1", "G#2"}));
+}
+
+TEST(ClassPlanGive, GiveTakesOrPlansAClass) {
+  Fixture f(GIVING);
+  const auto s = f.item("S");
+  const auto g1 = f.item("G/1");
+  const cp::SchoolClass empty{"X1", "A", "T2", std::nullopt, 0, 0};
+  struct Case {
+    const char* teacher;
+    const char* subject;
+    const char* section;
+    const cp::SchoolClass* like;
+    Strings edits;
+    Strings late;
+    Strings replaced;
+    std::vector<cp::Grant> granted;
+  };
+  const std::vector<Case> cases{
+      {"T2", "MAT", "X1", nullptr, {"set R2 teacher_id=T2"}, {"L#1", "L#2", "L#3", "L#4"}, {"T1"}, {}},
+      {"T1", "B", "X6", nullptr, {"teachers R2 subjects_taught=A, B, C, foo", "set R8 teacher_id=T1"},
+       {"G#1", "G#2"}, {"T3"}, {{"T1", "B"}}},
+      {"T1", "MAT", "X6", nullptr, {"set R9 aux_teacher_id=T1"}, {"H#1", "H#2"}, {}, {}},
+      {"T3", "A", "X1", nullptr, {"set R11 teacher_id=T3"}, {"K2#1", "K2#2"}, {}, {}},  // T3 teaches A in X3
+      {"T2", "C", "X2", nullptr, {"teachers R3 subjects_taught=C, MAT", "set R12 teacher_id=T2"}, {"N#1", "N#2"},
+       {"*"}, {{"T2", "C"}}},
+      {"T2", "A", "X4", &s, {"row R14 K3:X4:A:T2:2:2", "row R15 K4:X4:A:T2:3:1"}, {}, {}, {}},
+      {"T1", "B", "X4", &g1, {"teachers R2 subjects_taught=A, B, C, foo", "row R14 K3:X4:B:T1:1:1"}, {}, {},
+       {{"T1", "B"}}},
+      {"T2", "A", "X4", nullptr, {"row R14 K3:X4:A:T2:2:1"}, {}, {}, {}},  // suggested by X3's class
+      {"T2", "A", "X5", &empty, {"row R14 K3:X5:A:T2:1:1"}, {}, {}, {}},   // no periods to copy: one
+  };
+  for (const auto& c : cases) {
+    const auto change = cp::give(f.result, f.aliases, c.teacher, c.subject, c.section, c.like);
+    ASSERT_TRUE(change) << c.teacher << " " << c.subject << " " << c.section;
+    EXPECT_EQ(lines(change), c.edits) << c.teacher << " " << c.subject << " " << c.section;
+    EXPECT_EQ(change->late, c.late) << c.teacher << " " << c.subject << " " << c.section;
+    EXPECT_EQ(change->replaced_all, c.replaced) << c.teacher << " " << c.subject << " " << c.section;
+    EXPECT_EQ(change->granted, c.granted) << c.teacher << " " << c.subject << " " << c.section;
+  }
+  cp::Writer into(f.result, f.aliases);
+  EXPECT_FALSE(cp::give(f.result, f.aliases, "T1", "MAT", "X1", nullptr, &into));  // taught already
+  EXPECT_FALSE(into.change());
+  EXPECT_TRUE(into.capability.empty());
+}
+
+TEST(ClassPlanGive, MoveClearsTheClassAndGivesItsSubjectElsewhere) {
+  Fixture f(GIVING);
+  const auto k1 = f.item("K1");
+  auto change = cp::move(f.result, f.aliases, k1, "X3");  // onto T3's class
+  EXPECT_EQ(lines(change), Strings({"set R13 teacher_id=T2", "set R10 teacher_id="}));
+  EXPECT_EQ(change->replaced, "T3");
+  EXPECT_EQ(change->late, (Strings{"P#1", "P#2", "K1#1", "K1#2"}));
+  EXPECT_TRUE(change->deleted.empty());
+
+  change = cp::move(f.result, f.aliases, k1, "X5");  // no class there: one shaped like it
+  EXPECT_EQ(lines(change), Strings({"set R10 teacher_id=", "row R14 K3:X5:A:T2:2:1"}));
+  EXPECT_EQ(change->late, (Strings{"K1#1", "K1#2"}));
+
+  change = cp::move(f.result, f.aliases, f.item("N"), "X5");  // any teacher moves like a teacher
+  EXPECT_EQ(lines(change), Strings({"set R12 teacher_id=", "row R14 K3:X5:C:*:2:1"}));
+
+  cp::Writer into(f.result, f.aliases);
+  auto hollow = k1;
+  hollow.periods = 0;
+  EXPECT_FALSE(cp::move(f.result, f.aliases, hollow, "X5", &into));    // nothing valid to plan there
+  EXPECT_FALSE(cp::move(f.result, f.aliases, k1, "X1", &into));        // its own section
+  EXPECT_FALSE(cp::move(f.result, f.aliases, f.item("K2"), "X5", &into));  // no teacher
+  EXPECT_FALSE(cp::move(f.result, f.aliases, f.item("L"), "X2", &into));   // T1 teaches MAT in X2
+  EXPECT_FALSE(into.change());
+  EXPECT_TRUE(into.late.empty());
 }
 
 }  // namespace

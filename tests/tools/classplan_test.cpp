@@ -182,17 +182,20 @@ TEST(DevClassPlan, ClassOperationsShareOneWriter) {
   Fixture f;
   fill(f, false);
   test_support::write_file(f.dir / "ops.json", R"([["set_teacher", "LEC_001", "T2"], ["add_class", "1B", "ART", 3, 1, "T1"],
-      ["reshape", "LEC_005/2", 4, 2], ["set_room", "LEC_007", "R1"]])");
+      ["reshape", "LEC_005/2", 4, 2], ["set_room", "LEC_007", "R1"], ["remove", "LEC_006"],
+      ["move", "LEC_003", "1A"]])");
   const Json change = dev_json({"classplan", f.path, "--ops", (f.dir / "ops.json").string()});
   std::vector<std::string> kinds;
   for (const auto& e : change["edits"]) kinds.push_back(e["kind"].get<std::string>() + " " + e["sheet"].get<std::string>());
   const std::string lessons = f.title, teachers = f.plan["sheets"]["teachers"]["title"];
   EXPECT_EQ(kinds, (std::vector<std::string>{"set_cell " + lessons, "set_cell " + lessons, "set_cell " + teachers,
                                              "set_cell " + lessons, "set_cell " + lessons, "set_row " + lessons,
-                                             "set_row " + lessons}));
+                                             "set_row " + lessons, "delete_row " + lessons}));
   EXPECT_EQ(change["late"], Json::parse(R"(["LEC_001#1", "LEC_001#2", "LEC_001#3", "LEC_002#1", "LEC_002#2",
                                             "LEC_007#1", "LEC_007#2"])"));
-  EXPECT_EQ(change["lost"], Json::array());  // 4 periods of doubles keep the one double block
+  // 4 periods of doubles keep the one double block; the removed class loses its own.
+  EXPECT_EQ(change["lost"], Json::parse(R"(["LEC_006#1"])"));
+  EXPECT_EQ(change["deleted"], Json::parse(R"(["LEC_006"])"));
   EXPECT_EQ(change["granted"], Json::parse(R"([["T1", "ART"]])"));
   EXPECT_EQ(change["edits"][2]["value"], "MAT, ART");
   EXPECT_EQ(change["edits"][5]["value"][0], Json::parse(R"([1, "LEC_008"])"));

@@ -9,7 +9,8 @@
 //               VALUE], ["add", {column: value}], ["delete", LESSON], ["add_class", SECTION,
 //               SUBJECT, PERIODS, DOUBLES?, TEACHER?, ROOM?], ["reshape", KEY, PERIODS, DOUBLES],
 //               ["set_periods", KEY, PERIODS], ["set_form", KEY, FORM, DOUBLES?], ["set_teacher", KEY,
-//               TEACHER, ADD_CAPABILITY?], ["set_room", KEY, ROOM|null]; prints the change or null
+//               TEACHER, ADD_CAPABILITY?], ["set_room", KEY, ROOM|null], ["remove", KEY], ["give",
+//               TEACHER, SUBJECT, SECTION, LIKE_KEY?], ["move", KEY, SECTION]; prints the change or null
 //   --apply     applies the change to the project (its late blocks placed last), saves it as OUT
 //               and prints {change, saved}
 #include <fstream>
@@ -188,6 +189,14 @@ std::optional<cp::Change> run_ops(const core::excel_io::LoadResult& result, cons
       const auto doubles = op.size() > 3 && !op[3].is_null() ? std::optional<std::int64_t>(op[3].get<std::int64_t>())
                                                              : std::nullopt;
       cp::set_form(result, aliases, class_arg(result.data, text_at(1)), text_at(2), doubles, &writer);
+    } else if (name == "remove") {
+      cp::remove(result, aliases, class_arg(result.data, text_at(1)), &writer);
+    } else if (name == "give") {
+      std::optional<cp::SchoolClass> like;
+      if (op.size() > 4 && op[4].is_string()) like = class_arg(result.data, text_at(4));
+      cp::give(result, aliases, text_at(1), text_at(2), text_at(3), like ? &*like : nullptr, &writer);
+    } else if (name == "move") {
+      cp::move(result, aliases, class_arg(result.data, text_at(1)), text_at(2), &writer);
     } else {
       throw dev::UsageError("unknown operation '" + name + "'");
     }
