@@ -695,6 +695,136 @@ std::optional<Change> move(const LoadResult& result, const ExcelAliases& aliases
   return target.done();
 }
 
+// ---- group split ------------------------------------------------------------------------------------
+
+namespace {
+
+FieldValue optional_value(const std::optional<std::string>& value) {
+  return value ? FieldValue{*value} : FieldValue{};
+}
+
+Ref<Lesson> row_lesson(const SchoolData& data, const SchoolClass& item) {
+  const auto rows = item.rows();
+  return rows.empty() ? nullptr : lesson_of(data, rows.front());
+}
+
+void late_blocks(Writer& writer, const Lesson& lesson) {
+  for (auto& id : blocks(lesson.id, lesson.block_count())) writer.late.push_back(std::move(id));
+}
+
+}  // namespace
+
+bool can_split(const SchoolClass& item) { return !item.is_split() && item.rows().size() == 1; }
+
+std::optional<Groups> groups_of(const SchoolData& data, const SchoolClass& item) {
+  if (!item.is_split()) return std::nullopt;
+  const auto lesson = row_lesson(data, item);
+  if (!lesson) return std::nullopt;
+  return Groups{lesson->group_1_label,
+                lesson->group_2_label,
+                lesson->subject_id,
+                lesson->teacher_id,
+                lesson->room_id,
+                filled(lesson->aux_subject_id) ? *lesson->aux_subject_id : lesson->subject_id,
+                filled(lesson->aux_teacher_id) ? *lesson->aux_teacher_id : "",
+                lesson->aux_room_id};
+}
+
+std::optional<std::pair<std::string, std::string>> usual_labels(const SchoolData& data) {
+  std::map<std::pair<std::string, std::string>, std::size_t> counts;  // ordered by code point
+  for (const auto& lesson : data.lessons)
+    if (lesson->is_split && !lesson->group_1_label.empty() && !lesson->group_2_label.empty())
+      ++counts[{lesson->group_1_label, lesson->group_2_label}];
+  const std::pair<const std::pair<std::string, std::string>, std::size_t>* best = nullptr;
+  for (const auto& entry : counts)
+    if (!best || entry.second > best->second) best = &entry;
+  if (!best) return std::nullopt;
+  return best->first;
+}
+
+std::optional<std::string> room_clash(const SchoolData& data, const SchoolClass& item, const Groups& groups) {
+  const auto lesson = row_lesson(data, item);
+  if (!lesson) return std::nullopt;
+  Lesson copy = *lesson;
+  copy.subject_id = groups.subject_1;
+  copy.room_id = groups.room_1;
+  const auto first = data.effective_room_id(copy);
+  if (!filled(first)) return std::nullopt;
+  const std::string second = filled(groups.room_2) ? *groups.room_2 : *first;
+  if (second != *first) return std::nullopt;
+  for (const auto& room : data.rooms)
+    if (room->id == second) return room->simultaneous_groups < 2 ? std::optional<std::string>(second) : std::nullopt;
+  return std::nullopt;
+}
+
+void write_groups(Writer& writer, std::string_view row, const Groups& groups, bool is_split) {
+  const auto lesson = lesson_of(writer.result.data, std::string(row));
+  if (!lesson) return;
+  // New value and value as read, per column; "" counts as none where either side may hold it.
+  const std::pair<std::string_view, std::pair<FieldValue, FieldValue>> columns[] = {
+      {"is_split", {is_split, lesson->is_split}},
+      {"group_1_label", {text_or_none(groups.label_1), text_or_none(lesson->group_1_label)}},
+      {"group_2_label", {text_or_none(groups.label_2), text_or_none(lesson->group_2_label)}},
+      {"subject_id", {groups.subject_1, lesson->subject_id}},
+      {"teacher_id", {text_or_none(groups.teacher_1), text_or_none(lesson->teacher_id)}},
+      {"room_id", {optional_value(groups.room_1), optional_value(lesson->room_id)}},
+      {"aux_subject_id",
+       {groups.subject_2 == groups.subject_1 ? FieldValue{} : FieldValue{groups.subject_2},
+        optional_value(lesson->aux_subject_id)}},
+      {"aux_teacher_id", {text_or_none(groups.teacher_2), optional_value(lesson->aux_teacher_id)}},
+      {"aux_room_id", {optional_value(groups.room_2), optional_value(lesson->aux_room_id)}},
+  };
+  for (const auto& [column, values] : columns)
+    if (values.first != values.second) writer.set(row, column, values.first);
+  late_blocks(writer, *lesson);
+}
+
+std::optional<Change> split(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                            const Groups& groups, Writer* into) {
+  if (!can_split(item)) return std::nullopt;
+  Target target(result, aliases, into);
+  write_groups(*target.writer, item.rows().front(), groups, true);
+  if (!groups.teacher_2.empty()) grant(*target.writer, groups.teacher_2, groups.subject_2);
+  return target.done();
+}
+
+std::optional<Change> edit_groups(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                                  const Groups& groups, Writer* into) {
+  if (!item.is_split() || item.rows().empty()) return std::nullopt;
+  Target target(result, aliases, into);
+  write_groups(*target.writer, item.rows().front(), groups, true);
+  if (!groups.teacher_1.empty()) grant(*target.writer, groups.teacher_1, groups.subject_1);
+  if (!groups.teacher_2.empty()) grant(*target.writer, groups.teacher_2, groups.subject_2);
+  return target.done();
+}
+
+std::optional<Groups> swap_groups(const SchoolData& data, const SchoolClass& item) {
+  const auto old = groups_of(data, item);
+  if (!old) return std::nullopt;
+  const auto lesson = row_lesson(data, item);
+  const auto room = data.effective_room_id(*lesson);
+  return Groups{old->label_2,
+                old->label_1,
+                old->subject_2,
+                old->teacher_2,
+                filled(old->room_2) ? old->room_2 : room,
+                old->subject_1,
+                old->teacher_1,
+                !filled(old->room_2) ? std::nullopt : filled(old->room_1) ? old->room_1 : room};
+}
+
+std::optional<Change> join(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item, Writer* into) {
+  if (!item.is_split() || item.rows().empty()) return std::nullopt;
+  Target target(result, aliases, into);
+  Writer& writer = *target.writer;
+  const std::string row = item.rows().front();
+  writer.set(row, "is_split", false);
+  for (const std::string_view column : {"aux_teacher_id", "aux_subject_id", "aux_room_id", "group_1_label", "group_2_label"})
+    writer.set(row, column, FieldValue{});
+  if (const auto lesson = lesson_of(result.data, row)) late_blocks(writer, *lesson);
+  return target.done();
+}
+
 // ---- queries ------------------------------------------------------------------------------------
 
 std::size_t GradeChoiceHash::operator()(const GradeChoice& choice) const {

@@ -248,6 +248,44 @@ std::optional<Change> give(const LoadResult& result, const ExcelAliases& aliases
 std::optional<Change> move(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                            std::string_view section_id, Writer* into = nullptr);
 
+// ---- group split ------------------------------------------------------------------------------------
+
+// The two groups of a split row.
+struct Groups {
+  std::string label_1;
+  std::string label_2;
+  std::string subject_1;
+  std::string teacher_1;                // "" no teacher
+  std::optional<std::string> room_1;    // none: the required room, else the homeroom
+  std::string subject_2;                // equal to subject_1 for one subject
+  std::string teacher_2;                // "" no teacher
+  std::optional<std::string> room_2;    // none: group 1's room
+
+  bool operator==(const Groups&) const = default;
+};
+
+// Not split and kept in exactly one row.
+bool can_split(const SchoolClass& item);
+// The stored groups of a split class's row; none for a class not split or a row not found.
+std::optional<Groups> groups_of(const SchoolData& data, const SchoolClass& item);
+// The most used (label 1, label 2) of the split lessons naming both, ties by code point.
+std::optional<std::pair<std::string, std::string>> usual_labels(const SchoolData& data);
+// The room both groups would share when it takes one group at a time.
+std::optional<std::string> room_clash(const SchoolData& data, const SchoolClass& item, const Groups& groups);
+// Writes the groups into the row, only the cells that differ from what was read; the row's blocks late.
+void write_groups(Writer& writer, std::string_view row, const Groups& groups, bool is_split);
+// Splits a class of one row into two groups, granting the second group's teacher its subject.
+std::optional<Change> split(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                            const Groups& groups, Writer* into = nullptr);
+// Rewrites the groups of a split class, granting both teachers their subjects.
+std::optional<Change> edit_groups(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                                  const Groups& groups, Writer* into = nullptr);
+// The groups exchanged (nothing recorded); none for a class not split or a row not found.
+std::optional<Groups> swap_groups(const SchoolData& data, const SchoolClass& item);
+// Joins a split class: not split, the aux columns and labels emptied; group 1 becomes the class.
+std::optional<Change> join(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
+                           Writer* into = nullptr);
+
 // ---- queries ------------------------------------------------------------------------------------
 
 inline constexpr std::string_view OWN = "own";

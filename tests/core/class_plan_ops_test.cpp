@@ -406,4 +406,65 @@ TEST(ClassPlanGive, MoveClearsTheClassAndGivesItsSubjectElsewhere) {
   EXPECT_TRUE(into.late.empty());
 }
 
+TEST(ClassPlanGroups, SplitEditJoinWriteOnlyWhatChanges) {
+  Fixture f;
+  EXPECT_TRUE(cp::can_split(f.item("L")));
+  EXPECT_FALSE(cp::can_split(f.item("S")));    // two rows
+  EXPECT_FALSE(cp::can_split(f.item("R/1")));  // split already
+
+  const cp::Groups halves{"A", "B", "MAT", "T1", std::nullopt, "MAT", "T3", std::nullopt};
+  auto change = cp::split(f.result, f.aliases, f.item("L"), halves);
+  EXPECT_EQ(lines(change), Strings({"set R2 is_split=Yes", "set R2 group_1_label=A", "set R2 group_2_label=B",
+                                    "set R2 aux_teacher_id=T3", "teachers R4 subjects_taught=MAT"}));
+  EXPECT_EQ(change->late, (Strings{"L#1", "L#2", "L#3", "L#4"}));
+  EXPECT_FALSE(cp::split(f.result, f.aliases, f.item("G/1"), halves));
+
+  const auto stored = cp::groups_of(f.result.data, f.item("G/2"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, (cp::Groups{"", "", "B", "T3", std::nullopt, "B", "T2", std::nullopt}));
+  EXPECT_FALSE(cp::groups_of(f.result.data, f.item("L")));
+  EXPECT_FALSE(cp::edit_groups(f.result, f.aliases, f.item("G/1"), *stored));  // nothing differs, nothing granted
+  auto relabelled = *stored;
+  relabelled.label_1 = "Girls";
+  change = cp::edit_groups(f.result, f.aliases, f.item("G/1"), relabelled);
+  EXPECT_EQ(lines(change), Strings({"set R8 group_1_label=Girls"}));
+  EXPECT_EQ(change->late, (Strings{"G#1", "G#2"}));
+  auto other_subject = *stored;
+  other_subject.subject_2 = "C";
+  other_subject.teacher_2 = "T1";
+  EXPECT_EQ(lines(cp::edit_groups(f.result, f.aliases, f.item("G/1"), other_subject)),
+            Strings({"set R8 aux_subject_id=C", "set R8 aux_teacher_id=T1"}));  // T1's list has C
+
+  EXPECT_EQ(cp::swap_groups(f.result.data, f.item("G/1")),
+            (cp::Groups{"", "", "B", "T2", std::string("R1"), "B", "T3", std::nullopt}));
+  auto own_rooms = f.item("G/1");
+  EXPECT_EQ(cp::room_clash(f.result.data, own_rooms, *stored), "R1");  // the homeroom, one group at a time
+  auto apart = *stored;
+  apart.room_2 = "R9";
+  EXPECT_FALSE(cp::room_clash(f.result.data, own_rooms, apart));
+
+  change = cp::join(f.result, f.aliases, f.item("G/2"));
+  EXPECT_EQ(lines(change), Strings({"set R8 is_split=No", "set R8 aux_teacher_id=", "set R8 aux_subject_id=",
+                                    "set R8 aux_room_id=", "set R8 group_1_label=", "set R8 group_2_label="}));
+  EXPECT_EQ(change->late, (Strings{"G#1", "G#2"}));
+  EXPECT_FALSE(cp::join(f.result, f.aliases, f.item("L")));
+}
+
+TEST(ClassPlanGroups, UsualLabelsCountPairsTiesByCodePoint) {
+  const auto split_with = [](std::string a, std::string b) {
+    core::Lesson lesson{.id = "X", .section_id = "S", .subject_id = "M", .teacher_id = "", .weekly_periods = 1,
+                        .is_split = true, .group_1_label = std::move(a), .group_2_label = std::move(b)};
+    return core::make_ref(std::move(lesson));
+  };
+  using Labels = std::optional<std::pair<std::string, std::string>>;
+  core::SchoolData data;
+  EXPECT_EQ(cp::usual_labels(data), std::nullopt);
+  data.lessons = {split_with("a", "b"), split_with("B", "C"), split_with("x", "")};
+  EXPECT_EQ(cp::usual_labels(data), Labels({"B", "C"}));
+  data.lessons = {split_with("A", "B"), split_with("1", "2"), split_with("A", "B"), split_with("1", "2")};
+  EXPECT_EQ(cp::usual_labels(data), Labels({"1", "2"}));
+  data.lessons.push_back(split_with("A", "B"));
+  EXPECT_EQ(cp::usual_labels(data), Labels({"A", "B"}));
+}
+
 }  // namespace

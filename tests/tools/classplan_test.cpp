@@ -201,6 +201,28 @@ TEST(DevClassPlan, ClassOperationsShareOneWriter) {
   EXPECT_EQ(change["edits"][5]["value"][0], Json::parse(R"([1, "LEC_008"])"));
 }
 
+TEST(DevClassPlan, SplitAndJoinAsAnotherProgramSeesThem) {
+  Fixture f;
+  fill(f, false);
+  test_support::write_file(f.dir / "split.json", R"([["split", "LEC_007", {"label_1": "Girls", "label_2": "Boys",
+      "subject_1": "ART", "teacher_1": "T2", "subject_2": "ART", "teacher_2": "T1"}]])");
+  test_support::write_file(f.dir / "join.json", R"([["join", "LEC_007/2"]])");
+  const std::string split = (f.dir / "split.xlsx").string(), joined = (f.dir / "joined.xlsx").string();
+  const Json applied = dev_json({"classplan", f.path, "--ops", (f.dir / "split.json").string(), "--apply", split});
+  EXPECT_EQ(applied["change"]["late"], Json::parse(R"(["LEC_007#1", "LEC_007#2"])"));
+  EXPECT_EQ(applied["change"]["granted"], Json::parse(R"([["T1", "ART"]])"));
+  dev_json({"classplan", split, "--ops", (f.dir / "join.json").string(), "--apply", joined});
+  const auto row_of = [&](const std::string& path) {
+    const auto read = test_support::run_python(READ, {path, f.title});
+    EXPECT_EQ(read.status, 0) << read.err;
+    return read.status == 0 ? Json::parse(read.out)["rows"][9] : Json();
+  };
+  EXPECT_EQ(row_of(split), Json::parse(R"(["LEC_007", "1B", "ART", "T2", 2, 1, null, "Yes", "Girls", "T1", null, null,
+                                           "Boys", null])"));
+  EXPECT_EQ(row_of(joined), Json::parse(R"(["LEC_007", "1B", "ART", "T2", 2, 1, null, "No", null, null, null, null,
+                                            null, null])"));
+}
+
 TEST(DevClassPlan, WriterChangesAreRepeatableAndNameNewRowsOnce) {
   Fixture f;
   fill(f, false, true);

@@ -10,7 +10,9 @@
 //               SUBJECT, PERIODS, DOUBLES?, TEACHER?, ROOM?], ["reshape", KEY, PERIODS, DOUBLES],
 //               ["set_periods", KEY, PERIODS], ["set_form", KEY, FORM, DOUBLES?], ["set_teacher", KEY,
 //               TEACHER, ADD_CAPABILITY?], ["set_room", KEY, ROOM|null], ["remove", KEY], ["give",
-//               TEACHER, SUBJECT, SECTION, LIKE_KEY?], ["move", KEY, SECTION]; prints the change or null
+//               TEACHER, SUBJECT, SECTION, LIKE_KEY?], ["move", KEY, SECTION], ["split", KEY, GROUPS],
+//               ["edit_groups", KEY, GROUPS], ["join", KEY] (GROUPS an object of label_1, label_2,
+//               subject_1, teacher_1, room_1, subject_2, teacher_2, room_2); prints the change or null
 //   --apply     applies the change to the project (its late blocks placed last), saves it as OUT
 //               and prints {change, saved}
 #include <fstream>
@@ -197,6 +199,20 @@ std::optional<cp::Change> run_ops(const core::excel_io::LoadResult& result, cons
       cp::give(result, aliases, text_at(1), text_at(2), text_at(3), like ? &*like : nullptr, &writer);
     } else if (name == "move") {
       cp::move(result, aliases, class_arg(result.data, text_at(1)), text_at(2), &writer);
+    } else if (name == "split" || name == "edit_groups") {
+      if (op.size() != 3 || !op[2].is_object()) throw dev::UsageError(name + " takes a class and its groups");
+      const auto& g = op[2];
+      const auto room = [&](const char* key) {
+        return g.contains(key) && g[key].is_string() ? std::optional<std::string>(g[key].get<std::string>()) : std::nullopt;
+      };
+      const cp::Groups groups{g.value("label_1", ""),   g.value("label_2", ""), g.value("subject_1", ""),
+                              g.value("teacher_1", ""), room("room_1"),         g.value("subject_2", ""),
+                              g.value("teacher_2", ""), room("room_2")};
+      const auto item = class_arg(result.data, text_at(1));
+      if (name == "split") cp::split(result, aliases, item, groups, &writer);
+      else cp::edit_groups(result, aliases, item, groups, &writer);
+    } else if (name == "join") {
+      cp::join(result, aliases, class_arg(result.data, text_at(1)), &writer);
     } else {
       throw dev::UsageError("unknown operation '" + name + "'");
     }
