@@ -1,12 +1,14 @@
 #include "core/class_plan.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "core/capabilities.hpp"
+#include "core/constraints.hpp"
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 
@@ -823,6 +825,122 @@ std::optional<Change> join(const LoadResult& result, const ExcelAliases& aliases
     writer.set(row, column, FieldValue{});
   if (const auto lesson = lesson_of(result.data, row)) late_blocks(writer, *lesson);
   return target.done();
+}
+
+// ---- placements a change leaves behind -----------------------------------------------------------------
+
+namespace {
+
+// An update's value as a whole number; none for a value that is not one.
+std::optional<std::int64_t> whole_number(const FieldValue& value) {
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return *n;
+  if (const auto* b = std::get_if<bool>(&value)) return *b ? 1 : 0;
+  if (const auto* d = std::get_if<double>(&value)) {
+    if (!std::isfinite(*d) || *d >= 9.2e18 || *d <= -9.2e18) return std::nullopt;
+    return static_cast<std::int64_t>(*d);
+  }
+  if (const auto* t = std::get_if<std::string>(&value)) return text::parse_int(*t);
+  return std::nullopt;
+}
+
+bool truth(const FieldValue& value) {
+  if (const auto* b = std::get_if<bool>(&value)) return *b;
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return *n != 0;
+  if (const auto* d = std::get_if<double>(&value)) return *d != 0.0;
+  if (const auto* t = std::get_if<std::string>(&value)) return !t->empty();
+  if (const auto* l = std::get_if<std::vector<std::string>>(&value)) return !l->empty();
+  return false;
+}
+
+std::string as_text(const FieldValue& value) {
+  if (const auto* t = std::get_if<std::string>(&value)) return *t;
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+  return "";
+}
+
+std::optional<std::string> as_optional_text(const FieldValue& value) {
+  std::string out = as_text(value);
+  return out.empty() ? std::nullopt : std::optional<std::string>(std::move(out));
+}
+
+// Sets one model field of a lesson; false for a column outside the model or a number that is none.
+bool apply_update(Lesson& lesson, std::string_view column, const FieldValue& value) {
+  if (column == "weekly_periods" || column == "block_length") {
+    const auto number = whole_number(value);
+    if (!number) return false;
+    (column == "weekly_periods" ? lesson.weekly_periods : lesson.block_length) = *number;
+  } else if (column == "is_split") {
+    lesson.is_split = truth(value);
+  } else if (column == "teacher_id") {
+    lesson.teacher_id = as_text(value);
+  } else if (column == "subject_id") {
+    lesson.subject_id = as_text(value);
+  } else if (column == "group_1_label") {
+    lesson.group_1_label = as_text(value);
+  } else if (column == "group_2_label") {
+    lesson.group_2_label = as_text(value);
+  } else if (column == "aux_teacher_id") {
+    lesson.aux_teacher_id = as_optional_text(value);
+  } else if (column == "room_id") {
+    lesson.room_id = as_optional_text(value);
+  } else if (column == "aux_room_id") {
+    lesson.aux_room_id = as_optional_text(value);
+  } else if (column == "aux_subject_id") {
+    lesson.aux_subject_id = as_optional_text(value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::set<std::string> apply_late(const Change& change, const std::set<std::string>& late) {
+  std::set<std::string> out = late;
+  out.insert(change.late.begin(), change.late.end());
+  out.insert(change.lost.begin(), change.lost.end());
+  return out;
+}
+
+Leaving leaving(const SchoolData& data, const Change& change, const std::set<std::string>& displaced_now,
+                const std::set<std::string>& late) {
+  Leaving out;
+  std::set<std::string> placed;
+  for (const auto& placement : data.placements)
+    if (!displaced_now.count(placement->block_id)) placed.insert(placement->block_id);
+  if (placed.empty()) return out;
+
+  // The edited school shares every record but the lessons the change edits; lessons with a
+  // repeated id are all kept and all edited.
+  const std::set<std::string> deleted(change.deleted.begin(), change.deleted.end());
+  SchoolData edited = data;
+  edited.lessons.clear();
+  for (const auto& lesson : data.lessons) {
+    if (deleted.count(lesson->id)) continue;
+    std::optional<Lesson> copy;
+    for (const auto& [lesson_id, column, value] : change.updates) {
+      if (lesson_id != lesson->id) continue;
+      Lesson next = copy ? *copy : *lesson;
+      if (apply_update(next, column, value)) copy = std::move(next);
+    }
+    edited.lessons.push_back(copy ? make_ref(std::move(*copy)) : lesson);
+  }
+  std::set<std::string> existing;
+  for (const auto& block : edited.blocks()) existing.insert(block.id);
+  for (const auto& id : placed)
+    if (!existing.count(id)) out.removed.insert(id);
+  const auto loaded = constraints::load_state(edited, std::nullopt, apply_late(change, late));
+  for (const auto& placement : loaded.displaced)
+    if (placed.count(placement->block_id) && !out.removed.count(placement->block_id))
+      out.shelved.insert(placement->block_id);
+  return out;
+}
+
+std::set<std::string> would_leave(const SchoolData& data, const Change& change,
+                                  const std::set<std::string>& displaced_now, const std::set<std::string>& late) {
+  auto both = leaving(data, change, displaced_now, late);
+  both.removed.insert(both.shelved.begin(), both.shelved.end());
+  return both.removed;
 }
 
 // ---- queries ------------------------------------------------------------------------------------

@@ -286,6 +286,24 @@ std::optional<Groups> swap_groups(const SchoolData& data, const SchoolClass& ite
 std::optional<Change> join(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                            Writer* into = nullptr);
 
+// ---- placements a change leaves behind -----------------------------------------------------------------
+
+// The placed blocks (those of data less `displaced_now`) that the change removes from the plan, and
+// those that still exist but can no longer keep their slot when the stored placements are applied
+// again to the edited school with apply_late(change, late) placed last.
+struct Leaving {
+  std::set<std::string> removed;
+  std::set<std::string> shelved;
+  bool operator==(const Leaving&) const = default;
+};
+
+// The blocks placed last when a change is applied: `late`, the change's late and its lost blocks.
+std::set<std::string> apply_late(const Change& change, const std::set<std::string>& late = {});
+Leaving leaving(const SchoolData& data, const Change& change, const std::set<std::string>& displaced_now = {},
+                const std::set<std::string>& late = {});
+std::set<std::string> would_leave(const SchoolData& data, const Change& change,
+                                  const std::set<std::string>& displaced_now = {}, const std::set<std::string>& late = {});
+
 // ---- queries ------------------------------------------------------------------------------------
 
 inline constexpr std::string_view OWN = "own";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <unordered_set>
 
 #include "tests/core/school_fixtures.hpp"
@@ -279,6 +280,71 @@ TEST(ClassPlanQueries, RoomsOwnUsualAndHeld) {
   EXPECT_EQ(keys(cp::in_room(data, "R1")), (std::vector<std::string>{"H"}));  // G/1 holds its own R2
   EXPECT_EQ(keys(cp::in_room(data, "LAB")), (std::vector<std::string>{"G/2"}));
   EXPECT_TRUE(cp::in_room(data, "").empty());
+}
+
+// Two days of two periods; LA (section A, T1) and LB (section B, T2) both at mon P1 and tue P1.
+SchoolData placed_school(bool pin_lb = false) {
+  SchoolData data;
+  data.config.school_days = {"mon", "tue"};
+  data.periods = {fixtures::period("P1", 1), fixtures::period("P2", 2)};
+  data.teachers = {teacher("T1"), teacher("T2")};
+  data.subjects = {subject("MAT")};
+  data.rooms = {room("R1"), room("R2")};
+  data.sections = {section("A", Level::PRIMARY, "R1"), section("B", Level::PRIMARY, "R2")};
+  data.lessons = {whole("LA", "A", "MAT", "T1", 2), whole("LB", "B", "MAT", "T2", 2)};
+  data.placements = {fixtures::placed("LA#1", "mon", "P1"), fixtures::placed("LA#2", "tue", "P1"),
+                     fixtures::placed("LB#1", "mon", "P1", pin_lb), fixtures::placed("LB#2", "tue", "P2")};
+  return data;
+}
+
+cp::Change change_of(std::vector<cp::Update> updates, std::vector<std::string> deleted = {},
+                     std::vector<std::string> late = {}) {
+  cp::Change change{{workbook_fixes::RawEdit{}}};
+  change.updates = std::move(updates);
+  change.deleted = std::move(deleted);
+  change.late = std::move(late);
+  return change;
+}
+
+TEST(ClassPlanLeaving, RemovedAndShelvedBlocks) {
+  using Set = std::set<std::string>;
+  const auto data = placed_school();
+  const auto teacher_change = change_of({{"LB", "teacher_id", std::string("T1")}}, {}, {"LB#1", "LB#2"});
+  struct Case {
+    const char* name;
+    SchoolData data;
+    cp::Change change;
+    Set displaced_now;
+    cp::Leaving expected;
+  };
+  const std::vector<Case> cases{
+      {"nothing placed", SchoolData{}, change_of({}, {"LA"}), {}, {}},
+      {"removed class", data, change_of({}, {"LA"}), {}, {{"LA#1", "LA#2"}, {}}},
+      {"4 to 2 singles", data, change_of({{"LA", "weekly_periods", std::int64_t{1}}}), {}, {{"LA#2"}, {}}},
+      {"teacher clash", data, teacher_change, {}, {{}, {"LB#1"}}},
+      {"pins swapped", placed_school(true), teacher_change, {}, {{}, {"LA#1"}}},
+      {"notes only", data, change_of({{"LA", "notes", std::string("x")}}), {}, {}},
+      {"displaced already", data, change_of({}, {"LA"}), {"LA#1"}, {{"LA#2"}, {}}},
+      {"all displaced", data, change_of({}, {"LA"}), {"LA#1", "LA#2", "LB#1", "LB#2"}, {}},
+      // An empty room is none (the homeroom); a text number converts, a bad one changes nothing.
+      {"cleared room", data, change_of({{"LB", "room_id", std::string("")}, {"LA", "weekly_periods", std::string("1")},
+                                        {"LB", "block_length", std::string("x")}}),
+       {}, {{"LA#2"}, {}}},
+      // The empty teacher reaches the edited lesson, whose blocks the loader cannot place.
+      {"cleared teacher", data, change_of({{"LB", "teacher_id", std::string("")}}), {}, {{}, {"LB#1", "LB#2"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp::leaving(c.data, c.change, c.displaced_now), c.expected) << c.name;
+    Set both = c.expected.removed;
+    both.insert(c.expected.shelved.begin(), c.expected.shelved.end());
+    EXPECT_EQ(cp::would_leave(c.data, c.change, c.displaced_now), both) << c.name;
+  }
+  // A late block of the caller's own loses the clash instead.
+  EXPECT_EQ(cp::leaving(data, change_of({{"LB", "teacher_id", std::string("T1")}}), {}, {"LA#1"}),
+            (cp::Leaving{{}, {"LA#1"}}));
+  cp::Change lost = teacher_change;
+  lost.lost = {"LA#1"};
+  EXPECT_EQ(cp::apply_late(lost, {"X"}), (Set{"LA#1", "LB#1", "LB#2", "X"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// pelantro-dev classplan WB [--classes] [--query NAME ARG...] [--ops OPS.json] [--apply OUT]: the
+// pelantro-dev classplan WB [--classes] [--query NAME ARG...] [--ops OPS.json [--leaving | --apply OUT]]: the
 // class plan of a project workbook.
 //   --classes   every class {key, section, subject, teacher, room, periods, doubles, form, group,
 //               rows, block_ids}
@@ -13,6 +13,8 @@
 //               TEACHER, SUBJECT, SECTION, LIKE_KEY?], ["move", KEY, SECTION], ["split", KEY, GROUPS],
 //               ["edit_groups", KEY, GROUPS], ["join", KEY] (GROUPS an object of label_1, label_2,
 //               subject_1, teacher_1, room_1, subject_2, teacher_2, room_2); prints the change or null
+//   --leaving   the placed blocks the change removes and those it shelves {removed, shelved}, the
+//               project's displaced placements left out and its late blocks placed last
 //   --apply     applies the change to the project (its late blocks placed last), saves it as OUT
 //               and prints {change, saved}
 #include <fstream>
@@ -222,13 +224,15 @@ std::optional<cp::Change> run_ops(const core::excel_io::LoadResult& result, cons
 
 int run(const dev::Args& args) {
   if (args.empty()) throw dev::UsageError("classplan takes a workbook");
-  bool list = false;
+  bool list = false, show_leaving = false;
   std::optional<std::string> ops_path, apply_path;
   std::vector<std::string> query_args;
   bool has_query = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--classes") {
       list = true;
+    } else if (args[i] == "--leaving") {
+      show_leaving = true;
     } else if (args[i] == "--ops" || args[i] == "--apply") {
       if (i + 1 >= args.size()) throw dev::UsageError(args[i] + " needs a file");
       (args[i] == "--ops" ? ops_path : apply_path) = args[i + 1];
@@ -241,7 +245,7 @@ int run(const dev::Args& args) {
       throw dev::UsageError("unknown argument '" + args[i] + "'");
     }
   }
-  if (apply_path && !ops_path) throw dev::UsageError("--apply needs --ops");
+  if ((apply_path || show_leaving) && !ops_path) throw dev::UsageError("--apply and --leaving need --ops");
   if (int(list) + int(has_query) + int(ops_path.has_value()) != 1)
     throw dev::UsageError("give one of --classes, --query and --ops");
 
@@ -258,6 +262,13 @@ int run(const dev::Args& args) {
     return 0;
   }
   const auto change = run_ops(result, project.aliases(), *ops_path);
+  if (show_leaving) {
+    std::set<std::string> displaced;
+    for (const auto& placement : project.displaced()) displaced.insert(placement->block_id);
+    const auto found = change ? cp::leaving(result.data, *change, displaced, project.late_blocks()) : cp::Leaving{};
+    dev::print_json({{"removed", found.removed}, {"shelved", found.shelved}});
+    return 0;
+  }
   if (!apply_path) {
     dev::print_json(change_json(change));
     return 0;
@@ -265,7 +276,7 @@ int run(const dev::Args& args) {
   Json out;
   out["change"] = change_json(change);
   if (change) {
-    project.apply_data_edit(change->edits, std::nullopt, std::set<std::string>(change->late.begin(), change->late.end()));
+    project.apply_data_edit(change->edits, std::nullopt, cp::apply_late(*change, project.late_blocks()));
   }
   project.save_as(*apply_path);
   out["saved"] = *apply_path;
@@ -273,6 +284,6 @@ int run(const dev::Args& args) {
   return 0;
 }
 
-dev::Registrar reg{"classplan", "classplan WB [--classes] [--query NAME ARG...] [--ops OPS.json] [--apply OUT]", &run};
+dev::Registrar reg{"classplan", "classplan WB [--classes] [--query NAME ARG...] [--ops OPS.json [--leaving | --apply OUT]]", &run};
 
 }  // namespace
