@@ -187,21 +187,22 @@ std::string Package::read(std::string_view name) {
       fail(static_cast<int>(XlsxError::Kind::Unsupported), "part " + part.name + " is encrypted");
     fail(Kd, "cannot open part " + part.name + ": " + zip_strerror(archive_));
   }
-  std::string out;
-  out.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(part.size, 64u << 20)));
-  char buf[65536];
+  // Inflated straight into the text, which grows only when an entry holds more than it declares.
+  std::string out(static_cast<std::size_t>(std::min<zip_uint64_t>(part.size, 64u << 20)) + 1, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+    if (filled == out.size()) out.resize(out.size() * 2);
+    const zip_int64_t n = zip_fread(f, out.data() + filled, out.size() - filled);
     if (n < 0) {
       const std::string msg = zip_file_strerror(f);
       zip_fclose(f);
       fail(Kd, "cannot read part " + part.name + ": " + msg);
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    filled += static_cast<std::size_t>(n);
     total_read_ += static_cast<std::uint64_t>(n);
     // The declared sizes were checked on opening; data beyond them means the header lies.
-    if (out.size() > part.size || out.size() > limits_.max_part_size) {
+    if (filled > part.size || filled > limits_.max_part_size) {
       zip_fclose(f);
       fail(static_cast<int>(XlsxError::Kind::TooLarge), "part " + part.name + " is larger than declared");
     }
@@ -211,13 +212,32 @@ std::string Package::read(std::string_view name) {
     }
   }
   zip_fclose(f);
+  out.resize(filled);
   return out;
 }
 
 pugi::xml_document& Package::xml(std::string_view name) {
   Part& part = require(name);
   if (part.doc) return *part.doc;
-  part.buffer = read(name);
+  return xml(name, read(name));
+}
+
+bool Package::is_parsed(std::string_view name) const {
+  const Part* p = find(name);
+  return p && p->doc;
+}
+
+void Package::release_xml(std::string_view name) {
+  Part* p = find(name);
+  if (!p || p->dirty || !p->index) return;
+  p->doc.reset();
+  std::string().swap(p->buffer);
+}
+
+pugi::xml_document& Package::xml(std::string_view name, std::string bytes) {
+  Part& part = require(name);
+  if (part.doc) return *part.doc;
+  part.buffer = std::move(bytes);
   auto doc = std::make_unique<pugi::xml_document>();
   const auto res = doc->load_buffer_inplace(part.buffer.data(), part.buffer.size(), XML_PARSE, pugi::encoding_auto);
   if (!res)
