@@ -60,6 +60,14 @@ bool needs_preserve(std::string_view s) {
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Equality of two short names, without a library call for every tag of a sheet.
+bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Characters of XML names, as the XML parser takes them.
 bool is_name_start(unsigned char c) {
   return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':' || c >= 0x80;
@@ -150,11 +158,17 @@ std::string root_prefix(std::string_view xml) {
 // The number of cell elements in a sheet's text, counted without parsing it: every "<c" (with the
 // root's prefix) followed by a blank, "/" or ">".
 std::uint64_t count_cells(std::string_view xml) {
-  const std::string tag = "<" + root_prefix(xml) + "c";
+  const std::string name = root_prefix(xml) + "c";
+  const char* p = xml.data();
+  const char* const end = p + xml.size();
   std::uint64_t n = 0;
-  for (std::size_t pos = xml.find(tag); pos != std::string_view::npos; pos = xml.find(tag, pos + tag.size())) {
-    const std::size_t after = pos + tag.size();
-    if (after < xml.size() && (is_blank_char(xml[after]) || xml[after] == '/' || xml[after] == '>')) ++n;
+  // Tags lie a few bytes apart: a plain loop beats a library search per tag.
+  while (p < end) {
+    if (*p++ != '<') continue;
+    if (static_cast<std::size_t>(end - p) <= name.size()) break;
+    if (p[0] != name[0] || !same(std::string_view(p, name.size()), name)) continue;
+    const char after = p[name.size()];
+    if (is_blank_char(after) || after == '/' || after == '>') ++n;
   }
   return n;
 }
@@ -279,13 +293,13 @@ bool Sheet::Impl::scan(std::string_view xml) {
                         std::string_view t_attr, bool has_r) -> std::optional<Role> {
     switch (parent) {
       case Role::Root:
-        if (name == q_data && !data_seen) {
+        if (same(name, q_data) && !data_seen) {
           data_seen = true;
           return Role::Data;
         }
         return Role::Skip;
       case Role::Data: {
-        if (name != qr) return Role::Skip;
+        if (!same(name, qr)) return Role::Skip;
         std::uint32_t number = prev_row + 1;
         if (has_r) {
           std::uint64_t n = 0;
@@ -306,7 +320,7 @@ bool Sheet::Impl::scan(std::string_view xml) {
         return Role::Row;
       }
       case Role::Row: {
-        if (name != qc) return Role::Skip;
+        if (!same(name, qc)) return Role::Skip;
         std::uint32_t col = prev_col + 1;
         if (has_r) {
           const auto pos = parse_cell_reference(r_attr);
@@ -334,19 +348,19 @@ bool Sheet::Impl::scan(std::string_view xml) {
         return Role::Cell;
       }
       case Role::Cell:
-        if (name == qf) return std::nullopt;
-        if (name == qv && !v_seen) {
+        if (same(name, qf)) return std::nullopt;
+        if (same(name, qv) && !v_seen) {
           v_seen = true;
           return Role::V;
         }
-        if (name == qis && !is_seen) {
+        if (same(name, qis) && !is_seen) {
           is_seen = true;
           return Role::Is;
         }
         return Role::Skip;
       case Role::Is:
-        if (name == qrun || (name == qt && t_seen)) return std::nullopt;
-        if (name == qt) {
+        if (same(name, qrun) || (same(name, qt) && t_seen)) return std::nullopt;
+        if (same(name, qt)) {
           t_seen = true;
           return Role::T;
         }
@@ -366,14 +380,19 @@ bool Sheet::Impl::scan(std::string_view xml) {
 
   while (p < end) {
     if (*p != '<') {
-      const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-      if (!lt) lt = end;
+      const char* lt = p;
+      while (lt < end && *lt != '<') ++lt;
       const std::string_view chunk(p, static_cast<std::size_t>(lt - p));
       if (stack.empty()) {
         for (const char c : chunk)
           if (!is_blank_char(c)) return false;
       } else if (stack.back().role == Role::V || stack.back().role == Role::T) {
-        if (chunk.find('\r') != std::string_view::npos || !replace_entities(chunk, nullptr)) return false;
+        bool amp = false;
+        for (const char c : chunk) {
+          if (c == '\r') return false;
+          amp = amp || c == '&';
+        }
+        if (amp && !replace_entities(chunk, nullptr)) return false;
         const auto at = static_cast<std::uint32_t>(p - begin), len = static_cast<std::uint32_t>(chunk.size());
         if (stack.back().role == Role::V) v_at = at, v_len = len;
         else is_at = at, is_len = len;
@@ -389,7 +408,7 @@ bool Sheet::Impl::scan(std::string_view xml) {
       while (p < end && !is_blank_char(*p) && *p != '>') ++p;
       const std::string_view name(n0, static_cast<std::size_t>(p - n0));
       skip_blanks();
-      if (p >= end || *p != '>' || stack.empty() || stack.back().name != name) return false;
+      if (p >= end || *p != '>' || stack.empty() || !same(stack.back().name, name)) return false;
       ++p;
       const Role role = stack.back().role;
       stack.pop_back();
@@ -427,21 +446,26 @@ bool Sheet::Impl::scan(std::string_view xml) {
       skip_blanks();
       if (p >= end || (*p != '"' && *p != '\'')) return false;
       const char quote = *p++;
-      const char* v1 = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(end - p)));
-      if (!v1) return false;
+      const char* v1 = p;
+      while (v1 < end && *v1 != quote) ++v1;
+      if (v1 == end) return false;
       const std::string_view value(p, static_cast<std::size_t>(v1 - p));
-      if (value.find('<') != std::string_view::npos) return false;
+      bool plain = true;  // no entity and no blank but spaces
+      for (const char c : value) {
+        if (c == '<') return false;
+        plain = plain && c != '&' && c != '\t' && c != '\n' && c != '\r';
+      }
       p = v1 + 1;
       if (p < end && !(is_blank_char(*p) || *p == '/' || *p == '>')) return false;
       const auto take = [&](bool& has, std::string_view& into) {
         if (has) return true;
         has = true;
         into = value;
-        return value.find_first_of("&\t\n\r") == std::string_view::npos;
+        return plain;
       };
-      if (attr == "r" && !take(has_r, r_attr)) return false;
-      if (attr == "s" && !take(has_s, s_attr)) return false;
-      if (attr == "t" && !take(has_t, t_attr)) return false;
+      if (same(attr, "r") && !take(has_r, r_attr)) return false;
+      if (same(attr, "s") && !take(has_s, s_attr)) return false;
+      if (same(attr, "t") && !take(has_t, t_attr)) return false;
     }
     Role role;
     if (stack.empty()) {
