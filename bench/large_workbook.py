@@ -3,6 +3,9 @@
   large_workbook.py make TEMPLATE OUT ROWS [COLUMNS]  -- fills the class plan of a template made by
       `pelantro-dev template OUT --lang en` with ROWS lesson rows (every column written) and sets
       the school name; with COLUMNS=1 only the first column is written (plain rows).
+  large_workbook.py plain TEMPLATE OUT ROWS  -- the same template with ROWS plain class-plan rows (an
+      id, a section and a number of periods), written straight into the package (openpyxl would
+      take minutes for a million rows)
   large_workbook.py load WB   -- opens WB with openpyxl (what the comparison times)
   large_workbook.py save WB OUT  -- opens WB, changes one cell of the class plan, saves to OUT
   large_workbook.py compare DEV WB [RUNS]  -- runs `DEV load WB` and the openpyxl load side by side
@@ -12,11 +15,13 @@
 Run by Debian's /usr/bin/python3 with python3-openpyxl.
 """
 import os
+import re
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 import openpyxl
 
@@ -34,6 +39,26 @@ def make(template, out, rows, columns=14):
         ]
         ws.append(full[:columns])
     wb.save(out)
+
+
+def plain(template, out, rows):
+    with zipfile.ZipFile(template) as zin:
+        wb = zin.read("xl/workbook.xml").decode()
+        rid = re.search(r'<sheet [^>]*name="Class plan"[^>]*r:id="([^"]+)"', wb).group(1)
+        rels = zin.read("xl/_rels/workbook.xml.rels").decode()
+        target = re.search(r'<Relationship [^>]*Id="%s"[^>]*>' % rid, rels).group(0)
+        target = re.search(r'Target="([^"]+)"', target).group(1)
+        part = "xl/" + target.lstrip("/").replace("xl/", "", 1)
+        sheet = zin.read(part).decode()
+        head, rest = sheet.split("<sheetData>", 1)
+        header = rest[: rest.index("</row>") + len("</row>")]
+        body = "".join('<row r="%d"><c r="A%d" t="inlineStr"><is><t>L%d</t></is></c><c r="B%d" t="inlineStr"><is><t>G%d</t></is></c>'
+                       '<c r="C%d"><v>%d</v></c></row>' % (r, r, r, r, r % 400, r, r % 6 + 1) for r in range(2, rows + 2))
+        tail = rest[rest.index("</sheetData>"):]
+        with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as zout:
+            for item in zin.infolist():
+                data = head + "<sheetData>" + header + body + tail if item.filename == part else zin.read(item.filename)
+                zout.writestr(item.filename, data)
 
 
 def measure(command):
@@ -70,6 +95,8 @@ def main():
     command = sys.argv[1]
     if command == "make":
         make(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else 14)
+    elif command == "plain":
+        plain(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif command == "load":
         openpyxl.load_workbook(sys.argv[2])
     elif command == "save":

@@ -4,6 +4,7 @@
 // original compressed bytes.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,9 @@ class Package {
   bool has_part(std::string_view name) const;
   // The part's bytes, uncompressed. Throws XlsxError when missing, damaged or over a limit.
   std::string read(std::string_view name);
+  // The same, handing `inspect` each piece of the text as it is inflated; once it returns false the
+  // text is no longer kept (the result is empty), and the rest is still inspected.
+  std::string read(std::string_view name, const std::function<bool(std::string_view)>& inspect);
   // The part parsed as XML (kept, so edits to it are saved once it is marked dirty). Whitespace
   // of a text node that holds nothing else is kept; a document type declaration is refused.
   pugi::xml_document& xml(std::string_view name);

@@ -142,37 +142,73 @@ bool replace_entities(std::string_view text, std::string* out) {
   }
 }
 
-// The prefix of a part's root element ("x:" for <x:worksheet>, else "").
-std::string root_prefix(std::string_view xml) {
+// The prefix of a part's root element ("x:" for <x:worksheet>, else ""), or none while the text
+// does not yet hold the element's whole name.
+std::optional<std::string> root_prefix(std::string_view xml) {
   for (std::size_t pos = xml.find('<'); pos != std::string_view::npos; pos = xml.find('<', pos + 1)) {
-    if (pos + 1 >= xml.size() || !is_name_start(static_cast<unsigned char>(xml[pos + 1]))) continue;
+    if (pos + 1 >= xml.size()) return std::nullopt;
+    if (!is_name_start(static_cast<unsigned char>(xml[pos + 1]))) continue;
     std::size_t end = pos + 1;
     while (end < xml.size() && is_name_char(static_cast<unsigned char>(xml[end]))) ++end;
+    if (end == xml.size()) return std::nullopt;
     const std::string_view name = xml.substr(pos + 1, end - pos - 1);
     const auto colon = name.find(':');
     return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
   }
-  return {};
+  return std::nullopt;
 }
 
-// The number of cell elements in a sheet's text, counted without parsing it: every "<c" (with the
-// root's prefix) followed by a blank, "/" or ">".
-std::uint64_t count_cells(std::string_view xml) {
-  const std::string name = root_prefix(xml) + "c";
-  const char* p = xml.data();
-  const char* const end = p + xml.size();
-  std::uint64_t n = 0;
-  // Tags lie a few bytes apart: a plain loop beats a library search per tag.
-  while (p < end) {
-    if (*p++ != '<') continue;
-    if (static_cast<std::size_t>(end - p) <= name.size()) break;
-    if (p[0] != name[0] || !same(std::string_view(p, name.size()), name)) continue;
-    const char after = p[name.size()];
-    if (is_blank_char(after) || after == '/' || after == '>') ++n;
+// Counts the cell elements of a sheet's text as it arrives, without parsing it: every "<c" (with
+// the root element's prefix) followed by a blank, "/" or ">".
+class CellCounter {
+ public:
+  void feed(std::string_view piece) {
+    if (!name_) {
+      head_.append(piece);
+      if (const auto prefix = root_prefix(head_)) {
+        name_ = *prefix + "c";
+        std::string head;
+        head.swap(head_);
+        count(head);
+      }
+      return;
+    }
+    count(piece);
   }
-  return n;
-}
+  // The count, once the whole text was fed.
+  std::uint64_t total() {
+    if (!name_) {
+      name_ = "c";
+      std::string head;
+      head.swap(head_);
+      count(head);
+    }
+    return cells_;
+  }
+  std::uint64_t so_far() const { return cells_; }
 
+ private:
+  void count(std::string_view piece) {
+    // A tag may span two pieces: the end of the last piece, too short to hold one, goes first.
+    carry_.append(piece);
+    const std::string_view text = carry_;
+    const std::size_t need = name_->size() + 2;  // "<", the name and the character after it
+    if (text.size() < need) return;
+    const std::size_t last = text.size() - need;
+    // Tags lie a few bytes apart: a plain loop beats a library search per tag.
+    for (std::size_t i = 0; i <= last; ++i) {
+      if (text[i] != '<' || text[i + 1] != (*name_)[0] || !same(text.substr(i + 1, name_->size()), *name_)) continue;
+      const char after = text[i + 1 + name_->size()];
+      if (is_blank_char(after) || after == '/' || after == '>') ++cells_;
+    }
+    carry_.erase(0, last + 1);
+  }
+
+  std::optional<std::string> name_;
+  std::string head_;   // the text until the root element's name is known
+  std::string carry_;  // the end of the last piece
+  std::uint64_t cells_ = 0;
+};
 
 }  // namespace
 
@@ -196,12 +232,17 @@ Sheet::Impl::CellType Sheet::Impl::cell_type(std::string_view t) {
 
 std::string Sheet::Impl::counted_bytes(Sheet& sheet, std::uint64_t* counted) {
   Workbook& book = sheet.book_;
-  std::string bytes = book.package_->read(sheet.part_);
-  // Cells are counted before any memory is spent on them.
+  // Cells are counted while the text is inflated: a sheet over the limit is refused before its
+  // cells take any memory, and its text is dropped as soon as it passes the limit.
   const Limits& limits = book.package_->limits();
-  const std::uint64_t cells = count_cells(bytes);
   const std::uint64_t left = limits.max_cells > book.cells_read_ ? limits.max_cells - book.cells_read_ : 0;
   const std::uint64_t limit = std::min(limits.max_sheet_cells, left);
+  CellCounter counter;
+  std::string bytes = book.package_->read(sheet.part_, [&](std::string_view piece) {
+    counter.feed(piece);
+    return counter.so_far() <= limit;
+  });
+  const std::uint64_t cells = counter.total();
   if (cells > limit) throw CellLimitError(book.file_name(), sheet.title_, cells, limit);
   book.cells_read_ += cells;
   if (counted) *counted = cells;
