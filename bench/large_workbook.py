@@ -62,14 +62,14 @@ def plain(template, out, rows):
 
 
 def measure(command):
-    """Wall seconds and peak resident kilobytes of one run of a command."""
+    """Wall seconds, processor seconds (user and system) and peak resident kilobytes of one run."""
     start = time.perf_counter()
-    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL)
+    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.perf_counter() - start
     if status != 0:
         raise SystemExit("failed: %s" % " ".join(command))
-    return elapsed, usage.ru_maxrss
+    return elapsed, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
 
 
 def compare(dev, wb, runs=5):
@@ -87,8 +87,9 @@ def compare(dev, wb, runs=5):
                 b.append(measure(theirs))
             ta, tb = statistics.median(x[0] for x in a), statistics.median(x[0] for x in b)
             ma, mb = statistics.median(x[1] for x in a), statistics.median(x[1] for x in b)
-            print("%s: pelantro %.3f s %.1f MB | openpyxl %.3f s %.1f MB | %.1f times faster"
-                  % (name, ta, ma / 1024, tb, mb / 1024, tb / ta))
+            ca, cb = statistics.median(x[2] for x in a), statistics.median(x[2] for x in b)
+            print("%s: pelantro %.3f s (%.3f s processor) %.1f MB | openpyxl %.3f s (%.3f s processor) %.1f MB"
+                  " | %.1f times faster (%.1f in processor time)" % (name, ta, ca, ma / 1024, tb, cb, mb / 1024, tb / ta, cb / ca))
 
 
 def main():
