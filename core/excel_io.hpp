@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/column_map.hpp"
 #include "core/errors.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_safe_write.hpp"
@@ -82,8 +83,9 @@ using input_hash::legacy_input_hash_text;
 // ---- opening a workbook and its language -------------------------------------------------------
 
 // A workbook file that cannot be read: "error.unsupported_format" (file, suffix),
-// "error.file_not_found" (file), "error.workbook_locked" (file) or "error.unreadable_workbook"
-// (file, detail). Its text is the key, a blank and the parameters.
+// "error.file_not_found" (file), "error.workbook_locked" (file), "error.unreadable_workbook"
+// (file, detail) or "error.workbook_too_large" (file, sheet, cells, limit: a sheet holds more cells
+// than reading may take into memory). Its text is the key, a blank and the parameters.
 class WorkbookError : public UserError {
  public:
   WorkbookError(std::string message_key, Params params, std::exception_ptr cause = nullptr);
@@ -133,10 +135,10 @@ const void* entity_address(const RowEntity& entity);
 
 // One row of a table sheet as found.
 struct RowSource {
-  std::int64_t number = 0;                           // 1-based workbook row (data rows start at 2)
-  OrderedMap<std::string, xlsx::Value> raw{};        // recognised column -> the cell's stored value
-  OrderedMap<std::string, FieldValue> values{};      // every schema column -> its value as read
-  OrderedMap<std::string, std::string> problems{};   // column -> problem code, for unusable cells
+  std::int64_t number = 0;                         // 1-based workbook row (data rows start at 2)
+  ColumnMap<xlsx::Value> raw{};                    // recognised column -> the cell's stored value
+  ColumnMap<FieldValue> values{};                  // every schema column -> its value as read
+  ColumnMap<std::string> problems{};               // column -> problem code, for unusable cells
   bool is_example = false;                           // a template example row: never a record
   RowEntity entity{};                                // the record built from the row, if any
 

@@ -40,26 +40,43 @@ Json to_json(const FieldValue& value) {
 using ColumnsOf = std::function<std::vector<ColumnSpec>(std::string_view sheet)>;
 
 std::string hash_text(const SchoolData& data, Json config, const ColumnsOf& columns_of) {
-  Json doc = Json::object();
-  doc["config"] = std::move(config);
+  // The canonical text of {"config": ..., sheet: [row, ...], ...}, put together from the canonical
+  // texts of its parts: the same text, without building the whole document.
+  std::vector<std::pair<std::string, std::string>> members;  // key -> the value's text
+  members.emplace_back("config", json_text::canonical(config));
   for (const std::string_view sheet : excel_schema::TABLE_SHEETS) {
     const std::vector<ColumnSpec> columns = columns_of(sheet);
-    std::vector<std::pair<std::string, Json>> rows;
+    std::vector<std::string> rows;
     with_table(data, sheet, [&](const auto& records) {
+      rows.reserve(records.size());
       for (const auto& record : records) {
         Json row = Json::array();
         for (const auto& column : columns) row.push_back(to_json(entity_value(*record, column)));
-        rows.emplace_back(json_text::canonical(row), std::move(row));
+        rows.push_back(json_text::canonical(row));
       }
     });
     // Rows go in the order of their texts (byte order of UTF-8 is code point order); equal rows
     // all stay.
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    Json list = Json::array();
-    for (auto& row : rows) list.push_back(std::move(row.second));
-    doc[std::string(sheet)] = std::move(list);
+    std::sort(rows.begin(), rows.end());
+    std::string list = "[";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i) list += ", ";
+      list += rows[i];
+    }
+    list += ']';
+    members.emplace_back(std::string(sheet), std::move(list));
   }
-  return json_text::canonical(doc);
+  // Members in the order of their keys, as a canonical object has them.
+  std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out = "{";
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i) out += ", ";
+    out += json_text::canonical(Json(members[i].first));
+    out += ": ";
+    out += members[i].second;
+  }
+  out += '}';
+  return out;
 }
 
 Json school_days(const SchoolConfig& config) {
