@@ -1,9 +1,16 @@
 // Loading a project workbook: a template workbook filled with a school of 2 000 lesson rows (every
 // lesson column written, as the program's own writer writes them), loaded into the school data
-// with its provenance, and read again without opening the file.
+// with its provenance, and read again without opening the file; and the same with 20 000 lesson
+// rows, with the most memory the load holds at once (counted by the program's own allocator, per
+// cell of the class plan).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <new>
 #include <string>
 
 #include "core/excel_aliases.hpp"
@@ -11,12 +18,47 @@
 #include "core/excel_schema.hpp"
 #include "core/template.hpp"
 
+// Every allocation of the program is counted: the bytes held now, and the most held since reset.
+namespace heap {
+std::atomic<std::size_t> held{0}, peak{0};
+void add(void* p) {
+  const std::size_t now = held += malloc_usable_size(p);
+  for (std::size_t top = peak.load(); now > top && !peak.compare_exchange_weak(top, now);) {
+  }
+}
+void* allocate(std::size_t n, std::size_t align = 0) {
+  void* p = align ? std::aligned_alloc(align, (n + align - 1) / align * align) : std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  add(p);
+  return p;
+}
+void release(void* p) {
+  if (!p) return;
+  held -= malloc_usable_size(p);
+  std::free(p);
+}
+}  // namespace heap
+
+void* operator new(std::size_t n) { return heap::allocate(n); }
+void* operator new[](std::size_t n) { return heap::allocate(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return heap::allocate(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return heap::allocate(n, static_cast<std::size_t>(a)); }
+void operator delete(void* p) noexcept { heap::release(p); }
+void operator delete[](void* p) noexcept { heap::release(p); }
+void operator delete(void* p, std::size_t) noexcept { heap::release(p); }
+void operator delete[](void* p, std::size_t) noexcept { heap::release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { heap::release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { heap::release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { heap::release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { heap::release(p); }
+
 namespace {
 
 namespace fs = std::filesystem;
 using core::xlsx::Value;
 
 constexpr int LESSONS = 2'000;
+constexpr int MANY_LESSONS = 20'000;
 constexpr int SECTIONS = 80;
 constexpr int TEACHERS = 90;
 constexpr int SUBJECTS = 25;
@@ -32,8 +74,11 @@ std::uint32_t column(std::string_view sheet, std::string_view key) {
 Value text(std::string s) { return Value{std::move(s)}; }
 Value number(std::int64_t n) { return Value{n}; }
 
-const fs::path& workbook_path() {
-  static const fs::path path = [] {
+// The workbook with `lessons` lesson rows, made once.
+const fs::path& workbook_path(int lessons = LESSONS) {
+  static std::map<int, fs::path> made;
+  if (const auto it = made.find(lessons); it != made.end()) return it->second;
+  const fs::path& path = made[lessons] = [lessons] {
     const auto& a = core::excel_aliases::load_aliases();
     core::workbook_template::BuildOptions options;
     options.examples = false;
@@ -86,7 +131,7 @@ const fs::path& workbook_path() {
       put("sections", r, "section", text(std::string(1, static_cast<char>('A' + s % 4))));
       put("sections", r, "homeroom_id", text("R" + std::to_string(s)));
     }
-    for (int l = 0; l < LESSONS; ++l) {
+    for (int l = 0; l < lessons; ++l) {
       const std::uint32_t r = static_cast<std::uint32_t>(l + 2);
       put("lessons", r, "lesson_id", text("L" + std::to_string(l)));
       put("lessons", r, "section_id", text("G" + std::to_string(l % SECTIONS)));
@@ -107,7 +152,7 @@ const fs::path& workbook_path() {
       put("availability", r, "day", text("Fri"));
       put("availability", r, "period_id", text("P" + std::to_string(t % 8 + 1)));
     }
-    const fs::path out = fs::temp_directory_path() / "pelantro_bench_load_workbook.xlsx";
+    const fs::path out = fs::temp_directory_path() / ("pelantro_bench_load_workbook_" + std::to_string(lessons) + ".xlsx");
     wb->save(out);
     return out;
   }();
@@ -138,6 +183,26 @@ void BM_Reinterpret2000Lessons(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Reinterpret2000Lessons)->Unit(benchmark::kMillisecond);
+
+void BM_LoadWorkbook20000Lessons(benchmark::State& state) {
+  const fs::path& path = workbook_path(MANY_LESSONS);
+  const auto& aliases = core::excel_aliases::load_aliases();
+  std::size_t lessons = 0, before = 0, most = 0;
+  for (auto _ : state) {
+    before = heap::held.load();
+    heap::peak = before;
+    const auto result = core::excel_io::load_workbook(path, &aliases);
+    most = heap::peak.load() - before;
+    lessons = result.data.lessons.size();
+    benchmark::DoNotOptimize(result.source.current_hash);
+  }
+  if (lessons != MANY_LESSONS) state.SkipWithError("the lessons did not all load");
+  const double cells = static_cast<double>(MANY_LESSONS) * static_cast<double>(core::excel_schema::sheet("lessons").columns.size());
+  state.counters["lessons"] = static_cast<double>(lessons);
+  state.counters["peak_MB"] = static_cast<double>(most) / (1 << 20);
+  state.counters["bytes_per_cell"] = static_cast<double>(most) / cells;
+}
+BENCHMARK(BM_LoadWorkbook20000Lessons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 # libFuzzer targets: every fuzz/*.cpp defines LLVMFuzzerTestOneInput. Configure with clang.
 # Only the fuzz targets are meant to be built in such a build directory.
-add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+# -O1 as libFuzzer advises: unoptimised code makes the loader's target too slow to explore.
+add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined)
 add_link_options(-fsanitize=address,undefined)
 file(GLOB PELANTRO_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
 # The .xlsx reader's fuzzer builds only the .xlsx layer and the text helpers, not the whole core.
@@ -16,6 +17,8 @@ foreach(src ${PELANTRO_FUZZERS})
   if(name STREQUAL "xlsx_reader")
     target_link_libraries(fuzz_${name} PRIVATE pelantro_fuzz_xlsx)
   else()
+    # The whole core reads its vocabulary from the catalogues beside the executable.
     target_link_libraries(fuzz_${name} PRIVATE pelantro_core)
+    add_dependencies(fuzz_${name} pelantro_resources)
   endif()
 endforeach()

@@ -1,6 +1,7 @@
 # Test executables. Every *_test.cpp under tests/ is picked up; no list to maintain.
-#   pelantro_tests     tests/core, tests/platform, tests/tools (no display needed)
-#   pelantro_ui_tests  tests/ui (label "gui": run under Xvfb, one at a time)
+#   pelantro_tests     tests/core, tests/platform, tests/tools, and the tests of the screen logic:
+#                      tests/ui/X_test.cpp when ui/X.cpp builds into pelantro_ui_logic (no display)
+#   pelantro_ui_tests  the rest of tests/ui (label "gui": run under Xvfb, one at a time)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -25,7 +26,7 @@ endfunction()
 file(GLOB_RECURSE PELANTRO_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(pelantro_test_support STATIC ${PELANTRO_TEST_SUPPORT})
 target_include_directories(pelantro_test_support PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(pelantro_test_support PUBLIC pelantro_platform pelantro_core GTest::gtest GTest::gmock)
+target_link_libraries(pelantro_test_support PUBLIC pelantro_core GTest::gtest GTest::gmock)
 pelantro_plain_test_code(pelantro_test_support)
 target_compile_definitions(pelantro_test_support PUBLIC
   PELANTRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -37,9 +38,21 @@ file(GLOB_RECURSE PELANTRO_CORE_TESTS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/core/*_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/*_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/tools/*_test.cpp)
+file(GLOB_RECURSE PELANTRO_ALL_UI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ui/*_test.cpp)
+set(PELANTRO_UI_LOGIC_TESTS)
+set(PELANTRO_UI_TESTS)
+foreach(test IN LISTS PELANTRO_ALL_UI_TESTS)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${test})
+  string(REGEX REPLACE "_test\\.cpp$" ".cpp" tested ${rel})
+  if(${CMAKE_SOURCE_DIR}/${tested} IN_LIST PELANTRO_UI_LOGIC_SOURCES)
+    list(APPEND PELANTRO_UI_LOGIC_TESTS ${test})
+  else()
+    list(APPEND PELANTRO_UI_TESTS ${test})
+  endif()
+endforeach()
 if(PELANTRO_CORE_TESTS)
-  add_executable(pelantro_tests ${PELANTRO_CORE_TESTS})
-  target_link_libraries(pelantro_tests PRIVATE pelantro_test_support GTest::gtest_main)
+  add_executable(pelantro_tests ${PELANTRO_CORE_TESTS} ${PELANTRO_UI_LOGIC_TESTS})
+  target_link_libraries(pelantro_tests PRIVATE pelantro_ui_logic pelantro_test_support GTest::gtest_main)
   add_dependencies(pelantro_tests pelantro-dev pelantro_resources)
   pelantro_plain_test_code(pelantro_tests)
   gtest_discover_tests(pelantro_tests
@@ -49,7 +62,6 @@ if(PELANTRO_CORE_TESTS)
 endif()
 
 if(PELANTRO_GUI)
-  file(GLOB_RECURSE PELANTRO_UI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ui/*_test.cpp)
   if(PELANTRO_UI_TESTS)
     add_executable(pelantro_ui_tests ${PELANTRO_UI_TESTS})
     target_link_libraries(pelantro_ui_tests PRIVATE pelantro_ui pelantro_test_support GTest::gtest_main)

@@ -26,11 +26,11 @@ using RecordId = const void*;
 // One row of a sheet as found.
 struct SourceRow {
   std::int64_t number = 0;                       // 1-based workbook row
-  OrderedMap<std::string, FieldValue> values{};  // column key -> value as read (empty cells may be absent)
+  ColumnMap<FieldValue> values{};                // column key -> value as read (empty cells may be absent)
   bool is_example = false;                       // a template example row: never a record, never data
   RecordId entity = nullptr;                     // the record built from the row, null when none was
-  OrderedMap<std::string, xlsx::Value> raw{};    // column key -> the cell's value as stored
-  OrderedMap<std::string, std::string> problems{};  // column key -> problem code, for unusable cells
+  ColumnMap<xlsx::Value> raw{};                  // column key -> the cell's value as stored
+  ColumnMap<std::string> problems{};             // column key -> problem code, for unusable cells
 };
 
 // One recognised sheet as found.

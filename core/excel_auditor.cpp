@@ -64,11 +64,13 @@ Value to_value(const FieldValue& v) {
 
 const FieldValue& value_in(const SourceRow& row, std::string_view column) {
   static const FieldValue absent{};
-  const FieldValue* v = row.values.find(std::string(column));
+  const FieldValue* v = row.values.find(column);
   return v ? *v : absent;
 }
 
-const xlsx::Value& raw_in(const OrderedMap<std::string, xlsx::Value>& raw, std::string_view column) {
+// Of a row's cells or of the settings' cells (taken as they are: no converted copy).
+template <class Map>
+const xlsx::Value& raw_in(const Map& raw, std::string_view column) {
   static const xlsx::Value absent{};
   const xlsx::Value* v = raw.find(std::string(column));
   return v ? *v : absent;

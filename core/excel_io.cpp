@@ -1,15 +1,10 @@
 #include "core/excel_io.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "core/digest.hpp"
 #include "core/excel_aliases.hpp"
-#include "core/json_text.hpp"
 #include "core/xlsx/errors.hpp"
 
 namespace core::excel_io {
@@ -18,7 +13,6 @@ namespace {
 
 using excel_schema::ColumnSpec;
 using excel_schema::ColumnType;
-using Json = nlohmann::ordered_json;
 
 bool is_enum_class(const ColumnSpec& column) {
   return column.type == ColumnType::ENUM && column.enum_ &&
@@ -34,54 +28,6 @@ void check_member(std::string_view enumeration, const std::string& text) {
   const auto values = excel_schema::enum_values(enumeration);
   if (std::find(values.begin(), values.end(), text) == values.end()) bad_member(enumeration, text);
 }
-
-Json to_json(const FieldValue& value) {
-  return std::visit(
-      [](const auto& v) -> Json {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate>) return nullptr;
-        else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-          Json list = Json::array();
-          for (const auto& item : v) list.push_back(item);
-          return list;
-        } else if constexpr (std::is_same_v<T, Date>) return v.iso();
-        else return v;
-      },
-      value);
-}
-
-using ColumnsOf = std::function<std::vector<ColumnSpec>(std::string_view sheet)>;
-
-std::string hash_text(const SchoolData& data, Json config, const ColumnsOf& columns_of) {
-  Json doc = Json::object();
-  doc["config"] = std::move(config);
-  for (const std::string_view sheet : excel_schema::TABLE_SHEETS) {
-    const std::vector<ColumnSpec> columns = columns_of(sheet);
-    std::vector<std::pair<std::string, Json>> rows;
-    with_table(data, sheet, [&](const auto& records) {
-      for (const auto& record : records) {
-        Json row = Json::array();
-        for (const auto& column : columns) row.push_back(to_json(entity_value(*record, column)));
-        rows.emplace_back(json_text::canonical(row), std::move(row));
-      }
-    });
-    // Rows go in the order of their texts (byte order of UTF-8 is code point order); equal rows
-    // all stay.
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    Json list = Json::array();
-    for (auto& row : rows) list.push_back(std::move(row.second));
-    doc[std::string(sheet)] = std::move(list);
-  }
-  return json_text::canonical(doc);
-}
-
-Json school_days(const SchoolConfig& config) {
-  Json days = Json::array();
-  for (const auto& day : config.school_days) days.push_back(day);
-  return days;
-}
-
-std::string digest(const std::string& text) { return std::string(HASH_PREFIX) + digest::sha256_hex(text); }
 
 }  // namespace
 
@@ -119,42 +65,6 @@ FieldValue neutral_value(FieldValue value, ColumnType type) {
   if (const auto* text = std::get_if<std::string>(&value))
     if (text->empty()) return FieldValue{};
   return value;
-}
-
-std::string input_hash_text(const SchoolData& data) {
-  Json config = Json::object();
-  config["school_days"] = school_days(data.config);
-  return hash_text(data, std::move(config), [](std::string_view sheet) {
-    const auto& spec = excel_schema::sheet(sheet);
-    std::vector<ColumnSpec> out;
-    for (const auto& hc : excel_schema::HASH_COLUMNS)
-      if (hc.sheet == sheet)
-        for (const auto key : hc.columns) out.push_back(spec.column(key));
-    return out;
-  });
-}
-
-std::string legacy_input_hash_text(const SchoolData& data) {
-  const SchoolConfig& c = data.config;
-  Json config = Json::object();
-  // The identity texts as they stand: an empty one stays "" (not null).
-  config["school_name"] = c.school_name;
-  config["city"] = c.city;
-  config["school_year"] = c.school_year;
-  config["principal"] = c.principal;
-  config["logo_path"] = c.logo_path.value_or("");
-  config["school_days"] = school_days(c);
-  return hash_text(data, std::move(config), [](std::string_view sheet) {
-    std::vector<ColumnSpec> out;
-    for (const auto& column : excel_schema::sheet(sheet).columns) {
-      bool excluded = false;
-      for (const auto& ex : excel_schema::LEGACY_HASH_EXCLUDED)
-        if (ex.sheet == sheet)
-          excluded = excluded || std::find(ex.columns.begin(), ex.columns.end(), column.key) != ex.columns.end();
-      if (!excluded) out.push_back(column);
-    }
-    return out;
-  });
 }
 
 namespace {
@@ -229,8 +139,5 @@ std::pair<std::string, bool> detect_language(const std::map<std::string, std::se
   if (top.size() > 1 && std::find(top.begin(), top.end(), fallback) != top.end()) return {fallback, mixed};
   return {top.front(), mixed};
 }
-
-std::string compute_input_hash(const SchoolData& data) { return digest(input_hash_text(data)); }
-std::string legacy_input_hash(const SchoolData& data) { return digest(legacy_input_hash_text(data)); }
 
 }  // namespace core::excel_io

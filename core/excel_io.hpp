@@ -16,10 +16,12 @@
 #include <variant>
 #include <vector>
 
+#include "core/column_map.hpp"
 #include "core/errors.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/excel_schema.hpp"
+#include "core/input_hash.hpp"
 #include "core/models.hpp"
 #include "core/ordered_map.hpp"
 #include "core/workbook_fixes.hpp"
@@ -71,23 +73,19 @@ decltype(auto) with_table(const SchoolData& data, std::string_view sheet, F&& f)
 
 // ---- input hash --------------------------------------------------------------------------------
 
-inline constexpr std::string_view HASH_PREFIX = "sha256:";
-
-// The fingerprint of what a timetable depends on: the school days and the HASH_COLUMNS of every
-// table, rows in any order. "sha256:" and 64 lower-case hexadecimal digits.
-std::string compute_input_hash(const SchoolData& data);
-// The earlier fingerprint, over a few identity texts, the school days and nearly every column.
-std::string legacy_input_hash(const SchoolData& data);
-
-// The texts the two fingerprints digest (their UTF-8 bytes).
-std::string input_hash_text(const SchoolData& data);
-std::string legacy_input_hash_text(const SchoolData& data);
+// The input hash has its own module; its names stay reachable here.
+using input_hash::HASH_PREFIX;
+using input_hash::compute_input_hash;
+using input_hash::input_hash_text;
+using input_hash::legacy_input_hash;
+using input_hash::legacy_input_hash_text;
 
 // ---- opening a workbook and its language -------------------------------------------------------
 
 // A workbook file that cannot be read: "error.unsupported_format" (file, suffix),
-// "error.file_not_found" (file), "error.workbook_locked" (file) or "error.unreadable_workbook"
-// (file, detail). Its text is the key, a blank and the parameters.
+// "error.file_not_found" (file), "error.workbook_locked" (file), "error.unreadable_workbook"
+// (file, detail) or "error.workbook_too_large" (file, sheet, cells, limit: a sheet holds more cells
+// than reading may take into memory). Its text is the key, a blank and the parameters.
 class WorkbookError : public UserError {
  public:
   WorkbookError(std::string message_key, Params params, std::exception_ptr cause = nullptr);
@@ -137,10 +135,10 @@ const void* entity_address(const RowEntity& entity);
 
 // One row of a table sheet as found.
 struct RowSource {
-  std::int64_t number = 0;                           // 1-based workbook row (data rows start at 2)
-  OrderedMap<std::string, xlsx::Value> raw{};        // recognised column -> the cell's stored value
-  OrderedMap<std::string, FieldValue> values{};      // every schema column -> its value as read
-  OrderedMap<std::string, std::string> problems{};   // column -> problem code, for unusable cells
+  std::int64_t number = 0;                         // 1-based workbook row (data rows start at 2)
+  ColumnMap<xlsx::Value> raw{};                    // recognised column -> the cell's stored value
+  ColumnMap<FieldValue> values{};                  // every schema column -> its value as read
+  ColumnMap<std::string> problems{};               // column -> problem code, for unusable cells
   bool is_example = false;                           // a template example row: never a record
   RowEntity entity{};                                // the record built from the row, if any
 

@@ -37,7 +37,8 @@ FieldValue column_default(std::string_view sheet, std::string_view column) {
 class RowCells {
  public:
   explicit RowCells(std::vector<xlsx::Cell> cells) : cells_(std::move(cells)) {}
-  const xlsx::Cell* at(std::int64_t column) const {
+  const xlsx::Cell* at(std::int64_t column) const { return const_cast<RowCells*>(this)->at(column); }
+  xlsx::Cell* at(std::int64_t column) {
     const auto it = std::lower_bound(cells_.begin(), cells_.end(), column,
                                      [](const xlsx::Cell& c, std::int64_t col) { return c.column < col; });
     return it != cells_.end() && it->column == column ? &*it : nullptr;
@@ -51,7 +52,7 @@ template <class R>
 RowEntity make_entity(const SheetSpec& spec, const RowSource& row) {
   R record{};
   for (const ColumnSpec& column : spec.columns) {
-    const FieldValue* value = row.values.find(std::string(column.key));
+    const FieldValue* value = row.values.find(column.key);
     if (!set_field(record, column.attribute(), to_model(column, value ? *value : FieldValue{})))
       throw std::logic_error("the schema names a field the record lacks: " + std::string(column.attribute()));
   }
@@ -210,17 +211,27 @@ SheetSource read_headers(xlsx::Sheet& sheet, std::string_view key, std::string_v
 void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, const ExcelAliases& aliases) {
   const std::string key_column(spec.pk.value_or("entity_id"));
   const bool has_key_column = source.columns.contains(key_column);
+  // The column keys are made once for all rows.
+  std::vector<std::pair<ColumnKey, std::int64_t>> recognised;
+  recognised.reserve(source.columns.size());
+  for (const auto& [column_key, column] : source.columns) recognised.emplace_back(column_key, column);
+  std::vector<ColumnKey> keys;
+  keys.reserve(spec.columns.size());
+  for (const ColumnSpec& column : spec.columns) keys.emplace_back(column.key);
   std::int64_t last_kept = 1;
   // Only rows that hold cells can hold content: the others are blank and skipped anyway.
-  for (const std::uint32_t number : sheet.used_rows()) {
+  const std::vector<std::uint32_t> used = sheet.used_rows();
+  source.rows.reserve(source.rows.size() + used.size());
+  for (const std::uint32_t number : used) {
     if (number < 2) continue;
-    const RowCells cells(sheet.row_cells(number));
+    RowCells cells(sheet.row_cells(number));
     RowSource row{number};
-    std::vector<std::string> formulas;  // recognised columns holding a formula without a stored result
+    row.raw.reserve(recognised.size());
+    std::vector<ColumnKey> formulas;  // recognised columns holding a formula without a stored result
     bool blank = true;
-    for (const auto& [column_key, column] : source.columns) {
-      const xlsx::Cell* cell = cells.at(column);
-      xlsx::Value raw = cell ? cell->value : xlsx::Value{};
+    for (const auto& [column_key, column] : recognised) {
+      xlsx::Cell* cell = cells.at(column);
+      xlsx::Value raw = cell ? std::move(cell->value) : xlsx::Value{};
       if (cell && cell->formula && xlsx::is_empty_value(raw)) formulas.push_back(column_key);
       blank = blank && values::is_empty(raw);
       row.raw.insert(column_key, std::move(raw));
@@ -232,8 +243,10 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
       const xlsx::Value& id = row.raw.at(key_column);
       row.is_example = !values::is_empty(id) && aliases.is_example_id(values::text_form(id));
     }
-    for (const ColumnSpec& column : spec.columns) {
-      const std::string key(column.key);
+    row.values.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const ColumnSpec& column = spec.columns[i];
+      const ColumnKey& key = keys[i];
       const xlsx::Value* raw = row.raw.find(key);
       if (!raw) {
         // No header for the column: its default, and nothing to report here.
@@ -262,9 +275,9 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
 
 RowEntity build_entity(const SheetSpec& spec, RowSource& row) {
   for (const ColumnSpec& column : spec.columns) {
-    const std::string key(column.key);
-    FieldValue& value = row.values[key];
-    const std::string* problem = row.problems.find(key);
+    FieldValue* found = row.values.find(column.key);
+    FieldValue& value = found ? *found : row.values[column.key];
+    const std::string* problem = row.problems.find(column.key);
     const bool label_of_period = spec.key == "periods" && column.key == "label";
     if (column.required && !label_of_period && (problem || absent(value))) return {};
     if (problem && *problem == values::RANGE && !column.required) value = FieldValue{};
@@ -536,6 +549,11 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
 // makes the workbook unreadable, as a failure while opening it does.
 WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
   logging::get("core.excel_io")->warn("Could not read workbook {}: {}", path.filename().string(), e.detail());
+  if (const auto* over = dynamic_cast<const xlsx::CellLimitError*>(&e))
+    return WorkbookError("error.workbook_too_large",
+                         {{"file", path.filename().string()}, {"sheet", over->sheet()}, {"cells", over->cells()},
+                          {"limit", over->limit()}},
+                         std::current_exception());
   return WorkbookError("error.unreadable_workbook", {{"file", path.filename().string()}, {"detail", e.detail()}},
                        std::current_exception());
 }
@@ -587,8 +605,9 @@ bool is_timetable(const LoadResult& result) {
       for (const ColumnSpec& column : spec->columns)
         if (column.required || spec->kind == schema::SheetKind::KEY_VALUE) identifying.push_back(column.key);
     }
+    const auto& columns = sheet.columns;
     if (!identifying.empty() && std::all_of(identifying.begin(), identifying.end(), [&](std::string_view k) {
-          return sheet.columns.contains(std::string(k));
+          return columns.contains(std::string(k));
         }))
       return true;
   }

@@ -98,7 +98,7 @@ bool same_as_read(const ColumnSpec& column, const FieldValue& value, const Field
 
 template <class R>
 void write_row(xlsx::Sheet& sheet, SheetSource& source, const SheetSpec& spec, std::int64_t number, const R& record,
-               const OrderedMap<std::string, FieldValue>* known, const ExcelAliases& aliases,
+               const ColumnMap<FieldValue>* known, const ExcelAliases& aliases,
                std::string_view language) {
   for (const ColumnSpec& column : spec.columns) {
     const std::string key(column.key);
@@ -243,6 +243,11 @@ std::string read_bytes(const fs::path& path) {
 }
 
 WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
+  if (const auto* over = dynamic_cast<const xlsx::CellLimitError*>(&e))
+    return WorkbookError("error.workbook_too_large",
+                         {{"file", path.filename().string()}, {"sheet", over->sheet()}, {"cells", over->cells()},
+                          {"limit", over->limit()}},
+                         std::current_exception());
   return WorkbookError("error.unreadable_workbook", {{"file", path.filename().string()}, {"detail", e.detail()}},
                        std::current_exception());
 }
@@ -345,7 +350,8 @@ std::vector<std::pair<std::string, Value>> meta_entries(const SchoolData& data, 
   };
   for (const auto& [key, value] : source.meta_raw) {
     if (listed(schema::LEGACY_META_LIMITS, key) || listed(schema::GUIDE_META_KEYS, key)) continue;
-    if (std::any_of(out.begin(), out.end(), [&](const auto& entry) { return entry.first == key; })) continue;
+    const std::string& name = key;
+    if (std::any_of(out.begin(), out.end(), [&](const auto& entry) { return entry.first == name; })) continue;
     out.emplace_back(key, value);
   }
   return out;

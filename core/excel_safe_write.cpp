@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "core/file_kinds.hpp"
 #include "core/logging.hpp"
 #include "core/text.hpp"
+#include "platform/process.hpp"
 
 namespace core::excel_safe_write {
 
@@ -43,11 +45,28 @@ void fault(testing::Step step) {
   throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
+bool is_quota_error(const std::error_code& code) {
+  return code.default_error_condition() == std::error_condition(EDQUOT, std::generic_category());
+}
+
 // Refused for lack of permission; a file on a read-only file system may not be written either.
 bool is_permission_error(const std::error_code& code) {
   return code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
          code == std::errc::read_only_file_system;
 }
+
+bool is_space_error(const std::error_code& code) {
+  return code == std::errc::no_space_on_device || is_quota_error(code);
+}
+
+// The folder as the user knows it: absolute, without "." and ".." steps.
+fs::path shown_folder(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : folder, ec);
+  return (ec ? folder : absolute).lexically_normal();
+}
+
+fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
 LocalTime current_local_time() {
   const std::time_t now = std::time(nullptr);
@@ -90,8 +109,8 @@ bool is_backup_tail(std::string_view rest) {
 }
 
 // Copies the workbook into the backups folder under a free name; nullopt when there is no file.
-std::optional<fs::path> copy_to_backups(const fs::path& path, const fs::path& backups_dir,
-                                        std::optional<LocalTime> now) {
+std::optional<fs::path> copy_to_backups_raw(const fs::path& path, const fs::path& backups_dir,
+                                            std::optional<LocalTime> now) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return std::nullopt;
   fs::create_directories(backups_dir, ec);
@@ -110,17 +129,64 @@ std::optional<fs::path> copy_to_backups(const fs::path& path, const fs::path& ba
   }
 }
 
-// The name a temporary file beside `target` takes for an attempt.
-std::string temp_name(const fs::path& target, int attempt) {
+// The same, with its failures as the user's errors about the backups folder.
+std::optional<fs::path> copy_to_backups(const fs::path& path, const fs::path& backups_dir,
+                                        std::optional<LocalTime> now) {
+  try {
+    fault(testing::Step::Backup);
+    return copy_to_backups_raw(path, backups_dir, now);
+  } catch (const std::system_error& e) {
+    if (is_space_error(e.code()))
+      throw DiskFullError(shown_folder(backups_dir), is_quota_error(e.code()), std::current_exception());
+    throw BackupFailedError(shown_folder(backups_dir), e.code().message(), std::current_exception());
+  }
+}
+
+// What a temporary file's name of a save of `target` holds before and after its numbers:
+// "." + the name without its last extension + "." and ".tmp" + the last extension.
+std::pair<std::string, std::string> temp_name_frame(const fs::path& target) {
   const std::string name = target.filename().string();
   // The last extension, with its dot; a dot that begins the name does not count.
   const std::size_t dot = name.rfind('.');
   const bool has_ext = dot != std::string::npos && dot > 0 && dot + 1 < name.size();
   const std::string base = has_ext ? name.substr(0, dot) : name;
   const std::string ext = has_ext ? name.substr(dot) : "";
-  std::string out = "." + base + "." + std::to_string(::getpid());
+  return {"." + base + ".", ".tmp" + ext};
+}
+
+// The name a temporary file beside `target` takes for an attempt.
+std::string temp_name(const fs::path& target, int attempt) {
+  const auto [head, tail] = temp_name_frame(target);
+  std::string out = head + std::to_string(::getpid());
   if (attempt > 0) out += "." + std::to_string(attempt + 1);
-  return out + ".tmp" + ext;
+  return out + tail;
+}
+
+// A whole number as the program writes one: digits without a leading zero, at most `max`.
+std::optional<std::int64_t> plain_number(std::string_view text, std::int64_t max) {
+  if (!all_digits(text) || text.size() > 18 || (text.size() > 1 && text.front() == '0')) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+// The numbers in the name of a temporary file of a save of `target` (the process id, and the
+// attempt when there is one), or nullopt when the name is not one temp_name() gives.
+std::optional<std::vector<std::int64_t>> temp_name_numbers(const fs::path& target, std::string_view name) {
+  const auto [head, tail] = temp_name_frame(target);
+  if (name.size() <= head.size() + tail.size() || name.substr(0, head.size()) != head ||
+      name.substr(name.size() - tail.size()) != tail)
+    return std::nullopt;
+  const std::string_view middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+  const std::size_t dot = middle.find('.');
+  const auto process = plain_number(middle.substr(0, dot), std::numeric_limits<pid_t>::max());
+  if (!process || *process == 0) return std::nullopt;
+  if (dot == std::string_view::npos) return std::vector<std::int64_t>{*process};
+  // A later attempt: temp_name() numbers it from 2.
+  const auto attempt = plain_number(middle.substr(dot + 1), std::numeric_limits<int>::max());
+  if (!attempt || *attempt < 2) return std::nullopt;
+  return std::vector<std::int64_t>{*process, *attempt};
 }
 
 void remove_leftover(const fs::path& temp) {
@@ -130,6 +196,17 @@ void remove_leftover(const fs::path& temp) {
 }
 
 }  // namespace
+
+DiskFullError::DiskFullError(fs::path folder_, bool quota_, std::exception_ptr cause_)
+    : UserError(quota_ ? "error.quota_exceeded" : "error.disk_full", Params{{"folder", folder_.string()}}),
+      folder(std::move(folder_)),
+      quota(quota_),
+      cause(std::move(cause_)) {}
+
+BackupFailedError::BackupFailedError(fs::path folder_, std::string detail, std::exception_ptr cause_)
+    : UserError("error.backup_failed", Params{{"folder", folder_.string()}, {"detail", std::move(detail)}}),
+      folder(std::move(folder_)),
+      cause(std::move(cause_)) {}
 
 WorkbookLockedError::WorkbookLockedError(fs::path path_, std::exception_ptr cause_)
     : UserError("error.workbook_locked", Params{{"file", path_.filename().string()}}),
@@ -196,13 +273,43 @@ void rotate(const fs::path& backups_dir, const fs::path& path, int keep) {
   }
 }
 
+int remove_stale_temps(const fs::path& path) {
+  const fs::path folder = folder_of(path);
+  const auto now = std::chrono::system_clock::now();
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto numbers = temp_name_numbers(path, name);
+    if (!numbers) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const auto written = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
+    const bool old = now - written > STALE_TEMP_AGE;
+    // A name with an attempt number could also be the first attempt of a workbook whose name ends
+    // in that process id: it stays while any process it may belong to runs.
+    const bool running =
+        std::any_of(numbers->begin(), numbers->end(), [](std::int64_t pid) { return platform::process_running(pid); });
+    if (!old && running) continue;
+    if (::unlink(it->path().c_str()) == 0) {
+      ++removed;
+      log()->info("Removed the temporary file {} of an interrupted save", name);
+    } else if (errno != ENOENT) {
+      log()->warn("Could not remove temporary file {}", it->path().string());
+    }
+  }
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    log()->warn("Could not look for temporary files in {}: {}", folder.string(), ec.message());
+  return removed;
+}
+
 std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& path, const SaveOptions& options) {
   const fs::path target = path;
   if (is_locked(target)) throw WorkbookLockedError(target);
+  remove_stale_temps(target);
 
   fs::path temp;
   std::optional<fs::path> made;
-  bool backing_up = false;
   try {
     AtomicFile file(target, &temp_name);
     temp = file.temp_path();
@@ -212,12 +319,9 @@ std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& pa
     if (options.verify) options.verify(temp);
 
     // The new file is complete: only now is the old one copied to the backups.
-    if (options.make_backup) {
-      backing_up = true;
+    if (options.make_backup)
       made = copy_to_backups(target, options.backups_dir ? *options.backups_dir : default_backups_dir(),
                              options.now);
-      backing_up = false;
-    }
     try {
       fault(testing::Step::Rename);
       file.commit();
@@ -232,8 +336,10 @@ std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& pa
     }
   } catch (const std::system_error& e) {
     remove_leftover(temp);
-    // Errors of the backup copy are the backup's own, not signs of a locked target.
-    if (!backing_up && is_permission_error(e.code())) throw WorkbookLockedError(target, std::current_exception());
+    // The message names the folder the user can free space in, never the hidden temporary file.
+    if (is_space_error(e.code()))
+      throw DiskFullError(shown_folder(folder_of(target)), is_quota_error(e.code()), std::current_exception());
+    if (is_permission_error(e.code())) throw WorkbookLockedError(target, std::current_exception());
     throw;
   } catch (...) {
     remove_leftover(temp);

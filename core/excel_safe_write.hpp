@@ -36,6 +36,29 @@ class WorkbookLockedError : public UserError {
   std::string message_;
 };
 
+// The disk holding a folder that a save writes to (the workbook's folder or the backups folder)
+// is full, or the user's quota on it is used up. Key "error.disk_full" (an exceeded quota:
+// "error.quota_exceeded") with the parameter "folder" (the folder's absolute path).
+class DiskFullError : public UserError {
+ public:
+  DiskFullError(std::filesystem::path folder, bool quota, std::exception_ptr cause = nullptr);
+
+  std::filesystem::path folder;
+  bool quota = false;
+  std::exception_ptr cause;  // the error of the write
+};
+
+// The file being replaced could not be copied to the backups folder for a reason other than a
+// full disk. Key "error.backup_failed" with the parameters "folder" (the backups folder's absolute
+// path) and "detail" (the system's description of the error).
+class BackupFailedError : public UserError {
+ public:
+  BackupFailedError(std::filesystem::path folder, std::string detail, std::exception_ptr cause = nullptr);
+
+  std::filesystem::path folder;
+  std::exception_ptr cause;  // the error of the copy
+};
+
 // The "backups" folder inside the per-user data folder (the data folder is created, this one not).
 std::filesystem::path default_backups_dir();
 
@@ -52,8 +75,8 @@ std::string backup_name(const std::filesystem::path& path, LocalTime when, int n
 // Copies the workbook file into `backups_dir` (created when missing) under a free backup name,
 // with its content, time stamps and permission bits, then keeps only the newest `keep` backups of
 // that workbook. Returns the new backup, or nullopt when no file exists at `path`. `now` defaults
-// to the current local time. Errors of the copy are thrown; an old backup that cannot be deleted
-// is logged and left.
+// to the current local time. A full disk or quota throws DiskFullError, any other failure of the
+// copy BackupFailedError; an old backup that cannot be deleted is logged and left.
 std::optional<std::filesystem::path> backup(const std::filesystem::path& path,
                                             const std::filesystem::path& backups_dir,
                                             std::optional<LocalTime> now = std::nullopt, int keep = BACKUPS_KEPT);
@@ -79,8 +102,9 @@ using Contents = std::function<std::string()>;
 // Saves a workbook at `path` and returns the backup this save made (nullopt when none: backups
 // off, or no file at the path yet).
 //
-// Steps: a locked target is refused with WorkbookLockedError before anything happens; the workbook
-// is written into a temporary file created exclusively beside the target (".<name without its last
+// Steps: a locked target is refused with WorkbookLockedError before anything happens; temporary
+// files that earlier saves of this workbook left behind are removed (see remove_stale_temps); the
+// workbook is written into a temporary file created exclusively beside the target (".<name without its last
 // extension>.<process id>.tmp<last extension>", with a counter when that name is taken) and forced
 // to disk and checked by `options.verify` when given; only then is the file being replaced copied
 // to the backups; the temporary file is moved over the target in one step and the folder forced to
@@ -88,7 +112,8 @@ using Contents = std::function<std::string()>;
 // failure the target keeps its old content, the temporary file is removed, and a backup copied by
 // this save is removed again, so failed saves never push older backups out of the rotation.
 // A permission error while writing or moving the temporary file becomes WorkbookLockedError (with
-// the error as its cause); any other error, and any error of the backup copy, is thrown unchanged.
+// the error as its cause); a full disk or quota in the workbook's folder becomes DiskFullError
+// naming that folder; the backup copy fails as backup() does; any other error is thrown unchanged.
 std::optional<std::filesystem::path> atomic_save(const Contents& contents, const std::filesystem::path& path,
                                                  const SaveOptions& options = {});
 
@@ -102,11 +127,23 @@ std::optional<std::filesystem::path> atomic_save(W& workbook, const std::filesys
   return atomic_save(Contents([&workbook] { return std::string(workbook.save_to_bytes()); }), path, options);
 }
 
+// How old a temporary file of an interrupted save must be to go even when the process named in it
+// runs (process ids are reused).
+inline constexpr std::chrono::hours STALE_TEMP_AGE{1};
+
+// Removes the temporary files that interrupted saves of the workbook at `path` left in its folder:
+// regular files named exactly as a save names its temporary file (any process id, any attempt)
+// whose process no longer runs, or that were last written more than STALE_TEMP_AGE ago. A file
+// of a process that still runs is kept while it is younger; links, folders and every other name
+// are never touched. Returns how many files went; failures are logged, never thrown.
+int remove_stale_temps(const std::filesystem::path& path);
+
 namespace testing {
 // Points of a save at which a test can make it fail: a hook that throws there fails the save as
 // the real step would.
 enum class Step {
   TempWritten,  // the temporary file is complete and on disk
+  Backup,       // in place of copying the file being replaced to the backups
   Rename,       // in place of moving the temporary file over the target
 };
 // Installs the hook (an empty function removes it). Not for use outside tests.

@@ -14,6 +14,7 @@
 
 #include "core/models.hpp"
 #include "core/ordered_map.hpp"
+#include "core/reference_cells.hpp"
 
 namespace core::sample_data {
 
@@ -36,8 +37,8 @@ struct Texts {
 const Texts& text(std::string_view language);
 
 // A known timetable: lesson id to the (day key, first period id) of each of its blocks, in order.
-using Cell = std::pair<std::string, std::string>;
-using ReferenceCells = OrderedMap<std::string, std::vector<Cell>>;
+using Cell = reference_cells::Cell;
+using ReferenceCells = reference_cells::ReferenceCells;
 
 // A new project meta with the kit's seed, locked.
 ProjectMeta meta();

@@ -699,7 +699,7 @@ Result generate() {
   for (auto& section : data.sections)
     for (const auto& [id, key] : basic_homeroom)
       if (section->id == id)
-        section = modified(section, [&](Section& s) { s.homeroom_teacher_id = teacher_ids.at(std::string(key)); });
+        section = modified(section, [&, key = key](Section& s) { s.homeroom_teacher_id = teacher_ids.at(std::string(key)); });
 
   auto subject_id = [](const std::string& key) {
     for (const auto& row : SUBJECTS)
@@ -776,7 +776,7 @@ Result generate() {
     const auto [limit, blocked] = availability(mine, days, shut);
     std::int64_t load = 0;
     for (const auto& [day, periods] : mine) load += static_cast<std::int64_t>(periods.size());
-    teacher = modified(teacher, [&](Teacher& t) {
+    teacher = modified(teacher, [&, limit = limit](Teacher& t) {
       t.max_periods_day = limit;
       t.contract_hours = load;
     });

@@ -18,7 +18,7 @@
 
 #include "core/models.hpp"
 #include "core/ordered_map.hpp"
-#include "core/sample_data.hpp"
+#include "core/reference_cells.hpp"
 #include "core/sample_random.hpp"
 
 namespace core::sample_s6 {
@@ -215,7 +215,7 @@ std::vector<std::pair<std::string, std::string>> rows(const std::set<Slot>& bloc
 
 struct Result {
   SchoolData school;
-  sample_data::ReferenceCells cells;                         // every lesson, one cell per block
+  reference_cells::ReferenceCells cells;                     // every lesson, one cell per block
   OrderedMap<std::string, std::vector<std::string>> groups;  // group name -> lesson ids
   AnnealFigures figures;                                     // how the hidden timetable was found
 };

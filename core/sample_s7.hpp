@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/models.hpp"
-#include "core/sample_data.hpp"
+#include "core/reference_cells.hpp"
 #include "core/sample_random.hpp"
 
 namespace core::sample_s7 {
@@ -259,7 +259,7 @@ std::string teacher_id(int index);  // DOC_001 for teacher 0
 
 struct Result {
   SchoolData school;
-  sample_data::ReferenceCells cells;  // every lesson, one start cell per block, by day then period
+  reference_cells::ReferenceCells cells;  // every lesson, one start cell per block, by day then period
   Plan plan;                          // the lesson plan with its teacher keys and working days
   long long initial_cost = 0;         // clash cost of the first layout
   AnnealStats figures;                // how the hidden timetable was found

@@ -9,7 +9,11 @@
 
 #include <utf8proc.h>
 
+#include "core/constraints.hpp"
+#include "core/errors.hpp"
 #include "core/i18n.hpp"
+#include "core/problem.hpp"
+#include "core/slot_mask.hpp"
 #include "core/text.hpp"
 
 namespace core::school_day {
@@ -354,6 +358,271 @@ std::vector<Draft> new_ids(const std::vector<Draft>& rows, const std::vector<std
       }
     }
   }
+  return out;
+}
+
+std::vector<Draft> with_ids(const excel_io::LoadResult& result, const std::vector<Draft>& rows) {
+  std::vector<std::string> taken = catalog_edits::ids(result, PERIODS);
+  for (const auto& placement : result.data.placements) taken.push_back(placement->period_id);
+  for (const auto& entry : result.data.availability)  // a new period never inherits stale blocks
+    if (entry->period_id != WILDCARD) taken.push_back(entry->period_id);
+  return new_ids(rows, taken);
+}
+
+// ---- applying an edited day --------------------------------------------------------------------
+
+namespace {
+
+using workbook_fixes::RawEdit;
+
+// A parsed cell as text, blanks around removed; none reads as the empty text.
+std::string parsed_text(const excel_io::RowSource& row, const char* column) {
+  const FieldValue* value = row.values.find(column);
+  if (!value) return {};
+  if (const auto* text = std::get_if<std::string>(value)) return text::strip(*text);
+  if (const auto* n = std::get_if<std::int64_t>(value)) return std::to_string(*n);
+  return {};
+}
+
+bool entity_matches(const excel_io::RowSource& row, const Availability& entry) {
+  return parsed_text(row, "entity_id") == entry.entity_id;
+}
+
+// The sheet row holding each availability entry of the data, by the entry's identity: two equal
+// entries take two rows, in sheet order.
+std::map<const Availability*, std::int64_t> availability_rows(const excel_io::LoadResult& result) {
+  const std::vector<const excel_io::RowSource*> rows = catalog_edits::data_rows(result, catalog_edits::AVAILABILITY);
+  std::vector<bool> taken(rows.size(), false);
+  std::map<const Availability*, std::int64_t> out;
+  for (const auto& entry : result.data.availability) {
+    const std::string type(to_text(entry->entity_type));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (taken[i]) continue;
+      const excel_io::RowSource& row = *rows[i];
+      if (parsed_text(row, "entity_type") == type && parsed_text(row, "day") == entry->day &&
+          parsed_text(row, "period_id") == entry->period_id && entity_matches(row, *entry)) {
+        out.emplace(entry.get(), row.number);
+        taken[i] = true;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string lesson_of(const std::string& block_id) { return block_id.substr(0, block_id.rfind('#')); }
+
+std::vector<MovedBlock> moved_blocks(const SchoolData& data, const std::vector<PeriodMove>& moves) {
+  std::map<std::pair<std::optional<Level>, std::string>, std::string> to;
+  for (const PeriodMove& move : moves)
+    if (move.old_id && *move.old_id != move.new_id) to[{move.level, *move.old_id}] = move.new_id;
+  if (to.empty()) return {};
+  std::map<std::string, Level> section_level;
+  for (const auto& section : data.sections) section_level.emplace(section->id, section->level);
+  std::map<std::string, std::optional<Level>> lesson_level;
+  for (const auto& lesson : data.lessons) {
+    const auto it = section_level.find(lesson->section_id);
+    lesson_level.emplace(lesson->id, it == section_level.end() ? std::nullopt : std::optional<Level>(it->second));
+  }
+  std::vector<MovedBlock> out;
+  for (const auto& placement : data.placements) {
+    const auto lesson = lesson_level.find(lesson_of(placement->block_id));
+    const std::optional<Level> level = lesson == lesson_level.end() ? std::nullopt : lesson->second;
+    auto it = to.find({level, placement->period_id});
+    if (it == to.end()) it = to.find({std::nullopt, placement->period_id});
+    if (it != to.end()) out.push_back({placement->block_id, placement->period_id, it->second});
+  }
+  return out;
+}
+
+FieldValue levels_value(const Levels& levels) {
+  std::vector<std::string> out;
+  for (Level level : levels) out.emplace_back(to_text(level));
+  return out;
+}
+
+// Refuses a week the timetable cannot hold, with the problem compiler's messages.
+void check_limits(std::size_t days, std::size_t rows) {
+  const auto r = static_cast<std::int64_t>(rows), slots = static_cast<std::int64_t>(days) * r;
+  if (r > MAX_DAY_ROWS)
+    throw problem::ProblemTooLargeError("problem.too_many_day_rows", {{"rows", r}, {"max", MAX_DAY_ROWS}});
+  if (slots > MAX_SLOTS)
+    throw problem::ProblemTooLargeError("problem.too_many_slots", {{"slots", slots}, {"max", MAX_SLOTS}});
+}
+
+// Rows are addressed by their id, so a repeated id would make every edit land on its first row.
+void check_unique_ids(const excel_io::LoadResult& result) {
+  std::set<std::string> seen;
+  for (const std::string& id : catalog_edits::ids(result, PERIODS))
+    if (!seen.insert(id).second) throw UserError("school_day.repeated_period_id", {{"id", id}});
+}
+
+}  // namespace
+
+std::optional<Change> change(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases& aliases,
+                             const std::vector<std::string>& days_in, const std::vector<Draft>& rows,
+                             const std::set<std::string>& placed, const std::set<std::string>& late,
+                             const std::vector<PeriodMove>& moves) {
+  const SchoolData& data = result.data;
+  // 1. the days in week order
+  std::vector<std::string> days;
+  for (std::string_view day : DAYS)
+    if (std::find(days_in.begin(), days_in.end(), day) != days_in.end()) days.emplace_back(day);
+  check_limits(days.size(), rows.size());
+  check_unique_ids(result);
+
+  // 2, 3. the prepared rows; the existing and wanted periods by id
+  const std::vector<Draft> prepared = with_ids(result, labelled(rows, result.source.language));
+  std::map<std::string, const Period*> existing;
+  for (const auto& period : data.periods) existing.emplace(period->id, period.get());
+  std::map<std::string, const Draft*> wanted;
+  for (const Draft& row : prepared) wanted.emplace(*row.id, &row);
+
+  catalog_edits::ColumnPlan plan(result, aliases);
+  std::vector<RawEdit> edits;
+  const auto append = [&](std::vector<RawEdit> more) {
+    edits.insert(edits.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  };
+  // Rows to delete per sheet title, sheets in the order they first receive one.
+  std::vector<std::pair<std::string, std::set<std::int64_t>>> deletions;
+  const auto delete_later = [&](const std::string& title, std::int64_t row) {
+    auto it = std::find_if(deletions.begin(), deletions.end(), [&](const auto& d) { return d.first == title; });
+    if (it == deletions.end()) it = deletions.insert(deletions.end(), {title, {}});
+    it->second.insert(row);
+  };
+
+  // 4. updates
+  for (std::size_t i = 0; i < prepared.size(); ++i) {
+    const Draft& row = prepared[i];
+    const auto it = existing.find(*row.id);
+    if (it == existing.end()) continue;
+    const Period& old = *it->second;
+    const std::int64_t order = static_cast<std::int64_t>(i) + 1;
+    const std::array<std::pair<bool, FieldValue>, 6> columns{{
+        {order != old.order, FieldValue{order}},
+        {row.label != old.label, FieldValue{row.label}},
+        {row.start != old.start_time, FieldValue{row.start}},
+        {row.end != old.end_time, FieldValue{row.end}},
+        {row.is_break != old.is_break, FieldValue{row.is_break}},
+        {row.applies_to != old.applies_to, levels_value(row.applies_to)},
+    }};
+    for (std::size_t c = 0; c < COLUMNS.size(); ++c)
+      if (columns[c].first)
+        append(catalog_edits::set_field(result, PERIODS, *row.id, COLUMNS[c], columns[c].second, aliases, &plan));
+  }
+  // 5. additions
+  std::int64_t added = 0;
+  for (std::size_t i = 0; i < prepared.size(); ++i) {
+    const Draft& row = prepared[i];
+    if (existing.count(*row.id)) continue;
+    OrderedMap<std::string, FieldValue> fields;
+    fields.insert_or_assign("period_id", FieldValue{*row.id});
+    fields.insert_or_assign("order", FieldValue{static_cast<std::int64_t>(i) + 1});
+    fields.insert_or_assign("label", FieldValue{row.label});
+    fields.insert_or_assign("start_time", FieldValue{row.start});
+    fields.insert_or_assign("end_time", FieldValue{row.end});
+    fields.insert_or_assign("is_break", FieldValue{row.is_break});
+    fields.insert_or_assign("applies_to", levels_value(row.applies_to));
+    append(catalog_edits::add_entity(result, PERIODS, fields, aliases, added++, &plan));
+  }
+  // 6. period rows to delete
+  for (const auto& period : data.periods)
+    if (!wanted.count(period->id))
+      if (const excel_io::RowSource* found = catalog_edits::row_of(result, PERIODS, period->id))
+        delete_later(plan.sheet(PERIODS).title, found->number);
+  // 7. school days
+  if (days != data.config.school_days)
+    append(catalog_edits::set_config(result, "school_days", FieldValue{days}, aliases, 0, &plan));
+  // 8. vanished periods
+  std::set<std::string> vanished;
+  for (const auto& period : data.periods) {
+    const auto it = wanted.find(period->id);
+    if (it == wanted.end() || (it->second->is_break && !period->is_break)) vanished.insert(period->id);
+  }
+  // 9. availability
+  const excel_io::SheetSource* sheet = result.source.sheets.find(std::string(catalog_edits::AVAILABILITY));
+  const std::map<const Availability*, std::int64_t> row_map = availability_rows(result);
+  std::map<std::pair<std::string, std::string>, std::string> level_moves;
+  for (const PeriodMove& move : moves)
+    if (move.level && move.old_id && *move.old_id != move.new_id)
+      level_moves[{std::string(to_text(*move.level)), *move.old_id}] = move.new_id;
+  const std::int64_t* period_column = sheet ? sheet->columns.find(std::string("period_id")) : nullptr;
+  std::int64_t availability = 0, blocks = 0;
+  std::vector<Ref<Availability>> kept;
+  const auto on_wildcard = [](const std::string& s) { return s == WILDCARD; };
+  for (const auto& entry : data.availability) {
+    const auto row = row_map.find(entry.get());
+    if (entry->entity_type == EntityType::LEVEL) {
+      const auto to = level_moves.find({entry->entity_id, entry->period_id});
+      if (to != level_moves.end() && row != row_map.end() && sheet && period_column) {
+        edits.push_back(RawEdit{std::string(workbook_fixes::SET_CELL), sheet->title, row->second, *period_column,
+                                xlsx::Value{to->second}});
+        Availability moved = *entry;
+        moved.period_id = to->second;
+        kept.push_back(std::make_shared<const Availability>(std::move(moved)));
+        continue;
+      }
+    }
+    bool dropped = (!on_wildcard(entry->period_id) && vanished.count(entry->period_id)) ||
+                   (!on_wildcard(entry->day) && std::find(days.begin(), days.end(), entry->day) == days.end());
+    if (!dropped && entry->entity_type == EntityType::LEVEL && !on_wildcard(entry->period_id)) {
+      const auto it = wanted.find(entry->period_id);
+      if (it != wanted.end())
+        if (const auto level = from_text<Level>(entry->entity_id)) dropped = !it->second->applies(*level);
+    }
+    if (!dropped) {
+      kept.push_back(entry);
+      continue;
+    }
+    if (row != row_map.end() && sheet) delete_later(sheet->title, row->second);
+    if (entry->entity_type == EntityType::SCHOOL || entry->entity_type == EntityType::LEVEL)
+      ++blocks;
+    else
+      ++availability;
+  }
+  // 10. deletions, sheet by sheet, bottom-up
+  for (const auto& [title, numbers_of] : deletions)
+    for (auto it = numbers_of.rbegin(); it != numbers_of.rend(); ++it)
+      edits.push_back(RawEdit{std::string(workbook_fixes::DELETE_ROW), title, *it});
+  // 11.
+  if (edits.empty()) return std::nullopt;
+
+  // 12. the data after the edit
+  SchoolData after = data;
+  after.periods.clear();
+  for (std::size_t i = 0; i < prepared.size(); ++i) {
+    const Draft& row = prepared[i];
+    after.periods.push_back(std::make_shared<const Period>(Period{*row.id, static_cast<std::int64_t>(i) + 1, row.label,
+                                                                  row.start, row.end, row.is_break, row.applies_to}));
+  }
+  after.availability = std::move(kept);
+  after.config.school_days = days;
+  std::vector<MovedBlock> moved = moved_blocks(data, moves);
+  if (!moved.empty()) {
+    std::map<std::string, std::string> start_of;
+    for (const MovedBlock& m : moved) start_of[m.block_id] = m.new_id;
+    for (auto& placement : after.placements)
+      if (const auto it = start_of.find(placement->block_id); it != start_of.end()) {
+        Placement shifted = *placement;
+        shifted.period_id = it->second;
+        placement = std::make_shared<const Placement>(std::move(shifted));
+      }
+  }
+  // 13, 14.
+  Change out{std::move(edits), {}, {}, {}, availability, blocks, std::move(moved), std::move(after)};
+  if (placed.empty()) return out;
+  // 15. what leaves the timetable
+  const constraints::LoadedState loaded = constraints::load_state(*out.data, std::nullopt, late);
+  for (const auto& placement : loaded.displaced)
+    if (placed.count(placement->block_id)) out.shelved.insert(placement->block_id);
+  for (const auto& placement : data.placements)
+    if (placement->pinned && out.shelved.count(placement->block_id)) out.pinned.insert(placement->block_id);
+  std::set<std::string> owning;
+  for (const std::string& block : out.shelved)
+    for (const auto& lesson : data.lessons)
+      if (lesson->id == lesson_of(block)) owning.insert(lesson->section_id);
+  for (const auto& section : data.sections)
+    if (owning.count(section->id)) out.grades.push_back(section->id);
   return out;
 }
 

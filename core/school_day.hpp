@@ -13,12 +13,17 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/catalog_edits.hpp"
+#include "core/excel_aliases.hpp"
+#include "core/excel_io.hpp"
 #include "core/models.hpp"
+#include "core/workbook_fixes.hpp"
 
 namespace core::school_day {
 
@@ -126,6 +131,50 @@ std::vector<Draft> labelled(const std::vector<Draft>& rows, std::string_view lan
 // The rows with a new id for each row whose id is absent ("P" + n for teaching, "REC_" + n for a
 // break, the first n from 1 not in use, compared case-folded); an empty id is kept.
 std::vector<Draft> new_ids(const std::vector<Draft>& rows, const std::vector<std::string>& taken);
+// `new_ids` with every identifier the workbook still uses taken: the periods sheet's ids, the
+// start periods of stored placements and the periods named by availability rows.
+std::vector<Draft> with_ids(const excel_io::LoadResult& result, const std::vector<Draft>& rows);
+
+// ---- applying an edited day --------------------------------------------------------------------
+
+// What started at `old_id` for `level` (for every level when none) now starts at `new_id`.
+struct PeriodMove {
+  std::optional<Level> level;
+  std::optional<std::string> old_id;  // none matches nothing
+  std::string new_id;
+  bool operator==(const PeriodMove&) const = default;
+};
+
+// A stored placement whose start period changes.
+struct MovedBlock {
+  std::string block_id;
+  std::string old_id;
+  std::string new_id;
+  bool operator==(const MovedBlock&) const = default;
+};
+
+// Everything needed to commit an edited day.
+struct Change {
+  std::vector<workbook_fixes::RawEdit> edits;  // period rows, school days, level rows moved, deletions last
+  std::set<std::string> shelved{};             // placed blocks that would not fit back
+  std::set<std::string> pinned{};              // the pinned ones among them
+  std::vector<std::string> grades{};           // sections owning a shelved block, section order
+  std::int64_t availability = 0;               // teacher, room and section entries removed
+  std::int64_t blocks = 0;                     // school and level entries removed
+  std::vector<MovedBlock> moved{};
+  std::optional<SchoolData> data{};            // the school data as it reads after the edit
+};
+
+// The edit that makes the workbook hold `rows` (renumbered in time order, automatic labels renewed
+// in the workbook's language, new rows given ids) on `days` (put in week order, unknown texts
+// dropped), with the availability entries of vanished periods, days and levels removed; none when
+// nothing changes. With `placed` blocks, also what would leave the timetable (`late` blocks are
+// re-placed last). Throws problem::ProblemTooLargeError for a week beyond the slot limits and
+// UserError "school_day.repeated_period_id" while the stored periods repeat an id.
+std::optional<Change> change(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases& aliases,
+                             const std::vector<std::string>& days, const std::vector<Draft>& rows,
+                             const std::set<std::string>& placed = {}, const std::set<std::string>& late = {},
+                             const std::vector<PeriodMove>& moves = {});
 
 // ---- generation and templates ------------------------------------------------------------------
 

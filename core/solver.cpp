@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "core/det_math.hpp"
-#include "core/excel_io.hpp"
+#include "core/input_hash.hpp"
 #include "core/logging.hpp"
 #include "core/numbers.hpp"
 
@@ -27,6 +27,13 @@ std::int64_t placed_count(const ScheduleState& state) {
 
 // The value rounded to one decimal, an exact half to the even digit of the exact binary value.
 double round1(double value) { return std::strtod(numbers::one_decimal(value).c_str(), nullptr); }
+
+// The solver's debug lines: the course of construction and repair, one line per stage, so that a
+// run can be followed without changing it.
+spdlog::logger& trace() {
+  static const std::shared_ptr<spdlog::logger> logger = logging::get("core.solver");
+  return *logger;
+}
 
 bool contains(const std::vector<int>& list, int value) {
   return std::find(list.begin(), list.end(), value) != list.end();
@@ -439,8 +446,17 @@ void Run::construct() {
       if (pending[static_cast<std::size_t>(b)] && size[static_cast<std::size_t>(b)] == 0)
         pending[static_cast<std::size_t>(b)] = false;
   }
-  if (best_assign && placed_count(state) < best_placed) restore(*best_assign);
+  const std::int64_t reached = placed_count(state);
+  const bool restored = best_assign && reached < best_placed;
+  if (restored) restore(*best_assign);
   iterations[CONSTRUCT] = nodes;
+  if (trace().should_log(spdlog::level::debug)) {
+    std::int64_t given_up = 0, waiting = 0;
+    for (int b : order)
+      if (state.assign(b) < 0) ++(pending[static_cast<std::size_t>(b)] ? waiting : given_up);
+    trace().debug("construct: nodes {} of {}, placed {} at the end, best {}{}, given up {}, still pending {}", nodes,
+                  config.max_nodes, reached, best_placed, restored ? " (restored)" : "", given_up, waiting);
+  }
   log(LOG_INFO, "solver.log.constructed",
       {{"placed", placed_count(state)}, {"total", static_cast<std::int64_t>(B)}, {"nodes", nodes}});
 }
@@ -462,16 +478,25 @@ void Run::repair() {
   trail.clear();
   const std::int64_t chain_budget = repair_limit / CHAIN_BUDGET_DIVISOR;
   for (int depth = 1; depth <= REPAIR_DEPTH; ++depth) {
+    std::int64_t tried = 0, found = 0;
     for (int b : pending) {
       if (repair_counter() >= chain_budget || should_stop()) break;
       if (state.assign(b) >= 0) continue;
       trail.clear();
-      if (chain(b, {b}, depth)) ++rescued;
+      ++tried;
+      if (chain(b, {b}, depth)) ++rescued, ++found;
       progress(REPAIR, repair_counter());
     }
+    trace().debug("repair: chains of depth {}: {} tried, {} placed, steps {} of {}, unplaced {}", depth, tried, found,
+                  repair_counter(), chain_budget, state.unplaced());
     if (state.unplaced() == 0) break;
   }
-  if (state.unplaced() > 0 && stopped.empty()) rescued += walk();
+  if (state.unplaced() > 0 && stopped.empty()) {
+    const std::int64_t found = walk();
+    rescued += found;
+    trace().debug("repair: first walk placed {}, steps {} of {}, unplaced {}", found, repair_counter(), repair_limit,
+                  state.unplaced());
+  }
 
   const std::vector<int> snapshot = state.assign();
   const int snapshot_unplaced = state.unplaced();
@@ -480,8 +505,12 @@ void Run::repair() {
   int stale = 0;
   while (state.unplaced() > 0 && stopped.empty() && repair_counter() < repair_limit) {
     const int before = state.unplaced();
-    rescued += section_walk(repair_limit, cycle_steps);
-    if (state.unplaced() > 0 && stopped.empty()) rescued += walk();
+    const std::int64_t by_section = section_walk(repair_limit, cycle_steps);
+    std::int64_t by_walk = 0;
+    if (state.unplaced() > 0 && stopped.empty()) by_walk = walk();
+    rescued += by_section + by_walk;
+    trace().debug("repair: cycle of {} section steps placed {}, its walk {}, steps {} of {}, unplaced {} (was {})",
+                  cycle_steps, by_section, by_walk, repair_counter(), repair_limit, state.unplaced(), before);
     if (state.unplaced() < before) {
       stale = 0;
     } else {
@@ -490,6 +519,8 @@ void Run::repair() {
     }
   }
   if (state.unplaced() >= snapshot_unplaced && snapshot_unplaced != 0) {
+    trace().debug("repair: cycles ended with {} unplaced against {} before them: timetable and generator restored",
+                  state.unplaced(), snapshot_unplaced);
     rescued -= snapshot_unplaced - state.unplaced();
     restore(snapshot);
     rng.restore(saved_rng);
@@ -644,6 +675,8 @@ std::int64_t Run::walk() {
     }
   }
   if (state.unplaced() > best) restore(best_assign);
+  trace().debug("walk: {} steps, unplaced {} at the start, best {}, {} at the end{}", step, start, best, state.unplaced(),
+                step - last_improvement > WALK_PATIENCE ? " (patience spent)" : "");
   return start - best;
 }
 
@@ -1027,7 +1060,7 @@ Solution solve(const SchoolData& data, SolverConfig config, const Emit& emit, co
                SolverBackend* backend) {
   if (!config.weights) config.weights = data.meta.soft_weights;
   if (!config.attempts) config.attempts = attempts_of(data);
-  std::string input_hash = excel_io::compute_input_hash(data);
+  std::string input_hash = input_hash::compute_input_hash(data);
   const ProblemRef problem = problem::build_problem(data);
   CancelFlag never{false};
   LocalSearchBackend fallback;
@@ -1047,7 +1080,7 @@ void apply_solution(SchoolData& data, const Solution& solution, const std::strin
   if (solution.hard_violations > 0)
     refuse("solver.apply.hard_violations", {{"count", solution.hard_violations}},
            std::to_string(solution.hard_violations) + " placements break hard rules");
-  const std::string current = excel_io::compute_input_hash(data);
+  const std::string current = input_hash::compute_input_hash(data);
   if (solution.input_hash != current)
     refuse("solver.apply.input_changed", {},
            solution.input_hash.empty() ? "the result carries no input hash"
@@ -1058,7 +1091,7 @@ void apply_solution(SchoolData& data, const Solution& solution, const std::strin
   for (const Placement& p : solution.placements) placements.push_back(make_ref(p));
   data.placements = std::move(placements);
   data.meta.seed = solution.seed;
-  data.meta.input_hash = excel_io::compute_input_hash(data);
+  data.meta.input_hash = input_hash::compute_input_hash(data);
   data.meta.solved_at = solved_at;
   data.meta.quality_score = round1(solution.quality);
 }

@@ -10,7 +10,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "core/excel_io.hpp"
+#include "core/input_hash.hpp"
 #include "core/logging.hpp"
 
 namespace core::solver_worker {
@@ -116,7 +116,7 @@ void SolverWorker::run() {
     std::string input_hash;
     if (!compiled) {
       if (!data_) throw std::invalid_argument("the solver worker was given neither a problem nor school data");
-      input_hash = excel_io::compute_input_hash(*data_);
+      input_hash = input_hash::compute_input_hash(*data_);
       compiled = problem::build_problem(*data_);
       {
         std::lock_guard lock(mutex_);

@@ -34,10 +34,10 @@ struct Channel {
 
 }  // namespace
 
-core::image::Rgba capture_screen(_XDisplay* display, int x, int y, int width, int height) {
+Capture capture_screen(_XDisplay* display, int x, int y, int width, int height) {
   if (!display) throw std::runtime_error("no X display");
   if (width <= 0 || height <= 0) throw std::runtime_error("empty capture area");
-  core::image::Rgba out(width, height);
+  Capture out{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0)};
   const int screen = DefaultScreen(display);
   const int sw = DisplayWidth(display, screen);
   const int sh = DisplayHeight(display, screen);
@@ -52,7 +52,11 @@ core::image::Rgba capture_screen(_XDisplay* display, int x, int y, int width, in
   for (int row = 0; row < y1 - y0; ++row)
     for (int col = 0; col < x1 - x0; ++col) {
       unsigned long pixel = XGetPixel(image, col, row);
-      out.set(x0 - x + col, y0 - y + row, {red.value(pixel), green.value(pixel), blue.value(pixel), 255});
+      std::uint8_t* at = &out.rgba[(static_cast<std::size_t>(y0 - y + row) * width + (x0 - x + col)) * 4];
+      at[0] = red.value(pixel);
+      at[1] = green.value(pixel);
+      at[2] = blue.value(pixel);
+      at[3] = 255;
     }
   XDestroyImage(image);
   return out;
@@ -60,7 +64,7 @@ core::image::Rgba capture_screen(_XDisplay* display, int x, int y, int width, in
 
 #else
 
-core::image::Rgba capture_screen(_XDisplay*, int, int, int, int) {
+Capture capture_screen(_XDisplay*, int, int, int, int) {
   throw std::runtime_error("built without X11: no screen capture");
 }
 

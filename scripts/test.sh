@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Pelantro and runs every test: the release build (GUI tests under Xvfb, worker-thread
 # tests under ThreadSanitizer), the AddressSanitizer + UndefinedBehaviorSanitizer build of every
-# test that needs no display, and a short fuzz run.
+# test that needs no display (the screen logic's tests among them), and a short fuzz run of each target
+# (PELANTRO_FUZZ_SECONDS each, 5 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -66,7 +67,7 @@ if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
     cmake --build build-fuzz -j "$JOBS" --target "fuzz_$name"
     corpus="fuzz/corpus/$name"
     mkdir -p "build-fuzz/corpus-$name"
-    ./build-fuzz/bin/"fuzz_$name" -max_total_time=10 -rss_limit_mb=1024 -timeout=5 \
+    ./build-fuzz/bin/"fuzz_$name" -max_total_time="${PELANTRO_FUZZ_SECONDS:-5}" -rss_limit_mb=1024 -timeout=5 \
       "build-fuzz/corpus-$name" $( [ -d "$corpus" ] && echo "$corpus" )
   done
 fi

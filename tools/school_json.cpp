@@ -8,6 +8,7 @@
 
 #include "core/excel_io.hpp"
 #include "core/text.hpp"
+#include "tools/dev.hpp"
 
 namespace dev {
 namespace {
@@ -65,6 +66,27 @@ void map_from(const json& obj, const char* where, core::OrderedMap<std::string, 
 
 }  // namespace
 
+core::FieldValue field_value(const nlohmann::ordered_json& v, const std::string& where) {
+  using Json = nlohmann::ordered_json;
+  switch (v.type()) {
+    case Json::value_t::null: return {};
+    case Json::value_t::boolean: return v.get<bool>();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return v.get<std::int64_t>();
+    case Json::value_t::number_float: return v.get<double>();
+    case Json::value_t::string: return v.get<std::string>();
+    case Json::value_t::array: {
+      std::vector<std::string> items;
+      for (const auto& item : v) {
+        if (!item.is_string()) throw UsageError(where + ": list items must be texts");
+        items.push_back(item.get<std::string>());
+      }
+      return items;
+    }
+    default: throw UsageError(where + ": unsupported value " + v.dump());
+  }
+}
+
 core::SchoolData school_from_json(const json& doc) {
   if (!doc.is_object()) throw std::invalid_argument("a school is a JSON object");
   core::SchoolData data;
@@ -101,7 +123,14 @@ core::SchoolData school_from_json(const json& doc) {
 }
 
 bool is_workbook_path(const std::string& path) {
-  return core::text::casefold(core::excel_io::file_suffix(path)) == ".xlsx";
+  // Any spreadsheet goes to the workbook loader, which names the formats it cannot read.
+  static constexpr std::string_view SPREADSHEET_SUFFIXES[] = {".xlsx", ".xlsm", ".xlsb", ".xltx", ".xltm",
+                                                              ".xls",  ".xlt",  ".xlw",  ".ods",  ".ots",
+                                                              ".fods", ".numbers", ".csv", ".tsv"};
+  const std::string suffix = core::text::casefold(core::excel_io::file_suffix(path));
+  for (const auto known : SPREADSHEET_SUFFIXES)
+    if (suffix == known) return true;
+  return false;
 }
 
 core::SchoolData school_from_file(const std::string& path) {

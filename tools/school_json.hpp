@@ -14,10 +14,15 @@
 
 namespace dev {
 
+// A field's value given as JSON: null, a truth value, a whole or decimal number, a text, or a list
+// of texts. Throws UsageError naming `where` for anything else.
+core::FieldValue field_value(const nlohmann::ordered_json& v, const std::string& where);
+
 // Throws std::invalid_argument naming the record and field for anything that does not fit.
 core::SchoolData school_from_json(const nlohmann::json& doc);
 
-// Whether a path names a workbook file (its name ends in ".xlsx", letter case aside).
+// Whether a path names a spreadsheet file (".xlsx", ".xls", ".ods", ".csv" and the like, letter
+// case aside), which is read as a workbook.
 bool is_workbook_path(const std::string& path);
 
 // A school from a file: a project workbook read by the workbook loader (its WorkbookError passes

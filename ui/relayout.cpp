@@ -1,8 +1,7 @@
 #include "ui/relayout.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <unordered_map>
+#include <utility>
 
 #include "core/logging.hpp"
 
@@ -15,38 +14,6 @@ std::vector<std::string>& tripped() {
 
 namespace {
 
-class WidgetHost final : public Host {
- public:
-  explicit WidgetHost(tk::Widget widget) : widget_(std::move(widget)) {}
-  ~WidgetHost() override {
-    for (auto& [id, timer] : timers_) timer.cancel();
-  }
-  std::uint64_t after(int ms, std::function<void()> fn) override {
-    std::uint64_t id = next_++;
-    // An interpreter timer, not one of the widget: the run itself finds the widget gone.
-    timers_[id] = widget_.interp().after(ms, [this, id, fn = std::move(fn)] {
-      timers_.erase(id);
-      fn();
-    });
-    return id;
-  }
-  void cancel(std::uint64_t job) override {
-    auto it = timers_.find(job);
-    if (it == timers_.end()) return;
-    it->second.cancel();
-    timers_.erase(it);
-  }
-  bool exists() override { return widget_.exists(); }
-  double now() override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-
- private:
-  tk::Widget widget_;
-  std::unordered_map<std::uint64_t, tk::Timer> timers_;
-  std::uint64_t next_ = 1;
-};
-
 std::string size_text(const Size& size) {
   if (size.size() == 1) return std::to_string(size[0]);
   std::string out = "(";
@@ -55,8 +22,6 @@ std::string size_text(const Size& size) {
 }
 
 }  // namespace
-
-std::unique_ptr<Host> widget_host(const tk::Widget& widget) { return std::make_unique<WidgetHost>(widget); }
 
 struct Relayout::State {
   std::unique_ptr<Host> host;
@@ -103,9 +68,6 @@ struct Relayout::State {
     });
   }
 };
-
-Relayout::Relayout(const tk::Widget& widget, std::string name, std::function<void()> work, std::function<Size()> size)
-    : Relayout(widget_host(widget), std::move(name), std::move(work), std::move(size)) {}
 
 Relayout::Relayout(std::unique_ptr<Host> host, std::string name, std::function<void()> work,
                    std::function<Size()> size)

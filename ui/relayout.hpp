@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/tk/tk.hpp"
-
 namespace ui::relayout {
 
 inline constexpr int DELAY_MS = 100;
@@ -23,7 +21,8 @@ std::vector<std::string>& tripped();
 // What a size probe returns: a width, or a width and a height, ...
 using Size = std::vector<int>;
 
-// What a Relayout needs of its widget: one-shot timers, its existence and a monotonic clock.
+// What a Relayout needs of its widget: one-shot timers, its existence and a monotonic clock. A Tk
+// widget's host is ui/relayout_host's widget_host().
 class Host {
  public:
   virtual ~Host() = default;
@@ -33,12 +32,8 @@ class Host {
   virtual double now() = 0;  // seconds
 };
 
-// The host of a Tk widget: the interpreter's timers and the steady clock.
-std::unique_ptr<Host> widget_host(const tk::Widget& widget);
-
 class Relayout {
  public:
-  Relayout(const tk::Widget& widget, std::string name, std::function<void()> work, std::function<Size()> size);
   Relayout(std::unique_ptr<Host> host, std::string name, std::function<void()> work, std::function<Size()> size);
   // Cancels a pending run.
   ~Relayout();

@@ -8,7 +8,13 @@
 #include FT_ADVANCES_H
 #include <utf8proc.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +26,16 @@
 #include "core/app_info.hpp"
 #include "core/app_paths.hpp"
 #include "core/atomic_file.hpp"
+#include "core/countries.hpp"
 #include "core/exporter/colors.hpp"
+#include "core/image.hpp"
 #include "core/i18n.hpp"
 #include "core/text.hpp"
 
 namespace core::exporter::pdf_export {
 
 using sheets::SheetKind;
+using sheets::School;
 using sheets::TimetableSheet;
 
 // ---- fonts -------------------------------------------------------------------------------------
@@ -256,6 +265,106 @@ std::string long_date(const Date& value, std::string_view language) {
   return i18n::translate(language, "format.long_date", {{"day", value.day}, {"month", month}, {"year", value.year}});
 }
 
+// ---- letterhead --------------------------------------------------------------------------------
+
+namespace {
+
+// A regular file of at most MAX_LOGO_BYTES (symbolic links followed); stat never blocks.
+bool logo_file_exists(const std::optional<std::filesystem::path>& path) {
+  struct stat st {};
+  return path && !path->empty() && ::stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_size <= MAX_LOGO_BYTES;
+}
+
+// The bytes of a logo file, or none. Opened without blocking (a FIFO that appeared after the
+// check would otherwise wait for a writer), then checked again on the open file.
+std::optional<std::string> read_logo_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MAX_LOGO_BYTES) return std::nullopt;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (static_cast<std::int64_t>(bytes.size()) > MAX_LOGO_BYTES) return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string join_with(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string out;
+  for (const auto& p : parts) {
+    if (p.empty()) continue;
+    if (!out.empty()) out += separator;
+    out += p;
+  }
+  return out;
+}
+
+}  // namespace
+
+LeftLines left_lines(const School& school, const PdfOptions& options, double room) {
+  auto t = [&](std::string_view key, const Params& params = {}) {
+    return i18n::translate(options.language, "report." + std::string(key), params);
+  };
+  const std::string separator = t("contact_separator");
+  std::vector<std::string> city_year;
+  if (!school.city.empty()) city_year.push_back(school.city);
+  if (!school.year.empty()) city_year.push_back(t("school_year", {{"year", school.year}}));
+  std::string motto = options.content.motto ? school.motto : std::string();
+  std::string address = options.content.school_data ? school.address : std::string();
+  std::vector<std::string> code_shift;
+  if (options.content.school_data) {
+    if (!school.establishment_code.empty()) {
+      const std::string label = countries::code_label(countries::CountryConfig(school), options.language);
+      code_shift.push_back(t("code", {{"label", label}, {"code", school.establishment_code}}));
+    }
+    if (!school.shift.empty()) code_shift.push_back(t("shift", {{"shift", school.shift}}));
+  }
+  auto fits = [&](const std::string& line, double points) { return text_width(line, FONT, points) <= room; };
+
+  LeftLines out;
+  if (!motto.empty() && !fits(motto, DATA_SIZES[1])) {
+    motto.clear();
+    out.omitted.emplace_back(OMIT_MOTTO);
+  }
+  std::vector<std::string> data_parts{address};
+  data_parts.insert(data_parts.end(), code_shift.begin(), code_shift.end());
+  std::string data = join_with(data_parts, separator);
+  if (!data.empty() && !fits(data, DATA_SIZES[1]) && !address.empty()) {
+    data = join_with(code_shift, separator);
+    out.omitted.insert(out.omitted.begin(), std::string(OMIT_ADDRESS));
+  }
+  if (!data.empty() && !fits(data, DATA_SIZES[1])) {
+    data.clear();
+    out.omitted.emplace_back(OMIT_CODE);
+  }
+  if (!motto.empty()) out.lines.emplace_back(motto, fits(motto, LEFT_SIZE) ? LEFT_SIZE : DATA_SIZES[1]);
+  if (!city_year.empty()) out.lines.push_back(fit({join_with(city_year, separator)}, FONT, {LEFT_SIZE, DATA_SIZES[1]}, room));
+  if (!data.empty()) out.lines.emplace_back(data, fits(data, DATA_SIZES[0]) ? DATA_SIZES[0] : DATA_SIZES[1]);
+  return out;
+}
+
+std::vector<std::string> omitted_parts(const TimetableSheet& sheet, const PdfOptions& options) {
+  register_fonts();
+  const double w = paper(options.paper).width;
+  double x0 = MARGIN;
+  if (options.content.logo && (sheet.school.logo_png || logo_file_exists(sheet.school.logo)))
+    x0 = MARGIN + LETTERHEAD - 3.0 + 4.0;
+  return left_lines(sheet.school, options, ((w - 2 * MARGIN) / 2 - (x0 - MARGIN)) * MM).omitted;
+}
+
 // ---- the page object ---------------------------------------------------------------------------
 
 namespace {
@@ -374,7 +483,127 @@ void Page::draw() {
   footer();
 }
 
-void Page::letterhead() {}
+void Page::letterhead() {
+  if (!logo_loaded) {
+    logo = o.content.logo ? _logo(sheet.school) : nullptr;
+    logo_loaded = true;
+  }
+  double x0 = MARGIN;
+  if (o.content.logo && logo) {
+    const double side = LETTERHEAD - 3.0;
+    const double w = logo->ratio >= 1 ? side : side * logo->ratio;
+    const double h = logo->ratio >= 1 ? side / logo->ratio : side;
+    const double top = MARGIN + (side - h) / 2;
+    cairo_save(c);
+    cairo_translate(c, MARGIN * MM, top * MM);
+    cairo_scale(c, w * MM / logo->width, h * MM / logo->height);
+    cairo_set_source_surface(c, logo->surface.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_GOOD);
+    cairo_paint(c);
+    cairo_restore(c);
+    x0 = MARGIN + side + 4.0;
+  }
+  const double room = (width - 2 * MARGIN) / 2 - (x0 - MARGIN);
+  const auto [name, name_size] = fit({sheet.school.name}, FONT_BOLD, {14.0, 10.0}, room * MM);
+  const LeftLines left = left_lines(sheet.school, o, room * MM);
+  const bool roomy = left.lines.size() <= 2;
+  text(x0, MARGIN + (roomy ? 6.0 : 5.2), name, FONT_BOLD, name_size);
+  double y = MARGIN + (roomy ? 11.0 : 9.6);
+  for (const auto& [line, size] : left.lines) {
+    text(x0, y, line, FONT, size);
+    y += roomy ? 4.4 : 3.9;
+  }
+
+  const double limit = (width - 2 * MARGIN) / 2 * MM;
+  const auto candidates = titles();
+  std::pair<std::string, double> title;
+  bool placed = false;
+  for (const auto& candidate : candidates)
+    if (text_width(candidate, FONT_BOLD, 13.0) <= limit) {
+      title = {candidate, 13.0};
+      placed = true;
+      break;
+    }
+  if (!placed) title = fit({candidates.back()}, FONT_BOLD, {13.0, 9.5}, limit);
+  text(width - MARGIN, MARGIN + 6.0, title.first, FONT_BOLD, title.second, Align::RIGHT);
+
+  std::vector<std::string> right;
+  if (sheet.kind == SheetKind::GRADE && o.content.homeroom) {
+    if (!sheet.homeroom_teacher.empty()) right.push_back(t("homeroom_teacher", {{"name", sheet.homeroom_teacher}}));
+    if (!sheet.homeroom_room.empty()) right.push_back(t("room", {{"name", sheet.homeroom_room}}));
+  } else if (sheet.kind == SheetKind::TEACHER) {
+    right.push_back(load_line(sheet, o.language));
+    if (o.contact || o.content.teacher_contact) {
+      std::vector<std::string> contact;
+      if (!sheet.email.empty()) contact.push_back(t("email", {{"value", sheet.email}}));
+      if (!sheet.phone.empty()) contact.push_back(t("phone", {{"value", sheet.phone}}));
+      if (!contact.empty()) right.push_back(join_with(contact, t("contact_separator")));
+    }
+  } else if (sheet.kind == SheetKind::ROOM && sheet.capacity) {
+    right.push_back(t("capacity", {{"count", *sheet.capacity}}));
+  }
+  if (o.content.valid_from && sheet.school.valid_from)
+    right.push_back(t("valid_from", {{"date", long_date(*sheet.school.valid_from, o.language)}}));
+  const bool few = right.size() <= 2;
+  for (std::size_t i = 0; i < right.size() && i < 3; ++i)
+    text(width - MARGIN, MARGIN + (few ? 11.0 : 10.4) + static_cast<double>(i) * (few ? 4.5 : 3.9), right[i], FONT,
+         few ? 9.5 : 8.5, Align::RIGHT);
+}
+
+std::vector<std::string> Page::titles() const { return title_candidates(sheet, o.language); }
+
+std::shared_ptr<const Logo> Page::_logo(const School& school) {
+  std::optional<std::string> bytes;
+  if (school.logo_png)
+    bytes = std::string(school.logo_png->begin(), school.logo_png->end());
+  else if (school.logo && logo_file_exists(school.logo))
+    bytes = read_logo_file(*school.logo);
+  if (!bytes) return nullptr;
+  image::Rgba picture;
+  try {
+    picture = image::decode(*bytes);
+  } catch (const image::ImageError&) {
+    return nullptr;
+  }
+  if (picture.empty()) return nullptr;
+  if (picture.width > LOGO_PIXELS || picture.height > LOGO_PIXELS) {
+    const double scale = std::min(static_cast<double>(LOGO_PIXELS) / picture.width,
+                                  static_cast<double>(LOGO_PIXELS) / picture.height);
+    const int w = std::max(1, static_cast<int>(std::nearbyint(picture.width * scale)));
+    const int h = std::max(1, static_cast<int>(std::nearbyint(picture.height * scale)));
+    picture = image::resize_lanczos(picture, std::min(w, LOGO_PIXELS), std::min(h, LOGO_PIXELS));
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < picture.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < picture.width; ++x) {
+      const auto p = picture.at(x, y);
+      const std::uint32_t a = p[3];
+      auto pre = [&](std::uint8_t v) { return static_cast<std::uint32_t>((v * a + 127) / 255); };
+      row[x] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  // One id for the picture, so that a document embeds it once however many pages show it.
+  static std::atomic<unsigned long> next_id{0};
+  const std::string id = "pelantro-logo-" + std::to_string(++next_id);
+  auto* id_copy = new std::string(id);
+  cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, reinterpret_cast<const unsigned char*>(id_copy->data()),
+                              id_copy->size(), [](void* p) { delete static_cast<std::string*>(p); }, id_copy);
+  auto logo = std::make_shared<Logo>();
+  logo->surface = std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
+  logo->width = picture.width;
+  logo->height = picture.height;
+  logo->ratio = static_cast<double>(picture.width) / picture.height;
+  return logo;
+}
 
 double Page::grid(double top) {
   const GridSizes gs = grid_sizes(sheet, o);
@@ -652,8 +881,17 @@ std::string render_bytes(const std::vector<sheets::SheetRef>& list, const PdfOpt
   g.cr = cairo_create(g.surface);
   check(cairo_status(g.cr));
   const int count = static_cast<int>(list.size());
+  // Each school's logo is decoded once and shared by its pages.
+  std::vector<std::pair<const School*, std::shared_ptr<const Logo>>> logos;
   for (int i = 0; i < count; ++i) {
     Page page(g.cr, *list[static_cast<std::size_t>(i)], options, i + 1, count);
+    if (options.content.logo) {
+      const School& school = page.sheet.school;
+      auto known = std::find_if(logos.begin(), logos.end(), [&](const auto& e) { return *e.first == school; });
+      if (known == logos.end()) known = logos.insert(logos.end(), {&school, Page::_logo(school)});
+      page.logo = known->second;
+    }
+    page.logo_loaded = true;
     page.draw();
     cairo_show_page(g.cr);
     check(cairo_status(g.cr));

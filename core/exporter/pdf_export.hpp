@@ -31,6 +31,7 @@
 #include "core/params.hpp"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace core::exporter::pdf_export {
 
@@ -159,6 +160,33 @@ std::string load_line(const sheets::TimetableSheet& sheet, std::string_view lang
 // A date written out in words ("format.long_date" with the month's name).
 std::string long_date(const Date& value, std::string_view language);
 
+// ---- letterhead --------------------------------------------------------------------------------
+
+// A logo file is read only when it is a regular file of at most this many bytes: the path comes
+// from the workbook, and a FIFO, a device or a folder is no logo (and never blocks).
+inline constexpr std::int64_t MAX_LOGO_BYTES = 20LL * 1024 * 1024;
+
+// The left block's lines as (text, size in points), in the order motto, city-and-year line, data
+// line, and the omitted part ids (OMIT_ADDRESS, OMIT_MOTTO, OMIT_CODE, in that order), for a left
+// block `room` points wide.
+struct LeftLines {
+  std::vector<std::pair<std::string, double>> lines;
+  std::vector<std::string> omitted;
+};
+LeftLines left_lines(const sheets::School& school, const PdfOptions& options, double room);
+
+// The school facts that the letterhead of the sheet leaves out for lack of room, without drawing.
+std::vector<std::string> omitted_parts(const sheets::TimetableSheet& sheet, const PdfOptions& options);
+
+// A decoded logo, shrunk into LOGO_PIXELS square, ready to draw with its transparency; one is
+// shared by every page of a document.
+struct Logo {
+  std::shared_ptr<cairo_surface_t> surface;
+  int width = 0;
+  int height = 0;
+  double ratio = 1.0;  // width / height
+};
+
 // ---- the page object ---------------------------------------------------------------------------
 
 enum class Align { LEFT, RIGHT, CENTER };
@@ -186,8 +214,12 @@ class Page {
 
   // The whole page: letterhead, grid, pending line, signatures, footer.
   void draw();
-  // The letterhead band (not drawn yet).
+  // The letterhead band: logo, school name and lines on the left, title and sheet facts on the right.
   void letterhead();
+  // The title candidates of the page's sheet in the options' language.
+  std::vector<std::string> titles() const;
+  // The school's logo (its bytes before its file), or none when there is none or it cannot be read.
+  static std::shared_ptr<const Logo> _logo(const sheets::School& school);
   // The timetable grid from `top` mm down; sets `sizes` and returns the grid's bottom edge in mm.
   double grid(double top);
   // A slot without a lesson: shaded when unavailable (crossed in plain output when it has no
@@ -211,6 +243,10 @@ class Page {
   double width;   // mm
   double height;  // mm
   std::array<SizeRange, 3> sizes{};
+  // The logo shared by the document's pages once `logo_loaded` is set; letterhead() loads it
+  // otherwise.
+  std::shared_ptr<const Logo> logo{};
+  bool logo_loaded = false;
 
  private:
   enum class Mode { COLOUR, GREYSCALE, PLAIN };

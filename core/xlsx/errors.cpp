@@ -25,4 +25,12 @@ const char* XlsxError::kind_name(Kind kind) {
   return "damaged";
 }
 
+CellLimitError::CellLimitError(std::string file, std::string sheet, std::uint64_t cells, std::uint64_t limit)
+    : XlsxError(Kind::TooLarge, std::move(file),
+                "sheet " + sheet + " holds " + std::to_string(cells) + " cells, more than the " +
+                    std::to_string(limit) + " that can be read"),
+      sheet_(std::move(sheet)),
+      cells_(cells),
+      limit_(limit) {}
+
 }  // namespace core::xlsx

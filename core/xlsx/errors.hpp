@@ -1,5 +1,6 @@
 #pragma once
 // Errors of the .xlsx package layer: a failure to open, read or write a workbook file.
+#include <cstdint>
 #include <string>
 
 #include "core/errors.hpp"
@@ -38,6 +39,23 @@ class XlsxError : public core::UserError {
   Kind kind_;
   std::string file_;
   std::string detail_;
+};
+
+// A sheet holding more cells than reading may take into memory (Kind::TooLarge): `cells` is the
+// number the sheet holds, `limit` the most it could hold (of one sheet, or of what was left of the
+// workbook's limit).
+class CellLimitError : public XlsxError {
+ public:
+  CellLimitError(std::string file, std::string sheet, std::uint64_t cells, std::uint64_t limit);
+
+  const std::string& sheet() const { return sheet_; }
+  std::uint64_t cells() const { return cells_; }
+  std::uint64_t limit() const { return limit_; }
+
+ private:
+  std::string sheet_;
+  std::uint64_t cells_;
+  std::uint64_t limit_;
 };
 
 }  // namespace core::xlsx

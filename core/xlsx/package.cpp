@@ -173,9 +173,15 @@ std::vector<std::string> Package::part_names() const {
   return out;
 }
 
-std::string Package::read(std::string_view name) {
+std::string Package::read(std::string_view name) { return read(name, {}); }
+
+std::string Package::read(std::string_view name, const std::function<bool(std::string_view)>& inspect) {
   Part& part = require(name);
-  if (part.doc) return detail::serialize(*part.doc);
+  if (part.doc) {
+    std::string text = detail::serialize(*part.doc);
+    if (inspect && !inspect(text)) return {};
+    return text;
+  }
   if (!part.index) return {};
   const auto Kd = static_cast<int>(XlsxError::Kind::Damaged);
   if (part.method != ZIP_CM_STORE && part.method != ZIP_CM_DEFLATE)
@@ -187,37 +193,60 @@ std::string Package::read(std::string_view name) {
       fail(static_cast<int>(XlsxError::Kind::Unsupported), "part " + part.name + " is encrypted");
     fail(Kd, "cannot open part " + part.name + ": " + zip_strerror(archive_));
   }
+  struct Closer {
+    zip_file_t* f;
+    ~Closer() { zip_fclose(f); }
+  } closer{f};
+  // Room for the declared size is only reserved: memory is taken as the text arrives.
   std::string out;
-  out.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(part.size, 64u << 20)));
+  out.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(part.size, limits_.max_part_size)) + 1);
+  bool keep = true;
+  std::uint64_t size = 0;
   char buf[65536];
   for (;;) {
     const zip_int64_t n = zip_fread(f, buf, sizeof buf);
-    if (n < 0) {
-      const std::string msg = zip_file_strerror(f);
-      zip_fclose(f);
-      fail(Kd, "cannot read part " + part.name + ": " + msg);
-    }
+    if (n < 0) fail(Kd, "cannot read part " + part.name + ": " + zip_file_strerror(f));
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    size += static_cast<std::uint64_t>(n);
     total_read_ += static_cast<std::uint64_t>(n);
     // The declared sizes were checked on opening; data beyond them means the header lies.
-    if (out.size() > part.size || out.size() > limits_.max_part_size) {
-      zip_fclose(f);
+    if (size > part.size || size > limits_.max_part_size)
       fail(static_cast<int>(XlsxError::Kind::TooLarge), "part " + part.name + " is larger than declared");
-    }
-    if (total_read_ > limits_.max_total_size) {
-      zip_fclose(f);
+    if (total_read_ > limits_.max_total_size)
       fail(static_cast<int>(XlsxError::Kind::TooLarge), "the workbook's parts are too large in total");
+    const std::string_view piece(buf, static_cast<std::size_t>(n));
+    if (keep && inspect && !inspect(piece)) {
+      keep = false;
+      std::string().swap(out);
     }
+    else if (!keep) inspect(piece);
+    if (keep) out.append(piece);
   }
-  zip_fclose(f);
   return out;
 }
 
 pugi::xml_document& Package::xml(std::string_view name) {
   Part& part = require(name);
   if (part.doc) return *part.doc;
-  part.buffer = read(name);
+  return xml(name, read(name));
+}
+
+bool Package::is_parsed(std::string_view name) const {
+  const Part* p = find(name);
+  return p && p->doc;
+}
+
+void Package::release_xml(std::string_view name) {
+  Part* p = find(name);
+  if (!p || p->dirty || !p->index) return;
+  p->doc.reset();
+  std::string().swap(p->buffer);
+}
+
+pugi::xml_document& Package::xml(std::string_view name, std::string bytes) {
+  Part& part = require(name);
+  if (part.doc) return *part.doc;
+  part.buffer = std::move(bytes);
   auto doc = std::make_unique<pugi::xml_document>();
   const auto res = doc->load_buffer_inplace(part.buffer.data(), part.buffer.size(), XML_PARSE, pugi::encoding_auto);
   if (!res)

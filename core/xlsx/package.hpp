@@ -4,6 +4,7 @@
 // original compressed bytes.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ struct Limits {
   std::uint64_t max_total_size = 1ull << 30;    // all parts read
   double max_ratio = 250.0;                     // uncompressed / compressed size of one part...
   std::uint64_t ratio_threshold = 1ull << 20;   // ...once it is larger than this
+  // Cells read into memory: of one sheet, and of all sheets of the workbook read so far. A cell
+  // costs far more once read than in the file, so these bound what reading may take.
+  std::uint64_t max_sheet_cells = 2'000'000;
+  std::uint64_t max_cells = 4'000'000;
 };
 
 // One relationship of a part. `target` is the resolved part name (no leading "/") for internal
@@ -77,9 +82,18 @@ class Package {
   bool has_part(std::string_view name) const;
   // The part's bytes, uncompressed. Throws XlsxError when missing, damaged or over a limit.
   std::string read(std::string_view name);
+  // The same, handing `inspect` each piece of the text as it is inflated; once it returns false the
+  // text is no longer kept (the result is empty), and the rest is still inspected.
+  std::string read(std::string_view name, const std::function<bool(std::string_view)>& inspect);
   // The part parsed as XML (kept, so edits to it are saved once it is marked dirty). Whitespace
   // of a text node that holds nothing else is kept; a document type declaration is refused.
   pugi::xml_document& xml(std::string_view name);
+  // The same, parsing `bytes`, which read(name) returned, instead of reading the part again.
+  pugi::xml_document& xml(std::string_view name, std::string bytes);
+  // Whether the part is held parsed (read as XML, or added or replaced as XML).
+  bool is_parsed(std::string_view name) const;
+  // Forgets the parsed XML of a part that was not changed; it is read again when asked for.
+  void release_xml(std::string_view name);
   // Records that the parsed XML of a part was changed; it is serialised on save.
   void mark_dirty(std::string_view name);
   bool is_dirty(std::string_view name) const;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/sheet_impl.hpp"
@@ -57,6 +58,158 @@ bool needs_preserve(std::string_view s) {
   return ws(s.front()) || ws(s.back());
 }
 
+bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Equality of two short names, without a library call for every tag of a sheet.
+bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Characters of XML names, as the XML parser takes them.
+bool is_name_start(unsigned char c) {
+  return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':' || c >= 0x80;
+}
+bool is_name_char(unsigned char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// The code point of a character reference's digits ("65" or "x41"), or 0 when it is not one the
+// XML parser replaces the same way.
+std::uint32_t character_reference(std::string_view digits) {
+  std::uint32_t cp = 0;
+  const bool hex = !digits.empty() && digits.front() == 'x';
+  if (hex) digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 8) return 0;
+  for (const char c : digits) {
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') d = static_cast<unsigned>((c | 0x20) - 'a' + 10);
+    else return 0;
+    cp = cp * (hex ? 16 : 10) + d;
+  }
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return cp;
+}
+
+// The character an entity stands for ("lt", "#65"), appended to `out`; false when the XML parser
+// would not replace it.
+bool append_entity(std::string_view name, std::string* out) {
+  char c = 0;
+  if (name == "lt") c = '<';
+  else if (name == "gt") c = '>';
+  else if (name == "amp") c = '&';
+  else if (name == "quot") c = '"';
+  else if (name == "apos") c = '\'';
+  if (c) {
+    if (out) *out += c;
+    return true;
+  }
+  if (name.size() < 2 || name.front() != '#') return false;
+  const std::uint32_t cp = character_reference(name.substr(1));
+  if (cp == 0) return false;
+  if (out) {
+    if (cp < 0x80) {
+      *out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      *out += static_cast<char>(0xC0 | (cp >> 6));
+      *out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *out += static_cast<char>(0xE0 | (cp >> 12));
+      *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *out += static_cast<char>(0xF0 | (cp >> 18));
+      *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return true;
+}
+
+// A text with its entities replaced (into `out` when given); false when an "&" starts anything
+// but an entity the XML parser replaces.
+bool replace_entities(std::string_view text, std::string* out) {
+  std::size_t pos = 0;
+  while (true) {
+    const auto amp = text.find('&', pos);
+    if (out) out->append(text.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos));
+    if (amp == std::string_view::npos) return true;
+    const auto semi = text.find(';', amp);
+    if (semi == std::string_view::npos || !append_entity(text.substr(amp + 1, semi - amp - 1), out)) return false;
+    pos = semi + 1;
+  }
+}
+
+// The prefix of a part's root element ("x:" for <x:worksheet>, else ""), or none while the text
+// does not yet hold the element's whole name.
+std::optional<std::string> root_prefix(std::string_view xml) {
+  for (std::size_t pos = xml.find('<'); pos != std::string_view::npos; pos = xml.find('<', pos + 1)) {
+    if (pos + 1 >= xml.size()) return std::nullopt;
+    if (!is_name_start(static_cast<unsigned char>(xml[pos + 1]))) continue;
+    std::size_t end = pos + 1;
+    while (end < xml.size() && is_name_char(static_cast<unsigned char>(xml[end]))) ++end;
+    if (end == xml.size()) return std::nullopt;
+    const std::string_view name = xml.substr(pos + 1, end - pos - 1);
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+  }
+  return std::nullopt;
+}
+
+// Counts the cell elements of a sheet's text as it arrives, without parsing it: every "<c" (with
+// the root element's prefix) followed by a blank, "/" or ">".
+class CellCounter {
+ public:
+  void feed(std::string_view piece) {
+    if (!name_) {
+      head_.append(piece);
+      if (const auto prefix = root_prefix(head_)) {
+        name_ = *prefix + "c";
+        std::string head;
+        head.swap(head_);
+        count(head);
+      }
+      return;
+    }
+    count(piece);
+  }
+  // The count, once the whole text was fed.
+  std::uint64_t total() {
+    if (!name_) {
+      name_ = "c";
+      std::string head;
+      head.swap(head_);
+      count(head);
+    }
+    return cells_;
+  }
+  std::uint64_t so_far() const { return cells_; }
+
+ private:
+  void count(std::string_view piece) {
+    // A tag may span two pieces: the end of the last piece, too short to hold one, goes first.
+    carry_.append(piece);
+    const std::string_view text = carry_;
+    const std::size_t need = name_->size() + 2;  // "<", the name and the character after it
+    if (text.size() < need) return;
+    const std::size_t last = text.size() - need;
+    // Tags lie a few bytes apart: a plain loop beats a library search per tag.
+    for (std::size_t i = 0; i <= last; ++i) {
+      if (text[i] != '<' || text[i + 1] != (*name_)[0] || !same(text.substr(i + 1, name_->size()), *name_)) continue;
+      const char after = text[i + 1 + name_->size()];
+      if (is_blank_char(after) || after == '/' || after == '>') ++cells_;
+    }
+    carry_.erase(0, last + 1);
+  }
+
+  std::optional<std::string> name_;
+  std::string head_;   // the text until the root element's name is known
+  std::string carry_;  // the end of the last piece
+  std::uint64_t cells_ = 0;
+};
+
 }  // namespace
 
 Sheet::Sheet(Workbook& book, std::string title, std::string part, SheetState state)
@@ -67,14 +220,348 @@ Sheet::~Sheet() = default;
 // ------------------------------------------------------------------------------------------------
 // Loading
 
-void Sheet::Impl::load(Sheet& sheet) {
+Sheet::Impl::CellType Sheet::Impl::cell_type(std::string_view t) {
+  if (t == "s") return CellType::Shared;
+  if (t == "str") return CellType::Str;
+  if (t == "b") return CellType::Bool;
+  if (t == "e") return CellType::Error;
+  if (t == "d") return CellType::Date;
+  if (t == "inlineStr") return CellType::Inline;
+  return CellType::Number;
+}
+
+std::string Sheet::Impl::counted_bytes(Sheet& sheet, std::uint64_t* counted) {
+  Workbook& book = sheet.book_;
+  // Cells are counted while the text is inflated: a sheet over the limit is refused before its
+  // cells take any memory, and its text is dropped as soon as it passes the limit.
+  const Limits& limits = book.package_->limits();
+  const std::uint64_t left = limits.max_cells > book.cells_read_ ? limits.max_cells - book.cells_read_ : 0;
+  const std::uint64_t limit = std::min(limits.max_sheet_cells, left);
+  CellCounter counter;
+  std::string bytes = book.package_->read(sheet.part_, [&](std::string_view piece) {
+    counter.feed(piece);
+    return counter.so_far() <= limit;
+  });
+  const std::uint64_t cells = counter.total();
+  if (cells > limit) throw CellLimitError(book.file_name(), sheet.title_, cells, limit);
+  book.cells_read_ += cells;
+  if (counted) *counted = cells;
+  return bytes;
+}
+
+void Sheet::Impl::drop_scan() {
+  scanned = false;
+  std::string().swap(text);
+  std::vector<ScannedRow>().swap(rows_scanned);
+  std::vector<ScannedCell>().swap(cells_scanned);
+}
+
+void Sheet::Impl::prepare(Sheet& sheet) {
+  if (loaded || scanned) return;
+  if (!worksheet || sheet.book_.package_->is_parsed(sheet.part_)) return load(sheet);
+  std::uint64_t cells = 0;
+  std::string bytes = counted_bytes(sheet, &cells);
+  cells_scanned.reserve(static_cast<std::size_t>(cells));
+  if (scan(bytes)) {
+    text = std::move(bytes);
+    scanned = true;
+    return;
+  }
+  drop_scan();
+  load(sheet, std::move(bytes));
+}
+
+bool Sheet::Impl::scan(std::string_view xml) {
+  // Anything unusual (a comment, CDATA, a formula, rich text, another encoding, a structure that
+  // the tree reader refuses) leaves the sheet to the XML parser, which reads it the usual way.
+  if (xml.size() >= 0xFFFFFFFFu || std::memchr(xml.data(), 0, xml.size())) return false;
+  const char* const begin = xml.data();
+  const char* const end = begin + xml.size();
+  const char* p = begin;
+  const auto skip_blanks = [&] {
+    while (p < end && is_blank_char(*p)) ++p;
+  };
+  if (xml.size() >= 3 && xml.substr(0, 3) == "\xEF\xBB\xBF") p += 3;
+  if (end - p > 5 && std::string_view(p, 5) == "<?xml" && (is_blank_char(p[5]) || p[5] == '?')) {
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    const auto close = rest.find("?>");
+    if (close == std::string_view::npos) return false;
+    const std::string_view decl = rest.substr(0, close);
+    if (const auto e = decl.find("encoding"); e != std::string_view::npos) {
+      const auto q = decl.find_first_of("\"'", e);
+      const auto q2 = q == std::string_view::npos ? q : decl.find(decl[q], q + 1);
+      if (q2 == std::string_view::npos) return false;
+      std::string name(decl.substr(q + 1, q2 - q - 1));
+      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+      if (name != "utf-8" && name != "utf8") return false;
+    }
+    p += close + 2;
+  }
+
+  enum class Role : std::uint8_t { Root, Data, Row, Cell, V, Is, T, Skip };
+  struct Open {
+    std::string_view name;
+    Role role;
+  };
+  std::vector<Open> stack;
+  std::string q_data, qr, qc, qv, qf, qis, qt, qrun;
+  bool root_done = false, data_seen = false, rows_sorted = true, cells_sorted = true;
+  std::uint32_t prev_row = 0, prev_col = 0;
+  // The cell being read: its <v> and inline-string texts.
+  bool v_seen = false, is_seen = false, t_seen = false;
+  std::uint32_t v_at = 0, v_len = 0, is_at = 0, is_len = 0;
+
+  const auto finish_cell = [&] {
+    ScannedCell& c = cells_scanned.back();
+    c.has_v = v_seen;
+    c.has_is = is_seen;
+    const bool inline_text = c.type == CellType::Inline && is_seen;
+    c.text = inline_text ? is_at : v_at;
+    c.length = inline_text ? is_len : v_len;
+  };
+  const auto finish_row = [&]() -> bool {
+    ScannedRow& r = rows_scanned.back();
+    if (cells_sorted) return true;
+    const auto first = cells_scanned.begin() + r.first;
+    std::stable_sort(first, first + r.count,
+                     [](const ScannedCell& a, const ScannedCell& b) { return a.column < b.column; });
+    for (std::uint32_t i = 1; i < r.count; ++i)
+      if (first[i].column == first[i - 1].column) return false;
+    return true;
+  };
+  // The element just opened: what it is, and what it starts.
+  const auto open = [&](std::string_view name, Role parent, std::string_view r_attr, std::string_view s_attr,
+                        std::string_view t_attr, bool has_r) -> std::optional<Role> {
+    switch (parent) {
+      case Role::Root:
+        if (same(name, q_data) && !data_seen) {
+          data_seen = true;
+          return Role::Data;
+        }
+        return Role::Skip;
+      case Role::Data: {
+        if (!same(name, qr)) return Role::Skip;
+        std::uint32_t number = prev_row + 1;
+        if (has_r) {
+          std::uint64_t n = 0;
+          if (r_attr.empty() || r_attr.size() > 18) return std::nullopt;
+          for (const char c : r_attr) {
+            if (c < '0' || c > '9') return std::nullopt;
+            n = n * 10 + static_cast<unsigned>(c - '0');
+          }
+          if (n == 0 || n > MAX_ROW) return std::nullopt;
+          number = static_cast<std::uint32_t>(n);
+        }
+        if (number > MAX_ROW) return std::nullopt;
+        if (number <= prev_row) rows_sorted = false;
+        prev_row = number;
+        prev_col = 0;
+        cells_sorted = true;
+        rows_scanned.push_back({number, static_cast<std::uint32_t>(cells_scanned.size()), 0});
+        return Role::Row;
+      }
+      case Role::Row: {
+        if (!same(name, qc)) return Role::Skip;
+        std::uint32_t col = prev_col + 1;
+        if (has_r) {
+          const auto pos = parse_cell_reference(r_attr);
+          if (!pos || pos->row != rows_scanned.back().number) return std::nullopt;
+          col = pos->column;
+        } else if (col > MAX_COLUMN) {
+          return std::nullopt;
+        }
+        if (col <= prev_col) cells_sorted = false;
+        prev_col = col;
+        std::uint64_t style = 0;
+        if (!s_attr.empty() && s_attr.size() <= 18) {
+          for (const char c : s_attr) {
+            if (c < '0' || c > '9') {
+              style = 0;
+              break;
+            }
+            style = style * 10 + static_cast<unsigned>(c - '0');
+          }
+        }
+        cells_scanned.push_back({col, static_cast<std::uint32_t>(style), 0, 0, cell_type(t_attr), false, false});
+        ++rows_scanned.back().count;
+        v_seen = is_seen = t_seen = false;
+        v_at = v_len = is_at = is_len = 0;
+        return Role::Cell;
+      }
+      case Role::Cell:
+        if (same(name, qf)) return std::nullopt;
+        if (same(name, qv) && !v_seen) {
+          v_seen = true;
+          return Role::V;
+        }
+        if (same(name, qis) && !is_seen) {
+          is_seen = true;
+          return Role::Is;
+        }
+        return Role::Skip;
+      case Role::Is:
+        if (same(name, qrun) || (same(name, qt) && t_seen)) return std::nullopt;
+        if (same(name, qt)) {
+          t_seen = true;
+          return Role::T;
+        }
+        return Role::Skip;
+      case Role::V:
+      case Role::T:
+        return std::nullopt;
+      default:
+        return Role::Skip;
+    }
+  };
+  const auto close = [&](Role role) -> bool {
+    if (role == Role::Cell) finish_cell();
+    if (role == Role::Row) return finish_row();
+    return true;
+  };
+
+  while (p < end) {
+    if (*p != '<') {
+      const char* lt = p;
+      while (lt < end && *lt != '<') ++lt;
+      const std::string_view chunk(p, static_cast<std::size_t>(lt - p));
+      if (stack.empty()) {
+        for (const char c : chunk)
+          if (!is_blank_char(c)) return false;
+      } else if (stack.back().role == Role::V || stack.back().role == Role::T) {
+        bool amp = false;
+        for (const char c : chunk) {
+          if (c == '\r') return false;
+          amp = amp || c == '&';
+        }
+        if (amp && !replace_entities(chunk, nullptr)) return false;
+        const auto at = static_cast<std::uint32_t>(p - begin), len = static_cast<std::uint32_t>(chunk.size());
+        if (stack.back().role == Role::V) v_at = at, v_len = len;
+        else is_at = at, is_len = len;
+      }
+      p = lt;
+      continue;
+    }
+    ++p;
+    if (p >= end || *p == '!' || *p == '?') return false;
+    if (*p == '/') {
+      ++p;
+      const char* n0 = p;
+      while (p < end && !is_blank_char(*p) && *p != '>') ++p;
+      const std::string_view name(n0, static_cast<std::size_t>(p - n0));
+      skip_blanks();
+      if (p >= end || *p != '>' || stack.empty() || !same(stack.back().name, name)) return false;
+      ++p;
+      const Role role = stack.back().role;
+      stack.pop_back();
+      if (!close(role)) return false;
+      if (stack.empty()) root_done = true;
+      continue;
+    }
+    if (!is_name_start(static_cast<unsigned char>(*p))) return false;
+    const char* n0 = p;
+    while (p < end && is_name_char(static_cast<unsigned char>(*p))) ++p;
+    const std::string_view name(n0, static_cast<std::size_t>(p - n0));
+    if (p >= end || !(is_blank_char(*p) || *p == '/' || *p == '>')) return false;
+    std::string_view r_attr, s_attr, t_attr;
+    bool has_r = false, has_s = false, has_t = false, self_closing = false;
+    while (true) {
+      skip_blanks();
+      if (p >= end) return false;
+      if (*p == '>') {
+        ++p;
+        break;
+      }
+      if (*p == '/') {
+        if (p + 1 >= end || p[1] != '>') return false;
+        p += 2;
+        self_closing = true;
+        break;
+      }
+      if (!is_name_start(static_cast<unsigned char>(*p))) return false;
+      const char* a0 = p;
+      while (p < end && is_name_char(static_cast<unsigned char>(*p))) ++p;
+      const std::string_view attr(a0, static_cast<std::size_t>(p - a0));
+      skip_blanks();
+      if (p >= end || *p != '=') return false;
+      ++p;
+      skip_blanks();
+      if (p >= end || (*p != '"' && *p != '\'')) return false;
+      const char quote = *p++;
+      const char* v1 = p;
+      while (v1 < end && *v1 != quote) ++v1;
+      if (v1 == end) return false;
+      const std::string_view value(p, static_cast<std::size_t>(v1 - p));
+      bool plain = true;  // no entity and no blank but spaces
+      for (const char c : value) {
+        if (c == '<') return false;
+        plain = plain && c != '&' && c != '\t' && c != '\n' && c != '\r';
+      }
+      p = v1 + 1;
+      if (p < end && !(is_blank_char(*p) || *p == '/' || *p == '>')) return false;
+      const auto take = [&](bool& has, std::string_view& into) {
+        if (has) return true;
+        has = true;
+        into = value;
+        return plain;
+      };
+      if (same(attr, "r") && !take(has_r, r_attr)) return false;
+      if (same(attr, "s") && !take(has_s, s_attr)) return false;
+      if (same(attr, "t") && !take(has_t, t_attr)) return false;
+    }
+    Role role;
+    if (stack.empty()) {
+      if (root_done) return false;
+      role = Role::Root;
+      const auto colon = name.find(':');
+      const std::string prefix(colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1));
+      q_data = prefix + "sheetData", qr = prefix + "row", qc = prefix + "c", qv = prefix + "v";
+      qf = prefix + "f", qis = prefix + "is", qt = prefix + "t", qrun = prefix + "r";
+    } else {
+      const auto opened = open(name, stack.back().role, r_attr, s_attr, t_attr, has_r);
+      if (!opened) return false;
+      role = *opened;
+    }
+    if (self_closing) {
+      if (!close(role)) return false;
+      if (role == Role::Root) root_done = true;
+    } else {
+      stack.push_back({name, role});
+    }
+  }
+  if (!root_done) return false;
+  if (!rows_sorted) {
+    std::stable_sort(rows_scanned.begin(), rows_scanned.end(),
+                     [](const ScannedRow& a, const ScannedRow& b) { return a.number < b.number; });
+    for (std::size_t i = 1; i < rows_scanned.size(); ++i)
+      if (rows_scanned[i].number == rows_scanned[i - 1].number) return false;
+  }
+  rows_scanned.shrink_to_fit();
+  if (cells_scanned.capacity() - cells_scanned.size() > cells_scanned.size() / 8) cells_scanned.shrink_to_fit();
+  return true;
+}
+
+const Sheet::Impl::ScannedRow* Sheet::Impl::find_scanned_row(std::uint32_t row) const {
+  auto it = std::lower_bound(rows_scanned.begin(), rows_scanned.end(), row,
+                             [](const ScannedRow& r, std::uint32_t n) { return r.number < n; });
+  return (it != rows_scanned.end() && it->number == row) ? &*it : nullptr;
+}
+
+void Sheet::Impl::load(Sheet& sheet, std::optional<std::string> bytes) {
   if (loaded) return;
   const std::string& file = sheet.book_.file_name();
   if (!worksheet) {
     loaded = true;
     return;
   }
-  root = sheet.book_.package_->xml(sheet.part_).document_element();
+  Package& package = *sheet.book_.package_;
+  if (package.is_parsed(sheet.part_)) {
+    drop_scan();
+    root = package.xml(sheet.part_).document_element();
+  } else {
+    if (!bytes) bytes = scanned ? std::move(text) : counted_bytes(sheet);
+    drop_scan();
+    root = package.xml(sheet.part_, std::move(*bytes)).document_element();
+  }
   names = Names(root);
   q_row = names.q("row");
   q_c = names.q("c");
@@ -179,27 +666,31 @@ Cell Sheet::Impl::read(Sheet& sheet, const RowSlot& row, const CellSlot& slot) {
     return out;
   }
   if (!v) return out;
-  const std::string_view vt = v.text().get();
-  if (t == "s") {
+  read_typed(sheet, cell_type(t), v.text().get(), out);
+  return out;
+}
+
+void Sheet::Impl::read_typed(Sheet& sheet, CellType type, std::string_view vt, Cell& out) {
+  if (type == CellType::Shared) {
     const auto idx = parse_number(vt);
     if (!idx || !std::holds_alternative<std::int64_t>(*idx) || std::get<std::int64_t>(*idx) < 0)
       throw XlsxError(XlsxError::Kind::Damaged, sheet.book_.file_name(), "bad shared-string index in " + sheet.title_);
     out.value = sheet.book_.shared_string(static_cast<std::size_t>(std::get<std::int64_t>(*idx)));
-  } else if (t == "str") {
+  } else if (type == CellType::Str) {
     out.value = detail::decode_escapes(vt);
-  } else if (t == "b") {
+  } else if (type == CellType::Bool) {
     const auto b = trim(vt);
     out.value = (b == "1" || b == "true");
-  } else if (t == "e") {
+  } else if (type == CellType::Error) {
     out.value = ErrorValue{std::string(trim(vt))};
-  } else if (t == "d") {
+  } else if (type == CellType::Date) {
     if (auto d = parse_iso_datetime(trim(vt))) out.value = *d;
     else out.value = std::string(vt);
   } else {
     auto number = parse_number(vt);
     if (!number) {
       if (!trim(vt).empty()) out.value = std::string(vt);
-      return out;
+      return;
     }
     out.value = *number;
     const NumberKind kind = sheet.book_.number_kind(out.style);
@@ -214,6 +705,24 @@ Cell Sheet::Impl::read(Sheet& sheet, const RowSlot& row, const CellSlot& slot) {
       }
     }
   }
+}
+
+Cell Sheet::Impl::read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCell& cell) {
+  Cell out;
+  out.row = row;
+  out.column = cell.column;
+  out.style = cell.style;
+  std::string_view vt(text.data() + cell.text, cell.length);
+  std::string replaced;
+  if (vt.find('&') != std::string_view::npos) {
+    replace_entities(vt, &replaced);  // checked while scanning
+    vt = replaced;
+  }
+  if (cell.type == CellType::Inline) {
+    if (cell.has_is || cell.has_v) out.value = detail::decode_escapes(vt);
+    return out;
+  }
+  if (cell.has_v) read_typed(sheet, cell.type, vt, out);
   return out;
 }
 
@@ -221,8 +730,16 @@ Cell Sheet::Impl::read(Sheet& sheet, const RowSlot& row, const CellSlot& slot) {
 // Reading
 
 Extent Sheet::extent() {
-  impl_->load(*this);
+  impl_->prepare(*this);
   Extent e;
+  if (impl_->scanned) {
+    for (const auto& r : impl_->rows_scanned) {
+      if (r.count == 0) continue;
+      e.last_row = std::max(e.last_row, r.number);
+      e.last_column = std::max(e.last_column, impl_->cells_scanned[r.first + r.count - 1].column);
+    }
+    return e;
+  }
   for (const auto& r : impl_->rows) {
     if (r.cells.empty()) continue;
     e.last_row = std::max(e.last_row, r.number);
@@ -232,30 +749,57 @@ Extent Sheet::extent() {
 }
 
 std::vector<std::uint32_t> Sheet::used_rows() {
-  impl_->load(*this);
+  impl_->prepare(*this);
   std::vector<std::uint32_t> out;
+  if (impl_->scanned) {
+    for (const auto& r : impl_->rows_scanned)
+      if (r.count != 0) out.push_back(r.number);
+    return out;
+  }
   for (const auto& r : impl_->rows)
     if (!r.cells.empty()) out.push_back(r.number);
   return out;
 }
 
 std::vector<Cell> Sheet::row_cells(std::uint32_t row) {
-  impl_->load(*this);
+  impl_->prepare(*this);
   std::vector<Cell> out;
+  if (impl_->scanned) {
+    if (const auto* r = impl_->find_scanned_row(row)) {
+      out.reserve(r->count);
+      for (std::uint32_t i = 0; i < r->count; ++i)
+        out.push_back(impl_->read_scanned(*this, r->number, impl_->cells_scanned[r->first + i]));
+    }
+    return out;
+  }
   if (auto* r = impl_->find_row(row))
     for (const auto& c : r->cells) out.push_back(impl_->read(*this, *r, c));
   return out;
 }
 
 void Sheet::for_each_cell(const std::function<void(const Cell&)>& fn) {
-  impl_->load(*this);
+  impl_->prepare(*this);
+  if (impl_->scanned) {
+    for (const auto& r : impl_->rows_scanned)
+      for (std::uint32_t i = 0; i < r.count; ++i) fn(impl_->read_scanned(*this, r.number, impl_->cells_scanned[r.first + i]));
+    return;
+  }
   for (const auto& r : impl_->rows)
     for (const auto& c : r.cells) fn(impl_->read(*this, r, c));
 }
 
 std::optional<Cell> Sheet::cell(std::uint32_t row, std::uint32_t column) {
   check_position(row, column);
-  impl_->load(*this);
+  impl_->prepare(*this);
+  if (impl_->scanned) {
+    const auto* r = impl_->find_scanned_row(row);
+    if (!r) return std::nullopt;
+    const auto first = impl_->cells_scanned.begin() + r->first, last = first + r->count;
+    const auto it = std::lower_bound(first, last, column,
+                                     [](const Impl::ScannedCell& c, std::uint32_t n) { return c.column < n; });
+    if (it == last || it->column != column) return std::nullopt;
+    return impl_->read_scanned(*this, row, *it);
+  }
   auto* r = impl_->find_row(row);
   if (!r) return std::nullopt;
   auto* c = impl_->find_cell(*r, column);

@@ -434,6 +434,8 @@ std::size_t Workbook::shared_string_count() {
       const Names n(root);
       for (auto si = root.first_child(); si; si = si.next_sibling())
         if (n.is(si, "si")) strings_.push_back(detail::string_item_text(si, n));
+      // The table is all that is needed of the part from here on.
+      package_->release_xml(rel.target);
       break;
     }
   }
@@ -738,6 +740,7 @@ void Workbook::restore(Checkpoint checkpoint) {
   date1904_ = fresh->date1904_;
   strings_loaded_ = fresh->strings_loaded_;
   strings_ = std::move(fresh->strings_);
+  cells_read_ = fresh->cells_read_;
   styles_ = std::move(fresh->styles_);
   modified_ = checkpoint.modified;
 }

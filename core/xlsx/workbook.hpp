@@ -282,6 +282,7 @@ class Workbook {
   bool modified_ = false;
   bool strings_loaded_ = false;
   std::vector<std::string> strings_;
+  std::uint64_t cells_read_ = 0;  // cells of the sheets read so far, against Limits::max_cells
   std::unique_ptr<Styles> styles_;
 };
 

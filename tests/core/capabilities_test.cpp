@@ -99,4 +99,12 @@ TEST(Capabilities, EffectiveJoinsDeclaredAndTaughtSubjects) {
   EXPECT_TRUE(cap::declared(data, "NOBODY").empty());
 }
 
+TEST(Capabilities, WrittenIdsFollowTheSubjectList) {
+  SchoolData data;
+  data.subjects = {subject("C", "c"), subject("A", "a"), subject("B", "b"), subject("A", "a2")};
+  EXPECT_EQ(cap::written_ids(data, {"A", "B", "C", "NOPE"}), (std::vector<std::string>{"C", "A", "B"}));
+  EXPECT_EQ(cap::written_ids(data, {"B"}), (std::vector<std::string>{"B"}));
+  EXPECT_TRUE(cap::written_ids(data, {"x"}).empty());
+}
+
 }  // namespace

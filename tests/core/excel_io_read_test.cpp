@@ -634,4 +634,45 @@ shutil.move(tmp, src)
   }
 }
 
+TEST(LoadWorkbook, RefusesASheetWithMoreCellsThanCanBeReadAndLeavesTheFileAlone) {
+  Book b = small_school();
+  b.workbook().save(b.path());
+  // The class plan is replaced by 2 000 100 cells of varied numbers (so that they do not compress
+  // like a zip bomb).
+  const auto py = test_support::run_python(R"PY(
+import sys, zipfile, shutil, random, re
+src, title = sys.argv[1], sys.argv[2]
+tmp = src + ".tmp"
+random.seed(7)
+with zipfile.ZipFile(src) as zin:
+    wb = zin.read("xl/workbook.xml").decode()
+    rid = re.search(r'<sheet [^>]*name="%s"[^>]*r:id="([^"]+)"' % re.escape(title), wb).group(1)
+    rels = zin.read("xl/_rels/workbook.xml.rels").decode()
+    target = re.search(r'Id="%s"[^>]*Target="([^"]+)"|Target="([^"]+)"[^>]*Id="%s"' % (rid, rid), rels)
+    part = "xl/" + (target.group(1) or target.group(2)).lstrip("/").replace("xl/", "", 1)
+    head = zin.read(part).decode().split("<sheetData")[0]
+    rows = ['<row r="%d">%s</row>' % (r, "".join('<c><v>%d</v></c>' % random.randrange(1000) for _ in range(1000)))
+            for r in range(2, 2003)]
+    sheet = head + "<sheetData>" + "".join(rows) + "</sheetData></worksheet>"
+    with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as zout:
+        for item in zin.infolist():
+            zout.writestr(item.filename, sheet if item.filename == part else zin.read(item.filename))
+shutil.move(tmp, src)
+)PY",
+                                           {b.path().string(), b.title("lessons")});
+  ASSERT_EQ(py.status, 0) << py.err;
+  const std::string before = test_support::read_file(b.path());
+  try {
+    io::load_workbook(b.path(), &aliases());
+    ADD_FAILURE() << "a sheet of two million cells was read";
+  } catch (const io::WorkbookError& e) {
+    EXPECT_EQ(e.message_key, "error.workbook_too_large");
+    EXPECT_EQ(e.params.find("file")->as_text(), "school.xlsx");
+    EXPECT_EQ(e.params.find("sheet")->as_text(), b.title("lessons"));
+    EXPECT_EQ(e.params.find("cells")->as_int(), 2'001'000);
+    EXPECT_EQ(e.params.find("limit")->as_int(), 2'000'000);
+  }
+  EXPECT_EQ(test_support::read_file(b.path()), before);
+}
+
 }  // namespace

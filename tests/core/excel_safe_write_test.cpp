@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "core/logging.hpp"
 #include "core/xlsx/workbook.hpp"
+#include "tests/support/small_disk.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -311,6 +313,176 @@ TEST_F(SafeWrite, ReadOnlyTargetCountsAsLocked) {
   EXPECT_FALSE(fs::exists(backups));
   EXPECT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"});
   EXPECT_EQ(read_file(target), "original");
+}
+
+// A process id that named a process a moment ago and no longer does.
+pid_t ended_process() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST_F(SafeWrite, AFullDiskOrQuotaAndAFailedBackupAreUserErrorsNamingTheFolder) {
+  HookGuard guard;
+  write_file(target, "original");
+  fs::create_directories(backups);
+  write_file(backups / "Plan_20250101_080000.pelantro.xlsx", "kept");
+  const auto before = names_in(backups);
+
+  struct Case {
+    sw::testing::Step step;
+    std::errc error;
+    const char* key;
+    fs::path folder;
+  };
+  const std::errc quota = static_cast<std::errc>(EDQUOT);
+  const Case cases[] = {
+      {sw::testing::Step::TempWritten, std::errc::no_space_on_device, "error.disk_full", folder},
+      {sw::testing::Step::TempWritten, quota, "error.quota_exceeded", folder},
+      {sw::testing::Step::Backup, std::errc::no_space_on_device, "error.disk_full", backups},
+      {sw::testing::Step::Backup, quota, "error.quota_exceeded", backups},
+      {sw::testing::Step::Backup, std::errc::permission_denied, "error.backup_failed", backups},
+      {sw::testing::Step::Backup, std::errc::io_error, "error.backup_failed", backups},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key + std::string(c.step == sw::testing::Step::Backup ? " in the backups" : " beside the target"));
+    fs::path temp;
+    sw::testing::set_fault_hook([&](sw::testing::Step step) {
+      for (const auto& name : names_in(folder))
+        if (name != target.filename().string()) temp = folder / name;
+      if (step == c.step) throw fs::filesystem_error("cannot write", temp, std::make_error_code(c.error));
+    });
+    try {
+      sw::atomic_save(bytes("new"), target, options());
+      ADD_FAILURE() << "the save went through";
+    } catch (const core::UserError& e) {
+      EXPECT_EQ(e.message_key, c.key);
+      ASSERT_FALSE(e.params.empty());
+      EXPECT_EQ(e.params.begin()->first, "folder");
+      EXPECT_EQ(e.params.find("folder")->as_text(), c.folder.string());
+      for (const auto& [name, value] : e.params)
+        if (value.is_text()) {
+          EXPECT_EQ(value.as_text().find(".tmp"), std::string::npos) << name;
+        }
+      if (c.error == std::errc::permission_denied) {
+        EXPECT_EQ(e.params.find("detail")->as_text(), std::make_error_code(c.error).message());
+      }
+    }
+    EXPECT_FALSE(temp.empty()) << "the temporary file existed";
+    EXPECT_EQ(read_file(target), "original");
+    EXPECT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"});
+    EXPECT_EQ(names_in(backups), before);
+  }
+}
+
+TEST_F(SafeWrite, TemporaryFilesOfInterruptedSavesGoBeforeTheNextSave) {
+  const std::string dead = std::to_string(ended_process());
+  const std::string dead_too = std::to_string(ended_process());
+  const std::string own = std::to_string(::getpid());
+  const std::string parent = std::to_string(::getppid());
+  const fs::path victim = tmp / "victim.txt";
+  write_file(victim, "not yours");
+  const auto now = fs::file_time_type::clock::now();
+
+  enum Kind { File, OldFile, Link, Folder };
+  struct Case {
+    std::string name;
+    Kind kind;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".Plan.pelantro." + dead + ".tmp.xlsx", File, true},
+      // A later attempt; its number could be the process id of a workbook "Plan.pelantro.<dead>".
+      {".Plan.pelantro." + dead + "." + dead_too + ".tmp.xlsx", File, true},
+      {".Plan.pelantro." + parent + ".tmp.xlsx", OldFile, true},  // a running id, but long ago
+      {".Plan.pelantro." + own + ".tmp.xlsx", File, false},       // a save that may still run
+      {".Plan.pelantro." + parent + ".2.tmp.xlsx", File, false},
+      // That workbook's temporary file of a process that runs.
+      {".Plan.pelantro." + dead + "." + own + ".tmp.xlsx", File, false},
+      {".Plan.pelantro." + dead + ".4.tmp.xlsx", Link, false},
+      {".Plan.pelantro." + dead + ".5.tmp.xlsx", Folder, false},
+      {".Plan.pelantro.0" + dead + ".tmp.xlsx", OldFile, false},
+      {".Plan.pelantro." + dead + ".1.tmp.xlsx", OldFile, false},
+      {".Plan.pelantro." + dead + ".02.tmp.xlsx", OldFile, false},
+      {".Plan.pelantro.99999999999.tmp.xlsx", OldFile, false},
+      {".Plan.pelantro.0.tmp.xlsx", OldFile, false},
+      {".Plan.pelantro..tmp.xlsx", OldFile, false},
+      {".Plan.pelantro." + dead + "x.tmp.xlsx", OldFile, false},
+      {".Plan.pelantro." + dead + ".tmp.xls", OldFile, false},
+      {".Plan.pelantro." + dead + ".tmp.xlsx.bak", OldFile, false},
+      {".plan.pelantro." + dead + ".tmp.xlsx", OldFile, false},
+      {"Plan.pelantro." + dead + ".tmp.xlsx", OldFile, false},
+      {".Plan." + dead + ".tmp.xlsx", OldFile, false},
+      {".Other.pelantro." + dead + ".tmp.xlsx", OldFile, false},
+      {"Plan_20250101_080000.pelantro.xlsx", OldFile, false},
+  };
+  std::set<std::string> expected{"Plan.pelantro.xlsx"};
+  for (const auto& c : cases) {
+    const fs::path path = folder / c.name;
+    if (c.kind == Link) {
+      fs::create_symlink(victim, path);
+    } else if (c.kind == Folder) {
+      fs::create_directory(path);
+      write_file(path / "inside.txt", "x");
+    } else {
+      write_file(path, "partial");
+      if (c.kind == OldFile) fs::last_write_time(path, now - std::chrono::hours(2));
+    }
+    if (!c.removed) expected.insert(c.name);
+  }
+  write_file(target, "original");
+
+  std::set<std::string> seen;
+  sw::atomic_save([&] { seen = names_in(folder); return std::string("new"); }, target, options());
+  EXPECT_EQ(names_in(folder), expected);
+  // The sweep came before the save made its own temporary file (beside the one of this process).
+  expected.insert(".Plan.pelantro." + own + ".2.tmp.xlsx");
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(read_file(victim), "not yours");
+  EXPECT_EQ(read_file(folder / (".Plan.pelantro." + dead + ".5.tmp.xlsx") / "inside.txt"), "x");
+  EXPECT_EQ(sw::remove_stale_temps(target), 0);
+
+  // A folder that does not exist holds nothing to remove.
+  EXPECT_EQ(sw::remove_stale_temps(tmp / "nowhere" / "Plan.pelantro.xlsx"), 0);
+}
+
+TEST_F(SafeWrite, ARealFullDiskKeepsTheWorkbookAndItsBackupsAsTheyWere) {
+  // The workbook's folder, then the backups folder, on a small disk that is full.
+  for (const bool backups_full : {false, true}) {
+    SCOPED_TRACE(backups_full ? "backups folder full" : "workbook folder full");
+    test_support::TempDir scratch;
+    const fs::path disk = scratch / "disk";
+    test_support::SmallDisk small(disk, 256 * 1024);
+    if (!small.mounted()) GTEST_SKIP() << "no small disk on this system: " << small.why();
+    const fs::path book = backups_full ? scratch / "Plan.pelantro.xlsx" : disk / "Plan.pelantro.xlsx";
+    const fs::path kept = backups_full ? disk : scratch / "backups";
+    const std::string original(20000, 'o');
+    write_file(book, original);
+    sw::SaveOptions save{.backups_dir = kept, .now = NOON};
+    ASSERT_TRUE(sw::atomic_save(bytes(original), book, save));  // one backup to keep
+    small.fill();
+    const auto backups_before = names_in(kept);
+    const auto folder_before = names_in(book.parent_path());
+
+    try {
+      sw::atomic_save(bytes(std::string(100000, 'n')), book, save);
+      ADD_FAILURE() << "saved on a full disk";
+    } catch (const sw::DiskFullError& e) {
+      EXPECT_EQ(e.message_key, "error.disk_full");
+      EXPECT_EQ(e.folder, backups_full ? kept : disk);
+      EXPECT_EQ(e.params, (core::Params{{"folder", e.folder.string()}}));
+    }
+    EXPECT_EQ(read_file(book), original);
+    EXPECT_EQ(names_in(book.parent_path()), folder_before);
+    EXPECT_EQ(names_in(kept), backups_before);
+    for (const auto& name : backups_before)
+      if (name != "filler.bin") {
+        EXPECT_EQ(read_file(kept / name), original) << name;
+      }
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "core/logging.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
-#include "tests/core/small_project.hpp"
+#include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
 namespace core::project {
@@ -36,7 +36,7 @@ class ProjectEdits : public ::testing::Test {
  protected:
   void SetUp() override {
     logging::set_stderr_enabled(false);
-    path = small_project::write_school(dir.path() / "school.pelantro.xlsx");
+    path = project_fixture::write_lab_school(dir.path() / "school.pelantro.xlsx");
     p.open(path);
     unsubscribe = p.subscribe(recorder.listener());
   }

@@ -1,7 +1,7 @@
 #pragma once
-// A small project workbook for the tests of the project document: three teaching periods on
-// Monday and Tuesday, two teachers, one class of two lessons (three single blocks) and the stored
-// placements given.
+// The small project workbook of the project and tool tests: three teaching periods on Monday and
+// Tuesday, two teachers, one class of two lessons (three single blocks) and the stored placements
+// given.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,13 +27,20 @@ struct GridRow {
   const char* room;
 };
 
+// What varies between the tests' copies of the school.
+struct Variant {
+  std::vector<GridRow> grid{};  // the stored placements
+  bool broken = false;          // L1 names an unknown section (a structural error)
+  bool lab = false;             // a second room R2 "Lab", where L2 is taught
+  bool stamp_hash = true;       // with a grid: store the input hash of exactly this data
+  std::function<void(Book&)> tweak{};  // changes the book before the rows are written
+};
+
 // A small school: three teaching periods on two days, one class of two lessons (three blocks).
-// `broken` gives a lesson an unknown section (a structural error); `tweak` changes the book first.
-inline fs::path write_school(const fs::path& path, const std::vector<GridRow>& grid = {}, bool broken = false,
-                             const std::function<void(Book&)>& tweak = {}) {
+inline fs::path write_school(const fs::path& path, const Variant& variant) {
   Book b;
   b.setting("school_name", S("Escuela Uno")).setting("school_year", I(2026)).setting("school_days", S("mon, tue"));
-  if (tweak) tweak(b);
+  if (variant.tweak) variant.tweak(b);
   const char* times[][2] = {{"08:00", "08:45"}, {"08:45", "09:30"}, {"09:30", "10:15"}};
   for (int i = 0; i < 3; ++i)
     b.row("periods", 2 + i,
@@ -45,15 +52,20 @@ inline fs::path write_school(const fs::path& path, const std::vector<GridRow>& g
   b.row("subjects", 2, {{"subject_id", S("MAT")}, {"name", S("Maths")}, {"abbreviation", S("MA")}});
   b.row("subjects", 3, {{"subject_id", S("LEN")}, {"name", S("Language")}, {"abbreviation", S("LE")}});
   b.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room 1")}, {"abbreviation", S("R1")}, {"type", S("Standard")}});
+  if (variant.lab)
+    b.row("rooms", 3, {{"room_id", S("R2")}, {"name", S("Lab")}, {"abbreviation", S("LAB")}, {"type", S("Standard")}});
   b.row("sections", 2, {{"section_id", S("A")}, {"level", S("Primary")}, {"grade_name", S("First")},
                         {"section", S("A")}, {"homeroom_id", S("R1")}});
-  b.row("lessons", 2, {{"lesson_id", S("L1")}, {"section_id", S(broken ? "ZZ" : "A")}, {"subject_id", S("MAT")},
+  b.row("lessons", 2, {{"lesson_id", S("L1")}, {"section_id", S(variant.broken ? "ZZ" : "A")}, {"subject_id", S("MAT")},
                        {"teacher_id", S("T1")}, {"weekly_periods", I(2)}, {"block_length", I(1)}, {"is_split", S("No")}});
-  b.row("lessons", 3, {{"lesson_id", S("L2")}, {"section_id", S("A")}, {"subject_id", S("LEN")},
-                       {"teacher_id", S("T2")}, {"weekly_periods", I(1)}, {"block_length", I(1)}, {"is_split", S("No")}});
+  workbook_fixture::Cells second{{"lesson_id", S("L2")},    {"section_id", S("A")},   {"subject_id", S("LEN")},
+                                  {"teacher_id", S("T2")},   {"weekly_periods", I(1)}, {"block_length", I(1)},
+                                  {"is_split", S("No")}};
+  if (variant.lab) second.push_back({"room_id", S("R2")});
+  b.row("lessons", 3, second);
   core::xlsx::Sheet& sheet = *b.workbook().find_sheet(core::excel_schema::GRID_SHEET);
   std::uint32_t row = 2;
-  for (const auto& g : grid) {
+  for (const auto& g : variant.grid) {
     sheet.set_value(row, 1, S(g.block));
     sheet.set_value(row, 2, S(g.day));
     sheet.set_value(row, 3, S(g.period));
@@ -62,7 +74,7 @@ inline fs::path write_school(const fs::path& path, const std::vector<GridRow>& g
   }
   fs::create_directories(path.parent_path());
   b.workbook().save(path);
-  if (grid.empty()) return path;
+  if (variant.grid.empty() || !variant.stamp_hash) return path;
   // The stored timetable was saved for exactly this data.
   const std::string hash = core::excel_io::load_workbook(path).source.current_hash;
   core::xlsx::Sheet& meta = *b.workbook().find_sheet(core::excel_schema::META_SHEET);
@@ -75,6 +87,21 @@ inline fs::path write_school(const fs::path& path, const std::vector<GridRow>& g
   meta.set_value(key_row, 2, core::xlsx::Value{hash});
   b.workbook().save(path);
   return path;
+}
+
+// The school with the placements given; `broken` and `tweak` as in Variant.
+inline fs::path write_school(const fs::path& path, const std::vector<GridRow>& grid = {}, bool broken = false,
+                             const std::function<void(Book&)>& tweak = {}) {
+  return write_school(path, Variant{.grid = grid, .broken = broken, .tweak = tweak});
+}
+
+// The school with the lab, stored on a solved grid without its input hash (as an older version saved
+// it): L1#1 mon P1, L1#2 tue P1 (both in R1), L2#1 mon P2 in the lab R2.
+inline fs::path write_lab_school(const fs::path& path) {
+  return write_school(path, Variant{.grid = {{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"},
+                                             {"L2#1", "mon", "P2", "R2"}},
+                                    .lab = true,
+                                    .stamp_hash = false});
 }
 
 }  // namespace project_fixture

@@ -549,7 +549,7 @@ TEST_F(ProjectTest, AFailedSaveLeavesTheDocumentAndTheFileAsTheyWere) {
   excel_safe_write::testing::set_fault_hook([](excel_safe_write::testing::Step step) {
     if (step == excel_safe_write::testing::Step::Rename) throw fs::filesystem_error("disk full", std::make_error_code(std::errc::no_space_on_device));
   });
-  EXPECT_THROW(p.save(), fs::filesystem_error);
+  EXPECT_THROW(p.save(), excel_safe_write::DiskFullError);
   excel_safe_write::testing::set_fault_hook({});
 
   EXPECT_TRUE(p.dirty());
@@ -698,7 +698,7 @@ TEST_F(ProjectTest, ASaveAsWhoseSaveFailsStaysOnTheTargetAndSaysSo) {
       throw fs::filesystem_error("disk full", std::make_error_code(std::errc::no_space_on_device));
   });
   const auto target = dir / "mine.pelantro.xlsx";
-  EXPECT_THROW(p.save_as(target), fs::filesystem_error);
+  EXPECT_THROW(p.save_as(target), excel_safe_write::DiskFullError);
   EXPECT_EQ(*p.path(), target);
   EXPECT_EQ(test_support::read_file(target), demo_bytes);
   EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));

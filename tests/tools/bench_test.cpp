@@ -34,7 +34,8 @@ TEST(DevBench, SolvesASampleTheSameWayForASeed) {
   EXPECT_EQ(s4.at("attempts_run"), 3);
 
   EXPECT_EQ(test_support::run_dev({"bench", "s9"}).status, 2);
-  EXPECT_EQ(test_support::run_dev({"bench", "s1", "--mode", "slow"}).status, 1);
+  EXPECT_EQ(test_support::run_dev({"bench", "s1", "--mode", "slow"}).status, 2);
+  EXPECT_EQ(test_support::run_dev({"bench", "s1", "--attempts", "0"}).status, 2);
 }
 
 TEST(DevBenchSlow, TheLargeSchoolIsPlacedCompletelyInNormalMode) {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/core/small_project.hpp"
+#include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -19,7 +19,7 @@ class ManualCommand : public ::testing::Test {
   }
   test_support::TempDir dir;
   test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
-  std::filesystem::path path = small_project::write_school(dir.path() / "school.pelantro.xlsx");
+  std::filesystem::path path = project_fixture::write_lab_school(dir.path() / "school.pelantro.xlsx");
 };
 
 TEST_F(ManualCommand, ListsTheDropTargetsOfABlockAndLeavesTheTimetableAsItWas) {

@@ -55,6 +55,23 @@ TEST(DevSample, DumpsTheKnownTimetable) {
   EXPECT_EQ(cells.begin().key(), "LEC_001");
 }
 
+// A generated school without slack: its summary and its hidden timetable, one cell per block.
+TEST(DevSample, TightSchoolOfASeedAndSize) {
+  const json j = run_json({"sample", "tight", "--seed", "7", "--blocks", "100"});
+  EXPECT_EQ(j["school_name"], "Colegio Ajustado 7");
+  EXPECT_EQ(j["sections"], 3);
+  EXPECT_EQ(j["teaching_periods"], 8);
+  EXPECT_EQ(j["reference_cells"], j["blocks"]);
+  EXPECT_EQ(j["weekly_periods"].get<int>() + j["generation"]["free_periods"].get<int>(), 3 * 40);
+  EXPECT_EQ(run_json({"sample", "tight", "--seed", "7", "--blocks", "100"}), j) << "the same school every time";
+  EXPECT_NE(run_json({"sample", "tight", "--seed", "8", "--blocks", "100"})["availability"], j["availability"]);
+  const json cells = run_json({"sample", "tight", "--seed", "7", "--blocks", "100", "--dump", "cells"});
+  EXPECT_EQ(cells.size(), j["lessons"]);
+  std::size_t count = 0;
+  for (const auto& [lesson, list] : cells.items()) count += list.size();
+  EXPECT_EQ(count, j["blocks"]);
+}
+
 TEST(DevSample, RefusesWrongUse) {
   const std::vector<std::vector<std::string>> cases{
       {"sample"},
@@ -62,6 +79,9 @@ TEST(DevSample, RefusesWrongUse) {
       {"sample", "s2", "--prefixes", "B"},
       {"sample", "s1", "--dump", "cells"},
       {"sample", "s2", "--dump", "everything"},
+      {"sample", "s2", "--seed", "3"},
+      {"sample", "tight", "--blocks", "0"},
+      {"sample", "tight", "--seed", "-1"},
   };
   for (const auto& args : cases) {
     const auto r = test_support::run_dev(args);

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/core/small_project.hpp"
+#include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -272,7 +272,7 @@ TEST(DevSchoolDay, LevelGroups) {
 
 TEST(DevSchoolDay, ReadsTheStoredDayOfAWorkbook) {
   test_support::TempDir tmp;
-  const auto wb = small_project::write_school(tmp / "school.xlsx").string();
+  const auto wb = project_fixture::write_lab_school(tmp / "school.xlsx").string();
   const Json rows = dev_json({"drafts", "--wb", wb});
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], row("P1", "08:00", "08:45", false, Json::array(), "Period 1"));

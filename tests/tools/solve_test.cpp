@@ -183,8 +183,64 @@ TEST(DevSolve, SamplesAndWrongUse) {
   const auto workbook = test_support::run_dev({"solve", "plan.pelantro.xlsx"});
   EXPECT_EQ(workbook.status, 1);
   EXPECT_NE(workbook.err.find("error.file_not_found"), std::string::npos) << workbook.err;
-  EXPECT_EQ(test_support::run_dev({"solve", "--sample", "s1", "--mode", "slow"}).status, 1);
   EXPECT_EQ(test_support::run_dev({"solve", "--sample", "s1", "--phases", "polish"}).status, 2);
+}
+
+TEST(DevSolve, BadArgumentsAreRefusedBeforeSolving) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--timeout", "nan"}, "--timeout"},   {{"--timeout", "inf"}, "--timeout"},
+      {{"--timeout", "-1"}, "--timeout"},    {{"--timeout", "1e999"}, "--timeout"},
+      {{"--timeout", "5s"}, "--timeout"},    {{"--timeout", ""}, "--timeout"},
+      {{"--attempts", "0"}, "--attempts"},   {{"--attempts", "-1"}, "--attempts"},
+      {{"--attempts", "2.5"}, "--attempts"}, {{"--seed", "x"}, "--seed"},
+      {{"--mode", "slow"}, "slow"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"solve", "--sample", "s1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = test_support::run_dev(args);
+    EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  // Good values of the same options go through; a zero time limit stops at once.
+  const json ok = solve({"solve", "--sample", "s1", "--timeout", "0", "--attempts", "1", "--phases", "construct"});
+  EXPECT_EQ(ok.at("attempts_run"), 1);
+
+  // Any spreadsheet goes to the workbook loader, which names the formats it cannot read.
+  test_support::TempDir dir;
+  for (const char* name : {"plan.xls", "plan.ODS", "plan.xlsm", "plan.csv"}) {
+    test_support::write_file(dir / name, "not json");
+    const auto r = test_support::run_dev({"solve", (dir / name).string()});
+    EXPECT_EQ(r.status, 1) << name;
+    const json err = json::parse(r.err);
+    EXPECT_EQ(err.at("error"), "error.unsupported_format") << name;
+    EXPECT_EQ(err.at("params").at("file"), name);
+  }
+}
+
+// A generated school without slack, solved with the solver's debug lines: one line for the end
+// of construction, one per chain depth and one per walk.
+TEST(DevSolve, TightSampleWithTheSolversTrace) {
+  const auto r = test_support::run_dev({"solve", "--sample", "tight", "--sample-seed", "2", "--blocks", "150", "--mode",
+                                        "fast", "--seed", "1", "--attempts", "1", "--phases", "construct,repair", "--trace"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json out = json::parse(r.out);
+  EXPECT_EQ(out.at("hard_violations"), 0);
+  EXPECT_GT(out.at("total").get<int>(), 100);
+  for (const char* line : {"construct: nodes", "repair: chains of depth 1:"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  if (out.at("iterations").at("repair").get<int>() > 0) {
+    EXPECT_NE(r.err.find("walk: "), std::string::npos) << r.err;
+  }
+  const auto quiet = test_support::run_dev({"solve", "--sample", "tight", "--blocks", "100", "--phases", "construct"});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("construct: nodes"), std::string::npos) << "no debug lines without --trace";
+  EXPECT_EQ(test_support::run_dev({"solve", "--sample", "tight", "--blocks", "0"}).status, 2);
 }
 
 }  // namespace

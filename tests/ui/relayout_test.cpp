@@ -1,10 +1,9 @@
-// The relayout scheduler: coalescing on a fake clock, the loop guard, and a real widget.
+// The relayout scheduler: coalescing on a fake clock and the loop guard.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "core/logging.hpp"
-#include "tests/ui/gui_test.hpp"
 #include "ui/relayout.hpp"
 
 namespace {
@@ -150,27 +149,6 @@ TEST(Relayout, ADestroyedRelayoutLeavesNoTimerBehind) {
   request();  // harmless once the object is gone
   EXPECT_TRUE(clock->timers.empty());
   EXPECT_EQ(works, 0);
-}
-
-using gui_test::GuiTest;
-
-TEST_F(GuiTest, RelayoutOnAWidgetCoalescesConfigureEvents) {
-  ui::tk::Widget frame = ui::tk::Widget::create(top, "frame", {{"-width", 100}, {"-height", 50}});
-  frame.pack();
-  std::vector<int> widths;
-  Relayout relayout(frame, "test.widget", [&] { widths.push_back(frame.width()); }, [&] { return Size{frame.width()}; });
-  frame.bind("<Configure>", [request = relayout.requester()](const ui::tk::Event&) { request(); }, ui::tk::Bind::Add);
-  for (int w : {120, 140, 160}) {
-    frame.configure("-width", w);
-    in().update();
-  }
-  ASSERT_TRUE(gui_test::pump_until([&] { return !relayout.pending(); }));
-  EXPECT_EQ(widths, std::vector<int>{160});
-
-  relayout.request();
-  frame.destroy();
-  ASSERT_TRUE(gui_test::pump_until([&] { return !relayout.pending(); }));
-  EXPECT_EQ(widths.size(), 1u);
 }
 
 }  // namespace

@@ -30,36 +30,19 @@
 #include "core/excel_auditor.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
+#include "core/input_hash.hpp"
 #include "core/models.hpp"
 #include "core/sample_data.hpp"
 #include "tools/dev.hpp"
+#include "tools/school_json.hpp"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using dev::field_value;
 namespace schema = core::excel_schema;
 namespace ea = core::excel_auditor;
 namespace at = core::audit_types;
-
-core::FieldValue field_value(const Json& v, const std::string& where) {
-  switch (v.type()) {
-    case Json::value_t::null: return {};
-    case Json::value_t::boolean: return v.get<bool>();
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return v.get<std::int64_t>();
-    case Json::value_t::number_float: return v.get<double>();
-    case Json::value_t::string: return v.get<std::string>();
-    case Json::value_t::array: {
-      std::vector<std::string> items;
-      for (const auto& item : v) {
-        if (!item.is_string()) throw dev::UsageError(where + ": list items must be texts");
-        items.push_back(item.get<std::string>());
-      }
-      return items;
-    }
-    default: throw dev::UsageError(where + ": unsupported value " + v.dump());
-  }
-}
 
 // A date written as "YYYY-MM-DD".
 core::FieldValue date_value(const core::FieldValue& v, const std::string& where) {
@@ -199,7 +182,7 @@ Loaded read_school(const Json& doc) {
   for (const auto sheet : schema::DATA_SHEETS)
     if (!out.source.sheets.contains(std::string(sheet))) out.source.missing_sheets.emplace_back(sheet);
   out.source.has_meta = out.source.has_grid = true;
-  out.source.current_hash = core::excel_io::compute_input_hash(out.data);
+  out.source.current_hash = core::input_hash::compute_input_hash(out.data);
   return out;
 }
 

@@ -4,6 +4,7 @@
 // attempts, and the seconds of the solve (the building of the sample apart). The seed defaults to
 // the sample's own; the attempts to what the school asks for.
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,19 @@ int run(const dev::Args& args) {
   dev::Options opts(args);
   const std::string name = opts.arg(0, "NAME");
   const std::string mode = opts.get("mode").value_or(std::string(sv::DEFAULT_MODE));
+  try {
+    (void)sv::SolverConfig::for_mode(mode, 0);
+  } catch (const std::out_of_range&) {
+    throw dev::UsageError("unknown solver mode " + mode);
+  }
+  if (opts.get("attempts") && opts.get_int("attempts", 1) < 1)
+    throw dev::UsageError("--attempts takes a whole number of at least 1");
   const auto built = std::chrono::steady_clock::now();
   const core::SchoolData data = make(name, opts.get("lang").value_or("es"));
   const double build_seconds = seconds_since(built);
 
   sv::SolverConfig config = sv::SolverConfig::for_mode(mode, opts.get_int("seed", data.meta.seed.value_or(1)));
-  if (const auto attempts = opts.get("attempts")) config.attempts = std::stoll(*attempts);
+  if (opts.get("attempts")) config.attempts = opts.get_int("attempts", 1);
   const auto started = std::chrono::steady_clock::now();
   const sv::Solution solution = sv::solve(data, config);
   const double seconds = seconds_since(started);

@@ -14,32 +14,14 @@
 
 #include "core/excel_io.hpp"
 #include "tools/dev.hpp"
+#include "tools/school_json.hpp"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using dev::field_value;
 namespace io = core::excel_io;
 namespace schema = core::excel_schema;
-
-core::FieldValue field_value(const Json& v, const std::string& where) {
-  switch (v.type()) {
-    case Json::value_t::null: return {};
-    case Json::value_t::boolean: return v.get<bool>();
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return v.get<std::int64_t>();
-    case Json::value_t::number_float: return v.get<double>();
-    case Json::value_t::string: return v.get<std::string>();
-    case Json::value_t::array: {
-      std::vector<std::string> items;
-      for (const auto& item : v) {
-        if (!item.is_string()) throw dev::UsageError(where + ": list items must be texts");
-        items.push_back(item.get<std::string>());
-      }
-      return items;
-    }
-    default: throw dev::UsageError(where + ": unsupported value " + v.dump());
-  }
-}
 
 template <class R>
 void read_table(const Json& rows, std::string_view sheet, std::vector<core::Ref<R>>& out) {

@@ -1,7 +1,8 @@
 // pelantro-dev pdf (WB | SCHOOL.json | --json FILE | --sample NAME) [--kind K] [--key ID] [--paper P]
 //                  [--lang L] [--mode colour|grey|plain] [--contact] [--generated YYYY-MM-DDTHH:MM] -o OUT
-// Renders the sheets into one PDF at OUT and prints {pages, page_pt, table_text_size} (one size
-// per sheet). The grey mode pairs every subject colour of the school with a grey, as the export does.
+// Renders the sheets into one PDF at OUT and prints {pages, page_pt, table_text_size,
+// omitted_parts} (one size and one list of left-out school facts per sheet). The grey mode pairs
+// every subject colour of the school with a grey, as the export does.
 #include <cstdio>
 
 #include "core/exporter/colors.hpp"
@@ -60,10 +61,15 @@ int run(const dev::Args& all) {
   const int pages = pdf::render(sheets, std::filesystem::path(*out_path), o);
   const auto& paper = pdf::paper(o.paper);
   json sizes = json::array();
-  for (const auto& s : sheets) sizes.push_back(pdf::table_text_size(*s, o));
+  json omitted = json::array();
+  for (const auto& s : sheets) {
+    sizes.push_back(pdf::table_text_size(*s, o));
+    omitted.push_back(pdf::omitted_parts(*s, o));
+  }
   dev::print_json({{"pages", pages},
                    {"page_pt", json::array({paper.width * pdf::MM, paper.height * pdf::MM})},
-                   {"table_text_size", sizes}});
+                   {"table_text_size", sizes},
+                   {"omitted_parts", omitted}});
   return 0;
 }
 

@@ -8,6 +8,7 @@
 // solving flag, taking the result over) and saves, saves under another name or saves a copy; the
 // steps run in that order. Prints the document's state afterwards and every notification the
 // project sent, in order.
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,12 @@ int run(const dev::Args& args) {
     throw dev::UsageError("give one workbook, --demo ID or --new PATH");
   const int saves = (opts.flag("save") ? 1 : 0) + (opts.get("save-as") ? 1 : 0) + (opts.get("save-copy") ? 1 : 0);
   if (saves > 1) throw dev::UsageError("give at most one of --save, --save-as and --save-copy");
+  const std::string mode = opts.get("mode").value_or("fast");
+  try {
+    (void)sv::SolverConfig::for_mode(mode, 0);
+  } catch (const std::out_of_range&) {
+    throw dev::UsageError("unknown solver mode " + mode);
+  }
   const std::string language = opts.get("lang").value_or("en");
   core::i18n::set_language(language);
 
@@ -134,7 +141,7 @@ int run(const dev::Args& args) {
     const std::string fingerprint = project.run_fingerprint();
     project.begin_solve();
     try {
-      const auto config = sv::SolverConfig::for_mode(opts.get("mode").value_or("fast"), seed);
+      const auto config = sv::SolverConfig::for_mode(mode, seed);
       const sv::Solution solution = sv::solve(*project.data(), config);
       project.apply_solution(solution);
       run = {{"seed", seed},

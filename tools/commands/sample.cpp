@@ -1,5 +1,6 @@
-// pelantro-dev sample NAME [--lang L] [--prefixes B,D] [--dump summary|cells]: builds a sample
-// school and prints its figures, or its known timetable as lesson id -> ["day.period", ...].
+// pelantro-dev sample NAME [--lang L] [--prefixes B,D] [--seed N] [--blocks B] [--dump summary|cells]:
+// builds a sample school and prints its figures, or its known timetable as lesson id ->
+// ["day.period", ...]. NAME "tight" is a generated school without slack of that seed and size.
 #include <optional>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/sample_data.hpp"
 #include "core/sample_s6.hpp"
 #include "core/sample_s7.hpp"
+#include "core/sample_tight.hpp"
 #include "tools/dev.hpp"
 
 namespace {
@@ -19,6 +21,7 @@ using nlohmann::ordered_json;
 struct Sample {
   core::SchoolData school;
   std::optional<sd::ReferenceCells> cells;
+  std::optional<core::sample_tight::Figures> tight{};
 };
 
 std::vector<std::string> split_prefixes(const std::string& text) {
@@ -29,8 +32,16 @@ std::vector<std::string> split_prefixes(const std::string& text) {
   return out;
 }
 
-Sample make(const std::string& name, const std::string& language, const std::vector<std::string>& prefixes) {
+Sample make(const std::string& name, const std::string& language, const std::vector<std::string>& prefixes,
+            const dev::Options& opts) {
   if (!prefixes.empty() && name != "s3") throw dev::UsageError("--prefixes applies to s3 only");
+  if (name == "tight") {
+    const long long seed = opts.get_int("seed", 1), blocks = opts.get_int("blocks", core::sample_tight::DEFAULT_BLOCKS);
+    if (seed < 0 || blocks < 1 || blocks > 100000) throw dev::UsageError("--seed must be 0 or more and --blocks 1 to 100000");
+    auto built = core::sample_tight::generate(static_cast<std::uint64_t>(seed), static_cast<int>(blocks));
+    return {std::move(built.school), std::move(built.cells), built.figures};
+  }
+  if (opts.get("seed") || opts.get("blocks")) throw dev::UsageError("--seed and --blocks apply to tight only");
   if (name == "s1") return {sd::s1(language), std::nullopt};
   if (name == "s4") return {sd::s4(language), std::nullopt};
   if (name == "s2") return {sd::s2(language), sd::build_s2(language).cells};
@@ -41,7 +52,7 @@ Sample make(const std::string& name, const std::string& language, const std::vec
   }
   if (name == "s6") return {sd::s6(language), core::sample_s6::build().cells};
   if (name == "s7") return {sd::s7(language), core::sample_s7::build().cells};
-  throw dev::UsageError("unknown sample " + name + " (s1, s2, s3, s4, s6, s7)");
+  throw dev::UsageError("unknown sample " + name + " (s1, s2, s3, s4, s6, s7, tight)");
 }
 
 ordered_json optional_int(const std::optional<std::int64_t>& v) { return v ? ordered_json(*v) : ordered_json(nullptr); }
@@ -113,6 +124,16 @@ ordered_json summary(const std::string& name, const std::string& language, const
     }
     out["simultaneous_groups"] = groups;
   }
+  if (sample.tight) {
+    const auto& f = *sample.tight;
+    ordered_json generation;
+    generation["full_sections"] = f.full_sections;
+    generation["free_periods"] = f.free_periods;
+    generation["exact_teachers"] = f.exact_teachers;
+    generation["limited_teachers"] = f.limited_teachers;
+    generation["split_blocks"] = f.split_blocks;
+    out["generation"] = generation;
+  }
   if (name == "s7") {
     const auto& built = core::sample_s7::build();
     int hourly = 0;
@@ -135,7 +156,7 @@ int run(const dev::Args& args) {
   const std::string name = opts.arg(0, "NAME");
   const std::string language = opts.get("lang").value_or("es");
   const std::string dump = opts.get("dump").value_or("summary");
-  const Sample sample = make(name, language, split_prefixes(opts.get("prefixes").value_or("")));
+  const Sample sample = make(name, language, split_prefixes(opts.get("prefixes").value_or("")), opts);
   if (dump == "summary") {
     dev::print_json(summary(name, language, sample));
   } else if (dump == "cells") {
@@ -153,6 +174,6 @@ int run(const dev::Args& args) {
   return 0;
 }
 
-dev::Registrar reg{"sample", "sample NAME [--lang L] [--prefixes B,D] [--dump summary|cells]", &run};
+dev::Registrar reg{"sample", "sample NAME [--lang L] [--prefixes B,D] [--seed N] [--blocks B] [--dump summary|cells]", &run};
 
 }  // namespace

@@ -27,12 +27,23 @@
 //   regroup --recess MAP --chosen GROUPS [--present LEVELS]   {rows, recess}
 //   group-numbers --group LEVELS --recess MAP                  [[position, number|null]]
 //   group-add | group-remove --group LEVELS [--present LEVELS]
+//
+// On an opened project workbook (placed and late blocks are the project's):
+//   change WB --days mon,... [--rows ROWS.json] [--moves MOVES.json] [--apply OUT]
+//              {edits, shelved, pinned, grades, availability, blocks, moved} or null; rows default
+//              to the stored day; MOVES is [[level|null, old id|null, new id], ...]; --apply hands
+//              the edits and moves to the project and saves it as OUT
+//   recesses WB                {levels_in_use, level_recesses, by_level}
+//   set-recesses WB WANTED.json [--apply OUT]   the edits (WANTED is a recess map)
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "core/excel_io.hpp"
+#include "core/project.hpp"
+#include "core/recesses.hpp"
 #include "core/school_day.hpp"
+#include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"
 
 namespace {
@@ -243,6 +254,96 @@ int parse_times() {
   return 0;
 }
 
+Json edits_json(const std::vector<core::workbook_fixes::RawEdit>& edits) {
+  Json out = Json::array();
+  for (const auto& e : edits) out.push_back(dev::catalog_ops::edit_json(e));
+  return out;
+}
+
+std::vector<sd::PeriodMove> moves_of(const dev::Options& opts) {
+  std::vector<sd::PeriodMove> out;
+  const auto path = opts.get("moves");
+  if (!path) return out;
+  const Json value = read_json_file(*path);
+  if (!value.is_array()) throw dev::UsageError("moves must be a JSON array");
+  for (const Json& m : value) {
+    if (!m.is_array() || m.size() != 3 || !m[2].is_string())
+      throw dev::UsageError("a move is [level|null, old id|null, new id]");
+    sd::PeriodMove move{std::nullopt, std::nullopt, m[2].get<std::string>()};
+    if (!m[0].is_null()) move.level = level_of(m[0].get<std::string>());
+    if (!m[1].is_null()) move.old_id = m[1].get<std::string>();
+    out.push_back(std::move(move));
+  }
+  return out;
+}
+
+sd::RecessMap wanted_of(const Json& value) {
+  if (!value.is_object()) throw dev::UsageError("the wanted recesses must be a JSON object");
+  sd::RecessMap out;
+  for (const auto& [level, ids] : value.items()) {
+    auto& list = out[level_of(level)];
+    if (!ids.is_array()) throw dev::UsageError("wanted values must be lists of period ids");
+    for (const Json& id : ids) {
+      if (!id.is_string()) throw dev::UsageError("wanted values must be lists of period ids");
+      list.push_back(id.get<std::string>());
+    }
+  }
+  return out;
+}
+
+void open_project(core::project::Project& project, const std::string& path) {
+  project.open(path);
+  if (!project.result()) throw dev::UsageError("the workbook could not be opened");
+}
+
+int workbook_op(const std::string& op, const dev::Options& opts) {
+  namespace rc = core::recesses;
+  core::project::Project project;
+  open_project(project, opts.arg(1, "WB"));
+  const core::excel_io::LoadResult& result = *project.result();
+  if (op == "recesses") {
+    Json levels = Json::array(), found = Json::array();
+    for (Level l : rc::levels_in_use(result.data)) levels.push_back(core::to_text(l));
+    for (const auto& r : rc::level_recesses(result.data))
+      found.push_back({{"level", core::to_text(r.level)}, {"period_id", r.period_id}, {"by_grades", r.by_grades}});
+    return dev::print_json(Json{{"levels_in_use", levels}, {"level_recesses", found},
+                                {"by_level", recess_json(rc::by_level(result.data))}}),
+           0;
+  }
+  if (op == "set-recesses") {
+    auto edits = rc::set_level_recesses(result, project.aliases(), wanted_of(read_json_file(opts.arg(2, "WANTED.json"))));
+    dev::print_json(edits_json(edits));
+    if (const auto out = opts.get("apply")) {
+      project.apply_data_edit(std::move(edits));
+      project.save_as(*out);
+    }
+    return 0;
+  }
+  // change
+  const auto days = opts.get("days");
+  if (!days) throw dev::UsageError("change needs --days");
+  const std::vector<sd::Draft> rows =
+      opts.get("rows") ? rows_from_json(read_json_file(*opts.get("rows"))) : sd::drafts(result.data);
+  std::set<std::string> placed;
+  if (project.state())
+    for (const auto& p : project.state()->placements()) placed.insert(p.block_id);
+  const std::set<std::string> late = project.late_blocks();
+  auto c = sd::change(result, project.aliases(), split(*days, ','), rows, placed, late, moves_of(opts));
+  if (!c) return dev::print_json(nullptr), 0;
+  Json moved = Json::array();
+  for (const auto& m : c->moved) moved.push_back(Json::array({m.block_id, m.old_id, m.new_id}));
+  dev::print_json(Json{{"edits", edits_json(c->edits)}, {"shelved", c->shelved}, {"pinned", c->pinned},
+                       {"grades", c->grades}, {"availability", c->availability}, {"blocks", c->blocks},
+                       {"moved", moved}});
+  if (const auto out = opts.get("apply")) {
+    std::vector<core::project::PeriodMove> moves;
+    for (const auto& m : c->moved) moves.emplace_back(m.block_id, m.old_id, m.new_id);
+    project.apply_data_edit(std::move(c->edits), std::nullopt, late, std::move(moves));
+    project.save_as(*out);
+  }
+  return 0;
+}
+
 int run(const dev::Args& args) {
   const dev::Options opts(args);
   const std::string& op = opts.arg(0, "OP");
@@ -251,6 +352,7 @@ int run(const dev::Args& args) {
   auto levels_option = [&](std::string_view name) { return levels_of(opts.get(name).value_or("")); };
 
   if (op == "parse-time") return parse_times();
+  if (op == "change" || op == "recesses" || op == "set-recesses") return workbook_op(op, opts);
   if (op == "minutes") return dev::print_json(sd::minutes(arg(1, "TIME"))), 0;
   if (op == "clock") return dev::print_json(sd::clock(std::stoll(arg(1, "N")))), 0;
   if (op == "templates") {

@@ -1,18 +1,26 @@
 // pelantro-dev solve (WB | SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S]
-//                    [--phases construct,repair,optimize]
+//                    [--phases construct,repair,optimize] [--sample-seed N] [--blocks B] [--trace]
 // Solves a school given as a project workbook, as JSON (tools/school_json.hpp) or a sample school
-// and prints the result:
+// ("tight" is the generated school without slack of --sample-seed and --blocks) and prints the
+// result. --trace writes the solver's debug lines (one per construction end, chain depth and
+// walk) on standard error. The result has:
 // totals, unplaced blocks with their causes, quality, objective, hard violations, placements and
 // the log lines. Everything that depends on the clock (phase seconds, elapsed time, the seconds
 // of the closing log line, the number of progress events) is under "timing", so the rest of the
 // output is the same for the same school, options and seed.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
 #include "core/constraints.hpp"
+#include "core/logging.hpp"
 #include "core/models.hpp"
 #include "core/sample_data.hpp"
+#include "core/sample_tight.hpp"
 #include "core/solver.hpp"
 #include "tools/dev.hpp"
 #include "tools/school_json.hpp"
@@ -31,7 +39,14 @@ core::SchoolData load(const dev::Options& opts) {
     if (*sample == "s4") return sd::s4();
     if (*sample == "s6") return sd::s6();
     if (*sample == "s7") return sd::s7();
-    throw dev::UsageError("unknown sample " + *sample + " (s1, s2, s3, s4, s6, s7)");
+    if (*sample == "tight") {
+      const long long seed = opts.get_int("sample-seed", 1);
+      const long long blocks = opts.get_int("blocks", core::sample_tight::DEFAULT_BLOCKS);
+      if (seed < 0 || blocks < 1 || blocks > 100000)
+        throw dev::UsageError("--sample-seed must be 0 or more and --blocks 1 to 100000");
+      return core::sample_tight::generate(static_cast<std::uint64_t>(seed), static_cast<int>(blocks)).school;
+    }
+    throw dev::UsageError("unknown sample " + *sample + " (s1, s2, s3, s4, s6, s7, tight)");
   }
   return dev::school_from_file(opts.arg(0, "WB or SCHOOL.json"));
 }
@@ -48,6 +63,17 @@ std::set<sv::Phase> phases_of(const std::string& text) {
   return out;
 }
 
+// A time limit: a finite, non-negative number of seconds.
+double seconds_of(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(begin, &end);
+  if (text.empty() || end != begin + text.size() || errno == ERANGE || !std::isfinite(value) || value < 0.0)
+    throw dev::UsageError("--timeout takes a number of seconds, finite and not negative");
+  return value;
+}
+
 ordered_json params_of(const core::Params& params, const std::string& skip = "") {
   ordered_json out = ordered_json::object();
   for (const auto& [name, value] : params)
@@ -56,13 +82,23 @@ ordered_json params_of(const core::Params& params, const std::string& skip = "")
 }
 
 int run(const dev::Args& args) {
-  dev::Options opts(args);
-  core::SchoolData data = load(opts);
-  sv::SolverConfig config = sv::SolverConfig::for_mode(opts.get("mode").value_or(std::string(sv::DEFAULT_MODE)),
-                                                       opts.get_int("seed", 1));
-  if (const auto attempts = opts.get("attempts")) config.attempts = std::stoll(*attempts);
-  if (const auto timeout = opts.get("timeout")) config.timeout_s = std::stod(*timeout);
+  dev::Options opts(args, {"trace"});
+  if (opts.flag("trace")) core::logging::set_level(spdlog::level::debug);
+  // Every argument is checked before the school is read.
+  const std::string mode = opts.get("mode").value_or(std::string(sv::DEFAULT_MODE));
+  sv::SolverConfig config;
+  try {
+    config = sv::SolverConfig::for_mode(mode, opts.get_int("seed", 1));
+  } catch (const std::out_of_range&) {
+    throw dev::UsageError("unknown solver mode " + mode);
+  }
+  if (opts.get("attempts")) {
+    config.attempts = opts.get_int("attempts", 1);
+    if (*config.attempts < 1) throw dev::UsageError("--attempts takes a whole number of at least 1");
+  }
+  if (const auto timeout = opts.get("timeout")) config.timeout_s = seconds_of(*timeout);
   sv::LocalSearchBackend backend(phases_of(opts.get("phases").value_or("construct,repair,optimize")));
+  core::SchoolData data = load(opts);
 
   ordered_json log = ordered_json::array();
   ordered_json timing;
@@ -153,7 +189,7 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"solve",
                    "solve (WB | SCHOOL.json | --sample NAME) [--seed N] [--mode M] [--attempts K] [--timeout S] "
-                   "[--phases construct,repair,optimize]",
+                   "[--phases construct,repair,optimize] [--sample-seed N] [--blocks B] [--trace]",
                    &run};
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include <utility>
+
 #include "platform/screen.hpp"
 
 namespace ui::tk {
@@ -18,7 +20,13 @@ core::image::Rgba capture(const Widget& window) {
   XSync(display, False);
   interp.update();
   if (!window.viewable()) throw Error("window \"" + window.path() + "\" is not on screen");
-  return platform::capture_screen(display, window.rootx(), window.rooty(), window.width(), window.height());
+  platform::Capture shot =
+      platform::capture_screen(display, window.rootx(), window.rooty(), window.width(), window.height());
+  core::image::Rgba out;
+  out.width = shot.width;
+  out.height = shot.height;
+  out.pixels = std::move(shot.rgba);
+  return out;
 }
 
 void capture_png(const Widget& window, const std::filesystem::path& path) {

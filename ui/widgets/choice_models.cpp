@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/theme.hpp"
+#include "ui/palette.hpp"
 
 namespace ui::widgets {
 
@@ -64,7 +64,7 @@ bool SegmentedModel::click(const std::string& value) {
 }
 
 SegmentedModel::Look SegmentedModel::look(const std::string& value) const {
-  const auto& t = theme::TOKENS;
+  const auto& t = palette::TOKENS;
   const bool selected = value_ == value;
   const bool on = enabled(value);
   if (selected && on) return {t.primary, t.on_primary(), "normal", ""};

@@ -170,7 +170,11 @@ TEST_F(PdfGrid, TextsOfTheGrid) {
   }
   for (const char* text : {"First", "Second", "Third", "Ana", "Bruno", "Zed", "Lab", "Assembly", "Choir", "Recess"})
     EXPECT_TRUE(find(text)) << text;
-  EXPECT_FALSE(find("Room"));  // lessons in the homeroom name no room
+  // lessons in the homeroom name no room (the letterhead above the grid names the homeroom)
+  for (const auto& w : words)
+    if (w.text == "Room") {
+      EXPECT_LT(w.y_max, (pdf::MARGIN + pdf::LETTERHEAD) * pdf::MM);
+    }
 
   pdf::PdfOptions es;
   es.language = "es";

@@ -694,3 +694,183 @@ TEST_F(XlsxLibreOfficeSlow, DumpAgreesWithOpenpyxlOnALibreOfficeWorkbook) {
   const auto lo = *dir_ / "lo" / "rich.xlsx";
   expect_same_cells(dump_cells(lo), python_json(xlsx_fixtures::OPENPYXL_CELLS, {lo.string()}));
 }
+
+namespace {
+
+// A cell as text, to compare two readings and show where they differ.
+std::string cell_text(const xl::Cell& c) {
+  std::string value = std::visit(
+      [](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) return "empty";
+        else if constexpr (std::is_same_v<T, std::string>) return "text:" + v;
+        else if constexpr (std::is_same_v<T, std::int64_t>) return "int:" + std::to_string(v);
+        else if constexpr (std::is_same_v<T, double>) return "double:" + xl::number_text(v);
+        else if constexpr (std::is_same_v<T, bool>) return v ? "bool:1" : "bool:0";
+        else if constexpr (std::is_same_v<T, xl::ErrorValue>) return "error:" + v.code;
+        else if constexpr (std::is_same_v<T, xl::DateTime> || std::is_same_v<T, xl::Time>) return "date:" + xl::iso_text(v);
+        else return "duration:" + std::to_string(v.microseconds);
+      },
+      c.value);
+  return xl::cell_reference(c.row, c.column) + " s" + std::to_string(c.style) + " " + value +
+         (c.formula ? " =" + *c.formula : "");
+}
+
+// Everything a sheet's cells say, or the error reading them gives: extent, used rows, every cell,
+// each row's cells and a few single cells.
+std::vector<std::string> reading(xl::Sheet& s) {
+  std::vector<std::string> out;
+  try {
+    const xl::Extent e = s.extent();
+    out.push_back("extent " + std::to_string(e.last_row) + "x" + std::to_string(e.last_column));
+    for (const std::uint32_t row : s.used_rows()) {
+      out.push_back("row " + std::to_string(row));
+      for (const auto& c : s.row_cells(row)) out.push_back(cell_text(c));
+    }
+    s.for_each_cell([&](const xl::Cell& c) { out.push_back(cell_text(c)); });
+    for (std::uint32_t row = 1; row <= 9; ++row)
+      for (std::uint32_t column = 1; column <= 3; ++column)
+        if (const auto c = s.cell(row, column)) out.push_back("at " + cell_text(*c));
+  } catch (const xl::XlsxError& e) {
+    out.push_back(std::string("error ") + xl::XlsxError::kind_name(e.kind()) + ": " + e.detail());
+  }
+  return out;
+}
+
+}  // namespace
+
+// A sheet that is only read is scanned from its text instead of being parsed into an XML tree;
+// whatever the text holds, the cells read exactly as the tree gives them (or fail the same way).
+TEST(XlsxWorkbook, ScannedSheetsReadAsTheirXmlTreeReads) {
+  TempDir dir;
+  const json cases = python_json(R"PY(
+d = sys.argv[1]
+strings = ['<si><t>first</t></si>', '<si><r><t>ri</t></r><r><t>ch</t></r></si>']
+bodies = [
+  # entities, character references and escapes, in inline strings, formula texts and <v>
+  '<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos; &#65;&#x42;&#x1F600;&#233;</t></is></c>'
+  '<c r="B1" t="str"><v>x&amp;y_x0009_z</v></c><c r="C1" t="e"><v> #DIV/0! </v></c></row></sheetData>',
+  # references the parser leaves as written, carriage returns, CDATA and comments
+  '<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>a&nbsp;b &amp c</t></is></c></row></sheetData>',
+  '<sheetData><row r="1"><c r="A1" t="str"><v>one\r\ntwo\rthree</v></c></row></sheetData>',
+  '<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t><![CDATA[<raw> & ]]></t></is></c></row></sheetData>',
+  '<sheetData><!-- note --><row r="1"><c r="A1"><v>1<!-- x -->2</v></c></row></sheetData>',
+  # rows and cells out of order, rows and cells without a reference
+  '<sheetData><row r="3"><c r="C3"><v>3</v></c><c r="A3"><v>1</v></c></row><row r="1"><c><v>7</v></c><c><v>8</v></c></row>'
+  '<row><c r="B2"><v>2</v></c></row></sheetData>',
+  # blanks, empty and self-closing elements, styles, a second <v>
+  '<sheetData><row r="1"><c r="A1" t="inlineStr" s="2"><is><t xml:space="preserve">   </t></is></c><c r="B1"><v> 12 </v></c>'
+  '<c r="C1" s="4"/></row><row r="2"/><row r="3" spans="1:3"><c r="A3" t="inlineStr"/><c r="B3"><v/></c>'
+  '<c r="C3" t="inlineStr"><v>from v</v></c></row><row r="4"><c r="A4"><v>1</v><v>2</v></c>'
+  '<c r="B4" t="inlineStr"><is><t>x</t></is><is><t>y</t></is></c><c r="C4" s="x9"><v>5</v></c></row></sheetData>',
+  # rich text, several <t>, phonetic runs and other elements inside a cell
+  '<sheetData><row r="1"><c r="A1" t="inlineStr"><is><r><rPr><b/></rPr><t>bo</t></r><r><t>ld</t></r><rPh><t>P</t></rPh></is></c>'
+  '<c r="B1" t="inlineStr"><is><t>a</t><t>b</t></is></c><c r="C1" t="inlineStr"><is><rPh><t>P</t></rPh><t>c</t></is></c></row>'
+  '<row r="2"><c r="A2"><extLst/><v>4</v></c></row></sheetData>',
+  # formulas, shared and plain
+  '<sheetData><row r="1"><c r="A1"><f t="shared" ref="A1:A3" si="0">B1*2</f><v>2</v></c></row>'
+  '<row r="2"><c r="A2"><f t="shared" si="0"/><v>4</v></c></row><row r="3"><c r="A3" t="str"><f>"a"&amp;"b"</f><v>ab</v></c></row></sheetData>',
+  # only the first sheetData counts; only rows and cells in their places count
+  '<sheetData><foo><row r="7"><c r="A7"><v>1</v></c></row></foo><row r="1"><bar><c r="B1"><v>2</v></c></bar><c r="A1"><v>3</v></c></row></sheetData>'
+  '<sheetData><row r="9"><c r="A9"><v>9</v></c></row></sheetData>',
+  # shared strings, truth values, errors, ISO dates and numbers of every form
+  '<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v> 1 </v></c><c r="C1" t="b"><v>true</v></c></row>'
+  '<row r="2"><c r="A2" t="d"><v>2025-03-01T08:30:00</v></c><c r="B2" t="d"><v>soon</v></c><c r="C2"><v>+1e3</v></c></row>'
+  '<row r="3"><c r="A3"><v>-0.5</v></c><c r="B3"><v>12abc</v></c><c r="C3" t="n"><v>123456789012345678901234</v></c></row></sheetData>',
+  # quoting and blanks inside tags
+  "<sheetData ><row r='1' ><c r = 'A1'\tt='inlineStr' ><is ><t >q</t ></is ></c ><c r=\"B1\" r=\"Z9\"><v>5</v></c></row></sheetData >",
+  # attributes the scan cannot take as written
+  '<sheetData><row r="1"><c r="A1" t="inlineStr&#x20;"><is><t>x</t></is></c><c r=" B1"><v>1</v></c></row></sheetData>',
+  # damage: a repeated cell or row, a bad row number, a cell outside its row, broken XML
+  '<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="A1"><v>2</v></c></row></sheetData>',
+  '<sheetData><row r="2"><c r="A2"><v>1</v></c></row><row r="2"/></sheetData>',
+  '<sheetData><row r="0"><c r="A1"><v>1</v></c></row></sheetData>',
+  '<sheetData><row r="1"><c r="A2"><v>1</v></c></row></sheetData>',
+  '<sheetData><row r="1"><c r="A1"><v>1</v></row></sheetData>',
+  '<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData><extra',
+  '<sheetData><row r="1048577"><c r="A1048577"><v>1</v></c></row></sheetData>',
+]
+names = []
+for i, body in enumerate(bodies):
+    minimal(d + "/case%d.xlsx" % i, body, strings=strings)
+    names.append("case%d.xlsx" % i)
+for i, prefix in enumerate(["x", ""]):
+    minimal(d + "/prefix%d.xlsx" % i, '<%(p)ssheetData><%(p)srow r="1"><%(p)sc r="A1" t="inlineStr"><%(p)sis><%(p)st>p</%(p)st></%(p)sis></%(p)sc>'
+            '<c r="B1"><v>1</v></c></%(p)srow></%(p)ssheetData>' % {"p": prefix + ":" if prefix else ""}, prefix=prefix)
+    names.append("prefix%d.xlsx" % i)
+# Another encoding, and a byte-order mark.
+for name, head, text in [("latin1.xlsx", '<?xml version="1.0" encoding="ISO-8859-1"?>', "caf\xe9".encode("latin-1")),
+                         ("bom.xlsx", '\ufeff<?xml version="1.0" encoding="utf-8"?>', "caf\xe9".encode("utf-8"))]:
+    minimal(d + "/" + name, '<sheetData/>')
+    src = zipfile.ZipFile(d + "/" + name)
+    parts = {n: src.read(n) for n in src.namelist()}
+    src.close()
+    parts["xl/worksheets/sheet1.xml"] = (head.encode("utf-8") + ('<worksheet xmlns="%s"><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>' % MAIN).encode()
+                                         + text + b'</t></is></c></row></sheetData></worksheet>')
+    with zipfile.ZipFile(d + "/" + name, "w", zipfile.ZIP_DEFLATED) as z:
+        for n, data in parts.items():
+            z.writestr(n, data)
+    names.append(name)
+print(json.dumps(names))
+)PY",
+                                 {dir.path().string()});
+  for (const auto& name : cases) {
+    const auto path = dir / name.get<std::string>();
+    auto scanned = xl::Workbook::open(path);
+    auto parsed = xl::Workbook::open(path);
+    std::vector<std::string> tree;
+    try {
+      parsed->sheet_at(0).merged_ranges();  // builds the XML tree first
+      tree = reading(parsed->sheet_at(0));
+    } catch (const xl::XlsxError& e) {
+      tree.push_back(std::string("error ") + xl::XlsxError::kind_name(e.kind()) + ": " + e.detail());
+    }
+    const std::vector<std::string> scan = reading(scanned->sheet_at(0));
+    EXPECT_EQ(scan, tree) << name;
+    EXPECT_GT(scan.size(), 0u) << name;
+  }
+}
+
+// Reading a sheet counts its cells first: a sheet, or a workbook, with more than the limits allow
+// is refused before its cells take memory, naming the sheet and its size.
+TEST(XlsxWorkbook, RefusesSheetsWithMoreCellsThanTheLimits) {
+  TempDir dir;
+  const auto path = dir / "cells.xlsx";
+  python(R"PY(
+minimal(sys.argv[1], '<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="B1"/><c r="C1" t="inlineStr"><is><t>&lt;c r="D1"/&gt;</t></is></c></row>'
+        '<row r="2"><c r="A2"><f>A1+1</f><v>2</v></c></row></sheetData>')
+)PY",
+         {path.string()});
+  const auto bytes = test_support::read_file(path);
+  struct Case {
+    std::uint64_t sheet_limit, book_limit;
+    bool refused;
+  };
+  const Case cases[] = {{4, 4, false}, {3, 10, true}, {10, 3, true}};
+  for (const auto& c : cases) {
+    xl::Limits limits;
+    limits.max_sheet_cells = c.sheet_limit;
+    limits.max_cells = c.book_limit;
+    auto wb = xl::Workbook::open_bytes(bytes, "cells.xlsx", limits);
+    try {
+      EXPECT_EQ(wb->sheet_at(0).value(2, 1), xl::Value{std::int64_t{2}});
+      EXPECT_FALSE(c.refused) << c.sheet_limit << "/" << c.book_limit;
+    } catch (const xl::CellLimitError& e) {
+      EXPECT_TRUE(c.refused) << c.sheet_limit << "/" << c.book_limit;
+      EXPECT_EQ(e.kind(), xl::XlsxError::Kind::TooLarge);
+      EXPECT_EQ(e.sheet(), "Data");
+      EXPECT_EQ(e.cells(), 4u);
+      EXPECT_EQ(e.limit(), 3u);
+      EXPECT_EQ(e.file(), "cells.xlsx");
+    }
+  }
+  // The workbook's limit counts every sheet read so far; an edit of an unread sheet counts too.
+  xl::Limits limits;
+  limits.max_cells = 4;
+  auto wb = xl::Workbook::open_bytes(bytes, "cells.xlsx", limits);
+  auto& copy = wb->add_sheet("Copy");
+  copy.set_value(1, 1, xl::Value{std::int64_t{5}});
+  auto again = xl::Workbook::open_bytes(wb->save_to_bytes(), "cells.xlsx", limits);
+  again->sheet_at(1).set_value(1, 2, xl::Value{std::int64_t{6}});
+  EXPECT_THROW(again->sheet_at(0).extent(), xl::CellLimitError);
+}

@@ -1,13 +1,13 @@
 // The state of the segmented control and of the choice input (no display).
 #include <gtest/gtest.h>
 
-#include "ui/theme.hpp"
+#include "ui/palette.hpp"
 #include "ui/widgets/choice_models.hpp"
 
 namespace {
 
 using namespace ui::widgets;
-using ui::theme::TOKENS;
+using ui::palette::TOKENS;
 
 const ChoiceOptions VIEWS = {{"grade", "By grade"}, {"teacher", "By teacher"}, {"room", "By room"}};
 

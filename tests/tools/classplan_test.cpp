@@ -1,0 +1,263 @@
+// pelantro-dev classplan on a workbook a user filled in another program (openpyxl): the class list,
+// the queries, the edits of one writer and what that program sees of the saved file.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/class_plan.hpp"
+#include "core/excel_io.hpp"
+#include "tests/tools/school_plan.hpp"
+
+namespace {
+
+using school_plan::Json;
+using school_plan::add_row;
+using school_plan::dev_json;
+using test_support::TempDir;
+namespace cp = core::class_plan;
+
+// Drops the lessons sheet's aux teacher, aux subject and notes columns, so it ends at column 11,
+// then adds the user's own column 12 with a value and fills a cell.
+const char* const NARROW = R"PY(
+import sys, openpyxl
+from openpyxl.styles import PatternFill
+path, title, *drop = sys.argv[1:]
+wb = openpyxl.load_workbook(path)
+ws = wb[title]
+for header in drop:
+    column = next(c for c in range(1, ws.max_column + 1) if ws.cell(1, c).value == header)
+    ws.delete_cols(column)
+ws.cell(1, 12).value = "Comments"
+ws.cell(4, 12).value = "keep me"
+ws["B4"].fill = PatternFill("solid", fgColor="FFFFF2CC")
+wb.save(path)
+)PY";
+
+const char* const READ = R"PY(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb[sys.argv[2]]
+rows = [[ws.cell(r, c).value for c in range(1, ws.max_column + 1)] for r in range(1, ws.max_row + 1)]
+print(json.dumps({"rows": rows, "fill": ws["B4"].fill.fgColor.rgb}))
+)PY";
+
+struct Fixture {
+  TempDir dir;
+  Json plan = school_plan::vocabulary_plan();
+  std::string path;
+  std::string title;
+
+  Json header(const char* key) const { return plan["sheets"]["lessons"]["headers"][key]; }
+};
+
+void lesson(Json& plan, int row, const char* id, const char* section, const char* subject, const char* teacher,
+            int periods, int length, bool split = false) {
+  add_row(plan, "lessons", row,
+          {{"lesson_id", id}, {"section_id", section}, {"subject_id", subject}, {"teacher_id", teacher},
+           {"weekly_periods", periods}, {"block_length", length}, {"is_split", split ? "Yes" : "No"}});
+}
+
+// Subjects MAT, ART; sections 1A, 1B of one grade; teachers T1, T2; lessons LEC_001 to LEC_007 on
+// rows 4 to 10.
+// With `bad_row`, row 11 holds LEC_008 with a weekly periods cell that builds no lesson.
+void fill(Fixture& f, bool narrow, bool bad_row = false) {
+  add_row(f.plan, "subjects", 4, {{"subject_id", "MAT"}, {"name", "Mathematics"}, {"abbreviation", "MA"}});
+  add_row(f.plan, "subjects", 5, {{"subject_id", "ART"}, {"name", "Art"}, {"abbreviation", "AR"}});
+  add_row(f.plan, "rooms", 4, {{"room_id", "R1"}, {"name", "Room 1"}, {"abbreviation", "R1"}, {"type", "Standard"}});
+  for (int i = 0; i < 2; ++i)
+    add_row(f.plan, "sections", 4 + i,
+            {{"section_id", i == 0 ? "1A" : "1B"}, {"level", "Primary"}, {"grade_name", "First grade"},
+             {"section", i == 0 ? "A" : "B"}, {"homeroom_id", "R1"}});
+  add_row(f.plan, "teachers", 4, {{"teacher_id", "T1"}, {"name", "Ana"}, {"abbreviation", "AN"}, {"subjects_taught", "MAT"}});
+  add_row(f.plan, "teachers", 5, {{"teacher_id", "T2"}, {"name", "Ben"}, {"abbreviation", "BE"}, {"subjects_taught", "MAT"}});
+  lesson(f.plan, 4, "LEC_001", "1A", "MAT", "T1", 3, 1);
+  lesson(f.plan, 5, "LEC_002", "1A", "MAT", "T1", 4, 2);
+  lesson(f.plan, 6, "LEC_003", "1B", "MAT", "T1", 4, 2);  // the doubles row first
+  lesson(f.plan, 7, "LEC_004", "1B", "MAT", "T1", 3, 1);
+  lesson(f.plan, 8, "LEC_005", "1A", "ART", "T2", 3, 2, true);
+  lesson(f.plan, 9, "LEC_006", "1A", "ZZZ", "T2", 1, 1);  // a subject not in the list
+  lesson(f.plan, 10, "LEC_007", "1B", "ART", "T2", 2, 1);
+  if (bad_row) {
+    lesson(f.plan, 11, "LEC_008", "1B", "ART", "T2", 2, 1);
+    f.plan["rows"].back()["cells"]["weekly_periods"] = "many";
+  }
+  f.path = school_plan::make_workbook(f.dir, f.plan).string();
+  f.title = f.plan["sheets"]["lessons"]["title"];
+  if (narrow) {
+    const auto r = test_support::run_python(NARROW, {f.path, f.title, f.header("aux_teacher_id"),
+                                                     f.header("aux_subject_id"), f.header("notes")});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+}
+
+Json edit(const char* kind, const std::string& sheet, int row, int column, Json value) {
+  return {{"kind", kind}, {"sheet", sheet}, {"row", row}, {"column", column}, {"value", std::move(value)}};
+}
+
+TEST(DevClassPlan, ListsClassesOfTheWorkbook) {
+  Fixture f;
+  fill(f, false);
+  const Json list = dev_json({"classplan", f.path, "--classes"});
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(list[0], Json::parse(R"({"key": "LEC_001", "section": "1A", "subject": "MAT", "teacher": "T1",
+      "room": null, "periods": 7, "doubles": 2, "form": "mixed", "group": 0, "rows": ["LEC_001", "LEC_002"],
+      "block_ids": ["LEC_001#1", "LEC_001#2", "LEC_001#3", "LEC_002#1", "LEC_002#2"]})"));
+  EXPECT_EQ(list[1]["key"], "LEC_003");
+  EXPECT_EQ(list[1]["rows"], Json::parse(R"(["LEC_004", "LEC_003"])"));
+  EXPECT_EQ(list[2]["key"], "LEC_005/1");
+  EXPECT_EQ(list[2]["block_ids"], Json::parse(R"(["LEC_005#1"])"));
+  EXPECT_EQ(list[2]["periods"], 3);
+  EXPECT_EQ(list[3]["key"], "LEC_005/2");
+  EXPECT_EQ(list[3]["teacher"], "");
+  EXPECT_EQ(list[4]["key"], "LEC_007");
+  EXPECT_EQ(list[5]["key"], "LEC_006");  // unknown subjects last
+
+  EXPECT_EQ(dev_json({"classplan", f.path, "--query", "suggestion", "1A", "ART"}), Json::parse(R"([2, 0, "T2"])"));
+  EXPECT_EQ(dev_json({"classplan", f.path, "--query", "suggestion", "1B", "ART"}), Json::parse(R"([1, 0, "T2"])"));
+  EXPECT_EQ(dev_json({"classplan", f.path, "--query", "suggestion", "1A", "MAT"}), Json::parse(R"([7, 2, ""])"));
+  EXPECT_EQ(dev_json({"classplan", f.path, "--query", "grade_choices", "T1", "ART"}),
+            Json::parse(R"([{"section_id": "1A", "kind": "free", "teacher_id": ""},
+                            {"section_id": "1B", "kind": "taken", "teacher_id": "T2"}])"));
+  EXPECT_EQ(dev_json({"classplan", f.path, "--query", "new_ids", "2"}), Json::parse(R"(["LEC_008", "LEC_009"])"));
+  EXPECT_EQ(dev_json({"classplan", f.path, "--query", "room_of", "LEC_005/2"}), "R1");
+  EXPECT_NE(test_support::run_dev({"classplan", f.path, "--query", "nothing"}).status, 0);
+}
+
+TEST(DevClassPlan, OneWriterNumbersNewColumnsOnceAndDeletesLast) {
+  Fixture f;
+  fill(f, true);
+  test_support::write_file(f.dir / "ops.json", R"([["set", "LEC_001", "aux_teacher_id", "T2"],
+      ["set", "LEC_003", "aux_subject_id", "ART"], ["set", "LEC_005", "aux_subject_id", "ART"],
+      ["delete", "LEC_002"], ["delete", "LEC_006"], ["delete", "LEC_004"], ["delete", "LEC_004"],
+      ["set", "LEC_006", "teacher_id", "T1"],
+      ["add", {"section_id": "1B", "subject_id": "ART", "teacher_id": "T2", "weekly_periods": 2,
+               "block_length": 1, "is_split": false}],
+      ["add", {"section_id": "1B", "subject_id": "MAT", "weekly_periods": 4, "block_length": 2, "is_split": false}]])");
+  const std::string ops = (f.dir / "ops.json").string();
+  const Json change = dev_json({"classplan", f.path, "--ops", ops});
+  const std::string& t = f.title;
+  const Json expected = {edit("add_column", t, 1, 12 + 1, f.header("aux_teacher_id")),
+                         edit("set_cell", t, 4, 13, "T2"),
+                         edit("add_column", t, 1, 14, f.header("aux_subject_id")),
+                         edit("set_cell", t, 6, 14, "ART"),
+                         edit("set_cell", t, 8, 14, "ART"),
+                         edit("set_row", t, 11, 0, Json::parse(R"([[1, "LEC_008"], [2, "1B"], [3, "ART"], [4, "T2"],
+                                                                   [5, 2], [6, 1], [8, "No"]])")),
+                         edit("set_row", t, 12, 0, Json::parse(R"([[1, "LEC_009"], [2, "1B"], [3, "MAT"], [5, 4],
+                                                                   [6, 2], [8, "No"]])")),
+                         edit("delete_row", t, 9, 0, nullptr),
+                         edit("delete_row", t, 7, 0, nullptr),
+                         edit("delete_row", t, 5, 0, nullptr)};
+  EXPECT_EQ(change["edits"], expected);
+  EXPECT_EQ(change["deleted"], Json::parse(R"(["LEC_002", "LEC_006", "LEC_004"])"));
+  EXPECT_EQ(change["updates"][3], Json::parse(R"(["LEC_006", "teacher_id", "T1"])"));
+  EXPECT_EQ(change["lost"], Json::array());
+  EXPECT_EQ(change["replaced"], nullptr);
+  EXPECT_EQ(change["capability"], false);
+
+  const std::string out = (f.dir / "out.xlsx").string();
+  const Json applied = dev_json({"classplan", f.path, "--ops", ops, "--apply", out});
+  EXPECT_EQ(applied["change"], change);
+  const auto read = test_support::run_python(READ, {out, t});
+  ASSERT_EQ(read.status, 0) << read.err;
+  const Json seen = Json::parse(read.out);
+  const Json& rows = seen["rows"];
+  EXPECT_EQ(rows[0][12], f.header("aux_teacher_id"));
+  EXPECT_EQ(rows[0][13], f.header("aux_subject_id"));
+  EXPECT_EQ(rows[0][11], "Comments");
+  std::vector<std::string> ids;
+  for (std::size_t r = 3; r < rows.size(); ++r) ids.push_back(rows[r][0]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"LEC_001", "LEC_003", "LEC_005", "LEC_007", "LEC_008", "LEC_009"}));
+  EXPECT_EQ(rows[3][11], "keep me");
+  EXPECT_EQ(rows[3][12], "T2");
+  EXPECT_EQ(rows[4][13], "ART");
+  EXPECT_EQ(rows[5][13], "ART");
+  EXPECT_EQ(rows[7][3], "T2");
+  EXPECT_EQ(rows[8][3], nullptr);
+  EXPECT_EQ(seen["fill"], "FFFFF2CC");
+  EXPECT_EQ(dev_json({"classplan", out, "--query", "new_ids", "1"}), Json::parse(R"(["LEC_010"])"));
+}
+
+TEST(DevClassPlan, ClassOperationsShareOneWriter) {
+  Fixture f;
+  fill(f, false);
+  test_support::write_file(f.dir / "ops.json", R"([["set_teacher", "LEC_001", "T2"], ["add_class", "1B", "ART", 3, 1, "T1"],
+      ["reshape", "LEC_005/2", 4, 2], ["set_room", "LEC_007", "R1"], ["remove", "LEC_006"],
+      ["move", "LEC_003", "1A"]])");
+  const Json change = dev_json({"classplan", f.path, "--ops", (f.dir / "ops.json").string()});
+  std::vector<std::string> kinds;
+  for (const auto& e : change["edits"]) kinds.push_back(e["kind"].get<std::string>() + " " + e["sheet"].get<std::string>());
+  const std::string lessons = f.title, teachers = f.plan["sheets"]["teachers"]["title"];
+  EXPECT_EQ(kinds, (std::vector<std::string>{"set_cell " + lessons, "set_cell " + lessons, "set_cell " + teachers,
+                                             "set_cell " + lessons, "set_cell " + lessons, "set_row " + lessons,
+                                             "set_row " + lessons, "delete_row " + lessons}));
+  EXPECT_EQ(change["late"], Json::parse(R"(["LEC_001#1", "LEC_001#2", "LEC_001#3", "LEC_002#1", "LEC_002#2",
+                                            "LEC_007#1", "LEC_007#2"])"));
+  // 4 periods of doubles keep the one double block; the removed class loses its own.
+  EXPECT_EQ(change["lost"], Json::parse(R"(["LEC_006#1"])"));
+  EXPECT_EQ(change["deleted"], Json::parse(R"(["LEC_006"])"));
+  EXPECT_EQ(change["granted"], Json::parse(R"([["T1", "ART"]])"));
+  EXPECT_EQ(change["edits"][2]["value"], "MAT, ART");
+  EXPECT_EQ(change["edits"][5]["value"][0], Json::parse(R"([1, "LEC_008"])"));
+}
+
+TEST(DevClassPlan, SplitAndJoinAsAnotherProgramSeesThem) {
+  Fixture f;
+  fill(f, false);
+  test_support::write_file(f.dir / "split.json", R"([["split", "LEC_007", {"label_1": "Girls", "label_2": "Boys",
+      "subject_1": "ART", "teacher_1": "T2", "subject_2": "ART", "teacher_2": "T1"}]])");
+  test_support::write_file(f.dir / "join.json", R"([["join", "LEC_007/2"]])");
+  const std::string split = (f.dir / "split.xlsx").string(), joined = (f.dir / "joined.xlsx").string();
+  const Json applied = dev_json({"classplan", f.path, "--ops", (f.dir / "split.json").string(), "--apply", split});
+  EXPECT_EQ(applied["change"]["late"], Json::parse(R"(["LEC_007#1", "LEC_007#2"])"));
+  EXPECT_EQ(applied["change"]["granted"], Json::parse(R"([["T1", "ART"]])"));
+  dev_json({"classplan", split, "--ops", (f.dir / "join.json").string(), "--apply", joined});
+  const auto row_of = [&](const std::string& path) {
+    const auto read = test_support::run_python(READ, {path, f.title});
+    EXPECT_EQ(read.status, 0) << read.err;
+    return read.status == 0 ? Json::parse(read.out)["rows"][9] : Json();
+  };
+  EXPECT_EQ(row_of(split), Json::parse(R"(["LEC_007", "1B", "ART", "T2", 2, 1, null, "Yes", "Girls", "T1", null, null,
+                                           "Boys", null])"));
+  EXPECT_EQ(row_of(joined), Json::parse(R"(["LEC_007", "1B", "ART", "T2", 2, 1, null, "No", null, null, null, null,
+                                            null, null])"));
+}
+
+TEST(DevClassPlan, WriterChangesAreRepeatableAndNameNewRowsOnce) {
+  Fixture f;
+  fill(f, false, true);
+  const auto& aliases = core::excel_aliases::load_aliases();
+  const auto result = core::excel_io::load_workbook(f.path, &aliases);
+  cp::Writer writer(result, aliases);
+  EXPECT_FALSE(writer.change());
+  writer.lost.push_back("LEC_001#1");
+  writer.late.push_back("LEC_001#1");
+  EXPECT_FALSE(writer.change());  // side information alone is no change
+  core::OrderedMap<std::string, core::FieldValue> row{{"section_id", std::string("1A")}};
+  // LEC_008 built no lesson but keeps its row: a new row named so would be shadowed by it.
+  EXPECT_EQ(cp::new_lesson_ids(result.data, 1), (std::vector<std::string>{"LEC_008"}));
+  EXPECT_EQ(writer.add(row), "LEC_009");
+  EXPECT_EQ(writer.add(row), "LEC_010");
+  writer.set("LEC_009", "notes", std::string("new"));  // not a loaded row: a triple, no edit
+  writer.set("LEC_001", "notes", std::string("x"));
+  writer.set("LEC_001", "notes", std::string("x"));
+  writer.lost.push_back("LEC_001#1");
+  const auto change = writer.change();
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change, writer.change());
+  EXPECT_EQ(cp::ChangeHash{}(*change), cp::ChangeHash{}(*writer.change()));
+  EXPECT_EQ(change->lost, (std::vector<std::string>{"LEC_001#1"}));
+  EXPECT_EQ(change->updates.size(), 2u);
+  ASSERT_EQ(change->edits.size(), 4u);
+  EXPECT_EQ(change->edits[0], change->edits[1]);  // the same cell set twice: both edits kept
+  EXPECT_EQ(change->edits[2].row, 12);
+  EXPECT_EQ(change->edits[3].row, 13);
+
+  cp::Writer other(result, aliases);
+  EXPECT_EQ(other.add(row), "LEC_009");
+  EXPECT_THROW(other.add({{"lesson_id", std::string("X")}}), std::logic_error);
+  EXPECT_FALSE(cp::done(other, &writer));
+  EXPECT_TRUE(cp::done(other, nullptr));
+}
+
+}  // namespace
