@@ -1,5 +1,7 @@
 #include "tools/sheet_input.hpp"
 
+#include <cstdio>
+
 #include "core/sample_data.hpp"
 #include "tools/school_json.hpp"
 
@@ -57,6 +59,30 @@ std::vector<sh::SheetRef> selected_sheets(const Options& opts, const SheetInput&
   for (auto kind : kinds)
     for (auto& s : sh::build_sheets(input.data, input.placements, kind, input.base_dir)) out.push_back(std::move(s));
   return out;
+}
+
+std::pair<Args, std::string> take_output(const Args& all) {
+  Args args;
+  std::optional<std::string> out_path;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] != "-o") {
+      args.push_back(all[i]);
+      continue;
+    }
+    if (i + 1 >= all.size()) throw UsageError("-o needs a file");
+    out_path = all[++i];
+  }
+  if (!out_path) throw UsageError("-o OUT is required");
+  return {std::move(args), *out_path};
+}
+
+core::date_format::DateTime generated_time(const std::string& text) {
+  core::date_format::DateTime t;
+  char tail = 0;
+  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &tail);
+  if (n != 5 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59)
+    throw UsageError("--generated takes YYYY-MM-DDTHH:MM");
+  return t;
 }
 
 }  // namespace dev

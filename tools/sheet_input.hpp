@@ -4,8 +4,11 @@
 // (or of every kind), or of one key.
 //   (WB | SCHOOL.json | --json FILE | --sample NAME [--lang L]) [--kind grade|teacher|room] [--key ID]
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "core/date_format.hpp"
 #include "core/exporter/sheets.hpp"
 #include "core/models.hpp"
 #include "tools/dev.hpp"
@@ -24,5 +27,11 @@ SheetInput sheet_input(const Options& opts);
 
 // The sheets that --kind and --key ask for; every kind in turn without --kind. --key needs --kind.
 std::vector<core::exporter::sheets::SheetRef> selected_sheets(const Options& opts, const SheetInput& input);
+
+// The arguments without "-o OUT", and OUT, which is required.
+std::pair<Args, std::string> take_output(const Args& all);
+
+// The time given to --generated, as YYYY-MM-DDTHH:MM.
+core::date_format::DateTime generated_time(const std::string& text);
 
 }  // namespace dev

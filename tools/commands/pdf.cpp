@@ -16,27 +16,8 @@ namespace pdf = core::exporter::pdf_export;
 namespace pc = core::exporter::colors;
 using json = nlohmann::ordered_json;
 
-core::date_format::DateTime parse_time(const std::string& text) {
-  core::date_format::DateTime t;
-  char tail = 0;
-  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &tail);
-  if (n != 5 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59)
-    throw dev::UsageError("--generated takes YYYY-MM-DDTHH:MM");
-  return t;
-}
-
 int run(const dev::Args& all) {
-  dev::Args args;
-  std::optional<std::string> out_path;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i] != "-o") {
-      args.push_back(all[i]);
-      continue;
-    }
-    if (i + 1 >= all.size()) throw dev::UsageError("-o needs a file");
-    out_path = all[++i];
-  }
-  if (!out_path) throw dev::UsageError("-o OUT is required");
+  const auto [args, out_path] = dev::take_output(all);
   const dev::Options opts(args, {"contact"});
   const auto input = dev::sheet_input(opts);
   const auto sheets = dev::selected_sheets(opts, input);
@@ -46,7 +27,7 @@ int run(const dev::Args& all) {
   o.language = opts.get("lang").value_or("en");
   o.contact = opts.flag("contact");
   o.content = core::exporter::sheets::PrintContent::from_options(input.data.meta.print_options);
-  if (const auto g = opts.get("generated")) o.generated = parse_time(*g);
+  if (const auto g = opts.get("generated")) o.generated = dev::generated_time(*g);
   const std::string mode = opts.get("mode").value_or("colour");
   if (mode == "plain") {
     o.color = false;
@@ -58,7 +39,7 @@ int run(const dev::Args& all) {
     throw dev::UsageError("--mode takes colour, grey or plain");
   }
 
-  const int pages = pdf::render(sheets, std::filesystem::path(*out_path), o);
+  const int pages = pdf::render(sheets, std::filesystem::path(out_path), o);
   const auto& paper = pdf::paper(o.paper);
   json sizes = json::array();
   json omitted = json::array();

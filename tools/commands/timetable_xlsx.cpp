@@ -17,27 +17,8 @@ namespace sh = core::exporter::sheets;
 namespace xe = core::exporter::xlsx_export;
 using json = nlohmann::ordered_json;
 
-core::date_format::DateTime parse_time(const std::string& text) {
-  core::date_format::DateTime t;
-  char tail = 0;
-  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute, &tail);
-  if (n != 5 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59)
-    throw dev::UsageError("--generated takes YYYY-MM-DDTHH:MM");
-  return t;
-}
-
 int run(const dev::Args& all) {
-  dev::Args args;
-  std::optional<std::string> out_path;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i] != "-o") {
-      args.push_back(all[i]);
-      continue;
-    }
-    if (i + 1 >= all.size()) throw dev::UsageError("-o needs a file");
-    out_path = all[++i];
-  }
-  if (!out_path) throw dev::UsageError("-o OUT is required");
+  const auto [args, out_path] = dev::take_output(all);
   const dev::Options opts(args, {"no-color"});
   const auto input = dev::sheet_input(opts);
 
@@ -45,7 +26,7 @@ int run(const dev::Args& all) {
   o.paper = opts.get("paper").value_or("letter");
   o.language = opts.get("lang").value_or("en");
   o.color = !opts.flag("no-color");
-  if (const auto g = opts.get("generated")) o.generated = parse_time(*g);
+  if (const auto g = opts.get("generated")) o.generated = dev::generated_time(*g);
 
   std::array<std::vector<sh::SheetRef>, 3> lists;  // grades, teachers, rooms
   bool single = false;
@@ -72,7 +53,7 @@ int run(const dev::Args& all) {
   }
 
   const auto book = xe::build(lists[0], lists[1], lists[2], o, single);
-  xe::save(book, *out_path);
+  xe::save(book, out_path);
   json titles = json::array();
   for (const auto& s : book.sheets) titles.push_back(s.title);
   dev::print_json({{"sheets", book.sheets.size()}, {"titles", titles}});
