@@ -516,7 +516,9 @@ std::vector<CompactRow> compact(const Blocked& blocked, const std::vector<std::s
   }
   const std::string any(WILDCARD);
   std::vector<CompactRow> out;
-  for (auto& [reason, open] : by_reason) {
+  for (auto& entry : by_reason) {
+    const std::string& reason = entry.first;
+    auto& open = entry.second;
     const auto day_whole = [&](std::size_t d) {
       return !periods.empty() && std::all_of(open[d].begin(), open[d].end(), [](bool b) { return b; });
     };

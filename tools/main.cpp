@@ -31,7 +31,9 @@ void print_usage() {
 
 nlohmann::ordered_json params_json(const core::Params& params) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  for (const auto& [name, value] : params) {
+  for (const auto& entry : params) {
+    const std::string& name = entry.first;
+    const auto& value = entry.second;
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;

@@ -323,7 +323,7 @@ void _master_sheet(SheetModel& sheet, const std::vector<SheetRef>& grades, const
       // the span counts this section's rows, breaks included; only its teaching periods that are
       // columns of the same day widen the lesson
       const auto at = std::find_if(grade->rows.begin(), grade->rows.end(),
-                                   [&](const sheets::Row& row) { return row.period_id == slot.period_id; });
+                                   [&, &period_id = slot.period_id](const sheets::Row& row) { return row.period_id == period_id; });
       int end = start;
       for (auto it = at; it != grade->rows.end() && it - at < cell.span; ++it) {
         if (it->is_break || it == at) continue;
