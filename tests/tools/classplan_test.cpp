@@ -2,10 +2,15 @@
 // the queries, the edits of one writer and what that program sees of the saved file.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/class_plan.hpp"
 #include "core/excel_io.hpp"
+#include "core/project.hpp"
+#include "core/rng.hpp"
 #include "tests/tools/school_plan.hpp"
 
 namespace {
@@ -258,6 +263,131 @@ TEST(DevClassPlan, WriterChangesAreRepeatableAndNameNewRowsOnce) {
   EXPECT_THROW(other.add({{"lesson_id", std::string("X")}}), std::logic_error);
   EXPECT_FALSE(cp::done(other, &writer));
   EXPECT_TRUE(cp::done(other, nullptr));
+}
+
+std::set<std::string> placed_blocks(const core::project::Project& project) {
+  std::set<std::string> out;
+  for (const auto& placement : project.placements()) out.insert(placement->block_id);
+  return out;
+}
+
+// For random class plan operations on a solved school, the blocks the plan says a change leaves
+// behind are exactly those placed before and not after the project applies it with the same late set.
+TEST(ClassPlanLeavingSlow, PredictedBlocksMatchWhatTheProjectLeavesOnASolvedSchool) {
+  TempDir dir;
+  const auto path = (dir.path() / "solved.pelantro.xlsx").string();
+  const auto made = test_support::run_dev(
+      {"project", "--demo", "intermediate", "--solve", "--seed", "7", "--save-as", path});
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  enum Kind { TEACHER, ROOM, PERIODS, FORM, REMOVE, GIVE, MOVE, SPLIT, JOIN, KINDS };
+  const char* const names[] = {"set_teacher", "set_room", "set_periods", "set_form", "remove",
+                               "give",        "move",     "split",       "join"};
+  core::Rng rng(20261217);
+  core::project::Project project;
+  int done = 0, attempts = 0, removing = 0, shelving = 0;
+  std::set<int> kinds_done;
+  bool fresh = false;
+  while (done < 200 && attempts < 5000) {
+    ++attempts;
+    if (!fresh) project.open(path);  // every operation starts from the same solved school
+    fresh = true;
+    const auto& result = *project.result();
+    const auto& data = result.data;
+    const auto& aliases = project.aliases();
+    const auto kind = static_cast<Kind>(rng.below(KINDS));
+    std::vector<cp::SchoolClass> all;
+    for (auto& one : cp::classes(data))
+      if ((kind != SPLIT || cp::can_split(one)) && (kind != JOIN || one.is_split())) all.push_back(one);
+    if (all.empty()) continue;
+    auto pick = [&](const auto& items) -> const auto& { return items.at(rng.below(items.size())); };
+    const auto& item = pick(all);
+    const std::string teacher = pick(data.teachers)->id;
+    const std::string subject = pick(data.subjects)->id;
+    const std::string section = pick(data.sections)->id;
+    const std::string room = pick(data.rooms)->id;
+    std::string what = std::string(names[kind]) + " " + item.key();
+    std::optional<cp::Change> change;
+    switch (kind) {
+      case TEACHER: {
+        const auto choice = rng.below(6);
+        const std::string to = choice == 0 ? "" : choice == 1 ? std::string(core::ANY_TEACHER) : teacher;
+        what += " to '" + to + "'";
+        change = cp::set_teacher(result, aliases, item, to, rng.below(2) == 0);
+        break;
+      }
+      case ROOM: {
+        const auto to = rng.below(4) == 0 ? std::nullopt : std::optional<std::string>(room);
+        what += " to '" + to.value_or("none") + "'";
+        change = cp::set_room(result, aliases, item, to);
+        break;
+      }
+      case PERIODS: {
+        const auto periods = rng.between(1, 6);
+        what += " to " + std::to_string(periods);
+        change = cp::set_periods(result, aliases, item, periods);
+        break;
+      }
+      case FORM: {
+        const std::string_view forms[] = {cp::SINGLES, cp::DOUBLES, cp::MIXED};
+        const auto form = forms[rng.below(3)];
+        what += " to " + std::string(form);
+        change = cp::set_form(result, aliases, item, form);
+        break;
+      }
+      case REMOVE:
+        change = cp::remove(result, aliases, item);
+        break;
+      case GIVE:
+        what = "give " + subject + " in " + section + " to " + teacher;
+        change = cp::give(result, aliases, teacher, subject, section, &item);
+        break;
+      case MOVE:
+        what += " to " + section;
+        change = cp::move(result, aliases, item, section);
+        break;
+      case SPLIT: {
+        const auto second = rng.below(3) == 0 ? std::nullopt : std::optional<std::string>(room);
+        const cp::Groups groups{"G1", "G2", item.subject_id, item.teacher_id, std::nullopt,
+                                subject, teacher, second};
+        // A split the dialog refuses (both groups in a room for one group, or one teacher for
+        // both) is a structural error of the workbook: the project then keeps no timetable at all.
+        if (teacher == item.teacher_id || cp::room_clash(data, item, groups)) continue;
+        what += " second group " + subject + "/" + teacher + "/" + second.value_or("none");
+        change = cp::split(result, aliases, item, groups);
+        break;
+      }
+      case JOIN:
+        change = cp::join(result, aliases, item);
+        break;
+      case KINDS:
+        break;
+    }
+    if (!change) continue;
+    ++done;
+    kinds_done.insert(kind);
+
+    std::set<std::string> displaced;
+    for (const auto& placement : project.displaced()) displaced.insert(placement->block_id);
+    const auto late = project.late_blocks();
+    const auto predicted = cp::would_leave(data, *change, displaced, late);
+    const auto found = cp::leaving(data, *change, displaced, late);
+    removing += !found.removed.empty();
+    shelving += !found.shelved.empty();
+    const auto before = placed_blocks(project);
+    fresh = false;
+    ASSERT_TRUE(project.apply_data_edit(change->edits, std::nullopt, cp::apply_late(*change, late))) << what;
+    const auto after = placed_blocks(project);
+    std::set<std::string> left;
+    for (const auto& block : before)
+      if (!after.count(block)) left.insert(block);
+    EXPECT_EQ(predicted, left) << "operation " << done << ": " << what;  // `data` is gone from here on
+  }
+  EXPECT_EQ(done, 200);
+  // The operations reach every kind, and some leave blocks behind in both ways.
+  EXPECT_EQ(kinds_done.size(), static_cast<std::size_t>(KINDS));
+  EXPECT_GT(removing, 0);
+  EXPECT_GT(shelving, 0);
 }
 
 }  // namespace
