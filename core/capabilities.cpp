@@ -1,6 +1,8 @@
 #include "core/capabilities.hpp"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 #include "core/text.hpp"
 
@@ -81,6 +83,31 @@ CapabilityMap effective(const SchoolData& data) {
     if (const auto* lessons = taught.find(teacher->id)) subjects.insert(lessons->begin(), lessons->end());
     out.insert(teacher->id, std::move(subjects));
   }
+  return out;
+}
+
+std::vector<std::string> sections_teaching(const SchoolData& data, std::string_view teacher_id,
+                                           std::string_view subject_id) {
+  std::unordered_map<std::string, std::size_t> position;
+  for (std::size_t i = 0; i < data.sections.size(); ++i) position[data.sections[i]->id] = i;
+  std::set<std::string> found;
+  for (const auto& lesson : data.lessons) {
+    if (lesson->teacher_id == teacher_id && lesson->subject_id == subject_id) found.insert(lesson->section_id);
+    if (lesson->is_split && lesson->aux_teacher_id == teacher_id) {
+      const bool own = lesson->aux_subject_id && !lesson->aux_subject_id->empty();
+      if ((own ? *lesson->aux_subject_id : lesson->subject_id) == subject_id) found.insert(lesson->section_id);
+    }
+  }
+  // Unlisted sections rank after every listed one: their position is the number of distinct ids.
+  const std::size_t missing = position.size();
+  std::vector<std::pair<std::size_t, std::string>> keyed;
+  for (const auto& id : found) {
+    const auto it = position.find(id);
+    keyed.emplace_back(it == position.end() ? missing : it->second, id);
+  }
+  std::stable_sort(keyed.begin(), keyed.end());
+  std::vector<std::string> out;
+  for (auto& item : keyed) out.push_back(std::move(item.second));
   return out;
 }
 

@@ -54,6 +54,12 @@ std::vector<std::string> declared(const SchoolData& data, std::string_view teach
 // One entry per teacher of the list (the first of a repeated id decides): declared plus taught.
 CapabilityMap effective(const SchoolData& data);
 
+// The sections in which the teacher teaches the subject (as main teacher, or as the aux teacher of a
+// split lesson whose second group has it), each once, in section-list order (a repeated section id
+// takes its last position); ids missing from the list come last, by code point.
+std::vector<std::string> sections_teaching(const SchoolData& data, std::string_view teacher_id,
+                                           std::string_view subject_id);
+
 // The ids of `ids` that name subjects of the school, in the order of the subject list, each once:
 // the form subjects_taught holds.
 std::vector<std::string> written_ids(const SchoolData& data, const std::set<std::string>& ids);

@@ -2,10 +2,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "core/assets.hpp"
 #include "core/catalog_rules.hpp"
 #include "core/excel_values.hpp"
+#include "core/teacher_assign.hpp"
 #include "tools/dev.hpp"
 
 namespace dev::catalog_ops {
@@ -277,6 +279,19 @@ std::vector<core::workbook_fixes::RawEdit> edit(const core::excel_io::LoadResult
     const std::string& picture = text_arg(op, 0, "a picture file or none");
     if (picture == "none") return ce::set_logo(std::nullopt);
     return ce::set_logo(core::assets::prepare_logo(std::filesystem::path(picture)));
+  }
+  if (op.name == "assign_teachers") {
+    arity(op, 1, 1);
+    const Json value = json_arg(op, 0, "a map of \"SECTION|SUBJECT\" to teacher");
+    if (!value.is_object()) throw UsageError("assign_teachers takes a JSON object {\"SECTION|SUBJECT\": TEACHER}");
+    std::map<core::teacher_assign::Pair, std::string> chosen;
+    for (const auto& [key, teacher] : value.items()) {
+      const auto bar = key.find('|');
+      if (bar == std::string::npos || !teacher.is_string())
+        throw UsageError("assign_teachers maps \"SECTION|SUBJECT\" to a teacher id: " + key);
+      chosen[{key.substr(0, bar), key.substr(bar + 1)}] = teacher.get<std::string>();
+    }
+    return core::teacher_assign::edits(result, aliases, chosen);
   }
   throw UsageError("unknown operation " + op.name);
 }

@@ -30,7 +30,7 @@ dev::Registrar reg{"catalog-edits",
                    "catalog-edits WB (OP ARG... | --ops FILE.json); OP one of row_of, ids, suggest_id, references, "
                    "reference_counts, dependents, modes, blocked_slots, compact, morning_periods, preset, check, "
                    "parse, set_field, set_field_many, add_entity, rename_id, delete_entity, set_availability, "
-                   "set_common_blocks, set_config, set_logo",
+                   "set_common_blocks, set_config, set_logo, assign_teachers",
                    &run};
 
 }  // namespace
