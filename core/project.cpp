@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <exception>
@@ -332,8 +333,9 @@ void Project::forget_edits() {
 
 void Project::log_activity(std::string key, Params params, std::string_view level, std::string detail_key,
                            std::string icon) {
+  static std::atomic<std::uint64_t> last_sequence{0};
   activity_.push_back({local_now(), std::move(key), std::move(params), std::string(level), std::move(detail_key),
-                       std::move(icon)});
+                       std::move(icon), ++last_sequence});
   if (activity_.size() > MAX_ACTIVITY)
     activity_.erase(activity_.begin(), activity_.begin() + static_cast<std::ptrdiff_t>(activity_.size() - MAX_ACTIVITY));
 }

@@ -97,6 +97,9 @@ struct ActivityEntry {
   std::string level = std::string(LEVEL_OK);
   std::string detail_key{};  // second line, "" for none
   std::string icon{};        // icon name, "" for none
+  // Strictly increasing over every entry the process records: marks a point in the log that
+  // survives older entries being dropped.
+  std::uint64_t sequence = 0;
   bool operator==(const ActivityEntry&) const = default;
 };
 
