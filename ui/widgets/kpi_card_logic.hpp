@@ -1,6 +1,6 @@
 #pragma once
-// The figure card's arithmetic without the display: which form of the caption fits, and how far
-// its bar is filled.
+// The figure card's caption choice without the display (its bar fills as the progress bar's does:
+// ui/widgets/geometry's clamp_fraction and fill_width).
 #include <functional>
 #include <string>
 
@@ -10,11 +10,5 @@ namespace ui::widgets::kpi_card {
 // whole caption, measured in the "small" font, is wider than the column; else the whole caption.
 const std::string& choose_caption(const std::string& whole, const std::string& short_form, int width,
                                   const std::function<int(const std::string&)>& measure);
-
-// The fraction within 0.0 .. 1.0; NaN counts as full.
-double clamp_fraction(double fraction);
-
-// The filled width of a bar `width` pixels long: round half to even of width × fraction.
-int bar_width(int width, double fraction);
 
 }  // namespace ui::widgets::kpi_card
