@@ -1,11 +1,17 @@
 #include "ui/dialogs/file_dialog.hpp"
 
+#include "core/i18n.hpp"
+
 namespace ui::dialogs::file_dialog {
 
 namespace {
 
 std::string ask(Kind kind, const tk::Widget& parent, const Request& request) {
   if (picker) return picker(kind, request);
+  // Tk's dialogs take their own texts from the message catalogue's locale.
+  tk::Interp& interp = parent.interp();
+  interp.call({"package", "require", "msgcat"});
+  interp.call({"::msgcat::mclocale", core::i18n::current_language()});
   std::vector<tk::Obj> types;
   for (const FileType& type : request.types) types.push_back(tk::Obj::list({type.label, type.pattern}));
   std::vector<tk::Obj> words{kind == Kind::SAVE ? "tk_getSaveFile" : "tk_getOpenFile", "-parent", parent.path(),
@@ -13,7 +19,8 @@ std::string ask(Kind kind, const tk::Widget& parent, const Request& request) {
   if (kind == Kind::SAVE) {
     words.insert(words.end(), {"-defaultextension", request.default_extension, "-initialfile", request.initial_file});
   }
-  return parent.interp().call(std::span<const tk::Obj>(words)).str();
+  if (!request.initial_dir.empty()) words.insert(words.end(), {"-initialdir", request.initial_dir});
+  return interp.call(std::span<const tk::Obj>(words)).str();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct Request {
   std::vector<FileType> types;
   std::string default_extension{};  // ".txt": completes a name given without one (save)
   std::string initial_file{};       // the name proposed (save)
+  std::string initial_dir{};        // the folder shown first, "" for the dialog's own choice
 };
 
 enum class Kind { OPEN, SAVE };
@@ -27,7 +28,8 @@ enum class Kind { OPEN, SAVE };
 using Picker = std::function<std::string(Kind kind, const Request& request)>;
 inline Picker picker;
 
-// The path the user chose, "" when the dialog was cancelled.
+// The path the user chose, "" when the dialog was cancelled. The dialog's own texts follow the
+// interface language.
 std::string ask_open(const tk::Widget& parent, const Request& request);
 std::string ask_save(const tk::Widget& parent, const Request& request);
 

@@ -1,0 +1,505 @@
+#include "ui/file_actions.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app_config.hpp"
+#include "core/excel_safe_write.hpp"
+#include "core/file_kinds.hpp"
+#include "core/i18n.hpp"
+#include "core/logging.hpp"
+#include "core/recent_files.hpp"
+#include "tests/core/project_fixture.hpp"
+#include "tests/support/support.hpp"
+#include "tests/ui/scripted_port.hpp"
+#include "ui/file_names.hpp"
+
+namespace ui::file_actions {
+namespace {
+
+namespace fs = std::filesystem;
+using core::i18n::t;
+using core::project::Project;
+using file_actions_test::ScriptedPort;
+using test_support::read_file;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+
+class FileActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::logging::set_stderr_enabled(false);
+    core::i18n::reset_for_tests();
+    core::i18n::set_language("en");
+  }
+  void TearDown() override {
+    save_as_hook = nullptr;
+    core::i18n::set_language("en");
+    core::logging::set_stderr_enabled(true);
+  }
+  fs::path school(const std::string& name) { return project_fixture::write_school(dir / name, std::vector<project_fixture::GridRow>{}); }
+  // Opens a school and gives it an unsaved change.
+  void open_dirty(const fs::path& path) {
+    project.open(path);
+    ASSERT_TRUE(project.set_print_option("print_logo", false));
+    ASSERT_TRUE(project.dirty());
+  }
+  fs::path documents() const { return dir.path() / "home" / "Documents"; }
+
+  TempDir dir;
+  ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  ScopedEnv home{"HOME", (dir.path() / "home").string()};
+  ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "home" / ".config").string()};
+  Project project;
+  ScriptedPort port;
+  FileActions files{port, project};
+};
+
+TEST_F(FileActionsTest, AsTimetableAddsTheSuffixAndAsksBeforeReplacingAnotherFile) {
+  EXPECT_EQ(as_timetable(port, std::nullopt), std::nullopt);
+  EXPECT_EQ(as_timetable(port, ""), std::nullopt);
+  EXPECT_EQ(as_timetable(port, (dir / "Fresh").string()), dir / "Fresh.pelantro.xlsx");
+  const fs::path plan = school("Plan.pelantro.xlsx");
+  // The picked name already has the suffix: nothing is asked, whether the file exists or not.
+  EXPECT_EQ(as_timetable(port, plan.string()), plan);
+  EXPECT_TRUE(port.asked.empty());
+
+  struct Case {
+    std::optional<std::string> answer;
+    bool replaced;
+  };
+  for (const Case& c : {Case{std::string(CANCEL), false}, Case{std::nullopt, false}, Case{std::string(REPLACE), true}}) {
+    port.answers = {c.answer};
+    port.asked.clear();
+    const auto got = as_timetable(port, (dir / "Plan.xlsx").string());
+    ASSERT_EQ(port.asked.size(), 1u);
+    EXPECT_EQ(port.asked[0].title, t("file.replace_title"));
+    EXPECT_EQ(port.asked[0].message, t("file.replace_message", {{"file", "Plan.pelantro.xlsx"}}));
+    EXPECT_EQ(port.asked[0].answers, (std::vector<std::string>{"cancel", "replace"}));
+    EXPECT_EQ(port.asked[0].default_answer, "cancel");
+    EXPECT_EQ(got, c.replaced ? std::optional<fs::path>(plan) : std::nullopt);
+  }
+}
+
+TEST_F(FileActionsTest, SchoolNameOfANewTimetableComesFromItsFileName) {
+  struct Case {
+    const char* file;
+    const char* school;
+  };
+  const Case cases[] = {{"My_School  2026.pelantro.xlsx", "My School 2026"},
+                        {"_Escuela__Norte_.xlsx", "Escuela Norte"},
+                        {"Plan\u00a0B.pelantro.xlsx", "Plan B"},
+                        {"Plain.pelantro.xlsx", "Plain"}};
+  for (const Case& c : cases) EXPECT_EQ(school_name_of(dir / c.file), c.school) << c.file;
+}
+
+TEST_F(FileActionsTest, OpeningADeletedRecentFileShowsOneErrorDropsItAndKeepsTheOpenProject) {
+  const fs::path kept = school("kept.pelantro.xlsx");
+  const fs::path gone = school("gone.pelantro.xlsx");
+  project.open(gone);
+  project.open(kept);
+  fs::remove(gone);
+  ASSERT_EQ(core::app_config::get("recent_files").size(), 2u);
+  const auto* data = project.data();
+
+  EXPECT_FALSE(files.open_path(gone));
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].first, t("file.error_title"));
+  EXPECT_EQ(port.informed[0].second, t("error.file_not_found", {{"file", "gone.pelantro.xlsx"}}));
+  const auto stored = core::app_config::get("recent_files");
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].get<std::string>(), fs::weakly_canonical(kept).string());
+  EXPECT_EQ(*project.path(), kept);
+  EXPECT_EQ(project.data(), data);
+  EXPECT_TRUE(port.asked.empty());
+}
+
+TEST_F(FileActionsTest, TheUnsavedQuestionDecidesWhetherTheProjectCloses) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> answer;
+    bool closed;
+    int discards;
+  };
+  const Case cases[] = {{"closed without answer", std::nullopt, false, 0},
+                        {"cancel", std::string(CANCEL), false, 0},
+                        {"discard", std::string(DISCARD), true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPort script;
+    FileActions actions(script, project);
+    int discards = 0;
+    actions.on_discard = [&] { ++discards; };
+    open_dirty(school("plan.pelantro.xlsx"));
+    script.answers = {c.answer};
+    EXPECT_EQ(actions.close(), c.closed);
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_EQ(script.asked[0].title, t("file.unsaved_title"));
+    EXPECT_EQ(script.asked[0].message, t("file.unsaved_message", {{"file", "plan.pelantro.xlsx"}}));
+    EXPECT_EQ(script.asked[0].answers, (std::vector<std::string>{"cancel", "discard", "save"}));
+    EXPECT_EQ(script.asked[0].default_answer, "save");
+    EXPECT_EQ(project.is_open(), !c.closed);
+    EXPECT_EQ(discards, c.discards);
+    EXPECT_TRUE(script.informed.empty());
+  }
+
+  // A clean project closes without a question.
+  project.open(school("clean.pelantro.xlsx"));
+  port.asked.clear();
+  EXPECT_TRUE(files.close());
+  EXPECT_FALSE(project.is_open());
+  EXPECT_TRUE(port.silent());
+  // Nothing open: the project's close still runs.
+  EXPECT_TRUE(files.close());
+}
+
+TEST_F(FileActionsTest, SavingInTheUnsavedQuestionOnAReadOnlyWorkbookKeepsTheProjectOpen) {
+  const fs::path path = school("locked.pelantro.xlsx");
+  open_dirty(path);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Root may write a read-only file: the refusal is then the file system's at the last step.
+  struct Unhook {
+    ~Unhook() { core::excel_safe_write::testing::set_fault_hook({}); }
+  } unhook;
+  if (::geteuid() == 0)
+    core::excel_safe_write::testing::set_fault_hook([](core::excel_safe_write::testing::Step step) {
+      if (step == core::excel_safe_write::testing::Step::Rename)
+        throw fs::filesystem_error("rename", std::make_error_code(std::errc::permission_denied));
+    });
+  port.answers = {std::string(SAVE)};
+  EXPECT_FALSE(files.close());
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].second, t("error.workbook_locked", {{"file", "locked.pelantro.xlsx"}}));
+  EXPECT_TRUE(project.is_open());
+  EXPECT_TRUE(project.dirty());
+  EXPECT_TRUE(port.toasts.empty());
+}
+
+TEST_F(FileActionsTest, SaveShowsAToastAndWhileSolvingEveryProjectCommandIsRefusedSilently) {
+  open_dirty(school("plan.pelantro.xlsx"));
+  EXPECT_TRUE(files.save());
+  EXPECT_FALSE(project.dirty());
+  ASSERT_EQ(port.toasts.size(), 1u);
+  EXPECT_EQ(port.toasts[0], std::make_pair(t("file.saved", {{"file", "plan.pelantro.xlsx"}}), std::string("OK")));
+
+  ASSERT_TRUE(project.set_print_option("print_logo", true));
+  port = ScriptedPort();
+  project.begin_solve();
+  EXPECT_FALSE(files.save());
+  EXPECT_FALSE(files.save_as());
+  EXPECT_FALSE(files.close());
+  EXPECT_FALSE(files.open_path(dir / "plan.pelantro.xlsx"));
+  EXPECT_FALSE(files.open_dialog());
+  EXPECT_FALSE(files.new_timetable());
+  EXPECT_FALSE(files.open_demo("basic"));
+  EXPECT_FALSE(files.restore_backup(dir / "plan.pelantro.xlsx"));
+  EXPECT_TRUE(port.silent());
+  EXPECT_TRUE(project.is_open());
+
+  // The template does not touch the project and works during a run.
+  port.languages = {std::string("es")};
+  port.saves = {(dir / "plantilla").string()};
+  EXPECT_TRUE(files.download_template());
+  EXPECT_TRUE(fs::exists(dir / "plantilla.pelantro.xlsx"));
+  project.end_solve();
+
+  // Nothing open: save and save as do nothing.
+  project.close();
+  port = ScriptedPort();
+  EXPECT_FALSE(files.save());
+  EXPECT_FALSE(files.save_as());
+  EXPECT_TRUE(port.silent());
+}
+
+TEST_F(FileActionsTest, ANewTimetableTakesItsSchoolNameFromTheFileAndTheInterfaceLanguage) {
+  core::i18n::set_language("es");
+  int created = 0;
+  files.on_new = [&] { ++created; };
+  port.saves = {(dir / "My_School  2026").string()};
+  ASSERT_TRUE(files.new_timetable());
+  const fs::path path = dir / "My_School  2026.pelantro.xlsx";
+  ASSERT_TRUE(fs::exists(path));
+  EXPECT_EQ(created, 1);
+  ASSERT_EQ(port.save_requests.size(), 1u);
+  const FileRequest& request = port.save_requests[0];
+  EXPECT_EQ(request.title, t("file.new_title"));
+  EXPECT_EQ(request.initial_dir, documents().string());
+  EXPECT_EQ(request.initial_file, core::file_kinds::timetable_name(t("file.new_default_name")));
+  EXPECT_EQ(request.default_extension, ".xlsx");
+  EXPECT_EQ(request.types, (std::vector<FileType>{{t("file.type_timetable"), "*.pelantro.xlsx"},
+                                                  {t("file.type_workbook"), "*.xlsx"}}));
+  EXPECT_FALSE(fs::exists(documents())) << "the Documents folder is never created";
+  EXPECT_EQ(port.toasts.at(0).first, t("file.new_created", {{"file", "My_School  2026.pelantro.xlsx"}}));
+  EXPECT_EQ(core::recent_files::recent().at(0), fs::weakly_canonical(path));
+
+  const auto read = test_support::run_python(R"(
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+names = [c.value for ws in book.worksheets for row in ws.iter_rows() for c in row if c.value == "My School 2026"]
+print(len(names))
+print("|".join(book.sheetnames))
+)", {path.string()});
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out.substr(0, read.out.find('\n')), "1");
+  const std::string sheets = read.out.substr(read.out.find('\n') + 1);
+  for (const char* sheet : {"excel.sheets.config", "excel.sheets.periods", "excel.sheets.teachers"})
+    EXPECT_NE(sheets.find(core::i18n::translate("es", sheet)), std::string::npos) << sheets;
+  EXPECT_EQ(sheets.find(core::i18n::translate("en", "excel.sheets.teachers")), std::string::npos) << sheets;
+}
+
+TEST_F(FileActionsTest, ANewTimetableAsksBeforeReplacingTheSuffixedFile) {
+  const fs::path plan = school("Plan.pelantro.xlsx");
+  const std::string before = read_file(plan);
+  port.saves = {(dir / "Plan.xlsx").string()};
+  port.answers = {std::string(CANCEL)};
+  EXPECT_FALSE(files.new_timetable());
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].title, t("file.replace_title"));
+  EXPECT_EQ(read_file(plan), before);
+  EXPECT_FALSE(project.is_open());
+
+  port = ScriptedPort();
+  port.saves = {plan.string()};
+  EXPECT_TRUE(files.new_timetable());
+  EXPECT_TRUE(port.asked.empty());
+  EXPECT_EQ(*project.path(), plan);
+}
+
+TEST_F(FileActionsTest, TheOpenDialogAsksOnceAndOpensThePick) {
+  open_dirty(school("first.pelantro.xlsx"));
+  const fs::path second = school("second.pelantro.xlsx");
+  port.answers = {std::string(DISCARD)};
+  port.opens = {second.string()};
+  EXPECT_TRUE(files.open_dialog());
+  EXPECT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.open_requests.at(0).title, t("file.open_title"));
+  EXPECT_EQ(port.open_requests.at(0).initial_dir, "");
+  EXPECT_EQ(*project.path(), second);
+
+  port = ScriptedPort();
+  port.opens = {""};
+  EXPECT_FALSE(files.open_dialog());
+  EXPECT_EQ(*project.path(), second);
+}
+
+TEST_F(FileActionsTest, TheTemplateAsksTheLanguageFirstAndRefusesTheOpenWorkbook) {
+  // No language: no save dialog.
+  port.languages = {std::nullopt};
+  EXPECT_FALSE(files.download_template());
+  EXPECT_TRUE(port.save_requests.empty());
+
+  port = ScriptedPort();
+  port.languages = {std::string("es")};
+  port.saves = {(dir / "mine").string()};
+  ASSERT_TRUE(files.download_template());
+  EXPECT_EQ(port.save_requests.at(0).title, t("file.template_title"));
+  EXPECT_EQ(port.save_requests.at(0).initial_file, core::file_kinds::timetable_name(t("file.template_default_name")));
+  EXPECT_EQ(port.save_requests.at(0).initial_dir, "");
+  EXPECT_EQ(port.toasts.at(0).first, t("file.template_created", {{"file", "mine.pelantro.xlsx"}}));
+
+  const fs::path open = school("open.pelantro.xlsx");
+  project.open(open);
+  const std::string before = read_file(open);
+  port = ScriptedPort();
+  port.languages = {std::string("en")};
+  port.saves = {open.string()};
+  EXPECT_FALSE(files.download_template());
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].second, t("template.error.open_project", {{"file", "open.pelantro.xlsx"}}));
+  EXPECT_EQ(read_file(open), before);
+
+  // A folder that cannot be made: the failure with its text.
+  test_support::write_file(dir / "blocker", "a file, not a folder");
+  port = ScriptedPort();
+  port.languages = {std::string("en")};
+  port.saves = {(dir / "blocker" / "t").string()};
+  EXPECT_FALSE(files.download_template());
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].second.rfind(t("file.create_failed", {{"file", "t.pelantro.xlsx"}, {"detail", ""}}), 0), 0u)
+      << port.informed[0].second;
+  EXPECT_GT(port.informed[0].second.size(), t("file.create_failed", {{"file", "t.pelantro.xlsx"}, {"detail", ""}}).size());
+}
+
+TEST_F(FileActionsTest, ADemoIsShownByItsNameAndSavedAsANewTimetableInDocuments) {
+  ASSERT_TRUE(files.open_demo("basic"));
+  EXPECT_TRUE(port.silent());
+  const std::string demo = t("demos.basic.name");
+  EXPECT_EQ(file_names::shown_name(project), t("header.demo", {{"name", demo}}));
+
+  std::vector<std::pair<fs::path, std::string>> offered;
+  save_as_hook = [&](const fs::path& folder, const std::string& name) -> std::optional<fs::path> {
+    offered.emplace_back(folder, name);
+    return dir / "copy";
+  };
+  ASSERT_TRUE(files.save_as());
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].first, documents());
+  EXPECT_EQ(offered[0].second, core::file_kinds::timetable_name(t("file.demo_copy_name", {{"name", demo}})));
+  EXPECT_TRUE(port.save_requests.empty());
+  EXPECT_EQ(*project.path(), dir / "copy.pelantro.xlsx");
+  EXPECT_FALSE(project.demo());
+  EXPECT_FALSE(project.dirty());
+  EXPECT_EQ(port.toasts.at(0).first, t("file.saved_as", {{"file", "copy.pelantro.xlsx"}}));
+
+  // An ordinary file: its stem in its own folder; a hook answer of nothing cancels.
+  offered.clear();
+  save_as_hook = [&](const fs::path& folder, const std::string& name) -> std::optional<fs::path> {
+    offered.emplace_back(folder, name);
+    return std::nullopt;
+  };
+  EXPECT_FALSE(files.save_as());
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].first, dir.path());
+  EXPECT_EQ(offered[0].second, core::file_kinds::timetable_name(t("file.demo_copy_name", {{"name", "copy"}})));
+}
+
+TEST_F(FileActionsTest, TheUnsavedQuestionOfADemoOffersSaveAs) {
+  ASSERT_TRUE(files.open_demo("basic"));
+  ASSERT_TRUE(project.set_print_option("print_logo", !project.meta()->print_options.at("print_logo")));
+  save_as_hook = [](const fs::path&, const std::string&) -> std::optional<fs::path> { return std::nullopt; };
+  port.answers = {std::string(SAVE)};
+  EXPECT_FALSE(files.close());
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].message, t("file.unsaved_demo_message", {{"name", t("demos.basic.name")}}));
+  EXPECT_TRUE(project.is_open());
+}
+
+TEST_F(FileActionsTest, AWorkbookChangedOnDiskIsNotSavedAndCanBeReloaded) {
+  const fs::path path = school("plan.pelantro.xlsx");
+  open_dirty(path);
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::minutes(1));
+  const std::string on_disk = read_file(path);
+
+  port.answers = {std::string(CANCEL)};
+  EXPECT_FALSE(files.save());
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].title, t("file.changed_title"));
+  EXPECT_EQ(port.asked[0].answers, (std::vector<std::string>{"cancel", "reload", "save_copy"}));
+  EXPECT_EQ(port.asked[0].default_answer, "save_copy");
+  EXPECT_TRUE(project.dirty());
+  EXPECT_EQ(read_file(path), on_disk);
+
+  port = ScriptedPort();
+  port.answers = {std::string(RELOAD)};
+  EXPECT_FALSE(files.save()) << "false whatever was answered";
+  ASSERT_EQ(port.toasts.size(), 1u);
+  EXPECT_EQ(port.toasts[0], std::make_pair(t("file.reloaded", {{"file", "plan.pelantro.xlsx"}}), std::string("WARN")));
+  EXPECT_FALSE(project.dirty());
+  EXPECT_FALSE(project.changed_on_disk());
+
+  // Save a copy: the work goes into a new file, the changed one is left alone.
+  ASSERT_TRUE(project.set_print_option("print_logo", !project.meta()->print_options.at("print_logo")));
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::minutes(1));
+  port = ScriptedPort();
+  port.answers = {std::string(SAVE_COPY)};
+  save_as_hook = [&](const fs::path&, const std::string&) -> std::optional<fs::path> { return dir / "rescue"; };
+  EXPECT_FALSE(files.save());
+  EXPECT_EQ(*project.path(), dir / "rescue.pelantro.xlsx");
+  EXPECT_FALSE(project.dirty());
+  EXPECT_EQ(port.toasts.at(0).first, t("file.saved_as", {{"file", "rescue.pelantro.xlsx"}}));
+}
+
+class FileActionsRestoreTest : public FileActionsTest {
+ protected:
+  void SetUp() override {
+    FileActionsTest::SetUp();
+    backup = project_fixture::write_school(dir / "data" / "backups" / "Central School_20250314_081500.pelantro.xlsx", std::vector<project_fixture::GridRow>{});
+    save_as_hook = [this](const fs::path& folder, const std::string& name) -> std::optional<fs::path> {
+      offered.emplace_back(folder, name);
+      return answer;
+    };
+  }
+  fs::path backup;
+  fs::path answer;
+  std::vector<std::pair<fs::path, std::string>> offered;
+};
+
+TEST_F(FileActionsRestoreTest, ABackupIsCopiedUnderANameWithItsTimeAndOpened) {
+  answer = dir / "restored";
+  ASSERT_TRUE(files.restore_backup(backup));
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].first, documents()) << "nothing open: Documents";
+  EXPECT_EQ(offered[0].second,
+            core::file_kinds::timetable_name(t("file.restored_name", {{"name", "Central School"},
+                                                                      {"date", "2025-03-14"},
+                                                                      {"time", "0815"}})));
+  const fs::path restored = dir / "restored.pelantro.xlsx";
+  EXPECT_EQ(read_file(restored), read_file(backup));
+  EXPECT_EQ(*project.path(), fs::weakly_canonical(restored));
+  EXPECT_EQ(port.toasts.at(0).first, t("file.restored", {{"file", "restored.pelantro.xlsx"}}));
+
+  // With an ordinary file open elsewhere, its folder is suggested.
+  offered.clear();
+  answer = dir / "again";
+  ASSERT_TRUE(files.restore_backup(backup));
+  EXPECT_EQ(offered.at(0).first, fs::weakly_canonical(dir.path()));
+}
+
+TEST_F(FileActionsRestoreTest, RefusedTargetsShowWhyAndChangeNothing) {
+  // Inside the backups folder.
+  answer = dir / "data" / "backups" / "inside";
+  EXPECT_FALSE(files.restore_backup(backup));
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].second, t("backups.inside_folder"));
+  EXPECT_FALSE(fs::exists(dir / "data" / "backups" / "inside.pelantro.xlsx"));
+  EXPECT_FALSE(project.is_open());
+
+  // Onto the workbook that is open: refused before anything is copied.
+  const fs::path open = school("open.pelantro.xlsx");
+  project.open(open);
+  const std::string before = read_file(open);
+  const auto* data = project.data();
+  port = ScriptedPort();
+  answer = open;
+  EXPECT_FALSE(files.restore_backup(backup));
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].second, t("backups.target_open", {{"file", "open.pelantro.xlsx"}}));
+  EXPECT_EQ(read_file(open), before);
+  EXPECT_EQ(project.data(), data);
+
+  // A backup that went away.
+  port = ScriptedPort();
+  answer = dir / "elsewhere";
+  fs::remove(backup);
+  EXPECT_FALSE(files.restore_backup(backup));
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].second, t("backups.missing", {{"file", backup.filename().string()}}));
+  EXPECT_FALSE(fs::exists(dir / "elsewhere.pelantro.xlsx"));
+}
+
+TEST_F(FileActionsRestoreTest, AFileThatIsNoBackupNameSuggestsItsOwnNameAndToday) {
+  const fs::path odd = project_fixture::write_school(dir / "data" / "backups" / "odd.xlsx", std::vector<project_fixture::GridRow>{});
+  answer = fs::path();
+  EXPECT_FALSE(files.restore_backup(odd));
+  ASSERT_EQ(offered.size(), 1u);
+  const std::string& name = offered[0].second;
+  EXPECT_EQ(name.rfind("odd restored ", 0), 0u) << name;
+  EXPECT_TRUE(name.ends_with(".pelantro.xlsx")) << name;
+}
+
+TEST(FileActionsCatalogs, TextsThatBecomeFileNamesStayInTheChosenFolder) {
+  core::i18n::reset_for_tests();
+  std::vector<std::string> keys = {"file.demo_copy_name", "file.restored_name", "file.new_default_name",
+                                   "file.template_default_name", "recovery.file_name"};
+  for (std::string_view demo : {"basic", "intermediate", "advanced", "complex", "large", "errors"})
+    keys.push_back("demos." + std::string(demo) + ".name");
+  for (const auto& [language, shown] : core::i18n::available_languages()) {
+    for (const std::string& key : keys) {
+      const std::string text = core::i18n::catalog_translate(language, key);
+      EXPECT_FALSE(text.empty() || text.front() == '[') << language << " " << key;
+      for (char c : text) {
+        EXPECT_NE(c, '/') << language << " " << key;
+        EXPECT_NE(c, '\\') << language << " " << key;
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << language << " " << key;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ui::file_actions

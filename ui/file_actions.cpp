@@ -1,0 +1,405 @@
+#include "ui/file_actions.hpp"
+
+#include <ctime>
+#include <system_error>
+
+#include "core/backups.hpp"
+#include "core/date_format.hpp"
+#include "core/demos.hpp"
+#include "core/excel_io.hpp"
+#include "core/excel_safe_write.hpp"
+#include "core/file_kinds.hpp"
+#include "core/i18n.hpp"
+#include "core/logging.hpp"
+#include "core/recent_files.hpp"
+#include "core/template.hpp"
+#include "core/text.hpp"
+#include "platform/folders.hpp"
+#include "ui/file_names.hpp"
+
+namespace ui::file_actions {
+
+namespace fs = std::filesystem;
+using core::i18n::t;
+using core::project::WorkbookChangedError;
+using core::excel_io::WorkbookError;
+using core::excel_safe_write::WorkbookLockedError;
+
+namespace {
+
+auto logger() { return core::logging::get("ui.file_actions"); }
+
+std::string s(std::string_view text) { return std::string(text); }
+
+std::string name_of(const fs::path& path) { return path.filename().string(); }
+
+// The text of a failure as the user reads it: a catalogue message for the program's own errors.
+std::string detail_of(const std::exception& e) {
+  if (const auto* user = dynamic_cast<const core::UserError*>(&e)) return t(user->message_key, user->params);
+  return e.what();
+}
+
+core::date_format::DateTime date_time(std::chrono::local_seconds when) {
+  const auto day = std::chrono::floor<std::chrono::days>(when);
+  const std::chrono::year_month_day ymd{day};
+  const std::chrono::hh_mm_ss<std::chrono::seconds> hms{when - day};
+  return {static_cast<int>(ymd.year()),          static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(hms.hours().count()),
+          static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count())};
+}
+
+std::chrono::local_seconds local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  const std::chrono::year_month_day ymd{std::chrono::year{tm.tm_year + 1900},
+                                        std::chrono::month{static_cast<unsigned>(tm.tm_mon + 1)},
+                                        std::chrono::day{static_cast<unsigned>(tm.tm_mday)}};
+  return std::chrono::local_days{ymd} + std::chrono::hours{tm.tm_hour} + std::chrono::minutes{tm.tm_min} +
+         std::chrono::seconds{tm.tm_sec};
+}
+
+// Whether two paths name the same file (or would, once created).
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  const fs::path ca = fs::weakly_canonical(a, ec);
+  if (ec) return false;
+  const fs::path cb = fs::weakly_canonical(b, ec);
+  return !ec && ca == cb;
+}
+
+std::optional<std::string> hook_answer(const std::optional<fs::path>& answer) {
+  if (!answer) return std::nullopt;
+  return answer->string();
+}
+
+}  // namespace
+
+std::optional<fs::path> as_timetable(Port& port, const std::optional<std::string>& picked) {
+  if (!picked || picked->empty()) return std::nullopt;
+  const fs::path chosen(*picked);
+  const fs::path target = core::file_kinds::timetable_path(chosen);
+  if (target != chosen) {
+    std::error_code ec;
+    if (fs::exists(target, ec)) {
+      const auto answer = port.ask(t("file.replace_title"), t("file.replace_message", {{"file", name_of(target)}}),
+                                   {{s(CANCEL), t("dialog.cancel"), "secondary"}, {s(REPLACE), t("file.replace"), "danger"}},
+                                   s(CANCEL));
+      if (answer != REPLACE) return std::nullopt;
+    }
+  }
+  return target;
+}
+
+std::string school_name_of(const fs::path& path) {
+  std::string stem = core::file_kinds::stem(name_of(path));
+  for (char& c : stem)
+    if (c == '_') c = ' ';
+  std::string joined;
+  for (const std::string& word : core::text::split_whitespace(stem)) {
+    if (!joined.empty()) joined += ' ';
+    joined += word;
+  }
+  return joined;
+}
+
+FileActions::FileActions(Port& port, core::project::Project& project) : port_(port), project_(project) {}
+
+std::vector<FileType> FileActions::file_types() const {
+  return {{t("file.type_timetable"), "*" + s(core::file_kinds::TIMETABLE_SUFFIX)}, {t("file.type_workbook"), "*.xlsx"}};
+}
+
+void FileActions::error(std::string_view key, const core::Params& params) {
+  port_.inform(t("file.error_title"), t(key, params), t("dialog.ok"));
+}
+
+std::string FileActions::file_name() const {
+  const auto path = project_.path();
+  return path ? name_of(*path) : std::string();
+}
+
+std::optional<std::string> FileActions::pick_save(const std::string& title, const fs::path& folder,
+                                                  const std::string& name) {
+  if (save_as_hook) return hook_answer(save_as_hook(folder, name));
+  return port_.ask_save({title, file_types(), ".xlsx", folder.string(), name});
+}
+
+// ---- open, save, close ----------------------------------------------------------------------------
+
+bool FileActions::confirm_discard() {
+  if (!project_.is_open() || !project_.dirty()) return true;
+  const bool demo = project_.demo().has_value();
+  const std::string message = demo ? t("file.unsaved_demo_message", {{"name", file_names::demo_name(project_)}})
+                                   : t("file.unsaved_message", {{"file", file_name()}});
+  const auto answer = port_.ask(t("file.unsaved_title"), message,
+                                {{s(CANCEL), t("dialog.cancel"), "secondary"},
+                                 {s(DISCARD), t("file.discard"), "danger-outline"},
+                                 {s(SAVE), demo ? t("file.save_as") : t("file.save"), "primary"}},
+                                s(SAVE));
+  if (answer == SAVE) return save();
+  if (answer == DISCARD) {
+    if (on_discard) on_discard();
+    return true;
+  }
+  return false;
+}
+
+bool FileActions::changed_outside() {
+  const auto answer = port_.ask(t("file.changed_title"), t("file.changed_message", {{"file", file_name()}}),
+                                {{s(CANCEL), t("dialog.cancel"), "secondary"},
+                                 {s(RELOAD), t("file.reload"), "danger-outline"},
+                                 {s(SAVE_COPY), t("file.save_as"), "primary"}},
+                                s(SAVE_COPY));
+  if (answer == SAVE_COPY) return save_copy();
+  if (answer != RELOAD) return false;
+  try {
+    project_.reload();
+  } catch (const core::UserError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  port_.toast(t("file.reloaded", {{"file", file_name()}}), "WARN");
+  return true;
+}
+
+bool FileActions::open_path(const fs::path& path, bool ask) {
+  if (project_.solving()) return false;
+  if (ask && !confirm_discard()) return false;
+  try {
+    project_.open(path);
+  } catch (const WorkbookError& e) {
+    core::recent_files::remove(path);
+    error(e.message_key, e.params);
+    return false;
+  } catch (const core::UserError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  return true;
+}
+
+bool FileActions::save() {
+  if (!project_.is_open() || project_.solving()) return false;
+  if (project_.demo()) return save_as();
+  try {
+    project_.save();
+  } catch (const WorkbookChangedError&) {
+    changed_outside();
+    return false;
+  } catch (const WorkbookLockedError& e) {
+    error("error.workbook_locked", {{"file", name_of(e.path)}});
+    return false;
+  } catch (const std::system_error& e) {
+    logger()->error("Save failed: {}", e.what());
+    error("file.save_failed", {{"file", file_name()}, {"detail", detail_of(e)}});
+    return false;
+  } catch (const core::UserError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  port_.toast(t("file.saved", {{"file", file_name()}}), "OK");
+  return true;
+}
+
+bool FileActions::save_copy() {
+  const auto picked = ask_copy();
+  if (!picked) return false;
+  try {
+    project_.save_copy_as(*picked);
+  } catch (const WorkbookLockedError& e) {
+    error("error.workbook_locked", {{"file", name_of(e.path)}});
+    return false;
+  } catch (const WorkbookError& e) {
+    logger()->error("Could not save a copy to {}: {}", picked->string(), e.what());
+    error("file.save_failed", {{"file", name_of(*picked)}, {"detail", detail_of(e)}});
+    return false;
+  } catch (const std::system_error& e) {
+    logger()->error("Could not save a copy to {}: {}", picked->string(), e.what());
+    error("file.save_failed", {{"file", name_of(*picked)}, {"detail", detail_of(e)}});
+    return false;
+  } catch (const core::UserError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  port_.toast(t("file.saved_as", {{"file", name_of(*picked)}}), "OK");
+  return true;
+}
+
+bool FileActions::close() {
+  if (project_.solving()) return false;
+  if (!confirm_discard()) return false;
+  project_.close();
+  return true;
+}
+
+// ---- open dialog, new timetable, template -----------------------------------------------------------
+
+bool FileActions::open_dialog() {
+  if (project_.solving()) return false;
+  if (!confirm_discard()) return false;
+  const std::string picked = port_.ask_open({t("file.open_title"), file_types()});
+  if (picked.empty()) return false;
+  return open_path(picked, false);
+}
+
+bool FileActions::new_timetable() {
+  if (project_.solving()) return false;
+  if (!confirm_discard()) return false;
+  const std::string picked =
+      port_.ask_save({t("file.new_title"), file_types(), ".xlsx", platform::documents_dir().string(),
+                      core::file_kinds::timetable_name(t("file.new_default_name"))});
+  const auto path = as_timetable(port_, picked);
+  if (!path) return false;
+  try {
+    project_.new_timetable(*path, core::i18n::current_language(), school_name_of(*path));
+  } catch (const WorkbookError& e) {
+    logger()->error("Could not create the workbook: {}", e.what());
+    error("file.create_failed", {{"file", name_of(*path)}, {"detail", detail_of(e)}});
+    return false;
+  } catch (const std::system_error& e) {
+    logger()->error("Could not create the workbook: {}", e.what());
+    error("file.create_failed", {{"file", name_of(*path)}, {"detail", detail_of(e)}});
+    return false;
+  } catch (const core::UserError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  port_.toast(t("file.new_created", {{"file", name_of(*path)}}), "OK");
+  if (on_new) on_new();
+  return true;
+}
+
+bool FileActions::download_template() {
+  const auto chosen = ask_new_file(t("file.template_title"),
+                                   core::file_kinds::timetable_name(t("file.template_default_name")));
+  if (!chosen) return false;
+  const auto& [path, language] = *chosen;
+  try {
+    core::workbook_template::TemplateOptions options;
+    if (project_.is_open()) options.open_project = project_.path();
+    core::workbook_template::write_template(path, language, options);
+  } catch (const std::system_error& e) {
+    error("file.create_failed", {{"file", name_of(path)}, {"detail", detail_of(e)}});
+    return false;
+  } catch (const core::UserError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  port_.toast(t("file.template_created", {{"file", name_of(path)}}), "OK");
+  return true;
+}
+
+std::optional<std::pair<fs::path, std::string>> FileActions::ask_new_file(const std::string& title,
+                                                                         const std::string& name) {
+  const auto language = port_.ask_language(title);
+  if (!language || language->empty()) return std::nullopt;
+  const auto path = as_timetable(port_, port_.ask_save({title, file_types(), ".xlsx", "", name}));
+  if (!path) return std::nullopt;
+  return std::pair{*path, *language};
+}
+
+// ---- demos, save as, backups ------------------------------------------------------------------------
+
+bool FileActions::open_demo(std::string_view demo_id) {
+  if (project_.solving()) return false;
+  if (!confirm_discard()) return false;
+  const auto failed = [&](const std::exception& e) {
+    logger()->error("Could not open the demo {}: {}", demo_id, e.what());
+    std::string file;
+    try {
+      file = core::demos::file_name(demo_id);
+    } catch (const std::out_of_range&) {
+      file = std::string(demo_id);
+    }
+    error("file.create_failed", {{"file", file}, {"detail", detail_of(e)}});
+    return false;
+  };
+  try {
+    project_.open_demo(demo_id, core::i18n::current_language());
+  } catch (const WorkbookError& e) {
+    return failed(e);
+  } catch (const std::system_error& e) {
+    return failed(e);
+  } catch (const core::UserError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  return true;
+}
+
+bool FileActions::save_as() {
+  if (!project_.is_open() || project_.solving()) return false;
+  const auto picked = ask_copy();
+  if (!picked) return false;
+  try {
+    project_.save_as(*picked);
+  } catch (const WorkbookChangedError&) {
+    changed_outside();
+    return false;
+  } catch (const WorkbookLockedError& e) {
+    error("error.workbook_locked", {{"file", name_of(e.path)}});
+    return false;
+  } catch (const std::system_error& e) {
+    logger()->error("Could not save {}: {}", picked->string(), e.what());
+    error("file.save_failed", {{"file", name_of(*picked)}, {"detail", detail_of(e)}});
+    return false;
+  } catch (const core::UserError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  port_.toast(t("file.saved_as", {{"file", name_of(*picked)}}), "OK");
+  return true;
+}
+
+std::optional<fs::path> FileActions::ask_copy() {
+  const bool demo = project_.demo().has_value();
+  const fs::path path = project_.path().value_or(fs::path());
+  const std::string shown = demo ? file_names::demo_name(project_) : core::file_kinds::stem(name_of(path));
+  const std::string name = core::file_kinds::timetable_name(t("file.demo_copy_name", {{"name", shown}}));
+  const fs::path folder = demo ? platform::documents_dir() : path.parent_path();
+  return as_timetable(port_, pick_save(t("file.save_as_title"), folder, name));
+}
+
+bool FileActions::restore_backup(const fs::path& backup) {
+  if (project_.solving()) return false;
+  if (!confirm_discard()) return false;
+
+  const auto record = core::backups::read(backup);
+  const auto when = date_time(record ? record->when : local_now());
+  const std::string name = core::file_kinds::timetable_name(
+      t("file.restored_name", {{"name", record ? record->workbook : backup.stem().string()},
+                               {"date", core::date_format::format("%Y-%m-%d", when)},
+                               {"time", core::date_format::format("%H%M", when)}}));
+  const auto open_file = project_.is_open() ? project_.path() : std::nullopt;
+  fs::path folder = platform::documents_dir();
+  if (open_file && !project_.demo() && !same_file(open_file->parent_path(), backup.parent_path()))
+    folder = open_file->parent_path();
+
+  const auto target = as_timetable(port_, pick_save(t("file.restore_title"), folder, name));
+  if (!target) return false;
+  // The open workbook would be replaced behind the project's back, without a backup of its own.
+  if (open_file && same_file(*target, *open_file)) {
+    error("backups.target_open", {{"file", name_of(*target)}});
+    return false;
+  }
+  fs::path restored;
+  try {
+    restored = core::backups::restore(backup, *target);
+  } catch (const core::backups::RestoreError& e) {
+    error(e.message_key, e.params);
+    return false;
+  } catch (const std::system_error& e) {
+    logger()->error("Could not restore {}: {}", backup.string(), e.what());
+    error("file.create_failed", {{"file", name_of(*target)}, {"detail", detail_of(e)}});
+    return false;
+  } catch (const core::UserError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  if (!open_path(restored, false)) return false;
+  port_.toast(t("file.restored", {{"file", name_of(restored)}}), "OK");
+  return true;
+}
+
+}  // namespace ui::file_actions

@@ -1,0 +1,147 @@
+#pragma once
+// The file commands of the main window over the open project: open, new timetable, template, save,
+// save as, save a copy, close, demos and backup restore, each a short flow of questions that
+// refuses while the solver runs, asks before unsaved work is lost, turns the project's typed errors
+// into one error dialog and reports success in a toast. Every command answers true when it was
+// carried out and false when it was refused, cancelled or failed (a failure already shown).
+//
+// Screen logic: the questions, file dialogs, toasts and the language question go through `Port`,
+// which the program implements with its dialogs (ui/file_actions_port) and tests with a script.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/params.hpp"
+#include "core/project.hpp"
+
+namespace ui::file_actions {
+
+// ---- answers of the questions ----
+inline constexpr std::string_view SAVE = "save";
+inline constexpr std::string_view DISCARD = "discard";
+inline constexpr std::string_view CANCEL = "cancel";
+inline constexpr std::string_view RELOAD = "reload";
+inline constexpr std::string_view SAVE_COPY = "save_copy";
+inline constexpr std::string_view REPLACE = "replace";
+inline constexpr std::string_view IMPORT = "import";
+inline constexpr std::string_view OPEN = "open";
+inline constexpr std::string_view LATER = "later";
+
+// One button of a question: its answer, text and theme style keyword.
+struct Button {
+  std::string answer;
+  std::string label;
+  std::string style;
+};
+
+// One entry of a file dialog's type list.
+struct FileType {
+  std::string label;
+  std::string pattern;  // "*.pelantro.xlsx"
+  bool operator==(const FileType&) const = default;
+};
+
+// What an open or save dialog is given.
+struct FileRequest {
+  std::string title;
+  std::vector<FileType> types;
+  std::string default_extension{};
+  std::string initial_dir{};   // "" for none
+  std::string initial_file{};  // "" for none
+};
+
+// What the flows need of the screen. Every call is modal: it returns once the user has answered.
+class Port {
+ public:
+  virtual ~Port() = default;
+  // The answer of the pressed button, or none when the question was closed without one.
+  virtual std::optional<std::string> ask(const std::string& title, const std::string& message,
+                                         const std::vector<Button>& buttons,
+                                         const std::optional<std::string>& default_answer) = 0;
+  virtual void inform(const std::string& title, const std::string& message, const std::string& button) = 0;
+  // The picked path, "" when the dialog was cancelled.
+  virtual std::string ask_open(const FileRequest& request) = 0;
+  virtual std::string ask_save(const FileRequest& request) = 0;
+  virtual void toast(const std::string& text, std::string_view level) = 0;
+  // The language question before a template is written: a catalogue language code, or none.
+  virtual std::optional<std::string> ask_language(const std::string& title) = 0;
+};
+
+// ---- dialog hooks: when set, they answer in place of the system file dialog ----
+// (suggested folder, suggested file name) -> the chosen path, or none for a cancelled dialog.
+using SaveHook = std::function<std::optional<std::filesystem::path>(const std::filesystem::path& folder,
+                                                                    const std::string& name)>;
+// Stands in for the save dialog of a timetable workbook (copy question and backup restore).
+inline SaveHook save_as_hook;
+// Stands in for the save dialog of a base lists workbook.
+inline SaveHook save_base_as;
+// Stands in for the open dialog of a base lists workbook.
+inline std::function<std::optional<std::filesystem::path>()> pick_base;
+
+// A picked save target as a timetable workbook path: none for an empty pick; the timetable suffix is
+// added, and when that names another existing file the user is asked before it is replaced (none
+// unless the answer is Replace).
+std::optional<std::filesystem::path> as_timetable(Port& port, const std::optional<std::string>& picked);
+
+// The school name of a new timetable from its file name: the stem with "_" read as blanks and white
+// space collapsed ("My_School  2026.pelantro.xlsx" -> "My School 2026").
+std::string school_name_of(const std::filesystem::path& path);
+
+class FileActions {
+ public:
+  FileActions(Port& port, core::project::Project& project);
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+
+  // Called after a new timetable was created.
+  std::function<void()> on_new;
+  // Called when the user answers Discard, before the unsaved work is dropped.
+  std::function<void()> on_discard;
+
+  // The type lists of the timetable file dialogs, in the interface language.
+  std::vector<FileType> file_types() const;
+  // The one error dialog of the file commands: the key's text with its parameters.
+  void error(std::string_view key, const core::Params& params = {});
+
+  // ---- open, save, close ----
+  // Asks Save / Discard / Cancel before unsaved work is lost; true when the work may go.
+  bool confirm_discard();
+  // The question after the workbook changed on disk: Cancel / Reload / Save a copy.
+  bool changed_outside();
+  // Opens a workbook (asking before unsaved work is lost unless `ask` is false).
+  bool open_path(const std::filesystem::path& path, bool ask = true);
+  bool save();
+  // Writes the work into a new file chosen by the user and goes on there.
+  bool save_copy();
+  bool close();
+
+  // ---- open dialog, new timetable, template ----
+  bool open_dialog();
+  bool new_timetable();
+  bool download_template();
+  // The language question, then the save dialog: (path, language) or none.
+  std::optional<std::pair<std::filesystem::path, std::string>> ask_new_file(const std::string& title,
+                                                                            const std::string& name);
+
+  // ---- demos, save as, backups ----
+  bool open_demo(std::string_view demo_id);
+  bool save_as();
+  // The save dialog of save as and save a copy, with the suggested name and folder.
+  std::optional<std::filesystem::path> ask_copy();
+  bool restore_backup(const std::filesystem::path& backup);
+
+ private:
+  // The file name shown for the open project's file.
+  std::string file_name() const;
+  std::optional<std::string> pick_save(const std::string& title, const std::filesystem::path& folder,
+                                       const std::string& name);
+
+  Port& port_;
+  core::project::Project& project_;
+};
+
+}  // namespace ui::file_actions

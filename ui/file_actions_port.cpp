@@ -1,0 +1,47 @@
+#include "ui/file_actions_port.hpp"
+
+#include "ui/dialogs/file_dialog.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/dialogs/new_project.hpp"
+
+namespace ui::file_actions {
+
+namespace {
+
+dialogs::file_dialog::Request request_of(const FileRequest& request) {
+  dialogs::file_dialog::Request out;
+  out.title = request.title;
+  for (const FileType& type : request.types) out.types.push_back({type.label, type.pattern});
+  out.default_extension = request.default_extension;
+  out.initial_dir = request.initial_dir;
+  out.initial_file = request.initial_file;
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> TkPort::ask(const std::string& title, const std::string& message,
+                                       const std::vector<Button>& buttons,
+                                       const std::optional<std::string>& default_answer) {
+  std::vector<dialogs::message::Button> shown;
+  for (const Button& b : buttons) shown.push_back({b.answer, b.label, b.style});
+  return dialogs::message::ask(root_, title, message, shown, default_answer);
+}
+
+void TkPort::inform(const std::string& title, const std::string& message, const std::string& button) {
+  dialogs::message::inform(root_, title, message, button);
+}
+
+std::string TkPort::ask_open(const FileRequest& request) {
+  return dialogs::file_dialog::ask_open(root_, request_of(request));
+}
+
+std::string TkPort::ask_save(const FileRequest& request) {
+  return dialogs::file_dialog::ask_save(root_, request_of(request));
+}
+
+std::optional<std::string> TkPort::ask_language(const std::string& title) {
+  return dialogs::new_project::ask_language(root_, title);
+}
+
+}  // namespace ui::file_actions

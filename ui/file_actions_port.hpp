@@ -1,0 +1,29 @@
+#pragma once
+// The program's side of the file commands' port: the message dialogs, the desktop's file dialogs,
+// the main window's toast and the language question, all over the main window.
+#include "ui/file_actions.hpp"
+#include "ui/tk/tk.hpp"
+#include "ui/widgets/toast.hpp"
+
+namespace ui::file_actions {
+
+class TkPort final : public Port {
+ public:
+  // `root` parents every dialog; `toast` must outlive the port.
+  TkPort(const tk::Widget& root, widgets::Toast& toast) : root_(root), toast_(toast) {}
+
+  std::optional<std::string> ask(const std::string& title, const std::string& message,
+                                 const std::vector<Button>& buttons,
+                                 const std::optional<std::string>& default_answer) override;
+  void inform(const std::string& title, const std::string& message, const std::string& button) override;
+  std::string ask_open(const FileRequest& request) override;
+  std::string ask_save(const FileRequest& request) override;
+  void toast(const std::string& text, std::string_view level) override { toast_.show(text, level); }
+  std::optional<std::string> ask_language(const std::string& title) override;
+
+ private:
+  tk::Widget root_;
+  widgets::Toast& toast_;
+};
+
+}  // namespace ui::file_actions
