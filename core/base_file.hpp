@@ -7,17 +7,31 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "core/bulk.hpp"
+#include "core/errors.hpp"
+#include "core/excel_aliases.hpp"
+#include "core/excel_io.hpp"
 #include "core/models.hpp"
 #include "core/ordered_map.hpp"
+#include "core/subject_colors.hpp"
 #include "core/xlsx/value.hpp"
 
+namespace core::xlsx {
+class Workbook;
+}
+
 namespace core::base_file {
+
+using excel_aliases::ExcelAliases;
+using excel_io::LoadResult;
+using workbook_fixes::RawEdit;
 
 inline constexpr std::string_view SUBJECTS = bulk::SUBJECTS;
 inline constexpr std::string_view ROOMS = bulk::ROOMS;
@@ -112,5 +126,89 @@ std::string moment_text(const Moment& moment);
 std::filesystem::path write(const std::filesystem::path& path, std::string_view language,
                             const std::vector<Level>& levels, const SheetRows* rows = nullptr,
                             const std::optional<Moment>& now = std::nullopt);
+
+// ---- reading -----------------------------------------------------------------------------------
+
+// A failure to read a base lists file that the user can act on; `params` name the file ("file").
+class BaseFileError : public UserError {
+ public:
+  using UserError::UserError;
+};
+
+// A base lists file as read: the mark's language ("" without one) and version ("1.0" without one),
+// and per recognised sheet, in the workbook's order, its title as spelled and its table: the
+// header row first, then every row below it that holds some text.
+struct BaseFile {
+  std::filesystem::path path;
+  std::string language;
+  std::string version;
+  OrderedMap<std::string, Table> tables;
+  OrderedMap<std::string, std::string> titles;
+};
+
+// A cell value as the base lists file's text: "" for none, whole numbers without a point ("3",
+// "0" for -0.0), other numbers in their shortest form ("2.5", "1e-05"), date-times to the minute
+// ("2025-03-01 08:30"), times "08:30:00", "True"/"False", texts trimmed.
+std::string cell_text(const xlsx::Value& value);
+// The mark sheet as key -> value, or none without a sheet titled exactly MARK_SHEET whose "kind"
+// is KIND.
+std::optional<OrderedMap<std::string, std::string>> mark(xlsx::Workbook& book);
+// The folded title of every data sheet in every available language -> sheet key (a later
+// language's equal fold wins).
+std::unordered_map<std::string, std::string> titles();
+// The index of a sheet's header row among the first HEADER_SCAN rows: the first whose guess names
+// at least two columns; none otherwise.
+std::optional<std::size_t> heading(std::string_view sheet, const Table& rows, const ExcelAliases& aliases);
+
+// A data sheet recognised by title and header row.
+struct Recognised {
+  std::string title;
+  Table rows;  // every row read, as texts
+  std::size_t header = 0;
+};
+// The visible sheets whose folded title names a data sheet in some language and whose header row
+// is found, the first of each key, in workbook order; `rows_read` limits the rows read per sheet.
+OrderedMap<std::string, Recognised> sheets(xlsx::Workbook& book, const ExcelAliases& aliases,
+                                           std::optional<std::uint32_t> rows_read = std::nullopt);
+// Whether an open workbook is a base lists file: never one holding TIMETABLE_MARK; else a valid
+// mark, or at least three recognised sheets in their first HEADER_SCAN rows.
+bool is_base(xlsx::Workbook& book, const ExcelAliases& aliases);
+// KIND when the file is a base lists file, none otherwise. Never fails: a file that cannot be
+// opened or examined answers none, so opening it reports its own error.
+std::optional<std::string_view> kind_of(const std::filesystem::path& path, const ExcelAliases& aliases);
+// Reads a base lists file. Throws BaseFileError: "error.file_not_found", "error.workbook_locked",
+// "error.unreadable_workbook" (with "detail"; also for a file beyond the reading limits),
+// "base_file.error.version" (a mark of another major version), "base_file.error.not_base" (no
+// mark and fewer than three recognised sheets).
+BaseFile read(const std::filesystem::path& path, const ExcelAliases& aliases);
+// The rows with the enumeration texts of any language (in the cognitive load, room type and level
+// columns) turned into what `shown` gives for their values; the header row and other cells as
+// they are.
+Table in_app_terms(const Table& rows, const std::vector<std::optional<std::string>>& columns, bool header,
+                   const bulk::Shown& shown);
+
+// ---- the import plan ------------------------------------------------------------------------------
+
+struct SheetImport {
+  std::string sheet;
+  bulk::Check found;
+  std::vector<std::string> added{};  // new ids; for the class plan the sections given classes
+  bool included = true;
+};
+
+struct ImportPlan {
+  std::vector<SheetImport> sheets;  // one per key of ORDER, in that order
+  std::vector<RawEdit> edits;       // of the included sheets, in order
+  // Rows of that status over the included sheets.
+  std::int64_t count(std::string_view status) const;
+};
+
+// Checks the file's sheets in ORDER against the project, each included sheet's new rows applied to
+// the scratch before the next sheet is checked, so later sheets see what earlier ones add. `only`
+// (none: every sheet) names the sheets whose edits are wanted; a sheet missing from the file gives
+// an empty, included import. The scratch (which must hold its workbook) is used up.
+ImportPlan plan(LoadResult scratch, const BaseFile& base, const ExcelAliases& aliases, const bulk::Shown& shown,
+                std::string_view palette = subject_colors::DEFAULT_PALETTE,
+                const std::optional<std::set<std::string>>& only = std::nullopt);
 
 }  // namespace core::base_file

@@ -9,6 +9,8 @@
 #include "tests/core/base_school.hpp"
 #include "tests/support/support.hpp"
 
+#include <unistd.h>
+
 namespace {
 
 using Json = nlohmann::json;
@@ -186,6 +188,162 @@ TEST(BaseFileToolSlow, SpreadsheetProgramOpensTheWorkbook) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err.find("rror"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "base.pdf")) << r.out << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const FOREIGN = R"PY(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook()
+s = wb.active
+s.title = "ASIGNATURAS"
+s["A1"] = "Lista de asignaturas"
+s.append([]); s.append([]); s.append([])
+s.append(["NOMBRE", "ABREVIATURA", "NOTAS"])
+s.append(["Biología", "Bio", datetime.datetime(2025, 3, 1, 8, 30, 59)])
+s.append([])
+s.append(["Química", None, True])
+s.append(["  ", None, None])
+s.append(["Física", "Fis", 2.5])
+hidden = wb.create_sheet("AULAS")
+hidden.append(["Nombre", "Tipo de aula"])
+hidden.append(["Escondida", "Estándar"])
+hidden.sheet_state = "hidden"
+r = wb.create_sheet("CLASSROOMS")
+for _ in range(4): r.append([])
+r.append(["Name", "Type", "Capacity"])
+r.append(["Lab 2", "LABORATORIO", 30.0])
+t = wb.create_sheet("DOCENTES")
+t.append(["NOMBRE", "ASIGNATURAS QUE IMPARTE", "TELEFONO"])
+t.append(["Eva", "Biología", "0042"])
+wb.save(sys.argv[1])
+)PY";
+
+TEST(BaseFileTool, ForeignFileIsReadByTitlesAndHeaders) {
+  TempDir dir;
+  const auto path = dir / "foreign.xlsx";
+  const auto made = test_support::run_python(FOREIGN, {path.string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(dev_json({"base-kind", path.string()})["kind"], "pelantro-base");
+  const Json got = dev_json({"base-read", path.string()});
+  EXPECT_EQ(got["language"], "");
+  EXPECT_EQ(got["version"], "1.0");
+  EXPECT_EQ(got["titles"], Json::parse(R"({"subjects":"ASIGNATURAS","rooms":"CLASSROOMS","teachers":"DOCENTES"})"));
+  EXPECT_EQ(got["tables"]["subjects"], Json::parse(R"([["NOMBRE","ABREVIATURA","NOTAS"],
+      ["Biología","Bio","2025-03-01 08:30"],["Química","","True"],["Física","Fis","2.5"]])"));
+  EXPECT_EQ(got["tables"]["rooms"], Json::parse(R"([["Name","Type","Capacity"],["Lab 2","LABORATORIO","30"]])"));
+  EXPECT_EQ(got["tables"]["teachers"][1], Json::parse(R"(["Eva","Biología","0042"])"));
+}
+
+TEST(BaseFileTool, UnreadableFilesGiveTheirErrors) {
+  TempDir dir;
+  const auto fails = [](const std::vector<std::string>& args) {
+    const auto run = test_support::run_dev(args);
+    EXPECT_EQ(run.status, 1) << run.out;
+    return Json::parse(run.err)["error"];
+  };
+  EXPECT_EQ(fails({"base-read", (dir / "missing.xlsx").string()}), "error.file_not_found");
+  test_support::write_file(dir / "text.xlsx", "not a workbook");
+  EXPECT_EQ(fails({"base-read", (dir / "text.xlsx").string()}), "error.unreadable_workbook");
+  EXPECT_EQ(dev_json({"base-kind", (dir / "text.xlsx").string()})["kind"], nullptr);
+
+  // A shared-strings part that unpacks to far more than its size in the file.
+  dev_json({"base-write", "--lang", "en", (dir / "base.xlsx").string()});
+  const auto bomb = test_support::run_python(R"PY(
+import sys, zipfile
+src, dst = sys.argv[1:3]
+with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as b:
+    for item in a.infolist():
+        data = a.read(item.filename)
+        if item.filename == "xl/sharedStrings.xml":
+            data = data.replace(b"<sst ", b" " * (64 << 20) + b"<sst ", 1)
+        b.writestr(item.filename, data)
+)PY",
+                                             {(dir / "base.xlsx").string(), (dir / "bomb.xlsx").string()});
+  ASSERT_EQ(bomb.status, 0) << bomb.err;
+  ASSERT_LT(fs::file_size(dir / "bomb.xlsx"), 2u << 20);
+  EXPECT_EQ(fails({"base-read", (dir / "bomb.xlsx").string()}), "error.unreadable_workbook");
+  EXPECT_EQ(dev_json({"base-kind", (dir / "bomb.xlsx").string()})["kind"], nullptr);
+
+  if (geteuid() != 0) {
+    fs::permissions(dir / "base.xlsx", fs::perms::none);
+    EXPECT_EQ(fails({"base-read", (dir / "base.xlsx").string()}), "error.workbook_locked");
+    fs::permissions(dir / "base.xlsx", fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+
+const char* const NAMES = R"PY(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {}
+for title in sys.argv[2:]:
+    ws = wb[title]
+    out[title] = [ws.cell(r, 2).value for r in range(2, ws.max_row + 1)]
+print(json.dumps(out))
+)PY";
+
+// The records of the school lists, compared by value.
+template <class T>
+std::vector<T> values(const std::vector<core::Ref<T>>& list) {
+  std::vector<T> out;
+  for (const auto& r : list) out.push_back(*r);
+  return out;
+}
+
+TEST(BaseFileTool, ImportAddsTheFileOnceThenFindsItRepeated) {
+  workbook_fixture::Book school;
+  base_school::fill(school);
+  school.row("sections", 4, {{"homeroom_id", workbook_fixture::S("R2")}});
+  school.load();
+  workbook_fixture::Book empty;
+  empty.load();
+  TempDir dir;
+  const auto file = dir / "lists.xlsx";
+  dev_json({"base-write", "--lang", "en", "--rows", school.path().string(), file.string()});
+
+  const auto first = dir / "first.xlsx";
+  const Json imported = dev_json({"base-import", empty.path().string(), file.string(), first.string()});
+  EXPECT_EQ(imported["counts"]["error"], 0);
+  EXPECT_EQ(imported["counts"]["repeated"], 0);
+  EXPECT_EQ(imported["counts"]["new"], 5 + 2 + 3 + 4 + 3);
+  EXPECT_EQ(imported["added"]["subjects"].size(), 5u);
+  EXPECT_EQ(imported["added"]["plan"].size(), 2u);  // the sections given classes
+
+  // The same as planning in this process and applying the edits to the project by hand.
+  const auto& aliases = workbook_fixture::aliases();
+  const auto plan = base::plan(core::excel_io::load_workbook(empty.path(), &aliases), base::read(file, aliases),
+                               aliases, [](std::string_view e, std::string_view v) {
+                                 return core::i18n::t(std::string(e) + "." + std::string(v));
+                               });
+  EXPECT_EQ(plan.edits.size(), imported["edits"].get<std::size_t>());
+  const auto by_hand = core::excel_io::load_workbook(empty.path(), &aliases, plan.edits).data;
+  const auto saved = core::excel_io::load_workbook(first, &aliases).data;
+  EXPECT_EQ(values(saved.subjects), values(by_hand.subjects));
+  EXPECT_EQ(values(saved.rooms), values(by_hand.rooms));
+  EXPECT_EQ(values(saved.teachers), values(by_hand.teachers));
+  EXPECT_EQ(values(saved.sections), values(by_hand.sections));
+  EXPECT_EQ(values(saved.lessons), values(by_hand.lessons));
+  EXPECT_EQ(saved.lessons.size(), 4u);  // the mixed class in two rows
+  EXPECT_EQ(saved.sections[0]->homeroom_id, saved.rooms[0]->id);  // the room added by the earlier sheet
+
+  const Json again = dev_json({"base-plan", first.string(), file.string()});
+  EXPECT_EQ(again["edits"], 0);
+  EXPECT_EQ(again["counts"], Json::parse(R"({"new":0,"repeated":17,"error":0})"));
+  const Json teachers_only = dev_json({"base-plan", empty.path().string(), file.string(), "--only", "teachers"});
+  EXPECT_EQ(teachers_only["counts"]["new"], 3);
+  EXPECT_FALSE(teachers_only["sheets"][0]["included"]);
+  EXPECT_EQ(teachers_only["sheets"][2]["rows"][0]["warnings"][0]["key"], "bulk.warning.no_subject");
+
+  const auto seen = test_support::run_python(NAMES, {first.string(), empty.title("subjects"), empty.title("teachers")});
+  ASSERT_EQ(seen.status, 0) << seen.err;
+  const Json names = Json::parse(seen.out);
+  EXPECT_EQ(names[empty.title("subjects")],
+            Json::parse(R"(["Mathematics","Art","Science, Nature","Social; Civic","History, Old"])"));
+  EXPECT_EQ(names[empty.title("teachers")], Json::parse(R"(["Ana","Bo","Cy"])"));
 }
 
 }  // namespace
