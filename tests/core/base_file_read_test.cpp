@@ -144,6 +144,22 @@ TEST(BaseFileRead, FilesThatCannotBeReadGiveTheirErrors) {
   }
 }
 
+TEST(BaseFileRead, TheHeaderRowNamesTwoColumnsWithinTheFirstTenRows) {
+  const base::Table header{{"Name", "Capacity"}};
+  for (const std::size_t above : {std::size_t{0}, std::size_t{4}, std::size_t{9}, std::size_t{10}}) {
+    base::Table rows(above, std::vector<std::string>{"Room list"});
+    rows.insert(rows.end(), header.begin(), header.end());
+    const auto found = base::heading("rooms", rows, aliases());
+    if (above < 10)
+      EXPECT_EQ(found, above);
+    else
+      EXPECT_EQ(found, std::nullopt);
+  }
+  // One recognised cell is not a header row; the recognised names may be in any language.
+  EXPECT_EQ(base::heading("rooms", {{"Name", "Remarks"}, {"NOMBRE", "cupo"}}, aliases()), 1u);
+  EXPECT_EQ(base::heading("plan", {{"Grado y sección", "Materia"}}, aliases()), 0u);
+}
+
 TEST(BaseFileRead, EnumerationTextsOfAnyLanguageBecomeTheShownOnes) {
   const auto shown = [](std::string_view enumeration, std::string_view value) {
     return "shown " + std::string(enumeration) + "." + std::string(value);
