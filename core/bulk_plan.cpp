@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -37,10 +38,10 @@ std::optional<std::int64_t> whole_number(std::string_view written) {
   if (at < text.size() && (text[at] == U'+' || text[at] == U'-')) negative = text[at++] == U'-';
   if (at == text.size()) return std::nullopt;
   std::int64_t value = 0;
-  constexpr std::int64_t CAP = std::int64_t{1} << 62;
+  constexpr std::int64_t CAP = (std::numeric_limits<std::int64_t>::max() - 9) / 10;
   for (; at < text.size(); ++at) {
     if (!text::is_decimal_digit(text[at])) return std::nullopt;
-    if (value < CAP) value = value * 10 + text::digit_value(text[at]);
+    if (value <= CAP) value = value * 10 + text::digit_value(text[at]);
   }
   return negative ? -value : value;
 }
