@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/core/base_school.hpp"
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"
 
@@ -137,6 +138,58 @@ TEST(BulkTool, ApplyAppendsRowsAndHomerooms) {
   EXPECT_EQ(out["rows"][2]["warnings"],
             Json::parse(R"([{"key":"bulk.warning.no_room","params":{"value":"Nowhere"}}])"));
   EXPECT_FALSE(out["guess"]["header"]);
+}
+
+const char* const LESSONS = R"PY(
+import sys, json, openpyxl
+path, lessons, teachers, id_col, list_col = sys.argv[1:6]
+cols = [int(c) for c in sys.argv[6:]]
+wb = openpyxl.load_workbook(path)
+ws = wb[lessons]
+t = wb[teachers]
+print(json.dumps({"lessons": [[ws.cell(r, c).value for c in cols] for r in range(2, ws.max_row + 1)],
+                  "lists": {t.cell(r, int(id_col)).value: t.cell(r, int(list_col)).value
+                            for r in range(2, t.max_row + 1)}}))
+)PY";
+
+TEST(BulkTool, ApplyAddsPastedClassesAndGrantsOnce) {
+  Book book;
+  base_school::fill(book);
+  book.load();
+  TempDir dir;
+  test_support::write_file(dir / "plan.txt",
+                           "Grade and section\tSubject\tPeriods per week\tForm\tTeacher\n"
+                           "3rd B\tMathematics\t5\tD\tBo\n"
+                           "3rd C\tMathematics\t2\t\tBo\n"
+                           "5th A\tMathematics\t3\t\tBo\n"
+                           "5th A\tArt\t2\t\tAny teacher\n"
+                           "3rd B\tArt\t1\n"
+                           "4th A\tArt\t2\n"
+                           "5th A\tSocial; Civic\t100000\n");
+  const auto out_path = dir / "out.xlsx";
+  const auto out = dev_json({"bulk-apply", book.path().string(), "plan", (dir / "plan.txt").string(), out_path.string()});
+  EXPECT_EQ(out["added"], Json::parse(R"(["3B","3C","5A"])"));
+  EXPECT_EQ(out["counts"], Json::parse(R"({"new":5,"repeated":1,"error":1})"));
+
+  std::vector<std::string> args{out_path.string(), book.title("lessons"), book.title("teachers"),
+                                std::to_string(Book::column("teachers", "teacher_id")),
+                                std::to_string(Book::column("teachers", "subjects_taught"))};
+  for (const char* key : {"section_id", "subject_id", "teacher_id", "weekly_periods", "block_length"})
+    args.push_back(std::to_string(Book::column("lessons", key)));
+  const auto seen = test_support::run_python(LESSONS, args);
+  ASSERT_EQ(seen.status, 0) << seen.err;
+  const Json got = Json::parse(seen.out);
+  const Json added(got["lessons"].begin() + 6, got["lessons"].end());
+  EXPECT_EQ(added, Json::parse(R"([["3B","MAT","T2",4,2],["3B","MAT","T2",1,1],["3C","MAT","T2",2,1],
+                                   ["5A","MAT","T2",3,1],["5A","ART","*",2,1],["3B","ART",null,1,1]])"));
+  EXPECT_EQ(got["lists"]["T2"], "MAT");
+  EXPECT_EQ(got["lists"]["T1"], "MAT, SCI, GONE");
+
+  // The same project's lists as the base lists file would hold them.
+  const auto rows = dev_json({"base-rows", out_path.string(), "--lang", "es"});
+  ASSERT_EQ(rows["plan"].size(), 8u);
+  EXPECT_EQ(rows["teachers"][1], Json::parse(R"(["Bo","BO","","Mathematics","","",""])"));
+  EXPECT_EQ(rows["rooms"][0][2], "Laboratorio");
 }
 
 }  // namespace

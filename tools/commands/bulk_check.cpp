@@ -1,7 +1,9 @@
 // pelantro-dev bulk-check WB SHEET [--columns k1,k2,...] [--header yes|no] [--no-create-rooms] FILE:
-// checks the rows pasted from FILE into a catalog of the project WB and prints the column guess
-// and the checked rows. --columns replaces the guessed columns ("" or "-" ignores a column).
+// checks the rows pasted from FILE into a catalog (or the class plan, "plan") of the project WB and
+// prints the column guess and the checked rows. --columns replaces the guessed columns ("" or "-"
+// ignores a column).
 #include "core/bulk.hpp"
+#include "core/bulk_plan.hpp"
 #include "core/project.hpp"
 #include "tools/bulk_input.hpp"
 #include "tools/dev.hpp"
@@ -26,8 +28,9 @@ int run(const dev::Args& args) {
   const dev::Options options(args, {"no-create-rooms"});
   const std::string sheet = options.arg(1, "a catalog sheet key");
   const auto catalogs = core::catalog_edits::CATALOGS;
-  if (std::find(catalogs.begin(), catalogs.end(), sheet) == catalogs.end())
-    throw dev::UsageError("bulk-check takes subjects, rooms, teachers or sections");
+  const bool plan = sheet == bulk::PLAN;
+  if (!plan && std::find(catalogs.begin(), catalogs.end(), sheet) == catalogs.end())
+    throw dev::UsageError("bulk-check takes subjects, rooms, teachers, sections or plan");
   core::project::Project project;
   project.open(options.arg(0, "a workbook"));
   const auto rows = bulk::read(dev::bulk_input::pasted(options.arg(2, "a file of pasted rows")));
@@ -37,8 +40,10 @@ int run(const dev::Args& args) {
     if (*header != "yes" && *header != "no") throw dev::UsageError("--header takes yes or no");
     guess.header = *header == "yes";
   }
-  const auto found = bulk::check(*project.result(), sheet, rows, guess.columns, guess.header, project.aliases(),
-                                 dev::bulk_input::shown(project.aliases()), !options.flag("no-create-rooms"));
+  const auto found =
+      plan ? core::bulk_plan::check(*project.result(), rows, guess.columns, guess.header)
+           : bulk::check(*project.result(), sheet, rows, guess.columns, guess.header, project.aliases(),
+                         dev::bulk_input::shown(project.aliases()), !options.flag("no-create-rooms"));
   nlohmann::ordered_json out;
   out["guess"] = dev::bulk_input::guess_json(guess);
   const auto checked = dev::bulk_input::check_json(found);
