@@ -15,6 +15,14 @@ namespace ui::widgets::subject_badge {
 
 inline constexpr int SUPERSAMPLE = 4;
 
+// A box of canvas pixels: left, top, right and bottom edges.
+struct Box {
+  int x0, y0, x1, y1;
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+  bool operator==(const Box&) const = default;
+};
+
 // The image composited over a solid colour: every pixel opaque.
 core::image::Rgba flatten(const core::image::Rgba& image, std::string_view background);
 
