@@ -56,6 +56,8 @@ class BadgePainter {
   tk::Canvas canvas_;
   int radius_;
   std::map<Key, tk::Photo> images_;
+  // Fitted secondary lines by (secondary, short form, room): a grid repeats a few dozen of them.
+  std::map<std::tuple<std::string, std::string, int>, std::string> fitted_;
 };
 
 }  // namespace ui::widgets::subject_badge

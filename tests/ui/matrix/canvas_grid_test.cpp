@@ -90,7 +90,8 @@ TEST_F(MatrixGridTest, DrawsLayersInOrderAndKeepsAwkwardIdsApart) {
   EXPECT_EQ(grid->items_in_cell({0, "mon", "C&&D"}), 0);
   EXPECT_EQ(grid->items_in_cell({1, "mon", "G^H"}), 4);  // hatch below the chip
   for (const auto& id : ids) {
-    if (id != "C&&D") EXPECT_EQ(grid->items_in_cell({0, "mon", id}), 3) << id;
+    if (id == "C&&D") continue;
+    EXPECT_EQ(grid->items_in_cell({0, "mon", id}), 3) << id;
   }
   EXPECT_EQ(grid->cells_of("LC&&D#1"), (std::vector<Cell>{{1, "mon", "G^H"}}));
   EXPECT_EQ(grid->apply_model(moved), 0);
