@@ -118,6 +118,15 @@ TEST_F(MatrixGridTest, WheelScrollsTheBodyAndTheTitlesFollow) {
   in().update();
   EXPECT_EQ(grid->body.canvasy(0), 2 * row);
   EXPECT_FALSE(grid->all_rows_visible());
+
+  // Forty rows in 600 pixels take the smallest row height; asking again draws nothing.
+  const std::size_t draws = grid->draw_count();
+  grid->fit_rows(600);
+  EXPECT_EQ(grid->row_height(), ui::matrix::layout::MIN_ROW_HEIGHT);
+  EXPECT_EQ(grid->draw_count(), draws + 1);
+  grid->fit_rows(600);
+  EXPECT_EQ(grid->draw_count(), draws + 1);
+  EXPECT_EQ(grid->grid_layout().row_height, ui::matrix::layout::MIN_ROW_HEIGHT);
 }
 
 TEST_F(MatrixGridTest, TwoWidthsGiveOneRestretchThatKeepsTheMarks) {
