@@ -1,10 +1,20 @@
 # Benchmarks: every bench/*.cpp is one program. They are built, never run by the test command.
+# Those listed in PELANTRO_GUI_BENCHES draw on a display (run them under xvfb-run); they are built
+# only with the GUI.
 find_package(benchmark REQUIRED)
+set(PELANTRO_GUI_BENCHES matrix_grid)
 file(GLOB PELANTRO_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 foreach(src ${PELANTRO_BENCHES})
   get_filename_component(name ${src} NAME_WE)
+  set(libraries pelantro_platform pelantro_ui_logic)
+  if(name IN_LIST PELANTRO_GUI_BENCHES)
+    if(NOT PELANTRO_GUI)
+      continue()
+    endif()
+    set(libraries pelantro_ui)
+  endif()
   add_executable(bench_${name} ${src})
   target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(bench_${name} PRIVATE pelantro_platform pelantro_core benchmark::benchmark)
+  target_link_libraries(bench_${name} PRIVATE ${libraries} benchmark::benchmark)
   add_dependencies(bench_${name} pelantro_resources)
 endforeach()

@@ -1,0 +1,189 @@
+// The timetable grid widget on a real display: stacking, tags of awkward ids, incremental updates,
+// wheel scrolling, re-stretching, targets and a screenshot of a sample school.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/i18n.hpp"
+#include "core/sample_data.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/colors.hpp"
+#include "ui/matrix/canvas_grid.hpp"
+#include "ui/tk/screenshot.hpp"
+
+namespace {
+
+using gui_test::KitTest;
+namespace tk = ui::tk;
+namespace vm = ui::matrix::view_models;
+namespace cgl = ui::matrix::canvas_grid_logic;
+using ui::matrix::MatrixGrid;
+using vm::Cell;
+
+core::Ref<core::Period> period(std::string id, bool is_break = false) {
+  return core::make_ref(
+      core::Period{.id = id, .order = 0, .label = "", .start_time = "08:00", .end_time = "09:00", .is_break = is_break});
+}
+
+vm::BadgeSpec chip(std::string block, std::string color, std::int64_t span = 1) {
+  vm::BadgeSpec b{std::move(block), "MAT", "ANA", std::move(color)};
+  b.span = span;
+  return b;
+}
+
+class MatrixGridTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    core::i18n::set_language("en");
+    top.set_geometry("900x500+20+20");
+    in().update();
+  }
+
+  std::shared_ptr<MatrixGrid> make(const std::vector<std::string>& days, const MatrixGrid::Periods& periods,
+                                   vm::GridModel model) {
+    auto grid = tk::make<MatrixGrid>(top, days, periods, std::move(model), "matrix.break_label");
+    grid->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    in().update();
+    return grid;
+  }
+
+  // The layer of every body item, in display order.
+  std::vector<int> layers(const MatrixGrid& grid) const {
+    std::vector<int> out;
+    for (const tk::Obj& item : grid.body.call("find", {"all"}).to_list()) {
+      const auto tags = grid.body.gettags(item.to_int());
+      for (std::size_t i = 0; i < cgl::LAYERS.size(); ++i)
+        if (!tags.empty() && tags[0] == cgl::LAYERS[i]) out.push_back(static_cast<int>(i));
+    }
+    return out;
+  }
+};
+
+TEST_F(MatrixGridTest, DrawsLayersInOrderAndKeepsAwkwardIdsApart) {
+  // Period and block ids a Tk tag would read as expressions, and texts Tcl would quote.
+  const std::vector<std::string> ids{"A!B", "C&&D", "E||F", "G^H", "I J", "K\"L", "M{N}"};
+  MatrixGrid::Periods periods;
+  for (const auto& id : ids) periods.push_back(period(id));
+  vm::GridModel m;
+  m.rows = {{"T!1", "T!1"}, {"T&&2", "T&&2"}};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    m.badges.insert_or_assign(Cell{0, "mon", ids[i]}, chip("L" + ids[i] + "#1", "#1E88E5"));
+    m.unavailable.insert(Cell{1, "mon", ids[i]});
+  }
+  m.markers.emplace(Cell{1, "mon", ids[0]}, true);
+  auto grid = make({"mon"}, periods, m);
+  const auto order = layers(*grid);
+  ASSERT_FALSE(order.empty());
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  for (const auto& id : ids) {
+    EXPECT_EQ(grid->items_in_cell({0, "mon", id}), 3) << id;  // image and two texts
+    EXPECT_EQ(grid->items_in_cell({1, "mon", id}), id == ids[0] ? 2 : 1) << id;
+  }
+
+  // Move one chip: only its old and new cells change.
+  vm::GridModel moved = m;
+  moved.badges.erase(Cell{0, "mon", "C&&D"});
+  moved.badges.insert_or_assign(Cell{1, "mon", "G^H"}, chip("LC&&D#1", "#1E88E5"));
+  EXPECT_EQ(grid->apply_model(moved), 2);
+  EXPECT_EQ(grid->items_in_cell({0, "mon", "C&&D"}), 0);
+  EXPECT_EQ(grid->items_in_cell({1, "mon", "G^H"}), 4);  // hatch below the chip
+  for (const auto& id : ids) {
+    if (id == "C&&D") continue;
+    EXPECT_EQ(grid->items_in_cell({0, "mon", id}), 3) << id;
+  }
+  EXPECT_EQ(grid->cells_of("LC&&D#1"), (std::vector<Cell>{{1, "mon", "G^H"}}));
+  EXPECT_EQ(grid->apply_model(moved), 0);
+  vm::GridModel more = moved;
+  more.rows.push_back({"R", "R"});
+  EXPECT_EQ(grid->apply_model(more), -1);
+}
+
+TEST_F(MatrixGridTest, WheelScrollsTheBodyAndTheTitlesFollow) {
+  MatrixGrid::Periods periods{period("P1"), period("P2")};
+  vm::GridModel m;
+  for (int i = 0; i < 40; ++i) m.rows.push_back({"E" + std::to_string(i), "E" + std::to_string(i)});
+  auto grid = make({"mon"}, periods, m);
+  const double row = grid->grid_layout().row_height;
+  EXPECT_EQ(grid->body.canvasy(0), 0.0);
+  grid->body.event_generate("<Button-5>", {.x = 10, .y = 10, .button = 5});
+  in().update();
+  EXPECT_EQ(grid->body.canvasy(0), row);
+  grid->body.event_generate("<MouseWheel>", {.x = 10, .y = 10, .delta = -120});
+  in().update();
+  EXPECT_EQ(grid->body.canvasy(0), 2 * row);
+  EXPECT_EQ(grid->left.canvasy(0), 2 * row);
+  grid->body.event_generate("<MouseWheel>", {.x = 10, .y = 10, .delta = 60});
+  in().update();
+  EXPECT_EQ(grid->body.canvasy(0), 2 * row);
+  EXPECT_FALSE(grid->all_rows_visible());
+
+  // Forty rows in 600 pixels take the smallest row height; asking again draws nothing.
+  const std::size_t draws = grid->draw_count();
+  grid->fit_rows(600);
+  EXPECT_EQ(grid->row_height(), ui::matrix::layout::MIN_ROW_HEIGHT);
+  EXPECT_EQ(grid->draw_count(), draws + 1);
+  grid->fit_rows(600);
+  EXPECT_EQ(grid->draw_count(), draws + 1);
+  EXPECT_EQ(grid->grid_layout().row_height, ui::matrix::layout::MIN_ROW_HEIGHT);
+}
+
+TEST_F(MatrixGridTest, TwoWidthsGiveOneRestretchThatKeepsTheMarks) {
+  MatrixGrid::Periods periods{period("P1"), period("P2"), period("R", true), period("P3")};
+  vm::GridModel m;
+  m.rows = {{"S1", "1A"}, {"S2", "2A"}};
+  m.badges.insert_or_assign(Cell{0, "tue", "P2"}, chip("L#1", "#1E88E5"));
+  top.set_geometry("1300x300+20+20");
+  auto grid = make({"mon", "tue", "wed", "thu", "fri"}, periods, m);
+  gui_test::pump_until([&] { return grid->laid_for() == grid->body.width(); });
+  grid->select("L#1");
+  ASSERT_TRUE(grid->highlight("S2", "wed", "P1"));
+  int relayouts = 0;
+  grid->on_relayout = [&] { ++relayouts; };
+  EXPECT_EQ(grid->show_targets({0}, {{{"mon", "P1"}, "valid"}, {{"mon", "R"}, "valid"}, {{"mon", "P2"}, "odd"}}), 1);
+  const double x = grid->body.xview().first;
+  const std::size_t draws = grid->draw_count();
+
+  top.set_geometry("1000x300+20+20");
+  in().update();
+  top.set_geometry("1100x300+20+20");
+  in().update();
+  gui_test::pump_until([&] { return grid->draw_count() > draws; }, std::chrono::milliseconds(1000));
+  in().update();
+  EXPECT_EQ(grid->draw_count(), draws + 1);
+  EXPECT_EQ(grid->laid_for(), grid->body.width());
+  EXPECT_EQ(grid->grid_layout().total_width, std::max(grid->body.width(), 5 * 126 + 4 * 6));
+  EXPECT_EQ(relayouts, 1);
+  EXPECT_EQ(grid->body.find_withtag(tk::Tag("selection")).size(), 1u);
+  EXPECT_EQ(grid->body.find_withtag(tk::Tag("highlight")).size(), 1u);
+  EXPECT_EQ(grid->body.xview().first, x);
+}
+
+TEST_F(MatrixGridTest, SampleSchoolChipsShowTheirSubjectColours) {
+  auto data = core::sample_data::s2("en");
+  data.placements = core::sample_data::s2_reference_placements(data, "en");
+  const vm::GridModel m = vm::build_model(data, data.placements, vm::BY_GRADE);
+  top.set_geometry("1800x1000+0+0");
+  auto grid = make(data.config.school_days, data.ordered_periods(), m);
+  gui_test::pump_until([&] { return grid->laid_for() == grid->body.width(); });
+  in().update();
+  const auto shot = tk::capture(grid->body);
+  const auto dir = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
+  std::filesystem::create_directories(dir);
+  core::image::write_png(dir / "matrix-s2.png", shot);
+  int probed = 0;
+  for (const auto& [cell, badge] : m.badges) {
+    if (!badge.color || badge.split) continue;
+    const auto box = grid->grid_layout().badge_box(cell.row, cell.day, cell.period_id, static_cast<int>(badge.span));
+    const int x = box.x0 + 3, y = (box.y0 + box.y1) / 2;
+    if (x >= shot.width || y >= shot.height) continue;
+    const auto rgb = ui::colors::hex_to_rgb(*badge.color);
+    const auto p = shot.at(x, y);
+    EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), rgb) << badge.block_id << " at " << x << "," << y;
+    ++probed;
+  }
+  EXPECT_GT(probed, 50);
+}
+
+}  // namespace

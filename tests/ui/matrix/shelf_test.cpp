@@ -1,0 +1,171 @@
+// The shelf panel on a real display: chips, overflow note, messages, presses and search writes.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/i18n.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/matrix/shelf.hpp"
+
+namespace {
+
+using gui_test::KitTest;
+namespace tk = ui::tk;
+using ui::matrix::Shelf;
+using ui::matrix::ShelfItem;
+
+std::vector<ShelfItem> items(int count) {
+  std::vector<ShelfItem> out;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    out.push_back(ShelfItem{"L" + n + "#1", "S" + std::to_string(i % 3), "SUB" + std::to_string(i % 2),
+                            i % 2 ? "Arte" : "Matemáticas", i % 4 ? std::optional<std::string>("#336699") : std::nullopt,
+                            "T1", "Ana", "ANA", 1 + i % 2, i});
+  }
+  return out;
+}
+
+std::map<std::string, std::string> grid_info(const tk::Widget& w) {
+  const auto list = w.interp().call({"grid", "info", w.path()}).to_strings();
+  std::map<std::string, std::string> out;
+  for (std::size_t i = 0; i + 1 < list.size(); i += 2) out[list[i]] = list[i + 1];
+  return out;
+}
+
+class ShelfTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    core::i18n::set_language("en");
+    shelf = tk::make<Shelf>(top);
+    shelf->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    in().update();
+  }
+
+  // The labels of the strip that are no chip: the message or the overflow note.
+  std::vector<tk::Widget> loose_labels() const {
+    std::vector<tk::Widget> out;
+    for (const auto& w : shelf->strip().children())
+      if (w.winfo_class() == "Label") out.push_back(w);
+    return out;
+  }
+
+  std::shared_ptr<Shelf> shelf;
+};
+
+TEST_F(ShelfTest, SixtyChipsAndANoteForSeventyFiveItems) {
+  const auto list = items(75);
+  shelf->set_items(list);
+  EXPECT_EQ(shelf->total(), 75u);
+  EXPECT_EQ(shelf->chips().size(), 60u);
+  EXPECT_EQ(shelf->title_label().cget_str("-text"), core::i18n::t("matrix.shelf.title", {{"count", 75}}));
+  auto thirty_first = grid_info(shelf->chips().at(list[30].block_id));
+  EXPECT_EQ(thirty_first["-row"], "0");
+  EXPECT_EQ(thirty_first["-column"], "15");
+  auto last = grid_info(shelf->chips().at(list[59].block_id));
+  EXPECT_EQ(last["-row"], "1");
+  EXPECT_EQ(last["-column"], "29");
+  EXPECT_FALSE(shelf->chips().count(list[60].block_id));
+
+  const auto notes = loose_labels();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].cget_str("-text"), core::i18n::tn("matrix.shelf.more", 15));
+  auto note = grid_info(notes[0]);
+  EXPECT_EQ(note["-column"], "30");
+  EXPECT_EQ(note["-rowspan"], "2");
+
+  // One row: the chips continue to the right and the note stands in column 60.
+  shelf->set_rows(0);
+  EXPECT_EQ(shelf->rows(), 1);
+  EXPECT_EQ(grid_info(shelf->chips().at(list[30].block_id))["-column"], "30");
+  EXPECT_EQ(grid_info(loose_labels().at(0))["-column"], "60");
+  // A chip's lines: its texts, in the text colour that contrasts with its subject's colour.
+  const auto lines = shelf->chips().at(list[1].block_id).children();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].cget_str("-text"), ui::matrix::shelf_model::chip_title(list[1]));
+  EXPECT_EQ(lines[1].cget_str("-text"), ui::matrix::shelf_model::chip_detail(list[1]));
+  EXPECT_EQ(shelf->chips().at(list[1].block_id).cget_str("-bg"), "#336699");
+}
+
+TEST_F(ShelfTest, MessagesFiltersAndRepeatedItems) {
+  EXPECT_EQ(loose_labels().at(0).cget_str("-text"), core::i18n::t("matrix.shelf.empty"));
+  shelf->set_items({}, true);
+  EXPECT_EQ(loose_labels().at(0).cget_str("-text"), core::i18n::t("matrix.empty_errors"));
+
+  const auto list = items(6);
+  shelf->set_items(list);
+  const std::size_t renders = shelf->render_count();
+  shelf->set_items(list);  // the same items and flag: nothing to do
+  shelf->set_rows(2);      // the same row count
+  EXPECT_EQ(shelf->render_count(), renders);
+
+  shelf->set_grade_filter("S1");
+  EXPECT_EQ(shelf->chips().size(), 2u);
+  EXPECT_EQ(shelf->grade_filter().value(), "S1");
+  shelf->set_search("  arte ");
+  EXPECT_EQ(shelf->chips().size(), 1u);
+  shelf->set_search("nothing like it");
+  EXPECT_TRUE(shelf->chips().empty());
+  EXPECT_EQ(loose_labels().at(0).cget_str("-text"), core::i18n::t("matrix.shelf.no_match"));
+  EXPECT_EQ(shelf->title_label().cget_str("-text"), core::i18n::t("matrix.shelf.title", {{"count", 6}}));
+
+  // A refill without the chosen class falls back to every class; the search stays.
+  shelf->set_search("");
+  shelf->set_items(items(1));
+  EXPECT_EQ(shelf->grade_filter().value(), "*");
+  EXPECT_EQ(shelf->chips().size(), 1u);
+  shelf->set_grade_filter(std::nullopt);
+  EXPECT_EQ(shelf->grade_filter().value(), "*");
+}
+
+TEST_F(ShelfTest, PressOnAChipLineCallsTheHostOnce) {
+  const auto list = items(5);
+  shelf->set_items(list);
+  in().update();
+  std::vector<std::tuple<std::string, int, int>> presses;
+  int motions = 0, releases = 0;
+  shelf->on_chip_press = [&](const ShelfItem& item, int x, int y) { presses.emplace_back(item.block_id, x, y); };
+  shelf->on_chip_motion = [&](int, int) { ++motions; };
+  shelf->on_chip_release = [&](int, int) { ++releases; };
+  const auto line = shelf->chips().at(list[3].block_id).children().at(1);
+  line.event_generate("<ButtonPress-1>", {.x = 2, .y = 2, .x_root = 321, .y_root = 123, .button = 1});
+  ASSERT_EQ(presses.size(), 1u);
+  EXPECT_EQ(presses[0], std::make_tuple(list[3].block_id, 321, 123));
+  line.event_generate("<B1-Motion>", {.x = 900, .y = 900, .x_root = 900, .y_root = 900, .state = 1u << 8});
+  line.event_generate("<ButtonRelease-1>", {.x = 900, .y = 900, .x_root = 900, .y_root = 900, .button = 1});
+  EXPECT_EQ(motions, 1);
+  EXPECT_EQ(releases, 1);
+  EXPECT_EQ(presses.size(), 1u);
+}
+
+TEST_F(ShelfTest, SearchWritesRenderEachTimeWithoutGrowingTheCallbacks) {
+  shelf->set_items(items(8));
+  shelf->set_search("a");
+  const std::size_t callbacks = in().callback_count();
+  const std::size_t renders = shelf->render_count();
+  for (int i = 0; i < 200; ++i) shelf->set_search(i % 2 ? "a" : "A");
+  EXPECT_EQ(shelf->render_count(), renders + 200);
+  in().update();
+  EXPECT_EQ(in().callback_count(), callbacks);
+  EXPECT_EQ(shelf->chips().size(), 8u);
+  // A write straight into the entry's variable renders as well.
+  shelf->search_entry().set("matem");
+  EXPECT_EQ(shelf->chips().size(), 4u);
+}
+
+TEST_F(ShelfTest, WheelScrollsTheStripSideways) {
+  shelf->set_items(items(60));
+  top.set_geometry("300x200+40+40");
+  gui_test::pump_until([&] { return shelf->canvas().xview().second < 1.0; });
+  ASSERT_LT(shelf->canvas().xview().second, 1.0);
+  shelf->canvas().event_generate("<MouseWheel>", {.delta = -240});
+  const double moved = shelf->canvas().xview().first;
+  EXPECT_GT(moved, 0.0);
+  shelf->canvas().event_generate("<MouseWheel>", {.delta = 60});
+  EXPECT_EQ(shelf->canvas().xview().first, moved);
+  shelf->canvas().event_generate("<MouseWheel>", {.delta = 240});
+  EXPECT_EQ(shelf->canvas().xview().first, 0.0);
+}
+
+}  // namespace

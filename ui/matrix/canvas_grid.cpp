@@ -1,0 +1,524 @@
+#include "ui/matrix/canvas_grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/i18n.hpp"
+#include "ui/colors.hpp"
+#include "ui/icons.hpp"
+#include "ui/relayout_host.hpp"
+#include "ui/theme.hpp"
+
+namespace ui::matrix {
+
+namespace cgl = canvas_grid_logic;
+namespace vm = view_models;
+using theme::px;
+using theme::TOKENS;
+
+MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, vm::GridModel model,
+                       std::string title_key, std::string detail_key, double zoom)
+    : days_(std::move(days)),
+      periods_(std::move(periods)),
+      model_(std::move(model)),
+      title_key_(std::move(title_key)),
+      detail_key_(std::move(detail_key)),
+      scale_(px(1000) / 1000.0),
+      zoom_(zoom) {
+  frame_ = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.bg},
+                                                {"-bd", 0},
+                                                {"-highlightthickness", 1},
+                                                {"-highlightbackground", TOKENS.border},
+                                                {"-highlightcolor", TOKENS.border}});
+  layout_ = std::make_unique<layout::GridLayout>(make_layout());
+  for (const auto& p : periods_) period_by_id_.insert_or_assign(p->id, p);
+  const auto make_canvas = [this](int width, int height) {
+    return tk::Canvas::create(frame_, {{"-bg", TOKENS.bg},
+                                       {"-bd", 0},
+                                       {"-highlightthickness", 0},
+                                       {"-width", width},
+                                       {"-height", height}});
+  };
+  corner = make_canvas(layout_->left_width, layout_->header_height);
+  top = make_canvas(1, layout_->header_height);
+  left = make_canvas(layout_->left_width, 1);
+  body = make_canvas(1, 1);
+  hbar_ = tk::make<widgets::FlatScrollbar>(frame_, "horizontal", tk::ArgsCommand([this](std::span<const tk::Obj> args) {
+                                             body.call("xview", args);
+                                           }));
+  vbar_ = tk::make<widgets::FlatScrollbar>(frame_, "vertical", tk::ArgsCommand([this](std::span<const tk::Obj> args) {
+                                             body.call("yview", args);
+                                           }));
+  body.set_command(tk::ArgsCommand([this](std::span<const tk::Obj> args) {
+                     if (args.size() < 2) return;
+                     hbar_->set(args[0].str(), args[1].str());
+                     top.xview_moveto(args[0].to_double());
+                   }),
+                   "-xscrollcommand");
+  body.set_command(tk::ArgsCommand([this](std::span<const tk::Obj> args) {
+                     if (args.size() < 2) return;
+                     vbar_->set(args[0].str(), args[1].str());
+                     left.yview_moveto(args[0].to_double());
+                   }),
+                   "-yscrollcommand");
+  corner.grid({.row = 0, .column = 0, .sticky = "nsew"});
+  top.grid({.row = 0, .column = 1, .sticky = "nsew"});
+  left.grid({.row = 1, .column = 0, .sticky = "nsew"});
+  body.grid({.row = 1, .column = 1, .sticky = "nsew"});
+  vbar_->widget().grid({.row = 1, .column = 2, .sticky = "ns"});
+  hbar_->widget().grid({.row = 2, .column = 1, .sticky = "ew"});
+  frame_.grid_rowconfigure(1, {.weight = 1});
+  frame_.grid_columnconfigure(1, {.weight = 1});
+  painter_ = std::make_unique<widgets::subject_badge::BadgePainter>(body, layout_->badge_radius);
+
+  const auto wheel = [this](bool horizontal) {
+    return tk::EventHandler([this, horizontal](const tk::Event& e) {
+      on_wheel(e, horizontal);
+      return tk::Flow::Continue;
+    });
+  };
+  for (const tk::Canvas* c : {&body, &left}) {
+    c->bind_wheel(wheel(false));
+    c->bind("<Shift-MouseWheel>", wheel(true));
+    c->bind("<Shift-Button-4>", tk::EventHandler([this](const tk::Event&) {
+              body.xview_scroll(-1, "units");
+              return tk::Flow::Break;
+            }));
+    c->bind("<Shift-Button-5>", tk::EventHandler([this](const tk::Event&) {
+              body.xview_scroll(1, "units");
+              return tk::Flow::Break;
+            }));
+  }
+  top.bind_wheel(wheel(true));
+  tooltip_ = std::make_unique<widgets::Tooltip>(top);
+  top.bind("<Motion>", [this](const tk::Event& e) { on_header_motion(e); });
+  top.bind("<Leave>", [this](const tk::Event&) { tooltip_->hide(); });
+  cell_tooltip_ = std::make_unique<widgets::Tooltip>(body);
+  row_tooltip_ = std::make_unique<widgets::Tooltip>(left);
+  left.bind("<Motion>", [this](const tk::Event& e) { on_left_motion(e); });
+  left.bind("<Leave>", [this](const tk::Event&) { row_tooltip_->hide(); });
+  body.bind("<Motion>", [this](const tk::Event& e) { on_body_motion(e); });
+  body.bind("<Leave>", [this](const tk::Event&) { cell_tooltip_->hide(); });
+
+  ghost_ = std::make_unique<GhostWindow>(frame_);
+  stretch_ = std::make_unique<relayout::Relayout>(
+      relayout::widget_host(frame_), "matrix.columns", [this] { restretch(); },
+      [this] { return relayout::Size{body.width()}; });
+  body.bind("<Configure>", [this](const tk::Event& e) {
+    if (e.width != laid_for_) stretch_->request();
+  }, tk::Bind::Add);
+  draw();
+}
+
+layout::GridLayout MatrixGrid::make_layout() {
+  int width = 0;
+  if (!body.is_null() && body.exists()) width = body.width() > 1 ? body.width() : 0;
+  laid_for_ = width;
+  return layout::GridLayout(days_, periods_, static_cast<int>(model_.rows.size()),
+                            {.scale = scale_, .zoom = zoom_, .row_height = row_height_, .available_width = width});
+}
+
+tk::Tag MatrixGrid::cell_tag(const Cell& cell) const {
+  const layout::Column* column = layout_->find_column(cell.day, cell.period_id);
+  return tk::Tag("cell", cell.row, column ? column->index : layout_->columns.size());
+}
+
+tk::Tag MatrixGrid::block_tag(const std::string& block_id) {
+  auto it = block_index_.find(block_id);
+  if (it == block_index_.end()) it = block_index_.emplace(block_id, static_cast<long long>(block_index_.size())).first;
+  return tk::Tag("block", it->second);
+}
+
+tk::Tag MatrixGrid::tag_of(const cgl::TagSpec& spec) const {
+  if (spec.second) return tk::Tag(spec.name, *spec.first, *spec.second);
+  if (spec.first) return tk::Tag(spec.name, *spec.first);
+  return tk::Tag(spec.name);
+}
+
+tk::Canvas& MatrixGrid::canvas_of(cgl::Canvas which) {
+  switch (which) {
+    case cgl::Canvas::Corner: return corner;
+    case cgl::Canvas::Top: return top;
+    case cgl::Canvas::Left: return left;
+    case cgl::Canvas::Body: break;
+  }
+  return body;
+}
+
+// One reused argument vector per item; option names, colours and fonts go in as values, never
+// as script text.
+void MatrixGrid::execute(const std::vector<cgl::Item>& items) {
+  std::map<std::string, std::string> fonts;
+  std::vector<tk::Obj> words;
+  for (const auto& item : items) {
+    words.clear();
+    words.emplace_back(item.type);
+    for (double c : item.coords) words.emplace_back(c);
+    for (const auto& [name, value] : item.options) {
+      words.emplace_back(name);
+      words.emplace_back(value);
+    }
+    if (!item.font_role.empty()) {
+      auto f = fonts.find(item.font_role);
+      if (f == fonts.end()) f = fonts.emplace(item.font_role, theme::font(item.font_role).name()).first;
+      words.emplace_back("-font");
+      words.emplace_back(f->second);
+    }
+    if (!item.tags.empty()) {
+      std::vector<tk::Obj> tags;
+      for (const auto& t : item.tags) tags.push_back(tag_of(t));
+      words.emplace_back("-tags");
+      words.push_back(tk::Obj::list(std::span<const tk::Obj>(tags)));
+    }
+    canvas_of(item.canvas).call("create", std::span<const tk::Obj>(words));
+  }
+}
+
+void MatrixGrid::raise_tags(const std::vector<std::string_view>& tags) {
+  for (auto tag : tags) body.raise_item(tk::Tag(tag));
+}
+
+void MatrixGrid::draw() {
+  ++draw_count_;
+  for (tk::Canvas* c : {&corner, &top, &left, &body}) c->delete_all();
+  owner_.clear();
+  const auto& g = *layout_;
+  const int step = g.columns.empty() ? 1 : g.columns.front().width;
+  body.configure({{"-scrollregion", tk::Obj::list_of(std::vector<int>{0, 0, g.total_width, g.total_height})},
+                  {"-xscrollincrement", step},
+                  {"-yscrollincrement", g.row_height}});
+  top.configure({{"-scrollregion", tk::Obj::list_of(std::vector<int>{0, 0, g.total_width, g.header_height})},
+                 {"-xscrollincrement", step}});
+  left.configure({{"-scrollregion", tk::Obj::list_of(std::vector<int>{0, 0, g.left_width, g.total_height})},
+                  {"-yscrollincrement", g.row_height}});
+  const int edge = std::max(2, px(2));
+  const cgl::Colors colors = cgl::theme_colors();
+  execute(cgl::grid_items(g, model_, colors, edge));
+  std::map<std::string, tk::Font> measured;
+  const auto role_of = [&](std::string_view title) {
+    return cgl::title_role(title, g.title_width, px(8), [&](std::string_view role, std::string_view text) {
+      auto it = measured.find(std::string(role));
+      if (it == measured.end()) it = measured.emplace(std::string(role), theme::font(role)).first;
+      return it->second.measure(text);
+    });
+  };
+  execute(cgl::header_items(g, model_, colors, edge, role_of));
+  retranslate();
+  for (const auto& cell : model_.unavailable) draw_hatch(cell);
+  for (const auto& [cell, over] : model_.markers) draw_marker(cell);
+  std::vector<Cell> starts;
+  for (const auto& [cell, badge] : model_.badges) starts.push_back(cell);
+  std::sort(starts.begin(), starts.end());
+  for (const auto& cell : starts) draw_badge(cell);
+  raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
+}
+
+void MatrixGrid::retranslate() {
+  corner.itemconfigure(tk::Tag("title"), {{"-text", core::i18n::t(title_key_)}});
+  for (std::size_t i = 0; i < layout_->day_spans.size(); ++i)
+    top.itemconfigure(tk::Tag("day", static_cast<long long>(i)),
+                      {{"-text", core::i18n::t("day_header." + layout_->day_spans[i].day)}});
+}
+
+void MatrixGrid::draw_hatch(const Cell& cell) {
+  if (!layout_->find_column(cell.day, cell.period_id)) return;
+  const layout::Box b = layout_->cell_box(cell.row, cell.day, cell.period_id);
+  const tk::Tag tag = cell_tag(cell);
+  painter_->draw_hatch({b.x0, b.y0, b.x1, b.y1}, {tk::Tag("hatch"), tag});
+  std::string text;
+  if (auto c = model_.closed.find(cell); c != model_.closed.end()) text = c->second.second;
+  if (model_.recess.count(cell)) text = core::i18n::t("matrix.break_label");
+  if (text.empty()) return;
+  const tk::Font font = theme::font("small");
+  const std::string label = cgl::reason_label(text, b.x1 - b.x0 - px(6), [&font](std::string_view s) { return font.measure(s); },
+                                              core::i18n::t("format.ellipsis"));
+  body.create_text((b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0, label, {{"-font", font.name()}, {"-fill", TOKENS.text_muted}},
+                   {tk::Tag("hatch"), tk::Tag("closed_reason"), tag});
+}
+
+void MatrixGrid::draw_marker(const Cell& cell) {
+  if (!layout_->find_column(cell.day, cell.period_id)) return;
+  const layout::Box b = layout_->cell_box(cell.row, cell.day, cell.period_id);
+  const double r = std::max(2, px(4)), cx = (b.x0 + b.x1) / 2.0, cy = (b.y0 + b.y1) / 2.0;
+  const auto it = model_.markers.find(cell);
+  const bool over = it != model_.markers.end() && it->second;
+  body.create_oval(cx - r, cy - r, cx + r, cy + r, {{"-fill", over ? TOKENS.danger : TOKENS.warning}, {"-width", 0}},
+                   {tk::Tag("marker"), cell_tag(cell)});
+}
+
+void MatrixGrid::draw_badge(const Cell& start) {
+  const vm::BadgeSpec* spec = model_.badges.find(start);
+  if (!spec || !layout_->find_column(start.day, start.period_id)) return;
+  std::vector<tk::Tag> tags;
+  for (const auto& cell : cgl::covered(*layout_, start, spec->span)) {
+    tags.push_back(cell_tag(cell));
+    owner_.insert_or_assign(cell, start.period_id);
+  }
+  tags.push_back(block_tag(spec->block_id));
+  const auto with = [&tags](std::string_view layer) {
+    std::vector<tk::Tag> out{tk::Tag(layer)};
+    out.insert(out.end(), tags.begin(), tags.end());
+    return out;
+  };
+  const layout::Box b = layout_->badge_box(start.row, start.day, start.period_id, static_cast<int>(spec->span));
+  widgets::subject_badge::BadgePainter::Badge badge{spec->text, spec->secondary, spec->color, spec->secondary_short};
+  if (spec->split) {
+    badge.split_text = spec->split->text;
+    badge.split_color = spec->split->color;
+  }
+  badge.pinned = spec->pinned;
+  badge.shape_tags = with("badge");
+  badge.text_tags = with("badge_text");
+  badge.overlay_tags = with("overlay");
+  painter_->draw_badge({b.x0, b.y0, b.x1, b.y1}, badge);
+}
+
+void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::GridModel model, std::string title_key,
+                           std::string detail_key) {
+  const double x = body.xview().first;
+  const bool same_periods = std::equal(periods.begin(), periods.end(), periods_.begin(), periods_.end(),
+                                       [](const auto& a, const auto& b) { return *a == *b; });
+  if (days == days_ && same_periods && model == model_ && title_key == title_key_ && detail_key == detail_key_) {
+    highlighted_.reset();
+    body.delete_items(tk::Tag("highlight"));
+    clear_targets();
+  } else {
+    days_ = std::move(days);
+    periods_ = std::move(periods);
+    model_ = std::move(model);
+    title_key_ = std::move(title_key);
+    detail_key_ = std::move(detail_key);
+    period_by_id_.clear();
+    for (const auto& p : periods_) period_by_id_.insert_or_assign(p->id, p);
+    highlighted_.reset();
+    target_rows_.clear();
+    layout_ = std::make_unique<layout::GridLayout>(make_layout());
+    draw();
+  }
+  select(selected_);
+  body.xview_moveto(x);
+  body.yview_moveto(0.0);
+}
+
+int MatrixGrid::apply_model(vm::GridModel model) {
+  const auto dirty = cgl::dirty_cells(model_, model, *layout_);
+  if (!dirty) {
+    set_model(days_, periods_, std::move(model), title_key_, detail_key_);
+    return -1;
+  }
+  for (const auto& cell : *dirty) {
+    body.delete_items(cell_tag(cell));
+    owner_.erase(cell);
+  }
+  model_ = std::move(model);
+  for (const auto& cell : *dirty) {
+    if (model_.unavailable.count(cell)) draw_hatch(cell);
+    if (model_.markers.count(cell)) draw_marker(cell);
+  }
+  for (const auto& cell : *dirty)
+    if (model_.badges.contains(cell)) draw_badge(cell);
+  select(selected_);
+  raise_tags({cgl::TOP_LAYERS.begin(), cgl::TOP_LAYERS.end()});
+  return static_cast<int>(dirty->size());
+}
+
+std::vector<MatrixGrid::Cell> MatrixGrid::cells_of(const std::string& block_id) const {
+  std::vector<Cell> out;
+  for (const auto& [cell, badge] : model_.badges)
+    if (badge.block_id == block_id) out.push_back(cell);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void MatrixGrid::select(const std::optional<std::string>& block_id) {
+  body.delete_items(tk::Tag("selection"));
+  body.delete_items(tk::Tag("related"));
+  selected_ = block_id;
+  if (!block_id) return;
+  const int w = std::max(2, px(2));
+  for (const auto& [cell, badge] : model_.badges) {
+    if (!related_.count(badge.block_id) || badge.block_id == *block_id) continue;
+    if (!layout_->find_column(cell.day, cell.period_id)) continue;
+    const layout::Box b = layout_->cell_box(cell.row, cell.day, cell.period_id, static_cast<int>(badge.span));
+    body.create_rectangle(b.x0 + 2, b.y0 + 2, b.x1 - 2, b.y1 - 2,
+                          {{"-outline", TOKENS.accent}, {"-width", w}, {"-dash", tk::Obj::list({4, 3})}, {"-fill", ""}},
+                          {tk::Tag("related")});
+  }
+  for (const auto& cell : cells_of(*block_id)) {
+    if (!layout_->find_column(cell.day, cell.period_id)) continue;
+    const layout::Box b =
+        layout_->cell_box(cell.row, cell.day, cell.period_id, static_cast<int>(model_.badges.find(cell)->span));
+    body.create_rectangle(b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1, {{"-outline", TOKENS.text}, {"-width", w}, {"-fill", ""}},
+                          {tk::Tag("selection")});
+  }
+}
+
+int MatrixGrid::show_targets(const std::vector<int>& rows,
+                             const std::map<std::pair<std::string, std::string>, std::string>& kinds) {
+  body.delete_items(tk::Tag("target"));
+  target_rows_ = rows;
+  const int s = cgl::icon_size(layout_->row_height, scale_);
+  const auto plan = cgl::target_items(*layout_, rows, kinds, px(s + 2), std::max(2, px(2)), std::max(2, px(3)));
+  std::map<std::string, tk::Photo> icons;
+  for (const auto& [name, token] : std::vector<std::pair<std::string, std::string>>{
+           {"check", "success"}, {"swap", "primary"}, {"replace", "caution"}, {"lock", "danger"}})
+    icons.emplace(name, icons::icon(name, s, colors::text_color_for(TOKENS.get(token))));
+  target_icons_.clear();
+  for (const auto& [name, photo] : icons) target_icons_.push_back(photo);
+  std::vector<cgl::Item> shapes;
+  for (const auto& item : plan.items) {
+    if (item.type != "image") {
+      shapes.push_back(item);
+      continue;
+    }
+    execute(shapes);
+    shapes.clear();
+    body.create_image(item.coords[0], item.coords[1], icons.at(item.options[0].second), {}, {tk::Tag("target")});
+  }
+  execute(shapes);
+  return plan.count;
+}
+
+void MatrixGrid::clear_targets() {
+  body.delete_items(tk::Tag("target"));
+  target_rows_.clear();
+}
+
+bool MatrixGrid::highlight(const std::string& key, const std::string& day, const std::string& period_id) {
+  body.delete_items(tk::Tag("highlight"));
+  const auto row = model_.first_row(key);
+  if (!row || !layout_->find_column(day, period_id)) {
+    highlighted_.reset();
+    return false;
+  }
+  const layout::Box b = layout_->cell_box(*row, day, period_id);
+  body.create_rectangle(b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1,
+                        {{"-outline", TOKENS.primary}, {"-width", std::max(2, px(2))}, {"-fill", ""}},
+                        {tk::Tag("highlight")});
+  highlighted_ = Cell{*row, day, period_id};
+  const auto [fx, fy] = cgl::highlight_fractions(*layout_, b);
+  if (fx) body.xview_moveto(*fx);
+  if (fy) body.yview_moveto(*fy);
+  return true;
+}
+
+void MatrixGrid::show_ghost(const vm::BadgeSpec& badge, double x_root, double y_root) {
+  const auto [w, h] = cgl::ghost_size(*layout_, badge.span);
+  const std::string color = badge.color && !badge.color->empty() ? *badge.color : TOKENS.neutral();
+  ghost_->show(badge.text, color, w, h, layout_->period_width, x_root, y_root);
+}
+
+std::pair<double, double> MatrixGrid::screen_point(double canvas_x, double canvas_y) const {
+  return {body.rootx() + canvas_x - body.canvasx(0), body.rooty() + canvas_y - body.canvasy(0)};
+}
+
+std::optional<MatrixGrid::Cell> MatrixGrid::cell_at(double x, double y) const {
+  return cgl::cell_at(*layout_, model_.rows.size(), x, y);
+}
+
+const vm::BadgeSpec* MatrixGrid::badge_at(const Cell& cell) const { return cgl::badge_at(model_, owner_, cell); }
+
+std::string MatrixGrid::cell_tooltip(const Cell& cell) const {
+  return cgl::cell_tooltip(model_, owner_, *layout_, period_by_id_, cell);
+}
+
+std::string MatrixGrid::period_tooltip(const layout::Column& column) const {
+  auto it = period_by_id_.find(column.period_id);
+  return it == period_by_id_.end() ? std::string() : cgl::period_tooltip(*it->second);
+}
+
+int MatrixGrid::items_in_cell(const Cell& cell) const {
+  return static_cast<int>(body.find_withtag(cell_tag(cell)).size());
+}
+
+void MatrixGrid::redraw_cell(const Cell& cell) {
+  auto o = owner_.find(cell);
+  const std::string start = o != owner_.end() ? o->second : cell.period_id;
+  const vm::BadgeSpec* spec = model_.badges.find(Cell{cell.row, cell.day, start});
+  std::vector<Cell> cells = cgl::covered(*layout_, Cell{cell.row, cell.day, start}, spec ? spec->span : 1);
+  if (std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
+  for (const auto& c : cells) {
+    body.delete_items(cell_tag(c));
+    owner_.erase(c);
+  }
+  for (const auto& c : cells)
+    if (model_.unavailable.count(c)) draw_hatch(c);
+  for (const auto& c : cells)
+    if (model_.badges.contains(c)) draw_badge(c);
+}
+
+void MatrixGrid::fit_rows(double available_height) {
+  const int bar = static_cast<int>(hbar_->widget().cget("-height").to_int());
+  set_row_height(cgl::fit_row_height(available_height, model_.rows.size(), layout_->header_height, bar, scale_, zoom_));
+}
+
+void MatrixGrid::set_row_height(double design_pixels) {
+  if (design_pixels == row_height_) return;
+  row_height_ = design_pixels;
+  layout_ = std::make_unique<layout::GridLayout>(make_layout());
+  draw();
+}
+
+void MatrixGrid::restretch() {
+  if (body.width() == laid_for_) return;
+  const double x = body.xview().first;
+  const auto highlighted = highlighted_;
+  const auto targets = target_rows_;
+  const auto selected = selected_;
+  auto next = std::make_unique<layout::GridLayout>(make_layout());
+  // A new width that changes no column (a grid wider than its body) records the width only.
+  if (*next == *layout_) return;
+  layout_ = std::move(next);
+  draw();
+  select(selected);
+  if (highlighted) highlight(model_.rows[static_cast<std::size_t>(highlighted->row)].key, highlighted->day, highlighted->period_id);
+  body.xview_moveto(x);
+  if (!targets.empty() && on_relayout) on_relayout();
+}
+
+void MatrixGrid::on_wheel(const tk::Event& event, bool horizontal) {
+  const int n = cgl::wheel_steps(event.delta);
+  if (n == 0) return;
+  if (horizontal || (event.state & tk::SHIFT_MASK))
+    body.xview_scroll(n, "units");
+  else
+    body.yview_scroll(n, "units");
+}
+
+void MatrixGrid::on_body_motion(const tk::Event& event) {
+  const double x = body.canvasx(event.x), y = body.canvasy(event.y);
+  const auto cell = cell_at(x, y);
+  const layout::Column* column = layout_->column_at(x);
+  std::string text;
+  if (!target_rows_.empty() && target_text) {
+    if (cell && std::find(target_rows_.begin(), target_rows_.end(), cell->row) != target_rows_.end())
+      text = target_text(cell->row, cell->day, cell->period_id);
+  } else if (column && column->is_recess) {
+    text = period_tooltip(*column);
+  } else if (cell) {
+    text = cell_tooltip(*cell);
+  }
+  if (text.empty())
+    cell_tooltip_->hide();
+  else
+    cell_tooltip_->schedule(text, event.x_root, event.y_root);
+}
+
+void MatrixGrid::on_header_motion(const tk::Event& event) {
+  const layout::Column* column = event.y >= layout_->day_header_height ? layout_->column_at(top.canvasx(event.x)) : nullptr;
+  if (!column)
+    tooltip_->hide();
+  else
+    tooltip_->schedule(period_tooltip(*column), event.x_root, event.y_root);
+}
+
+void MatrixGrid::on_left_motion(const tk::Event& event) {
+  const int row = static_cast<int>(std::floor(left.canvasy(event.y) / layout_->row_height));
+  const std::string text = row_tooltip(row);
+  if (text.empty())
+    row_tooltip_->hide();
+  else
+    row_tooltip_->schedule(text, event.x_root, event.y_root);
+}
+
+}  // namespace ui::matrix

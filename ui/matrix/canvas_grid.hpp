@@ -1,0 +1,140 @@
+#pragma once
+// The timetable grid widget: a frame with four canvases (corner title, day and period headers, row
+// titles, body) and two thin scrollbars. It draws a grid model with its chips, hatched and marked
+// cells, keeps the headers in register with the scrolled body, lays itself out again when its
+// width changes, fits its rows to a height, applies edits by redrawing only the changed cells, and
+// shows the selection, drop targets, highlight, drag ghost and tooltips. What it draws comes from
+// ui/matrix/canvas_grid_logic; tags are built from fixed names and indices only.
+// Made with tk::make<MatrixGrid>(...).
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/matrix/canvas_grid_logic.hpp"
+#include "ui/matrix/ghost.hpp"
+#include "ui/matrix/layout.hpp"
+#include "ui/matrix/view_models.hpp"
+#include "ui/relayout.hpp"
+#include "ui/tk/interp.hpp"
+#include "ui/tk/photo.hpp"
+#include "ui/tk/widgets.hpp"
+#include "ui/widgets/flat_scrollbar.hpp"
+#include "ui/widgets/subject_badge.hpp"
+#include "ui/widgets/tooltip.hpp"
+
+namespace ui::matrix {
+
+class MatrixGrid : public tk::Object {
+ public:
+  using Cell = view_models::Cell;
+  using Periods = std::vector<core::Ref<core::Period>>;
+
+  MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, view_models::GridModel model,
+             std::string title_key, std::string detail_key = {}, double zoom = 1.0);
+
+  const tk::Widget& widget() const { return frame_; }
+  const view_models::GridModel& model() const { return model_; }
+  const layout::GridLayout& grid_layout() const { return *layout_; }
+
+  // A new model (days, periods, keys): drawn afresh, or only the marks reset when all are equal.
+  void set_model(std::vector<std::string> days, Periods periods, view_models::GridModel model, std::string title_key,
+                 std::string detail_key = {});
+  // The model after an edit: redraws only the changed cells; their number, or -1 after a rebuild.
+  int apply_model(view_models::GridModel model);
+  // Start cells of the block's chips, ascending.
+  std::vector<Cell> cells_of(const std::string& block_id) const;
+  void set_related(std::set<std::string> block_ids) { related_ = std::move(block_ids); }
+
+  // ---- marks ----
+  void select(const std::optional<std::string>& block_id);
+  const std::optional<std::string>& selected() const { return selected_; }
+  int show_targets(const std::vector<int>& rows, const std::map<std::pair<std::string, std::string>, std::string>& kinds);
+  void clear_targets();
+  const std::vector<int>& target_rows() const { return target_rows_; }
+  bool highlight(const std::string& key, const std::string& day, const std::string& period_id);
+  const std::optional<Cell>& highlighted() const { return highlighted_; }
+
+  // ---- ghost and points ----
+  void show_ghost(const view_models::BadgeSpec& badge, double x_root, double y_root);
+  void move_ghost(double x_root, double y_root) { ghost_->move(x_root, y_root); }
+  void hide_ghost() { ghost_->hide(); }
+  bool ghost_shown() const { return ghost_->shown(); }
+  GhostWindow& ghost() { return *ghost_; }
+  std::pair<double, double> screen_point(double canvas_x, double canvas_y) const;
+
+  // ---- hit tests and texts ----
+  std::optional<Cell> cell_at(double canvas_x, double canvas_y) const;
+  const view_models::BadgeSpec* badge_at(const Cell& cell) const;
+  std::string cell_tooltip(const Cell& cell) const;
+  std::string period_tooltip(const layout::Column& column) const;
+  std::string row_tooltip(int row) const { return canvas_grid_logic::row_tooltip(model_, row); }
+  int items_in_cell(const Cell& cell) const;
+  void redraw_cell(const Cell& cell);
+
+  // ---- geometry ----
+  void fit_rows(double available_height);
+  void set_row_height(double design_pixels);
+  double row_height() const { return row_height_; }
+  bool all_rows_visible() const { return !vbar_->needed(); }
+  int laid_for() const { return laid_for_; }
+  // Lays the grid out again for the body's width now (the debounced work of a resize).
+  void restretch();
+  // Texts of the corner title and the day headers in the current language.
+  void retranslate();
+  // Full redraw of the four canvases.
+  void draw();
+  std::size_t draw_count() const { return draw_count_; }
+
+  tk::Canvas corner, top, left, body;
+  // Text of the body tooltip over a cell of a target row while targets are shown.
+  std::function<std::string(int row, const std::string& day, const std::string& period_id)> target_text;
+  // Called after a re-stretch that removed shown drop targets.
+  std::function<void()> on_relayout;
+
+ private:
+  layout::GridLayout make_layout();
+  tk::Tag cell_tag(const Cell& cell) const;
+  tk::Tag block_tag(const std::string& block_id);
+  tk::Tag tag_of(const canvas_grid_logic::TagSpec& spec) const;
+  tk::Canvas& canvas_of(canvas_grid_logic::Canvas which);
+  void execute(const std::vector<canvas_grid_logic::Item>& items);
+  void draw_hatch(const Cell& cell);
+  void draw_marker(const Cell& cell);
+  void draw_badge(const Cell& cell);
+  void on_body_motion(const tk::Event& event);
+  void on_header_motion(const tk::Event& event);
+  void on_left_motion(const tk::Event& event);
+  void on_wheel(const tk::Event& event, bool horizontal);
+  void raise_tags(const std::vector<std::string_view>& tags);
+
+  tk::Widget frame_;
+  std::vector<std::string> days_;
+  Periods periods_;
+  view_models::GridModel model_;
+  std::string title_key_, detail_key_;
+  double scale_, zoom_;
+  double row_height_ = layout::ROW_HEIGHT;
+  std::unique_ptr<layout::GridLayout> layout_;
+  int laid_for_ = 0;
+  canvas_grid_logic::PeriodsById period_by_id_;
+  std::shared_ptr<widgets::FlatScrollbar> hbar_, vbar_;
+  std::unique_ptr<widgets::subject_badge::BadgePainter> painter_;
+  canvas_grid_logic::Owner owner_;
+  std::unique_ptr<widgets::Tooltip> tooltip_, cell_tooltip_, row_tooltip_;
+  std::optional<Cell> highlighted_;
+  std::optional<std::string> selected_;
+  std::set<std::string> related_;
+  std::vector<int> target_rows_;
+  std::vector<tk::Photo> target_icons_;
+  std::unique_ptr<GhostWindow> ghost_;
+  std::unique_ptr<relayout::Relayout> stretch_;
+  std::unordered_map<std::string, long long> block_index_;
+  std::size_t draw_count_ = 0;
+};
+
+}  // namespace ui::matrix

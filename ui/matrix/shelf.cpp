@@ -1,0 +1,194 @@
+#include "ui/matrix/shelf.hpp"
+
+#include "core/i18n.hpp"
+#include "ui/colors.hpp"
+#include "ui/icons.hpp"
+#include "ui/theme.hpp"
+
+namespace ui::matrix {
+
+namespace sm = shelf_model;
+using theme::px;
+using theme::TOKENS;
+
+namespace {
+
+widgets::ChoiceOptions with_all(std::string_view all_key, const widgets::ChoiceOptions& options) {
+  widgets::ChoiceOptions out{{std::string(sm::ALL), core::i18n::t(all_key)}};
+  out.insert(out.end(), options.begin(), options.end());
+  return out;
+}
+
+}  // namespace
+
+Shelf::Shelf(const tk::Widget& parent) {
+  const std::string& surface = TOKENS.surface;
+  frame_ = tk::Widget::create(parent, "frame", {{"-bg", surface},
+                                                {"-bd", 0},
+                                                {"-highlightthickness", 1},
+                                                {"-highlightbackground", TOKENS.border},
+                                                {"-highlightcolor", TOKENS.border}});
+  tooltip_ = std::make_unique<widgets::Tooltip>(frame_);
+
+  header_ = tk::Widget::create(frame_, "frame", {{"-bg", surface}, {"-padx", px(12)}, {"-pady", px(6)}});
+  header_.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  icon_ = icons::icon("layers", 20, TOKENS.primary);
+  tk::Widget::create(header_, "label", {{"-image", icon_.name()}, {"-bg", surface}, {"-bd", 0}})
+      .pack({.side = tk::Side::Left, .padx = {0, px(8)}});
+  title_ = theme::make_label(header_, {.role = "h2", .color = {}, .bg = surface});
+  title_.pack({.side = tk::Side::Left});
+
+  search_var_ = tk::Variable::create(frame_);
+  search_var_.on_write([this] { render(); });
+  search_entry_ = tk::Entry::create(header_, {{"-textvariable", search_var_.name()}, {"-width", 12}});
+  search_entry_.pack({.side = tk::Side::Right});
+  search_icon_ = icons::icon("search", 16, TOKENS.text_muted);
+  tk::Widget::create(header_, "label", {{"-image", search_icon_.name()}, {"-bg", surface}, {"-bd", 0}})
+      .pack({.side = tk::Side::Right, .padx = px(6)});
+
+  const widgets::ChoiceOptions only_all{{std::string(sm::ALL), ""}};
+  const auto make_filter = [&](int width) {
+    auto choice = tk::make<widgets::Choice>(header_, only_all, std::string(sm::ALL), width, [this] { render(); });
+    choice->widget().pack({.side = tk::Side::Right, .padx = {px(6), 0}});
+    return choice;
+  };
+  teacher_filter_ = make_filter(14);
+  subject_filter_ = make_filter(14);
+  grade_filter_ = make_filter(11);
+
+  body_ = tk::Widget::create(frame_, "frame", {{"-bg", surface}, {"-padx", px(12)}});
+  body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true, .pady = {0, px(6)}});
+  bar_ = tk::make<widgets::FlatScrollbar>(body_, "horizontal", tk::ArgsCommand{}, surface);
+  canvas_ = tk::Canvas::create(body_, {{"-bg", surface},
+                                       {"-bd", 0},
+                                       {"-highlightthickness", 0},
+                                       {"-width", 1},
+                                       {"-height", 1}});
+  bar_->attach(canvas_);
+  bar_->widget().pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
+  canvas_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+
+  chips_frame_ = tk::Widget::create(canvas_, "frame", {{"-bg", surface}});
+  canvas_.create_window(0, 0, chips_frame_, {{"-anchor", "nw"}});
+  chips_frame_.bind("<Configure>", [this](const tk::Event&) {
+    // The bounding box of every item: the chip strip.
+    const auto box = canvas_.call("bbox", {"all"}).to_list();
+    if (box.size() == 4)
+      canvas_.set_scrollregion(box[0].to_double(), box[1].to_double(), box[2].to_double(), box[3].to_double());
+  });
+
+  const auto wheel = [this](const tk::Event& e) {
+    on_wheel(e);
+    return tk::Flow::Continue;
+  };
+  canvas_.bind_wheel(wheel);
+  canvas_.bind("<Shift-MouseWheel>", tk::EventHandler(wheel));
+
+  retranslate();
+}
+
+void Shelf::set_items(const std::vector<ShelfItem>& items, bool unknown) {
+  if (items == items_ && unknown == unknown_) return;
+  items_ = items;
+  unknown_ = unknown;
+  retranslate();
+}
+
+sm::Filters Shelf::filters() const {
+  return sm::Filters{grade_filter_->value().value_or(std::string(sm::ALL)),
+                     subject_filter_->value().value_or(std::string(sm::ALL)),
+                     teacher_filter_->value().value_or(std::string(sm::ALL)), search_var_.get()};
+}
+
+std::vector<ShelfItem> Shelf::visible_items() const { return sm::visible_items(items_, filters()); }
+
+void Shelf::set_rows(int rows) {
+  rows = sm::clamp_rows(rows);
+  if (rows == rows_) return;
+  rows_ = rows;
+  render();
+}
+
+void Shelf::set_search(const std::string& text) { search_var_.set(text); }
+
+void Shelf::set_grade_filter(const std::optional<std::string>& section_id) {
+  grade_filter_->set_value(section_id && !section_id->empty() ? *section_id : std::string(sm::ALL));
+  render();
+}
+
+void Shelf::retranslate() {
+  Translatable::retranslate();
+  title_.configure("-text", core::i18n::t("matrix.shelf.title", {{"count", items_.size()}}));
+  tooltip_->hide();
+  const auto options = sm::filter_options(items_);
+  const std::pair<widgets::Choice*, widgets::ChoiceOptions> filters[] = {
+      {grade_filter_.get(), with_all("matrix.shelf.all_grades", options.grades)},
+      {subject_filter_.get(), with_all("matrix.shelf.all_subjects", options.subjects)},
+      {teacher_filter_.get(), with_all("matrix.shelf.all_teachers", options.teachers)},
+  };
+  for (const auto& [choice, list] : filters) choice->set_options(list, choice->value());
+  for (const auto& [choice, list] : filters) choice->widget().configure("-width", sm::filter_width(list));
+  render();
+}
+
+void Shelf::render() {
+  ++render_count_;
+  for (const auto& child : chips_frame_.children()) child.destroy();
+  const auto items = visible_items();
+  chips_.clear();
+  const sm::RenderPlan plan = sm::render_plan(items_.size(), items.size(), unknown_, rows_);
+  if (plan.message_key) {
+    theme::make_label(chips_frame_, {.role = "body", .color = TOKENS.text_muted, .bg = TOKENS.surface},
+                      {{"-text", core::i18n::t(*plan.message_key)}})
+        .grid({.row = 0, .column = 0, .sticky = "w", .pady = px(8)});
+    return;
+  }
+  for (const auto& cell : plan.chips) add_chip(items[cell.item], cell);
+  if (plan.hidden > 0) {
+    theme::make_label(chips_frame_, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
+                      {{"-text", core::i18n::tn("matrix.shelf.more", static_cast<std::int64_t>(plan.hidden))},
+                       {"-padx", px(10)}})
+        .grid({.row = 0, .column = plan.note_column, .rowspan = sm::clamp_rows(rows_), .sticky = "w"});
+  }
+  canvas_.xview_moveto(0.0);
+}
+
+void Shelf::add_chip(const ShelfItem& item, const sm::ChipCell& cell) {
+  const std::string color = item.color && !item.color->empty() ? *item.color : TOKENS.neutral();
+  const std::string text_color = colors::text_color_for(color);
+  const tk::Widget chip =
+      tk::Widget::create(chips_frame_, "frame", {{"-bg", color}, {"-padx", px(10)}, {"-pady", px(5)}});
+  const tk::Widget title = theme::make_label(chip, {.role = "body_bold", .color = text_color, .bg = color},
+                                             {{"-text", sm::chip_title(item)}, {"-anchor", "w"}});
+  title.pack({.anchor = "w"});
+  const tk::Widget detail = theme::make_label(chip, {.role = "small", .color = text_color, .bg = color},
+                                              {{"-text", sm::chip_detail(item)}, {"-anchor", "w"}});
+  detail.pack({.anchor = "w"});
+  chip.grid({.row = cell.row, .column = cell.column, .sticky = "nsew", .padx = {0, px(8)}, .pady = {0, px(6)}});
+  chips_.insert_or_assign(item.block_id, chip);
+  for (const tk::Widget& w : {chip, title, detail}) {
+    w.configure("-cursor", "hand2");
+    w.bind("<Enter>", [this, item](const tk::Event& e) { tooltip_->schedule(sm::cause_text(item), e.x_root, e.y_root); },
+           tk::Bind::Add);
+    w.bind("<Leave>", [this](const tk::Event&) { tooltip_->hide(); }, tk::Bind::Add);
+    w.bind("<ButtonPress-1>", [this, item](const tk::Event& e) { press(item, e); }, tk::Bind::Add);
+    w.bind("<B1-Motion>", [this](const tk::Event& e) {
+      if (on_chip_motion) on_chip_motion(e.x_root, e.y_root);
+    }, tk::Bind::Add);
+    w.bind("<ButtonRelease-1>", [this](const tk::Event& e) {
+      if (on_chip_release) on_chip_release(e.x_root, e.y_root);
+    }, tk::Bind::Add);
+  }
+}
+
+void Shelf::press(const ShelfItem& item, const tk::Event& event) {
+  tooltip_->hide();
+  if (on_chip_press) on_chip_press(item, event.x_root, event.y_root);
+}
+
+void Shelf::on_wheel(const tk::Event& event) {
+  const int steps = sm::wheel_steps(event.delta);
+  if (steps != 0) canvas_.xview_scroll(steps, "units");
+}
+
+}  // namespace ui::matrix

@@ -1,0 +1,103 @@
+#pragma once
+// The shelf panel of the timetable screen: a header (icon, title with the number of unplaced
+// blocks, class, subject and teacher filters, a search field) over a horizontally scrolling strip
+// of coloured chips, one per unplaced block. Hovering a chip tells why the block stays unplaced;
+// pressing, dragging and releasing a chip are passed to the host in screen coordinates.
+// Made with tk::make<Shelf>(parent).
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/matrix/shelf_model.hpp"
+#include "ui/tk/interp.hpp"
+#include "ui/tk/photo.hpp"
+#include "ui/tk/variable.hpp"
+#include "ui/tk/widget.hpp"
+#include "ui/tk/widgets.hpp"
+#include "ui/translatable.hpp"
+#include "ui/widgets/flat_scrollbar.hpp"
+#include "ui/widgets/inputs.hpp"
+#include "ui/widgets/tooltip.hpp"
+
+namespace ui::matrix {
+
+using shelf_model::ShelfItem;
+
+class Shelf : public tk::Object, public Translatable {
+ public:
+  explicit Shelf(const tk::Widget& parent);
+
+  const tk::Widget& widget() const { return frame_; }
+
+  // The number of items held, whatever the filters.
+  std::size_t total() const { return items_.size(); }
+  // Replaces the items and the flag "a project is open but its unplaced blocks cannot be listed"
+  // (which only chooses the empty message), then rebuilds the title, filters and chips. The same
+  // items and flag again change nothing.
+  void set_items(const std::vector<ShelfItem>& items, bool unknown = false);
+  // The held items that pass the filters and the search, in held order.
+  std::vector<ShelfItem> visible_items() const;
+  // The number of chip rows (below 1 counts as 1); a change redraws the chips.
+  void set_rows(int rows);
+  int rows() const { return rows_; }
+  // Writes the search field (every write redraws).
+  void set_search(const std::string& text);
+  // Selects a class in the class filter, or every class for none or an id no item has.
+  void set_grade_filter(const std::optional<std::string>& section_id);
+  // Title, filter choices and chips in the current language.
+  void retranslate() override;
+
+  // Called when button 1 goes down on a chip, moves while held, and is released.
+  std::function<void(const ShelfItem&, int x_root, int y_root)> on_chip_press;
+  std::function<void(int x_root, int y_root)> on_chip_motion;
+  std::function<void(int x_root, int y_root)> on_chip_release;
+
+  // The chips shown now, by block id.
+  const std::map<std::string, tk::Widget>& chips() const { return chips_; }
+  // The strip's widgets and parts, for the host and tests.
+  const tk::Widget& strip() const { return chips_frame_; }
+  const tk::Canvas& canvas() const { return canvas_; }
+  const tk::Widget& title_label() const { return title_; }
+  const tk::Entry& search_entry() const { return search_entry_; }
+  const widgets::Choice& grade_filter() const { return *grade_filter_; }
+  const widgets::Choice& subject_filter() const { return *subject_filter_; }
+  const widgets::Choice& teacher_filter() const { return *teacher_filter_; }
+  const widgets::Tooltip& tooltip() const { return *tooltip_; }
+  // How many times the chip strip was rebuilt.
+  std::size_t render_count() const { return render_count_; }
+
+ private:
+  void render();
+  void press(const ShelfItem& item, const tk::Event& event);
+  void on_wheel(const tk::Event& event);
+  void add_chip(const ShelfItem& item, const shelf_model::ChipCell& cell);
+  shelf_model::Filters filters() const;
+
+  std::vector<ShelfItem> items_;
+  bool unknown_ = false;
+  int rows_ = 2;
+  std::map<std::string, tk::Widget> chips_;
+  std::size_t render_count_ = 0;
+
+  tk::Widget frame_;
+  std::unique_ptr<widgets::Tooltip> tooltip_;
+  tk::Widget header_;
+  tk::Photo icon_;
+  tk::Photo search_icon_;
+  tk::Widget title_;
+  tk::Variable search_var_;
+  tk::Entry search_entry_;
+  std::shared_ptr<widgets::Choice> teacher_filter_;
+  std::shared_ptr<widgets::Choice> subject_filter_;
+  std::shared_ptr<widgets::Choice> grade_filter_;
+  tk::Widget body_;
+  std::shared_ptr<widgets::FlatScrollbar> bar_;
+  tk::Canvas canvas_;
+  tk::Widget chips_frame_;
+};
+
+}  // namespace ui::matrix

@@ -1,0 +1,63 @@
+#pragma once
+// The painter of the timetable grid's lesson chips and hatched cells on one canvas: each picture is
+// made once per kind, size and colours (ui/widgets/subject_badge_logic), handed to Tk as a photo and
+// kept while the painter lives; chip texts are canvas text items on top, in Tk's fonts. Chip and
+// hatch photos are opaque (partial alpha makes Tk's repaints several times slower); only the pin
+// lock keeps its transparency. Tags are the caller's: no text of the data becomes a tag.
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ui/tk/photo.hpp"
+#include "ui/tk/widgets.hpp"
+#include "ui/widgets/subject_badge_logic.hpp"
+
+namespace ui::widgets::subject_badge {
+
+class BadgePainter {
+ public:
+  BadgePainter(tk::Canvas canvas, int radius);
+
+  // What one chip shows.
+  struct Badge {
+    std::string text;
+    std::string secondary;
+    std::optional<std::string> color;
+    std::string secondary_short{};
+    std::optional<std::string> split_text{};
+    std::optional<std::string> split_color{};
+    bool pinned = false;
+    std::vector<tk::Tag> shape_tags{};
+    std::vector<tk::Tag> text_tags{};
+    std::vector<tk::Tag> overlay_tags{};
+  };
+
+  // The chip's image, its two texts and, when pinned, the lock reaching past its top-right corner.
+  void draw_badge(const Box& box, const Badge& badge);
+  // One image item for a hatched cell.
+  void draw_hatch(const Box& box, const std::vector<tk::Tag>& tags);
+  // The secondary line for `room` pixels, measured in the chip's small font.
+  static std::string fit(const std::string& text, const std::string& shorter, int room);
+
+  std::size_t cached_images() const { return images_.size(); }
+  // Forgets the photos that no item shows any more (sizes of an earlier window width); returns how
+  // many went.
+  std::size_t drop_unused();
+
+ private:
+  // (kind, width, height, colour, second colour)
+  using Key = std::tuple<std::string, int, int, std::string, std::optional<std::string>>;
+  template <class F>
+  const tk::Photo& image(const Key& key, F factory);
+
+  tk::Canvas canvas_;
+  int radius_;
+  std::map<Key, tk::Photo> images_;
+  // Fitted secondary lines by (secondary, short form, room): a grid repeats a few dozen of them.
+  std::map<std::tuple<std::string, std::string, int>, std::string> fitted_;
+};
+
+}  // namespace ui::widgets::subject_badge
