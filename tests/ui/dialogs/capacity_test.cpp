@@ -20,6 +20,26 @@ std::shared_ptr<const capacity::Figures> school() {
   return figures;
 }
 
+// Two quick clicks on the first teacher's row from a timer, once the row is on screen (retried
+// every 20 ms, `tries` times): a double click, which opens the entity.
+void double_click_first_teacher(std::shared_ptr<capacity::CapacityDialog> dialog, int tries) {
+  gui_test::interp().after(20, [dialog, tries] {
+    const tk::Treeview& tree = dialog->summary().tree("teachers");
+    const std::vector<std::string> box = tree.call("bbox", {tree.children("").front()}).to_strings();
+    if (box.size() != 4u) {
+      if (tries > 0) return double_click_first_teacher(dialog, tries - 1);
+      ADD_FAILURE() << "the first teacher's row never came on screen";
+      dialog->destroy();
+      return;
+    }
+    const int x = std::stoi(box[0]) + 20, y = std::stoi(box[1]) + 5;
+    // The second press opens the entity, and the dialog is gone after it.
+    tree.event_generate("<ButtonPress-1>", {.x = x, .y = y});
+    tree.event_generate("<ButtonRelease-1>", {.x = x, .y = y});
+    tree.event_generate("<ButtonPress-1>", {.x = x, .y = y});
+  });
+}
+
 class CapacityDialogTest : public KitTest {
  protected:
   void SetUp() override {
@@ -62,22 +82,7 @@ TEST_F(CapacityDialogTest, ChoosingAnEntityClosesTheDialogFirst) {
     height = dialog->host().height();
     wanted = dialog->summary().chrome_height() + 12 * 22 + 8;
     dialog_path = window.path();
-    in().after(20, [dialog] {
-      // Two quick clicks on the first teacher: a double click.
-      const tk::Treeview& tree = dialog->summary().tree("teachers");
-      tree.interp().update_idletasks();
-      const std::vector<std::string> box = tree.call("bbox", {tree.children("").front()}).to_strings();
-      if (box.size() != 4u) {
-        ADD_FAILURE() << "the first teacher's row is not on screen";
-        dialog->destroy();
-        return;
-      }
-      const int x = std::stoi(box[0]) + 20, y = std::stoi(box[1]) + 5;
-      // The second press opens the entity, and the dialog is gone after it.
-      tree.event_generate("<ButtonPress-1>", {.x = x, .y = y});
-      tree.event_generate("<ButtonRelease-1>", {.x = x, .y = y});
-      tree.event_generate("<ButtonPress-1>", {.x = x, .y = y});
-    });
+    double_click_first_teacher(dialog, 100);
   });
   const bool shown = capacity::show(top, school(), [&](const std::string& kind, const std::string& id) {
     gone_before_open = !dialog_path.empty() && !in().exists(dialog_path);

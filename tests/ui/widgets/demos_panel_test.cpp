@@ -146,8 +146,9 @@ TEST_F(DemosPanelTest, StepsThroughTheDemosWithTheirFigures) {
 
   key("Up");
   EXPECT_EQ(panel->selected(), "basic");
+  for (int i = 0; i < 3; ++i) key("Down");
   const auto first = std::chrono::steady_clock::now();
-  for (int i = 0; i < 4; ++i) key("Down");
+  key("Down");  // the large demo: built, read and audited on first description
   const double built_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
   EXPECT_EQ(panel->selected(), "large");
   EXPECT_EQ(tiles(), (std::vector<std::string>{"121", "38", "60", "69", "2276",
@@ -158,7 +159,7 @@ TEST_F(DemosPanelTest, StepsThroughTheDemosWithTheirFigures) {
   const auto again = std::chrono::steady_clock::now();
   key("Down");
   const double cached_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count();
-  std::cerr << "first descriptions up to the large demo: " << built_s << " s; a cached one: " << cached_s << " s\n";
+  std::cerr << "first description of the large demo: " << built_s << " s; a cached one: " << cached_s << " s\n";
 
   key("Down");
   EXPECT_EQ(panel->selected(), "errors");
