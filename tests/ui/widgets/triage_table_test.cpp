@@ -101,6 +101,12 @@ TEST_F(TriageTableTest, RowsCarryTheirIdsAndSeverityColours) {
   EXPECT_EQ(table->row_values(0)[4], "0");
   EXPECT_EQ(table->row_values(0)[2], "Teachers, row 3");
   EXPECT_EQ(tree().call("tag", {"configure", "error", "-foreground"}).str(), "#EF4444");
+  // Whole rows that fit: the tree's height less its heading, by 24 px; none while unmapped.
+  EXPECT_EQ(table->visible_rows(), (tree().height() - cell("issue0", "#1")[1]) / 24);
+  auto hidden = tk::make<TriageTable>(win, [](at::AuditIssue, at::Value) {});
+  hidden->set_issues(issues);
+  EXPECT_EQ(hidden->visible_rows(), 0);
+  hidden->widget().destroy();
 
   // Resizing widens only the description column.
   const int fix_width = tree().column_cget("fix", "-width").to_int();
