@@ -9,6 +9,7 @@
 
 #include "core/demos.hpp"
 #include "core/i18n.hpp"
+#include "core/logging.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/theme_layer.hpp"
 #include "ui/tk/screenshot.hpp"
@@ -250,6 +251,26 @@ TEST_F(DemosPanelTest, ArrangementsChipsAndHover) {
   gui_test::warp_to(card, card.width() / 2, card.height());  // the 1 px gap below the card
   card.event_generate("<Leave>");
   EXPECT_EQ(panel->hover(), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DemosPanelTest, UnreadableFiguresAreLoggedEachTimeAndShowNothing) {
+  // A data folder that is a plain file: no demo can be built there.
+  const std::filesystem::path blocker = data_->path() / "not_a_folder";
+  test_support::write_file(blocker, "x");
+  test_support::ScopedEnv broken("PELANTRO_DATA_DIR", blocker.string());
+  core::logging::Capture log;
+  auto other = tk::make<DemosPanel>(win, [](const std::string&) {});
+  EXPECT_EQ(log.count("Could not read the demo basic", "ui.widgets.demos_panel"), 1);
+  for (const char* key : {"teachers", "subjects", "sections", "rooms", "classes", "time"})
+    EXPECT_EQ(other->tile_value(key).cget_str("-text"), core::i18n::t("format.empty")) << key;
+  ASSERT_EQ(other->tags().size(), 1u);
+  EXPECT_EQ(other->tags()[0].children()[1].cget_str("-text"), core::i18n::t("demos.feature.none"));
+  other->select("basic");
+  EXPECT_EQ(log.count("Could not read the demo basic", "ui.widgets.demos_panel"), 2);
 }
 
 }  // namespace
