@@ -1,8 +1,10 @@
-// The timetable's state in words, on a demo school without, with and with part of a timetable.
+// The timetable's state in words, on a demo school without a timetable, with part of one, with a
+// whole one and with one made for other data.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "core/excel_io.hpp"
 #include "core/i18n.hpp"
 #include "core/logging.hpp"
 #include "core/project.hpp"
@@ -84,13 +86,24 @@ TEST_F(TimetableState, SentencesByStatus) {
   EXPECT_EQ(tn("timetable.incomplete", 1), t("timetable.incomplete_one", {{"count", std::int64_t{1}}}));
 
   project.apply_solution(full);
-  if (full.unplaced.empty()) {
-    ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_CURRENT);
-    EXPECT_EQ(timetable_state::sentence(project), t("timetable.current"));
-    EXPECT_EQ(timetable_state::short_text(project), t("timetable.current"));
-    EXPECT_TRUE(timetable_state::is_fine(project));
-  }
+  ASSERT_TRUE(full.unplaced.empty()) << "the demo solves completely with this seed";
+  ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_CURRENT);
+  EXPECT_EQ(timetable_state::sentence(project), t("timetable.current"));
+  EXPECT_EQ(timetable_state::short_text(project), t("timetable.current"));
+  EXPECT_TRUE(timetable_state::is_fine(project));
   EXPECT_EQ(timetable_state::placed(project, "test.placed", {{"extra", "x"}}), placed_line());
+
+  // A teacher's daily limit changed after the run: the timetable was made for other data.
+  const core::excel_io::SheetSource& teachers = project.result()->source.sheets.at("teachers");
+  ASSERT_FALSE(teachers.data_rows().empty());
+  ASSERT_TRUE(teachers.columns.find("max_periods_day"));
+  ASSERT_TRUE(project.apply_data_edit({core::workbook_fixes::RawEdit{
+      "set_cell", teachers.title, teachers.data_rows().front()->number, teachers.columns.at("max_periods_day"),
+      core::xlsx::Value{std::int64_t{12}}}}));
+  ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_STALE);
+  EXPECT_EQ(timetable_state::sentence(project), t("timetable.stale"));
+  EXPECT_EQ(timetable_state::short_text(project), t("timetable.stale_short"));
+  EXPECT_FALSE(timetable_state::is_fine(project));
 }
 
 }  // namespace
