@@ -1,6 +1,8 @@
 #include "platform/screen.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #ifdef PELANTRO_HAVE_X11
@@ -62,12 +64,38 @@ Capture capture_screen(_XDisplay* display, int x, int y, int width, int height) 
   return out;
 }
 
+int system_dpi(_XDisplay* display) {
+  const char* resources = display ? XResourceManagerString(display) : nullptr;
+  return resources ? xft_dpi(resources).value_or(96) : 96;
+}
+
 #else
 
 Capture capture_screen(_XDisplay*, int, int, int, int) {
   throw std::runtime_error("built without X11: no screen capture");
 }
 
+int system_dpi(_XDisplay*) { return 96; }
+
 #endif
+
+std::optional<int> xft_dpi(std::string_view resources) {
+  constexpr std::string_view NAME = "Xft.dpi:";
+  while (!resources.empty()) {
+    const std::size_t end = resources.find('\n');
+    std::string_view line = resources.substr(0, end);
+    resources = end == std::string_view::npos ? std::string_view() : resources.substr(end + 1);
+    if (!line.starts_with(NAME)) continue;
+    line.remove_prefix(NAME.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    double value = 0;
+    const auto [ptr, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+    if (error != std::errc() || ptr != line.data() + line.size() || !std::isfinite(value) || value < 1 || value > 10000)
+      return std::nullopt;
+    return static_cast<int>(value);
+  }
+  return std::nullopt;
+}
 
 }  // namespace platform

@@ -26,8 +26,10 @@ std::string first_available(const tk::Widget& root, std::span<const std::string_
   return std::string(families.back());
 }
 
-void init(const tk::Widget& root) {
-  palette::set_scale(root.fpixels("1i") / 96.0);
+void init(const tk::Widget& root, std::optional<double> given) {
+  // Tk measures the inch on a screen size rounded to whole millimetres, so the scale read back
+  // can miss the one the window was set up with by a hair; a given scale is used as it is.
+  palette::set_scale(given ? *given : root.fpixels("1i") / 96.0);
   const double display_scale = scale();
   tk::Interp& interp = root.interp();
   const std::string ui_family = first_available(root, UI_FONT_FAMILIES);

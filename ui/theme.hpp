@@ -1,6 +1,7 @@
 #pragma once
 // The look of the whole GUI on Tk: the fonts by role, the display's scale, the ttk theme's
 // registration and the small widget factories, over the palette of ui/palette.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,9 +26,10 @@ using palette::UI_FONT_FAMILIES;
 
 inline constexpr std::string_view THEME_NAME = "pelantro_dark";
 
-// Sets the scale from the root's pixels per inch, picks the families, builds the role fonts and
-// re-points Tk's named fonts. Call once per root window, before any screen is built.
-void init(const tk::Widget& root);
+// Sets the scale (`scale` when given, else the root's pixels per inch / 96), picks the families,
+// builds the role fonts and re-points Tk's named fonts. Call once per root window, before any
+// screen is built.
+void init(const tk::Widget& root, std::optional<double> scale = std::nullopt);
 
 // The font of a role ("body" by default, "mono"); throws std::out_of_range for a role not built.
 tk::Font font(std::string_view role = "body");

@@ -3,9 +3,28 @@
 #include <exception>
 
 #include "core/logging.hpp"
+#include "platform/monitors.hpp"
+#include "platform/screen.hpp"
 #include "platform/window_theme.hpp"
+#include "ui/icons.hpp"
+#include "ui/tavi.hpp"
+#include "ui/theme.hpp"
+#include "ui/theme_layer.hpp"
+#include "ui/widgets/logo.hpp"
 
 namespace ui::window_setup {
+
+std::pair<int, int> min_size() { return {theme::px(MIN_SIZE.first), theme::px(MIN_SIZE.second)}; }
+
+double ui_scale(tk::Interp& interp) {
+  std::optional<std::pair<int, int>> work_area;
+  for (const platform::Monitor& m : platform::monitors(interp.display()))
+    if (m.primary) {
+      work_area = std::pair{m.width(), m.height()};
+      break;
+    }
+  return ui_scale(platform::system_dpi(interp.display()), work_area);
+}
 
 void apply_dark_title_bar(const tk::Toplevel& window) {
   try {
@@ -14,6 +33,54 @@ void apply_dark_title_bar(const tk::Toplevel& window) {
   } catch (const std::exception& e) {
     core::logging::get("ui.window_setup")->debug("Dark title bar not available: {}", e.what());
   }
+}
+
+tk::Toplevel create_root(tk::Interp& interp, const std::string& title) {
+  theme::register_theme();
+  const double scale = ui_scale(interp);
+  tk::Toplevel root = interp.root();
+  root.set_title(title);
+  interp.call({"tk", "scaling", tk_scaling(scale)});
+  root.set_minsize(MIN_SIZE.first, MIN_SIZE.second);
+  root.withdraw();
+  if (theme_layer::StyleEngine::instance() == nullptr)
+    theme_layer::StyleEngine::create(interp, theme::THEME_NAME);
+  else
+    theme_layer::StyleEngine::instance()->theme_use(theme::THEME_NAME);
+  theme::init(root, scale);
+  const auto [width, height] = min_size();
+  root.set_minsize(width, height);
+  icons::reset_cache();
+  tavi::reset_cache();
+  root.configure({{"-background", theme::TOKENS.bg}});
+  widgets::logo::apply_window_icon(root);
+  apply_dark_title_bar(root);
+  return root;
+}
+
+std::shared_ptr<window_state::WindowState> show_maximized(const tk::Toplevel& root) {
+  auto state = std::make_shared<window_state::WindowState>(std::make_shared<TkWindowHost>(root), min_size());
+  state->show();
+  return state;
+}
+
+std::vector<window_state::Monitor> TkWindowHost::monitors() { return platform::monitors(window_.interp().display()); }
+
+std::string TkWindowHost::state() {
+  const std::string state = window_.state();
+  return state == "normal" && window_.zoomed() ? "zoomed" : state;
+}
+
+void TkWindowHost::show_zoomed() {
+  // Asked before the window is mapped, so the window manager maximises it as it appears.
+  window_.set_zoomed(true);
+  window_.deiconify();
+}
+
+void TkWindowHost::on_configure(std::function<void(bool own)> fn) {
+  const std::string path = window_.path();
+  window_.bind(
+      "<Configure>", [fn = std::move(fn), path](const tk::Event& e) { fn(e.widget == path); }, tk::Bind::Add);
 }
 
 }  // namespace ui::window_setup

@@ -1,0 +1,80 @@
+// The status bar on screen: checks with their icons and dividers, the state dot, the saved text.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/i18n.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/icons.hpp"
+#include "ui/widgets/status_bar.hpp"
+
+namespace {
+
+using gui_test::KitTest;
+using gui_test::descendants;
+namespace tk = ui::tk;
+using ui::theme::TOKENS;
+using namespace ui::widgets;
+using core::i18n::t;
+
+TEST_F(KitTest, StatusBarRendersChecksWithIconsAndDividers) {
+  auto bar = tk::make<StatusBar>(top);
+  bar->widget().pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
+  EXPECT_TRUE(bar->checks_frame().children().empty());
+  EXPECT_EQ(bar->saved_text(), "");
+  EXPECT_EQ(bar->state_text(), t("status.ready"));
+  EXPECT_EQ(bar->dot_color(), TOKENS.success);
+
+  int calls = 0;
+  bar->set_checks({[&] { ++calls; return status_bar::CheckResult("12 teachers"); },
+                   [&] { ++calls; return status_bar::CheckResult("3 sections", false); },
+                   [&] { ++calls; return status_bar::CheckResult("Solved", true); }});
+  EXPECT_EQ(calls, 3);
+  const auto children = bar->checks_frame().children();
+  ASSERT_EQ(children.size(), 8u);  // icon, text, line, icon, text, line, icon, text
+  EXPECT_EQ(children[2].winfo_class(), "Frame");
+  EXPECT_EQ(children[5].winfo_class(), "Frame");
+  EXPECT_EQ(descendants(bar->checks_frame(), "Frame").size(), 2u);
+  EXPECT_EQ(children[0].cget_str("-image"), ui::icons::icon("check-circle", 16, TOKENS.success).name());
+  EXPECT_EQ(children[3].cget_str("-image"), ui::icons::icon("alert-triangle", 16, TOKENS.warning).name());
+  EXPECT_EQ(children[6].cget_str("-image"), ui::icons::icon("check-circle", 16, TOKENS.success).name());
+  EXPECT_EQ(children[4].cget_str("-text"), "3 sections");
+  EXPECT_EQ(children[4].cget_str("-fg"), TOKENS.text);
+
+  // A change of language calls every check again and rebuilds them.
+  bar->retranslate();
+  EXPECT_EQ(calls, 6);
+  EXPECT_FALSE(children[0].exists());
+  EXPECT_EQ(bar->checks_frame().children().size(), 8u);
+  bar->set_checks({});
+  EXPECT_TRUE(bar->checks_frame().children().empty());
+
+  // A failing check leaves what was rendered before it, and the line placed for it.
+  EXPECT_THROW(bar->set_checks({[] { return status_bar::CheckResult("ok"); },
+                                []() -> status_bar::CheckResult { throw std::runtime_error("no data"); }}),
+               std::runtime_error);
+  EXPECT_EQ(bar->checks_frame().children().size(), 3u);
+}
+
+TEST_F(KitTest, StatusBarStateAndLastSaved) {
+  auto bar = tk::make<StatusBar>(top);
+  bar->widget().pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
+  bar->set_state(status_bar::SOLVING);
+  EXPECT_EQ(bar->dot_color(), "#1E88E5");
+  EXPECT_EQ(bar->state_text(), t("status.solving"));
+  bar->set_state(status_bar::UNSAVED);
+  EXPECT_EQ(bar->dot_color(), TOKENS.warning);
+  bar->retranslate();
+  EXPECT_EQ(bar->dot_color(), TOKENS.warning);
+
+  const core::date_format::DateTime when{2026, 12, 17, 8, 5, 0};
+  bar->set_last_saved(when);
+  EXPECT_EQ(bar->saved_text(), status_bar::saved_text(when, true));
+  EXPECT_NE(bar->saved_text().find("08:05"), std::string::npos);
+  bar->set_last_saved(std::nullopt);
+  EXPECT_EQ(bar->saved_text(), t("status.never_saved"));
+  bar->set_last_saved(when, false);
+  EXPECT_EQ(bar->saved_text(), "");
+}
+
+}  // namespace

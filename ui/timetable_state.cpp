@@ -1,0 +1,37 @@
+#include "ui/timetable_state.hpp"
+
+#include "core/i18n.hpp"
+
+namespace ui::timetable_state {
+
+namespace project = core::project;
+using core::i18n::t;
+
+std::string sentence(const project::Project& p) {
+  const std::string_view status = p.timetable_status();
+  if (status == project::TIMETABLE_INCOMPLETE)
+    return core::i18n::tn("timetable.incomplete", p.total_blocks() - p.placed_blocks());
+  return t("timetable." + std::string(status));
+}
+
+std::string short_text(const project::Project& p) {
+  if (p.timetable_status() == project::TIMETABLE_STALE) return t("timetable.stale_short");
+  return sentence(p);
+}
+
+bool is_fine(const project::Project& p) { return p.timetable_status() == project::TIMETABLE_CURRENT; }
+
+std::string placed(const project::Project& p, std::string_view key, const core::Params& params) {
+  const std::int64_t placed = p.placed_blocks(), total = p.total_blocks();
+  core::Params all{{"placed", placed}, {"total", total}};
+  std::string chosen(key);
+  if (p.total_periods() != total) {
+    chosen += "_periods";
+    all.set("periods", p.placed_periods());
+    all.set("total_periods", p.total_periods());
+  }
+  for (const auto& [name, value] : params) all.set(name, value);
+  return t(chosen, all);
+}
+
+}  // namespace ui::timetable_state

@@ -1,0 +1,22 @@
+#pragma once
+// The open project's timetable told in words: a full sentence, a short form for the status bar, a
+// line of placed blocks (counting periods too where they differ from blocks), and whether it is
+// fine. Reads the project anew at every call.
+#include <string>
+#include <string_view>
+
+#include "core/params.hpp"
+#include "core/project.hpp"
+
+namespace ui::timetable_state {
+
+std::string sentence(const core::project::Project& project);
+// The sentence, or the short text of a stale timetable.
+std::string short_text(const core::project::Project& project);
+// True exactly when the timetable is current.
+bool is_fine(const core::project::Project& project);
+// The text of `key` with `placed` and `total` (blocks), or of key + "_periods" with `periods` and
+// `total_periods` as well when the periods outnumber the blocks; `params` follow.
+std::string placed(const core::project::Project& project, std::string_view key, const core::Params& params = {});
+
+}  // namespace ui::timetable_state

@@ -1,0 +1,65 @@
+#pragma once
+// The main window's top bar: the emblem, the product name with its year and subtitle, the open
+// file's chip (name and unsaved mark), New, Save as and — while there are unsaved changes — Save
+// changes, the seed chip and the settings chip. It shows what it is told and reports clicks.
+// Made with tk::make<Header>(...).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/tk/tk.hpp"
+#include "ui/translatable.hpp"
+#include "ui/widgets/chip_button.hpp"
+#include "ui/widgets/header_logic.hpp"
+
+namespace ui::widgets {
+
+class Header : public tk::Object, public Translatable {
+ public:
+  // What the elements call; an absent one makes its element do nothing.
+  struct Callbacks {
+    std::function<void()> on_file{}, on_save{}, on_seed{}, on_settings{}, on_new{}, on_save_as{};
+  };
+  Header(const tk::Widget& parent, Callbacks callbacks);
+  const tk::Widget& widget() const { return frame_; }
+
+  // The open file's name (none: no file open), whether it has unsaved changes, and the chip's tip
+  // (empty: none, or the full name when the name had to be shortened).
+  void set_file(const std::optional<std::string>& name, bool dirty = false, const std::string& tip = {});
+  void set_save_as(bool enabled);
+  void set_seed(std::optional<std::int64_t> seed, bool locked);
+  std::string seed_tooltip() const { return header::seed_tooltip(seed_, seed_locked_); }
+  // The file chip's text as shown: the name and the unsaved mark.
+  std::string file_text() const;
+  std::string seed_text() const;
+  // The file chip's current tip ("" for none).
+  const std::string& file_tip() const { return file_tip_; }
+  void retranslate() override;
+
+  std::shared_ptr<ChipButton> file_chip;
+  std::shared_ptr<ChipButton> seed_chip;
+  tk::Widget new_button;
+  tk::Widget save_as_button;
+  const tk::Widget& save_button() const { return save_button_; }
+  const tk::Widget& seed_label() const { return seed_label_; }
+
+ private:
+  tk::Widget frame_;
+  Callbacks callbacks_;
+  tk::Photo logo_;
+  tk::Photo new_icon_;
+  tk::Photo save_as_icon_;
+  tk::Widget file_label_;
+  tk::Widget dirty_label_;
+  tk::Widget save_button_;
+  tk::Widget seed_label_;
+  std::optional<std::string> file_name_;
+  std::string file_tip_;
+  std::optional<std::int64_t> seed_;
+  bool seed_locked_ = false;
+  bool save_as_on_ = true;
+};
+
+}  // namespace ui::widgets

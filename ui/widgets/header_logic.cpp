@@ -1,0 +1,64 @@
+#include "ui/widgets/header_logic.hpp"
+
+#include "core/i18n.hpp"
+#include "core/text.hpp"
+#include "ui/palette.hpp"
+
+namespace ui::widgets::header {
+
+namespace text = core::text;
+using palette::TOKENS;
+
+std::string fit(std::string_view name, const Measure& measure, int limit) {
+  if (measure(name) <= limit) return std::string(name);
+  const std::u32string all = text::decode(name);
+  std::u32string left = all.substr(0, all.size() / 2);
+  std::u32string right = all.substr(all.size() / 2);
+  const std::u32string ellipsis = text::decode(ELLIPSIS);
+  while (!left.empty() && !right.empty() && measure(text::encode(left + ellipsis + right)) > limit) {
+    if (left.size() < right.size())
+      right.erase(0, 1);
+    else
+      left.pop_back();
+  }
+  return text::rstrip(text::encode(left)) + std::string(ELLIPSIS) + text::lstrip(text::encode(right));
+}
+
+std::pair<std::string, std::string> split_name(std::string_view app_name) {
+  const std::u32string all = text::decode(app_name);
+  const std::size_t cut = all.size() > 5 ? all.size() - 5 : 0;
+  return {text::encode(all.substr(0, cut)), text::encode(all.substr(cut))};
+}
+
+FileView file_view(const std::optional<std::string>& name, bool dirty, const std::string& tip,
+                   const Measure& measure, int limit) {
+  FileView view;
+  view.tip = tip;
+  if (name) {
+    view.label = fit(*name, measure, limit);
+    if (view.label != *name && tip.empty()) view.tip = *name;
+  } else {
+    view.label = core::i18n::t("header.no_file");
+  }
+  if (dirty) view.mark = std::string(DIRTY_MARK);
+  view.show_save = dirty && name.has_value();
+  return view;
+}
+
+std::string seed_text(std::optional<std::int64_t> seed) {
+  if (!seed) return core::i18n::t("header.no_seed");
+  return core::i18n::t("header.seed", {{"seed", *seed}});
+}
+
+SeedView seed_view(std::optional<std::int64_t> seed, bool locked) {
+  return {seed_text(seed), locked ? TOKENS.success : TOKENS.text_muted, locked ? TOKENS.success : TOKENS.border};
+}
+
+std::string seed_tooltip(std::optional<std::int64_t> seed, bool locked) {
+  if (!seed) return {};
+  return core::i18n::t(locked ? "header.seed_locked_tip" : "header.seed_unlocked_tip");
+}
+
+std::string save_as_tip(bool enabled) { return core::i18n::t(enabled ? "header.save_as_tip" : "header.save_as_off"); }
+
+}  // namespace ui::widgets::header

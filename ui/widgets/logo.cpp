@@ -1,0 +1,33 @@
+#include "ui/widgets/logo.hpp"
+
+#include "ui/theme.hpp"
+
+namespace ui::widgets::logo {
+
+namespace {
+
+struct WindowIcons {
+  std::vector<tk::Photo> photos;
+};
+
+}  // namespace
+
+tk::Photo photo(int size) {
+  tk::Interp* interp = tk::Interp::instance();
+  if (!interp) throw tk::Error("no Tk interpreter");
+  return tk::Photo::from_rgba(*interp, render(theme::px(size)));
+}
+
+void apply_window_icon(const tk::Toplevel& window) {
+  std::vector<tk::Photo> photos;
+  for (int size : PHOTO_SIZES) photos.push_back(tk::Photo::from_rgba(window.interp(), render(size)));
+  window.set_iconphoto(photos, true);
+  window.interp().attribute<WindowIcons>(window.path()).photos = std::move(photos);
+}
+
+std::vector<tk::Photo> window_icons(const tk::Toplevel& window) {
+  const WindowIcons* held = window.interp().find_attribute<WindowIcons>(window.path());
+  return held ? held->photos : std::vector<tk::Photo>{};
+}
+
+}  // namespace ui::widgets::logo

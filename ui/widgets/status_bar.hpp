@@ -1,0 +1,54 @@
+#pragma once
+// The bar along the bottom of the main window: quick checks on the left (a tick or a warning
+// triangle and a short text each, thin lines between them), and on the right the time of the last
+// save, a dot in the colour of the state and the state word. It shows what it is told.
+// Made with tk::make<StatusBar>(...).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/tk/tk.hpp"
+#include "ui/translatable.hpp"
+#include "ui/widgets/status_bar_logic.hpp"
+
+namespace ui::widgets {
+
+class StatusBar : public tk::Object, public Translatable {
+ public:
+  using Check = status_bar::Check;
+  explicit StatusBar(const tk::Widget& parent);
+  const tk::Widget& widget() const { return frame_; }
+
+  // Keeps its own copy of the checks and renders them at once, calling each. A check's exception
+  // reaches the caller, with the checks before it rendered.
+  void set_checks(std::vector<Check> checks);
+  void set_last_saved(const std::optional<core::date_format::DateTime>& when, bool has_file = true);
+  // READY, SOLVING or UNSAVED.
+  void set_state(std::string_view state);
+  std::string state_text() const { return state_label_.cget_str("-text"); }
+  std::string saved_text() const { return saved_label_.cget_str("-text"); }
+  void retranslate() override;
+
+  const tk::Widget& checks_frame() const { return checks_frame_; }
+  const tk::Canvas& dot() const { return dot_; }
+  // The dot's fill colour.
+  std::string dot_color() const;
+
+ private:
+  void render_checks();
+  void render_saved();
+  void render_state();
+
+  tk::Widget frame_;
+  std::vector<Check> checks_;
+  std::optional<core::date_format::DateTime> last_saved_;
+  bool has_file_ = false;
+  std::string state_ = std::string(status_bar::READY);
+  tk::Widget checks_frame_;
+  tk::Widget state_label_;
+  tk::Canvas dot_;
+  long long dot_item_ = 0;
+  tk::Widget saved_label_;
+};
+
+}  // namespace ui::widgets
