@@ -983,7 +983,7 @@ void Sheet::Impl::read_typed(Sheet& sheet, CellType type, std::string_view vt, C
     const auto idx = parse_number(vt);
     if (!idx || !std::holds_alternative<std::int64_t>(*idx) || std::get<std::int64_t>(*idx) < 0)
       throw XlsxError(XlsxError::Kind::Damaged, sheet.book_.file_name(), "bad shared-string index in " + sheet.title_);
-    out.value = sheet.book_.shared_string(static_cast<std::size_t>(std::get<std::int64_t>(*idx)));
+    out.value = std::string(sheet.book_.shared_string(static_cast<std::size_t>(std::get<std::int64_t>(*idx))));
   } else if (type == CellType::Str) {
     out.value = detail::decode_escapes(vt);
   } else if (type == CellType::Bool) {
