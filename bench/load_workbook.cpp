@@ -2,7 +2,7 @@
 // lesson column written, as the program's own writer writes them), loaded into the school data
 // with its provenance, and read again without opening the file; and the same with 20 000 lesson
 // rows, with the most memory the load holds at once (counted by the program's own allocator, per
-// cell of the class plan).
+// cell of the class plan); and saving that workbook after one edit.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -17,6 +17,7 @@
 #include "core/excel_io.hpp"
 #include "core/excel_schema.hpp"
 #include "core/template.hpp"
+#include "core/workbook_fixes.hpp"
 
 // Every allocation of the program is counted: the bytes held now, and the most held since reset.
 namespace heap {
@@ -203,6 +204,34 @@ void BM_LoadWorkbook20000Lessons(benchmark::State& state) {
   state.counters["bytes_per_cell"] = static_cast<double>(most) / cells;
 }
 BENCHMARK(BM_LoadWorkbook20000Lessons)->Unit(benchmark::kMillisecond);
+
+// Saving the 20 000-row workbook after one edit of a lesson's notes: the file is read again with the
+// edit, brought in line with the school and written to another file, which is read back.
+void BM_EditAndSave20000Lessons(benchmark::State& state) {
+  const fs::path& path = workbook_path(MANY_LESSONS);
+  const auto& aliases = core::excel_aliases::load_aliases();
+  const std::vector<core::workbook_fixes::RawEdit> edits{
+      {std::string(core::workbook_fixes::SET_CELL), aliases.sheets.alias("lessons", "en"), 2,
+       column("lessons", "notes"), Value{std::string("Edited")}}};
+  const fs::path out = fs::temp_directory_path() / "pelantro_bench_load_workbook_saved.xlsx";
+  const auto result = core::excel_io::load_workbook(path, &aliases, edits);
+  core::excel_io::SaveWorkbookOptions options;
+  options.make_backup = false;
+  options.aliases = &aliases;
+  options.edits = edits;
+  std::size_t lessons = 0, before = 0, most = 0;
+  for (auto _ : state) {
+    before = heap::held.load();
+    heap::peak = before;
+    const auto saved = core::excel_io::save_workbook(result, out, options);
+    most = heap::peak.load() - before;
+    lessons = saved.data.lessons.size();
+  }
+  fs::remove(out);
+  if (lessons != MANY_LESSONS) state.SkipWithError("the lessons did not all save");
+  state.counters["peak_MB"] = static_cast<double>(most) / (1 << 20);
+}
+BENCHMARK(BM_EditAndSave20000Lessons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -53,7 +53,7 @@ class ColumnMap {
     for (const auto& item : items) insert_or_assign(item.first, item.second);
   }
   // The same entries, in the same order.
-  ColumnMap(const OrderedMap<std::string, V>& map) {
+  explicit ColumnMap(const OrderedMap<std::string, V>& map) {
     items_.reserve(map.size());
     for (const auto& [key, value] : map) items_.emplace_back(ColumnKey(key), value);
   }

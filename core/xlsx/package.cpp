@@ -68,6 +68,7 @@ struct Package::Part {
   std::time_t mtime = 0;
   std::string buffer;                    // parsed XML's text (the document points into it)
   std::unique_ptr<pugi::xml_document> doc;
+  std::optional<std::string> text;       // the part's text, replaced as a whole
   bool dirty = false;
   bool removed = false;
 };
@@ -182,6 +183,10 @@ std::string Package::read(std::string_view name, const std::function<bool(std::s
     if (inspect && !inspect(text)) return {};
     return text;
   }
+  if (part.text) {
+    if (inspect && !inspect(*part.text)) return {};
+    return *part.text;
+  }
   if (!part.index) return {};
   const auto Kd = static_cast<int>(XlsxError::Kind::Damaged);
   if (part.method != ZIP_CM_STORE && part.method != ZIP_CM_DEFLATE)
@@ -246,6 +251,7 @@ void Package::release_xml(std::string_view name) {
 pugi::xml_document& Package::xml(std::string_view name, std::string bytes) {
   Part& part = require(name);
   if (part.doc) return *part.doc;
+  part.text.reset();
   part.buffer = std::move(bytes);
   auto doc = std::make_unique<pugi::xml_document>();
   const auto res = doc->load_buffer_inplace(part.buffer.data(), part.buffer.size(), XML_PARSE, pugi::encoding_auto);
@@ -266,6 +272,14 @@ pugi::xml_document& Package::xml(std::string_view name, std::string bytes) {
 }
 
 void Package::mark_dirty(std::string_view name) { require(name).dirty = true; }
+
+void Package::put_text(std::string_view name, std::string text) {
+  Part& part = require(name);
+  part.doc.reset();
+  std::string().swap(part.buffer);
+  part.text = std::move(text);
+  part.dirty = true;
+}
 
 bool Package::is_dirty(std::string_view name) const {
   const Part* p = find(name);
@@ -291,6 +305,7 @@ pugi::xml_document& Package::put_xml(std::string_view name, std::string_view typ
   }
   part->index.reset();
   part->buffer = std::string(xml_text);
+  part->text.reset();
   part->doc = std::make_unique<pugi::xml_document>();
   const auto res = part->doc->load_buffer_inplace(part->buffer.data(), part->buffer.size(), XML_PARSE);
   if (!res) throw std::logic_error("invalid built-in XML for " + clean);

@@ -96,6 +96,8 @@ class Package {
   void release_xml(std::string_view name);
   // Records that the parsed XML of a part was changed; it is serialised on save.
   void mark_dirty(std::string_view name);
+  // Replaces the text of a part with one that is saved as it stands (any parsed XML is dropped).
+  void put_text(std::string_view name, std::string text);
   bool is_dirty(std::string_view name) const;
   // Adds (or replaces) a part with the given XML and content type (an Override entry).
   pugi::xml_document& put_xml(std::string_view name, std::string_view content_type, std::string_view xml_text);

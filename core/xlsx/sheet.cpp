@@ -158,6 +158,82 @@ std::optional<std::string> root_prefix(std::string_view xml) {
   return std::nullopt;
 }
 
+// The offset just after the tag that starts at `at` (its "<"); quoted attribute values may hold ">".
+std::size_t tag_end(std::string_view xml, std::size_t at) {
+  for (std::size_t i = at + 1; i < xml.size(); ++i) {
+    if (xml[i] == '"' || xml[i] == '\'') {
+      const auto close = xml.find(xml[i], i + 1);
+      if (close == std::string_view::npos) break;
+      i = close;
+    } else if (xml[i] == '>') {
+      return i + 1;
+    }
+  }
+  return xml.size();
+}
+
+// The offset just after the element named `name` that starts at `at`, in a text the scan accepted
+// (no comments, no CDATA, no "<" in attribute values).
+std::size_t element_end(std::string_view xml, std::size_t at, std::string_view name) {
+  std::size_t p = tag_end(xml, at);
+  if (p >= 2 && xml[p - 2] == '/') return p;
+  std::size_t depth = 1;
+  while (p < xml.size()) {
+    const auto lt = xml.find('<', p);
+    if (lt == std::string_view::npos || lt + 1 >= xml.size()) break;
+    const bool closing = xml[lt + 1] == '/';
+    std::size_t n = lt + (closing ? 2 : 1);
+    const std::size_t n0 = n;
+    while (n < xml.size() && is_name_char(static_cast<unsigned char>(xml[n]))) ++n;
+    const bool named = same(xml.substr(n0, n - n0), name);
+    p = tag_end(xml, lt);
+    if (closing) {
+      if (named && --depth == 0) return p;
+    } else if (named && !(p >= 2 && xml[p - 2] == '/')) {
+      ++depth;
+    }
+  }
+  return xml.size();
+}
+
+// The attributes of the start tag at `at`: (name, value as written, the whole attribute's text).
+struct TagAttribute {
+  std::string_view name, value, text;
+};
+std::vector<TagAttribute> tag_attributes(std::string_view xml, std::size_t at) {
+  std::vector<TagAttribute> out;
+  std::size_t i = at + 1;
+  while (i < xml.size() && is_name_char(static_cast<unsigned char>(xml[i]))) ++i;
+  while (i < xml.size()) {
+    while (i < xml.size() && is_blank_char(xml[i])) ++i;
+    if (i >= xml.size() || xml[i] == '>' || xml[i] == '/') break;
+    const std::size_t a0 = i;
+    while (i < xml.size() && is_name_char(static_cast<unsigned char>(xml[i]))) ++i;
+    const std::string_view name = xml.substr(a0, i - a0);
+    while (i < xml.size() && (is_blank_char(xml[i]) || xml[i] == '=')) ++i;
+    if (i >= xml.size() || (xml[i] != '"' && xml[i] != '\'')) break;
+    const auto close = xml.find(xml[i], i + 1);
+    if (close == std::string_view::npos) break;
+    out.push_back({name, xml.substr(i + 1, close - i - 1), xml.substr(a0, close + 1 - a0)});
+    i = close + 1;
+  }
+  return out;
+}
+
+// A text as the content of an element or a quoted attribute value.
+std::string escape_xml(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
 // Counts the cell elements of a sheet's text as it arrives, without parsing it: every "<c" (with
 // the root element's prefix) followed by a blank, "/" or ">".
 class CellCounter {
@@ -251,7 +327,10 @@ std::string Sheet::Impl::counted_bytes(Sheet& sheet, std::uint64_t* counted) {
 
 void Sheet::Impl::drop_scan() {
   scanned = false;
+  written = false;
+  text_size = 0;
   std::string().swap(text);
+  std::string().swap(written_cells);
   std::vector<ScannedRow>().swap(rows_scanned);
   std::vector<ScannedCell>().swap(cells_scanned);
 }
@@ -304,9 +383,16 @@ bool Sheet::Impl::scan(std::string_view xml) {
     Role role;
   };
   std::vector<Open> stack;
-  std::string q_data, qr, qc, qv, qf, qis, qt, qrun;
+  std::string q_data, qr, qc, qv, qf, qis, qt, qrun, q_dim;
   bool root_done = false, data_seen = false, rows_sorted = true, cells_sorted = true;
   std::uint32_t prev_row = 0, prev_col = 0;
+  // Cells can be written into the text when every row and cell names its position, rows and cells
+  // come in order, the sheet data has content and the dimension element has none.
+  bool positions_named = true, dim_seen = false;
+  text_size = 0;
+  data_at = data_end = dim_begin = dim_end = 0;
+  const char* tag = p;  // the "<" of the tag being read
+  const auto at = [&](const char* q) { return static_cast<std::uint32_t>(q - begin); };
   // The cell being read: its <v> and inline-string texts.
   bool v_seen = false, is_seen = false, t_seen = false;
   std::uint32_t v_at = 0, v_len = 0, is_at = 0, is_len = 0;
@@ -331,12 +417,17 @@ bool Sheet::Impl::scan(std::string_view xml) {
   };
   // The element just opened: what it is, and what it starts.
   const auto open = [&](std::string_view name, Role parent, std::string_view r_attr, std::string_view s_attr,
-                        std::string_view t_attr, bool has_r) -> std::optional<Role> {
+                        std::string_view t_attr, bool has_r, bool self_closing) -> std::optional<Role> {
     switch (parent) {
       case Role::Root:
         if (same(name, q_data) && !data_seen) {
           data_seen = true;
+          if (!self_closing) data_at = at(p);
           return Role::Data;
+        }
+        if (same(name, q_dim) && !dim_seen) {
+          dim_seen = true;
+          if (self_closing) dim_begin = at(tag), dim_end = at(p);
         }
         return Role::Skip;
       case Role::Data: {
@@ -353,11 +444,13 @@ bool Sheet::Impl::scan(std::string_view xml) {
           number = static_cast<std::uint32_t>(n);
         }
         if (number > MAX_ROW) return std::nullopt;
+        positions_named = positions_named && has_r;
         if (number <= prev_row) rows_sorted = false;
         prev_row = number;
         prev_col = 0;
         cells_sorted = true;
-        rows_scanned.push_back({number, static_cast<std::uint32_t>(cells_scanned.size()), 0});
+        rows_scanned.push_back({number, static_cast<std::uint32_t>(cells_scanned.size()), 0, at(tag),
+                                self_closing ? at(p) : NO_OFFSET, false});
         return Role::Row;
       }
       case Role::Row: {
@@ -370,6 +463,7 @@ bool Sheet::Impl::scan(std::string_view xml) {
         } else if (col > MAX_COLUMN) {
           return std::nullopt;
         }
+        positions_named = positions_named && has_r;
         if (col <= prev_col) cells_sorted = false;
         prev_col = col;
         std::uint64_t style = 0;
@@ -382,7 +476,8 @@ bool Sheet::Impl::scan(std::string_view xml) {
             style = style * 10 + static_cast<unsigned>(c - '0');
           }
         }
-        cells_scanned.push_back({col, static_cast<std::uint32_t>(style), 0, 0, cell_type(t_attr), false, false});
+        cells_scanned.push_back(
+            {col, static_cast<std::uint32_t>(style), 0, 0, at(tag), cell_type(t_attr), false, false});
         ++rows_scanned.back().count;
         v_seen = is_seen = t_seen = false;
         v_at = v_len = is_at = is_len = 0;
@@ -415,7 +510,12 @@ bool Sheet::Impl::scan(std::string_view xml) {
   };
   const auto close = [&](Role role) -> bool {
     if (role == Role::Cell) finish_cell();
-    if (role == Role::Row) return finish_row();
+    if (role == Role::Data && data_at) data_end = at(tag);
+    if (role == Role::Row) {
+      rows_scanned.back().end = at(p);
+      if (!cells_sorted) positions_named = false;
+      return finish_row();
+    }
     return true;
   };
 
@@ -441,6 +541,7 @@ bool Sheet::Impl::scan(std::string_view xml) {
       p = lt;
       continue;
     }
+    tag = p;
     ++p;
     if (p >= end || *p == '!' || *p == '?') return false;
     if (*p == '/') {
@@ -515,9 +616,10 @@ bool Sheet::Impl::scan(std::string_view xml) {
       const auto colon = name.find(':');
       const std::string prefix(colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1));
       q_data = prefix + "sheetData", qr = prefix + "row", qc = prefix + "c", qv = prefix + "v";
-      qf = prefix + "f", qis = prefix + "is", qt = prefix + "t", qrun = prefix + "r";
+      qf = prefix + "f", qis = prefix + "is", qt = prefix + "t", qrun = prefix + "r", q_dim = prefix + "dimension";
+      this->prefix = prefix;
     } else {
-      const auto opened = open(name, stack.back().role, r_attr, s_attr, t_attr, has_r);
+      const auto opened = open(name, stack.back().role, r_attr, s_attr, t_attr, has_r, self_closing);
       if (!opened) return false;
       role = *opened;
     }
@@ -529,6 +631,7 @@ bool Sheet::Impl::scan(std::string_view xml) {
     }
   }
   if (!root_done) return false;
+  if (positions_named && rows_sorted && data_at && data_end && dim_end) text_size = at(end);
   if (!rows_sorted) {
     std::stable_sort(rows_scanned.begin(), rows_scanned.end(),
                      [](const ScannedRow& a, const ScannedRow& b) { return a.number < b.number; });
@@ -546,6 +649,211 @@ const Sheet::Impl::ScannedRow* Sheet::Impl::find_scanned_row(std::uint32_t row) 
   return (it != rows_scanned.end() && it->number == row) ? &*it : nullptr;
 }
 
+std::string_view Sheet::Impl::scanned_text(std::uint32_t offset, std::uint32_t length) const {
+  if (offset < text_size || !written) return std::string_view(text).substr(offset, length);
+  return std::string_view(written_cells).substr(offset - text_size, length);
+}
+
+std::string_view Sheet::Impl::cell_element(const ScannedCell& cell) const {
+  const bool own = cell.begin < text_size || !written;
+  const std::string_view xml = own ? std::string_view(text) : std::string_view(written_cells);
+  const std::size_t at = own ? cell.begin : cell.begin - text_size;
+  return xml.substr(at, element_end(xml, at, prefix + "c") - at);
+}
+
+bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t column, const Value& value) {
+  if (!scanned || text_size == 0) return false;
+  Workbook& book = sheet.book_;
+  auto r = std::lower_bound(rows_scanned.begin(), rows_scanned.end(), row,
+                            [](const ScannedRow& x, std::uint32_t n) { return x.number < n; });
+  const bool row_exists = r != rows_scanned.end() && r->number == row;
+  std::uint32_t index = 0;  // the cell's place in its row
+  const ScannedCell* old = nullptr;
+  if (row_exists) {
+    const auto first = cells_scanned.begin() + r->first, last = first + r->count;
+    const auto c = std::lower_bound(first, last, column, [](const ScannedCell& x, std::uint32_t n) { return x.column < n; });
+    index = static_cast<std::uint32_t>(c - first);
+    if (c != last && c->column == column) old = &*c;
+  }
+  const bool clearing = is_empty_value(value);
+  if (clearing && !old) return true;  // nothing to clear
+  std::uint32_t style = 0;
+  if (old) {
+    // A cell holding more than a value and a format keeps it only through the tree.
+    const std::string_view element = cell_element(*old);
+    for (const auto& a : tag_attributes(element, 0)) {
+      if (same(a.name, "s")) {
+        if (a.value.empty() || a.value.size() > 9 || a.value.find_first_not_of("0123456789") != std::string_view::npos)
+          return false;
+      } else if (!same(a.name, "r") && !same(a.name, "t") && !same(a.name, "cm") && !same(a.name, "vm")) {
+        return false;
+      }
+    }
+    if (element.find("extLst") != std::string_view::npos) return false;
+    style = old->style;
+  }
+
+  // The new cell element, and where its value lies in it.
+  const std::string qc = prefix + "c";
+  std::string xml = "<" + qc + " r=\"" + cell_reference(row, column) + "\"";
+  ScannedCell cell{column, 0, 0, 0, 0, CellType::Number, false, false};
+  const auto ensure_kind = [&](NumberKind kind, const char* code) {
+    if (book.number_kind(style) == kind) return;
+    StyleChange change;
+    change.number_format = code;
+    style = book.derive_style(style, change);
+  };
+  const auto close_start = [&](std::string_view t) {
+    if (style) xml += " s=\"" + std::to_string(style) + "\"";
+    if (!t.empty()) xml += " t=\"" + std::string(t) + "\"";
+  };
+  const auto with_v = [&](std::string_view t, CellType type, const std::string& v) {
+    close_start(t);
+    xml += "><" + prefix + "v>";
+    cell.text = static_cast<std::uint32_t>(xml.size());
+    cell.length = static_cast<std::uint32_t>(v.size());
+    cell.type = type;
+    cell.has_v = true;
+    xml += v + "</" + prefix + "v></" + qc + ">";
+  };
+  if (clearing) {
+    if (style == 0) {
+      xml.clear();
+    } else {
+      close_start({});
+      xml += "/>";
+    }
+  } else {
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            const std::string encoded = escape_xml(detail::encode_text(v));
+            close_start("inlineStr");
+            xml += "><" + prefix + "is><" + prefix + "t";
+            if (needs_preserve(encoded)) xml += " xml:space=\"preserve\"";
+            xml += ">";
+            cell.text = static_cast<std::uint32_t>(xml.size());
+            cell.length = static_cast<std::uint32_t>(encoded.size());
+            cell.type = CellType::Inline;
+            cell.has_is = true;
+            xml += encoded + "</" + prefix + "t></" + prefix + "is></" + qc + ">";
+          } else if constexpr (std::is_same_v<T, std::int64_t>) {
+            with_v({}, CellType::Number, std::to_string(v));
+          } else if constexpr (std::is_same_v<T, double>) {
+            with_v({}, CellType::Number, number_text(v));
+          } else if constexpr (std::is_same_v<T, bool>) {
+            with_v("b", CellType::Bool, v ? "1" : "0");
+          } else if constexpr (std::is_same_v<T, ErrorValue>) {
+            with_v("e", CellType::Error, escape_xml(detail::encode_text(v.code)));
+          } else if constexpr (std::is_same_v<T, DateTime>) {
+            ensure_kind(NumberKind::DateTime, "yyyy-mm-dd hh:mm:ss");
+            with_v({}, CellType::Number, number_text(date_to_serial(v, book.date1904())));
+          } else if constexpr (std::is_same_v<T, Time>) {
+            ensure_kind(NumberKind::DateTime, "h:mm:ss");
+            with_v({}, CellType::Number, number_text(time_to_serial(v)));
+          } else if constexpr (std::is_same_v<T, Duration>) {
+            ensure_kind(NumberKind::Duration, "[h]:mm:ss");
+            with_v({}, CellType::Number, number_text(duration_to_serial(v)));
+          }
+        },
+        value);
+  }
+  if (std::uint64_t{text_size} + written_cells.size() + xml.size() >= NO_OFFSET) return false;
+
+  // The row's cells move to the end of the list (unless they are there already), where they change.
+  if (!row_exists) {
+    r = rows_scanned.insert(r, ScannedRow{row, static_cast<std::uint32_t>(cells_scanned.size()), 0, NO_OFFSET, NO_OFFSET, true});
+  } else if (!r->changed || r->first + r->count != cells_scanned.size()) {
+    const std::vector<ScannedCell> cells(cells_scanned.begin() + r->first, cells_scanned.begin() + r->first + r->count);
+    r->first = static_cast<std::uint32_t>(cells_scanned.size());
+    cells_scanned.insert(cells_scanned.end(), cells.begin(), cells.end());
+  }
+  r->changed = true;
+  const auto at = cells_scanned.begin() + r->first + index;
+  if (xml.empty()) {
+    cells_scanned.erase(at);
+    --r->count;
+  } else {
+    const auto base = static_cast<std::uint32_t>(text_size + written_cells.size());
+    cell.begin = base;
+    cell.text += base;
+    cell.style = style;
+    written_cells += xml;
+    if (old) {
+      *at = cell;
+    } else {
+      cells_scanned.insert(at, cell);
+      ++r->count;
+    }
+  }
+  written = true;
+  changed(sheet);
+  return true;
+}
+
+std::string Sheet::Impl::written_text() const {
+  const std::string_view own(text.data(), text_size);
+  std::string out;
+  out.reserve(text_size + written_cells.size() + 64);
+  // The dimension: the rows and columns that hold cells.
+  std::uint32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+  for (const auto& r : rows_scanned) {
+    if (r.count == 0) continue;
+    if (!r0) r0 = r.number;
+    r1 = r.number;
+    const std::uint32_t lo = cells_scanned[r.first].column, hi = cells_scanned[r.first + r.count - 1].column;
+    c0 = c0 ? std::min(c0, lo) : lo;
+    c1 = std::max(c1, hi);
+  }
+  const std::string dimension = "<" + prefix + "dimension ref=\"" +
+                                (r0 ? range_text({{r0, c0}, {r1, c1}}) : std::string("A1")) + "\"/>";
+  std::uint32_t pos = 0;
+  const auto copy_to = [&](std::uint32_t to) {
+    if (dim_begin >= pos && dim_end <= to) {
+      out.append(own.substr(pos, dim_begin - pos));
+      out += dimension;
+      pos = dim_end;
+    }
+    out.append(own.substr(pos, to - pos));
+    pos = to;
+  };
+  const auto put_row = [&](const ScannedRow& r) {
+    if (r.begin == NO_OFFSET) {
+      out += "<" + prefix + "row r=\"" + std::to_string(r.number) + "\">";
+    } else {
+      // The row's own start tag, without the hint of its used columns, which may no longer hold.
+      std::size_t n = r.begin + 1;
+      while (n < own.size() && is_name_char(static_cast<unsigned char>(own[n]))) ++n;
+      out.append(own.substr(r.begin, n - r.begin));
+      for (const auto& a : tag_attributes(own, r.begin)) {
+        if (same(a.name, "spans")) continue;
+        out += ' ';
+        out.append(a.text);
+      }
+      out += '>';
+    }
+    for (std::uint32_t i = 0; i < r.count; ++i) out.append(cell_element(cells_scanned[r.first + i]));
+    out += "</" + prefix + "row>";
+  };
+  std::uint32_t insert_at = data_at;  // where a new row goes: after the last row of the text before it
+  for (const auto& r : rows_scanned) {
+    if (r.begin != NO_OFFSET) {
+      if (r.changed) {
+        copy_to(r.begin);
+        put_row(r);
+        pos = r.end;
+      }
+      insert_at = r.end;
+    } else {
+      copy_to(insert_at);
+      put_row(r);
+    }
+  }
+  copy_to(text_size);
+  return out;
+}
+
 void Sheet::Impl::load(Sheet& sheet, std::optional<std::string> bytes) {
   if (loaded) return;
   const std::string& file = sheet.book_.file_name();
@@ -558,7 +866,7 @@ void Sheet::Impl::load(Sheet& sheet, std::optional<std::string> bytes) {
     drop_scan();
     root = package.xml(sheet.part_).document_element();
   } else {
-    if (!bytes) bytes = scanned ? std::move(text) : counted_bytes(sheet);
+    if (!bytes) bytes = !scanned ? counted_bytes(sheet) : written ? written_text() : std::move(text);
     drop_scan();
     root = package.xml(sheet.part_, std::move(*bytes)).document_element();
   }
@@ -675,7 +983,7 @@ void Sheet::Impl::read_typed(Sheet& sheet, CellType type, std::string_view vt, C
     const auto idx = parse_number(vt);
     if (!idx || !std::holds_alternative<std::int64_t>(*idx) || std::get<std::int64_t>(*idx) < 0)
       throw XlsxError(XlsxError::Kind::Damaged, sheet.book_.file_name(), "bad shared-string index in " + sheet.title_);
-    out.value = sheet.book_.shared_string(static_cast<std::size_t>(std::get<std::int64_t>(*idx)));
+    out.value = std::string(sheet.book_.shared_string(static_cast<std::size_t>(std::get<std::int64_t>(*idx))));
   } else if (type == CellType::Str) {
     out.value = detail::decode_escapes(vt);
   } else if (type == CellType::Bool) {
@@ -712,7 +1020,7 @@ Cell Sheet::Impl::read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCel
   out.row = row;
   out.column = cell.column;
   out.style = cell.style;
-  std::string_view vt(text.data() + cell.text, cell.length);
+  std::string_view vt = scanned_text(cell.text, cell.length);
   std::string replaced;
   if (vt.find('&') != std::string_view::npos) {
     replace_entities(vt, &replaced);  // checked while scanning
@@ -950,6 +1258,10 @@ void Sheet::Impl::expand_if_master(const CellSlot& cell, std::uint32_t row) {
 }
 
 void Sheet::Impl::sync(Sheet& sheet) {
+  if (scanned && written) {
+    sheet.book_.package_->put_text(sheet.part_, written_text());
+    return;
+  }
   if (!loaded || !worksheet || !sheet.book_.package_->is_dirty(sheet.part_)) return;
   if (renumbered) {
     for (auto& r : rows) {
@@ -974,6 +1286,7 @@ void Sheet::Impl::sync(Sheet& sheet) {
 
 void Sheet::Impl::set_selected(Sheet& sheet, bool selected) {
   auto& pkg = *sheet.book_.package_;
+  if (scanned && written) load(sheet);  // the package's text lacks the cells written
   if (!loaded || !worksheet) {
     // Sheets not read yet are only parsed when they carry the attribute.
     if (!selected && pkg.read(sheet.part_).find("tabSelected") == std::string::npos) return;
@@ -1015,6 +1328,8 @@ void Sheet::set_value(std::uint32_t row, std::uint32_t column, const Value& valu
     throw XlsxError(XlsxError::Kind::InvalidValue, file, "a cell text longer than 32767 characters");
   if (const auto* d = std::get_if<double>(&value); d && !std::isfinite(*d))
     throw XlsxError(XlsxError::Kind::InvalidValue, file, "a number that is not finite");
+  impl_->prepare(*this);
+  if (impl_->write_scanned(*this, row, column, value)) return;
   impl_->load(*this);
   Impl& im = *impl_;
   im.sheet_data(*this);
@@ -1076,6 +1391,8 @@ void Sheet::set_value(std::uint32_t row, std::uint32_t column, const Value& valu
 
 void Sheet::clear(std::uint32_t row, std::uint32_t column) {
   check_position(row, column);
+  impl_->prepare(*this);
+  if (impl_->write_scanned(*this, row, column, Value{})) return;
   impl_->load(*this);
   Impl& im = *impl_;
   auto* r = im.find_row(row);

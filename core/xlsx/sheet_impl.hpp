@@ -35,12 +35,20 @@ struct Sheet::Impl {
   // A sheet that is only read is not parsed into an XML tree: its cells are scanned once from the
   // part's text, which is kept, and each cell's value is read from that text when asked for. The
   // tree is built (from the same text) when an edit or a reading of anything but cells needs it.
+  //
+  // Writing or clearing cells of a scanned sheet whose rows and cells all name their position does
+  // not build the tree either: each new cell element is appended to the text (after the part's
+  // own end) and the rows it changes point to their new list of cells. Saving puts the part's
+  // text together again from the original text and the changed rows; building the tree later
+  // starts from that text, so nothing written is lost.
+  static constexpr std::uint32_t NO_OFFSET = 0xFFFFFFFFu;
   enum class CellType : std::uint8_t { Number, Shared, Str, Bool, Error, Date, Inline };
   struct ScannedCell {
     std::uint32_t column;
     std::uint32_t style;
     std::uint32_t text;    // offset in `text` of the value's text: the inline string's, else <v>'s
     std::uint32_t length;  // its length as written (entities not yet replaced)
+    std::uint32_t begin;   // offset in `text` of the cell element's "<"
     CellType type;
     bool has_v;
     bool has_is;
@@ -49,14 +57,29 @@ struct Sheet::Impl {
     std::uint32_t number;
     std::uint32_t first;  // index of its first cell in `cells_scanned`
     std::uint32_t count;
+    std::uint32_t begin = NO_OFFSET;  // the row element in the part's text: its "<"...
+    std::uint32_t end = NO_OFFSET;    // ...and the offset just after it (none for a new row)
+    bool changed = false;             // its cells differ from the part's text
   };
 
   bool worksheet = true;  // false for chart and dialog sheets: no cells
   bool loaded = false;    // the XML tree is built
   bool scanned = false;   // the cells are scanned (and the tree is not built)
-  std::string text;       // the part's text while scanned
+  std::string text;       // the part's text while scanned, then the cell elements written since
   std::vector<ScannedRow> rows_scanned;
   std::vector<ScannedCell> cells_scanned;
+  // Where cells can be written into the scanned text: the sheet data's content and the dimension
+  // element. Zero `text_size` when the text does not allow it (the tree is built for edits).
+  std::uint32_t text_size = 0;                // the part's own text: the first `text_size` bytes
+  std::uint32_t data_at = 0, data_end = 0;    // the sheet data's content
+  std::uint32_t dim_begin = 0, dim_end = 0;   // the dimension element
+  std::string prefix;                         // the element names' prefix ("x:" or "")
+  std::string written_cells;                  // cell elements written since, at offsets from `text_size` on
+  bool written = false;                       // cells were written into the scanned text
+  // The text at an offset of a scanned cell: the part's own text, or the cells written since.
+  std::string_view scanned_text(std::uint32_t offset, std::uint32_t length) const;
+  // The element of a scanned cell, as written.
+  std::string_view cell_element(const ScannedCell& cell) const;
   pugi::xml_node root;
   detail::Names names;
   std::string q_row, q_c, q_v, q_f, q_is, q_t;
@@ -75,6 +98,11 @@ struct Sheet::Impl {
   // A cell's value from its type and the text of its <v> (entities replaced).
   void read_typed(Sheet& sheet, CellType type, std::string_view vt, Cell& out);
   void drop_scan();
+  // Writes a cell (or clears it, for an empty value) in the scanned text; false when the sheet or
+  // the cell needs the tree for that.
+  bool write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t column, const Value& value);
+  // The part's text with the cells written since scanning.
+  std::string written_text() const;
   // The type of a cell from its "t" attribute.
   static CellType cell_type(std::string_view t);
   const ScannedRow* find_scanned_row(std::uint32_t row) const;

@@ -417,29 +417,33 @@ void Workbook::mark_workbook_dirty() {
   touch();
 }
 
-const std::string& Workbook::shared_string(std::size_t index) {
-  shared_string_count();
-  if (index >= strings_.size())
+std::string_view Workbook::shared_string(std::size_t index) {
+  if (index >= shared_string_count())
     throw XlsxError(XlsxError::Kind::Damaged, file_name(), "a cell refers to a missing shared string");
-  return strings_[index];
+  return std::string_view(strings_).substr(string_ends_[index], string_ends_[index + 1] - string_ends_[index]);
 }
 
 std::size_t Workbook::shared_string_count() {
   if (!strings_loaded_) {
     strings_loaded_ = true;
+    string_ends_.assign(1, 0);
     for (const auto& rel : package_->relationships(workbook_part_)) {
       if (!rel_type::matches(rel.type, rel_type::SHARED_STRINGS) || rel.external || !package_->has_part(rel.target))
         continue;
       auto root = package_->xml(rel.target).document_element();
       const Names n(root);
-      for (auto si = root.first_child(); si; si = si.next_sibling())
-        if (n.is(si, "si")) strings_.push_back(detail::string_item_text(si, n));
+      for (auto si = root.first_child(); si; si = si.next_sibling()) {
+        if (!n.is(si, "si")) continue;
+        strings_ += detail::string_item_text(si, n);
+        string_ends_.push_back(strings_.size());
+      }
+      strings_.shrink_to_fit();
       // The table is all that is needed of the part from here on.
       package_->release_xml(rel.target);
       break;
     }
   }
-  return strings_.size();
+  return string_ends_.empty() ? 0 : string_ends_.size() - 1;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -740,6 +744,7 @@ void Workbook::restore(Checkpoint checkpoint) {
   date1904_ = fresh->date1904_;
   strings_loaded_ = fresh->strings_loaded_;
   strings_ = std::move(fresh->strings_);
+  string_ends_ = std::move(fresh->string_ends_);
   cells_read_ = fresh->cells_read_;
   styles_ = std::move(fresh->styles_);
   modified_ = checkpoint.modified;

@@ -267,7 +267,7 @@ class Workbook {
   pugi::xml_node workbook_root();
   pugi::xml_node sheet_element(std::size_t index);
   NumberKind number_kind(std::uint32_t style);
-  const std::string& shared_string(std::size_t index);
+  std::string_view shared_string(std::size_t index);
   std::size_t shared_string_count();
   void validate_new_title(std::string_view title, const Sheet* except) const;
   void select_only(std::size_t index);
@@ -281,7 +281,9 @@ class Workbook {
   bool date1904_ = false;
   bool modified_ = false;
   bool strings_loaded_ = false;
-  std::vector<std::string> strings_;
+  // The shared strings, one after the other: string i is strings_[string_ends_[i], string_ends_[i + 1]).
+  std::string strings_;
+  std::vector<std::size_t> string_ends_;
   std::uint64_t cells_read_ = 0;  // cells of the sheets read so far, against Limits::max_cells
   std::unique_ptr<Styles> styles_;
 };

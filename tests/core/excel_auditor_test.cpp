@@ -66,7 +66,7 @@ struct Book {
   std::int64_t row(const std::string& key, Values values, ea::RecordId entity = nullptr, bool example = false) {
     auto& s = sheet(key);
     const std::int64_t number = static_cast<std::int64_t>(s.rows.size()) + 2;
-    s.rows.push_back(ea::SourceRow{number, std::move(values), example, entity});
+    s.rows.push_back(ea::SourceRow{number, decltype(ea::SourceRow::values)(values), example, entity});
     return number;
   }
   // Appends a record to its list and the row it was read from (every column of the record).
@@ -663,7 +663,7 @@ TEST(AuditCellValues, TurnsTheReadersProblemsIntoFindings) {
     Values values = c.values;
     if (const auto* text = std::get_if<std::string>(&c.raw); text && !c.problem && !text::is_blank(*text))
       values.insert_or_assign(c.column, *text);
-    ea::SourceRow row{2, std::move(values), c.example};
+    ea::SourceRow row{2, decltype(ea::SourceRow::values)(values), c.example};
     row.raw.insert(c.column, c.raw);
     if (c.problem) row.problems.insert(c.column, c.problem);
     book.sheet(c.sheet).rows.push_back(std::move(row));

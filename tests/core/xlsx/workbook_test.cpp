@@ -831,6 +831,96 @@ print(json.dumps(names))
   }
 }
 
+// Cells written into a sheet that was only scanned go into its text, not through an XML tree: the
+// sheet reads, saves and reads back exactly as one edited through the tree, rows the edits leave
+// alone keep their bytes, and building the tree afterwards (to delete a row) keeps what was written.
+TEST(XlsxWorkbook, CellsWrittenIntoAScannedSheetReadAndSaveAsThroughTheTree) {
+  TempDir dir;
+  const json cases = python_json(R"PY(
+d = sys.argv[1]
+styles = ('<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy-mm-dd"/></numFmts><fonts count="1"><font/></fonts>'
+          '<fills count="1"><fill><patternFill patternType="none"/></fill></fills><borders count="1"><border/></borders>'
+          '<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="164" applyNumberFormat="1"/><xf numFmtId="0"/></cellXfs>')
+rows = ('<row r="1" spans="1:3"><c r="A1" t="inlineStr"><is><t>one</t></is></c><c r="C1" s="2"><v>3</v></c></row>'
+        "<row r='2' ht='20' customHeight='1'><c r='A2' s='1'><v>45000</v></c><c r='B2' t='b'><v>1</v></c></row>"
+        '<row r="4"/><row r="5"><c r="A5" s="2"/><c r="B5" t="s"><v>0</v></c><c r="C5" ph="1"><v>7</v></c></row>'
+        '<row r="6"><c r="A6"><extLst/><v>6</v></c></row>'
+        "<row r='9'><c r='A9'><v>9</v></c></row>")
+names = []
+for i, prefix in enumerate(["", "x"]):
+    p = prefix + ":" if prefix else ""
+    body = '<%(p)sdimension ref="A1:C9"/><%(p)ssheetData>%(rows)s</%(p)ssheetData>' % {"p": p, "rows": rows.replace("<", "<" + p).replace("<" + p + "/", "</" + p)}
+    minimal(d + "/edit%d.xlsx" % i, body, prefix=prefix, strings=['<si><t>shared</t></si>'], styles=styles)
+    names.append("edit%d.xlsx" % i)
+print(json.dumps(names))
+)PY",
+                                 {dir.path().string()});
+  const std::vector<std::tuple<std::uint32_t, std::uint32_t, xl::Value>> edits{
+      {1, 1, xl::Value{std::string(" a <b> & \"c\" _x0041_ \r\n")}},  // over a text, blanks kept
+      {1, 2, xl::Value{std::int64_t{42}}},                            // a new cell between two
+      {1, 3, xl::Value{2.5}},                                         // over a styled number
+      {2, 1, xl::Value{xl::DateTime{2025, 3, 1, 8, 30}}},             // a date in a date format
+      {2, 3, xl::Value{xl::Time{7, 45}}},                             // a time: a new format
+      {2, 2, xl::Value{}},                                            // cleared: gone
+      {5, 1, xl::Value{}},                                            // cleared: keeps its format
+      {7, 3, xl::Value{}},                                            // nothing to clear
+      {4, 2, xl::Value{false}},                                       // into an empty row
+      {3, 1, xl::Value{xl::ErrorValue{"#N/A"}}},                      // a new row between two
+      {12, 2, xl::Value{xl::Duration{-90'000'000}}},                  // a new row at the end
+      {5, 2, xl::Value{std::string("replaces a shared string")}},
+      {1, 2, xl::Value{std::int64_t{43}}},                            // the same cell again
+  };
+  for (const auto& name : cases) {
+    const auto path = dir / name.get<std::string>();
+    auto scanned = xl::Workbook::open(path);
+    auto parsed = xl::Workbook::open(path);
+    parsed->sheet_at(0).merged_ranges();  // builds the XML tree first
+    for (const auto& [row, column, value] : edits) {
+      scanned->sheet_at(0).set_value(row, column, value);
+      parsed->sheet_at(0).set_value(row, column, value);
+      ASSERT_EQ(reading(scanned->sheet_at(0)), reading(parsed->sheet_at(0))) << name << " after R" << row << "C" << column;
+    }
+    const std::string scanned_bytes = scanned->save_to_bytes();
+    auto scanned_again = xl::Workbook::open_bytes(scanned_bytes);
+    auto parsed_again = xl::Workbook::open_bytes(parsed->save_to_bytes());
+    EXPECT_EQ(reading(scanned_again->sheet_at(0)), reading(parsed_again->sheet_at(0))) << name;
+    // Saving again gives the same file; the rows left alone keep their bytes.
+    EXPECT_EQ(scanned->save_to_bytes(), scanned_bytes) << name;
+    const auto saved = dir / ("saved-" + name.get<std::string>());
+    scanned->save(saved);
+    const json check = python_json(R"PY(
+import openpyxl
+z = zipfile.ZipFile(sys.argv[1])
+xml = z.read("xl/worksheets/sheet1.xml").decode()
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.active
+cells = {c.coordinate: [str(c.value), c.number_format] for row in ws.iter_rows() for c in row if c.value is not None}
+print(json.dumps({"kept": "r='9'>" in xml, "styled": 'r="A5" s="2"/>' in xml, "dimension": ws.calculate_dimension(), "cells": cells}))
+)PY",
+                                   {saved.string()});
+    EXPECT_TRUE(check["kept"].get<bool>()) << name;
+    EXPECT_EQ(check["dimension"], "A1:C12") << name;
+    EXPECT_EQ(check["cells"]["A1"][0].get<std::string>().rfind(" a <b> & \"c\" ", 0), 0u) << name;
+    EXPECT_EQ(check["cells"]["B1"][0], "43") << name;
+    EXPECT_EQ(check["cells"]["A2"], json::array({"2025-03-01 08:30:00", "yyyy-mm-dd"})) << name;
+    EXPECT_EQ(check["cells"]["A3"][0], "#N/A") << name;
+    EXPECT_FALSE(check["cells"].contains("B2")) << name;
+    EXPECT_FALSE(check["cells"].contains("A5")) << name;
+    EXPECT_TRUE(check["styled"].get<bool>()) << name;  // still there for its format
+
+    // Cells holding more than a value are written through the tree, which starts from the writes.
+    for (xl::Workbook* wb : {scanned.get(), parsed.get()}) {
+      wb->sheet_at(0).set_value(5, 3, xl::Value{std::int64_t{8}});
+      wb->sheet_at(0).set_value(6, 1, xl::Value{std::int64_t{60}});
+      wb->sheet_at(0).delete_row(2);
+    }
+    EXPECT_EQ(reading(scanned->sheet_at(0)), reading(parsed->sheet_at(0))) << name;
+    EXPECT_EQ(reading(xl::Workbook::open_bytes(scanned->save_to_bytes())->sheet_at(0)),
+              reading(xl::Workbook::open_bytes(parsed->save_to_bytes())->sheet_at(0)))
+        << name;
+  }
+}
+
 // Reading a sheet counts its cells first: a sheet, or a workbook, with more than the limits allow
 // is refused before its cells take memory, naming the sheet and its size.
 TEST(XlsxWorkbook, RefusesSheetsWithMoreCellsThanTheLimits) {
