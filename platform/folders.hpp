@@ -10,4 +10,8 @@ std::filesystem::path app_data_dir();
 // The user's home folder ($HOME, else the password database).
 std::filesystem::path home_dir();
 
+// The user's documents folder: what `xdg-user-dir DOCUMENTS` answers, unless that is empty,
+// relative or the home folder itself (its answer when no folder is configured), else ~/Documents.
+std::filesystem::path documents_dir();
+
 }  // namespace platform
