@@ -224,7 +224,8 @@ std::vector<ExportFile> plan(const SchoolData& data, const std::vector<Ref<Place
 
   std::vector<ExportFile> files;
   if (options.only) {
-    const auto& [kind_text, key] = *options.only;
+    const std::string& kind_text = options.only->first;
+    const std::string& key = options.only->second;
     const auto kind = sh::kind_from_text(kind_text);
     if (!kind) return files;
     const auto& list = built[static_cast<std::size_t>(*kind)];
