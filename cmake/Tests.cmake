@@ -74,13 +74,16 @@ if(PELANTRO_GUI)
   endif()
 endif()
 
-# The tests of the solver's worker thread under ThreadSanitizer. Only the worker, the queue it
-# shares with the caller (a header) and the test are instrumented; they link against the ordinary
-# core library, whose copy of the worker is not pulled in because these objects define it first.
+# The tests of the solver's and the export's worker threads under ThreadSanitizer. Only the
+# workers, the queue they share with the caller (a header) and the tests are instrumented; they
+# link against the ordinary core library, whose copies of the workers are not pulled in because
+# these objects define them first.
 if(PELANTRO_TSAN_TESTS)
   add_executable(pelantro_tsan_tests
     ${CMAKE_SOURCE_DIR}/tests/core/solver_worker_test.cpp
-    ${CMAKE_SOURCE_DIR}/core/solver_worker.cpp)
+    ${CMAKE_SOURCE_DIR}/core/solver_worker.cpp
+    ${CMAKE_SOURCE_DIR}/tests/core/exporter/worker_test.cpp
+    ${CMAKE_SOURCE_DIR}/core/exporter/worker.cpp)
   target_include_directories(pelantro_tsan_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(pelantro_tsan_tests PRIVATE -fsanitize=thread -fno-omit-frame-pointer -g1)
   target_link_options(pelantro_tsan_tests PRIVATE -fsanitize=thread)

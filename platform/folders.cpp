@@ -1,15 +1,20 @@
 #include "platform/folders.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
+#include <csignal>
 
 extern char** environ;
 
@@ -21,62 +26,85 @@ std::optional<std::string> env(const char* name) {
   if (v && *v) return std::string(v);
   return std::nullopt;
 }
-// The first line the desktop's folder lookup prints for `kind`; none when it cannot run or fails.
-std::optional<std::string> xdg_user_dir(const char* kind) {
+
+// The first line that a program prints, read for at most two seconds; none when it cannot be
+// started, fails or says nothing. The program runs from an argument vector, never a shell.
+std::optional<std::string> first_line_of(const std::vector<std::string>& argv) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  char program[] = "xdg-user-dir";
-  std::string kind_arg(kind);
-  char* argv[] = {program, kind_arg.data(), nullptr};
-  pid_t pid = -1;
-  const int spawned = ::posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    return std::nullopt;
+  }
   std::string out;
-  if (spawned == 0) {
-    char buffer[512];
-    for (;;) {
-      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-      if (n > 0) {
-        if (out.size() < 64 * 1024) out.append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        break;
-      }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  bool timed_out = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timed_out = true;
+      break;
     }
+    pollfd p{fds[0], POLLIN, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      timed_out = n == 0;
+      break;
+    }
+    char buffer[4096];
+    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+    if (out.size() > 65536) break;
   }
   ::close(fds[0]);
-  if (spawned != 0) return std::nullopt;
+  if (timed_out) ::kill(pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  out = out.substr(0, out.find('\n'));
+  if (timed_out || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  const auto end = out.find('\n');
+  if (end != std::string::npos) out.resize(end);
   if (out.empty()) return std::nullopt;
   return out;
 }
-
 }  // namespace
-
-std::filesystem::path documents_dir() {
-  const std::filesystem::path home = home_dir();
-  if (auto answer = xdg_user_dir("DOCUMENTS")) {
-    const std::filesystem::path folder(*answer);
-    if (folder.is_absolute() && folder.lexically_normal() != home.lexically_normal() &&
-        folder.lexically_normal() != (home / "").lexically_normal())
-      return folder;
-  }
-  return home / "Documents";
-}
 
 std::filesystem::path home_dir() {
   if (auto h = env("HOME")) return *h;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return std::filesystem::current_path();
+}
+
+std::filesystem::path documents_dir() {
+  namespace fs = std::filesystem;
+  const fs::path home = home_dir();
+  if (const auto answer = first_line_of({"xdg-user-dir", "DOCUMENTS"})) {
+    const fs::path dir(*answer);
+    std::error_code ec;
+    const auto plain = [](fs::path p) {
+      p = p.lexically_normal();
+      if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+      return p;
+    };
+    const bool is_home = plain(dir) == plain(home) ||
+                         (fs::exists(dir, ec) && fs::equivalent(dir, home, ec));
+    if (dir.is_absolute() && !is_home) return dir;
+  }
+  return home / "Documents";
 }
 
 std::filesystem::path app_data_dir() {

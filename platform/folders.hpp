@@ -10,8 +10,8 @@ std::filesystem::path app_data_dir();
 // The user's home folder ($HOME, else the password database).
 std::filesystem::path home_dir();
 
-// The user's Documents folder as the desktop names it (`xdg-user-dir DOCUMENTS`; an answer equal
-// to the home folder counts as none), else "Documents" in the home folder. Never created.
+// The user's documents folder: what `xdg-user-dir DOCUMENTS` answers, unless that is empty,
+// relative or the home folder itself (its answer when no folder is configured), else ~/Documents.
 std::filesystem::path documents_dir();
 
 }  // namespace platform

@@ -1,11 +1,21 @@
 #pragma once
 // Whether another process still runs.
 #include <cstdint>
+#include <filesystem>
 
 namespace platform {
 
 // Whether a process with this id exists and has not ended (one the caller may not signal counts as
 // running). An id of 0 or less, or beyond the range of process ids, is not running.
 bool process_running(std::int64_t pid);
+
+// Opens an absolute path with the desktop's default program (xdg-open, started from an argument
+// vector, never a shell) and returns the child's process id, to be reaped with `reap_child`.
+// Throws std::system_error: EINVAL for a path that is not absolute, or the failure to start.
+std::int64_t open_with_default_program(const std::filesystem::path& path);
+
+// Collects a child started by `open_with_default_program` without waiting; true once it has ended
+// (or is no child of ours).
+bool reap_child(std::int64_t pid);
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -150,6 +152,64 @@ TEST(PdfLetterhead, DrawnBandPositionsAndOneSharedLogo) {
   // the transparent logo leaves the paper white
   const auto page = pdf_support::raster(dir / "logo.pdf", 72);
   EXPECT_EQ(page.at_mm(18.5, 20.0), (std::array<int, 3>{255, 255, 255}));
+}
+
+TEST(PdfLetterhead, LeftLinesStepByTheirCountAndTextsFollowTheLanguage) {
+  test_support::TempDir dir;
+  const auto baselines = [&](const sh::School& s, const std::string& name) {
+    pdf::render({sheet(s)}, dir / name);
+    std::vector<double> out;
+    for (const auto& w : pdf_support::words(dir / name))
+      if (w.text == "Keep" || w.text == "Antigua" || w.text == "Main") out.push_back(w.y_max);
+    return out;
+  };
+  sh::School s = school();
+  s.motto = "Keep learning";
+  const auto two = baselines(s, "two.pdf");  // motto and city, both at 9 pt
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_NEAR(two[1] - two[0], 4.4 * pdf::MM, 0.02);
+  s.address = "Main street 4";
+  const auto three = baselines(s, "three.pdf");
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_NEAR(three[1] - three[0], 3.9 * pdf::MM, 0.02);
+  EXPECT_GT(three[2] - three[1], 3.5 * pdf::MM);
+
+  auto teacher = std::make_shared<sh::TimetableSheet>(*sheet(school(), sh::SheetKind::TEACHER));
+  teacher->name = "Ana";
+  teacher->assigned_periods = 12;
+  pdf::PdfOptions es;
+  es.language = "es";
+  pdf::render({teacher}, dir / "es.pdf", es);
+  const auto text = test_support::run({"pdftotext", "-layout", (dir / "es.pdf").string(), "-"}).out;
+  EXPECT_NE(text.find("Docente: Ana"), std::string::npos) << text;
+  EXPECT_NE(text.find("Periodos asignados: 12"), std::string::npos) << text;
+  EXPECT_NE(text.find("Lunes"), std::string::npos) << text;
+}
+
+TEST(PdfLetterhead, AFullPageEmbedsExactlyTheTwoFontsAndIsSound) {
+  test_support::TempDir dir;
+  sh::School s = school();
+  s.motto = "Keep learning";
+  s.address = "Main street 4";
+  s.principal = "Marta Ruiz";
+  s.logo_png = png(120, 60, {200, 30, 30, 255});
+  auto full = std::make_shared<sh::TimetableSheet>(*sheet(s, sh::SheetKind::GRADE));
+  full->cells.insert(sh::Slot{"mon", "P1"}, sh::Cell{1, {{"Maths", "Mat", "Ana", "Lab", "#FF0000"}}});
+  full->pending = {{"Art", 2}};
+  full->homeroom_teacher = "Ana";
+  pdf::PdfOptions o;
+  o.generated = core::date_format::DateTime{2027, 3, 5, 14, 7, 0};
+  pdf::render({full, full}, dir / "full.pdf", o);
+  const auto fonts = test_support::run({"pdffonts", (dir / "full.pdf").string()});
+  ASSERT_EQ(fonts.status, 0);
+  EXPECT_TRUE(std::regex_search(fonts.out, std::regex(R"([A-Z]{6}\+NotoSans-Regular +TrueType +\S+ +yes yes yes)")))
+      << fonts.out;
+  EXPECT_TRUE(std::regex_search(fonts.out, std::regex(R"([A-Z]{6}\+NotoSans-Bold +TrueType +\S+ +yes yes yes)")))
+      << fonts.out;
+  EXPECT_EQ(std::count(fonts.out.begin(), fonts.out.end(), '\n'), 4) << fonts.out;
+  const auto check = test_support::run({"qpdf", "--check", (dir / "full.pdf").string()});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
 }
 
 }  // namespace
