@@ -75,6 +75,10 @@ class MatrixGrid : public tk::Object {
   std::string period_tooltip(const layout::Column& column) const;
   std::string row_tooltip(int row) const { return canvas_grid_logic::row_tooltip(model_, row); }
   int items_in_cell(const Cell& cell) const;
+  // The hover tips of the period headers, the row titles and the body (what they show or will show).
+  const widgets::Tooltip& header_tip() const { return *tooltip_; }
+  const widgets::Tooltip& row_tip() const { return *row_tooltip_; }
+  const widgets::Tooltip& cell_tip() const { return *cell_tooltip_; }
   void redraw_cell(const Cell& cell);
 
   // ---- geometry ----
