@@ -145,32 +145,37 @@ tk::Canvas& MatrixGrid::canvas_of(cgl::Canvas which) {
   return body;
 }
 
-// One reused argument vector per item; option names, colours and fonts go in as values, never
-// as script text.
+tk::ItemBatch& MatrixGrid::batch_of(cgl::Canvas which) {
+  auto it = batches_.find(which);
+  if (it == batches_.end()) it = batches_.emplace(which, tk::ItemBatch(canvas_of(which))).first;
+  return it->second;
+}
+
+const std::string& MatrixGrid::font_name(const std::string& role) {
+  auto it = fonts_.find(role);
+  if (it == fonts_.end()) {
+    const tk::Font font = theme::font(role);
+    it = fonts_.emplace(role, LoadedFont{font.name(), font.load()}).first;
+  }
+  return it->second.name;
+}
+
+// Option names, colours, fonts and tag lists go in as shared values, never as script text.
 void MatrixGrid::execute(const std::vector<cgl::Item>& items) {
-  std::map<std::string, std::string> fonts;
-  std::vector<tk::Obj> words;
+  std::vector<tk::Tag> tags;
   for (const auto& item : items) {
-    words.clear();
-    words.emplace_back(item.type);
-    for (double c : item.coords) words.emplace_back(c);
+    tk::ItemBatch& batch = batch_of(item.canvas).item(item.type);
+    for (double c : item.coords) batch.at(c);
     for (const auto& [name, value] : item.options) {
-      words.emplace_back(name);
-      words.emplace_back(value);
+      if (name == "-text")
+        batch.option_value(name, value);
+      else
+        batch.option(name, value);
     }
-    if (!item.font_role.empty()) {
-      auto f = fonts.find(item.font_role);
-      if (f == fonts.end()) f = fonts.emplace(item.font_role, theme::font(item.font_role).name()).first;
-      words.emplace_back("-font");
-      words.emplace_back(f->second);
-    }
-    if (!item.tags.empty()) {
-      std::vector<tk::Obj> tags;
-      for (const auto& t : item.tags) tags.push_back(tag_of(t));
-      words.emplace_back("-tags");
-      words.push_back(tk::Obj::list(std::span<const tk::Obj>(tags)));
-    }
-    canvas_of(item.canvas).call("create", std::span<const tk::Obj>(words));
+    if (!item.font_role.empty()) batch.option("-font", font_name(item.font_role));
+    tags.clear();
+    for (const auto& t : item.tags) tags.push_back(tag_of(t));
+    batch.tags(tags).create();
   }
 }
 
@@ -181,6 +186,7 @@ void MatrixGrid::raise_tags(const std::vector<std::string_view>& tags) {
 void MatrixGrid::draw() {
   ++draw_count_;
   for (tk::Canvas* c : {&corner, &top, &left, &body}) c->delete_all();
+  painter_->begin_draw();
   owner_.clear();
   const auto& g = *layout_;
   const int step = g.columns.empty() ? 1 : g.columns.front().width;
@@ -198,7 +204,10 @@ void MatrixGrid::draw() {
   const auto role_of = [&](std::string_view title) {
     return cgl::title_role(title, g.title_width, px(8), [&](std::string_view role, std::string_view text) {
       auto it = measured.find(std::string(role));
-      if (it == measured.end()) it = measured.emplace(std::string(role), theme::font(role)).first;
+      if (it == measured.end()) {
+        font_name(std::string(role));
+        it = measured.emplace(std::string(role), theme::font(role)).first;
+      }
       return it->second.measure(text);
     });
   };
@@ -229,11 +238,14 @@ void MatrixGrid::draw_hatch(const Cell& cell) {
   if (auto c = model_.closed.find(cell); c != model_.closed.end()) text = c->second.second;
   if (model_.recess.count(cell)) text = core::i18n::t("matrix.break_label");
   if (text.empty()) return;
-  const tk::Font font = theme::font("small");
-  const std::string label = cgl::reason_label(text, b.x1 - b.x0 - px(6), [&font](std::string_view s) { return font.measure(s); },
+  const std::string& font = font_name("small");
+  const tk::Font measured = theme::font("small");
+  const std::string label = cgl::reason_label(text, b.x1 - b.x0 - px(6),
+                                              [&measured](std::string_view s) { return measured.measure(s); },
                                               core::i18n::t("format.ellipsis"));
-  body.create_text((b.x0 + b.x1) / 2.0, (b.y0 + b.y1) / 2.0, label, {{"-font", font.name()}, {"-fill", TOKENS.text_muted}},
-                   {tk::Tag("hatch"), tk::Tag("closed_reason"), tag});
+  body_batch().item("text").at((b.x0 + b.x1) / 2.0).at((b.y0 + b.y1) / 2.0).option("-font", font);
+  body_batch().option("-fill", TOKENS.text_muted).option_value("-text", label);
+  body_batch().tags({tk::Tag("hatch"), tk::Tag("closed_reason"), tag}).create();
 }
 
 void MatrixGrid::draw_marker(const Cell& cell) {
@@ -242,8 +254,9 @@ void MatrixGrid::draw_marker(const Cell& cell) {
   const double r = std::max(2, px(4)), cx = (b.x0 + b.x1) / 2.0, cy = (b.y0 + b.y1) / 2.0;
   const auto it = model_.markers.find(cell);
   const bool over = it != model_.markers.end() && it->second;
-  body.create_oval(cx - r, cy - r, cx + r, cy + r, {{"-fill", over ? TOKENS.danger : TOKENS.warning}, {"-width", 0}},
-                   {tk::Tag("marker"), cell_tag(cell)});
+  body_batch().item("oval").at(cx - r).at(cy - r).at(cx + r).at(cy + r);
+  body_batch().option("-fill", over ? TOKENS.danger : TOKENS.warning).option("-width", "0");
+  body_batch().tags({tk::Tag("marker"), cell_tag(cell)}).create();
 }
 
 void MatrixGrid::draw_badge(const Cell& start) {

@@ -20,6 +20,7 @@
 #include "ui/matrix/layout.hpp"
 #include "ui/matrix/view_models.hpp"
 #include "ui/relayout.hpp"
+#include "ui/tk/font.hpp"
 #include "ui/tk/interp.hpp"
 #include "ui/tk/photo.hpp"
 #include "ui/tk/widgets.hpp"
@@ -74,6 +75,10 @@ class MatrixGrid : public tk::Object {
   std::string period_tooltip(const layout::Column& column) const;
   std::string row_tooltip(int row) const { return canvas_grid_logic::row_tooltip(model_, row); }
   int items_in_cell(const Cell& cell) const;
+  // The hover tips of the period headers, the row titles and the body (what they show or will show).
+  const widgets::Tooltip& header_tip() const { return *tooltip_; }
+  const widgets::Tooltip& row_tip() const { return *row_tooltip_; }
+  const widgets::Tooltip& cell_tip() const { return *cell_tooltip_; }
   void redraw_cell(const Cell& cell);
 
   // ---- geometry ----
@@ -102,6 +107,10 @@ class MatrixGrid : public tk::Object {
   tk::Tag block_tag(const std::string& block_id);
   tk::Tag tag_of(const canvas_grid_logic::TagSpec& spec) const;
   tk::Canvas& canvas_of(canvas_grid_logic::Canvas which);
+  tk::ItemBatch& batch_of(canvas_grid_logic::Canvas which);
+  tk::ItemBatch& body_batch() { return batch_of(canvas_grid_logic::Canvas::Body); }
+  // A role's font name; the font is made once and kept loaded while the grid lives.
+  const std::string& font_name(const std::string& role);
   void execute(const std::vector<canvas_grid_logic::Item>& items);
   void draw_hatch(const Cell& cell);
   void draw_marker(const Cell& cell);
@@ -134,6 +143,12 @@ class MatrixGrid : public tk::Object {
   std::unique_ptr<GhostWindow> ghost_;
   std::unique_ptr<relayout::Relayout> stretch_;
   std::unordered_map<std::string, long long> block_index_;
+  std::map<canvas_grid_logic::Canvas, tk::ItemBatch> batches_;
+  struct LoadedFont {
+    std::string name;
+    tk::Font::Loaded loaded;
+  };
+  std::map<std::string, LoadedFont> fonts_;
   std::size_t draw_count_ = 0;
 };
 

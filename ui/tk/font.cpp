@@ -103,6 +103,26 @@ FontMetrics Font::metrics() const {
   return m;
 }
 
+Font::Loaded Font::load() const {
+  Interp& interp = *state_->interp;
+  interp.check_thread();
+  Tk_Window main = Tk_MainWindow(interp.raw());
+  if (!main) throw Error("Tk has no main window");
+  Tk_Font font = Tk_GetFont(interp.raw(), main, name().c_str());
+  if (!font) {
+    std::string message = Obj::ref(Tcl_GetObjResult(interp.raw())).str();
+    Tcl_ResetResult(interp.raw());
+    throw Error(message);
+  }
+  Loaded loaded;
+  Interp* owner = &interp;
+  loaded.font_ = std::shared_ptr<void>(static_cast<void*>(font), [owner](void* f) {
+    // Tk releases its fonts with its main window; after that there is nothing to give back.
+    if (Interp::instance() == owner && Tk_MainWindow(owner->raw())) Tk_FreeFont(static_cast<Tk_Font>(f));
+  });
+  return loaded;
+}
+
 int Font::measure(std::string_view text) const {
   Interp& interp = *state_->interp;
   interp.check_thread();

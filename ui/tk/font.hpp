@@ -45,6 +45,19 @@ class Font {
   // Width in pixels of `text` drawn in this font (any text, including one starting with "-").
   int measure(std::string_view text) const;
 
+  // Keeps Tk's font loaded while a handle lives. A font no item or widget uses is dropped by Tk
+  // and looked up again from the system's font list at its next use, which costs far more than
+  // drawing with it: a canvas that deletes all its text and draws it again holds its fonts.
+  class Loaded {
+   public:
+    Loaded() = default;
+
+   private:
+    friend class Font;
+    std::shared_ptr<void> font_;
+  };
+  Loaded load() const;
+
   // The Tk font name, for -font options.
   const std::string& name() const;
   bool is_null() const { return !state_; }

@@ -1,5 +1,6 @@
 #include "ui/tk/widgets.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "ui/tk/photo.hpp"
@@ -109,7 +110,15 @@ void Canvas::itemconfigure(const ItemRef& item, Options options) const {
 }
 Obj Canvas::itemcget(const ItemRef& item, std::string_view option) const { return call("itemcget", {item.value, option}); }
 void Canvas::delete_items(const ItemRef& item) const { call("delete", {item.value}); }
-void Canvas::delete_all() const { call("delete", {"all"}); }
+// Newest first: Tk keeps the users of an image in a list it walks from the newest on every
+// release, so deleting thousands of items that show the same photo oldest first costs quadratic time.
+void Canvas::delete_all() const {
+  Obj all = call("find", {"all"});
+  std::vector<Obj> ids = all.to_list();
+  if (ids.empty()) return;
+  std::reverse(ids.begin(), ids.end());
+  call("delete", std::span<const Obj>(ids));
+}
 void Canvas::move(const ItemRef& item, double dx, double dy) const { call("move", {item.value, dx, dy}); }
 void Canvas::raise_item(const ItemRef& item) const { call("raise", {item.value}); }
 void Canvas::lower_item(const ItemRef& item) const { call("lower", {item.value}); }
@@ -153,6 +162,66 @@ std::pair<double, double> Canvas::yview() const { return view_pair(call("yview")
 std::pair<double, double> Canvas::xview() const { return view_pair(call("xview")); }
 double Canvas::canvasx(double sx) const { return call("canvasx", {sx}).to_double(); }
 double Canvas::canvasy(double sy) const { return call("canvasy", {sy}).to_double(); }
+
+// ---- ItemBatch --------------------------------------------------------------------------------
+
+ItemBatch::ItemBatch(const Canvas& canvas) : canvas_(canvas) {}
+
+ItemBatch& ItemBatch::item(std::string_view type) {
+  if (words_.empty()) {
+    words_.emplace_back(canvas_.path());
+    words_.emplace_back("create");
+  }
+  words_.resize(2);
+  words_.push_back(shared(type));
+  return *this;
+}
+
+ItemBatch& ItemBatch::at(double coordinate) {
+  words_.emplace_back(coordinate);
+  return *this;
+}
+
+ItemBatch& ItemBatch::option(std::string_view name, std::string_view value) {
+  words_.push_back(shared(name));
+  words_.push_back(shared(value));
+  return *this;
+}
+
+ItemBatch& ItemBatch::option_value(std::string_view name, const Obj& value) {
+  words_.push_back(shared(name));
+  words_.push_back(value);
+  return *this;
+}
+
+ItemBatch& ItemBatch::tags(std::span<const Tag> tags) {
+  if (tags.empty()) return *this;
+  tag_key_.clear();
+  for (const Tag& t : tags) {
+    tag_key_ += t.str();
+    tag_key_ += ' ';
+  }
+  auto it = tag_lists_.find(tag_key_);
+  if (it == tag_lists_.end()) {
+    tag_words_.clear();
+    for (const Tag& t : tags) tag_words_.push_back(shared(t.str()));
+    it = tag_lists_.emplace(tag_key_, Obj::list(std::span<const Obj>(tag_words_))).first;
+  }
+  words_.push_back(shared("-tags"));
+  words_.push_back(it->second);
+  return *this;
+}
+
+long long ItemBatch::create() {
+  if (words_.size() < 3) throw Error("no canvas item started");
+  return canvas_.interp().call(std::span<const Obj>(words_)).to_int();
+}
+
+const Obj& ItemBatch::shared(std::string_view text) {
+  auto it = shared_.find(std::string(text));
+  if (it == shared_.end()) it = shared_.emplace(std::string(text), Obj(text)).first;
+  return it->second;
+}
 
 // ---- Menu -------------------------------------------------------------------------------------
 

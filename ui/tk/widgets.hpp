@@ -1,9 +1,12 @@
 #pragma once
 // Typed handles for the widgets whose commands go beyond configure/cget: canvas, menu, treeview,
 // combobox, entry, and the ttk style database.
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,6 +65,7 @@ class Canvas : public Widget {
   void itemconfigure(const ItemRef& item, Options options) const;
   Obj itemcget(const ItemRef& item, std::string_view option) const;
   void delete_items(const ItemRef& item) const;
+  // Deletes every item, newest first.
   void delete_all() const;
   void move(const ItemRef& item, double dx, double dy) const;
   void raise_item(const ItemRef& item) const;
@@ -84,6 +88,39 @@ class Canvas : public Widget {
   std::pair<double, double> xview() const;
   double canvasx(double screen_x) const;
   double canvasy(double screen_y) const;
+};
+
+// Creates many items of one canvas through one reused argument vector. Option names, colours, fonts,
+// image names and tag lists are values made once and shared by every item that uses them (Tk keeps
+// what it looked up for a value inside it), so an item costs one command call and no parsing.
+//   batch.item("text").at(x).at(y).option("-fill", "#fff").tags({Tag("label")}).create();
+class ItemBatch {
+ public:
+  explicit ItemBatch(const Canvas& canvas);
+
+  // Starts a new item of `type` ("rectangle", "text", "image", ...).
+  ItemBatch& item(std::string_view type);
+  ItemBatch& at(double coordinate);
+  // An option whose value is shared with every equal value given to this batch.
+  ItemBatch& option(std::string_view name, std::string_view value);
+  // An option with a value of its own (a number, an item's text).
+  ItemBatch& option_value(std::string_view name, const Obj& value);
+  // The item's tags; equal tag sequences share one list value.
+  ItemBatch& tags(std::span<const Tag> tags);
+  ItemBatch& tags(std::initializer_list<Tag> tags) { return this->tags(std::span<const Tag>(tags.begin(), tags.size())); }
+  // Creates the item; returns its id.
+  long long create();
+
+  // The shared value of a text.
+  const Obj& shared(std::string_view text);
+
+ private:
+  Canvas canvas_;
+  std::vector<Obj> words_;
+  std::unordered_map<std::string, Obj> shared_;
+  std::unordered_map<std::string, Obj> tag_lists_;
+  std::vector<Obj> tag_words_;
+  std::string tag_key_;
 };
 
 class Menu : public Widget {

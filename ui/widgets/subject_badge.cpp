@@ -9,27 +9,22 @@ namespace ui::widgets::subject_badge {
 using theme::px;
 using theme::TOKENS;
 
-namespace {
+BadgePainter::BadgePainter(tk::Canvas canvas, int radius) : canvas_(std::move(canvas)), batch_(canvas_), radius_(radius) {}
 
-// One canvas item in one call: type, position, option pairs and tags as separate values.
-void create(const tk::Canvas& canvas, std::string_view type, double x, double y,
-            std::initializer_list<std::pair<std::string_view, tk::Obj>> options, const std::vector<tk::Tag>& tags) {
-  std::vector<tk::Obj> words{tk::Obj(type), tk::Obj(x), tk::Obj(y)};
-  for (const auto& [name, value] : options) {
-    words.emplace_back(name);
-    words.push_back(value);
+void BadgePainter::load_fonts() {
+  if (!main_font_.empty()) return;
+  for (const char* role : {"badge", "badge_small"}) {
+    const tk::Font font = theme::font(role);
+    loaded_fonts_.push_back(font.load());
+    (main_font_.empty() ? main_font_ : small_font_) = font.name();
   }
-  if (!tags.empty()) {
-    std::vector<tk::Obj> list(tags.begin(), tags.end());
-    words.emplace_back("-tags");
-    words.push_back(tk::Obj::list(std::span<const tk::Obj>(list)));
-  }
-  canvas.call("create", std::span<const tk::Obj>(words));
 }
 
-}  // namespace
-
-BadgePainter::BadgePainter(tk::Canvas canvas, int radius) : canvas_(std::move(canvas)), radius_(radius) {}
+const std::string& BadgePainter::text_color(const std::string& background) {
+  auto it = text_colors_.find(background);
+  if (it == text_colors_.end()) it = text_colors_.emplace(background, colors::text_color_for(background)).first;
+  return it->second;
+}
 
 template <class F>
 const tk::Photo& BadgePainter::image(const Key& key, F factory) {
@@ -53,7 +48,7 @@ void BadgePainter::draw_hatch(const Box& box, const std::vector<tk::Tag>& tags) 
     return flatten(render_hatch(w, h, background, colors::blend(background, TOKENS.text_muted, 0.45), px(7)),
                    background);
   });
-  create(canvas_, "image", box.x0, box.y0, {{"-anchor", "nw"}, {"-image", photo.name()}}, tags);
+  batch_.item("image").at(box.x0).at(box.y0).option("-anchor", "nw").option("-image", photo.name()).tags(tags).create();
 }
 
 void BadgePainter::draw_badge(const Box& box, const Badge& badge) {
@@ -62,36 +57,33 @@ void BadgePainter::draw_badge(const Box& box, const Badge& badge) {
   const tk::Photo& chip = image(Key{"badge", w, h, look.color, look.second}, [&] {
     return flatten(render_badge(w, h, look.color, radius_, look.second), TOKENS.surface);
   });
-  const std::string main_font = theme::font("badge").name();
-  const std::string fill = colors::text_color_for(look.color);
-  create(canvas_, "image", box.x0, box.y0, {{"-anchor", "nw"}, {"-image", chip.name()}}, badge.shape_tags);
+  load_fonts();
+  const std::string fill = text_color(look.color);
+  batch_.item("image").at(box.x0).at(box.y0).option("-anchor", "nw").option("-image", chip.name());
+  batch_.tags(badge.shape_tags).create();
   if (!look.split) {
     const double cx = (box.x0 + box.x1) / 2.0;
-    create(canvas_, "text", cx, box.y0 + 0.34 * h, {{"-font", main_font}, {"-fill", fill}, {"-text", badge.text}},
-           badge.text_tags);
+    batch_.item("text").at(cx).at(box.y0 + 0.34 * h).option("-font", main_font_).option("-fill", fill);
+    batch_.option("-text", badge.text).tags(badge.text_tags).create();
     const auto key = std::make_tuple(badge.secondary, badge.secondary_short, w - px(6));
     auto fitted = fitted_.find(key);
     if (fitted == fitted_.end())
       fitted = fitted_.emplace(key, fit(badge.secondary, badge.secondary_short, w - px(6))).first;
-    create(canvas_, "text", cx, box.y0 + 0.7 * h,
-           {{"-font", theme::font("badge_small").name()}, {"-fill", fill}, {"-text", fitted->second}}, badge.text_tags);
+    batch_.item("text").at(cx).at(box.y0 + 0.7 * h).option("-font", small_font_).option("-fill", fill);
+    batch_.option("-text", fitted->second).tags(badge.text_tags).create();
   } else {
-    create(canvas_, "text", box.x0 + px(5), box.y0 + px(5),
-           {{"-anchor", "nw"}, {"-font", main_font}, {"-fill", fill}, {"-text", badge.text}}, badge.text_tags);
-    create(canvas_, "text", box.x1 - px(5), box.y1 - px(5),
-           {{"-anchor", "se"},
-            {"-font", main_font},
-            {"-fill", colors::text_color_for(*look.second)},
-            {"-text", *badge.split_text}},
-           badge.text_tags);
+    batch_.item("text").at(box.x0 + px(5)).at(box.y0 + px(5)).option("-anchor", "nw").option("-font", main_font_);
+    batch_.option("-fill", fill).option("-text", badge.text).tags(badge.text_tags).create();
+    batch_.item("text").at(box.x1 - px(5)).at(box.y1 - px(5)).option("-anchor", "se").option("-font", main_font_);
+    batch_.option("-fill", text_color(*look.second)).option("-text", *badge.split_text).tags(badge.text_tags).create();
   }
   if (badge.pinned) {
     const int size = px(14);
     const tk::Photo& lock = image(Key{"lock", size, size, "", std::nullopt}, [size] {
       return render_lock(size, colors::WHITE, colors::blend(TOKENS.bg, colors::WHITE, 0.08));
     });
-    create(canvas_, "image", box.x1 + px(1), box.y0 - px(1), {{"-anchor", "ne"}, {"-image", lock.name()}},
-           badge.overlay_tags);
+    batch_.item("image").at(box.x1 + px(1)).at(box.y0 - px(1)).option("-anchor", "ne").option("-image", lock.name());
+    batch_.tags(badge.overlay_tags).create();
   }
 }
 

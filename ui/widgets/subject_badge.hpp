@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ui/tk/font.hpp"
 #include "ui/tk/photo.hpp"
 #include "ui/tk/widgets.hpp"
 #include "ui/widgets/subject_badge_logic.hpp"
@@ -42,6 +43,9 @@ class BadgePainter {
   // The secondary line for `room` pixels, measured in the chip's small font.
   static std::string fit(const std::string& text, const std::string& shorter, int room);
 
+  // A new drawing of the whole canvas starts: forgets the text colours worked out for the last one.
+  void begin_draw() { text_colors_.clear(); }
+
   std::size_t cached_images() const { return images_.size(); }
   // Forgets the photos that no item shows any more (sizes of an earlier window width); returns how
   // many went.
@@ -53,8 +57,17 @@ class BadgePainter {
   template <class F>
   const tk::Photo& image(const Key& key, F factory);
 
+  // Text colour readable on a chip colour, worked out once per drawing.
+  const std::string& text_color(const std::string& background);
+  // Names of the chip fonts, kept loaded while the painter lives.
+  void load_fonts();
+
   tk::Canvas canvas_;
+  tk::ItemBatch batch_;
   int radius_;
+  std::string main_font_, small_font_;
+  std::vector<tk::Font::Loaded> loaded_fonts_;
+  std::map<std::string, std::string> text_colors_;
   std::map<Key, tk::Photo> images_;
   // Fitted secondary lines by (secondary, short form, room): a grid repeats a few dozen of them.
   std::map<std::tuple<std::string, std::string, int>, std::string> fitted_;

@@ -160,6 +160,91 @@ TEST_F(MatrixGridTest, TwoWidthsGiveOneRestretchThatKeepsTheMarks) {
   EXPECT_EQ(grid->body.xview().first, x);
 }
 
+TEST_F(MatrixGridTest, HeaderAndRowTipsFollowThePointerOverTheScrolledGrid) {
+  const MatrixGrid::Periods periods{
+      period("P1"),
+      core::make_ref(core::Period{.id = "P2", .order = 1, .label = "", .start_time = "09:10", .end_time = "10:05"})};
+  vm::GridModel m;
+  for (int i = 0; i < 40; ++i) m.rows.push_back({"E" + std::to_string(i), "E" + std::to_string(i)});
+  m.rows[1].info = {{"matrix.row_tip.room_type", {{"type_key", "level.primary"}}}};
+  auto grid = make({"mon"}, periods, m);
+  const auto& g = grid->grid_layout();
+  const ui::matrix::layout::Column* second = g.find_column("mon", "P2");
+  ASSERT_NE(second, nullptr);
+  const auto move = [&](const tk::Canvas& canvas, std::string_view sequence, int x, int y) {
+    canvas.event_generate(sequence, {.x = x, .y = y});
+    in().update();
+  };
+
+  // Period headers: the tip of the column under the pointer, none over the day band.
+  move(grid->top, "<Motion>", second->x + second->width / 2, g.day_header_height + 2);
+  EXPECT_EQ(grid->header_tip().text(), grid->period_tooltip(*second));
+  EXPECT_NE(grid->header_tip().text().find("09:10"), std::string::npos);
+  move(grid->top, "<Motion>", second->x + second->width / 2, 1);
+  EXPECT_EQ(grid->header_tip().text(), "");
+  move(grid->top, "<Motion>", g.columns.front().x + 2, g.header_height - 2);
+  EXPECT_EQ(grid->header_tip().text(), grid->period_tooltip(g.columns.front()));
+  move(grid->top, "<Leave>", 0, 0);
+  EXPECT_EQ(grid->header_tip().text(), "");
+
+  // Row titles, read through the scrolled view: one row down, the first visible row is row 1.
+  const int row = static_cast<int>(g.row_height);
+  move(grid->left, "<Motion>", 5, row / 2);
+  EXPECT_EQ(grid->row_tip().text(), "");  // row 0 has no lines
+  grid->body.event_generate("<Button-5>", {.x = 10, .y = 10, .button = 5});
+  in().update();
+  ASSERT_EQ(grid->left.canvasy(0), g.row_height);
+  move(grid->left, "<Motion>", 5, row / 2);
+  EXPECT_EQ(grid->row_tip().text(), cgl::row_tooltip(grid->model(), 1));
+  EXPECT_NE(grid->row_tip().text().find(core::i18n::t("level.primary")), std::string::npos);
+  EXPECT_TRUE(grid->row_tip().pending() || grid->row_tip().shown());
+  move(grid->left, "<Leave>", 0, 0);
+  EXPECT_EQ(grid->row_tip().text(), "");
+  EXPECT_FALSE(grid->row_tip().pending() || grid->row_tip().shown());
+}
+
+TEST_F(MatrixGridTest, GhostHooksAndScreenPoints) {
+  const MatrixGrid::Periods periods{period("P1"), period("P2"), period("P3")};
+  vm::GridModel m;
+  for (int i = 0; i < 30; ++i) m.rows.push_back({"E" + std::to_string(i), "E" + std::to_string(i)});
+  auto grid = make({"mon", "tue"}, periods, m);
+  EXPECT_FALSE(grid->ghost_shown());
+  grid->move_ghost(300, 300);  // nothing to move yet
+  EXPECT_FALSE(grid->ghost_shown());
+
+  grid->show_ghost(chip("L#1", "#1E88E5", 2), 200, 150);
+  in().update();
+  ASSERT_TRUE(grid->ghost_shown());
+  EXPECT_EQ(grid->ghost().text, "MAT");
+  EXPECT_EQ(grid->ghost().size, cgl::ghost_size(grid->grid_layout(), 2));
+  EXPECT_GT(grid->ghost().size.first, cgl::ghost_size(grid->grid_layout(), 1).first);
+  const std::string first = grid->ghost().window()->path();
+  grid->move_ghost(260, 190);
+  EXPECT_EQ(grid->ghost().at, (std::pair<double, double>{260, 190}));
+  // A chip without a colour still gets a ghost; the earlier one goes.
+  vm::BadgeSpec plain = chip("L#2", "");
+  plain.color.reset();
+  grid->show_ghost(plain, 210, 160);
+  in().update();
+  ASSERT_TRUE(grid->ghost_shown());
+  EXPECT_EQ(grid->ghost().size, cgl::ghost_size(grid->grid_layout(), 1));
+  EXPECT_FALSE(in().exists(first) && first != grid->ghost().window()->path());
+  grid->hide_ghost();
+  EXPECT_FALSE(grid->ghost_shown());
+
+  // A canvas point of the scrolled body lands on the screen where the body shows it.
+  grid->body.yview_scroll(3, "units");
+  in().update();
+  const auto& g = grid->grid_layout();
+  const ui::matrix::layout::Box b = g.cell_box(4, "mon", "P2");
+  const double cx = (b.x0 + b.x1) / 2.0, cy = (b.y0 + b.y1) / 2.0;
+  const auto [sx, sy] = grid->screen_point(cx, cy);
+  EXPECT_EQ(grid->body.canvasx(sx - grid->body.rootx()), cx);
+  EXPECT_EQ(grid->body.canvasy(sy - grid->body.rooty()), cy);
+  EXPECT_EQ(grid->cell_at(cx, cy), (Cell{4, "mon", "P2"}));
+  EXPECT_EQ(in().call({"winfo", "containing", static_cast<int>(sx), static_cast<int>(sy)}).str(), grid->body.path());
+}
+
 TEST_F(MatrixGridTest, SampleSchoolChipsShowTheirSubjectColours) {
   auto data = core::sample_data::s2("en");
   data.placements = core::sample_data::s2_reference_placements(data, "en");

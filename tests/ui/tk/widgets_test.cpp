@@ -1,0 +1,43 @@
+// Canvas items made through one reused argument vector, and deleting them all.
+#include <gtest/gtest.h>
+
+#include "tests/ui/gui_test.hpp"
+#include "ui/tk/widgets.hpp"
+
+namespace {
+
+using gui_test::GuiTest;
+using namespace ui::tk;
+
+TEST_F(GuiTest, ItemBatchGivesEachItemItsOwnOptionsAndTags) {
+  Canvas canvas = Canvas::create(top);
+  ItemBatch batch(canvas);
+  const long long a = batch.item("rectangle").at(1).at(2).at(30).at(40).option("-fill", "#102030")
+                          .tags({Tag("cell", 1, 2), Tag("badge")}).create();
+  // A shorter item after a longer one: nothing of the first is left in the vector.
+  const long long b = batch.item("text").at(5.5).at(6).option_value("-text", "{a b} \"c\" [d]").create();
+  const long long c = batch.item("rectangle").at(0).at(0).at(1).at(1).option("-fill", "#102030")
+                          .tags({Tag("cell", 1, 2), Tag("badge")}).create();
+  const long long d = batch.item("oval").at(0).at(0).at(1).at(1).tags({Tag("badge"), Tag("cell", 1, 2)}).create();
+
+  EXPECT_EQ(canvas.coords(a), (std::vector<double>{1, 2, 30, 40}));
+  EXPECT_EQ(canvas.itemcget(a, "-fill").str(), "#102030");
+  EXPECT_EQ(canvas.gettags(a), (std::vector<std::string>{"cell_1_2", "badge"}));
+  EXPECT_EQ(canvas.coords(b), (std::vector<double>{5.5, 6}));
+  EXPECT_EQ(canvas.itemcget(b, "-text").str(), "{a b} \"c\" [d]");
+  EXPECT_TRUE(canvas.gettags(b).empty());
+  EXPECT_EQ(canvas.gettags(c), canvas.gettags(a));
+  EXPECT_EQ(canvas.gettags(d), (std::vector<std::string>{"badge", "cell_1_2"}));
+  EXPECT_EQ(canvas.find_withtag(Tag("cell", 1, 2)), (std::vector<long long>{a, c, d}));
+
+  EXPECT_THROW(ItemBatch(canvas).create(), Error);
+  batch.item("rectangle").at(0);
+  EXPECT_THROW(batch.create(), Error);  // Tk's own complaint, not a crash
+  EXPECT_EQ(canvas.call("find", {"all"}).to_list().size(), 4u);
+
+  canvas.delete_all();
+  EXPECT_TRUE(canvas.call("find", {"all"}).to_list().empty());
+  EXPECT_NO_THROW(canvas.delete_all());
+}
+
+}  // namespace
