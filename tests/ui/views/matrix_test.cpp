@@ -11,6 +11,7 @@
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/entity_filter.hpp"
+#include "ui/theme.hpp"
 #include "ui/views/matrix.hpp"
 
 namespace {
@@ -135,6 +136,15 @@ TEST_F(MatrixViewTest, LanguageChangeRelabelsTheScreen) {
   EXPECT_EQ(text(view->run_button()), core::i18n::t("matrix.toolbar.run"));
   EXPECT_EQ(text(view->run_button()), "Generar horario");
   EXPECT_EQ(text(view->filter_button()), "Todos los cursos");
+}
+
+TEST_F(MatrixViewTest, FittingSizesTheBottomStrip) {
+  view->fit_height(ui::theme::px(639));
+  EXPECT_EQ(view->bottom().cget_str("-height"), std::to_string(ui::theme::px(118)));
+  EXPECT_EQ(view->log().visible_lines(), 3);
+  view->fit_height(ui::theme::px(640));
+  EXPECT_EQ(view->bottom().cget_str("-height"), std::to_string(ui::theme::px(180)));
+  EXPECT_EQ(view->log().visible_lines(), 6);
 }
 
 }  // namespace
