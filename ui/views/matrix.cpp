@@ -1,0 +1,322 @@
+#include "ui/views/matrix.hpp"
+
+#include <algorithm>
+#include <any>
+#include <utility>
+
+#include "core/i18n.hpp"
+#include "ui/dialogs/entity_filter.hpp"
+#include "ui/icons.hpp"
+#include "ui/matrix/view_models.hpp"
+#include "ui/theme.hpp"
+#include "ui/theme_layer.hpp"
+
+namespace ui::views {
+
+namespace mp = matrix_presenter;
+namespace vm = ui::matrix::view_models;
+using theme::px;
+using theme::TOKENS;
+
+namespace {
+
+constexpr int FIT_DELAY_MS = 100;
+
+bool packed(const tk::Widget& w) { return !w.interp().call({"winfo", "manager", w.path()}).str().empty(); }
+
+}  // namespace
+
+// The screen's entries in the solver controller's lists; found again by their type and screen.
+struct MatrixView::LogEntry {
+  MatrixView* view;
+  void operator()(const core::solver::SolverEvent& event) const { view->presenter_->on_solver_log(event); }
+};
+struct MatrixView::ProgressEntry {
+  MatrixView* view;
+  void operator()(const std::optional<ui::solver_controller::Progress>& p) const {
+    view->presenter_->on_solver_progress(p);
+  }
+};
+
+MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project, mp::Host& host,
+                       ui::solver_controller::SolverController* solver)
+    : project_(project), solver_(solver) {
+  frame_ = tk::Widget::create(parent, "frame",
+                              {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(mp::PAD)}, {"-bd", 0},
+                               {"-highlightthickness", 0}});
+  build_toolbar();
+  toolbar_.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+
+  bottom_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}, {"-height", px(mp::BOTTOM_HEIGHT[0])}});
+  bottom_.pack_propagate(false);
+  bottom_.grid_propagate(false);
+  bottom_.pack({.side = tk::Side::Bottom, .fill = tk::Fill::X, .pady = {px(mp::GAP), 0}});
+  bottom_.grid_rowconfigure(0, {.weight = 1});
+  bottom_.grid_columnconfigure(0, {.weight = 3, .uniform = "bottom"});
+  bottom_.grid_columnconfigure(1, {.weight = 2, .uniform = "bottom"});
+  shelf_ = tk::make<matrix::Shelf>(bottom_);
+  shelf_->widget().grid({.row = 0, .column = 0, .sticky = "nsew", .padx = {0, px(mp::GAP)}});
+  widgets::LogConsole::Options options;
+  options.height = mp::LOG_LINES[0];
+  options.icon_name = "file-text";
+  options.controls = {"clear"};
+  options.highlight = true;
+  log_ = tk::make<widgets::LogConsole>(bottom_, "matrix.log.title", options);
+  log_->widget().grid({.row = 0, .column = 1, .sticky = "nsew"});
+
+  body_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}});
+  body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true, .pady = {px(mp::GAP), 0}});
+  grid_area_ = tk::Widget::create(body_, "frame", {{"-bg", TOKENS.bg}});
+  grid_area_.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
+  empty_ = theme::make_label(grid_area_, {.role = "body", .color = TOKENS.text_muted});
+  empty_.place({.relx = 0.5, .rely = 0.5, .anchor = "center"});
+
+  ungenerated_ = theme::make_panel(grid_area_);
+  tk::Widget content = tk::Widget::create(ungenerated_, "frame",
+                                          {{"-bg", TOKENS.surface}, {"-padx", px(24)}, {"-pady", px(16)}});
+  content.pack();
+  images_.push_back(icons::icon("info", 24, TOKENS.primary));
+  tk::Widget::create(content, "label", {{"-image", images_.back().name()}, {"-bg", TOKENS.surface}, {"-bd", 0}})
+      .pack();
+  bind_text(theme::make_label(content, {.role = "h2", .bg = TOKENS.surface}), "matrix.ungenerated.title")
+      .pack({.pady = {px(6), 0}});
+  bind_text(theme::make_label(content, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface}),
+            "matrix.ungenerated.hint")
+      .pack();
+  generate_button_ = tk::Widget::create(content, "ttk::button", {{"-style", style("success")}});
+  generate_button_.set_command([this] { presenter_->on_run_solver(); });
+  bind_text(generate_button_, "matrix.toolbar.run").pack({.pady = {px(10), 0}});
+
+  mp::Surface& surface = *this;
+  presenter_ = std::make_unique<mp::MatrixPresenter>(project_, host, surface);
+  log_->on_target = [this](const std::any& target) {
+    if (const auto* t = std::any_cast<mp::Target>(&target)) presenter_->follow_log(*t);
+  };
+  if (solver_) {
+    solver_->on_log.push_back(LogEntry{this});
+    solver_->on_progress.push_back(ProgressEntry{this});
+  }
+  retranslate();
+  unsubscribe_ = project_.subscribe([this](const core::project::Changes& changes) { presenter_->on_project(changes); });
+  frame_.bind("<Configure>", [this](const tk::Event& e) { on_configure(e); }, tk::Bind::Add);
+  presenter_->reload();
+}
+
+MatrixView::~MatrixView() {
+  fit_timer_.cancel();
+  if (unsubscribe_) unsubscribe_();
+  if (solver_) {
+    std::erase_if(solver_->on_log, [this](const auto& f) {
+      const auto* entry = f.template target<LogEntry>();
+      return entry && entry->view == this;
+    });
+    std::erase_if(solver_->on_progress, [this](const auto& f) {
+      const auto* entry = f.template target<ProgressEntry>();
+      return entry && entry->view == this;
+    });
+  }
+}
+
+std::string MatrixView::style(std::string_view keyword) const {
+  auto* engine = theme_layer::StyleEngine::instance();
+  return engine ? engine->style(keyword, "TButton") : std::string("TButton");
+}
+
+void MatrixView::build_toolbar() {
+  const int gap = px(mp::GAP);
+  toolbar_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}});
+  widgets::ChoiceOptions views;
+  for (auto v : vm::VIEWS) views.push_back({std::string(v), std::string(v)});
+  switch_ = tk::make<widgets::Segmented>(toolbar_, views, std::string(vm::BY_GRADE), [this] {
+    if (switch_->value()) presenter_->on_view_selected(*switch_->value());
+  });
+  switch_->widget().pack({.side = tk::Side::Left, .padx = {0, 2 * gap}});
+  filter_button_ = tk::Widget::create(toolbar_, "ttk::button", {{"-style", style("info-outline")}});
+  filter_button_.set_command([this] { open_filter(); });
+  filter_button_.pack({.side = tk::Side::Left, .padx = {0, 2 * gap}});
+  for (const char* name : {"undo", "redo"}) {
+    images_.push_back(icons::icon(name, 16, TOKENS.text));
+    tk::Widget b = tk::Widget::create(
+        toolbar_, "ttk::button", {{"-image", images_.back().name()}, {"-style", style("secondary-outline")}});
+    b.set_state("disabled");
+    b.pack({.side = tk::Side::Left, .padx = {0, px(4)}});
+    (std::string_view(name) == "undo" ? undo_button_ : redo_button_) = b;
+  }
+  undo_button_.set_command([this] { presenter_->undo(); });
+  redo_button_.set_command([this] { presenter_->redo(); });
+  tk::Widget zoom = tk::Widget::create(toolbar_, "frame", {{"-bg", TOKENS.bg}});
+  zoom.pack({.side = tk::Side::Left, .padx = {2 * gap, 2 * gap}});
+  images_.push_back(icons::icon("minus", 16, TOKENS.text_muted));
+  zoom_.push_back(tk::Widget::create(zoom, "ttk::button",
+                                     {{"-image", images_.back().name()}, {"-style", style("secondary-outline")}}));
+  zoom_.push_back(theme::make_label(zoom, {.color = TOKENS.text_muted}, {{"-padx", px(8)}}));
+  bind_text(zoom_.back(), "format.percent", "-text", {{"value", 100}});
+  images_.push_back(icons::icon("plus", 16, TOKENS.text_muted));
+  zoom_.push_back(tk::Widget::create(zoom, "ttk::button",
+                                     {{"-image", images_.back().name()}, {"-style", style("secondary-outline")}}));
+  for (auto& w : zoom_) {
+    if (w.winfo_class() == "TButton") w.set_state("disabled");
+    w.pack({.side = tk::Side::Left});
+  }
+  bind_text(theme::make_label(toolbar_, {.color = TOKENS.text_muted}), "matrix.toolbar.days")
+      .pack({.side = tk::Side::Left});
+  days_button_ = tk::Widget::create(toolbar_, "ttk::menubutton", {});
+  days_button_.set_state("disabled");
+  bind_text(days_button_, "matrix.toolbar.all_days").pack({.side = tk::Side::Left, .padx = {gap, 0}});
+
+  run_button_ = tk::Widget::create(toolbar_, "ttk::button", {{"-style", style("success")}});
+  run_button_.set_command([this] { presenter_->on_run_solver(); });
+  run_button_.pack({.side = tk::Side::Right});
+  run_tooltip_ = std::make_shared<widgets::Tooltip>(run_button_);
+  run_button_.bind(
+      "<Enter>",
+      [this](const tk::Event& e) {
+        const std::string key = presenter_->run_tooltip_key();
+        run_tooltip_->schedule(key.empty() ? presenter_->run_control().hint : core::i18n::t(key), e.x_root,
+                               e.y_root);
+      },
+      tk::Bind::Add);
+  run_button_.bind("<Leave>", [this](const tk::Event&) { run_tooltip_->hide(); }, tk::Bind::Add);
+  run_hint_ = theme::make_label(toolbar_, {.role = "small", .color = TOKENS.warning});
+  run_hint_.pack({.side = tk::Side::Right, .padx = {0, gap}});
+  progress_text_ = theme::make_label(toolbar_, {.role = "small", .color = TOKENS.text_muted});
+  progress_ = tk::make<widgets::ProgressBar>(toolbar_, 140);
+}
+
+bool MatrixView::ungenerated_shown() const { return packed(ungenerated_); }
+
+void MatrixView::retranslate() {
+  Translatable::retranslate();
+  widgets::ChoiceOptions views;
+  for (auto v : vm::VIEWS) views.push_back({std::string(v), core::i18n::t("matrix.toolbar." + std::string(v))});
+  switch_->set_options(views, current_view());
+  const auto [key, count] = presenter_->filter_text();
+  set_filter_text(key, count);
+  if (!empty_key_.empty()) empty_.configure("-text", core::i18n::t(empty_key_));
+  if (grid_) grid_->retranslate();
+  shelf_->retranslate();
+  log_->retranslate();
+  presenter_->refresh_run_button();
+}
+
+void MatrixView::open_filter() {
+  if (!project_.is_open()) return;
+  const auto answer = dialogs::entity_filter::ask(frame_.toplevel(), *project_.data(), current_view(),
+                                                   presenter_->visible_keys());
+  if (answer) presenter_->set_visible_keys(*answer);
+}
+
+void MatrixView::on_configure(const tk::Event& event) {
+  if (event.widget != frame_.path()) return;
+  fit_timer_.cancel();
+  fit_timer_ = frame_.after(FIT_DELAY_MS, [this] { presenter_->fit_height(frame_.height()); });
+}
+
+// ---- Surface -----------------------------------------------------------------------------------
+
+void MatrixView::log(const mp::LogLine& line) {
+  std::any target;
+  if (line.target) target = *line.target;
+  log_->log(line.key, line.level, line.params, std::nullopt, std::move(target));
+}
+
+void MatrixView::clear_log() { log_->clear(); }
+
+void MatrixView::show_empty(std::string_view key) {
+  empty_key_ = std::string(key);
+  if (grid_) grid_->widget().pack_forget();
+  empty_.configure("-text", core::i18n::t(empty_key_));
+  empty_.place({.relx = 0.5, .rely = 0.5, .anchor = "center"});
+}
+
+void MatrixView::show_grid(const mp::GridModel& model) {
+  empty_key_.clear();
+  empty_.place_forget();
+  const core::SchoolData& data = *project_.data();
+  const std::string title(mp::title_key(model.view));
+  if (!grid_)
+    grid_ = tk::make<matrix::MatrixGrid>(grid_area_, data.config.school_days, data.ordered_periods(), model, title);
+  else
+    grid_->set_model(data.config.school_days, data.ordered_periods(), model, title);
+  grid_->widget().pack({.fill = tk::Fill::Both, .expand = true});
+}
+
+void MatrixView::apply_model(const mp::GridModel& model) {
+  if (grid_) grid_->apply_model(model);
+}
+
+void MatrixView::set_shelf_items(const std::vector<matrix::shelf_model::ShelfItem>& items, bool unknown) {
+  shelf_->set_items(items, unknown);
+}
+
+void MatrixView::set_filter_text(const std::string& key, std::optional<std::int64_t> count) {
+  filter_button_.configure("-text", count ? core::i18n::tn(key, *count) : core::i18n::t(key));
+}
+
+void MatrixView::select(const std::optional<std::string>& block_id, const std::set<std::string>& related) {
+  if (!grid_) return;
+  grid_->set_related(related);
+  grid_->select(block_id);
+}
+
+void MatrixView::redraw_selection() {
+  if (grid_) grid_->select(grid_->selected());
+}
+
+void MatrixView::set_history(bool undo, bool redo) {
+  undo_button_.set_state(undo ? "normal" : "disabled");
+  redo_button_.set_state(redo ? "normal" : "disabled");
+}
+
+void MatrixView::set_run_control(const mp::RunControl& control) {
+  run_button_.configure("-text", core::i18n::t(control.text_key));
+  run_button_.configure("-style", style(control.style));
+  run_button_.set_state(control.enabled ? "normal" : "disabled");
+  if (control.hint_shown) {
+    progress_->widget().pack_forget();
+    progress_text_.pack_forget();
+    if (!packed(run_hint_)) run_hint_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
+  } else {
+    run_hint_.pack_forget();
+    if (!packed(progress_->widget())) {
+      progress_->widget().pack({.side = tk::Side::Right, .padx = {0, px(8)}});
+      progress_text_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
+    }
+  }
+  run_hint_.configure("-text", control.hint);
+  shown_control_ = control;
+}
+
+void MatrixView::set_progress(double fraction, const std::string& text) {
+  progress_->set_fraction(fraction);
+  progress_text_.configure("-text", text);
+}
+
+void MatrixView::set_ungenerated(bool shown) {
+  if (shown) {
+    ungenerated_.place({.relx = 0.5, .rely = 0.5, .anchor = "center"});
+    ungenerated_.interp().call({"raise", ungenerated_.path()});
+  } else {
+    ungenerated_.place_forget();
+  }
+}
+
+void MatrixView::apply_mode(bool /*compact*/, int bottom_height, int shelf_rows, int log_lines) {
+  bottom_.configure("-height", bottom_height);
+  shelf_->set_rows(shelf_rows);
+  log_->set_visible_lines(log_lines);
+}
+
+void MatrixView::fit_rows(int available) {
+  if (grid_) grid_->fit_rows(available);
+}
+
+void MatrixView::set_switch(std::string_view view) { switch_->set_value(std::string(view)); }
+
+bool MatrixView::highlight(const std::string& key, const std::string& day, const std::string& period_id) {
+  return grid_ && grid_->highlight(key, day, period_id);
+}
+
+int MatrixView::toolbar_height() { return toolbar_.reqheight(); }
+
+}  // namespace ui::views

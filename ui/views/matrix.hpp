@@ -1,0 +1,129 @@
+#pragma once
+// The timetable screen: toolbar (view switch, entity filter, undo and redo, zoom and days, run
+// control), the grid area (the grid, an empty-state message or the no-timetable notice) and the
+// bottom strip with the shelf of unplaced blocks and the log console. Its decisions are the
+// presenter's (ui/views/matrix_presenter); this class owns the widgets and carries them out.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/project.hpp"
+#include "ui/matrix/canvas_grid.hpp"
+#include "ui/matrix/shelf.hpp"
+#include "ui/solver_controller.hpp"
+#include "ui/tk/tk.hpp"
+#include "ui/translatable.hpp"
+#include "ui/views/matrix_presenter.hpp"
+#include "ui/widgets/log_console.hpp"
+#include "ui/widgets/progress_bar.hpp"
+#include "ui/widgets/segmented.hpp"
+#include "ui/widgets/tooltip.hpp"
+
+namespace ui::views {
+
+class MatrixView : public tk::Object, public Translatable, private matrix_presenter::Surface {
+ public:
+  // `solver` may be null (no run control events then); its log and progress lists get one entry
+  // each, removed again when the screen goes.
+  MatrixView(const tk::Widget& parent, core::project::Project& project, matrix_presenter::Host& host,
+             ui::solver_controller::SolverController* solver = nullptr);
+  ~MatrixView() override;
+  MatrixView(const MatrixView&) = delete;
+  MatrixView& operator=(const MatrixView&) = delete;
+
+  const tk::Widget& widget() const { return frame_; }
+  matrix_presenter::MatrixPresenter& presenter() { return *presenter_; }
+
+  const std::string& current_view() const { return presenter_->current_view(); }
+  void set_view(std::string_view view) { presenter_->set_view(view); }
+  bool show_cell(std::string_view view, const std::string& key, const std::string& day, const std::string& period_id) {
+    return presenter_->show_cell(view, key, day, period_id);
+  }
+  void on_show() { presenter_->on_show(); }
+  void reload(bool shelf = true) { presenter_->reload(shelf); }
+  bool undo() { return presenter_->undo(); }
+  bool redo() { return presenter_->redo(); }
+  void fit_height(int height) { presenter_->fit_height(height); }
+  bool ungenerated_shown() const;
+  void retranslate() override;
+
+  // Widgets that tests and the main window read.
+  matrix::MatrixGrid* grid_widget() const { return grid_.get(); }
+  matrix::Shelf& shelf() const { return *shelf_; }
+  widgets::LogConsole& log() const { return *log_; }
+  widgets::Segmented& view_switch() const { return *switch_; }
+  const tk::Widget& empty_label() const { return empty_; }
+  const tk::Widget& filter_button() const { return filter_button_; }
+  const tk::Widget& run_button() const { return run_button_; }
+  const tk::Widget& run_hint() const { return run_hint_; }
+  const tk::Widget& progress_text() const { return progress_text_; }
+  const widgets::ProgressBar& progress() const { return *progress_; }
+  const tk::Widget& history_button(bool redo) const { return redo ? redo_button_ : undo_button_; }
+  const std::vector<tk::Widget>& zoom_widgets() const { return zoom_; }
+  const tk::Widget& days_button() const { return days_button_; }
+  const tk::Widget& bottom() const { return bottom_; }
+  // The entity filter, as the filter button opens it.
+  void open_filter();
+
+ private:
+  struct LogEntry;
+  struct ProgressEntry;
+
+  void build_toolbar();
+  void on_configure(const tk::Event& event);
+  std::string style(std::string_view keyword) const;
+
+  // ---- Surface
+  void log(const matrix_presenter::LogLine& line) override;
+  void clear_log() override;
+  void show_empty(std::string_view key) override;
+  void show_grid(const matrix_presenter::GridModel& model) override;
+  void apply_model(const matrix_presenter::GridModel& model) override;
+  void set_shelf_items(const std::vector<matrix::shelf_model::ShelfItem>& items, bool unknown) override;
+  void set_filter_text(const std::string& key, std::optional<std::int64_t> count) override;
+  void select(const std::optional<std::string>& block_id, const std::set<std::string>& related) override;
+  void redraw_selection() override;
+  void set_history(bool undo, bool redo) override;
+  void set_run_control(const matrix_presenter::RunControl& control) override;
+  void set_progress(double fraction, const std::string& text) override;
+  void set_ungenerated(bool shown) override;
+  void apply_mode(bool compact, int bottom_height, int shelf_rows, int log_lines) override;
+  void fit_rows(int available) override;
+  void set_switch(std::string_view view) override;
+  bool highlight(const std::string& key, const std::string& day, const std::string& period_id) override;
+  int toolbar_height() override;
+
+  core::project::Project& project_;
+  ui::solver_controller::SolverController* solver_;
+  tk::Widget frame_;
+  tk::Widget toolbar_;
+  tk::Widget bottom_;
+  tk::Widget body_;
+  tk::Widget grid_area_;
+  tk::Widget empty_;
+  tk::Widget ungenerated_;
+  tk::Widget generate_button_;
+  tk::Widget filter_button_;
+  tk::Widget undo_button_;
+  tk::Widget redo_button_;
+  std::vector<tk::Widget> zoom_;
+  tk::Widget days_button_;
+  tk::Widget run_button_;
+  tk::Widget run_hint_;
+  tk::Widget progress_text_;
+  std::shared_ptr<widgets::Segmented> switch_;
+  std::shared_ptr<widgets::ProgressBar> progress_;
+  std::shared_ptr<widgets::Tooltip> run_tooltip_;
+  std::shared_ptr<matrix::Shelf> shelf_;
+  std::shared_ptr<widgets::LogConsole> log_;
+  std::shared_ptr<matrix::MatrixGrid> grid_;
+  std::vector<tk::Photo> images_;  // held as long as the widgets show them
+  std::string empty_key_;
+  matrix_presenter::RunControl shown_control_;
+  tk::Timer fit_timer_;
+  std::unique_ptr<matrix_presenter::MatrixPresenter> presenter_;
+  core::project::Unsubscribe unsubscribe_;
+};
+
+}  // namespace ui::views

@@ -1,0 +1,234 @@
+#pragma once
+// The timetable screen without its widgets: which of its states the grid area shows, how it follows
+// the project's changes, every log line it writes, the selection, undo and redo, the run control,
+// the height fitting and the rows each view shows. The Tk screen (ui/views/matrix) carries out what
+// this decides through a Surface and reaches the main window through a Host. Display-free.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/constraints.hpp"
+#include "core/history.hpp"
+#include "core/params.hpp"
+#include "core/problem.hpp"
+#include "core/project.hpp"
+#include "core/solver.hpp"
+#include "ui/matrix/shelf_model.hpp"
+#include "ui/matrix/view_models.hpp"
+#include "ui/solver_controller.hpp"
+
+namespace ui::views::matrix_presenter {
+
+using ui::matrix::view_models::GridModel;
+using ui::matrix::view_models::Visible;
+
+inline constexpr int COMPACT_BELOW = 640;  // design pixels
+inline constexpr int MIN_HEIGHT = 200;     // lower screen heights are ignored
+// Indexed by the compact flag (false = normal, true = compact).
+inline constexpr int BOTTOM_HEIGHT[2] = {180, 118};
+inline constexpr int LOG_LINES[2] = {6, 3};
+inline constexpr int SHELF_ROWS[2] = {2, 1};
+inline constexpr int PAD = 10;
+inline constexpr int GAP = 8;
+inline constexpr std::string_view MATRIX_TAB = "matrix";
+inline constexpr std::string_view CONFLICT_KEYS[3] = {"solver.log.gap_conflict", "solver.log.run_conflict",
+                                                      "solver.log.section_conflict"};
+
+// The grid title key of each view.
+std::string_view title_key(std::string_view view);
+// The resource kind in which a view asks for drop targets.
+core::problem::ResourceKind interaction_scope(std::string_view view);
+
+// Where a log line leads: (view, entity key, day key, period id; the period may be empty).
+struct Target {
+  std::string view;
+  std::string key;
+  std::string day;
+  std::string period_id;
+  bool operator==(const Target&) const = default;
+};
+
+// One line for the screen's log console: a catalogue key, its level, its named parameters and the
+// target a click on it follows.
+struct LogLine {
+  std::string key;
+  std::string level;
+  core::Params params{};
+  std::optional<Target> target{};
+  bool operator==(const LogLine&) const = default;
+};
+
+// The services of the main window the screen uses.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Why a run cannot start now; empty when it can.
+  virtual std::string solver_blocked_reason() = 0;
+  virtual void run_solver() = 0;
+  virtual void stop_solver() = 0;
+  // The solver controller is stopping its run.
+  virtual bool stopping() = 0;
+  // The tab in front, none before the window shows one.
+  virtual std::optional<std::string> current_tab() = 0;
+};
+
+// The run button, its hint and the progress widgets in one of their five states.
+struct RunControl {
+  std::string text_key;
+  std::string style;
+  bool enabled = true;
+  bool hint_shown = true;  // false: the progress bar and its text are shown instead
+  std::string hint;
+  bool operator==(const RunControl&) const = default;
+};
+
+// The figures of one fitting; none when the height was ignored.
+struct Fit {
+  std::optional<bool> mode_changed_to;  // the new compact flag when it flipped
+  int bottom_height = 0;
+  int shelf_rows = 0;
+  int log_lines = 0;
+  std::optional<int> grid_height;  // the height handed to the grid, none without one
+};
+
+// The grid area's content after a reload.
+enum class Area { EMPTY, GRID };
+
+// What the screen's widgets do for the presenter. Every call has a do-nothing default.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  virtual void log(const LogLine& /*line*/) {}
+  virtual void clear_log() {}
+  // The empty-state message with its key; the grid, when there is one, is unpacked.
+  virtual void show_empty(std::string_view /*key*/) {}
+  // Creates the grid the first time (wiring it), else gives it the model; then packs it.
+  virtual void show_grid(const GridModel& /*model*/) {}
+  // Redraws only the cells that differ from the model shown.
+  virtual void apply_model(const GridModel& /*model*/) {}
+  virtual void set_shelf_items(const std::vector<ui::matrix::shelf_model::ShelfItem>& /*items*/, bool /*unknown*/) {}
+  virtual void set_filter_text(const std::string& /*key*/, std::optional<std::int64_t> /*count*/) {}
+  virtual void cancel_interaction() {}
+  // The grid's selection outline and related outlines.
+  virtual void select(const std::optional<std::string>& /*block_id*/, const std::set<std::string>& /*related*/) {}
+  // The grid draws its own selection again.
+  virtual void redraw_selection() {}
+  virtual void refresh_inspector() {}
+  virtual void set_history(bool /*undo*/, bool /*redo*/) {}
+  virtual void set_run_control(const RunControl& /*control*/) {}
+  virtual void set_progress(double /*fraction*/, const std::string& /*text*/) {}
+  virtual void set_ungenerated(bool /*shown*/) {}
+  virtual void apply_mode(bool /*compact*/, int /*bottom_height*/, int /*shelf_rows*/, int /*log_lines*/) {}
+  virtual void fit_rows(int /*available*/) {}
+  // The view switch shows the view (without running its change action).
+  virtual void set_switch(std::string_view /*view*/) {}
+  // Outlines the cell and scrolls it into view; false when the entity has no row.
+  virtual bool highlight(const std::string& /*key*/, const std::string& /*day*/, const std::string& /*period_id*/) {
+    return false;
+  }
+  // The toolbar's requested height in pixels.
+  virtual int toolbar_height() { return 0; }
+};
+
+// A set of gap conflicts: (kind, resource id, day key).
+using ConflictDays = std::set<std::tuple<std::string, std::string, std::string>>;
+
+class MatrixPresenter {
+ public:
+  MatrixPresenter(core::project::Project& project, Host& host, Surface& surface);
+  MatrixPresenter(const MatrixPresenter&) = delete;
+  MatrixPresenter& operator=(const MatrixPresenter&) = delete;
+
+  // ---- views and rebuilds
+  const std::string& current_view() const { return view_; }
+  // Switches to a known view other than the current one (cancel, reload without the shelf).
+  void set_view(std::string_view view);
+  void on_view_selected(std::string_view view);
+  // Rebuilds the grid model and the grid from the project; refills the shelf when asked.
+  void reload(bool shelf = true);
+  Area area() const { return area_; }
+  const std::string& empty_key() const { return empty_key_; }
+  bool has_grid() const { return has_grid_; }
+  const GridModel& model() const { return model_; }
+  GridModel build_model() const;
+  // False, with nothing changed, without a grid or an open project.
+  bool show_cell(std::string_view view, const std::string& key, const std::string& day, const std::string& period_id);
+
+  // ---- project changes
+  void on_project(const core::project::Changes& changes);
+  void on_show();
+  void after_edit();
+  ConflictDays conflict_days() const;
+  bool stale() const { return stale_; }
+
+  // ---- log lines
+  void on_solver_log(const core::solver::SolverEvent& event);
+  void on_solver_progress(const std::optional<ui::solver_controller::Progress>& progress);
+  Target gap_target(const std::string& key, const std::string& day, std::string_view log_key = {}) const;
+  LogLine conflict_line(const core::constraints::GapConflict& conflict) const;
+  void follow_log(const Target& target);
+  void log_displaced();
+  void log_summary();
+  void log_action(const core::history::Action& action, bool undone);
+  std::string teacher_name(const std::string& teacher_id) const;
+  std::string grade_name(const std::string& section_id) const;
+  std::string period_label(const std::string& period_id) const;
+  std::string block_label(const std::string& block_id) const;
+
+  // ---- selection and history
+  void select_block(const std::optional<std::string>& block_id);
+  const std::optional<std::string>& selected_block() const { return selected_; }
+  std::optional<ui::matrix::view_models::BadgeSpec> selected_badge() const;
+  bool undo();
+  bool redo();
+  void refresh_history();
+
+  // ---- run control
+  RunControl run_control();
+  void refresh_run_button();
+  std::string run_tooltip_key();  // a catalogue key, or empty when the tooltip is the blocked reason
+  void on_run_solver();
+  bool ungenerated() const;
+
+  // ---- fitting
+  Fit fit_height(int height);
+  std::optional<int> fit_grid(int height);
+  std::optional<bool> compact() const { return compact_; }
+  int last_height() const { return last_height_; }
+
+  // ---- visible rows
+  const Visible& visible_keys(std::string_view view = {}) const;
+  void set_visible_keys(const Visible& keys, std::string_view view = {});
+  // The filter button's key and, for a filtered view, its count.
+  std::pair<std::string, std::optional<std::int64_t>> filter_text() const;
+
+ private:
+  void write(LogLine line);
+  void reset_visible();
+  std::string view_or_current(std::string_view view) const;
+
+  core::project::Project& project_;
+  Host& host_;
+  Surface& surface_;
+  std::string view_ = std::string(ui::matrix::view_models::BY_GRADE);
+  bool stale_ = false;
+  std::vector<std::int64_t> summary_;
+  GridModel model_;
+  std::vector<std::pair<std::string, Visible>> visible_;
+  std::optional<bool> compact_;
+  int last_height_ = 0;
+  Area area_ = Area::EMPTY;
+  std::string empty_key_;
+  bool has_grid_ = false;
+  std::optional<std::string> selected_;
+  bool run_reported_ = false;
+  bool redoing_ = false;
+  ConflictDays conflicts_;
+};
+
+}  // namespace ui::views::matrix_presenter
