@@ -1,0 +1,139 @@
+// The main window on a display: tabs without a project, shortcuts, the file menu's demo entry,
+// a demo opened, and closing.
+#include "ui/app.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/i18n.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/startup.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+using ui::app::App;
+
+class MainWindow : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    gui_test::ensure_look(in());
+    core::i18n::reset_for_tests();
+    ui::dialogs::message::responder = [this](const std::string& title, const std::string& message,
+                                             const std::vector<std::string>&) -> std::optional<std::string> {
+      questions.push_back(title + "\n" + message);
+      return answer;
+    };
+    window = tk::Toplevel::create(in().root());
+    window.set_geometry("1000x700+20+20");
+  }
+  void TearDown() override {
+    app.reset();
+    if (window.exists()) window.destroy();
+    ui::dialogs::message::responder = nullptr;
+    GuiTest::TearDown();
+  }
+
+  // Presses a key in the window, as the keyboard would.
+  void press(std::string_view sequence) {
+    in().call({"focus", "-force", window.path()});
+    in().update();
+    in().call({"event", "generate", window.path(), std::string(sequence), "-when", "now"});
+    in().update();
+  }
+
+  TempDir dir;
+  ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  ScopedEnv home{"HOME", (dir.path() / "home").string()};
+  ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "home" / ".config").string()};
+  tk::Toplevel window;
+  std::unique_ptr<App> app;
+  std::vector<std::string> questions;
+  std::optional<std::string> answer = "cancel";
+};
+
+TEST_F(MainWindow, WithoutProjectOnlyDashboardSetupAndHelpAreReachable) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  ASSERT_EQ(app->views.size(), 6u);
+  const char* order[] = {"dashboard", "school_setup", "constraints", "matrix", "export", "help"};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(app->views[i].first, order[i]);
+  for (const char* tab : {"constraints", "matrix", "export"}) EXPECT_FALSE(app->nav->is_enabled(tab)) << tab;
+  for (const char* tab : {"dashboard", "school_setup", "help"}) EXPECT_TRUE(app->nav->is_enabled(tab)) << tab;
+  EXPECT_EQ(app->nav->label("matrix"), core::i18n::t("nav.matrix"));
+
+  app->select_tab("matrix");
+  app->select_tab("import_audit");
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  press("<Control-Key-4>");
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  press("<Control-Key-2>");
+  EXPECT_EQ(app->current_tab(), "school_setup");
+  EXPECT_FALSE(app->matrix_key("undo"));
+}
+
+TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  app->show_file_menu();
+  app->file_menu().unpost();
+  // Taking a posted menu down by hand leaves the popup's grab; a click elsewhere would release it.
+  if (auto grab = in().grab_current()) in().call({"grab", "release", grab->path()});
+  in().update();
+  // Without a project: save, save as and close are disabled, the demo entry is not.
+  EXPECT_EQ(app->file_menu().entrycget(4, "-state").str(), "normal");
+  EXPECT_EQ(app->file_menu().entrycget(6, "-state").str(), "disabled");
+  EXPECT_EQ(app->file_menu().entrycget(6, "-accelerator").str(), "Ctrl+S");
+  app->select_tab("help");
+  app->file_menu().invoke(4);  // demo schools: the dashboard, focus on its list
+  in().update();
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  // The focus the window keeps for itself (the test program need not hold the display's focus).
+  tk::Widget focused(in(), in().call({"focus", "-lastfor", window.path()}).str());
+  EXPECT_EQ(focused.cget_str("-text"), core::i18n::t("demos.basic.name"));
+  focused.call("invoke");
+  in().update();
+
+  ASSERT_TRUE(app->project.is_open()) << (questions.empty() ? "" : questions.back());
+  for (const auto& [id, screen] : app->views) EXPECT_TRUE(app->nav->is_enabled(id)) << id;
+  EXPECT_NE(window.title().find(core::i18n::t("demos.basic.name")), std::string::npos) << window.title();
+  press("<Control-Key-4>");
+  EXPECT_EQ(app->current_tab(), "matrix");
+}
+
+TEST_F(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsTheWindow) {
+  app = std::make_unique<App>(window);
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->project.is_open());
+  app->project.set_seed_locked(!app->project.meta()->seed_locked);  // an unsaved change
+  ASSERT_TRUE(app->project.dirty());
+  answer = "cancel";
+  app->request_close();
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(window.exists());
+
+  answer = "discard";
+  app->request_close();
+  in().update();
+  EXPECT_FALSE(window.exists());
+  EXPECT_TRUE(app->recovery->path().has_value());
+}
+
+TEST_F(MainWindow, ErrorInACallbackShowsOneBoxNamingTheType) {
+  app = std::make_unique<App>(window);
+  in().set_error_handler(&ui::startup::report_error);
+  tk::Widget button = tk::Widget::create(window, "ttk::button");
+  button.set_command([] { throw std::invalid_argument("bad value"); });
+  button.call("invoke");
+  in().update();
+  in().set_error_handler(&gui_test::record_error);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("std::invalid_argument: bad value"), std::string::npos) << questions[0];
+  EXPECT_TRUE(window.exists());
+}
+
+}  // namespace
