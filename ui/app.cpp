@@ -8,6 +8,7 @@
 #include "core/i18n.hpp"
 #include "core/recent_files.hpp"
 #include "ui/dialogs/modal.hpp"
+#include "ui/file_gate.hpp"
 #include "ui/file_names.hpp"
 #include "ui/solver_host.hpp"
 #include "ui/theme.hpp"
@@ -228,9 +229,40 @@ void App::on_project(const core::project::Changes& changes) {
   if (file && !project.is_open()) select_tab(std::string(nav_ids::DASHBOARD));
 }
 
-void App::unlock_screens(const core::project::Changes& /*changes*/) {}
+std::vector<Screen*> App::gated_views() const {
+  std::vector<Screen*> out;
+  for (const auto& [id, screen] : views) {
+    if (app_logic::is_gated(id)) out.push_back(screen.get());
+  }
+  return out;
+}
 
-void App::lock_screens() {}
+void App::unlock_screens(const core::project::Changes& changes) {
+  if (!changes.count(core::project::FILE) || !project.is_open() || !nav || !nav->widget().exists()) return;
+  for (Screen* screen : gated_views()) file_gate::unlock(screen->frame());
+}
+
+void App::lock_screens() {
+  if (!project.is_open()) {
+    const std::string reason = needs_file_reason();
+    for (Screen* screen : gated_views()) file_gate::lock(screen->frame(), reason);
+    return;
+  }
+  Screen* exporter = view(nav_ids::EXPORT);
+  const bool locked = app_logic::export_locked(project.state() != nullptr, project.has_timetable(), project.solving());
+  switch (app_logic::export_lock_action(locked, export_locked_)) {
+    case app_logic::ExportLockAction::Lock:
+      file_gate::lock(exporter->frame(), t("app.needs_timetable"));
+      break;
+    case app_logic::ExportLockAction::Unlock:
+      file_gate::unlock(exporter->frame());
+      exporter->retranslate();
+      break;
+    case app_logic::ExportLockAction::None:
+      break;
+  }
+  export_locked_ = locked;
+}
 
 void App::refresh_chrome() {
   std::optional<std::string> name;

@@ -101,6 +101,7 @@ class App : public Translatable {
   void retranslate() override;
   std::string needs_file_reason() const;
   void refresh_status_checks();
+  bool export_locked() const { return export_locked_; }
 
   // ---- file menu ----
   void show_file_menu();
@@ -127,6 +128,7 @@ class App : public Translatable {
   void on_project(const core::project::Changes& changes);
   void unlock_screens(const core::project::Changes& changes);
   void lock_screens();
+  std::vector<Screen*> gated_views() const;
   void refresh_chrome();
   void on_generated(bool completed_and_applied);
 
