@@ -12,6 +12,7 @@
 #include "ui/file_names.hpp"
 #include "ui/solver_host.hpp"
 #include "ui/theme.hpp"
+#include "ui/timetable_state.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/widgets/log_console.hpp"
 
@@ -114,11 +115,13 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   recovery_timer = std::make_unique<recovery_keeper::TkTimer>(interp);
   recovery = std::make_unique<recovery_keeper::RecoveryKeeper>(*recovery_timer, project);
   files->on_discard = [this] { recovery->let_go(); };
+  files->on_new = [this] { on_new_timetable(); };
   solver = std::make_unique<solver_controller::SolverController>(project, solver_host::seams(root, *toast));
 
   widgets::Header::Callbacks callbacks;
   callbacks.on_file = [this] { show_file_menu(); };
   callbacks.on_save = [this] { files->save(); };
+  callbacks.on_seed = [this] { toggle_seed_lock(); };
   callbacks.on_new = [this] { files->new_timetable(); };
   callbacks.on_save_as = [this] { files->save_as(); };
   header = tk::make<widgets::Header>(root, callbacks);
@@ -201,10 +204,34 @@ void App::select_tab(const std::string& tab) {
 std::string App::needs_file_reason() const { return project.is_open() ? std::string() : t("app.needs_file"); }
 
 void App::refresh_status_checks() {
-  const auto tab = current_tab();
-  Screen* screen = tab ? view(*tab) : nullptr;
-  status_bar->set_checks(screen ? screen->status_checks() : std::vector<widgets::StatusBar::Check>{});
+  if (!status_bar) return;
+  if (!project.is_open()) {
+    status_bar->set_checks({});
+    return;
+  }
+  std::vector<widgets::StatusBar::Check> checks;
+  if (current_tab() == nav_ids::SCHOOL_SETUP) {
+    if (Screen* setup = view(nav_ids::SCHOOL_SETUP)) checks = setup->status_checks();
+  }
+  if (checks.empty()) {
+    const auto* data = project.data();
+    const auto teachers = static_cast<std::int64_t>(data ? data->teachers.size() : 0);
+    const auto sections = static_cast<std::int64_t>(data ? data->sections.size() : 0);
+    checks.push_back([teachers] { return widgets::status_bar::CheckResult(core::i18n::tn("status.teachers_loaded", teachers)); });
+    checks.push_back([sections] { return widgets::status_bar::CheckResult(core::i18n::tn("status.sections_configured", sections)); });
+  }
+  checks.push_back([this] {
+    return widgets::status_bar::CheckResult(timetable_state::short_text(project), timetable_state::is_fine(project));
+  });
+  status_bar->set_checks(std::move(checks));
 }
+
+void App::after_data_edit() {
+  const auto displaced = static_cast<std::int64_t>(project.last_displaced().size());
+  if (displaced > 0) toast->show(core::i18n::tn("catalog.displaced", displaced), "WARN");
+}
+
+void App::set_language(const std::string& code) { core::language_switch::set_language(code); }
 
 void App::retranslate() {
   if (!nav || !nav->widget().exists()) return;
@@ -219,6 +246,13 @@ void App::retranslate() {
 }
 
 void App::on_project(const core::project::Changes& changes) {
+  if (!nav || !nav->widget().exists()) return;
+  const core::i18n::Institution current = core::i18n::institution();
+  if (institution_ && *institution_ != current) {
+    institution_ = current;
+    core::language_switch::set_language(core::i18n::current_language());
+  }
+  institution_ = current;
   refresh_chrome();
   lock_screens();
   const bool file = changes.count(core::project::FILE) > 0;
@@ -337,10 +371,47 @@ void App::show_demos() {
   if (auto* target = dynamic_cast<DemoListTarget*>(view(nav_ids::DASHBOARD))) target->focus_list();
 }
 
-void App::show_matrix_view(const std::string& /*view_key*/) {
-  // The matrix screen's view switch joins here once that screen exists; until then only the tab.
-  select_tab(std::string(nav_ids::MATRIX));
+void App::show_subtab(const std::string& subtab) {
+  select_tab(std::string(nav_ids::SCHOOL_SETUP));
+  if (auto* setup = dynamic_cast<SetupTarget*>(view(nav_ids::SCHOOL_SETUP))) setup->select_subtab(subtab);
 }
+
+void App::show_import_audit() { show_subtab(std::string(nav_ids::IMPORT_AUDIT)); }
+void App::show_school() { show_subtab("school"); }
+void App::show_periods() { show_subtab("school_day"); }
+
+bool App::show_entity(const std::string& subtab, const std::string& entity_id) {
+  select_tab(std::string(nav_ids::SCHOOL_SETUP));
+  auto* setup = dynamic_cast<SetupTarget*>(view(nav_ids::SCHOOL_SETUP));
+  if (setup == nullptr) return false;
+  setup->select_subtab(subtab);
+  if (setup->current_subtab() != subtab) return false;
+  return setup->select_entity(subtab, entity_id);
+}
+
+void App::show_matrix_view(const std::string& view_key) {
+  select_tab(std::string(nav_ids::MATRIX));
+  if (current_tab() != nav_ids::MATRIX) return;
+  if (auto* matrix = dynamic_cast<MatrixTarget*>(view(nav_ids::MATRIX))) matrix->set_view(view_key);
+}
+
+void App::show_shelf() { show_matrix_view("by_grade"); }
+
+void App::show_in_matrix(const std::string& view_key, const std::string& key, const std::string& day,
+                         const std::string& period_id) {
+  select_tab(std::string(nav_ids::MATRIX));
+  if (current_tab() != nav_ids::MATRIX) return;
+  if (auto* matrix = dynamic_cast<MatrixTarget*>(view(nav_ids::MATRIX))) matrix->show_cell(view_key, key, day, period_id);
+}
+
+bool App::show_export(const std::string& kind, const std::string& key) {
+  select_tab(std::string(nav_ids::EXPORT));
+  if (current_tab() != nav_ids::EXPORT) return false;
+  auto* exporter = dynamic_cast<ExportTarget*>(view(nav_ids::EXPORT));
+  return exporter != nullptr && exporter->show_entity(kind, key);
+}
+
+void App::on_new_timetable() { show_school(); }
 
 bool App::matrix_key(const std::string& key) {
   const auto tab = current_tab();
@@ -351,7 +422,10 @@ bool App::matrix_key(const std::string& key) {
   return screen != nullptr && screen->handle_key(key);
 }
 
-void App::help_search() {}
+void App::help_search() {
+  if (current_tab() != nav_ids::HELP) return;
+  if (auto* help = dynamic_cast<HelpSearchTarget*>(view(nav_ids::HELP))) help->focus_search();
+}
 
 void App::bind_shortcuts() {
   tk::Interp& interp = root.interp();
@@ -387,23 +461,30 @@ void App::bind_shortcuts() {
   }
 }
 
-void App::run_solver() {
-  if (project.solving() || solver->running()) return;
-  solver->start();
+std::string App::solver_blocked_reason() const {
+  if (!project.is_open()) return t("app.needs_file");
+  if (const int errors = project.error_count(); errors > 0) return core::i18n::tn("solver_ui.blocked_errors", errors);
+  if (project.data()->lessons.empty()) return t("solver_ui.blocked_empty");
+  return {};
 }
 
-void App::stop_solver() {
-  if (!solver->running()) return;
-  solver->stop();
+bool App::run_solver() { return solver->start(); }
+
+void App::stop_solver() { solver->stop(); }
+
+void App::toggle_seed_lock() {
+  if (!project.is_open() || project.solving()) return;
+  project.set_seed_locked(!project.meta()->seed_locked);
 }
 
 void App::on_generated(bool completed_and_applied) {
   if (!completed_and_applied) return;
   const auto tab = current_tab();
   if (tab && *tab == nav_ids::MATRIX) return;
+  if (!nav->widget().exists()) return;
   result_unseen = true;
   nav->set_dot(std::string(nav_ids::MATRIX), true);
-  nav->pulse(std::string(nav_ids::MATRIX));
+  nav->pulse(std::string(nav_ids::MATRIX), MATRIX_PULSES);
   if (Screen* dashboard = view(nav_ids::DASHBOARD)) dashboard->retranslate();
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/i18n.hpp"
 #include "core/language_switch.hpp"
 #include "core/project.hpp"
 #include "ui/app_logic.hpp"
@@ -53,6 +54,39 @@ class DemoListTarget {
  public:
   virtual ~DemoListTarget() = default;
   virtual void focus_list() = 0;
+};
+
+// Routing target: the school setup screen's sub-tabs and the entities of its catalog sub-tabs.
+class SetupTarget {
+ public:
+  virtual ~SetupTarget() = default;
+  virtual void select_subtab(const std::string& subtab) = 0;
+  virtual std::optional<std::string> current_subtab() const = 0;
+  // Selects the entity in the sub-tab's list; false when it lists no such entity.
+  virtual bool select_entity(const std::string& subtab, const std::string& entity_id) = 0;
+};
+
+// Routing target: the timetable grid's views and cells.
+class MatrixTarget {
+ public:
+  virtual ~MatrixTarget() = default;
+  virtual void set_view(const std::string& view) = 0;
+  virtual void show_cell(const std::string& view, const std::string& key, const std::string& day,
+                         const std::string& period_id) = 0;
+};
+
+// Routing target: one timetable in the export preview.
+class ExportTarget {
+ public:
+  virtual ~ExportTarget() = default;
+  virtual bool show_entity(const std::string& kind, const std::string& key) = 0;
+};
+
+// Routing target: the help screen's search field.
+class HelpSearchTarget {
+ public:
+  virtual ~HelpSearchTarget() = default;
+  virtual void focus_search() = 0;
 };
 
 // Makes the screen of one tab in the content area.
@@ -102,6 +136,9 @@ class App : public Translatable {
   std::string needs_file_reason() const;
   void refresh_status_checks();
   bool export_locked() const { return export_locked_; }
+  // After a screen's data edit: a warning toast when placements no longer fit.
+  void after_data_edit();
+  void set_language(const std::string& code);
 
   // ---- file menu ----
   void show_file_menu();
@@ -110,14 +147,28 @@ class App : public Translatable {
   const tk::Menu& recent_menu() const { return recent_menu_; }
 
   // ---- routing ----
-  void show_demos();
+  void show_import_audit();
+  void show_school();
+  void show_periods();
+  bool show_entity(const std::string& subtab, const std::string& entity_id);
+  bool show_section(const std::string& section_id) { return show_entity("grades_classes", section_id); }
   void show_matrix_view(const std::string& view_key);
+  void show_shelf();
+  void show_in_matrix(const std::string& view_key, const std::string& key, const std::string& day,
+                      const std::string& period_id);
+  bool show_export(const std::string& kind, const std::string& key);
+  void show_demos();
   bool matrix_key(const std::string& key);
   void help_search();
 
   // ---- solver ----
-  void run_solver();
+  // Why a run cannot start; empty when it can.
+  std::string solver_blocked_reason() const;
+  bool run_solver();
   void stop_solver();
+  void toggle_seed_lock();
+  // Times the matrix tab pulses when a result waits unseen there.
+  static constexpr int MATRIX_PULSES = 7;
 
   // ---- closing and recovery ----
   void request_close();
@@ -131,11 +182,14 @@ class App : public Translatable {
   std::vector<Screen*> gated_views() const;
   void refresh_chrome();
   void on_generated(bool completed_and_applied);
+  void on_new_timetable();
+  void show_subtab(const std::string& subtab);
 
   tk::Widget content_;
   tk::Menu file_menu_;
   tk::Menu recent_menu_;
   bool export_locked_ = false;
+  std::optional<core::i18n::Institution> institution_;
   std::optional<std::chrono::steady_clock::time_point> close_waiting_since_;
   std::vector<core::project::Unsubscribe> unsubscribe_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -8,6 +8,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/startup.hpp"
+#include "ui/timetable_state.hpp"
 
 namespace {
 
@@ -45,6 +46,17 @@ class MainWindow : public gui_test::GuiTest {
     in().update();
   }
 
+  // The texts of the status bar's checks, in order.
+  std::vector<std::string> check_texts() {
+    std::vector<std::string> out;
+    for (const auto& w : app->status_bar->checks_frame().children()) {
+      if (w.winfo_class() != "Label") continue;
+      const std::string text = w.cget_str("-text");
+      if (!text.empty()) out.push_back(text);
+    }
+    return out;
+  }
+
   TempDir dir;
   ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
   ScopedEnv home{"HOME", (dir.path() / "home").string()};
@@ -74,6 +86,7 @@ TEST_F(MainWindow, WithoutProjectOnlyDashboardSetupAndHelpAreReachable) {
   press("<Control-Key-2>");
   EXPECT_EQ(app->current_tab(), "school_setup");
   EXPECT_FALSE(app->matrix_key("undo"));
+  EXPECT_TRUE(check_texts().empty());
 }
 
 TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
@@ -101,8 +114,70 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
   ASSERT_TRUE(app->project.is_open()) << (questions.empty() ? "" : questions.back());
   for (const auto& [id, screen] : app->views) EXPECT_TRUE(app->nav->is_enabled(id)) << id;
   EXPECT_NE(window.title().find(core::i18n::t("demos.basic.name")), std::string::npos) << window.title();
+  // The checks of an open school: teachers, sections, then the timetable's state.
+  EXPECT_EQ(check_texts(), (std::vector<std::string>{core::i18n::tn("status.teachers_loaded", 4),
+                                                     core::i18n::tn("status.sections_configured", 2),
+                                                     ui::timetable_state::short_text(app->project)}));
+
+  // F5 solves; the result applied while the dashboard shows marks the matrix tab.
+  press("<F5>");
+  ASSERT_TRUE(app->project.solving() || app->solver->running());
+  ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
+                                   std::chrono::seconds(120)));
+  in().update();
+  ASSERT_TRUE(app->project.has_timetable());
+  EXPECT_TRUE(app->result_unseen);
+  EXPECT_TRUE(app->nav->has_dot("matrix"));
+  EXPECT_TRUE(app->nav->pulsing("matrix"));
   press("<Control-Key-4>");
   EXPECT_EQ(app->current_tab(), "matrix");
+  EXPECT_FALSE(app->result_unseen);
+  EXPECT_FALSE(app->nav->has_dot("matrix"));
+  EXPECT_FALSE(app->nav->pulsing("matrix"));
+}
+
+// A matrix screen that records where the window routed it.
+struct FakeMatrix : ui::app::Screen, ui::app::MatrixTarget {
+  explicit FakeMatrix(const tk::Widget& content) : page(tk::Widget::create(content, "frame")) {}
+  const tk::Widget& frame() const override { return page; }
+  void on_show() override { ++shown; }
+  void set_view(const std::string& view) override { views.push_back(view); }
+  void show_cell(const std::string& view, const std::string& key, const std::string& day,
+                 const std::string& period) override {
+    views.push_back(view + "/" + key + "/" + day + "/" + period);
+  }
+  tk::Widget page;
+  int shown = 0;
+  std::vector<std::string> views;
+};
+
+TEST_F(MainWindow, RoutingReachesTheMatrixOnlyWhileItsTabIsEnabled) {
+  FakeMatrix* matrix = nullptr;
+  std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
+  screens["matrix"] = [&](const tk::Widget& content, App&, std::string_view, std::string_view) {
+    auto screen = std::make_unique<FakeMatrix>(content);
+    matrix = screen.get();
+    return std::unique_ptr<ui::app::Screen>(std::move(screen));
+  };
+  app = std::make_unique<App>(window, nullptr, screens);
+  ASSERT_NE(matrix, nullptr);
+  press("<Control-g>");
+  app->show_in_matrix("by_teacher", "t1", "mon", "1");
+  EXPECT_TRUE(matrix->views.empty());
+  EXPECT_EQ(matrix->shown, 0);
+  EXPECT_FALSE(app->show_export("section", "1A"));
+
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->project.is_open());
+  press("<Control-T>");
+  EXPECT_EQ(app->current_tab(), "matrix");
+  app->show_in_matrix("by_teacher", "t1", "mon", "1");
+  EXPECT_EQ(matrix->views, (std::vector<std::string>{"by_teacher", "by_teacher/t1/mon/1"}));
+  EXPECT_EQ(matrix->shown, 2);
+  EXPECT_FALSE(app->show_export("section", "1A"));  // a placeholder has no previews
+  EXPECT_EQ(app->current_tab(), "export");
+  EXPECT_FALSE(app->show_entity("teachers", "t1"));
+  EXPECT_EQ(app->current_tab(), "school_setup");
 }
 
 TEST_F(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsTheWindow) {
