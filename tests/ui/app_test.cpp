@@ -9,6 +9,7 @@
 #include "ui/dialogs/message.hpp"
 #include "ui/startup.hpp"
 #include "ui/timetable_state.hpp"
+#include "ui/tk/screenshot.hpp"
 
 namespace {
 
@@ -209,6 +210,37 @@ TEST_F(MainWindow, ErrorInACallbackShowsOneBoxNamingTheType) {
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(questions[0].find("std::invalid_argument: bad value"), std::string::npos) << questions[0];
   EXPECT_TRUE(window.exists());
+}
+
+}  // namespace
+
+namespace {
+
+using core::image::Pixel;
+
+TEST_F(MainWindow, ScreenshotWithBasicDemoOpen) {
+  window.set_geometry("1366x768+0+0");
+  app = std::make_unique<App>(window);
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->project.is_open());
+  ASSERT_FALSE(app->project.dirty());
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  gui_test::pump_until([&] { return window.width() == 1366; });
+  in().update();
+
+  const auto dir = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
+  std::filesystem::create_directories(dir);
+  tk::capture_png(window, dir / "main_window.png");
+  const core::image::Rgba shot = tk::capture(window);
+  const auto at = [&](const tk::Widget& w, int x, int y) {
+    return shot.at(w.rootx() - window.rootx() + x, w.rooty() - window.rooty() + y);
+  };
+  EXPECT_EQ(at(app->header->widget(), 3, 3), (Pixel{13, 13, 13, 255}));
+  EXPECT_EQ(at(app->nav->tab_widget("dashboard"), 3, 3), (Pixel{30, 136, 229, 255}));
+  const tk::Widget& bar = app->status_bar->widget();
+  EXPECT_EQ(at(bar, bar.width() / 2, 4), (Pixel{21, 23, 28, 255}));
+  const tk::Widget& dot = app->status_bar->dot();
+  EXPECT_EQ(at(dot, dot.width() / 2, dot.height() / 2), (Pixel{34, 197, 94, 255}));
 }
 
 }  // namespace
