@@ -6,8 +6,11 @@
 
 #include "core/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/dialogs/file_dialog.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/startup.hpp"
+#include "ui/window_setup.hpp"
+#include "core/app_config.hpp"
 #include "ui/timetable_state.hpp"
 #include "ui/tk/screenshot.hpp"
 
@@ -187,16 +190,25 @@ TEST_F(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsTheWindow) {
   ASSERT_TRUE(app->project.is_open());
   app->project.set_seed_locked(!app->project.meta()->seed_locked);  // an unsaved change
   ASSERT_TRUE(app->project.dirty());
+  app->window_state = ui::window_setup::show_maximized(window);
+  in().update();
+  std::filesystem::remove(core::app_config::config_path());
   answer = "cancel";
   app->request_close();
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_TRUE(window.exists());
+  EXPECT_FALSE(std::filesystem::exists(core::app_config::config_path()));
 
   answer = "discard";
   app->request_close();
   in().update();
   EXPECT_FALSE(window.exists());
   EXPECT_TRUE(app->recovery->path().has_value());
+  ASSERT_TRUE(std::filesystem::exists(core::app_config::config_path()));
+  const std::string settings = test_support::read_file(core::app_config::config_path());
+  for (const char* key : {"\"window_geometry\"", "\"window_zoomed\"", "\"window_monitor\""}) {
+    EXPECT_NE(settings.find(key), std::string::npos) << key;
+  }
 }
 
 TEST_F(MainWindow, ErrorInACallbackShowsOneBoxNamingTheType) {
@@ -241,6 +253,51 @@ TEST_F(MainWindow, ScreenshotWithBasicDemoOpen) {
   EXPECT_EQ(at(bar, bar.width() / 2, 4), (Pixel{21, 23, 28, 255}));
   const tk::Widget& dot = app->status_bar->dot();
   EXPECT_EQ(at(dot, dot.width() / 2, dot.height() / 2), (Pixel{34, 197, 94, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+namespace file_dialog = ui::dialogs::file_dialog;
+
+TEST_F(MainWindow, FileMenuOpensTheWorkbookThePickerAnswers) {
+  app = std::make_unique<App>(window);
+  const auto saved = dir.path() / "school.xlsx";
+  file_dialog::picker = [&](file_dialog::Kind, const file_dialog::Request&) { return saved.string(); };
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->files->save_as());
+  const auto written = app->project.path().value();  // the name the file actions gave the timetable
+  ASSERT_TRUE(std::filesystem::exists(written));
+  file_dialog::picker = [&](file_dialog::Kind, const file_dialog::Request&) { return written.string(); };
+  ASSERT_TRUE(app->files->close());
+  ASSERT_FALSE(app->project.is_open());
+
+  app->show_file_menu();
+  app->file_menu().unpost();
+  if (auto grab = in().grab_current()) in().call({"grab", "release", grab->path()});
+  EXPECT_EQ(app->file_menu().entrycget(1, "-state").str(), "normal");  // the recent list has the workbook
+  EXPECT_EQ(app->recent_menu().entry_count(), 1);
+  app->file_menu().invoke(0);
+  in().update();
+  file_dialog::picker = nullptr;
+  ASSERT_TRUE(app->project.is_open());
+  EXPECT_EQ(app->project.path(), written);
+  EXPECT_NE(window.title().find(written.filename().string()), std::string::npos) << window.title();
+  for (const auto& [id, screen] : app->views) EXPECT_TRUE(app->nav->is_enabled(id)) << id;
+}
+
+TEST_F(MainWindow, CloseDuringARunWaitsForTheRunToEnd) {
+  app = std::make_unique<App>(window);
+  app->files->open_demo("large");
+  ASSERT_TRUE(app->project.is_open());
+  ASSERT_TRUE(app->run_solver());
+  answer = "discard";
+  app->request_close();
+  EXPECT_TRUE(window.exists());  // the run is asked to stop first
+  ASSERT_TRUE(gui_test::pump_until([&] { return !window.exists(); }, std::chrono::seconds(30)));
+  EXPECT_FALSE(app->project.solving());
+  EXPECT_FALSE(app->solver->running());
 }
 
 }  // namespace
