@@ -301,3 +301,30 @@ TEST_F(MainWindow, CloseDuringARunWaitsForTheRunToEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, ShortcutsDoNothingUnderAnOpenQuestion) {
+  app = std::make_unique<App>(window);
+  app->files->open_demo("basic");
+  app->project.set_seed_locked(!app->project.meta()->seed_locked);
+  int asked = 0;
+  ui::dialogs::file_dialog::picker = [&](ui::dialogs::file_dialog::Kind, const ui::dialogs::file_dialog::Request&) {
+    ++asked;
+    return std::string();
+  };
+  tk::Toplevel question = tk::Toplevel::create(window);
+  ASSERT_TRUE(question.wait_viewable(std::chrono::seconds(5)));
+  in().call({"grab", "set", question.path()});
+  press("<Control-s>");
+  press("<Control-Key-2>");
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  in().call({"grab", "release", question.path()});
+  question.destroy();
+  press("<Control-s>");  // a demo is saved under a new name: the save dialog is asked
+  EXPECT_EQ(asked, 1);
+  ui::dialogs::file_dialog::picker = nullptr;
+}
+
+}  // namespace
