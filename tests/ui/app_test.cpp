@@ -328,3 +328,21 @@ TEST_F(MainWindow, ShortcutsDoNothingUnderAnOpenQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, ErrorBoxShowsWhileTheRootIsHidden) {
+  ASSERT_FALSE(tk::Widget(in(), ".").viewable());  // the test program's root stays withdrawn
+  ui::dialogs::message::responder = nullptr;
+  bool box_shown = false;
+  tk::Timer closer = in().after(300, [&] {
+    if (auto grab = in().grab_current()) {
+      box_shown = grab->toplevel().viewable();
+      tk::Toplevel(grab->toplevel()).destroy();
+    }
+  });
+  ui::startup::report_error(std::make_exception_ptr(std::runtime_error("early failure")));
+  EXPECT_TRUE(box_shown);
+}
+
+}  // namespace
