@@ -29,15 +29,12 @@ namespace {
 class PlaceholderScreen : public Screen {
  public:
   PlaceholderScreen(const tk::Widget& content, std::string_view tab, std::string_view icon)
-      : page_("nav." + std::string(tab), std::string(icon), content) {}
-  const tk::Widget& frame() const override { return page_.view.widget(); }
-  void retranslate() override { page_.view.retranslate(); }
+      : page_(content, "nav." + std::string(tab), std::string(icon)) {}
+  const tk::Widget& frame() const override { return page_.widget(); }
+  void retranslate() override { page_.retranslate(); }
 
  private:
-  struct Page {
-    Page(std::string key, std::string icon, const tk::Widget& content) : view(content, std::move(key), std::move(icon)) {}
-    views::PlaceholderView view;
-  } page_;
+  views::PlaceholderView page_;
 };
 
 // The dashboard until its own screen exists: the placeholder page, the run log and the demo schools.
