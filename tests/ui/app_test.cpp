@@ -1,0 +1,348 @@
+// The main window on a display: tabs without a project, shortcuts, the file menu's demo entry,
+// a demo opened, and closing.
+#include "ui/app.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/i18n.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/dialogs/file_dialog.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/startup.hpp"
+#include "ui/window_setup.hpp"
+#include "core/app_config.hpp"
+#include "ui/timetable_state.hpp"
+#include "ui/tk/screenshot.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+using ui::app::App;
+
+class MainWindow : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    gui_test::ensure_look(in());
+    core::i18n::reset_for_tests();
+    ui::dialogs::message::responder = [this](const std::string& title, const std::string& message,
+                                             const std::vector<std::string>&) -> std::optional<std::string> {
+      questions.push_back(title + "\n" + message);
+      return answer;
+    };
+    window = tk::Toplevel::create(in().root());
+    window.set_geometry("1000x700+20+20");
+  }
+  void TearDown() override {
+    app.reset();
+    if (window.exists()) window.destroy();
+    ui::dialogs::message::responder = nullptr;
+    GuiTest::TearDown();
+  }
+
+  // Presses a key in the window, as the keyboard would.
+  void press(std::string_view sequence) {
+    in().call({"focus", "-force", window.path()});
+    in().update();
+    in().call({"event", "generate", window.path(), std::string(sequence), "-when", "now"});
+    in().update();
+  }
+
+  // The texts of the status bar's checks, in order.
+  std::vector<std::string> check_texts() {
+    std::vector<std::string> out;
+    for (const auto& w : app->status_bar->checks_frame().children()) {
+      if (w.winfo_class() != "Label") continue;
+      const std::string text = w.cget_str("-text");
+      if (!text.empty()) out.push_back(text);
+    }
+    return out;
+  }
+
+  TempDir dir;
+  ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  ScopedEnv home{"HOME", (dir.path() / "home").string()};
+  ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "home" / ".config").string()};
+  tk::Toplevel window;
+  std::unique_ptr<App> app;
+  std::vector<std::string> questions;
+  std::optional<std::string> answer = "cancel";
+};
+
+TEST_F(MainWindow, WithoutProjectOnlyDashboardSetupAndHelpAreReachable) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  ASSERT_EQ(app->views.size(), 6u);
+  const char* order[] = {"dashboard", "school_setup", "constraints", "matrix", "export", "help"};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(app->views[i].first, order[i]);
+  for (const char* tab : {"constraints", "matrix", "export"}) EXPECT_FALSE(app->nav->is_enabled(tab)) << tab;
+  for (const char* tab : {"dashboard", "school_setup", "help"}) EXPECT_TRUE(app->nav->is_enabled(tab)) << tab;
+  EXPECT_EQ(app->nav->label("matrix"), core::i18n::t("nav.matrix"));
+
+  app->select_tab("matrix");
+  app->select_tab("import_audit");
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  press("<Control-Key-4>");
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  press("<Control-Key-2>");
+  EXPECT_EQ(app->current_tab(), "school_setup");
+  EXPECT_FALSE(app->matrix_key("undo"));
+  EXPECT_TRUE(check_texts().empty());
+}
+
+TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  app->show_file_menu();
+  app->file_menu().unpost();
+  // Taking a posted menu down by hand leaves the popup's grab; a click elsewhere would release it.
+  if (auto grab = in().grab_current()) in().call({"grab", "release", grab->path()});
+  in().update();
+  // Without a project: save, save as and close are disabled, the demo entry is not.
+  EXPECT_EQ(app->file_menu().entrycget(4, "-state").str(), "normal");
+  EXPECT_EQ(app->file_menu().entrycget(6, "-state").str(), "disabled");
+  EXPECT_EQ(app->file_menu().entrycget(6, "-accelerator").str(), "Ctrl+S");
+  app->select_tab("help");
+  app->file_menu().invoke(4);  // demo schools: the dashboard, focus on its list
+  in().update();
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  // The focus the window keeps for itself (the test program need not hold the display's focus).
+  tk::Widget focused(in(), in().call({"focus", "-lastfor", window.path()}).str());
+  EXPECT_EQ(focused.cget_str("-text"), core::i18n::t("demos.basic.name"));
+  focused.call("invoke");
+  in().update();
+
+  ASSERT_TRUE(app->project.is_open()) << (questions.empty() ? "" : questions.back());
+  for (const auto& [id, screen] : app->views) EXPECT_TRUE(app->nav->is_enabled(id)) << id;
+  EXPECT_NE(window.title().find(core::i18n::t("demos.basic.name")), std::string::npos) << window.title();
+  // The checks of an open school: teachers, sections, then the timetable's state.
+  EXPECT_EQ(check_texts(), (std::vector<std::string>{core::i18n::tn("status.teachers_loaded", 4),
+                                                     core::i18n::tn("status.sections_configured", 2),
+                                                     ui::timetable_state::short_text(app->project)}));
+
+  // F5 solves; the result applied while the dashboard shows marks the matrix tab.
+  press("<F5>");
+  ASSERT_TRUE(app->project.solving() || app->solver->running());
+  ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
+                                   std::chrono::seconds(120)));
+  in().update();
+  ASSERT_TRUE(app->project.has_timetable());
+  EXPECT_TRUE(app->result_unseen);
+  EXPECT_TRUE(app->nav->has_dot("matrix"));
+  EXPECT_TRUE(app->nav->pulsing("matrix"));
+  press("<Control-Key-4>");
+  EXPECT_EQ(app->current_tab(), "matrix");
+  EXPECT_FALSE(app->result_unseen);
+  EXPECT_FALSE(app->nav->has_dot("matrix"));
+  EXPECT_FALSE(app->nav->pulsing("matrix"));
+}
+
+// A matrix screen that records where the window routed it.
+struct FakeMatrix : ui::app::Screen, ui::app::MatrixTarget {
+  explicit FakeMatrix(const tk::Widget& content) : page(tk::Widget::create(content, "frame")) {}
+  const tk::Widget& frame() const override { return page; }
+  void on_show() override { ++shown; }
+  void set_view(const std::string& view) override { views.push_back(view); }
+  void show_cell(const std::string& view, const std::string& key, const std::string& day,
+                 const std::string& period) override {
+    views.push_back(view + "/" + key + "/" + day + "/" + period);
+  }
+  tk::Widget page;
+  int shown = 0;
+  std::vector<std::string> views;
+};
+
+TEST_F(MainWindow, RoutingReachesTheMatrixOnlyWhileItsTabIsEnabled) {
+  FakeMatrix* matrix = nullptr;
+  std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
+  screens["matrix"] = [&](const tk::Widget& content, App&, std::string_view, std::string_view) {
+    auto screen = std::make_unique<FakeMatrix>(content);
+    matrix = screen.get();
+    return std::unique_ptr<ui::app::Screen>(std::move(screen));
+  };
+  app = std::make_unique<App>(window, nullptr, screens);
+  ASSERT_NE(matrix, nullptr);
+  press("<Control-g>");
+  app->show_in_matrix("by_teacher", "t1", "mon", "1");
+  EXPECT_TRUE(matrix->views.empty());
+  EXPECT_EQ(matrix->shown, 0);
+  EXPECT_FALSE(app->show_export("section", "1A"));
+
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->project.is_open());
+  press("<Control-T>");
+  EXPECT_EQ(app->current_tab(), "matrix");
+  app->show_in_matrix("by_teacher", "t1", "mon", "1");
+  EXPECT_EQ(matrix->views, (std::vector<std::string>{"by_teacher", "by_teacher/t1/mon/1"}));
+  EXPECT_EQ(matrix->shown, 2);
+  EXPECT_FALSE(app->show_export("section", "1A"));  // a placeholder has no previews
+  EXPECT_EQ(app->current_tab(), "export");
+  EXPECT_FALSE(app->show_entity("teachers", "t1"));
+  EXPECT_EQ(app->current_tab(), "school_setup");
+}
+
+TEST_F(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsTheWindow) {
+  app = std::make_unique<App>(window);
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->project.is_open());
+  app->project.set_seed_locked(!app->project.meta()->seed_locked);  // an unsaved change
+  ASSERT_TRUE(app->project.dirty());
+  app->window_state = ui::window_setup::show_maximized(window);
+  in().update();
+  std::filesystem::remove(core::app_config::config_path());
+  answer = "cancel";
+  app->request_close();
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(window.exists());
+  EXPECT_FALSE(std::filesystem::exists(core::app_config::config_path()));
+
+  answer = "discard";
+  app->request_close();
+  in().update();
+  EXPECT_FALSE(window.exists());
+  EXPECT_TRUE(app->recovery->path().has_value());
+  ASSERT_TRUE(std::filesystem::exists(core::app_config::config_path()));
+  const std::string settings = test_support::read_file(core::app_config::config_path());
+  for (const char* key : {"\"window_geometry\"", "\"window_zoomed\"", "\"window_monitor\""}) {
+    EXPECT_NE(settings.find(key), std::string::npos) << key;
+  }
+}
+
+TEST_F(MainWindow, ErrorInACallbackShowsOneBoxNamingTheType) {
+  app = std::make_unique<App>(window);
+  in().set_error_handler(&ui::startup::report_error);
+  tk::Widget button = tk::Widget::create(window, "ttk::button");
+  button.set_command([] { throw std::invalid_argument("bad value"); });
+  button.call("invoke");
+  in().update();
+  in().set_error_handler(&gui_test::record_error);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("std::invalid_argument: bad value"), std::string::npos) << questions[0];
+  EXPECT_TRUE(window.exists());
+}
+
+}  // namespace
+
+namespace {
+
+using core::image::Pixel;
+
+TEST_F(MainWindow, ScreenshotWithBasicDemoOpen) {
+  window.set_geometry("1366x768+0+0");
+  app = std::make_unique<App>(window);
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->project.is_open());
+  ASSERT_FALSE(app->project.dirty());
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  gui_test::pump_until([&] { return window.width() == 1366; });
+  in().update();
+
+  const auto dir = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
+  std::filesystem::create_directories(dir);
+  tk::capture_png(window, dir / "main_window.png");
+  const core::image::Rgba shot = tk::capture(window);
+  const auto at = [&](const tk::Widget& w, int x, int y) {
+    return shot.at(w.rootx() - window.rootx() + x, w.rooty() - window.rooty() + y);
+  };
+  EXPECT_EQ(at(app->header->widget(), 3, 3), (Pixel{13, 13, 13, 255}));
+  EXPECT_EQ(at(app->nav->tab_widget("dashboard"), 3, 3), (Pixel{30, 136, 229, 255}));
+  const tk::Widget& bar = app->status_bar->widget();
+  EXPECT_EQ(at(bar, bar.width() / 2, 4), (Pixel{21, 23, 28, 255}));
+  const tk::Widget& dot = app->status_bar->dot();
+  EXPECT_EQ(at(dot, dot.width() / 2, dot.height() / 2), (Pixel{34, 197, 94, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+namespace file_dialog = ui::dialogs::file_dialog;
+
+TEST_F(MainWindow, FileMenuOpensTheWorkbookThePickerAnswers) {
+  app = std::make_unique<App>(window);
+  const auto saved = dir.path() / "school.xlsx";
+  file_dialog::picker = [&](file_dialog::Kind, const file_dialog::Request&) { return saved.string(); };
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->files->save_as());
+  const auto written = app->project.path().value();  // the name the file actions gave the timetable
+  ASSERT_TRUE(std::filesystem::exists(written));
+  file_dialog::picker = [&](file_dialog::Kind, const file_dialog::Request&) { return written.string(); };
+  ASSERT_TRUE(app->files->close());
+  ASSERT_FALSE(app->project.is_open());
+
+  app->show_file_menu();
+  app->file_menu().unpost();
+  if (auto grab = in().grab_current()) in().call({"grab", "release", grab->path()});
+  EXPECT_EQ(app->file_menu().entrycget(1, "-state").str(), "normal");  // the recent list has the workbook
+  EXPECT_EQ(app->recent_menu().entry_count(), 1);
+  app->file_menu().invoke(0);
+  in().update();
+  file_dialog::picker = nullptr;
+  ASSERT_TRUE(app->project.is_open());
+  EXPECT_EQ(app->project.path(), written);
+  EXPECT_NE(window.title().find(written.filename().string()), std::string::npos) << window.title();
+  for (const auto& [id, screen] : app->views) EXPECT_TRUE(app->nav->is_enabled(id)) << id;
+}
+
+TEST_F(MainWindow, CloseDuringARunWaitsForTheRunToEnd) {
+  app = std::make_unique<App>(window);
+  app->files->open_demo("large");
+  ASSERT_TRUE(app->project.is_open());
+  ASSERT_TRUE(app->run_solver());
+  answer = "discard";
+  app->request_close();
+  EXPECT_TRUE(window.exists());  // the run is asked to stop first
+  ASSERT_TRUE(gui_test::pump_until([&] { return !window.exists(); }, std::chrono::seconds(30)));
+  EXPECT_FALSE(app->project.solving());
+  EXPECT_FALSE(app->solver->running());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, ShortcutsDoNothingUnderAnOpenQuestion) {
+  app = std::make_unique<App>(window);
+  app->files->open_demo("basic");
+  app->project.set_seed_locked(!app->project.meta()->seed_locked);
+  int asked = 0;
+  ui::dialogs::file_dialog::picker = [&](ui::dialogs::file_dialog::Kind, const ui::dialogs::file_dialog::Request&) {
+    ++asked;
+    return std::string();
+  };
+  tk::Toplevel question = tk::Toplevel::create(window);
+  ASSERT_TRUE(question.wait_viewable(std::chrono::seconds(5)));
+  in().call({"grab", "set", question.path()});
+  press("<Control-s>");
+  press("<Control-Key-2>");
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  in().call({"grab", "release", question.path()});
+  question.destroy();
+  press("<Control-s>");  // a demo is saved under a new name: the save dialog is asked
+  EXPECT_EQ(asked, 1);
+  ui::dialogs::file_dialog::picker = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, ErrorBoxShowsWhileTheRootIsHidden) {
+  ASSERT_FALSE(tk::Widget(in(), ".").viewable());  // the test program's root stays withdrawn
+  ui::dialogs::message::responder = nullptr;
+  bool box_shown = false;
+  tk::Timer closer = in().after(300, [&] {
+    if (auto grab = in().grab_current()) {
+      box_shown = grab->toplevel().viewable();
+      tk::Toplevel(grab->toplevel()).destroy();
+    }
+  });
+  ui::startup::report_error(std::make_exception_ptr(std::runtime_error("early failure")));
+  EXPECT_TRUE(box_shown);
+}
+
+}  // namespace

@@ -1,0 +1,516 @@
+#include "ui/app.hpp"
+
+#include <chrono>
+
+#include "core/app_info.hpp"
+#include "core/date_format.hpp"
+#include "core/demos.hpp"
+#include "core/i18n.hpp"
+#include "core/recent_files.hpp"
+#include "ui/dialogs/modal.hpp"
+#include "ui/file_gate.hpp"
+#include "ui/file_names.hpp"
+#include "ui/solver_host.hpp"
+#include "ui/theme.hpp"
+#include "ui/timetable_state.hpp"
+#include "ui/views/placeholder.hpp"
+#include "ui/widgets/log_console.hpp"
+
+namespace ui::app {
+
+using core::i18n::t;
+using theme::px;
+using theme::TOKENS;
+namespace nav_ids = navigation;
+
+namespace {
+
+// A tab still waiting for its screen: the placeholder page.
+class PlaceholderScreen : public Screen {
+ public:
+  PlaceholderScreen(const tk::Widget& content, std::string_view tab, std::string_view icon)
+      : page_(content, "nav." + std::string(tab), std::string(icon)) {}
+  const tk::Widget& frame() const override { return page_.widget(); }
+  void retranslate() override { page_.retranslate(); }
+
+ private:
+  views::PlaceholderView page_;
+};
+
+// The dashboard until its own screen exists: the placeholder page, the run log and the demo schools.
+class DashboardStandIn : public Screen, public DemoListTarget {
+ public:
+  DashboardStandIn(const tk::Widget& content, App& app, std::string_view icon) {
+    frame_ = tk::Widget::create(content, "frame", {{"-bg", TOKENS.bg}});
+    placeholder_ = std::make_unique<views::PlaceholderView>(frame_, "nav.dashboard", std::string(icon));
+    placeholder_->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+    demos_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}});
+    demos_.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .padx = px(16), .pady = px(8)});
+    for (const auto id : core::demos::ORDER) {
+      tk::Widget button = tk::Widget::create(demos_, "ttk::button");
+      const std::string demo(id);
+      button.set_command([&app, demo] { app.files->open_demo(demo); });
+      button.pack({.side = tk::Side::Left, .padx = {0, px(6)}});
+      buttons_.push_back({button, demo});
+    }
+    widgets::LogConsole::Options options;
+    options.narrow = true;
+    options.stacked = true;
+    options.level_label = false;
+    console = tk::make<widgets::LogConsole>(frame_, "dashboard.log.title", options);
+    console->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::X, .padx = px(16), .pady = {0, px(12)}});
+    app.solver->on_log.push_back([weak = std::weak_ptr<widgets::LogConsole>(console)](const core::solver::SolverEvent& event) {
+      if (event.key.empty()) return;
+      if (auto log = weak.lock()) log->log(event.key, event.level, event.params);
+    });
+    retranslate();
+  }
+  const tk::Widget& frame() const override { return frame_; }
+  void retranslate() override {
+    placeholder_->retranslate();
+    for (const auto& [button, demo] : buttons_) button.configure("-text", t("demos." + demo + ".name"));
+    console->retranslate();
+  }
+  void focus_list() override {
+    if (!buttons_.empty()) buttons_.front().first.interp().call({"focus", buttons_.front().first.path()});
+  }
+  const std::vector<std::pair<tk::Widget, std::string>>& demo_buttons() const { return buttons_; }
+
+  std::shared_ptr<widgets::LogConsole> console;
+
+ private:
+  tk::Widget frame_;
+  std::unique_ptr<views::PlaceholderView> placeholder_;
+  tk::Widget demos_;
+  std::vector<std::pair<tk::Widget, std::string>> buttons_;
+};
+
+}  // namespace
+
+std::map<std::string, ScreenFactory, std::less<>> default_screens() {
+  std::map<std::string, ScreenFactory, std::less<>> table;
+  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) {
+    table[std::string(id)] = [](const tk::Widget& content, App&, std::string_view tab, std::string_view tab_icon) {
+      return std::unique_ptr<Screen>(std::make_unique<PlaceholderScreen>(content, tab, tab_icon));
+    };
+  }
+  table[std::string(nav_ids::DASHBOARD)] = [](const tk::Widget& content, App& app, std::string_view, std::string_view icon) {
+    return std::unique_ptr<Screen>(std::make_unique<DashboardStandIn>(content, app, icon));
+  };
+  return table;
+}
+
+App::App(tk::Toplevel root_window, core::project::Project* given,
+         std::map<std::string, ScreenFactory, std::less<>> screens)
+    : project_holder_(given ? nullptr : std::make_unique<core::project::Project>()),
+      root(std::move(root_window)),
+      project(given ? *given : *project_holder_) {
+  tk::Interp& interp = root.interp();
+  toast = std::make_unique<widgets::Toast>(root);
+  port = std::make_unique<file_actions::TkPort>(root, *toast);
+  files = std::make_unique<file_actions::FileActions>(*port, project);
+  recovery_timer = std::make_unique<recovery_keeper::TkTimer>(interp);
+  recovery = std::make_unique<recovery_keeper::RecoveryKeeper>(*recovery_timer, project);
+  files->on_discard = [this] { recovery->let_go(); };
+  files->on_new = [this] { on_new_timetable(); };
+  solver = std::make_unique<solver_controller::SolverController>(project, solver_host::seams(root, *toast));
+
+  widgets::Header::Callbacks callbacks;
+  callbacks.on_file = [this] { show_file_menu(); };
+  callbacks.on_save = [this] { files->save(); };
+  callbacks.on_seed = [this] { toggle_seed_lock(); };
+  callbacks.on_new = [this] { files->new_timetable(); };
+  callbacks.on_save_as = [this] { files->save_as(); };
+  header = tk::make<widgets::Header>(root, callbacks);
+  header->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  theme::make_line(root).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  tk::Widget nav_frame = tk::Widget::create(root, "frame", {{"-bg", TOKENS.bg}, {"-padx", px(12)}, {"-pady", px(6)}});
+  nav_frame.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  widgets::NavBar::Tabs tabs;
+  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) tabs.emplace_back(std::string(id), std::string(icon));
+  nav = tk::make<widgets::NavBar>(nav_frame, tabs, [this](const std::string& tab) { select_tab(tab); },
+                                  nav_ids::tab_colors());
+  nav->widget().pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
+  theme::make_line(root).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  status_bar = tk::make<widgets::StatusBar>(root);
+  status_bar->widget().pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
+  content_ = tk::Widget::create(root, "frame", {{"-bg", TOKENS.bg}});
+  content_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+  content_.grid_rowconfigure(0, {.weight = 1});
+  content_.grid_columnconfigure(0, {.weight = 1});
+
+  unsubscribe_.push_back(project.subscribe([this](const core::project::Changes& changes) { unlock_screens(changes); }));
+  solver->on_done.push_back([this](bool applied) { on_generated(applied); });
+
+  auto table = default_screens();
+  for (auto& [id, factory] : screens) table[id] = std::move(factory);
+  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) {
+    auto screen = table.at(std::string(id))(content_, *this, id, icon);
+    screen->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
+    views.emplace_back(std::string(id), std::move(screen));
+  }
+
+  auto make_menu = [](const tk::Widget& parent) {
+    return tk::Menu::create(parent, {{"-tearoff", 0},
+                                     {"-bg", TOKENS.surface_alt},
+                                     {"-fg", TOKENS.text},
+                                     {"-activebackground", TOKENS.primary},
+                                     {"-activeforeground", TOKENS.on_primary()},
+                                     {"-disabledforeground", TOKENS.text_muted},
+                                     {"-bd", 0}});
+  };
+  file_menu_ = make_menu(root);
+  recent_menu_ = make_menu(file_menu_);
+
+  bind_shortcuts();
+  unsubscribe_.push_back(project.subscribe([this](const core::project::Changes& changes) { on_project(changes); }));
+  retranslate();
+  language_token_ = core::language_switch::subscribe(std::weak_ptr<const void>(alive_), [this] { retranslate(); });
+  select_tab(std::string(nav_ids::DASHBOARD));
+  root.set_protocol("WM_DELETE_WINDOW", [this] { request_close(); });
+}
+
+App::~App() {
+  core::language_switch::unsubscribe(language_token_);
+  for (auto& unsubscribe : unsubscribe_) {
+    if (unsubscribe) unsubscribe();
+  }
+}
+
+Screen* App::view(std::string_view tab) const {
+  for (const auto& [id, screen] : views) {
+    if (id == tab) return screen.get();
+  }
+  return nullptr;
+}
+
+void App::select_tab(const std::string& tab) {
+  Screen* screen = view(tab);
+  if (screen == nullptr || !nav->is_enabled(tab)) return;
+  nav->select(tab);
+  if (tab == nav_ids::MATRIX && result_unseen) {
+    result_unseen = false;
+    nav->set_dot(tab, false);
+    if (Screen* dashboard = view(nav_ids::DASHBOARD)) dashboard->retranslate();
+  }
+  root.interp().call({"raise", screen->frame().path()});
+  screen->on_show();
+  refresh_status_checks();
+}
+
+std::string App::needs_file_reason() const { return project.is_open() ? std::string() : t("app.needs_file"); }
+
+void App::refresh_status_checks() {
+  if (!status_bar) return;
+  if (!project.is_open()) {
+    status_bar->set_checks({});
+    return;
+  }
+  std::vector<widgets::StatusBar::Check> checks;
+  if (current_tab() == nav_ids::SCHOOL_SETUP) {
+    if (Screen* setup = view(nav_ids::SCHOOL_SETUP)) checks = setup->status_checks();
+  }
+  if (checks.empty()) {
+    const auto* data = project.data();
+    const auto teachers = static_cast<std::int64_t>(data ? data->teachers.size() : 0);
+    const auto sections = static_cast<std::int64_t>(data ? data->sections.size() : 0);
+    checks.push_back([teachers] { return widgets::status_bar::CheckResult(core::i18n::tn("status.teachers_loaded", teachers)); });
+    checks.push_back([sections] { return widgets::status_bar::CheckResult(core::i18n::tn("status.sections_configured", sections)); });
+  }
+  checks.push_back([this] {
+    return widgets::status_bar::CheckResult(timetable_state::short_text(project), timetable_state::is_fine(project));
+  });
+  status_bar->set_checks(std::move(checks));
+}
+
+void App::after_data_edit() {
+  const auto displaced = static_cast<std::int64_t>(project.last_displaced().size());
+  if (displaced > 0) toast->show(core::i18n::tn("catalog.displaced", displaced), "WARN");
+}
+
+void App::set_language(const std::string& code) { core::language_switch::set_language(code); }
+
+void App::retranslate() {
+  if (!nav || !nav->widget().exists()) return;
+  Translatable::retranslate();
+  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) nav->set_label(std::string(id), t("nav." + std::string(id)));
+  header->retranslate();
+  status_bar->retranslate();
+  toast->retranslate();
+  for (auto& [id, screen] : views) screen->retranslate();
+  refresh_chrome();
+  lock_screens();
+}
+
+void App::on_project(const core::project::Changes& changes) {
+  if (!nav || !nav->widget().exists()) return;
+  const core::i18n::Institution current = core::i18n::institution();
+  if (institution_ && *institution_ != current) {
+    institution_ = current;
+    core::language_switch::set_language(core::i18n::current_language());
+  }
+  institution_ = current;
+  refresh_chrome();
+  lock_screens();
+  const bool file = changes.count(core::project::FILE) > 0;
+  if (file && result_unseen) {
+    result_unseen = false;
+    nav->set_dot(std::string(nav_ids::MATRIX), false);
+  }
+  if (file && !project.is_open()) select_tab(std::string(nav_ids::DASHBOARD));
+}
+
+std::vector<Screen*> App::gated_views() const {
+  std::vector<Screen*> out;
+  for (const auto& [id, screen] : views) {
+    if (app_logic::is_gated(id)) out.push_back(screen.get());
+  }
+  return out;
+}
+
+void App::unlock_screens(const core::project::Changes& changes) {
+  if (!changes.count(core::project::FILE) || !project.is_open() || !nav || !nav->widget().exists()) return;
+  for (Screen* screen : gated_views()) file_gate::unlock(screen->frame());
+}
+
+void App::lock_screens() {
+  if (!project.is_open()) {
+    const std::string reason = needs_file_reason();
+    for (Screen* screen : gated_views()) file_gate::lock(screen->frame(), reason);
+    return;
+  }
+  Screen* exporter = view(nav_ids::EXPORT);
+  const bool locked = app_logic::export_locked(project.state() != nullptr, project.has_timetable(), project.solving());
+  switch (app_logic::export_lock_action(locked, export_locked_)) {
+    case app_logic::ExportLockAction::Lock:
+      file_gate::lock(exporter->frame(), t("app.needs_timetable"));
+      break;
+    case app_logic::ExportLockAction::Unlock:
+      file_gate::unlock(exporter->frame());
+      exporter->retranslate();
+      break;
+    case app_logic::ExportLockAction::None:
+      break;
+  }
+  export_locked_ = locked;
+}
+
+void App::refresh_chrome() {
+  std::optional<std::string> name;
+  if (std::string shown = file_names::shown_name(project); !shown.empty()) name = shown;
+  header->set_file(name, project.dirty(), project.demo() ? t("header.demo_tip") : std::string());
+  header->set_save_as(project.is_open() && !project.solving());
+  const auto* meta = project.meta();
+  header->set_seed(meta ? meta->seed : std::nullopt, meta && meta->seed_locked);
+  const std::string app_name(core::app_info::PRODUCT_NAME);
+  if (name) {
+    root.set_title(t("app.window_title_file",
+                     {{"app", app_name}, {"file", *name}, {"dirty", project.dirty() ? t("app.dirty_mark") : ""}}));
+  } else {
+    root.set_title(t("app.window_title", {{"app", app_name}}));
+  }
+  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) nav->set_enabled(std::string(id), app_logic::tab_enabled(id, project.is_open()));
+  refresh_status_checks();
+  std::optional<core::date_format::DateTime> saved;
+  if (const auto& when = project.last_saved()) {
+    const auto day = std::chrono::floor<std::chrono::days>(*when);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss time(*when - day);
+    saved = core::date_format::DateTime{static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                                        static_cast<int>(unsigned(date.day())), static_cast<int>(time.hours().count()),
+                                        static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
+  }
+  status_bar->set_last_saved(saved, project.is_open());
+  status_bar->set_state(project.solving() ? widgets::status_bar::SOLVING
+                                          : project.dirty() ? widgets::status_bar::UNSAVED : widgets::status_bar::READY);
+}
+
+void App::show_file_menu() {
+  const auto recent = core::recent_files::recent();
+  file_menu_.delete_all();
+  recent_menu_.delete_all();
+  for (const auto& path : recent) recent_menu_.add_command(short_name(path), [this, path] { files->open_path(path); });
+  for (const auto& entry : app_logic::file_menu(project.is_open(), project.solving(), !recent.empty())) {
+    const std::string accelerator = entry.accelerator;
+    switch (entry.kind) {
+      case app_logic::MenuKind::Separator:
+        file_menu_.add_separator();
+        break;
+      case app_logic::MenuKind::Cascade:
+        file_menu_.add_cascade(t(entry.label_key), recent_menu_, {{"-state", entry.state}});
+        break;
+      case app_logic::MenuKind::Command: {
+        std::function<void()> command;
+        switch (entry.action) {
+          case app_logic::MenuAction::Open: command = [this] { files->open_dialog(); }; break;
+          case app_logic::MenuAction::New: command = [this] { files->new_timetable(); }; break;
+          case app_logic::MenuAction::Demos: command = [this] { show_demos(); }; break;
+          case app_logic::MenuAction::Save: command = [this] { files->save(); }; break;
+          case app_logic::MenuAction::SaveAs: command = [this] { files->save_as(); }; break;
+          case app_logic::MenuAction::Close: command = [this] { files->close(); }; break;
+          case app_logic::MenuAction::None: break;
+        }
+        if (accelerator.empty()) {
+          file_menu_.add_command(t(entry.label_key), command, {{"-state", entry.state}});
+        } else {
+          file_menu_.add_command(t(entry.label_key), command, {{"-state", entry.state}, {"-accelerator", accelerator}});
+        }
+        break;
+      }
+    }
+  }
+  const tk::Widget& chip = header->file_chip->widget();
+  file_menu_.popup(chip.rootx(), chip.rooty() + chip.height());
+}
+
+void App::show_demos() {
+  select_tab(std::string(nav_ids::DASHBOARD));
+  if (auto* target = dynamic_cast<DemoListTarget*>(view(nav_ids::DASHBOARD))) target->focus_list();
+}
+
+void App::show_subtab(const std::string& subtab) {
+  select_tab(std::string(nav_ids::SCHOOL_SETUP));
+  if (auto* setup = dynamic_cast<SetupTarget*>(view(nav_ids::SCHOOL_SETUP))) setup->select_subtab(subtab);
+}
+
+void App::show_import_audit() { show_subtab(std::string(nav_ids::IMPORT_AUDIT)); }
+void App::show_school() { show_subtab("school"); }
+void App::show_periods() { show_subtab("school_day"); }
+
+bool App::show_entity(const std::string& subtab, const std::string& entity_id) {
+  select_tab(std::string(nav_ids::SCHOOL_SETUP));
+  auto* setup = dynamic_cast<SetupTarget*>(view(nav_ids::SCHOOL_SETUP));
+  if (setup == nullptr) return false;
+  setup->select_subtab(subtab);
+  if (setup->current_subtab() != subtab) return false;
+  return setup->select_entity(subtab, entity_id);
+}
+
+void App::show_matrix_view(const std::string& view_key) {
+  select_tab(std::string(nav_ids::MATRIX));
+  if (current_tab() != nav_ids::MATRIX) return;
+  if (auto* matrix = dynamic_cast<MatrixTarget*>(view(nav_ids::MATRIX))) matrix->set_view(view_key);
+}
+
+void App::show_shelf() { show_matrix_view("by_grade"); }
+
+void App::show_in_matrix(const std::string& view_key, const std::string& key, const std::string& day,
+                         const std::string& period_id) {
+  select_tab(std::string(nav_ids::MATRIX));
+  if (current_tab() != nav_ids::MATRIX) return;
+  if (auto* matrix = dynamic_cast<MatrixTarget*>(view(nav_ids::MATRIX))) matrix->show_cell(view_key, key, day, period_id);
+}
+
+bool App::show_export(const std::string& kind, const std::string& key) {
+  select_tab(std::string(nav_ids::EXPORT));
+  if (current_tab() != nav_ids::EXPORT) return false;
+  auto* exporter = dynamic_cast<ExportTarget*>(view(nav_ids::EXPORT));
+  return exporter != nullptr && exporter->show_entity(kind, key);
+}
+
+void App::on_new_timetable() { show_school(); }
+
+bool App::matrix_key(const std::string& key) {
+  const auto tab = current_tab();
+  if (!tab) return false;
+  const auto target = app_logic::edit_key_tab(*tab);
+  if (!target) return false;
+  Screen* screen = view(*target);
+  return screen != nullptr && screen->handle_key(key);
+}
+
+void App::help_search() {
+  if (current_tab() != nav_ids::HELP) return;
+  if (auto* help = dynamic_cast<HelpSearchTarget*>(view(nav_ids::HELP))) help->focus_search();
+}
+
+void App::bind_shortcuts() {
+  tk::Interp& interp = root.interp();
+  for (const auto& shortcut : app_logic::shortcuts()) {
+    std::function<void()> action;
+    const std::string argument = shortcut.argument;
+    switch (shortcut.command) {
+      case app_logic::Command::SelectTab: action = [this, argument] { select_tab(argument); }; break;
+      case app_logic::Command::Open: action = [this] { files->open_dialog(); }; break;
+      case app_logic::Command::Save: action = [this] { files->save(); }; break;
+      case app_logic::Command::HelpSearch: action = [this] { help_search(); }; break;
+      case app_logic::Command::RunSolver: action = [this] { run_solver(); }; break;
+      case app_logic::Command::StopSolver: action = [this] { stop_solver(); }; break;
+      case app_logic::Command::MatrixKey: action = [this, argument] { matrix_key(argument); }; break;
+      case app_logic::Command::MatrixView: action = [this, argument] { show_matrix_view(argument); }; break;
+    }
+    // The handlers outlive the window on the application-wide tag: they do nothing once it is gone.
+    auto guarded = [alive = std::weak_ptr<int>(alive_), action](const tk::Event&) {
+      if (!alive.expired()) action();
+      return tk::Flow::Continue;
+    };
+    if (shortcut.add) {
+      dialogs::bind_shortcut(interp, shortcut.sequence, guarded);
+    } else {
+      // Takes the place of an earlier application-wide binding of the sequence, and like every
+      // shortcut of the window does nothing under an open question.
+      tk::Interp* in = &interp;
+      interp.bind("all", shortcut.sequence, tk::EventHandler([in, guarded](const tk::Event& e) {
+                    if (dialogs::input_grabbed(*in)) return tk::Flow::Continue;
+                    return guarded(e);
+                  }));
+    }
+  }
+}
+
+std::string App::solver_blocked_reason() const {
+  if (!project.is_open()) return t("app.needs_file");
+  if (const int errors = project.error_count(); errors > 0) return core::i18n::tn("solver_ui.blocked_errors", errors);
+  if (project.data()->lessons.empty()) return t("solver_ui.blocked_empty");
+  return {};
+}
+
+bool App::run_solver() { return solver->start(); }
+
+void App::stop_solver() { solver->stop(); }
+
+void App::toggle_seed_lock() {
+  if (!project.is_open() || project.solving()) return;
+  project.set_seed_locked(!project.meta()->seed_locked);
+}
+
+void App::on_generated(bool completed_and_applied) {
+  if (!completed_and_applied) return;
+  const auto tab = current_tab();
+  if (tab && *tab == nav_ids::MATRIX) return;
+  if (!nav->widget().exists()) return;
+  result_unseen = true;
+  nav->set_dot(std::string(nav_ids::MATRIX), true);
+  nav->pulse(std::string(nav_ids::MATRIX), MATRIX_PULSES);
+  if (Screen* dashboard = view(nav_ids::DASHBOARD)) dashboard->retranslate();
+}
+
+void App::request_close() {
+  const double waited =
+      close_waiting_since_ ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *close_waiting_since_).count()
+                           : 0.0;
+  switch (app_logic::close_step(project.solving() || solver->running(), waited)) {
+    case app_logic::CloseStep::StopAndRetry:
+      if (!close_waiting_since_) close_waiting_since_ = std::chrono::steady_clock::now();
+      stop_solver();
+      root.after(app_logic::CLOSE_RETRY_MS, [this] { request_close(); });
+      return;
+    case app_logic::CloseStep::Shutdown:
+      solver->shutdown(1.0);
+      break;
+    case app_logic::CloseStep::Proceed:
+      break;
+  }
+  close_waiting_since_.reset();
+  if (!files->confirm_discard()) return;
+  if (window_state) window_state->save();
+  recovery->stop();
+  root.destroy();
+}
+
+int App::offer_recovery() {
+  if (project.is_open()) return 0;
+  return recovery_keeper::offer(*port, [this](const std::filesystem::path& path) { return files->open_path(path, false); });
+}
+
+}  // namespace ui::app

@@ -1,0 +1,199 @@
+// The main window: the header, the navigation bar, the status bar, the toast, the six top-level
+// screens stacked in one cell and the controllers the screens share (file actions, recovery keeper,
+// solver run controller). It routes tabs, shortcuts and the file menu, keeps the chrome in step
+// with the project and the language, and closes the window safely.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/i18n.hpp"
+#include "core/language_switch.hpp"
+#include "core/project.hpp"
+#include "ui/app_logic.hpp"
+#include "ui/file_actions.hpp"
+#include "ui/file_actions_port.hpp"
+#include "ui/navigation.hpp"
+#include "ui/recovery_keeper.hpp"
+#include "ui/recovery_timer.hpp"
+#include "ui/solver_controller.hpp"
+#include "ui/tk/tk.hpp"
+#include "ui/translatable.hpp"
+#include "ui/widgets/header.hpp"
+#include "ui/widgets/nav_bar.hpp"
+#include "ui/widgets/status_bar.hpp"
+#include "ui/widgets/toast.hpp"
+#include "ui/window_state.hpp"
+
+namespace ui::widgets {
+class LogConsole;
+}
+
+namespace ui::app {
+
+class App;
+
+// A top-level screen. Every operation but `frame` has an empty default.
+class Screen : public Translatable {
+ public:
+  virtual const tk::Widget& frame() const = 0;
+  virtual void on_show() {}
+  // An edit key ("undo", "redo", "pin", "unassign"); true when the screen acted on it.
+  virtual bool handle_key(const std::string& /*key*/) { return false; }
+  virtual std::vector<widgets::StatusBar::Check> status_checks() { return {}; }
+};
+
+// Routing target: a screen that holds the list of demo schools.
+class DemoListTarget {
+ public:
+  virtual ~DemoListTarget() = default;
+  virtual void focus_list() = 0;
+};
+
+// Routing target: the school setup screen's sub-tabs and the entities of its catalog sub-tabs.
+class SetupTarget {
+ public:
+  virtual ~SetupTarget() = default;
+  virtual void select_subtab(const std::string& subtab) = 0;
+  virtual std::optional<std::string> current_subtab() const = 0;
+  // Selects the entity in the sub-tab's list; false when it lists no such entity.
+  virtual bool select_entity(const std::string& subtab, const std::string& entity_id) = 0;
+};
+
+// Routing target: the timetable grid's views and cells.
+class MatrixTarget {
+ public:
+  virtual ~MatrixTarget() = default;
+  virtual void set_view(const std::string& view) = 0;
+  virtual void show_cell(const std::string& view, const std::string& key, const std::string& day,
+                         const std::string& period_id) = 0;
+};
+
+// Routing target: one timetable in the export preview.
+class ExportTarget {
+ public:
+  virtual ~ExportTarget() = default;
+  virtual bool show_entity(const std::string& kind, const std::string& key) = 0;
+};
+
+// Routing target: the help screen's search field.
+class HelpSearchTarget {
+ public:
+  virtual ~HelpSearchTarget() = default;
+  virtual void focus_search() = 0;
+};
+
+// Makes the screen of one tab in the content area.
+using ScreenFactory =
+    std::function<std::unique_ptr<Screen>(const tk::Widget& content, App& app, std::string_view tab, std::string_view icon)>;
+
+// Tab id -> factory. Every tab starts as a placeholder page; the dashboard's stand-in adds the log
+// console and the demo schools.
+std::map<std::string, ScreenFactory, std::less<>> default_screens();
+
+class App : public Translatable {
+  // Declared first: it outlives every member that holds the project.
+  std::unique_ptr<core::project::Project> project_holder_;
+
+ public:
+  // Builds the window into `root` (which stays hidden); `project` is used when given, else a new
+  // empty one is made. `screens` overrides entries of the screen table.
+  App(tk::Toplevel root, core::project::Project* project = nullptr,
+      std::map<std::string, ScreenFactory, std::less<>> screens = {});
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  tk::Toplevel root;
+  core::project::Project& project;
+  std::shared_ptr<window_state::WindowState> window_state;
+  std::unique_ptr<widgets::Toast> toast;
+  std::unique_ptr<file_actions::TkPort> port;
+  std::unique_ptr<file_actions::FileActions> files;
+  std::unique_ptr<recovery_keeper::TkTimer> recovery_timer;
+  std::unique_ptr<recovery_keeper::RecoveryKeeper> recovery;
+  std::unique_ptr<solver_controller::SolverController> solver;
+  std::shared_ptr<widgets::Header> header;
+  std::shared_ptr<widgets::NavBar> nav;
+  std::shared_ptr<widgets::StatusBar> status_bar;
+  std::vector<std::pair<std::string, std::unique_ptr<Screen>>> views;
+  bool result_unseen = false;
+
+  Screen* view(std::string_view tab) const;
+
+  // ---- tabs ----
+  std::optional<std::string> current_tab() const { return nav->selected(); }
+  void select_tab(const std::string& tab);
+
+  // ---- chrome ----
+  void retranslate() override;
+  std::string needs_file_reason() const;
+  void refresh_status_checks();
+  bool export_locked() const { return export_locked_; }
+  // After a screen's data edit: a warning toast when placements no longer fit.
+  void after_data_edit();
+  void set_language(const std::string& code);
+
+  // ---- file menu ----
+  void show_file_menu();
+  static std::string short_name(const std::filesystem::path& path) { return app_logic::short_name(path); }
+  const tk::Menu& file_menu() const { return file_menu_; }
+  const tk::Menu& recent_menu() const { return recent_menu_; }
+
+  // ---- routing ----
+  void show_import_audit();
+  void show_school();
+  void show_periods();
+  bool show_entity(const std::string& subtab, const std::string& entity_id);
+  bool show_section(const std::string& section_id) { return show_entity("grades_classes", section_id); }
+  void show_matrix_view(const std::string& view_key);
+  void show_shelf();
+  void show_in_matrix(const std::string& view_key, const std::string& key, const std::string& day,
+                      const std::string& period_id);
+  bool show_export(const std::string& kind, const std::string& key);
+  void show_demos();
+  bool matrix_key(const std::string& key);
+  void help_search();
+
+  // ---- solver ----
+  // Why a run cannot start; empty when it can.
+  std::string solver_blocked_reason() const;
+  bool run_solver();
+  void stop_solver();
+  void toggle_seed_lock();
+  // Times the matrix tab pulses when a result waits unseen there.
+  static constexpr int MATRIX_PULSES = 7;
+
+  // ---- closing and recovery ----
+  void request_close();
+  int offer_recovery();
+
+ private:
+  void bind_shortcuts();
+  void on_project(const core::project::Changes& changes);
+  void unlock_screens(const core::project::Changes& changes);
+  void lock_screens();
+  std::vector<Screen*> gated_views() const;
+  void refresh_chrome();
+  void on_generated(bool completed_and_applied);
+  void on_new_timetable();
+  void show_subtab(const std::string& subtab);
+
+  tk::Widget content_;
+  tk::Menu file_menu_;
+  tk::Menu recent_menu_;
+  bool export_locked_ = false;
+  std::optional<core::i18n::Institution> institution_;
+  std::optional<std::chrono::steady_clock::time_point> close_waiting_since_;
+  std::vector<core::project::Unsubscribe> unsubscribe_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  core::language_switch::Token language_token_{};
+};
+
+}  // namespace ui::app

@@ -1,0 +1,106 @@
+#include "ui/app_logic.hpp"
+
+#include <algorithm>
+
+namespace ui::app_logic {
+
+namespace {
+
+std::string state_text(bool enabled) { return enabled ? "normal" : "disabled"; }
+
+std::size_t code_points(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The byte offset where the last `keep` code points of `text` begin.
+std::size_t tail_start(std::string_view text, std::size_t keep) {
+  std::size_t seen = 0;
+  for (std::size_t i = text.size(); i > 0; --i) {
+    if ((static_cast<unsigned char>(text[i - 1]) & 0xC0) != 0x80 && ++seen == keep) return i - 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool tab_enabled(std::string_view tab, bool project_open) {
+  return project_open || std::find(ALWAYS_ENABLED.begin(), ALWAYS_ENABLED.end(), tab) != ALWAYS_ENABLED.end();
+}
+
+bool is_gated(std::string_view tab) {
+  return navigation::is_tab(tab) && tab != navigation::DASHBOARD && tab != navigation::HELP;
+}
+
+const std::vector<Shortcut>& shortcuts() {
+  static const std::vector<Shortcut> table = [] {
+    std::vector<Shortcut> out;
+    int position = 0;
+    for (const auto& [id, icon] : navigation::LEVEL1_TABS) {
+      out.push_back({"<Control-Key-" + std::to_string(++position) + ">", false, Command::SelectTab, std::string(id)});
+    }
+    auto letters = [&out](std::string_view pair, bool add, Command command, std::string argument) {
+      for (char letter : pair) out.push_back({std::string("<Control-") + letter + ">", add, command, argument});
+    };
+    letters("oO", false, Command::Open, "");
+    letters("sS", false, Command::Save, "");
+    letters("fF", true, Command::HelpSearch, "");
+    out.push_back({"<F5>", false, Command::RunSolver, ""});
+    out.push_back({"<Shift-F5>", false, Command::StopSolver, ""});
+    const std::pair<const char*, const char*> edit_keys[] = {
+        {"<Control-z>", "undo"}, {"<Control-Z>", "undo"}, {"<Control-y>", "redo"}, {"<Control-Y>", "redo"},
+        {"<Key-l>", "pin"},      {"<Key-L>", "pin"},      {"<Delete>", "unassign"}};
+    for (const auto& [sequence, key] : edit_keys) out.push_back({sequence, true, Command::MatrixKey, key});
+    letters("gG", false, Command::MatrixView, "by_grade");
+    letters("tT", false, Command::MatrixView, "by_teacher");
+    letters("rR", false, Command::MatrixView, "by_classroom");
+    return out;
+  }();
+  return table;
+}
+
+std::optional<std::string> edit_key_tab(std::string_view current_tab) {
+  if (current_tab == navigation::SCHOOL_SETUP || current_tab == navigation::CONSTRAINTS ||
+      current_tab == navigation::MATRIX) {
+    return std::string(current_tab);
+  }
+  return std::nullopt;
+}
+
+std::vector<MenuEntry> file_menu(bool project_open, bool solving, bool has_recent) {
+  const std::string idle = state_text(!solving);
+  const std::string with_project = state_text(project_open && !solving);
+  return {
+      {MenuKind::Command, "file.menu.open", "Ctrl+O", idle, MenuAction::Open},
+      {MenuKind::Cascade, "file.menu.recent", "", has_recent ? idle : "disabled", MenuAction::None},
+      {MenuKind::Separator, "", "", "", MenuAction::None},
+      {MenuKind::Command, "file.menu.new", "", idle, MenuAction::New},
+      {MenuKind::Command, "file.menu.demo", "", idle, MenuAction::Demos},
+      {MenuKind::Separator, "", "", "", MenuAction::None},
+      {MenuKind::Command, "file.menu.save", "Ctrl+S", with_project, MenuAction::Save},
+      {MenuKind::Command, "file.save_as", "", with_project, MenuAction::SaveAs},
+      {MenuKind::Command, "file.menu.close", "", with_project, MenuAction::Close},
+  };
+}
+
+std::string short_name(const std::filesystem::path& path) {
+  const std::string text = path.string();
+  if (code_points(text) <= MAX_NAME_CHARS) return text;
+  return "\u2026" + text.substr(tail_start(text, MAX_NAME_CHARS - 1));
+}
+
+bool export_locked(bool has_state, bool has_timetable, bool solving) {
+  return has_state && !has_timetable && !solving;
+}
+
+ExportLockAction export_lock_action(bool locked_now, bool locked_before) {
+  if (locked_now) return ExportLockAction::Lock;
+  return locked_before ? ExportLockAction::Unlock : ExportLockAction::None;
+}
+
+CloseStep close_step(bool solving, double waited_s) {
+  if (!solving) return CloseStep::Proceed;
+  return waited_s >= CLOSE_WAIT_S ? CloseStep::Shutdown : CloseStep::StopAndRetry;
+}
+
+}  // namespace ui::app_logic

@@ -1,0 +1,89 @@
+// The main window's decisions that need no display: which tabs stay enabled without a project, the
+// keyboard shortcut table, the file menu's entries and states, the shortened recent-file labels,
+// the export lock and the steps of closing the window. ui/app applies them to Tk.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/navigation.hpp"
+
+namespace ui::app_logic {
+
+// The tabs the navigation bar keeps enabled while no project is open.
+inline constexpr std::array<std::string_view, 3> ALWAYS_ENABLED{navigation::DASHBOARD, navigation::SCHOOL_SETUP,
+                                                                navigation::HELP};
+
+// The longest recent-file label of the file menu, in characters.
+inline constexpr std::size_t MAX_NAME_CHARS = 60;
+
+bool tab_enabled(std::string_view tab, bool project_open);
+
+// The screens locked while no project is open: every tab but the dashboard and help, in tab order.
+bool is_gated(std::string_view tab);
+
+// ---- keyboard shortcuts ------------------------------------------------------------------------
+enum class Command { SelectTab, Open, Save, HelpSearch, RunSolver, StopSolver, MatrixKey, MatrixView };
+
+struct Shortcut {
+  std::string sequence;  // the Tk event sequence
+  bool add = false;      // kept beside earlier application-wide bindings ("+") instead of replacing them
+  Command command = Command::SelectTab;
+  std::string argument;  // tab id, edit key name or matrix view key; empty when the command takes none
+  bool operator==(const Shortcut&) const = default;
+};
+
+// Every shortcut of the main window, in the order it is registered.
+const std::vector<Shortcut>& shortcuts();
+
+// The tab whose screen handles an edit key ("undo", "redo", "pin", "unassign") while `current_tab`
+// is shown; no value when that tab has no edit keys.
+std::optional<std::string> edit_key_tab(std::string_view current_tab);
+
+// ---- file menu ---------------------------------------------------------------------------------
+enum class MenuKind { Command, Cascade, Separator };
+enum class MenuAction { None, Open, New, Demos, Save, SaveAs, Close };
+
+struct MenuEntry {
+  MenuKind kind = MenuKind::Separator;
+  std::string label_key;
+  std::string accelerator;
+  std::string state;  // "normal" or "disabled"; empty for separators
+  MenuAction action = MenuAction::None;
+  bool operator==(const MenuEntry&) const = default;
+};
+
+// The entries of the file menu as they are built at one opening (the cascade holds the recent list).
+std::vector<MenuEntry> file_menu(bool project_open, bool solving, bool has_recent);
+
+// A recent workbook's label: the whole path up to MAX_NAME_CHARS code points, else "…" and its end.
+std::string short_name(const std::filesystem::path& path);
+
+// ---- export lock -------------------------------------------------------------------------------
+// The export screen is locked while the open project has a schedule state, no block placed and no
+// solver run going.
+bool export_locked(bool has_state, bool has_timetable, bool solving);
+
+enum class ExportLockAction { None, Lock, Unlock };
+ExportLockAction export_lock_action(bool locked_now, bool locked_before);
+
+// ---- closing -----------------------------------------------------------------------------------
+// How long a close waits for a solver run to end before it ends the run through the controller's
+// bounded shutdown, and the period of its retries.
+inline constexpr int CLOSE_RETRY_MS = 100;
+inline constexpr double CLOSE_WAIT_S = 10.0;
+
+enum class CloseStep {
+  StopAndRetry,  // ask the run to stop and try again in CLOSE_RETRY_MS
+  Shutdown,      // the run did not end in time: end it through the bounded shutdown, then go on
+  Proceed,       // no run: ask about unsaved work, save the geometry, stop the keeper, destroy
+};
+
+// `waited_s`: seconds since the first close request of this close met the running solver.
+CloseStep close_step(bool solving, double waited_s);
+
+}  // namespace ui::app_logic

@@ -1,0 +1,101 @@
+#include "ui/file_gate.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/widgets/log_console.hpp"
+#include "ui/widgets/segmented.hpp"
+#include "ui/widgets/step_card.hpp"
+#include "ui/widgets/tooltip.hpp"
+
+namespace ui::file_gate {
+
+namespace {
+
+bool skipped(tk::Interp& interp, const tk::Widget& widget) {
+  if (interp.owner<widgets::LogConsole>(widget.path())) return true;
+  if (interp.owner<widgets::StepCard>(widget.path())) return !widgets::StepCard::needs_file;
+  const NeedsFile* flag = interp.find_attribute<NeedsFile>(widget.path());
+  return flag != nullptr && !flag->value;
+}
+
+bool is_control_class(const tk::Widget& widget) {
+  const std::string kind = widget.winfo_class();
+  return std::find(CLASSES.begin(), CLASSES.end(), kind) != CLASSES.end();
+}
+
+// The controls under `widget`, depth first; a segmented control counts as one.
+void controls(tk::Interp& interp, const tk::Widget& widget, std::vector<tk::Widget>& out) {
+  for (const tk::Widget& child : widget.children()) {
+    if (skipped(interp, child)) continue;
+    const bool segmented = interp.owner<widgets::Segmented>(child.path()) != nullptr;
+    if (segmented || is_control_class(child)) out.push_back(child);
+    if (!segmented) controls(interp, child, out);
+  }
+}
+
+std::vector<tk::Widget> controls(const tk::Widget& view) {
+  std::vector<tk::Widget> out;
+  controls(view.interp(), view, out);
+  return out;
+}
+
+GateState& hint(const tk::Widget& control) {
+  tk::Interp& interp = control.interp();
+  GateState& gate = interp.attribute<GateState>(control.path());
+  if (gate.reason) return gate;
+  gate.reason = std::make_shared<std::string>();
+  auto text = [reason = gate.reason] { return *reason; };
+  if (auto segmented = interp.owner<widgets::Segmented>(control.path())) {
+    for (const auto& [value, button] : segmented->buttons()) widgets::attach(button, text);
+  } else {
+    widgets::attach(control, text);
+  }
+  return gate;
+}
+
+}  // namespace
+
+void set_needs_file(const tk::Widget& widget, bool needs_file) {
+  widget.interp().attribute<NeedsFile>(widget.path()).value = needs_file;
+}
+
+void lock(const tk::Widget& view, const std::string& reason) {
+  tk::Interp& interp = view.interp();
+  for (const tk::Widget& control : controls(view)) {
+    GateState& gate = hint(control);
+    *gate.reason = reason;
+    const bool fresh = !gate.state.has_value();
+    if (auto segmented = interp.owner<widgets::Segmented>(control.path())) {
+      if (fresh) gate.state = segmented->disabled_values();
+      segmented->set_all_enabled(false);
+      continue;
+    }
+    const std::string state = control.cget_str("-state");
+    if (fresh) gate.state = state;
+    if (state != "disabled") control.configure("-state", "disabled");
+  }
+}
+
+void unlock(const tk::Widget& view) {
+  tk::Interp& interp = view.interp();
+  for (const tk::Widget& control : controls(view)) {
+    GateState* gate = interp.find_attribute<GateState>(control.path());
+    if (gate == nullptr || !gate->state) continue;
+    const auto remembered = std::move(*gate->state);
+    gate->state.reset();
+    if (gate->reason) gate->reason->clear();
+    if (auto segmented = interp.owner<widgets::Segmented>(control.path())) {
+      segmented->set_all_enabled(true, std::get<std::set<std::string>>(remembered));
+      continue;
+    }
+    if (control.cget_str("-state") == "disabled") control.configure("-state", std::get<std::string>(remembered));
+  }
+}
+
+std::string reason(const tk::Widget& control) {
+  const GateState* gate = control.interp().find_attribute<GateState>(control.path());
+  return gate && gate->reason ? *gate->reason : std::string();
+}
+
+}  // namespace ui::file_gate

@@ -1,0 +1,94 @@
+#include "ui/startup.hpp"
+
+#include <cxxabi.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "core/app_config.hpp"
+#include "core/app_info.hpp"
+#include "core/i18n.hpp"
+#include "core/language_switch.hpp"
+#include "core/logging.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/window_setup.hpp"
+
+namespace ui::startup {
+
+namespace {
+
+std::string type_name(const std::type_info* type) {
+  if (type == nullptr) return "unknown exception";
+  int status = 0;
+  char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : type->name();
+  std::free(name);
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<app::App> make_app(tk::Toplevel root) { return std::make_unique<app::App>(std::move(root)); }
+
+std::string describe(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return type_name(abi::__cxa_current_exception_type()) + ": " + e.what();
+  } catch (...) {
+    return type_name(abi::__cxa_current_exception_type());
+  }
+}
+
+void report_error(std::exception_ptr error) {
+  const std::string detail = describe(error);
+  core::logging::get("pelantro")->error("Unhandled error: {}", detail);
+  tk::Interp* interp = tk::Interp::instance();
+  const std::string title(core::app_info::APP_NAME);
+  const std::string message = core::i18n::t("error.unexpected", {{"detail", detail}});
+  if (interp == nullptr) {
+    // No window system: only the test hook can answer.
+    if (dialogs::message::responder) dialogs::message::responder(title, message, {"ok"});
+    return;
+  }
+  dialogs::message::inform(interp->root(), title, message, core::i18n::t("dialog.ok"));
+}
+
+int run(const AppFactory& factory) {
+  // Declared outside the try block so that a failure of the start-up is still shown in a box.
+  std::unique_ptr<tk::Interp> interp_holder;
+  std::unique_ptr<app::App> main_window;
+  try {
+    core::logging::set_level(spdlog::level::info);
+    core::language_switch::set_language(core::app_config::get("language").get<std::string>());
+    tk::Interp::Settings settings;
+    settings.show_root = false;
+    interp_holder = std::make_unique<tk::Interp>(settings);
+    tk::Interp& interp = *interp_holder;
+    interp.remove_shortcut_clashes();
+    tk::Toplevel root = window_setup::create_root(
+        interp, core::i18n::t("app.window_title", {{"app", std::string(core::app_info::PRODUCT_NAME)}}));
+    interp.set_error_handler(&report_error);
+    main_window = factory(root);
+    main_window->window_state = window_setup::show_maximized(root);
+    app::App* window = main_window.get();
+    interp.after(OFFER_DELAY_MS, [window] { window->offer_recovery(); });
+    interp.mainloop();
+    if (main_window->recovery && main_window->recovery->writing()) {
+      // The keeper's bounded stop left a recovery write running: end here, without running the
+      // destructors under that thread.
+      core::logging::get("pelantro")->flush();
+      std::fflush(stderr);
+      ::_exit(EXIT_SUCCESS);
+    }
+    main_window.reset();
+    return EXIT_SUCCESS;
+  } catch (...) {
+    main_window.reset();
+    report_error(std::current_exception());
+    return 1;
+  }
+}
+
+}  // namespace ui::startup
