@@ -182,4 +182,53 @@ TEST_F(ImportAuditViewTest, HiddenPageOwesOneRedrawAndStopsDuringARun) {
   project.end_solve();
 }
 
+TEST_F(ImportAuditViewTest, ManyFindingsPinTheBottomAreaToTheHeightFitWorksOut) {
+  const auto r = test_support::run_python(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for row in range(2, 6):
+    wb['Teachers'].cell(row, 4).value = 'many'
+    wb['Teachers'].cell(row, 8).value = None
+for row in range(2, 10):
+    wb['Class plan'].cell(row, 7).value = 'NO_SUCH_ROOM'
+wb.save(sys.argv[1])
+)",
+                                          {path.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  project.open(path);
+  in().update();
+  view->fit();
+  in().update();
+  ASSERT_GT(view->table().issues().size(), 8u);
+  EXPECT_TRUE(view->many());
+  EXPECT_EQ(view->clean_block().interp().call_str({"winfo", "manager", view->clean_block().path()}), "");
+
+  namespace ia = ui::views::import_audit;
+  const auto measures = [&] {
+    ia::Measures m;
+    m.page_width = view->widget().width();
+    m.page_height = view->widget().height();
+    m.table_y = view->table().widget().y();
+    m.issues = static_cast<int>(view->table().issues().size());
+    m.many = true;
+    m.log_header_width = view->log().header_width();
+    m.log_header_height = view->log().header_height();
+    m.capacity_width = view->capacity().widget().width();
+    m.chrome = view->capacity().chrome_height();
+    m.row = view->capacity().row_height();
+    return m;
+  };
+  const ia::FitResult expected = ia::fit(measures());
+  EXPECT_EQ(view->bottom().height(), expected.bottom_height);
+  EXPECT_EQ(view->capacity().compact(), expected.compact);
+
+  // Without the main window's header around it, a 500 px page is what a 600 px window leaves.
+  win.set_geometry("1366x500+0+0");
+  in().update();
+  view->fit();
+  in().update();
+  EXPECT_TRUE(view->capacity().compact());
+  EXPECT_EQ(view->bottom().height(), ia::fit(measures()).bottom_height);
+}
+
 }  // namespace
