@@ -149,6 +149,38 @@ TEST_F(ImportAuditViewTest, FixFromTheTableIsOneUndoableBatch) {
   EXPECT_EQ(*project.data(), *fresh.data());
 }
 
+TEST_F(ImportAuditViewTest, ChosenRoomAndTypedNumberAreSaved) {
+  press_fix("AUD-E04");
+  ASSERT_TRUE(view->table().editor());
+  tk::Combobox box(*view->table().editor());
+  const std::string room = box.values().at(0);
+  box.set_current(0);
+  box.event_generate("<<ComboboxSelected>>");
+  in().update();
+  EXPECT_EQ(row_of("AUD-E04"), "");
+
+  press_fix("AUD-E05");
+  ASSERT_TRUE(view->table().editor());
+  tk::Entry entry(*view->table().editor());
+  entry.set(" 5 ");
+  entry.focus_force();
+  entry.event_generate("<Key-Return>");
+  in().update();
+  EXPECT_EQ(project.report()->errors(), 0);
+  EXPECT_FALSE(view->capacity().blocked());
+
+  project.save();
+  const auto r = test_support::run_python(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+v = wb['Teachers']['D3'].value
+print(wb['Class plan']['G2'].value, type(v).__name__, v)
+)",
+                                          {path.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, room + " int 5\n");
+}
+
 TEST_F(ImportAuditViewTest, FileChangedOnDiskAsksAndLogsNothing) {
   const auto r = test_support::run_python(
       "import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\nwb['Teachers']['B5'] = 'Renamed'\nwb.save(sys.argv[1])\n",
