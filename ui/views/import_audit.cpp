@@ -11,6 +11,7 @@
 #include "ui/relayout_host.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"
+#include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {
 
@@ -228,8 +229,10 @@ void ImportAuditView::render_cards() {
     sheet_marks_.push_back(icons::icon(s.icon, 14, color(s.icon_color)));
     tk::Widget::create(cell, "label", {{"-image", sheet_marks_.back().name()}, {"-bg", surface}, {"-bd", 0}})
         .pack({.side = tk::Side::Left, .padx = {0, px(6)}});
-    theme::make_label(cell, {.role = "small", .color = color(s.name_color), .bg = surface}, {{"-text", s.name}})
-        .pack({.side = tk::Side::Left});
+    tk::Widget name =
+        theme::make_label(cell, {.role = "small", .color = color(s.name_color), .bg = surface}, {{"-text", s.name}});
+    name.pack({.side = tk::Side::Left});
+    widgets::attach(name, [tip = s.tooltip] { return tip; });
   }
 
   embedded_border_.configure(

@@ -130,6 +130,13 @@ TEST_F(ImportAuditViewTest, ShowsTheReportAndItsColours) {
   const Pixel p = ring.at(static_cast<int>(c + radius * std::sin(angle)), static_cast<int>(c - radius * std::cos(angle)));
   EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{239, 68, 68}));
 
+  // Eight sheet cells, "rooms" heading the second column.
+  const auto cells = view->sheets_frame().children();
+  ASSERT_EQ(cells.size(), 8u);
+  const auto info = in().call({"grid", "info", cells[4].path()}).to_strings();
+  EXPECT_EQ(info.at(std::find(info.begin(), info.end(), "-row") - info.begin() + 1), "0");
+  EXPECT_EQ(info.at(std::find(info.begin(), info.end(), "-column") - info.begin() + 1), "1");
+
   const auto artifacts = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
   std::filesystem::create_directories(artifacts);
   tk::capture_png(win, artifacts / "audit_page.png");
