@@ -181,7 +181,7 @@ void LogConsole::append(const LogEntry& entry) {
     base.push_back(tag);
   }
   if (options_.highlight) {
-    for (const Segment& piece : segments(entry)) {
+    for (const LogSegment& piece : segments(entry)) {
       std::vector<tk::Obj> tags = base;
       if (!piece.kind.empty()) tags.front() = piece.kind;
       insert(piece.text, tags);

@@ -59,7 +59,7 @@ core::Params prepared_params(const LogEntry& entry) {
 
 std::string message(const LogEntry& entry) { return core::i18n::t(entry.key, prepared_params(entry)); }
 
-std::vector<Segment> segments(const LogEntry& entry) {
+std::vector<LogSegment> segments(const LogEntry& entry) {
   core::Params marked;
   for (const auto& [name, value] : prepared_params(entry)) {
     std::string text(1, MARK_OPEN);
@@ -70,7 +70,7 @@ std::vector<Segment> segments(const LogEntry& entry) {
     marked.set(name, std::move(text));
   }
   const std::string translated = core::i18n::t(entry.key, marked);
-  std::vector<Segment> out;
+  std::vector<LogSegment> out;
   std::size_t start = 0;
   while (start <= translated.size()) {
     std::size_t end = translated.find(MARK_OPEN, start);

@@ -42,10 +42,10 @@ struct LogEntry {
 };
 
 // A piece of a highlighted line: its text and the kind of parameter it shows ("" for plain text).
-struct Segment {
+struct LogSegment {
   std::string text;
   std::string kind;
-  bool operator==(const Segment&) const = default;
+  bool operator==(const LogSegment&) const = default;
 };
 
 // Whether a text reads as a number: an optional minus sign, digits, optionally "." or "," and
@@ -65,7 +65,7 @@ core::Params prepared_params(const LogEntry& entry);
 std::string message(const LogEntry& entry);
 // The message as pieces, each parameter's value its own piece with its kind; joined they give
 // message(entry).
-std::vector<Segment> segments(const LogEntry& entry);
+std::vector<LogSegment> segments(const LogEntry& entry);
 // "[HH:MM:SS] <level text>: <message>" and a line feed.
 std::string format_line(const LogEntry& entry);
 

@@ -51,7 +51,7 @@ class LogModelTest : public ::testing::Test {
   static LogEntry entry(std::string key, Params params = {}) {
     return LogEntry{.timestamp = {2026, 3, 2, 8, 5, 9}, .level = "INFO", .key = std::move(key), .params = std::move(params), .target = {}};
   }
-  static std::string joined(const std::vector<Segment>& pieces) {
+  static std::string joined(const std::vector<LogSegment>& pieces) {
     std::string out;
     for (const auto& piece : pieces) out += piece.text;
     return out;
@@ -87,7 +87,7 @@ TEST_F(LogModelTest, PiecesGiveTheMessageWithEachParameterApart) {
   struct Case {
     const char* what;
     LogEntry entry;
-    std::vector<Segment> pieces;
+    std::vector<LogSegment> pieces;
   };
   const Case cases[] = {
       {"no placeholders", entry("msg.plain"), {{"Nothing to place", ""}}},
@@ -105,7 +105,7 @@ TEST_F(LogModelTest, PiecesGiveTheMessageWithEachParameterApart) {
       {"missing key", entry("msg.nowhere", {{"block", "B"}}), {{"[msg.nowhere]", ""}}},
   };
   for (const auto& c : cases) {
-    const std::vector<Segment> pieces = segments(c.entry);
+    const std::vector<LogSegment> pieces = segments(c.entry);
     EXPECT_EQ(pieces, c.pieces) << c.what;
     EXPECT_EQ(joined(pieces), message(c.entry)) << c.what;
   }

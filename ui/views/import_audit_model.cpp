@@ -1,0 +1,331 @@
+#include "ui/views/import_audit_model.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/date_format.hpp"
+#include "core/excel_auditor.hpp"
+#include "core/excel_schema.hpp"
+#include "core/i18n.hpp"
+#include "core/numbers.hpp"
+#include "ui/palette.hpp"
+#include "ui/widgets/capacity_summary_model.hpp"
+#include "ui/widgets/triage_table_model.hpp"
+
+namespace ui::views::import_audit {
+
+namespace {
+
+namespace pj = core::project;
+namespace at = core::audit_types;
+using core::i18n::t;
+using core::i18n::tn;
+using palette::px;
+
+bool has(const pj::Changes& changes, std::string_view kind) { return changes.find(kind) != changes.end(); }
+
+// The name shown for the open project's file: the last component of its path.
+std::string file_name(const pj::Project& project) {
+  if (const auto path = project.path()) return path->filename().string();
+  return project.demo().value_or("");
+}
+
+core::date_format::DateTime date_time(const pj::LocalTime& when) {
+  const auto day = std::chrono::floor<std::chrono::days>(when);
+  const std::chrono::year_month_day ymd{day};
+  const std::chrono::hh_mm_ss<std::chrono::seconds> time{std::chrono::floor<std::chrono::seconds>(when - day)};
+  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(time.hours().count()),
+          static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
+}
+
+// A finding's parameter as a message parameter.
+core::ParamValue param_of(const at::Value& value) {
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_null()) return std::nullopt;
+  return value.dump();
+}
+
+std::string render_now(const at::AuditIssue& issue) {
+  return at::render(issue, [](std::string_view key, const core::Params& params) { return t(key, params); });
+}
+
+}  // namespace
+
+// ---- findings ----------------------------------------------------------------------------------------
+
+std::vector<at::AuditIssue> shown_issues(const at::AuditReport* report) {
+  std::vector<at::AuditIssue> out;
+  if (!report) return out;
+  for (const auto& issue : report->issues)
+    if (issue.code != HIDDEN_CODE) out.push_back(issue);
+  return out;
+}
+
+std::int64_t shown_infos(const at::AuditReport* report) {
+  std::int64_t n = 0;
+  if (!report) return n;
+  for (const auto& issue : report->issues)
+    if (issue.code != HIDDEN_CODE && issue.severity == at::INFO) ++n;
+  return n;
+}
+
+bool figures_blocked(const at::AuditReport* report) {
+  if (!report) return true;
+  const auto& codes = core::excel_auditor::STRUCTURAL_CODES;
+  return std::any_of(report->issues.begin(), report->issues.end(), [&](const at::AuditIssue& issue) {
+    return std::find(codes.begin(), codes.end(), issue.code) != codes.end();
+  });
+}
+
+bool holds(const at::AuditReport* report, const at::AuditIssue& issue) {
+  return report && std::find(report->issues.begin(), report->issues.end(), issue) != report->issues.end();
+}
+
+bool still_reported(const at::AuditReport* report, const at::AuditIssue& issue) {
+  if (!report) return false;
+  return std::any_of(report->issues.begin(), report->issues.end(), [&](const at::AuditIssue& other) {
+    return other.code == issue.code && other.sheet == issue.sheet && other.row == issue.row &&
+           other.column == issue.column;
+  });
+}
+
+// ---- the page ----------------------------------------------------------------------------------------
+
+std::array<ButtonState, 6> buttons(bool open, bool solving, bool dirty) {
+  const bool editable = open && !solving;
+  return {{
+      {BUTTONS[0], std::nullopt, std::nullopt},
+      {BUTTONS[1], !solving, std::nullopt},
+      {BUTTONS[2], !solving, std::nullopt},
+      {BUTTONS[3], editable, std::nullopt},
+      {BUTTONS[4], editable, std::string(dirty ? "primary" : "secondary-outline")},
+      {BUTTONS[5], editable, std::nullopt},
+  }};
+}
+
+PageModel page(const pj::Project& project) {
+  const bool open = project.is_open();
+  return page(open, project.solving(), project.dirty(), open ? project.report() : nullptr);
+}
+
+PageModel page(bool open, bool solving, bool dirty, const at::AuditReport* report) {
+  PageModel m;
+  const auto& tokens = palette::TOKENS;
+
+  m.buttons = buttons(open, solving, dirty);
+  m.table_enabled = !solving;
+  std::array<std::int64_t, 3> counts{0, 0, 0};
+  if (!report) {
+    m.center_value = t("dashboard.kpi.none");
+    m.center_color = "text_muted";
+    m.note = t("audit_view.no_file");
+    m.note_color = "text_muted";
+  } else {
+    const std::int64_t health = report->health();
+    m.center_color = report->errors() > 0 ? "danger" : report->warnings() > 0 ? "warning" : "success";
+    m.segments = {{static_cast<double>(health), tokens.get(m.center_color)},
+                  {static_cast<double>(100 - health), tokens.surface_alt}};
+    m.center_value = t("format.percent", {{"value", health}});
+    m.center_caption = t("audit_view.health.caption");
+    counts = {report->errors(), report->warnings(), shown_infos(report)};
+    m.note = report->solver_blocked() ? t("audit_view.solver_blocked") : "";
+    m.note_color = "danger";
+  }
+  for (std::size_t i = 0; i < COUNTERS.size(); ++i) {
+    const auto severity = COUNTERS[i].first;
+    m.counters[i] = {severity, counts[i], tn("audit_view.count." + std::string(severity), counts[i])};
+  }
+  m.listed = shown_issues(report);
+  m.triage_count = open ? tn("audit_view.triage.count", static_cast<std::int64_t>(m.listed.size())) : "";
+  m.clean = report && report->errors() == 0 && report->warnings() == 0;
+  m.blocked = figures_blocked(report);
+  return m;
+}
+
+// ---- the log -----------------------------------------------------------------------------------------
+
+LogPlan plan_log(const pj::Changes& changes, const pj::Project& project) {
+  const bool open = project.is_open();
+  return plan_log(changes, open, open ? file_name(project) : "", open ? project.report() : nullptr);
+}
+
+LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file, const at::AuditReport* report) {
+  LogPlan plan;
+  if (has(changes, pj::FILE)) {
+    plan.clear = true;
+    if (open) plan.lines.push_back({"audit_view.log.loaded", "OK", {{"file", file}}});
+  }
+  if (!open) report = nullptr;
+  if (has(changes, pj::AUDIT) && report) {
+    const std::string level = report->errors() > 0 ? "ERROR" : report->warnings() > 0 ? "WARN" : "OK";
+    plan.lines.push_back({"audit_view.log.audited",
+                          level,
+                          {{"health", report->health()},
+                           {"errors", report->errors()},
+                           {"warnings", report->warnings()},
+                           {"infos", shown_infos(report)}}});
+    const auto stale = report->with_code(pj::STALE_TIMETABLE_CODE);
+    if (!stale.empty()) {
+      const auto& params = stale.front().params;
+      const core::ParamValue count = params.is_object() && params.contains("count") ? param_of(params["count"])
+                                                                                    : core::ParamValue(0);
+      plan.lines.push_back({"log.stale_placements", "WARN", {{"count", count}}});
+    }
+  }
+  return plan;
+}
+
+LogLine fix_line(const at::AuditIssue& issue, const std::string& message, bool applied, const at::AuditReport* after) {
+  if (!applied) return {"audit_view.log.not_fixed", "WARN", {{"code", issue.code}}};
+  if (still_reported(after, issue))
+    return {"audit_view.log.still_open", "WARN", {{"code", issue.code}, {"message", message}}};
+  return {"audit_view.log.fixed", "OK", {{"code", issue.code}, {"message", message}}};
+}
+
+std::optional<LogLine> apply_fix(pj::Project& project, const at::AuditIssue& issue, const at::Value& value) {
+  if (project.solving()) return std::nullopt;
+  const std::string message = render_now(issue);
+  // A finding from an older report may point at a row that has since moved: carry out only one the
+  // present report still holds.
+  if (!holds(project.is_open() ? project.report() : nullptr, issue)) return fix_line(issue, message, false, nullptr);
+  const bool applied = project.apply_fix(issue, value);
+  return fix_line(issue, message, applied, project.report());
+}
+
+// ---- the workbook cards --------------------------------------------------------------------------------
+
+std::string sentence(const pj::Project& project) {
+  if (!project.is_open()) return t("timetable.none");
+  const std::string status(project.timetable_status());
+  if (status == pj::TIMETABLE_INCOMPLETE)
+    return tn("timetable.incomplete", project.total_blocks() - project.placed_blocks());
+  return t("timetable." + status);
+}
+
+std::string placed(const pj::Project& project, std::string_view key) {
+  const std::int64_t placed = project.placed_blocks(), total = project.total_blocks();
+  if (project.total_periods() != total)
+    return t(std::string(key) + "_periods", {{"placed", placed},
+                                             {"total", total},
+                                             {"periods", project.placed_periods()},
+                                             {"total_periods", project.total_periods()}});
+  return t(key, {{"placed", placed}, {"total", total}});
+}
+
+Cards cards(const pj::Project& project, const core::excel_aliases::ExcelAliases& aliases) {
+  Cards c;
+  const bool open = project.is_open();
+  const auto* result = project.result();
+
+  // The file card.
+  if (!open) {
+    c.file_lines = {t("audit_view.file.none"), t("audit_view.file.none_hint"), "", ""};
+  } else {
+    const auto& data = *project.data();
+    const auto languages = core::i18n::available_languages();
+    const auto* name = languages.find(result->source.language);
+    const std::string language = name ? *name : result->source.language;
+    const std::string when =
+        project.last_saved() ? core::date_format::format(t("format.datetime"), date_time(*project.last_saved())) : "";
+    c.file_lines = {file_name(project),
+                    t("audit_view.file.contents", {{"teachers", static_cast<std::int64_t>(data.teachers.size())},
+                                                   {"sections", static_cast<std::int64_t>(data.sections.size())},
+                                                   {"lessons", static_cast<std::int64_t>(data.lessons.size())}}),
+                    t("audit_view.file.language", {{"language", language}}),
+                    t("audit_view.file.modified", {{"when", when}})};
+  }
+
+  // The sheets card: a 4 x 2 grid filled column by column.
+  const std::string vocabulary = open ? result->source.language : core::i18n::current_language();
+  const int rows = static_cast<int>((core::excel_schema::DATA_SHEETS.size() + 1) / 2);
+  int i = 0;
+  for (const auto key_view : core::excel_schema::DATA_SHEETS) {
+    SheetCell cell;
+    cell.key = std::string(key_view);
+    const auto* source = open ? result->source.sheets.find(cell.key) : nullptr;
+    cell.state = source ? SHEET_FOUND : open ? SHEET_MISSING : SHEET_NO_FILE;
+    cell.name = t("audit_view.sheet_name." + cell.key);
+    cell.icon = source ? "check-circle" : "x-circle";
+    cell.icon_color = source ? "success" : open ? "danger" : "border";
+    cell.name_color = source ? "text" : "text_muted";
+    cell.tooltip = source ? source->title : aliases.sheets.alias(cell.key, vocabulary);
+    cell.row = i % rows;
+    cell.column = i / rows;
+    c.sheets.push_back(std::move(cell));
+    ++i;
+  }
+
+  // The stored-timetable card.
+  c.embedded_status = open ? std::string(project.embedded_status()) : std::string(pj::EMBEDDED_NONE);
+  const bool none = c.embedded_status == pj::EMBEDDED_NONE;
+  c.embedded_color = c.embedded_status == pj::EMBEDDED_FRESH   ? "success"
+                     : c.embedded_status == pj::EMBEDDED_STALE ? "warning"
+                                                               : "border";
+  c.embedded_first_color = none ? "text_muted" : c.embedded_color;
+  c.embedded_lines[0] = sentence(project);
+  c.embedded_lines[1] = t("audit_view.embedded." + c.embedded_status + "_hint");
+  if (!none) c.embedded_lines[2] = placed(project, "audit_view.embedded.placed");
+  if (c.embedded_status == pj::EMBEDDED_STALE) {
+    c.embedded_lines[3] = tn("audit_view.embedded.displaced", static_cast<std::int64_t>(project.displaced().size()));
+  } else if (c.embedded_status == pj::EMBEDDED_FRESH && !project.data()->meta.solved_at.empty()) {
+    std::string when = project.data()->meta.solved_at;
+    std::replace(when.begin(), when.end(), 'T', ' ');
+    c.embedded_lines[3] = t("audit_view.embedded.solved_at", {{"when", when}});
+  }
+  c.generate_wanted = open && project.timetable_status() == pj::TIMETABLE_NONE;
+  return c;
+}
+
+// ---- layout ------------------------------------------------------------------------------------------
+
+std::optional<ArrangePlan> arrange_plan(int issues, bool clean, const std::optional<LayoutKey>& previous) {
+  const bool many = issues > MIN_TABLE_ROWS;
+  const LayoutKey key = many ? LayoutKey{-1, clean} : LayoutKey{issues, clean};
+  if (previous && *previous == key) return std::nullopt;
+  ArrangePlan plan;
+  plan.key = key;
+  plan.many = many;
+  plan.bottom_propagates = !many;
+  if (many) {
+    plan.bottom_at_foot = true;
+    plan.tree_height = COMPACT_ROWS;
+    plan.table_expands = true;
+    return plan;
+  }
+  if (issues > 0) plan.tree_height = issues;
+  if (clean) {
+    plan.clean_block = true;
+    plan.clean_pady_top = issues > 0 ? px(8) : 0;
+  }
+  return plan;
+}
+
+FitResult fit(const Measures& m) {
+  FitResult r;
+  r.log_minsize = std::max<int>(m.log_header_width, static_cast<int>(core::numbers::floor_div(m.page_width, 4)));
+  r.log_minsize_changed = r.log_minsize != m.log_minsize;
+  const int gap = px(8);
+  const int head = m.log_header_height + px(2);
+  if (!m.many) {
+    r.bottom_height = m.bottom_height;
+  } else {
+    const int row = px(widgets::triage_table::ROW_HEIGHT);
+    const int available = m.page_height - m.table_y - gap - 2 * px(4) - px(14);
+    const int full = available - (m.issues + 1) * row;
+    const int reduced = available - (MIN_TABLE_ROWS + 1) * row;
+    const int wanted = m.chrome + COMPACT_ROWS * m.row;
+    r.bottom_height = full >= wanted ? full : std::max(head, std::min(reduced, wanted));
+    r.bottom_height_changed = r.bottom_height != m.bottom_configured;
+  }
+  r.rows = m.row > 0 ? static_cast<int>(core::numbers::floor_div(r.bottom_height - m.chrome, m.row)) : 0;
+  r.tabbed = m.capacity_width < 3 * px(widgets::capacity_summary::LIST_WIDTH);
+  r.compact = r.rows < widgets::capacity_summary::MIN_ROWS;
+  r.shape_rows = std::min(r.rows, MAX_SUMMARY_ROWS);
+  return r;
+}
+
+}  // namespace ui::views::import_audit
