@@ -198,24 +198,6 @@ std::optional<LogLine> apply_fix(pj::Project& project, const at::AuditIssue& iss
 
 // ---- the workbook cards --------------------------------------------------------------------------------
 
-std::string sentence(const pj::Project& project) {
-  if (!project.is_open()) return t("timetable.none");
-  const std::string status(project.timetable_status());
-  if (status == pj::TIMETABLE_INCOMPLETE)
-    return tn("timetable.incomplete", project.total_blocks() - project.placed_blocks());
-  return t("timetable." + status);
-}
-
-std::string placed(const pj::Project& project, std::string_view key) {
-  const std::int64_t placed = project.placed_blocks(), total = project.total_blocks();
-  if (project.total_periods() != total)
-    return t(std::string(key) + "_periods", {{"placed", placed},
-                                             {"total", total},
-                                             {"periods", project.placed_periods()},
-                                             {"total_periods", project.total_periods()}});
-  return t(key, {{"placed", placed}, {"total", total}});
-}
-
 Cards cards(const pj::Project& project, const core::excel_aliases::ExcelAliases& aliases) {
   Cards c;
   const bool open = project.is_open();

@@ -16,6 +16,7 @@
 #include "core/excel_aliases.hpp"
 #include "core/params.hpp"
 #include "core/project.hpp"
+#include "ui/timetable_state.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"
 
 namespace ui::views::import_audit {
@@ -140,8 +141,8 @@ Cards cards(const core::project::Project& project, const core::excel_aliases::Ex
 
 // The one-line state of the project's timetable, and its placed-blocks line under `key` (with
 // "_periods" when blocks and periods differ).
-std::string sentence(const core::project::Project& project);
-std::string placed(const core::project::Project& project, std::string_view key);
+using timetable_state::placed;
+using timetable_state::sentence;
 
 // ---- layout ------------------------------------------------------------------------------------------
 
