@@ -6,6 +6,7 @@
 #include "core/i18n.hpp"
 #include "core/short_names.hpp"
 #include "ui/dialogs/capacity.hpp"
+#include "ui/file_gate.hpp"
 #include "ui/icons.hpp"
 #include "ui/palette.hpp"
 #include "ui/relayout_host.hpp"
@@ -54,6 +55,8 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
     buttons_[i].pack({.side = right ? tk::Side::Right : tk::Side::Left,
                       .padx = right ? tk::Pad(gap, 0) : tk::Pad(0, gap)});
     bind_text(buttons_[i], "audit_view.button." + std::string(ia::BUTTONS[i]));
+    // Template, load and the base lists download work without an open workbook.
+    if (i < 3) file_gate::set_needs_file(buttons_[i], false);
   }
 
   // The card row: health, workbook, sheets, stored timetable.

@@ -1,6 +1,7 @@
-// The import-audit page on screen over a damaged workbook, with a fake main window: the counters'
-// dots, the ring, a fix from the table and its undo, a file changed on disk, and redraws owed while
-// the page is hidden (build/test-artifacts/audit_page.png shows the page).
+// The import-audit page in the main window over a damaged workbook: the counters' dots, the ring, a
+// fix from the table and its undo, a file changed on disk, redraws owed while another tab is
+// current, the file gate, the errors link, the capacity dialog and the routing to an entity
+// (build/test-artifacts/audit_page.png shows the window).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,44 +11,43 @@
 #include "core/project.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/app.hpp"
+#include "ui/dialogs/capacity.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/file_gate.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/import_audit.hpp"
 
 namespace {
 
-using gui_test::KitTest;
 namespace tk = ui::tk;
 namespace at = core::audit_types;
 namespace pj = core::project;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+using ui::app::App;
 using ui::views::ImportAuditView;
 using core::image::Pixel;
 
-struct FakeHost : ui::views::ImportAuditHost {
-  bool in_view = true;
-  int changed = 0;
-  bool audit_page_in_view() const override { return in_view; }
-  void download_template() override {}
-  void open_dialog() override {}
-  void download_base() override {}
-  void import_base() override {}
-  void save() override {}
-  void changed_outside() override { ++changed; }
-  void show_entity(const std::string&, const std::string&) override {}
-  void generate() override {}
-};
-
-class ImportAuditViewTest : public KitTest {
+class ImportAuditViewTest : public gui_test::GuiTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
+    GuiTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
+    gui_test::ensure_look(in());
+    core::i18n::reset_for_tests();
     core::i18n::set_language("en");
+    ui::dialogs::message::responder = [this](const std::string& title, const std::string&,
+                                             const std::vector<std::string>&) -> std::optional<std::string> {
+      questions.push_back(title);
+      return "cancel";
+    };
     {
       pj::Project demo;
       demo.open_demo("basic", "en");
       demo.save_copy_as(path);
     }
+    std::filesystem::copy_file(path, clean);
     const auto r = test_support::run_python(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
@@ -58,19 +58,25 @@ wb.save(sys.argv[1])
 )",
                                             {path.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    win = ui::theme_layer::themed_toplevel(in().root());
-    win.set_geometry("1366x900+0+0");
-    view = tk::make<ImportAuditView>(win, project, host);
-    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
-    project.open(path);
-    ASSERT_TRUE(win.wait_viewable(std::chrono::seconds(5)));
+    window = tk::Toplevel::create(in().root());
+    window.set_geometry("1366x900+0+0");
+    app = std::make_unique<App>(window);
+    ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+    view = in().owner<ImportAuditView>(app->view("school_setup")->frame().path());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(app->files->open_path(path, false));
+    app->show_import_audit();
     in().update();
   }
   void TearDown() override {
-    if (win.exists()) win.destroy();
-    KitTest::TearDown();
+    app.reset();
+    if (window.exists()) window.destroy();
+    ui::dialogs::message::responder = nullptr;
+    ui::dialogs::capacity::presenter = nullptr;
+    GuiTest::TearDown();
   }
 
+  pj::Project& project() { return app->project; }
   std::vector<std::string> codes() const {
     std::vector<std::string> out;
     for (const auto& issue : view->table().issues()) out.push_back(issue.code);
@@ -100,16 +106,23 @@ wb.save(sys.argv[1])
     const auto start = text.rfind('\n', end);
     return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
   }
+  // The window's own focus (the test program need not hold the display's focus).
+  std::string focused() { return in().call({"focus", "-lastfor", window.path()}).str(); }
 
-  test_support::TempDir dir;
+  TempDir dir;
+  ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  ScopedEnv home{"HOME", (dir.path() / "home").string()};
+  ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "home" / ".config").string()};
   std::filesystem::path path = dir / "school.xlsx";
-  pj::Project project;
-  FakeHost host;
-  tk::Toplevel win;
+  std::filesystem::path clean = dir / "clean.xlsx";
+  tk::Toplevel window;
+  std::unique_ptr<App> app;
   std::shared_ptr<ImportAuditView> view;
+  std::vector<std::string> questions;
 };
 
 TEST_F(ImportAuditViewTest, ShowsTheReportAndItsColours) {
+  EXPECT_EQ(app->current_tab(), "school_setup");
   EXPECT_EQ(codes(), (std::vector<std::string>{"AUD-E05", "AUD-E04", "AUD-W01", "AUD-I01"}));
   EXPECT_TRUE(view->capacity().blocked());
   EXPECT_TRUE(view->button("save").instate("!disabled"));
@@ -139,21 +152,21 @@ TEST_F(ImportAuditViewTest, ShowsTheReportAndItsColours) {
 
   const auto artifacts = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
   std::filesystem::create_directories(artifacts);
-  tk::capture_png(win, artifacts / "audit_page.png");
+  tk::capture_png(window, artifacts / "audit_page.png");
 }
 
 TEST_F(ImportAuditViewTest, FixFromTheTableIsOneUndoableBatch) {
-  const std::string message = at::render(project.report()->with_code("AUD-W01").front());
+  const std::string message = at::render(project().report()->with_code("AUD-W01").front());
   press_fix("AUD-W01");
-  EXPECT_TRUE(project.dirty());
+  EXPECT_TRUE(project().dirty());
   EXPECT_EQ(row_of("AUD-W01"), "");
   EXPECT_NE(last_log().find(message), std::string::npos) << last_log();
-  ASSERT_TRUE(project.undo_data());
+  ASSERT_TRUE(project().undo_data());
   in().update();
   EXPECT_NE(row_of("AUD-W01"), "");
   pj::Project fresh;
   fresh.open(path);
-  EXPECT_EQ(*project.data(), *fresh.data());
+  EXPECT_EQ(*project().data(), *fresh.data());
 }
 
 TEST_F(ImportAuditViewTest, ChosenRoomAndTypedNumberAreSaved) {
@@ -173,10 +186,12 @@ TEST_F(ImportAuditViewTest, ChosenRoomAndTypedNumberAreSaved) {
   entry.focus_force();
   entry.event_generate("<Key-Return>");
   in().update();
-  EXPECT_EQ(project.report()->errors(), 0);
+  EXPECT_EQ(project().report()->errors(), 0);
   EXPECT_FALSE(view->capacity().blocked());
 
-  project.save();
+  view->button("save").call("invoke");
+  in().update();
+  EXPECT_FALSE(project().dirty());
   const auto r = test_support::run_python(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
@@ -195,30 +210,102 @@ TEST_F(ImportAuditViewTest, FileChangedOnDiskAsksAndLogsNothing) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::size_t entries = view->log().entry_count();
   press_fix("AUD-W01");
-  EXPECT_EQ(host.changed, 1);
+  EXPECT_EQ(questions, (std::vector<std::string>{core::i18n::t("file.changed_title")}));
   EXPECT_EQ(view->log().entry_count(), entries);
+  EXPECT_FALSE(project().dirty());
 }
 
-TEST_F(ImportAuditViewTest, HiddenPageOwesOneRedrawAndStopsDuringARun) {
-  host.in_view = false;
+TEST_F(ImportAuditViewTest, PageBehindAnotherTabOwesOneRedrawAndStopsDuringARun) {
+  app->select_tab("matrix");
   const int before = view->redraws();
   const std::size_t entries = view->log().entry_count();
-  for (int i = 0; i < 3; ++i) project.rerun_audit();
+  for (int i = 0; i < 3; ++i) project().rerun_audit();
   EXPECT_EQ(view->redraws(), before);
   EXPECT_EQ(view->log().entry_count(), entries + 3);
-  host.in_view = true;
-  view->on_show();
+  EXPECT_NE(last_log().find(core::i18n::t("audit_view.log.audited", {{"health", 67}, {"errors", 2}, {"warnings", 1},
+                                                                     {"infos", 1}})),
+            std::string::npos)
+      << last_log();
+  app->show_import_audit();
+  EXPECT_EQ(app->current_tab(), "school_setup");
   EXPECT_EQ(view->redraws(), before + 1);
   view->on_show();
   EXPECT_EQ(view->redraws(), before + 1);
 
-  project.begin_solve();
+  project().begin_solve();
   in().update();
   for (const auto name : ui::views::import_audit::BUTTONS)
     EXPECT_EQ(view->button(name).instate("disabled"), name != "template") << name;
   press_fix("AUD-E05");
   EXPECT_FALSE(view->table().editor());
-  project.end_solve();
+  project().end_solve();
+}
+
+TEST_F(ImportAuditViewTest, FileGateLocksThePageWithoutAWorkbook) {
+  const auto generate = gui_test::descendants(view->clean_block(), "TButton");
+  ASSERT_EQ(generate.size(), 1u);
+  const std::string reason = core::i18n::t("app.needs_file");
+  ASSERT_TRUE(app->files->close());
+  in().update();
+  for (const auto name : ui::views::import_audit::BUTTONS) {
+    const bool needs_file = name == "base_import" || name == "save" || name == "rerun";
+    EXPECT_EQ(view->button(name).instate("disabled"), needs_file) << name;
+    EXPECT_EQ(ui::file_gate::reason(view->button(name)), needs_file ? reason : "") << name;
+  }
+  EXPECT_TRUE(generate[0].instate("disabled"));
+  EXPECT_EQ(ui::file_gate::reason(generate[0]), reason);
+
+  // Opened again while another tab shows: the gate lets go before the page redraws.
+  ASSERT_TRUE(app->files->open_path(clean, false));
+  in().update();
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  for (const auto name : ui::views::import_audit::BUTTONS) EXPECT_EQ(ui::file_gate::reason(view->button(name)), "") << name;
+  app->show_import_audit();
+  for (const auto name : ui::views::import_audit::BUTTONS) EXPECT_TRUE(view->button(name).instate("!disabled")) << name;
+  EXPECT_TRUE(generate[0].instate("!disabled"));
+  EXPECT_FALSE(view->capacity().blocked());
+}
+
+TEST_F(ImportAuditViewTest, ErrorsLinkSelectsTheFirstError) {
+  const auto& tree = view->table().tree();
+  tree.selection_set({row_of("AUD-W01")});
+  view->capacity().errors_link().call("invoke");
+  in().update();
+  EXPECT_EQ(tree.selection(), (std::vector<std::string>{row_of("AUD-E05")}));
+  EXPECT_EQ(focused(), tree.path());
+
+  // Without errors the selection stays.
+  ASSERT_TRUE(app->files->open_path(clean, false));
+  app->show_import_audit();
+  ASSERT_EQ(project().report()->errors(), 0);
+  const auto rows = tree.children();
+  const std::vector<std::string> kept = rows.empty() ? std::vector<std::string>{} : std::vector<std::string>{rows.back()};
+  if (!kept.empty()) tree.selection_set(kept);
+  view->show_errors();
+  EXPECT_EQ(tree.selection(), kept);
+}
+
+TEST_F(ImportAuditViewTest, CapacityDialogAndEntitiesGoThroughTheWindow) {
+  std::vector<std::shared_ptr<const ui::dialogs::capacity::Figures>> shown;
+  ui::dialogs::capacity::presenter = [&](const ui::dialogs::capacity::Figures& figures) {
+    shown.push_back(std::make_shared<const ui::dialogs::capacity::Figures>(figures));
+  };
+  // Blocked figures: no dialog.
+  EXPECT_FALSE(view->show_capacity());
+  EXPECT_TRUE(shown.empty());
+
+  ASSERT_TRUE(app->files->open_path(clean, false));
+  app->show_import_audit();
+  ASSERT_FALSE(view->capacity().blocked());
+  view->capacity().digest_link().call("invoke");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(*shown[0], *view->capacity().figures());
+
+  // A teacher opened from the summary while another tab shows brings the window to school setup.
+  app->select_tab("matrix");
+  view->capacity().select_row("teachers", 0);
+  EXPECT_TRUE(view->capacity().open_selected("teachers"));
+  EXPECT_EQ(app->current_tab(), "school_setup");
 }
 
 TEST_F(ImportAuditViewTest, ManyFindingsPinTheBottomAreaToTheHeightFitWorksOut) {
@@ -228,17 +315,17 @@ wb = openpyxl.load_workbook(sys.argv[1])
 for row in range(2, 6):
     wb['Teachers'].cell(row, 4).value = 'many'
     wb['Teachers'].cell(row, 8).value = None
+for row in range(2, 5):
+    wb['Teachers'].cell(row, 5).value = 'many'
 for row in range(2, 10):
     wb['Class plan'].cell(row, 7).value = 'NO_SUCH_ROOM'
 wb.save(sys.argv[1])
 )",
                                           {path.string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  project.open(path);
+  ASSERT_TRUE(app->files->open_path(path, false));
   in().update();
-  view->fit();
-  in().update();
-  ASSERT_GT(view->table().issues().size(), 8u);
+  ASSERT_EQ(view->table().issues().size(), 20u) << ::testing::PrintToString(codes());
   EXPECT_TRUE(view->many());
   EXPECT_EQ(view->clean_block().interp().call_str({"winfo", "manager", view->clean_block().path()}), "");
 
@@ -257,17 +344,19 @@ wb.save(sys.argv[1])
     m.row = view->capacity().row_height();
     return m;
   };
-  const ia::FitResult expected = ia::fit(measures());
-  EXPECT_EQ(view->bottom().height(), expected.bottom_height);
-  EXPECT_EQ(view->capacity().compact(), expected.compact);
+  // The page lays itself out after the change, on its relayout timer.
+  const auto fitted = [&] {
+    const ia::FitResult expected = ia::fit(measures());
+    return view->bottom().height() == expected.bottom_height && view->capacity().compact() == expected.compact;
+  };
+  EXPECT_TRUE(gui_test::pump_until(fitted)) << view->bottom().height() << " " << ia::fit(measures()).bottom_height;
+  EXPECT_FALSE(view->capacity().compact());
 
-  // Without the main window's header around it, a 500 px page is what a 600 px window leaves.
-  win.set_geometry("1366x500+0+0");
-  in().update();
-  view->fit();
-  in().update();
+  const int tall = view->widget().height();
+  window.set_geometry("1366x600+0+0");
+  EXPECT_TRUE(gui_test::pump_until([&] { return view->widget().height() < tall && fitted(); }))
+      << view->widget().height() << " " << view->bottom().height() << " " << ia::fit(measures()).bottom_height;
   EXPECT_TRUE(view->capacity().compact());
-  EXPECT_EQ(view->bottom().height(), ia::fit(measures()).bottom_height);
 }
 
 }  // namespace

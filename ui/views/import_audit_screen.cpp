@@ -1,0 +1,65 @@
+#include "ui/views/import_audit_screen.hpp"
+
+#include <memory>
+
+#include "ui/navigation.hpp"
+#include "ui/views/import_audit.hpp"
+
+namespace ui::views {
+
+namespace {
+
+// The page's host over the main window. The interpreter owns the page; the screen holds it weakly
+// and takes it down with itself, so the page never outlives the window's project or its host.
+class ImportAuditScreen : public app::Screen, public ImportAuditHost {
+ public:
+  ImportAuditScreen(const tk::Widget& content, app::App& app) : app_(app) {
+    auto page = tk::make<ImportAuditView>(content, app.project, *this);
+    frame_ = page->widget();
+    page_ = page;
+  }
+  ~ImportAuditScreen() override {
+    if (frame_.exists()) frame_.destroy();
+  }
+  ImportAuditScreen(const ImportAuditScreen&) = delete;
+  ImportAuditScreen& operator=(const ImportAuditScreen&) = delete;
+
+  // ---- app::Screen ----
+  const tk::Widget& frame() const override { return frame_; }
+  void retranslate() override {
+    if (auto page = page_.lock()) page->retranslate();
+  }
+  void on_show() override {
+    if (auto page = page_.lock()) page->on_show();
+  }
+
+  // ---- ImportAuditHost ----
+  bool audit_page_in_view() const override { return app_.current_tab() == navigation::SCHOOL_SETUP; }
+  void download_template() override { app_.files->download_template(); }
+  void open_dialog() override { app_.files->open_dialog(); }
+  // The base lists workbook has no file actions yet: these buttons do nothing until it does.
+  void download_base() override {}
+  void import_base() override {}
+  void save() override { app_.files->save(); }
+  void changed_outside() override { app_.files->changed_outside(); }
+  void show_entity(const std::string& subtab, const std::string& id) override { app_.show_entity(subtab, id); }
+  void generate() override {
+    app_.select_tab(std::string(navigation::MATRIX));
+    app_.run_solver();
+  }
+
+ private:
+  app::App& app_;
+  tk::Widget frame_;
+  std::weak_ptr<ImportAuditView> page_;
+};
+
+}  // namespace
+
+app::ScreenFactory import_audit_screen() {
+  return [](const tk::Widget& content, app::App& app, std::string_view, std::string_view) {
+    return std::unique_ptr<app::Screen>(std::make_unique<ImportAuditScreen>(content, app));
+  };
+}
+
+}  // namespace ui::views
