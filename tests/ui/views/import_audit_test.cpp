@@ -308,6 +308,20 @@ TEST_F(ImportAuditViewTest, CapacityDialogAndEntitiesGoThroughTheWindow) {
   EXPECT_EQ(app->current_tab(), "school_setup");
 }
 
+TEST_F(ImportAuditViewTest, GenerateShowsTheTimetableAndStartsARun) {
+  ASSERT_TRUE(app->files->open_path(clean, false));
+  app->show_import_audit();
+  const auto generate = gui_test::descendants(view->clean_block(), "TButton");
+  ASSERT_EQ(generate.size(), 1u);
+  ASSERT_NE(in().call_str({"winfo", "manager", generate[0].path()}), "");  // clean and no timetable yet
+  generate[0].call("invoke");
+  EXPECT_EQ(app->current_tab(), "matrix");
+  EXPECT_TRUE(project().solving() || app->solver->running());
+  app->stop_solver();
+  ASSERT_TRUE(gui_test::pump_until([&] { return !project().solving() && !app->solver->running(); },
+                                   std::chrono::seconds(30)));
+}
+
 TEST_F(ImportAuditViewTest, ManyFindingsPinTheBottomAreaToTheHeightFitWorksOut) {
   const auto r = test_support::run_python(R"(
 import sys, openpyxl
