@@ -570,6 +570,23 @@ TEST_F(MatrixInteractionMachine, DragShowsTargetsGhostAndTips) {
   EXPECT_TRUE(grid->scrolls.empty());
 }
 
+TEST_F(MatrixInteractionMachine, ComputeOnFilteredRowsKeepsTheTargets) {
+  // Only class B is shown: a block of class A has no row to paint, its targets are still kept.
+  screen.shown = vm::build_model(*project.data(), project.placements(), vm::BY_GRADE, std::set<std::string>{"B"});
+  grid = std::make_unique<FakeGrid>(*project.data(), screen.shown);
+  screen.g = grid.get();
+  EXPECT_EQ(m.compute("L2#1"), 0);
+  EXPECT_TRUE(m.rows().empty());
+  EXPECT_TRUE(grid->target_rows.empty());
+  EXPECT_EQ(m.targets.size(), 10u);  // every start slot of the week, breaks included
+  EXPECT_EQ(m.block_id, "L2#1");
+  EXPECT_EQ(m.state, IDLE);  // compute leaves the state to its callers
+  // Without a grid nothing is computed.
+  screen.g = nullptr;
+  EXPECT_THROW(m.compute("L2#1"), std::logic_error);
+  EXPECT_EQ(m.click_chip("L2#1"), 0);
+}
+
 TEST_F(MatrixInteractionMachine, AutoscrollsOneUnitPerMotionNearAnEdge) {
   grid->size = {300, 80};
   struct Case {
