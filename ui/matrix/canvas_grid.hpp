@@ -79,6 +79,7 @@ class MatrixGrid : public tk::Object {
   const widgets::Tooltip& header_tip() const { return *tooltip_; }
   const widgets::Tooltip& row_tip() const { return *row_tooltip_; }
   const widgets::Tooltip& cell_tip() const { return *cell_tooltip_; }
+  widgets::Tooltip& cell_tip() { return *cell_tooltip_; }
   void redraw_cell(const Cell& cell);
 
   // ---- geometry ----

@@ -1,10 +1,16 @@
 #include "ui/matrix/interaction_logic.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <set>
+#include <stdexcept>
 
 #include "core/i18n.hpp"
 #include "core/short_names.hpp"
+#include "ui/palette.hpp"
 
 namespace ui::matrix::interaction_logic {
 
@@ -126,6 +132,324 @@ std::string describe(const core::SchoolData& data, const me::Target& target) {
     out += lines[i];
   }
   return out;
+}
+
+// ---- the press, drag and drop state machine ----------------------------------------------------
+
+core::problem::ResourceKind scope(std::string_view view) {
+  if (view == vm::BY_GRADE) return core::problem::SECTION;
+  if (view == vm::BY_TEACHER) return core::problem::TEACHER;
+  if (view == vm::BY_CLASSROOM) return core::problem::ROOM;
+  throw std::out_of_range("unknown view: " + std::string(view));
+}
+
+// Ends the gesture when an error leaves the scope it guards.
+class MatrixInteraction::EndOnError {
+ public:
+  explicit EndOnError(MatrixInteraction& owner) : owner_(owner) {}
+  ~EndOnError() {
+    if (std::uncaught_exceptions() > errors_) owner_.abandon();
+  }
+  EndOnError(const EndOnError&) = delete;
+  EndOnError& operator=(const EndOnError&) = delete;
+
+ private:
+  MatrixInteraction& owner_;
+  int errors_ = std::uncaught_exceptions();
+};
+
+MatrixInteraction::MatrixInteraction(core::project::Project& project, Screen& screen, Timer& timer)
+    : project_(project), screen_(screen), timer_(timer) {}
+
+bool MatrixInteraction::can_drag() const {
+  if (!project_.can_edit()) return false;
+  const std::string view = screen_.current_view();
+  return std::find(enabled_views.begin(), enabled_views.end(), view) != enabled_views.end();
+}
+
+std::vector<int> MatrixInteraction::rows_of(std::string_view block_id) const {
+  const core::constraints::ScheduleState* state = project_.state();
+  if (!state) return {};
+  return interaction_logic::rows_of(state->problem(), screen_.model(), screen_.current_view(), block_id);
+}
+
+int MatrixInteraction::compute(const std::string& id) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  Grid* g = grid();
+  core::constraints::ScheduleState* state = project_.state();
+  if (!g || !state) throw std::logic_error("drop targets need a grid and a schedule state");
+  block_id = id;
+  // The query lifts the block and puts it (and anything else it moved) back, also on an error.
+  targets = me::targets(*state, id, scope(screen_.current_view()));
+  const Clock::time_point t1 = Clock::now();
+  rows_ = rows_of(id);
+  const int count = g->show_targets(rows_, overlays(targets));
+  g->update_idletasks();
+  const Clock::time_point t2 = Clock::now();
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  last_targets_ms = ms(t1 - t0);
+  last_paint_ms = ms(t2 - t1);
+  last_compute_ms = ms(t2 - t0);
+  return count;
+}
+
+std::string MatrixInteraction::block_label(std::string_view id) const {
+  const core::SchoolData* data = project_.data();
+  return data ? interaction_logic::block_label(*data, id) : std::string(id);
+}
+
+std::string MatrixInteraction::describe(const me::Target& target) const {
+  static const core::SchoolData none;
+  const core::SchoolData* data = project_.data();
+  return interaction_logic::describe(data ? *data : none, target);
+}
+
+void MatrixInteraction::on_press(const Pointer& pointer) {
+  if (state == RETURNING) return;
+  EndOnError guard(*this);
+  Grid* g = grid();
+  std::optional<Cell> cell;
+  std::optional<Chip> chip;
+  if (g) {
+    const auto [cx, cy] = g->canvas_of(pointer.x, pointer.y);
+    cell = g->cell_at(cx, cy);
+    if (cell) chip = g->chip_at(*cell);
+  }
+  if (state == PREVIEW) cancel();
+  screen_.select_block(chip ? std::optional<std::string>(chip->badge.block_id) : std::nullopt);
+  if (!chip || !can_drag() || chip->badge.pinned) return;
+  g = grid();
+  if (!g) return;
+  const layout::GridLayout& lay = g->layout();
+  grab_ = lay.column(cell->day, cell->period_id).index - lay.column(cell->day, chip->start_period).index;
+  press_ = {pointer.x_root, pointer.y_root};
+  badge_ = chip->badge;
+  block_id = chip->badge.block_id;
+  from_shelf_ = false;
+  const layout::Box box = lay.cell_box(cell->row, cell->day, chip->start_period);
+  home_xy_ = {box.x0 + lay.period_width / 2.0, (box.y0 + box.y1) / 2.0};
+  state = PRESSED;
+}
+
+void MatrixInteraction::press_chip(const std::string& id, const vm::BadgeSpec& badge, int x_root, int y_root) {
+  if (state == RETURNING || state == DRAGGING || !can_drag() || !grid()) return;
+  EndOnError guard(*this);
+  if (state == PREVIEW) cancel();
+  screen_.select_block(std::nullopt);
+  grab_ = 0;
+  press_ = {x_root, y_root};
+  badge_ = badge;
+  block_id = id;
+  from_shelf_ = true;
+  state = PRESSED;
+}
+
+int MatrixInteraction::click_chip(const std::string& id) {
+  if (!can_drag() || !grid()) return 0;
+  EndOnError guard(*this);
+  const int count = compute(id);
+  state = PREVIEW;
+  return count;
+}
+
+void MatrixInteraction::pointer_moved(int x_root, int y_root) {
+  EndOnError guard(*this);
+  if (state == PRESSED) {
+    const int limit = ui::palette::px(DRAG_THRESHOLD);
+    if (std::abs(x_root - press_.first) < limit && std::abs(y_root - press_.second) < limit) return;
+    if (!grid() || !block_id) {
+      finish();
+      return;
+    }
+    compute(*block_id);
+    state = DRAGGING;
+  }
+  if (state != DRAGGING) return;
+  Grid* g = grid();
+  if (!g) return;
+  if (g->ghost_shown())
+    g->move_ghost(x_root, y_root);
+  else if (badge_)
+    g->show_ghost(*badge_, x_root, y_root);
+  const std::optional<Point> point = canvas_point(x_root, y_root);
+  if (!point) {
+    g->hide_tip();
+    return;
+  }
+  const std::optional<Cell> cell = g->cell_at(point->first, point->second);
+  const std::string text = cell ? target_text(cell->row, cell->day, cell->period_id) : std::string();
+  if (text.empty())
+    g->hide_tip();
+  else
+    g->schedule_tip(text, x_root, y_root);
+  autoscroll(x_root, y_root);
+}
+
+void MatrixInteraction::pointer_released(int x_root, int y_root) {
+  EndOnError guard(*this);
+  if (state == PRESSED) {
+    // A grid chip was selected on the press; a shelf chip shows its targets.
+    state = IDLE;
+    if (from_shelf_ && block_id) click_chip(*block_id);
+    return;
+  }
+  if (state != DRAGGING) return;
+  if (screen_.over_shelf(x_root, y_root)) {
+    const std::string id = block_id.value_or("");
+    const bool from_grid = !from_shelf_;
+    finish();
+    if (from_grid && !id.empty()) screen_.unassign(id);
+    return;
+  }
+  std::optional<SlotKey> slot;
+  if (Grid* g = grid())
+    if (const std::optional<Point> point = canvas_point(x_root, y_root))
+      if (const std::optional<Cell> cell = g->cell_at(point->first, point->second))
+        slot = start_of(cell->row, cell->day, cell->period_id);
+  if (slot && drop(*slot)) return;
+  // A drop the project refused has ended the gesture already: the ghost just goes.
+  if (state == DRAGGING) return_home();
+}
+
+bool MatrixInteraction::drop(const SlotKey& where) {
+  if (!block_id) return false;
+  const me::Target* found = me::find_target(targets, where.first, where.second);
+  if (!found || !me::is_droppable(found->kind)) return false;
+  EndOnError guard(*this);
+  // Copies: ending the gesture below empties the targets.
+  const me::Target target = *found;
+  const std::string id = *block_id;
+  const me::SnapshotOf snapshot = [this](const std::string& block) { return project_.snapshot(block); };
+  me::Home home;
+  if (const auto now = project_.snapshot(id)) home = SlotKey{now->day, now->period_id};
+  const std::optional<core::history::Action> action =
+      me::drop_action(id, where.first, where.second, target, snapshot, home);
+  finish();
+  if (!action || !project_.apply_edit(*action).empty()) return false;
+  screen_.select_block(id);
+  return true;
+}
+
+void MatrixInteraction::cancel() {
+  if (state == PRESSED || state == DRAGGING || state == PREVIEW) finish();
+}
+
+std::optional<SlotKey> MatrixInteraction::start_of(int row, const std::string& day,
+                                                   const std::string& period_id) const {
+  if (std::find(rows_.begin(), rows_.end(), row) == rows_.end()) return std::nullopt;
+  if (grab_ == 0) return SlotKey{day, period_id};
+  const Grid* g = grid();
+  if (!g) return std::nullopt;
+  const layout::GridLayout& lay = g->layout();
+  const layout::Column* column = lay.find_column(day, period_id);
+  if (!column) return std::nullopt;
+  const int index = column->index - grab_;
+  if (index < 0 || static_cast<std::size_t>(index) >= lay.columns.size()) return std::nullopt;
+  const layout::Column& start = lay.columns[static_cast<std::size_t>(index)];
+  if (start.day != day) return std::nullopt;
+  return SlotKey{day, start.period_id};
+}
+
+std::string MatrixInteraction::target_text(int row, const std::string& day, const std::string& period_id) const {
+  const std::optional<SlotKey> slot = start_of(row, day, period_id);
+  if (!slot) return {};
+  const me::Target* target = me::find_target(targets, slot->first, slot->second);
+  if (!target || target->kind == me::ORIGIN) return {};
+  return describe(*target);
+}
+
+void MatrixInteraction::finish() {
+  state = IDLE;
+  targets.clear();
+  rows_.clear();
+  Grid* g = grid();
+  if (!g) return;
+  std::exception_ptr first;
+  const auto attempt = [&first](const std::function<void()>& fn) {
+    try {
+      fn();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  };
+  attempt([g] { g->hide_tip(); });
+  attempt([g] { g->hide_ghost(); });
+  attempt([g] { g->clear_targets(); });
+  if (first) std::rethrow_exception(first);
+}
+
+void MatrixInteraction::abandon() noexcept {
+  try {
+    finish();
+  } catch (...) {
+    // The error that ended the gesture is the one passed on.
+  }
+}
+
+void MatrixInteraction::return_home() {
+  Grid* g = grid();
+  if (!g) {
+    finish();
+    return;
+  }
+  g->clear_targets();
+  if (from_shelf_ || !g->ghost_shown()) {
+    finish();
+    return;
+  }
+  state = RETURNING;
+  const Point start = g->ghost_at();
+  const Point end = g->screen_point(home_xy_.first, home_xy_.second);
+  step(1, start, end);
+}
+
+void MatrixInteraction::step(int n, Point start, Point end) {
+  if (state != RETURNING) return;
+  Grid* g = grid();
+  if (!g || !g->exists()) {
+    // Nothing is left to animate; the gesture must not stay stuck in its return.
+    state = IDLE;
+    targets.clear();
+    rows_.clear();
+    return;
+  }
+  if (n > RETURN_FRAMES) {
+    finish();
+    return;
+  }
+  const double f = static_cast<double>(n) / RETURN_FRAMES;
+  g->move_ghost(start.first + (end.first - start.first) * f, start.second + (end.second - start.second) * f);
+  timer_.after(RETURN_MS, [this, n, start, end] { step(n + 1, start, end); });
+}
+
+std::optional<Point> MatrixInteraction::canvas_point(int x_root, int y_root) const {
+  const Grid* g = grid();
+  if (!g) return std::nullopt;
+  const auto [bx, by] = g->body_origin();
+  const auto [width, height] = g->body_size();
+  const int x = x_root - bx, y = y_root - by;
+  if (x < 0 || x >= width || y < 0 || y >= height) return std::nullopt;
+  return g->canvas_of(x, y);
+}
+
+void MatrixInteraction::autoscroll(int x_root, int y_root) {
+  Grid* g = grid();
+  if (!g) return;
+  const int edge = ui::palette::px(SCROLL_EDGE);
+  const auto [bx, by] = g->body_origin();
+  const auto [width, height] = g->body_size();
+  const int x = x_root - bx, y = y_root - by;
+  const auto [x0, x1] = g->xview();
+  const auto [y0, y1] = g->yview();
+  if (x < edge && x0 > 0.0)
+    g->xview_scroll(-1);
+  else if (x > width - edge && x1 < 1.0)
+    g->xview_scroll(1);
+  if (y < edge && y0 > 0.0)
+    g->yview_scroll(-1);
+  else if (y > height - edge && y1 < 1.0)
+    g->yview_scroll(1);
 }
 
 }  // namespace ui::matrix::interaction_logic

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/i18n.hpp"
+#include "core/manual_edit.hpp"
 #include "ui/dialogs/entity_filter.hpp"
 #include "ui/icons.hpp"
 #include "ui/matrix/view_models.hpp"
@@ -25,6 +26,26 @@ constexpr int FIT_DELAY_MS = 100;
 bool packed(const tk::Widget& w) { return !w.interp().call({"winfo", "manager", w.path()}).str().empty(); }
 
 }  // namespace
+
+// What the drag-and-drop interaction asks of the screen.
+class MatrixView::InteractionScreen : public ui::matrix::interaction_logic::Screen {
+ public:
+  explicit InteractionScreen(MatrixView& view) : view_(view) {}
+  ui::matrix::interaction_logic::Grid* grid() override { return view_.grid_ ? view_.grid_port_.get() : nullptr; }
+  std::string current_view() const override { return view_.presenter_->current_view(); }
+  const vm::GridModel& model() const override { return view_.presenter_->model(); }
+  void select_block(const std::optional<std::string>& block_id) override { view_.presenter_->select_block(block_id); }
+  bool over_shelf(int x_root, int y_root) override { return view_.over_shelf(x_root, y_root); }
+  bool unassign(const std::string& block_id) override {
+    core::project::Project& project = view_.project_;
+    const auto action = core::manual_edit::unassign_action(
+        block_id, [&project](const std::string& id) { return project.snapshot(id); });
+    return action && project.apply_edit(*action).empty();
+  }
+
+ private:
+  MatrixView& view_;
+};
 
 // The screen's entries in the solver controller's lists; found again by their type and screen.
 struct MatrixView::LogEntry {
@@ -86,6 +107,14 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
   generate_button_ = tk::Widget::create(content, "ttk::button", {{"-style", style("success")}});
   generate_button_.set_command([this] { presenter_->on_run_solver(); });
   bind_text(generate_button_, "matrix.toolbar.run").pack({.pady = {px(10), 0}});
+
+  interaction_screen_ = std::make_unique<InteractionScreen>(*this);
+  interaction_ = std::make_unique<matrix::MatrixInteraction>(project_, *interaction_screen_, frame_);
+  shelf_->on_chip_press = [this](const matrix::shelf_model::ShelfItem& item, int x_root, int y_root) {
+    on_chip_press(item, x_root, y_root);
+  };
+  shelf_->on_chip_motion = [this](int x_root, int y_root) { interaction_->pointer_moved(x_root, y_root); };
+  shelf_->on_chip_release = [this](int x_root, int y_root) { interaction_->pointer_released(x_root, y_root); };
 
   mp::Surface& surface = *this;
   presenter_ = std::make_unique<mp::MatrixPresenter>(project_, host, surface);
@@ -222,6 +251,24 @@ void MatrixView::log(const mp::LogLine& line) {
 
 void MatrixView::clear_log() { log_->clear(); }
 
+void MatrixView::cancel_interaction() { interaction_->cancel(); }
+
+bool MatrixView::over_shelf(int x_root, int y_root) const {
+  const tk::Widget& shelf = shelf_->widget();
+  const int x = shelf.rootx(), y = shelf.rooty();
+  return x <= x_root && x_root < x + shelf.width() && y <= y_root && y_root < y + shelf.height();
+}
+
+void MatrixView::on_chip_press(const matrix::shelf_model::ShelfItem& item, int x_root, int y_root) {
+  vm::BadgeSpec badge;
+  badge.block_id = item.block_id;
+  badge.text = item.section_id;
+  badge.secondary = "";
+  badge.color = item.color;
+  badge.span = item.duration;
+  interaction_->press_chip(item.block_id, badge, x_root, y_root);
+}
+
 void MatrixView::show_empty(std::string_view key) {
   empty_key_ = std::string(key);
   if (grid_) grid_->widget().pack_forget();
@@ -234,9 +281,13 @@ void MatrixView::show_grid(const mp::GridModel& model) {
   empty_.place_forget();
   const core::SchoolData& data = *project_.data();
   const std::string title(mp::title_key(model.view));
-  if (!grid_)
+  if (!grid_) {
     grid_ = tk::make<matrix::MatrixGrid>(grid_area_, data.config.school_days, data.ordered_periods(), model, title);
-  else
+    grid_port_ = std::make_unique<matrix::GridPort>(grid_);
+    interaction_->attach(*grid_);
+    // A grid laid out again for a new width while drop targets are shown ends the gesture.
+    grid_->on_relayout = [this] { interaction_->cancel(); };
+  } else
     grid_->set_model(data.config.school_days, data.ordered_periods(), model, title);
   grid_->widget().pack({.fill = tk::Fill::Both, .expand = true});
 }

@@ -10,6 +10,7 @@
 
 #include "core/project.hpp"
 #include "ui/matrix/canvas_grid.hpp"
+#include "ui/matrix/interaction.hpp"
 #include "ui/matrix/shelf.hpp"
 #include "ui/solver_controller.hpp"
 #include "ui/tk/tk.hpp"
@@ -66,12 +67,20 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   // The entity filter, as the filter button opens it.
   void open_filter();
 
+  // The press, drag and drop of chips on the grid and from the shelf.
+  matrix::MatrixInteraction& interaction() const { return *interaction_; }
+  // The screen point lies on the shelf (left and top edges included, right and bottom not).
+  bool over_shelf(int x_root, int y_root) const;
+
  private:
   struct LogEntry;
   struct ProgressEntry;
+  class InteractionScreen;
 
   void build_toolbar();
   void on_configure(const tk::Event& event);
+  // A press on a shelf chip arms a drag of its block.
+  void on_chip_press(const matrix::shelf_model::ShelfItem& item, int x_root, int y_root);
   std::string style(std::string_view keyword) const;
 
   // ---- Surface
@@ -81,6 +90,7 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   void show_grid(const matrix_presenter::GridModel& model) override;
   void apply_model(const matrix_presenter::GridModel& model) override;
   void set_shelf_items(const std::vector<matrix::shelf_model::ShelfItem>& items, bool unknown) override;
+  void cancel_interaction() override;
   void set_filter_text(const std::string& key, std::optional<std::int64_t> count) override;
   void select(const std::optional<std::string>& block_id, const std::set<std::string>& related) override;
   void redraw_selection() override;
@@ -122,6 +132,9 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   std::string empty_key_;
   matrix_presenter::RunControl shown_control_;
   tk::Timer fit_timer_;
+  std::unique_ptr<InteractionScreen> interaction_screen_;
+  std::unique_ptr<matrix::GridPort> grid_port_;
+  std::unique_ptr<matrix::MatrixInteraction> interaction_;
   std::unique_ptr<matrix_presenter::MatrixPresenter> presenter_;
   core::project::Unsubscribe unsubscribe_;
 };

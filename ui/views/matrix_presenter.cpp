@@ -55,10 +55,7 @@ std::string_view title_key(std::string_view view) {
 }
 
 core::problem::ResourceKind interaction_scope(std::string_view view) {
-  if (view == vm::BY_GRADE) return core::problem::SECTION;
-  if (view == vm::BY_TEACHER) return core::problem::TEACHER;
-  if (view == vm::BY_CLASSROOM) return core::problem::ROOM;
-  throw std::out_of_range("unknown view: " + std::string(view));
+  return ui::matrix::interaction_logic::scope(view);
 }
 
 MatrixPresenter::MatrixPresenter(pj::Project& project, Host& host, Surface& surface)

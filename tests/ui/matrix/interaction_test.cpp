@@ -1,0 +1,256 @@
+// Dragging on the real timetable screen under X: a chip of the sample school s2 dragged with
+// generated pointer events onto a recommended cell, released over the shelf, and abandoned with
+// Escape (build/test-artifacts/matrix-drag-s2.png shows the targets mid-drag).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/excel_io.hpp"
+#include "core/i18n.hpp"
+#include "core/logging.hpp"
+#include "core/manual_edit.hpp"
+#include "core/project.hpp"
+#include "core/sample_data.hpp"
+#include "tests/support/support.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/colors.hpp"
+#include "ui/theme.hpp"
+#include "ui/tk/screenshot.hpp"
+#include "ui/views/matrix.hpp"
+
+namespace {
+
+using gui_test::KitTest;
+namespace tk = ui::tk;
+namespace mp = ui::views::matrix_presenter;
+namespace vm = ui::matrix::view_models;
+namespace me = core::manual_edit;
+namespace il = ui::matrix::interaction_logic;
+using ui::theme::TOKENS;
+
+constexpr unsigned BUTTON1 = 1u << 8;
+
+struct FakeHost : mp::Host {
+  std::string solver_blocked_reason() override { return {}; }
+  void run_solver() override {}
+  void stop_solver() override {}
+  bool stopping() override { return false; }
+  std::optional<std::string> current_tab() override { return std::string(mp::MATRIX_TAB); }
+};
+
+// s2 with its known timetable, every fifth block left off so that classes have free periods.
+std::filesystem::path write_s2(const std::filesystem::path& path) {
+  core::SchoolData data = core::sample_data::s2("en");
+  const auto all = core::sample_data::s2_reference_placements(data, "en");
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (i % 5 != 4) data.placements.push_back(all[i]);
+  core::excel_io::create_workbook(data, path, "en");
+  return path;
+}
+
+class MatrixDragTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    core::logging::set_stderr_enabled(false);
+    core::i18n::set_language("en");
+    project.open(write_s2(dir / "s2.pelantro.xlsx"));
+    ASSERT_TRUE(project.can_edit());
+    top.set_geometry("1800x1000+0+0");
+    view = tk::make<ui::views::MatrixView>(top, project, host);
+    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    in().update();
+    grid = view->grid_widget();
+    ASSERT_NE(grid, nullptr);
+    gui_test::pump_until([&] { return grid->laid_for() == grid->body.width(); });
+    in().update();
+  }
+  void TearDown() override {
+    core::logging::set_stderr_enabled(true);
+    KitTest::TearDown();
+  }
+
+  // A chip of a class row and a start slot of kind `kind` on the same row, both cells inside the
+  // body as it shows now.
+  struct Move {
+    vm::Cell from;
+    std::string block;
+    me::SlotKey to;
+  };
+  std::optional<Move> find_move(std::string_view kind) {
+    const auto& lay = grid->grid_layout();
+    const auto inside = [&](const vm::Cell& c) {
+      const auto b = lay.cell_box(c.row, c.day, c.period_id);
+      return b.x1 < grid->body.width() && b.y1 < grid->body.height();
+    };
+    for (const auto& [cell, badge] : grid->model().badges) {
+      if (badge.pinned || badge.split || badge.span != 1 || !inside(cell)) continue;
+      for (const auto& [slot, target] : me::targets(*project.state(), badge.block_id, core::problem::SECTION))
+        if (target.kind == kind && inside({cell.row, slot.first, slot.second}))
+          return Move{cell, badge.block_id, slot};
+    }
+    return std::nullopt;
+  }
+  // The middle of a cell in body coordinates.
+  std::pair<int, int> middle(int row, const std::string& day, const std::string& period) const {
+    const auto b = grid->grid_layout().cell_box(row, day, period);
+    return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+  }
+  void pointer(std::string_view sequence, std::pair<int, int> at, unsigned state = 0) {
+    tk::EventOptions o{.x = at.first, .y = at.second, .x_root = grid->body.rootx() + at.first,
+                       .y_root = grid->body.rooty() + at.second};
+    if (sequence != "<Motion>") o.button = 1;
+    if (state) o.state = state;
+    grid->body.event_generate(sequence, o);
+    in().update();
+  }
+  // Pixels of exactly the colour inside the cell's box on a capture of the body.
+  static int pixels_of(const core::image::Rgba& shot, const ui::matrix::layout::Box& box, const std::string& colour) {
+    const auto rgb = ui::colors::hex_to_rgb(colour);
+    int n = 0;
+    for (int y = std::max(box.y0, 0); y < std::min(box.y1, shot.height); ++y)
+      for (int x = std::max(box.x0, 0); x < std::min(box.x1, shot.width); ++x) {
+        const auto p = shot.at(x, y);
+        if (p[0] == rgb[0] && p[1] == rgb[1] && p[2] == rgb[2]) ++n;
+      }
+    return n;
+  }
+
+  test_support::TempDir dir;
+  core::project::Project project;
+  FakeHost host;
+  std::shared_ptr<ui::views::MatrixView> view;
+  ui::matrix::MatrixGrid* grid = nullptr;
+};
+
+TEST_F(MatrixDragTest, DropsAChipOnARecommendedCellAndUndoesIt) {
+  const auto move = find_move(me::VALID);
+  ASSERT_TRUE(move) << "s2 with free periods has no recommended move";
+  const auto before = project.snapshot(move->block);
+  ASSERT_TRUE(before);
+  const std::size_t history = project.history().size();
+  const auto box = grid->grid_layout().cell_box(move->from.row, move->to.first, move->to.second);
+  const auto start = middle(move->from.row, move->from.day, move->from.period_id);
+
+  pointer("<ButtonPress-1>", start);
+  EXPECT_EQ(view->interaction().state, il::PRESSED);
+  pointer("<Motion>", {start.first + 3, start.second + 3}, BUTTON1);
+  EXPECT_EQ(view->interaction().state, il::PRESSED);
+  pointer("<Motion>", {start.first + 4, start.second}, BUTTON1);
+  ASSERT_EQ(view->interaction().state, il::DRAGGING);
+  EXPECT_TRUE(grid->ghost_shown());
+  EXPECT_GT(view->interaction().last_paint_ms, 0.0);
+  // Mid-drag, with the ghost still over the chip's own cell, the target shows the success colour.
+  const auto during = tk::capture(grid->body);
+  const auto artifacts = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
+  std::filesystem::create_directories(artifacts);
+  core::image::write_png(artifacts / "matrix-drag-s2.png", during);
+  EXPECT_GT(pixels_of(during, box, TOKENS.success), 40);
+
+  const auto to = middle(move->from.row, move->to.first, move->to.second);
+  pointer("<Motion>", to, BUTTON1);
+  EXPECT_FALSE(grid->cell_tip().text().empty());
+  pointer("<ButtonRelease-1>", to, BUTTON1);
+  EXPECT_EQ(view->interaction().state, il::IDLE);
+  EXPECT_FALSE(grid->ghost_shown());
+  const auto after = project.snapshot(move->block);
+  ASSERT_TRUE(after);
+  EXPECT_EQ((me::SlotKey{after->day, after->period_id}), move->to);
+  EXPECT_EQ(after->origin, core::Origin::MANUAL);
+  EXPECT_FALSE(after->pinned);
+  EXPECT_EQ(view->presenter().selected_block(), move->block);
+  EXPECT_EQ(project.history().size(), history + 1);
+  in().update();
+  EXPECT_EQ(pixels_of(tk::capture(grid->body), box, TOKENS.success), 0);
+
+  ASSERT_TRUE(view->undo());
+  EXPECT_EQ(project.snapshot(move->block), before);
+}
+
+TEST_F(MatrixDragTest, ChipsReleasedOverTheShelf) {
+  const auto move = find_move(me::VALID);
+  ASSERT_TRUE(move);
+  const tk::Widget& shelf = view->shelf().widget();
+  const int sx = shelf.rootx() + shelf.width() / 2, sy = shelf.rooty() + shelf.height() / 2;
+  ASSERT_TRUE(view->over_shelf(sx, sy));
+  EXPECT_TRUE(view->over_shelf(shelf.rootx(), shelf.rooty()));
+  EXPECT_FALSE(view->over_shelf(shelf.rootx() + shelf.width(), sy));
+  EXPECT_FALSE(view->over_shelf(sx, shelf.rooty() + shelf.height()));
+
+  // A grid chip leaves the timetable for the shelf.
+  const std::size_t shelved = view->shelf().total();
+  const auto start = middle(move->from.row, move->from.day, move->from.period_id);
+  pointer("<ButtonPress-1>", start);
+  pointer("<Motion>", {start.first + 10, start.second}, BUTTON1);
+  ASSERT_EQ(view->interaction().state, il::DRAGGING);
+  tk::EventOptions o{.x = sx - grid->body.rootx(), .y = sy - grid->body.rooty(), .x_root = sx, .y_root = sy,
+                     .button = 1, .state = BUTTON1};
+  grid->body.event_generate("<ButtonRelease-1>", o);
+  in().update();
+  EXPECT_EQ(view->interaction().state, il::IDLE);
+  EXPECT_FALSE(project.snapshot(move->block));
+  EXPECT_EQ(view->shelf().total(), shelved + 1);
+
+  // A shelf chip pressed, dragged and released over the shelf changes nothing.
+  ASSERT_TRUE(view->shelf().chips().count(move->block));
+  const tk::Widget chip = view->shelf().chips().at(move->block);
+  const std::size_t history = project.history().size();
+  const auto shelf_event = [&](std::string_view sequence, int dx, unsigned state) {
+    chip.event_generate(sequence, {.x = 3 + dx, .y = 3, .x_root = chip.rootx() + 3 + dx, .y_root = chip.rooty() + 3,
+                                   .button = sequence == "<Motion>" ? std::optional<int>() : 1,
+                                   .state = state ? std::optional<unsigned>(state) : std::nullopt});
+    in().update();
+  };
+  shelf_event("<ButtonPress-1>", 0, 0);
+  shelf_event("<Motion>", 12, BUTTON1);
+  ASSERT_EQ(view->interaction().state, il::DRAGGING);
+  // The ghost of a shelf chip shows the class id.
+  const std::string lesson_id = move->block.substr(0, move->block.rfind('#'));
+  std::string section;
+  for (const auto& lesson : project.data()->lessons)
+    if (lesson->id == lesson_id) section = lesson->section_id;
+  EXPECT_EQ(grid->ghost().text, section);
+  shelf_event("<ButtonRelease-1>", 12, BUTTON1);
+  EXPECT_EQ(view->interaction().state, il::IDLE);
+  EXPECT_FALSE(grid->ghost_shown());
+  EXPECT_FALSE(project.snapshot(move->block));
+  EXPECT_EQ(project.history().size(), history);
+}
+
+TEST_F(MatrixDragTest, EscapeMidDragChangesNothing) {
+  const auto move = find_move(me::VALID);
+  ASSERT_TRUE(move);
+  const auto before = project.snapshot(move->block);
+  const std::size_t history = project.history().size();
+  const auto start = middle(move->from.row, move->from.day, move->from.period_id);
+  pointer("<ButtonPress-1>", start);
+  pointer("<Motion>", middle(move->from.row, move->to.first, move->to.second), BUTTON1);
+  ASSERT_EQ(view->interaction().state, il::DRAGGING);
+  ASSERT_FALSE(grid->target_rows().empty());
+
+  grid->body.focus_force();
+  in().update();
+  grid->body.event_generate("<KeyPress-Escape>", {.keysym = "Escape"});
+  in().update();
+  EXPECT_EQ(view->interaction().state, il::IDLE);
+  EXPECT_FALSE(grid->ghost_shown());
+  EXPECT_TRUE(grid->target_rows().empty());
+  EXPECT_TRUE(grid->cell_tip().text().empty());
+  // The rest of that press does nothing.
+  const auto to = middle(move->from.row, move->to.first, move->to.second);
+  pointer("<Motion>", {to.first + 2, to.second}, BUTTON1);
+  pointer("<ButtonRelease-1>", to, BUTTON1);
+  EXPECT_EQ(view->interaction().state, il::IDLE);
+  EXPECT_EQ(project.snapshot(move->block), before);
+  EXPECT_EQ(project.history().size(), history);
+
+  // A grid laid out again for a new width ends a preview the same way.
+  ASSERT_GT(view->interaction().click_chip(move->block), 0);
+  ASSERT_TRUE(grid->on_relayout);
+  grid->on_relayout();
+  EXPECT_EQ(view->interaction().state, il::IDLE);
+  EXPECT_TRUE(grid->target_rows().empty());
+}
+
+}  // namespace
