@@ -95,6 +95,15 @@ std::vector<std::string> notice_lines(const std::vector<std::string>& omitted, b
   return lines;
 }
 
+core::image::Rgba turn_quarter(const core::image::Rgba& picture, bool clockwise) {
+  core::image::Rgba out(picture.height, picture.width);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x)
+      out.set(x, y, clockwise ? picture.at(y, picture.height - 1 - x) : picture.at(picture.width - 1 - y, x));
+  }
+  return out;
+}
+
 // ---- log, unfolding, project changes -----------------------------------------------------------
 
 std::vector<LogLine> log_lines(const pk::ExportEvent& event) {

@@ -20,6 +20,7 @@
 #include "core/app_config.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/exporter/pdf_export.hpp"
+#include "core/image.hpp"
 #include "core/project.hpp"
 #include "ui/export_controller.hpp"
 #include "ui/widgets/choice_models.hpp"
@@ -69,6 +70,10 @@ bool resize_renders(std::string_view zoom, std::pair<int, int> size, std::pair<i
 
 // The notice under the toolbar: the omitted letterhead parts, then the small-type line.
 std::vector<std::string> notice_lines(const std::vector<std::string>& omitted, bool small_type);
+
+// The picture turned a quarter turn, clockwise or counter-clockwise (the arrows of the entity
+// choice are the downward chevron turned: clockwise it points left).
+core::image::Rgba turn_quarter(const core::image::Rgba& picture, bool clockwise);
 
 // ---- log, unfolding, project changes -----------------------------------------------------------
 

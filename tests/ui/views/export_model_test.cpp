@@ -123,6 +123,24 @@ TEST_F(ExportModel, WheelResizeAndNotice) {
   EXPECT_EQ(lines[1], t("export_view.preview.small_type"));
 }
 
+TEST(ExportArrows, ChevronDownTurnedClockwisePointsLeft) {
+  // A downward chevron: its tip is the lowest pixel, in the middle.
+  core::image::Rgba down(5, 3);
+  const core::image::Pixel ink{0, 0, 0, 255};
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 1}, {4, 0}}) down.set(x, y, ink);
+  const auto left = em::turn_quarter(down, true);
+  ASSERT_EQ(left.width, 3);
+  ASSERT_EQ(left.height, 5);
+  EXPECT_EQ(left.at(0, 2), ink);  // the tip at the left
+  EXPECT_EQ(left.at(2, 0), ink);
+  EXPECT_EQ(left.at(2, 4), ink);
+  const auto right = em::turn_quarter(down, false);
+  EXPECT_EQ(right.at(2, 2), ink);  // the tip at the right
+  EXPECT_EQ(right.at(0, 0), ink);
+  EXPECT_EQ(right.at(0, 4), ink);
+  EXPECT_EQ(em::turn_quarter(em::turn_quarter(down, true), false), down);
+}
+
 TEST_F(ExportModel, StateWithoutProjectAndWhileRunning) {
   auto s = model->state(false);
   EXPECT_EQ(s.blocked, t("app.needs_file"));
