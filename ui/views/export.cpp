@@ -182,6 +182,7 @@ tk::Widget ExportView::build_options(const tk::Widget& parent) {
     format_vars[key] = tk::Variable::create(formats, model_.formats.at(key) ? "1" : "0");
     tk::Widget check = check_button(formats, format_vars[key]);
     check.set_command([this] { options_changed(); });
+    format_checks[key] = check;
     check.pack({.side = tk::Side::Left, .padx = {0, px(14)}});
     bind_text(check, "export_view.options.format_" + key);
   }

@@ -78,7 +78,7 @@ class ExportView : public tk::Object, public Translatable {
 
   // The widgets, for the main window and tests.
   std::map<std::string, tk::Variable, std::less<>> package_vars, format_vars, content_vars;
-  std::map<std::string, tk::Widget, std::less<>> package_checks, content_checks;
+  std::map<std::string, tk::Widget, std::less<>> package_checks, format_checks, content_checks;
   tk::Variable grayscale_var, folder_var, pattern_var;
   tk::Widget grayscale_check, folder_label, pattern_entry, example, browse_button;
   tk::Widget open_button, print_button, generate_button, blocked, count_label, all_link, school_link;
