@@ -17,6 +17,9 @@
 #include "ui/window_setup.hpp"
 #include "core/app_config.hpp"
 #include "ui/timetable_state.hpp"
+#include "ui/views/export.hpp"
+#include "ui/views/export_screen.hpp"
+#include "ui/widgets/inputs.hpp"
 #include "ui/tk/screenshot.hpp"
 
 namespace {
@@ -395,6 +398,34 @@ TEST_F(MainWindow, ClosingCancelsARunningExportAndWaitsForIt) {
   EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
   EXPECT_FALSE(window.exists());
   EXPECT_TRUE(cancelled->load());  // the run saw the cancel before the window went
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, TheExportTabShowsTimetablesItIsAskedFor) {
+  app = std::make_unique<App>(window);
+  auto* view = ui::views::export_view_of(app->view("export"));
+  ASSERT_NE(view, nullptr);
+  project_fixture::Variant variant;
+  variant.grid = {{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R1"}};
+  ASSERT_TRUE(app->files->open_path(project_fixture::write_school(dir.path() / "solved.xlsx", variant)));
+  EXPECT_TRUE(view->model().stale);  // another tab is shown: the tab reloads when raised
+  EXPECT_EQ(view->folder_var.get(), app->exporter->folder().string());
+
+  EXPECT_FALSE(app->show_export("teacher", "R1"));  // a room's id is no teacher
+  EXPECT_EQ(app->current_tab(), "export");
+  EXPECT_FALSE(view->model().stale);
+  EXPECT_EQ(view->generate_button.cget_str("-state"), "normal");
+  EXPECT_TRUE(app->show_export("teacher", "T2"));
+  EXPECT_EQ(view->kind_choice->value(), "teacher");
+  EXPECT_EQ(view->entity_choice->value(), "T2");
+
+  app->set_language("es");
+  EXPECT_EQ(view->generate_button.cget_str("-text"), core::i18n::t("export_view.export_all"));
+  EXPECT_EQ(core::i18n::t("export_view.export_all"), "Exportar todo");
+  app->set_language("en");
 }
 
 }  // namespace
