@@ -10,6 +10,7 @@
 #include "core/app_config.hpp"
 #include "core/i18n.hpp"
 #include "core/image.hpp"
+#include "core/logging.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/message.hpp"
@@ -253,6 +254,28 @@ TEST_F(ExportTab, ChangesInABurstRenderOnceAndTheWheelScrolls) {
   view->widget().destroy();
   in().wait_until([] { return false; }, std::chrono::milliseconds(350));
   EXPECT_EQ(view->render_count, renders + 1);
+}
+
+TEST_F(ExportTab, APageThatCannotBeDrawnSaysSoOnce) {
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }, std::chrono::milliseconds(1500)));
+  core::logging::Capture capture;
+  view->model().paper = "tabloid";  // no paper of the program: the page has no size
+  for (int i = 0; i < 2; ++i) {
+    view->schedule_preview();
+    ASSERT_TRUE(rendered());
+    in().wait_until([] { return false; }, std::chrono::milliseconds(300));
+  }
+  EXPECT_TRUE(view->photo().is_null());
+  EXPECT_EQ(view->canvas.itemcget(view->message_item, "-text").str(), t("export_view.preview.failed"));
+  EXPECT_EQ(capture.count("Could not draw the preview"), 1);
+  EXPECT_TRUE(take_errors().empty());  // no error box
+
+  view->model().paper = "letter";
+  view->schedule_preview();
+  ASSERT_TRUE(rendered());
+  in().wait_until([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_FALSE(view->photo().is_null());
+  EXPECT_EQ(view->canvas.itemcget(view->message_item, "-text").str(), "");
 }
 
 TEST_F(ExportTab, ProjectChangesWaitForTheTabAndBlockedStatesShow) {
