@@ -1,6 +1,7 @@
 #include "ui/views/export.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/excel_schema.hpp"
 #include "core/exporter/preview.hpp"
@@ -634,6 +635,7 @@ bool ExportView::render_preview() {
     message_state(reason.empty() ? t("export_view.preview.empty") : reason);
     return false;
   }
+  const auto begun = std::chrono::steady_clock::now();
   core::image::Rgba image;
   try {
     const auto options = model_.pdf_options();
@@ -665,6 +667,7 @@ bool ExportView::render_preview() {
   canvas.itemconfigure(paper_edge, {{"-state", "normal"}});
   canvas.set_scrollregion(place.region[0], place.region[1], place.region[2], place.region[3]);
   preview_size = {width, canvas.height()};
+  last_preview_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
   return true;
 }
 

@@ -66,6 +66,7 @@ class ExportView : public tk::Object, public Translatable {
   bool render_preview();
   bool preview_pending() const { return job_.pending(); }
   int render_count = 0;
+  double last_preview_ms = 0.0;
   std::pair<int, int> preview_size{0, 0};
   bool small_type = false;
 
