@@ -5,15 +5,19 @@
 #include "core/app_info.hpp"
 #include "core/date_format.hpp"
 #include "core/demos.hpp"
+#include "core/exporter/print_job.hpp"
 #include "core/i18n.hpp"
+#include "core/logging.hpp"
 #include "core/recent_files.hpp"
 #include "ui/dialogs/modal.hpp"
+#include "ui/export_host.hpp"
 #include "ui/file_gate.hpp"
 #include "ui/file_names.hpp"
 #include "ui/solver_host.hpp"
 #include "ui/theme.hpp"
 #include "ui/timetable_state.hpp"
 #include "ui/views/import_audit_screen.hpp"
+#include "ui/views/export_screen.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/widgets/log_console.hpp"
 
@@ -99,6 +103,7 @@ std::map<std::string, ScreenFactory, std::less<>> default_screens() {
     return std::unique_ptr<Screen>(std::make_unique<DashboardStandIn>(content, app, icon));
   };
   table[std::string(nav_ids::SCHOOL_SETUP)] = views::import_audit_screen();
+  table[std::string(nav_ids::EXPORT)] = views::make_export_screen;
   return table;
 }
 
@@ -116,6 +121,17 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   files->on_discard = [this] { recovery->let_go(); };
   files->on_new = [this] { on_new_timetable(); };
   solver = std::make_unique<solver_controller::SolverController>(project, solver_host::seams(root, *toast));
+  auto export_seams = export_host::make(root, *toast);
+  export_seams.workbook_path = [this]() -> std::optional<std::filesystem::path> {
+    if (!project.is_open()) return std::nullopt;
+    return file_names::workbook_path(project);
+  };
+  exporter = std::make_unique<export_controller::ExportController>(project, std::move(export_seams));
+  try {
+    core::exporter::print_job::clean();
+  } catch (const std::exception& e) {
+    core::logging::get("ui.app")->warn("Could not clean the print folder: {}", e.what());
+  }
 
   widgets::Header::Callbacks callbacks;
   callbacks.on_file = [this] { show_file_menu(); };
@@ -505,6 +521,7 @@ void App::request_close() {
   }
   close_waiting_since_.reset();
   if (!files->confirm_discard()) return;
+  if (exporter) exporter->shutdown(export_controller::SHUTDOWN_S);
   if (window_state) window_state->save();
   recovery->stop();
   root.destroy();

@@ -17,6 +17,7 @@
 #include "core/language_switch.hpp"
 #include "core/project.hpp"
 #include "ui/app_logic.hpp"
+#include "ui/export_controller.hpp"
 #include "ui/file_actions.hpp"
 #include "ui/file_actions_port.hpp"
 #include "ui/navigation.hpp"
@@ -119,6 +120,7 @@ class App : public Translatable {
   std::unique_ptr<recovery_keeper::TkTimer> recovery_timer;
   std::unique_ptr<recovery_keeper::RecoveryKeeper> recovery;
   std::unique_ptr<solver_controller::SolverController> solver;
+  std::unique_ptr<export_controller::ExportController> exporter;
   std::shared_ptr<widgets::Header> header;
   std::shared_ptr<widgets::NavBar> nav;
   std::shared_ptr<widgets::StatusBar> status_bar;

@@ -138,7 +138,7 @@ bool ExportController::start(const ExportOptions& options, bool summarized) {
                                                runner);
   _notify_state();
   worker_->start();
-  host_.after(POLL_MS, [this] { _poll(); });
+  schedule_poll();
   return true;
 }
 
@@ -160,7 +160,7 @@ void ExportController::_poll() {
     }
   }
   if (!closing) {
-    host_.after(POLL_MS, [this] { _poll(); });
+    schedule_poll();
     return;
   }
   // The run posts nothing after its closing event, so its thread is ending: join it.
@@ -206,6 +206,12 @@ bool ExportController::open_folder() {
     return false;
   }
   return true;
+}
+
+void ExportController::schedule_poll() {
+  host_.after(POLL_MS, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) _poll();
+  });
 }
 
 void ExportController::_notify_state() {

@@ -100,6 +100,7 @@ class ExportController {
 
  private:
   void _notify_state();
+  void schedule_poll();
   core::date_format::DateTime now() const;
   std::optional<std::filesystem::path> workbook_path() const;
   std::optional<std::filesystem::path> base_dir() const;
@@ -107,6 +108,8 @@ class ExportController {
   core::project::Project& project_;
   ExportHost host_;
   std::unique_ptr<core::exporter::worker::ExportWorker> worker_;
+  // Timer callbacks hold it weakly and do nothing once the controller is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace ui::export_controller

@@ -7,7 +7,10 @@ namespace ui::export_host {
 export_controller::ExportHost make(const tk::Widget& root, widgets::Toast& toast) {
   namespace message = dialogs::message;
   export_controller::ExportHost host;
-  host.after = [root](int ms, std::function<void()> fn) { root.interp().after(ms, std::move(fn)); };
+  // Timers of the root: they go with the window, never to run on a closed one.
+  host.after = [root](int ms, std::function<void()> fn) {
+    if (root.exists()) root.after(ms, std::move(fn));
+  };
   host.ask = [root](const std::string& title, const std::string& text, const std::vector<export_controller::Button>& buttons,
                     const std::optional<std::string>& default_answer) {
     std::vector<message::Button> list;

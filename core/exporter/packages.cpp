@@ -200,16 +200,25 @@ fs::path default_folder(const std::optional<fs::path>& workbook) {
 
 // ---- the plan ------------------------------------------------------------------------------------
 
+KindSheets build_all(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
+                     const std::optional<fs::path>& base_dir) {
+  KindSheets built;
+  for (const auto kind : sh::KINDS)
+    built[static_cast<std::size_t>(kind)] = sh::build_sheets(data, placements, kind, base_dir);
+  return built;
+}
+
 std::vector<ExportFile> plan(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
                              const ExportOptions& options, const std::optional<fs::path>& base_dir,
                              const std::vector<fs::path>& protected_paths) {
-  std::array<std::vector<sh::SheetRef>, 3> built;
-  for (const auto kind : sh::KINDS)
-    built[static_cast<std::size_t>(kind)] = sh::build_sheets(data, placements, kind, base_dir);
+  return plan(build_all(data, placements, base_dir), data.config.school_year, options, protected_paths);
+}
+
+std::vector<ExportFile> plan(const KindSheets& built, std::string_view year, const ExportOptions& options,
+                             const std::vector<fs::path>& protected_paths) {
   const auto& grades = built[0];
   const auto& teachers = built[1];
   const auto& rooms = built[2];
-  const std::string& year = data.config.school_year;
 
   std::set<std::string> planned;
   const auto path_for = [&](std::string_view kind, std::string_view entity, std::string_view ext) {

@@ -141,6 +141,16 @@ std::vector<ExportFile> plan(const SchoolData& data, const std::vector<Ref<Place
                              const std::optional<std::filesystem::path>& base_dir = std::nullopt,
                              const std::vector<std::filesystem::path>& protected_paths = {});
 
+// The sheets of every kind (in KINDS order) as a plan builds them.
+using KindSheets = std::array<std::vector<sheets::SheetRef>, 3>;
+KindSheets build_all(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
+                     const std::optional<std::filesystem::path>& base_dir = std::nullopt);
+
+// The plan made from sheets built already: the same files as `plan` for the school year `year`.
+// Naming and counting then cost no sheet building (a screen keeps the sheets between changes).
+std::vector<ExportFile> plan(const KindSheets& built, std::string_view year, const ExportOptions& options,
+                             const std::vector<std::filesystem::path>& protected_paths = {});
+
 // The planned paths at which something exists already, in plan order.
 std::vector<std::filesystem::path> existing(const std::vector<ExportFile>& files);
 

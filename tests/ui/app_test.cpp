@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "core/exporter/packages.hpp"
 #include "core/i18n.hpp"
+#include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/file_dialog.hpp"
 #include "ui/dialogs/message.hpp"
@@ -12,6 +17,9 @@
 #include "ui/window_setup.hpp"
 #include "core/app_config.hpp"
 #include "ui/timetable_state.hpp"
+#include "ui/views/export.hpp"
+#include "ui/views/export_screen.hpp"
+#include "ui/widgets/inputs.hpp"
 #include "ui/tk/screenshot.hpp"
 
 namespace {
@@ -343,6 +351,81 @@ TEST_F(MainWindow, ErrorBoxShowsWhileTheRootIsHidden) {
   });
   ui::startup::report_error(std::make_exception_ptr(std::runtime_error("early failure")));
   EXPECT_TRUE(box_shown);
+}
+
+}  // namespace
+
+namespace {
+
+namespace pk = core::exporter::packages;
+
+TEST_F(MainWindow, ClosingCancelsARunningExportAndWaitsForIt) {
+  const auto old_print = dir.path() / "data" / "print" / "Pelantro_old_20200101_000000.pdf";
+  std::filesystem::create_directories(old_print.parent_path());
+  test_support::write_file(old_print, "%PDF");
+  app = std::make_unique<App>(window);
+  EXPECT_FALSE(std::filesystem::exists(old_print));  // the print files of earlier runs are gone
+  ASSERT_NE(app->exporter, nullptr);
+  EXPECT_EQ(app->exporter->blocked_reason(), core::i18n::t("app.needs_file"));
+
+  app->files->open_demo("basic");
+  // Files are named after the demo's translated name, never its working copy.
+  EXPECT_EQ(app->exporter->folder().filename(), pk::sanitize(core::i18n::t("demos.basic.name")));
+  ASSERT_TRUE(app->files->close());
+  project_fixture::Variant variant;
+  variant.grid = {{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R1"}};
+  const auto solved = project_fixture::write_school(dir.path() / "solved.xlsx", variant);
+  ASSERT_TRUE(app->files->open_path(solved));
+  ASSERT_TRUE(app->project.has_timetable());
+
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  app->exporter->runner = [cancelled](const std::vector<pk::ExportFile>& files, const pk::ExportOptions&,
+                                      const pk::Emit& emit, const std::atomic<bool>* cancel) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!cancel->load() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    cancelled->store(cancel->load());
+    emit({.kind = std::string(pk::CANCELLED), .total = static_cast<std::int64_t>(files.size())});
+    return std::vector<std::filesystem::path>{};
+  };
+  pk::ExportOptions options{.folder = dir.path() / "out"};
+  ASSERT_TRUE(app->exporter->start(options, true));
+  ASSERT_TRUE(app->exporter->running());
+
+  answer = "discard";
+  const auto begun = std::chrono::steady_clock::now();
+  app->request_close();
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+  EXPECT_FALSE(window.exists());
+  EXPECT_TRUE(cancelled->load());  // the run saw the cancel before the window went
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, TheExportTabShowsTimetablesItIsAskedFor) {
+  app = std::make_unique<App>(window);
+  auto* view = ui::views::export_view_of(app->view("export"));
+  ASSERT_NE(view, nullptr);
+  project_fixture::Variant variant;
+  variant.grid = {{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R1"}};
+  ASSERT_TRUE(app->files->open_path(project_fixture::write_school(dir.path() / "solved.xlsx", variant)));
+  EXPECT_TRUE(view->model().stale);  // another tab is shown: the tab reloads when raised
+  EXPECT_EQ(view->folder_var.get(), app->exporter->folder().string());
+
+  EXPECT_FALSE(app->show_export("teacher", "R1"));  // a room's id is no teacher
+  EXPECT_EQ(app->current_tab(), "export");
+  EXPECT_FALSE(view->model().stale);
+  EXPECT_EQ(view->generate_button.cget_str("-state"), "normal");
+  EXPECT_TRUE(app->show_export("teacher", "T2"));
+  EXPECT_EQ(view->kind_choice->value(), "teacher");
+  EXPECT_EQ(view->entity_choice->value(), "T2");
+
+  app->set_language("es");
+  EXPECT_EQ(view->generate_button.cget_str("-text"), core::i18n::t("export_view.export_all"));
+  EXPECT_EQ(core::i18n::t("export_view.export_all"), "Exportar todo");
+  app->set_language("en");
 }
 
 }  // namespace

@@ -281,6 +281,25 @@ TEST_F(ExportControllerTest, PollingHandsOnFortyEventsATickThenRecordsTheRun) {
   }
 }
 
+TEST_F(ExportControllerTest, APollDueAfterTheControllerIsGoneDoesNothing) {
+  open(FULL);
+  {
+    ec::ExportController controller(project, fake.host());
+    controller.runner = [](const std::vector<pk::ExportFile>&, const pk::ExportOptions&, const pk::Emit& emit,
+                           const std::atomic<bool>*) {
+      emit({.kind = "finished"});
+      return std::vector<fs::path>{};
+    };
+    ASSERT_TRUE(controller.start(options(), true));
+    ASSERT_EQ(fake.timers.size(), 1u);
+  }
+  const auto activity = project.activity().size();
+  fake.tick();  // the timer of the controller destroyed above
+  EXPECT_EQ(project.activity().size(), activity);
+  EXPECT_TRUE(fake.toasts.empty());
+  EXPECT_TRUE(fake.timers.empty());
+}
+
 TEST_F(ExportControllerTest, ARealRunWritesTheFilesAndNeverTheWorkbook) {
   const fs::path workbook = open(FULL);
   const std::string before = test_support::read_file(workbook);

@@ -200,6 +200,27 @@ TEST_F(ExportPlan, WorkbookTakesTheTickedKindsOrEveryKind) {
   EXPECT_EQ(combined[0].pages.size(), 6u);
 }
 
+TEST_F(ExportPlan, SheetsBuiltOnceGiveTheSamePlan) {
+  const auto built = pk::build_all(data, data.placements);
+  auto only = options({}, {"pdf", "xlsx"});
+  only.only = std::make_pair("teacher", "T2");
+  auto clashing = options({"master", "grade"}, {"pdf", "xlsx"});
+  clashing.pattern = "{year}";
+  const std::vector<fs::path> protect{dir.path() / "out" / "2026.pdf"};
+  for (const auto& o : {options({"master", "grade", "teacher", "room", "combined"}, {"pdf", "xlsx"}),
+                        options({"teacher"}, {"xlsx"}), only, clashing}) {
+    const auto fresh = plan(o, protect);
+    const auto kept = pk::plan(built, data.config.school_year, o, protect);
+    EXPECT_EQ(names(kept), names(fresh)) << o.pattern;
+    ASSERT_EQ(kept.size(), fresh.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].package, fresh[i].package);
+      EXPECT_EQ(keys(kept[i].pages), keys(fresh[i].pages));
+      EXPECT_EQ(keys(kept[i].teachers), keys(fresh[i].teachers));
+    }
+  }
+}
+
 TEST_F(ExportPlan, MasterWithoutSectionsMakesNoMasterPdf) {
   data.sections.clear();
   data.lessons.clear();
