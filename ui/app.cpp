@@ -16,8 +16,8 @@
 #include "ui/solver_host.hpp"
 #include "ui/theme.hpp"
 #include "ui/timetable_state.hpp"
-#include "ui/views/import_audit_screen.hpp"
 #include "ui/views/export_screen.hpp"
+#include "ui/views/import_audit_screen.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/widgets/log_console.hpp"
 
