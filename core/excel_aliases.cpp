@@ -207,11 +207,20 @@ ExcelAliases ExcelAliases::from_catalogs(const Catalogs& catalogs) {
   return out;
 }
 
-bool ExcelAliases::is_example_id(std::string_view id) const {
+bool ExcelAliases::is_example_id(std::string_view id) const { return ExampleMarkers(*this).matches(id); }
+
+ExcelAliases::ExampleMarkers::ExampleMarkers(const ExcelAliases& aliases) {
+  for (const auto& entry : aliases.example_prefixes) {
+    std::u32string marker = text::decode(text::casefold(text::strip(entry.second)));
+    if (std::any_of(marker.begin(), marker.end(), [](char32_t c) { return text::is_alnum(c); }))
+      markers_.push_back(std::move(marker));
+  }
+}
+
+bool ExcelAliases::ExampleMarkers::matches(std::string_view id) const {
+  if (markers_.empty()) return false;
   const std::u32string form = text::decode(text::casefold(text::strip(id)));
-  for (const auto& [language, prefix] : example_prefixes) {
-    const std::u32string marker = text::decode(text::casefold(text::strip(prefix)));
-    if (std::none_of(marker.begin(), marker.end(), [](char32_t c) { return text::is_alnum(c); })) continue;
+  for (const std::u32string& marker : markers_) {
     if (form.compare(0, marker.size(), marker) != 0) continue;
     if (text::is_alnum(marker.back()) && form.size() > marker.size() && text::is_alnum(form[marker.size()])) continue;
     return true;

@@ -218,6 +218,7 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   std::vector<ColumnKey> keys;
   keys.reserve(spec.columns.size());
   for (const ColumnSpec& column : spec.columns) keys.emplace_back(column.key);
+  const ExcelAliases::ExampleMarkers examples(aliases);
   std::int64_t last_kept = 1;
   // Only rows that hold cells can hold content: the others are blank and skipped anyway.
   const std::vector<std::uint32_t> used = sheet.used_rows();
@@ -241,7 +242,7 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
 
     if (has_key_column) {
       const xlsx::Value& id = row.raw.at(key_column);
-      row.is_example = !values::is_empty(id) && aliases.is_example_id(values::text_form(id));
+      row.is_example = !values::is_empty(id) && examples.matches(values::text_form(id));
     }
     row.values.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -569,7 +570,12 @@ LoadResult interpret(const fs::path& path, std::unique_ptr<xlsx::Workbook> book,
     } catch (const xlsx::XlsxError& e) {
       throw unreadable(path, e);
     }
-    workbook_fixes::apply_edits(*book, edits, language, aliases);
+    try {
+      workbook_fixes::apply_edits(*book, edits, language, aliases);
+    } catch (const xlsx::CellLimitError& e) {
+      // A sheet that is too large to read is met first by an edit of it: the same refusal.
+      throw unreadable(path, e);
+    }
   }
   try {
     return read_workbook(path, std::move(book), aliases);
