@@ -109,16 +109,6 @@ struct ExcelAliases {
   // "EXAM"), and a prefix without any letter or digit marks nothing. The forgiving comparison of
   // names is not used here: an identifier that merely resembles the prefix is real data.
   bool is_example_id(std::string_view id) const;
-  // The example markers of every language, made once for the many rows of a sheet: matches(id) is
-  // is_example_id(id) of the vocabulary as it stood when they were made.
-  class ExampleMarkers {
-   public:
-    explicit ExampleMarkers(const ExcelAliases& aliases);
-    bool matches(std::string_view id) const;
-
-   private:
-    std::vector<std::u32string> markers_;  // trimmed and folded, each with a letter or digit
-  };
   // The example prefix of a language, else of "en", else "".
   std::string example_prefix(std::string_view language) const;
 };

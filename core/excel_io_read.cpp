@@ -218,7 +218,6 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   std::vector<ColumnKey> keys;
   keys.reserve(spec.columns.size());
   for (const ColumnSpec& column : spec.columns) keys.emplace_back(column.key);
-  const ExcelAliases::ExampleMarkers examples(aliases);
   std::int64_t last_kept = 1;
   // Only rows that hold cells can hold content: the others are blank and skipped anyway.
   const std::vector<std::uint32_t> used = sheet.used_rows();
@@ -242,7 +241,7 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
 
     if (has_key_column) {
       const xlsx::Value& id = row.raw.at(key_column);
-      row.is_example = !values::is_empty(id) && examples.matches(values::text_form(id));
+      row.is_example = !values::is_empty(id) && aliases.is_example_id(values::text_form(id));
     }
     row.values.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
