@@ -7,11 +7,9 @@
 
 namespace core::digest {
 
-std::string sha256_hex(std::string_view bytes) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), md, &length, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 failed");
+namespace {
+
+std::string hex_text(const unsigned char* md, unsigned int length) {
   static constexpr char HEX[] = "0123456789abcdef";
   std::string out;
   out.reserve(length * 2);
@@ -20,6 +18,44 @@ std::string sha256_hex(std::string_view bytes) {
     out += HEX[md[i] & 0x0f];
   }
   return out;
+}
+
+}  // namespace
+
+std::string sha256_hex(std::string_view bytes) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), md, &length, EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("SHA-256 failed");
+  return hex_text(md, length);
+}
+
+struct Sha256::Context {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  bool open = true;
+  ~Context() { EVP_MD_CTX_free(ctx); }
+};
+
+Sha256::Sha256() : context_(std::make_unique<Context>()) {
+  if (!context_->ctx || EVP_DigestInit_ex(context_->ctx, EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("SHA-256 failed");
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::update(std::string_view bytes) {
+  if (!context_->open) throw std::logic_error("SHA-256 already ended");
+  if (!bytes.empty() && EVP_DigestUpdate(context_->ctx, bytes.data(), bytes.size()) != 1)
+    throw std::runtime_error("SHA-256 failed");
+}
+
+std::string Sha256::hex() {
+  if (!context_->open) throw std::logic_error("SHA-256 already ended");
+  context_->open = false;
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context_->ctx, md, &length) != 1) throw std::runtime_error("SHA-256 failed");
+  return hex_text(md, length);
 }
 
 }  // namespace core::digest

@@ -208,10 +208,24 @@ ExcelAliases ExcelAliases::from_catalogs(const Catalogs& catalogs) {
 }
 
 bool ExcelAliases::is_example_id(std::string_view id) const {
+  // The markers, trimmed and folded (each with a letter or digit), are made again only when the
+  // prefixes change: a sheet asks for every one of its rows.
+  struct Markers {
+    std::map<std::string, std::string> prefixes;
+    std::vector<std::u32string> folded;
+  };
+  thread_local std::optional<Markers> cached;
+  if (!cached || cached->prefixes != example_prefixes) {
+    cached.emplace(Markers{example_prefixes, {}});
+    for (const auto& entry : example_prefixes) {
+      std::u32string marker = text::decode(text::casefold(text::strip(entry.second)));
+      if (std::any_of(marker.begin(), marker.end(), [](char32_t c) { return text::is_alnum(c); }))
+        cached->folded.push_back(std::move(marker));
+    }
+  }
+  if (cached->folded.empty()) return false;
   const std::u32string form = text::decode(text::casefold(text::strip(id)));
-  for (const auto& [language, prefix] : example_prefixes) {
-    const std::u32string marker = text::decode(text::casefold(text::strip(prefix)));
-    if (std::none_of(marker.begin(), marker.end(), [](char32_t c) { return text::is_alnum(c); })) continue;
+  for (const std::u32string& marker : cached->folded) {
     if (form.compare(0, marker.size(), marker) != 0) continue;
     if (text::is_alnum(marker.back()) && form.size() > marker.size() && text::is_alnum(form[marker.size()])) continue;
     return true;

@@ -569,7 +569,12 @@ LoadResult interpret(const fs::path& path, std::unique_ptr<xlsx::Workbook> book,
     } catch (const xlsx::XlsxError& e) {
       throw unreadable(path, e);
     }
-    workbook_fixes::apply_edits(*book, edits, language, aliases);
+    try {
+      workbook_fixes::apply_edits(*book, edits, language, aliases);
+    } catch (const xlsx::CellLimitError& e) {
+      // A sheet that is too large to read is met first by an edit of it: the same refusal.
+      throw unreadable(path, e);
+    }
   }
   try {
     return read_workbook(path, std::move(book), aliases);

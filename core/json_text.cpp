@@ -11,10 +11,14 @@ namespace core::json_text {
 
 namespace {
 
-void write_string(std::string& out, const std::string& s) {
+void write_string(std::string& out, std::string_view s) {
   out += '"';
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
+  std::size_t plain = 0;  // start of the characters not yet written, none of which needs an escape
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s.substr(plain, i - plain));
+    plain = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -23,16 +27,14 @@ void write_string(std::string& out, const std::string& s) {
       case '\t': out += "\\t"; break;
       case '\b': out += "\\b"; break;
       case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += ch;
-        }
+      default: {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out += buf;
+      }
     }
   }
+  out.append(s.substr(plain));
   out += '"';
 }
 
@@ -128,6 +130,9 @@ void write_canonical(std::string& out, const nlohmann::ordered_json& v) {
 }
 
 }  // namespace
+
+void append_string(std::string& out, std::string_view text) { write_string(out, text); }
+void append_float(std::string& out, double value) { write_float(out, value); }
 
 std::string canonical(const nlohmann::ordered_json& value) {
   std::string out;

@@ -1,6 +1,7 @@
 #pragma once
 // JSON text in the exact forms that files of the program use (nlohmann's dump() differs in detail).
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -17,5 +18,10 @@ std::string indented(const nlohmann::ordered_json& value);
 // white space; the same escapes and number forms as `indented`. Equal to Python's
 // json.dumps(value, sort_keys=True, ensure_ascii=False).
 std::string canonical(const nlohmann::ordered_json& value);
+
+// Appends one text, or one number, in the form both forms above give it (for callers that put a
+// canonical text together piece by piece without building the JSON value).
+void append_string(std::string& out, std::string_view text);
+void append_float(std::string& out, double value);
 
 }  // namespace core::json_text

@@ -205,6 +205,7 @@ std::string Package::read(std::string_view name, const std::function<bool(std::s
   // Room for the declared size is only reserved: memory is taken as the text arrives.
   std::string out;
   out.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(part.size, limits_.max_part_size)) + 1);
+  detail::prefer_large_pages(out.data(), out.capacity());
   bool keep = true;
   std::uint64_t size = 0;
   char buf[65536];

@@ -265,19 +265,44 @@ class CellCounter {
 
  private:
   void count(std::string_view piece) {
-    // A tag may span two pieces: the end of the last piece, too short to hold one, goes first.
-    carry_.append(piece);
-    const std::string_view text = carry_;
     const std::size_t need = name_->size() + 2;  // "<", the name and the character after it
-    if (text.size() < need) return;
-    const std::size_t last = text.size() - need;
-    // Tags lie a few bytes apart: a plain loop beats a library search per tag.
-    for (std::size_t i = 0; i <= last; ++i) {
-      if (text[i] != '<' || text[i + 1] != (*name_)[0] || !same(text.substr(i + 1, name_->size()), *name_)) continue;
-      const char after = text[i + 1 + name_->size()];
-      if (is_blank_char(after) || after == '/' || after == '>') ++cells_;
+    if (!carry_.empty()) {
+      // The tags that begin in the end of the last piece, with what they need of this one.
+      const std::size_t head = std::min(piece.size(), need);
+      const std::size_t starts = carry_.size();
+      carry_.append(piece.substr(0, head));
+      const std::size_t stop = carry_.size() >= need ? std::min(starts, carry_.size() - need + 1) : 0;
+      count_tags(carry_, stop);
+      if (stop < starts) {
+        // This piece is too short to end them all: it is wholly in the carry, to go on with.
+        carry_.erase(0, stop);
+        return;
+      }
+      carry_.clear();
     }
-    carry_.erase(0, last + 1);
+    if (piece.size() < need) {
+      carry_.assign(piece);
+      return;
+    }
+    count_tags(piece, piece.size() - need + 1);
+    carry_.assign(piece.substr(piece.size() - need + 1));
+  }
+
+  // Counts the tags that begin before `stop` (each has the bytes it needs in `text`).
+  void count_tags(std::string_view text, std::size_t stop) {
+    const std::string& name = *name_;
+    const char* const data = text.data();
+    // Tags lie a few bytes apart: a byte search per tag beats a library search for the whole name.
+    for (std::size_t i = 0; i < stop;) {
+      const void* lt = std::memchr(data + i, '<', stop - i);
+      if (!lt) break;
+      i = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
+      if (data[i + 1] == name[0] && same(text.substr(i + 1, name.size()), name)) {
+        const char after = data[i + 1 + name.size()];
+        if (is_blank_char(after) || after == '/' || after == '>') ++cells_;
+      }
+      ++i;
+    }
   }
 
   std::optional<std::string> name_;
@@ -341,6 +366,7 @@ void Sheet::Impl::prepare(Sheet& sheet) {
   std::uint64_t cells = 0;
   std::string bytes = counted_bytes(sheet, &cells);
   cells_scanned.reserve(static_cast<std::size_t>(cells));
+  detail::prefer_large_pages(cells_scanned.data(), cells_scanned.capacity() * sizeof(ScannedCell));
   if (scan(bytes)) {
     text = std::move(bytes);
     scanned = true;

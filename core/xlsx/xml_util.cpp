@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace core::xlsx::detail {
 
 namespace {
@@ -270,6 +274,20 @@ std::string serialize(const pugi::xml_document& doc) {
   } writer;
   doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return std::move(writer.out);
+}
+
+void prefer_large_pages(const void* data, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+  const std::uintptr_t last = (begin + size) & ~(LARGE_PAGE - 1);
+  // Whole large pages inside the buffer only; a refusal is of no consequence.
+  if (last > first) static_cast<void>(madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE));
+#else
+  static_cast<void>(data);
+  static_cast<void>(size);
+#endif
 }
 
 }  // namespace core::xlsx::detail

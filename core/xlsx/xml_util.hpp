@@ -1,6 +1,7 @@
 #pragma once
 // Internal helpers of the .xlsx layer: namespace-prefixed element names, schema-ordered
 // insertion, cell-text escapes. Not for use outside core/xlsx.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -33,6 +34,12 @@ class Names {
   std::string prefix_;  // with the trailing ":" when not empty
   std::string rel_prefix_ = "r";
 };
+
+// Asks the system to back a large buffer (one written once from end to end, as a part's text or
+// the cells of a large sheet) with large memory pages where it offers them: it then takes one fault
+// for every large page instead of one for every small page as it fills. Only advice: nothing
+// changes where it is not offered.
+void prefer_large_pages(const void* data, std::size_t size);
 
 // First child element with the qualified name, or an empty node.
 inline pugi::xml_node child(const pugi::xml_node& parent, const std::string& qname) {

@@ -672,6 +672,16 @@ shutil.move(tmp, src)
     EXPECT_EQ(e.params.find("cells")->as_int(), 2'001'000);
     EXPECT_EQ(e.params.find("limit")->as_int(), 2'000'000);
   }
+  // An edit of that sheet meets the limit before the reading does: the same refusal.
+  try {
+    io::load_workbook(b.path(), &aliases(),
+                      {RawEdit{.kind = "set_cell", .sheet = b.title("lessons"), .row = 2, .column = 1, .value = S("L1")}});
+    ADD_FAILURE() << "a sheet of two million cells was edited";
+  } catch (const io::WorkbookError& e) {
+    EXPECT_EQ(e.message_key, "error.workbook_too_large");
+    EXPECT_EQ(e.params.find("sheet")->as_text(), b.title("lessons"));
+    EXPECT_EQ(e.params.find("cells")->as_int(), 2'001'000);
+  }
   EXPECT_EQ(test_support::read_file(b.path()), before);
 }
 

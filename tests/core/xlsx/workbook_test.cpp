@@ -921,6 +921,37 @@ print(json.dumps({"kept": "r='9'>" in xml, "styled": 'r="A5" s="2"/>' in xml, "d
   }
 }
 
+// The cells are counted as the text arrives in pieces: a tag cut between two pieces, at any of its
+// bytes, counts once. Sheets whose text is shifted by 0 to 12 bytes put the cuts at every place.
+TEST(XlsxWorkbook, CountsCellsExactlyWhereverTheTextIsCut) {
+  TempDir dir;
+  constexpr int ROWS = 6000, COLUMNS = 7, SHIFTS = 13;
+  python(R"PY(
+rows, columns, shifts = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+for shift in range(shifts):
+    body = "".join('<row r="%d">%s</row>' % (r, "".join('<c r="%s%d"%s><v>%d</v></c>' % ("ABCDEFG"[c], r, " " * shift if c == 0 else "", r)
+                                                        for c in range(columns))) for r in range(1, rows + 1))
+    minimal("%s/cut%d.xlsx" % (sys.argv[1], shift), "<sheetData>" + body + "</sheetData>")
+)PY",
+         {dir.path().string(), std::to_string(ROWS), std::to_string(COLUMNS), std::to_string(SHIFTS)});
+  constexpr std::uint64_t CELLS = std::uint64_t{ROWS} * COLUMNS;
+  for (int shift = 0; shift < SHIFTS; ++shift) {
+    const auto bytes = test_support::read_file(dir / ("cut" + std::to_string(shift) + ".xlsx"));
+    xl::Limits exact;
+    exact.max_sheet_cells = CELLS;
+    EXPECT_EQ(xl::Workbook::open_bytes(bytes, "cut.xlsx", exact)->sheet_at(0).extent().last_row, std::uint32_t{ROWS})
+        << shift;
+    xl::Limits one_less;
+    one_less.max_sheet_cells = CELLS - 1;
+    try {
+      xl::Workbook::open_bytes(bytes, "cut.xlsx", one_less)->sheet_at(0).extent();
+      ADD_FAILURE() << "read over the limit, shifted by " << shift;
+    } catch (const xl::CellLimitError& e) {
+      EXPECT_EQ(e.cells(), CELLS) << shift;
+    }
+  }
+}
+
 // Reading a sheet counts its cells first: a sheet, or a workbook, with more than the limits allow
 // is refused before its cells take memory, naming the sheet and its size.
 TEST(XlsxWorkbook, RefusesSheetsWithMoreCellsThanTheLimits) {
