@@ -13,6 +13,7 @@
 #include "ui/solver_host.hpp"
 #include "ui/theme.hpp"
 #include "ui/timetable_state.hpp"
+#include "ui/views/matrix_screen.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/widgets/log_console.hpp"
 
@@ -97,6 +98,7 @@ std::map<std::string, ScreenFactory, std::less<>> default_screens() {
   table[std::string(nav_ids::DASHBOARD)] = [](const tk::Widget& content, App& app, std::string_view, std::string_view icon) {
     return std::unique_ptr<Screen>(std::make_unique<DashboardStandIn>(content, app, icon));
   };
+  table[std::string(nav_ids::MATRIX)] = views::make_matrix_screen;
   return table;
 }
 
