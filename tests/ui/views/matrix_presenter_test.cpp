@@ -138,7 +138,7 @@ TEST_F(MatrixPresenterTest, ReloadChoosesTheEmptyStateOrTheGrid) {
   presenter.reload();
   EXPECT_EQ(presenter.empty_key(), "matrix.empty_errors");
 
-  project.new_timetable(dir / "new.xlsx", "en");  // no lessons
+  project.new_timetable(dir / "new.xlsx", "en", "New School");  // no lessons
   ASSERT_TRUE(project.state());
   presenter.reload();
   EXPECT_EQ(presenter.empty_key(), "matrix.empty_new");
