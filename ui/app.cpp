@@ -18,6 +18,7 @@
 #include "ui/timetable_state.hpp"
 #include "ui/views/export_screen.hpp"
 #include "ui/views/import_audit_screen.hpp"
+#include "ui/views/matrix_screen.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/widgets/log_console.hpp"
 
@@ -104,6 +105,7 @@ std::map<std::string, ScreenFactory, std::less<>> default_screens() {
   };
   table[std::string(nav_ids::SCHOOL_SETUP)] = views::import_audit_screen();
   table[std::string(nav_ids::EXPORT)] = views::make_export_screen;
+  table[std::string(nav_ids::MATRIX)] = views::make_matrix_screen;
   return table;
 }
 

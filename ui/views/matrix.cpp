@@ -9,6 +9,7 @@
 #include "ui/dialogs/entity_filter.hpp"
 #include "ui/icons.hpp"
 #include "ui/matrix/view_models.hpp"
+#include "ui/relayout_host.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"
 
@@ -20,8 +21,6 @@ using theme::px;
 using theme::TOKENS;
 
 namespace {
-
-constexpr int FIT_DELAY_MS = 100;
 
 bool packed(const tk::Widget& w) { return !w.interp().call({"winfo", "manager", w.path()}).str().empty(); }
 
@@ -125,6 +124,9 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
     solver_->on_log.push_back(LogEntry{this});
     solver_->on_progress.push_back(ProgressEntry{this});
   }
+  fit_ = std::make_unique<relayout::Relayout>(
+      relayout::widget_host(frame_), "matrix.fit", [this] { presenter_->fit_height(frame_.height()); },
+      [this] { return relayout::Size{frame_.width(), frame_.height()}; });
   retranslate();
   unsubscribe_ = project_.subscribe([this](const core::project::Changes& changes) { presenter_->on_project(changes); });
   frame_.bind("<Configure>", [this](const tk::Event& e) { on_configure(e); }, tk::Bind::Add);
@@ -132,7 +134,7 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
 }
 
 MatrixView::~MatrixView() {
-  fit_timer_.cancel();
+  fit_.reset();
   if (unsubscribe_) unsubscribe_();
   if (solver_) {
     std::erase_if(solver_->on_log, [this](const auto& f) {
@@ -237,8 +239,7 @@ void MatrixView::open_filter() {
 
 void MatrixView::on_configure(const tk::Event& event) {
   if (event.widget != frame_.path()) return;
-  fit_timer_.cancel();
-  fit_timer_ = frame_.after(FIT_DELAY_MS, [this] { presenter_->fit_height(frame_.height()); });
+  fit_->request();
 }
 
 // ---- Surface -----------------------------------------------------------------------------------
@@ -326,12 +327,13 @@ void MatrixView::set_run_control(const mp::RunControl& control) {
   if (control.hint_shown) {
     progress_->widget().pack_forget();
     progress_text_.pack_forget();
-    if (!packed(run_hint_)) run_hint_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
+    // Beside the run button, where the toolbar first had it.
+    if (!packed(run_hint_)) run_hint_.pack({.side = tk::Side::Right, .padx = {0, px(8)}, .after = &run_button_});
   } else {
     run_hint_.pack_forget();
     if (!packed(progress_->widget())) {
-      progress_->widget().pack({.side = tk::Side::Right, .padx = {0, px(8)}});
-      progress_text_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
+      progress_->widget().pack({.side = tk::Side::Right, .padx = {0, px(8)}, .after = &run_button_});
+      progress_text_.pack({.side = tk::Side::Right, .padx = {0, px(8)}, .after = &progress_->widget()});
     }
   }
   run_hint_.configure("-text", control.hint);

@@ -12,6 +12,7 @@
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/matrix/interaction.hpp"
 #include "ui/matrix/shelf.hpp"
+#include "ui/relayout.hpp"
 #include "ui/solver_controller.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/translatable.hpp"
@@ -64,6 +65,7 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   const std::vector<tk::Widget>& zoom_widgets() const { return zoom_; }
   const tk::Widget& days_button() const { return days_button_; }
   const tk::Widget& bottom() const { return bottom_; }
+  const tk::Widget& toolbar() const { return toolbar_; }
   // The entity filter, as the filter button opens it.
   void open_filter();
 
@@ -131,10 +133,10 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   std::vector<tk::Photo> images_;  // held as long as the widgets show them
   std::string empty_key_;
   matrix_presenter::RunControl shown_control_;
-  tk::Timer fit_timer_;
   std::unique_ptr<InteractionScreen> interaction_screen_;
   std::unique_ptr<matrix::GridPort> grid_port_;
   std::unique_ptr<matrix::MatrixInteraction> interaction_;
+  std::unique_ptr<relayout::Relayout> fit_;
   std::unique_ptr<matrix_presenter::MatrixPresenter> presenter_;
   core::project::Unsubscribe unsubscribe_;
 };

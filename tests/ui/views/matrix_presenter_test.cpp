@@ -138,6 +138,12 @@ TEST_F(MatrixPresenterTest, ReloadChoosesTheEmptyStateOrTheGrid) {
   presenter.reload();
   EXPECT_EQ(presenter.empty_key(), "matrix.empty_errors");
 
+  project.new_timetable(dir / "new.xlsx", "en", "New School");  // no lessons
+  ASSERT_TRUE(project.state());
+  presenter.reload();
+  EXPECT_EQ(presenter.empty_key(), "matrix.empty_new");
+  EXPECT_FALSE(presenter.has_grid());
+
   project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
   const int grids = surface.grids;
   presenter.reload(false);

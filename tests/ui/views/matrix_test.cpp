@@ -147,4 +147,16 @@ TEST_F(MatrixViewTest, FittingSizesTheBottomStrip) {
   EXPECT_EQ(view->log().visible_lines(), 6);
 }
 
+TEST_F(MatrixViewTest, TheScreenFitsItselfOnceItsSizeSettles) {
+  for (const int height : {600, 900}) {
+    top.set_geometry("1200x" + std::to_string(height) + "+40+40");
+    in().update();
+    ASSERT_TRUE(gui_test::pump_until([&] { return view->presenter().last_height() == view->widget().height(); }))
+        << height;
+    const bool compact = view->widget().height() < ui::theme::px(mp::COMPACT_BELOW);
+    EXPECT_EQ(view->presenter().compact(), std::optional<bool>(compact)) << height;
+    EXPECT_EQ(view->bottom().cget_str("-height"), std::to_string(ui::theme::px(mp::BOTTOM_HEIGHT[compact])));
+  }
+}
+
 }  // namespace

@@ -1,0 +1,243 @@
+// The timetable screen in the main window: its empty states as files come and go, routing to a cell
+// through a filter, the edit keys, a real solver run on the intermediate demo and a language change.
+#include "ui/views/matrix_screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "core/app_config.hpp"
+#include "core/history.hpp"
+#include "core/i18n.hpp"
+#include "core/logging.hpp"
+#include "tests/core/project_fixture.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/dialogs/message.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+namespace vm = ui::matrix::view_models;
+using ui::app::App;
+using ui::views::MatrixScreen;
+using ui::views::MatrixView;
+
+class MatrixInWindow : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    gui_test::ensure_look(in());
+    core::i18n::reset_for_tests();
+    core::logging::set_stderr_enabled(false);
+    ui::dialogs::message::responder = [this](const std::string& title, const std::string&,
+                                             const std::vector<std::string>&) -> std::optional<std::string> {
+      questions.push_back(title);
+      return answer;
+    };
+    window = tk::Toplevel::create(in().root());
+    window.set_geometry("1400x900+20+20");
+    app = std::make_unique<App>(window);
+    screen = dynamic_cast<MatrixScreen*>(app->view("matrix"));
+    ASSERT_NE(screen, nullptr);
+    in().update();
+  }
+  void TearDown() override {
+    app.reset();
+    if (window.exists()) window.destroy();
+    ui::dialogs::message::responder = nullptr;
+    core::i18n::set_language("en");
+    core::logging::set_stderr_enabled(true);
+    GuiTest::TearDown();
+  }
+
+  MatrixView& view() const { return screen->view(); }
+  static std::string text(const tk::Widget& w) { return w.cget_str("-text"); }
+  std::vector<std::string> log_keys() const {
+    std::vector<std::string> keys;
+    for (const auto& entry : view().log().model().entries()) keys.push_back(entry.key);
+    return keys;
+  }
+  // The toolbar's right-packed widgets from the run button on, as paths.
+  std::vector<std::string> toolbar_from_run_button() {
+    std::vector<std::string> paths;
+    for (const tk::Obj& o : in().call({"pack", "slaves", view().toolbar().path()}).to_list()) paths.push_back(o.str());
+    const auto run = std::find(paths.begin(), paths.end(), view().run_button().path());
+    return {run, paths.end()};
+  }
+
+  test_support::TempDir dir;
+  test_support::ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  test_support::ScopedEnv home{"HOME", (dir.path() / "home").string()};
+  test_support::ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "home" / ".config").string()};
+  tk::Toplevel window;
+  std::unique_ptr<App> app;
+  MatrixScreen* screen = nullptr;
+  std::vector<std::string> questions;
+  std::optional<std::string> answer = "cancel";
+};
+
+TEST_F(MatrixInWindow, EmptyStatesAndOneGridAsFilesComeAndGo) {
+  EXPECT_EQ(dynamic_cast<ui::app::MatrixTarget*>(app->view("matrix")), screen);
+  EXPECT_EQ(text(view().empty_label()), core::i18n::t("matrix.empty_no_file"));
+  EXPECT_EQ(view().grid_widget(), nullptr);
+  std::vector<tk::Widget> fixed{view().history_button(false), view().history_button(true), view().days_button()};
+  for (const auto& w : view().zoom_widgets())
+    if (w.winfo_class() == "TButton") fixed.push_back(w);
+  for (const auto& w : fixed) EXPECT_FALSE(w.instate("!disabled")) << w.path();
+
+  app->project.open(project_fixture::write_school(dir / "broken.xlsx", {}, true));
+  EXPECT_EQ(text(view().empty_label()), core::i18n::t("matrix.empty_errors"));
+
+  app->project.new_timetable(dir / "new.xlsx", "en", "New School");
+  ASSERT_TRUE(app->project.state());
+  EXPECT_EQ(text(view().empty_label()), core::i18n::t("matrix.empty_new"));
+  EXPECT_EQ(view().grid_widget(), nullptr);
+  // The file gate let go of the screen, yet the zoom and days controls stay disabled.
+  for (const auto& w : fixed) EXPECT_FALSE(w.instate("!disabled")) << w.path();
+
+  app->project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
+  app->select_tab("matrix");
+  in().update();
+  ui::matrix::MatrixGrid* grid = view().grid_widget();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->widget().ismapped());
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->project.is_open());
+  app->project.open(dir / "school.xlsx");
+  in().update();
+  EXPECT_EQ(view().grid_widget(), grid);
+  EXPECT_TRUE(grid->widget().ismapped());
+
+  app->project.close();
+  in().update();
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  EXPECT_EQ(text(view().empty_label()), core::i18n::t("matrix.empty_no_file"));
+  EXPECT_EQ(view().log().entry_count(), 0u);
+  for (const auto& w : fixed) EXPECT_FALSE(w.instate("!disabled")) << w.path();
+}
+
+TEST_F(MatrixInWindow, RoutingToAHiddenTeacherDropsOnlyThatFilter) {
+  app->project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
+  auto& presenter = view().presenter();
+  presenter.set_visible_keys(std::set<std::string>{}, vm::BY_GRADE);
+  presenter.set_visible_keys(std::set<std::string>{"T2"}, vm::BY_TEACHER);
+
+  app->show_in_matrix(std::string(vm::BY_TEACHER), "T1", "mon", "P1");
+  EXPECT_EQ(app->current_tab(), "matrix");
+  EXPECT_EQ(view().current_view(), vm::BY_TEACHER);
+  EXPECT_EQ(view().view_switch().value(), std::optional<std::string>(std::string(vm::BY_TEACHER)));
+  EXPECT_FALSE(presenter.visible_keys(vm::BY_TEACHER));
+  EXPECT_EQ(presenter.visible_keys(vm::BY_GRADE), vm::Visible(std::set<std::string>{}));
+  ui::matrix::MatrixGrid* grid = view().grid_widget();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->model().rows.size(), 2u);
+  ASSERT_TRUE(grid->highlighted());
+  const auto row = grid->model().first_row("T1");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(grid->highlighted()->row, *row);
+  EXPECT_EQ(grid->highlighted()->day, "mon");
+  EXPECT_FALSE(grid->body.find_withtag(tk::Tag("highlight")).empty());
+
+  app->show_matrix_view(std::string(vm::BY_GRADE));
+  EXPECT_EQ(view().current_view(), vm::BY_GRADE);
+  EXPECT_TRUE(grid->model().rows.empty());  // the grade filter still hides every class
+}
+
+TEST_F(MatrixInWindow, EditKeysUndoAndRedoUnlessATextFieldHasTheFocus) {
+  app->project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
+  app->select_tab("matrix");
+  auto before = app->project.snapshot("L1#1");
+  ASSERT_TRUE(before);
+  core::history::Snapshot after{"tue", "P2"};
+  ASSERT_TRUE(app->project.apply_edit(core::history::Action{"move", {core::history::Change{"L1#1", before, after}}}).empty());
+  EXPECT_TRUE(view().history_button(false).instate("!disabled"));
+
+  tk::Widget field = tk::Widget::create(view().widget(), "ttk::entry");
+  field.place({.x = 0, .y = 0});
+  in().update();
+  field.focus_force();
+  in().update();
+  ASSERT_TRUE(in().focus());
+  ASSERT_EQ(in().focus()->path(), field.path());
+  EXPECT_FALSE(app->matrix_key("undo"));
+  EXPECT_EQ(app->project.snapshot("L1#1")->day, "tue");
+  field.destroy();
+  view().widget().focus_force();
+  in().update();
+
+  EXPECT_TRUE(app->matrix_key("undo"));
+  EXPECT_EQ(app->project.snapshot("L1#1")->day, "mon");
+  EXPECT_EQ(log_keys().back(), "manual.log.undo");
+  EXPECT_FALSE(view().history_button(false).instate("!disabled"));
+  EXPECT_TRUE(view().history_button(true).instate("!disabled"));
+  EXPECT_TRUE(app->matrix_key("redo"));
+  EXPECT_EQ(app->project.snapshot("L1#1")->day, "tue");
+  EXPECT_EQ(log_keys().back(), "manual.log.redo");
+  EXPECT_FALSE(app->matrix_key("redo"));  // nothing left to redo
+  EXPECT_FALSE(app->matrix_key("pin"));   // not this screen's key yet
+}
+
+TEST_F(MatrixInWindow, ARunOnTheIntermediateDemoEndsOnRunAgainWithItsSummary) {
+  core::app_config::update({{"solver_mode", "fast"}});
+  app->files->open_demo("intermediate");
+  ASSERT_TRUE(app->project.is_open());
+  app->select_tab("matrix");
+  in().update();
+  ASSERT_EQ(app->project.timetable_status(), core::project::TIMETABLE_NONE);
+  EXPECT_TRUE(view().ungenerated_shown());
+  EXPECT_EQ(text(view().run_button()), core::i18n::t("matrix.toolbar.run"));
+  // A button packed to the right after the hint, where the toolbar's last button sits.
+  tk::Widget last = tk::Widget::create(view().toolbar(), "ttk::button");
+  last.pack({.side = tk::Side::Right});
+  const std::vector<std::string> idle{view().run_button().path(), view().run_hint().path(), last.path()};
+  EXPECT_EQ(toolbar_from_run_button(), idle);
+
+  view().run_button().call("invoke");
+  ASSERT_TRUE(app->project.solving());
+  EXPECT_EQ(text(view().run_button()), core::i18n::t("solver_ui.stop"));
+  EXPECT_FALSE(view().ungenerated_shown());
+  EXPECT_EQ(toolbar_from_run_button(),
+            (std::vector<std::string>{view().run_button().path(), view().progress().widget().path(),
+                                      view().progress_text().path(), last.path()}));
+  ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
+                                   std::chrono::seconds(120)));
+  in().update();
+
+  ASSERT_TRUE(app->project.has_timetable());
+  EXPECT_EQ(text(view().run_button()), core::i18n::t("matrix.toolbar.run_again"));
+  EXPECT_TRUE(view().run_button().instate("!disabled"));
+  EXPECT_FALSE(view().ungenerated_shown());
+  EXPECT_EQ(toolbar_from_run_button(), idle);  // the hint is back beside the run button
+  EXPECT_TRUE(questions.empty());
+
+  // The run's closing line, its run information, then the summary of the applied timetable,
+  // whose conflicts the run itself already listed.
+  const auto keys = log_keys();
+  const auto finished = std::find(keys.begin(), keys.end(), "solver.log.finished");
+  const auto info = std::find(keys.begin(), keys.end(), "solver.log.run_info");
+  auto coverage = std::find(keys.begin(), keys.end(), "log.coverage");
+  if (coverage == keys.end()) coverage = std::find(keys.begin(), keys.end(), "log.coverage_periods");
+  ASSERT_NE(finished, keys.end());
+  ASSERT_NE(coverage, keys.end());
+  EXPECT_LT(finished, info);
+  EXPECT_LT(info, coverage);
+  EXPECT_EQ(std::find(coverage, keys.end(), "log.no_conflicts"), keys.end());
+  const auto& line = view().log().model().entries()[static_cast<std::size_t>(coverage - keys.begin())];
+  EXPECT_EQ(*line.params.find("placed"), core::ParamValue(app->project.placed_blocks()));
+  EXPECT_EQ(*line.params.find("total"), core::ParamValue(app->project.total_blocks()));
+  ASSERT_NE(view().grid_widget(), nullptr);
+  EXPECT_FALSE(view().grid_widget()->model().badges.empty());
+}
+
+TEST_F(MatrixInWindow, SpanishReachesTheScreen) {
+  app->set_language("es");
+  in().update();
+  for (const auto& [value, button] : view().view_switch().buttons())
+    EXPECT_EQ(text(button), core::i18n::t("matrix.toolbar." + value)) << value;
+  EXPECT_EQ(text(view().view_switch().button(std::string(vm::BY_TEACHER))), "Por docente");
+  EXPECT_EQ(text(view().empty_label()), core::i18n::t("matrix.empty_no_file"));
+  EXPECT_EQ(text(view().run_button()), "Generar horario");
+}
+
+}  // namespace
