@@ -7,6 +7,7 @@
 #include "core/i18n.hpp"
 #include "core/manual_edit.hpp"
 #include "ui/dialogs/entity_filter.hpp"
+#include "ui/dialogs/move_to.hpp"
 #include "ui/icons.hpp"
 #include "ui/matrix/view_models.hpp"
 #include "ui/relayout_host.hpp"
@@ -35,12 +36,7 @@ class MatrixView::InteractionScreen : public ui::matrix::interaction_logic::Scre
   const vm::GridModel& model() const override { return view_.presenter_->model(); }
   void select_block(const std::optional<std::string>& block_id) override { view_.presenter_->select_block(block_id); }
   bool over_shelf(int x_root, int y_root) override { return view_.over_shelf(x_root, y_root); }
-  bool unassign(const std::string& block_id) override {
-    core::project::Project& project = view_.project_;
-    const auto action = core::manual_edit::unassign_action(
-        block_id, [&project](const std::string& id) { return project.snapshot(id); });
-    return action && project.apply_edit(*action).empty();
-  }
+  bool unassign(const std::string& block_id) override { return view_.presenter_->unassign(block_id); }
 
  private:
   MatrixView& view_;
@@ -86,8 +82,17 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
 
   body_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}});
   body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true, .pady = {px(mp::GAP), 0}});
+  inspector_ = tk::make<matrix::Inspector>(
+      body_, project_, [this] { presenter_->toggle_pin(); }, [this] { presenter_->unassign_selected(); });
   grid_area_ = tk::Widget::create(body_, "frame", {{"-bg", TOKENS.bg}});
   grid_area_.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
+  menu_ = tk::Menu::create(frame_, {{"-tearoff", 0},
+                                    {"-bg", TOKENS.surface_alt},
+                                    {"-fg", TOKENS.text},
+                                    {"-activebackground", TOKENS.primary},
+                                    {"-activeforeground", TOKENS.on_primary()},
+                                    {"-disabledforeground", TOKENS.text_muted},
+                                    {"-bd", 0}});
   empty_ = theme::make_label(grid_area_, {.role = "body", .color = TOKENS.text_muted});
   empty_.place({.relx = 0.5, .rely = 0.5, .anchor = "center"});
 
@@ -212,6 +217,11 @@ void MatrixView::build_toolbar() {
   run_hint_.pack({.side = tk::Side::Right, .padx = {0, gap}});
   progress_text_ = theme::make_label(toolbar_, {.role = "small", .color = TOKENS.text_muted});
   progress_ = tk::make<widgets::ProgressBar>(toolbar_, 140);
+  images_.push_back(icons::icon("panel-right", 16, TOKENS.text));
+  inspector_button_ = tk::Widget::create(
+      toolbar_, "ttk::button", {{"-image", images_.back().name()}, {"-style", style("secondary-outline")}});
+  inspector_button_.set_command([this] { toggle_inspector(); });
+  inspector_button_.pack({.side = tk::Side::Right, .padx = {0, gap}});
 }
 
 bool MatrixView::ungenerated_shown() const { return packed(ungenerated_); }
@@ -225,6 +235,7 @@ void MatrixView::retranslate() {
   set_filter_text(key, count);
   if (!empty_key_.empty()) empty_.configure("-text", core::i18n::t(empty_key_));
   if (grid_) grid_->retranslate();
+  inspector_->retranslate();
   shelf_->retranslate();
   log_->retranslate();
   presenter_->refresh_run_button();
@@ -288,6 +299,7 @@ void MatrixView::show_grid(const mp::GridModel& model) {
     interaction_->attach(*grid_);
     // A grid laid out again for a new width while drop targets are shown ends the gesture.
     grid_->on_relayout = [this] { interaction_->cancel(); };
+    grid_->body.bind("<Button-3>", [this](const tk::Event& e) { on_right_click(e); }, tk::Bind::Add);
   } else
     grid_->set_model(data.config.school_days, data.ordered_periods(), model, title);
   grid_->widget().pack({.fill = tk::Fill::Both, .expand = true});
@@ -371,5 +383,53 @@ bool MatrixView::highlight(const std::string& key, const std::string& day, const
 }
 
 int MatrixView::toolbar_height() { return toolbar_.reqheight(); }
+
+// ---- selection, inspector and editing commands -------------------------------------------------
+
+void MatrixView::toggle_inspector() {
+  inspector_shown_ = !inspector_shown_;
+  if (inspector_shown_)
+    inspector_->widget().pack(
+        {.side = tk::Side::Right, .fill = tk::Fill::Y, .padx = {px(mp::GAP), 0}, .before = &grid_area_});
+  else
+    inspector_->widget().pack_forget();
+  refresh_inspector();
+}
+
+void MatrixView::refresh_inspector() { inspector_->show(presenter_->selected_badge(), presenter_->inspector_place()); }
+
+std::optional<core::manual_edit::SlotKey> MatrixView::ask_move(const mp::MoveRequest& request) {
+  return dialogs::move_to::ask(
+      frame_.toplevel(), request.title, request.days, request.periods, request.targets,
+      [this](const core::manual_edit::Target& target) { return presenter_->describe(target); }, request.current);
+}
+
+void MatrixView::fill_menu(const std::vector<mp::MenuRow>& rows, int x_root, int y_root) {
+  menu_.delete_all();
+  if (rows.empty()) return;
+  for (const auto& row : rows) {
+    if (row.separator) {
+      menu_.add_separator();
+      continue;
+    }
+    const mp::MenuCommand command = row.command;
+    menu_.add_command(core::i18n::t("matrix.menu." + row.key), [this, command] { presenter_->run_menu(command); },
+                      {{"-state", row.state}, {"-accelerator", row.accelerator}});
+  }
+  if (x_root >= 0) menu_.popup(x_root, y_root);
+}
+
+std::string MatrixView::focus_class() {
+  const auto focus = frame_.interp().focus();
+  return focus ? focus->winfo_class() : std::string();
+}
+
+void MatrixView::on_right_click(const tk::Event& event) {
+  if (!grid_) return;
+  std::optional<std::string> block;
+  if (const auto cell = grid_->cell_at(grid_->body.canvasx(event.x), grid_->body.canvasy(event.y)))
+    if (const vm::BadgeSpec* badge = grid_->badge_at(*cell)) block = badge->block_id;
+  presenter_->on_right_click(block, event.x_root, event.y_root);
+}
 
 }  // namespace ui::views

@@ -11,6 +11,7 @@
 #include "core/project.hpp"
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/matrix/interaction.hpp"
+#include "ui/matrix/inspector.hpp"
 #include "ui/matrix/shelf.hpp"
 #include "ui/relayout.hpp"
 #include "ui/solver_controller.hpp"
@@ -73,6 +74,23 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   matrix::MatrixInteraction& interaction() const { return *interaction_; }
   // The screen point lies on the shelf (left and top edges included, right and bottom not).
   bool over_shelf(int x_root, int y_root) const;
+  // ---- selection, inspector and editing commands
+  void select_block(const std::optional<std::string>& block_id) { presenter_->select_block(block_id); }
+  // Packs the inspector at the right of the grid area, or unpacks it; refreshes it either way.
+  void toggle_inspector();
+  bool inspector_shown() const { return inspector_shown_; }
+  matrix::Inspector& inspector() const { return *inspector_; }
+  const tk::Widget& inspector_button() const { return inspector_button_; }
+  const tk::Menu& menu() const { return menu_; }
+  bool toggle_pin() { return presenter_->toggle_pin(); }
+  bool unassign(const std::string& block_id) { return presenter_->unassign(block_id); }
+  bool unassign_selected() { return presenter_->unassign_selected(); }
+  bool move_selected() { return presenter_->move_selected(); }
+  bool show_selected_in(std::string_view view) { return presenter_->show_selected_in(view); }
+  std::vector<std::pair<std::string, std::string>> open_menu(int x_root, int y_root) {
+    return presenter_->open_menu(x_root, y_root);
+  }
+  bool handle_key(std::string_view name) { return presenter_->handle_key(name); }
 
  private:
   struct LogEntry;
@@ -105,6 +123,11 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   void set_switch(std::string_view view) override;
   bool highlight(const std::string& key, const std::string& day, const std::string& period_id) override;
   int toolbar_height() override;
+  void refresh_inspector() override;
+  std::optional<core::manual_edit::SlotKey> ask_move(const matrix_presenter::MoveRequest& request) override;
+  void fill_menu(const std::vector<matrix_presenter::MenuRow>& rows, int x_root, int y_root) override;
+  std::string focus_class() override;
+  void on_right_click(const tk::Event& event);
 
   core::project::Project& project_;
   ui::solver_controller::SolverController* solver_;
@@ -137,6 +160,10 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   std::unique_ptr<matrix::GridPort> grid_port_;
   std::unique_ptr<matrix::MatrixInteraction> interaction_;
   std::unique_ptr<relayout::Relayout> fit_;
+  std::shared_ptr<matrix::Inspector> inspector_;
+  bool inspector_shown_ = false;
+  tk::Widget inspector_button_;
+  tk::Menu menu_;
   std::unique_ptr<matrix_presenter::MatrixPresenter> presenter_;
   core::project::Unsubscribe unsubscribe_;
 };

@@ -1,9 +1,11 @@
 #include "ui/views/matrix_presenter.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/i18n.hpp"
 #include "core/short_names.hpp"
 #include "core/timetable_view.hpp"
 #include "ui/matrix/interaction_logic.hpp"
@@ -56,6 +58,21 @@ std::string_view title_key(std::string_view view) {
 
 core::problem::ResourceKind interaction_scope(std::string_view view) {
   return ui::matrix::interaction_logic::scope(view);
+}
+
+std::vector<MenuRow> menu_rows(bool editable, bool pinned) {
+  const std::string on = editable ? "normal" : "disabled";
+  const std::string movable = editable && !pinned ? "normal" : "disabled";
+  return {
+      {false, pinned ? "unpin" : "pin", on, MenuCommand::TOGGLE_PIN, "L"},
+      {false, "move_to", movable, MenuCommand::MOVE, ""},
+      {false, "unassign", movable, MenuCommand::UNASSIGN, core::i18n::t("matrix.menu.key_delete")},
+      {true},
+      {false, "show_teacher", "normal", MenuCommand::SHOW_TEACHER, ""},
+      {false, "show_room", "normal", MenuCommand::SHOW_ROOM, ""},
+      {true},
+      {false, "edit_lesson", "disabled", MenuCommand::NONE, ""},
+  };
 }
 
 MatrixPresenter::MatrixPresenter(pj::Project& project, Host& host, Surface& surface)
@@ -415,6 +432,151 @@ bool MatrixPresenter::redo() {
 void MatrixPresenter::refresh_history() {
   const bool editable = project_.can_edit();
   surface_.set_history(editable && project_.history().can_undo(), editable && project_.history().can_redo());
+}
+
+std::optional<ui::matrix::inspector_logic::Where> MatrixPresenter::inspector_place() const {
+  const auto badge = selected_badge();
+  if (!badge || !project_.is_open()) return std::nullopt;
+  const auto position = project_.snapshot(badge->block_id);
+  if (!position) return std::nullopt;
+  const auto periods = project_.data()->ordered_periods();
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    if (periods[i]->id != position->period_id) continue;
+    const std::size_t span = static_cast<std::size_t>(std::max<std::int64_t>(badge->span, 1));
+    const std::size_t last = std::min(i + span - 1, periods.size() - 1);
+    return ui::matrix::inspector_logic::Where{position->day, periods[i]->start_time, periods[last]->end_time};
+  }
+  return std::nullopt;
+}
+
+// ---- editing commands ------------------------------------------------------------------------
+
+namespace {
+
+core::manual_edit::SnapshotOf snapshot_of(const pj::Project& project) {
+  return [&project](const std::string& block_id) { return project.snapshot(block_id); };
+}
+
+}  // namespace
+
+bool MatrixPresenter::toggle_pin() {
+  if (!selected_ || !project_.can_edit()) return false;
+  const auto action = core::manual_edit::pin_action(*selected_, snapshot_of(project_));
+  return action && project_.apply_edit(*action).empty();
+}
+
+bool MatrixPresenter::unassign(const std::string& block_id) {
+  const auto action = core::manual_edit::unassign_action(block_id, snapshot_of(project_));
+  return action && project_.apply_edit(*action).empty();
+}
+
+bool MatrixPresenter::unassign_selected() {
+  if (!selected_ || !project_.can_edit()) return false;
+  return unassign(*selected_);
+}
+
+bool MatrixPresenter::move_selected() {
+  namespace me = core::manual_edit;
+  if (!selected_) return false;
+  const std::string block = *selected_;
+  const auto position = project_.snapshot(block);
+  if (!position || position->pinned || !project_.can_edit()) return false;
+  const core::SchoolData& data = *project_.data();
+  const me::SlotKey home{position->day, position->period_id};
+  MoveRequest request{core::i18n::t("move_to.title", {{"block", block_label(block)}}), data.config.school_days,
+                      data.ordered_periods(), me::targets(*project_.state(), block, interaction_scope(view_)), home};
+  const auto answer = surface_.ask_move(request);
+  if (!answer) return false;
+  // The answer is dropped as a dragged chip would be: the interaction ends, the action for the
+  // chosen target goes through the project, and the moved block stays selected.
+  surface_.cancel_interaction();
+  const me::Target* target = me::find_target(request.targets, answer->first, answer->second);
+  if (!target) return false;
+  const auto action = me::drop_action(block, answer->first, answer->second, *target, snapshot_of(project_), home);
+  if (!action || !project_.apply_edit(*action).empty()) return false;
+  select_block(block);
+  return true;
+}
+
+bool MatrixPresenter::show_selected_in(std::string_view view) {
+  if (!selected_ || !project_.state()) return false;
+  const std::string block = *selected_;
+  const auto position = project_.snapshot(block);
+  if (!position) return false;
+  const core::problem::Problem& problem = project_.state()->problem();
+  const auto it = problem.index_of.find(block);
+  if (it == problem.index_of.end() || it->second < 0 || static_cast<std::size_t>(it->second) >= problem.blocks.size())
+    return false;
+  const core::problem::BlockInfo& info = problem.blocks[static_cast<std::size_t>(it->second)];
+  std::string key;
+  if (view == vm::BY_TEACHER) {
+    // A lesson whose teacher is still to be chosen has no teacher row to show.
+    if (info.teachers.empty()) return false;
+    const int teacher = info.teachers.front();
+    if (teacher < 0 || static_cast<std::size_t>(teacher) >= problem.teacher_ids.size()) return false;
+    key = problem.teacher_ids[static_cast<std::size_t>(teacher)];
+    if (key.empty() || key == core::ANY_TEACHER) return false;
+  } else {
+    key = info.room_id;
+    if (key.empty()) return false;
+  }
+  const bool shown = show_cell(view, key, position->day, position->period_id);
+  select_block(block);
+  return shown;
+}
+
+std::vector<std::pair<std::string, std::string>> MatrixPresenter::open_menu(int x_root, int y_root) {
+  const auto badge = selected_badge();
+  if (!badge) {
+    surface_.fill_menu({}, -1, -1);
+    return {};
+  }
+  const auto rows = menu_rows(project_.can_edit(), badge->pinned);
+  surface_.fill_menu(rows, x_root, y_root);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& row : rows)
+    if (!row.separator) out.emplace_back(row.key, row.state);
+  return out;
+}
+
+bool MatrixPresenter::run_menu(MenuCommand command) {
+  switch (command) {
+    case MenuCommand::TOGGLE_PIN:
+      return toggle_pin();
+    case MenuCommand::MOVE:
+      return move_selected();
+    case MenuCommand::UNASSIGN:
+      return unassign_selected();
+    case MenuCommand::SHOW_TEACHER:
+      return show_selected_in(vm::BY_TEACHER);
+    case MenuCommand::SHOW_ROOM:
+      return show_selected_in(vm::BY_CLASSROOM);
+    case MenuCommand::NONE:
+      break;
+  }
+  return false;
+}
+
+void MatrixPresenter::on_right_click(const std::optional<std::string>& block_id, int x_root, int y_root) {
+  surface_.cancel_interaction();
+  select_block(block_id);
+  if (block_id) open_menu(x_root, y_root);
+}
+
+bool MatrixPresenter::handle_key(std::string_view name) {
+  const std::string focus = surface_.focus_class();
+  for (auto text_class : TEXT_CLASSES)
+    if (focus == text_class) return false;
+  if (name == "pin") return toggle_pin();
+  if (name == "unassign") return unassign_selected();
+  if (name == "undo") return undo();
+  if (name == "redo") return redo();
+  return false;
+}
+
+std::string MatrixPresenter::describe(const core::manual_edit::Target& target) const {
+  const core::SchoolData* data = project_.data();
+  return data ? ui::matrix::interaction_logic::describe(*data, target) : std::string();
 }
 
 // ---- run control -----------------------------------------------------------------------------

@@ -14,10 +14,12 @@
 
 #include "core/constraints.hpp"
 #include "core/history.hpp"
+#include "core/manual_edit.hpp"
 #include "core/params.hpp"
 #include "core/problem.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"
+#include "ui/matrix/inspector_logic.hpp"
 #include "ui/matrix/shelf_model.hpp"
 #include "ui/matrix/view_models.hpp"
 #include "ui/solver_controller.hpp"
@@ -38,6 +40,9 @@ inline constexpr int GAP = 8;
 inline constexpr std::string_view MATRIX_TAB = "matrix";
 inline constexpr std::string_view CONFLICT_KEYS[3] = {"solver.log.gap_conflict", "solver.log.run_conflict",
                                                       "solver.log.section_conflict"};
+
+// The widget classes that keep the keys typed while they have the focus.
+inline constexpr std::string_view TEXT_CLASSES[4] = {"Entry", "TEntry", "TCombobox", "Text"};
 
 // The grid title key of each view.
 std::string_view title_key(std::string_view view);
@@ -61,6 +66,32 @@ struct LogLine {
   core::Params params{};
   std::optional<Target> target{};
   bool operator==(const LogLine&) const = default;
+};
+
+// What a row of the chip's context menu runs.
+enum class MenuCommand { NONE, TOGGLE_PIN, MOVE, UNASSIGN, SHOW_TEACHER, SHOW_ROOM };
+
+// One row of the chip's context menu: a separator, or a command with its key (its label is the text
+// of "matrix.menu." + key), its state ("normal" or "disabled") and its accelerator text.
+struct MenuRow {
+  bool separator = false;
+  std::string key{};
+  std::string state{};
+  MenuCommand command = MenuCommand::NONE;
+  std::string accelerator{};
+  bool operator==(const MenuRow&) const = default;
+};
+
+// The eight rows of the context menu of a chip, for the editability and the chip's pin.
+std::vector<MenuRow> menu_rows(bool editable, bool pinned);
+
+// What the move-to dialog is asked with.
+struct MoveRequest {
+  std::string title;
+  std::vector<std::string> days;
+  std::vector<core::Ref<core::Period>> periods;  // ordered, breaks included
+  core::manual_edit::Targets targets;
+  std::optional<core::manual_edit::SlotKey> current;
 };
 
 // The services of the main window the screen uses.
@@ -133,6 +164,12 @@ class Surface {
   }
   // The toolbar's requested height in pixels.
   virtual int toolbar_height() { return 0; }
+  // The move-to dialog's answer; none when cancelled.
+  virtual std::optional<core::manual_edit::SlotKey> ask_move(const MoveRequest& /*request*/) { return std::nullopt; }
+  // Refills the context menu with the rows and pops it up at the screen point unless x_root < 0.
+  virtual void fill_menu(const std::vector<MenuRow>& /*rows*/, int /*x_root*/, int /*y_root*/) {}
+  // The widget class of the widget with the keyboard focus; empty when none has it.
+  virtual std::string focus_class() { return {}; }
 };
 
 // A set of gap conflicts: (kind, resource id, day key).
@@ -187,6 +224,27 @@ class MatrixPresenter {
   bool undo();
   bool redo();
   void refresh_history();
+  // The selected chip's day and the times from its first to its last period; none without a chip.
+  std::optional<ui::matrix::inspector_logic::Where> inspector_place() const;
+
+  // ---- editing commands (false: refused, nothing changed)
+  bool toggle_pin();
+  bool unassign(const std::string& block_id);
+  bool unassign_selected();
+  bool move_selected();
+  // Shows the selected block's main teacher (teacher view) or its room (any other view) and keeps
+  // it selected; false for a block without either.
+  bool show_selected_in(std::string_view view);
+  // The (key, state) of the command rows; the menu is filled (and shown when x_root >= 0) only for
+  // a selected chip.
+  std::vector<std::pair<std::string, std::string>> open_menu(int x_root, int y_root);
+  bool run_menu(MenuCommand command);
+  // A right click on the grid over the chip of `block_id`, or over no chip.
+  void on_right_click(const std::optional<std::string>& block_id, int x_root, int y_root);
+  // "pin", "unassign", "undo" or "redo"; false, and not run, while a text field has the focus.
+  bool handle_key(std::string_view name);
+  // What dropping the block on the target does (the move-to dialog's status text).
+  std::string describe(const core::manual_edit::Target& target) const;
 
   // ---- run control
   RunControl run_control();

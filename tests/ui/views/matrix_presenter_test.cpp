@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "core/history.hpp"
+#include "core/i18n.hpp"
 #include "core/manual_edit.hpp"
 #include "core/workbook_fixes.hpp"
 #include "core/logging.hpp"
 #include "core/project.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
+#include "tests/ui/matrix/editing_fixture.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::views::matrix_presenter {
@@ -402,6 +404,274 @@ TEST_F(MatrixPresenterTest, SolverLinesNameTheirEntitiesAndLead) {
   presenter.log_summary();
   EXPECT_EQ(surface.keys(), (std::vector<std::string>{"log.coverage", "log.no_conflicts"}));
   EXPECT_EQ(interaction_scope(vm::BY_CLASSROOM), core::problem::ROOM);
+}
+
+// ---- selection commands, the context menu and the keys ----------------------------------------
+
+struct EditingSurface : SpySurface {
+  std::optional<core::manual_edit::SlotKey> answer;
+  std::vector<MoveRequest> asked;
+  std::vector<MenuRow> menu;
+  int menu_x = -100;
+  std::string focus;
+  int cancels = 0;
+  int refreshes = 0;
+  std::optional<core::manual_edit::SlotKey> ask_move(const MoveRequest& request) override {
+    asked.push_back(request);
+    return answer;
+  }
+  void fill_menu(const std::vector<MenuRow>& rows, int x_root, int) override {
+    menu = rows;
+    menu_x = x_root;
+  }
+  std::string focus_class() override { return focus; }
+  void cancel_interaction() override { ++cancels; }
+  void refresh_inspector() override { ++refreshes; }
+};
+
+class MatrixEditingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::logging::set_stderr_enabled(false);
+    core::i18n::set_language("en");
+    project.open(editing_fixture::write_school(dir / "school.xlsx"));
+    presenter.on_project({std::string(core::project::FILE), std::string(core::project::DATA),
+                          std::string(core::project::SOLUTION)});
+    ASSERT_TRUE(project.can_edit());
+    ASSERT_TRUE(presenter.has_grid());
+  }
+  void TearDown() override { core::logging::set_stderr_enabled(true); }
+
+  std::optional<core::history::Snapshot> at(const std::string& block) const { return project.snapshot(block); }
+  std::vector<std::pair<std::string, std::string>> pairs(const std::vector<MenuRow>& rows) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& r : rows)
+      if (!r.separator) out.emplace_back(r.key, r.state);
+    return out;
+  }
+
+  test_support::TempDir dir;
+  core::project::Project project;
+  FakeHost host;
+  EditingSurface surface;
+  MatrixPresenter presenter{project, host, surface};
+  core::project::Unsubscribe unsubscribe =
+      project.subscribe([this](const core::project::Changes& c) { presenter.on_project(c); });
+};
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(MatrixEditingTest, MenuRowsFollowPinAndEditing) {
+  struct Case {
+    const char* name;
+    bool editable;
+    bool pinned;
+    Pairs expected;
+  };
+  const Case cases[] = {
+      {"unpinned",
+       true,
+       false,
+       {{"pin", "normal"}, {"move_to", "normal"}, {"unassign", "normal"}, {"show_teacher", "normal"},
+        {"show_room", "normal"}, {"edit_lesson", "disabled"}}},
+      {"pinned",
+       true,
+       true,
+       {{"unpin", "normal"}, {"move_to", "disabled"}, {"unassign", "disabled"}, {"show_teacher", "normal"},
+        {"show_room", "normal"}, {"edit_lesson", "disabled"}}},
+      {"solving",
+       false,
+       false,
+       {{"pin", "disabled"}, {"move_to", "disabled"}, {"unassign", "disabled"}, {"show_teacher", "normal"},
+        {"show_room", "normal"}, {"edit_lesson", "disabled"}}},
+  };
+  for (const auto& c : cases) {
+    const auto rows = menu_rows(c.editable, c.pinned);
+    ASSERT_EQ(rows.size(), 8u) << c.name;
+    EXPECT_TRUE(rows[3].separator && rows[6].separator) << c.name;
+    EXPECT_EQ(pairs(rows), c.expected) << c.name;
+    EXPECT_EQ(rows[0].accelerator, "L") << c.name;
+    EXPECT_EQ(rows[2].accelerator, core::i18n::t("matrix.menu.key_delete")) << c.name;
+  }
+  // What the rows run.
+  const auto rows = menu_rows(true, false);
+  EXPECT_EQ(rows[0].command, MenuCommand::TOGGLE_PIN);
+  EXPECT_EQ(rows[1].command, MenuCommand::MOVE);
+  EXPECT_EQ(rows[2].command, MenuCommand::UNASSIGN);
+  EXPECT_EQ(rows[4].command, MenuCommand::SHOW_TEACHER);
+  EXPECT_EQ(rows[5].command, MenuCommand::SHOW_ROOM);
+  EXPECT_EQ(rows[7].command, MenuCommand::NONE);
+}
+
+TEST_F(MatrixEditingTest, MenuOpensOnlyForASelectedChip) {
+  EXPECT_TRUE(presenter.open_menu(50, 60).empty());
+  EXPECT_TRUE(surface.menu.empty());
+
+  const int cancels = surface.cancels;
+  presenter.on_right_click(std::string("L1#1"), 120, 80);
+  EXPECT_EQ(presenter.selected_block(), std::optional<std::string>("L1#1"));
+  EXPECT_EQ(surface.selected, std::optional<std::string>("L1#1"));
+  EXPECT_EQ(surface.cancels, cancels + 1);
+  EXPECT_EQ(surface.menu_x, 120);
+  EXPECT_EQ(pairs(surface.menu), pairs(menu_rows(true, false)));
+  // A negative x fills the menu without showing it and still answers the six pairs.
+  EXPECT_EQ(presenter.open_menu(-1, -1), pairs(menu_rows(true, false)));
+  EXPECT_EQ(surface.menu_x, -1);
+
+  // A right click on an empty cell clears the selection and opens no menu.
+  surface.menu.clear();
+  presenter.on_right_click(std::nullopt, 10, 10);
+  EXPECT_FALSE(presenter.selected_block());
+  EXPECT_EQ(surface.selected, std::nullopt);
+  EXPECT_TRUE(surface.menu.empty());
+  EXPECT_EQ(surface.cancels, cancels + 2);
+}
+
+TEST_F(MatrixEditingTest, PinUnpinAndUnassignGoThroughTheHistory) {
+  EXPECT_FALSE(presenter.toggle_pin());
+  EXPECT_FALSE(presenter.unassign_selected());
+
+  presenter.select_block("L1#1");
+  ASSERT_TRUE(presenter.toggle_pin());
+  EXPECT_TRUE(at("L1#1")->pinned);
+  EXPECT_EQ(project.history().size(), 1u);
+  EXPECT_EQ(surface.lines.back().key, "manual.log.pin");
+  EXPECT_EQ(presenter.selected_block(), std::optional<std::string>("L1#1"));
+  EXPECT_EQ(presenter.open_menu(-1, -1).front(), (std::pair<std::string, std::string>{"unpin", "normal"}));
+  // A pinned block stays where it is.
+  EXPECT_FALSE(presenter.unassign_selected());
+  EXPECT_FALSE(presenter.handle_key("unassign"));
+  EXPECT_FALSE(presenter.move_selected());
+  EXPECT_TRUE(surface.asked.empty());
+  EXPECT_EQ(project.history().size(), 1u);
+
+  ASSERT_TRUE(presenter.toggle_pin());
+  EXPECT_FALSE(at("L1#1")->pinned);
+  ASSERT_TRUE(presenter.unassign_selected());
+  EXPECT_FALSE(at("L1#1"));
+  EXPECT_FALSE(presenter.selected_block());  // it left the timetable
+  EXPECT_EQ(project.history().size(), 3u);
+  EXPECT_EQ(surface.lines.back().key, "manual.log.unassign");
+  EXPECT_FALSE(presenter.unassign("L1#1"));  // not on the timetable any more
+
+  ASSERT_TRUE(presenter.undo());
+  EXPECT_EQ(at("L1#1"), (std::optional<core::history::Snapshot>(
+                            core::history::Snapshot{"mon", "P1", false, core::Origin::SOLVER})));
+}
+
+TEST_F(MatrixEditingTest, NothingChangesWhileSolving) {
+  presenter.select_block("L1#2");
+  project.begin_solve();
+  EXPECT_FALSE(presenter.toggle_pin());
+  EXPECT_FALSE(presenter.unassign_selected());
+  EXPECT_FALSE(presenter.unassign("L1#2"));  // the project refuses it
+  EXPECT_FALSE(presenter.move_selected());
+  EXPECT_FALSE(presenter.handle_key("pin"));
+  EXPECT_FALSE(presenter.handle_key("undo"));
+  EXPECT_EQ(presenter.open_menu(-1, -1), pairs(menu_rows(false, false)));
+  project.end_solve();
+  EXPECT_TRUE(surface.asked.empty());
+  EXPECT_EQ(project.history().size(), 0u);
+  EXPECT_EQ(at("L1#2"), (std::optional<core::history::Snapshot>(
+                            core::history::Snapshot{"tue", "P1", false, core::Origin::SOLVER})));
+}
+
+TEST_F(MatrixEditingTest, MoveToAsksAndDropsTheAnswer) {
+  presenter.select_block("L1#1");
+  // Cancelled: nothing changes.
+  EXPECT_FALSE(presenter.move_selected());
+  ASSERT_EQ(surface.asked.size(), 1u);
+  const MoveRequest request = surface.asked.front();
+  EXPECT_EQ(request.title, core::i18n::t("move_to.title", {{"block", presenter.block_label("L1#1")}}));
+  EXPECT_EQ(request.days, (std::vector<std::string>{"mon", "tue"}));
+  EXPECT_EQ(request.periods.size(), 6u);
+  EXPECT_EQ(request.targets.size(), 12u);
+  EXPECT_EQ(request.current, (std::optional<core::manual_edit::SlotKey>({"mon", "P1"})));
+  const auto* origin = core::manual_edit::find_target(request.targets, "mon", "P1");
+  ASSERT_TRUE(origin);
+  EXPECT_EQ(origin->kind, core::manual_edit::ORIGIN);
+  EXPECT_EQ(project.history().size(), 0u);
+
+  // An answer that accepts no drop (the block's own slot, a slot of no week) changes nothing.
+  for (const core::manual_edit::SlotKey& slot : {core::manual_edit::SlotKey{"mon", "P1"},
+                                                core::manual_edit::SlotKey{"wed", "P1"}}) {
+    surface.answer = slot;
+    EXPECT_FALSE(presenter.move_selected()) << slot.first;
+  }
+  EXPECT_EQ(project.history().size(), 0u);
+
+  // A droppable slot: moved by hand, unpinned, still selected, one more step in the history.
+  const auto* free = core::manual_edit::find_target(request.targets, "mon", "P5");
+  ASSERT_TRUE(free);
+  ASSERT_TRUE(core::manual_edit::is_droppable(free->kind)) << free->kind << ": " << presenter.describe(*free);
+  surface.answer = core::manual_edit::SlotKey{"mon", "P5"};
+  const int cancels = surface.cancels;
+  ASSERT_TRUE(presenter.move_selected());
+  EXPECT_EQ(at("L1#1"), (std::optional<core::history::Snapshot>(
+                            core::history::Snapshot{"mon", "P5", false, core::Origin::MANUAL})));
+  EXPECT_EQ(presenter.selected_block(), std::optional<std::string>("L1#1"));
+  EXPECT_EQ(surface.selected, std::optional<std::string>("L1#1"));
+  EXPECT_GT(surface.cancels, cancels);
+  EXPECT_EQ(project.history().size(), 1u);
+  EXPECT_EQ(surface.lines.back().key, "manual.log.move");
+  ASSERT_TRUE(presenter.undo());
+  EXPECT_EQ(at("L1#1")->period_id, "P1");
+}
+
+TEST_F(MatrixEditingTest, ShowSelectedInTheTeacherOrRoomView) {
+  EXPECT_FALSE(presenter.show_selected_in(vm::BY_TEACHER));
+  presenter.select_block("L5#2");  // on the shelf
+  EXPECT_FALSE(presenter.show_selected_in(vm::BY_TEACHER));
+  EXPECT_TRUE(surface.highlighted.empty());
+
+  presenter.select_block("L3#1");
+  EXPECT_TRUE(presenter.show_selected_in(vm::BY_TEACHER));
+  EXPECT_EQ(presenter.current_view(), vm::BY_TEACHER);
+  EXPECT_EQ(surface.highlighted.back(), "T3/mon/P2");
+  EXPECT_EQ(presenter.selected_block(), std::optional<std::string>("L3#1"));
+  EXPECT_EQ(surface.selected, std::optional<std::string>("L3#1"));
+  EXPECT_TRUE(presenter.show_selected_in(vm::BY_CLASSROOM));
+  EXPECT_EQ(presenter.current_view(), vm::BY_CLASSROOM);
+  EXPECT_EQ(surface.highlighted.back(), "R1/mon/P2");
+  EXPECT_EQ(presenter.selected_block(), std::optional<std::string>("L3#1"));
+  // Also during a run.
+  project.begin_solve();
+  EXPECT_TRUE(presenter.run_menu(MenuCommand::SHOW_TEACHER));
+  project.end_solve();
+}
+
+TEST_F(MatrixEditingTest, KeysAreLeftToTextFields) {
+  presenter.select_block("L1#2");
+  for (const char* text_class : {"Entry", "TEntry", "TCombobox", "Text"}) {
+    surface.focus = text_class;
+    EXPECT_FALSE(presenter.handle_key("pin")) << text_class;
+    EXPECT_FALSE(at("L1#2")->pinned) << text_class;
+  }
+  surface.focus = "Canvas";
+  EXPECT_TRUE(presenter.handle_key("pin"));
+  EXPECT_TRUE(at("L1#2")->pinned);
+  EXPECT_TRUE(presenter.handle_key("undo"));
+  EXPECT_FALSE(at("L1#2")->pinned);
+  EXPECT_TRUE(presenter.handle_key("redo"));
+  EXPECT_TRUE(at("L1#2")->pinned);
+  EXPECT_EQ(surface.lines.back().key, "manual.log.redo");
+  EXPECT_TRUE(presenter.handle_key("pin"));
+  EXPECT_TRUE(presenter.handle_key("unassign"));
+  EXPECT_FALSE(at("L1#2"));
+  EXPECT_FALSE(presenter.handle_key("unassign"));  // nothing selected now
+}
+
+TEST_F(MatrixEditingTest, InspectorPlaceSpansTheChip) {
+  using ui::matrix::inspector_logic::Where;
+  EXPECT_EQ(presenter.inspector_place(), std::nullopt);
+  const int refreshes = surface.refreshes;
+  presenter.select_block("L3#1");  // a double block, Monday P2-P3
+  EXPECT_GT(surface.refreshes, refreshes);
+  EXPECT_EQ(presenter.inspector_place(), (std::optional<Where>(Where{"mon", "08:45", "10:15"})));
+  presenter.select_block("L1#2");
+  EXPECT_EQ(presenter.inspector_place(), (std::optional<Where>(Where{"tue", "08:00", "08:45"})));
+  presenter.select_block("L5#3");  // on the shelf: no chip
+  EXPECT_EQ(presenter.inspector_place(), std::nullopt);
 }
 
 }  // namespace

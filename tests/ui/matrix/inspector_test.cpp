@@ -1,0 +1,119 @@
+// The inspector panel on a real display: empty until a placed chip is shown, its rows, notes and
+// buttons for a pinned block, its callbacks, and a change of language without a new show.
+#include "ui/matrix/inspector.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/i18n.hpp"
+#include "core/logging.hpp"
+#include "core/project.hpp"
+#include "tests/support/support.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "tests/ui/matrix/editing_fixture.hpp"
+#include "ui/theme.hpp"
+
+namespace {
+
+using gui_test::KitTest;
+namespace tk = ui::tk;
+using ui::matrix::Inspector;
+using ui::matrix::view_models::BadgeSpec;
+using ui::theme::TOKENS;
+
+class InspectorTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    core::logging::set_stderr_enabled(false);
+    core::i18n::set_language("en");
+    project.open(editing_fixture::write_school(dir / "school.xlsx"));
+    top.set_geometry("400x700+40+40");
+    panel = tk::make<Inspector>(top, project, [this] { ++pins; }, [this] { ++unassigns; });
+    panel->widget().pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
+    in().update();
+  }
+  void TearDown() override {
+    core::i18n::set_language("en");
+    core::logging::set_stderr_enabled(true);
+    KitTest::TearDown();
+  }
+  static BadgeSpec badge(const std::string& id, bool pinned) {
+    BadgeSpec b;
+    b.block_id = id;
+    b.pinned = pinned;
+    b.section = "A";
+    b.subjects = {"Maths"};
+    b.teachers = {"Ana"};
+    b.rooms = {"Room 1"};
+    return b;
+  }
+  std::string text(const std::string& key) const { return panel->values().at(key).cget_str("-text"); }
+
+  test_support::TempDir dir;
+  core::project::Project project;
+  std::shared_ptr<Inspector> panel;
+  int pins = 0;
+  int unassigns = 0;
+};
+
+TEST_F(InspectorTest, EmptyUntilAChipWithAPlaceIsShown) {
+  EXPECT_EQ(panel->widget().width(), ui::theme::px(260));
+  EXPECT_TRUE(panel->empty_label().ismapped());
+  EXPECT_FALSE(panel->details().ismapped());
+  EXPECT_EQ(panel->empty_label().cget_str("-text"), core::i18n::t("inspector.empty"));
+  EXPECT_FALSE(panel->block_id());
+
+  panel->show(badge("L1#1", false));  // no place: still empty, but the id is known
+  in().update();
+  EXPECT_TRUE(panel->empty_label().ismapped());
+  EXPECT_EQ(panel->block_id(), std::optional<std::string>("L1#1"));
+
+  panel->show(badge("L1#2", false), Inspector::Where{"tue", "08:00", "08:45"});
+  in().update();
+  EXPECT_FALSE(panel->empty_label().ismapped());
+  EXPECT_TRUE(panel->details().ismapped());
+  EXPECT_EQ(text("time"), "Tuesday, 08:00 to 08:45");
+  EXPECT_EQ(panel->notes().cget_str("-fg"), TOKENS.warning);  // Maths is on Monday too
+  EXPECT_EQ(panel->notes().cget_str("-wraplength"), std::to_string(ui::theme::px(232)));
+  EXPECT_EQ(panel->values().at("subject").cget_str("-wraplength"), std::to_string(ui::theme::px(232)));
+
+  panel->show(std::nullopt);
+  in().update();
+  EXPECT_TRUE(panel->empty_label().ismapped());
+  EXPECT_FALSE(panel->block_id());
+}
+
+TEST_F(InspectorTest, PinnedBlockOffersUnpinOnly) {
+  panel->show(badge("L2#1", true), Inspector::Where{"tue", "08:45", "09:30"});
+  EXPECT_EQ(panel->pin_button().cget_str("-text"), core::i18n::t("matrix.menu.unpin"));
+  EXPECT_TRUE(panel->pin_button().instate("!disabled"));
+  EXPECT_TRUE(panel->unassign_button().instate("disabled"));
+  EXPECT_EQ(text("state"), core::i18n::t("matrix.tooltip.state.pinned"));
+  EXPECT_EQ(panel->notes().cget_str("-fg"), TOKENS.success);
+  panel->pin_button().call("invoke");
+  EXPECT_EQ(pins, 1);
+
+  panel->show(badge("L2#1", false), Inspector::Where{"tue", "08:45", "09:30"});
+  EXPECT_EQ(panel->pin_button().cget_str("-text"), core::i18n::t("matrix.menu.pin"));
+  panel->unassign_button().call("invoke");
+  EXPECT_EQ(unassigns, 1);
+
+  project.begin_solve();
+  panel->retranslate();
+  EXPECT_TRUE(panel->pin_button().instate("disabled"));
+  EXPECT_TRUE(panel->unassign_button().instate("disabled"));
+  project.end_solve();
+}
+
+TEST_F(InspectorTest, LanguageChangeRebuildsTheShownBlock) {
+  panel->show(badge("L2#1", false), Inspector::Where{"tue", "08:45", "09:30"});
+  core::i18n::set_language("es");
+  panel->retranslate();
+  EXPECT_EQ(text("time").rfind("martes", 0), 0u) << text("time");
+  EXPECT_EQ(panel->captions().at("teacher").cget_str("-text"), core::i18n::tn("inspector.field.teacher", 1));
+  EXPECT_EQ(panel->unassign_button().cget_str("-text"), core::i18n::t("matrix.menu.unassign"));
+  EXPECT_EQ(panel->notes().cget_str("-text"), core::i18n::t("inspector.soft_none"));
+}
+
+}  // namespace

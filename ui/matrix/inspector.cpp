@@ -1,0 +1,120 @@
+#include "ui/matrix/inspector.hpp"
+
+#include <utility>
+
+#include "ui/icons.hpp"
+#include "ui/theme.hpp"
+#include "ui/theme_layer.hpp"
+
+namespace ui::matrix {
+
+namespace logic = inspector_logic;
+using theme::px;
+using theme::TOKENS;
+
+namespace {
+
+std::string button_style(std::string_view keyword) {
+  auto* engine = theme_layer::StyleEngine::instance();
+  return engine ? engine->style(keyword, "TButton") : std::string("TButton");
+}
+
+bool packed(const tk::Widget& w) { return !w.interp().call({"winfo", "manager", w.path()}).str().empty(); }
+
+}  // namespace
+
+Inspector::Inspector(const tk::Widget& parent, core::project::Project& project, std::function<void()> on_pin,
+                     std::function<void()> on_unassign)
+    : project_(project) {
+  frame_ = tk::Widget::create(parent, "frame",
+                              {{"-bg", TOKENS.surface},
+                               {"-bd", 0},
+                               {"-highlightthickness", 1},
+                               {"-highlightbackground", TOKENS.border},
+                               {"-highlightcolor", TOKENS.border},
+                               {"-width", px(logic::WIDTH)}});
+  frame_.pack_propagate(false);
+  frame_.grid_propagate(false);
+  const int wrap = px(logic::WRAP);
+
+  tk::Widget header =
+      tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(8)}});
+  header.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  icon_ = icons::icon("info", 18, TOKENS.primary);
+  tk::Widget::create(header, "label", {{"-image", icon_.name()}, {"-bg", TOKENS.surface}, {"-bd", 0}})
+      .pack({.side = tk::Side::Left, .padx = {0, px(8)}});
+  bind_text(theme::make_label(header, {.role = "h2", .bg = TOKENS.surface}), "inspector.title")
+      .pack({.side = tk::Side::Left});
+  theme::make_line(frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+
+  tk::Widget body = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(8)}});
+  body.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+  empty_ = theme::make_label(body, {.color = TOKENS.text_muted, .bg = TOKENS.surface},
+                             {{"-justify", "left"}, {"-wraplength", wrap}});
+  details_ = tk::Widget::create(body, "frame", {{"-bg", TOKENS.surface}});
+  for (auto field : logic::FIELDS) {
+    const std::string key(field);
+    tk::Widget caption =
+        theme::make_label(details_, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface}, {{"-anchor", "w"}});
+    caption.pack({.pady = {px(4), 0}, .anchor = "w"});
+    tk::Widget value = theme::make_label(details_, {.role = "body_bold", .bg = TOKENS.surface},
+                                         {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", wrap}});
+    value.pack({.anchor = "w"});
+    names_.emplace(key, caption);
+    values_.emplace(key, value);
+  }
+  bind_text(theme::make_label(details_, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface}),
+            "inspector.soft")
+      .pack({.pady = {px(8), 0}, .anchor = "w"});
+  notes_ = theme::make_label(details_, {.role = "small", .bg = TOKENS.surface},
+                             {{"-justify", "left"}, {"-wraplength", wrap}});
+  notes_.pack({.anchor = "w"});
+  tk::Widget buttons = tk::Widget::create(details_, "frame", {{"-bg", TOKENS.surface}});
+  buttons.pack({.pady = {px(12), 0}, .anchor = "w"});
+  pin_button_ = tk::Widget::create(buttons, "ttk::button", {{"-style", button_style("primary-outline")}});
+  pin_button_.set_command([f = std::move(on_pin)] {
+    if (f) f();
+  });
+  pin_button_.pack({.side = tk::Side::Left, .padx = {0, px(8)}});
+  unassign_button_ = tk::Widget::create(buttons, "ttk::button", {{"-style", button_style("info-outline")}});
+  unassign_button_.set_command([f = std::move(on_unassign)] {
+    if (f) f();
+  });
+  unassign_button_.pack({.side = tk::Side::Left});
+  retranslate();
+}
+
+void Inspector::show(const std::optional<view_models::BadgeSpec>& badge, const std::optional<Where>& where) {
+  badge_ = badge;
+  where_ = where;
+  retranslate();
+}
+
+std::optional<std::string> Inspector::block_id() const {
+  if (!badge_) return std::nullopt;
+  return badge_->block_id;
+}
+
+void Inspector::retranslate() {
+  Translatable::retranslate();
+  const logic::Content content = logic::content(project_, badge_, where_);
+  if (content.empty) {
+    details_.pack_forget();
+    empty_.configure("-text", content.empty_text);
+    if (!packed(empty_)) empty_.pack({.anchor = "w"});
+    return;
+  }
+  empty_.pack_forget();
+  if (!packed(details_)) details_.pack({.fill = tk::Fill::Both, .expand = true});
+  for (const auto& row : content.rows) {
+    names_.at(row.key).configure("-text", row.caption);
+    values_.at(row.key).configure("-text", row.value);
+  }
+  notes_.configure({{"-text", content.notes}, {"-fg", TOKENS.get(content.notes_color)}});
+  pin_button_.configure("-text", content.pin.text);
+  pin_button_.set_state(content.pin.enabled ? "normal" : "disabled");
+  unassign_button_.configure("-text", content.unassign.text);
+  unassign_button_.set_state(content.unassign.enabled ? "normal" : "disabled");
+}
+
+}  // namespace ui::matrix
