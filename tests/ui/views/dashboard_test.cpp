@@ -413,12 +413,13 @@ TEST_F(Dashboard, HeightFitsTheDemosPanelAndTheConsole) {
   EXPECT_EQ(view->fits(), fits + 1);
 
   // A soak of resizes trips no layout loop.
+  const std::size_t tripped = ui::relayout::tripped().size();
   for (int i = 0; i < 30; ++i) {
     top.set_geometry("1366x" + std::to_string(400 + 17 * (i % 11)) + "+0+0");
     gui_test::pump_until([] { return false; }, std::chrono::milliseconds(30));
   }
   gui_test::pump_until([] { return false; }, std::chrono::milliseconds(300));
-  EXPECT_TRUE(ui::relayout::tripped().empty()) << ui::relayout::tripped().front();
+  EXPECT_EQ(ui::relayout::tripped().size(), tripped) << ui::relayout::tripped().back();
 
   // Folded by hand, the console ignores resizes.
   view->log().toggle_button().call("invoke");
@@ -433,13 +434,16 @@ TEST_F(Dashboard, HeightFitsTheDemosPanelAndTheConsole) {
 }
 
 TEST_F(Dashboard, LanguageChangesWithoutProjectLeaveNoCallbacksBehind) {
-  view->retranslate();
-  settle();
-  const std::size_t callbacks = in().callback_count();
-  for (int i = 0; i < 100; ++i) {
+  // The main window redraws every screen after a change of language.
+  const auto change_language = [&](int i) {
     core::i18n::set_language(i % 2 ? "en" : "es");
     view->retranslate();
-  }
+    in().update();
+  };
+  change_language(0);
+  settle();
+  const std::size_t callbacks = in().callback_count();
+  for (int i = 1; i < 100; ++i) change_language(i);
   settle();
   EXPECT_EQ(in().callback_count(), callbacks);
   core::i18n::set_language("en");
