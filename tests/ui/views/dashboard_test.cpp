@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <functional>
 
 #include "core/i18n.hpp"
 #include "core/numbers.hpp"
@@ -82,6 +83,13 @@ class FakeHost : public ui::views::DashboardHost {
   std::vector<std::string> calls;
   std::vector<LogListener> logs;
   std::vector<ProgressListener> progresses;
+  // Runs after each recorded action, as the window's own reaction to it.
+  std::function<void()> after_call;
+
+  void record(std::string call) {
+    calls.push_back(std::move(call));
+    if (after_call) after_call();
+  }
 
   void send_log(const std::string& key, const core::Params& params = {}) {
     core::solver::SolverEvent event;
@@ -103,21 +111,21 @@ class FakeHost : public ui::views::DashboardHost {
     return {};
   }
   bool result_unseen() const override { return unseen; }
-  void run_solver() override { calls.push_back("run_solver"); }
-  void stop_solver() override { calls.push_back("stop_solver"); }
-  void select_tab(const std::string& name) override { calls.push_back("select_tab " + name); }
-  void show_shelf() override { calls.push_back("show_shelf"); }
-  void show_import_audit() override { calls.push_back("show_import_audit"); }
+  void run_solver() override { record("run_solver"); }
+  void stop_solver() override { record("stop_solver"); }
+  void select_tab(const std::string& name) override { record("select_tab " + name); }
+  void show_shelf() override { record("show_shelf"); }
+  void show_import_audit() override { record("show_import_audit"); }
   void show_in_matrix(const std::string& view, const std::string& key, const std::string& day,
                       const std::string& period_id) override {
-    calls.push_back("show_in_matrix " + view + " " + key + " " + day + " " + period_id);
+    record("show_in_matrix " + view + " " + key + " " + day + " " + period_id);
   }
   void show_entity(const std::string& subtab, const std::string& id) override {
-    calls.push_back("show_entity " + subtab + " " + id);
+    record("show_entity " + subtab + " " + id);
   }
-  void open_dialog() override { calls.push_back("open_dialog"); }
-  void new_timetable() override { calls.push_back("new_timetable"); }
-  void open_demo(const std::string& demo) override { calls.push_back("open_demo " + demo); }
+  void open_dialog() override { record("open_dialog"); }
+  void new_timetable() override { record("new_timetable"); }
+  void open_demo(const std::string& demo) override { record("open_demo " + demo); }
   ui::views::DashboardGuide* guide() override { return the_guide; }
   void listen_solver(LogListener on_log, ProgressListener on_progress) override {
     logs.push_back(std::move(on_log));
@@ -224,6 +232,15 @@ TEST_F(Dashboard, WithoutProjectShowsNoFiguresAndLeadsToAFile) {
   create.call("invoke");
   EXPECT_EQ(offered.offers, 1);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"open_dialog", "new_timetable"}));
+
+  // The button whose project opening redraws the panel away under it.
+  host.after_call = [&] { project.open_demo("basic", "en"); };
+  open.call("invoke");
+  host.after_call = nullptr;
+  in().update();
+  EXPECT_FALSE(open.exists());
+  EXPECT_TRUE(descendants(view->activity_frame(), "TButton").empty());
+  EXPECT_EQ(view->action_card("load").title_label.cget_str("-text"), t("dashboard.steps.loaded"));
 }
 
 TEST_F(Dashboard, EmptyStateHintStartsAtTheFrameWidthAndFollowsIt) {
@@ -356,7 +373,13 @@ TEST_F(Dashboard, HealthRowsEachResolveTheirOwnWarning) {
   view->retranslate();
   in().update();
   links = labels_with(view->warnings_frame(), t("dashboard.health.resolve"));
+  // The window's answer redraws the dashboard, destroying the clicked row.
+  const int redraws = view->redraws();
+  host.after_call = [&] { view->retranslate(); };
   click(links[1]);
+  host.after_call = nullptr;
+  EXPECT_EQ(view->redraws(), redraws + 1);
+  EXPECT_FALSE(links[1].exists());
   ASSERT_FALSE(host.calls.empty());
   const auto& second = warnings[1];
   const std::string view_key = second.kind == "section_conflict" ? "by_grade" : "by_teacher";
