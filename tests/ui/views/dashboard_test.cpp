@@ -364,6 +364,8 @@ TEST_F(Dashboard, HealthRowsEachResolveTheirOwnWarning) {
   const auto warnings = core::timetable_view::gap_warnings(*project.state());
   ASSERT_GE(warnings.size(), 2u);
   EXPECT_EQ(view->warnings(), warnings);
+  // However many rows it holds, the list asks for two rows' height: the page's height stays put.
+  EXPECT_EQ(view->warnings_frame().reqheight(), 2 * 46);
   EXPECT_EQ(view->warn_count().cget_str("-text"), tn("dashboard.health.items", static_cast<std::int64_t>(warnings.size())));
   EXPECT_EQ(manager(view->warn_head()), "pack");
   auto links = labels_with(view->warnings_frame(), t("dashboard.health.resolve"));
@@ -407,6 +409,7 @@ TEST_F(Dashboard, ActivityShowsTheNewestRowsAndClearHidesOnlyWhatWasThere) {
     return out;
   };
   const auto shown = texts();
+  EXPECT_EQ(view->activity_frame().reqheight(), 2 * 42 + 8);
   ASSERT_EQ(static_cast<std::int64_t>(shown.size()), std::min<std::int64_t>(view->activity_capacity(), project.activity().size()));
   click(view->clear_link());
   EXPECT_EQ(labels_with(view->activity_frame(), t("dashboard.activity.empty")).size(), 1u);
