@@ -428,7 +428,9 @@ TEST_F(Dashboard, HeightFitsTheDemosPanelAndTheConsole) {
   settle();
   EXPECT_FALSE(view->demos().compact());
 
-  // Ten resizes 20 ms apart make one fit.
+  // Ten resizes 20 ms apart make one fit (once the fits that the last one chained have run).
+  gui_test::pump_until([] { return false; }, std::chrono::milliseconds(400));
+  ASSERT_FALSE(view->fit_runner().pending());
   const int fits = view->fits();
   for (int i = 0; i < 10; ++i) {
     top.set_geometry("1366x" + std::to_string(700 + 10 * i) + "+0+0");
