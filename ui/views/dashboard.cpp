@@ -56,6 +56,7 @@ void destroy_children(const tk::Widget& frame) {
 void wrap_to_width(const tk::Widget& container, const tk::Widget& label) {
   tk::Interp& interp = container.interp();
   auto& targets = interp.attribute<WrapTargets>(container.path());
+  std::erase_if(targets.labels, [](const auto& entry) { return !entry.first.exists(); });
   targets.labels.emplace_back(label, px(80));
   if (targets.bound) return;
   targets.bound = true;
