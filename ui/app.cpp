@@ -16,6 +16,7 @@
 #include "ui/solver_host.hpp"
 #include "ui/theme.hpp"
 #include "ui/timetable_state.hpp"
+#include "ui/views/dashboard_screen.hpp"
 #include "ui/views/export_screen.hpp"
 #include "ui/views/import_audit_screen.hpp"
 #include "ui/views/matrix_screen.hpp"
@@ -43,54 +44,6 @@ class PlaceholderScreen : public Screen {
   views::PlaceholderView page_;
 };
 
-// The dashboard until its own screen exists: the placeholder page, the run log and the demo schools.
-class DashboardStandIn : public Screen, public DemoListTarget {
- public:
-  DashboardStandIn(const tk::Widget& content, App& app, std::string_view icon) {
-    frame_ = tk::Widget::create(content, "frame", {{"-bg", TOKENS.bg}});
-    placeholder_ = std::make_unique<views::PlaceholderView>(frame_, "nav.dashboard", std::string(icon));
-    placeholder_->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
-    demos_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}});
-    demos_.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .padx = px(16), .pady = px(8)});
-    for (const auto id : core::demos::ORDER) {
-      tk::Widget button = tk::Widget::create(demos_, "ttk::button");
-      const std::string demo(id);
-      button.set_command([&app, demo] { app.files->open_demo(demo); });
-      button.pack({.side = tk::Side::Left, .padx = {0, px(6)}});
-      buttons_.push_back({button, demo});
-    }
-    widgets::LogConsole::Options options;
-    options.narrow = true;
-    options.stacked = true;
-    options.level_label = false;
-    console = tk::make<widgets::LogConsole>(frame_, "dashboard.log.title", options);
-    console->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::X, .padx = px(16), .pady = {0, px(12)}});
-    app.solver->on_log.push_back([weak = std::weak_ptr<widgets::LogConsole>(console)](const core::solver::SolverEvent& event) {
-      if (event.key.empty()) return;
-      if (auto log = weak.lock()) log->log(event.key, event.level, event.params);
-    });
-    retranslate();
-  }
-  const tk::Widget& frame() const override { return frame_; }
-  void retranslate() override {
-    placeholder_->retranslate();
-    for (const auto& [button, demo] : buttons_) button.configure("-text", t("demos." + demo + ".name"));
-    console->retranslate();
-  }
-  void focus_list() override {
-    if (!buttons_.empty()) buttons_.front().first.interp().call({"focus", buttons_.front().first.path()});
-  }
-  const std::vector<std::pair<tk::Widget, std::string>>& demo_buttons() const { return buttons_; }
-
-  std::shared_ptr<widgets::LogConsole> console;
-
- private:
-  tk::Widget frame_;
-  std::unique_ptr<views::PlaceholderView> placeholder_;
-  tk::Widget demos_;
-  std::vector<std::pair<tk::Widget, std::string>> buttons_;
-};
-
 }  // namespace
 
 std::map<std::string, ScreenFactory, std::less<>> default_screens() {
@@ -100,8 +53,8 @@ std::map<std::string, ScreenFactory, std::less<>> default_screens() {
       return std::unique_ptr<Screen>(std::make_unique<PlaceholderScreen>(content, tab, tab_icon));
     };
   }
-  table[std::string(nav_ids::DASHBOARD)] = [](const tk::Widget& content, App& app, std::string_view, std::string_view icon) {
-    return std::unique_ptr<Screen>(std::make_unique<DashboardStandIn>(content, app, icon));
+  table[std::string(nav_ids::DASHBOARD)] = [](const tk::Widget& content, App& app, std::string_view, std::string_view) {
+    return views::make_dashboard_screen(content, app);
   };
   table[std::string(nav_ids::SCHOOL_SETUP)] = views::import_audit_screen();
   table[std::string(nav_ids::EXPORT)] = views::make_export_screen;

@@ -94,8 +94,7 @@ class HelpSearchTarget {
 using ScreenFactory =
     std::function<std::unique_ptr<Screen>(const tk::Widget& content, App& app, std::string_view tab, std::string_view icon)>;
 
-// Tab id -> factory. Every tab starts as a placeholder page; the dashboard's stand-in adds the log
-// console and the demo schools.
+// Tab id -> factory. Every tab starts as a placeholder page; the dashboard has its own screen.
 std::map<std::string, ScreenFactory, std::less<>> default_screens();
 
 class App : public Translatable {

@@ -21,6 +21,9 @@
 #include "ui/views/export_screen.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/tk/screenshot.hpp"
+#include "ui/views/dashboard.hpp"
+#include "ui/views/dashboard_screen.hpp"
+#include "ui/widgets/demos_panel.hpp"
 
 namespace {
 
@@ -119,8 +122,11 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
   EXPECT_EQ(app->current_tab(), "dashboard");
   // The focus the window keeps for itself (the test program need not hold the display's focus).
   tk::Widget focused(in(), in().call({"focus", "-lastfor", window.path()}).str());
-  EXPECT_EQ(focused.cget_str("-text"), core::i18n::t("demos.basic.name"));
-  focused.call("invoke");
+  auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+  ASSERT_NE(dashboard, nullptr);
+  EXPECT_EQ(focused, dashboard->demos().list());
+  dashboard->demos().select("basic");
+  dashboard->demos().open_selected();
   in().update();
 
   ASSERT_TRUE(app->project.is_open()) << (questions.empty() ? "" : questions.back());

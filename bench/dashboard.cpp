@@ -1,0 +1,103 @@
+// The dashboard's full redraw with the "large" demo open and solved, drawn on a display (run under
+// xvfb-run) in a 1366x768 window: every figure, the health panel with its gap warnings, the
+// activity rows and Tk's drawing of them. The main window runs it on every project change while
+// the dashboard is shown, twice per solver run, and on every language change. Counters: the gap
+// warnings behind the health panel and the blocks placed.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "core/i18n.hpp"
+#include "core/project.hpp"
+#include "core/solver.hpp"
+#include "ui/theme.hpp"
+#include "ui/theme_layer.hpp"
+#include "ui/tk/interp.hpp"
+#include "ui/views/dashboard.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace tk = ui::tk;
+
+// The main window's answers, for a window that only shows the dashboard.
+class Host : public ui::views::DashboardHost {
+ public:
+  std::optional<std::string> current_tab() const override { return "dashboard"; }
+  std::string needs_file_reason() const override { return {}; }
+  std::string solver_blocked_reason() const override { return {}; }
+  bool result_unseen() const override { return false; }
+  void run_solver() override {}
+  void stop_solver() override {}
+  void select_tab(const std::string&) override {}
+  void show_shelf() override {}
+  void show_import_audit() override {}
+  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  void show_entity(const std::string&, const std::string&) override {}
+  void open_dialog() override {}
+  void new_timetable() override {}
+  void open_demo(const std::string&) override {}
+  ui::views::DashboardGuide* guide() override { return nullptr; }
+  void listen_solver(LogListener, ProgressListener) override {}
+  bool solver_stopping() const override { return false; }
+  bool solver_trial() const override { return false; }
+};
+
+struct Fixture {
+  fs::path data = fs::temp_directory_path() / ("pelantro-bench-dashboard-" + std::to_string(::getpid()));
+  std::unique_ptr<tk::Interp> interp;
+  core::project::Project project;
+  Host host;
+  tk::Toplevel window;
+  std::shared_ptr<ui::views::DashboardView> view;
+
+  Fixture() {
+    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
+    tk::Interp::Settings settings;
+    settings.show_root = false;
+    interp = std::make_unique<tk::Interp>(settings);
+    ui::theme::register_theme();
+    ui::theme_layer::StyleEngine::create(*interp, ui::theme::THEME_NAME);
+    ui::theme::init(interp->root());
+    core::i18n::set_language("en");
+    window = tk::Toplevel::create(interp->root());
+    window.set_geometry("1366x768+0+0");
+    view = tk::make<ui::views::DashboardView>(window, project, host);
+    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    project.open_demo("large", "en");
+    project.audit_before_solve();
+    project.begin_solve();
+    project.apply_solution(
+        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
+    project.end_solve();
+    interp->update();
+  }
+  ~Fixture() {
+    std::error_code ec;
+    fs::remove_all(data, ec);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_RedrawLargeSolved(benchmark::State& st) {
+  auto& f = fixture();
+  for (auto _ : st) {
+    f.view->retranslate();
+    f.interp->update();
+  }
+  st.counters["gap_warnings"] = static_cast<double>(f.view->warnings().size());
+  st.counters["placed_blocks"] = static_cast<double>(f.project.placed_blocks());
+}
+BENCHMARK(BM_RedrawLargeSolved)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
+
+BENCHMARK_MAIN();
