@@ -175,7 +175,10 @@ TEST_F(MatrixInWindow, EditKeysUndoAndRedoUnlessATextFieldHasTheFocus) {
   EXPECT_EQ(app->project.snapshot("L1#1")->day, "tue");
   EXPECT_EQ(log_keys().back(), "manual.log.redo");
   EXPECT_FALSE(app->matrix_key("redo"));  // nothing left to redo
-  EXPECT_FALSE(app->matrix_key("pin"));   // not this screen's key yet
+  EXPECT_FALSE(app->matrix_key("pin"));   // nothing selected
+  view().select_block("L1#1");
+  EXPECT_TRUE(app->matrix_key("pin"));
+  EXPECT_TRUE(app->project.snapshot("L1#1")->pinned);
 }
 
 TEST_F(MatrixInWindow, ARunOnTheIntermediateDemoEndsOnRunAgainWithItsSummary) {
@@ -187,9 +190,8 @@ TEST_F(MatrixInWindow, ARunOnTheIntermediateDemoEndsOnRunAgainWithItsSummary) {
   ASSERT_EQ(app->project.timetable_status(), core::project::TIMETABLE_NONE);
   EXPECT_TRUE(view().ungenerated_shown());
   EXPECT_EQ(text(view().run_button()), core::i18n::t("matrix.toolbar.run"));
-  // A button packed to the right after the hint, where the toolbar's last button sits.
-  tk::Widget last = tk::Widget::create(view().toolbar(), "ttk::button");
-  last.pack({.side = tk::Side::Right});
+  // The inspector's button is the toolbar's last, packed to the right after the hint.
+  const tk::Widget& last = view().inspector_button();
   const std::vector<std::string> idle{view().run_button().path(), view().run_hint().path(), last.path()};
   EXPECT_EQ(toolbar_from_run_button(), idle);
 
