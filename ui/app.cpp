@@ -21,7 +21,6 @@
 #include "ui/views/import_audit_screen.hpp"
 #include "ui/views/matrix_screen.hpp"
 #include "ui/views/placeholder.hpp"
-#include "ui/widgets/log_console.hpp"
 
 namespace ui::app {
 
