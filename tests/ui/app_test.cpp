@@ -532,3 +532,19 @@ TEST_F(MainWindow, FileMenuStatesFollowTheProjectAndTheRunAndRecentLabelsAreCut)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, AProjectGivenOpenIsUsedAsItIsWithEveryTabEnabled) {
+  core::project::Project project;
+  project.open_demo("basic", "en");
+  app = std::make_unique<App>(window, &project);
+  EXPECT_EQ(&app->project, &project);
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  for (const auto& [id, screen] : app->views) EXPECT_TRUE(app->nav->is_enabled(id)) << id;
+  EXPECT_TRUE(app->export_locked()) << "a schedule without a placed block";
+  EXPECT_EQ(app->solver_blocked_reason(), "");
+  app.reset();  // the window lets go of the project before it goes
+}
+
+}  // namespace
