@@ -472,7 +472,7 @@ void Project::open_demo(std::string_view demo_id, std::string_view language) {
 
 // ---- saving ---------------------------------------------------------------------------------------
 
-void Project::save() { save_impl({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY}); }
+void Project::save() { save_impl({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED}); }
 
 void Project::save_impl(std::initializer_list<std::string_view> kinds) {
   require_open();
@@ -543,7 +543,7 @@ void Project::save_as(const fs::path& target) {
   demo_.reset();
   try {
     // The file (and for a demo its badge) changed too: the title must follow.
-    save_impl({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+    save_impl({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED});
   } catch (...) {
     demo_ = demo;
     notify({FILE});  // the document now refers to the target, which holds the copy

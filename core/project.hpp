@@ -60,6 +60,7 @@ inline constexpr std::string_view DIRTY = "dirty";            // the unsaved fla
 inline constexpr std::string_view SOLVER = "solver";          // a solver run began or ended
 inline constexpr std::string_view ACTIVITY = "activity";      // the activity log changed
 inline constexpr std::string_view PLACEMENTS = "placements";  // a manual edit, undo or redo moved blocks
+inline constexpr std::string_view SAVED = "saved";            // the document was written to its file (save, save as)
 
 // The kinds of one notification, each once.
 using Changes = std::set<std::string, std::less<>>;

@@ -465,7 +465,9 @@ void App::request_close() {
     case app_logic::CloseStep::StopAndRetry:
       if (!close_waiting_since_) close_waiting_since_ = std::chrono::steady_clock::now();
       stop_solver();
-      root.after(app_logic::CLOSE_RETRY_MS, [this] { request_close(); });
+      root.after(app_logic::CLOSE_RETRY_MS, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired()) request_close();
+      });
       return;
     case app_logic::CloseStep::Shutdown:
       solver->shutdown(1.0);

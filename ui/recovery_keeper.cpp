@@ -131,21 +131,25 @@ RecoveryKeeper::~RecoveryKeeper() {
 }
 
 void RecoveryKeeper::on_project(const Changes& changes) {
-  if (changes.contains(core::project::FILE)) {
-    ++number_;
-    path_.reset();
-    pending_ = false;
-    return;
-  }
-  if (changes.contains(core::project::DIRTY) && !project_.dirty()) {
+  // A save, also one under a new name, holds the work: its copy goes. Only then does a save as
+  // count as the next document; an opening or a close keeps the copy of the work left behind.
+  const bool saved = changes.contains(core::project::SAVED) ||
+                     (changes.contains(core::project::DIRTY) && !changes.contains(core::project::FILE) && !project_.dirty());
+  if (saved) {
     ++saves_[number_];
     pending_ = false;
     if (path_) {
       core::recovery::discard(*path_);
       path_.reset();
     }
+  }
+  if (changes.contains(core::project::FILE)) {
+    ++number_;
+    path_.reset();
+    pending_ = false;
     return;
   }
+  if (saved) return;
   if (project_.dirty() &&
       std::any_of(changes.begin(), changes.end(), [](const std::string& kind) { return CHANGES.contains(kind); }))
     pending_ = true;

@@ -381,7 +381,7 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
   p.subscribe(rec.listener());
   solver::Solution solution;
   const Changes opened = kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
-  const Changes saved = kinds({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+  const Changes saved = kinds({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED});
   struct Case {
     const char* operation;
     std::function<void()> run;
@@ -408,8 +408,9 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
       {"note_solver_discarded", [&] { p.note_solver_discarded(solution); }, kinds({ACTIVITY})},
       {"note_export", [&] { p.note_export(2, 2, "/tmp"); }, kinds({ACTIVITY})},
       {"save", [&] { p.save(); }, saved},
-      // Save as also names the file: the title and the demo badge follow it.
-      {"save_as", [&] { p.save_as(dir / "other.pelantro.xlsx"); }, kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY})},
+      // Save as also names the file: the title and the demo badge follow it. SAVED tells it from
+      // an opening, which sends the same other kinds.
+      {"save_as", [&] { p.save_as(dir / "other.pelantro.xlsx"); }, kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED})},
       {"save_copy_as", [&] { p.save_copy_as(dir / "copy.pelantro.xlsx"); }, opened},
       {"open_demo", [&] { p.open_demo("basic", "en"); }, opened},
       {"new_timetable", [&] { p.new_timetable(dir / "new" / "fresh.pelantro.xlsx", "en", "Nueva"); }, opened},

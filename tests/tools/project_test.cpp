@@ -43,7 +43,7 @@ TEST(DevProjectSlow, OpensSolvesAndSavesAWorkbook) {
     ["solver"],
     ["activity","audit","dirty","meta","solution"],
     ["solver"],
-    ["activity","audit","data","dirty","meta","solution"]])");
+    ["activity","audit","data","dirty","meta","saved","solution"]])");
   EXPECT_EQ(solved["notifications"], expected_notifications);
 
   // The file holds the solved grid, the seed and the quality as Python rounds it; the run
@@ -85,7 +85,7 @@ TEST(DevProjectSlow, RefusesToSaveADemoInPlaceAndSavesItUnderAnotherName) {
   EXPECT_EQ(saved["demo"], nullptr);
   EXPECT_EQ(saved["path"], target.string());
   EXPECT_EQ(saved["notifications"].back(),
-            Json::parse(R"(["activity","audit","data","dirty","file","meta","solution"])"));
+            Json::parse(R"(["activity","audit","data","dirty","file","meta","saved","solution"])"));
   EXPECT_EQ(dev_json({"project", target.string()})["demo"], nullptr);
 }
 

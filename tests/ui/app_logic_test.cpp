@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/i18n.hpp"
+#include "tests/support/support.hpp"
 #include "ui/app_logic.hpp"
 #include "ui/navigation.hpp"
 
@@ -32,6 +34,21 @@ const Shortcut* find(std::string_view sequence) {
   const auto& table = shortcuts();
   auto it = std::find_if(table.begin(), table.end(), [&](const Shortcut& s) { return s.sequence == sequence; });
   return it == table.end() ? nullptr : &*it;
+}
+
+// Every tab and setup sub-tab is labelled in each shipped language ("nav." / "setup." and its id).
+TEST(AppLogicTabs, EveryTabAndSubTabHasItsLabelInEnglishAndSpanish) {
+  for (const char* code : {"en", "es"}) {
+    const auto texts = core::i18n::flatten(core::i18n::Catalog::parse(
+        test_support::read_file(std::filesystem::path(PELANTRO_SOURCE_DIR) / "i18n" / (std::string(code) + ".json"))));
+    std::vector<std::string> keys;
+    for (const auto& [id, icon] : nav::LEVEL1_TABS) keys.push_back("nav." + std::string(id));
+    for (const auto& [id, icon] : nav::SETUP_SUBTABS) keys.push_back("setup." + std::string(id));
+    for (const auto& key : keys) {
+      const auto* text = texts.find(key);
+      EXPECT_TRUE(text && text->is_string() && !text->get<std::string>().empty()) << code << " " << key;
+    }
+  }
 }
 
 TEST(AppLogicShortcuts, TableBindsEachKeyToItsTarget) {

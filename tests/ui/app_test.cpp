@@ -16,6 +16,8 @@
 #include "ui/startup.hpp"
 #include "ui/window_setup.hpp"
 #include "core/app_config.hpp"
+#include "core/app_info.hpp"
+#include "core/recent_files.hpp"
 #include "ui/timetable_state.hpp"
 #include "ui/views/export.hpp"
 #include "ui/views/export_screen.hpp"
@@ -24,6 +26,9 @@
 #include "ui/views/dashboard.hpp"
 #include "ui/views/dashboard_screen.hpp"
 #include "ui/widgets/demos_panel.hpp"
+#include "ui/file_gate.hpp"
+#include "ui/widgets/log_console.hpp"
+#include "ui/widgets/segmented.hpp"
 
 namespace {
 
@@ -131,6 +136,9 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
 
   ASSERT_TRUE(app->project.is_open()) << (questions.empty() ? "" : questions.back());
   for (const auto& [id, screen] : app->views) EXPECT_TRUE(app->nav->is_enabled(id)) << id;
+  EXPECT_EQ(window.title(), core::i18n::t("app.window_title_file", {{"app", std::string(core::app_info::PRODUCT_NAME)},
+                                                                    {"file", core::i18n::t("header.demo", {{"name", core::i18n::t("demos.basic.name")}})},
+                                                                    {"dirty", ""}}));
   EXPECT_NE(window.title().find(core::i18n::t("demos.basic.name")), std::string::npos) << window.title();
   // The checks of an open school: teachers, sections, then the timetable's state.
   EXPECT_EQ(check_texts(), (std::vector<std::string>{core::i18n::tn("status.teachers_loaded", 4),
@@ -217,7 +225,8 @@ TEST_F(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsTheWindow) {
   app->request_close();
   in().update();
   EXPECT_FALSE(window.exists());
-  EXPECT_TRUE(app->recovery->path().has_value());
+  ASSERT_TRUE(app->recovery->path().has_value());
+  EXPECT_TRUE(std::filesystem::exists(*app->recovery->path())) << "the discarded work's last copy";
   ASSERT_TRUE(std::filesystem::exists(core::app_config::config_path()));
   const std::string settings = test_support::read_file(core::app_config::config_path());
   for (const char* key : {"\"window_geometry\"", "\"window_zoomed\"", "\"window_monitor\""}) {
@@ -235,7 +244,12 @@ TEST_F(MainWindow, ErrorInACallbackShowsOneBoxNamingTheType) {
   in().set_error_handler(&gui_test::record_error);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(questions[0].find("std::invalid_argument: bad value"), std::string::npos) << questions[0];
-  EXPECT_TRUE(window.exists());
+  EXPECT_EQ(questions[0].rfind(std::string(core::app_info::APP_NAME) + "\n", 0), 0u) << questions[0];
+  // The window goes on: the next key press is handled.
+  ASSERT_TRUE(window.exists());
+  press("<Control-Key-2>");
+  EXPECT_EQ(app->current_tab(), "school_setup");
+  EXPECT_EQ(questions.size(), 1u);
 }
 
 }  // namespace
@@ -406,6 +420,112 @@ TEST_F(MainWindow, ClosingCancelsARunningExportAndWaitsForIt) {
   EXPECT_TRUE(cancelled->load());  // the run saw the cancel before the window went
 }
 
+namespace file_gate = ui::file_gate;
+using ui::widgets::Segmented;
+
+// A screen with one control of each kind the gate meets: a read-only combobox, a disabled and an
+// enabled button, a segmented control with one value disabled, a log console and a frame that
+// works without a file.
+struct GatedScreen : ui::app::Screen {
+  explicit GatedScreen(const tk::Widget& content) : page(tk::Widget::create(content, "frame")) {
+    combo = tk::Widget::create(page, "ttk::combobox", {{"-state", "readonly"}});
+    off_button = tk::Widget::create(page, "ttk::button", {{"-state", "disabled"}});
+    on_button = tk::Widget::create(page, "ttk::button");
+    segmented = tk::make<Segmented>(page, ui::widgets::ChoiceOptions{{"a", "A"}, {"b", "B"}});
+    segmented->set_enabled("b", false);
+    console = tk::make<ui::widgets::LogConsole>(page, "dashboard.log.title");
+    free_frame = tk::Widget::create(page, "frame");
+    file_gate::set_needs_file(free_frame, false);
+    free_button = tk::Widget::create(free_frame, "ttk::button");
+    for (const auto* w : {&combo, &off_button, &on_button, &free_frame, &free_button}) w->pack();
+    segmented->widget().pack();
+    console->widget().pack();
+  }
+  const tk::Widget& frame() const override { return page; }
+  void retranslate() override { ++retranslated; }
+
+  // The states of the console's buttons.
+  std::vector<std::string> console_states() const {
+    std::vector<std::string> out;
+    for (const auto& w : gui_test::descendants(console->widget(), "TButton")) out.push_back(w.cget_str("-state"));
+    return out;
+  }
+
+  tk::Widget page, combo, off_button, on_button, free_frame, free_button;
+  std::shared_ptr<Segmented> segmented;
+  std::shared_ptr<ui::widgets::LogConsole> console;
+  int retranslated = 0;
+};
+
+TEST_F(MainWindow, GateLocksScreensWithoutAFileAndRestoresEveryControlWhenOneOpens) {
+  GatedScreen* setup = nullptr;
+  GatedScreen* exporter = nullptr;
+  std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
+  for (auto [tab, slot] : {std::pair{"school_setup", &setup}, std::pair{"export", &exporter}}) {
+    GatedScreen** target = slot;
+    screens[tab] = [target](const tk::Widget& content, App&, std::string_view, std::string_view) {
+      auto screen = std::make_unique<GatedScreen>(content);
+      *target = screen.get();
+      return std::unique_ptr<ui::app::Screen>(std::move(screen));
+    };
+  }
+  app = std::make_unique<App>(window, nullptr, screens);
+  ASSERT_TRUE(setup && exporter);
+  const auto console_before = setup->console_states();
+  ASSERT_FALSE(console_before.empty());
+
+  // No file: the setup screen is reachable but locked, with the reason on its controls.
+  app->select_tab("school_setup");
+  EXPECT_EQ(app->current_tab(), "school_setup");
+  for (const auto* w : {&setup->combo, &setup->on_button, &setup->off_button})
+    EXPECT_EQ(w->cget_str("-state"), "disabled") << w->path();
+  EXPECT_EQ(setup->segmented->disabled_values(), (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(file_gate::reason(setup->on_button), core::i18n::t("app.needs_file"));
+  EXPECT_EQ(setup->free_button.cget_str("-state"), "normal");
+  EXPECT_EQ(setup->console_states(), console_before);
+
+  // A language change while locked: the reasons take the new language.
+  const std::string english = core::i18n::t("app.needs_file");
+  app->set_language("es");
+  EXPECT_EQ(file_gate::reason(setup->on_button), core::i18n::t("app.needs_file"));
+  EXPECT_NE(file_gate::reason(setup->on_button), english);
+  app->set_language("en");
+
+  // The basic demo has a schedule but no block placed: every screen gets its own states back,
+  // and the export screen is locked for want of a timetable while its tab stays enabled.
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->project.is_open());
+  ASSERT_FALSE(app->project.has_timetable());
+  EXPECT_EQ(app->current_tab(), "school_setup");
+  EXPECT_EQ(setup->combo.cget_str("-state"), "readonly");
+  EXPECT_EQ(setup->off_button.cget_str("-state"), "disabled");
+  EXPECT_EQ(setup->on_button.cget_str("-state"), "normal");
+  EXPECT_EQ(setup->segmented->disabled_values(), (std::set<std::string>{"b"}));
+  EXPECT_EQ(file_gate::reason(setup->on_button), "");
+  EXPECT_TRUE(app->nav->is_enabled("export"));
+  EXPECT_TRUE(app->export_locked());
+  EXPECT_EQ(exporter->on_button.cget_str("-state"), "disabled");
+  EXPECT_EQ(file_gate::reason(exporter->on_button), core::i18n::t("app.needs_timetable"));
+
+  // A run going lifts the export lock and retranslates the screen once; its end locks it again.
+  const int before = exporter->retranslated;
+  app->project.begin_solve();
+  EXPECT_FALSE(app->export_locked());
+  EXPECT_EQ(exporter->on_button.cget_str("-state"), "normal");
+  EXPECT_EQ(exporter->retranslated, before + 1);
+  app->project.end_solve();
+  EXPECT_TRUE(app->export_locked());
+  EXPECT_EQ(exporter->on_button.cget_str("-state"), "disabled");
+  EXPECT_EQ(exporter->retranslated, before + 1);
+
+  // Closing the file locks every gated screen again and returns to the dashboard.
+  ASSERT_TRUE(app->files->close());
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  EXPECT_EQ(setup->on_button.cget_str("-state"), "disabled");
+  EXPECT_EQ(file_gate::reason(exporter->on_button), core::i18n::t("app.needs_file"));
+  EXPECT_EQ(setup->free_button.cget_str("-state"), "normal");
+}
+
 }  // namespace
 
 namespace {
@@ -432,6 +552,80 @@ TEST_F(MainWindow, TheExportTabShowsTimetablesItIsAskedFor) {
   EXPECT_EQ(view->generate_button.cget_str("-text"), core::i18n::t("export_view.export_all"));
   EXPECT_EQ(core::i18n::t("export_view.export_all"), "Exportar todo");
   app->set_language("en");
+}
+
+TEST_F(MainWindow, FileMenuStatesFollowTheProjectAndTheRunAndRecentLabelsAreCut) {
+  // Two recent workbooks whose full paths have 60 and 61 characters.
+  const std::string base = std::filesystem::canonical(dir.path()).string() + "/";
+  ASSERT_LT(base.size(), 50u);
+  const auto named = [&](std::size_t length, char fill) {
+    const std::string path = base + std::string(length - base.size() - 5, fill) + ".xlsx";
+    test_support::write_file(path, "x");
+    return path;
+  };
+  const std::string sixty = named(60, 'a');
+  const std::string sixty_one = named(61, 'b');
+  ASSERT_EQ(sixty.size(), 60u);
+  ASSERT_EQ(sixty_one.size(), 61u);
+  core::recent_files::add(sixty);
+  core::recent_files::add(sixty_one);
+
+  app = std::make_unique<App>(window);
+  // The states of open, recent, new, demo, save, save as and close ("N" normal, "D" disabled).
+  const auto states = [&] {
+    app->show_file_menu();
+    app->file_menu().unpost();
+    if (auto grab = in().grab_current()) in().call({"grab", "release", grab->path()});
+    in().update();
+    std::string out;
+    for (int index : {0, 1, 3, 4, 6, 7, 8}) out += app->file_menu().entrycget(index, "-state").str() == "normal" ? 'N' : 'D';
+    return out;
+  };
+  EXPECT_EQ(states(), "NNNNDDD");
+  EXPECT_EQ(states(), "NNNNDDD");  // opened twice: each workbook still listed once
+  ASSERT_EQ(app->recent_menu().entry_count(), 2);
+  EXPECT_EQ(app->recent_menu().entrycget(0, "-label").str(), "\u2026" + sixty_one.substr(2));
+  EXPECT_EQ(app->recent_menu().entrycget(1, "-label").str(), sixty);
+  const struct {
+    int index;
+    const char* key;
+    const char* accelerator;
+  } labels[] = {{0, "file.menu.open", "Ctrl+O"}, {1, "file.menu.recent", ""},  {3, "file.menu.new", ""},
+                {4, "file.menu.demo", ""},       {6, "file.menu.save", "Ctrl+S"}, {7, "file.save_as", ""},
+                {8, "file.menu.close", ""}};
+  for (const auto& l : labels) {
+    EXPECT_EQ(app->file_menu().entrycget(l.index, "-label").str(), core::i18n::t(l.key)) << l.key;
+    if (l.index != 1) {
+      EXPECT_EQ(app->file_menu().entrycget(l.index, "-accelerator").str(), l.accelerator) << l.key;
+    }
+  }
+
+  app->files->open_demo("basic");
+  ASSERT_TRUE(app->project.is_open());
+  EXPECT_EQ(states(), "NNNNNNN");
+  app->project.begin_solve();
+  EXPECT_EQ(states(), "DDDDDDD");
+  app->project.end_solve();
+  ASSERT_TRUE(app->files->close());
+  app->project.begin_solve();  // a run counts also without an open project
+  EXPECT_EQ(states(), "DDDDDDD");
+  app->project.end_solve();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, AProjectGivenOpenIsUsedAsItIsWithEveryTabEnabled) {
+  core::project::Project project;
+  project.open_demo("basic", "en");
+  app = std::make_unique<App>(window, &project);
+  EXPECT_EQ(&app->project, &project);
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  for (const auto& [id, screen] : app->views) EXPECT_TRUE(app->nav->is_enabled(id)) << id;
+  EXPECT_TRUE(app->export_locked()) << "a schedule without a placed block";
+  EXPECT_EQ(app->solver_blocked_reason(), "");
+  app.reset();  // the window lets go of the project before it goes
 }
 
 }  // namespace

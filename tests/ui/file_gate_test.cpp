@@ -87,6 +87,7 @@ TEST_F(FileGate, ControlReEnabledWhileLockedIsLockedAgainAndLeftEnabledAtUnlock)
 
 TEST_F(FileGate, HoverOverALockedControlShowsTheReasonAfterTheDelay) {
   lock(view, "Open a workbook first");
+  const auto entered = std::chrono::steady_clock::now();
   on_button.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
   // A shown label anywhere in the application carrying the reason: the tip.
   std::function<bool(const tk::Widget&)> shows = [&](const tk::Widget& w) {
@@ -99,8 +100,17 @@ TEST_F(FileGate, HoverOverALockedControlShowsTheReasonAfterTheDelay) {
   const tk::Widget app_root(in(), ".");
   EXPECT_FALSE(shows(app_root));
   EXPECT_TRUE(gui_test::pump_until([&] { return shows(app_root); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - entered, std::chrono::milliseconds(450)) << "the tip waits its delay";
   on_button.event_generate("<Leave>");
   in().update();
+  ASSERT_TRUE(gui_test::pump_until([&] { return !shows(app_root); }));
+  // Every button of a locked segmented control carries the reason, the disabled one too.
+  for (const auto& [value, button] : segmented->buttons()) {
+    button.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+    EXPECT_TRUE(gui_test::pump_until([&] { return shows(app_root); })) << value;
+    button.event_generate("<Leave>");
+    EXPECT_TRUE(gui_test::pump_until([&] { return !shows(app_root); })) << value;
+  }
   unlock(view);
   on_button.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
   gui_test::pump_until([] { return false; }, std::chrono::milliseconds(600));

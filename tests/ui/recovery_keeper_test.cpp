@@ -258,6 +258,48 @@ TEST_F(RecoveryKeeperTest, ASaveDuringABackgroundWriteRemovesThatCopyOnceItEnds)
   EXPECT_FALSE(fs::exists(note(1)));
 }
 
+// Save as writes the work under a new name: its copy goes as after a save, so the next start
+// offers nothing of it. Discarding, then closing or opening, keeps the last copy.
+TEST_F(RecoveryKeeperTest, SaveAsRemovesTheCopyOfTheWorkWhileADiscardedCopyStays) {
+  RecoveryKeeper keeper(timer, project, INTERVAL, false, counted());
+  project.open_demo("basic", "en");
+  ASSERT_TRUE(project.set_print_option("print_logo", !project.meta()->print_options.at("print_logo")));
+  timer.fire(INTERVAL);
+  ASSERT_TRUE(fs::exists(copy(1)));
+
+  project.save_as(dir.path() / "mine.pelantro.xlsx");
+  EXPECT_FALSE(fs::exists(copy(1)));
+  EXPECT_FALSE(fs::exists(note(1)));
+  EXPECT_EQ(keeper.path(), std::nullopt);
+  EXPECT_FALSE(keeper.pending());
+  EXPECT_EQ(keeper.number(), 2) << "the saved file is the next document";
+
+  edit(7);
+  timer.fire(INTERVAL);
+  ASSERT_TRUE(fs::exists(copy(2)));
+  keeper.let_go();
+  project.close();
+  EXPECT_TRUE(fs::exists(copy(2))) << "discarded work keeps its last copy";
+  EXPECT_TRUE(fs::exists(note(2)));
+  project.open(school("next.pelantro.xlsx"));
+  EXPECT_TRUE(fs::exists(copy(2)));
+}
+
+TEST_F(RecoveryKeeperTest, SaveAsDuringABackgroundWriteRemovesThatCopyOnceItEnds) {
+  Latch latch;
+  RecoveryKeeper keeper(timer, project, INTERVAL, true, counted(&latch));
+  project.open(school("plan.pelantro.xlsx"));
+  edit(7);
+  timer.fire(INTERVAL);
+  ASSERT_TRUE(keeper.writing());
+  project.save_as(dir.path() / "renamed.pelantro.xlsx");
+  latch.open();
+  settle(keeper);
+  EXPECT_EQ(writes, 1);
+  EXPECT_FALSE(fs::exists(copy(1)));
+  EXPECT_FALSE(fs::exists(note(1)));
+}
+
 TEST_F(RecoveryKeeperTest, LetGoAfterASaveDuringAnOlderWriteKeepsTheNewerCopy) {
   Latch latch;
   RecoveryKeeper keeper(timer, project, INTERVAL, true, counted(&latch));

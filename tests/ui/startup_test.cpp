@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include "tests/support/support.hpp"
+#include "core/app_config.hpp"
+#include "core/app_info.hpp"
+#include "core/i18n.hpp"
 #include "ui/dialogs/message.hpp"
 
 namespace {
@@ -37,6 +40,33 @@ TEST(StartupDeathTest, ThrowingFactoryIsReportedAndEndsWithOne) {
         std::exit(box_ok ? status : 7);
       },
       ::testing::ExitedWithCode(1), "[^ ]+ [^ ]+ ERROR pelantro: Unhandled error: std::runtime_error: no window today");
+}
+
+// A normal start: the stored language titles the window, and closing it ends the run with 0.
+TEST(StartupDeathTest, StartsInTheStoredLanguageAndEndsWithZeroWhenTheWindowCloses) {
+  PELANTRO_REQUIRE_DISPLAY();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const test_support::TempDir dir;
+  const test_support::ScopedEnv home{"HOME", dir.path().string()};
+  const test_support::ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / ".config").string()};
+  const test_support::ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  EXPECT_EXIT(
+      {
+        core::app_config::update({{"language", "es"}});
+        bool titled = false;
+        const int status = ui::startup::run([&](ui::tk::Toplevel root) {
+          auto app = ui::startup::make_app(root);
+          titled = core::i18n::current_language() == "es" &&
+                   root.title() == core::i18n::t("app.window_title", {{"app", std::string(core::app_info::PRODUCT_NAME)}}) &&
+                   app->nav->label("matrix") == core::i18n::t("nav.matrix");
+          ui::app::App* window = app.get();
+          // After the recovery offer (nothing to offer here), as the user would.
+          root.after(800, [window] { window->request_close(); });
+          return app;
+        });
+        std::exit(titled ? status : 7);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
