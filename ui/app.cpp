@@ -122,17 +122,8 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
     views.emplace_back(std::string(id), std::move(screen));
   }
 
-  auto make_menu = [](const tk::Widget& parent) {
-    return tk::Menu::create(parent, {{"-tearoff", 0},
-                                     {"-bg", TOKENS.surface_alt},
-                                     {"-fg", TOKENS.text},
-                                     {"-activebackground", TOKENS.primary},
-                                     {"-activeforeground", TOKENS.on_primary()},
-                                     {"-disabledforeground", TOKENS.text_muted},
-                                     {"-bd", 0}});
-  };
-  file_menu_ = make_menu(root);
-  recent_menu_ = make_menu(file_menu_);
+  file_menu_ = theme::make_menu(root);
+  recent_menu_ = theme::make_menu(file_menu_);
 
   bind_shortcuts();
   unsubscribe_.push_back(project.subscribe([this](const core::project::Changes& changes) { on_project(changes); }));

@@ -113,4 +113,14 @@ tk::Widget make_line(const tk::Widget& parent, bool vertical) {
                             {{"-bg", TOKENS.border}, {"-height", 1}, {"-bd", 0}, {"-highlightthickness", 0}});
 }
 
+tk::Menu make_menu(const tk::Widget& parent) {
+  return tk::Menu::create(parent, {{"-tearoff", 0},
+                                   {"-bg", TOKENS.surface_alt},
+                                   {"-fg", TOKENS.text},
+                                   {"-activebackground", TOKENS.primary},
+                                   {"-activeforeground", TOKENS.on_primary()},
+                                   {"-disabledforeground", TOKENS.text_muted},
+                                   {"-bd", 0}});
+}
+
 }  // namespace ui::theme

@@ -62,4 +62,7 @@ tk::Widget make_panel(const tk::Widget& parent, std::string_view bg = {}, bool b
 // A one-pixel separator line (horizontal, or vertical).
 tk::Widget make_line(const tk::Widget& parent, bool vertical = false);
 
+// A pop-up menu in the theme's colours, without a tear-off entry.
+tk::Menu make_menu(const tk::Widget& parent);
+
 }  // namespace ui::theme

@@ -350,6 +350,11 @@ void StyleEngine::build_style(const std::string& name, std::string_view role, st
 
 // ---- widgets ----------------------------------------------------------------------------------
 
+std::string button_style(std::string_view keyword) {
+  StyleEngine* engine = StyleEngine::instance();
+  return engine ? engine->style(keyword, "TButton") : std::string("TButton");
+}
+
 tk::Widget themed(const tk::Widget& parent, std::string_view command, std::string_view keyword, tk::Options options) {
   tk::Widget w = tk::Widget::create(parent, command, options);
   if (!keyword.empty()) {

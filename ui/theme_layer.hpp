@@ -101,6 +101,9 @@ void defer(const std::string& key, std::function<void()> action);
 tk::Widget themed(const tk::Widget& parent, std::string_view command, std::string_view keyword,
                   tk::Options options = {});
 
+// The ttk button style of a keyword; the plain "TButton" while there is no engine.
+std::string button_style(std::string_view keyword);
+
 // A classic toplevel in the theme's background colour (the base of dialogs).
 tk::Toplevel themed_toplevel(const tk::Widget& parent);
 

@@ -12,14 +12,7 @@ namespace ui::dialogs::entity_filter {
 namespace model = entity_filter_model;
 using theme::px;
 
-namespace {
-
-std::string button_style(std::string_view keyword) {
-  auto* engine = theme_layer::StyleEngine::instance();
-  return engine ? engine->style(keyword, "TButton") : std::string("TButton");
-}
-
-}  // namespace
+using theme_layer::button_style;
 
 EntityFilterDialog::EntityFilterDialog(const tk::Widget& parent, const core::SchoolData& data, std::string_view view,
                                        const std::optional<std::set<std::string>>& visible)

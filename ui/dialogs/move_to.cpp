@@ -12,14 +12,7 @@ namespace logic = move_to_logic;
 using theme::px;
 using theme::TOKENS;
 
-namespace {
-
-std::string button_style(std::string_view keyword) {
-  auto* engine = theme_layer::StyleEngine::instance();
-  return engine ? engine->style(keyword, "TButton") : std::string("TButton");
-}
-
-}  // namespace
+using theme_layer::button_style;
 
 MoveToDialog::MoveToDialog(const tk::Widget& parent, std::string_view title, const std::vector<std::string>& days,
                            const Periods& periods, Targets targets, Describe describe,

@@ -12,12 +12,9 @@ namespace logic = inspector_logic;
 using theme::px;
 using theme::TOKENS;
 
-namespace {
+using theme_layer::button_style;
 
-std::string button_style(std::string_view keyword) {
-  auto* engine = theme_layer::StyleEngine::instance();
-  return engine ? engine->style(keyword, "TButton") : std::string("TButton");
-}
+namespace {
 
 bool packed(const tk::Widget& w) { return !w.interp().call({"winfo", "manager", w.path()}).str().empty(); }
 

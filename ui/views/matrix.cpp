@@ -86,13 +86,7 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
       body_, project_, [this] { presenter_->toggle_pin(); }, [this] { presenter_->unassign_selected(); });
   grid_area_ = tk::Widget::create(body_, "frame", {{"-bg", TOKENS.bg}});
   grid_area_.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
-  menu_ = tk::Menu::create(frame_, {{"-tearoff", 0},
-                                    {"-bg", TOKENS.surface_alt},
-                                    {"-fg", TOKENS.text},
-                                    {"-activebackground", TOKENS.primary},
-                                    {"-activeforeground", TOKENS.on_primary()},
-                                    {"-disabledforeground", TOKENS.text_muted},
-                                    {"-bd", 0}});
+  menu_ = theme::make_menu(frame_);
   empty_ = theme::make_label(grid_area_, {.role = "body", .color = TOKENS.text_muted});
   empty_.place({.relx = 0.5, .rely = 0.5, .anchor = "center"});
 
@@ -153,10 +147,7 @@ MatrixView::~MatrixView() {
   }
 }
 
-std::string MatrixView::style(std::string_view keyword) const {
-  auto* engine = theme_layer::StyleEngine::instance();
-  return engine ? engine->style(keyword, "TButton") : std::string("TButton");
-}
+std::string MatrixView::style(std::string_view keyword) const { return theme_layer::button_style(keyword); }
 
 void MatrixView::build_toolbar() {
   const int gap = px(mp::GAP);
