@@ -14,12 +14,6 @@ using theme::TOKENS;
 
 using theme_layer::button_style;
 
-namespace {
-
-bool packed(const tk::Widget& w) { return !w.interp().call({"winfo", "manager", w.path()}).str().empty(); }
-
-}  // namespace
-
 Inspector::Inspector(const tk::Widget& parent, core::project::Project& project, std::function<void()> on_pin,
                      std::function<void()> on_unassign)
     : project_(project) {
@@ -98,11 +92,11 @@ void Inspector::retranslate() {
   if (content.empty) {
     details_.pack_forget();
     empty_.configure("-text", content.empty_text);
-    if (!packed(empty_)) empty_.pack({.anchor = "w"});
+    if (!empty_.managed()) empty_.pack({.anchor = "w"});
     return;
   }
   empty_.pack_forget();
-  if (!packed(details_)) details_.pack({.fill = tk::Fill::Both, .expand = true});
+  if (!details_.managed()) details_.pack({.fill = tk::Fill::Both, .expand = true});
   for (const auto& row : content.rows) {
     names_.at(row.key).configure("-text", row.caption);
     values_.at(row.key).configure("-text", row.value);

@@ -231,6 +231,7 @@ int Widget::screenwidth() const { return winfo_int(*this, "screenwidth", path_fo
 int Widget::screenheight() const { return winfo_int(*this, "screenheight", path_for_call()); }
 bool Widget::viewable() const { return interp().call({"winfo", "viewable", path_for_call()}).to_bool(); }
 bool Widget::ismapped() const { return interp().call({"winfo", "ismapped", path_for_call()}).to_bool(); }
+bool Widget::managed() const { return !interp().call({"winfo", "manager", path_for_call()}).str().empty(); }
 std::string Widget::winfo_class() const { return interp().call({"winfo", "class", path_for_call()}).str(); }
 
 unsigned long Widget::window_id() const {

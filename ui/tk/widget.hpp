@@ -134,6 +134,8 @@ class Widget {
   int rooty() const;
   bool viewable() const;
   bool ismapped() const;
+  // Whether a geometry manager (pack, grid, place) holds the widget.
+  bool managed() const;
   std::string winfo_class() const;
   Widget parent() const;
   Widget toplevel() const;

@@ -392,7 +392,7 @@ std::pair<tk::Widget, tk::Canvas> DashboardView::counter_row(const tk::Widget& p
 }
 
 void DashboardView::show_warn_head() {
-  if (!warn_head_.interp().call({"winfo", "manager", warn_head_.path()}).str().empty()) return;
+  if (warn_head_.managed()) return;
   warn_head_.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {px(8), 0}, .before = &warnings_frame_});
 }
 

@@ -412,7 +412,7 @@ void ExportView::pattern_typed() {
 }
 
 void ExportView::show_pattern_box(bool shown) {
-  const bool placed = !frame_.interp().call({"winfo", "manager", pattern_entry.path()}).str().empty();
+  const bool placed = pattern_entry.managed();
   if (shown && !placed) {
     pattern_entry.pack({.fill = tk::Fill::X, .pady = {px(3), 0}, .after = &pattern_choice->widget()});
     example.pack({.anchor = "w", .after = &pattern_entry});

@@ -242,7 +242,7 @@ void ImportAuditView::render_cards() {
       {{"-highlightbackground", color(c.embedded_color)}, {"-highlightcolor", color(c.embedded_color)}});
   for (std::size_t i = 0; i < embedded_lines_.size(); ++i) embedded_lines_[i].configure("-text", c.embedded_lines[i]);
   embedded_lines_[0].configure("-fg", color(c.embedded_first_color));
-  const bool managed = !clean_.interp().call_str({"winfo", "manager", clean_.path()}).empty();
+  const bool managed = clean_.managed();
   if (c.generate_wanted && !managed)
     clean_.pack({.side = tk::Side::Right});
   else if (!c.generate_wanted && managed)

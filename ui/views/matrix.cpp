@@ -21,12 +21,6 @@ namespace vm = ui::matrix::view_models;
 using theme::px;
 using theme::TOKENS;
 
-namespace {
-
-bool packed(const tk::Widget& w) { return !w.interp().call({"winfo", "manager", w.path()}).str().empty(); }
-
-}  // namespace
-
 // What the drag-and-drop interaction asks of the screen.
 class MatrixView::InteractionScreen : public ui::matrix::interaction_logic::Screen {
  public:
@@ -215,7 +209,7 @@ void MatrixView::build_toolbar() {
   inspector_button_.pack({.side = tk::Side::Right, .padx = {0, gap}});
 }
 
-bool MatrixView::ungenerated_shown() const { return packed(ungenerated_); }
+bool MatrixView::ungenerated_shown() const { return ungenerated_.managed(); }
 
 void MatrixView::retranslate() {
   Translatable::retranslate();
@@ -331,10 +325,10 @@ void MatrixView::set_run_control(const mp::RunControl& control) {
     progress_->widget().pack_forget();
     progress_text_.pack_forget();
     // Beside the run button, where the toolbar first had it.
-    if (!packed(run_hint_)) run_hint_.pack({.side = tk::Side::Right, .padx = {0, px(8)}, .after = &run_button_});
+    if (!run_hint_.managed()) run_hint_.pack({.side = tk::Side::Right, .padx = {0, px(8)}, .after = &run_button_});
   } else {
     run_hint_.pack_forget();
-    if (!packed(progress_->widget())) {
+    if (!progress_->widget().managed()) {
       progress_->widget().pack({.side = tk::Side::Right, .padx = {0, px(8)}, .after = &run_button_});
       progress_text_.pack({.side = tk::Side::Right, .padx = {0, px(8)}, .after = &progress_->widget()});
     }

@@ -45,9 +45,6 @@ tk::Widget link_button(const tk::Widget& parent, tk::Command command) {
   return button;
 }
 
-bool managed(const tk::Widget& w) {
-  return !w.interp().call({"winfo", "manager", w.path()}).str().empty();
-}
 
 }  // namespace
 
@@ -215,7 +212,7 @@ void CapacitySummary::render() {
     return;
   }
   if (shape_.tabbed) tabs_->widget().pack({.side = tk::Side::Right});
-  if (!managed(lists_)) lists_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+  if (!lists_.managed()) lists_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   for (std::size_t k = 0; k < cs::KINDS.size(); ++k) {
     const tk::Treeview& tree = trees_[k];
     tree.delete_all();

@@ -122,7 +122,7 @@ void StepCard::set_running(bool running, double fraction, std::string_view text,
 }
 
 bool StepCard::link_shown() const {
-  return !link.interp().call({"winfo", "manager", link.path()}).str().empty();
+  return link.managed();
 }
 
 void StepCard::set_hover(bool hover) {
