@@ -134,6 +134,10 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
 }
 
 App::~App() {
+  // A screen's view is held by its widgets and uses the project, the controllers and its screen:
+  // take every screen's widgets down while all of them still exist.
+  for (auto& [id, screen] : views)
+    if (screen->frame().exists()) screen->frame().destroy();
   core::language_switch::unsubscribe(language_token_);
   for (auto& unsubscribe : unsubscribe_) {
     if (unsubscribe) unsubscribe();

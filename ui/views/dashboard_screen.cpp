@@ -15,11 +15,6 @@ class DashboardScreen : public app::Screen, public app::DemoListTarget, public D
     frame_ = view->widget();
     view_ = view;
   }
-  ~DashboardScreen() override {
-    // The view asks this screen for everything: it goes first.
-    if (auto view = view_.lock(); view && view->widget().exists()) view->widget().destroy();
-  }
-
   DashboardView* view() const { return view_.lock().get(); }
 
   // ---- Screen ----

@@ -10,16 +10,13 @@ namespace ui::views {
 namespace {
 
 // The page's host over the main window. The interpreter owns the page; the screen holds it weakly
-// and takes it down with itself, so the page never outlives the window's project or its host.
+// (the main window takes the page down before its project and this host go).
 class ImportAuditScreen : public app::Screen, public ImportAuditHost {
  public:
   ImportAuditScreen(const tk::Widget& content, app::App& app) : app_(app) {
     auto page = tk::make<ImportAuditView>(content, app.project, *this);
     frame_ = page->widget();
     page_ = page;
-  }
-  ~ImportAuditScreen() override {
-    if (frame_.exists()) frame_.destroy();
   }
   ImportAuditScreen(const ImportAuditScreen&) = delete;
   ImportAuditScreen& operator=(const ImportAuditScreen&) = delete;

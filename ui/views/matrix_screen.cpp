@@ -5,11 +5,6 @@ namespace ui::views {
 MatrixScreen::MatrixScreen(const tk::Widget& content, app::App& app)
     : app_(app), view_(tk::make<MatrixView>(content, app.project, *this, app.solver.get())) {}
 
-MatrixScreen::~MatrixScreen() {
-  if (view_->widget().exists()) view_->widget().destroy();
-  view_.reset();
-}
-
 bool MatrixScreen::handle_key(const std::string& key) {
   return view_->handle_key(key);
 }

@@ -15,9 +15,6 @@ namespace ui::views {
 class MatrixScreen : public app::Screen, public app::MatrixTarget, public matrix_presenter::Host {
  public:
   MatrixScreen(const tk::Widget& content, app::App& app);
-  // Destroys the screen's widgets, so the view lets go of the project and the solver controller
-  // while both still exist.
-  ~MatrixScreen() override;
   MatrixScreen(const MatrixScreen&) = delete;
   MatrixScreen& operator=(const MatrixScreen&) = delete;
 
