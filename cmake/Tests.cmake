@@ -65,7 +65,7 @@ if(PELANTRO_GUI)
   if(PELANTRO_UI_TESTS)
     add_executable(pelantro_ui_tests ${PELANTRO_UI_TESTS})
     target_link_libraries(pelantro_ui_tests PRIVATE pelantro_ui pelantro_test_support GTest::gtest_main)
-    add_dependencies(pelantro_ui_tests pelantro_resources)
+    add_dependencies(pelantro_ui_tests pelantro-dev pelantro_resources)
     # One X display is shared by every GUI test: grabs and focus are global, so they run one at a time.
     gtest_discover_tests(pelantro_ui_tests
       DISCOVERY_MODE PRE_TEST
