@@ -24,7 +24,9 @@ SchoolData varied_school(int lessons) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % n;
   };
-  const std::vector<std::string> odd{"", "a\"b", "c\\d", "e\nf", "g\x01h", "i\x7fj", "Él", "ñu\t", "z", "日本"};
+  const std::vector<std::string> odd{"",   "a\"b", "c\\d", "e\nf",        "g\x01h", "i\x7fj",
+                                     "Él", "ñu\t", "z",     "日本",        "k\rl\bm", "\fn\x1f",
+                                     "/",  "~",     " ",     {"p\0q", 3}};
   const auto text = [&](const std::string& base) { return base + odd[next(static_cast<std::uint32_t>(odd.size()))]; };
   const auto maybe = [&](const std::string& base) -> std::optional<std::string> {
     switch (next(3)) {
@@ -145,8 +147,8 @@ TEST(InputHashPinned, SchoolsKeepTheirHashes) {
        "sha256:1b7d2cdbb0309d26c66d6f269cc695441592ac1b073ed02065df63c636959b67",
        "sha256:d50946c8bea78cd764a8f9d25eabd0ef4a1a41b1f9892e07efedd9e5558a483f"},
       {"varied 3 000 lessons", varied_school(3000),
-       "sha256:d9ad8fea311fc507388eba249b946798a885ec63c5be4ba4611ad9544b873604",
-       "sha256:132af9c6362c909207263cfe81cbf0863ef1a8aeda493efc2526c2f27bc55541"},
+       "sha256:93a34201f1cb0e79c52c4cbaecb71498d1749211ef9fa6199661b0d13c00198a",
+       "sha256:c73f5c69d2de29940ad72c13f954e4fab8fe300f615f78a4d7445cb616a6ff50"},
       {"basic demo", demos::build(demos::BASIC, "en"),
        "sha256:9ca6f70a55b51195dc1861fd5fb7120b5c103dd8d9772a2c7dde97b3399dec52",
        "sha256:14be0013f00b1b5f1a01f4a3ffcd46178988e811334301d1b6064788f2adbe12"},
