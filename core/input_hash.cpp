@@ -1,12 +1,15 @@
 #include "core/input_hash.hpp"
 
 #include <algorithm>
-#include <functional>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <tuple>
+#include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/digest.hpp"
 #include "core/excel_io.hpp"
@@ -17,110 +20,280 @@ namespace core::input_hash {
 
 namespace {
 
-using excel_io::entity_value;
 using excel_io::with_table;
 using excel_schema::ColumnSpec;
-using Json = nlohmann::ordered_json;
 
-// Appends a field's value as its canonical JSON text: null, a truth value, a number, a text, a
-// list of texts, or a date's ISO text.
-void append_value(std::string& out, const FieldValue& value) {
-  std::visit(
-      [&](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate>) out += "null";
-        else if constexpr (std::is_same_v<T, bool>) out += v ? "true" : "false";
-        else if constexpr (std::is_same_v<T, std::int64_t>) out += std::to_string(v);
-        else if constexpr (std::is_same_v<T, double>) json_text::append_float(out, v);
-        else if constexpr (std::is_same_v<T, std::string>) json_text::append_string(out, v);
-        else if constexpr (std::is_same_v<T, Date>) json_text::append_string(out, v.iso());
-        else {
-          out += '[';
-          for (std::size_t i = 0; i < v.size(); ++i) {
-            if (i) out += ", ";
-            json_text::append_string(out, v[i]);
-          }
-          out += ']';
-        }
-      },
-      value);
+// ---- one field's value as canonical JSON text ---------------------------------------------------
+// A field is written in its neutral form (see excel_io::entity_value) without making that form: an
+// empty text is null, an empty identifier list is null, an enumeration member is its value text,
+// a level list is a list of value texts.
+
+void put_text(std::string& out, std::string_view text) {
+  if (text.empty()) out += "null";
+  else json_text::append_string(out, text);
 }
 
-using ColumnsOf = std::function<std::vector<ColumnSpec>(std::string_view sheet)>;
-
-using Sink = std::function<void(std::string_view piece)>;
-
-// The canonical text of {"config": ..., sheet: [row, ...], ...}, given to `put` piece by piece: the
-// same text, without building the whole document or holding more than one sheet's rows.
-void hash_text(const SchoolData& data, const Json& config, const ColumnsOf& columns_of, const Sink& put) {
-  // Members in the order of their keys, as a canonical object has them.
-  std::vector<std::string_view> keys{"config"};
-  keys.insert(keys.end(), excel_schema::TABLE_SHEETS.begin(), excel_schema::TABLE_SHEETS.end());
-  std::sort(keys.begin(), keys.end());
-  put("{");
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    const std::string_view sheet = keys[k];
-    std::string head = k ? ", " : "";
-    json_text::append_string(head, sheet);
-    head += ": ";
-    put(head);
-    if (sheet == "config") {
-      put(json_text::canonical(config));
-      continue;
-    }
-    const std::vector<ColumnSpec> columns = columns_of(sheet);
-    std::vector<std::string> rows;
-    with_table(data, sheet, [&](const auto& records) {
-      rows.reserve(records.size());
-      for (const auto& record : records) {
-        std::string row = "[";
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-          if (i) row += ", ";
-          append_value(row, entity_value(*record, columns[i]));
-        }
-        row += ']';
-        rows.push_back(std::move(row));
-      }
-    });
-    // Rows go in the order of their texts (byte order of UTF-8 is code point order); equal rows
-    // all stay.
-    std::sort(rows.begin(), rows.end());
-    put("[");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (i) put(", ");
-      put(rows[i]);
-    }
-    put("]");
+template <class List, class Text>
+void put_list(std::string& out, const List& list, bool id_list, Text text_of) {
+  if (list.empty() && id_list) {
+    out += "null";
+    return;
   }
-  put("}");
+  out += '[';
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out += ", ";
+    json_text::append_string(out, text_of(list[i]));
+  }
+  out += ']';
 }
 
-std::string whole_text(const SchoolData& data, const Json& config, const ColumnsOf& columns_of) {
-  std::string out;
-  hash_text(data, config, columns_of, [&](std::string_view piece) { out += piece; });
+template <class M>
+void put_value(std::string& out, const M& v, bool id_list) {
+  if constexpr (detail::is_optional<M>::value) {
+    if (!v) out += "null";
+    else put_value(out, *v, id_list);
+  } else if constexpr (TextEnum<M>) {
+    put_text(out, to_text(v));
+  } else if constexpr (std::is_same_v<M, std::vector<Level>>) {
+    put_list(out, v, id_list, [](Level level) { return to_text(level); });
+  } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
+    put_list(out, v, id_list, [](const std::string& text) -> std::string_view { return text; });
+  } else if constexpr (std::is_same_v<M, std::string>) {
+    put_text(out, v);
+  } else if constexpr (std::is_same_v<M, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (std::is_same_v<M, std::int64_t>) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, end);
+  } else if constexpr (std::is_same_v<M, double>) {
+    json_text::append_float(out, v);
+  } else {
+    static_assert(std::is_same_v<M, Date>);
+    json_text::append_string(out, v.iso());
+  }
+}
+
+// ---- the columns of a table, resolved to the record's fields once -------------------------------
+
+template <class R>
+using PutField = void (*)(std::string& out, const R& record, bool id_list);
+
+template <class R, std::size_t I>
+void put_field(std::string& out, const R& record, bool id_list) {
+  const auto& def = std::get<I>(RecordInfo<R>::fields);
+  using M = std::remove_cvref_t<decltype(record.*(def.member))>;
+  if constexpr (detail::convertible_field<M>())
+    put_value(out, record.*(def.member), id_list);
+  else
+    detail::bad_field_value(RecordInfo<R>::name, def.name, "field has no neutral form");
+}
+
+template <class R>
+struct Field {
+  PutField<R> put;
+  bool id_list;
+};
+
+template <class R>
+std::vector<Field<R>> fields_of(const std::vector<ColumnSpec>& columns) {
+  constexpr std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(RecordInfo<R>::fields)>>;
+  static constexpr auto table = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::pair<std::string_view, PutField<R>>, N>{
+        std::pair<std::string_view, PutField<R>>{std::get<I>(RecordInfo<R>::fields).name, &put_field<R, I>}...};
+  }(std::make_index_sequence<N>{});
+  std::vector<Field<R>> out;
+  out.reserve(columns.size());
+  for (const ColumnSpec& column : columns) {
+    const auto it = std::find_if(table.begin(), table.end(), [&](const auto& f) { return f.first == column.attribute(); });
+    if (it == table.end())
+      throw std::logic_error(std::string(RecordInfo<R>::name) + " has no field " + std::string(column.attribute()));
+    out.push_back({it->second, column.type == excel_schema::ColumnType::ID_LIST});
+  }
   return out;
 }
 
-std::string digest(const SchoolData& data, const Json& config, const ColumnsOf& columns_of) {
-  digest::Sha256 sha;
-  hash_text(data, config, columns_of, [&](std::string_view piece) { sha.update(piece); });
-  return std::string(HASH_PREFIX) + sha.hex();
+// ---- where the text goes ------------------------------------------------------------------------
+
+struct TextSink {
+  std::string& out;
+  void put(std::string_view piece) { out.append(piece); }
+};
+
+// Feeds the digest in large pieces, whatever the size of the pieces it is given.
+class DigestSink {
+ public:
+  void put(std::string_view piece) {
+    if (piece.size() > BUFFER - used_) {
+      flush();
+      if (piece.size() >= BUFFER) {
+        sha_.update(piece);
+        return;
+      }
+    }
+    std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
+    used_ += piece.size();
+  }
+  std::string hash() {
+    flush();
+    return std::string(HASH_PREFIX) + sha_.hex();
+  }
+
+ private:
+  static constexpr std::size_t BUFFER = 16 * 1024;
+  void flush() {
+    sha_.update({buffer_.data(), used_});
+    used_ = 0;
+  }
+  digest::Sha256 sha_;
+  std::array<char, BUFFER> buffer_;
+  std::size_t used_ = 0;
+};
+
+// ---- a table's rows in the order of their texts -------------------------------------------------
+
+// One row's text in the scratch text: where it lies, and the eight bytes that follow the beginning
+// every row of the table shares (as a big-endian number, zero after the end), which decide most
+// comparisons without reading the text.
+struct Row {
+  std::uint64_t key;
+  std::uint32_t offset;
+  std::uint32_t length;
+};
+
+struct Scratch {
+  std::string text;
+  std::vector<Row> rows;
+};
+
+template <class R, class Sink>
+void put_rows(const std::vector<Ref<R>>& records, const std::vector<ColumnSpec>& columns, Scratch& scratch,
+              Sink& sink) {
+  std::string& text = scratch.text;
+  std::vector<Row>& rows = scratch.rows;
+  text.clear();
+  rows.clear();
+  if (!records.empty()) {
+    const std::vector<Field<R>> fields = fields_of<R>(columns);
+    rows.reserve(records.size());
+    constexpr std::size_t SAMPLE = 64;
+    for (const auto& record : records) {
+      // Room for the rest, judged from the first rows.
+      if (rows.size() == SAMPLE && records.size() > SAMPLE)
+        text.reserve(text.size() + text.size() / SAMPLE * (records.size() - SAMPLE) * 9 / 8 + 64);
+      const std::size_t start = text.size();
+      text += '[';
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) text += ", ";
+        fields[i].put(text, *record, fields[i].id_list);
+      }
+      text += ']';
+      if (text.size() > UINT32_MAX) throw std::length_error("input hash: table text too long");
+      rows.push_back({0, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text.size() - start)});
+    }
+    // Rows go in the order of their texts (byte order of UTF-8 is code point order); equal rows
+    // all stay.
+    const auto view = [&text](const Row& row) { return std::string_view(text.data() + row.offset, row.length); };
+    std::size_t common = view(rows[0]).size();
+    for (const Row& row : rows) {
+      const std::string_view a = view(rows[0]), b = view(row);
+      common = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + std::min(common, b.size()), b.begin()).first -
+                                        a.begin());
+    }
+    for (Row& row : rows) {
+      const std::string_view t = view(row);
+      std::uint64_t key = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        key = key << 8 | (common + i < t.size() ? static_cast<unsigned char>(t[common + i]) : 0u);
+      row.key = key;
+    }
+    std::sort(rows.begin(), rows.end(), [&view](const Row& a, const Row& b) {
+      if (a.key != b.key) return a.key < b.key;
+      return view(a) < view(b);
+    });
+  }
+  sink.put("[");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i) sink.put(", ");
+    sink.put({text.data() + rows[i].offset, rows[i].length});
+  }
+  sink.put("]");
 }
 
-Json school_days(const SchoolConfig& config) {
-  Json days = Json::array();
-  for (const auto& day : config.school_days) days.push_back(day);
-  return days;
+// ---- the whole text -----------------------------------------------------------------------------
+
+using ColumnsOf = std::vector<ColumnSpec> (*)(std::string_view sheet);
+using ConfigText = std::string (*)(const SchoolConfig& config);
+
+// The members of the canonical object, in the order of their keys.
+const std::array<std::string_view, excel_schema::TABLE_SHEETS.size() + 1>& member_keys() {
+  static const auto keys = [] {
+    std::array<std::string_view, excel_schema::TABLE_SHEETS.size() + 1> out{};
+    out[0] = "config";
+    std::copy(excel_schema::TABLE_SHEETS.begin(), excel_schema::TABLE_SHEETS.end(), out.begin() + 1);
+    std::sort(out.begin(), out.end());
+    return out;
+  }();
+  return keys;
+}
+
+// The canonical text of {"config": ..., sheet: [row, ...], ...}, given to the sink piece by piece:
+// the same text, without building the whole document or holding more than one sheet's rows.
+template <class Sink>
+void hash_text(const SchoolData& data, ConfigText config_text, ColumnsOf columns_of, Sink& sink) {
+  Scratch scratch;
+  std::string head;
+  sink.put("{");
+  bool first = true;
+  for (const std::string_view sheet : member_keys()) {
+    head.clear();
+    if (!first) head += ", ";
+    first = false;
+    json_text::append_string(head, sheet);
+    head += ": ";
+    sink.put(head);
+    if (sheet == "config") {
+      sink.put(config_text(data.config));
+      continue;
+    }
+    const std::vector<ColumnSpec> columns = columns_of(sheet);
+    with_table(data, sheet, [&](const auto& records) { put_rows(records, columns, scratch, sink); });
+  }
+  sink.put("}");
+}
+
+std::string whole_text(const SchoolData& data, ConfigText config_text, ColumnsOf columns_of) {
+  std::string out;
+  TextSink sink{out};
+  hash_text(data, config_text, columns_of, sink);
+  return out;
+}
+
+std::string digest(const SchoolData& data, ConfigText config_text, ColumnsOf columns_of) {
+  DigestSink sink;
+  hash_text(data, config_text, columns_of, sink);
+  return sink.hash();
+}
+
+void put_school_days(std::string& out, const SchoolConfig& config) {
+  out += '[';
+  for (std::size_t i = 0; i < config.school_days.size(); ++i) {
+    if (i) out += ", ";
+    json_text::append_string(out, config.school_days[i]);
+  }
+  out += ']';
 }
 
 }  // namespace
 
 namespace {
 
-Json current_config(const SchoolData& data) {
-  Json config = Json::object();
-  config["school_days"] = school_days(data.config);
-  return config;
+// {"school_days": [...]}
+std::string current_config(const SchoolConfig& config) {
+  std::string out = "{\"school_days\": ";
+  put_school_days(out, config);
+  out += '}';
+  return out;
 }
 
 std::vector<ColumnSpec> current_columns(std::string_view sheet) {
@@ -132,17 +305,23 @@ std::vector<ColumnSpec> current_columns(std::string_view sheet) {
   return out;
 }
 
-Json legacy_config(const SchoolData& data) {
-  const SchoolConfig& c = data.config;
-  Json config = Json::object();
-  // The identity texts as they stand: an empty one stays "" (not null).
-  config["school_name"] = c.school_name;
-  config["city"] = c.city;
-  config["school_year"] = c.school_year;
-  config["principal"] = c.principal;
-  config["logo_path"] = c.logo_path.value_or("");
-  config["school_days"] = school_days(c);
-  return config;
+// The identity texts as they stand (an empty one stays "", not null) and the school days, members
+// in the order of their keys.
+std::string legacy_config(const SchoolConfig& c) {
+  std::string out = "{\"city\": ";
+  json_text::append_string(out, c.city);
+  out += ", \"logo_path\": ";
+  json_text::append_string(out, c.logo_path.value_or(""));
+  out += ", \"principal\": ";
+  json_text::append_string(out, c.principal);
+  out += ", \"school_days\": ";
+  put_school_days(out, c);
+  out += ", \"school_name\": ";
+  json_text::append_string(out, c.school_name);
+  out += ", \"school_year\": ";
+  json_text::append_string(out, c.school_year);
+  out += '}';
+  return out;
 }
 
 std::vector<ColumnSpec> legacy_columns(std::string_view sheet) {
@@ -159,12 +338,12 @@ std::vector<ColumnSpec> legacy_columns(std::string_view sheet) {
 
 }  // namespace
 
-std::string input_hash_text(const SchoolData& data) { return whole_text(data, current_config(data), current_columns); }
+std::string input_hash_text(const SchoolData& data) { return whole_text(data, current_config, current_columns); }
 std::string legacy_input_hash_text(const SchoolData& data) {
-  return whole_text(data, legacy_config(data), legacy_columns);
+  return whole_text(data, legacy_config, legacy_columns);
 }
 
-std::string compute_input_hash(const SchoolData& data) { return digest(data, current_config(data), current_columns); }
-std::string legacy_input_hash(const SchoolData& data) { return digest(data, legacy_config(data), legacy_columns); }
+std::string compute_input_hash(const SchoolData& data) { return digest(data, current_config, current_columns); }
+std::string legacy_input_hash(const SchoolData& data) { return digest(data, legacy_config, legacy_columns); }
 
 }  // namespace core::input_hash
