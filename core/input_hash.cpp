@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
@@ -23,34 +24,106 @@ namespace {
 using excel_io::with_table;
 using excel_schema::ColumnSpec;
 
+// ---- a text written through a pointer ------------------------------------------------------------
+
+// A growing text: a writer asks for room for the most it may write, writes through the pointer
+// it gets, and says where it ended.
+class Text {
+ public:
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  void reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    std::unique_ptr<char[]> more(new char[capacity]);
+    if (size_) std::memcpy(more.get(), data_.get(), size_);
+    data_ = std::move(more);
+    capacity_ = capacity;
+  }
+  char* room(std::size_t n) {
+    if (capacity_ - size_ < n) reserve(std::max(size_ + n, capacity_ * 2 + 256));
+    return data_.get() + size_;
+  }
+  void end_at(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+  void append(std::string_view s) {
+    std::memcpy(room(s.size()), s.data(), s.size());
+    size_ += s.size();
+  }
+  // A literal: its size is known where it is written.
+  template <std::size_t N>
+  void put(const char (&s)[N]) {
+    std::memcpy(room(N - 1), s, N - 1);
+    size_ += N - 1;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
+// The most bytes a text becomes in JSON: quotes around it, six bytes for each character at most.
+constexpr std::size_t quoted_size(std::string_view s) { return s.size() * 6 + 2; }
+
+// Writes the text in JSON quotes, escaped as json_text::append_string does it.
+char* put_quoted(char* p, std::string_view s) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  *p++ = '"';
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      *p++ = ch;
+      continue;
+    }
+    *p++ = '\\';
+    switch (c) {
+      case '"': *p++ = '"'; break;
+      case '\\': *p++ = '\\'; break;
+      case '\n': *p++ = 'n'; break;
+      case '\r': *p++ = 'r'; break;
+      case '\t': *p++ = 't'; break;
+      case '\b': *p++ = 'b'; break;
+      case '\f': *p++ = 'f'; break;
+      default:
+        std::memcpy(p, "u00", 3);
+        p[3] = HEX[c >> 4];
+        p[4] = HEX[c & 0x0f];
+        p += 5;
+    }
+  }
+  *p++ = '"';
+  return p;
+}
+
+void put_quoted(Text& out, std::string_view s) { out.end_at(put_quoted(out.room(quoted_size(s)), s)); }
+
 // ---- one field's value as canonical JSON text ---------------------------------------------------
 // A field is written in its neutral form (see excel_io::entity_value) without making that form: an
 // empty text is null, an empty identifier list is null, an enumeration member is its value text,
 // a level list is a list of value texts.
 
-void put_text(std::string& out, std::string_view text) {
-  if (text.empty()) out += "null";
-  else json_text::append_string(out, text);
+void put_text(Text& out, std::string_view text) {
+  if (text.empty()) out.put("null");
+  else put_quoted(out, text);
 }
 
-template <class List, class Text>
-void put_list(std::string& out, const List& list, bool id_list, Text text_of) {
+template <class List, class TextOf>
+void put_list(Text& out, const List& list, bool id_list, TextOf text_of) {
   if (list.empty() && id_list) {
-    out += "null";
+    out.put("null");
     return;
   }
-  out += '[';
+  out.put("[");
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i) out += ", ";
-    json_text::append_string(out, text_of(list[i]));
+    if (i) out.put(", ");
+    put_quoted(out, text_of(list[i]));
   }
-  out += ']';
+  out.put("]");
 }
 
 template <class M>
-void put_value(std::string& out, const M& v, bool id_list) {
+void put_value(Text& out, const M& v, bool id_list) {
   if constexpr (detail::is_optional<M>::value) {
-    if (!v) out += "null";
+    if (!v) out.put("null");
     else put_value(out, *v, id_list);
   } else if constexpr (TextEnum<M>) {
     put_text(out, to_text(v));
@@ -61,26 +134,29 @@ void put_value(std::string& out, const M& v, bool id_list) {
   } else if constexpr (std::is_same_v<M, std::string>) {
     put_text(out, v);
   } else if constexpr (std::is_same_v<M, bool>) {
-    out += v ? "true" : "false";
+    if (v) out.put("true");
+    else out.put("false");
   } else if constexpr (std::is_same_v<M, std::int64_t>) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    out.append(digits, end);
+    constexpr std::size_t DIGITS = 20;  // "-9223372036854775808"
+    char* p = out.room(DIGITS);
+    out.end_at(std::to_chars(p, p + DIGITS, v).ptr);
   } else if constexpr (std::is_same_v<M, double>) {
-    json_text::append_float(out, v);
+    std::string number;
+    json_text::append_float(number, v);
+    out.append(number);
   } else {
     static_assert(std::is_same_v<M, Date>);
-    json_text::append_string(out, v.iso());
+    put_quoted(out, v.iso());
   }
 }
 
 // ---- the columns of a table, resolved to the record's fields once -------------------------------
 
 template <class R>
-using PutField = void (*)(std::string& out, const R& record, bool id_list);
+using PutField = void (*)(Text& out, const R& record, bool id_list);
 
 template <class R, std::size_t I>
-void put_field(std::string& out, const R& record, bool id_list) {
+void put_field(Text& out, const R& record, bool id_list) {
   const auto& def = std::get<I>(RecordInfo<R>::fields);
   using M = std::remove_cvref_t<decltype(record.*(def.member))>;
   if constexpr (detail::convertible_field<M>())
@@ -162,14 +238,14 @@ struct Row {
 };
 
 struct Scratch {
-  std::string text;
+  Text text;
   std::vector<Row> rows;
 };
 
 template <class R, class Sink>
 void put_rows(const std::vector<Ref<R>>& records, const std::vector<ColumnSpec>& columns, Scratch& scratch,
               Sink& sink) {
-  std::string& text = scratch.text;
+  Text& text = scratch.text;
   std::vector<Row>& rows = scratch.rows;
   text.clear();
   rows.clear();
@@ -177,17 +253,21 @@ void put_rows(const std::vector<Ref<R>>& records, const std::vector<ColumnSpec>&
     const std::vector<Field<R>> fields = fields_of<R>(columns);
     rows.reserve(records.size());
     constexpr std::size_t SAMPLE = 64;
-    for (const auto& record : records) {
+    for (std::size_t r = 0; r < records.size(); ++r) {
+      // The records lie apart in memory: ask for the ones a few rows on while this one is written.
+      constexpr std::size_t AHEAD = 8;
+      if (r + AHEAD < records.size()) __builtin_prefetch(records[r + AHEAD].get());
+      const R& record = *records[r];
       // Room for the rest, judged from the first rows.
       if (rows.size() == SAMPLE && records.size() > SAMPLE)
         text.reserve(text.size() + text.size() / SAMPLE * (records.size() - SAMPLE) * 9 / 8 + 64);
       const std::size_t start = text.size();
-      text += '[';
+      text.put("[");
       for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) text += ", ";
-        fields[i].put(text, *record, fields[i].id_list);
+        if (i) text.put(", ");
+        fields[i].put(text, record, fields[i].id_list);
       }
-      text += ']';
+      text.put("]");
       if (text.size() > UINT32_MAX) throw std::length_error("input hash: table text too long");
       rows.push_back({0, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text.size() - start)});
     }
