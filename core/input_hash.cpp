@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <tuple>
@@ -227,75 +228,131 @@ class DigestSink {
 };
 
 // ---- a table's rows in the order of their texts -------------------------------------------------
+// The rows are not kept as texts, which would cost far more memory than the rest of the work: only
+// what decides a row's place is kept, the eight bytes that follow the beginning all rows share (as
+// a big-endian number, zero past the text's end), and only as much of a row is written as gives
+// them. Rows whose keys are equal are written out together and put in order by their whole texts.
+// The rows are then written once more, in order, for the sink.
 
-// One row's text in the scratch text: where it lies, and the eight bytes that follow the beginning
-// every row of the table shares (as a big-endian number, zero after the end), which decide most
-// comparisons without reading the text.
+// One row: its key, in two halves so that a row takes twelve bytes, and its record.
 struct Row {
-  std::uint64_t key;
-  std::uint32_t offset;
-  std::uint32_t length;
+  std::uint32_t high, low;
+  std::uint32_t index;
+
+  std::uint64_t key() const { return std::uint64_t{high} << 32 | low; }
+  void set_key(std::uint64_t key) {
+    high = static_cast<std::uint32_t>(key >> 32);
+    low = static_cast<std::uint32_t>(key);
+  }
 };
+
+// The big-endian number of the eight bytes of the text from `at` on, zero past its end.
+std::uint64_t key_at(std::string_view text, std::size_t at) {
+  std::uint64_t key = 0;
+  for (std::size_t i = at; i < at + 8; ++i) key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return key;
+}
 
 struct Scratch {
-  Text text;
+  Text line, first, group;
   std::vector<Row> rows;
+  std::vector<std::size_t> starts;
+  std::vector<std::pair<std::string_view, std::uint32_t>> members;
 };
+
+// Writes the row's text, or, given `enough`, at least that many bytes of its beginning.
+template <class R>
+void write_row(Text& out, const R& record, const std::vector<Field<R>>& fields,
+               std::size_t enough = std::numeric_limits<std::size_t>::max()) {
+  const std::size_t start = out.size();
+  out.put("[");
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) out.put(", ");
+    fields[i].put(out, record, fields[i].id_list);
+    if (out.size() - start >= enough) return;
+  }
+  out.put("]");
+}
+
+// Asks for the record of a row a few rows on while this one is written: records lie apart.
+template <class R, class IndexOf>
+void fetch_ahead(const std::vector<Ref<R>>& records, std::size_t count, std::size_t r, IndexOf index_of) {
+  constexpr std::size_t AHEAD = 8;
+  if (r + AHEAD < count) __builtin_prefetch(records[index_of(r + AHEAD)].get());
+}
+
+template <class R>
+void sort_rows(const std::vector<Ref<R>>& records, const std::vector<Field<R>>& fields, Scratch& s) {
+  if (records.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("input hash: too many rows");
+  std::vector<Row>& rows = s.rows;
+  rows.clear();
+  rows.reserve(records.size());
+  s.first.clear();
+  write_row(s.first, *records[0], fields);
+  const std::string_view first(s.first.data(), s.first.size());
+  // `common` bytes begin every row so far; the keys of the rows so far are taken from there.
+  std::size_t common = first.size();
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    fetch_ahead(records, records.size(), r, [](std::size_t i) { return i; });
+    std::string_view text = first;
+    if (r) {
+      s.line.clear();
+      write_row(s.line, *records[r], fields, common + 8);
+      text = {s.line.data(), s.line.size()};
+      const std::size_t shared = static_cast<std::size_t>(
+          std::mismatch(first.begin(), first.begin() + std::min(common, text.size()), text.begin()).first -
+          first.begin());
+      if (shared < common) {
+        // The earlier rows begin as the first does up to `common`: their keys now start earlier.
+        const std::size_t shift = common - shared;
+        const std::uint64_t head = key_at(first, shared);
+        for (Row& row : rows)
+          row.set_key(shift >= 8 ? head : (head >> (64 - 8 * shift) << (64 - 8 * shift)) | row.key() >> (8 * shift));
+        common = shared;
+      }
+    }
+    Row row{0, 0, static_cast<std::uint32_t>(r)};
+    row.set_key(key_at(text, common));
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key() < b.key(); });
+  // Rows of equal keys, in the order of their whole texts (byte order of UTF-8 is code point order).
+  for (std::size_t begin = 0, end; begin < rows.size(); begin = end) {
+    for (end = begin + 1; end < rows.size() && rows[end].key() == rows[begin].key();) ++end;
+    if (end - begin < 2) continue;
+    s.group.clear();
+    s.starts.clear();
+    for (std::size_t i = begin; i < end; ++i) {
+      s.starts.push_back(s.group.size());
+      write_row(s.group, *records[rows[i].index], fields);
+    }
+    s.starts.push_back(s.group.size());
+    s.members.clear();
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t from = s.starts[i - begin], to = s.starts[i - begin + 1];
+      s.members.emplace_back(std::string_view(s.group.data() + from, to - from), rows[i].index);
+    }
+    std::sort(s.members.begin(), s.members.end());
+    for (std::size_t i = begin; i < end; ++i) rows[i].index = s.members[i - begin].second;
+  }
+}
 
 template <class R, class Sink>
 void put_rows(const std::vector<Ref<R>>& records, const std::vector<ColumnSpec>& columns, Scratch& scratch,
               Sink& sink) {
-  Text& text = scratch.text;
-  std::vector<Row>& rows = scratch.rows;
-  text.clear();
-  rows.clear();
+  sink.put("[");
   if (!records.empty()) {
     const std::vector<Field<R>> fields = fields_of<R>(columns);
-    rows.reserve(records.size());
-    constexpr std::size_t SAMPLE = 64;
-    for (std::size_t r = 0; r < records.size(); ++r) {
-      // The records lie apart in memory: ask for the ones a few rows on while this one is written.
-      constexpr std::size_t AHEAD = 8;
-      if (r + AHEAD < records.size()) __builtin_prefetch(records[r + AHEAD].get());
-      const R& record = *records[r];
-      // Room for the rest, judged from the first rows.
-      if (rows.size() == SAMPLE && records.size() > SAMPLE)
-        text.reserve(text.size() + text.size() / SAMPLE * (records.size() - SAMPLE) * 9 / 8 + 64);
-      const std::size_t start = text.size();
-      text.put("[");
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) text.put(", ");
-        fields[i].put(text, record, fields[i].id_list);
-      }
-      text.put("]");
-      if (text.size() > UINT32_MAX) throw std::length_error("input hash: table text too long");
-      rows.push_back({0, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text.size() - start)});
+    sort_rows(records, fields, scratch);
+    const std::vector<Row>& rows = scratch.rows;
+    Text& line = scratch.line;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      fetch_ahead(records, rows.size(), i, [&rows](std::size_t r) { return rows[r].index; });
+      line.clear();
+      if (i) line.put(", ");
+      write_row(line, *records[rows[i].index], fields);
+      sink.put({line.data(), line.size()});
     }
-    // Rows go in the order of their texts (byte order of UTF-8 is code point order); equal rows
-    // all stay.
-    const auto view = [&text](const Row& row) { return std::string_view(text.data() + row.offset, row.length); };
-    std::size_t common = view(rows[0]).size();
-    for (const Row& row : rows) {
-      const std::string_view a = view(rows[0]), b = view(row);
-      common = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + std::min(common, b.size()), b.begin()).first -
-                                        a.begin());
-    }
-    for (Row& row : rows) {
-      const std::string_view t = view(row);
-      std::uint64_t key = 0;
-      for (std::size_t i = 0; i < 8; ++i)
-        key = key << 8 | (common + i < t.size() ? static_cast<unsigned char>(t[common + i]) : 0u);
-      row.key = key;
-    }
-    std::sort(rows.begin(), rows.end(), [&view](const Row& a, const Row& b) {
-      if (a.key != b.key) return a.key < b.key;
-      return view(a) < view(b);
-    });
-  }
-  sink.put("[");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i) sink.put(", ");
-    sink.put({text.data() + rows[i].offset, rows[i].length});
   }
   sink.put("]");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -176,6 +177,57 @@ TEST(InputHashPinned, SchoolsKeepTheirHashes) {
         << c.what;
     EXPECT_EQ(legacy_input_hash(c.data), std::string(HASH_PREFIX) + digest::sha256_hex(legacy_input_hash_text(c.data)))
         << c.what;
+  }
+}
+
+// The periods' part of the current hash's text.
+std::string periods_text(const std::vector<std::pair<std::string, std::int64_t>>& periods) {
+  SchoolData data;
+  for (const auto& [id, order] : periods)
+    data.periods.push_back(make_ref(Period{.id = id, .order = order, .label = "", .start_time = "", .end_time = ""}));
+  const std::string text = input_hash_text(data);
+  const std::size_t begin = text.find("\"periods\": ") + 11, end = text.find(", \"rooms\": ");
+  return text.substr(begin, end - begin);
+}
+
+// Rows are in the order of their texts however much of their beginnings they share, wherever in
+// the table the shared beginning gets shorter, and however far into the text they first differ:
+// each table's part equals its rows' texts, each made alone, sorted and joined.
+TEST(InputHashOrder, RowsGoInTheOrderOfTheirWholeTexts) {
+  using Rows = std::vector<std::pair<std::string, std::int64_t>>;
+  // Rows of one id that differ in a later column, after the first row.
+  const Rows later_column{{"ID-A", 5}, {"ID-A", 7}, {"ID-A", 6}, {"ID-B", 1}, {"ID-A", 50}};
+  Rows long_shared, shrinking, far_apart;
+  for (int i = 0; i < 40; ++i) long_shared.push_back({"SHARED-BEGINNING-OF-THE-ID-" + std::to_string(i % 7), i % 5});
+  long_shared.push_back({"SHARED-BEGINNING-OF-THE-ID-", 3});
+  long_shared.push_back({"SHARED-BEGINNING", 3});
+  long_shared.push_back({"Z", 1});
+  // The shared beginning shrinks a byte or a few at a time, each row going before the earlier ones.
+  for (int cut = 20; cut >= 0; cut -= 1 + cut % 3)
+    for (int k = 0; k < 3; ++k)
+      shrinking.push_back({std::string("abcdefghijklmnopqrstu").substr(0, static_cast<std::size_t>(cut)) + char('0' + k), k});
+  // Equal for far more than eight bytes, then apart in the id or only in a later column.
+  for (int i = 0; i < 30; ++i) far_apart.push_back({"P-0000000000000-" + std::to_string(i % 4), 1000 - i % 9});
+  far_apart.push_back({"P-0000000000000-1\"", 0});
+  far_apart.push_back({"P-0000000000000-1\x01", 0});
+  far_apart.push_back({"P-0000000000000-1", -5});
+  far_apart.push_back({"P-0000000000000-", 7});
+  far_apart.push_back({"", 7});
+  far_apart.push_back({"P-0000000000000-1é", 7});
+
+  for (const Rows& rows : {later_column, long_shared, shrinking, far_apart, Rows{{"only", 1}}, Rows{{"same", 1}, {"same", 1}}}) {
+    std::vector<std::string> texts;
+    for (const auto& row : rows) {
+      const std::string one = periods_text({row});
+      texts.push_back(one.substr(1, one.size() - 2));
+    }
+    std::sort(texts.begin(), texts.end());
+    std::string expected = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) expected += (i ? ", " : "") + texts[i];
+    expected += "]";
+    Rows reversed(rows.rbegin(), rows.rend());
+    EXPECT_EQ(periods_text(rows), expected);
+    EXPECT_EQ(periods_text(reversed), expected);
   }
 }
 
