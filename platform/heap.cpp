@@ -30,10 +30,10 @@ namespace {
 
 #if defined(PELANTRO_LARGE_PAGE_HEAP)
 
-// Address space set aside at start, more than a large workbook's records need; only what is
-// written takes memory. The allocator keeps this much free at the top of the heap rather than
-// trimming it: the bound its own adaptive trim threshold reaches.
-constexpr std::size_t HEAP_RESERVE = std::size_t{64} << 20;
+// Address space set aside at start: what reading, editing and saving a large workbook (tens of
+// thousands of rows) fill. Only what is written takes memory. The allocator then keeps up to this
+// much free at the top of the heap for the next use instead of handing it back at once.
+constexpr std::size_t HEAP_RESERVE = std::size_t{256} << 20;
 // Blocks below this come from the heap (and its large pages), larger ones are mapped on their own
 // and given back when freed: the bound the allocator's adaptive threshold reaches.
 constexpr std::size_t MMAP_THRESHOLD = std::size_t{32} << 20;
