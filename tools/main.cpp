@@ -7,6 +7,7 @@
 
 #include "core/errors.hpp"
 #include "core/logging.hpp"
+#include "platform/heap.hpp"
 #include "tools/dev.hpp"
 
 namespace dev {
@@ -122,6 +123,8 @@ void print_json(const nlohmann::ordered_json& value) {
 }  // namespace dev
 
 int main(int argc, char** argv) {
+  // Reading a large workbook fills the heap; large pages spare most of its page faults.
+  platform::prefer_large_heap_pages();
   using namespace dev;
   if (argc < 2 || std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "help") {
     print_usage();
