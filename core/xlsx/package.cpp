@@ -16,6 +16,12 @@ namespace {
 constexpr std::string_view CONTENT_TYPES = "[Content_Types].xml";
 constexpr std::string_view NS_CONTENT_TYPES = "http://schemas.openxmlformats.org/package/2006/content-types";
 constexpr std::string_view NS_PACKAGE_RELS = "http://schemas.openxmlformats.org/package/2006/relationships";
+// What a part serialised from its XML tree begins with.
+constexpr char XML_DECLARATION[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+// The deflate level of the parts a save writes anew (untouched parts keep their bytes). A large
+// sheet is most of a save's work: on sheet text, level 2 compresses three to four times faster
+// than the usual level 6 for parts about a tenth larger, and level 1 is no faster but larger still.
+constexpr zip_uint32_t SAVE_LEVEL = 2;
 constexpr unsigned XML_PARSE = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
                                pugi::parse_declaration;
 
@@ -496,7 +502,7 @@ std::string Package::save() {
   }
   zip_error_fini(&err);
   zip_source_keep(out_src);
-  std::deque<std::string> texts;  // must outlive zip_close
+  std::deque<std::string> texts;  // serialised parts; must outlive zip_close
   const std::time_t fixed = fixed_mtime();
   auto abort_with = [&](const std::string& detail) {
     zip_discard(out);
@@ -514,23 +520,31 @@ std::string Package::save() {
     zip_source_t* s = nullptr;
     const bool copy_raw = p->index && !p->dirty;
     if (copy_raw) {
+      // The whole entry: libzip hands over its compressed bytes as they stand.
       s = zip_source_zip(out, archive_, *p->index, 0, 0, -1);
     } else {
-      texts.push_back(p->doc ? "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" : "");
-      std::string& text = texts.back();
-      if (p->doc) {
-        // The declaration is written here, once: a parsed declaration node is dropped from the output.
-        std::string body = detail::serialize(*p->doc);
-        if (body.rfind("<?xml", 0) == 0) {
-          const auto end = body.find("?>");
-          body.erase(0, end == std::string::npos ? 0 : end + 2);
-          while (!body.empty() && (body.front() == '\n' || body.front() == '\r')) body.erase(0, 1);
+      // A part replaced as text is compressed straight from that text, never copied.
+      const std::string* text = p->text && !p->doc ? &*p->text : nullptr;
+      if (!text) {
+        texts.emplace_back();
+        std::string& serialised = texts.back();
+        if (p->doc) {
+          // The declaration is written here, once: a parsed declaration node is dropped from the output.
+          std::string body = detail::serialize(*p->doc);
+          std::size_t skip = 0;
+          if (body.rfind("<?xml", 0) == 0) {
+            const auto end = body.find("?>");
+            skip = end == std::string::npos ? 0 : end + 2;
+            while (skip < body.size() && (body[skip] == '\n' || body[skip] == '\r')) ++skip;
+          }
+          serialised.reserve(sizeof XML_DECLARATION - 1 + body.size() - skip);
+          serialised.append(XML_DECLARATION, sizeof XML_DECLARATION - 1).append(body, skip);
+        } else {
+          serialised = read(p->name);
         }
-        text += body;
-      } else {
-        text = read(p->name);
+        text = &serialised;
       }
-      s = zip_source_buffer(out, text.data(), text.size(), 0);
+      s = zip_source_buffer(out, text->data(), text->size(), 0);
     }
     if (!s) abort_with(std::string("cannot add ") + p->name + ": " + zip_strerror(out));
     const zip_int64_t idx = zip_file_add(out, p->name.c_str(), s, ZIP_FL_ENC_GUESS);
@@ -543,7 +557,7 @@ std::string Package::save() {
       zip_set_file_compression(out, uidx, p->method, 0);
       zip_file_set_mtime(out, uidx, p->mtime, 0);
     } else {
-      zip_set_file_compression(out, uidx, ZIP_CM_DEFLATE, 6);
+      zip_set_file_compression(out, uidx, ZIP_CM_DEFLATE, SAVE_LEVEL);
       zip_file_set_mtime(out, uidx, fixed, 0);
     }
   }
