@@ -425,14 +425,18 @@ LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>
     throw WorkbookError("error.unsupported_format",
                         {{"file", target.filename().string()}, {"suffix", suffix.empty() ? "?" : file_suffix(target)}});
 
+  // The file read must still open: one gone or damaged since is refused as on loading. The
+  // workbook the reading holds is that file with the edits applied, and a copy of it is written, so
+  // no sheet is read twice; for a reading that holds none, the edits are applied to the file again.
   std::unique_ptr<xlsx::Workbook> book = open_workbook(origin);
-  xlsx::Workbook& workbook = *book;
   // The writers record the sheets and columns they add in a copy: the caller's reading keeps
   // describing the file on disk, whatever happens to this save.
   WorkbookSource source = result.source;
   const SchoolData& data = result.data;
   try {
-    workbook_fixes::apply_edits(workbook, options.edits, source.language, aliases);
+    if (result.book) book = result.book->copy();
+    else workbook_fixes::apply_edits(*book, options.edits, source.language, aliases);
+    xlsx::Workbook& workbook = *book;
 
     SchoolConfig config = data.config;
     config.max_periods_day = data.meta.global_max_periods_day;

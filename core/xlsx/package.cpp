@@ -154,6 +154,45 @@ std::unique_ptr<Package> Package::open(std::string bytes, std::string file_name,
   return p;
 }
 
+std::unique_ptr<Package> Package::copy() const {
+  std::unique_ptr<Package> p(new Package());
+  p->file_name_ = file_name_;
+  p->limits_ = limits_;
+  p->total_read_ = total_read_;
+  p->by_lower_name_ = by_lower_name_;
+  if (archive_) {
+    p->bytes_ = bytes_;
+    zip_error_t err;
+    zip_error_init(&err);
+    auto* src = zip_source_buffer_create(p->bytes_.data(), p->bytes_.size(), 0, &err);
+    if (src) {
+      p->source_ = src;
+      p->archive_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+    }
+    zip_error_fini(&err);
+    if (!p->archive_) p->fail(static_cast<int>(XlsxError::Kind::Damaged), "cannot read the file again");
+  }
+  p->parts_.reserve(parts_.size());
+  for (const auto& part : parts_) {
+    auto twin = std::make_unique<Part>();
+    twin->name = part->name;
+    twin->index = part->index;
+    twin->size = part->size;
+    twin->method = part->method;
+    twin->mtime = part->mtime;
+    twin->text = part->text;
+    twin->dirty = part->dirty;
+    twin->removed = part->removed;
+    if (part->doc) {
+      // The copied tree holds its own texts: no buffer to point into.
+      twin->doc = std::make_unique<pugi::xml_document>();
+      twin->doc->reset(*part->doc);
+    }
+    p->parts_.push_back(std::move(twin));
+  }
+  return p;
+}
+
 Package::Part* Package::find(std::string_view name) {
   const auto it = by_lower_name_.find(lower(strip_slash(name)));
   if (it == by_lower_name_.end()) return nullptr;

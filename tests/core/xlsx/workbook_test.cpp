@@ -970,6 +970,54 @@ print(json.dumps({c.coordinate: str(c.value) for row in ws.iter_rows() for c in 
   EXPECT_EQ(cells, expected);
 }
 
+// A copy holds every edit made so far, in scanned sheets and in sheets held as XML trees (rows
+// deleted included), saves to the same bytes, and changes from then on without the other one.
+TEST(XlsxWorkbook, ACopyCarriesTheEditsSoFarAndIsEditedAlone) {
+  std::string bytes;
+  {
+    auto made = xl::Workbook::create();
+    made->add_sheet("Second");
+    for (std::uint32_t row = 1; row <= 5; ++row)
+      for (xl::Sheet* sheet : {&made->sheet_at(0), &made->sheet_at(1)}) {
+        sheet->set_value(row, 1, xl::Value{std::int64_t{row}});
+        sheet->set_value(row, 2, xl::Value{"text " + std::to_string(row)});
+      }
+    bytes = made->save_to_bytes();
+  }
+  auto original = xl::Workbook::open_bytes(bytes);
+  original->sheet_at(0).set_value(2, 2, xl::Value{std::string("edited")});  // written into the scanned text
+  original->sheet_at(0).set_value(6, 1, xl::Value{2.5});
+  original->sheet_at(1).delete_row(2);                                     // the tree, rows renumbered
+  original->sheet_at(1).set_value(1, 3, xl::Value{true});
+  const auto readings = [](xl::Workbook& wb) {
+    return std::vector<std::vector<std::string>>{reading(wb.sheet_at(0)), reading(wb.sheet_at(1))};
+  };
+  const auto before = readings(*original);
+
+  auto copy = original->copy();
+  EXPECT_EQ(readings(*copy), before);
+  EXPECT_TRUE(copy->modified());
+  const std::string saved = original->save_to_bytes();
+  EXPECT_EQ(copy->save_to_bytes(), saved);
+
+  copy->sheet_at(0).set_value(2, 2, xl::Value{std::string("copy only")});
+  copy->sheet_at(1).delete_row(1);
+  copy->add_sheet("Third");
+  EXPECT_EQ(readings(*original), before);
+  EXPECT_EQ(original->sheet_count(), 2u);
+  EXPECT_EQ(original->save_to_bytes(), saved);
+
+  original.reset();  // the copy owns all it uses
+  copy->sheet_at(0).set_value(3, 3, xl::Value{std::int64_t{33}});
+  auto reread = xl::Workbook::open_bytes(copy->save_to_bytes());
+  EXPECT_EQ(reread->sheet_titles(), (std::vector<std::string>{"Sheet1", "Second", "Third"}));
+  EXPECT_EQ(reread->sheet_at(0).value(2, 2), xl::Value{std::string("copy only")});
+  EXPECT_EQ(reread->sheet_at(0).value(3, 3), xl::Value{std::int64_t{33}});
+  EXPECT_EQ(reread->sheet_at(0).value(6, 1), xl::Value{2.5});
+  EXPECT_EQ(reread->sheet_at(1).value(1, 1), xl::Value{std::int64_t{3}});  // rows 1 and 2 deleted
+  EXPECT_EQ(reread->sheet_at(1).extent().last_row, 3u);
+}
+
 // The cells are counted as the text arrives in pieces: a tag cut between two pieces, at any of its
 // bytes, counts once. Sheets whose text is shifted by 0 to 12 bytes put the cuts at every place.
 TEST(XlsxWorkbook, CountsCellsExactlyWhereverTheTextIsCut) {
