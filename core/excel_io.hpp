@@ -220,14 +220,16 @@ struct SaveWorkbookOptions {
 // `options.edits` applied in that order; it is not changed, also when the save fails, so a failed
 // save can be retried with the same arguments.
 //
-// The file that was read is opened again (formulas kept) and the edits applied; then the settings
-// sheet (with the school-wide limits taken from the meta), the seven table sheets (only the cells
-// whose value changed since reading; rows of removed records deleted, new records appended), the
-// hidden meta and solved-grid sheets and the logo are brought in line with `result.data`. The
-// workbook is then written through the atomic save (lock test, backup of the file replaced when
-// asked, temporary file beside the target); the temporary file must read back as a project
-// workbook before it replaces the target. Nothing reaches the disk before that, and the user's
-// formats, formulas, extra columns, extra sheets and pictures are carried over.
+// The file read is opened again (one that no longer opens is refused); a copy of the workbook the
+// reading holds (that file, formulas kept, with the edits applied) is written, or for a reading
+// that holds none, the file opened with the edits applied again. Then
+// the settings sheet (with the school-wide limits taken from the meta), the seven table sheets
+// (only the cells whose value changed since reading; rows of removed records deleted, new records
+// appended), the hidden meta and solved-grid sheets and the logo are brought in line with
+// `result.data`. The workbook is then written through the atomic save (lock test, backup of the
+// file replaced when asked, temporary file beside the target); the temporary file must read back
+// as a project workbook before it replaces the target. Nothing reaches the disk before that, and
+// the user's formats, formulas, extra columns, extra sheets and pictures are carried over.
 //
 // Throws WorkbookError (the file read cannot be opened any more or is damaged; a target whose
 // suffix is not supported; a written file that does not read back), excel_safe_write::

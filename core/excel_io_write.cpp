@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -236,12 +234,6 @@ void write_rows(xlsx::Sheet& sheet, const std::vector<std::vector<Value>>& rows)
         sheet.set_value(static_cast<std::uint32_t>(i + 2), static_cast<std::uint32_t>(c + 1), rows[i][c]);
 }
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw fs::filesystem_error("cannot read the saved workbook", path, std::make_error_code(std::errc::io_error));
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
   if (const auto* over = dynamic_cast<const xlsx::CellLimitError*>(&e))
     return WorkbookError("error.workbook_too_large",
@@ -433,14 +425,18 @@ LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>
     throw WorkbookError("error.unsupported_format",
                         {{"file", target.filename().string()}, {"suffix", suffix.empty() ? "?" : file_suffix(target)}});
 
+  // The file read must still open: one gone or damaged since is refused as on loading. The
+  // workbook the reading holds is that file with the edits applied, and a copy of it is written, so
+  // no sheet is read twice; for a reading that holds none, the edits are applied to the file again.
   std::unique_ptr<xlsx::Workbook> book = open_workbook(origin);
-  xlsx::Workbook& workbook = *book;
   // The writers record the sheets and columns they add in a copy: the caller's reading keeps
   // describing the file on disk, whatever happens to this save.
   WorkbookSource source = result.source;
   const SchoolData& data = result.data;
   try {
-    workbook_fixes::apply_edits(workbook, options.edits, source.language, aliases);
+    if (result.book) book = result.book->copy();
+    else workbook_fixes::apply_edits(*book, options.edits, source.language, aliases);
+    xlsx::Workbook& workbook = *book;
 
     SchoolConfig config = data.config;
     config.max_periods_day = data.meta.global_max_periods_day;
@@ -457,24 +453,30 @@ LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>
   }
 
   // The temporary file must read back as a project workbook before it replaces the target; that
-  // reading is the result.
+  // reading is the result. It reads the bytes just written and forced to disk, as they stand.
   std::optional<LoadResult> saved;
   excel_safe_write::SaveOptions save;
   save.backups_dir = options.backups_dir;
   save.now = options.now;
   save.make_backup = options.make_backup;
-  save.verify = [&](const fs::path& temp) {
+  save.verify_written = [&](const fs::path&, std::string&& written) {
     LoadResult shell;
     shell.source.path = target;
     try {
-      shell.book = xlsx::Workbook::open_bytes(read_bytes(temp), target.filename().string());
+      shell.book = xlsx::Workbook::open_bytes(std::move(written), target.filename().string());
     } catch (const xlsx::XlsxError& e) {
       throw unreadable(target, e);
     }
     saved = reinterpret(shell, aliases);
   };
+  // Once its bytes are made, the workbook written is let go: the reading back reuses its memory.
+  const excel_safe_write::Contents contents = [&book] {
+    std::string bytes = book->save_to_bytes();
+    book.reset();
+    return bytes;
+  };
   try {
-    excel_safe_write::atomic_save(workbook, target, save);
+    excel_safe_write::atomic_save(contents, target, save);
   } catch (const xlsx::XlsxError& e) {
     if (is_damage(e)) throw unreadable(origin, e);
     throw;

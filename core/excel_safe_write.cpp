@@ -313,10 +313,13 @@ std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& pa
   try {
     AtomicFile file(target, &temp_name);
     temp = file.temp_path();
-    file.write(contents());
+    std::string bytes = contents();
+    file.write(bytes);
     file.sync();
     fault(testing::Step::TempWritten);
     if (options.verify) options.verify(temp);
+    if (options.verify_written) options.verify_written(temp, std::move(bytes));
+    std::string().swap(bytes);  // whatever the check left of it is not needed any more
 
     // The new file is complete: only now is the old one copied to the backups.
     if (options.make_backup)

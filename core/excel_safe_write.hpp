@@ -94,6 +94,10 @@ struct SaveOptions {
   // exception it throws fails the save like any other failure, so a file that does not read back
   // never replaces the target.
   std::function<void(const std::filesystem::path& temp)> verify{};
+  // The same check given, besides the temporary file's path, the very bytes just written to it and
+  // forced to disk, which it may take over: the file need not be read back from the disk. Called
+  // after `verify` when both are given.
+  std::function<void(const std::filesystem::path& temp, std::string&& written)> verify_written{};
 };
 
 // Produces the complete workbook file.
@@ -104,11 +108,11 @@ using Contents = std::function<std::string()>;
 //
 // Steps: a locked target is refused with WorkbookLockedError before anything happens; temporary
 // files that earlier saves of this workbook left behind are removed (see remove_stale_temps); the
-// workbook is written into a temporary file created exclusively beside the target (".<name without its last
-// extension>.<process id>.tmp<last extension>", with a counter when that name is taken) and forced
-// to disk and checked by `options.verify` when given; only then is the file being replaced copied
-// to the backups; the temporary file is moved over the target in one step and the folder forced to
-// disk; last, the backups are rotated. On any
+// workbook is written into a temporary file created exclusively beside the target (".<name without
+// its last extension>.<process id>.tmp<last extension>", with a counter when that name is taken),
+// forced to disk and checked by `options.verify` and `options.verify_written` when given; only
+// then is the file being replaced copied to the backups; the temporary file is moved over the
+// target in one step and the folder forced to disk; last, the backups are rotated. On any
 // failure the target keeps its old content, the temporary file is removed, and a backup copied by
 // this save is removed again, so failed saves never push older backups out of the rotation.
 // A permission error while writing or moving the temporary file becomes WorkbookLockedError (with

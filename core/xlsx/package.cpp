@@ -16,6 +16,12 @@ namespace {
 constexpr std::string_view CONTENT_TYPES = "[Content_Types].xml";
 constexpr std::string_view NS_CONTENT_TYPES = "http://schemas.openxmlformats.org/package/2006/content-types";
 constexpr std::string_view NS_PACKAGE_RELS = "http://schemas.openxmlformats.org/package/2006/relationships";
+// What a part serialised from its XML tree begins with.
+constexpr char XML_DECLARATION[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+// The deflate level of the parts a save writes anew (untouched parts keep their bytes). A large
+// sheet is most of a save's work: on sheet text, level 2 compresses three to four times faster
+// than the usual level 6 for parts about a tenth larger, and level 1 is no faster but larger still.
+constexpr zip_uint32_t SAVE_LEVEL = 2;
 constexpr unsigned XML_PARSE = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
                                pugi::parse_declaration;
 
@@ -145,6 +151,45 @@ std::unique_ptr<Package> Package::open(std::string bytes, std::string file_name,
     p->parts_.push_back(std::move(part));
   }
   if (!p->has_part(CONTENT_TYPES)) p->fail(K(XlsxError::Kind::NotAWorkbook), "no [Content_Types].xml");
+  return p;
+}
+
+std::unique_ptr<Package> Package::copy() const {
+  std::unique_ptr<Package> p(new Package());
+  p->file_name_ = file_name_;
+  p->limits_ = limits_;
+  p->total_read_ = total_read_;
+  p->by_lower_name_ = by_lower_name_;
+  if (archive_) {
+    p->bytes_ = bytes_;
+    zip_error_t err;
+    zip_error_init(&err);
+    auto* src = zip_source_buffer_create(p->bytes_.data(), p->bytes_.size(), 0, &err);
+    if (src) {
+      p->source_ = src;
+      p->archive_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+    }
+    zip_error_fini(&err);
+    if (!p->archive_) p->fail(static_cast<int>(XlsxError::Kind::Damaged), "cannot read the file again");
+  }
+  p->parts_.reserve(parts_.size());
+  for (const auto& part : parts_) {
+    auto twin = std::make_unique<Part>();
+    twin->name = part->name;
+    twin->index = part->index;
+    twin->size = part->size;
+    twin->method = part->method;
+    twin->mtime = part->mtime;
+    twin->text = part->text;
+    twin->dirty = part->dirty;
+    twin->removed = part->removed;
+    if (part->doc) {
+      // The copied tree holds its own texts: no buffer to point into.
+      twin->doc = std::make_unique<pugi::xml_document>();
+      twin->doc->reset(*part->doc);
+    }
+    p->parts_.push_back(std::move(twin));
+  }
   return p;
 }
 
@@ -496,7 +541,7 @@ std::string Package::save() {
   }
   zip_error_fini(&err);
   zip_source_keep(out_src);
-  std::deque<std::string> texts;  // must outlive zip_close
+  std::deque<std::string> texts;  // serialised parts; must outlive zip_close
   const std::time_t fixed = fixed_mtime();
   auto abort_with = [&](const std::string& detail) {
     zip_discard(out);
@@ -514,23 +559,31 @@ std::string Package::save() {
     zip_source_t* s = nullptr;
     const bool copy_raw = p->index && !p->dirty;
     if (copy_raw) {
+      // The whole entry: libzip hands over its compressed bytes as they stand.
       s = zip_source_zip(out, archive_, *p->index, 0, 0, -1);
     } else {
-      texts.push_back(p->doc ? "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" : "");
-      std::string& text = texts.back();
-      if (p->doc) {
-        // The declaration is written here, once: a parsed declaration node is dropped from the output.
-        std::string body = detail::serialize(*p->doc);
-        if (body.rfind("<?xml", 0) == 0) {
-          const auto end = body.find("?>");
-          body.erase(0, end == std::string::npos ? 0 : end + 2);
-          while (!body.empty() && (body.front() == '\n' || body.front() == '\r')) body.erase(0, 1);
+      // A part replaced as text is compressed straight from that text, never copied.
+      const std::string* text = p->text && !p->doc ? &*p->text : nullptr;
+      if (!text) {
+        texts.emplace_back();
+        std::string& serialised = texts.back();
+        if (p->doc) {
+          // The declaration is written here, once: a parsed declaration node is dropped from the output.
+          std::string body = detail::serialize(*p->doc);
+          std::size_t skip = 0;
+          if (body.rfind("<?xml", 0) == 0) {
+            const auto end = body.find("?>");
+            skip = end == std::string::npos ? 0 : end + 2;
+            while (skip < body.size() && (body[skip] == '\n' || body[skip] == '\r')) ++skip;
+          }
+          serialised.reserve(sizeof XML_DECLARATION - 1 + body.size() - skip);
+          serialised.append(XML_DECLARATION, sizeof XML_DECLARATION - 1).append(body, skip);
+        } else {
+          serialised = read(p->name);
         }
-        text += body;
-      } else {
-        text = read(p->name);
+        text = &serialised;
       }
-      s = zip_source_buffer(out, text.data(), text.size(), 0);
+      s = zip_source_buffer(out, text->data(), text->size(), 0);
     }
     if (!s) abort_with(std::string("cannot add ") + p->name + ": " + zip_strerror(out));
     const zip_int64_t idx = zip_file_add(out, p->name.c_str(), s, ZIP_FL_ENC_GUESS);
@@ -543,7 +596,7 @@ std::string Package::save() {
       zip_set_file_compression(out, uidx, p->method, 0);
       zip_file_set_mtime(out, uidx, p->mtime, 0);
     } else {
-      zip_set_file_compression(out, uidx, ZIP_CM_DEFLATE, 6);
+      zip_set_file_compression(out, uidx, ZIP_CM_DEFLATE, SAVE_LEVEL);
       zip_file_set_mtime(out, uidx, fixed, 0);
     }
   }

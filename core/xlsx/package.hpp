@@ -76,6 +76,11 @@ class Package {
   // An empty package (no parts) for a new workbook.
   static std::unique_ptr<Package> create(std::string file_name);
 
+  // An independent package equal to this one: the same parts, with every change and every parsed
+  // part copied (the parsed XML as a tree of its own). Throws XlsxError when the copy's archive
+  // cannot be opened.
+  std::unique_ptr<Package> copy() const;
+
   const std::string& file_name() const { return file_name_; }
   const Limits& limits() const { return limits_; }
 

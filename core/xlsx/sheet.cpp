@@ -787,10 +787,12 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
   }
   if (std::uint64_t{text_size} + written_cells.size() + xml.size() >= NO_OFFSET) return false;
 
-  // The row's cells move to the end of the list (unless they are there already), where they change.
+  // A cell replaced or removed changes its row where it lies. A row that gains a cell moves to the
+  // end of the list (unless it is there already), where it can grow.
+  const bool grows = !old && !xml.empty();
   if (!row_exists) {
     r = rows_scanned.insert(r, ScannedRow{row, static_cast<std::uint32_t>(cells_scanned.size()), 0, NO_OFFSET, NO_OFFSET, true});
-  } else if (!r->changed || r->first + r->count != cells_scanned.size()) {
+  } else if (grows && r->first + r->count != cells_scanned.size()) {
     const std::vector<ScannedCell> cells(cells_scanned.begin() + r->first, cells_scanned.begin() + r->first + r->count);
     r->first = static_cast<std::uint32_t>(cells_scanned.size());
     cells_scanned.insert(cells_scanned.end(), cells.begin(), cells.end());
@@ -798,7 +800,8 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
   r->changed = true;
   const auto at = cells_scanned.begin() + r->first + index;
   if (xml.empty()) {
-    cells_scanned.erase(at);
+    // The cells after it in its row move up; the slot left at the row's end is no longer its own.
+    std::move(at + 1, cells_scanned.begin() + r->first + r->count, at);
     --r->count;
   } else {
     const auto base = static_cast<std::uint32_t>(text_size + written_cells.size());
@@ -822,6 +825,7 @@ std::string Sheet::Impl::written_text() const {
   const std::string_view own(text.data(), text_size);
   std::string out;
   out.reserve(text_size + written_cells.size() + 64);
+  detail::prefer_large_pages(out.data(), out.capacity());
   // The dimension: the rows and columns that hold cells.
   std::uint32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
   for (const auto& r : rows_scanned) {

@@ -724,6 +724,35 @@ void Workbook::set_defined_name(const DefinedName& name) {
   mark_workbook_dirty();
 }
 
+std::unique_ptr<Workbook> Workbook::copy() {
+  // A sheet held as an XML tree is built again from the copied tree: rows moved by a deletion
+  // first carry their numbers there.
+  for (const auto& s : sheets_)
+    if (s->impl_->loaded && s->impl_->renumbered) s->impl_->sync(*s);
+  std::unique_ptr<Workbook> wb(new Workbook());
+  wb->package_ = package_->copy();
+  wb->workbook_part_ = workbook_part_;
+  wb->date1904_ = date1904_;
+  wb->modified_ = modified_;
+  wb->strings_loaded_ = strings_loaded_;
+  wb->strings_ = strings_;
+  wb->string_ends_ = string_ends_;
+  wb->cells_read_ = cells_read_;
+  *wb->styles_ = *styles_;
+  for (const auto& s : sheets_) {
+    auto sheet = std::unique_ptr<Sheet>(new Sheet(*wb, s->title_, s->part_, s->state_));
+    Sheet::Impl& from = *s->impl_;
+    if (!from.loaded) {
+      // Cells scanned (and written) so far live in the sheet alone, outside any XML tree.
+      *sheet->impl_ = from;
+    } else {
+      sheet->impl_->worksheet = from.worksheet;
+    }
+    wb->sheets_.push_back(std::move(sheet));
+  }
+  return wb;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Checkpoints
 

@@ -199,6 +199,10 @@ class Workbook {
                                               const Limits& limits = {});
   // A new workbook with one empty sheet titled "Sheet1".
   static std::unique_ptr<Workbook> create();
+  // An independent workbook equal to this one, with every edit made so far and the cells read so
+  // far (so they are not read again): it can be edited and saved without touching this one.
+  // References to this workbook's sheets stay with this workbook.
+  std::unique_ptr<Workbook> copy();
 
   const std::string& file_name() const { return package_->file_name(); }
 

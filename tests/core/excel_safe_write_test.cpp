@@ -243,6 +243,32 @@ TEST_F(SafeWrite, TheCompleteTemporaryFileIsVerifiedBeforeItReplacesTheTarget) {
   EXPECT_EQ(read_file(target), "good");
 }
 
+// The check given the written bytes sees exactly the temporary file's content, after the check by
+// path, and a refusal leaves the target and the backups alone just the same.
+TEST_F(SafeWrite, TheCheckOfTheWrittenBytesSeesTheTemporaryFile) {
+  write_file(target, "original");
+  std::vector<std::string> calls;
+  sw::SaveOptions refusing = options();
+  refusing.verify = [&](const fs::path&) { calls.push_back("path"); };
+  refusing.verify_written = [&](const fs::path& temp, std::string&& written) {
+    calls.push_back(written);
+    EXPECT_EQ(read_file(temp), written);
+    throw std::runtime_error("does not read back");
+  };
+  EXPECT_THROW(sw::atomic_save(bytes("damaged"), target, refusing), std::runtime_error);
+  EXPECT_EQ(calls, (std::vector<std::string>{"path", "damaged"}));
+  EXPECT_EQ(read_file(target), "original");
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"});
+  EXPECT_TRUE(names_in(backups).empty());
+
+  std::string taken;
+  sw::SaveOptions accepting = options();
+  accepting.verify_written = [&](const fs::path&, std::string&& written) { taken = std::move(written); };
+  EXPECT_TRUE(sw::atomic_save(bytes("good"), target, accepting));
+  EXPECT_EQ(taken, "good");
+  EXPECT_EQ(read_file(target), "good");
+}
+
 TEST_F(SafeWrite, TemporaryFileIsNamedBesideTheTargetAndNeverFollowsALink) {
   const std::string pid = std::to_string(::getpid());
   const fs::path planted = folder / (".Plan.pelantro." + pid + ".tmp.xlsx");

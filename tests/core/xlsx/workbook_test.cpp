@@ -921,6 +921,103 @@ print(json.dumps({"kept": "r='9'>" in xml, "styled": 'r="A5" s="2"/>' in xml, "d
   }
 }
 
+// Cells replaced or cleared in rows amid the sheet change those rows where they lie; a row that
+// gains a cell afterwards still reads and saves whole, as do the rows around it.
+TEST(XlsxWorkbook, CellsChangedAmidAScannedSheetKeepEveryRowWhole) {
+  TempDir dir;
+  python(R"PY(
+rows = "".join('<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d"><v>%d</v></c><c r="C%d" t="inlineStr"><is><t>c%d</t></is></c></row>'
+               % (r, r, r, r, r * 10, r, r) for r in range(1, 7))
+minimal(sys.argv[1] + "/amid.xlsx", '<dimension ref="A1:C6"/><sheetData>' + rows + "</sheetData>")
+)PY",
+         {dir.path().string()});
+  const std::vector<std::tuple<std::uint32_t, std::uint32_t, xl::Value>> edits{
+      {2, 2, xl::Value{}},                              // cleared amid its row
+      {2, 3, xl::Value{std::string("second")}},         // replaced after the cleared one
+      {3, 1, xl::Value{std::int64_t{-3}}},              // replaced, first of its row
+      {4, 1, xl::Value{}},                              // a row cleared cell by cell...
+      {4, 3, xl::Value{}},
+      {4, 2, xl::Value{}},                              // ...until nothing is left
+      {2, 2, xl::Value{2.5}},                           // the cleared cell back: the row grows
+      {3, 4, xl::Value{true}},                          // a row that was changed in place grows
+      {5, 3, xl::Value{}},                              // cleared, last of its row
+      {4, 2, xl::Value{std::string("again")}},          // the emptied row gets a cell again
+      {6, 2, xl::Value{std::int64_t{66}}},
+  };
+  auto scanned = xl::Workbook::open(dir / "amid.xlsx");
+  auto parsed = xl::Workbook::open(dir / "amid.xlsx");
+  parsed->sheet_at(0).merged_ranges();  // builds the XML tree first
+  for (const auto& [row, column, value] : edits) {
+    scanned->sheet_at(0).set_value(row, column, value);
+    parsed->sheet_at(0).set_value(row, column, value);
+    ASSERT_EQ(reading(scanned->sheet_at(0)), reading(parsed->sheet_at(0))) << "after R" << row << "C" << column;
+  }
+  const std::string bytes = scanned->save_to_bytes();
+  EXPECT_EQ(reading(xl::Workbook::open_bytes(bytes)->sheet_at(0)),
+            reading(xl::Workbook::open_bytes(parsed->save_to_bytes())->sheet_at(0)));
+  EXPECT_EQ(scanned->save_to_bytes(), bytes);
+  test_support::write_file(dir / "saved.xlsx", bytes);
+  const json cells = python_json(R"PY(
+import openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps({c.coordinate: str(c.value) for row in ws.iter_rows() for c in row if c.value is not None}))
+)PY",
+                                 {(dir / "saved.xlsx").string()});
+  const json expected = {{"A1", "1"},  {"B1", "10"},     {"C1", "c1"},    {"A2", "2"},    {"B2", "2.5"},
+                         {"C2", "second"}, {"A3", "-3"}, {"B3", "30"},    {"C3", "c3"},   {"D3", "True"},
+                         {"B4", "again"}, {"A5", "5"},   {"B5", "50"},    {"A6", "6"},    {"B6", "66"},
+                         {"C6", "c6"}};
+  EXPECT_EQ(cells, expected);
+}
+
+// A copy holds every edit made so far, in scanned sheets and in sheets held as XML trees (rows
+// deleted included), saves to the same bytes, and changes from then on without the other one.
+TEST(XlsxWorkbook, ACopyCarriesTheEditsSoFarAndIsEditedAlone) {
+  std::string bytes;
+  {
+    auto made = xl::Workbook::create();
+    made->add_sheet("Second");
+    for (std::uint32_t row = 1; row <= 5; ++row)
+      for (xl::Sheet* sheet : {&made->sheet_at(0), &made->sheet_at(1)}) {
+        sheet->set_value(row, 1, xl::Value{std::int64_t{row}});
+        sheet->set_value(row, 2, xl::Value{"text " + std::to_string(row)});
+      }
+    bytes = made->save_to_bytes();
+  }
+  auto original = xl::Workbook::open_bytes(bytes);
+  original->sheet_at(0).set_value(2, 2, xl::Value{std::string("edited")});  // written into the scanned text
+  original->sheet_at(0).set_value(6, 1, xl::Value{2.5});
+  original->sheet_at(1).delete_row(2);                                     // the tree, rows renumbered
+  original->sheet_at(1).set_value(1, 3, xl::Value{true});
+  const auto readings = [](xl::Workbook& wb) {
+    return std::vector<std::vector<std::string>>{reading(wb.sheet_at(0)), reading(wb.sheet_at(1))};
+  };
+  const auto before = readings(*original);
+
+  auto copy = original->copy();
+  EXPECT_EQ(readings(*copy), before);
+  EXPECT_TRUE(copy->modified());
+  const std::string saved = original->save_to_bytes();
+  EXPECT_EQ(copy->save_to_bytes(), saved);
+
+  copy->sheet_at(0).set_value(2, 2, xl::Value{std::string("copy only")});
+  copy->sheet_at(1).delete_row(1);
+  copy->add_sheet("Third");
+  EXPECT_EQ(readings(*original), before);
+  EXPECT_EQ(original->sheet_count(), 2u);
+  EXPECT_EQ(original->save_to_bytes(), saved);
+
+  original.reset();  // the copy owns all it uses
+  copy->sheet_at(0).set_value(3, 3, xl::Value{std::int64_t{33}});
+  auto reread = xl::Workbook::open_bytes(copy->save_to_bytes());
+  EXPECT_EQ(reread->sheet_titles(), (std::vector<std::string>{"Sheet1", "Second", "Third"}));
+  EXPECT_EQ(reread->sheet_at(0).value(2, 2), xl::Value{std::string("copy only")});
+  EXPECT_EQ(reread->sheet_at(0).value(3, 3), xl::Value{std::int64_t{33}});
+  EXPECT_EQ(reread->sheet_at(0).value(6, 1), xl::Value{2.5});
+  EXPECT_EQ(reread->sheet_at(1).value(1, 1), xl::Value{std::int64_t{3}});  // rows 1 and 2 deleted
+  EXPECT_EQ(reread->sheet_at(1).extent().last_row, 3u);
+}
+
 // The cells are counted as the text arrives in pieces: a tag cut between two pieces, at any of its
 // bytes, counts once. Sheets whose text is shifted by 0 to 12 bytes put the cuts at every place.
 TEST(XlsxWorkbook, CountsCellsExactlyWhereverTheTextIsCut) {
