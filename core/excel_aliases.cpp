@@ -71,7 +71,39 @@ bool contains(std::span<const std::string_view> keys, std::string_view key) {
 
 }  // namespace
 
+namespace {
+
+// White space among the first 128 code points, as text::is_space has it.
+bool is_ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
+
+// normalize() of a text of nothing but ASCII, where the decomposition changes nothing and case
+// folding is lowering: no library call and no code points, as for most words of a sheet.
+std::string normalize_ascii(std::string_view input) {
+  std::string out;
+  out.reserve(input.size());
+  bool in_run = false;
+  for (const char c : input) {
+    if (c == '-' || c == '_' || is_ascii_space(static_cast<unsigned char>(c))) {
+      in_run = true;
+      continue;
+    }
+    if (in_run && !out.empty()) out += '_';
+    in_run = false;
+    out += c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+  }
+  return out;
+}
+
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 std::string normalize(std::string_view input) {
+  if (is_ascii(input)) return normalize_ascii(input);
   const std::u32string cps = text::decode(text::strip(text::fold_accents(input)));
   std::u32string out;
   bool in_run = false;
@@ -122,9 +154,13 @@ void AliasTable::add(std::string_view alias, std::string_view key, std::optional
 }
 
 std::optional<Resolved> AliasTable::resolve(std::string_view text) const {
+  if (const Resolved* hit = find(text)) return *hit;
+  return std::nullopt;
+}
+
+const Resolved* AliasTable::find(std::string_view text) const {
   const auto it = by_alias_.find(form(text));
-  if (it == by_alias_.end()) return std::nullopt;
-  return it->second;
+  return it == by_alias_.end() ? nullptr : &it->second;
 }
 
 std::string AliasTable::alias(std::string_view key, std::string_view language) const {
@@ -224,6 +260,24 @@ bool ExcelAliases::is_example_id(std::string_view id) const {
     }
   }
   if (cached->folded.empty()) return false;
+  if (is_ascii(id)) {
+    // Trimming and folding a text of ASCII is cutting its blanks and lowering its letters.
+    while (!id.empty() && is_ascii_space(static_cast<unsigned char>(id.front()))) id.remove_prefix(1);
+    while (!id.empty() && is_ascii_space(static_cast<unsigned char>(id.back()))) id.remove_suffix(1);
+    const auto folded = [&](std::size_t i) {
+      const char c = id[i];
+      return static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+    };
+    for (const std::u32string& marker : cached->folded) {
+      if (id.size() < marker.size()) continue;
+      std::size_t i = 0;
+      while (i < marker.size() && folded(i) == marker[i]) ++i;
+      if (i < marker.size()) continue;
+      if (text::is_alnum(marker.back()) && id.size() > marker.size() && text::is_alnum(folded(marker.size()))) continue;
+      return true;
+    }
+    return false;
+  }
   const std::u32string form = text::decode(text::casefold(text::strip(id)));
   for (const std::u32string& marker : cached->folded) {
     if (form.compare(0, marker.size(), marker) != 0) continue;

@@ -60,6 +60,8 @@ class AliasTable {
   void add(std::string_view alias, std::string_view key, std::optional<std::string_view> language);
   // The entry of a written word, or nullopt.
   std::optional<Resolved> resolve(std::string_view text) const;
+  // The same without a copy: the table's own entry, or null.
+  const Resolved* find(std::string_view text) const;
   // The display word of a key in a language, else in "en", else the key itself.
   std::string alias(std::string_view key, std::string_view language) const;
   // Every display word of a key, by language code.

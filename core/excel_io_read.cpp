@@ -33,28 +33,55 @@ FieldValue column_default(std::string_view sheet, std::string_view column) {
   return {};
 }
 
-// The cells of one row, looked up by column.
+// The cells of one row, looked up by column: a view of the cells read into a vector that serves
+// every row of a sheet.
 class RowCells {
  public:
-  explicit RowCells(std::vector<xlsx::Cell> cells) : cells_(std::move(cells)) {}
-  const xlsx::Cell* at(std::int64_t column) const { return const_cast<RowCells*>(this)->at(column); }
-  xlsx::Cell* at(std::int64_t column) {
+  explicit RowCells(std::vector<xlsx::Cell>& cells) : cells_(cells) {}
+  xlsx::Cell* at(std::int64_t column) const {
     const auto it = std::lower_bound(cells_.begin(), cells_.end(), column,
                                      [](const xlsx::Cell& c, std::int64_t col) { return c.column < col; });
     return it != cells_.end() && it->column == column ? &*it : nullptr;
   }
 
  private:
-  std::vector<xlsx::Cell> cells_;
+  std::vector<xlsx::Cell>& cells_;
 };
 
+// The value of a column in a row's map, looked for first just after the last one found: the table
+// reader puts a row's values in the order of the schema's columns, which is the order asked in.
+template <class Map>
+auto* find_in_order(Map& map, typename Map::iterator& next, std::string_view key) {
+  if (next != map.end() && std::string_view(next->first) == key) return &(next++)->second;
+  return map.find(key);
+}
+
+// The places among a record's fields of the schema columns' attributes.
 template <class R>
-RowEntity make_entity(const SheetSpec& spec, const RowSource& row) {
-  R record{};
+std::vector<std::size_t> field_places(const SheetSpec& spec) {
+  std::vector<std::size_t> out;
+  out.reserve(spec.columns.size());
   for (const ColumnSpec& column : spec.columns) {
-    const FieldValue* value = row.values.find(column.key);
-    if (!set_field(record, column.attribute(), to_model(column, value ? *value : FieldValue{})))
-      throw std::logic_error("the schema names a field the record lacks: " + std::string(column.attribute()));
+    const auto place = field_index<R>(column.attribute());
+    if (!place) throw std::logic_error("the schema names a field the record lacks: " + std::string(column.attribute()));
+    out.push_back(*place);
+  }
+  return out;
+}
+
+template <class R>
+RowEntity make_entity(const SheetSpec& spec, RowSource& row) {
+  // Records of a type are made from the rows of one schema sheet: its places are found once.
+  static const SheetSpec* const usual = &spec;
+  static const std::vector<std::size_t> usual_places = field_places<R>(spec);
+  const std::vector<std::size_t> other_places = usual == &spec ? std::vector<std::size_t>() : field_places<R>(spec);
+  const std::vector<std::size_t>& places = usual == &spec ? usual_places : other_places;
+  R record{};
+  auto next = row.values.begin();
+  for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+    const ColumnSpec& column = spec.columns[i];
+    const FieldValue* value = find_in_order(row.values, next, column.key);
+    set_field_at(record, places[i], to_model(column, value ? *value : FieldValue{}));
   }
   return make_ref(std::move(record));
 }
@@ -210,55 +237,71 @@ SheetSource read_headers(xlsx::Sheet& sheet, std::string_view key, std::string_v
 
 void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, const ExcelAliases& aliases) {
   const std::string key_column(spec.pk.value_or("entity_id"));
-  const bool has_key_column = source.columns.contains(key_column);
-  // The column keys are made once for all rows.
+  // The column keys, and where each schema column is among the recognised ones, are found once
+  // for all rows.
   std::vector<std::pair<ColumnKey, std::int64_t>> recognised;
   recognised.reserve(source.columns.size());
   for (const auto& [column_key, column] : source.columns) recognised.emplace_back(column_key, column);
+  constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  std::size_t key_place = NONE;
+  for (std::size_t j = 0; j < recognised.size(); ++j)
+    if (recognised[j].first.str() == key_column) key_place = j;
   std::vector<ColumnKey> keys;
+  std::vector<std::size_t> places;  // per schema column: its place in `recognised`, or NONE
   keys.reserve(spec.columns.size());
-  for (const ColumnSpec& column : spec.columns) keys.emplace_back(column.key);
+  places.reserve(spec.columns.size());
+  for (const ColumnSpec& column : spec.columns) {
+    keys.emplace_back(column.key);
+    std::size_t place = NONE;
+    for (std::size_t j = 0; j < recognised.size() && place == NONE; ++j)
+      if (recognised[j].first == keys.back()) place = j;
+    places.push_back(place);
+  }
+  // Per recognised column of the row being read: its cell, whether it is empty, whether it holds a
+  // formula without a stored result. The cells of every row are read into one vector.
+  std::vector<xlsx::Cell> row_cells;
+  std::vector<xlsx::Cell*> cells(recognised.size());
+  std::vector<char> empty(recognised.size()), formula(recognised.size());
+  const xlsx::Value no_value;
   std::int64_t last_kept = 1;
   // Only rows that hold cells can hold content: the others are blank and skipped anyway.
   const std::vector<std::uint32_t> used = sheet.used_rows();
   source.rows.reserve(source.rows.size() + used.size());
   for (const std::uint32_t number : used) {
     if (number < 2) continue;
-    RowCells cells(sheet.row_cells(number));
-    RowSource row{number};
-    row.raw.reserve(recognised.size());
-    std::vector<ColumnKey> formulas;  // recognised columns holding a formula without a stored result
-    bool blank = true;
-    for (const auto& [column_key, column] : recognised) {
-      xlsx::Cell* cell = cells.at(column);
-      xlsx::Value raw = cell ? std::move(cell->value) : xlsx::Value{};
-      if (cell && cell->formula && xlsx::is_empty_value(raw)) formulas.push_back(column_key);
-      blank = blank && values::is_empty(raw);
-      row.raw.insert(column_key, std::move(raw));
+    sheet.row_cells(number, row_cells);
+    const RowCells by_column(row_cells);
+    bool blank = true, formulas = false;
+    for (std::size_t j = 0; j < recognised.size(); ++j) {
+      xlsx::Cell* cell = by_column.at(recognised[j].second);
+      cells[j] = cell;
+      empty[j] = !cell || values::is_empty(cell->value);
+      formula[j] = cell && cell->formula && xlsx::is_empty_value(cell->value);
+      blank = blank && empty[j];
+      formulas = formulas || formula[j];
     }
-    if (blank && formulas.empty()) continue;
+    if (blank && !formulas) continue;
     last_kept = number;
 
-    if (has_key_column) {
-      const xlsx::Value& id = row.raw.at(key_column);
-      row.is_example = !values::is_empty(id) && aliases.is_example_id(values::text_form(id));
-    }
+    RowSource row{number};
+    if (key_place != NONE)
+      row.is_example = !empty[key_place] && aliases.is_example_id(values::text_form(cells[key_place]->value));
     row.values.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const ColumnSpec& column = spec.columns[i];
       const ColumnKey& key = keys[i];
-      const xlsx::Value* raw = row.raw.find(key);
-      if (!raw) {
+      const std::size_t j = places[i];
+      if (j == NONE) {
         // No header for the column: its default, and nothing to report here.
         row.values.insert(key, column_default(spec.key, column.key));
-      } else if (std::find(formulas.begin(), formulas.end(), key) != formulas.end()) {
+      } else if (formula[j]) {
         row.values.insert(key, FieldValue{});
         row.problems.insert(key, std::string(FORMULA));
-      } else if (values::is_empty(*raw)) {
+      } else if (empty[j]) {
         row.values.insert(key, column_default(spec.key, column.key));
         if (column.required) row.problems.insert(key, std::string(REQUIRED));
       } else {
-        values::Parsed parsed = values::parse_cell(column, *raw, aliases);
+        values::Parsed parsed = values::parse_cell(column, cells[j] ? cells[j]->value : no_value, aliases);
         if (parsed.problem) {
           // An integer out of range keeps its number, so that the audit can show it.
           if (*parsed.problem != values::RANGE) parsed.value = FieldValue{};
@@ -267,6 +310,10 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
         row.values.insert(key, std::move(parsed.value));
       }
     }
+    // The cells' values go into the row as they are: the next row is read into cells of its own.
+    row.raw.reserve(recognised.size());
+    for (std::size_t j = 0; j < recognised.size(); ++j)
+      row.raw.insert(recognised[j].first, cells[j] ? std::move(cells[j]->value) : xlsx::Value{});
     adjust_row(spec.key, row, aliases);
     source.rows.push_back(std::move(row));
   }
@@ -274,16 +321,23 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
 }
 
 RowEntity build_entity(const SheetSpec& spec, RowSource& row) {
+  const bool periods = spec.key == "periods";
+  auto next = row.values.begin();
+  bool in_order = true;
   for (const ColumnSpec& column : spec.columns) {
-    FieldValue* found = row.values.find(column.key);
-    FieldValue& value = found ? *found : row.values[column.key];
-    const std::string* problem = row.problems.find(column.key);
-    const bool label_of_period = spec.key == "periods" && column.key == "label";
+    FieldValue* found = in_order ? find_in_order(row.values, next, column.key) : row.values.find(column.key);
+    if (!found) {
+      found = &row.values[column.key];
+      in_order = false;  // the insertion may have moved the values
+    }
+    FieldValue& value = *found;
+    const std::string* problem = row.problems.empty() ? nullptr : row.problems.find(column.key);
+    const bool label_of_period = periods && column.key == "label";
     if (column.required && !label_of_period && (problem || absent(value))) return {};
     if (problem && *problem == values::RANGE && !column.required) value = FieldValue{};
     if (absent(value)) value = column_default(spec.key, column.key);
   }
-  if (spec.key == "periods") return make_entity<Period>(spec, row);
+  if (periods) return make_entity<Period>(spec, row);
   if (spec.key == "teachers") return make_entity<Teacher>(spec, row);
   if (spec.key == "subjects") return make_entity<Subject>(spec, row);
   if (spec.key == "rooms") return make_entity<Room>(spec, row);
@@ -304,9 +358,11 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
   const std::int64_t* value_column = source.columns.find("value");
 
   std::int64_t last_key_row = 1;
+  std::vector<xlsx::Cell> row_cells;
   for (const std::uint32_t number : sheet.used_rows()) {
     if (number < 2) continue;
-    const RowCells cells(sheet.row_cells(number));
+    sheet.row_cells(number, row_cells);
+    const RowCells cells(row_cells);
     const xlsx::Cell* key_cell = cells.at(*key_column);
     if (!key_cell || values::is_empty(key_cell->value)) continue;
     last_key_row = number;
@@ -315,7 +371,7 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
     if (!hit || found.rows.contains(hit->key)) continue;
     const xlsx::Cell* value_cell = value_column ? cells.at(*value_column) : nullptr;
     found.rows.insert(hit->key, number);
-    found.raw.insert(hit->key, value_cell ? value_cell->value : xlsx::Value{});
+    found.raw.insert(hit->key, value_cell ? std::move(value_cell->value) : xlsx::Value{});
   }
   source.last_row = last_key_row;
 
@@ -366,13 +422,15 @@ MetaRead read_meta(xlsx::Workbook& workbook) {
   xlsx::Sheet* sheet = workbook.find_sheet(schema::META_SHEET);
   if (!sheet) return out;
   out.exists = true;
+  std::vector<xlsx::Cell> row_cells;
   for (const std::uint32_t number : sheet->used_rows()) {
     if (number < 2) continue;
-    const RowCells cells(sheet->row_cells(number));
+    sheet->row_cells(number, row_cells);
+    const RowCells cells(row_cells);
     const xlsx::Cell* key = cells.at(1);
     if (!key || values::is_empty(key->value)) continue;
-    const xlsx::Cell* value = cells.at(2);
-    out.raw.insert_or_assign(text::strip(values::text_form(key->value)), value ? value->value : xlsx::Value{});
+    xlsx::Cell* value = cells.at(2);
+    out.raw.insert_or_assign(text::strip(values::text_form(key->value)), value ? std::move(value->value) : xlsx::Value{});
   }
 
   const auto text_of = [&](std::string_view key) {
@@ -426,9 +484,11 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
   for (const char* needed : {"block_id", "day", "start_period_id"})
     if (!header.count(needed)) return out;
 
+  std::vector<xlsx::Cell> row_cells;
   for (const std::uint32_t number : sheet->used_rows()) {
     if (number < 2) continue;
-    const RowCells cells(sheet->row_cells(number));
+    sheet->row_cells(number, row_cells);
+    const RowCells cells(row_cells);
     const auto cell = [&](const char* name) {
       const auto it = header.find(name);
       const xlsx::Cell* c = it == header.end() ? nullptr : cells.at(it->second);

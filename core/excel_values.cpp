@@ -220,6 +220,23 @@ CellValue integer_cell(const FieldValue& value) {
   return value_text(value);
 }
 
+// A text without the white space at its ends (text::strip), taken as it stands when it has none
+// there: an ASCII character that is not a blank at either end, as nearly every cell.
+std::string stripped_text(std::string_view s) {
+  const auto plain = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x80 && !(u >= 0x09 && u <= 0x0D) && !(u >= 0x1C && u <= 0x20);
+  };
+  if (!s.empty() && plain(s.front()) && plain(s.back())) return std::string(s);
+  return text::strip(s);
+}
+
+// The text form of a raw value, stripped; a text without a copy of its own first.
+std::string stripped(const Raw& raw) {
+  if (const auto* s = std::get_if<std::string>(&raw)) return stripped_text(*s);
+  return stripped_text(text_form(raw));
+}
+
 }  // namespace
 
 std::string text_form(const Raw& raw) {
@@ -251,7 +268,7 @@ std::string parse_text(const Raw& raw) {
   if (const auto* b = std::get_if<bool>(&raw)) return *b ? "True" : "False";
   if (const auto* d = std::get_if<double>(&raw))
     if (is_integral(*d)) return integral_digits(*d);
-  return text::strip(text_form(raw));
+  return stripped(raw);
 }
 
 Parsed parse_integer(const Raw& raw) {
@@ -262,7 +279,7 @@ Parsed parse_integer(const Raw& raw) {
     if (const auto i = numbers::exact_int(*d)) return ok(*i);
     return problem(TYPE);
   }
-  if (const auto i = integer_text(text::strip(text_form(raw)), true)) return ok(*i);
+  if (const auto i = integer_text(stripped(raw), true)) return ok(*i);
   return problem(TYPE);
 }
 
@@ -284,38 +301,41 @@ Parsed parse_time(const Raw& raw) {
       return ok(time_text(static_cast<std::int64_t>(minutes)));
     }
   }
-  if (auto t = time_from_text(text::strip(text_form(raw)))) return ok(*t);
+  if (auto t = time_from_text(stripped(raw))) return ok(*t);
   return problem(TYPE);
 }
 
 Parsed parse_boolean(const Raw& raw, const ExcelAliases& aliases) {
   if (const auto* b = std::get_if<bool>(&raw)) return ok(*b);
+  const auto* text = std::get_if<std::string>(&raw);
   std::string written;
   if (const auto* d = std::get_if<double>(&raw); d && is_integral(*d))
     written = integral_digits(*d);
-  else
+  else if (!text)
     written = text_form(raw);
-  const auto hit = aliases.enum_table("boolean").resolve(written);
+  const excel_aliases::Resolved* hit = aliases.enum_table("boolean").find(text ? *text : written);
   if (!hit) return problem(ENUM);
   return ok(hit->key == "true");
 }
 
 Parsed parse_enum(const Raw& raw, std::string_view enumeration, const ExcelAliases& aliases) {
-  const auto hit = aliases.enum_table(enumeration).resolve(text_form(raw));
+  const auto* text = std::get_if<std::string>(&raw);
+  const std::string written = text ? std::string() : text_form(raw);
+  const excel_aliases::Resolved* hit = aliases.enum_table(enumeration).find(text ? *text : written);
   if (!hit) return problem(ENUM);
   return ok(hit->key);
 }
 
 Parsed parse_date(const Raw& raw) {
   if (const auto* dt = std::get_if<xlsx::DateTime>(&raw)) return ok(Date{dt->year, dt->month, dt->day});
-  const std::u32string s = text::decode(text::strip(text_form(raw)));
+  const std::u32string s = text::decode(stripped(raw));
   for (const auto& [year_first, separator] : {std::pair{true, U'-'}, std::pair{false, U'/'}, std::pair{false, U'-'}})
     if (auto date = date_in_format(s, year_first, separator)) return ok(*date);
   return problem(TYPE);
 }
 
 Parsed parse_hex(const Raw& raw) {
-  const std::string s = text::strip(text_form(raw));
+  const std::string s = stripped(raw);
   if (!is_hex_text(s)) return problem(TYPE);
   std::string out = "#";
   for (const char c : std::string_view(s).substr(s.front() == '#' ? 1 : 0))
@@ -340,7 +360,7 @@ Parsed parse_level_list(const Raw& raw, const ExcelAliases& aliases) {
   const auto& table = aliases.enum_table("applies_to");
   std::vector<std::string> levels;
   for (const auto& item : split_list(raw)) {
-    const auto hit = table.resolve(item);
+    const excel_aliases::Resolved* hit = table.find(item);
     if (!hit) return problem(ENUM);
     // The every-level word wins over whatever comes before or after it.
     if (hit->key == excel_schema::ALL_LEVELS) return ok(std::vector<std::string>{});
@@ -351,9 +371,9 @@ Parsed parse_level_list(const Raw& raw, const ExcelAliases& aliases) {
 }
 
 Parsed parse_day(const Raw& raw, const ExcelAliases& aliases, bool wildcard) {
-  const std::string s = text::strip(text_form(raw));
+  const std::string s = stripped(raw);
   if (wildcard && s == WILDCARD) return ok(std::string(WILDCARD));
-  const auto hit = aliases.enum_table("day").resolve(s);
+  const excel_aliases::Resolved* hit = aliases.enum_table("day").find(s);
   if (!hit) return problem(ENUM);
   return ok(hit->key);
 }
@@ -408,7 +428,7 @@ Parsed parse_config(const ConfigKeySpec& spec, const Raw& raw, const ExcelAliase
     // Truncated, and refused when that changed the value (2.5), like a text with a fraction.
     value = numbers::exact_int(*d);
   } else if (!std::holds_alternative<bool>(raw)) {
-    value = integer_text(text::strip(text_form(raw)), false);
+    value = integer_text(stripped(raw), false);
   }
   if (!value) return problem(TYPE);
   if ((spec.minimum && *value < *spec.minimum) || (spec.maximum && *value > *spec.maximum)) return problem(RANGE);

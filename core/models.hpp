@@ -641,16 +641,18 @@ E enum_from_field(std::string_view record, std::string_view field, const std::st
 }
 
 // Stores a neutral value into a field. Absent goes into an optional field, and into a plain text,
-// flag or list field as its empty value; anything else of the wrong kind is refused.
-template <class M>
-void from_field_value(std::string_view record, std::string_view field, M& out, const FieldValue& v) {
+// flag or list field as its empty value; anything else of the wrong kind is refused. A value given
+// as an rvalue is taken over rather than copied.
+template <class M, class V>
+void from_field_value(std::string_view record, std::string_view field, M& out, V&& v) {
+  constexpr bool take = !std::is_lvalue_reference_v<V>;
   if constexpr (is_optional<M>::value) {
     if (std::holds_alternative<std::monostate>(v)) {
       out.reset();
       return;
     }
     typename M::value_type inner{};
-    from_field_value(record, field, inner, v);
+    from_field_value(record, field, inner, std::forward<V>(v));
     out = std::move(inner);
   } else if constexpr (TextEnum<M>) {
     if (const auto* s = std::get_if<std::string>(&v)) {
@@ -681,8 +683,9 @@ void from_field_value(std::string_view record, std::string_view field, M& out, c
     }
     bad_field_value(record, field, "expected a number");
   } else {
-    if (const auto* x = std::get_if<M>(&v)) {
-      out = *x;
+    if (auto* x = std::get_if<M>(&v)) {
+      if constexpr (take) out = std::move(*x);
+      else out = *x;
       return;
     }
     if constexpr (std::is_same_v<M, std::string> || std::is_same_v<M, bool> ||
@@ -742,6 +745,46 @@ bool set_field(R& record, std::string_view name, const FieldValue& value) {
       },
       RecordInfo<R>::fields);
   return found;
+}
+
+// The place of the named field among the record's fields (in their order); nullopt when the record
+// has no such field. With set_field_at, a field looked up once is set again without its name.
+template <Record R>
+std::optional<std::size_t> field_index(std::string_view name) {
+  std::optional<std::size_t> out;
+  std::size_t i = 0;
+  std::apply(
+      [&](const auto&... def) {
+        (
+            [&] {
+              if (!out && def.name == name) out = i;
+              ++i;
+            }(),
+            ...);
+      },
+      RecordInfo<R>::fields);
+  return out;
+}
+
+// Sets the field at a place that field_index gave from a neutral value, which it takes over.
+// Throws as set_field does; a place beyond the fields changes nothing.
+template <Record R>
+void set_field_at(R& record, std::size_t index, FieldValue&& value) {
+  std::size_t i = 0;
+  std::apply(
+      [&](const auto&... def) {
+        (
+            [&] {
+              if (i++ != index) return;
+              using M = std::remove_cvref_t<decltype(record.*(def.member))>;
+              if constexpr (detail::convertible_field<M>())
+                detail::from_field_value(RecordInfo<R>::name, def.name, record.*(def.member), std::move(value));
+              else
+                detail::bad_field_value(RecordInfo<R>::name, def.name, "field has no neutral form");
+            }(),
+            ...);
+      },
+      RecordInfo<R>::fields);
 }
 
 // Makes a record from named fields; fields not named keep their defaults. Throws

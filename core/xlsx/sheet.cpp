@@ -1,7 +1,13 @@
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/sheet_impl.hpp"
@@ -43,6 +49,69 @@ std::optional<Value> parse_number(std::string_view text) {
   return std::nullopt;
 }
 
+// A shared-string index: the digits of a <v> (blanks around them allowed), as parse_number reads
+// a non-negative integer; nullopt for anything else.
+std::optional<std::size_t> parse_index(std::string_view text) {
+  const std::string_view digits = trim(text);
+  if (!digits.empty() && digits.size() <= 18) {
+    std::size_t n = 0;
+    bool plain = true;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') {
+        plain = false;
+        break;
+      }
+      n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (plain) return n;
+  }
+  const auto number = parse_number(text);
+  if (!number || !std::holds_alternative<std::int64_t>(*number) || std::get<std::int64_t>(*number) < 0)
+    return std::nullopt;
+  return static_cast<std::size_t>(std::get<std::int64_t>(*number));
+}
+
+// Puts a text into a value, reusing the room of the text it holds.
+void set_text(Value& value, std::string_view text) {
+  if (auto* s = std::get_if<std::string>(&value)) s->assign(text.data(), text.size());
+  else value.emplace<std::string>(text);
+}
+
+// The same with the "_xHHHH_" escapes decoded.
+void set_decoded(Value& value, std::string_view text) {
+  if (text.find("_x") == std::string_view::npos) set_text(value, text);
+  else value = detail::decode_escapes(text);
+}
+
+// A cell reference as parse_cell_reference reads it; the usual form ("B3": letters, then digits)
+// without a library call, as the scan reads one for every cell.
+__attribute__((always_inline)) inline bool cell_position(std::string_view r, std::uint32_t& row_out,
+                                                         std::uint32_t& column_out) {
+  std::size_t i = 0;
+  std::uint32_t column = 0, row = 0;
+  for (; i < r.size() && i < 3; ++i) {
+    const unsigned letter = static_cast<unsigned>(r[i] | 0x20) - 'a';
+    if (letter >= 26) break;
+    column = column * 26 + letter + 1;
+  }
+  const std::size_t digits = i;
+  for (; i < r.size() && i < digits + 7; ++i) {
+    const unsigned digit = static_cast<unsigned>(r[i]) - '0';
+    if (digit >= 10) break;
+    row = row * 10 + digit;
+  }
+  if (digits > 0 && i > digits && i == r.size() && column <= MAX_COLUMN && row >= 1 && row <= MAX_ROW) {
+    row_out = row;
+    column_out = column;
+    return true;
+  }
+  const auto pos = parse_cell_reference(r);
+  if (!pos) return false;
+  row_out = pos->row;
+  column_out = pos->column;
+  return true;
+}
+
 // Parses the "r" attribute of a cell: row and column, or nothing.
 bool parse_cell_r(const char* r, std::uint32_t& row, std::uint32_t& column) {
   const auto pos = parse_cell_reference(r);
@@ -58,21 +127,31 @@ bool needs_preserve(std::string_view s) {
   return ws(s.front()) || ws(s.back());
 }
 
-bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// The classes of the bytes the scan of a sheet tells apart: blanks, and characters of XML names
+// as the XML parser takes them. A table, as the scan asks for every byte of a tag.
+enum : std::uint8_t { BLANK = 1, NAME_START = 2, NAME_CHAR = 4 };
+constexpr std::array<std::uint8_t, 256> CHAR_CLASSES = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const bool start = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':' || c >= 0x80;
+    const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    table[c] = static_cast<std::uint8_t>((blank ? BLANK : 0) | (start ? NAME_START : 0) | (name ? NAME_CHAR : 0));
+  }
+  return table;
+}();
+
+inline bool is_blank_char(char c) { return CHAR_CLASSES[static_cast<unsigned char>(c)] & BLANK; }
+inline bool is_name_start(unsigned char c) { return CHAR_CLASSES[c] & NAME_START; }
+inline bool is_name_char(unsigned char c) { return CHAR_CLASSES[c] & NAME_CHAR; }
 
 // Equality of two short names, without a library call for every tag of a sheet.
-bool same(std::string_view a, std::string_view b) {
+__attribute__((always_inline)) inline bool same(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i]) return false;
   return true;
 }
-
-// Characters of XML names, as the XML parser takes them.
-bool is_name_start(unsigned char c) {
-  return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || c == ':' || c >= 0x80;
-}
-bool is_name_char(unsigned char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 // The code point of a character reference's digits ("65" or "x41"), or 0 when it is not one the
 // XML parser replaces the same way.
@@ -292,6 +371,37 @@ class CellCounter {
   void count_tags(std::string_view text, std::size_t stop) {
     const std::string& name = *name_;
     const char* const data = text.data();
+    if (name.size() == 1) {
+      // The usual unprefixed name: every byte is looked at without a branch, sixteen at once where
+      // the processor offers it.
+      const char n = name[0];
+      std::uint64_t found = 0;
+      std::size_t i = 0;
+#if defined(__SSE2__)
+      // Each step reads the 16 bytes from i, i + 1 and i + 2: all before stop + 2, which the text has.
+      const __m128i lt = _mm_set1_epi8('<'), named = _mm_set1_epi8(n);
+      const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
+                    cr = _mm_set1_epi8('\r'), slash = _mm_set1_epi8('/'), gt = _mm_set1_epi8('>');
+      for (; i + 16 <= stop; i += 16) {
+        const auto at = [&](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k)); };
+        const __m128i after = at(2);
+        const __m128i ends = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(after, space), _mm_cmpeq_epi8(after, tab)),
+                         _mm_or_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(after, cr))),
+            _mm_or_si128(_mm_cmpeq_epi8(after, slash), _mm_cmpeq_epi8(after, gt)));
+        const __m128i hits = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(at(0), lt), _mm_cmpeq_epi8(at(1), named)), ends);
+        found += static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(hits))));
+      }
+#endif
+      for (; i < stop; ++i) {
+        const char after = data[i + 2];
+        const bool ends = (after == ' ') | (after == '\t') | (after == '\n') | (after == '\r') | (after == '/') |
+                          (after == '>');
+        found += static_cast<std::uint64_t>((data[i] == '<') & (data[i + 1] == n) & ends);
+      }
+      cells_ += found;
+      return;
+    }
     // Tags lie a few bytes apart: a byte search per tag beats a library search for the whole name.
     for (std::size_t i = 0; i < stop;) {
       const void* lt = std::memchr(data + i, '<', stop - i);
@@ -403,7 +513,7 @@ bool Sheet::Impl::scan(std::string_view xml) {
     p += close + 2;
   }
 
-  enum class Role : std::uint8_t { Root, Data, Row, Cell, V, Is, T, Skip };
+  enum class Role : std::uint8_t { Root, Data, Row, Cell, V, Is, T, Skip, Fail };
   struct Open {
     std::string_view name;
     Role role;
@@ -443,7 +553,7 @@ bool Sheet::Impl::scan(std::string_view xml) {
   };
   // The element just opened: what it is, and what it starts.
   const auto open = [&](std::string_view name, Role parent, std::string_view r_attr, std::string_view s_attr,
-                        std::string_view t_attr, bool has_r, bool self_closing) -> std::optional<Role> {
+                        std::string_view t_attr, bool has_r, bool self_closing) -> Role {
     switch (parent) {
       case Role::Root:
         if (same(name, q_data) && !data_seen) {
@@ -461,15 +571,15 @@ bool Sheet::Impl::scan(std::string_view xml) {
         std::uint32_t number = prev_row + 1;
         if (has_r) {
           std::uint64_t n = 0;
-          if (r_attr.empty() || r_attr.size() > 18) return std::nullopt;
+          if (r_attr.empty() || r_attr.size() > 18) return Role::Fail;
           for (const char c : r_attr) {
-            if (c < '0' || c > '9') return std::nullopt;
+            if (c < '0' || c > '9') return Role::Fail;
             n = n * 10 + static_cast<unsigned>(c - '0');
           }
-          if (n == 0 || n > MAX_ROW) return std::nullopt;
+          if (n == 0 || n > MAX_ROW) return Role::Fail;
           number = static_cast<std::uint32_t>(n);
         }
-        if (number > MAX_ROW) return std::nullopt;
+        if (number > MAX_ROW) return Role::Fail;
         positions_named = positions_named && has_r;
         if (number <= prev_row) rows_sorted = false;
         prev_row = number;
@@ -483,11 +593,10 @@ bool Sheet::Impl::scan(std::string_view xml) {
         if (!same(name, qc)) return Role::Skip;
         std::uint32_t col = prev_col + 1;
         if (has_r) {
-          const auto pos = parse_cell_reference(r_attr);
-          if (!pos || pos->row != rows_scanned.back().number) return std::nullopt;
-          col = pos->column;
+          std::uint32_t at_row = 0;
+          if (!cell_position(r_attr, at_row, col) || at_row != rows_scanned.back().number) return Role::Fail;
         } else if (col > MAX_COLUMN) {
-          return std::nullopt;
+          return Role::Fail;
         }
         positions_named = positions_named && has_r;
         if (col <= prev_col) cells_sorted = false;
@@ -510,7 +619,7 @@ bool Sheet::Impl::scan(std::string_view xml) {
         return Role::Cell;
       }
       case Role::Cell:
-        if (same(name, qf)) return std::nullopt;
+        if (same(name, qf)) return Role::Fail;
         if (same(name, qv) && !v_seen) {
           v_seen = true;
           return Role::V;
@@ -521,7 +630,7 @@ bool Sheet::Impl::scan(std::string_view xml) {
         }
         return Role::Skip;
       case Role::Is:
-        if (same(name, qrun) || (same(name, qt) && t_seen)) return std::nullopt;
+        if (same(name, qrun) || (same(name, qt) && t_seen)) return Role::Fail;
         if (same(name, qt)) {
           t_seen = true;
           return Role::T;
@@ -529,7 +638,7 @@ bool Sheet::Impl::scan(std::string_view xml) {
         return Role::Skip;
       case Role::V:
       case Role::T:
-        return std::nullopt;
+        return Role::Fail;
       default:
         return Role::Skip;
     }
@@ -572,6 +681,19 @@ bool Sheet::Impl::scan(std::string_view xml) {
     if (p >= end || *p == '!' || *p == '?') return false;
     if (*p == '/') {
       ++p;
+      if (!stack.empty()) {
+        // The usual closing tag: the name of the open element and ">".
+        const std::string_view open_name = stack.back().name;
+        if (static_cast<std::size_t>(end - p) > open_name.size() && p[open_name.size()] == '>' &&
+            same(std::string_view(p, open_name.size()), open_name)) {
+          p += open_name.size() + 1;
+          const Role role = stack.back().role;
+          stack.pop_back();
+          if (!close(role)) return false;
+          if (stack.empty()) root_done = true;
+          continue;
+        }
+      }
       const char* n0 = p;
       while (p < end && !is_blank_char(*p) && *p != '>') ++p;
       const std::string_view name(n0, static_cast<std::size_t>(p - n0));
@@ -645,9 +767,8 @@ bool Sheet::Impl::scan(std::string_view xml) {
       qf = prefix + "f", qis = prefix + "is", qt = prefix + "t", qrun = prefix + "r", q_dim = prefix + "dimension";
       this->prefix = prefix;
     } else {
-      const auto opened = open(name, stack.back().role, r_attr, s_attr, t_attr, has_r, self_closing);
-      if (!opened) return false;
-      role = *opened;
+      role = open(name, stack.back().role, r_attr, s_attr, t_attr, has_r, self_closing);
+      if (role == Role::Fail) return false;
     }
     if (self_closing) {
       if (!close(role)) return false;
@@ -1010,58 +1131,70 @@ Cell Sheet::Impl::read(Sheet& sheet, const RowSlot& row, const CellSlot& slot) {
 
 void Sheet::Impl::read_typed(Sheet& sheet, CellType type, std::string_view vt, Cell& out) {
   if (type == CellType::Shared) {
-    const auto idx = parse_number(vt);
-    if (!idx || !std::holds_alternative<std::int64_t>(*idx) || std::get<std::int64_t>(*idx) < 0)
+    const auto idx = parse_index(vt);
+    if (!idx)
       throw XlsxError(XlsxError::Kind::Damaged, sheet.book_.file_name(), "bad shared-string index in " + sheet.title_);
-    out.value = std::string(sheet.book_.shared_string(static_cast<std::size_t>(std::get<std::int64_t>(*idx))));
+    set_text(out.value, sheet.book_.shared_string(*idx));
   } else if (type == CellType::Str) {
-    out.value = detail::decode_escapes(vt);
+    set_decoded(out.value, vt);
   } else if (type == CellType::Bool) {
     const auto b = trim(vt);
     out.value = (b == "1" || b == "true");
   } else if (type == CellType::Error) {
     out.value = ErrorValue{std::string(trim(vt))};
   } else if (type == CellType::Date) {
-    if (auto d = parse_iso_datetime(trim(vt))) out.value = *d;
-    else out.value = std::string(vt);
+    if (auto d = parse_iso_datetime(trim(vt))) out.value = std::move(*d);
+    else set_text(out.value, vt);
   } else {
     auto number = parse_number(vt);
     if (!number) {
-      if (!trim(vt).empty()) out.value = std::string(vt);
+      if (!trim(vt).empty()) set_text(out.value, vt);
+      else out.value = std::monostate{};
       return;
     }
-    out.value = *number;
     const NumberKind kind = sheet.book_.number_kind(out.style);
     if (kind != NumberKind::Plain) {
       const double serial = std::holds_alternative<std::int64_t>(*number)
                                 ? static_cast<double>(std::get<std::int64_t>(*number))
                                 : std::get<double>(*number);
       if (kind == NumberKind::Duration) {
-        if (auto d = serial_to_duration(serial)) out.value = *d;
+        if (auto d = serial_to_duration(serial)) {
+          out.value = *d;
+          return;
+        }
       } else if (auto d = serial_to_date(serial, sheet.book_.date1904())) {
-        out.value = *d;
+        out.value = std::move(*d);
+        return;
       }
     }
+    out.value = std::move(*number);
   }
 }
 
 Cell Sheet::Impl::read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCell& cell) {
   Cell out;
+  read_scanned(sheet, row, cell, out);
+  return out;
+}
+
+void Sheet::Impl::read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCell& cell, Cell& out) {
   out.row = row;
   out.column = cell.column;
   out.style = cell.style;
+  out.formula.reset();  // a sheet with formulas is never scanned
   std::string_view vt = scanned_text(cell.text, cell.length);
-  std::string replaced;
-  if (vt.find('&') != std::string_view::npos) {
+  if (std::memchr(vt.data(), '&', vt.size())) {
+    replaced.clear();
     replace_entities(vt, &replaced);  // checked while scanning
     vt = replaced;
   }
   if (cell.type == CellType::Inline) {
-    if (cell.has_is || cell.has_v) out.value = detail::decode_escapes(vt);
-    return out;
+    if (cell.has_is || cell.has_v) set_decoded(out.value, vt);
+    else out.value = std::monostate{};
+    return;
   }
   if (cell.has_v) read_typed(sheet, cell.type, vt, out);
-  return out;
+  else out.value = std::monostate{};
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -1100,26 +1233,35 @@ std::vector<std::uint32_t> Sheet::used_rows() {
 }
 
 std::vector<Cell> Sheet::row_cells(std::uint32_t row) {
-  impl_->prepare(*this);
   std::vector<Cell> out;
+  row_cells(row, out);
+  return out;
+}
+
+void Sheet::row_cells(std::uint32_t row, std::vector<Cell>& out) {
+  impl_->prepare(*this);
   if (impl_->scanned) {
-    if (const auto* r = impl_->find_scanned_row(row)) {
-      out.reserve(r->count);
-      for (std::uint32_t i = 0; i < r->count; ++i)
-        out.push_back(impl_->read_scanned(*this, r->number, impl_->cells_scanned[r->first + i]));
-    }
-    return out;
+    const auto* r = impl_->find_scanned_row(row);
+    const std::uint32_t count = r ? r->count : 0;
+    out.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+      impl_->read_scanned(*this, row, impl_->cells_scanned[r->first + i], out[i]);
+    return;
   }
+  out.clear();
   if (auto* r = impl_->find_row(row))
     for (const auto& c : r->cells) out.push_back(impl_->read(*this, *r, c));
-  return out;
 }
 
 void Sheet::for_each_cell(const std::function<void(const Cell&)>& fn) {
   impl_->prepare(*this);
   if (impl_->scanned) {
+    Cell cell;
     for (const auto& r : impl_->rows_scanned)
-      for (std::uint32_t i = 0; i < r.count; ++i) fn(impl_->read_scanned(*this, r.number, impl_->cells_scanned[r.first + i]));
+      for (std::uint32_t i = 0; i < r.count; ++i) {
+        impl_->read_scanned(*this, r.number, impl_->cells_scanned[r.first + i], cell);
+        fn(cell);
+      }
     return;
   }
   for (const auto& r : impl_->rows)

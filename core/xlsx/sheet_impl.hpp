@@ -95,6 +95,9 @@ struct Sheet::Impl {
   // The part's text, once its cells (stored in `counted` when given) are found within the limits.
   std::string counted_bytes(Sheet& sheet, std::uint64_t* counted = nullptr);
   Cell read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCell& cell);
+  // The same into a cell read before, whose room (its text's) is used again.
+  void read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCell& cell, Cell& out);
+  std::string replaced;  // a cell's text with its entities replaced, while it is read
   // A cell's value from its type and the text of its <v> (entities replaced).
   void read_typed(Sheet& sheet, CellType type, std::string_view vt, Cell& out);
   void drop_scan();

@@ -140,6 +140,9 @@ class Sheet {
   std::vector<std::uint32_t> used_rows();
   // The cells of one row, by column.
   std::vector<Cell> row_cells(std::uint32_t row);
+  // The same into `out` (what it held is replaced), whose room is used again: reading many rows
+  // into one vector takes no memory per row.
+  void row_cells(std::uint32_t row, std::vector<Cell>& out);
   // Every cell, row by row.
   void for_each_cell(const std::function<void(const Cell&)>& fn);
   // The cell at a position; nullopt when the sheet has no cell element there.

@@ -38,6 +38,32 @@ TEST(ExcelAliases, NormalisedForms) {
   }
 }
 
+// Words of nothing but ASCII take a shorter way to their form and to the example check; they end
+// where any other word does. A trailing no-break space, white space that trimming removes, sends the
+// same word the long way, which gives the reference.
+TEST(ExcelAliases, AsciiWordsReadAsEveryOtherWord) {
+  std::vector<std::string> words{"",          " Teacher  ID ", "\x1c A-b \x1f", "__x--y__", "A\tB\nC\rD\vE\fF",
+                                 "Mixed_Case-Words", " ", "-", "a\x7f\x01" "b", "03 - Teachers", "Yes", "No", "EX-1"};
+  for (int c = 0; c < 128; ++c) words.push_back(std::string(1, static_cast<char>(c)) + "Z" + static_cast<char>(c));
+  for (const std::string& word : words) {
+    EXPECT_EQ(normalize(word), normalize(word + "\u00a0")) << word;
+    EXPECT_EQ(normalize_sheet(word), normalize_sheet(word + "\u00a0")) << word;
+  }
+  EXPECT_EQ(normalize("\x1c A-b \x1f"), "a_b");
+  EXPECT_EQ(normalize("A\tB\nC\rD\vE\fF"), "a_b_c_d_e_f");
+
+  const ExcelAliases a = ExcelAliases::from_catalogs(
+      {{"en", Json::parse(R"({"excel": {"example_prefix": "EX-"}})")},
+       {"es", Json::parse(R"({"excel": {"example_prefix": "Éj"}})")},
+       {"fr", Json::parse(R"({"excel": {"example_prefix": " Ex "}})")}});
+  for (const char* id : {"EX-1", " ex-1 ", "\tEX", "Ex1", "Exa", "ej-1", "EJ", "EXAM", "", "   ", "E", "\x1c" "ex 2"}) {
+    const std::string long_way = std::string(id) + "\u00a0";
+    EXPECT_EQ(a.is_example_id(id), a.is_example_id(long_way)) << id;
+  }
+  for (const char* id : {"EX-1", " ex-1 ", "\tEX", "\x1c" "ex 2", "éj-1", "ÉJ"}) EXPECT_TRUE(a.is_example_id(id)) << id;
+  for (const char* id : {"Ex1", "Exa", "ej-1", "EJ", "EXAM", "", "   ", "E"}) EXPECT_FALSE(a.is_example_id(id)) << id;
+}
+
 TEST(ExcelAliases, TablesResolveAnyLanguageAndWriteOne) {
   AliasTable table("enum day");
   table.add("Monday", "mon", "en");

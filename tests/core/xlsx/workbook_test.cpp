@@ -831,6 +831,55 @@ print(json.dumps(names))
   }
 }
 
+// Rows read one after another into one vector of cells read as each row read alone, whatever the
+// vector held before: a long text, a date or an error left over from another row at the same place
+// gives way to an empty value, a number or a shorter row. Every cell handed to for_each_cell reads
+// as that cell read alone. Both for a scanned sheet and for one read through its XML tree.
+TEST(XlsxWorkbook, RowsReadIntoOneVectorReadAsEachRowAlone) {
+  TempDir dir;
+  const auto path = dir / "rows.xlsx";
+  python(R"PY(
+styles = ('<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy-mm-dd"/></numFmts><fonts count="1"><font/></fonts>'
+          '<fills count="1"><fill><patternFill patternType="none"/></fill></fills><borders count="1"><border/></borders>'
+          '<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164" applyNumberFormat="1"/></cellXfs>')
+minimal(sys.argv[1], '<sheetData>'
+        '<row r="1"><c r="A1" t="inlineStr"><is><t>a text far longer than any short one</t></is></c><c r="B1" t="s"><v>0</v></c>'
+        '<c r="C1" s="1"><v>45000</v></c><c r="D1" t="b"><v>1</v></c><c r="E1" t="e"><v>#N/A</v></c></row>'
+        '<row r="2"><c r="A2"><v/></c><c r="B2" t="inlineStr"/><c r="C2" t="str"><v>x_x0009_y &amp; z</v></c>'
+        '<c r="D2" t="d"><v>2025-03-01T08:30:00</v></c><c r="E2"><v>12abc</v></c></row>'
+        '<row r="3"><c r="A3" t="s"><v>1</v></c><c r="B3"><v> 12 </v></c><c r="D3" t="inlineStr"><is><t>short</t></is></c></row>'
+        '<row r="4"><c r="B4" s="1"/></row><row r="5"/>'
+        '<row r="6"><c r="A6"><v>-0.5</v></c><c r="B6" t="s"><v>0</v></c><c r="C6" t="d"><v>soon</v></c><c r="D6" t="b"><v>0</v></c>'
+        '<c r="E6" t="inlineStr"><is><t>a text far longer than any short one, again</t></is></c></row>'
+        '</sheetData>', strings=['<si><t>a shared text longer than sixteen bytes</t></si>', '<si><t>s</t></si>'], styles=styles)
+)PY",
+         {path.string()});
+  const std::vector<std::uint32_t> order{1, 2, 3, 4, 5, 6, 1, 6, 3, 2, 9, 1, 4};
+  for (const bool tree : {false, true}) {
+    auto wb = xl::Workbook::open(path);
+    xl::Sheet& sheet = wb->sheet_at(0);
+    if (tree) sheet.merged_ranges();  // builds the XML tree first
+    std::vector<xl::Cell> cells;
+    std::size_t read = 0;
+    for (const std::uint32_t row : order) {
+      std::vector<std::string> alone, reused;
+      for (const auto& c : sheet.row_cells(row)) alone.push_back(cell_text(c));
+      sheet.row_cells(row, cells);
+      for (const auto& c : cells) reused.push_back(cell_text(c));
+      EXPECT_EQ(reused, alone) << "row " << row << (tree ? " (tree)" : "");
+      read += cells.size();
+    }
+    EXPECT_EQ(read, 43u) << tree;
+    std::vector<std::string> each, single;
+    sheet.for_each_cell([&](const xl::Cell& c) {
+      each.push_back(cell_text(c));
+      single.push_back(cell_text(*sheet.cell(c.row, c.column)));
+    });
+    EXPECT_EQ(each, single) << tree;
+    EXPECT_EQ(each.size(), 19u) << tree;
+  }
+}
+
 // Cells written into a sheet that was only scanned go into its text, not through an XML tree: the
 // sheet reads, saves and reads back exactly as one edited through the tree, rows the edits leave
 // alone keep their bytes, and building the tree afterwards (to delete a row) keeps what was written.
