@@ -4,13 +4,9 @@
 // rows, with the most memory the load holds at once (counted by the program's own allocator, per
 // cell of the class plan); and saving that workbook after one edit.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <new>
 #include <string>
 
 #include "core/excel_aliases.hpp"
@@ -19,39 +15,7 @@
 #include "core/template.hpp"
 #include "core/workbook_fixes.hpp"
 
-// Every allocation of the program is counted: the bytes held now, and the most held since reset.
-namespace heap {
-std::atomic<std::size_t> held{0}, peak{0};
-void add(void* p) {
-  const std::size_t now = held += malloc_usable_size(p);
-  for (std::size_t top = peak.load(); now > top && !peak.compare_exchange_weak(top, now);) {
-  }
-}
-void* allocate(std::size_t n, std::size_t align = 0) {
-  void* p = align ? std::aligned_alloc(align, (n + align - 1) / align * align) : std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  add(p);
-  return p;
-}
-void release(void* p) {
-  if (!p) return;
-  held -= malloc_usable_size(p);
-  std::free(p);
-}
-}  // namespace heap
-
-void* operator new(std::size_t n) { return heap::allocate(n); }
-void* operator new[](std::size_t n) { return heap::allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return heap::allocate(n, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return heap::allocate(n, static_cast<std::size_t>(a)); }
-void operator delete(void* p) noexcept { heap::release(p); }
-void operator delete[](void* p) noexcept { heap::release(p); }
-void operator delete(void* p, std::size_t) noexcept { heap::release(p); }
-void operator delete[](void* p, std::size_t) noexcept { heap::release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { heap::release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { heap::release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { heap::release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { heap::release(p); }
+#include "bench/counting_heap.hpp"
 
 namespace {
 
