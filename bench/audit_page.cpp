@@ -11,6 +11,8 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/import_audit.hpp"
 
+#include "bench/themed_interp.hpp"
+
 namespace {
 
 namespace tk = ui::tk;
@@ -34,12 +36,7 @@ struct Fixture {
   Host host;
 
   Fixture() {
-    tk::Interp::Settings settings;
-    settings.show_root = false;
-    interp = std::make_unique<tk::Interp>(settings);
-    ui::theme::register_theme();
-    ui::theme_layer::StyleEngine::create(*interp, ui::theme::THEME_NAME);
-    ui::theme::init(interp->root());
+    interp = themed_interp();
     core::i18n::set_language("en");
     window = tk::Toplevel::create(interp->root());
     window.set_geometry("1366x900+0+0");

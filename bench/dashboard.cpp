@@ -19,6 +19,8 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/dashboard.hpp"
 
+#include "bench/themed_interp.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,12 +59,7 @@ struct Fixture {
 
   Fixture() {
     ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    tk::Interp::Settings settings;
-    settings.show_root = false;
-    interp = std::make_unique<tk::Interp>(settings);
-    ui::theme::register_theme();
-    ui::theme_layer::StyleEngine::create(*interp, ui::theme::THEME_NAME);
-    ui::theme::init(interp->root());
+    interp = themed_interp();
     core::i18n::set_language("en");
     window = tk::Toplevel::create(interp->root());
     window.set_geometry("1366x768+0+0");

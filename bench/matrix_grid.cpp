@@ -12,6 +12,8 @@
 #include "ui/theme_layer.hpp"
 #include "ui/tk/interp.hpp"
 
+#include "bench/themed_interp.hpp"
+
 namespace {
 
 using namespace core;
@@ -25,12 +27,7 @@ struct Fixture {
   tk::Toplevel window;
 
   Fixture() {
-    tk::Interp::Settings settings;
-    settings.show_root = false;
-    interp = std::make_unique<tk::Interp>(settings);
-    ui::theme::register_theme();
-    ui::theme_layer::StyleEngine::create(*interp, ui::theme::THEME_NAME);
-    ui::theme::init(interp->root());
+    interp = themed_interp();
     data = sample_data::s7();
     data.placements = sample_data::s7_reference_placements(data);
     gaps = timetable_view::teacher_gaps(constraints::load_state(data).state);

@@ -23,6 +23,8 @@
 #include "ui/theme_layer.hpp"
 #include "ui/tk/interp.hpp"
 
+#include "bench/themed_interp.hpp"
+
 namespace {
 
 using namespace core;
@@ -104,12 +106,7 @@ struct Fixture {
     data.placements = sample_data::s7_reference_placements(data);
     excel_io::create_workbook(data, folder / "s7.pelantro.xlsx", "es");
     project.open(folder / "s7.pelantro.xlsx");
-    tk::Interp::Settings settings;
-    settings.show_root = false;
-    interp = std::make_unique<tk::Interp>(settings);
-    ui::theme::register_theme();
-    ui::theme_layer::StyleEngine::create(*interp, ui::theme::THEME_NAME);
-    ui::theme::init(interp->root());
+    interp = themed_interp();
     window = tk::Toplevel::create(interp->root());
     window.set_geometry("1900x1000+0+0");
     interp->update();
