@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 
 #include "core/audit_feasibility.hpp"
@@ -311,6 +312,12 @@ std::vector<std::pair<const SourceRow*, std::string>> Auditor::ids(std::string_v
 AuditReport Auditor::run() {
   // No check stops the run; only the capacity arithmetic waits for a workbook without structural
   // errors, whose data it could not trust.
+  // Each cell the reading found unusable gives a finding: room for them is made at once, since a
+  // damaged workbook can give hundreds of thousands, and each growth would move them all.
+  std::size_t expected = 0;
+  for (const auto& [key, sheet] : source_.sheets)
+    for (const SourceRow& row : sheet.rows) expected += row.problems.size();
+  issues_.reserve(issues_.size() + expected);
   structure();
   primary_keys();
   references();
@@ -325,14 +332,35 @@ AuditReport Auditor::run() {
   subjects_taught();
   short_names();
   workbook();
-  std::stable_sort(issues_.begin(), issues_.end(), [](const AuditIssue& a, const AuditIssue& b) {
-    const auto key = [](const AuditIssue& i) {
-      return std::make_tuple(audit_types::severity_rank(i.severity), sheet_rank(i.sheet), i.row.value_or(0),
-                             std::string_view(i.code));
-    };
-    return key(a) < key(b);
-  });
-  return AuditReport{issues_};
+  // Findings are large: their order is found on small keys, then each is moved once into its
+  // place, following the cycles of the permutation.
+  using SortKey = std::tuple<int, int, std::int64_t, std::string_view, std::size_t>;
+  std::vector<SortKey> order;
+  order.reserve(issues_.size());
+  for (std::size_t i = 0; i < issues_.size(); ++i) {
+    const AuditIssue& issue = issues_[i];
+    order.emplace_back(audit_types::severity_rank(issue.severity), sheet_rank(issue.sheet), issue.row.value_or(0),
+                       std::string_view(issue.code), i);
+  }
+  // The position breaks ties, so the order is that of a stable sort.
+  std::sort(order.begin(), order.end());
+  std::vector<std::size_t> from(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) from[i] = std::get<4>(order[i]);
+  std::vector<SortKey>().swap(order);  // its texts point into the findings about to move
+  for (std::size_t start = 0; start < from.size(); ++start) {
+    if (from[start] == start) continue;
+    AuditIssue held = std::move(issues_[start]);
+    std::size_t at = start;
+    while (from[at] != start) {
+      const std::size_t next = from[at];
+      issues_[at] = std::move(issues_[next]);
+      from[at] = at;
+      at = next;
+    }
+    issues_[at] = std::move(held);
+    from[at] = at;
+  }
+  return AuditReport{std::move(issues_)};
 }
 
 // ---- structure -----------------------------------------------------------------------------------
