@@ -78,7 +78,7 @@ BENCHMARK(BM_LoadAndReadEveryCell)->Unit(benchmark::kMillisecond);
 
 constexpr const char* SHEET = "xl/worksheets/sheet1.xml";
 
-// The sheet's text, about 2.5 MB.
+// The sheet's text, about 8.6 MB.
 const std::string& sheet_text() {
   static const std::string text =
       core::xlsx::Package::open(workbook_bytes(), "bench.xlsx", core::xlsx::Limits{})->read(SHEET);
