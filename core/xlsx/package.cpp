@@ -20,9 +20,9 @@ constexpr std::string_view NS_PACKAGE_RELS = "http://schemas.openxmlformats.org/
 // What a part serialised from its XML tree begins with.
 constexpr char XML_DECLARATION[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 // The deflate level of the parts a save writes anew (untouched parts keep their bytes). A large
-// sheet is most of a save's work: on a 10 MB sheet, level 1 compresses about twice as fast as
-// zlib's level 2 did, for a part some 7 % larger; the next levels cost half as much time again
-// and more for a few per cent.
+// sheet is most of a save's work: on a 10 MB class plan, libdeflate's level 1 takes about half the
+// time of zlib's level 2 for a part some 7 % larger; its level 2 takes half as long again as level
+// 1 for a part 2 % larger than zlib's, and its level 3 is as slow as zlib's level 2.
 constexpr int SAVE_LEVEL = 1;
 // Compressed parts whose declared size is at most this are inflated whole, at once, into a buffer
 // of exactly that size; larger ones are inflated piece by piece, so that what inspects them (a
