@@ -18,3 +18,7 @@ foreach(src ${PELANTRO_BENCHES})
   target_link_libraries(bench_${name} PRIVATE ${libraries} benchmark::benchmark)
   add_dependencies(bench_${name} pelantro_resources)
 endforeach()
+# The .xlsx bench compares the package layer's deflate library with zlib.
+if(TARGET bench_xlsx_load)
+  target_link_libraries(bench_xlsx_load PRIVATE z)
+endif()

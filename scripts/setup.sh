@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   # libraries
-  tcl8.6-dev tk8.6-dev libcairo2-dev libzip-dev libpugixml-dev libxlsxwriter-dev
+  tcl8.6-dev tk8.6-dev libcairo2-dev libzip-dev libdeflate-dev libpugixml-dev libxlsxwriter-dev
   nlohmann-json3-dev libutf8proc-dev libssl-dev libfmt-dev libspdlog-dev libstb-dev
   libpng-dev libfreetype-dev libfontconfig-dev zlib1g-dev libx11-dev libxrandr-dev libxext-dev
   # tests

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include "core/xlsx/errors.hpp"
@@ -19,9 +20,14 @@ constexpr std::string_view NS_PACKAGE_RELS = "http://schemas.openxmlformats.org/
 // What a part serialised from its XML tree begins with.
 constexpr char XML_DECLARATION[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 // The deflate level of the parts a save writes anew (untouched parts keep their bytes). A large
-// sheet is most of a save's work: on sheet text, level 2 compresses three to four times faster
-// than the usual level 6 for parts about a tenth larger, and level 1 is no faster but larger still.
-constexpr zip_uint32_t SAVE_LEVEL = 2;
+// sheet is most of a save's work: on a 10 MB class plan, libdeflate's level 1 takes about half the
+// time of zlib's level 2 for a part some 7 % larger; its level 2 takes half as long again as level
+// 1 for a part 2 % larger than zlib's, and its level 3 is as slow as zlib's level 2.
+constexpr int SAVE_LEVEL = 1;
+// Compressed parts whose declared size is at most this are inflated whole, at once, into a buffer
+// of exactly that size; larger ones are inflated piece by piece, so that what inspects them (a
+// sheet's cell count) can refuse them before their text takes its memory.
+constexpr zip_uint64_t WHOLE_INFLATE_LIMIT = 32ull << 20;
 constexpr unsigned XML_PARSE = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
                                pugi::parse_declaration;
 
@@ -53,6 +59,79 @@ std::time_t fixed_mtime() {
   tm.tm_mday = 1;
   tm.tm_isdst = -1;
   return std::mktime(&tm);
+}
+
+// A part compressed before it is handed to the archive, with its CRC-32 and sizes: libzip copies
+// such data as it stands instead of compressing the part itself.
+struct Deflated {
+  std::unique_ptr<char[]> data;
+  std::size_t comp_size = 0;
+  std::size_t size = 0;
+  std::uint32_t crc = 0;
+  std::size_t position = 0;
+  zip_error_t error;
+};
+
+zip_int64_t deflated_source(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* d = static_cast<Deflated*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      d->position = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), d->comp_size - d->position);
+      std::memcpy(data, d->data.get() + d->position, n);
+      d->position += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      if (length < sizeof(zip_stat_t)) {
+        zip_error_set(&d->error, ZIP_ER_INVAL, 0);
+        return -1;
+      }
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->size = d->size;
+      st->comp_size = d->comp_size;
+      st->comp_method = ZIP_CM_DEFLATE;
+      st->crc = d->crc;
+      st->encryption_method = ZIP_EM_NONE;
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&d->error, data, length);
+    case ZIP_SOURCE_FREE:
+      zip_error_fini(&d->error);
+      delete d;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+      zip_error_set(&d->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+using Compressor = std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)>;
+
+// Compresses `text` into a new archive source; null when libzip refuses it.
+zip_source_t* deflated(zip_t* archive, libdeflate_compressor* compressor, std::string_view text) {
+  auto d = std::make_unique<Deflated>();
+  zip_error_init(&d->error);
+  const std::size_t bound = libdeflate_deflate_compress_bound(compressor, text.size());
+  d->data.reset(new char[bound]);  // left uninitialised: only what is written is touched
+  d->comp_size = libdeflate_deflate_compress(compressor, text.data(), text.size(), d->data.get(), bound);
+  if (d->comp_size == 0) throw std::logic_error("deflate bound too small");
+  d->size = text.size();
+  d->crc = libdeflate_crc32(0, text.data(), text.size());
+  zip_source_t* s = zip_source_function(archive, deflated_source, d.get());
+  if (s) d.release();  // the source frees it
+  else zip_error_fini(&d->error);
+  return s;
 }
 
 }  // namespace
@@ -236,6 +315,12 @@ std::string Package::read(std::string_view name, const std::function<bool(std::s
   const auto Kd = static_cast<int>(XlsxError::Kind::Damaged);
   if (part.method != ZIP_CM_STORE && part.method != ZIP_CM_DEFLATE)
     fail(static_cast<int>(XlsxError::Kind::Unsupported), "part " + part.name + " uses an unsupported compression");
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive_, *part.index, 0, &st) != 0) fail(Kd, "unreadable zip entry " + part.name);
+  const bool plain = !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE;
+  if (part.method == ZIP_CM_DEFLATE && plain && part.size <= WHOLE_INFLATE_LIMIT)
+    return inflate_whole(part, st, inspect);
   zip_file_t* f = zip_fopen_index(archive_, *part.index, 0);
   if (!f) {
     const int code = zip_error_code_zip(zip_get_error(archive_));
@@ -273,6 +358,59 @@ std::string Package::read(std::string_view name, const std::function<bool(std::s
     else if (!keep) inspect(piece);
     if (keep) out.append(piece);
   }
+  return out;
+}
+
+std::string Package::inflate_whole(Part& part, const zip_stat_t& st,
+                                   const std::function<bool(std::string_view)>& inspect) {
+  const auto Kd = static_cast<int>(XlsxError::Kind::Damaged);
+  const zip_uint64_t comp_size = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+  if (comp_size > bytes_.size()) fail(Kd, "part " + part.name + " lies beyond the end of the file");
+  // The compressed bytes as they stand in the file.
+  std::string packed(static_cast<std::size_t>(comp_size), '\0');
+  {
+    zip_file_t* f = zip_fopen_index(archive_, *part.index, ZIP_FL_COMPRESSED);
+    if (!f) fail(Kd, "cannot open part " + part.name + ": " + zip_strerror(archive_));
+    struct Closer {
+      zip_file_t* f;
+      ~Closer() { zip_fclose(f); }
+    } closer{f};
+    std::size_t got = 0;
+    while (got < packed.size()) {
+      const zip_int64_t n = zip_fread(f, packed.data() + got, packed.size() - got);
+      if (n < 0) fail(Kd, "cannot read part " + part.name + ": " + zip_file_strerror(f));
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got != packed.size()) fail(Kd, "part " + part.name + " is cut short");
+  }
+  if (total_read_ + part.size > limits_.max_total_size)
+    fail(static_cast<int>(XlsxError::Kind::TooLarge), "the workbook's parts are too large in total");
+  // Exactly the declared size: a part that inflates to more or less than it declares is damaged.
+  std::string out;
+  out.reserve(static_cast<std::size_t>(part.size) + 1);
+  detail::prefer_large_pages(out.data(), out.capacity());
+  out.resize(static_cast<std::size_t>(part.size));
+  const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  if (!inflater) throw std::bad_alloc();
+  std::size_t used = 0;
+  std::size_t made = 0;
+  switch (libdeflate_deflate_decompress_ex(inflater.get(), packed.data(), packed.size(), out.data(), out.size(),
+                                          &used, &made)) {
+    case LIBDEFLATE_SUCCESS:
+      if (made != out.size()) fail(Kd, "part " + part.name + " is smaller than declared");
+      break;
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+      fail(Kd, "part " + part.name + " is larger than declared");
+    default:
+      fail(Kd, "cannot read part " + part.name + ": damaged compressed data");
+  }
+  if ((st.valid & ZIP_STAT_CRC) && libdeflate_crc32(0, out.data(), out.size()) != st.crc)
+    fail(Kd, "cannot read part " + part.name + ": CRC error");
+  total_read_ += part.size;
+  std::string().swap(packed);
+  if (inspect && !inspect(out)) return {};
   return out;
 }
 
@@ -541,13 +679,8 @@ std::string Package::save() {
   }
   zip_error_fini(&err);
   zip_source_keep(out_src);
-  std::deque<std::string> texts;  // serialised parts; must outlive zip_close
   const std::time_t fixed = fixed_mtime();
-  auto abort_with = [&](const std::string& detail) {
-    zip_discard(out);
-    zip_source_free(out_src);
-    write_fail(detail);
-  };
+  Compressor compressor(nullptr, libdeflate_free_compressor);
 
   // [Content_Types].xml first, then every part in package order.
   std::vector<Part*> order;
@@ -555,50 +688,61 @@ std::string Package::save() {
   for (auto& p : parts_)
     if (!p->removed && lower(p->name) != lower(std::string(CONTENT_TYPES))) order.push_back(p.get());
 
-  for (Part* p : order) {
-    zip_source_t* s = nullptr;
-    const bool copy_raw = p->index && !p->dirty;
-    if (copy_raw) {
-      // The whole entry: libzip hands over its compressed bytes as they stand.
-      s = zip_source_zip(out, archive_, *p->index, 0, 0, -1);
-    } else {
-      // A part replaced as text is compressed straight from that text, never copied.
-      const std::string* text = p->text && !p->doc ? &*p->text : nullptr;
-      if (!text) {
-        texts.emplace_back();
-        std::string& serialised = texts.back();
-        if (p->doc) {
-          // The declaration is written here, once: a parsed declaration node is dropped from the output.
-          std::string body = detail::serialize(*p->doc);
-          std::size_t skip = 0;
-          if (body.rfind("<?xml", 0) == 0) {
-            const auto end = body.find("?>");
-            skip = end == std::string::npos ? 0 : end + 2;
-            while (skip < body.size() && (body[skip] == '\n' || body[skip] == '\r')) ++skip;
+  // Every failure while the entries are added (a refusal of libzip, a part that cannot be read or
+  // serialised, memory) leaves through here.
+  try {
+    for (Part* p : order) {
+      zip_source_t* s = nullptr;
+      const bool copy_raw = p->index && !p->dirty;
+      if (copy_raw) {
+        // The whole entry: libzip hands over its compressed bytes as they stand.
+        s = zip_source_zip(out, archive_, *p->index, 0, 0, -1);
+      } else {
+        // A part replaced as text is compressed straight from that text, never copied.
+        const std::string* text = p->text && !p->doc ? &*p->text : nullptr;
+        std::string serialised;
+        if (!text) {
+          if (p->doc) {
+            // The declaration is written here, once: a parsed declaration node is dropped from the output.
+            std::string body = detail::serialize(*p->doc);
+            std::size_t skip = 0;
+            if (body.rfind("<?xml", 0) == 0) {
+              const auto end = body.find("?>");
+              skip = end == std::string::npos ? 0 : end + 2;
+              while (skip < body.size() && (body[skip] == '\n' || body[skip] == '\r')) ++skip;
+            }
+            serialised.reserve(sizeof XML_DECLARATION - 1 + body.size() - skip);
+            serialised.append(XML_DECLARATION, sizeof XML_DECLARATION - 1).append(body, skip);
+          } else {
+            serialised = read(p->name);
           }
-          serialised.reserve(sizeof XML_DECLARATION - 1 + body.size() - skip);
-          serialised.append(XML_DECLARATION, sizeof XML_DECLARATION - 1).append(body, skip);
-        } else {
-          serialised = read(p->name);
+          text = &serialised;
         }
-        text = &serialised;
+        if (!compressor) {
+          compressor.reset(libdeflate_alloc_compressor(SAVE_LEVEL));
+          if (!compressor) throw std::bad_alloc();
+        }
+        s = deflated(out, compressor.get(), *text);
       }
-      s = zip_source_buffer(out, text->data(), text->size(), 0);
+      if (!s) write_fail(std::string("cannot add ") + p->name + ": " + zip_strerror(out));
+      const zip_int64_t idx = zip_file_add(out, p->name.c_str(), s, ZIP_FL_ENC_GUESS);
+      if (idx < 0) {
+        zip_source_free(s);
+        write_fail(std::string("cannot add ") + p->name + ": " + zip_strerror(out));
+      }
+      const auto uidx = static_cast<zip_uint64_t>(idx);
+      if (copy_raw) {
+        zip_set_file_compression(out, uidx, p->method, 0);
+        zip_file_set_mtime(out, uidx, p->mtime, 0);
+      } else {
+        zip_set_file_compression(out, uidx, ZIP_CM_DEFLATE, 0);
+        zip_file_set_mtime(out, uidx, fixed, 0);
+      }
     }
-    if (!s) abort_with(std::string("cannot add ") + p->name + ": " + zip_strerror(out));
-    const zip_int64_t idx = zip_file_add(out, p->name.c_str(), s, ZIP_FL_ENC_GUESS);
-    if (idx < 0) {
-      zip_source_free(s);
-      abort_with(std::string("cannot add ") + p->name + ": " + zip_strerror(out));
-    }
-    const auto uidx = static_cast<zip_uint64_t>(idx);
-    if (copy_raw) {
-      zip_set_file_compression(out, uidx, p->method, 0);
-      zip_file_set_mtime(out, uidx, p->mtime, 0);
-    } else {
-      zip_set_file_compression(out, uidx, ZIP_CM_DEFLATE, SAVE_LEVEL);
-      zip_file_set_mtime(out, uidx, fixed, 0);
-    }
+  } catch (...) {
+    zip_discard(out);
+    zip_source_free(out_src);
+    throw;
   }
   if (zip_close(out) != 0) {
     const std::string msg = zip_strerror(out);

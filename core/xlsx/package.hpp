@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 struct zip;
+struct zip_stat;
 
 namespace core::xlsx {
 
@@ -137,6 +138,8 @@ class Package {
   Part& require(std::string_view name);
   pugi::xml_document& content_types();
   [[noreturn]] void fail(int kind, const std::string& detail) const;
+  // Reads a compressed part of the original archive at once (`entry` is its zip_stat).
+  std::string inflate_whole(Part& part, const zip_stat& entry, const std::function<bool(std::string_view)>& inspect);
 
   std::string file_name_;
   Limits limits_;
