@@ -1,5 +1,6 @@
 // Load speed of the .xlsx layer: opens a workbook of 20 000 rows x 12 columns (shared strings,
-// integers, decimals, dates and times, written by libxlsxwriter) and reads every cell's value.
+// integers, decimals, dates and times, written by libxlsxwriter) and reads every cell's value; and
+// copies the workbook read, as saving does.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -69,6 +70,20 @@ void BM_LoadAndReadEveryCell(benchmark::State& state) {
   state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_LoadAndReadEveryCell)->Unit(benchmark::kMillisecond);
+
+// What saving pays before it writes: a copy of the workbook read (every cell read once), with one
+// cell of the large sheet written into the copy.
+void BM_CopyReadWorkbookAndWriteOneCell(benchmark::State& state) {
+  auto wb = core::xlsx::Workbook::open_bytes(workbook_bytes(), "bench.xlsx");
+  for (std::size_t i = 0; i < wb->sheet_count(); ++i)
+    wb->sheet_at(i).for_each_cell([](const core::xlsx::Cell& c) { benchmark::DoNotOptimize(c.value); });
+  for (auto _ : state) {
+    auto copy = wb->copy();
+    copy->sheet_at(0).set_value(2, 11, core::xlsx::Value{std::string("Edited")});
+    benchmark::DoNotOptimize(copy.get());
+  }
+}
+BENCHMARK(BM_CopyReadWorkbookAndWriteOneCell)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
