@@ -1,8 +1,8 @@
 // Load speed of the .xlsx layer: opens a workbook of 20 000 rows x 12 columns (shared strings,
-// integers, decimals, dates and times, written by libxlsxwriter) and reads every cell's value.
-// Also the speed of compressing and inflating its sheet: the package layer's own save and read of
-// it, and the deflate libraries on their own (zlib at the level the save once used, libdeflate at
-// the level it uses now).
+// integers, decimals, dates and times, written by libxlsxwriter) and reads every cell's value;
+// copies the workbook read, as saving does. Also the speed of compressing and inflating its
+// sheet: the package layer's own save and read of it, and the deflate libraries on their own
+// (zlib at the level the save once used, libdeflate at the level it uses now).
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <xlsxwriter.h>
@@ -185,6 +185,20 @@ void BM_InflateSheetLibdeflate(benchmark::State& state) {
   set_bytes(state, text.size());
 }
 BENCHMARK(BM_InflateSheetLibdeflate)->Unit(benchmark::kMillisecond);
+
+// What saving pays before it writes: a copy of the workbook read (every cell read once), with one
+// cell of the large sheet written into the copy.
+void BM_CopyReadWorkbookAndWriteOneCell(benchmark::State& state) {
+  auto wb = core::xlsx::Workbook::open_bytes(workbook_bytes(), "bench.xlsx");
+  for (std::size_t i = 0; i < wb->sheet_count(); ++i)
+    wb->sheet_at(i).for_each_cell([](const core::xlsx::Cell& c) { benchmark::DoNotOptimize(c.value); });
+  for (auto _ : state) {
+    auto copy = wb->copy();
+    copy->sheet_at(0).set_value(2, 11, core::xlsx::Value{std::string("Edited")});
+    benchmark::DoNotOptimize(copy.get());
+  }
+}
+BENCHMARK(BM_CopyReadWorkbookAndWriteOneCell)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -77,13 +77,17 @@ endif()
 # The tests of the solver's and the export's worker threads under ThreadSanitizer. Only the
 # workers, the queue they share with the caller (a header) and the tests are instrumented; they
 # link against the ordinary core library, whose copies of the workers are not pulled in because
-# these objects define them first.
+# these objects define them first. The same holds for the .xlsx layer, whose workbook copies share
+# what they read and are used from two threads.
 if(PELANTRO_TSAN_TESTS)
+  file(GLOB PELANTRO_TSAN_XLSX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/xlsx/*.cpp)
   add_executable(pelantro_tsan_tests
     ${CMAKE_SOURCE_DIR}/tests/core/solver_worker_test.cpp
     ${CMAKE_SOURCE_DIR}/core/solver_worker.cpp
     ${CMAKE_SOURCE_DIR}/tests/core/exporter/worker_test.cpp
-    ${CMAKE_SOURCE_DIR}/core/exporter/worker.cpp)
+    ${CMAKE_SOURCE_DIR}/core/exporter/worker.cpp
+    ${CMAKE_SOURCE_DIR}/tests/core/xlsx/workbook_copy_test.cpp
+    ${PELANTRO_TSAN_XLSX_SOURCES})
   target_include_directories(pelantro_tsan_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(pelantro_tsan_tests PRIVATE -fsanitize=thread -fno-omit-frame-pointer -g1)
   target_link_options(pelantro_tsan_tests PRIVATE -fsanitize=thread)

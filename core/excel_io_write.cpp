@@ -85,7 +85,8 @@ std::string lookup_key(const FieldValue& value) {
 // differently but read as the same value (an empty flag and false, a word of another language) is
 // left as it is.
 bool same_as_read(const ColumnSpec& column, const FieldValue& value, const FieldValue* known) {
-  const FieldValue read = known ? *known : FieldValue{};
+  static const FieldValue NOTHING;
+  const FieldValue& read = known ? *known : NOTHING;  // compared where it lies: most cells are unchanged
   if (value == read) return true;
   try {
     return neutral_value(to_model(column, read), column.type) == value;
@@ -99,10 +100,9 @@ void write_row(xlsx::Sheet& sheet, SheetSource& source, const SheetSpec& spec, s
                const ColumnMap<FieldValue>* known, const ExcelAliases& aliases,
                std::string_view language) {
   for (const ColumnSpec& column : spec.columns) {
-    const std::string key(column.key);
     const FieldValue value = entity_value(record, column);
-    if (known && same_as_read(column, value, known->find(key))) continue;
-    if (absent(value) && !source.columns.contains(key)) continue;
+    if (known && same_as_read(column, value, known->find(column.key))) continue;
+    if (absent(value) && !source.columns.contains(std::string(column.key))) continue;
     const std::int64_t at = ensure_column(sheet, source, column, aliases, language);
     Value cell = cell_value(values::format_cell(column, value, aliases, language));
     // A level-wide blocked slot names its level in the workbook's language.
@@ -122,8 +122,10 @@ template <class R>
 void write_table(xlsx::Sheet& sheet, SheetSource& source, const SheetSpec& spec, const std::vector<Ref<R>>& records,
                  const ExcelAliases& aliases, std::string_view language) {
   std::unordered_set<const void*> current;
+  current.reserve(records.size());
   for (const auto& record : records) current.insert(record.get());
   std::unordered_map<const void*, const RowSource*> row_of;
+  row_of.reserve(source.rows.size());
   std::vector<const RowSource*> stale;
   for (const RowSource& row : source.rows) {
     const void* entity = entity_address(row.entity);

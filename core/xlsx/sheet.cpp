@@ -464,10 +464,27 @@ void Sheet::Impl::drop_scan() {
   scanned = false;
   written = false;
   text_size = 0;
-  std::string().swap(text);
+  text_block.reset();
+  cells_block.reset();
+  rows_block.reset();
+  rows_own = text_own = false;
   std::string().swap(written_cells);
-  std::vector<ScannedRow>().swap(rows_scanned);
-  std::vector<ScannedCell>().swap(cells_scanned);
+  std::vector<ScannedCell>().swap(cells_written);
+}
+
+std::vector<Sheet::Impl::ScannedRow>& Sheet::Impl::rows_to_change() {
+  if (!rows_own) {
+    rows_block = std::make_shared<std::vector<ScannedRow>>(*rows_block);
+    rows_own = true;
+  }
+  // Made here or by the scan as a vector of its own, and shared with no copy.
+  return const_cast<std::vector<ScannedRow>&>(*rows_block);
+}
+
+void Sheet::Impl::copy_to(Impl& to) {
+  to = *this;
+  // Neither may change or take what both now hold.
+  rows_own = text_own = to.rows_own = to.text_own = false;
 }
 
 void Sheet::Impl::prepare(Sheet& sheet) {
@@ -475,10 +492,9 @@ void Sheet::Impl::prepare(Sheet& sheet) {
   if (!worksheet || sheet.book_.package_->is_parsed(sheet.part_)) return load(sheet);
   std::uint64_t cells = 0;
   std::string bytes = counted_bytes(sheet, &cells);
-  cells_scanned.reserve(static_cast<std::size_t>(cells));
-  detail::prefer_large_pages(cells_scanned.data(), cells_scanned.capacity() * sizeof(ScannedCell));
-  if (scan(bytes)) {
-    text = std::move(bytes);
+  if (scan(bytes, cells)) {
+    text_block = std::make_shared<std::string>(std::move(bytes));
+    text_own = true;
     scanned = true;
     return;
   }
@@ -486,10 +502,14 @@ void Sheet::Impl::prepare(Sheet& sheet) {
   load(sheet, std::move(bytes));
 }
 
-bool Sheet::Impl::scan(std::string_view xml) {
+bool Sheet::Impl::scan(std::string_view xml, std::uint64_t cells) {
   // Anything unusual (a comment, CDATA, a formula, rich text, another encoding, a structure that
   // the tree reader refuses) leaves the sheet to the XML parser, which reads it the usual way.
   if (xml.size() >= 0xFFFFFFFFu || std::memchr(xml.data(), 0, xml.size())) return false;
+  std::vector<ScannedRow> rows_scanned;
+  std::vector<ScannedCell> cells_scanned;
+  cells_scanned.reserve(static_cast<std::size_t>(cells));
+  detail::prefer_large_pages(cells_scanned.data(), cells_scanned.capacity() * sizeof(ScannedCell));
   const char* const begin = xml.data();
   const char* const end = begin + xml.size();
   const char* p = begin;
@@ -787,23 +807,28 @@ bool Sheet::Impl::scan(std::string_view xml) {
   }
   rows_scanned.shrink_to_fit();
   if (cells_scanned.capacity() - cells_scanned.size() > cells_scanned.size() / 8) cells_scanned.shrink_to_fit();
+  rows_block = std::make_shared<std::vector<ScannedRow>>(std::move(rows_scanned));
+  cells_block = std::make_shared<std::vector<ScannedCell>>(std::move(cells_scanned));
+  rows_own = true;
+  std::vector<ScannedCell>().swap(cells_written);
   return true;
 }
 
 const Sheet::Impl::ScannedRow* Sheet::Impl::find_scanned_row(std::uint32_t row) const {
-  auto it = std::lower_bound(rows_scanned.begin(), rows_scanned.end(), row,
+  const auto& rows = rows_scanned();
+  auto it = std::lower_bound(rows.begin(), rows.end(), row,
                              [](const ScannedRow& r, std::uint32_t n) { return r.number < n; });
-  return (it != rows_scanned.end() && it->number == row) ? &*it : nullptr;
+  return (it != rows.end() && it->number == row) ? &*it : nullptr;
 }
 
 std::string_view Sheet::Impl::scanned_text(std::uint32_t offset, std::uint32_t length) const {
-  if (offset < text_size || !written) return std::string_view(text).substr(offset, length);
+  if (offset < text_size || !written) return std::string_view(part_text()).substr(offset, length);
   return std::string_view(written_cells).substr(offset - text_size, length);
 }
 
 std::string_view Sheet::Impl::cell_element(const ScannedCell& cell) const {
   const bool own = cell.begin < text_size || !written;
-  const std::string_view xml = own ? std::string_view(text) : std::string_view(written_cells);
+  const std::string_view xml = own ? std::string_view(part_text()) : std::string_view(written_cells);
   const std::size_t at = own ? cell.begin : cell.begin - text_size;
   return xml.substr(at, element_end(xml, at, prefix + "c") - at);
 }
@@ -811,13 +836,15 @@ std::string_view Sheet::Impl::cell_element(const ScannedCell& cell) const {
 bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t column, const Value& value) {
   if (!scanned || text_size == 0) return false;
   Workbook& book = sheet.book_;
-  auto r = std::lower_bound(rows_scanned.begin(), rows_scanned.end(), row,
-                            [](const ScannedRow& x, std::uint32_t n) { return x.number < n; });
-  const bool row_exists = r != rows_scanned.end() && r->number == row;
+  const auto& rows = rows_scanned();
+  const auto found = std::lower_bound(rows.begin(), rows.end(), row,
+                                      [](const ScannedRow& x, std::uint32_t n) { return x.number < n; });
+  const bool row_exists = found != rows.end() && found->number == row;
   std::uint32_t index = 0;  // the cell's place in its row
   const ScannedCell* old = nullptr;
   if (row_exists) {
-    const auto first = cells_scanned.begin() + r->first, last = first + r->count;
+    const ScannedCell* const first = cells_of(*found);
+    const ScannedCell* const last = first + found->count;
     const auto c = std::lower_bound(first, last, column, [](const ScannedCell& x, std::uint32_t n) { return x.column < n; });
     index = static_cast<std::uint32_t>(c - first);
     if (c != last && c->column == column) old = &*c;
@@ -908,21 +935,30 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
   }
   if (std::uint64_t{text_size} + written_cells.size() + xml.size() >= NO_OFFSET) return false;
 
-  // A cell replaced or removed changes its row where it lies. A row that gains a cell moves to the
-  // end of the list (unless it is there already), where it can grow.
+  // The cells as scanned stay as they are (a copy of the workbook may share them): a row changed
+  // first has its cells moved to the cells written. There a cell replaced or removed changes its
+  // row where it lies, and a row that gains a cell moves to the end (unless it is there already),
+  // where it can grow.
   const bool grows = !old && !xml.empty();
+  const std::size_t scanned_cells = cells_block->size();
+  const auto total = [&] { return static_cast<std::uint32_t>(scanned_cells + cells_written.size()); };
+  const auto position = found - rows.begin();
+  auto& changing = rows_to_change();
+  auto r = changing.begin() + position;
   if (!row_exists) {
-    r = rows_scanned.insert(r, ScannedRow{row, static_cast<std::uint32_t>(cells_scanned.size()), 0, NO_OFFSET, NO_OFFSET, true});
-  } else if (grows && r->first + r->count != cells_scanned.size()) {
-    const std::vector<ScannedCell> cells(cells_scanned.begin() + r->first, cells_scanned.begin() + r->first + r->count);
-    r->first = static_cast<std::uint32_t>(cells_scanned.size());
-    cells_scanned.insert(cells_scanned.end(), cells.begin(), cells.end());
+    r = changing.insert(r, ScannedRow{row, total(), 0, NO_OFFSET, NO_OFFSET, true});
+  } else if (r->first < scanned_cells || (grows && r->first + r->count != total())) {
+    const ScannedCell* const from = cells_of(*r);
+    const std::vector<ScannedCell> cells(from, from + r->count);
+    r->first = total();
+    cells_written.insert(cells_written.end(), cells.begin(), cells.end());
   }
   r->changed = true;
-  const auto at = cells_scanned.begin() + r->first + index;
+  const auto row_begin = cells_written.begin() + (r->first - scanned_cells);
+  const auto at = row_begin + index;
   if (xml.empty()) {
     // The cells after it in its row move up; the slot left at the row's end is no longer its own.
-    std::move(at + 1, cells_scanned.begin() + r->first + r->count, at);
+    std::move(at + 1, row_begin + r->count, at);
     --r->count;
   } else {
     const auto base = static_cast<std::uint32_t>(text_size + written_cells.size());
@@ -933,7 +969,7 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
     if (old) {
       *at = cell;
     } else {
-      cells_scanned.insert(at, cell);
+      cells_written.insert(at, cell);
       ++r->count;
     }
   }
@@ -943,17 +979,18 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
 }
 
 std::string Sheet::Impl::written_text() const {
-  const std::string_view own(text.data(), text_size);
+  const std::string_view own(part_text().data(), text_size);
   std::string out;
   out.reserve(text_size + written_cells.size() + 64);
   detail::prefer_large_pages(out.data(), out.capacity());
   // The dimension: the rows and columns that hold cells.
   std::uint32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
-  for (const auto& r : rows_scanned) {
+  for (const auto& r : rows_scanned()) {
     if (r.count == 0) continue;
     if (!r0) r0 = r.number;
     r1 = r.number;
-    const std::uint32_t lo = cells_scanned[r.first].column, hi = cells_scanned[r.first + r.count - 1].column;
+    const ScannedCell* const cells = cells_of(r);
+    const std::uint32_t lo = cells[0].column, hi = cells[r.count - 1].column;
     c0 = c0 ? std::min(c0, lo) : lo;
     c1 = std::max(c1, hi);
   }
@@ -984,11 +1021,12 @@ std::string Sheet::Impl::written_text() const {
       }
       out += '>';
     }
-    for (std::uint32_t i = 0; i < r.count; ++i) out.append(cell_element(cells_scanned[r.first + i]));
+    const ScannedCell* const cells = cells_of(r);
+    for (std::uint32_t i = 0; i < r.count; ++i) out.append(cell_element(cells[i]));
     out += "</" + prefix + "row>";
   };
   std::uint32_t insert_at = data_at;  // where a new row goes: after the last row of the text before it
-  for (const auto& r : rows_scanned) {
+  for (const auto& r : rows_scanned()) {
     if (r.begin != NO_OFFSET) {
       if (r.changed) {
         copy_to(r.begin);
@@ -1017,7 +1055,13 @@ void Sheet::Impl::load(Sheet& sheet, std::optional<std::string> bytes) {
     drop_scan();
     root = package.xml(sheet.part_).document_element();
   } else {
-    if (!bytes) bytes = !scanned ? counted_bytes(sheet) : written ? written_text() : std::move(text);
+    if (!bytes) {
+      if (!scanned) bytes = counted_bytes(sheet);
+      else if (written) bytes = written_text();
+      // The text is taken when no copy shares it (the scan made it as a string of its own).
+      else if (text_own) bytes = std::move(const_cast<std::string&>(part_text()));
+      else bytes = part_text();
+    }
     drop_scan();
     root = package.xml(sheet.part_, std::move(*bytes)).document_element();
   }
@@ -1197,6 +1241,12 @@ void Sheet::Impl::read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCel
   else out.value = std::monostate{};
 }
 
+bool Sheet::shares_storage_with(const Sheet& other) const {
+  const Impl& a = *impl_;
+  const Impl& b = *other.impl_;
+  return a.scanned && b.scanned && a.text_block == b.text_block && a.cells_block == b.cells_block;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Reading
 
@@ -1204,10 +1254,10 @@ Extent Sheet::extent() {
   impl_->prepare(*this);
   Extent e;
   if (impl_->scanned) {
-    for (const auto& r : impl_->rows_scanned) {
+    for (const auto& r : impl_->rows_scanned()) {
       if (r.count == 0) continue;
       e.last_row = std::max(e.last_row, r.number);
-      e.last_column = std::max(e.last_column, impl_->cells_scanned[r.first + r.count - 1].column);
+      e.last_column = std::max(e.last_column, impl_->cells_of(r)[r.count - 1].column);
     }
     return e;
   }
@@ -1223,7 +1273,7 @@ std::vector<std::uint32_t> Sheet::used_rows() {
   impl_->prepare(*this);
   std::vector<std::uint32_t> out;
   if (impl_->scanned) {
-    for (const auto& r : impl_->rows_scanned)
+    for (const auto& r : impl_->rows_scanned())
       if (r.count != 0) out.push_back(r.number);
     return out;
   }
@@ -1244,8 +1294,8 @@ void Sheet::row_cells(std::uint32_t row, std::vector<Cell>& out) {
     const auto* r = impl_->find_scanned_row(row);
     const std::uint32_t count = r ? r->count : 0;
     out.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i)
-      impl_->read_scanned(*this, row, impl_->cells_scanned[r->first + i], out[i]);
+    const Impl::ScannedCell* const cells = count ? impl_->cells_of(*r) : nullptr;
+    for (std::uint32_t i = 0; i < count; ++i) impl_->read_scanned(*this, row, cells[i], out[i]);
     return;
   }
   out.clear();
@@ -1257,11 +1307,13 @@ void Sheet::for_each_cell(const std::function<void(const Cell&)>& fn) {
   impl_->prepare(*this);
   if (impl_->scanned) {
     Cell cell;
-    for (const auto& r : impl_->rows_scanned)
+    for (const auto& r : impl_->rows_scanned()) {
+      const Impl::ScannedCell* const cells = impl_->cells_of(r);
       for (std::uint32_t i = 0; i < r.count; ++i) {
-        impl_->read_scanned(*this, r.number, impl_->cells_scanned[r.first + i], cell);
+        impl_->read_scanned(*this, r.number, cells[i], cell);
         fn(cell);
       }
+    }
     return;
   }
   for (const auto& r : impl_->rows)
@@ -1274,7 +1326,8 @@ std::optional<Cell> Sheet::cell(std::uint32_t row, std::uint32_t column) {
   if (impl_->scanned) {
     const auto* r = impl_->find_scanned_row(row);
     if (!r) return std::nullopt;
-    const auto first = impl_->cells_scanned.begin() + r->first, last = first + r->count;
+    const Impl::ScannedCell* const first = impl_->cells_of(*r);
+    const Impl::ScannedCell* const last = first + r->count;
     const auto it = std::lower_bound(first, last, column,
                                      [](const Impl::ScannedCell& c, std::uint32_t n) { return c.column < n; });
     if (it == last || it->column != column) return std::nullopt;

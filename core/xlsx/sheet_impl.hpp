@@ -1,6 +1,7 @@
 #pragma once
 // Internal: the parsed state of a worksheet. Not for use outside core/xlsx.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,9 +66,29 @@ struct Sheet::Impl {
   bool worksheet = true;  // false for chart and dialog sheets: no cells
   bool loaded = false;    // the XML tree is built
   bool scanned = false;   // the cells are scanned (and the tree is not built)
-  std::string text;       // the part's text while scanned, then the cell elements written since
-  std::vector<ScannedRow> rows_scanned;
-  std::vector<ScannedCell> cells_scanned;
+  // A copy of the workbook shares what the scan found with the sheet it copies: the part's text and
+  // the cells as scanned never change once scanned, and the rows are copied by the first of them
+  // that changes them. A block that a copy shares is never changed, so copies may be used from
+  // different threads (shared_ptr counts its owners atomically).
+  std::shared_ptr<const std::string> text_block;                // the part's text
+  std::shared_ptr<const std::vector<ScannedCell>> cells_block;  // the cells as scanned
+  std::shared_ptr<const std::vector<ScannedRow>> rows_block;    // the rows, by number
+  bool rows_own = false;  // no copy shares `rows_block`: it may be changed in place
+  bool text_own = false;  // no copy shares `text_block`: its text may be taken
+  // The cells of rows changed since scanning (a row's cells are moved here when it first changes),
+  // at cell indexes from `cells_block->size()` on.
+  std::vector<ScannedCell> cells_written;
+  const std::string& part_text() const { return *text_block; }
+  const std::vector<ScannedRow>& rows_scanned() const { return *rows_block; }
+  // The rows, to change: copied first when a copy of the workbook shares them.
+  std::vector<ScannedRow>& rows_to_change();
+  // The cells of a scanned row (`row.count` of them).
+  const ScannedCell* cells_of(const ScannedRow& row) const {
+    const std::size_t base = cells_block->size();
+    return row.first < base ? cells_block->data() + row.first : cells_written.data() + (row.first - base);
+  }
+  // Shares the scanned blocks with `to`, which becomes a copy of this sheet's state.
+  void copy_to(Impl& to);
   // Where cells can be written into the scanned text: the sheet data's content and the dimension
   // element. Zero `text_size` when the text does not allow it (the tree is built for edits).
   std::uint32_t text_size = 0;                // the part's own text: the first `text_size` bytes
@@ -91,7 +112,8 @@ struct Sheet::Impl {
   void load(Sheet& sheet, std::optional<std::string> bytes = std::nullopt);
   // Scans the cells, or builds the tree when the text holds what only the XML parser reads right.
   void prepare(Sheet& sheet);
-  bool scan(std::string_view xml);
+  // Scans `xml`, which holds about `cells` cells, into new blocks (not yet holding the text).
+  bool scan(std::string_view xml, std::uint64_t cells);
   // The part's text, once its cells (stored in `counted` when given) are found within the limits.
   std::string counted_bytes(Sheet& sheet, std::uint64_t* counted = nullptr);
   Cell read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCell& cell);

@@ -420,13 +420,16 @@ void Workbook::mark_workbook_dirty() {
 std::string_view Workbook::shared_string(std::size_t index) {
   if (index >= shared_string_count())
     throw XlsxError(XlsxError::Kind::Damaged, file_name(), "a cell refers to a missing shared string");
-  return std::string_view(strings_).substr(string_ends_[index], string_ends_[index + 1] - string_ends_[index]);
+  const auto& ends = strings_->ends;
+  return std::string_view(strings_->text).substr(ends[index], ends[index + 1] - ends[index]);
 }
 
 std::size_t Workbook::shared_string_count() {
   if (!strings_loaded_) {
     strings_loaded_ = true;
-    string_ends_.assign(1, 0);
+    auto strings = std::make_shared<SharedStrings>();
+    strings->ends.assign(1, 0);
+    strings_ = strings;  // none, when the part cannot be read
     for (const auto& rel : package_->relationships(workbook_part_)) {
       if (!rel_type::matches(rel.type, rel_type::SHARED_STRINGS) || rel.external || !package_->has_part(rel.target))
         continue;
@@ -434,16 +437,16 @@ std::size_t Workbook::shared_string_count() {
       const Names n(root);
       for (auto si = root.first_child(); si; si = si.next_sibling()) {
         if (!n.is(si, "si")) continue;
-        strings_ += detail::string_item_text(si, n);
-        string_ends_.push_back(strings_.size());
+        strings->text += detail::string_item_text(si, n);
+        strings->ends.push_back(strings->text.size());
       }
-      strings_.shrink_to_fit();
+      strings->text.shrink_to_fit();
       // The table is all that is needed of the part from here on.
       package_->release_xml(rel.target);
       break;
     }
   }
-  return string_ends_.empty() ? 0 : string_ends_.size() - 1;
+  return strings_->ends.size() - 1;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -736,15 +739,15 @@ std::unique_ptr<Workbook> Workbook::copy() {
   wb->modified_ = modified_;
   wb->strings_loaded_ = strings_loaded_;
   wb->strings_ = strings_;
-  wb->string_ends_ = string_ends_;
   wb->cells_read_ = cells_read_;
   *wb->styles_ = *styles_;
   for (const auto& s : sheets_) {
     auto sheet = std::unique_ptr<Sheet>(new Sheet(*wb, s->title_, s->part_, s->state_));
     Sheet::Impl& from = *s->impl_;
     if (!from.loaded) {
-      // Cells scanned (and written) so far live in the sheet alone, outside any XML tree.
-      *sheet->impl_ = from;
+      // Cells scanned (and written) so far live in the sheet alone, outside any XML tree; the
+      // large blocks of them are shared.
+      from.copy_to(*sheet->impl_);
     } else {
       sheet->impl_->worksheet = from.worksheet;
     }
@@ -773,7 +776,6 @@ void Workbook::restore(Checkpoint checkpoint) {
   date1904_ = fresh->date1904_;
   strings_loaded_ = fresh->strings_loaded_;
   strings_ = std::move(fresh->strings_);
-  string_ends_ = std::move(fresh->string_ends_);
   cells_read_ = fresh->cells_read_;
   styles_ = std::move(fresh->styles_);
   modified_ = checkpoint.modified;

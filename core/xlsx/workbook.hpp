@@ -176,6 +176,10 @@ class Sheet {
   // longer than MAX_LIST_TEXT.
   void add_list_validation(const ListValidation& validation);
 
+  // Whether this sheet holds its cells as read in the same memory as `other` (of a copy of its
+  // workbook): a copy shares them until it changes more than the values of cells. For tests.
+  bool shares_storage_with(const Sheet& other) const;
+
  private:
   friend class Workbook;
   struct Impl;
@@ -288,9 +292,13 @@ class Workbook {
   bool date1904_ = false;
   bool modified_ = false;
   bool strings_loaded_ = false;
-  // The shared strings, one after the other: string i is strings_[string_ends_[i], string_ends_[i + 1]).
-  std::string strings_;
-  std::vector<std::size_t> string_ends_;
+  // The shared strings, one after the other: string i is text[ends[i], ends[i + 1]). Never changed
+  // once read, so copies of the workbook share them.
+  struct SharedStrings {
+    std::string text;
+    std::vector<std::size_t> ends;
+  };
+  std::shared_ptr<const SharedStrings> strings_;
   std::uint64_t cells_read_ = 0;  // cells of the sheets read so far, against Limits::max_cells
   std::unique_ptr<Styles> styles_;
 };
