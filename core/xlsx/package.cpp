@@ -51,14 +51,18 @@ std::string extension_of(std::string_view name) {
 }
 
 // The DOS time stamp 1980-01-01 00:00 that new and rewritten entries carry, so that saving the
-// same workbook twice gives the same bytes.
+// same workbook twice gives the same bytes. Worked out once: the C library reads the time zone
+// on every conversion, and saves on several threads would each do so.
 std::time_t fixed_mtime() {
-  std::tm tm{};
-  tm.tm_year = 80;
-  tm.tm_mon = 0;
-  tm.tm_mday = 1;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
+  static const std::time_t value = [] {
+    std::tm tm{};
+    tm.tm_year = 80;
+    tm.tm_mon = 0;
+    tm.tm_mday = 1;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+  }();
+  return value;
 }
 
 // A part compressed before it is handed to the archive, with its CRC-32 and sizes: libzip copies
