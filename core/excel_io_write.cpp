@@ -84,8 +84,8 @@ std::string lookup_key(const FieldValue& value) {
 // Whether a record's value equals what was read from its cell, both in model form: a cell written
 // differently but read as the same value (an empty flag and false, a word of another language) is
 // left as it is.
-bool same_as_read(const ColumnSpec& column, const FieldValue& value, const FieldValue* known) {
-  const FieldValue read = known ? *known : FieldValue{};
+bool same_as_read(const ColumnSpec& column, const FieldValue& value, const std::optional<FieldValue>& known) {
+  const FieldValue read = known.value_or(FieldValue{});
   if (value == read) return true;
   try {
     return neutral_value(to_model(column, read), column.type) == value;
@@ -96,7 +96,7 @@ bool same_as_read(const ColumnSpec& column, const FieldValue& value, const Field
 
 template <class R>
 void write_row(xlsx::Sheet& sheet, SheetSource& source, const SheetSpec& spec, std::int64_t number, const R& record,
-               const ColumnMap<FieldValue>* known, const ExcelAliases& aliases,
+               const CellMap<FieldValue>* known, const ExcelAliases& aliases,
                std::string_view language) {
   for (const ColumnSpec& column : spec.columns) {
     const std::string key(column.key);
@@ -136,7 +136,7 @@ void write_table(xlsx::Sheet& sheet, SheetSource& source, const SheetSpec& spec,
   const ColumnSpec* pk = spec.pk ? &spec.column(*spec.pk) : nullptr;
   if (pk)
     for (const RowSource* row : stale) {
-      const FieldValue* read = row->values.find(std::string(*spec.pk));
+      const std::optional<FieldValue> read = row->values.find(*spec.pk);
       stale_by_key[lookup_key(read ? *read : FieldValue{})].push_back(row);
     }
 
