@@ -50,7 +50,8 @@ class RowCells {
 
 // The place of a column in a row's values, looked for first at `expected`: the table reader puts a
 // row's values in the order of the schema's columns, which is the order asked in.
-std::optional<std::size_t> place_in_order(const CellMap<FieldValue>& values, std::size_t expected, std::string_view key) {
+std::optional<std::size_t> place_in_order(const CellMap<FieldValue>& values, std::size_t expected,
+                                          std::string_view key) {
   if (expected < values.size() && std::string_view(values.key_at(expected)) == key) return expected;
   return values.place(key);
 }
@@ -333,7 +334,8 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
     for (std::size_t j = 0; j < recognised.size(); ++j)
       if (cells[j]) bytes += CellMap<xlsx::Value>::text_bytes(cells[j]->value);
     row.raw.reserve(recognised.size(), bytes);
-    for (std::size_t j = 0; j < recognised.size(); ++j) row.raw.push_back(recognised[j].first, cells[j] ? cells[j]->value : no_value);
+    for (std::size_t j = 0; j < recognised.size(); ++j)
+      row.raw.push_back(recognised[j].first, cells[j] ? cells[j]->value : no_value);
     adjust_row(spec.key, row, aliases);
     source.rows.push_back(std::move(row));
   }

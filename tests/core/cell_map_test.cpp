@@ -137,7 +137,8 @@ TEST(CellMap, InsertsReplacesAndErasesInOrder) {
   EXPECT_TRUE(map.insert_or_assign("room", "R1"s));
   // Replacing texts again and again, longer and shorter, leaves every other entry as it was.
   for (int n = 0; n < 200; ++n) {
-    EXPECT_FALSE(map.insert_or_assign("notes", std::string(static_cast<std::size_t>(n * 7 % 97), static_cast<char>('a' + n % 26))));
+    const std::string notes(static_cast<std::size_t>(n * 7 % 97), static_cast<char>('a' + n % 26));
+    EXPECT_FALSE(map.insert_or_assign("notes", notes));
     if (n % 3 == 0) map.insert_or_assign("periods", std::int64_t{n});
   }
   EXPECT_EQ(map.at("notes"), xlsx::Value{std::string(199 * 7 % 97, static_cast<char>('a' + 199 % 26))});
