@@ -100,6 +100,23 @@ void append(SchoolData& data, const RowEntity& entity) {
       entity);
 }
 
+// Room for `more` records of the kind `sample` holds (none when it holds no record).
+void reserve_records(SchoolData& data, const RowEntity& sample, std::size_t more) {
+  const auto grow = [more](auto& list) { list.reserve(list.size() + more); };
+  std::visit(
+      [&](const auto& ref) {
+        using T = std::decay_t<decltype(ref)>;
+        if constexpr (std::is_same_v<T, Ref<Period>>) grow(data.periods);
+        else if constexpr (std::is_same_v<T, Ref<Teacher>>) grow(data.teachers);
+        else if constexpr (std::is_same_v<T, Ref<Subject>>) grow(data.subjects);
+        else if constexpr (std::is_same_v<T, Ref<Room>>) grow(data.rooms);
+        else if constexpr (std::is_same_v<T, Ref<Section>>) grow(data.sections);
+        else if constexpr (std::is_same_v<T, Ref<Lesson>>) grow(data.lessons);
+        else if constexpr (std::is_same_v<T, Ref<Availability>>) grow(data.availability);
+      },
+      sample);
+}
+
 // Per-sheet adjustments after every cell of a row is read.
 void adjust_row(std::string_view sheet, RowSource& row, const ExcelAliases& aliases) {
   if (sheet == "periods") {
@@ -583,11 +600,20 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
     } else {
       const SheetSpec& spec = schema::sheet(key);
       read_table(*sheet, spec, sheet_source, aliases);
+      // The records are counted first, so that their list grows once, exactly.
+      std::size_t built = 0;
+      const RowEntity* sample = nullptr;
       for (RowSource& row : sheet_source.rows) {
         if (row.is_example) continue;
         row.entity = build_entity(spec, row);
-        append(data, row.entity);
+        if (entity_address(row.entity)) {
+          ++built;
+          sample = &row.entity;
+        }
       }
+      if (sample) reserve_records(data, *sample, built);
+      for (const RowSource& row : sheet_source.rows)
+        if (!row.is_example) append(data, row.entity);
     }
     source.sheets.insert(std::string(key), std::move(sheet_source));
   }
