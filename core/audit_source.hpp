@@ -26,10 +26,10 @@ using RecordId = const void*;
 // One row of a sheet as found.
 struct SourceRow {
   std::int64_t number = 0;                       // 1-based workbook row
-  ColumnMap<FieldValue> values{};                // column key -> value as read (empty cells may be absent)
+  CellMap<FieldValue> values{};                  // column key -> value as read (empty cells may be absent)
   bool is_example = false;                       // a template example row: never a record, never data
   RecordId entity = nullptr;                     // the record built from the row, null when none was
-  ColumnMap<xlsx::Value> raw{};                  // column key -> the cell's value as stored
+  CellMap<xlsx::Value> raw{};                    // column key -> the cell's value as stored
   ColumnMap<std::string> problems{};             // column key -> problem code, for unusable cells
 };
 

@@ -43,7 +43,7 @@ const std::string& pk_of(std::string_view sheet_key) {
 }
 
 std::string cell_id(const RowSource& row, const std::string& column) {
-  const xlsx::Value* raw = row.raw.find(column);
+  const std::optional<xlsx::Value> raw = row.raw.find(column);
   return raw ? id_text(*raw) : std::string();
 }
 
@@ -299,8 +299,8 @@ std::vector<Reference> references(const LoadResult& result, std::string_view she
   if (const auto type = entity_type(sheet_key)) {
     const std::string wanted(to_text(*type));
     for (const RowSource* row : data_rows(result, AVAILABILITY)) {
-      const FieldValue* read = row->values.find("entity_type");
-      const auto* text = read ? std::get_if<std::string>(read) : nullptr;
+      const std::optional<FieldValue> read = row->values.find("entity_type");
+      const auto* text = read ? std::get_if<std::string>(&*read) : nullptr;
       if (text && *text == wanted && cell_id(*row, "entity_id") == entity_id)
         out.push_back(Reference{std::string(AVAILABILITY), row->number, "entity_id", true, ""});
     }
@@ -552,8 +552,8 @@ std::vector<CompactRow> compact(const Blocked& blocked, const std::vector<std::s
 namespace {
 
 std::string value_text(const RowSource& row, const char* column) {
-  const FieldValue* value = row.values.find(column);
-  const auto* text = value ? std::get_if<std::string>(value) : nullptr;
+  const std::optional<FieldValue> value = row.values.find(column);
+  const auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
   return text ? text::strip(*text) : std::string();
 }
 

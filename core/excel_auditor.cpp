@@ -63,15 +63,15 @@ Value to_value(const FieldValue& v) {
       v);
 }
 
-const FieldValue& value_in(const SourceRow& row, std::string_view column) {
-  static const FieldValue absent{};
-  const FieldValue* v = row.values.find(column);
-  return v ? *v : absent;
+FieldValue value_in(const SourceRow& row, std::string_view column) {
+  return row.values.find(column).value_or(FieldValue{});
 }
 
-// Of a row's cells or of the settings' cells (taken as they are: no converted copy).
-template <class Map>
-const xlsx::Value& raw_in(const Map& raw, std::string_view column) {
+// Of a row's cells or of the settings' cells (the settings' taken as they are: no converted copy).
+xlsx::Value raw_in(const CellMap<xlsx::Value>& raw, std::string_view column) {
+  return raw.find(column).value_or(xlsx::Value{});
+}
+const xlsx::Value& raw_in(const OrderedMap<std::string, xlsx::Value>& raw, std::string_view column) {
   static const xlsx::Value absent{};
   const xlsx::Value* v = raw.find(std::string(column));
   return v ? *v : absent;
@@ -553,7 +553,8 @@ void Auditor::cell_values() {
         if (problem && std::find(REPORTED.begin(), REPORTED.end(), *problem) != REPORTED.end())
           invalid_value(sheet, row->number, key, *problem, raw, &column);
         if (column.max_length && *column.max_length > 0) {
-          const auto* text = std::get_if<std::string>(&value_in(*row, key));
+          const FieldValue value = value_in(*row, key);
+          const auto* text = std::get_if<std::string>(&value);
           if (text && static_cast<std::int64_t>(text::length(*text)) > *column.max_length) {
             AuditIssue issue = finding("AUD-W12", WARNING, "audit.W12.message");
             issue.sheet = std::string(sheet);

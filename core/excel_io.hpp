@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/cell_map.hpp"
 #include "core/column_map.hpp"
 #include "core/errors.hpp"
 #include "core/excel_aliases.hpp"
@@ -136,8 +137,8 @@ const void* entity_address(const RowEntity& entity);
 // One row of a table sheet as found.
 struct RowSource {
   std::int64_t number = 0;                         // 1-based workbook row (data rows start at 2)
-  ColumnMap<xlsx::Value> raw{};                    // recognised column -> the cell's stored value
-  ColumnMap<FieldValue> values{};                  // every schema column -> its value as read
+  CellMap<xlsx::Value> raw{};                      // recognised column -> the cell's stored value
+  CellMap<FieldValue> values{};                    // every schema column -> its value as read
   ColumnMap<std::string> problems{};               // column -> problem code, for unusable cells
   bool is_example = false;                           // a template example row: never a record
   RowEntity entity{};                                // the record built from the row, if any

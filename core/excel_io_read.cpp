@@ -48,12 +48,12 @@ class RowCells {
   std::vector<xlsx::Cell>& cells_;
 };
 
-// The value of a column in a row's map, looked for first just after the last one found: the table
-// reader puts a row's values in the order of the schema's columns, which is the order asked in.
-template <class Map>
-auto* find_in_order(Map& map, typename Map::iterator& next, std::string_view key) {
-  if (next != map.end() && std::string_view(next->first) == key) return &(next++)->second;
-  return map.find(key);
+// The place of a column in a row's values, looked for first at `expected`: the table reader puts a
+// row's values in the order of the schema's columns, which is the order asked in.
+std::optional<std::size_t> place_in_order(const CellMap<FieldValue>& values, std::size_t expected,
+                                          std::string_view key) {
+  if (expected < values.size() && std::string_view(values.key_at(expected)) == key) return expected;
+  return values.place(key);
 }
 
 // The places among a record's fields of the schema columns' attributes.
@@ -77,11 +77,10 @@ RowEntity make_entity(const SheetSpec& spec, RowSource& row) {
   const std::vector<std::size_t> other_places = usual == &spec ? std::vector<std::size_t>() : field_places<R>(spec);
   const std::vector<std::size_t>& places = usual == &spec ? usual_places : other_places;
   R record{};
-  auto next = row.values.begin();
   for (std::size_t i = 0; i < spec.columns.size(); ++i) {
     const ColumnSpec& column = spec.columns[i];
-    const FieldValue* value = find_in_order(row.values, next, column.key);
-    set_field_at(record, places[i], to_model(column, value ? *value : FieldValue{}));
+    const std::optional<std::size_t> at = place_in_order(row.values, i, column.key);
+    set_field_at(record, places[i], to_model(column, at ? row.values.value_at(*at) : FieldValue{}));
   }
   return make_ref(std::move(record));
 }
@@ -101,29 +100,55 @@ void append(SchoolData& data, const RowEntity& entity) {
       entity);
 }
 
+// Room for `more` records of the kind `sample` holds (none when it holds no record).
+void reserve_records(SchoolData& data, const RowEntity& sample, std::size_t more) {
+  const auto grow = [more](auto& list) { list.reserve(list.size() + more); };
+  std::visit(
+      [&](const auto& ref) {
+        using T = std::decay_t<decltype(ref)>;
+        if constexpr (std::is_same_v<T, Ref<Period>>) grow(data.periods);
+        else if constexpr (std::is_same_v<T, Ref<Teacher>>) grow(data.teachers);
+        else if constexpr (std::is_same_v<T, Ref<Subject>>) grow(data.subjects);
+        else if constexpr (std::is_same_v<T, Ref<Room>>) grow(data.rooms);
+        else if constexpr (std::is_same_v<T, Ref<Section>>) grow(data.sections);
+        else if constexpr (std::is_same_v<T, Ref<Lesson>>) grow(data.lessons);
+        else if constexpr (std::is_same_v<T, Ref<Availability>>) grow(data.availability);
+      },
+      sample);
+}
+
 // Per-sheet adjustments after every cell of a row is read.
 void adjust_row(std::string_view sheet, RowSource& row, const ExcelAliases& aliases) {
   if (sheet == "periods") {
     // A break needs no label.
-    const auto* is_break = std::get_if<bool>(row.values.find("is_break"));
+    const std::optional<FieldValue> is_break = row.values.find("is_break");
     const std::string* label_problem = row.problems.find("label");
-    if (is_break && *is_break && label_problem && *label_problem == REQUIRED) row.problems.erase("label");
+    const bool breaks = is_break && std::holds_alternative<bool>(*is_break) && std::get<bool>(*is_break);
+    if (breaks && label_problem && *label_problem == REQUIRED) row.problems.erase("label");
     return;
   }
   if (sheet != "availability") return;
-  const auto* type = std::get_if<std::string>(row.values.find("entity_type"));
+  const std::optional<FieldValue> type_value = row.values.find("entity_type");
+  const auto* type = type_value ? std::get_if<std::string>(&*type_value) : nullptr;
   if (!type) return;
-  FieldValue& id = row.values["entity_id"];
+  const std::optional<FieldValue> found = row.values.find("entity_id");
+  FieldValue id = found.value_or(FieldValue{});
+  bool changed = !found;
   if (*type == "level" && !absent(id)) {
     // A level may be named in any language; it is kept by its key.
     if (const auto* text = std::get_if<std::string>(&id))
-      if (const auto hit = aliases.enum_table("level").resolve(*text)) id = hit->key;
+      if (const auto hit = aliases.enum_table("level").resolve(*text); hit && hit->key != *text) {
+        id = hit->key;
+        changed = true;
+      }
   } else if (*type == "school") {
     // The whole school needs no entity id: whatever the cell holds, it stands for every one.
     const std::string* problem = row.problems.find("entity_id");
     if (absent(id) && problem && *problem == REQUIRED) row.problems.erase("entity_id");
     id = std::string(WILDCARD);
+    changed = true;
   }
+  if (changed) row.values.insert_or_assign(ColumnKey("entity_id"), id);
 }
 
 // The data sheets the workbook's titles name, in tab order, the first title of each key winning:
@@ -263,6 +288,8 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   std::vector<xlsx::Cell*> cells(recognised.size());
   std::vector<char> empty(recognised.size()), formula(recognised.size());
   const xlsx::Value no_value;
+  std::vector<FieldValue> row_values(keys.size());
+  std::vector<std::pair<std::size_t, std::string>> row_problems;  // (schema column, problem)
   std::int64_t last_kept = 1;
   // Only rows that hold cells can hold content: the others are blank and skipped anyway.
   const std::vector<std::uint32_t> used = sheet.used_rows();
@@ -286,34 +313,46 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
     RowSource row{number};
     if (key_place != NONE)
       row.is_example = !empty[key_place] && aliases.is_example_id(values::text_form(cells[key_place]->value));
-    row.values.reserve(keys.size());
+    // The row's values and problems are gathered first, so that each map is sized once, exactly.
+    row_problems.clear();
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const ColumnSpec& column = spec.columns[i];
-      const ColumnKey& key = keys[i];
       const std::size_t j = places[i];
+      FieldValue& value = row_values[i];
       if (j == NONE) {
         // No header for the column: its default, and nothing to report here.
-        row.values.insert(key, column_default(spec.key, column.key));
+        value = column_default(spec.key, column.key);
       } else if (formula[j]) {
-        row.values.insert(key, FieldValue{});
-        row.problems.insert(key, std::string(FORMULA));
+        value = FieldValue{};
+        row_problems.emplace_back(i, std::string(FORMULA));
       } else if (empty[j]) {
-        row.values.insert(key, column_default(spec.key, column.key));
-        if (column.required) row.problems.insert(key, std::string(REQUIRED));
+        value = column_default(spec.key, column.key);
+        if (column.required) row_problems.emplace_back(i, std::string(REQUIRED));
       } else {
         values::Parsed parsed = values::parse_cell(column, cells[j] ? cells[j]->value : no_value, aliases);
         if (parsed.problem) {
           // An integer out of range keeps its number, so that the audit can show it.
           if (*parsed.problem != values::RANGE) parsed.value = FieldValue{};
-          row.problems.insert(key, std::move(*parsed.problem));
+          row_problems.emplace_back(i, std::move(*parsed.problem));
         }
-        row.values.insert(key, std::move(parsed.value));
+        value = std::move(parsed.value);
       }
     }
-    // The cells' values go into the row as they are: the next row is read into cells of its own.
-    row.raw.reserve(recognised.size());
+    std::size_t bytes = 0;
+    for (const FieldValue& value : row_values) bytes += CellMap<FieldValue>::text_bytes(value);
+    row.values.reserve(keys.size(), bytes);
+    for (std::size_t i = 0; i < keys.size(); ++i) row.values.push_back(keys[i], row_values[i]);
+    if (!row_problems.empty()) {
+      row.problems.reserve(row_problems.size());
+      for (auto& [i, kind] : row_problems) row.problems.insert(keys[i], std::move(kind));
+    }
+    // The cells' values as they are stored.
+    bytes = 0;
     for (std::size_t j = 0; j < recognised.size(); ++j)
-      row.raw.insert(recognised[j].first, cells[j] ? std::move(cells[j]->value) : xlsx::Value{});
+      if (cells[j]) bytes += CellMap<xlsx::Value>::text_bytes(cells[j]->value);
+    row.raw.reserve(recognised.size(), bytes);
+    for (std::size_t j = 0; j < recognised.size(); ++j)
+      row.raw.push_back(recognised[j].first, cells[j] ? cells[j]->value : no_value);
     adjust_row(spec.key, row, aliases);
     source.rows.push_back(std::move(row));
   }
@@ -322,20 +361,22 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
 
 RowEntity build_entity(const SheetSpec& spec, RowSource& row) {
   const bool periods = spec.key == "periods";
-  auto next = row.values.begin();
-  bool in_order = true;
-  for (const ColumnSpec& column : spec.columns) {
-    FieldValue* found = in_order ? find_in_order(row.values, next, column.key) : row.values.find(column.key);
-    if (!found) {
-      found = &row.values[column.key];
-      in_order = false;  // the insertion may have moved the values
+  for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+    const ColumnSpec& column = spec.columns[i];
+    std::optional<std::size_t> at = place_in_order(row.values, i, column.key);
+    if (!at) {
+      row.values.insert_or_assign(ColumnKey(column.key), FieldValue{});
+      at = row.values.size() - 1;
     }
-    FieldValue& value = *found;
+    const bool is_absent = row.values.index_at(*at) == 0;
     const std::string* problem = row.problems.empty() ? nullptr : row.problems.find(column.key);
     const bool label_of_period = periods && column.key == "label";
-    if (column.required && !label_of_period && (problem || absent(value))) return {};
-    if (problem && *problem == values::RANGE && !column.required) value = FieldValue{};
-    if (absent(value)) value = column_default(spec.key, column.key);
+    if (column.required && !label_of_period && (problem || is_absent)) return {};
+    const bool cleared = problem && *problem == values::RANGE && !column.required;
+    if (cleared || is_absent) {
+      FieldValue fallback = column_default(spec.key, column.key);
+      if (cleared || !absent(fallback)) row.values.insert_or_assign(row.values.key_at(*at), fallback);
+    }
   }
   if (periods) return make_entity<Period>(spec, row);
   if (spec.key == "teachers") return make_entity<Teacher>(spec, row);
@@ -559,11 +600,20 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
     } else {
       const SheetSpec& spec = schema::sheet(key);
       read_table(*sheet, spec, sheet_source, aliases);
+      // The records are counted first, so that their list grows once, exactly.
+      std::size_t built = 0;
+      const RowEntity* sample = nullptr;
       for (RowSource& row : sheet_source.rows) {
         if (row.is_example) continue;
         row.entity = build_entity(spec, row);
-        append(data, row.entity);
+        if (entity_address(row.entity)) {
+          ++built;
+          sample = &row.entity;
+        }
       }
+      if (sample) reserve_records(data, *sample, built);
+      for (const RowSource& row : sheet_source.rows)
+        if (!row.is_example) append(data, row.entity);
     }
     source.sheets.insert(std::string(key), std::move(sheet_source));
   }

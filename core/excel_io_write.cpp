@@ -84,9 +84,9 @@ std::string lookup_key(const FieldValue& value) {
 // Whether a record's value equals what was read from its cell, both in model form: a cell written
 // differently but read as the same value (an empty flag and false, a word of another language) is
 // left as it is.
-bool same_as_read(const ColumnSpec& column, const FieldValue& value, const FieldValue* known) {
+bool same_as_read(const ColumnSpec& column, const FieldValue& value, const std::optional<FieldValue>& known) {
   static const FieldValue NOTHING;
-  const FieldValue& read = known ? *known : NOTHING;  // compared where it lies: most cells are unchanged
+  const FieldValue& read = known ? *known : NOTHING;
   if (value == read) return true;
   try {
     return neutral_value(to_model(column, read), column.type) == value;
@@ -97,7 +97,7 @@ bool same_as_read(const ColumnSpec& column, const FieldValue& value, const Field
 
 template <class R>
 void write_row(xlsx::Sheet& sheet, SheetSource& source, const SheetSpec& spec, std::int64_t number, const R& record,
-               const ColumnMap<FieldValue>* known, const ExcelAliases& aliases,
+               const CellMap<FieldValue>* known, const ExcelAliases& aliases,
                std::string_view language) {
   for (const ColumnSpec& column : spec.columns) {
     const FieldValue value = entity_value(record, column);
@@ -138,7 +138,7 @@ void write_table(xlsx::Sheet& sheet, SheetSource& source, const SheetSpec& spec,
   const ColumnSpec* pk = spec.pk ? &spec.column(*spec.pk) : nullptr;
   if (pk)
     for (const RowSource* row : stale) {
-      const FieldValue* read = row->values.find(std::string(*spec.pk));
+      const std::optional<FieldValue> read = row->values.find(*spec.pk);
       stale_by_key[lookup_key(read ? *read : FieldValue{})].push_back(row);
     }
 

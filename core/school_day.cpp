@@ -377,10 +377,10 @@ using workbook_fixes::RawEdit;
 
 // A parsed cell as text, blanks around removed; none reads as the empty text.
 std::string parsed_text(const excel_io::RowSource& row, const char* column) {
-  const FieldValue* value = row.values.find(column);
+  const std::optional<FieldValue> value = row.values.find(column);
   if (!value) return {};
-  if (const auto* text = std::get_if<std::string>(value)) return text::strip(*text);
-  if (const auto* n = std::get_if<std::int64_t>(value)) return std::to_string(*n);
+  if (const auto* text = std::get_if<std::string>(&*value)) return text::strip(*text);
+  if (const auto* n = std::get_if<std::int64_t>(&*value)) return std::to_string(*n);
   return {};
 }
 

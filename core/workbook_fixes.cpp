@@ -187,8 +187,8 @@ std::vector<RawEdit> replace_item(const SheetSource& sheet, const at::AuditIssue
   const RowSource* row = row_numbered(sheet, *issue.row);
   if (!row || value.is_null() || text_of(value).empty()) return {};
   std::vector<std::string> items;
-  if (const FieldValue* parsed = row->values.find(*issue.column))
-    if (const auto* list = std::get_if<std::vector<std::string>>(parsed)) items = *list;
+  if (const std::optional<FieldValue> parsed = row->values.find(*issue.column))
+    if (const auto* list = std::get_if<std::vector<std::string>>(&*parsed)) items = *list;
   const std::string replacement = text::strip(text_of(value));
   if (issue.current_value.is_string())
     for (std::string& item : items)
@@ -228,8 +228,8 @@ std::vector<RawEdit> split_row(const SheetSource& sheet, const at::AuditIssue& i
   const std::string key(*spec.pk);
   std::set<std::string> used;
   for (const RowSource& r : sheet.rows)
-    if (const xlsx::Value* raw = r.raw.find(key)) used.insert(excel_values::text_form(*raw));
-  const xlsx::Value* own = row->raw.find(key);
+    if (const std::optional<xlsx::Value> raw = r.raw.find(key)) used.insert(excel_values::text_form(*raw));
+  const std::optional<xlsx::Value> own = row->raw.find(key);
   const std::string base = own ? excel_values::text_form(*own) : std::string();
   std::string new_id;
   for (std::int64_t n = 2; new_id.empty() || used.count(new_id); ++n) new_id = base + "_" + std::to_string(n);

@@ -112,7 +112,7 @@ void read_table(const Json& rows, const std::string& sheet, std::vector<core::Re
     R record{};
     bool built = true;
     for (const auto& column : spec.columns) {
-      const core::FieldValue* v = source.values.find(std::string(column.key));
+      const std::optional<core::FieldValue> v = source.values.find(column.key);
       try {
         core::set_field(record, column.attribute(), v ? *v : core::FieldValue{});
       } catch (const std::invalid_argument&) {
