@@ -600,6 +600,10 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
     } else {
       const SheetSpec& spec = schema::sheet(key);
       read_table(*sheet, spec, sheet_source, aliases);
+      // Everything the reading needs of the sheet is in its rows now: its text and cells as read
+      // are let go before the records take their memory, and read again only if a save or an edit
+      // needs them.
+      sheet->release_read();
       // The records are counted first, so that their list grows once, exactly.
       std::size_t built = 0;
       const RowEntity* sample = nullptr;

@@ -493,6 +493,7 @@ void Sheet::Impl::prepare(Sheet& sheet) {
   std::uint64_t cells = 0;
   std::string bytes = counted_bytes(sheet, &cells);
   if (scan(bytes, cells)) {
+    cells_counted = cells;
     text_block = std::make_shared<std::string>(std::move(bytes));
     text_own = true;
     scanned = true;
@@ -1240,6 +1241,16 @@ void Sheet::Impl::read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCel
   if (cell.has_v) read_typed(sheet, cell.type, vt, out);
   else out.value = std::monostate{};
 }
+
+void Sheet::release_read() {
+  Impl& s = *impl_;
+  if (!s.scanned || s.written || s.loaded) return;
+  s.drop_scan();
+  book_.cells_read_ -= std::min(book_.cells_read_, s.cells_counted);
+  s.cells_counted = 0;
+}
+
+bool Sheet::holds_read_cells() const { return impl_->scanned; }
 
 bool Sheet::shares_storage_with(const Sheet& other) const {
   const Impl& a = *impl_;

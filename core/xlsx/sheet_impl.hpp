@@ -66,6 +66,7 @@ struct Sheet::Impl {
   bool worksheet = true;  // false for chart and dialog sheets: no cells
   bool loaded = false;    // the XML tree is built
   bool scanned = false;   // the cells are scanned (and the tree is not built)
+  std::uint64_t cells_counted = 0;  // the scanned cells, as counted against the workbook's allowance
   // A copy of the workbook shares what the scan found with the sheet it copies: the part's text and
   // the cells as scanned never change once scanned, and the rows are copied by the first of them
   // that changes them. A block that a copy shares is never changed, so copies may be used from

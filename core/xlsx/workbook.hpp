@@ -176,6 +176,14 @@ class Sheet {
   // longer than MAX_LIST_TEXT.
   void add_list_validation(const ListValidation& validation);
 
+  // Lets go of the cells as read when nothing was written into them: the next reading scans the
+  // part again. The cells go back to the workbook's allowance of cells read. A reader that has
+  // taken what it needs of a large sheet calls this, so that the sheet costs no memory until it is
+  // read or written again.
+  void release_read();
+  // Whether the sheet holds its cells as read (scanned, nothing written into them). For tests.
+  bool holds_read_cells() const;
+
   // Whether this sheet holds its cells as read in the same memory as `other` (of a copy of its
   // workbook): a copy shares them until it changes more than the values of cells. For tests.
   bool shares_storage_with(const Sheet& other) const;

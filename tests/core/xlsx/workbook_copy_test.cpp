@@ -182,3 +182,34 @@ TEST(XlsxWorkbookCopy, CopiesAreUsedFromTwoThreadsAtOnce) {
     EXPECT_EQ(written, expected_written);
   }
 }
+
+// A sheet read and let go reads the same again, from the part, without counting its cells twice
+// against the workbook's allowance; a sheet written into keeps what was written; and the saved bytes
+// are those of a workbook that never let go of anything.
+TEST(XlsxWorkbookRelease, ASheetLetGoReadsTheSameAgainAndKeepsItsAllowance) {
+  const std::string bytes = workbook_bytes();
+  auto kept = opened(bytes);
+  const std::vector<std::string> expected = reading(*kept);
+
+  xl::Limits limits;
+  // An allowance only a little larger than every cell once (rows hold three cells at most).
+  limits.max_cells = 0;
+  for (std::size_t i = 0; i < kept->sheet_count(); ++i) limits.max_cells += kept->sheet_at(i).used_rows().size() * 3;
+  limits.max_cells -= 1;
+
+  auto book = xl::Workbook::open_bytes(bytes, "book.xlsx", limits);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(reading(*book), expected) << round;
+    ASSERT_TRUE(book->sheet_at(0).holds_read_cells());
+    book->sheet_at(0).release_read();
+    EXPECT_FALSE(book->sheet_at(0).holds_read_cells());
+  }
+  EXPECT_EQ(book->save_to_bytes(), kept->save_to_bytes());
+
+  // Written cells are never let go.
+  edit(*book, "mine");
+  edit(*kept, "mine");
+  book->sheet_at(0).release_read();
+  EXPECT_EQ(reading(*book), reading(*kept));
+  EXPECT_EQ(book->save_to_bytes(), kept->save_to_bytes());
+}
