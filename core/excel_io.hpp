@@ -58,19 +58,8 @@ FieldValue entity_value(const R& entity, const excel_schema::ColumnSpec& column)
   return neutral_value(std::move(*field), column.type);
 }
 
-// Calls `f` with the record list of a table sheet ("periods" ... "availability"); throws
-// std::out_of_range for any other key.
-template <class F>
-decltype(auto) with_table(const SchoolData& data, std::string_view sheet, F&& f) {
-  if (sheet == "periods") return f(data.periods);
-  if (sheet == "teachers") return f(data.teachers);
-  if (sheet == "subjects") return f(data.subjects);
-  if (sheet == "rooms") return f(data.rooms);
-  if (sheet == "sections") return f(data.sections);
-  if (sheet == "lessons") return f(data.lessons);
-  if (sheet == "availability") return f(data.availability);
-  throw std::out_of_range("not a table sheet: " + std::string(sheet));
-}
+// The record lists of the table sheets are reached by their key through core::with_table (models).
+using core::with_table;
 
 // ---- input hash --------------------------------------------------------------------------------
 

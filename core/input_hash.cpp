@@ -14,15 +14,14 @@
 #include <vector>
 
 #include "core/digest.hpp"
-#include "core/excel_io.hpp"
 #include "core/excel_schema.hpp"
 #include "core/json_text.hpp"
+#include "core/models.hpp"
 
 namespace core::input_hash {
 
 namespace {
 
-using excel_io::with_table;
 using excel_schema::ColumnSpec;
 
 // ---- a text written through a pointer ------------------------------------------------------------

@@ -811,6 +811,20 @@ R make_record(const std::vector<std::pair<std::string, FieldValue>>& values) {
   return record;
 }
 
+// Calls `f` with the record list of a table sheet ("periods" ... "availability"); throws
+// std::out_of_range for any other key.
+template <class F>
+decltype(auto) with_table(const SchoolData& data, std::string_view sheet, F&& f) {
+  if (sheet == "periods") return f(data.periods);
+  if (sheet == "teachers") return f(data.teachers);
+  if (sheet == "subjects") return f(data.subjects);
+  if (sheet == "rooms") return f(data.rooms);
+  if (sheet == "sections") return f(data.sections);
+  if (sheet == "lessons") return f(data.lessons);
+  if (sheet == "availability") return f(data.availability);
+  throw std::out_of_range("not a table sheet: " + std::string(sheet));
+}
+
 // The printed form: the record's name and each field's name and value, in field order, such as
 // Room(id='R1', name='Lab', abbreviation='LAB', room_type=lab, capacity=None, simultaneous_groups=1).
 // Reals are written in shortest round-trip form; ProjectMeta.guide is left out.
