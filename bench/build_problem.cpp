@@ -2,9 +2,9 @@
 // the problem on the GUI thread after every edit, so this is the latency of an edit.
 #include <benchmark/benchmark.h>
 
+#include "core/base/rng.hpp"
 #include "core/models.hpp"
 #include "core/problem.hpp"
-#include "core/rng.hpp"
 
 namespace {
 

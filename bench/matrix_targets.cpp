@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "core/base/logging.hpp"
 #include "core/constraints.hpp"
 #include "core/excel_io.hpp"
-#include "core/logging.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "core/sample_data.hpp"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/image.hpp"
 #include "core/exporter/pdf_export.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/exporter/sheets.hpp"
-#include "core/image.hpp"
 #include "core/sample_data.hpp"
 
 namespace {

@@ -6,7 +6,7 @@ add_link_options(-fsanitize=address,undefined)
 file(GLOB PELANTRO_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
 # The .xlsx reader's fuzzer builds only the .xlsx layer and the text helpers, not the whole core.
 file(GLOB PELANTRO_XLSX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/xlsx/*.cpp)
-add_library(pelantro_fuzz_xlsx STATIC ${PELANTRO_XLSX_SOURCES} ${CMAKE_SOURCE_DIR}/core/text.cpp)
+add_library(pelantro_fuzz_xlsx STATIC ${PELANTRO_XLSX_SOURCES} ${CMAKE_SOURCE_DIR}/core/base/text.cpp)
 target_include_directories(pelantro_fuzz_xlsx PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(pelantro_fuzz_xlsx PUBLIC PkgConfig::LIBZIP pelantro_deflate PkgConfig::PUGIXML PkgConfig::UTF8PROC)
 foreach(src ${PELANTRO_FUZZERS})

@@ -10,9 +10,9 @@
 #include <system_error>
 
 #include "core/app_paths.hpp"
-#include "core/atomic_file.hpp"
-#include "core/json_text.hpp"
-#include "core/text.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/json_text.hpp"
+#include "core/base/text.hpp"
 
 namespace core::app_config {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/app_info.hpp"
-#include "core/runtime.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/runtime.hpp"
 #include "platform/folders.hpp"
 
 namespace core::app_paths {

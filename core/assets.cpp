@@ -7,13 +7,13 @@
 #include <sstream>
 #include <system_error>
 
-#include "core/base64.hpp"
-#include "core/digest.hpp"
+#include "core/base/base64.hpp"
+#include "core/base/digest.hpp"
+#include "core/base/image.hpp"
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
 #include "core/excel_schema.hpp"
 #include "core/excel_values.hpp"
-#include "core/image.hpp"
-#include "core/numbers.hpp"
-#include "core/text.hpp"
 
 namespace core::assets {
 

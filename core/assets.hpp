@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/errors.hpp"
+#include "core/base/errors.hpp"
 #include "core/workbook_fixes.hpp"
 #include "core/xlsx/workbook.hpp"
 

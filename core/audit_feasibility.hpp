@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/audit_types.hpp"
+#include "core/base/ordered_map.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 
 namespace core::audit_feasibility {
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/params.hpp"
+#include "core/base/params.hpp"
 
 namespace core::audit_types {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <system_error>
 
-#include "core/atomic_file.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/text.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/file_kinds.hpp"
-#include "core/text.hpp"
 
 namespace core::backups {
 

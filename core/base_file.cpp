@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
+#include "core/base/text.hpp"
 #include "core/class_plan.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 
 namespace core::base_file {
 

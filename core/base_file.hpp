@@ -14,12 +14,12 @@
 #include <variant>
 #include <vector>
 
+#include "core/base/errors.hpp"
+#include "core/base/ordered_map.hpp"
 #include "core/bulk.hpp"
-#include "core/errors.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 #include "core/subject_colors.hpp"
 #include "core/xlsx/value.hpp"
 

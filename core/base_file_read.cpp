@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <map>
 
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
 #include "core/base_file.hpp"
 #include "core/bulk_plan.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
-#include "core/numbers.hpp"
-#include "core/text.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/workbook.hpp"
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/base/text.hpp"
 #include "core/base_file.hpp"
 #include "core/class_plan.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 #include "core/xlsx_writer.hpp"
 
 namespace core::base_file {

@@ -5,11 +5,11 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/base/text.hpp"
 #include "core/capabilities.hpp"
 #include "core/catalog_rules.hpp"
 #include "core/excel_schema.hpp"
 #include "core/short_names.hpp"
-#include "core/text.hpp"
 
 namespace core::bulk {
 

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ordered_map.hpp"
+#include "core/base/params.hpp"
 #include "core/catalog_edits.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
-#include "core/params.hpp"
 #include "core/subject_colors.hpp"
 #include "core/workbook_fixes.hpp"
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
 #include "core/short_names.hpp"
 #include "core/slots.hpp"
-#include "core/text.hpp"
 
 namespace core::bulk_plan {
 

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/text.hpp"
+#include "core/base/text.hpp"
 
 namespace core::capabilities {
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/base/text.hpp"
 #include "core/excel_values.hpp"
-#include "core/text.hpp"
 
 namespace core::catalog_edits {
 

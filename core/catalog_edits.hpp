@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "core/assets.hpp"
+#include "core/base/ordered_map.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
 #include "core/excel_schema.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 #include "core/school_blocks.hpp"
 #include "core/workbook_fixes.hpp"
 

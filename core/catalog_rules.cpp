@@ -4,8 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/base/text.hpp"
 #include "core/excel_schema.hpp"
-#include "core/text.hpp"
 
 namespace core::catalog_rules {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/params.hpp"
 #include "core/models.hpp"
-#include "core/params.hpp"
 
 namespace core::catalog_rules {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "core/numbers.hpp"
+#include "core/base/numbers.hpp"
 #include "core/slots.hpp"
 
 namespace core::catalog_stats {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/ordered_map.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 #include "core/school_blocks.hpp"
 
 namespace core::catalog_stats {

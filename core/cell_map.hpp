@@ -22,8 +22,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/column_map.hpp"
-#include "core/ordered_map.hpp"
+#include "core/base/column_map.hpp"
+#include "core/base/ordered_map.hpp"
 #include "core/xlsx/value.hpp"
 
 namespace core {

@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
 #include "core/capabilities.hpp"
 #include "core/constraints.hpp"
-#include "core/numbers.hpp"
-#include "core/text.hpp"
 
 namespace core::class_plan {
 

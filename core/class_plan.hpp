@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ordered_map.hpp"
 #include "core/catalog_edits.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 #include "core/workbook_fixes.hpp"
 
 namespace core::class_plan {

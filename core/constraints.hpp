@@ -33,11 +33,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/params.hpp"
+#include "core/base/slot_mask.hpp"
 #include "core/models.hpp"
-#include "core/params.hpp"
 #include "core/problem.hpp"
 #include "core/scoring.hpp"
-#include "core/slot_mask.hpp"
 
 namespace core::constraints {
 

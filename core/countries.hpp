@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/base/ordered_map.hpp"
 #include "core/i18n.hpp"
-#include "core/ordered_map.hpp"
 
 namespace core::countries {
 

@@ -15,18 +15,18 @@
 #include <system_error>
 #include <utility>
 
-#include "core/app_info.hpp"
 #include "core/app_paths.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/capabilities.hpp"
 #include "core/countries.hpp"
 #include "core/excel_auditor.hpp"
 #include "core/excel_io.hpp"
 #include "core/file_kinds.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/sample_data.hpp"
 #include "core/short_names.hpp"
-#include "core/text.hpp"
 #include "core/xlsx/workbook.hpp"
 #include "platform/process.hpp"
 

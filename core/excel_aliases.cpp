@@ -8,9 +8,9 @@
 #include <span>
 #include <sstream>
 
+#include "core/base/text.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 
 namespace core::excel_aliases {
 

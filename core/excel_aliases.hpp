@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ordered_map.hpp"
+#include "core/base/ordered_map.hpp"
 
 namespace core::excel_aliases {
 

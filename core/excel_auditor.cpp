@@ -8,18 +8,18 @@
 #include <unordered_set>
 
 #include "core/audit_feasibility.hpp"
+#include "core/base/numbers.hpp"
+#include "core/base/similarity.hpp"
+#include "core/base/slot_mask.hpp"
+#include "core/base/text.hpp"
 #include "core/capabilities.hpp"
 #include "core/constraints.hpp"
 #include "core/excel_values.hpp"
 #include "core/i18n.hpp"
-#include "core/numbers.hpp"
 #include "core/problem.hpp"
 #include "core/school_blocks.hpp"
 #include "core/short_names.hpp"
-#include "core/similarity.hpp"
-#include "core/slot_mask.hpp"
 #include "core/slots.hpp"
-#include "core/text.hpp"
 
 namespace core::excel_auditor {
 

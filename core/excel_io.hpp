@@ -16,15 +16,15 @@
 #include <variant>
 #include <vector>
 
+#include "core/base/column_map.hpp"
+#include "core/base/errors.hpp"
+#include "core/base/ordered_map.hpp"
 #include "core/cell_map.hpp"
-#include "core/column_map.hpp"
-#include "core/errors.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/excel_schema.hpp"
 #include "core/input_hash.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 #include "core/workbook_fixes.hpp"
 #include "core/xlsx/workbook.hpp"
 

@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "core/assets.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/capabilities.hpp"
 #include "core/excel_io.hpp"
 #include "core/excel_values.hpp"
-#include "core/logging.hpp"
-#include "core/text.hpp"
 #include "core/xlsx/errors.hpp"
 
 namespace core::excel_io {

@@ -7,11 +7,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/app_info.hpp"
 #include "core/assets.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/logging.hpp"
 #include "core/excel_io.hpp"
 #include "core/excel_values.hpp"
-#include "core/logging.hpp"
 #include "core/template.hpp"
 #include "core/xlsx/errors.hpp"
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/app_paths.hpp"
-#include "core/atomic_file.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/file_kinds.hpp"
-#include "core/logging.hpp"
-#include "core/text.hpp"
 #include "platform/process.hpp"
 
 namespace core::excel_safe_write {

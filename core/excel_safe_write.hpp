@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/errors.hpp"
+#include "core/base/errors.hpp"
 
 namespace core::excel_safe_write {
 

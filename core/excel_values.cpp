@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/numbers.hpp"
-#include "core/text.hpp"
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
 
 namespace core::excel_values {
 

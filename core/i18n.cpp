@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/app_paths.hpp"
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/message_format.hpp"
-#include "core/text.hpp"
 
 namespace core::i18n {
 

@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/ordered_map.hpp"
-#include "core/params.hpp"
+#include "core/base/ordered_map.hpp"
+#include "core/base/params.hpp"
 
 namespace core::i18n {
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/digest.hpp"
+#include "core/base/digest.hpp"
+#include "core/base/json_text.hpp"
 #include "core/excel_schema.hpp"
-#include "core/json_text.hpp"
 #include "core/models.hpp"
 
 namespace core::input_hash {

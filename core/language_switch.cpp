@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/logging.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 
 namespace core::language_switch {
 

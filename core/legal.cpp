@@ -1,8 +1,8 @@
 #include "core/legal.hpp"
 
-#include "core/app_info.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 
 namespace core::legal {
 

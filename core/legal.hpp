@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/params.hpp"
 #include "core/date_format.hpp"
-#include "core/params.hpp"
 
 namespace core::legal {
 

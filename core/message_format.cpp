@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/numbers.hpp"
-#include "core/text.hpp"
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
 
 namespace core::message_format {
 

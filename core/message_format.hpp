@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/params.hpp"
+#include "core/base/params.hpp"
 
 namespace core::message_format {
 

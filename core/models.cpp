@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/base/numbers.hpp"
 #include "core/excel_schema.hpp"
-#include "core/numbers.hpp"
 
 namespace core {
 

@@ -34,7 +34,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/ordered_map.hpp"
+#include "core/base/ordered_map.hpp"
 
 namespace core {
 

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/errors.hpp"
+#include "core/base/errors.hpp"
+#include "core/base/slot_mask.hpp"
 #include "core/models.hpp"
-#include "core/slot_mask.hpp"
 
 namespace core::problem {
 

@@ -12,16 +12,16 @@
 #include <iterator>
 
 #include "core/audit_source.hpp"
+#include "core/base/digest.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
+#include "core/base/rng.hpp"
 #include "core/countries.hpp"
 #include "core/demos.hpp"
-#include "core/digest.hpp"
 #include "core/excel_auditor.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
-#include "core/numbers.hpp"
 #include "core/problem.hpp"
 #include "core/recent_files.hpp"
-#include "core/rng.hpp"
 #include "core/template.hpp"
 
 namespace core::project {

@@ -25,15 +25,15 @@
 #include <vector>
 
 #include "core/audit_types.hpp"
+#include "core/base/errors.hpp"
+#include "core/base/ordered_map.hpp"
+#include "core/base/params.hpp"
 #include "core/constraints.hpp"
-#include "core/errors.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/history.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
-#include "core/params.hpp"
 #include "core/solver.hpp"
 #include "core/workbook_fixes.hpp"
 

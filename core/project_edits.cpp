@@ -5,8 +5,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/base/logging.hpp"
 #include "core/excel_schema.hpp"
-#include "core/logging.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "core/app_config.hpp"
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 
 namespace core::recent_files {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "core/base/text.hpp"
 #include "core/catalog_edits.hpp"
 #include "core/i18n.hpp"
 #include "core/school_blocks.hpp"
-#include "core/text.hpp"
 
 namespace core::recesses {
 

@@ -15,13 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_paths.hpp"
-#include "core/atomic_file.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/json_text.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/demos.hpp"
 #include "core/excel_io.hpp"
 #include "core/file_kinds.hpp"
-#include "core/json_text.hpp"
-#include "core/logging.hpp"
-#include "core/text.hpp"
 #include "platform/process.hpp"
 
 namespace core::recovery {

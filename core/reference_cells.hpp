@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ordered_map.hpp"
+#include "core/base/ordered_map.hpp"
 
 namespace core::reference_cells {
 

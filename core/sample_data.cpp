@@ -8,7 +8,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/numbers.hpp"
+#include "core/base/numbers.hpp"
 #include "core/sample_s6.hpp"
 #include "core/sample_s7.hpp"
 #include "core/short_names.hpp"

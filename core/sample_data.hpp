@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ordered_map.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 #include "core/reference_cells.hpp"
 
 namespace core::sample_data {

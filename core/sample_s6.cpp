@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/text.hpp"
+#include "core/base/text.hpp"
 
 namespace core::sample_s6 {
 

@@ -1,6 +1,6 @@
 #include "core/sample_s7.hpp"
 
-#include "core/text.hpp"
+#include "core/base/text.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ordered_map.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 
 namespace core::school_blocks {
 

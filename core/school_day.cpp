@@ -9,12 +9,12 @@
 
 #include <utf8proc.h>
 
+#include "core/base/errors.hpp"
+#include "core/base/slot_mask.hpp"
+#include "core/base/text.hpp"
 #include "core/constraints.hpp"
-#include "core/errors.hpp"
 #include "core/i18n.hpp"
 #include "core/problem.hpp"
-#include "core/slot_mask.hpp"
-#include "core/text.hpp"
 
 namespace core::school_day {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/text.hpp"
+#include "core/base/text.hpp"
 
 namespace core::short_names {
 

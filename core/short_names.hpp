@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/ordered_map.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 
 namespace core::short_names {
 

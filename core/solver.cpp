@@ -9,10 +9,10 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "core/det_math.hpp"
+#include "core/base/det_math.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
 #include "core/input_hash.hpp"
-#include "core/logging.hpp"
-#include "core/numbers.hpp"
 
 namespace core::solver {
 

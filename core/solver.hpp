@@ -21,13 +21,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/det_math.hpp"
+#include "core/base/errors.hpp"
+#include "core/base/params.hpp"
+#include "core/base/rng.hpp"
 #include "core/constraints.hpp"
-#include "core/det_math.hpp"
-#include "core/errors.hpp"
 #include "core/models.hpp"
-#include "core/params.hpp"
 #include "core/problem.hpp"
-#include "core/rng.hpp"
 #include "core/scoring.hpp"
 
 namespace core::solver {

@@ -10,8 +10,8 @@
 #include <typeinfo>
 #include <utility>
 
+#include "core/base/logging.hpp"
 #include "core/input_hash.hpp"
-#include "core/logging.hpp"
 
 namespace core::solver_worker {
 

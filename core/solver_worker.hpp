@@ -16,7 +16,7 @@
 #include <string_view>
 #include <thread>
 
-#include "core/event_queue.hpp"
+#include "core/base/event_queue.hpp"
 #include "core/models.hpp"
 #include "core/solver.hpp"
 

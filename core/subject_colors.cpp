@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <numeric>
 
-#include "core/logging.hpp"
-#include "core/numbers.hpp"
-#include "core/text.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
 
 namespace core::subject_colors {
 

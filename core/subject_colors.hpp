@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ordered_map.hpp"
+#include "core/base/ordered_map.hpp"
 
 namespace core::subject_colors {
 

@@ -6,10 +6,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/base/text.hpp"
 #include "core/capabilities.hpp"
 #include "core/catalog_stats.hpp"
 #include "core/slots.hpp"
-#include "core/text.hpp"
 
 namespace core::teacher_assign {
 

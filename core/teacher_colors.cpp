@@ -1,6 +1,6 @@
 #include "core/teacher_colors.hpp"
 
-#include "core/numbers.hpp"
+#include "core/base/numbers.hpp"
 
 namespace core::teacher_colors {
 

@@ -5,12 +5,12 @@
 #include <ctime>
 #include <span>
 
-#include "core/app_info.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/text.hpp"
 #include "core/excel_schema.hpp"
 #include "core/excel_values.hpp"
 #include "core/i18n.hpp"
 #include "core/short_names.hpp"
-#include "core/text.hpp"
 #include "core/xlsx/reference.hpp"
 
 namespace core::workbook_template {

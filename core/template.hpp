@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/ordered_map.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 #include "core/xlsx/workbook.hpp"
 
 namespace core::workbook_template {

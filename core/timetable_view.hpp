@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/params.hpp"
 #include "core/constraints.hpp"
 #include "core/models.hpp"
-#include "core/params.hpp"
 #include "core/solver.hpp"
 
 namespace core::timetable_view {

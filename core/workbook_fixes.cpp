@@ -7,11 +7,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/base/text.hpp"
 #include "core/excel_io.hpp"
 #include "core/excel_schema.hpp"
 #include "core/excel_values.hpp"
 #include "core/template.hpp"
-#include "core/text.hpp"
 
 namespace core::workbook_fixes {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/atomic_file.hpp"
-#include "core/text.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/text.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PELANTRO_LEAK_CHECKED 1

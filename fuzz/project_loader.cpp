@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "core/audit_source.hpp"
+#include "core/base/logging.hpp"
 #include "core/constraints.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_auditor.hpp"
 #include "core/excel_io.hpp"
-#include "core/logging.hpp"
 #include "core/problem.hpp"
 #include "core/sample_data.hpp"
 #include "core/solver.hpp"

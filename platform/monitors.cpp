@@ -4,8 +4,8 @@
 #include <climits>
 #include <tuple>
 
-#include "core/logging.hpp"
-#include "core/numbers.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
 
 #ifdef PELANTRO_HAVE_X11
 #include <X11/Xatom.h>

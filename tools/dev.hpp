@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/params.hpp"
+#include "core/base/params.hpp"
 
 namespace dev {
 

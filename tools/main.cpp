@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "core/errors.hpp"
-#include "core/logging.hpp"
+#include "core/base/errors.hpp"
+#include "core/base/logging.hpp"
 #include "platform/heap.hpp"
 #include "tools/dev.hpp"
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/base/text.hpp"
 #include "core/excel_io.hpp"
-#include "core/text.hpp"
 #include "tools/dev.hpp"
 
 namespace dev {

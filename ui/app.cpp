@@ -2,12 +2,12 @@
 
 #include <chrono>
 
-#include "core/app_info.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/logging.hpp"
 #include "core/date_format.hpp"
 #include "core/demos.hpp"
 #include "core/exporter/print_job.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/recent_files.hpp"
 #include "ui/dialogs/modal.hpp"
 #include "ui/export_host.hpp"

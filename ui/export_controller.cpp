@@ -4,9 +4,9 @@
 #include <system_error>
 
 #include "core/app_config.hpp"
+#include "core/base/logging.hpp"
 #include "core/exporter/print_job.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "platform/process.hpp"
 
 namespace ui::export_controller {

@@ -4,16 +4,16 @@
 #include <system_error>
 
 #include "core/backups.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/date_format.hpp"
 #include "core/demos.hpp"
 #include "core/excel_io.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/file_kinds.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/recent_files.hpp"
 #include "core/template.hpp"
-#include "core/text.hpp"
 #include "platform/folders.hpp"
 #include "ui/file_names.hpp"
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/params.hpp"
+#include "core/base/params.hpp"
 #include "core/project.hpp"
 
 namespace ui::file_actions {

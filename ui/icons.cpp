@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/app_paths.hpp"
-#include "core/image_draw.hpp"
+#include "core/base/image_draw.hpp"
 #include "ui/colors.hpp"
 #include "ui/theme.hpp"
 

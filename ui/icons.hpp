@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::icons {

@@ -7,13 +7,13 @@
 #include <system_error>
 #include <vector>
 
-#include "core/atomic_file.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/date_format.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/file_kinds.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
-#include "core/text.hpp"
 #include "platform/folders.hpp"
 
 namespace ui::recovery_keeper {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 
 namespace ui::relayout {
 

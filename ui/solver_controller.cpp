@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/app_config.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
-#include "core/numbers.hpp"
 #include "core/solver_worker.hpp"
 
 namespace ui::solver_controller {

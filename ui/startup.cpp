@@ -7,10 +7,10 @@
 #include <typeinfo>
 
 #include "core/app_config.hpp"
-#include "core/app_info.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/logging.hpp"
 #include "core/i18n.hpp"
 #include "core/language_switch.hpp"
-#include "core/logging.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/window_setup.hpp"
 

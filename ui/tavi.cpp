@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "core/app_paths.hpp"
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "ui/theme.hpp"
 
 namespace ui::tavi {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::tavi {

@@ -4,7 +4,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "core/ordered_map.hpp"
+#include "core/base/ordered_map.hpp"
 #include "ui/colors.hpp"
 #include "ui/theme_layer.hpp"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ordered_map.hpp"
+#include "core/base/ordered_map.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::theme_layer {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/params.hpp"
+#include "core/base/params.hpp"
 #include "core/project.hpp"
 
 namespace ui::timetable_state {

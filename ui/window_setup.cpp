@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "platform/monitors.hpp"
 #include "platform/screen.hpp"
 #include "platform/window_theme.hpp"

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "core/app_config.hpp"
-#include "core/logging.hpp"
-#include "core/numbers.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
 
 namespace ui::window_state {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/ordered_map.hpp"
+#include "core/base/ordered_map.hpp"
+#include "core/base/text.hpp"
 #include "core/subject_colors.hpp"
-#include "core/text.hpp"
 
 namespace core::exporter::colors {
 

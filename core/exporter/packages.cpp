@@ -11,11 +11,11 @@
 #include <system_error>
 #include <typeinfo>
 
+#include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/exporter/pdf_export.hpp"
 #include "core/exporter/xlsx_export.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
-#include "core/text.hpp"
 #include "platform/folders.hpp"
 
 namespace core::exporter::packages {

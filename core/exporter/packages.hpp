@@ -26,11 +26,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/atomic_file.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/params.hpp"
 #include "core/date_format.hpp"
 #include "core/exporter/sheets.hpp"
 #include "core/models.hpp"
-#include "core/params.hpp"
 
 namespace core::exporter::packages {
 

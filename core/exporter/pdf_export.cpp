@@ -23,14 +23,14 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "core/app_info.hpp"
 #include "core/app_paths.hpp"
-#include "core/atomic_file.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/image.hpp"
+#include "core/base/text.hpp"
 #include "core/countries.hpp"
 #include "core/exporter/colors.hpp"
-#include "core/image.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 
 namespace core::exporter::pdf_export {
 

@@ -24,11 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/errors.hpp"
+#include "core/base/params.hpp"
 #include "core/date_format.hpp"
-#include "core/errors.hpp"
 #include "core/exporter/sheets.hpp"
 #include "core/models.hpp"
-#include "core/params.hpp"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
+#include "core/base/image.hpp"
 #include "core/exporter/pdf_export.hpp"
 #include "core/exporter/sheets.hpp"
-#include "core/image.hpp"
 
 namespace core::exporter::preview {
 

@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "core/app_paths.hpp"
-#include "core/atomic_file.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/exporter/pdf_export.hpp"
-#include "core/logging.hpp"
-#include "core/text.hpp"
 
 namespace core::exporter::print_job {
 

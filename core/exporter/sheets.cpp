@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/base/text.hpp"
 #include "core/short_names.hpp"
-#include "core/text.hpp"
 
 namespace core::exporter::sheets {
 

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ordered_map.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
 #include "core/school_blocks.hpp"
 
 namespace core::exporter::sheets {

@@ -11,7 +11,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 
 namespace core::exporter::worker {
 

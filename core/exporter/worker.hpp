@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/event_queue.hpp"
+#include "core/base/event_queue.hpp"
 #include "core/exporter/packages.hpp"
 
 namespace core::exporter::worker {

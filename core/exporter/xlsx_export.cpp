@@ -6,11 +6,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/app_info.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/text.hpp"
 #include "core/exporter/colors.hpp"
 #include "core/exporter/pdf_export.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 
 namespace core::exporter::xlsx_export {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/errors.hpp"
+#include "core/base/errors.hpp"
 
 namespace core::xlsx {
 

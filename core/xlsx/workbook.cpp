@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/text.hpp"
+#include "core/base/text.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/sheet_impl.hpp"
 #include "core/xlsx/xml_util.hpp"

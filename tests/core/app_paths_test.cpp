@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app_info.hpp"
-#include "core/runtime.hpp"
-#include "core/version.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/runtime.hpp"
+#include "core/base/version.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base64.hpp"
-#include "core/digest.hpp"
+#include "core/base/base64.hpp"
+#include "core/base/digest.hpp"
+#include "core/base/image.hpp"
+#include "core/base/rng.hpp"
 #include "core/excel_schema.hpp"
-#include "core/image.hpp"
-#include "core/rng.hpp"
 #include "core/template.hpp"
 #include "tests/support/support.hpp"
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
+#include "core/base/rng.hpp"
 #include "core/catalog_edits.hpp"
-#include "core/rng.hpp"
 #include "tests/core/edit_batch_check.hpp"
 #include "tests/core/workbook_fixture.hpp"
 

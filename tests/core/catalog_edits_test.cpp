@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/rng.hpp"
+#include "core/base/text.hpp"
 #include "core/excel_values.hpp"
-#include "core/rng.hpp"
-#include "core/text.hpp"
 #include "tests/core/edit_batch_check.hpp"
 #include "tests/core/workbook_fixture.hpp"
 

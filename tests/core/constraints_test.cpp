@@ -6,7 +6,7 @@
 #include <bit>
 #include <map>
 
-#include "core/rng.hpp"
+#include "core/base/rng.hpp"
 #include "core/scoring.hpp"
 #include "tests/core/timetable_fixture.hpp"
 

@@ -9,8 +9,8 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "core/app_info.hpp"
 #include "core/app_paths.hpp"
+#include "core/base/app_info.hpp"
 #include "core/excel_io.hpp"
 #include "core/i18n.hpp"
 #include "core/sample_data.hpp"

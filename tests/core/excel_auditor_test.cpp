@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/text.hpp"
 #include "core/excel_io.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
 #include "core/problem.hpp"
-#include "core/text.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "core/assets.hpp"
+#include "core/base/image.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/excel_schema.hpp"
 #include "core/excel_values.hpp"
-#include "core/image.hpp"
 #include "core/template.hpp"
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "core/xlsx/workbook.hpp"
 #include "tests/support/small_disk.hpp"
 #include "tests/support/support.hpp"

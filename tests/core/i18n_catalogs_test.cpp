@@ -3,11 +3,11 @@
 
 #include <set>
 
+#include "core/base/text.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
 #include "core/message_format.hpp"
-#include "core/text.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

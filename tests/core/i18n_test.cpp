@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

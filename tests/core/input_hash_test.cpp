@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/digest.hpp"
 #include "core/demos.hpp"
-#include "core/digest.hpp"
 
 namespace core::input_hash {
 namespace {

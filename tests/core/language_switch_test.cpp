@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/logging.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app_info.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/logging.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

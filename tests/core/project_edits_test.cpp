@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/logging.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "tests/core/project_fixture.hpp"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/app_config.hpp"
+#include "core/base/logging.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/solver.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/text.hpp"
 #include "core/excel_io.hpp"
-#include "core/text.hpp"
 #include "core/school_day.hpp"
 #include "tests/core/workbook_fixture.hpp"
 

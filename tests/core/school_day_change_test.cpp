@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "core/errors.hpp"
+#include "core/base/errors.hpp"
 #include "core/problem.hpp"
 #include "core/school_day.hpp"
 #include "core/workbook_fixes.hpp"

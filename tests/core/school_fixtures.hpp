@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/rng.hpp"
 #include "core/models.hpp"
-#include "core/rng.hpp"
 
 namespace fixtures {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <tuple>
 
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
 #include "core/excel_io.hpp"
-#include "core/logging.hpp"
-#include "core/numbers.hpp"
 
 #include "tests/core/timetable_fixture.hpp"
 

@@ -18,8 +18,8 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include "core/base/logging.hpp"
 #include "core/constraints.hpp"
-#include "core/logging.hpp"
 #include "core/sample_tight.hpp"
 
 namespace {

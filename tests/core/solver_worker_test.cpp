@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/base/logging.hpp"
 #include "core/excel_io.hpp"
-#include "core/logging.hpp"
 #include "tests/core/timetable_fixture.hpp"
 
 namespace {

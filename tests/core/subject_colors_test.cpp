@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 
 namespace {
 

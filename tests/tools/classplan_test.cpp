@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/rng.hpp"
 #include "core/class_plan.hpp"
 #include "core/excel_io.hpp"
 #include "core/project.hpp"
-#include "core/rng.hpp"
 #include "tests/tools/school_plan.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 // The developer tool's t and legal subcommands over the shipped catalogues.
 #include <gtest/gtest.h>
 
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

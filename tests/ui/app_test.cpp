@@ -7,28 +7,28 @@
 #include <atomic>
 #include <thread>
 
+#include "core/app_config.hpp"
+#include "core/base/app_info.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/i18n.hpp"
+#include "core/recent_files.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/file_dialog.hpp"
 #include "ui/dialogs/message.hpp"
+#include "ui/file_gate.hpp"
 #include "ui/startup.hpp"
-#include "ui/window_setup.hpp"
-#include "core/app_config.hpp"
-#include "core/app_info.hpp"
-#include "core/recent_files.hpp"
 #include "ui/timetable_state.hpp"
-#include "ui/views/export.hpp"
-#include "ui/views/export_screen.hpp"
-#include "ui/widgets/inputs.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/dashboard.hpp"
 #include "ui/views/dashboard_screen.hpp"
+#include "ui/views/export.hpp"
+#include "ui/views/export_screen.hpp"
 #include "ui/widgets/demos_panel.hpp"
-#include "ui/file_gate.hpp"
+#include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
 #include "ui/widgets/segmented.hpp"
+#include "ui/window_setup.hpp"
 
 namespace {
 

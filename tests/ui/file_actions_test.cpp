@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/app_config.hpp"
+#include "core/base/logging.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/file_kinds.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/recent_files.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

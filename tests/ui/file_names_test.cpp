@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "core/base/logging.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 

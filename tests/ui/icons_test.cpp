@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/app_paths.hpp"
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "tests/ui/gui_test.hpp"
 #include "ui/icons.hpp"
 #include "ui/tavi.hpp"

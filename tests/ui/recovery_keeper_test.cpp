@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/logging.hpp"
 #include "core/file_kinds.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/recovery.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/base/logging.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/recovery.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/gui_test.hpp"

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "ui/relayout.hpp"
 
 namespace {

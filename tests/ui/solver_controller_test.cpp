@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "core/app_config.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
-#include "core/numbers.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"
 #include "tests/support/support.hpp"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/app_config.hpp"
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"
 #include "tests/ui/kit_fixture.hpp"

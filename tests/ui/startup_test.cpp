@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "tests/support/support.hpp"
 #include "core/app_config.hpp"
-#include "core/app_info.hpp"
+#include "core/base/app_info.hpp"
 #include "core/i18n.hpp"
+#include "tests/support/support.hpp"
 #include "ui/dialogs/message.hpp"
 
 namespace {

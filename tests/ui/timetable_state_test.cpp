@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/logging.hpp"
 #include "core/excel_io.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"
 #include "tests/support/support.hpp"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_config.hpp"
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/theme.hpp"
 #include "ui/widgets/logo.hpp"

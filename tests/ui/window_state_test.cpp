@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/app_config.hpp"
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "tests/support/support.hpp"
 #include "ui/window_state.hpp"
 

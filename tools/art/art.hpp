@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 
 namespace art {
 

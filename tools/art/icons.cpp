@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/image_draw.hpp"
+#include "core/base/image_draw.hpp"
 #include "tools/art/art.hpp"
 
 namespace art {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/image_draw.hpp"
+#include "core/base/image_draw.hpp"
 #include "tools/art/art.hpp"
 
 namespace art {

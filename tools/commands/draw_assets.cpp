@@ -2,7 +2,7 @@
 // OUT/tavi (the shipped copies under assets/ are made with it).
 #include <filesystem>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "tools/art/art.hpp"
 #include "tools/dev.hpp"
 

@@ -2,8 +2,8 @@
 // SIZE pixels into a PNG file, or writes the multi-size icon file.
 #include <string>
 
-#include "core/image.hpp"
-#include "core/text.hpp"
+#include "core/base/image.hpp"
+#include "core/base/text.hpp"
 #include "tools/dev.hpp"
 #include "ui/widgets/logo_logic.hpp"
 

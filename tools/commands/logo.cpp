@@ -1,8 +1,8 @@
 // pelantro-dev logo set|get: stores a picture as a workbook's school logo, or writes the stored
 // logo out as a PNG file.
 #include "core/assets.hpp"
-#include "core/atomic_file.hpp"
-#include "core/digest.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/digest.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/workbook_fixes.hpp"

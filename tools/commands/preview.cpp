@@ -5,9 +5,9 @@
 // many pixels; the default scale is 1 (one pixel per point).
 #include <cstdlib>
 
-#include "core/atomic_file.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/image.hpp"
 #include "core/exporter/preview.hpp"
-#include "core/image.hpp"
 #include "tools/dev.hpp"
 #include "tools/sheet_input.hpp"
 

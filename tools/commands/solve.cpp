@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/base/logging.hpp"
 #include "core/constraints.hpp"
-#include "core/logging.hpp"
 #include "core/models.hpp"
 #include "core/sample_data.hpp"
 #include "core/sample_tight.hpp"

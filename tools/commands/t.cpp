@@ -3,8 +3,8 @@
 // the text itself, not JSON.
 #include <iostream>
 
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 #include "tools/dev.hpp"
 
 namespace {

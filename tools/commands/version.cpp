@@ -1,6 +1,6 @@
 // pelantro-dev version: the program's identity as JSON.
-#include "core/app_info.hpp"
-#include "core/version.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/version.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 // timetable page look with the school's current data, as one picture with the grid cut out.
 #include <functional>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "core/project.hpp"
 #include "ui/dialogs/letterhead_logic.hpp"
 #include "ui/dialogs/modal.hpp"

@@ -4,7 +4,7 @@
 // top and bottom bands at the width asked for. No display is needed.
 #include <optional>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "core/project.hpp"
 
 namespace ui::dialogs::letterhead {

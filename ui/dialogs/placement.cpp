@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "core/numbers.hpp"
+#include "core/base/numbers.hpp"
 
 namespace ui::dialogs {
 

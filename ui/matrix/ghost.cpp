@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "platform/click_through.hpp"
 #include "ui/colors.hpp"
 #include "ui/matrix/ghost_logic.hpp"

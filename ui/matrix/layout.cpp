@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/numbers.hpp"
+#include "core/base/numbers.hpp"
 
 namespace ui::matrix::layout {
 

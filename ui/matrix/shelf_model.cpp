@@ -5,9 +5,9 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
 #include "core/short_names.hpp"
-#include "core/text.hpp"
 
 namespace ui::matrix::shelf_model {
 

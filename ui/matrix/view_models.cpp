@@ -4,11 +4,11 @@
 #include <functional>
 #include <numeric>
 
+#include "core/base/text.hpp"
 #include "core/excel_schema.hpp"
 #include "core/recesses.hpp"
 #include "core/school_blocks.hpp"
 #include "core/short_names.hpp"
-#include "core/text.hpp"
 
 namespace ui::matrix::view_models {
 

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/ordered_map.hpp"
+#include "core/base/params.hpp"
 #include "core/models.hpp"
-#include "core/ordered_map.hpp"
-#include "core/params.hpp"
 #include "core/timetable_view.hpp"
 
 namespace ui::matrix::view_models {

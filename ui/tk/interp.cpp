@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "ui/tk/tcl_detail.hpp"
 #include "ui/tk/widget.hpp"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "ui/tk/interp.hpp"
 
 namespace ui::tk {

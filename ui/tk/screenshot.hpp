@@ -2,7 +2,7 @@
 // Screenshots of what a window shows on screen, for pixel checks and test artifacts.
 #include <filesystem>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "ui/tk/widget.hpp"
 
 namespace ui::tk {

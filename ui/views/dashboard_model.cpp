@@ -5,11 +5,11 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/base/numbers.hpp"
 #include "core/catalog_stats.hpp"
 #include "core/constraints.hpp"
 #include "core/date_format.hpp"
 #include "core/i18n.hpp"
-#include "core/numbers.hpp"
 #include "core/short_names.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/step_card_logic.hpp"

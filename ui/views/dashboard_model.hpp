@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/params.hpp"
 #include "core/models.hpp"
-#include "core/params.hpp"
 #include "core/project.hpp"
 #include "core/timetable_view.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/base/logging.hpp"
 #include "core/excel_schema.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "ui/icons.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"

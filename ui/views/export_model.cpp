@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
 #include "core/excel_schema.hpp"
 #include "core/exporter/colors.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
-#include "core/numbers.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::views::export_model {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "core/app_config.hpp"
+#include "core/base/image.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/exporter/pdf_export.hpp"
-#include "core/image.hpp"
 #include "core/project.hpp"
 #include "ui/export_controller.hpp"
 #include "ui/widgets/choice_models.hpp"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/base/numbers.hpp"
 #include "core/date_format.hpp"
 #include "core/excel_auditor.hpp"
 #include "core/excel_schema.hpp"
 #include "core/i18n.hpp"
-#include "core/numbers.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/capacity_summary_model.hpp"
 #include "ui/widgets/triage_table_model.hpp"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/audit_types.hpp"
+#include "core/base/params.hpp"
 #include "core/excel_aliases.hpp"
-#include "core/params.hpp"
 #include "core/project.hpp"
 #include "ui/timetable_state.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"

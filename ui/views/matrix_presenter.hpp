@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/params.hpp"
 #include "core/constraints.hpp"
 #include "core/history.hpp"
 #include "core/manual_edit.hpp"
-#include "core/params.hpp"
 #include "core/problem.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"

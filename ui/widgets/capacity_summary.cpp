@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 #include "ui/icons.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
-#include "core/numbers.hpp"
-#include "core/text.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::widgets::capacity_summary {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/audit_feasibility.hpp"
-#include "core/ordered_map.hpp"
+#include "core/base/ordered_map.hpp"
 #include "ui/widgets/sort_key.hpp"
 
 namespace ui::widgets::capacity_summary {

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/base/logging.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "ui/icons.hpp"
 #include "ui/relayout_host.hpp"
 #include "ui/theme.hpp"

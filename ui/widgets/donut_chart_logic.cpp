@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "core/image_draw.hpp"
+#include "core/base/image_draw.hpp"
 #include "ui/colors.hpp"
 
 namespace ui::widgets {

@@ -1,6 +1,6 @@
 #include "ui/widgets/elide.hpp"
 
-#include "core/text.hpp"
+#include "core/base/text.hpp"
 
 namespace ui::widgets {
 

@@ -1,7 +1,7 @@
 #include "ui/widgets/header.hpp"
 
-#include "core/app_info.hpp"
-#include "core/version.hpp"
+#include "core/base/app_info.hpp"
+#include "core/base/version.hpp"
 #include "core/i18n.hpp"
 #include "ui/icons.hpp"
 #include "ui/theme.hpp"

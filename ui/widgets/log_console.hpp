@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/params.hpp"
+#include "core/base/params.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/translatable.hpp"
 #include "ui/widgets/log_model.hpp"

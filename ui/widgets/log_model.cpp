@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
 #include "core/message_format.hpp"
-#include "core/text.hpp"
 
 namespace ui::widgets {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/params.hpp"
 #include "core/date_format.hpp"
-#include "core/params.hpp"
 
 namespace ui::widgets {
 

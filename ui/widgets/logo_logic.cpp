@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/atomic_file.hpp"
-#include "core/image_draw.hpp"
+#include "core/base/atomic_file.hpp"
+#include "core/base/image_draw.hpp"
 #include "ui/colors.hpp"
 #include "ui/palette.hpp"
 

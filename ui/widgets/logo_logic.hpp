@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 
 namespace ui::widgets::logo {
 

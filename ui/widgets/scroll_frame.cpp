@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "ui/relayout.hpp"
 #include "ui/theme.hpp"
 

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/image_draw.hpp"
-#include "core/numbers.hpp"
-#include "core/text.hpp"
+#include "core/base/image_draw.hpp"
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
 #include "ui/colors.hpp"
 #include "ui/palette.hpp"
 

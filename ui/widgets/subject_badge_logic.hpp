@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 
 namespace ui::widgets::subject_badge {
 

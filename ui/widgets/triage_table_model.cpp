@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
 #include "core/message_format.hpp"
-#include "core/numbers.hpp"
-#include "core/text.hpp"
 #include "core/workbook_fixes.hpp"
 #include "ui/palette.hpp"
 

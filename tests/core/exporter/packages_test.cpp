@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 #include "tests/core/exporter/export_school.hpp"
 #include "tests/support/support.hpp"
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "core/base/image.hpp"
 #include "core/exporter/pdf_export.hpp"
-#include "core/image.hpp"
 #include "tests/core/exporter/pdf_support.hpp"
 #include "tests/support/support.hpp"
 

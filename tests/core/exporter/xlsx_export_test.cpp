@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
+#include "core/base/text.hpp"
 #include "core/exporter/colors.hpp"
-#include "core/text.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

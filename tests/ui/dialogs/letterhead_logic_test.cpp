@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_config.hpp"
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 

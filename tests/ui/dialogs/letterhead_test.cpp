@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/letterhead.hpp"

@@ -1,8 +1,8 @@
 // What the timetable grid draws and answers, without a display.
 #include <gtest/gtest.h>
 
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 #include "ui/matrix/canvas_grid_logic.hpp"
 #include "ui/palette.hpp"
 

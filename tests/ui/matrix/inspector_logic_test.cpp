@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/logging.hpp"
 #include "core/history.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/project.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/logging.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/project.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"

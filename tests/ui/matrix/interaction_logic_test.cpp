@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/base/logging.hpp"
 #include "core/excel_io.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "tests/support/support.hpp"

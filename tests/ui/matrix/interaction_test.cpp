@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "core/base/logging.hpp"
 #include "core/excel_io.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "core/sample_data.hpp"

@@ -1,7 +1,7 @@
 // Photos from RGBA buffers and screenshots of real windows.
 #include <gtest/gtest.h>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "tests/ui/gui_test.hpp"
 #include "ui/tk/screenshot.hpp"
 

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <functional>
 
+#include "core/base/numbers.hpp"
 #include "core/i18n.hpp"
-#include "core/numbers.hpp"
 #include "core/language_switch.hpp"
 #include "core/solver.hpp"
 #include "core/timetable_view.hpp"

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "core/app_config.hpp"
+#include "core/base/logging.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 

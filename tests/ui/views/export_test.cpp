@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "core/app_config.hpp"
+#include "core/base/image.hpp"
+#include "core/base/logging.hpp"
 #include "core/i18n.hpp"
-#include "core/image.hpp"
-#include "core/logging.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/message.hpp"

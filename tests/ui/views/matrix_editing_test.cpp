@@ -3,8 +3,8 @@
 // through the dialog's hook, and keys left to a text field.
 #include <gtest/gtest.h>
 
+#include "core/base/logging.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/project.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"

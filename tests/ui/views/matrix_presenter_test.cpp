@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/base/logging.hpp"
 #include "core/history.hpp"
 #include "core/i18n.hpp"
 #include "core/manual_edit.hpp"
-#include "core/workbook_fixes.hpp"
-#include "core/logging.hpp"
 #include "core/project.hpp"
+#include "core/workbook_fixes.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"

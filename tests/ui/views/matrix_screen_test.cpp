@@ -8,9 +8,9 @@
 #include <set>
 
 #include "core/app_config.hpp"
+#include "core/base/logging.hpp"
 #include "core/history.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/message.hpp"

@@ -4,8 +4,8 @@
 
 #include <set>
 
+#include "core/base/logging.hpp"
 #include "core/i18n.hpp"
-#include "core/logging.hpp"
 #include "core/project.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

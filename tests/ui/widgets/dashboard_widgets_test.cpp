@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/colors.hpp"
 #include "ui/tk/screenshot.hpp"

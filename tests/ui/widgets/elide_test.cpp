@@ -1,7 +1,7 @@
 // Eliding texts to a pixel width (display-free, with a measurement of 10 pixels per code point).
 #include <gtest/gtest.h>
 
-#include "core/text.hpp"
+#include "core/base/text.hpp"
 #include "ui/widgets/elide.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/base/text.hpp"
 #include "core/i18n.hpp"
-#include "core/text.hpp"
 #include "tests/support/support.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/header_logic.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "tests/support/support.hpp"
 #include "ui/colors.hpp"
 #include "ui/widgets/logo_logic.hpp"

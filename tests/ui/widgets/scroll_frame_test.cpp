@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/relayout.hpp"
 #include "ui/widgets/scroll_frame.hpp"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "core/text.hpp"
+#include "core/base/text.hpp"
 #include "ui/colors.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/subject_badge_logic.hpp"

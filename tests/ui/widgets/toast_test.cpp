@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/toast.hpp"

@@ -1,4 +1,4 @@
-#include "core/logging.hpp"
+#include "core/base/logging.hpp"
 
 #include <map>
 

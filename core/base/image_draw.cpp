@@ -1,4 +1,4 @@
-#include "core/image_draw.hpp"
+#include "core/base/image_draw.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -5,7 +5,7 @@
 
 #include <cairo.h>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 
 namespace core::image {
 

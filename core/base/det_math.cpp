@@ -1,4 +1,4 @@
-#include "core/det_math.hpp"
+#include "core/base/det_math.hpp"
 
 #include <cmath>
 #include <cstdint>

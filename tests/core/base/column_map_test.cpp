@@ -1,4 +1,4 @@
-#include "core/column_map.hpp"
+#include "core/base/column_map.hpp"
 
 #include <gtest/gtest.h>
 

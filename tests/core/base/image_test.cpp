@@ -1,7 +1,7 @@
 // RGBA images and their PNG form.
 #include <gtest/gtest.h>
 
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

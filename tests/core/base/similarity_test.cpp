@@ -1,4 +1,4 @@
-#include "core/similarity.hpp"
+#include "core/base/similarity.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/text.hpp"
+#include "core/base/text.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

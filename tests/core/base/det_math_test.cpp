@@ -1,4 +1,4 @@
-#include "core/det_math.hpp"
+#include "core/base/det_math.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/rng.hpp"
+#include "core/base/rng.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

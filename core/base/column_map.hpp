@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ordered_map.hpp"
+#include "core/base/ordered_map.hpp"
 
 namespace core {
 

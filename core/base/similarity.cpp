@@ -1,10 +1,10 @@
-#include "core/similarity.hpp"
+#include "core/base/similarity.hpp"
 
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "core/text.hpp"
+#include "core/base/text.hpp"
 
 namespace core::similarity {
 

@@ -1,4 +1,4 @@
-#include "core/digest.hpp"
+#include "core/base/digest.hpp"
 
 #include <gtest/gtest.h>
 

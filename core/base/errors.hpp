@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/params.hpp"
+#include "core/base/params.hpp"
 
 namespace core {
 

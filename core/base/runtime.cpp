@@ -1,4 +1,4 @@
-#include "core/runtime.hpp"
+#include "core/base/runtime.hpp"
 
 #include <cstdlib>
 

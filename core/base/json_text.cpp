@@ -1,11 +1,11 @@
-#include "core/json_text.hpp"
+#include "core/base/json_text.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "core/numbers.hpp"
+#include "core/base/numbers.hpp"
 
 namespace core::json_text {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <thread>
 
-#include "core/errors.hpp"
-#include "core/event_queue.hpp"
-#include "core/logging.hpp"
-#include "core/ordered_map.hpp"
-#include "core/params.hpp"
-#include "core/slot_mask.hpp"
+#include "core/base/errors.hpp"
+#include "core/base/event_queue.hpp"
+#include "core/base/logging.hpp"
+#include "core/base/ordered_map.hpp"
+#include "core/base/params.hpp"
+#include "core/base/slot_mask.hpp"
 
 namespace {
 

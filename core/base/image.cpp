@@ -1,4 +1,4 @@
-#include "core/image.hpp"
+#include "core/base/image.hpp"
 
 #include <png.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/atomic_file.hpp"
+#include "core/base/atomic_file.hpp"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG

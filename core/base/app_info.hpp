@@ -2,7 +2,7 @@
 // The product's identity constants.
 #include <string_view>
 
-#include "core/version.hpp"
+#include "core/base/version.hpp"
 
 namespace core::app_info {
 
