@@ -4,7 +4,7 @@
 // the most findings. The findings listed and the capacity rows are reported as counters.
 #include <benchmark/benchmark.h>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"

@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"
 #include "ui/theme.hpp"

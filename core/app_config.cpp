@@ -9,10 +9,10 @@
 #include <functional>
 #include <system_error>
 
-#include "core/app_paths.hpp"
 #include "core/base/atomic_file.hpp"
 #include "core/base/json_text.hpp"
 #include "core/base/text.hpp"
+#include "core/i18n/app_paths.hpp"
 
 namespace core::app_config {
 

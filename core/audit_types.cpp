@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace core::audit_types {
 

@@ -4,7 +4,7 @@
 
 #include "core/base/text.hpp"
 #include "core/class_plan.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace core::base_file {
 

@@ -12,7 +12,7 @@
 #include "core/base_file.hpp"
 #include "core/bulk_plan.hpp"
 #include "core/excel_schema.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/workbook.hpp"
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/short_names.hpp"
 #include "core/slots.hpp"
 

@@ -15,16 +15,16 @@
 #include <system_error>
 #include <utility>
 
-#include "core/app_paths.hpp"
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
 #include "core/capabilities.hpp"
-#include "core/countries.hpp"
 #include "core/excel_auditor.hpp"
 #include "core/excel_io.hpp"
 #include "core/file_kinds.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/app_paths.hpp"
+#include "core/i18n/countries.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/sample_data.hpp"
 #include "core/short_names.hpp"
 #include "core/xlsx/workbook.hpp"

@@ -10,7 +10,7 @@
 
 #include "core/base/text.hpp"
 #include "core/excel_schema.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace core::excel_aliases {
 

@@ -15,7 +15,7 @@
 #include "core/capabilities.hpp"
 #include "core/constraints.hpp"
 #include "core/excel_values.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/problem.hpp"
 #include "core/school_blocks.hpp"
 #include "core/short_names.hpp"

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/app_paths.hpp"
 #include "core/base/atomic_file.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
 #include "core/file_kinds.hpp"
+#include "core/i18n/app_paths.hpp"
 #include "platform/process.hpp"
 
 namespace core::excel_safe_write {

@@ -14,7 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_paths.hpp"
 #include "core/base/atomic_file.hpp"
 #include "core/base/json_text.hpp"
 #include "core/base/logging.hpp"
@@ -22,6 +21,7 @@
 #include "core/demos.hpp"
 #include "core/excel_io.hpp"
 #include "core/file_kinds.hpp"
+#include "core/i18n/app_paths.hpp"
 #include "platform/process.hpp"
 
 namespace core::recovery {

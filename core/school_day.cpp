@@ -13,7 +13,7 @@
 #include "core/base/slot_mask.hpp"
 #include "core/base/text.hpp"
 #include "core/constraints.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/problem.hpp"
 
 namespace core::school_day {

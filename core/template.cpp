@@ -9,7 +9,7 @@
 #include "core/base/text.hpp"
 #include "core/excel_schema.hpp"
 #include "core/excel_values.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/short_names.hpp"
 #include "core/xlsx/reference.hpp"
 

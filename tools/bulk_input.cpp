@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tools/dev.hpp"
 
 namespace dev::bulk_input {

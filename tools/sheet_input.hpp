@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/date_format.hpp"
 #include "core/exporter/sheets.hpp"
+#include "core/i18n/date_format.hpp"
 #include "core/models.hpp"
 #include "tools/dev.hpp"
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/i18n.hpp"
-#include "core/language_switch.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/i18n/language_switch.hpp"
 #include "core/project.hpp"
 #include "ui/app_logic.hpp"
 #include "ui/export_controller.hpp"

@@ -6,7 +6,7 @@
 #include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/exporter/print_job.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "platform/process.hpp"
 
 namespace ui::export_controller {

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/date_format.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/exporter/worker.hpp"
+#include "core/i18n/date_format.hpp"
 #include "core/project.hpp"
 
 namespace ui::export_controller {

@@ -1,7 +1,7 @@
 #include "ui/file_names.hpp"
 
 #include "core/exporter/packages.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace ui::file_names {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "core/app_paths.hpp"
 #include "core/base/image_draw.hpp"
+#include "core/i18n/app_paths.hpp"
 #include "ui/colors.hpp"
 #include "ui/theme.hpp"
 

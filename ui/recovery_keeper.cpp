@@ -10,10 +10,10 @@
 #include "core/base/atomic_file.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
-#include "core/date_format.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/file_kinds.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/date_format.hpp"
+#include "core/i18n/i18n.hpp"
 #include "platform/folders.hpp"
 
 namespace ui::recovery_keeper {

@@ -5,7 +5,7 @@
 #include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/solver_worker.hpp"
 
 namespace ui::solver_controller {

@@ -9,8 +9,8 @@
 #include "core/app_config.hpp"
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
-#include "core/i18n.hpp"
-#include "core/language_switch.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/i18n/language_switch.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/window_setup.hpp"
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <tuple>
 
-#include "core/app_paths.hpp"
 #include "core/base/logging.hpp"
+#include "core/i18n/app_paths.hpp"
 #include "ui/theme.hpp"
 
 namespace ui::tavi {

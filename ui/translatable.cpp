@@ -1,6 +1,6 @@
 #include "ui/translatable.hpp"
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace ui {
 

@@ -15,7 +15,7 @@
 #include "core/base/text.hpp"
 #include "core/exporter/pdf_export.hpp"
 #include "core/exporter/xlsx_export.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "platform/folders.hpp"
 
 namespace core::exporter::packages {

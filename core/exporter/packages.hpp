@@ -28,8 +28,8 @@
 
 #include "core/base/atomic_file.hpp"
 #include "core/base/params.hpp"
-#include "core/date_format.hpp"
 #include "core/exporter/sheets.hpp"
+#include "core/i18n/date_format.hpp"
 #include "core/models.hpp"
 
 namespace core::exporter::packages {

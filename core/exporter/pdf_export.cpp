@@ -23,14 +23,14 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "core/app_paths.hpp"
 #include "core/base/app_info.hpp"
 #include "core/base/atomic_file.hpp"
 #include "core/base/image.hpp"
 #include "core/base/text.hpp"
-#include "core/countries.hpp"
 #include "core/exporter/colors.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/app_paths.hpp"
+#include "core/i18n/countries.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace core::exporter::pdf_export {
 

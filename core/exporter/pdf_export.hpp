@@ -26,8 +26,8 @@
 
 #include "core/base/errors.hpp"
 #include "core/base/params.hpp"
-#include "core/date_format.hpp"
 #include "core/exporter/sheets.hpp"
+#include "core/i18n/date_format.hpp"
 #include "core/models.hpp"
 
 typedef struct _cairo cairo_t;

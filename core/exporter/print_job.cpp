@@ -7,11 +7,11 @@
 #include <set>
 #include <system_error>
 
-#include "core/app_paths.hpp"
 #include "core/base/atomic_file.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
 #include "core/exporter/pdf_export.hpp"
+#include "core/i18n/app_paths.hpp"
 
 namespace core::exporter::print_job {
 

@@ -10,7 +10,7 @@
 #include "core/base/text.hpp"
 #include "core/exporter/colors.hpp"
 #include "core/exporter/pdf_export.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace core::exporter::xlsx_export {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/base_file.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/xlsx/workbook.hpp"
 #include "tests/core/base_school.hpp"
 

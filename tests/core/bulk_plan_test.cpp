@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/core/base_school.hpp"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "core/app_paths.hpp"
 #include "core/base/app_info.hpp"
 #include "core/excel_io.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/app_paths.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/sample_data.hpp"
 #include "tests/support/support.hpp"
 

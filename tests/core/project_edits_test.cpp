@@ -8,7 +8,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/excel_schema.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "tests/core/project_fixture.hpp"

@@ -12,7 +12,7 @@
 #include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/excel_schema.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/solver.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

@@ -4,7 +4,7 @@
 
 #include <unordered_set>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

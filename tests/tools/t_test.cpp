@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

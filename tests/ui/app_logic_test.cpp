@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "ui/app_logic.hpp"
 #include "ui/navigation.hpp"

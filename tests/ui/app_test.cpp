@@ -10,7 +10,7 @@
 #include "core/app_config.hpp"
 #include "core/base/app_info.hpp"
 #include "core/exporter/packages.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/recent_files.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"

@@ -12,7 +12,7 @@
 #include "core/base/logging.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/file_kinds.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/recent_files.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

@@ -6,7 +6,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/exporter/packages.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "core/app_paths.hpp"
 #include "core/base/logging.hpp"
+#include "core/i18n/app_paths.hpp"
 #include "tests/ui/gui_test.hpp"
 #include "ui/icons.hpp"
 #include "ui/tavi.hpp"

@@ -17,7 +17,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/file_kinds.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/recovery.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "core/base/logging.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/recovery.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/gui_test.hpp"

@@ -10,7 +10,7 @@
 #include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"
 #include "tests/support/support.hpp"

@@ -8,7 +8,7 @@
 
 #include "core/app_config.hpp"
 #include "core/base/app_info.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "ui/dialogs/message.hpp"
 

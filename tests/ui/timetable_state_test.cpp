@@ -6,7 +6,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/excel_io.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"
 #include "tests/support/support.hpp"

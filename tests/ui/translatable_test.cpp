@@ -1,8 +1,8 @@
 // Texts bound to translation keys, re-applied when the language changes.
 #include <gtest/gtest.h>
 
-#include "core/i18n.hpp"
-#include "core/language_switch.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/i18n/language_switch.hpp"
 #include "tests/ui/gui_test.hpp"
 #include "ui/translatable.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/excel_aliases.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "tools/dev.hpp"
 #include "ui/views/import_audit_model.hpp"

@@ -5,7 +5,7 @@
 // pelantro-dev base-import WB FILE OUT: applies the full plan to the project as one data edit and
 // saves it as OUT; prints {saved, edits, added: {sheet: ids}, counts}.
 #include "core/base_file.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "tools/bulk_input.hpp"
 #include "tools/dev.hpp"

@@ -6,7 +6,7 @@
 // figures behind the teachers and sections cards as numbers ("counts").
 #include <string>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"
 #include "tools/dev.hpp"

@@ -2,7 +2,7 @@
 // it, printed as it stands (not JSON).
 #include <iostream>
 
-#include "core/legal.hpp"
+#include "core/i18n/legal.hpp"
 #include "tools/dev.hpp"
 
 namespace {

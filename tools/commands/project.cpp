@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"
 #include "tools/dev.hpp"

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tools/dev.hpp"
 
 namespace {

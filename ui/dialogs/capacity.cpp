@@ -1,6 +1,6 @@
 #include "ui/dialogs/capacity.hpp"
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"
 #include "ui/widgets/scroll_frame.hpp"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/entity_filter_model.hpp"
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/matrix/view_models.hpp"
 
 namespace ui::dialogs::entity_filter_model {

@@ -1,6 +1,6 @@
 #include "ui/dialogs/file_dialog.hpp"
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace ui::dialogs::file_dialog {
 

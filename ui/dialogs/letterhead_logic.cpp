@@ -4,7 +4,7 @@
 #include "core/exporter/pdf_export.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/exporter/sheets.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace ui::dialogs::letterhead {
 

@@ -1,6 +1,6 @@
 #include "ui/dialogs/move_to_logic.hpp"
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace ui::dialogs::move_to_logic {
 

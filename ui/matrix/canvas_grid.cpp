@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/colors.hpp"
 #include "ui/icons.hpp"
 #include "ui/relayout_host.hpp"

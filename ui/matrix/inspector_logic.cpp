@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/short_names.hpp"
 
 namespace ui::matrix::inspector_logic {

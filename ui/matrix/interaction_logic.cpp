@@ -8,7 +8,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/short_names.hpp"
 #include "ui/palette.hpp"
 

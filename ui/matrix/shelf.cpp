@@ -1,6 +1,6 @@
 #include "ui/matrix/shelf.hpp"
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/colors.hpp"
 #include "ui/icons.hpp"
 #include "ui/theme.hpp"

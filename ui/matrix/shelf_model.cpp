@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/short_names.hpp"
 
 namespace ui::matrix::shelf_model {

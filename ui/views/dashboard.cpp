@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "core/constraints.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/icons.hpp"
 #include "ui/palette.hpp"
 #include "ui/relayout_host.hpp"

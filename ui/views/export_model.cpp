@@ -8,7 +8,7 @@
 #include "core/excel_schema.hpp"
 #include "core/exporter/colors.hpp"
 #include "core/exporter/preview.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::views::export_model {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/audit_feasibility.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/short_names.hpp"
 #include "ui/dialogs/capacity.hpp"
 #include "ui/file_gate.hpp"

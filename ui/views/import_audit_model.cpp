@@ -4,10 +4,10 @@
 #include <chrono>
 
 #include "core/base/numbers.hpp"
-#include "core/date_format.hpp"
 #include "core/excel_auditor.hpp"
 #include "core/excel_schema.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/date_format.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/capacity_summary_model.hpp"
 #include "ui/widgets/triage_table_model.hpp"

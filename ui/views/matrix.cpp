@@ -4,7 +4,7 @@
 #include <any>
 #include <utility>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/manual_edit.hpp"
 #include "ui/dialogs/entity_filter.hpp"
 #include "ui/dialogs/move_to.hpp"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/short_names.hpp"
 #include "core/timetable_view.hpp"
 #include "ui/matrix/interaction_logic.hpp"

@@ -1,6 +1,6 @@
 #include "ui/views/placeholder_presenter.hpp"
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::views::placeholder_presenter {

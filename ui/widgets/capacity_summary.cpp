@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/icons.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"

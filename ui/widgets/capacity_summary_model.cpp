@@ -4,7 +4,7 @@
 
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::widgets::capacity_summary {

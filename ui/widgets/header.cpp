@@ -2,7 +2,7 @@
 
 #include "core/base/app_info.hpp"
 #include "core/base/version.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/icons.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"

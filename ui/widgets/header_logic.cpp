@@ -1,7 +1,7 @@
 #include "ui/widgets/header_logic.hpp"
 
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::widgets::header {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/dialogs/file_dialog.hpp"
 #include "ui/icons.hpp"
 #include "ui/theme.hpp"

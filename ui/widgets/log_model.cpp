@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
-#include "core/message_format.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/i18n/message_format.hpp"
 
 namespace ui::widgets {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/base/params.hpp"
-#include "core/date_format.hpp"
+#include "core/i18n/date_format.hpp"
 
 namespace ui::widgets {
 

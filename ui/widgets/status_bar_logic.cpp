@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::widgets::status_bar {

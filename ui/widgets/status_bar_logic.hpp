@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/date_format.hpp"
+#include "core/i18n/date_format.hpp"
 
 namespace ui::widgets::status_bar {
 

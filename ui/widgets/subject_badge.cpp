@@ -1,6 +1,6 @@
 #include "ui/widgets/subject_badge.hpp"
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/colors.hpp"
 #include "ui/theme.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/theme.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/core/exporter/export_school.hpp"
 #include "tests/support/support.hpp"
 

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <thread>
 
-#include "core/app_paths.hpp"
 #include "core/exporter/colors.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/app_paths.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/core/exporter/pdf_support.hpp"
 #include "tests/core/exporter/print_school.hpp"
 #include "tests/support/support.hpp"

@@ -3,7 +3,7 @@
 
 #include "core/exporter/colors.hpp"
 #include "core/exporter/pdf_export.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/core/exporter/pdf_support.hpp"
 #include "tests/core/exporter/print_school.hpp"
 #include "tests/support/support.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/exporter/pdf_export.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/core/exporter/print_school.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // The capacity dialog: its presenter hook, and the real dialog opened and closed.
 #include <gtest/gtest.h>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/capacity.hpp"
 

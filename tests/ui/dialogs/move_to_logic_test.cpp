@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace ui::dialogs::move_to_logic {
 namespace {

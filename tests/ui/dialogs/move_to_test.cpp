@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/theme.hpp"
 

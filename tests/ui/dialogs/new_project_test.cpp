@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 
 namespace {

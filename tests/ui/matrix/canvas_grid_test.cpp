@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/sample_data.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/colors.hpp"

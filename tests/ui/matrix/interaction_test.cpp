@@ -7,7 +7,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/excel_io.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "core/sample_data.hpp"

@@ -1,7 +1,7 @@
 // The shelf of unplaced blocks without its widgets: items, texts, filters and chip layout.
 #include <gtest/gtest.h>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "ui/matrix/shelf_model.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/matrix/shelf.hpp"
 

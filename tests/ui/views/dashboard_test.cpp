@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "core/base/numbers.hpp"
-#include "core/i18n.hpp"
-#include "core/language_switch.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/i18n/language_switch.hpp"
 #include "core/solver.hpp"
 #include "core/timetable_view.hpp"
 #include "tests/ui/kit_fixture.hpp"

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "tests/support/support.hpp"
 #include "ui/palette.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/logging.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"

@@ -10,7 +10,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/history.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "core/workbook_fixes.hpp"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/base/logging.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

@@ -1,7 +1,7 @@
 // The placeholder page's presenter: texts in the interface language, the tab's icon, the palette.
 #include <gtest/gtest.h>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "ui/palette.hpp"
 #include "ui/views/placeholder_presenter.hpp"

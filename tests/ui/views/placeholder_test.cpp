@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/i18n.hpp"
-#include "core/language_switch.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/i18n/language_switch.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/views/placeholder_presenter.hpp"

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "ui/widgets/capacity_summary_model.hpp"
 

@@ -1,7 +1,7 @@
 // The demos panel's texts, stepping, colours, meter and chip flow, without a display.
 #include <gtest/gtest.h>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/demos_panel_model.hpp"

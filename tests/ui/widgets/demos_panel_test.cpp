@@ -9,7 +9,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/demos.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/theme_layer.hpp"
 #include "ui/tk/screenshot.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/header_logic.hpp"

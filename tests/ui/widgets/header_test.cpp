@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/icons.hpp"
 #include "ui/widgets/header.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/file_dialog.hpp"
 #include "ui/widgets/inputs.hpp"

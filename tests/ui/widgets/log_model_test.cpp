@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/i18n.hpp"
-#include "core/message_format.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/i18n/message_format.hpp"
 #include "tests/support/support.hpp"
 #include "ui/widgets/log_model.hpp"
 

@@ -1,7 +1,7 @@
 // The status bar's texts and colours without a display.
 #include <gtest/gtest.h>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/status_bar_logic.hpp"

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/icons.hpp"
 #include "ui/widgets/status_bar.hpp"

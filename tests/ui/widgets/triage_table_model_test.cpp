@@ -1,7 +1,7 @@
 // The triage table's texts and fix decisions, without a display.
 #include <gtest/gtest.h>
 
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "ui/widgets/triage_table_model.hpp"
 

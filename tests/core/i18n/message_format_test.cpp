@@ -1,4 +1,4 @@
-#include "core/message_format.hpp"
+#include "core/i18n/message_format.hpp"
 
 #include <gtest/gtest.h>
 

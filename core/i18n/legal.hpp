@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/base/params.hpp"
-#include "core/date_format.hpp"
+#include "core/i18n/date_format.hpp"
 
 namespace core::legal {
 

@@ -1,8 +1,8 @@
-#include "core/legal.hpp"
+#include "core/i18n/legal.hpp"
 
 #include "core/base/app_info.hpp"
 #include "core/base/text.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace core::legal {
 

@@ -1,4 +1,4 @@
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -9,10 +9,10 @@
 #include <sstream>
 #include <vector>
 
-#include "core/app_paths.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
-#include "core/message_format.hpp"
+#include "core/i18n/app_paths.hpp"
+#include "core/i18n/message_format.hpp"
 
 namespace core::i18n {
 

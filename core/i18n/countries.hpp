@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace core::countries {
 

@@ -1,4 +1,4 @@
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 #include <gtest/gtest.h>
 

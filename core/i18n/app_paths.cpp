@@ -1,4 +1,4 @@
-#include "core/app_paths.hpp"
+#include "core/i18n/app_paths.hpp"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
-#include "core/language_switch.hpp"
+#include "core/i18n/language_switch.hpp"
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/base/logging.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 
 namespace core::language_switch {
 

@@ -1,4 +1,4 @@
-#include "core/countries.hpp"
+#include "core/i18n/countries.hpp"
 
 #include <algorithm>
 

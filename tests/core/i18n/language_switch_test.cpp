@@ -1,9 +1,9 @@
-#include "core/language_switch.hpp"
+#include "core/i18n/language_switch.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/base/logging.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "core/legal.hpp"
+#include "core/i18n/legal.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
-#include "core/i18n.hpp"
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
