@@ -5,8 +5,8 @@
 
 #include "core/audit_feasibility.hpp"
 #include "core/excel_auditor.hpp"
-#include "core/excel_schema.hpp"
 #include "core/sample_data.hpp"
+#include "core/school/excel_schema.hpp"
 
 namespace {
 

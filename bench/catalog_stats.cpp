@@ -2,9 +2,9 @@
 // screens and the dashboard ask them again on every refill, together well under 20 ms.
 #include <benchmark/benchmark.h>
 
-#include "core/capabilities.hpp"
 #include "core/catalog_stats.hpp"
 #include "core/sample_data.hpp"
+#include "core/school/capabilities.hpp"
 #include "core/teacher_assign.hpp"
 
 namespace {

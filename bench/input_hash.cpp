@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/demos.hpp"
-#include "core/input_hash.hpp"
+#include "core/school/input_hash.hpp"
 
 #include "bench/counting_heap.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/template.hpp"
 #include "core/workbook_fixes.hpp"
 

@@ -12,8 +12,8 @@
 #include "core/base/image.hpp"
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
-#include "core/excel_schema.hpp"
 #include "core/excel_values.hpp"
+#include "core/school/excel_schema.hpp"
 
 namespace core::assets {
 

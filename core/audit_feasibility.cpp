@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/school_blocks.hpp"
-#include "core/slots.hpp"
+#include "core/school/school_blocks.hpp"
+#include "core/school/slots.hpp"
 
 namespace core::audit_feasibility {
 

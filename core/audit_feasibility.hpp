@@ -12,7 +12,7 @@
 
 #include "core/audit_types.hpp"
 #include "core/base/ordered_map.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::audit_feasibility {
 

@@ -16,7 +16,7 @@
 #include "core/base/ordered_map.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::excel_auditor {
 

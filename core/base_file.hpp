@@ -19,8 +19,8 @@
 #include "core/bulk.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
-#include "core/models.hpp"
-#include "core/subject_colors.hpp"
+#include "core/school/models.hpp"
+#include "core/school/subject_colors.hpp"
 #include "core/xlsx/value.hpp"
 
 namespace core::xlsx {

@@ -11,8 +11,8 @@
 #include "core/base/text.hpp"
 #include "core/base_file.hpp"
 #include "core/bulk_plan.hpp"
-#include "core/excel_schema.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/workbook.hpp"
 

@@ -8,8 +8,8 @@
 #include "core/base/text.hpp"
 #include "core/base_file.hpp"
 #include "core/class_plan.hpp"
-#include "core/excel_schema.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/xlsx_writer.hpp"
 
 namespace core::base_file {

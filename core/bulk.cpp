@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "core/base/text.hpp"
-#include "core/capabilities.hpp"
 #include "core/catalog_rules.hpp"
-#include "core/excel_schema.hpp"
-#include "core/short_names.hpp"
+#include "core/school/capabilities.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/short_names.hpp"
 
 namespace core::bulk {
 

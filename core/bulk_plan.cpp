@@ -8,8 +8,8 @@
 
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/short_names.hpp"
-#include "core/slots.hpp"
+#include "core/school/short_names.hpp"
+#include "core/school/slots.hpp"
 
 namespace core::bulk_plan {
 

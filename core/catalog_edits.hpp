@@ -19,9 +19,9 @@
 #include "core/base/ordered_map.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
-#include "core/excel_schema.hpp"
-#include "core/models.hpp"
-#include "core/school_blocks.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/models.hpp"
+#include "core/school/school_blocks.hpp"
 #include "core/workbook_fixes.hpp"
 
 namespace core::catalog_edits {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "core/base/text.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 
 namespace core::catalog_rules {
 

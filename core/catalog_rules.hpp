@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/params.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::catalog_rules {
 

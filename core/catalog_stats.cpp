@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/base/numbers.hpp"
-#include "core/slots.hpp"
+#include "core/school/slots.hpp"
 
 namespace core::catalog_stats {
 

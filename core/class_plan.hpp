@@ -17,7 +17,7 @@
 #include "core/catalog_edits.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "core/workbook_fixes.hpp"
 
 namespace core::class_plan {

@@ -35,8 +35,8 @@
 
 #include "core/base/params.hpp"
 #include "core/base/slot_mask.hpp"
-#include "core/models.hpp"
 #include "core/problem.hpp"
+#include "core/school/models.hpp"
 #include "core/scoring.hpp"
 
 namespace core::constraints {

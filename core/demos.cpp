@@ -18,7 +18,6 @@
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
-#include "core/capabilities.hpp"
 #include "core/excel_auditor.hpp"
 #include "core/excel_io.hpp"
 #include "core/file_kinds.hpp"
@@ -26,7 +25,8 @@
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/sample_data.hpp"
-#include "core/short_names.hpp"
+#include "core/school/capabilities.hpp"
+#include "core/school/short_names.hpp"
 #include "core/xlsx/workbook.hpp"
 #include "platform/process.hpp"
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::demos {
 

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "core/base/text.hpp"
-#include "core/excel_schema.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/school/excel_schema.hpp"
 
 namespace core::excel_aliases {
 

@@ -12,14 +12,14 @@
 #include "core/base/similarity.hpp"
 #include "core/base/slot_mask.hpp"
 #include "core/base/text.hpp"
-#include "core/capabilities.hpp"
 #include "core/constraints.hpp"
 #include "core/excel_values.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/problem.hpp"
-#include "core/school_blocks.hpp"
-#include "core/short_names.hpp"
-#include "core/slots.hpp"
+#include "core/school/capabilities.hpp"
+#include "core/school/school_blocks.hpp"
+#include "core/school/short_names.hpp"
+#include "core/school/slots.hpp"
 
 namespace core::excel_auditor {
 

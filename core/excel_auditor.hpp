@@ -14,9 +14,9 @@
 
 #include "core/audit_source.hpp"
 #include "core/audit_types.hpp"
-#include "core/capabilities.hpp"
-#include "core/excel_schema.hpp"
-#include "core/models.hpp"
+#include "core/school/capabilities.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/models.hpp"
 
 namespace core::excel_auditor {
 

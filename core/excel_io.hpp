@@ -22,9 +22,9 @@
 #include "core/cell_map.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_safe_write.hpp"
-#include "core/excel_schema.hpp"
-#include "core/input_hash.hpp"
-#include "core/models.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/input_hash.hpp"
+#include "core/school/models.hpp"
 #include "core/workbook_fixes.hpp"
 #include "core/xlsx/workbook.hpp"
 

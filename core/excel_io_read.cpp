@@ -8,9 +8,9 @@
 #include "core/assets.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
-#include "core/capabilities.hpp"
 #include "core/excel_io.hpp"
 #include "core/excel_values.hpp"
+#include "core/school/capabilities.hpp"
 #include "core/xlsx/errors.hpp"
 
 namespace core::excel_io {

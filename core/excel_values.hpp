@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/excel_aliases.hpp"
-#include "core/excel_schema.hpp"
-#include "core/models.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/models.hpp"
 #include "core/xlsx/value.hpp"
 
 namespace core::excel_values {

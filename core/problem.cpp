@@ -5,7 +5,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "core/school_blocks.hpp"
+#include "core/school/school_blocks.hpp"
 
 namespace core::problem {
 

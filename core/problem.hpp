@@ -19,7 +19,7 @@
 
 #include "core/base/errors.hpp"
 #include "core/base/slot_mask.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::problem {
 

@@ -33,7 +33,7 @@
 #include "core/excel_io.hpp"
 #include "core/excel_safe_write.hpp"
 #include "core/history.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "core/solver.hpp"
 #include "core/workbook_fixes.hpp"
 

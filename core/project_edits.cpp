@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "core/base/logging.hpp"
-#include "core/excel_schema.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
+#include "core/school/excel_schema.hpp"
 
 namespace core::project {
 

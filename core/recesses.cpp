@@ -6,7 +6,7 @@
 #include "core/base/text.hpp"
 #include "core/catalog_edits.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/school_blocks.hpp"
+#include "core/school/school_blocks.hpp"
 
 namespace core::recesses {
 

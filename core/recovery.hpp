@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::recovery {
 

@@ -11,7 +11,7 @@
 #include "core/base/numbers.hpp"
 #include "core/sample_s6.hpp"
 #include "core/sample_s7.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 
 namespace core::sample_data {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
-#include "core/models.hpp"
 #include "core/reference_cells.hpp"
+#include "core/school/models.hpp"
 
 namespace core::sample_data {
 

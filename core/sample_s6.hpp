@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
-#include "core/models.hpp"
 #include "core/reference_cells.hpp"
 #include "core/sample_random.hpp"
+#include "core/school/models.hpp"
 
 namespace core::sample_s6 {
 

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/models.hpp"
 #include "core/reference_cells.hpp"
 #include "core/sample_random.hpp"
+#include "core/school/models.hpp"
 
 namespace core::sample_s7 {
 

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "core/sample_random.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 
 namespace core::sample_tight {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/models.hpp"
 #include "core/sample_data.hpp"
+#include "core/school/models.hpp"
 
 namespace core::sample_tight {
 

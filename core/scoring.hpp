@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/excel_schema.hpp"
-#include "core/models.hpp"
 #include "core/problem.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/models.hpp"
 
 namespace core::scoring {
 

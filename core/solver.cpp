@@ -12,7 +12,7 @@
 #include "core/base/det_math.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
-#include "core/input_hash.hpp"
+#include "core/school/input_hash.hpp"
 
 namespace core::solver {
 

@@ -26,8 +26,8 @@
 #include "core/base/params.hpp"
 #include "core/base/rng.hpp"
 #include "core/constraints.hpp"
-#include "core/models.hpp"
 #include "core/problem.hpp"
+#include "core/school/models.hpp"
 #include "core/scoring.hpp"
 
 namespace core::solver {

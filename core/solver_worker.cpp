@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "core/base/logging.hpp"
-#include "core/input_hash.hpp"
+#include "core/school/input_hash.hpp"
 
 namespace core::solver_worker {
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "core/base/event_queue.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "core/solver.hpp"
 
 namespace core::solver_worker {

@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "core/base/text.hpp"
-#include "core/capabilities.hpp"
 #include "core/catalog_stats.hpp"
-#include "core/slots.hpp"
+#include "core/school/capabilities.hpp"
+#include "core/school/slots.hpp"
 
 namespace core::teacher_assign {
 

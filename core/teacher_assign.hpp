@@ -11,7 +11,7 @@
 #include "core/class_plan.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "core/workbook_fixes.hpp"
 
 namespace core::teacher_assign {

@@ -7,10 +7,10 @@
 
 #include "core/base/app_info.hpp"
 #include "core/base/text.hpp"
-#include "core/excel_schema.hpp"
 #include "core/excel_values.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/short_names.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/short_names.hpp"
 #include "core/xlsx/reference.hpp"
 
 namespace core::workbook_template {

@@ -16,7 +16,7 @@
 #include "core/base/ordered_map.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_safe_write.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "core/xlsx/workbook.hpp"
 
 namespace core::workbook_template {

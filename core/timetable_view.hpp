@@ -10,7 +10,7 @@
 
 #include "core/base/params.hpp"
 #include "core/constraints.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "core/solver.hpp"
 
 namespace core::timetable_view {

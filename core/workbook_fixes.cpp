@@ -9,8 +9,8 @@
 
 #include "core/base/text.hpp"
 #include "core/excel_io.hpp"
-#include "core/excel_schema.hpp"
 #include "core/excel_values.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/template.hpp"
 
 namespace core::workbook_fixes {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace dev {
 

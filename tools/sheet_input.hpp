@@ -10,7 +10,7 @@
 
 #include "core/exporter/sheets.hpp"
 #include "core/i18n/date_format.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "tools/dev.hpp"
 
 namespace dev {

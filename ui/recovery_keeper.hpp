@@ -20,9 +20,9 @@
 #include <string_view>
 #include <thread>
 
-#include "core/models.hpp"
 #include "core/project.hpp"
 #include "core/recovery.hpp"
+#include "core/school/models.hpp"
 #include "ui/file_actions.hpp"
 
 namespace ui::recovery_keeper {

@@ -6,7 +6,7 @@
 
 #include "core/base/ordered_map.hpp"
 #include "core/base/text.hpp"
-#include "core/subject_colors.hpp"
+#include "core/school/subject_colors.hpp"
 
 namespace core::exporter::colors {
 

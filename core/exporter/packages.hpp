@@ -30,7 +30,7 @@
 #include "core/base/params.hpp"
 #include "core/exporter/sheets.hpp"
 #include "core/i18n/date_format.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::exporter::packages {
 

@@ -28,7 +28,7 @@
 #include "core/base/params.hpp"
 #include "core/exporter/sheets.hpp"
 #include "core/i18n/date_format.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;

@@ -14,7 +14,7 @@
 
 #include "core/exporter/packages.hpp"
 #include "core/exporter/sheets.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::exporter::print_job {
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "core/base/text.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 
 namespace core::exporter::sheets {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
-#include "core/models.hpp"
-#include "core/school_blocks.hpp"
+#include "core/school/models.hpp"
+#include "core/school/school_blocks.hpp"
 
 namespace core::exporter::sheets {
 

@@ -6,7 +6,7 @@
 #include "core/base/digest.hpp"
 #include "core/base/image.hpp"
 #include "core/base/rng.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/template.hpp"
 #include "tests/support/support.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "core/capabilities.hpp"
+#include "core/school/capabilities.hpp"
 #include "tests/core/school_fixtures.hpp"
 
 namespace {

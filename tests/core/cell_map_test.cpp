@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace {
 

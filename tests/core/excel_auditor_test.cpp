@@ -9,9 +9,9 @@
 
 #include "core/base/text.hpp"
 #include "core/excel_io.hpp"
-#include "core/excel_schema.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/problem.hpp"
+#include "core/school/excel_schema.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

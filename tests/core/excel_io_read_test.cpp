@@ -4,7 +4,7 @@
 
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/template.hpp"
 #include "core/xlsx/errors.hpp"
 #include "tests/core/workbook_fixture.hpp"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/base/logging.hpp"
-#include "core/excel_schema.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
+#include "core/school/excel_schema.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/excel_io.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
 namespace project_fixture {

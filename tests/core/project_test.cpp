@@ -11,8 +11,8 @@
 
 #include "core/app_config.hpp"
 #include "core/base/logging.hpp"
-#include "core/excel_schema.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/solver.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/base/rng.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace fixtures {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/xlsx/errors.hpp"
 #include "tests/support/support.hpp"
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/constraints.hpp"
-#include "core/models.hpp"
 #include "core/problem.hpp"
+#include "core/school/models.hpp"
 #include "tests/core/school_fixtures.hpp"
 
 namespace fixtures {

@@ -12,7 +12,7 @@
 
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/template.hpp"
 #include "tests/support/support.hpp"
 

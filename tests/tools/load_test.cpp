@@ -8,7 +8,7 @@
 #include "core/constraints.hpp"
 #include "core/excel_aliases.hpp"
 #include "core/excel_io.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "tests/support/support.hpp"
 #include "tests/tools/school_plan.hpp"
 

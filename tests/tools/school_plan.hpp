@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/excel_aliases.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "tests/support/support.hpp"
 
 namespace school_plan {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/excel_aliases.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/template.hpp"
 #include "core/xlsx/reference.hpp"
 #include "tests/support/support.hpp"

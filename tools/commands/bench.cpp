@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/models.hpp"
 #include "core/problem.hpp"
 #include "core/sample_data.hpp"
+#include "core/school/models.hpp"
 #include "core/scoring.hpp"
 #include "core/solver.hpp"
 #include "tools/dev.hpp"

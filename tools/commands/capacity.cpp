@@ -10,7 +10,7 @@
 #include "core/excel_auditor.hpp"
 #include "core/excel_io.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 #include "tools/dev.hpp"
 #include "ui/widgets/capacity_summary_model.hpp"
 

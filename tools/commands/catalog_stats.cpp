@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "core/capabilities.hpp"
 #include "core/catalog_stats.hpp"
 #include "core/excel_io.hpp"
+#include "core/school/capabilities.hpp"
 #include "core/teacher_assign.hpp"
 #include "tools/dev.hpp"
 

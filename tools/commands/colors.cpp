@@ -3,7 +3,7 @@
 // line each, palettes in their offered order, then variants, then indices ascending.
 #include <cstdio>
 
-#include "core/subject_colors.hpp"
+#include "core/school/subject_colors.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "core/excel_io.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/models.hpp"
 #include "core/sample_data.hpp"
 #include "core/sample_s6.hpp"
 #include "core/sample_s7.hpp"
 #include "core/sample_tight.hpp"
+#include "core/school/models.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/constraints.hpp"
-#include "core/models.hpp"
 #include "core/problem.hpp"
 #include "core/sample_data.hpp"
 #include "core/sample_tight.hpp"
+#include "core/school/models.hpp"
 #include "core/solver.hpp"
 #include "tools/dev.hpp"
 

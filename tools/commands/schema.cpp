@@ -1,5 +1,5 @@
 // pelantro-dev schema: the project workbook's schema as JSON.
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 #include "tools/dev.hpp"
 
 namespace {

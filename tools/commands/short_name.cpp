@@ -1,7 +1,7 @@
 // pelantro-dev short-name GRADE SECTION: the short name proposed for a section, with its length in
 // code points.
 #include "core/base/text.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 #include "tools/dev.hpp"
 
 namespace {

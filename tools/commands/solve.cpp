@@ -18,9 +18,9 @@
 
 #include "core/base/logging.hpp"
 #include "core/constraints.hpp"
-#include "core/models.hpp"
 #include "core/sample_data.hpp"
 #include "core/sample_tight.hpp"
+#include "core/school/models.hpp"
 #include "core/solver.hpp"
 #include "tools/dev.hpp"
 #include "tools/school_json.hpp"

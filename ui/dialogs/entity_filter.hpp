@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "ui/dialogs/entity_filter_model.hpp"
 #include "ui/dialogs/modal.hpp"
 #include "ui/tk/tk.hpp"

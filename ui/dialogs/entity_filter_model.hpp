@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace ui::dialogs::entity_filter_model {
 

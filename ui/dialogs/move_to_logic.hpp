@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/manual_edit.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "ui/widgets/choice_models.hpp"
 
 namespace ui::dialogs::move_to_logic {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "ui/matrix/layout.hpp"
 #include "ui/matrix/view_models.hpp"
 

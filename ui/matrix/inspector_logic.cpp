@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/i18n/i18n.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 
 namespace ui::matrix::inspector_logic {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/models.hpp"
 #include "core/project.hpp"
+#include "core/school/models.hpp"
 #include "core/timetable_view.hpp"
 #include "ui/matrix/view_models.hpp"
 

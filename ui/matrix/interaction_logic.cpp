@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "core/i18n/i18n.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::matrix::interaction_logic {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/manual_edit.hpp"
-#include "core/models.hpp"
 #include "core/problem.hpp"
 #include "core/project.hpp"
+#include "core/school/models.hpp"
 #include "ui/matrix/layout.hpp"
 #include "ui/matrix/view_models.hpp"
 

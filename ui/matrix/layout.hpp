@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace ui::matrix::layout {
 

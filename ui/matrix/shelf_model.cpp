@@ -7,7 +7,7 @@
 
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 
 namespace ui::matrix::shelf_model {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "core/solver.hpp"
 #include "core/timetable_view.hpp"
 #include "ui/widgets/choice_models.hpp"

@@ -5,10 +5,10 @@
 #include <numeric>
 
 #include "core/base/text.hpp"
-#include "core/excel_schema.hpp"
 #include "core/recesses.hpp"
-#include "core/school_blocks.hpp"
-#include "core/short_names.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/school_blocks.hpp"
+#include "core/school/short_names.hpp"
 
 namespace ui::matrix::view_models {
 

@@ -17,7 +17,7 @@
 
 #include "core/base/ordered_map.hpp"
 #include "core/base/params.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "core/timetable_view.hpp"
 
 namespace ui::matrix::view_models {

@@ -10,7 +10,7 @@
 #include "core/constraints.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/step_card_logic.hpp"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/base/params.hpp"
-#include "core/models.hpp"
 #include "core/project.hpp"
+#include "core/school/models.hpp"
 #include "core/timetable_view.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"
 

@@ -4,9 +4,9 @@
 #include <chrono>
 
 #include "core/base/logging.hpp"
-#include "core/excel_schema.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/school/excel_schema.hpp"
 #include "ui/icons.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"

@@ -5,10 +5,10 @@
 
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
-#include "core/excel_schema.hpp"
 #include "core/exporter/colors.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/school/excel_schema.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::views::export_model {

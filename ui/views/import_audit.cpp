@@ -4,7 +4,7 @@
 
 #include "core/audit_feasibility.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 #include "ui/dialogs/capacity.hpp"
 #include "ui/file_gate.hpp"
 #include "ui/icons.hpp"

@@ -5,9 +5,9 @@
 
 #include "core/base/numbers.hpp"
 #include "core/excel_auditor.hpp"
-#include "core/excel_schema.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/school/excel_schema.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/capacity_summary_model.hpp"
 #include "ui/widgets/triage_table_model.hpp"

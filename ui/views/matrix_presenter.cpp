@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/i18n/i18n.hpp"
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 #include "core/timetable_view.hpp"
 #include "ui/matrix/interaction_logic.hpp"
 #include "ui/palette.hpp"

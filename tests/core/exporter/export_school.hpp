@@ -1,7 +1,7 @@
 #pragma once
 // A small school for the export tests: two sections without homerooms, three teachers with
 // lessons (one without), one room in use (and one unused), every lesson placed.
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace export_fixture {
 

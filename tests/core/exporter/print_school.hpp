@@ -3,7 +3,7 @@
 // a second teacher, subject and room, two lessons sharing a slot, a double in the last row,
 // placements that no page can show (unknown period, a break, a day off), a school-wide closure, a
 // level closure, a teacher's own time off and a period for one level only.
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace print_fixture {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/subject_colors.hpp"
+#include "core/school/subject_colors.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::input_hash {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::excel_schema {
 

@@ -1,4 +1,4 @@
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 
 #include <algorithm>
 #include <stdexcept>

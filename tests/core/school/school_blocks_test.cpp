@@ -1,4 +1,4 @@
-#include "core/school_blocks.hpp"
+#include "core/school/school_blocks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "core/base/numbers.hpp"
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "core/capabilities.hpp"
+#include "core/school/capabilities.hpp"
 
 #include <algorithm>
 #include <unordered_map>

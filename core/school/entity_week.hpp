@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::entity_week {
 

@@ -1,4 +1,4 @@
-#include "core/short_names.hpp"
+#include "core/school/short_names.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "core/teacher_colors.hpp"
+#include "core/school/teacher_colors.hpp"
 
 #include <gtest/gtest.h>
 

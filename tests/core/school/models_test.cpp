@@ -1,11 +1,11 @@
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <unordered_set>
 
-#include "core/excel_schema.hpp"
+#include "core/school/excel_schema.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/input_hash.hpp"
+#include "core/school/input_hash.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/entity_week.hpp"
+#include "core/school/entity_week.hpp"
 
 #include <algorithm>
 #include <unordered_map>

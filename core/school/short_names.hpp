@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::short_names {
 

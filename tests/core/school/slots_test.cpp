@@ -1,4 +1,4 @@
-#include "core/slots.hpp"
+#include "core/school/slots.hpp"
 
 #include <gtest/gtest.h>
 

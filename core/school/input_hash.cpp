@@ -1,4 +1,4 @@
-#include "core/input_hash.hpp"
+#include "core/school/input_hash.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +15,8 @@
 
 #include "core/base/digest.hpp"
 #include "core/base/json_text.hpp"
-#include "core/excel_schema.hpp"
-#include "core/models.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/models.hpp"
 
 namespace core::input_hash {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/models.hpp"
-#include "core/school_blocks.hpp"
+#include "core/school/models.hpp"
+#include "core/school/school_blocks.hpp"
 
 namespace core::slots {
 

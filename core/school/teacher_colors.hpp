@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
-#include "core/models.hpp"
+#include "core/school/models.hpp"
 
 namespace core::teacher_colors {
 
