@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/excel_io.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/project.hpp"
 #include "core/sample_data.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "ui/export_controller.hpp"
 #include "ui/views/export_model.hpp"
 

@@ -9,11 +9,11 @@
 #include <map>
 #include <string>
 
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/excel_schema.hpp"
-#include "core/template.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/template.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 
 #include "bench/counting_heap.hpp"
 

@@ -13,10 +13,10 @@
 
 #include "core/base/logging.hpp"
 #include "core/constraints.hpp"
-#include "core/excel_io.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "core/sample_data.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/matrix/interaction.hpp"
 #include "ui/theme.hpp"

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <set>
 
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/sample_data.hpp"
 #include "core/school_day.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
 
 namespace {
 

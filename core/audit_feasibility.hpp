@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/audit_types.hpp"
 #include "core/base/ordered_map.hpp"
 #include "core/school/models.hpp"
+#include "core/workbook/audit_types.hpp"
 
 namespace core::audit_feasibility {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/models.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
 
 namespace core::excel_auditor {
 

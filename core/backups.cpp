@@ -5,8 +5,8 @@
 
 #include "core/base/atomic_file.hpp"
 #include "core/base/text.hpp"
-#include "core/excel_safe_write.hpp"
-#include "core/file_kinds.hpp"
+#include "core/workbook/excel_safe_write.hpp"
+#include "core/workbook/file_kinds.hpp"
 
 namespace core::backups {
 

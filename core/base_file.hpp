@@ -17,10 +17,10 @@
 #include "core/base/errors.hpp"
 #include "core/base/ordered_map.hpp"
 #include "core/bulk.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/models.hpp"
 #include "core/school/subject_colors.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "core/xlsx/value.hpp"
 
 namespace core::xlsx {

@@ -10,7 +10,7 @@
 #include "core/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
-#include "core/xlsx_writer.hpp"
+#include "core/workbook/xlsx_writer.hpp"
 
 namespace core::base_file {
 

@@ -17,11 +17,11 @@
 #include "core/base/ordered_map.hpp"
 #include "core/base/params.hpp"
 #include "core/catalog_edits.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/models.hpp"
 #include "core/school/subject_colors.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 
 namespace core::bulk {
 

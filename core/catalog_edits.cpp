@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/base/text.hpp"
-#include "core/excel_values.hpp"
+#include "core/workbook/excel_values.hpp"
 
 namespace core::catalog_edits {
 

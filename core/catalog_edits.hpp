@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/assets.hpp"
 #include "core/base/ordered_map.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/models.hpp"
 #include "core/school/school_blocks.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/assets.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 
 namespace core::catalog_edits {
 

@@ -15,10 +15,10 @@
 
 #include "core/base/ordered_map.hpp"
 #include "core/catalog_edits.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/models.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 
 namespace core::class_plan {
 

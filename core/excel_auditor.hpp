@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/audit_source.hpp"
-#include "core/audit_types.hpp"
 #include "core/school/capabilities.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/models.hpp"
+#include "core/workbook/audit_types.hpp"
 
 namespace core::excel_auditor {
 

@@ -22,7 +22,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/problem.hpp"
 #include "core/recent_files.hpp"
-#include "core/template.hpp"
+#include "core/workbook/template.hpp"
 
 namespace core::project {
 

@@ -24,18 +24,18 @@
 #include <utility>
 #include <vector>
 
-#include "core/audit_types.hpp"
 #include "core/base/errors.hpp"
 #include "core/base/ordered_map.hpp"
 #include "core/base/params.hpp"
 #include "core/constraints.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
-#include "core/excel_safe_write.hpp"
 #include "core/history.hpp"
 #include "core/school/models.hpp"
 #include "core/solver.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/audit_types.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/excel_safe_write.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 
 namespace core::project {
 

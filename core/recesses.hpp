@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/models.hpp"
 #include "core/school_day.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 
 namespace core::recesses {
 

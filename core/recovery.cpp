@@ -19,9 +19,9 @@
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
 #include "core/demos.hpp"
-#include "core/excel_io.hpp"
-#include "core/file_kinds.hpp"
 #include "core/i18n/app_paths.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/file_kinds.hpp"
 #include "platform/process.hpp"
 
 namespace core::recovery {

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "core/catalog_edits.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/models.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 
 namespace core::school_day {
 

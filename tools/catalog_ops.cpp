@@ -4,10 +4,10 @@
 #include <iterator>
 #include <map>
 
-#include "core/assets.hpp"
 #include "core/catalog_rules.hpp"
-#include "core/excel_values.hpp"
 #include "core/teacher_assign.hpp"
+#include "core/workbook/assets.hpp"
+#include "core/workbook/excel_values.hpp"
 #include "tools/dev.hpp"
 
 namespace dev::catalog_ops {

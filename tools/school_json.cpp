@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/base/text.hpp"
-#include "core/excel_io.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 
 namespace dev {

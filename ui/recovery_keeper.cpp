@@ -11,9 +11,9 @@
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
 #include "core/exporter/packages.hpp"
-#include "core/file_kinds.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/workbook/file_kinds.hpp"
 #include "platform/folders.hpp"
 
 namespace ui::recovery_keeper {

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/i18n/i18n.hpp"
+#include "core/workbook/xlsx_writer.hpp"
 #include "core/xlsx/workbook.hpp"
-#include "core/xlsx_writer.hpp"
 #include "tests/core/base_school.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/base/rng.hpp"
 #include "core/base/text.hpp"
-#include "core/excel_values.hpp"
+#include "core/workbook/excel_values.hpp"
 #include "tests/core/edit_batch_check.hpp"
 #include "tests/core/workbook_fixture.hpp"
 

@@ -10,10 +10,10 @@
 #include <stdexcept>
 
 #include "core/base/app_info.hpp"
-#include "core/excel_io.hpp"
 #include "core/i18n/app_paths.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/sample_data.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 
 namespace core::demos {

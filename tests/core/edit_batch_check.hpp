@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 
 namespace edit_batch_check {
 

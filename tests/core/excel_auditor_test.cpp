@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/text.hpp"
-#include "core/excel_io.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/problem.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/excel_io.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
 namespace project_fixture {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/base/text.hpp"
-#include "core/excel_io.hpp"
 #include "core/school_day.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/base/errors.hpp"
 #include "core/problem.hpp"
 #include "core/school_day.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 #include "tests/core/edit_batch_check.hpp"
 #include "tests/core/workbook_fixture.hpp"
 

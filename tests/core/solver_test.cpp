@@ -9,7 +9,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
-#include "core/excel_io.hpp"
+#include "core/workbook/excel_io.hpp"
 
 #include "tests/core/timetable_fixture.hpp"
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "core/base/logging.hpp"
-#include "core/excel_io.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/core/timetable_fixture.hpp"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/excel_schema.hpp"
-#include "core/template.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/template.hpp"
 #include "tests/support/support.hpp"
 
 namespace workbook_fixture {

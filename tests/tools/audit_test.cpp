@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/audit_types.hpp"
 #include "core/excel_auditor.hpp"
+#include "core/workbook/audit_types.hpp"
 #include "tests/support/support.hpp"
 #include "tests/tools/school_plan.hpp"
 

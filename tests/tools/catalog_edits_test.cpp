@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/excel_aliases.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/workbook/excel_aliases.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

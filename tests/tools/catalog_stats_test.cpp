@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/excel_io.hpp"
+#include "core/workbook/excel_io.hpp"
 
 #include "tests/tools/school_plan.hpp"
 

@@ -9,8 +9,8 @@
 
 #include "core/base/rng.hpp"
 #include "core/class_plan.hpp"
-#include "core/excel_io.hpp"
 #include "core/project.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/tools/school_plan.hpp"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/constraints.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 #include "tests/tools/school_plan.hpp"
 

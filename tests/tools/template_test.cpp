@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/excel_aliases.hpp"
 #include "core/school/excel_schema.hpp"
-#include "core/template.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/template.hpp"
 #include "core/xlsx/reference.hpp"
 #include "tests/support/support.hpp"
 

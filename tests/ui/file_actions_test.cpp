@@ -10,10 +10,10 @@
 
 #include "core/app_config.hpp"
 #include "core/base/logging.hpp"
-#include "core/excel_safe_write.hpp"
-#include "core/file_kinds.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/recent_files.hpp"
+#include "core/workbook/excel_safe_write.hpp"
+#include "core/workbook/file_kinds.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/scripted_port.hpp"

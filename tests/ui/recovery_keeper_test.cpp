@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/base/logging.hpp"
-#include "core/file_kinds.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/recovery.hpp"
+#include "core/workbook/file_kinds.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/scripted_port.hpp"

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/logging.hpp"
-#include "core/excel_io.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "core/solver.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 #include "ui/timetable_state.hpp"
 

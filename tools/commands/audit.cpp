@@ -24,15 +24,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/audit_source.hpp"
-#include "core/audit_types.hpp"
-#include "core/excel_aliases.hpp"
 #include "core/excel_auditor.hpp"
-#include "core/excel_io.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/sample_data.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/input_hash.hpp"
 #include "core/school/models.hpp"
+#include "core/workbook/audit_types.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 #include "tools/school_json.hpp"
 

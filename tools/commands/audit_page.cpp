@@ -6,9 +6,9 @@
 // three workbook cards ("cards": file lines, sheets, stored timetable).
 #include <string>
 
-#include "core/excel_aliases.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
+#include "core/workbook/excel_aliases.hpp"
 #include "tools/dev.hpp"
 #include "ui/views/import_audit_model.hpp"
 #include "ui/widgets/triage_table_model.hpp"

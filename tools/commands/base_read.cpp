@@ -2,7 +2,7 @@
 // tables}; a file that cannot be read as one fails with its error key.
 // pelantro-dev base-kind FILE: {"kind": "pelantro-base"} for a base lists file, {"kind": null} else.
 #include "core/base_file.hpp"
-#include "core/excel_aliases.hpp"
+#include "core/workbook/excel_aliases.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/base_file.hpp"
-#include "core/excel_io.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "core/audit_feasibility.hpp"
 #include "core/excel_auditor.hpp"
-#include "core/excel_io.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 #include "ui/widgets/capacity_summary_model.hpp"
 

@@ -4,7 +4,7 @@
 // suggest_id, references, reference_counts, dependents, modes, blocked_slots, compact,
 // morning_periods, preset, check, parse). A blocked map is a JSON list of [day, period, reason].
 // Nothing is written.
-#include "core/excel_io.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"
 

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "core/catalog_stats.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/capabilities.hpp"
 #include "core/teacher_assign.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 // --backups DIR keeps a backup of a file replaced at OUT there (none without it).
 #include <optional>
 
-#include "core/excel_io.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 #include "tools/cell_args.hpp"
 #include "tools/dev.hpp"
 

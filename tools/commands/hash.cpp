@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/excel_io.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 #include "tools/school_json.hpp"
 

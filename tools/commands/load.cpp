@@ -7,8 +7,8 @@
 #include <string>
 #include <variant>
 
-#include "core/excel_io.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -1,11 +1,11 @@
 // pelantro-dev logo set|get: stores a picture as a workbook's school logo, or writes the stored
 // logo out as a PNG file.
-#include "core/assets.hpp"
 #include "core/base/atomic_file.hpp"
 #include "core/base/digest.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_safe_write.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/assets.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_safe_write.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 #include "core/xlsx/workbook.hpp"
 #include "tools/dev.hpp"
 

@@ -2,7 +2,7 @@
 // {"name": NAME, KIND: result}. A name with a folder part is converted as a path.
 #include <filesystem>
 
-#include "core/file_kinds.hpp"
+#include "core/workbook/file_kinds.hpp"
 #include "tools/dev.hpp"
 
 namespace {

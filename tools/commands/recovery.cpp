@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/excel_io.hpp"
 #include "core/recovery.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // pelantro-dev save WB OUT: reads a project workbook and saves it unchanged to OUT as the program
 // saves a project, then prints {"saved": OUT, "input_hash": hash of the saved school}. --backups
 // DIR keeps a backup of a file replaced at OUT there (none without it).
-#include "core/excel_io.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -39,10 +39,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "core/excel_io.hpp"
 #include "core/project.hpp"
 #include "core/recesses.hpp"
 #include "core/school_day.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"
 

@@ -1,5 +1,5 @@
 // pelantro-dev template: writes the template workbook (a new project workbook with example rows).
-#include "core/template.hpp"
+#include "core/workbook/template.hpp"
 #include "tools/dev.hpp"
 
 namespace {

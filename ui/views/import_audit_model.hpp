@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/audit_types.hpp"
 #include "core/base/params.hpp"
-#include "core/excel_aliases.hpp"
 #include "core/project.hpp"
+#include "core/workbook/audit_types.hpp"
+#include "core/workbook/excel_aliases.hpp"
 #include "ui/timetable_state.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"
 

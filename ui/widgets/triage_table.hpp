@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/audit_types.hpp"
+#include "core/workbook/audit_types.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/widgets/triage_table_model.hpp"
 

@@ -6,7 +6,7 @@
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/message_format.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 #include "ui/palette.hpp"
 
 namespace ui::widgets::triage_table {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/audit_types.hpp"
+#include "core/workbook/audit_types.hpp"
 
 namespace ui::widgets::triage_table {
 

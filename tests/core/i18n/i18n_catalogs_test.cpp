@@ -4,10 +4,10 @@
 #include <set>
 
 #include "core/base/text.hpp"
-#include "core/excel_aliases.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/message_format.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/workbook/excel_aliases.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "core/base/logging.hpp"
-#include "core/excel_io.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 #include "ui/matrix/canvas_grid_logic.hpp"
 #include "ui/matrix/interaction_logic.hpp"

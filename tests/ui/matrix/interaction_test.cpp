@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "core/base/logging.hpp"
-#include "core/excel_io.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "core/sample_data.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/colors.hpp"

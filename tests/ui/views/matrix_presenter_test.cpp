@@ -13,7 +13,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/manual_edit.hpp"
 #include "core/project.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"

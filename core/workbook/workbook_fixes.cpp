@@ -1,4 +1,4 @@
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -8,10 +8,10 @@
 #include <stdexcept>
 
 #include "core/base/text.hpp"
-#include "core/excel_io.hpp"
-#include "core/excel_values.hpp"
 #include "core/school/excel_schema.hpp"
-#include "core/template.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/excel_values.hpp"
+#include "core/workbook/template.hpp"
 
 namespace core::workbook_fixes {
 

@@ -1,4 +1,4 @@
-#include "core/excel_safe_write.hpp"
+#include "core/workbook/excel_safe_write.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,8 +17,8 @@
 #include "core/base/atomic_file.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
-#include "core/file_kinds.hpp"
 #include "core/i18n/app_paths.hpp"
+#include "core/workbook/file_kinds.hpp"
 #include "platform/process.hpp"
 
 namespace core::excel_safe_write {

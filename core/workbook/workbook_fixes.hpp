@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/audit_types.hpp"
-#include "core/excel_aliases.hpp"
+#include "core/workbook/audit_types.hpp"
+#include "core/workbook/excel_aliases.hpp"
 #include "core/xlsx/workbook.hpp"
 
 namespace core::excel_io {

@@ -1,4 +1,4 @@
-#include "core/template.hpp"
+#include "core/workbook/template.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -7,10 +7,10 @@
 
 #include "core/base/app_info.hpp"
 #include "core/base/text.hpp"
-#include "core/excel_values.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/short_names.hpp"
+#include "core/workbook/excel_values.hpp"
 #include "core/xlsx/reference.hpp"
 
 namespace core::workbook_template {

@@ -1,4 +1,4 @@
-#include "core/excel_io.hpp"
+#include "core/workbook/excel_io.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "core/file_kinds.hpp"
+#include "core/workbook/file_kinds.hpp"
 
 #include <gtest/gtest.h>
 

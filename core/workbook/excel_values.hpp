@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "core/excel_aliases.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/models.hpp"
+#include "core/workbook/excel_aliases.hpp"
 #include "core/xlsx/value.hpp"
 
 namespace core::excel_values {

@@ -1,4 +1,4 @@
-#include "core/excel_safe_write.hpp"
+#include "core/workbook/excel_safe_write.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

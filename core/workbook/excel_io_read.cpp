@@ -1,16 +1,16 @@
 // Reading a project workbook: the sheet readers and the driver that runs them (declared in
-// core/excel_io.hpp).
+// core/workbook/excel_io.hpp).
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 
-#include "core/assets.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
-#include "core/excel_io.hpp"
-#include "core/excel_values.hpp"
 #include "core/school/capabilities.hpp"
+#include "core/workbook/assets.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/excel_values.hpp"
 #include "core/xlsx/errors.hpp"
 
 namespace core::excel_io {

@@ -1,4 +1,4 @@
-#include "core/excel_values.hpp"
+#include "core/workbook/excel_values.hpp"
 
 #include <chrono>
 #include <cmath>

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "core/assets.hpp"
 #include "core/base/image.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
-#include "core/excel_safe_write.hpp"
-#include "core/excel_values.hpp"
 #include "core/school/excel_schema.hpp"
-#include "core/template.hpp"
+#include "core/workbook/assets.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/excel_safe_write.hpp"
+#include "core/workbook/excel_values.hpp"
+#include "core/workbook/template.hpp"
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/base/errors.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 #include "core/xlsx/workbook.hpp"
 
 namespace core::assets {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_safe_write.hpp"
 #include "core/school/models.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_safe_write.hpp"
 #include "core/xlsx/workbook.hpp"
 
 namespace core::workbook_template {

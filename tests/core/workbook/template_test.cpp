@@ -1,4 +1,4 @@
-#include "core/template.hpp"
+#include "core/workbook/template.hpp"
 
 #include <unistd.h>
 

@@ -19,13 +19,13 @@
 #include "core/base/column_map.hpp"
 #include "core/base/errors.hpp"
 #include "core/base/ordered_map.hpp"
-#include "core/cell_map.hpp"
-#include "core/excel_aliases.hpp"
-#include "core/excel_safe_write.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/input_hash.hpp"
 #include "core/school/models.hpp"
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/cell_map.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_safe_write.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 #include "core/xlsx/workbook.hpp"
 
 namespace core::excel_io {

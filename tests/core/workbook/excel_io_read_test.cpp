@@ -2,10 +2,10 @@
 // builders, then filled cell by cell), saved and loaded.
 #include <gtest/gtest.h>
 
-#include "core/excel_aliases.hpp"
-#include "core/excel_io.hpp"
 #include "core/school/excel_schema.hpp"
-#include "core/template.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/template.hpp"
 #include "core/xlsx/errors.hpp"
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"

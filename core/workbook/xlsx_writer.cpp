@@ -1,4 +1,4 @@
-#include "core/xlsx_writer.hpp"
+#include "core/workbook/xlsx_writer.hpp"
 
 #include <xlsxwriter.h>
 

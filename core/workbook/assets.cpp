@@ -1,4 +1,4 @@
-#include "core/assets.hpp"
+#include "core/workbook/assets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include "core/base/image.hpp"
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
-#include "core/excel_values.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/workbook/excel_values.hpp"
 
 namespace core::assets {
 

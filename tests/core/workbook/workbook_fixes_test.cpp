@@ -1,10 +1,10 @@
-#include "core/workbook_fixes.hpp"
+#include "core/workbook/workbook_fixes.hpp"
 
 #include <gtest/gtest.h>
 
-#include "core/excel_io.hpp"
 #include "core/school/excel_schema.hpp"
-#include "core/template.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/template.hpp"
 #include "core/xlsx/errors.hpp"
 #include "tests/core/workbook_fixture.hpp"
 

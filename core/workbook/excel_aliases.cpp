@@ -1,4 +1,4 @@
-#include "core/excel_aliases.hpp"
+#include "core/workbook/excel_aliases.hpp"
 
 #include <algorithm>
 #include <cstdio>

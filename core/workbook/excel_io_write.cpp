@@ -1,5 +1,5 @@
 // Writing a project workbook: the sheet writers, saving and creating (declared in
-// core/excel_io.hpp).
+// core/workbook/excel_io.hpp).
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -7,12 +7,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/assets.hpp"
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
-#include "core/excel_io.hpp"
-#include "core/excel_values.hpp"
-#include "core/template.hpp"
+#include "core/workbook/assets.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/excel_values.hpp"
+#include "core/workbook/template.hpp"
 #include "core/xlsx/errors.hpp"
 
 namespace core::excel_io {

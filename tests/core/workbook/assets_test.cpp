@@ -1,4 +1,4 @@
-#include "core/assets.hpp"
+#include "core/workbook/assets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "core/base/image.hpp"
 #include "core/base/rng.hpp"
 #include "core/school/excel_schema.hpp"
-#include "core/template.hpp"
+#include "core/workbook/template.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

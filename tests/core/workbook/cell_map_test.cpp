@@ -1,4 +1,4 @@
-#include "core/cell_map.hpp"
+#include "core/workbook/cell_map.hpp"
 
 #include <gtest/gtest.h>
 

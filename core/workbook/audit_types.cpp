@@ -1,4 +1,4 @@
-#include "core/audit_types.hpp"
+#include "core/workbook/audit_types.hpp"
 
 #include <algorithm>
 #include <limits>

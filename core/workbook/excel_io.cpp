@@ -1,10 +1,10 @@
-#include "core/excel_io.hpp"
+#include "core/workbook/excel_io.hpp"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "core/excel_aliases.hpp"
+#include "core/workbook/excel_aliases.hpp"
 #include "core/xlsx/errors.hpp"
 
 namespace core::excel_io {
