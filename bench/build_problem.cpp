@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/base/rng.hpp"
-#include "core/problem.hpp"
 #include "core/school/models.hpp"
+#include "core/solver/problem.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"
 #include "ui/tk/interp.hpp"

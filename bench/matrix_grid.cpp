@@ -4,9 +4,9 @@
 // view, an update within 40 ms. The item counts of each view are reported as counters.
 #include <benchmark/benchmark.h>
 
-#include "core/constraints.hpp"
 #include "core/sample_data.hpp"
-#include "core/timetable_view.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/timetable_view.hpp"
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"

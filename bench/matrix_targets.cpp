@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "core/base/logging.hpp"
-#include "core/constraints.hpp"
-#include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "core/sample_data.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/manual_edit.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/matrix/interaction.hpp"

@@ -3,8 +3,8 @@
 // `place` hundreds of thousands of times a run.
 #include <benchmark/benchmark.h>
 
-#include "core/constraints.hpp"
 #include "core/sample_data.hpp"
+#include "core/solver/constraints.hpp"
 
 namespace {
 

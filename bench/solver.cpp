@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/problem.hpp"
 #include "core/sample_data.hpp"
-#include "core/scoring.hpp"
-#include "core/solver.hpp"
+#include "core/solver/problem.hpp"
+#include "core/solver/scoring.hpp"
+#include "core/solver/solver.hpp"
 
 namespace {
 

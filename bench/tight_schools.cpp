@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/sample_tight.hpp"
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 
 namespace {
 

@@ -82,8 +82,8 @@ endif()
 if(PELANTRO_TSAN_TESTS)
   file(GLOB PELANTRO_TSAN_XLSX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/xlsx/*.cpp)
   add_executable(pelantro_tsan_tests
-    ${CMAKE_SOURCE_DIR}/tests/core/solver_worker_test.cpp
-    ${CMAKE_SOURCE_DIR}/core/solver_worker.cpp
+    ${CMAKE_SOURCE_DIR}/tests/core/solver/solver_worker_test.cpp
+    ${CMAKE_SOURCE_DIR}/core/solver/solver_worker.cpp
     ${CMAKE_SOURCE_DIR}/tests/core/exporter/worker_test.cpp
     ${CMAKE_SOURCE_DIR}/core/exporter/worker.cpp
     ${CMAKE_SOURCE_DIR}/tests/core/xlsx/workbook_copy_test.cpp

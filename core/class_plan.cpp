@@ -9,8 +9,8 @@
 
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
-#include "core/constraints.hpp"
 #include "core/school/capabilities.hpp"
+#include "core/solver/constraints.hpp"
 
 namespace core::class_plan {
 

@@ -12,13 +12,13 @@
 #include "core/base/similarity.hpp"
 #include "core/base/slot_mask.hpp"
 #include "core/base/text.hpp"
-#include "core/constraints.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/problem.hpp"
 #include "core/school/capabilities.hpp"
 #include "core/school/school_blocks.hpp"
 #include "core/school/short_names.hpp"
 #include "core/school/slots.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/problem.hpp"
 #include "core/workbook/excel_values.hpp"
 
 namespace core::excel_auditor {

@@ -20,8 +20,8 @@
 #include "core/excel_auditor.hpp"
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/problem.hpp"
 #include "core/recent_files.hpp"
+#include "core/solver/problem.hpp"
 #include "core/workbook/template.hpp"
 
 namespace core::project {

@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "core/base/logging.hpp"
-#include "core/manual_edit.hpp"
 #include "core/project.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/solver/manual_edit.hpp"
 
 namespace core::project {
 

@@ -12,9 +12,9 @@
 #include "core/base/errors.hpp"
 #include "core/base/slot_mask.hpp"
 #include "core/base/text.hpp"
-#include "core/constraints.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/problem.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/problem.hpp"
 
 namespace core::school_day {
 

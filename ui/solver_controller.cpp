@@ -6,7 +6,7 @@
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/solver_worker.hpp"
+#include "core/solver/solver_worker.hpp"
 
 namespace ui::solver_controller {
 

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/problem.hpp"
 #include "core/project.hpp"
-#include "core/solver.hpp"
+#include "core/solver/problem.hpp"
+#include "core/solver/solver.hpp"
 
 namespace ui::solver_controller {
 

@@ -1,6 +1,6 @@
 #include "ui/solver_host.hpp"
 
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 #include "ui/dialogs/message.hpp"
 
 namespace ui::solver_host {

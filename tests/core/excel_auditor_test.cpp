@@ -9,8 +9,8 @@
 
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/problem.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/solver/problem.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 

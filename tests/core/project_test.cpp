@@ -13,7 +13,7 @@
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 

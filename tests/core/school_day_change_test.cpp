@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "core/base/errors.hpp"
-#include "core/problem.hpp"
 #include "core/school_day.hpp"
+#include "core/solver/problem.hpp"
 #include "core/workbook/workbook_fixes.hpp"
 #include "tests/core/edit_batch_check.hpp"
 #include "tests/core/workbook_fixture.hpp"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "core/constraints.hpp"
-#include "core/problem.hpp"
 #include "core/school/models.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/problem.hpp"
 #include "tests/core/school_fixtures.hpp"
 
 namespace fixtures {

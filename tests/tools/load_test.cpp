@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/constraints.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/solver/constraints.hpp"
 #include "core/workbook/excel_aliases.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"

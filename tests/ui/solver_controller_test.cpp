@@ -12,7 +12,7 @@
 #include "core/base/numbers.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 #include "tests/support/support.hpp"
 #include "ui/solver_controller.hpp"
 

@@ -9,7 +9,7 @@
 #include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/project.hpp"
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/solver_host.hpp"
 #include "ui/widgets/toast.hpp"

@@ -8,7 +8,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 #include "tools/dev.hpp"
 #include "ui/views/dashboard_model.hpp"
 

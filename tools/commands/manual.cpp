@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/manual_edit.hpp"
 #include "core/project.hpp"
+#include "core/solver/manual_edit.hpp"
 #include "tools/dev.hpp"
 
 namespace {

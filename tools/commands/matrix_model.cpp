@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/constraints.hpp"
 #include "core/sample_data.hpp"
-#include "core/timetable_view.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/timetable_view.hpp"
 #include "tools/dev.hpp"
 #include "tools/school_json.hpp"
 #include "ui/matrix/view_models.hpp"

@@ -2,7 +2,7 @@
 // of tools/school_json.hpp) and prints a summary of the problem: the slot grid, the blocks in order with their legal starts,
 // the skipped block ids and the pins.
 
-#include "core/problem.hpp"
+#include "core/solver/problem.hpp"
 #include "tools/dev.hpp"
 #include "tools/school_json.hpp"
 

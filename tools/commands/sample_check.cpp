@@ -5,12 +5,12 @@
 // is a generated school without slack of that seed and size.
 #include <string>
 
-#include "core/constraints.hpp"
-#include "core/problem.hpp"
 #include "core/sample_data.hpp"
 #include "core/sample_tight.hpp"
 #include "core/school/models.hpp"
-#include "core/solver.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/problem.hpp"
+#include "core/solver/solver.hpp"
 #include "tools/dev.hpp"
 
 namespace {

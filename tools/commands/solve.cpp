@@ -17,11 +17,11 @@
 #include <string>
 
 #include "core/base/logging.hpp"
-#include "core/constraints.hpp"
 #include "core/sample_data.hpp"
 #include "core/sample_tight.hpp"
 #include "core/school/models.hpp"
-#include "core/solver.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/solver.hpp"
 #include "tools/dev.hpp"
 #include "tools/school_json.hpp"
 

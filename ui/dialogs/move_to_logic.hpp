@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/manual_edit.hpp"
 #include "core/school/models.hpp"
+#include "core/solver/manual_edit.hpp"
 #include "ui/widgets/choice_models.hpp"
 
 namespace ui::dialogs::move_to_logic {

@@ -11,7 +11,7 @@
 
 #include "core/project.hpp"
 #include "core/school/models.hpp"
-#include "core/timetable_view.hpp"
+#include "core/solver/timetable_view.hpp"
 #include "ui/matrix/view_models.hpp"
 
 namespace ui::matrix::inspector_logic {

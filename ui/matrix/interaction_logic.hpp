@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/manual_edit.hpp"
-#include "core/problem.hpp"
 #include "core/project.hpp"
 #include "core/school/models.hpp"
+#include "core/solver/manual_edit.hpp"
+#include "core/solver/problem.hpp"
 #include "ui/matrix/layout.hpp"
 #include "ui/matrix/view_models.hpp"
 

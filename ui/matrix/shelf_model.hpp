@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/school/models.hpp"
-#include "core/solver.hpp"
-#include "core/timetable_view.hpp"
+#include "core/solver/solver.hpp"
+#include "core/solver/timetable_view.hpp"
 #include "ui/widgets/choice_models.hpp"
 
 namespace ui::matrix::shelf_model {

@@ -18,7 +18,7 @@
 #include "core/base/ordered_map.hpp"
 #include "core/base/params.hpp"
 #include "core/school/models.hpp"
-#include "core/timetable_view.hpp"
+#include "core/solver/timetable_view.hpp"
 
 namespace ui::matrix::view_models {
 

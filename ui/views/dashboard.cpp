@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
-#include "core/constraints.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/solver/constraints.hpp"
 #include "ui/icons.hpp"
 #include "ui/palette.hpp"
 #include "ui/relayout_host.hpp"

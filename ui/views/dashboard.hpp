@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/project.hpp"
-#include "core/timetable_view.hpp"
+#include "core/solver/timetable_view.hpp"
 #include "ui/relayout.hpp"
 #include "ui/solver_controller.hpp"
 #include "ui/tk/tk.hpp"

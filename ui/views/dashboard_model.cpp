@@ -7,10 +7,10 @@
 
 #include "core/base/numbers.hpp"
 #include "core/catalog_stats.hpp"
-#include "core/constraints.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
+#include "core/solver/constraints.hpp"
 #include "ui/palette.hpp"
 #include "ui/widgets/step_card_logic.hpp"
 

@@ -16,7 +16,7 @@
 #include "core/base/params.hpp"
 #include "core/project.hpp"
 #include "core/school/models.hpp"
-#include "core/timetable_view.hpp"
+#include "core/solver/timetable_view.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"
 
 namespace ui::views::dashboard {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
-#include "core/manual_edit.hpp"
+#include "core/solver/manual_edit.hpp"
 #include "ui/dialogs/entity_filter.hpp"
 #include "ui/dialogs/move_to.hpp"
 #include "ui/icons.hpp"

@@ -7,7 +7,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
-#include "core/timetable_view.hpp"
+#include "core/solver/timetable_view.hpp"
 #include "ui/matrix/interaction_logic.hpp"
 #include "ui/palette.hpp"
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "core/base/params.hpp"
-#include "core/constraints.hpp"
-#include "core/history.hpp"
-#include "core/manual_edit.hpp"
-#include "core/problem.hpp"
 #include "core/project.hpp"
-#include "core/solver.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/history.hpp"
+#include "core/solver/manual_edit.hpp"
+#include "core/solver/problem.hpp"
+#include "core/solver/solver.hpp"
 #include "ui/matrix/inspector_logic.hpp"
 #include "ui/matrix/shelf_model.hpp"
 #include "ui/matrix/view_models.hpp"

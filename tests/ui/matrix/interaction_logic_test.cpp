@@ -7,8 +7,8 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/manual_edit.hpp"
 #include "core/project.hpp"
+#include "core/solver/manual_edit.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 #include "ui/matrix/canvas_grid_logic.hpp"

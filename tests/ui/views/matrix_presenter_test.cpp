@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/base/logging.hpp"
-#include "core/history.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/manual_edit.hpp"
 #include "core/project.hpp"
+#include "core/solver/history.hpp"
+#include "core/solver/manual_edit.hpp"
 #include "core/workbook/workbook_fixes.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

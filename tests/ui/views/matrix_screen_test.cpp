@@ -9,8 +9,8 @@
 
 #include "core/app_config.hpp"
 #include "core/base/logging.hpp"
-#include "core/history.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/solver/history.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/message.hpp"

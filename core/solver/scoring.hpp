@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/problem.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/models.hpp"
+#include "core/solver/problem.hpp"
 
 namespace core::scoring {
 

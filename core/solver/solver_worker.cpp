@@ -1,4 +1,4 @@
-#include "core/solver_worker.hpp"
+#include "core/solver/solver_worker.hpp"
 
 #include <cxxabi.h>
 #include <pthread.h>

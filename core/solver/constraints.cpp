@@ -1,4 +1,4 @@
-#include "core/constraints.hpp"
+#include "core/solver/constraints.hpp"
 
 #include <algorithm>
 #include <bit>

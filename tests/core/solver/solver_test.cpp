@@ -1,4 +1,4 @@
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 
 #include <algorithm>
 #include <bit>

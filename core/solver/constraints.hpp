@@ -35,9 +35,9 @@
 
 #include "core/base/params.hpp"
 #include "core/base/slot_mask.hpp"
-#include "core/problem.hpp"
 #include "core/school/models.hpp"
-#include "core/scoring.hpp"
+#include "core/solver/problem.hpp"
+#include "core/solver/scoring.hpp"
 
 namespace core::constraints {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/base/params.hpp"
-#include "core/constraints.hpp"
 #include "core/school/models.hpp"
-#include "core/solver.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/solver.hpp"
 
 namespace core::timetable_view {
 

@@ -25,10 +25,10 @@
 #include "core/base/errors.hpp"
 #include "core/base/params.hpp"
 #include "core/base/rng.hpp"
-#include "core/constraints.hpp"
-#include "core/problem.hpp"
 #include "core/school/models.hpp"
-#include "core/scoring.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/problem.hpp"
+#include "core/solver/scoring.hpp"
 
 namespace core::solver {
 

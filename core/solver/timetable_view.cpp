@@ -1,4 +1,4 @@
-#include "core/timetable_view.hpp"
+#include "core/solver/timetable_view.hpp"
 
 #include <algorithm>
 #include <bit>

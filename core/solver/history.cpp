@@ -1,4 +1,4 @@
-#include "core/history.hpp"
+#include "core/solver/history.hpp"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "core/problem.hpp"
+#include "core/solver/problem.hpp"
 
 #include <algorithm>
 #include <array>

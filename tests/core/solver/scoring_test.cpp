@@ -1,4 +1,4 @@
-#include "core/scoring.hpp"
+#include "core/solver/scoring.hpp"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/constraints.hpp"
-#include "core/history.hpp"
-#include "core/problem.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/history.hpp"
+#include "core/solver/problem.hpp"
 
 namespace core::manual_edit {
 

@@ -5,7 +5,7 @@
 // point, and write the same trail of figures as the solver's debug lines (per construction, chain
 // depth, walk and section-walk cycle). The model also counts which of its branches ran, so the tests can show that the schools
 // reach backtracking, commits, ejections, walks and restores.
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "core/base/logging.hpp"
-#include "core/constraints.hpp"
 #include "core/sample_tight.hpp"
+#include "core/solver/constraints.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/constraints.hpp"
+#include "core/solver/constraints.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <map>
 
 #include "core/base/rng.hpp"
-#include "core/scoring.hpp"
+#include "core/solver/scoring.hpp"
 #include "tests/core/timetable_fixture.hpp"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "core/base/event_queue.hpp"
 #include "core/school/models.hpp"
-#include "core/solver.hpp"
+#include "core/solver/solver.hpp"
 
 namespace core::solver_worker {
 

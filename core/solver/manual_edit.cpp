@@ -1,4 +1,4 @@
-#include "core/manual_edit.hpp"
+#include "core/solver/manual_edit.hpp"
 
 #include <algorithm>
 #include <array>
