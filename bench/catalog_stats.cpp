@@ -2,10 +2,10 @@
 // screens and the dashboard ask them again on every refill, together well under 20 ms.
 #include <benchmark/benchmark.h>
 
-#include "core/catalog_stats.hpp"
+#include "core/catalog/catalog_stats.hpp"
+#include "core/catalog/teacher_assign.hpp"
 #include "core/sample_data.hpp"
 #include "core/school/capabilities.hpp"
-#include "core/teacher_assign.hpp"
 
 namespace {
 

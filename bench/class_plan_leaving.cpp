@@ -2,7 +2,7 @@
 // timetable: the split-class dialog asks this on every pick, so it must stay well under 50 ms.
 #include <benchmark/benchmark.h>
 
-#include "core/class_plan.hpp"
+#include "core/catalog/class_plan.hpp"
 #include "core/sample_data.hpp"
 
 namespace {

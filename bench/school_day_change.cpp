@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include "core/catalog/school_day.hpp"
 #include "core/sample_data.hpp"
-#include "core/school_day.hpp"
 #include "core/workbook/excel_aliases.hpp"
 #include "core/workbook/excel_io.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/bulk.hpp"
+#include "core/catalog/bulk.hpp"
 
 namespace dev::bulk_input {
 

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <map>
 
-#include "core/catalog_rules.hpp"
-#include "core/teacher_assign.hpp"
+#include "core/catalog/catalog_rules.hpp"
+#include "core/catalog/teacher_assign.hpp"
 #include "core/workbook/assets.hpp"
 #include "core/workbook/excel_values.hpp"
 #include "tools/dev.hpp"

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/catalog_edits.hpp"
+#include "core/catalog/catalog_edits.hpp"
 
 namespace dev::catalog_ops {
 

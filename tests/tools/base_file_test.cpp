@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/base_file.hpp"
+#include "core/catalog/base_file.hpp"
 #include "core/i18n/i18n.hpp"
 #include "tests/core/base_school.hpp"
 #include "tests/support/support.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/base/rng.hpp"
-#include "core/class_plan.hpp"
+#include "core/catalog/class_plan.hpp"
 #include "core/project.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/tools/school_plan.hpp"

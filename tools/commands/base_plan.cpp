@@ -4,7 +4,7 @@
 // --only names the sheets whose edits are wanted ("" for none).
 // pelantro-dev base-import WB FILE OUT: applies the full plan to the project as one data edit and
 // saves it as OUT; prints {saved, edits, added: {sheet: ids}, counts}.
-#include "core/base_file.hpp"
+#include "core/catalog/base_file.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project.hpp"
 #include "tools/bulk_input.hpp"

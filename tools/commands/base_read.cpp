@@ -1,7 +1,7 @@
 // pelantro-dev base-read FILE: reads a base lists file and prints {path, language, version, titles,
 // tables}; a file that cannot be read as one fails with its error key.
 // pelantro-dev base-kind FILE: {"kind": "pelantro-base"} for a base lists file, {"kind": null} else.
-#include "core/base_file.hpp"
+#include "core/catalog/base_file.hpp"
 #include "core/workbook/excel_aliases.hpp"
 #include "tools/dev.hpp"
 

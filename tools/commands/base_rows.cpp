@@ -1,6 +1,6 @@
 // pelantro-dev base-rows WB [--lang L]: the project's lists as a base lists file holds them in the
 // language L (default "en"): {sheet key: [[text, ...], ...]} for the five sheets in file order.
-#include "core/base_file.hpp"
+#include "core/catalog/base_file.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 

@@ -4,7 +4,7 @@
 // such as "+02:00" or "Z" kept) instead of the current local time. Prints {"written": OUT}.
 #include <set>
 
-#include "core/base_file.hpp"
+#include "core/catalog/base_file.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 

@@ -2,8 +2,8 @@
 // WB (guessed columns, missing homerooms created) or into its class plan ("plan"), applies the
 // edits as one data batch, saves the project as OUT and prints {saved, added, edits, counts}; for
 // the class plan `added` lists the sections that received classes.
-#include "core/bulk.hpp"
-#include "core/bulk_plan.hpp"
+#include "core/catalog/bulk.hpp"
+#include "core/catalog/bulk_plan.hpp"
 #include "core/project.hpp"
 #include "tools/bulk_input.hpp"
 #include "tools/dev.hpp"

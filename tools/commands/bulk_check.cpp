@@ -2,8 +2,8 @@
 // checks the rows pasted from FILE into a catalog (or the class plan, "plan") of the project WB and
 // prints the column guess and the checked rows. --columns replaces the guessed columns ("" or "-"
 // ignores a column).
-#include "core/bulk.hpp"
-#include "core/bulk_plan.hpp"
+#include "core/catalog/bulk.hpp"
+#include "core/catalog/bulk_plan.hpp"
 #include "core/project.hpp"
 #include "tools/bulk_input.hpp"
 #include "tools/dev.hpp"

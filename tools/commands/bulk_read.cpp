@@ -1,6 +1,6 @@
 // pelantro-dev bulk-read FILE: the rows of a file's text read as pasted clipboard text:
 // {"rows": [[cell, ...], ...]}.
-#include "core/bulk.hpp"
+#include "core/catalog/bulk.hpp"
 #include "tools/bulk_input.hpp"
 #include "tools/dev.hpp"
 

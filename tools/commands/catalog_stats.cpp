@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "core/catalog_stats.hpp"
+#include "core/catalog/catalog_stats.hpp"
+#include "core/catalog/teacher_assign.hpp"
 #include "core/school/capabilities.hpp"
-#include "core/teacher_assign.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 

@@ -20,7 +20,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/class_plan.hpp"
+#include "core/catalog/class_plan.hpp"
 #include "core/project.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"

@@ -39,9 +39,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "core/catalog/recesses.hpp"
+#include "core/catalog/school_day.hpp"
 #include "core/project.hpp"
-#include "core/recesses.hpp"
-#include "core/school_day.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"

@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "core/base/text.hpp"
-#include "core/recesses.hpp"
+#include "core/catalog/recesses.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/school_blocks.hpp"
 #include "core/school/short_names.hpp"

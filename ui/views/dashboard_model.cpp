@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "core/base/numbers.hpp"
-#include "core/catalog_stats.hpp"
+#include "core/catalog/catalog_stats.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"

@@ -1,0 +1,262 @@
+// Reading a base lists file back: the mark, the data sheets recognised by title in any language and
+// by their header row, the enumeration texts turned into the program's terms, and the import plan
+// that checks the sheets in order against a scratch copy of the project.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
+#include "core/catalog/base_file.hpp"
+#include "core/catalog/bulk_plan.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/xlsx/errors.hpp"
+#include "core/xlsx/workbook.hpp"
+
+namespace core::base_file {
+
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> ENUM_COLUMNS[] = {
+    {"cognitive_load", "cognitive_load"}, {"type", "room_type"}, {"level", "level"}};
+
+std::string two(int n) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d", n);
+  return buffer;
+}
+
+std::string file_name(const std::filesystem::path& path) { return path.filename().string(); }
+
+// Every row of a sheet up to `limit` (all without one) as texts, all as wide as the widest.
+Table rows_of(xlsx::Sheet& sheet, std::optional<std::uint32_t> limit) {
+  std::map<std::uint32_t, std::vector<std::string>> found;
+  sheet.for_each_cell([&](const xlsx::Cell& cell) {
+    if (limit && cell.row > *limit) return;
+    std::string text = cell_text(cell.value);
+    if (text.empty()) return;
+    auto& row = found[cell.row];
+    if (row.size() < cell.column) row.resize(cell.column);
+    row[cell.column - 1] = std::move(text);
+  });
+  Table out;
+  if (found.empty()) return out;
+  std::size_t width = 0;
+  for (const auto& [number, cells] : found) width = std::max(width, cells.size());
+  // Every row as wide as the widest, as a spreadsheet's rectangle of used cells reads.
+  out.assign(found.rbegin()->first, std::vector<std::string>(width));
+  for (auto& [number, cells] : found) {
+    cells.resize(width);
+    out[number - 1] = std::move(cells);
+  }
+  return out;
+}
+
+bool blank(const std::vector<std::string>& row) {
+  return std::all_of(row.begin(), row.end(), [](const std::string& c) { return c.empty(); });
+}
+
+// Opens a workbook with the reading limits of the project's own layer, its failures in the
+// reader's terms.
+std::unique_ptr<xlsx::Workbook> open(const std::filesystem::path& path) {
+  try {
+    return xlsx::Workbook::open(path);
+  } catch (const xlsx::XlsxError& e) {
+    if (e.kind() == xlsx::XlsxError::Kind::NotFound)
+      throw BaseFileError("error.file_not_found", {{"file", file_name(path)}});
+    if (e.kind() == xlsx::XlsxError::Kind::AccessDenied)
+      throw BaseFileError("error.workbook_locked", {{"file", file_name(path)}});
+    throw BaseFileError("error.unreadable_workbook", {{"file", file_name(path)}, {"detail", e.detail()}});
+  }
+}
+
+}  // namespace
+
+std::string cell_text(const xlsx::Value& value) {
+  if (const auto* s = std::get_if<std::string>(&value)) return text::strip(*s);
+  if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
+  if (const auto* d = std::get_if<double>(&value)) {
+    if (std::isfinite(*d) && std::trunc(*d) == *d && std::fabs(*d) < 9.2e18)
+      return std::to_string(static_cast<std::int64_t>(*d));  // -0.0 gives "0"
+    return numbers::shortest(*d);
+  }
+  if (const auto* b = std::get_if<bool>(&value)) return *b ? "True" : "False";
+  if (const auto* t = std::get_if<xlsx::DateTime>(&value)) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t->year, t->month, t->day, t->hour, t->minute);
+    return buffer;
+  }
+  if (const auto* t = std::get_if<xlsx::Time>(&value)) return two(t->hour) + ":" + two(t->minute) + ":" + two(t->second);
+  if (const auto* t = std::get_if<xlsx::Duration>(&value)) {
+    const std::int64_t seconds = t->microseconds / 1'000'000;
+    const std::int64_t size = seconds < 0 ? -seconds : seconds;
+    return (seconds < 0 ? "-" : "") + std::to_string(size / 3600) + ":" + two(static_cast<int>(size / 60 % 60)) + ":" +
+           two(static_cast<int>(size % 60));
+  }
+  if (const auto* e = std::get_if<xlsx::ErrorValue>(&value)) return text::strip(e->code);
+  return {};
+}
+
+std::optional<OrderedMap<std::string, std::string>> mark(xlsx::Workbook& book) {
+  xlsx::Sheet* sheet = book.find_sheet(MARK_SHEET);
+  if (sheet == nullptr) return std::nullopt;
+  OrderedMap<std::string, std::string> out;
+  for (const auto& row : rows_of(*sheet, std::nullopt)) {
+    if (row.empty() || row[0].empty()) continue;
+    out.insert_or_assign(row[0], row.size() > 1 ? row[1] : std::string());
+  }
+  const std::string* kind = out.find("kind");
+  if (kind == nullptr || *kind != KIND) return std::nullopt;
+  return out;
+}
+
+std::unordered_map<std::string, std::string> titles() {
+  std::unordered_map<std::string, std::string> out;
+  for (const auto& [language, name] : i18n::available_languages())
+    for (const auto sheet : ORDER) out.insert_or_assign(bulk::fold(sheet_title(sheet, language)), std::string(sheet));
+  return out;
+}
+
+std::optional<std::size_t> heading(std::string_view sheet, const Table& rows, const ExcelAliases& aliases) {
+  const auto names = shown_names(sheet);
+  const std::size_t needed = std::min<std::size_t>(2, bulk::columns(sheet).size());
+  for (std::size_t i = 0; i < rows.size() && i < HEADER_SCAN; ++i) {
+    const auto guess = bulk::guess_columns(sheet, {rows[i]}, aliases, names);
+    const auto named = std::count_if(guess.columns.begin(), guess.columns.end(),
+                                     [](const std::optional<std::string>& c) { return c.has_value(); });
+    if (guess.header && static_cast<std::size_t>(named) >= needed) return i;
+  }
+  return std::nullopt;
+}
+
+OrderedMap<std::string, Recognised> sheets(xlsx::Workbook& book, const ExcelAliases& aliases,
+                                           std::optional<std::uint32_t> rows_read) {
+  const auto known = titles();
+  OrderedMap<std::string, Recognised> out;
+  for (std::size_t i = 0; i < book.sheet_count(); ++i) {
+    xlsx::Sheet& sheet = book.sheet_at(i);
+    const auto key = known.find(bulk::fold(sheet.title()));
+    if (key == known.end() || out.find(key->second) != nullptr) continue;
+    if (sheet.state() != xlsx::SheetState::Visible) continue;
+    Table rows = rows_of(sheet, rows_read);
+    if (const auto header = heading(key->second, rows, aliases))
+      out.insert_or_assign(key->second, Recognised{sheet.title(), std::move(rows), *header});
+  }
+  return out;
+}
+
+bool is_base(xlsx::Workbook& book, const ExcelAliases& aliases) {
+  if (book.find_sheet(TIMETABLE_MARK) != nullptr) return false;
+  if (mark(book)) return true;
+  return sheets(book, aliases, HEADER_SCAN).size() >= 3;
+}
+
+std::optional<std::string_view> kind_of(const std::filesystem::path& path, const ExcelAliases& aliases) {
+  try {
+    auto book = xlsx::Workbook::open(path);
+    if (is_base(*book, aliases)) return KIND;
+  } catch (const std::exception& e) {
+    // The caller opens the file as any workbook next and reports what is wrong with it then.
+    logging::get("core.base_file")->debug("not examined as a base lists file: {}", e.what());
+  }
+  return std::nullopt;
+}
+
+BaseFile read(const std::filesystem::path& path, const ExcelAliases& aliases) {
+  auto book = open(path);
+  try {
+    const auto found = mark(*book);
+    const std::string version = found && found->find("format_version") ? *found->find("format_version") : "";
+    const auto major = [](std::string_view v) { return v.substr(0, v.find('.')); };
+    if (!version.empty() && major(version) != major(FORMAT_VERSION))
+      throw BaseFileError("base_file.error.version", {{"file", file_name(path)}, {"version", version}});
+    auto recognised = sheets(*book, aliases);
+    if (!found && recognised.size() < 3) throw BaseFileError("base_file.error.not_base", {{"file", file_name(path)}});
+    BaseFile out{path, found && found->find("language") ? *found->find("language") : "",
+                 version.empty() ? std::string(FORMAT_VERSION) : version, {}, {}};
+    for (auto& [key, sheet] : recognised) {
+      Table table;
+      for (std::size_t i = sheet.header; i < sheet.rows.size(); ++i)
+        if (!blank(sheet.rows[i])) table.push_back(std::move(sheet.rows[i]));
+      out.tables.insert_or_assign(key, std::move(table));
+      out.titles.insert_or_assign(key, sheet.title);
+    }
+    return out;
+  } catch (const xlsx::XlsxError& e) {
+    // A sheet's part is read on first use: damage or a size beyond the limits shows only now.
+    throw BaseFileError("error.unreadable_workbook", {{"file", file_name(path)}, {"detail", e.detail()}});
+  }
+}
+
+Table in_app_terms(const Table& rows, const std::vector<std::optional<std::string>>& columns, bool header,
+                   const bulk::Shown& shown) {
+  std::map<std::size_t, std::unordered_map<std::string, std::string>> lookups;
+  const auto languages = i18n::available_languages();
+  for (std::size_t at = 0; at < columns.size(); ++at) {
+    if (!columns[at]) continue;
+    for (const auto& [column, enumeration] : ENUM_COLUMNS) {
+      if (*columns[at] != column) continue;
+      auto& lookup = lookups[at];
+      for (const auto value : excel_schema::enum_values(enumeration)) {
+        const std::string key = std::string(enumeration) + "." + std::string(value);
+        const std::string target = shown(enumeration, value);
+        for (const auto& [language, name] : languages) {
+          lookup.insert_or_assign(bulk::fold(i18n::catalog_translate(language, key)), target);
+          lookup.insert_or_assign(bulk::fold(i18n::translate(language, key)), target);
+        }
+      }
+    }
+  }
+  if (lookups.empty()) return rows;
+  Table out = rows;
+  for (std::size_t r = header ? 1 : 0; r < out.size(); ++r)
+    for (const auto& [at, lookup] : lookups) {
+      if (at >= out[r].size()) continue;
+      const auto hit = lookup.find(bulk::fold(out[r][at]));
+      if (hit != lookup.end()) out[r][at] = hit->second;
+    }
+  return out;
+}
+
+std::int64_t ImportPlan::count(std::string_view status) const {
+  std::int64_t total = 0;
+  for (const auto& sheet : sheets)
+    if (sheet.included) total += sheet.found.count(status);
+  return total;
+}
+
+ImportPlan plan(LoadResult scratch, const BaseFile& base, const ExcelAliases& aliases, const bulk::Shown& shown,
+                std::string_view palette, const std::optional<std::set<std::string>>& only) {
+  ImportPlan out;
+  for (const auto sheet : ORDER) {
+    const std::string key(sheet);
+    const Table* table = base.tables.find(key);
+    if (table == nullptr || table->empty()) {
+      out.sheets.push_back({key, bulk::Check{}, {}, true});
+      continue;
+    }
+    const auto guess = bulk::guess_columns(sheet, *table, aliases, shown_names(sheet));
+    const Table rows = in_app_terms(*table, guess.columns, guess.header, shown);
+    bulk::Check found;
+    std::pair<std::vector<RawEdit>, std::vector<std::string>> built;
+    if (sheet == PLAN) {
+      found = bulk_plan::check(scratch, rows, guess.columns, guess.header);
+      built = bulk_plan::edits(scratch, found, aliases);
+    } else {
+      found = bulk::check(scratch, sheet, rows, guess.columns, guess.header, aliases, shown, true);
+      built = bulk::edits(scratch, sheet, found, aliases, true, palette);
+    }
+    const bool included = !only || only->count(key) != 0;
+    out.sheets.push_back({key, std::move(found), std::move(built.second), included});
+    if (included && !built.first.empty()) {
+      scratch = excel_io::reinterpret(scratch, aliases, built.first);
+      out.edits.insert(out.edits.end(), built.first.begin(), built.first.end());
+    }
+  }
+  return out;
+}
+
+}  // namespace core::base_file

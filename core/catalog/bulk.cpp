@@ -1,0 +1,569 @@
+#include "core/catalog/bulk.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <stdexcept>
+
+#include "core/base/text.hpp"
+#include "core/catalog/catalog_rules.hpp"
+#include "core/school/capabilities.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/school/short_names.hpp"
+
+namespace core::bulk {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> SUBJECT_COLUMNS{"name",           "abbreviation", "cognitive_load",
+                                                          "required_room_id", "color_hex",  "notes"};
+constexpr std::array<std::string_view, 5> ROOM_COLUMNS{"name", "abbreviation", "type", "capacity",
+                                                       "simultaneous_groups"};
+constexpr std::array<std::string_view, 7> TEACHER_COLUMNS{"name",  "abbreviation", "contract_hours", "subjects_taught",
+                                                          "email", "phone",        "notes"};
+constexpr std::array<std::string_view, 7> SECTION_COLUMNS{"level",        "grade_name",          "section",   "student_count",
+                                                          "homeroom_id", "homeroom_teacher_id", "short_name"};
+constexpr std::array<std::string_view, 6> PLAN_COLUMNS{"plan_grade",  "plan_subject", "plan_periods",
+                                                       "plan_form",   "plan_teacher", "plan_room"};
+
+constexpr std::array<std::string_view, 1> NAME_REQUIRED{"name"};
+constexpr std::array<std::string_view, 4> SECTION_REQUIRED{"level", "grade_name", "section", "homeroom_id"};
+constexpr std::array<std::string_view, 3> PLAN_REQUIRED{"plan_grade", "plan_subject", "plan_periods"};
+
+std::string_view primary_key(std::string_view sheet) {
+  if (sheet == SUBJECTS) return "subject_id";
+  if (sheet == ROOMS) return "room_id";
+  if (sheet == TEACHERS) return "teacher_id";
+  if (sheet == SECTIONS) return "section_id";
+  throw std::out_of_range("no catalog sheet " + std::string(sheet));
+}
+
+std::string_view default_prefix(std::string_view sheet) {
+  if (sheet == SUBJECTS) return "MAT_";
+  if (sheet == ROOMS) return "AULA_";
+  if (sheet == TEACHERS) return "DOC_";
+  return "";
+}
+
+// The text of a stored value ("" for absent or a non-text value).
+std::string text_of(const FieldValue* value) {
+  if (value == nullptr) return {};
+  if (const auto* s = std::get_if<std::string>(value)) return *s;
+  return {};
+}
+
+bool empty_value(const FieldValue* value) {
+  return value == nullptr || std::holds_alternative<std::monostate>(*value) ||
+         (std::holds_alternative<std::string>(*value) && std::get<std::string>(*value).empty());
+}
+
+// The shortest leading part of an id that ends with "_", "-" or "." (none when a line feed comes
+// first, as a pattern's "." never crosses one).
+std::optional<std::string> id_prefix(const std::string& id) {
+  const std::size_t at = id.find_first_of("_-.\n");
+  if (at == std::string::npos || id[at] == '\n') return std::nullopt;
+  return id.substr(0, at + 1);
+}
+
+// Sections are keyed by grade and section, the others by name; the folded forms never hold a tab.
+std::string row_key(std::string_view sheet, const OrderedMap<std::string, std::string>& values) {
+  const auto value = [&](const char* key) {
+    const std::string* v = values.find(key);
+    return v ? fold(*v) : std::string();
+  };
+  if (sheet == SECTIONS) return value("grade_name") + "\t" + value("section");
+  return value("name");
+}
+
+void add_missing(std::vector<std::string>& missing, const std::string& text) {
+  const std::string folded = fold(text);
+  for (const auto& listed : missing)
+    if (fold(listed) == folded) return;
+  missing.push_back(text);
+}
+
+// The names, ids and abbreviations of one catalog list of the school data.
+struct Entity {
+  std::string id;
+  std::string name;
+  std::string abbreviation;
+};
+
+template <class T>
+std::vector<Entity> entities_of(const std::vector<Ref<T>>& list) {
+  std::vector<Entity> out;
+  out.reserve(list.size());
+  for (const auto& e : list) out.push_back({e->id, e->name, e->abbreviation});
+  return out;
+}
+
+std::vector<Entity> entities(const SchoolData& data, std::string_view sheet) {
+  if (sheet == SUBJECTS) return entities_of(data.subjects);
+  if (sheet == ROOMS) return entities_of(data.rooms);
+  if (sheet == TEACHERS) return entities_of(data.teachers);
+  return {};
+}
+
+}  // namespace
+
+std::span<const std::string_view> columns(std::string_view sheet) {
+  if (sheet == SUBJECTS) return SUBJECT_COLUMNS;
+  if (sheet == ROOMS) return ROOM_COLUMNS;
+  if (sheet == TEACHERS) return TEACHER_COLUMNS;
+  if (sheet == SECTIONS) return SECTION_COLUMNS;
+  if (sheet == PLAN) return PLAN_COLUMNS;
+  throw std::out_of_range("no pasted rows of kind " + std::string(sheet));
+}
+
+std::span<const std::string_view> required(std::string_view sheet) {
+  if (sheet == SUBJECTS || sheet == ROOMS || sheet == TEACHERS) return NAME_REQUIRED;
+  if (sheet == SECTIONS) return SECTION_REQUIRED;
+  if (sheet == PLAN) return PLAN_REQUIRED;
+  throw std::out_of_range("no pasted rows of kind " + std::string(sheet));
+}
+
+std::optional<std::string_view> enum_of(std::string_view column) {
+  if (column == "cognitive_load") return "cognitive_load";
+  if (column == "type") return "room_type";
+  if (column == "level") return "level";
+  return std::nullopt;
+}
+
+std::int64_t Check::count(std::string_view status) const {
+  return std::count_if(rows.begin(), rows.end(), [&](const Row& row) { return row.status == status; });
+}
+
+// ---- clipboard text ------------------------------------------------------------------------------
+
+Rows read(std::string_view raw) {
+  // Tk hands over what the clipboard owner gave; bytes that are no UTF-8 become U+FFFD first.
+  std::string text = text::is_valid_utf8(raw) ? std::string(raw) : text::encode(text::decode(raw));
+  std::string unified;
+  unified.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      unified += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      unified += text[i];
+    }
+  }
+
+  Rows out;
+  std::vector<std::string> row;
+  std::string cell;
+  bool quoted = false;
+  const auto end_cell = [&] {
+    row.push_back(text::strip(cell));
+    cell.clear();
+  };
+  const auto end_row = [&] {
+    if (std::any_of(row.begin(), row.end(), [](const std::string& c) { return !c.empty(); })) out.push_back(row);
+    row.clear();
+  };
+  for (std::size_t i = 0; i < unified.size(); ++i) {
+    const char c = unified[i];
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < unified.size() && unified[i + 1] == '"') {
+          cell += '"';
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        cell += c;
+      }
+    } else if (c == '"' && cell.empty()) {
+      quoted = true;
+    } else if (c == '\t') {
+      end_cell();
+    } else if (c == '\n') {
+      end_cell();
+      end_row();
+    } else {
+      cell += c;
+    }
+  }
+  if (!cell.empty() || !row.empty()) {
+    end_cell();
+    end_row();
+  }
+  return out;
+}
+
+std::string fold(std::string_view text) {
+  const std::string decomposed = text::nfkd(text);
+  std::string out;
+  out.reserve(decomposed.size());
+  for (const char ch : decomposed) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) continue;
+    if (c == '_' || c == '-' || c == '.' || c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F)) continue;
+    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+  }
+  return out;
+}
+
+// ---- column guessing and value matching -----------------------------------------------------------
+
+Guess guess_columns(std::string_view sheet, const Rows& rows, const ExcelAliases& aliases,
+                    const ShownNames& shown_names) {
+  std::size_t width = 0;
+  for (const auto& r : rows) width = std::max(width, r.size());
+  const auto known = columns(sheet);
+  const auto is_known = [&](std::string_view key) { return std::find(known.begin(), known.end(), key) != known.end(); };
+
+  std::unordered_map<std::string, std::string> index;
+  for (const auto& [key, texts] : shown_names)
+    for (const auto& t : texts) index[fold(t)] = key;
+  const excel_aliases::AliasTable* table = aliases.columns.find(std::string(sheet));
+
+  Guess guess;
+  if (!rows.empty()) {
+    bool any = false;
+    for (const auto& cell : rows.front()) {
+      std::optional<std::string> candidate;
+      if (table != nullptr && !cell.empty()) {
+        const auto hit = table->resolve(cell);
+        if (hit && is_known(hit->key)) candidate = hit->key;
+      }
+      if (!candidate) {
+        const auto it = index.find(fold(cell));
+        if (it != index.end()) candidate = it->second;
+      }
+      if (candidate && std::find(guess.columns.begin(), guess.columns.end(), candidate) != guess.columns.end())
+        candidate.reset();
+      any = any || candidate.has_value();
+      guess.columns.push_back(std::move(candidate));
+    }
+    if (any) {
+      guess.columns.resize(width);
+      guess.header = true;
+      return guess;
+    }
+  }
+  guess.columns.assign(width, std::nullopt);
+  for (std::size_t i = 0; i < width && i < known.size(); ++i) guess.columns[i] = std::string(known[i]);
+  return guess;
+}
+
+std::optional<std::string> enum_value(const ExcelAliases& aliases, std::string_view enumeration, std::string_view text,
+                                      const Shown& shown) {
+  if (const auto hit = aliases.enum_table(enumeration).resolve(text)) return hit->key;
+  const std::string folded = fold(text);
+  for (const auto value : excel_schema::enum_values(enumeration))
+    if (fold(shown(enumeration, value)) == folded) return std::string(value);
+  return std::nullopt;
+}
+
+std::optional<Level> level_of(std::string_view text, const ExcelAliases& aliases, const Shown& shown) {
+  const auto key = enum_value(aliases, "level", text, shown);
+  if (!key) return std::nullopt;
+  return from_text<Level>(*key);
+}
+
+std::string initials(std::string_view name, std::set<std::string>& taken, std::size_t length) {
+  const std::string stripped = text::strip(name);
+  const auto words = text::split_whitespace(stripped);
+  std::string base = words.size() >= 2 ? text::left(words.front(), 1) + text::left(words.back(), length - 1)
+                                       : text::left(stripped, length);
+  if (!base.empty()) base = text::upper(text::left(base, 1)) + text::slice(base, 1, static_cast<std::int64_t>(text::length(base)));
+  std::string candidate = base;
+  for (std::int64_t n = 2; taken.count(text::casefold(candidate)) != 0; ++n)
+    candidate = text::left(base, length - 1) + std::to_string(n);
+  taken.insert(text::casefold(candidate));
+  return candidate;
+}
+
+// ---- checking catalog rows ------------------------------------------------------------------------
+
+std::string new_id(const LoadResult& result, std::string_view sheet, const Fields& fields,
+                   const std::set<std::string>& taken) {
+  if (sheet == SECTIONS) {
+    const std::string grade = fold(text_of(fields.find("grade_name")));
+    for (const auto& section : result.data.sections) {
+      if (fold(section->grade_name) != grade) continue;
+      const std::size_t dot = section->id.rfind('.');
+      if (dot == std::string::npos) continue;
+      const std::string candidate = section->id.substr(0, dot) + "." + text_of(fields.find("section"));
+      if (taken.count(text::casefold(candidate)) == 0) return candidate;
+      break;
+    }
+  }
+  std::map<std::string, std::int64_t> counts;
+  for (const auto& id : catalog_edits::ids(result, sheet))
+    if (const auto prefix = id_prefix(id)) ++counts[*prefix];
+  std::string prefix(default_prefix(sheet));
+  std::int64_t best = 0;
+  for (const auto& [p, n] : counts)  // code-point order, so the first of equal counts stays
+    if (n > best) {
+      best = n;
+      prefix = p;
+    }
+  const std::string folded = text::casefold(prefix);
+  std::int64_t number = static_cast<std::int64_t>(taken.size()) + 1;
+  while (taken.count(folded + std::to_string(number)) != 0) ++number;
+  return prefix + std::to_string(number);
+}
+
+Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
+            const std::vector<std::optional<std::string>>& chosen, bool header, const ExcelAliases& aliases,
+            const Shown& shown, bool create_rooms) {
+  const SchoolData& data = result.data;
+  const std::size_t first = header && !rows.empty() ? 1 : 0;
+  const std::size_t available = rows.size() - first;
+  const bool truncated = available > MAX_ROWS;
+  const std::size_t last = first + std::min(available, MAX_ROWS);
+  const std::string pk(primary_key(sheet));
+
+  std::set<std::string> ids;
+  for (const auto& id : catalog_edits::ids(result, sheet)) ids.insert(text::casefold(id));
+  std::unordered_map<std::string, std::string> existing;
+  std::set<std::string> abbreviations;
+  for (const auto& e : entities(data, sheet)) {
+    existing[fold(e.name)] = e.id;
+    abbreviations.insert(text::casefold(e.abbreviation));
+  }
+  std::unordered_map<std::string, std::string> sections_seen;
+  for (const auto& s : data.sections) sections_seen[fold(s->grade_name) + "\t" + fold(s->section)] = s->id;
+  const auto rooms = named(data.rooms);
+  const auto teachers = named(data.teachers);
+  const auto subjects = named(data.subjects);
+  std::unordered_map<std::string, std::int64_t> pasted_names;
+
+  Check found;
+  found.truncated = truncated;
+  for (std::size_t at = first; at < last; ++at) {
+    const auto& cells_in = rows[at];
+    Row row;
+    row.number = static_cast<std::int64_t>(at - first + 1);
+    for (std::size_t c = 0; c < chosen.size(); ++c) {
+      if (!chosen[c] || chosen[c]->empty()) continue;
+      row.cells.insert_or_assign(*chosen[c], c < cells_in.size() ? cells_in[c] : std::string());
+    }
+    OrderedMap<std::string, std::string> values;
+    for (const auto& [key, cell] : row.cells) values.insert_or_assign(key, text::strip(cell));
+
+    const auto fail = [&](std::string_view status, std::string key, Params params) {
+      row.status = std::string(status);
+      row.reason = {std::move(key), std::move(params)};
+    };
+    bool done = false;
+    for (const auto key : required(sheet)) {
+      const std::string* v = values.find(std::string(key));
+      if (v == nullptr || v->empty()) {
+        fail(ERROR, "bulk.reason.required", {{"column", key}});
+        done = true;
+        break;
+      }
+    }
+    if (done) {
+      found.rows.push_back(std::move(row));
+      continue;
+    }
+
+    const std::string key = row_key(sheet, values);
+    if (sheet == SECTIONS) {
+      if (const auto it = sections_seen.find(key); it != sections_seen.end()) {
+        fail(REPEATED, "bulk.reason.exists", {{"id", it->second}});
+        done = true;
+      }
+    } else if (const auto it = existing.find(key); it != existing.end()) {
+      fail(REPEATED, "bulk.reason.exists", {{"id", it->second}});
+      done = true;
+    }
+    if (!done)
+      if (const auto it = pasted_names.find(key); it != pasted_names.end()) {
+        fail(REPEATED, "bulk.reason.repeated", {{"row", it->second}});
+        done = true;
+      }
+    if (done) {
+      found.rows.push_back(std::move(row));
+      continue;
+    }
+
+    Fields fields;
+    std::optional<Reason> problem;
+    // Homerooms this row names that the project lacks; listed only when the row can be added.
+    std::vector<std::string> missing;
+    for (const auto& [column, text] : values) {
+      if (text.empty()) continue;
+      if (const auto enumeration = enum_of(column)) {
+        const auto value = enum_value(aliases, *enumeration, text,
+                                      [&](std::string_view e, std::string_view v) { return shown(e, v); });
+        if (!value) {
+          problem = Reason{"bulk.reason.value", {{"column", column}, {"value", text}}};
+          break;
+        }
+        fields.insert_or_assign(column, *value);
+      } else if (column == "required_room_id" || column == "homeroom_id") {
+        if (const auto it = rooms.find(fold(text)); it != rooms.end()) {
+          fields.insert_or_assign(column, it->second);
+        } else if (column == "required_room_id") {
+          row.warnings.push_back({"bulk.warning.no_room", {{"value", text}}});
+        } else {
+          missing.push_back(text);
+          if (!create_rooms) {
+            problem = Reason{"bulk.reason.no_homeroom", {{"value", text}}};
+            break;
+          }
+          row.new_rooms.push_back(text);
+        }
+      } else if (column == "homeroom_teacher_id") {
+        if (const auto it = teachers.find(fold(text)); it != teachers.end())
+          fields.insert_or_assign(column, it->second);
+        else
+          row.warnings.push_back({"bulk.warning.no_teacher", {{"value", text}}});
+      } else if (column == "subjects_taught") {
+        std::set<std::string> wanted;
+        std::vector<std::string> unknown;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+          const std::size_t stop = std::min(text.find_first_of(",;", start), text.size());
+          const std::string part = text::strip(std::string_view(text).substr(start, stop - start));
+          if (!part.empty()) {
+            if (const auto it = subjects.find(fold(part)); it != subjects.end())
+              wanted.insert(it->second);
+            else
+              unknown.push_back(part);
+          }
+          start = stop + 1;
+        }
+        if (!unknown.empty()) {
+          std::string joined;
+          for (const auto& u : unknown) joined += (joined.empty() ? "" : ", ") + u;
+          row.warnings.push_back({"bulk.warning.no_subject", {{"value", joined}}});
+        }
+        if (wanted.empty())
+          fields.insert_or_assign(column, FieldValue{});
+        else
+          fields.insert_or_assign(column, capabilities::written_ids(data, wanted));
+      } else {
+        if (const auto p = catalog_rules::check(sheet, column, text); p && p->severity == catalog_rules::ERROR) {
+          Params params{{"column", column}};
+          for (const auto& [name, value] : p->params) params.set(name, value);
+          problem = Reason{p->key, std::move(params)};
+          break;
+        }
+        fields.insert_or_assign(column, catalog_rules::parse(sheet, column, text));
+      }
+    }
+    if (problem) {
+      // A homeroom refused only because rooms are not to be created is still offered for creation.
+      if (problem->first == "bulk.reason.no_homeroom")
+        for (const auto& m : missing) add_missing(found.missing_rooms, m);
+      row.status = std::string(ERROR);
+      row.reason = std::move(*problem);
+      found.rows.push_back(std::move(row));
+      continue;
+    }
+    for (const auto& m : missing) add_missing(found.missing_rooms, m);
+
+    if (sheet != SECTIONS) {
+      const FieldValue* abbreviation = fields.find("abbreviation");
+      if (empty_value(abbreviation)) {
+        const std::size_t length = sheet == ROOMS ? 4 : 3;
+        fields.insert_or_assign("abbreviation", initials(text_of(fields.find("name")), abbreviations, length));
+        row.filled.emplace_back("abbreviation");
+      } else {
+        abbreviations.insert(text::casefold(text_of(abbreviation)));
+      }
+    }
+    if (sheet == ROOMS && empty_value(fields.find("type"))) fields.insert_or_assign("type", std::string("standard"));
+    if (sheet == SECTIONS && empty_value(fields.find("short_name"))) {
+      fields.insert_or_assign("short_name",
+                              short_names::suggest(text_of(fields.find("grade_name")), text_of(fields.find("section"))));
+      row.filled.emplace_back("short_name");
+    }
+    const std::string id = new_id(result, sheet, fields, ids);
+    ids.insert(text::casefold(id));
+    row.fields.insert_or_assign(pk, id);
+    for (const auto& [column, value] : fields) row.fields.insert_or_assign(column, value);
+    pasted_names[key] = row.number;
+    found.rows.push_back(std::move(row));
+  }
+  return found;
+}
+
+// ---- catalog rows to edits ------------------------------------------------------------------------
+
+std::pair<std::vector<RawEdit>, std::vector<std::string>> edits(const LoadResult& result, std::string_view sheet,
+                                                                const Check& found, const ExcelAliases& aliases,
+                                                                bool create_rooms, std::string_view palette) {
+  std::vector<RawEdit> out;
+  std::vector<std::string> added;
+  std::unordered_map<std::string, std::string> room_of;
+  catalog_edits::ColumnPlan plan(result, aliases);
+
+  if (sheet == SECTIONS && create_rooms && !found.missing_rooms.empty()) {
+    // Only homerooms that a row to be written names become rooms.
+    std::set<std::string> wanted;
+    for (const auto& row : found.rows)
+      if (row.status == NEW)
+        for (const auto& name : row.new_rooms) wanted.insert(fold(name));
+    std::set<std::string> taken;
+    for (const auto& id : catalog_edits::ids(result, ROOMS)) taken.insert(text::casefold(id));
+    // One set across the call, so the rooms created here get different abbreviations too.
+    std::set<std::string> abbreviations;
+    for (const auto& room : result.data.rooms) abbreviations.insert(text::casefold(room->abbreviation));
+    std::int64_t offset_rooms = 0;
+    for (const auto& name : found.missing_rooms) {
+      const std::string folded = fold(name);
+      if (wanted.count(folded) == 0 || room_of.count(folded) != 0) continue;
+      Fields fields;
+      fields.insert_or_assign("name", name);
+      const std::string id = new_id(result, ROOMS, fields, taken);
+      taken.insert(text::casefold(id));
+      Fields room;
+      room.insert_or_assign("room_id", id);
+      room.insert_or_assign("name", name);
+      room.insert_or_assign("abbreviation", initials(name, abbreviations, 4));
+      room.insert_or_assign("type", std::string("standard"));
+      auto step = catalog_edits::add_entity(result, ROOMS, room, aliases, offset_rooms, &plan);
+      out.insert(out.end(), std::make_move_iterator(step.begin()), std::make_move_iterator(step.end()));
+      ++offset_rooms;
+      room_of[folded] = id;
+    }
+  }
+
+  OrderedMap<std::string, std::string> colors;
+  if (sheet == SUBJECTS) {
+    std::vector<subject_colors::SubjectRef> unnamed;
+    std::vector<std::optional<std::string>> in_use;
+    for (const auto& subject : result.data.subjects)
+      if (subject->color_hex && !subject->color_hex->empty()) in_use.push_back(*subject->color_hex);
+    for (const auto& row : found.rows) {
+      if (row.status != NEW) continue;
+      const FieldValue* color = row.fields.find("color_hex");
+      if (empty_value(color))
+        unnamed.emplace_back(text_of(row.fields.find("subject_id")), text_of(row.fields.find("name")));
+      else
+        in_use.push_back(text_of(color));
+    }
+    if (!unnamed.empty()) colors = subject_colors::assign(unnamed, in_use, palette);
+  }
+
+  const std::string pk(primary_key(sheet));
+  std::int64_t offset = 0;
+  for (const auto& row : found.rows) {
+    if (row.status != NEW) continue;
+    Fields fields = row.fields;
+    if (sheet == SUBJECTS)
+      if (const std::string* color = colors.find(text_of(fields.find("subject_id"))))
+        fields.insert_or_assign("color_hex", *color);
+    if (sheet == SECTIONS && fields.find("homeroom_id") == nullptr) {
+      if (row.new_rooms.empty()) continue;
+      const auto it = room_of.find(fold(row.new_rooms.front()));
+      if (it == room_of.end()) continue;
+      fields.insert_or_assign("homeroom_id", it->second);
+    }
+    auto step = catalog_edits::add_entity(result, sheet, fields, aliases, offset, &plan);
+    out.insert(out.end(), std::make_move_iterator(step.begin()), std::make_move_iterator(step.end()));
+    ++offset;
+    added.push_back(text_of(fields.find(pk)));
+  }
+  return {std::move(out), std::move(added)};
+}
+
+}  // namespace core::bulk

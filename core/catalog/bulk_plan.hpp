@@ -1,0 +1,61 @@
+#pragma once
+// Pasting the class plan: the recognisers of written forms, any-teacher words and grade names, the
+// check of pasted class-plan lines against the open project, the edits that add the new lines as
+// classes in one batch, and the example lines of a class plan. Nothing here keeps state.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/catalog/bulk.hpp"
+#include "core/catalog/class_plan.hpp"
+
+namespace core::bulk_plan {
+
+using bulk::Check;
+using bulk::Rows;
+using excel_aliases::ExcelAliases;
+using excel_io::LoadResult;
+using workbook_fixes::RawEdit;
+
+inline constexpr std::string_view PLAN = bulk::PLAN;
+inline constexpr std::string_view GRADE = "plan_grade";
+inline constexpr std::string_view SUBJECT = "plan_subject";
+inline constexpr std::string_view PERIODS = "plan_periods";
+inline constexpr std::string_view FORM = "plan_form";
+inline constexpr std::string_view TEACHER = "plan_teacher";
+inline constexpr std::string_view ROOM = "plan_room";
+
+// The most weekly periods a class may have when the week has no teaching slots to count.
+inline constexpr std::int64_t MAX_PERIODS = 64;
+
+// The form a written text names: blank for singles, a built-in word or a form's catalogue text in
+// any language; none otherwise. A word of two forms belongs to the earlier one.
+std::optional<std::string_view> form_of(std::string_view text);
+// Whether the text is the any-teacher word of some language.
+bool is_any_teacher(std::string_view text);
+// Folded id, short name, label, "grade section" and the same without spaces -> section id; the
+// earlier section keeps a text two share.
+std::unordered_map<std::string, std::string> grades_by_name(const SchoolData& data);
+// The most weekly periods a new class may have: the week's teaching slots, or MAX_PERIODS when the
+// week has none.
+std::int64_t period_limit(const SchoolData& data);
+
+// Checks pasted class-plan lines (the header row too when `header`) against the project. New lines
+// get the fields section_id, subject_id, periods, doubles, teacher_id ("*" any, "" none) and
+// room_id (none when not given). Only the first MAX_ROWS data rows are checked.
+Check check(const LoadResult& result, const Rows& rows, const std::vector<std::optional<std::string>>& columns,
+            bool header);
+
+// The edits that add the NEW lines as classes through one plan writer, and the ids of the sections
+// that receive them, each once, in order of first line.
+std::pair<std::vector<RawEdit>, std::vector<std::string>> edits(const LoadResult& result, const Check& found,
+                                                                const ExcelAliases& aliases);
+
+// A heading line and an example line of a class plan in a language, six texts each.
+std::vector<std::vector<std::string>> example_rows(std::string_view language);
+
+}  // namespace core::bulk_plan

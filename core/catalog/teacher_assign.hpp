@@ -1,0 +1,53 @@
+#pragma once
+// Classes of the plan that still have no teacher, a teacher proposed for each section and subject
+// among them (or the reason none fits), and the raw edits that write the teachers the user confirms.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/catalog/class_plan.hpp"
+#include "core/school/models.hpp"
+#include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/workbook_fixes.hpp"
+
+namespace core::teacher_assign {
+
+// Why a proposal names no teacher (shown through "assign_teachers.reason.<value>").
+inline constexpr std::string_view NOBODY = "nobody";              // no teacher can teach the subject
+inline constexpr std::string_view CONTRACT = "contract";          // every able teacher would exceed the contract
+inline constexpr std::string_view AVAILABILITY = "availability";  // every able teacher within it lacks free periods
+
+// One section and subject whose classes have no teacher.
+struct Proposal {
+  std::string section_id;
+  std::string subject_id;
+  std::int64_t periods;                   // the weekly periods of all those classes together
+  std::string teacher_id{};               // empty: none proposed
+  std::string reason{};                   // empty when a teacher is proposed
+  std::vector<std::string> candidates{};  // every teacher able to teach the subject, by folded name, then id
+
+  bool operator==(const Proposal&) const = default;
+};
+
+// (section id, subject id).
+using Pair = std::pair<std::string, std::string>;
+
+// The classes whose teacher is ANY_TEACHER, in class order (a class without a teacher is not one).
+std::vector<class_plan::SchoolClass> pending(const SchoolData& data);
+
+// One proposal per section and subject of the pending classes, sorted by section, then subject.
+// Greedy: pairs whose subject the fewest teachers can teach go first, and each choice raises the
+// chosen teacher's load for the pairs after it.
+std::vector<Proposal> propose(const SchoolData& data);
+
+// Writes the chosen teacher of each pair into every pending class of it (granting the subject when
+// the teacher cannot teach it yet); pairs left out or mapped to "" stay as they are.
+std::vector<workbook_fixes::RawEdit> edits(const excel_io::LoadResult& result,
+                                           const excel_aliases::ExcelAliases& aliases,
+                                           const std::map<Pair, std::string>& chosen);
+
+}  // namespace core::teacher_assign

@@ -1,0 +1,375 @@
+#include "core/catalog/bulk.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/base/text.hpp"
+#include "tests/core/workbook_fixture.hpp"
+
+namespace {
+
+namespace bulk = core::bulk;
+using workbook_fixture::Book;
+using workbook_fixture::I;
+using workbook_fixture::S;
+using Cols = std::vector<std::optional<std::string>>;
+
+const auto& aliases() { return workbook_fixture::aliases(); }
+
+// The English display texts, as the screens would show them.
+std::string shown(std::string_view enumeration, std::string_view value) {
+  if (enumeration == "level") return std::string(value == "primary" ? "Primary school" : value);
+  return aliases().enum_table(enumeration).alias(value, "en");
+}
+
+Cols cols(std::initializer_list<const char*> keys) {
+  Cols out;
+  for (const char* k : keys) out.push_back(k ? std::optional<std::string>(k) : std::nullopt);
+  return out;
+}
+
+bulk::Check run(const core::excel_io::LoadResult& result, std::string_view sheet, const bulk::Rows& rows,
+                const Cols& columns, bool create_rooms = true) {
+  return bulk::check(result, sheet, rows, columns, false, aliases(), shown, create_rooms);
+}
+
+std::string text(const core::FieldValue* value) {
+  if (value == nullptr) return "<absent>";
+  if (const auto* s = std::get_if<std::string>(value)) return *s;
+  if (const auto* n = std::get_if<std::int64_t>(value)) return std::to_string(*n);
+  if (std::holds_alternative<std::monostate>(*value)) return "<none>";
+  return "<other>";
+}
+
+TEST(Bulk, ReadTakesClipboardTextApart) {
+  struct Case {
+    std::string text;
+    bulk::Rows rows;
+  };
+  const std::vector<Case> cases{
+      {"", {}},
+      {" \t\n\r\n\t \n", {}},
+      {"a\tb\nc", {{"a", "b"}, {"c"}}},
+      {"a\tb\r\nc\rd\r\n", {{"a", "b"}, {"c"}, {"d"}}},
+      {"a\n\n\t\t\nb\n", {{"a"}, {"b"}}},
+      {"  x  \t\" y \"", {{"x", "y"}}},
+      {"\"t\tx\r\ny\"\tz", {{"t\tx\ny", "z"}}},
+      {"\"\"\"ab\"\"\"", {{"\"ab\""}}},
+      {"\"\"\t\"\"\nk", {{"k"}}},
+      {" \"x\"\tq", {{"\"x\"", "q"}}},
+      {"a\"b", {{"a\"b"}}},
+      {"\"ab\"cd\te", {{"abcd", "e"}}},
+      {"a\t\"open\tb\nc", {{"a", "open\tb\nc"}}},
+      {"a\tb\t\nc", {{"a", "b", ""}, {"c"}}},
+      {"\xC2\xA0x\xC2\xA0\t\xE2\x80\x8By", {{"x", "\xE2\x80\x8By"}}},
+      {"ok\t\xFF\xFE!\n", {{"ok", "\xEF\xBF\xBD\xEF\xBF\xBD!"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bulk::read(c.text), c.rows) << c.text;
+}
+
+TEST(Bulk, FoldKeepsTheAsciiCoreOfAText) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"Teléfono", "telefono"},       {" Nombre-Corto ", "nombrecorto"}, {"E-mail", "email"},
+      {"Año_lectivo", "anolectivo"},  {"Имя", ""},                       {"ĄBC-d.e f_g", "abcdefg"},
+      {"ﬁle", "file"},                {"Straße", "strae"},               {"Room #2", "room#2"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(bulk::fold(in), out) << in;
+}
+
+TEST(Bulk, GuessReadsAHeaderInAnyLanguage) {
+  const auto word = [](const char* key, const char* language) {
+    return aliases().column_table("teachers").alias(key, language);
+  };
+  for (const char* language : {"en", "es"}) {
+    const bulk::Rows rows{{word("abbreviation", language), "??", word("name", language), word("name", language)},
+                          {"AP", "x", "Ana", "Ana", "spare"}};
+    const auto guess = bulk::guess_columns("teachers", rows, aliases(), {});
+    EXPECT_TRUE(guess.header) << language;
+    EXPECT_EQ(guess.columns, cols({"abbreviation", nullptr, "name", nullptr, nullptr})) << language;
+  }
+  // An identifier column is not pasted; a shown name can still claim a cell (the last one wins).
+  bulk::ShownNames names;
+  names["phone"] = {"Móvil"};
+  names["notes"] = {"movil", "Remarks"};
+  const auto guess = bulk::guess_columns(
+      "teachers", {{aliases().column_table("teachers").alias("teacher_id", "en"), "MOVIL"}}, aliases(), names);
+  EXPECT_EQ(guess.columns, cols({nullptr, "notes"}));
+  EXPECT_TRUE(guess.header);
+}
+
+TEST(Bulk, GuessWithoutHeaderTakesTheColumnOrder) {
+  auto guess = bulk::guess_columns("rooms", {{"Lab 1", "L1", "lab"}, {"Gym"}}, aliases(), {});
+  EXPECT_FALSE(guess.header);
+  EXPECT_EQ(guess.columns, cols({"name", "abbreviation", "type"}));
+  guess = bulk::guess_columns("subjects", {{"a", "b", "c", "d", "e", "f", "g", "h", "i"}}, aliases(), {});
+  EXPECT_EQ(guess.columns, cols({"name", "abbreviation", "cognitive_load", "required_room_id", "color_hex", "notes",
+                                 nullptr, nullptr, nullptr}));
+  EXPECT_EQ(bulk::guess_columns("plan", {}, aliases(), {}), bulk::Guess{});
+}
+
+TEST(Bulk, EnumsAndLevelsMatchWordsAndShownTexts) {
+  EXPECT_EQ(bulk::enum_value(aliases(), "room_type", aliases().enum_table("room_type").alias("lab", "es"), shown), "lab");
+  EXPECT_EQ(bulk::enum_value(aliases(), "room_type", "  laboratory ", shown), "lab");
+  EXPECT_EQ(bulk::enum_value(aliases(), "room_type", "kitchen", shown), std::nullopt);
+  EXPECT_EQ(bulk::level_of("PRIMARY-school", aliases(), shown), core::Level::PRIMARY);
+  EXPECT_EQ(bulk::level_of("nothing", aliases(), shown), std::nullopt);
+}
+
+TEST(Bulk, InitialsAvoidTakenAbbreviations) {
+  std::set<std::string> taken{"mat"};
+  EXPECT_EQ(bulk::initials("Mathematics", taken), "Ma2");
+  EXPECT_EQ(bulk::initials("mathematics", taken), "Ma3");
+  EXPECT_TRUE(taken.count("ma3"));
+  std::set<std::string> fresh;
+  EXPECT_EQ(bulk::initials(" Natural   Sciences ", fresh), "NSc");
+  EXPECT_EQ(bulk::initials("duz dedav", fresh), "Dde");
+  EXPECT_EQ(bulk::initials("Science Laboratory", fresh, 4), "SLab");
+  EXPECT_EQ(bulk::initials("Library", fresh, 4), "Libr");
+  EXPECT_EQ(bulk::initials("", fresh), "");
+  // Case folding is the full one: "Maß" clashes with "MASS".
+  std::set<std::string> mass{core::text::casefold("MASS")};
+  EXPECT_EQ(bulk::initials("Maß", mass, 4), "Maß2");
+  std::set<std::string> full{"abc"};
+  for (int n = 2; n <= 9; ++n) full.insert("ab" + std::to_string(n));
+  EXPECT_EQ(bulk::initials("abc", full), "Ab10");
+}
+
+// Teachers DOC_1, DOC_2 and X-9 (rows 2-4, Math taught by DOC_1); subjects Matematicas (MAT_1, with
+// colour) and Art; rooms Lab 1 and Room 9 abbreviated R9; sections P1.A and P1.B of grade Primero.
+workbook_fixture::V type(const char* value) { return workbook_fixture::V{shown("room_type", value)}; }
+
+Book school() {
+  Book book;
+  book.row("teachers", 2, {{"teacher_id", S("DOC_1")}, {"name", S("Ana Pérez")}, {"abbreviation", S("APE")}});
+  book.row("teachers", 3, {{"teacher_id", S("DOC_2")}, {"name", S("Bo Li")}, {"abbreviation", S("BLI")}});
+  book.row("teachers", 4, {{"teacher_id", S("X-9")}, {"name", S("Carla")}, {"abbreviation", S("CAR")}});
+  book.row("subjects", 2, {{"subject_id", S("MAT_1")}, {"name", S("Matematicas")}, {"abbreviation", S("Mat")},
+                           {"color_hex", S("#1E88E5")}});
+  book.row("subjects", 3, {{"subject_id", S("ART")}, {"name", S("Art")}, {"abbreviation", S("Art")}});
+  book.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("lab 1")}, {"abbreviation", S("LAB1")}, {"type", type("lab")}});
+  book.row("rooms", 3, {{"room_id", S("R9")}, {"name", S("Room Nine")}, {"abbreviation", S("R9")}, {"type", type("standard")}});
+  for (const auto& [row, id, letter] : {std::tuple{2u, "P1.A", "A"}, std::tuple{3u, "P1.B", "B"}})
+    book.row("sections", row, {{"section_id", S(id)}, {"level", S("primary")}, {"grade_name", S("Primero")},
+                               {"section", S(letter)}, {"homeroom_id", S("R1")}});
+  return book;
+}
+
+TEST(Bulk, CheckGivesNewIdsLikeTheProjectsOwn) {
+  Book book = school();
+  const auto result = book.load();
+  auto found = run(result, "teachers", {{"Dan"}, {"Eve", "EV"}}, cols({"name", "abbreviation"}));
+  ASSERT_EQ(found.count(bulk::NEW), 2);
+  EXPECT_EQ(text(found.rows[0].fields.find("teacher_id")), "DOC_4");
+  EXPECT_EQ(found.rows[0].fields.begin()->first, "teacher_id");
+  EXPECT_EQ(text(found.rows[0].fields.find("abbreviation")), "Dan");
+  EXPECT_EQ(found.rows[0].filled, std::vector<std::string>{"abbreviation"});
+  EXPECT_EQ(text(found.rows[1].fields.find("teacher_id")), "DOC_5");
+  EXPECT_TRUE(found.rows[1].filled.empty());
+
+  found = run(result, "sections", {{"Primary", "primero", "C", "R1"}, {"primary", "Segundo", "A", "lab-1"}},
+              cols({"level", "grade_name", "section", "homeroom_id"}));
+  ASSERT_EQ(found.count(bulk::NEW), 2) << found.rows[0].reason.first;
+  EXPECT_EQ(text(found.rows[0].fields.find("section_id")), "P1.C");
+  EXPECT_EQ(text(found.rows[0].fields.find("level")), "primary");
+  EXPECT_EQ(text(found.rows[0].fields.find("homeroom_id")), "R1");
+  EXPECT_EQ(found.rows[0].filled, std::vector<std::string>{"short_name"});
+  // No dotted id of that grade, and the sections' prefix is "P1.": the number counts the taken ids.
+  EXPECT_EQ(text(found.rows[1].fields.find("section_id")), "P1.4");
+}
+
+TEST(Bulk, CheckFindsRepeatsBeforeValues) {
+  Book book = school();
+  const auto result = book.load();
+  const auto found = run(result, "subjects",
+                         {{"matemáticas", "#GG0000"}, {"Física", "#GG0000"}, {"física", "#123456"},
+                          {"FISICA", ""}, {"", "#123456"}, {"Art"}},
+                         cols({"name", "color_hex"}));
+  ASSERT_EQ(found.rows.size(), 6u);
+  const auto expect = [&](std::size_t i, std::string_view status, const std::string& key, const core::Params& params) {
+    EXPECT_EQ(found.rows[i].status, status) << i;
+    EXPECT_EQ(found.rows[i].reason.first, key) << i;
+    EXPECT_EQ(found.rows[i].reason.second, params) << i;
+  };
+  expect(0, bulk::REPEATED, "bulk.reason.exists", {{"id", "MAT_1"}});
+  expect(1, bulk::ERROR, "catalog.rule.hex", {{"column", "color_hex"}});
+  expect(2, bulk::NEW, "", {});
+  expect(3, bulk::REPEATED, "bulk.reason.repeated", {{"row", 3}});
+  expect(4, bulk::ERROR, "bulk.reason.required", {{"column", "name"}});
+  expect(5, bulk::REPEATED, "bulk.reason.exists", {{"id", "ART"}});
+  EXPECT_TRUE(found.rows[1].fields.empty());
+  EXPECT_EQ(text(found.rows[2].fields.find("color_hex")), "#123456");
+}
+
+TEST(Bulk, CheckParsesValuesByColumn) {
+  Book book = school();
+  const auto result = book.load();
+  struct Case {
+    const char* column;
+    const char* cell;
+    const char* key;  // the row's reason, "" when new
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"capacity", "-1", "catalog.rule.minimum", ""},
+      {"capacity", "+3", "", "3"},
+      {"capacity", "3.5", "catalog.rule.integer", ""},
+      {"capacity", "99999999999999999999", "catalog.rule.integer", ""},
+      {"simultaneous_groups", "0", "catalog.rule.minimum", ""},
+      {"type", " Laboratory ", "", "lab"},
+      {"type", "kitchen", "bulk.reason.value", ""},
+      {"type", "", "", "standard"},
+      {"abbreviation", "ABCDEFGH", "", "ABCDEFGH"},
+  };
+  for (const auto& c : cases) {
+    const auto found = run(result, "rooms", {{"New room", c.cell}}, cols({"name", c.column}));
+    ASSERT_EQ(found.rows.size(), 1u);
+    const auto& row = found.rows[0];
+    EXPECT_EQ(row.reason.first, c.key) << c.column << " " << c.cell;
+    if (*c.key == 0) {
+      EXPECT_EQ(text(row.fields.find(c.column)), c.stored) << c.column << " " << c.cell;
+    } else {
+      EXPECT_EQ(row.status, bulk::ERROR);
+      const auto* column = row.reason.second.find("column");
+      ASSERT_NE(column, nullptr);
+      EXPECT_EQ(*column, core::ParamValue(std::string(c.column)));
+    }
+  }
+  auto found = run(result, "rooms", {{"A", "-1"}}, cols({"name", "capacity"}));
+  EXPECT_EQ(found.rows[0].reason.second, (core::Params{{"column", "capacity"}, {"minimum", 0}}));
+  found = run(result, "rooms", {{"A", "kitchen "}}, cols({"name", "type"}));
+  EXPECT_EQ(found.rows[0].reason.second, (core::Params{{"column", "type"}, {"value", "kitchen"}}));
+  found = run(result, "subjects", {{"Bio", "abc123"}}, cols({"name", "color_hex"}));
+  EXPECT_EQ(text(found.rows[0].fields.find("color_hex")), "#ABC123");
+
+  found = run(result, "teachers", {{"Dan", "Art; Matemáticas, , Unknown;mat"}, {"Eve", "Nope"}},
+              cols({"name", "subjects_taught"}));
+  ASSERT_EQ(found.count(bulk::NEW), 2);
+  const auto* taught = found.rows[0].fields.find("subjects_taught");
+  ASSERT_NE(taught, nullptr);
+  EXPECT_EQ(std::get<std::vector<std::string>>(*taught), (std::vector<std::string>{"MAT_1", "ART"}));
+  EXPECT_EQ(found.rows[0].warnings,
+            (std::vector<bulk::Reason>{{"bulk.warning.no_subject", {{"value", "Unknown"}}}}));
+  EXPECT_EQ(text(found.rows[1].fields.find("subjects_taught")), "<none>");
+}
+
+TEST(Bulk, CheckLooksAtNoMoreThanMaxRows) {
+  Book book = school();
+  const auto result = book.load();
+  for (const std::size_t n : {bulk::MAX_ROWS, bulk::MAX_ROWS + 1}) {
+    bulk::Rows rows{{"Name"}};
+    for (std::size_t i = 0; i < n; ++i) rows.push_back({"Teacher " + std::to_string(i)});
+    const auto found =
+        bulk::check(result, "teachers", rows, cols({"name"}), true, aliases(), shown, true);
+    EXPECT_EQ(found.rows.size(), bulk::MAX_ROWS);
+    EXPECT_EQ(found.truncated, n > bulk::MAX_ROWS);
+    EXPECT_EQ(found.rows.back().number, 500);
+  }
+  const auto only_header = bulk::check(result, "teachers", {{"Name"}}, cols({"name"}), true, aliases(), shown, true);
+  EXPECT_TRUE(only_header.rows.empty());
+  EXPECT_FALSE(only_header.truncated);
+}
+
+TEST(Bulk, MissingHomeroomsAreListedOnlyForRowsThatCanBeAdded) {
+  Book book = school();
+  const auto result = book.load();
+  const bulk::Rows rows{{"primary", "Tercero", "A", "Room 7", "12"},
+                        {"primary", "Tercero", "B", "room  7", "x"},  // an error: no orphan room
+                        {"primary", "Tercero", "C", "Aula Z", ""},
+                        {"primary", "Tercero", "D", "room-7", ""},
+                        {"primary", "Tercero", "E", "Hall", "-4"}};
+  const auto chosen = cols({"level", "grade_name", "section", "homeroom_id", "student_count"});
+  auto found = run(result, "sections", rows, chosen);
+  EXPECT_EQ(found.missing_rooms, (std::vector<std::string>{"Room 7", "Aula Z"}));
+  EXPECT_EQ(found.rows[0].new_rooms, std::vector<std::string>{"Room 7"});
+  EXPECT_EQ(found.rows[0].fields.find("homeroom_id"), nullptr);
+  EXPECT_EQ(found.rows[1].reason.first, "catalog.rule.integer");
+  EXPECT_EQ(found.count(bulk::NEW), 3);
+
+  found = run(result, "sections", rows, chosen, false);
+  EXPECT_EQ(found.rows[0].reason,
+            (bulk::Reason{"bulk.reason.no_homeroom", {{"value", "Room 7"}}}));
+  // A homeroom refused only because rooms are not to be created stays on offer.
+  EXPECT_EQ(found.missing_rooms, (std::vector<std::string>{"Room 7", "Aula Z", "Hall"}));
+  EXPECT_EQ(found.count(bulk::NEW), 0);
+}
+
+TEST(Bulk, EditsAppendNewRowsBelowTheLastRow) {
+  Book book = school();
+  for (std::uint32_t row = 5; row <= 10; ++row)
+    book.row("teachers", row, {{"teacher_id", S(("T" + std::to_string(row)).c_str())}, {"name", S("x")}, {"abbreviation", S("X")}});
+  const auto result = book.load();
+  const auto found = run(result, "teachers", {{"Dan", "", "art, matematicas"}, {"Bo Li"}, {"Eve"}, {"Fay", "-2"}, {"Gus"}},
+                         cols({"name", "contract_hours", "subjects_taught"}));
+  const auto [edits, added] = bulk::edits(result, "teachers", found, aliases(), true);
+  ASSERT_EQ(added.size(), 3u);
+  std::vector<std::int64_t> rows;
+  for (const auto& e : edits)
+    if (e.kind == core::workbook_fixes::SET_ROW) rows.push_back(e.row);
+  EXPECT_EQ(rows, (std::vector<std::int64_t>{11, 12, 13}));
+  const auto reread = book.load(edits);
+  ASSERT_EQ(reread.data.teachers.size(), 12u);
+  EXPECT_EQ(reread.data.teachers[9]->name, "Dan");
+  EXPECT_EQ(reread.data.teachers[9]->id, added[0]);
+  EXPECT_EQ(reread.data.teachers[9]->subjects_taught, (std::vector<std::string>{"MAT_1", "ART"}));
+  EXPECT_EQ(reread.data.teachers[11]->name, "Gus");
+
+  const auto none = bulk::edits(result, "teachers", run(result, "teachers", {{"Carla"}}, cols({"name"})), aliases(), true);
+  EXPECT_TRUE(none.first.empty());
+  EXPECT_TRUE(none.second.empty());
+}
+
+TEST(Bulk, EditsCreateMissingHomeroomsFirst) {
+  Book book = school();
+  book.row("rooms", 4, {{"room_id", S("AULA_7")}, {"name", S("Other")}, {"abbreviation", S("HALP")},
+                        {"type", type("standard")}});
+  const auto result = book.load();
+  const bulk::Rows rows{{"primary", "Cuarto", "A", "Hall Alpha"},
+                        {"primary", "Cuarto", "B", "Hall Alpine"},
+                        {"primary", "Cuarto", "C", "hall-alpha"},
+                        {"primary", "Cuarto", "D", "Room Nine"}};
+  const auto chosen = cols({"level", "grade_name", "section", "homeroom_id"});
+  const auto found = run(result, "sections", rows, chosen);
+  const auto [edits, added] = bulk::edits(result, "sections", found, aliases(), true);
+  ASSERT_EQ(added.size(), 4u);
+  const auto reread = book.load(edits);
+  ASSERT_EQ(reread.data.rooms.size(), 5u);
+  const auto& a = *reread.data.rooms[3];
+  const auto& b = *reread.data.rooms[4];
+  EXPECT_EQ(a.name, "Hall Alpha");
+  EXPECT_EQ(b.name, "Hall Alpine");
+  EXPECT_EQ(a.room_type, core::RoomType::STANDARD);
+  // Both names give "HAlp", which the project uses: the two new rooms avoid it and each other.
+  EXPECT_EQ(a.abbreviation, "HAl2");
+  EXPECT_EQ(b.abbreviation, "HAl3");
+  EXPECT_EQ(a.id, "AULA_4");
+  EXPECT_EQ(b.id, "AULA_5");
+  ASSERT_EQ(reread.data.sections.size(), 6u);
+  EXPECT_EQ(reread.data.sections[2]->homeroom_id, a.id);
+  EXPECT_EQ(reread.data.sections[3]->homeroom_id, b.id);
+  EXPECT_EQ(reread.data.sections[4]->homeroom_id, a.id);
+  EXPECT_EQ(reread.data.sections[5]->homeroom_id, "R9");
+  // The rooms come first in the batch.
+  EXPECT_EQ(edits.front().sheet, book.title("rooms"));
+
+  // Without creating rooms, the sections that lack one are left out.
+  const auto [plain, kept] = bulk::edits(result, "sections", found, aliases(), false);
+  EXPECT_EQ(kept, std::vector<std::string>{added[3]});
+}
+
+TEST(Bulk, EditsColourNewSubjects) {
+  Book book = school();
+  const auto result = book.load();
+  const auto found = run(result, "subjects", {{"Bio", "#00FF00"}, {"Chem", ""}, {"Geo"}}, cols({"name", "color_hex"}));
+  const auto [edits, added] = bulk::edits(result, "subjects", found, aliases(), true);
+  ASSERT_EQ(added.size(), 3u);
+  const auto reread = book.load(edits);
+  ASSERT_EQ(reread.data.subjects.size(), 5u);
+  EXPECT_EQ(reread.data.subjects[2]->color_hex, "#00FF00");
+  for (std::size_t i : {3u, 4u}) {
+    ASSERT_TRUE(reread.data.subjects[i]->color_hex.has_value());
+    EXPECT_NE(*reread.data.subjects[i]->color_hex, "#00FF00");
+    EXPECT_NE(*reread.data.subjects[i]->color_hex, "#1E88E5");
+  }
+  EXPECT_NE(reread.data.subjects[3]->color_hex, reread.data.subjects[4]->color_hex);
+}
+
+}  // namespace
