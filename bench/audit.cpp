@@ -3,8 +3,8 @@
 // as a freshly imported plan has it, so that every lesson asks for a choice of capable teachers.
 #include <benchmark/benchmark.h>
 
-#include "core/audit_feasibility.hpp"
-#include "core/excel_auditor.hpp"
+#include "core/audit/audit_feasibility.hpp"
+#include "core/audit/excel_auditor.hpp"
 #include "core/sample_data.hpp"
 #include "core/school/excel_schema.hpp"
 

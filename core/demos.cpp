@@ -15,10 +15,10 @@
 #include <system_error>
 #include <utility>
 
+#include "core/audit/excel_auditor.hpp"
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
-#include "core/excel_auditor.hpp"
 #include "core/i18n/app_paths.hpp"
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/audit_source.hpp"
+#include "core/audit/audit_source.hpp"
+#include "core/audit/excel_auditor.hpp"
 #include "core/base/digest.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
 #include "core/base/rng.hpp"
 #include "core/demos.hpp"
-#include "core/excel_auditor.hpp"
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/recent_files.hpp"

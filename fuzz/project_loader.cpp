@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "core/audit_source.hpp"
+#include "core/audit/audit_source.hpp"
+#include "core/audit/excel_auditor.hpp"
 #include "core/base/logging.hpp"
-#include "core/excel_auditor.hpp"
 #include "core/sample_data.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/problem.hpp"

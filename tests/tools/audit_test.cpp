@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/excel_auditor.hpp"
+#include "core/audit/excel_auditor.hpp"
 #include "core/workbook/audit_types.hpp"
 #include "tests/support/support.hpp"
 #include "tests/tools/school_plan.hpp"

@@ -23,8 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/audit_source.hpp"
-#include "core/excel_auditor.hpp"
+#include "core/audit/audit_source.hpp"
+#include "core/audit/excel_auditor.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/sample_data.hpp"
 #include "core/school/excel_schema.hpp"

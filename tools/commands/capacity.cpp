@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/audit_feasibility.hpp"
-#include "core/excel_auditor.hpp"
+#include "core/audit/audit_feasibility.hpp"
+#include "core/audit/excel_auditor.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
 #include "core/workbook/excel_io.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/audit_feasibility.hpp"
+#include "core/audit/audit_feasibility.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
 #include "ui/dialogs/capacity.hpp"

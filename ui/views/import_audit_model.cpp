@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/audit/excel_auditor.hpp"
 #include "core/base/numbers.hpp"
-#include "core/excel_auditor.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"

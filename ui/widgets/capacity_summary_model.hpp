@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/audit_feasibility.hpp"
+#include "core/audit/audit_feasibility.hpp"
 #include "core/base/ordered_map.hpp"
 #include "ui/widgets/sort_key.hpp"
 

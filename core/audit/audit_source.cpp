@@ -1,4 +1,4 @@
-#include "core/audit_source.hpp"
+#include "core/audit/audit_source.hpp"
 
 namespace core::excel_auditor {
 

@@ -1,4 +1,4 @@
-#include "core/excel_auditor.hpp"
+#include "core/audit/excel_auditor.hpp"
 
 #include <gtest/gtest.h>
 

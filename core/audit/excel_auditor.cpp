@@ -1,4 +1,4 @@
-#include "core/excel_auditor.hpp"
+#include "core/audit/excel_auditor.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "core/audit_feasibility.hpp"
+#include "core/audit/audit_feasibility.hpp"
 #include "core/base/numbers.hpp"
 #include "core/base/similarity.hpp"
 #include "core/base/slot_mask.hpp"

@@ -1,4 +1,4 @@
-#include "core/audit_feasibility.hpp"
+#include "core/audit/audit_feasibility.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/audit_source.hpp"
+#include "core/audit/audit_source.hpp"
 #include "core/school/capabilities.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/models.hpp"

@@ -1,10 +1,10 @@
 // What the audit reads of a loaded workbook: the provenance taken from the loader's result, and the
 // vocabulary of the catalogues.
-#include "core/audit_source.hpp"
+#include "core/audit/audit_source.hpp"
 
 #include <gtest/gtest.h>
 
-#include "core/excel_auditor.hpp"
+#include "core/audit/excel_auditor.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
 namespace {
