@@ -5,7 +5,7 @@
 
 #include "core/audit/audit_feasibility.hpp"
 #include "core/audit/excel_auditor.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/school/excel_schema.hpp"
 
 namespace {

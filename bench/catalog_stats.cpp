@@ -4,7 +4,7 @@
 
 #include "core/catalog/catalog_stats.hpp"
 #include "core/catalog/teacher_assign.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/school/capabilities.hpp"
 
 namespace {

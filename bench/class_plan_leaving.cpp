@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/catalog/class_plan.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 
 namespace {
 

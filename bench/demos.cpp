@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/demos.hpp"
+#include "core/samples/demos.hpp"
 
 namespace {
 

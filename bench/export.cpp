@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/exporter/packages.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/exporter/preview.hpp"
 #include "core/project.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "ui/export_controller.hpp"
 #include "ui/views/export_model.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/demos.hpp"
+#include "core/samples/demos.hpp"
 #include "core/school/input_hash.hpp"
 
 #include "bench/counting_heap.hpp"

@@ -4,7 +4,7 @@
 // view, an update within 40 ms. The item counts of each view are reported as counters.
 #include <benchmark/benchmark.h>
 
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/timetable_view.hpp"
 #include "ui/matrix/canvas_grid.hpp"

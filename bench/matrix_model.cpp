@@ -3,7 +3,7 @@
 // move included, so one build should stay within about 10 ms.
 #include <benchmark/benchmark.h>
 
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/timetable_view.hpp"
 #include "ui/matrix/view_models.hpp"

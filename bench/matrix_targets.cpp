@@ -13,7 +13,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/project.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/manual_edit.hpp"
 #include "core/workbook/excel_io.hpp"

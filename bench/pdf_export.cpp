@@ -13,7 +13,7 @@
 #include "core/exporter/pdf_export.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/exporter/sheets.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 
 namespace {
 

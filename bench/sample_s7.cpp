@@ -2,7 +2,7 @@
 // measure the uncached work of one run.
 #include <benchmark/benchmark.h>
 
-#include "core/sample_s7.hpp"
+#include "core/samples/sample_s7.hpp"
 
 namespace {
 

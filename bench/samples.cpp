@@ -2,8 +2,8 @@
 // generation benchmarks call the uncached steps: the whole search and assembly on every run.
 #include <benchmark/benchmark.h>
 
-#include "core/sample_data.hpp"
-#include "core/sample_s6.hpp"
+#include "core/samples/sample_data.hpp"
+#include "core/samples/sample_s6.hpp"
 
 namespace {
 

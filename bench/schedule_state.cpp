@@ -3,7 +3,7 @@
 // `place` hundreds of thousands of times a run.
 #include <benchmark/benchmark.h>
 
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/solver/constraints.hpp"
 
 namespace {

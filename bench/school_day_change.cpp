@@ -6,7 +6,7 @@
 #include <set>
 
 #include "core/catalog/school_day.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/workbook/excel_aliases.hpp"
 #include "core/workbook/excel_io.hpp"
 

@@ -1,4 +1,4 @@
-// The whole solver on twenty generated schools without slack (core/sample_tight: school seed n
+// The whole solver on twenty generated schools without slack (core/samples/sample_tight: school seed n
 // for n = 1..20, sizes from 100 to 1 500 blocks in equal steps), in each mode, with solver seeds
 // 1 to 5 and the school's default attempts. Each row is one school and mode; its time is that of
 // the five solves together (the problem compiled, every attempt run), and its counters give the
@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "core/sample_tight.hpp"
+#include "core/samples/sample_tight.hpp"
 #include "core/solver/solver.hpp"
 
 namespace {

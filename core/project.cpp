@@ -17,10 +17,10 @@
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
 #include "core/base/rng.hpp"
-#include "core/demos.hpp"
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/recent_files.hpp"
+#include "core/samples/demos.hpp"
 #include "core/solver/problem.hpp"
 #include "core/workbook/template.hpp"
 

@@ -22,7 +22,7 @@
 #include "core/audit/audit_source.hpp"
 #include "core/audit/excel_auditor.hpp"
 #include "core/base/logging.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/problem.hpp"
 #include "core/solver/solver.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "tools/school_json.hpp"
 
 namespace dev {

@@ -4,11 +4,11 @@
 
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
-#include "core/demos.hpp"
 #include "core/exporter/print_job.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/recent_files.hpp"
+#include "core/samples/demos.hpp"
 #include "ui/dialogs/modal.hpp"
 #include "ui/export_host.hpp"
 #include "ui/file_gate.hpp"

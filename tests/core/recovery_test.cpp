@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

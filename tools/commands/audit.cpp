@@ -26,7 +26,7 @@
 #include "core/audit/audit_source.hpp"
 #include "core/audit/excel_auditor.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/input_hash.hpp"
 #include "core/school/models.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/school/models.hpp"
 #include "core/solver/problem.hpp"
 #include "core/solver/scoring.hpp"

@@ -2,7 +2,7 @@
 // (as the program builds its pristine workbook); prints {"path": OUT}.
 // pelantro-dev demo figures ID [--lang L]: the figures of the demo's pristine workbook in L
 // (default "en"), built in the data folder first when missing: the 13 counts and "seconds".
-#include "core/demos.hpp"
+#include "core/samples/demos.hpp"
 #include "tools/dev.hpp"
 
 namespace {

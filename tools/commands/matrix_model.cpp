@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/timetable_view.hpp"
 #include "tools/dev.hpp"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/sample_random.hpp"
+#include "core/samples/sample_random.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/sample_data.hpp"
-#include "core/sample_s6.hpp"
-#include "core/sample_s7.hpp"
-#include "core/sample_tight.hpp"
+#include "core/samples/sample_data.hpp"
+#include "core/samples/sample_s6.hpp"
+#include "core/samples/sample_s7.hpp"
+#include "core/samples/sample_tight.hpp"
 #include "core/school/models.hpp"
 #include "tools/dev.hpp"
 

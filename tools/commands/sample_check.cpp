@@ -5,8 +5,8 @@
 // is a generated school without slack of that seed and size.
 #include <string>
 
-#include "core/sample_data.hpp"
-#include "core/sample_tight.hpp"
+#include "core/samples/sample_data.hpp"
+#include "core/samples/sample_tight.hpp"
 #include "core/school/models.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/problem.hpp"

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "core/base/logging.hpp"
-#include "core/sample_data.hpp"
-#include "core/sample_tight.hpp"
+#include "core/samples/sample_data.hpp"
+#include "core/samples/sample_tight.hpp"
 #include "core/school/models.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/solver.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/demos.hpp"
+#include "core/samples/demos.hpp"
 #include "ui/relayout.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/translatable.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/demos.hpp"
+#include "core/samples/demos.hpp"
 
 namespace ui::widgets::demos_panel {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base/digest.hpp"
-#include "core/demos.hpp"
+#include "core/samples/demos.hpp"
 
 namespace core::input_hash {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "tests/core/timetable_fixture.hpp"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "core/base/logging.hpp"
-#include "core/sample_tight.hpp"
+#include "core/samples/sample_tight.hpp"
 #include "core/solver/constraints.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/i18n/i18n.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/colors.hpp"
 #include "ui/matrix/canvas_grid.hpp"

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/base/logging.hpp"
-#include "core/demos.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/samples/demos.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/theme_layer.hpp"
 #include "ui/tk/screenshot.hpp"

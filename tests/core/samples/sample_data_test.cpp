@@ -1,4 +1,4 @@
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <tuple>
 
-#include "core/sample_s6.hpp"
+#include "core/samples/sample_s6.hpp"
 
 namespace {
 

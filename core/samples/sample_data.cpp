@@ -1,4 +1,4 @@
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "core/base/numbers.hpp"
-#include "core/sample_s6.hpp"
-#include "core/sample_s7.hpp"
+#include "core/samples/sample_s6.hpp"
+#include "core/samples/sample_s7.hpp"
 #include "core/school/short_names.hpp"
 
 namespace core::sample_data {

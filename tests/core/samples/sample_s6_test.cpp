@@ -1,4 +1,4 @@
-#include "core/sample_s6.hpp"
+#include "core/samples/sample_s6.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
-#include "core/reference_cells.hpp"
-#include "core/sample_random.hpp"
+#include "core/samples/reference_cells.hpp"
+#include "core/samples/sample_random.hpp"
 #include "core/school/models.hpp"
 
 namespace core::sample_s6 {

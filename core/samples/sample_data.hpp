@@ -1,7 +1,7 @@
 #pragma once
 // The sample schools: complete schools built in code, from which the demo schools are made and on
 // which the solver is measured. s1 to s4 are written as tables (s2 and s3 around a known clash-free
-// timetable); s6 and s7 come from their generators (core/sample_s6, core/sample_s7).
+// timetable); s6 and s7 come from their generators (core/samples/sample_s6, core/samples/sample_s7).
 //
 // Every builder takes a language ("en" or "es"; any other gets the English texts) and returns a
 // new school that the caller may change freely, its classes' short names filled.
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
-#include "core/reference_cells.hpp"
+#include "core/samples/reference_cells.hpp"
 #include "core/school/models.hpp"
 
 namespace core::sample_data {

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/reference_cells.hpp"
-#include "core/sample_random.hpp"
+#include "core/samples/reference_cells.hpp"
+#include "core/samples/sample_random.hpp"
 #include "core/school/models.hpp"
 
 namespace core::sample_s7 {

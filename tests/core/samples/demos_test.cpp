@@ -1,4 +1,4 @@
-#include "core/demos.hpp"
+#include "core/samples/demos.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "core/base/app_info.hpp"
 #include "core/i18n/app_paths.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 

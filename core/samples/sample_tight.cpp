@@ -1,4 +1,4 @@
-#include "core/sample_tight.hpp"
+#include "core/samples/sample_tight.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "core/sample_random.hpp"
+#include "core/samples/sample_random.hpp"
 #include "core/school/short_names.hpp"
 
 namespace core::sample_tight {

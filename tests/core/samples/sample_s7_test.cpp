@@ -1,6 +1,6 @@
-#include "core/sample_s7.hpp"
+#include "core/samples/sample_s7.hpp"
 
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/school/models.hpp"
 
 namespace core::sample_tight {

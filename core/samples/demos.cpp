@@ -1,4 +1,4 @@
-#include "core/demos.hpp"
+#include "core/samples/demos.hpp"
 
 #include <unistd.h>
 
@@ -22,7 +22,7 @@
 #include "core/i18n/app_paths.hpp"
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/sample_data.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/school/capabilities.hpp"
 #include "core/school/short_names.hpp"
 #include "core/workbook/excel_io.hpp"

@@ -1,4 +1,4 @@
-#include "core/sample_random.hpp"
+#include "core/samples/sample_random.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/sample_s7.hpp"
+#include "core/samples/sample_s7.hpp"
 
 #include "core/base/text.hpp"
 
