@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
 #include "ui/theme.hpp"
 #include "ui/theme_layer.hpp"

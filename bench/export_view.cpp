@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/exporter/preview.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/samples/sample_data.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "ui/export_controller.hpp"

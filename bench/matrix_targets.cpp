@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "core/base/logging.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/samples/sample_data.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/manual_edit.hpp"

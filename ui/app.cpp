@@ -7,7 +7,7 @@
 #include "core/exporter/print_job.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/recent_files.hpp"
+#include "core/project/recent_files.hpp"
 #include "core/samples/demos.hpp"
 #include "ui/dialogs/modal.hpp"
 #include "ui/export_host.hpp"

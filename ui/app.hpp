@@ -15,7 +15,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "ui/app_logic.hpp"
 #include "ui/export_controller.hpp"
 #include "ui/file_actions.hpp"

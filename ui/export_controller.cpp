@@ -3,10 +3,10 @@
 #include <ctime>
 #include <system_error>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/exporter/print_job.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 #include "platform/process.hpp"
 
 namespace ui::export_controller {

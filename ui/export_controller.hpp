@@ -23,7 +23,7 @@
 #include "core/exporter/packages.hpp"
 #include "core/exporter/worker.hpp"
 #include "core/i18n/date_format.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 
 namespace ui::export_controller {
 

@@ -3,12 +3,12 @@
 #include <ctime>
 #include <system_error>
 
-#include "core/backups.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/recent_files.hpp"
+#include "core/project/backups.hpp"
+#include "core/project/recent_files.hpp"
 #include "core/samples/demos.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "core/workbook/excel_safe_write.hpp"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/base/params.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 
 namespace ui::file_actions {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 
 namespace ui::file_names {
 

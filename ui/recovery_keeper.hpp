@@ -1,6 +1,6 @@
 #pragma once
 // Crash protection of unsaved work: while the open project has unsaved changes, the keeper writes a
-// recovery copy (workbook and note, core/recovery) every two minutes on a background thread from a
+// recovery copy (workbook and note, core/project/recovery) every two minutes on a background thread from a
 // snapshot taken on the GUI thread, deletes it again once the project is saved, and writes one last
 // copy before unsaved work is discarded. At start-up `offer` proposes the copies that ended runs
 // left behind and saves a chosen one under a new name.
@@ -20,8 +20,8 @@
 #include <string_view>
 #include <thread>
 
-#include "core/project.hpp"
-#include "core/recovery.hpp"
+#include "core/project/project.hpp"
+#include "core/project/recovery.hpp"
 #include "core/school/models.hpp"
 #include "ui/file_actions.hpp"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 #include "core/solver/solver_worker.hpp"
 
 namespace ui::solver_controller {

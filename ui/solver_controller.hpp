@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/problem.hpp"
 #include "core/solver/solver.hpp"
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "core/app_config.hpp"
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
+#include "core/project/app_config.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/window_setup.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/base/params.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 
 namespace ui::timetable_state {
 

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
+#include "core/project/app_config.hpp"
 
 namespace ui::window_state {
 

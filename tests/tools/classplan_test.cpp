@@ -9,7 +9,7 @@
 
 #include "core/base/rng.hpp"
 #include "core/catalog/class_plan.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/tools/school_plan.hpp"
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "core/recovery.hpp"
+#include "core/project/recovery.hpp"
 #include "tests/support/support.hpp"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <atomic>
 #include <thread>
 
-#include "core/app_config.hpp"
 #include "core/base/app_info.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/recent_files.hpp"
+#include "core/project/app_config.hpp"
+#include "core/project/recent_files.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/file_dialog.hpp"

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/recent_files.hpp"
+#include "core/project/app_config.hpp"
+#include "core/project/recent_files.hpp"
 #include "core/workbook/excel_safe_write.hpp"
 #include "core/workbook/file_kinds.hpp"
 #include "tests/core/project_fixture.hpp"

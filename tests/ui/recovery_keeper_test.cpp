@@ -17,7 +17,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/recovery.hpp"
+#include "core/project/recovery.hpp"
 #include "core/workbook/file_kinds.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"

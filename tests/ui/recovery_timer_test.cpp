@@ -10,7 +10,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/recovery.hpp"
+#include "core/project/recovery.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/gui_test.hpp"
 

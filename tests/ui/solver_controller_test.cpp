@@ -7,11 +7,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/app_config.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/support/support.hpp"
 #include "ui/solver_controller.hpp"

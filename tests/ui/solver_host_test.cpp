@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
-#include "core/project.hpp"
+#include "core/project/app_config.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/solver_host.hpp"

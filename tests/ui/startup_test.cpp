@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "core/app_config.hpp"
 #include "core/base/app_info.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 #include "tests/support/support.hpp"
 #include "ui/dialogs/message.hpp"
 

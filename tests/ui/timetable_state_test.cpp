@@ -6,7 +6,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"

@@ -1,8 +1,8 @@
 // The root window's set-up at 96 dpi and its showing where it was left.
 #include <gtest/gtest.h>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
+#include "core/project/app_config.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/theme.hpp"
 #include "ui/widgets/logo.hpp"

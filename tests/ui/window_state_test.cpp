@@ -5,8 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
+#include "core/project/app_config.hpp"
 #include "tests/support/support.hpp"
 #include "ui/window_state.hpp"
 

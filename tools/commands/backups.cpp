@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/backups.hpp"
+#include "core/project/backups.hpp"
 #include "tools/dev.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 // saves it as OUT; prints {saved, edits, added: {sheet: ids}, counts}.
 #include "core/catalog/base_file.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "tools/bulk_input.hpp"
 #include "tools/dev.hpp"
 

@@ -4,7 +4,7 @@
 // the class plan `added` lists the sections that received classes.
 #include "core/catalog/bulk.hpp"
 #include "core/catalog/bulk_plan.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "tools/bulk_input.hpp"
 #include "tools/dev.hpp"
 

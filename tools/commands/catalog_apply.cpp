@@ -1,7 +1,7 @@
 // pelantro-dev catalog-apply WB OUT (OP ARG... | --ops FILE.json): opens WB as a project, applies
 // the edits of the catalog edit operations as one data batch (a room rename also moves the
 // timetable's placements), saves the project as OUT and prints {saved, edits, input_hash}.
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"
 

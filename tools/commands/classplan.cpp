@@ -21,7 +21,7 @@
 #include <sstream>
 
 #include "core/catalog/class_plan.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/manual_edit.hpp"
 #include "tools/dev.hpp"
 

@@ -1,7 +1,7 @@
 // pelantro-dev process-running PID: whether the process with that id still runs (true or false).
 #include <charconv>
 
-#include "core/recovery.hpp"
+#include "core/project/recovery.hpp"
 #include "tools/dev.hpp"
 
 namespace {

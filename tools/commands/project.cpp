@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
 #include "tools/dev.hpp"
 

@@ -1,6 +1,6 @@
 // pelantro-dev recent list | add PATH... | remove PATH | clear: the recent-workbook list. Every
 // action prints the list as `recent` gives it afterwards (existing files only, newest first).
-#include "core/recent_files.hpp"
+#include "core/project/recent_files.hpp"
 #include "tools/dev.hpp"
 
 namespace {

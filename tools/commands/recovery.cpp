@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/recovery.hpp"
+#include "core/project/recovery.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
 

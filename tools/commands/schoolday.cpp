@@ -41,7 +41,7 @@
 
 #include "core/catalog/recesses.hpp"
 #include "core/catalog/school_day.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"

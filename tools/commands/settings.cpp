@@ -1,7 +1,7 @@
 // pelantro-dev settings: read and write the per-user settings file.
 //   settings get [KEY]      the value of KEY, or every setting, as the program would read it
 //   settings update JSON    stores the members of the JSON object, then prints them as read back
-#include "core/app_config.hpp"
+#include "core/project/app_config.hpp"
 #include "tools/dev.hpp"
 
 namespace {

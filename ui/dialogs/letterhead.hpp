@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "core/base/image.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "ui/dialogs/letterhead_logic.hpp"
 #include "ui/dialogs/modal.hpp"
 

@@ -1,10 +1,10 @@
 #include "ui/dialogs/letterhead_logic.hpp"
 
-#include "core/app_config.hpp"
 #include "core/exporter/pdf_export.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/exporter/sheets.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 
 namespace ui::dialogs::letterhead {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/base/image.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 
 namespace ui::dialogs::letterhead {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "ui/matrix/inspector_logic.hpp"
 #include "ui/matrix/view_models.hpp"
 #include "ui/tk/tk.hpp"

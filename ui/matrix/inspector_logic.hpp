@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/school/models.hpp"
 #include "core/solver/timetable_view.hpp"
 #include "ui/matrix/view_models.hpp"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/school/models.hpp"
 #include "core/solver/manual_edit.hpp"
 #include "core/solver/problem.hpp"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/timetable_view.hpp"
 #include "ui/relayout.hpp"
 #include "ui/solver_controller.hpp"

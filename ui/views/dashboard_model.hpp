@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/base/params.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/school/models.hpp"
 #include "core/solver/timetable_view.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "ui/dialogs/export_summary.hpp"
 #include "ui/export_controller.hpp"
 #include "ui/tk/tk.hpp"

@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/app_config.hpp"
 #include "core/base/image.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/exporter/pdf_export.hpp"
-#include "core/project.hpp"
+#include "core/project/app_config.hpp"
+#include "core/project/project.hpp"
 #include "ui/export_controller.hpp"
 #include "ui/widgets/choice_models.hpp"
 

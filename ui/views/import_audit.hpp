@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "ui/relayout.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/translatable.hpp"

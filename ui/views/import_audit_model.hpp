@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/base/params.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/workbook/audit_types.hpp"
 #include "core/workbook/excel_aliases.hpp"
 #include "ui/timetable_state.hpp"

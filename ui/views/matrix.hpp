@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "ui/matrix/canvas_grid.hpp"
-#include "ui/matrix/interaction.hpp"
 #include "ui/matrix/inspector.hpp"
+#include "ui/matrix/interaction.hpp"
 #include "ui/matrix/shelf.hpp"
 #include "ui/relayout.hpp"
 #include "ui/solver_controller.hpp"

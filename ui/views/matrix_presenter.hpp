@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/base/params.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/history.hpp"
 #include "core/solver/manual_edit.hpp"

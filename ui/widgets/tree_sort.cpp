@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/app_config.hpp"
+#include "core/project/app_config.hpp"
 
 namespace ui::widgets::tree_sort {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
+#include "core/project/app_config.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 

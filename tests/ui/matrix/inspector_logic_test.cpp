@@ -9,7 +9,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/history.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"

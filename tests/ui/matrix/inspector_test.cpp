@@ -6,7 +6,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"

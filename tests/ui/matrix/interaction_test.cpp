@@ -7,7 +7,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/samples/sample_data.hpp"
 #include "core/solver/manual_edit.hpp"
 #include "core/workbook/excel_io.hpp"

@@ -10,10 +10,10 @@
 #include <set>
 #include <thread>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/exporter/preview.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 

@@ -7,10 +7,10 @@
 
 #include <cmath>
 
-#include "core/app_config.hpp"
 #include "core/base/image.hpp"
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/message.hpp"

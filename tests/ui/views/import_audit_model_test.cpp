@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "tests/support/support.hpp"
 #include "ui/palette.hpp"
 #include "ui/views/import_audit_model.hpp"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/app.hpp"

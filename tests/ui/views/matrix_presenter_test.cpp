@@ -10,7 +10,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/solver/history.hpp"
 #include "core/solver/manual_edit.hpp"
 #include "core/workbook/workbook_fixes.hpp"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <set>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 #include "core/solver/history.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"

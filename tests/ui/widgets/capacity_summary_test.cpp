@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_config.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/theme_layer.hpp"
 #include "ui/widgets/capacity_summary.hpp"

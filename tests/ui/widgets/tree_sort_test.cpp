@@ -1,7 +1,7 @@
 // Sortable list columns on a real Treeview, with the sort kept in the settings.
 #include <gtest/gtest.h>
 
-#include "core/app_config.hpp"
+#include "core/project/app_config.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/widgets/tree_sort.hpp"
 

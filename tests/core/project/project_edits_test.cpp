@@ -8,7 +8,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/solver/manual_edit.hpp"
 #include "tests/core/project_fixture.hpp"

@@ -1,4 +1,4 @@
-#include "core/app_config.hpp"
+#include "core/project/app_config.hpp"
 
 #include <signal.h>
 #include <sys/resource.h>

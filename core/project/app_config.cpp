@@ -1,4 +1,4 @@
-#include "core/app_config.hpp"
+#include "core/project/app_config.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "core/backups.hpp"
+#include "core/project/backups.hpp"
 
 #include <algorithm>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "core/backups.hpp"
+#include "core/project/backups.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/recovery.hpp"
+#include "core/project/recovery.hpp"
 
 #include <unistd.h>
 

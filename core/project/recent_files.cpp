@@ -1,10 +1,10 @@
-#include "core/recent_files.hpp"
+#include "core/project/recent_files.hpp"
 
 #include <string>
 #include <system_error>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
+#include "core/project/app_config.hpp"
 
 namespace core::recent_files {
 

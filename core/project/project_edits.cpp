@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/base/logging.hpp"
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/solver/manual_edit.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app_config.hpp"
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/core/project_fixture.hpp"

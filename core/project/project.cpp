@@ -1,4 +1,4 @@
-#include "core/project.hpp"
+#include "core/project/project.hpp"
 
 #include <sys/stat.h>
 
@@ -19,7 +19,7 @@
 #include "core/base/rng.hpp"
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/recent_files.hpp"
+#include "core/project/recent_files.hpp"
 #include "core/samples/demos.hpp"
 #include "core/solver/problem.hpp"
 #include "core/workbook/template.hpp"
