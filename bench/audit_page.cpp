@@ -6,8 +6,8 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/tk/interp.hpp"
 #include "ui/views/import_audit.hpp"
 

@@ -7,9 +7,9 @@
 #include "core/samples/sample_data.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/timetable_view.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/matrix/canvas_grid.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
 #include "ui/tk/interp.hpp"
 
 #include "bench/themed_interp.hpp"

@@ -17,10 +17,10 @@
 #include "core/solver/constraints.hpp"
 #include "core/solver/manual_edit.hpp"
 #include "core/workbook/excel_io.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/matrix/interaction.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
 #include "ui/tk/interp.hpp"
 
 #include "bench/themed_interp.hpp"

@@ -3,8 +3,8 @@
 // in use and initialised at the unscaled sizes, so that every benchmark draws with the same styles.
 #include <memory>
 
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/tk/interp.hpp"
 
 inline std::unique_ptr<ui::tk::Interp> themed_interp() {

@@ -6,10 +6,10 @@
 #include "platform/monitors.hpp"
 #include "platform/screen.hpp"
 #include "platform/window_theme.hpp"
-#include "ui/icons.hpp"
-#include "ui/tavi.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/tavi.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/widgets/logo.hpp"
 
 namespace ui::window_setup {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/ui/gui_test.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 
 namespace gui_test {
 

@@ -4,7 +4,7 @@
 #include "core/base/logging.hpp"
 #include "core/project/app_config.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/widgets/logo.hpp"
 #include "ui/window_setup.hpp"
 

@@ -1,8 +1,8 @@
 #include "ui/dialogs/capacity.hpp"
 
 #include "core/i18n/i18n.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 
 namespace ui::dialogs::capacity {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 
 namespace ui::dialogs::entity_filter {

@@ -1,9 +1,9 @@
 #include "ui/dialogs/export_summary.hpp"
 
 #include "core/i18n/i18n.hpp"
-#include "ui/icons.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 
 namespace ui::dialogs::export_summary {
 

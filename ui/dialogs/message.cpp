@@ -1,7 +1,7 @@
 #include "ui/dialogs/message.hpp"
 
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 
 namespace ui::dialogs::message {
 

@@ -2,7 +2,7 @@
 
 #include "platform/monitors.hpp"
 #include "ui/dialogs/placement.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/window_setup.hpp"
 
 namespace ui::dialogs {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 
 namespace ui::dialogs::move_to {
 

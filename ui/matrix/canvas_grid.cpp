@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/colors.hpp"
-#include "ui/icons.hpp"
-#include "ui/relayout_host.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/relayout_host.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::matrix {
 

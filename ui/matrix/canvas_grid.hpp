@@ -15,11 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/look/relayout.hpp"
 #include "ui/matrix/canvas_grid_logic.hpp"
 #include "ui/matrix/ghost.hpp"
 #include "ui/matrix/layout.hpp"
 #include "ui/matrix/view_models.hpp"
-#include "ui/relayout.hpp"
 #include "ui/tk/font.hpp"
 #include "ui/tk/interp.hpp"
 #include "ui/tk/photo.hpp"

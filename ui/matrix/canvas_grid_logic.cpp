@@ -5,8 +5,8 @@
 
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
-#include "ui/colors.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::matrix::canvas_grid_logic {
 

@@ -4,10 +4,10 @@
 
 #include "core/base/logging.hpp"
 #include "platform/click_through.hpp"
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/palette.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/matrix/ghost_logic.hpp"
-#include "ui/palette.hpp"
-#include "ui/theme.hpp"
 #include "ui/tk/widgets.hpp"
 
 namespace ui::matrix {

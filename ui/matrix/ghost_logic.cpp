@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::matrix::ghost_logic {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "ui/icons.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 
 namespace ui::matrix {
 

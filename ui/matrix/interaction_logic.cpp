@@ -10,7 +10,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::matrix::interaction_logic {
 

@@ -1,9 +1,9 @@
 #include "ui/matrix/shelf.hpp"
 
 #include "core/i18n/i18n.hpp"
-#include "ui/colors.hpp"
-#include "ui/icons.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::matrix {
 

@@ -16,7 +16,7 @@
 
 #include "core/project/project.hpp"
 #include "core/solver/timetable_view.hpp"
-#include "ui/relayout.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/solver_controller.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/translatable.hpp"

@@ -11,7 +11,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
 #include "core/solver/constraints.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/widgets/step_card_logic.hpp"
 
 namespace ui::views::dashboard {

@@ -9,7 +9,7 @@
 #include "core/exporter/preview.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::views::export_model {
 

@@ -7,11 +7,11 @@
 #include "core/school/short_names.hpp"
 #include "ui/dialogs/capacity.hpp"
 #include "ui/file_gate.hpp"
-#include "ui/icons.hpp"
-#include "ui/palette.hpp"
-#include "ui/relayout_host.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/palette.hpp"
+#include "ui/look/relayout_host.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {

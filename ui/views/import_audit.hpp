@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/project/project.hpp"
-#include "ui/relayout.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/translatable.hpp"
 #include "ui/views/import_audit_model.hpp"

@@ -8,7 +8,7 @@
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/widgets/capacity_summary_model.hpp"
 #include "ui/widgets/triage_table_model.hpp"
 

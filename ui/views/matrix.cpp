@@ -8,11 +8,11 @@
 #include "core/solver/manual_edit.hpp"
 #include "ui/dialogs/entity_filter.hpp"
 #include "ui/dialogs/move_to.hpp"
-#include "ui/icons.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/relayout_host.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/matrix/view_models.hpp"
-#include "ui/relayout_host.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
 
 namespace ui::views {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/project/project.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/matrix/inspector.hpp"
 #include "ui/matrix/interaction.hpp"
 #include "ui/matrix/shelf.hpp"
-#include "ui/relayout.hpp"
 #include "ui/solver_controller.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/translatable.hpp"

@@ -8,8 +8,8 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
 #include "core/solver/timetable_view.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/matrix/interaction_logic.hpp"
-#include "ui/palette.hpp"
 
 namespace ui::views::matrix_presenter {
 

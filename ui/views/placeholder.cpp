@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "ui/icons.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/views/placeholder_presenter.hpp"
 
 namespace ui::views {

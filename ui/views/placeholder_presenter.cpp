@@ -1,7 +1,7 @@
 #include "ui/views/placeholder_presenter.hpp"
 
 #include "core/i18n/i18n.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::views::placeholder_presenter {
 

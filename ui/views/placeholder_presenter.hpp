@@ -6,8 +6,8 @@
 //  - X_presenter.hpp/.cpp (like this file) is screen logic: it builds into pelantro_ui_logic and
 //    needs no display. Plain data in (the project's data, the screen's own state, what the user
 //    chose), plain data out (texts already in the interface language, states, colours from
-//    ui/palette, lists of items to draw). It may include core/, ui/palette, ui/colors and other
-//    screen logic; never ui/tk/, ui/theme, a widget, or a Tcl, Tk or X11 header (the build checks
+//    ui/look/palette, lists of items to draw). It may include core/, ui/look/palette, ui/look/colors and other
+//    screen logic; never ui/tk/, ui/look/theme, a widget, or a Tcl, Tk or X11 header (the build checks
 //    this). Its tests run in the test program that needs no display, under the sanitizers.
 //  - X.hpp/.cpp is the view: a Tk class that builds its widgets once, calls the presenter and
 //    shows what it returns, and calls it again when something it shows changes (the language, the

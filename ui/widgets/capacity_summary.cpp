@@ -4,9 +4,9 @@
 
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
-#include "ui/icons.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tree_sort.hpp"

@@ -5,7 +5,7 @@
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::widgets::capacity_summary {
 

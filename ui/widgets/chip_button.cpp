@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ui/icons.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::widgets {
 

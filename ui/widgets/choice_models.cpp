@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::widgets {
 

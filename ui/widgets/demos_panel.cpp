@@ -4,10 +4,10 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "ui/icons.hpp"
-#include "ui/relayout_host.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/relayout_host.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/tooltip.hpp"
 

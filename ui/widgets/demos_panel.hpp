@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/samples/demos.hpp"
-#include "ui/relayout.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/translatable.hpp"
 #include "ui/widgets/demos_panel_model.hpp"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::widgets::demos_panel {
 

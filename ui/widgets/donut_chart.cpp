@@ -1,6 +1,6 @@
 #include "ui/widgets/donut_chart.hpp"
 
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::widgets {
 

@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "core/base/image_draw.hpp"
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
 
 namespace ui::widgets {
 

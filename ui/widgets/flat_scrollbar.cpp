@@ -1,7 +1,7 @@
 #include "ui/widgets/flat_scrollbar.hpp"
 
-#include "ui/colors.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::widgets {
 

@@ -3,9 +3,9 @@
 #include "core/base/app_info.hpp"
 #include "core/base/version.hpp"
 #include "core/i18n/i18n.hpp"
-#include "ui/icons.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/widgets/logo.hpp"
 #include "ui/widgets/tooltip.hpp"
 

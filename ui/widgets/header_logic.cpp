@@ -2,7 +2,7 @@
 
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::widgets::header {
 

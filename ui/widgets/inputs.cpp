@@ -1,6 +1,6 @@
 #include "ui/widgets/inputs.hpp"
 
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme_layer.hpp"
 
 namespace ui::widgets {
 

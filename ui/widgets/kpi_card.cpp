@@ -1,8 +1,8 @@
 #include "ui/widgets/kpi_card.hpp"
 
-#include "ui/icons.hpp"
-#include "ui/relayout_host.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/relayout_host.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/widgets/geometry.hpp"
 #include "ui/widgets/kpi_card_logic.hpp"
 #include "ui/widgets/tooltip.hpp"

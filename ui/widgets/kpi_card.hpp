@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/relayout.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::widgets {

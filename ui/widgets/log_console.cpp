@@ -7,9 +7,9 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/dialogs/file_dialog.hpp"
-#include "ui/icons.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/tooltip.hpp"

@@ -9,8 +9,8 @@
 
 #include "core/base/atomic_file.hpp"
 #include "core/base/image_draw.hpp"
-#include "ui/colors.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::widgets::logo {
 

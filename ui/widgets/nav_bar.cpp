@@ -1,8 +1,8 @@
 #include "ui/widgets/nav_bar.hpp"
 
-#include "ui/colors.hpp"
-#include "ui/icons.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::widgets {
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/pill_tabs.hpp"
 
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::widgets {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/widgets/geometry.hpp"
 
 namespace ui::widgets {

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "core/base/logging.hpp"
-#include "ui/relayout.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/relayout.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::widgets {
 

@@ -1,7 +1,7 @@
 #include "ui/widgets/section_panel.hpp"
 
-#include "ui/icons.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::widgets {
 

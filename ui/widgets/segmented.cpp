@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::widgets {
 

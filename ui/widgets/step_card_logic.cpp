@@ -1,7 +1,7 @@
 #include "ui/widgets/step_card_logic.hpp"
 
-#include "ui/colors.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::widgets::step_card {
 

@@ -1,8 +1,8 @@
 #include "ui/widgets/subject_badge.hpp"
 
 #include "core/i18n/i18n.hpp"
-#include "ui/colors.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::widgets::subject_badge {
 

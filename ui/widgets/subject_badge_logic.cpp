@@ -7,8 +7,8 @@
 #include "core/base/image_draw.hpp"
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
-#include "ui/colors.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::widgets::subject_badge {
 

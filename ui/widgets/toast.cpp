@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 
 namespace ui::widgets {
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/toast_model.hpp"
 
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::widgets {
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/tooltip.hpp"
 
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::widgets {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 
 namespace ui::widgets {

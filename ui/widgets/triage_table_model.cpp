@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/message_format.hpp"
 #include "core/workbook/workbook_fixes.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::widgets::triage_table {
 

@@ -8,7 +8,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/matrix/canvas_grid_logic.hpp"
-#include "ui/palette.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/samples/sample_data.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/tk/screenshot.hpp"
 

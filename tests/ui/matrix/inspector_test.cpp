@@ -10,7 +10,7 @@
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 
 namespace {
 

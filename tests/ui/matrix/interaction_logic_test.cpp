@@ -11,9 +11,9 @@
 #include "core/solver/manual_edit.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/matrix/canvas_grid_logic.hpp"
 #include "ui/matrix/interaction_logic.hpp"
-#include "ui/palette.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/colors.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/matrix.hpp"
 

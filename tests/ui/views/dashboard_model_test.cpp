@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/school_fixtures.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/views/dashboard_model.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "tests/support/support.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/views/import_audit_model.hpp"
 
 namespace {

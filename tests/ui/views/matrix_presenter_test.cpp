@@ -17,7 +17,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::views::matrix_presenter {
 namespace {

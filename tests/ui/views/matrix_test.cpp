@@ -11,7 +11,7 @@
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/entity_filter.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/views/matrix.hpp"
 
 namespace {

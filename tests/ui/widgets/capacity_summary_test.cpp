@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/widgets/capacity_summary.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tree_sort.hpp"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/icons.hpp"
+#include "ui/look/icons.hpp"
 #include "ui/widgets/chip_button.hpp"
 
 namespace {

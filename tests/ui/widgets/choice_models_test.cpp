@@ -1,7 +1,7 @@
 // The state of the segmented control and of the choice input (no display).
 #include <gtest/gtest.h>
 
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/widgets/choice_models.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/base/image.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/donut_chart.hpp"
 #include "ui/widgets/kpi_card.hpp"

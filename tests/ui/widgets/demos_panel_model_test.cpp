@@ -3,7 +3,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/widgets/demos_panel_model.hpp"
 
 namespace {

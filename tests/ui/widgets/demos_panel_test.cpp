@@ -11,7 +11,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/samples/demos.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/demos_panel.hpp"
 

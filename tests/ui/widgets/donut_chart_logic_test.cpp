@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/support.hpp"
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"
 
 namespace {

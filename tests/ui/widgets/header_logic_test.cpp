@@ -8,7 +8,7 @@
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/widgets/header_logic.hpp"
 
 namespace {

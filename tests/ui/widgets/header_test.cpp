@@ -6,7 +6,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/icons.hpp"
+#include "ui/look/icons.hpp"
 #include "ui/widgets/header.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/colors.hpp"
 #include "ui/dialogs/message.hpp"
+#include "ui/look/colors.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/chip_button.hpp"
 #include "ui/widgets/inputs.hpp"

@@ -7,7 +7,7 @@
 
 #include "core/base/image.hpp"
 #include "tests/support/support.hpp"
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
 #include "ui/widgets/logo_logic.hpp"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/colors.hpp"
-#include "ui/icons.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/icons.hpp"
 #include "ui/widgets/nav_bar.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
 #include "ui/widgets/pill_tabs.hpp"
 
 namespace {

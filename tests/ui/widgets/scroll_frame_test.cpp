@@ -6,7 +6,7 @@
 
 #include "core/base/logging.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/relayout.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/widgets/status_bar_logic.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // The step card's look in every case of its table, with the shipped palette.
 #include <gtest/gtest.h>
 
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/widgets/step_card_logic.hpp"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "core/base/text.hpp"
-#include "ui/colors.hpp"
-#include "ui/palette.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/widgets/subject_badge_logic.hpp"
 
 namespace {

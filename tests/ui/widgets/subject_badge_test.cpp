@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/widgets/subject_badge.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/widgets/toast_model.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/capacity_summary.hpp"
 #include "ui/widgets/triage_table.hpp"

@@ -1,4 +1,4 @@
-#include "ui/tavi.hpp"
+#include "ui/look/tavi.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/app_paths.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::tavi {
 

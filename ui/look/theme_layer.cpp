@@ -1,9 +1,9 @@
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme_layer.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
 
 namespace ui::theme_layer {
 

@@ -1,4 +1,4 @@
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/icons.hpp"
+#include "ui/look/icons.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 #include "core/base/image_draw.hpp"
 #include "core/i18n/app_paths.hpp"
-#include "ui/colors.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/theme.hpp"
 
 namespace ui::icons {
 

@@ -2,7 +2,7 @@
 // The host of a relayout scheduler on a Tk widget: the interpreter's timers and the steady clock.
 #include <memory>
 
-#include "ui/relayout.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::relayout {

@@ -1,4 +1,4 @@
-#include "ui/relayout.hpp"
+#include "ui/look/relayout.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/ui/gui_test.hpp"
-#include "ui/relayout_host.hpp"
+#include "ui/look/relayout_host.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/base/logging.hpp"
-#include "ui/relayout.hpp"
+#include "ui/look/relayout.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 namespace {
 

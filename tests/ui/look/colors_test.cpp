@@ -1,7 +1,7 @@
 // Colour arithmetic (no display needed).
 #include <gtest/gtest.h>
 
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
 
 namespace {
 

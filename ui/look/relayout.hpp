@@ -22,7 +22,7 @@ std::vector<std::string>& tripped();
 using Size = std::vector<int>;
 
 // What a Relayout needs of its widget: one-shot timers, its existence and a monotonic clock. A Tk
-// widget's host is ui/relayout_host's widget_host().
+// widget's host is ui/look/relayout_host's widget_host().
 class Host {
  public:
   virtual ~Host() = default;

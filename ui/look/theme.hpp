@@ -1,18 +1,18 @@
 #pragma once
 // The look of the whole GUI on Tk: the fonts by role, the display's scale, the ttk theme's
-// registration and the small widget factories, over the palette of ui/palette.
+// registration and the small widget factories, over the palette of ui/look/palette.
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::theme {
 
-// The palette and the scaling live in ui/palette (no display needed); they are reachable here.
+// The palette and the scaling live in ui/look/palette (no display needed); they are reachable here.
 using palette::FONT_SPECS;
 using palette::font_pixels;
 using palette::FontRole;

@@ -1,10 +1,10 @@
-#include "ui/palette.hpp"
+#include "ui/look/palette.hpp"
 
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 
-#include "ui/colors.hpp"
+#include "ui/look/colors.hpp"
 
 namespace ui::palette {
 

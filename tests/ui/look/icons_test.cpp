@@ -6,9 +6,9 @@
 #include "core/base/logging.hpp"
 #include "core/i18n/app_paths.hpp"
 #include "tests/ui/gui_test.hpp"
-#include "ui/icons.hpp"
-#include "ui/tavi.hpp"
-#include "ui/theme.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/tavi.hpp"
+#include "ui/look/theme.hpp"
 
 namespace {
 

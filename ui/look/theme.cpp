@@ -1,12 +1,12 @@
-#include "ui/theme.hpp"
+#include "ui/look/theme.hpp"
 
 #include <algorithm>
 #include <map>
 #include <stdexcept>
 
 #include "core/base/ordered_map.hpp"
-#include "ui/colors.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/theme_layer.hpp"
 
 namespace ui::theme {
 

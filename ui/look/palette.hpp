@@ -1,6 +1,6 @@
 #pragma once
 // The palette of the GUI without the display: the colour tokens and their derived roles, the font
-// roles' sizes, and the scaling of design pixels to the display. ui/theme applies them to Tk.
+// roles' sizes, and the scaling of design pixels to the display. ui/look/theme applies them to Tk.
 #include <array>
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ui/relayout_host.hpp"
+#include "ui/look/relayout_host.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "tests/ui/gui_test.hpp"
-#include "ui/theme.hpp"
-#include "ui/theme_layer.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
 #include "ui/tk/screenshot.hpp"
 
 namespace {
