@@ -11,7 +11,6 @@
 #include "core/samples/demos.hpp"
 #include "ui/dialogs/modal.hpp"
 #include "ui/export_host.hpp"
-#include "ui/file_gate.hpp"
 #include "ui/file_names.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/solver_host.hpp"
@@ -21,6 +20,7 @@
 #include "ui/views/import_audit_screen.hpp"
 #include "ui/views/matrix_screen.hpp"
 #include "ui/views/placeholder.hpp"
+#include "ui/widgets/file_gate.hpp"
 
 namespace ui::app {
 

@@ -25,11 +25,11 @@
 #include "ui/recovery_timer.hpp"
 #include "ui/solver_controller.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
 #include "ui/widgets/header.hpp"
 #include "ui/widgets/nav_bar.hpp"
 #include "ui/widgets/status_bar.hpp"
 #include "ui/widgets/toast.hpp"
+#include "ui/widgets/translatable.hpp"
 #include "ui/window_state.hpp"
 
 namespace ui::widgets {

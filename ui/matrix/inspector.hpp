@@ -14,7 +14,7 @@
 #include "ui/matrix/inspector_logic.hpp"
 #include "ui/matrix/view_models.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::matrix {
 

@@ -18,10 +18,10 @@
 #include "ui/tk/variable.hpp"
 #include "ui/tk/widget.hpp"
 #include "ui/tk/widgets.hpp"
-#include "ui/translatable.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/tooltip.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::matrix {
 

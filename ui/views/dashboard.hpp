@@ -19,8 +19,8 @@
 #include "ui/look/relayout.hpp"
 #include "ui/solver_controller.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
 #include "ui/views/dashboard_model.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::widgets {
 class DemosPanel;

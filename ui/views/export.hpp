@@ -16,9 +16,9 @@
 #include "ui/export_controller.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
-#include "ui/translatable.hpp"
 #include "ui/views/export_model.hpp"
 #include "ui/widgets/choice_models.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::widgets {
 class Choice;

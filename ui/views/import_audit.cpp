@@ -6,12 +6,12 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
 #include "ui/dialogs/capacity.hpp"
-#include "ui/file_gate.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/palette.hpp"
 #include "ui/look/relayout_host.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {

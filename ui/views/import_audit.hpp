@@ -12,11 +12,11 @@
 #include "core/project/project.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
 #include "ui/views/import_audit_model.hpp"
 #include "ui/widgets/capacity_summary.hpp"
 #include "ui/widgets/donut_chart.hpp"
 #include "ui/widgets/log_console.hpp"
+#include "ui/widgets/translatable.hpp"
 #include "ui/widgets/triage_table.hpp"
 
 namespace ui::views {

@@ -16,12 +16,12 @@
 #include "ui/matrix/shelf.hpp"
 #include "ui/solver_controller.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
 #include "ui/views/matrix_presenter.hpp"
 #include "ui/widgets/log_console.hpp"
 #include "ui/widgets/progress_bar.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::views {
 

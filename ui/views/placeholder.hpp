@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::views {
 

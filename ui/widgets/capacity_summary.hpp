@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
 #include "ui/widgets/capacity_summary_model.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::widgets {
 

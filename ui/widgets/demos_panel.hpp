@@ -14,8 +14,8 @@
 #include "core/samples/demos.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
 #include "ui/widgets/demos_panel_model.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::widgets {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
 #include "ui/widgets/chip_button.hpp"
 #include "ui/widgets/header_logic.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::widgets {
 

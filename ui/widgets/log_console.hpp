@@ -15,8 +15,8 @@
 
 #include "core/base/params.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
 #include "ui/widgets/log_model.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::widgets {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ui/tk/tk.hpp"
-#include "ui/translatable.hpp"
 #include "ui/widgets/status_bar_logic.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace ui::widgets {
 

@@ -14,9 +14,9 @@
 #include "ui/app.hpp"
 #include "ui/dialogs/capacity.hpp"
 #include "ui/dialogs/message.hpp"
-#include "ui/file_gate.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/import_audit.hpp"
+#include "ui/widgets/file_gate.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/file_gate.hpp"
+#include "ui/widgets/file_gate.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 // The file gate on a screen-like tree: what it locks, what it skips, and that unlocking restores
 // every control's own state.
-#include "ui/file_gate.hpp"
+#include "ui/widgets/file_gate.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/translatable.hpp"
+#include "ui/widgets/translatable.hpp"
 
 #include "core/i18n/i18n.hpp"
 

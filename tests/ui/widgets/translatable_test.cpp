@@ -4,7 +4,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
 #include "tests/ui/gui_test.hpp"
-#include "ui/translatable.hpp"
+#include "ui/widgets/translatable.hpp"
 
 namespace {
 
