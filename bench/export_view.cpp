@@ -12,7 +12,7 @@
 #include "core/project/project.hpp"
 #include "core/samples/sample_data.hpp"
 #include "core/workbook/excel_io.hpp"
-#include "ui/export_controller.hpp"
+#include "ui/controllers/export_controller.hpp"
 #include "ui/views/export_model.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/file_actions.hpp"
+#include "ui/controllers/file_actions.hpp"
 
 namespace file_actions_test {
 

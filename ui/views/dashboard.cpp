@@ -5,12 +5,12 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/solver/constraints.hpp"
+#include "ui/controllers/timetable_state.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/palette.hpp"
 #include "ui/look/relayout_host.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
-#include "ui/timetable_state.hpp"
 #include "ui/widgets/demos_panel.hpp"
 #include "ui/widgets/donut_chart.hpp"
 #include "ui/widgets/kpi_card.hpp"

@@ -16,8 +16,8 @@
 
 #include "core/project/project.hpp"
 #include "core/solver/timetable_view.hpp"
+#include "ui/controllers/solver_controller.hpp"
 #include "ui/look/relayout.hpp"
-#include "ui/solver_controller.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/views/dashboard_model.hpp"
 #include "ui/widgets/translatable.hpp"

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "core/project/project.hpp"
+#include "ui/controllers/export_controller.hpp"
 #include "ui/dialogs/export_summary.hpp"
-#include "ui/export_controller.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
 #include "ui/views/export_model.hpp"

@@ -22,7 +22,7 @@
 #include "core/exporter/pdf_export.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/project.hpp"
-#include "ui/export_controller.hpp"
+#include "ui/controllers/export_controller.hpp"
 #include "ui/widgets/choice_models.hpp"
 
 namespace ui::views::export_model {

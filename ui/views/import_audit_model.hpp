@@ -16,7 +16,7 @@
 #include "core/project/project.hpp"
 #include "core/workbook/audit_types.hpp"
 #include "core/workbook/excel_aliases.hpp"
-#include "ui/timetable_state.hpp"
+#include "ui/controllers/timetable_state.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"
 
 namespace ui::views::import_audit {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/project/project.hpp"
+#include "ui/controllers/solver_controller.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/matrix/inspector.hpp"
 #include "ui/matrix/interaction.hpp"
 #include "ui/matrix/shelf.hpp"
-#include "ui/solver_controller.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/views/matrix_presenter.hpp"
 #include "ui/widgets/log_console.hpp"

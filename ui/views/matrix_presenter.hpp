@@ -19,10 +19,10 @@
 #include "core/solver/manual_edit.hpp"
 #include "core/solver/problem.hpp"
 #include "core/solver/solver.hpp"
+#include "ui/controllers/solver_controller.hpp"
 #include "ui/matrix/inspector_logic.hpp"
 #include "ui/matrix/shelf_model.hpp"
 #include "ui/matrix/view_models.hpp"
-#include "ui/solver_controller.hpp"
 
 namespace ui::views::matrix_presenter {
 

@@ -6,7 +6,7 @@
 // carried out and false when it was refused, cancelled or failed (a failure already shown).
 //
 // Screen logic: the questions, file dialogs, toasts and the language question go through `Port`,
-// which the program implements with its dialogs (ui/file_actions_port) and tests with a script.
+// which the program implements with its dialogs (ui/controllers/file_actions_port) and tests with a script.
 #include <chrono>
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ui/solver_controller.hpp"
+#include "ui/controllers/solver_controller.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The recovery keeper on Tk's timer: a threaded copy of unsaved work appears on its own and is a
 // workbook that another program reads.
-#include "ui/recovery_timer.hpp"
+#include "ui/controllers/recovery_timer.hpp"
 
 #include <gtest/gtest.h>
 

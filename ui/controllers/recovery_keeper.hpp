@@ -23,7 +23,7 @@
 #include "core/project/project.hpp"
 #include "core/project/recovery.hpp"
 #include "core/school/models.hpp"
-#include "ui/file_actions.hpp"
+#include "ui/controllers/file_actions.hpp"
 
 namespace ui::recovery_keeper {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/controllers/export_host.hpp"
 #include "ui/dialogs/message.hpp"
-#include "ui/export_host.hpp"
 
 namespace {
 

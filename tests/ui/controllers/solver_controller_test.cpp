@@ -14,7 +14,7 @@
 #include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/support/support.hpp"
-#include "ui/solver_controller.hpp"
+#include "ui/controllers/solver_controller.hpp"
 
 namespace {
 

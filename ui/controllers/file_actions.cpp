@@ -1,4 +1,4 @@
-#include "ui/file_actions.hpp"
+#include "ui/controllers/file_actions.hpp"
 
 #include <ctime>
 #include <system_error>
@@ -15,7 +15,7 @@
 #include "core/workbook/file_kinds.hpp"
 #include "core/workbook/template.hpp"
 #include "platform/folders.hpp"
-#include "ui/file_names.hpp"
+#include "ui/controllers/file_names.hpp"
 
 namespace ui::file_actions {
 

@@ -1,4 +1,4 @@
-#include "ui/recovery_timer.hpp"
+#include "ui/controllers/recovery_timer.hpp"
 
 namespace ui::recovery_keeper {
 

@@ -1,4 +1,4 @@
-#include "ui/export_controller.hpp"
+#include "ui/controllers/export_controller.hpp"
 
 #include <ctime>
 #include <system_error>

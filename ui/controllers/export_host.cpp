@@ -1,4 +1,4 @@
-#include "ui/export_host.hpp"
+#include "ui/controllers/export_host.hpp"
 
 #include "ui/dialogs/message.hpp"
 

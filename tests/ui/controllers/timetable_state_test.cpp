@@ -10,7 +10,7 @@
 #include "core/solver/solver.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
-#include "ui/timetable_state.hpp"
+#include "ui/controllers/timetable_state.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/file_actions.hpp"
+#include "ui/controllers/file_actions.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/scripted_port.hpp"
-#include "ui/file_names.hpp"
+#include "ui/controllers/file_names.hpp"
 
 namespace ui::file_actions {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The program's side of the file commands' port: the message dialogs, the desktop's file dialogs,
 // the main window's toast and the language question, all over the main window.
-#include "ui/file_actions.hpp"
+#include "ui/controllers/file_actions.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/widgets/toast.hpp"
 

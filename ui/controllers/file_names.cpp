@@ -1,4 +1,4 @@
-#include "ui/file_names.hpp"
+#include "ui/controllers/file_names.hpp"
 
 #include "core/exporter/packages.hpp"
 #include "core/i18n/i18n.hpp"

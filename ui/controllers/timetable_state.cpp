@@ -1,4 +1,4 @@
-#include "ui/timetable_state.hpp"
+#include "ui/controllers/timetable_state.hpp"
 
 #include "core/i18n/i18n.hpp"
 

@@ -1,4 +1,4 @@
-#include "ui/recovery_keeper.hpp"
+#include "ui/controllers/recovery_keeper.hpp"
 
 #include <pthread.h>
 

@@ -2,7 +2,7 @@
 // The program's side of the solver controller: its poll timer is a Tk timer of the main window,
 // its questions and its error message are the message dialogs over that window, its messages go
 // to the window's toast, and a failing listener reaches the interpreter's error hook.
-#include "ui/solver_controller.hpp"
+#include "ui/controllers/solver_controller.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/widgets/toast.hpp"
 

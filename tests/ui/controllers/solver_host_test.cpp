@@ -11,7 +11,7 @@
 #include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/solver_host.hpp"
+#include "ui/controllers/solver_host.hpp"
 #include "ui/widgets/toast.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "ui/recovery_keeper.hpp"
+#include "ui/controllers/recovery_keeper.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::recovery_keeper {

@@ -1,6 +1,6 @@
 // The program's side of the file commands: questions, file dialogs and toasts reach the dialogs of
 // the widget kit with what the flows asked for.
-#include "ui/file_actions_port.hpp"
+#include "ui/controllers/file_actions_port.hpp"
 
 #include <gtest/gtest.h>
 

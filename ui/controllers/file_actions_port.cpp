@@ -1,4 +1,4 @@
-#include "ui/file_actions_port.hpp"
+#include "ui/controllers/file_actions_port.hpp"
 
 #include "ui/dialogs/file_dialog.hpp"
 #include "ui/dialogs/message.hpp"

@@ -1,4 +1,4 @@
-#include "ui/solver_host.hpp"
+#include "ui/controllers/solver_host.hpp"
 
 #include "core/solver/solver.hpp"
 #include "ui/dialogs/message.hpp"

@@ -1,4 +1,4 @@
-#include "ui/file_names.hpp"
+#include "ui/controllers/file_names.hpp"
 
 #include <gtest/gtest.h>
 

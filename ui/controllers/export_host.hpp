@@ -2,7 +2,7 @@
 // The export controller's host on Tk: the root window's timer, the program's message dialogs over
 // the root (their responder hook kept) and the main window's toast. The main window builds its
 // export controller with it.
-#include "ui/export_controller.hpp"
+#include "ui/controllers/export_controller.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/widgets/toast.hpp"
 
