@@ -3,7 +3,7 @@
 #include "platform/monitors.hpp"
 #include "ui/dialogs/placement.hpp"
 #include "ui/look/theme_layer.hpp"
-#include "ui/window_setup.hpp"
+#include "ui/shell/window_setup.hpp"
 
 namespace ui::dialogs {
 

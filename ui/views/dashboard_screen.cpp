@@ -1,6 +1,6 @@
 #include "ui/views/dashboard_screen.hpp"
 
-#include "ui/navigation.hpp"
+#include "ui/shell/navigation.hpp"
 #include "ui/views/dashboard.hpp"
 #include "ui/widgets/demos_panel.hpp"
 

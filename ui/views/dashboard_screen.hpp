@@ -3,7 +3,7 @@
 // questions from the window (tab, file actions, solver run controller, routing).
 #include <memory>
 
-#include "ui/app.hpp"
+#include "ui/shell/app.hpp"
 
 namespace ui::views {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "ui/app.hpp"
+#include "ui/shell/app.hpp"
 
 namespace ui::views {
 

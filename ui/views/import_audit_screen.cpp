@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/navigation.hpp"
+#include "ui/shell/navigation.hpp"
 #include "ui/views/import_audit.hpp"
 
 namespace ui::views {

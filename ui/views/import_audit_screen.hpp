@@ -2,7 +2,7 @@
 // The import-audit page as the main window's school-setup screen: the window stands behind the
 // page's host (file actions, entity routing, the solver), and the page counts as in view while the
 // school-setup tab is current.
-#include "ui/app.hpp"
+#include "ui/shell/app.hpp"
 
 namespace ui::views {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/app.hpp"
+#include "ui/shell/app.hpp"
 #include "ui/views/matrix.hpp"
 #include "ui/views/matrix_presenter.hpp"
 

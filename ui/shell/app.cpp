@@ -1,4 +1,4 @@
-#include "ui/app.hpp"
+#include "ui/shell/app.hpp"
 
 #include <chrono>
 

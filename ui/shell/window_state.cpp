@@ -1,4 +1,4 @@
-#include "ui/window_state.hpp"
+#include "ui/shell/window_state.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "ui/app_logic.hpp"
+#include "ui/shell/app_logic.hpp"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "core/base/logging.hpp"
 #include "core/project/app_config.hpp"
 #include "tests/support/support.hpp"
-#include "ui/window_state.hpp"
+#include "ui/shell/window_state.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
-#include "ui/app_logic.hpp"
-#include "ui/navigation.hpp"
+#include "ui/shell/app_logic.hpp"
+#include "ui/shell/navigation.hpp"
 
 namespace {
 

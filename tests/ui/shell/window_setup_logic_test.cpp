@@ -1,7 +1,7 @@
 // The UI scale from the desktop's DPI and work area.
 #include <gtest/gtest.h>
 
-#include "ui/window_setup_logic.hpp"
+#include "ui/shell/window_setup_logic.hpp"
 
 namespace {
 

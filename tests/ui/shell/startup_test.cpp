@@ -1,5 +1,5 @@
 // The start-up entry: a failure while the window is built is logged, shown once, and ends with 1.
-#include "ui/startup.hpp"
+#include "ui/shell/startup.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/window_setup.hpp"
+#include "ui/shell/window_setup.hpp"
 
 #include <exception>
 

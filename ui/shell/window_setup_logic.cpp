@@ -1,4 +1,4 @@
-#include "ui/window_setup_logic.hpp"
+#include "ui/shell/window_setup_logic.hpp"
 
 #include <algorithm>
 #include <charconv>

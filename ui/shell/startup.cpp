@@ -1,4 +1,4 @@
-#include "ui/startup.hpp"
+#include "ui/shell/startup.hpp"
 
 #include <cxxabi.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include "core/i18n/language_switch.hpp"
 #include "core/project/app_config.hpp"
 #include "ui/dialogs/message.hpp"
-#include "ui/window_setup.hpp"
+#include "ui/shell/window_setup.hpp"
 
 namespace ui::startup {
 

@@ -1,6 +1,6 @@
 // The main window's decisions that need no display: which tabs stay enabled without a project, the
 // keyboard shortcut table, the file menu's entries and states, the shortened recent-file labels,
-// the export lock and the steps of closing the window. ui/app applies them to Tk.
+// the export lock and the steps of closing the window. ui/shell/app applies them to Tk.
 #pragma once
 
 #include <array>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/navigation.hpp"
+#include "ui/shell/navigation.hpp"
 
 namespace ui::app_logic {
 

@@ -1,4 +1,4 @@
-#include "ui/navigation.hpp"
+#include "ui/shell/navigation.hpp"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "ui/shell/window_setup_logic.hpp"
+#include "ui/shell/window_state.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/window_setup_logic.hpp"
-#include "ui/window_state.hpp"
 
 namespace ui::window_setup {
 

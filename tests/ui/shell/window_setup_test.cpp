@@ -5,8 +5,8 @@
 #include "core/project/app_config.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/shell/window_setup.hpp"
 #include "ui/widgets/logo.hpp"
-#include "ui/window_setup.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/app.hpp"
+#include "ui/shell/app.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::startup {

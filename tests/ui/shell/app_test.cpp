@@ -1,6 +1,6 @@
 // The main window on a display: tabs without a project, shortcuts, the file menu's demo entry,
 // a demo opened, and closing.
-#include "ui/app.hpp"
+#include "ui/shell/app.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@
 #include "ui/controllers/timetable_state.hpp"
 #include "ui/dialogs/file_dialog.hpp"
 #include "ui/dialogs/message.hpp"
-#include "ui/startup.hpp"
+#include "ui/shell/startup.hpp"
+#include "ui/shell/window_setup.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/dashboard.hpp"
 #include "ui/views/dashboard_screen.hpp"
@@ -28,7 +29,6 @@
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
 #include "ui/widgets/segmented.hpp"
-#include "ui/window_setup.hpp"
 
 namespace {
 
