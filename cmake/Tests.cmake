@@ -1,5 +1,5 @@
 # Test executables. Every *_test.cpp under tests/ is picked up; no list to maintain.
-#   pelantro_tests     tests/core, tests/platform, tests/tools, and the tests of the screen logic:
+#   pelantro_tests     tests/core, tests/platform, tests/tools, tests/cmake, and the tests of the screen logic:
 #                      tests/ui/X_test.cpp when ui/X.cpp builds into pelantro_ui_logic (no display)
 #   pelantro_ui_tests  the rest of tests/ui (label "gui": run under Xvfb, one at a time)
 find_package(GTest REQUIRED)
@@ -33,11 +33,15 @@ target_compile_definitions(pelantro_test_support PUBLIC
   PELANTRO_BINARY_DIR="${CMAKE_BINARY_DIR}"
   PELANTRO_DEV_PATH="$<TARGET_FILE:pelantro-dev>"
   PELANTRO_PYTHON3="${SYSTEM_PYTHON3}")
+# The layer check's test runs the check itself with the CMake of this build.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/cmake/check_layers_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS PELANTRO_CMAKE="${CMAKE_COMMAND}")
 
 file(GLOB_RECURSE PELANTRO_CORE_TESTS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/core/*_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/*_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/tools/*_test.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/tools/*_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/cmake/*_test.cpp)
 file(GLOB_RECURSE PELANTRO_ALL_UI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/ui/*_test.cpp)
 set(PELANTRO_UI_LOGIC_TESTS)
 set(PELANTRO_UI_TESTS)
