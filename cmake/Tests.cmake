@@ -23,6 +23,17 @@ function(pelantro_plain_test_code target)
   set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${opts}")
 endfunction()
 
+# The developer tool the tests run: this build's own, unless PELANTRO_TEST_DEV names another one
+# (the test command's release build runs the sanitizer build's tool and so never compiles its own).
+set(PELANTRO_TEST_DEV "" CACHE FILEPATH "The developer tool the tests run (empty: this build's own)")
+if(PELANTRO_TEST_DEV)
+  set(PELANTRO_TEST_DEV_PATH "${PELANTRO_TEST_DEV}")
+  set(PELANTRO_TEST_DEV_TARGET)
+else()
+  set(PELANTRO_TEST_DEV_PATH "$<TARGET_FILE:pelantro-dev>")
+  set(PELANTRO_TEST_DEV_TARGET pelantro-dev)
+endif()
+
 file(GLOB_RECURSE PELANTRO_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 add_library(pelantro_test_support STATIC ${PELANTRO_TEST_SUPPORT})
 target_include_directories(pelantro_test_support PUBLIC ${CMAKE_SOURCE_DIR})
@@ -31,7 +42,7 @@ pelantro_plain_test_code(pelantro_test_support)
 target_compile_definitions(pelantro_test_support PUBLIC
   PELANTRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   PELANTRO_BINARY_DIR="${CMAKE_BINARY_DIR}"
-  PELANTRO_DEV_PATH="$<TARGET_FILE:pelantro-dev>"
+  PELANTRO_DEV_PATH="${PELANTRO_TEST_DEV_PATH}"
   PELANTRO_PYTHON3="${SYSTEM_PYTHON3}")
 # The layer check's test runs the check itself with the CMake of this build.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/cmake/check_layers_test.cpp PROPERTIES
@@ -57,7 +68,7 @@ endforeach()
 if(PELANTRO_CORE_TESTS)
   add_executable(pelantro_tests ${PELANTRO_CORE_TESTS} ${PELANTRO_UI_LOGIC_TESTS})
   target_link_libraries(pelantro_tests PRIVATE pelantro_ui_logic pelantro_test_support GTest::gtest_main)
-  add_dependencies(pelantro_tests pelantro-dev pelantro_resources)
+  add_dependencies(pelantro_tests ${PELANTRO_TEST_DEV_TARGET} pelantro_resources)
   pelantro_plain_test_code(pelantro_tests)
   gtest_discover_tests(pelantro_tests
     DISCOVERY_MODE PRE_TEST
@@ -69,7 +80,7 @@ if(PELANTRO_GUI)
   if(PELANTRO_UI_TESTS)
     add_executable(pelantro_ui_tests ${PELANTRO_UI_TESTS})
     target_link_libraries(pelantro_ui_tests PRIVATE pelantro_ui pelantro_test_support GTest::gtest_main)
-    add_dependencies(pelantro_ui_tests pelantro-dev pelantro_resources)
+    add_dependencies(pelantro_ui_tests ${PELANTRO_TEST_DEV_TARGET} pelantro_resources)
     # One X display is shared by every GUI test: grabs and focus are global, so they run one at a time.
     gtest_discover_tests(pelantro_ui_tests
       DISCOVERY_MODE PRE_TEST
@@ -92,6 +103,10 @@ if(PELANTRO_TSAN_TESTS)
     ${CMAKE_SOURCE_DIR}/core/exporter/worker.cpp
     ${CMAKE_SOURCE_DIR}/tests/core/xlsx/workbook_copy_test.cpp
     ${PELANTRO_TSAN_XLSX_SOURCES})
+  # Those objects must stand alone in the core library too: a batch that joined one of them with
+  # other files would be pulled in for the others and define it twice.
+  set_source_files_properties(${PELANTRO_TSAN_XLSX_SOURCES} ${CMAKE_SOURCE_DIR}/core/solver/solver_worker.cpp
+    ${CMAKE_SOURCE_DIR}/core/exporter/worker.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(pelantro_tsan_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(pelantro_tsan_tests PRIVATE -fsanitize=thread -fno-omit-frame-pointer -g1)
   target_link_options(pelantro_tsan_tests PRIVATE -fsanitize=thread)

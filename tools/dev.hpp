@@ -21,8 +21,19 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Registers a subcommand at start-up. One file under tools/commands/ per subcommand:
-//   static dev::Registrar reg{"hash", "hash WB", &run};
+// Registers a subcommand at start-up. One file under tools/commands/ per subcommand, its names in
+// an unnamed namespace and, inside it, in PELANTRO_UNIT:
+//   namespace {
+//   namespace PELANTRO_UNIT {
+//   int run(const dev::Args& args) { ... }
+//   dev::Registrar reg{"hash", "hash WB", &run};
+//   }  // namespace PELANTRO_UNIT
+//   }  // namespace
+// A build that joins files into batches names PELANTRO_UNIT anew for each file, so the commands'
+// `run`, `reg` and helpers never meet; compiled one by one, each file has it to itself.
+#ifndef PELANTRO_UNIT
+#define PELANTRO_UNIT unit
+#endif
 struct Registrar {
   Registrar(std::string_view name, std::string_view usage, CommandFn run);
 };

@@ -37,6 +37,7 @@
 #include "tools/school_json.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 using dev::field_value;
@@ -322,4 +323,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"audit", "audit WB | --sample NAME | --json FILE [--lang L]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

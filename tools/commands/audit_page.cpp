@@ -14,6 +14,7 @@
 #include "ui/widgets/triage_table_model.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace ia = ui::views::import_audit;
@@ -73,4 +74,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"audit-page", "audit-page WB [--lang L]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace backups = core::backups;
 
@@ -49,4 +50,5 @@ int run(const dev::Args& args) {
 dev::Registrar reg{"backups", "backups list [--folder F] [--workbook W] | backups restore BACKUP TARGET [--folder F]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace base = core::base_file;
 using Json = nlohmann::ordered_json;
@@ -84,4 +85,5 @@ int import(const dev::Args& args) {
 dev::Registrar plan_reg{"base-plan", "base-plan WB FILE [--only k1,k2]", &plan};
 dev::Registrar import_reg{"base-import", "base-import WB FILE OUT", &import};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int read(const dev::Args& args) {
   if (args.size() != 1) throw dev::UsageError("base-read takes one file");
@@ -34,4 +35,5 @@ int kind(const dev::Args& args) {
 dev::Registrar read_reg{"base-read", "base-read FILE", &read};
 dev::Registrar kind_reg{"base-kind", "base-kind FILE", &kind};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

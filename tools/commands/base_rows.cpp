@@ -5,6 +5,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   const dev::Options options(args);
@@ -18,4 +19,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"base-rows", "base-rows WB [--lang L]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

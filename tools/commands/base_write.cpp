@@ -9,6 +9,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace base = core::base_file;
 
@@ -54,4 +55,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"base-write", "base-write --lang L [--rows WB] [--now ISO] OUT", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace sv = core::solver;
 namespace sd = core::sample_data;
@@ -87,4 +88,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"bench", "bench NAME [--mode M] [--seed S] [--attempts K] [--lang L]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace bulk = core::bulk;
 
@@ -42,4 +43,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"bulk-apply", "bulk-apply WB SHEET FILE OUT", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

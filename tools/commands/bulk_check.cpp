@@ -9,6 +9,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace bulk = core::bulk;
 
@@ -55,4 +56,5 @@ int run(const dev::Args& args) {
 dev::Registrar reg{"bulk-check", "bulk-check WB SHEET [--columns k1,k2,...] [--header yes|no] [--no-create-rooms] FILE",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   if (args.size() != 1) throw dev::UsageError("bulk-read takes one file");
@@ -16,4 +17,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"bulk-read", "bulk-read FILE", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ui/widgets/capacity_summary_model.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace cs = ui::widgets::capacity_summary;
@@ -57,4 +58,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"capacity", "capacity WB [--lang L]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

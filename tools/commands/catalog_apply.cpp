@@ -6,6 +6,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   if (args.size() < 3) throw dev::UsageError("catalog-apply takes a workbook, an output file and an operation");
@@ -26,4 +27,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"catalog-apply", "catalog-apply WB OUT (OP ARG... | --ops FILE.json)", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

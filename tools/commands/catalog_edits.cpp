@@ -9,6 +9,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   if (args.size() < 2) throw dev::UsageError("catalog-edits takes a workbook and an operation");
@@ -33,4 +34,5 @@ dev::Registrar reg{"catalog-edits",
                    "set_common_blocks, set_config, set_logo, assign_teachers",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

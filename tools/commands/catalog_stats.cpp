@@ -16,6 +16,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace cs = core::catalog_stats;
@@ -92,4 +93,5 @@ int run(const dev::Args& given) {
 
 dev::Registrar reg{"catalog-stats", "catalog-stats WB [--slots SHEET ID] [--uses SUBJECT] [--resolve TEXT]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -26,6 +26,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace cp = core::class_plan;
@@ -286,4 +287,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"classplan", "classplan WB [--classes] [--query NAME ARG...] [--ops OPS.json [--leaving | --apply OUT]]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

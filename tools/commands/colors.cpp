@@ -7,6 +7,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   const dev::Options opts(args);
@@ -26,4 +27,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"colors", "colors [--from I] [--to I] [--variant-from V] [--variant-to V]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

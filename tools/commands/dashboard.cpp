@@ -13,6 +13,7 @@
 #include "ui/views/dashboard_model.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace pj = core::project;
@@ -157,4 +158,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"dashboard", "dashboard (WB | --demo ID) [--lang L] [--solve]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

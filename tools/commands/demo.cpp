@@ -6,6 +6,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace demos = core::demos;
 
@@ -42,4 +43,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"demo", "demo build ID LANG OUT | demo figures ID [--lang L]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

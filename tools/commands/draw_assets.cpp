@@ -7,6 +7,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 // Each icon is drawn once large (the plain file, reduced as needed) and once at each common size.
 constexpr int PLAIN_SIZE = 48;
@@ -40,4 +41,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"draw-assets", "draw-assets OUT", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace io = core::excel_io;
 namespace fixes = core::workbook_fixes;
@@ -62,4 +63,5 @@ dev::Registrar reg{"edit",
                    "[--delete-row 'Sheet!5'] [--create-sheet KEY] [--backups DIR]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ui/widgets/logo_logic.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace logo = ui::widgets::logo;
 using nlohmann::ordered_json;
@@ -37,4 +38,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"emblem", "emblem SIZE OUT.png [--color #RRGGBB] | emblem --ico OUT.ico", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tools/export_input.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace pk = core::exporter::packages;
 namespace wk = core::exporter::worker;
@@ -49,4 +50,5 @@ dev::Registrar reg{"export",
                    "[--contact] [--generated YYYY-MM-DDTHH:MM]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

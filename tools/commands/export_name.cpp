@@ -7,6 +7,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace pk = core::exporter::packages;
 
@@ -28,4 +29,5 @@ dev::Registrar reg{"export-name",
                    "[--workbook WB]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tools/export_input.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace pk = core::exporter::packages;
 using json = nlohmann::ordered_json;
@@ -39,4 +40,5 @@ dev::Registrar reg{"export-plan",
                    "[--packages a,b|none] [--formats pdf,xlsx|none] [--pattern P] [--lang L] [--only KIND:KEY]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

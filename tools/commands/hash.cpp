@@ -17,6 +17,7 @@
 #include "tools/school_json.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 using dev::field_value;
@@ -109,4 +110,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"hash", "hash (WB | --json FILE) [--text]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

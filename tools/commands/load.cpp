@@ -12,6 +12,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace io = core::excel_io;
@@ -144,4 +145,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"load", "load WB", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace assets = core::assets;
 using nlohmann::ordered_json;
@@ -60,4 +61,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"logo", "logo set WB PICTURE OUT | logo get WB OUT.png", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace pj = core::project;
@@ -163,4 +164,5 @@ dev::Registrar reg{"manual",
                    "[--pin BLOCK ...] [--unassign BLOCK ...] [--rule KEY=VALUE ...] [--undo N] [--redo N] [--save]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ui/matrix/view_models.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace sd = core::sample_data;
@@ -94,4 +95,5 @@ dev::Registrar reg{"matrix-model",
                    "[--visible IDS]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace kinds = core::file_kinds;
 
@@ -29,4 +30,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"names", "names stem|timetable|base NAME...", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

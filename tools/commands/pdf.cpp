@@ -11,6 +11,7 @@
 #include "tools/sheet_input.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace pdf = core::exporter::pdf_export;
 namespace pc = core::exporter::colors;
@@ -59,4 +60,5 @@ dev::Registrar reg{"pdf",
                    "[--mode colour|grey|plain] [--contact] [--generated YYYY-MM-DDTHH:MM] -o OUT",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/sheet_input.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace pdf = core::exporter::pdf_export;
 namespace pv = core::exporter::preview;
@@ -51,4 +52,5 @@ dev::Registrar reg{"preview",
                    "[--no-color] [--scale S | --width PX] [--letterhead] -o OUT.png",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tools/export_input.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace pk = core::exporter::packages;
 namespace pj = core::exporter::print_job;
@@ -44,4 +45,5 @@ dev::Registrar reg{"print",
                    "[--name NAME] [--paper P] [--lang L] [--no-color]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

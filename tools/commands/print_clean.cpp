@@ -7,6 +7,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace pj = core::exporter::print_job;
 
@@ -25,4 +26,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"print-clean", "print-clean [--max-age SECONDS]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace pc = core::exporter::colors;
 
@@ -40,4 +41,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"print-colors", "print-colors [--count N] [--seed S]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tools/school_json.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using json = nlohmann::ordered_json;
 namespace pr = core::problem;
@@ -70,4 +71,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"problem", "problem (WB | SCHOOL.json)", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

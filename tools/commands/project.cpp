@@ -18,6 +18,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace pj = core::project;
@@ -173,4 +174,5 @@ dev::Registrar reg{"project",
                    "[--save | --save-as OUT | --save-copy OUT]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace recent = core::recent_files;
 
@@ -30,4 +31,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"recent", "recent list | add PATH... | remove PATH | clear", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

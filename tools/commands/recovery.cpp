@@ -11,6 +11,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace recovery = core::recovery;
 using nlohmann::ordered_json;
@@ -75,4 +76,5 @@ dev::Registrar reg{"recovery",
                    "recovery write WB --number N [--name NAME] [--source PATH] [--demo ID] | recovery leftovers [--now ISO]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

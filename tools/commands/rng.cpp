@@ -8,6 +8,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   dev::Options opts(args);
@@ -35,4 +36,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"rng", "rng SEED N", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

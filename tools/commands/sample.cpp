@@ -14,6 +14,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace sd = core::sample_data;
 using nlohmann::ordered_json;
@@ -176,4 +177,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"sample", "sample NAME [--lang L] [--prefixes B,D] [--seed N] [--blocks B] [--dump summary|cells]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

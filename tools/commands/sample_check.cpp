@@ -14,6 +14,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace sd = core::sample_data;
 using nlohmann::ordered_json;
@@ -87,4 +88,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"sample-check", "sample-check NAME [--lang L] [--seed N] [--blocks B] [--pinned]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

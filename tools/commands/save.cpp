@@ -5,6 +5,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace io = core::excel_io;
 
@@ -26,4 +27,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"save", "save WB OUT [--backups DIR]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

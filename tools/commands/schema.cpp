@@ -3,6 +3,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace xs = core::excel_schema;
 using json = nlohmann::ordered_json;
@@ -113,4 +114,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"schema", "schema", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -47,6 +47,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace sd = core::school_day;
@@ -472,4 +473,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"schoolday", "schoolday OP [--wb WB | --rows ROWS.json] [ARG...]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

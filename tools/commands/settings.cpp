@@ -5,6 +5,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   const dev::Options opts(args);
@@ -36,4 +37,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"settings", "settings get [KEY] | settings update JSON", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

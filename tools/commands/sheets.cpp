@@ -7,6 +7,7 @@
 #include "tools/sheet_input.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace sh = core::exporter::sheets;
 using json = nlohmann::ordered_json;
@@ -94,4 +95,5 @@ dev::Registrar reg{"sheets",
                    "[--kind grade|teacher|room] [--key ID]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

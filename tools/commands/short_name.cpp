@@ -5,6 +5,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   const dev::Options opts(args);
@@ -21,4 +22,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"short-name", "short-name GRADE SECTION", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -26,6 +26,7 @@
 #include "tools/school_json.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace sv = core::solver;
 namespace sd = core::sample_data;
@@ -192,4 +193,5 @@ dev::Registrar reg{"solve",
                    "[--phases construct,repair,optimize] [--sample-seed N] [--blocks B] [--trace]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

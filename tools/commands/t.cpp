@@ -8,6 +8,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 core::ParamValue value_of(const std::string& text) {
   if (const auto n = core::text::parse_int(text); n && text.find_first_not_of("+-0123456789") == std::string::npos)
@@ -38,4 +39,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"t", "t KEY [--lang L] [name=value ...]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

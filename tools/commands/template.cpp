@@ -3,6 +3,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   dev::Options opts(args);
@@ -21,4 +22,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"template", "template OUT [--lang L] [--year Y] [--open-project WB]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace pdf = core::exporter::pdf_export;
 
@@ -27,4 +28,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"text-width", "text-width TEXT [--font regular|bold] [--size S]", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/sheet_input.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 namespace sh = core::exporter::sheets;
 namespace xe = core::exporter::xlsx_export;
@@ -65,4 +66,5 @@ dev::Registrar reg{"timetable-xlsx",
                    "[--single KIND:KEY] [--lang L] [--paper P] [--no-color] [--generated YYYY-MM-DDTHH:MM] -o OUT",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   if (!args.empty()) throw dev::UsageError("version takes no arguments");
@@ -18,4 +19,5 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"version", "version", &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tools/dev.hpp"
 
 namespace {
+namespace PELANTRO_UNIT {
 
 using core::xlsx::Value;
 using nlohmann::ordered_json;
@@ -139,4 +140,5 @@ dev::Registrar reg{"xlsx",
                    "[--clear 'Sheet!B3'] [--delete-row 'Sheet!5'] [--add-sheet NAME] [--hide NAME] [--active NAME]",
                    &run};
 
+}  // namespace PELANTRO_UNIT
 }  // namespace
