@@ -11,8 +11,8 @@ if(NOT SYSTEM_PYTHON3)
 endif()
 
 # In the sanitizer build the code under test is instrumented; with PELANTRO_PLAIN_TESTS the test
-# code itself is compiled without the sanitizers (still linked with their runtimes), which makes
-# that build much cheaper.
+# code itself is compiled without the sanitizers (still linked with their runtimes) and without
+# optimisation, which makes that build much cheaper.
 option(PELANTRO_PLAIN_TESTS "Compile the test code itself without sanitizers" OFF)
 function(pelantro_plain_test_code target)
   if(NOT PELANTRO_PLAIN_TESTS)
@@ -20,6 +20,7 @@ function(pelantro_plain_test_code target)
   endif()
   get_target_property(opts ${target} COMPILE_OPTIONS)
   list(FILTER opts EXCLUDE REGEX "sanitize")
+  list(APPEND opts -O0)
   set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${opts}")
 endfunction()
 

@@ -95,7 +95,8 @@ for i in "${!pids[@]}"; do
   fi
 done
 [ "$failed" -eq 0 ] || { echo "sanitizer tests failed" >&2; exit 1; }
-tail -n 1 -q build-asan/shard-*.log >&2
+# Each shard's count (the shards end with the leak checker's report of its suppressions).
+grep -h -e '^\[==========\] ' -e '^\[  PASSED  \]' -e '^\[  SKIPPED \]' build-asan/shard-*.log >&2
 
 # ---- fuzzing ----------------------------------------------------------------------------------
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
