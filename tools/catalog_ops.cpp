@@ -172,6 +172,7 @@ std::optional<Json> query(const core::excel_io::LoadResult& result, const Op& op
       return out;
     }
     return Json{{"lessons", found.lessons},
+                {"changed", found.changed},
                 {"availability", found.availability},
                 {"optional", references_json(found.optional)},
                 {"blocking", references_json(found.blocking)},
