@@ -472,12 +472,40 @@ TEST_F(RecoveryOfferTest, ADemoCopyIsShownByTheDemosNameAndSuggestedInDocuments)
   EXPECT_EQ(folders[0], dir.path() / "home" / "Documents");
 }
 
-TEST_F(RecoveryOfferTest, ACopyOlderThanItsSavedSourceIsNotOffered) {
+// A workbook changed after the copy (a later save, a sync client) may hold other work: the copy is
+// offered all the same, with a line saying so, and marked offered once asked about.
+TEST_F(RecoveryOfferTest, ACopyWhoseSourceChangedAfterItIsOfferedWithANote) {
   const fs::path source = school("plan.pelantro.xlsx");
   const fs::path item = leftover(1, 1h, "plan.pelantro.xlsx", source);  // the source is newer
+  const fs::path item_note = fs::path(item).replace_extension(".json");
+  const std::string line = t("recovery.changed_since", {{"file", "plan.pelantro.xlsx"}});
+  port.answers = {std::string(LATER)};
   EXPECT_EQ(offer(port, opener()), 0);
-  EXPECT_TRUE(port.asked.empty());
-  EXPECT_TRUE(fs::exists(item)) << "not asked about, not deleted";
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_NE(port.asked[0].message.find(line), std::string::npos) << port.asked[0].message;
+  EXPECT_TRUE(fs::exists(item));
+  const auto asked = core::recovery::read(item_note);
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(asked->offered);
+
+  // A source older than the copy gets no such line.
+  fs::last_write_time(source, fs::last_write_time(source) - 2h);
+  ScriptedPort again;
+  again.answers = {std::string(LATER)};
+  EXPECT_EQ(offer(again, opener()), 0);
+  ASSERT_EQ(again.asked.size(), 1u);
+  EXPECT_EQ(again.asked[0].message.find(line), std::string::npos) << again.asked[0].message;
+}
+
+// Only the copies the user is asked about count as offered: the ones after a "Later" are not.
+TEST_F(RecoveryOfferTest, OnlyTheCopiesAskedAboutAreMarkedOffered) {
+  const fs::path first = leftover(1, 10min, "one.pelantro.xlsx");
+  const fs::path second = leftover(2, 20min, "two.pelantro.xlsx");
+  port.answers = {std::string(LATER)};
+  EXPECT_EQ(offer(port, opener()), 0);
+  EXPECT_EQ(port.asked.size(), 1u);
+  EXPECT_TRUE(core::recovery::read(fs::path(first).replace_extension(".json")).value().offered);
+  EXPECT_FALSE(core::recovery::read(fs::path(second).replace_extension(".json")).value().offered);
 }
 
 TEST_F(RecoveryOfferTest, ATargetInTheRecoveryFolderIsRefusedAndTheCopyKept) {
