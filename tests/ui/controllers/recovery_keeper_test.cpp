@@ -301,28 +301,48 @@ TEST_F(RecoveryKeeperTest, SaveAsDuringABackgroundWriteRemovesThatCopyOnceItEnds
 }
 
 TEST_F(RecoveryKeeperTest, LetGoAfterASaveDuringAnOlderWriteKeepsTheNewerCopy) {
-  Latch latch;
-  RecoveryKeeper keeper(timer, project, INTERVAL, true, counted(&latch));
+  Latch older, later;
+  // The first write waits for `older`, the third (a background one) for `later`.
+  std::atomic<int> calls{0};
+  const WriteStep step = [&](const Snapshot& s) {
+    const int call = ++calls;
+    if (call == 1) older.wait();
+    if (call == 3) later.wait();
+    core::recovery::write(s.target, s.data, s.language, s.name, s.source, s.demo);
+    ++writes;
+  };
+  RecoveryKeeper keeper(timer, project, INTERVAL, true, step);
   project.open(school("plan.pelantro.xlsx"));
   edit(7);
   timer.fire(INTERVAL);
   ASSERT_TRUE(keeper.writing());
   project.save();
   edit(8);
-  std::thread release([&latch] {
+  std::thread release([&older] {
     std::this_thread::sleep_for(100ms);
-    latch.open();
+    older.open();
   });
   keeper.let_go();  // waits for the older write, then writes the newer work
   release.join();
   EXPECT_EQ(writes, 2);
-  timer.fire(POLL_MS);  // the older write's poll comes late
+
+  // The older write's poll comes late, while a newer write runs in the background: it must leave
+  // that write to its own poll, which alone keeps polling.
+  edit(9);
+  timer.fire(INTERVAL);
+  ASSERT_TRUE(keeper.writing());
+  EXPECT_EQ(timer.fire(POLL_MS), 2);
+  EXPECT_TRUE(keeper.writing());
+  EXPECT_EQ(std::count_if(timer.jobs.begin(), timer.jobs.end(), [](const auto& job) { return job.ms == POLL_MS; }), 1)
+      << "one poll per running write";
+  later.open();
+  settle(keeper);
+  EXPECT_EQ(writes, 3);
   ASSERT_TRUE(fs::exists(copy(1)));
-  const auto kept = core::recovery::read(note(1));
-  ASSERT_TRUE(kept);
+  ASSERT_TRUE(core::recovery::read(note(1)));
   core::project::Project reread;
   reread.open(copy(1));
-  EXPECT_EQ(reread.rule_setting("weight_soft_01"), 8);
+  EXPECT_EQ(reread.rule_setting("weight_soft_01"), 9);
 }
 
 TEST_F(RecoveryKeeperTest, StopAndLetGoWaitForARunningWriteOnlySoLong) {
