@@ -1,6 +1,7 @@
-// pelantro-dev catalog-apply WB OUT (OP ARG... | --ops FILE.json): opens WB as a project, applies
-// the edits of the catalog edit operations as one data batch (a room rename also moves the
-// timetable's placements), saves the project as OUT and prints {saved, edits, input_hash}.
+// pelantro-dev catalog-apply WB OUT [--undone OUT2] (OP ARG... | --ops FILE.json): opens WB as a
+// project, applies the edits of the catalog edit operations as one data batch (a room rename also
+// moves the timetable's placements), saves the project as OUT and prints {saved, edits, input_hash};
+// with --undone it then undoes the batch and saves the project as OUT2 as well ("undone").
 #include "core/project/project.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"
@@ -10,10 +11,17 @@ namespace PELANTRO_UNIT {
 
 int run(const dev::Args& args) {
   if (args.size() < 3) throw dev::UsageError("catalog-apply takes a workbook, an output file and an operation");
+  std::size_t first_op = 2;
+  std::optional<std::string> undone;
+  if (args[2] == "--undone") {
+    if (args.size() < 5) throw dev::UsageError("--undone takes a file, then the operations follow");
+    undone = args[3];
+    first_op = 4;
+  }
   core::project::Project project;
   project.open(args[0]);
   const auto outcome = dev::catalog_ops::run(*project.result(), project.aliases(),
-                                             dev::catalog_ops::parse_ops(dev::Args(args.begin() + 2, args.end())));
+                                             dev::catalog_ops::parse_ops(dev::Args(args.begin() + first_op, args.end())));
   if (outcome.answer) throw dev::UsageError("catalog-apply takes edit operations only");
   project.apply_data_edit(outcome.edits, outcome.renamed_room);
   project.save_as(args[1]);
@@ -21,11 +29,16 @@ int run(const dev::Args& args) {
   out["saved"] = args[1];
   out["edits"] = outcome.edits.size();
   out["input_hash"] = project.result()->source.current_hash;
+  if (undone) {
+    if (!project.undo_data()) throw dev::UsageError("the batch could not be undone");
+    project.save_as(*undone);
+    out["undone"] = *undone;
+  }
   dev::print_json(out);
   return 0;
 }
 
-dev::Registrar reg{"catalog-apply", "catalog-apply WB OUT (OP ARG... | --ops FILE.json)", &run};
+dev::Registrar reg{"catalog-apply", "catalog-apply WB OUT [--undone OUT2] (OP ARG... | --ops FILE.json)", &run};
 
 }  // namespace PELANTRO_UNIT
 }  // namespace
