@@ -172,6 +172,7 @@ std::optional<Json> query(const core::excel_io::LoadResult& result, const Op& op
       return out;
     }
     return Json{{"lessons", found.lessons},
+                {"changed", found.changed},
                 {"availability", found.availability},
                 {"optional", references_json(found.optional)},
                 {"blocking", references_json(found.blocking)},
@@ -291,7 +292,7 @@ std::vector<core::workbook_fixes::RawEdit> edit(const core::excel_io::LoadResult
         throw UsageError("assign_teachers maps \"SECTION|SUBJECT\" to a teacher id: " + key);
       chosen[{key.substr(0, bar), key.substr(bar + 1)}] = teacher.get<std::string>();
     }
-    return core::teacher_assign::edits(result, aliases, chosen);
+    return core::teacher_assign::edits(result, aliases, chosen, &plan);
   }
   throw UsageError("unknown operation " + op.name);
 }

@@ -204,8 +204,8 @@ Table in_app_terms(const Table& rows, const std::vector<std::optional<std::strin
         const std::string key = std::string(enumeration) + "." + std::string(value);
         const std::string target = shown(enumeration, value);
         for (const auto& [language, name] : languages) {
-          lookup.insert_or_assign(bulk::fold(i18n::catalog_translate(language, key)), target);
-          lookup.insert_or_assign(bulk::fold(i18n::translate(language, key)), target);
+          for (const std::string& word : {i18n::catalog_translate(language, key), i18n::translate(language, key)})
+            if (std::string folded = bulk::fold(word); !folded.empty()) lookup.insert_or_assign(std::move(folded), target);
         }
       }
     }

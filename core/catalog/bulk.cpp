@@ -45,6 +45,11 @@ std::string_view default_prefix(std::string_view sheet) {
   return "";
 }
 
+// The ASCII characters the comparison form leaves out: white space, "_", "-" and ".".
+bool fold_drops(unsigned char c) {
+  return c == '_' || c == '-' || c == '.' || c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+}
+
 // The text of a stored value ("" for absent or a non-text value).
 std::string text_of(const FieldValue* value) {
   if (value == nullptr) return {};
@@ -199,10 +204,19 @@ std::string fold(std::string_view text) {
   for (const char ch : decomposed) {
     const auto c = static_cast<unsigned char>(ch);
     if (c >= 0x80) continue;
-    if (c == '_' || c == '-' || c == '.' || c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F)) continue;
+    if (fold_drops(c)) continue;
     out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
   }
-  return out;
+  const std::u32string points = text::decode(decomposed);
+  const bool foreign = std::any_of(points.begin(), points.end(), [](char32_t c) { return c >= 0x80 && text::is_alnum(c); });
+  if (!out.empty() && !foreign) return out;
+  // Letters or digits the ASCII form would drop: the whole name compares by full case folding, so
+  // "Пётр" never meets "Иван" under the empty text and "пётр" still meets "Пётр".
+  std::u32string folded;
+  for (const char32_t c : text::decode(text::casefold(decomposed)))
+    if (!(c < 0x80 && fold_drops(static_cast<unsigned char>(c))) && !text::is_space(c)) folded += c;
+  if (!folded.empty()) return text::encode(folded);
+  return text::casefold(text::strip(decomposed));
 }
 
 // ---- column guessing and value matching -----------------------------------------------------------
@@ -216,7 +230,8 @@ Guess guess_columns(std::string_view sheet, const Rows& rows, const ExcelAliases
 
   std::unordered_map<std::string, std::string> index;
   for (const auto& [key, texts] : shown_names)
-    for (const auto& t : texts) index[fold(t)] = key;
+    for (const auto& t : texts)
+      if (std::string folded = fold(t); !folded.empty()) index[std::move(folded)] = key;
   const excel_aliases::AliasTable* table = aliases.columns.find(std::string(sheet));
 
   Guess guess;
@@ -322,7 +337,7 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
   std::unordered_map<std::string, std::string> existing;
   std::set<std::string> abbreviations;
   for (const auto& e : entities(data, sheet)) {
-    existing[fold(e.name)] = e.id;
+    if (std::string folded = fold(e.name); !folded.empty()) existing[std::move(folded)] = e.id;
     abbreviations.insert(text::casefold(e.abbreviation));
   }
   std::unordered_map<std::string, std::string> sections_seen;
@@ -398,8 +413,8 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
         }
         fields.insert_or_assign(column, *value);
       } else if (column == "required_room_id" || column == "homeroom_id") {
-        if (const auto it = rooms.find(fold(text)); it != rooms.end()) {
-          fields.insert_or_assign(column, it->second);
+        if (const std::string* room = lookup(rooms, text)) {
+          fields.insert_or_assign(column, *room);
         } else if (column == "required_room_id") {
           row.warnings.push_back({"bulk.warning.no_room", {{"value", text}}});
         } else {
@@ -411,8 +426,8 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
           row.new_rooms.push_back(text);
         }
       } else if (column == "homeroom_teacher_id") {
-        if (const auto it = teachers.find(fold(text)); it != teachers.end())
-          fields.insert_or_assign(column, it->second);
+        if (const std::string* teacher = lookup(teachers, text))
+          fields.insert_or_assign(column, *teacher);
         else
           row.warnings.push_back({"bulk.warning.no_teacher", {{"value", text}}});
       } else if (column == "subjects_taught") {
@@ -423,8 +438,8 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
           const std::size_t stop = std::min(text.find_first_of(",;", start), text.size());
           const std::string part = text::strip(std::string_view(text).substr(start, stop - start));
           if (!part.empty()) {
-            if (const auto it = subjects.find(fold(part)); it != subjects.end())
-              wanted.insert(it->second);
+            if (const std::string* subject = lookup(subjects, part))
+              wanted.insert(*subject);
             else
               unknown.push_back(part);
           }

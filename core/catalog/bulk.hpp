@@ -85,7 +85,10 @@ using Rows = std::vector<std::vector<std::string>>;
 Rows read(std::string_view text);
 
 // The comparison form of a text: compatibility decomposition, everything outside ASCII dropped,
-// lower case, white space, "_", "-" and "." removed ("Teléfono" -> "telefono").
+// lower case, white space, "_", "-" and "." removed ("Teléfono" -> "telefono"). A text with letters
+// or digits outside ASCII, or whose ASCII form is empty, takes instead its full case folding without
+// white space, "_", "-" and "." ("Пётр" -> "пётр"), and a text of nothing but those its trimmed case
+// folding; so only a blank text has the empty form, and callers never register or look it up.
 std::string fold(std::string_view text);
 
 // Column key -> the texts under which the user may know that column.
@@ -118,14 +121,23 @@ std::optional<Level> level_of(std::string_view text, const ExcelAliases& aliases
 // clash its start followed by 2, 3, ... Adds the case-folded result to `taken`.
 std::string initials(std::string_view name, std::set<std::string>& taken, std::size_t length = 3);
 
-// Folded id, name and abbreviation -> id of the entities in list order (the first one wins).
+// Folded id, name and abbreviation -> id of the entities in list order (the first one wins); blank
+// texts are left out.
 template <class Entity>
 std::unordered_map<std::string, std::string> named(const std::vector<Ref<Entity>>& entities) {
   std::unordered_map<std::string, std::string> out;
   for (const auto& entity : entities)
     for (const std::string* text : {&entity->id, &entity->name, &entity->abbreviation})
-      if (!text->empty()) out.emplace(fold(*text), entity->id);
+      if (std::string folded = fold(*text); !folded.empty()) out.emplace(std::move(folded), entity->id);
   return out;
+}
+
+// The id a text names in a map of named(); none for a blank text or an unknown one.
+inline const std::string* lookup(const std::unordered_map<std::string, std::string>& names, std::string_view text) {
+  const std::string folded = fold(text);
+  if (folded.empty()) return nullptr;
+  const auto it = names.find(folded);
+  return it == names.end() ? nullptr : &it->second;
 }
 
 // A new id for an entity of a catalog sheet that is not among `taken` (case-folded ids): for a

@@ -54,8 +54,11 @@ std::string text_of(const OrderedMap<std::string, std::string>& values, std::str
 }  // namespace
 
 std::optional<std::string_view> form_of(std::string_view text) {
+  // Nothing written, or only a dash or the like: the default form.
+  const std::u32string points = text::decode(text);
+  if (std::none_of(points.begin(), points.end(), [](char32_t c) { return text::is_alnum(c); }))
+    return class_plan::SINGLES;
   const std::string folded = fold(text);
-  if (folded.empty()) return class_plan::SINGLES;
   const auto languages = i18n::available_languages();
   for (const auto& entry : FORM_WORDS) {
     for (const auto word : entry.words)
@@ -69,6 +72,7 @@ std::optional<std::string_view> form_of(std::string_view text) {
 
 bool is_any_teacher(std::string_view text) {
   const std::string folded = fold(text);
+  if (folded.empty()) return false;
   for (const auto& [language, name] : i18n::available_languages())
     if (fold(i18n::translate(language, "classes.any_teacher")) == folded) return true;
   return false;
@@ -82,7 +86,7 @@ std::unordered_map<std::string, std::string> grades_by_name(const SchoolData& da
     for (const char c : joined)
       if (c != ' ') bare += c;
     for (const std::string& text : {section->id, section->short_name, short_names::label(*section), joined, bare})
-      if (!text.empty()) out.emplace(fold(text), section->id);
+      if (std::string folded = fold(text); !folded.empty()) out.emplace(std::move(folded), section->id);
   }
   return out;
 }
@@ -132,12 +136,12 @@ Check check(const LoadResult& result, const Rows& rows, const std::vector<std::o
       for (const auto key : bulk::required(PLAN))
         if (text_of(values, key).empty()) return fail(bulk::ERROR, "bulk.reason.required", {{"column", key}});
       const std::string grade = text_of(values, GRADE);
-      const auto section = grades.find(fold(grade));
-      if (section == grades.end()) return fail(bulk::ERROR, "bulk.reason.no_grade", {{"value", grade}});
+      const std::string* section = bulk::lookup(grades, grade);
+      if (!section) return fail(bulk::ERROR, "bulk.reason.no_grade", {{"value", grade}});
       const std::string subject_text = text_of(values, SUBJECT);
-      const auto subject = subjects.find(fold(subject_text));
-      if (subject == subjects.end()) return fail(bulk::ERROR, "bulk.reason.no_subject", {{"value", subject_text}});
-      const std::pair<std::string, std::string> pair{section->second, subject->second};
+      const std::string* subject = bulk::lookup(subjects, subject_text);
+      if (!subject) return fail(bulk::ERROR, "bulk.reason.no_subject", {{"value", subject_text}});
+      const std::pair<std::string, std::string> pair{*section, *subject};
       if (existing.count(pair) != 0) return fail(bulk::REPEATED, "bulk.reason.class_exists", {});
       if (const auto earlier = seen.find(pair); earlier != seen.end())
         return fail(bulk::REPEATED, "bulk.reason.repeated", {{"row", earlier->second}});
@@ -156,18 +160,18 @@ Check check(const LoadResult& result, const Rows& rows, const std::vector<std::o
       if (!teacher_text.empty() && is_any_teacher(teacher_text)) {
         teacher_id = std::string(ANY_TEACHER);
       } else if (!teacher_text.empty()) {
-        const auto teacher = teachers.find(fold(teacher_text));
-        if (teacher == teachers.end()) return fail(bulk::ERROR, "bulk.reason.no_teacher", {{"value", teacher_text}});
-        teacher_id = teacher->second;
+        const std::string* teacher = bulk::lookup(teachers, teacher_text);
+        if (!teacher) return fail(bulk::ERROR, "bulk.reason.no_teacher", {{"value", teacher_text}});
+        teacher_id = *teacher;
         if (class_plan::lacks(data, teacher_id, pair.second) && granted.emplace(teacher_id, pair.second).second)
           row.warnings.push_back({"bulk.warning.granted", {{"subject", names[pair.second]}}});
       }
       FieldValue room_id;
       const std::string room_text = text_of(values, ROOM);
       if (!room_text.empty()) {
-        const auto room = rooms.find(fold(room_text));
-        if (room == rooms.end()) return fail(bulk::ERROR, "bulk.reason.no_room", {{"value", room_text}});
-        room_id = room->second;
+        const std::string* room = bulk::lookup(rooms, room_text);
+        if (!room) return fail(bulk::ERROR, "bulk.reason.no_room", {{"value", room_text}});
+        room_id = *room;
       }
       row.fields.insert_or_assign("section_id", pair.first);
       row.fields.insert_or_assign("subject_id", pair.second);

@@ -362,12 +362,30 @@ std::vector<RawEdit> rename_id(const LoadResult& result, std::string_view sheet_
 
 // ---- dependents and deletion ----------------------------------------------------------------------
 
+bool second_group_column(std::string_view column_key) {
+  return column_key == "aux_teacher_id" || column_key == "aux_subject_id" || column_key == "aux_room_id";
+}
+
+namespace {
+
+// The lessons rows a cascade deletes: those naming the entity outside the second group's columns.
+std::set<std::int64_t> lesson_rows_deleted(const std::vector<Reference>& found) {
+  std::set<std::int64_t> out;
+  for (const Reference& reference : found)
+    if (reference.sheet == LESSONS && !second_group_column(reference.column)) out.insert(reference.row);
+  return out;
+}
+
+}  // namespace
+
 Dependents dependents(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id) {
   Dependents out;
-  for (Reference& reference : references(result, sheet_key, entity_id)) {
+  std::vector<Reference> found = references(result, sheet_key, entity_id);
+  const std::set<std::int64_t> deleted = lesson_rows_deleted(found);
+  for (Reference& reference : found) {
     if (reference.sheet == LESSONS) {
-      if (std::find(out.lessons.begin(), out.lessons.end(), reference.owner) == out.lessons.end())
-        out.lessons.push_back(reference.owner);
+      auto& list = deleted.count(reference.row) ? out.lessons : out.changed;
+      if (std::find(list.begin(), list.end(), reference.owner) == list.end()) list.push_back(reference.owner);
     } else if (reference.sheet == AVAILABILITY) {
       ++out.availability;
     } else if (reference.required) {
@@ -381,7 +399,7 @@ Dependents dependents(const LoadResult& result, std::string_view sheet_key, std:
 
 std::vector<std::string_view> modes(std::string_view sheet_key, const Dependents& found) {
   if (!found.safe()) return {};
-  if (found.lessons.empty()) return {CASCADE};
+  if (found.lessons.empty() && found.changed.empty()) return {CASCADE};
   if (sheet_key == TEACHERS) return {REASSIGN, CASCADE};
   if (sheet_key == ROOMS) return {REASSIGN, CLEAR};
   return {CASCADE};
@@ -400,7 +418,9 @@ std::vector<RawEdit> delete_entity(const LoadResult& result, std::string_view sh
   OrderedMap<std::string, std::set<std::int64_t>> doomed;
   doomed[std::string(sheet_key)].insert(row->number);
   std::vector<RawEdit> cells;
-  for (const Reference& reference : references(result, sheet_key, entity_id)) {
+  const std::vector<Reference> found = references(result, sheet_key, entity_id);
+  const std::set<std::int64_t> cascaded = lesson_rows_deleted(found);
+  for (const Reference& reference : found) {
     if (reference.sheet == AVAILABILITY) {
       doomed[reference.sheet].insert(reference.row);
       continue;
@@ -411,7 +431,7 @@ std::vector<RawEdit> delete_entity(const LoadResult& result, std::string_view sh
       cells.push_back(set_cell(*title, reference.row, column, optional_cell(listed(reference, entity_id, item))));
     } else if (reassign) {
       cells.push_back(set_cell(*title, reference.row, column, xlsx::Value{*replacement}));
-    } else if (reference.sheet == LESSONS && (mode == CASCADE || reference.required)) {
+    } else if (reference.sheet == LESSONS && (mode == CASCADE ? cascaded.count(reference.row) != 0 : reference.required)) {
       doomed[reference.sheet].insert(reference.row);
     } else {
       cells.push_back(set_cell(*title, reference.row, column, xlsx::Value{}));

@@ -208,25 +208,34 @@ std::vector<RawEdit> rename_id(const LoadResult& result, std::string_view sheet_
 
 // ---- dependents and deletion ----------------------------------------------------------------------
 
+// Whether a lessons column belongs to a split lesson's second group: a lesson naming an entity
+// only there keeps its row when the entity goes and loses only that reference.
+bool second_group_column(std::string_view column_key);
+
 struct Dependents {
-  std::vector<std::string> lessons{};  // lessons naming the entity, once each, first order
+  std::vector<std::string> lessons{};  // lessons a cascade deletes (naming the entity as the lesson's own), first order
+  std::vector<std::string> changed{};  // lessons naming it only for their second group: kept, that cell emptied
   std::int64_t availability = 0;       // the entity's availability rows
   std::vector<Reference> optional{};   // other references whose cell may be emptied
   std::vector<Reference> blocking{};   // other references in required columns
 
-  bool any() const { return !lessons.empty() || availability != 0 || !optional.empty() || !blocking.empty(); }
+  bool any() const {
+    return !lessons.empty() || !changed.empty() || availability != 0 || !optional.empty() || !blocking.empty();
+  }
   bool safe() const { return blocking.empty(); }
 };
 
 Dependents dependents(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id);
 
-// The delete modes allowed: none when not safe; cascade alone without lessons; teachers reassign,
-// cascade; rooms reassign, clear; others cascade.
+// The delete modes allowed: none when not safe; cascade alone without lessons (deleted or changed);
+// teachers reassign, cascade; rooms reassign, clear; others cascade.
 std::vector<std::string_view> modes(std::string_view sheet_key, const Dependents& found);
 
 // Deletes an entity in one mode: its references cascaded, reassigned or cleared, its availability
 // rows and its own row deleted (own sheet, lessons, availability; each bottom-up, after every cell
-// edit). Nothing when there is no row, the mode is not allowed, or reassign lacks a replacement.
+// edit). A cascade deletes the lessons that name the entity as their own and empties the second
+// group's cell of those that name it only there. Nothing when there is no row, the mode is not
+// allowed, or reassign lacks a replacement.
 std::vector<RawEdit> delete_entity(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
                                    const ExcelAliases& aliases, std::string_view mode = CASCADE,
                                    const std::optional<std::string>& replacement = std::nullopt);

@@ -251,16 +251,17 @@ std::size_t ChangeHash::operator()(const Change& change) const {
   return seed;
 }
 
-Writer::Writer(const LoadResult& result_in, const ExcelAliases& aliases_in)
+Writer::Writer(const LoadResult& result_in, const ExcelAliases& aliases_in, catalog_edits::ColumnPlan* plan)
     : result(result_in),
       aliases(aliases_in),
-      plan_(result_in, aliases_in),
+      own_plan_(plan ? std::nullopt : std::optional<catalog_edits::ColumnPlan>(std::in_place, result_in, aliases_in)),
+      plan_(plan ? plan : &*own_plan_),
       sheet_ids_(result_in.source.sheets.contains(std::string(catalog_edits::LESSONS))
                      ? catalog_edits::ids(result_in, catalog_edits::LESSONS)
                      : std::vector<std::string>{}) {}
 
 void Writer::set(std::string_view lesson_id, std::string_view column, const FieldValue& value) {
-  for (auto& edit : catalog_edits::set_field(result, catalog_edits::LESSONS, lesson_id, column, value, aliases, &plan_))
+  for (auto& edit : catalog_edits::set_field(result, catalog_edits::LESSONS, lesson_id, column, value, aliases, plan_))
     cells.push_back(std::move(edit));
   updates.emplace_back(std::string(lesson_id), std::string(column), value);
 }
@@ -273,7 +274,7 @@ std::string Writer::add(const OrderedMap<std::string, FieldValue>& fields) {
   OrderedMap<std::string, FieldValue> values;
   values.insert_or_assign("lesson_id", id);
   for (const auto& [key, value] : fields) values.insert_or_assign(key, value);
-  for (auto& edit : catalog_edits::add_entity(result, catalog_edits::LESSONS, values, aliases, k, &plan_))
+  for (auto& edit : catalog_edits::add_entity(result, catalog_edits::LESSONS, values, aliases, k, plan_))
     added.push_back(std::move(edit));
   new_ids.push_back(id);
   return id;
@@ -759,6 +760,37 @@ std::optional<std::string> room_clash(const SchoolData& data, const SchoolClass&
   return std::nullopt;
 }
 
+std::optional<GroupsError> split_fault(const SchoolData& data, const Lesson& lesson) {
+  if (!lesson.is_split) return std::nullopt;
+  // The audit's rules for a split lesson; breaking either drops the whole school's timetable.
+  if (filled(lesson.aux_teacher_id) && *lesson.aux_teacher_id == lesson.teacher_id)
+    return GroupsError("classes.error.same_teacher", {{"teacher", lesson.teacher_id}});
+  const auto room = data.effective_room_id(lesson);
+  if (!filled(room)) return std::nullopt;
+  if (filled(lesson.aux_room_id) && *lesson.aux_room_id != *room) return std::nullopt;
+  for (const auto& candidate : data.rooms)
+    if (candidate->id == *room)
+      return candidate->simultaneous_groups < 2 ? std::optional<GroupsError>(GroupsError("classes.error.one_group_room", {{"room", *room}}))
+                                                : std::nullopt;
+  return std::nullopt;
+}
+
+std::optional<Lesson> with_groups(const SchoolData& data, const SchoolClass& item, const Groups& groups) {
+  const auto lesson = row_lesson(data, item);
+  if (!lesson) return std::nullopt;
+  Lesson out = *lesson;
+  out.is_split = true;
+  out.group_1_label = groups.label_1;
+  out.group_2_label = groups.label_2;
+  out.subject_id = groups.subject_1;
+  out.teacher_id = groups.teacher_1;
+  out.room_id = groups.room_1;
+  out.aux_subject_id = groups.subject_2 == groups.subject_1 ? std::nullopt : std::optional<std::string>(groups.subject_2);
+  out.aux_teacher_id = groups.teacher_2.empty() ? std::nullopt : std::optional<std::string>(groups.teacher_2);
+  out.aux_room_id = groups.room_2;
+  return out;
+}
+
 void write_groups(Writer& writer, std::string_view row, const Groups& groups, bool is_split) {
   const auto lesson = lesson_of(writer.result.data, std::string(row));
   if (!lesson) return;
@@ -781,9 +813,20 @@ void write_groups(Writer& writer, std::string_view row, const Groups& groups, bo
   late_blocks(writer, *lesson);
 }
 
+namespace {
+
+// Refuses groups the audit would take for a broken school, before anything is recorded.
+void check_groups(const SchoolData& data, const SchoolClass& item, const Groups& groups) {
+  if (const auto lesson = with_groups(data, item, groups))
+    if (auto fault = split_fault(data, *lesson)) throw std::move(*fault);
+}
+
+}  // namespace
+
 std::optional<Change> split(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                             const Groups& groups, Writer* into) {
   if (!can_split(item)) return std::nullopt;
+  check_groups(result.data, item, groups);
   Target target(result, aliases, into);
   write_groups(*target.writer, item.rows().front(), groups, true);
   if (!groups.teacher_2.empty()) grant(*target.writer, groups.teacher_2, groups.subject_2);
@@ -793,6 +836,7 @@ std::optional<Change> split(const LoadResult& result, const ExcelAliases& aliase
 std::optional<Change> edit_groups(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                                   const Groups& groups, Writer* into) {
   if (!item.is_split() || item.rows().empty()) return std::nullopt;
+  check_groups(result.data, item, groups);
   Target target(result, aliases, into);
   write_groups(*target.writer, item.rows().front(), groups, true);
   if (!groups.teacher_1.empty()) grant(*target.writer, groups.teacher_1, groups.subject_1);
@@ -915,6 +959,7 @@ Leaving leaving(const SchoolData& data, const Change& change, const std::set<std
   const std::set<std::string> deleted(change.deleted.begin(), change.deleted.end());
   SchoolData edited = data;
   edited.lessons.clear();
+  std::vector<Ref<Lesson>> changed;
   for (const auto& lesson : data.lessons) {
     if (deleted.count(lesson->id)) continue;
     std::optional<Lesson> copy;
@@ -923,12 +968,20 @@ Leaving leaving(const SchoolData& data, const Change& change, const std::set<std
       Lesson next = copy ? *copy : *lesson;
       if (apply_update(next, column, value)) copy = std::move(next);
     }
-    edited.lessons.push_back(copy ? make_ref(std::move(*copy)) : lesson);
+    if (copy) changed.push_back(make_ref(std::move(*copy)));
+    edited.lessons.push_back(copy ? changed.back() : lesson);
   }
   std::set<std::string> existing;
   for (const auto& block : edited.blocks()) existing.insert(block.id);
   for (const auto& id : placed)
     if (!existing.count(id)) out.removed.insert(id);
+  // A split the audit refuses leaves the school without a timetable: no placement keeps its slot.
+  for (const auto& lesson : changed)
+    if (split_fault(edited, *lesson)) {
+      for (const auto& id : placed)
+        if (!out.removed.count(id)) out.shelved.insert(id);
+      return out;
+    }
   const auto loaded = constraints::load_state(edited, std::nullopt, apply_late(change, late));
   for (const auto& placement : loaded.displaced)
     if (placed.count(placement->block_id) && !out.removed.count(placement->block_id))

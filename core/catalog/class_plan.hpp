@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/errors.hpp"
 #include "core/base/ordered_map.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/school/models.hpp"
@@ -111,7 +112,9 @@ struct ChangeHash {
 // ones, except for new identifiers and added columns (one column plan for everything written).
 class Writer {
  public:
-  Writer(const LoadResult& result, const ExcelAliases& aliases);
+  // `plan`, when given, is the column plan of a larger batch the writer's edits join; it must
+  // outlive the writer.
+  Writer(const LoadResult& result, const ExcelAliases& aliases, catalog_edits::ColumnPlan* plan = nullptr);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -126,7 +129,7 @@ class Writer {
   // Cell edits (none on deleted rows), new rows, then deletions bottom-up; none without edits.
   std::optional<Change> change() const;
   // The one column plan of everything this writer records.
-  catalog_edits::ColumnPlan& plan() { return plan_; }
+  catalog_edits::ColumnPlan& plan() { return *plan_; }
 
   const LoadResult& result;
   const ExcelAliases& aliases;
@@ -143,7 +146,8 @@ class Writer {
   std::vector<std::string> new_ids{};
 
  private:
-  catalog_edits::ColumnPlan plan_;
+  std::optional<catalog_edits::ColumnPlan> own_plan_;
+  catalog_edits::ColumnPlan* plan_;
   std::vector<std::string> sheet_ids_;  // the lessons sheet's identifiers as loaded
 };
 
@@ -272,12 +276,26 @@ std::optional<Groups> groups_of(const SchoolData& data, const SchoolClass& item)
 std::optional<std::pair<std::string, std::string>> usual_labels(const SchoolData& data);
 // The room both groups would share when it takes one group at a time.
 std::optional<std::string> room_clash(const SchoolData& data, const SchoolClass& item, const Groups& groups);
+// Groups that no timetable can hold: the school would stop being one that can be scheduled.
+class GroupsError : public UserError {
+ public:
+  using UserError::UserError;
+};
+
+// What is wrong with a split lesson as it stands: one teacher for both groups
+// ("classes.error.same_teacher", {teacher}) or both groups in a room that holds one group at a time
+// ("classes.error.one_group_room", {room}); none when it is not split or neither holds.
+std::optional<GroupsError> split_fault(const SchoolData& data, const Lesson& lesson);
+// The split lesson of the class's row with these groups written into it; none for a row not found.
+std::optional<Lesson> with_groups(const SchoolData& data, const SchoolClass& item, const Groups& groups);
 // Writes the groups into the row, only the cells that differ from what was read; the row's blocks late.
 void write_groups(Writer& writer, std::string_view row, const Groups& groups, bool is_split);
 // Splits a class of one row into two groups, granting the second group's teacher its subject.
+// Throws GroupsError, recording nothing, for groups split_fault refuses.
 std::optional<Change> split(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                             const Groups& groups, Writer* into = nullptr);
-// Rewrites the groups of a split class, granting both teachers their subjects.
+// Rewrites the groups of a split class, granting both teachers their subjects. Throws GroupsError,
+// recording nothing, for groups split_fault refuses.
 std::optional<Change> edit_groups(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                                   const Groups& groups, Writer* into = nullptr);
 // The groups exchanged (nothing recorded); none for a class not split or a row not found.

@@ -126,8 +126,9 @@ std::vector<Proposal> propose(const SchoolData& data) {
 
 std::vector<workbook_fixes::RawEdit> edits(const excel_io::LoadResult& result,
                                            const excel_aliases::ExcelAliases& aliases,
-                                           const std::map<Pair, std::string>& chosen) {
-  class_plan::Writer writer(result, aliases);
+                                           const std::map<Pair, std::string>& chosen,
+                                           catalog_edits::ColumnPlan* plan) {
+  class_plan::Writer writer(result, aliases, plan);
   for (const auto& item : pending(result.data)) {
     const auto it = chosen.find({item.section_id, item.subject_id});
     if (it == chosen.end() || it->second.empty()) continue;

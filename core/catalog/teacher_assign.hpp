@@ -45,9 +45,11 @@ std::vector<class_plan::SchoolClass> pending(const SchoolData& data);
 std::vector<Proposal> propose(const SchoolData& data);
 
 // Writes the chosen teacher of each pair into every pending class of it (granting the subject when
-// the teacher cannot teach it yet); pairs left out or mapped to "" stay as they are.
+// the teacher cannot teach it yet); pairs left out or mapped to "" stay as they are. `plan` is the
+// column plan of the batch the edits join, so columns other edits add are not taken twice.
 std::vector<workbook_fixes::RawEdit> edits(const excel_io::LoadResult& result,
                                            const excel_aliases::ExcelAliases& aliases,
-                                           const std::map<Pair, std::string>& chosen);
+                                           const std::map<Pair, std::string>& chosen,
+                                           catalog_edits::ColumnPlan* plan = nullptr);
 
 }  // namespace core::teacher_assign

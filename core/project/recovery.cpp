@@ -286,7 +286,7 @@ std::optional<Copy> read(const fs::path& note) {
   if (!fs::is_regular_file(workbook, ec)) return std::nullopt;
 
   if (!json.contains("name") || !json.contains("saved") || !json.contains("pid")) return std::nullopt;
-  Copy copy{workbook, name_of(json["name"]), std::nullopt, std::nullopt, {}, 0};
+  Copy copy{workbook, name_of(json["name"]), std::nullopt, std::nullopt, {}, 0, false};
   if (json.contains("source") && !source_of(json["source"], copy.source)) return std::nullopt;
   if (json.contains("demo") && !demo_of(json["demo"], copy.demo)) return std::nullopt;
   if (!json["saved"].is_string()) return std::nullopt;
@@ -295,7 +295,42 @@ std::optional<Copy> read(const fs::path& note) {
   if (!saved || !pid) return std::nullopt;
   copy.saved = *saved;
   copy.pid = *pid;
+  copy.offered = json.contains("offered") && json["offered"].is_boolean() && json["offered"].get<bool>();
   return copy;
+}
+
+bool source_changed(const Copy& copy) {
+  if (!copy.source) return false;
+  std::error_code ec;
+  if (!fs::is_regular_file(*copy.source, ec)) return false;
+  try {
+    const auto changed = modified(*copy.source);
+    return changed && floor<seconds>(*changed) > floor<seconds>(copy.saved);
+  } catch (const fs::filesystem_error& e) {
+    log()->warn("Could not read when {} was changed: {}", copy.source->string(), e.what());
+    return false;
+  }
+}
+
+void mark_offered(const Copy& copy) {
+  const fs::path note = copy.note();
+  try {
+    std::ifstream in(note, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto json = nlohmann::ordered_json::parse(bytes, nullptr, false);
+    if (in.bad() || json.is_discarded() || !json.is_object()) {
+      log()->warn("Could not mark {} as offered: the note cannot be read", note.string());
+      return;
+    }
+    json["offered"] = true;
+    AtomicFile out(note, [](const fs::path& target_note, int attempt) {
+      return "." + target_note.stem().string() + (attempt ? "." + std::to_string(attempt + 1) : "") + ".tmp.json";
+    });
+    out.write(note_text(json));
+    out.commit();
+  } catch (const std::exception& e) {
+    log()->warn("Could not mark {} as offered: {}", note.string(), e.what());
+  }
 }
 
 std::vector<Copy> leftovers(std::optional<LocalTime> now) {
@@ -327,7 +362,8 @@ std::vector<Copy> leftovers(std::optional<LocalTime> now) {
       if (changed && current - *changed > days{1}) discard(fs::path(note).replace_extension(".xlsx"));
       continue;
     }
-    if (current - copy->saved > days{MAX_AGE_DAYS}) {
+    // Unsaved work the user never heard of stays, however old.
+    if (copy->offered && current - copy->saved > days{MAX_AGE_DAYS}) {
       discard(copy->workbook);
       continue;
     }

@@ -15,7 +15,8 @@
 namespace core::recovery {
 
 inline constexpr std::string_view FOLDER = "recovery";
-// Copies whose note time lies more than this many days before now are deleted by the scan.
+// Copies whose note time lies more than this many days before now are deleted by the scan, once
+// they have been offered to the user.
 inline constexpr int MAX_AGE_DAYS = 14;
 // Seconds between two copies (for the keeper).
 inline constexpr int INTERVAL_S = 120;
@@ -35,6 +36,7 @@ struct Copy {
   std::optional<std::string> demo;
   LocalTime saved{};
   std::int64_t pid = 0;
+  bool offered = false;  // the user has been asked about it at least once
 
   // The note beside the workbook: its last suffix ".xlsx" replaced by ".json".
   std::filesystem::path note() const;
@@ -66,10 +68,18 @@ std::optional<Copy> read(const std::filesystem::path& note);
 std::optional<LocalTime> parse_time(std::string_view text);
 
 // The copies of ended runs, newest first (equal times in ascending order of their notes). On the
-// way deletes, by `now` (default: the current local time): copies noted more than MAX_AGE_DAYS ago,
+// way deletes, by `now` (default: the current local time): offered copies noted more than MAX_AGE_DAYS ago,
 // unreadable notes more than a day old with their workbooks, copies without a note more than
 // MAX_AGE_DAYS old, and temporary files more than an hour old. A missing folder gives nothing.
 std::vector<Copy> leftovers(std::optional<LocalTime> now = std::nullopt);
+
+// Whether the copy's source workbook was changed after the copy was written (to the second): a
+// sync client, another program or a later save touched it, so the two may hold different work.
+bool source_changed(const Copy& copy);
+
+// Records in the copy's note that the user has been asked about it, so the scan may delete it once
+// it is old. Failures are logged; the note stays as it was.
+void mark_offered(const Copy& copy);
 
 // Whether the process with this id still runs.
 bool process_running(std::int64_t pid);

@@ -62,13 +62,14 @@ void lesson(Json& plan, int row, const char* id, const char* section, const char
            {"weekly_periods", periods}, {"block_length", length}, {"is_split", split ? "Yes" : "No"}});
 }
 
-// Subjects MAT, ART; sections 1A, 1B of one grade; teachers T1, T2; lessons LEC_001 to LEC_007 on
-// rows 4 to 10.
+// Subjects MAT, ART; room R1 (both sections' homeroom, two groups at a time); sections 1A, 1B of
+// one grade; teachers T1, T2; lessons LEC_001 to LEC_007 on rows 4 to 10.
 // With `bad_row`, row 11 holds LEC_008 with a weekly periods cell that builds no lesson.
 void fill(Fixture& f, bool narrow, bool bad_row = false) {
   add_row(f.plan, "subjects", 4, {{"subject_id", "MAT"}, {"name", "Mathematics"}, {"abbreviation", "MA"}});
   add_row(f.plan, "subjects", 5, {{"subject_id", "ART"}, {"name", "Art"}, {"abbreviation", "AR"}});
-  add_row(f.plan, "rooms", 4, {{"room_id", "R1"}, {"name", "Room 1"}, {"abbreviation", "R1"}, {"type", "Standard"}});
+  add_row(f.plan, "rooms", 4, {{"room_id", "R1"}, {"name", "Room 1"}, {"abbreviation", "R1"}, {"type", "Standard"},
+                               {"simultaneous_groups", 2}});
   for (int i = 0; i < 2; ++i)
     add_row(f.plan, "sections", 4 + i,
             {{"section_id", i == 0 ? "1A" : "1B"}, {"level", "Primary"}, {"grade_name", "First grade"},
@@ -350,11 +351,17 @@ TEST(ClassPlanLeavingSlow, PredictedBlocksMatchWhatTheProjectLeavesOnASolvedScho
         const auto second = rng.below(3) == 0 ? std::nullopt : std::optional<std::string>(room);
         const cp::Groups groups{"G1", "G2", item.subject_id, item.teacher_id, std::nullopt,
                                 subject, teacher, second};
-        // A split the dialog refuses (both groups in a room for one group, or one teacher for
-        // both) is a structural error of the workbook: the project then keeps no timetable at all.
-        if (teacher == item.teacher_id || cp::room_clash(data, item, groups)) continue;
+        // Both groups in a room for one group, or one teacher for both, would be a structural
+        // error of the workbook (no timetable at all): the split refuses exactly those.
+        const bool refused = teacher == item.teacher_id || cp::room_clash(data, item, groups).has_value();
         what += " second group " + subject + "/" + teacher + "/" + second.value_or("none");
-        change = cp::split(result, aliases, item, groups);
+        try {
+          change = cp::split(result, aliases, item, groups);
+        } catch (const cp::GroupsError& e) {
+          EXPECT_TRUE(refused) << what << ": " << e.message_key;
+          continue;
+        }
+        EXPECT_FALSE(refused) << what;
         break;
       }
       case JOIN:

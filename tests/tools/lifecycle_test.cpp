@@ -268,7 +268,10 @@ TEST(DevRecovery, LeftoversListsEndedRunsAndPrunesWhatIsOldOrBroken) {
   plant(folder, "11_20250301100000_1", note("2025-03-10T09:00:00", dead));
   plant(folder, "12_20250301100000_1", note("2025-03-10T09:00:00", live));
   plant(folder, "13_20250301100000_1", note("2025-03-01T12:00:00", dead));  // exactly 14 days
-  plant(folder, "14_20250301100000_1", note("2025-03-01T11:59:59", live));  // one second more
+  auto offered = note("2025-03-01T11:59:59", live);  // one second more, and offered once
+  offered["offered"] = true;
+  plant(folder, "14_20250301100000_1", offered);
+  plant(folder, "24_20250301100000_1", note("2025-02-01T12:00:00", dead));  // far older, never offered
   plant(folder, "15_20250301100000_1", note("2025-03-12T09:00:00", dead, "basic"));
   plant(folder, "16_20250301100000_1", note("2025-03-12T09:00:00", dead, 5));  // unreadable
   plant(folder, "17_20250301100000_1", json("{\"name\": \"cut"));              // unreadable
@@ -302,7 +305,7 @@ TEST(DevRecovery, LeftoversListsEndedRunsAndPrunesWhatIsOldOrBroken) {
   std::vector<std::string> listed;
   for (const auto& c : left) listed.push_back(fs::path(c["workbook"].get<std::string>()).filename().string());
   EXPECT_EQ(listed, (std::vector<std::string>{own + "xlsx", "15_20250301100000_1.pelantro.xlsx", "11_20250301100000_1.pelantro.xlsx",
-                                              "13_20250301100000_1.pelantro.xlsx"}));
+                                              "13_20250301100000_1.pelantro.xlsx", "24_20250301100000_1.pelantro.xlsx"}));
   EXPECT_EQ(left[1]["demo"], "basic");
   EXPECT_EQ(names_in(folder),
             (std::set<std::string>{"11_20250301100000_1.pelantro.json", "11_20250301100000_1.pelantro.xlsx",
@@ -311,6 +314,7 @@ TEST(DevRecovery, LeftoversListsEndedRunsAndPrunesWhatIsOldOrBroken) {
                                    "15_20250301100000_1.pelantro.json", "15_20250301100000_1.pelantro.xlsx",
                                    "17_20250301100000_1.pelantro.json", "17_20250301100000_1.pelantro.xlsx",
                                    ".19_20250301100000_1.pelantro.tmp.xlsx", "23_20250301100000_1.pelantro.xlsx",
+                                   "24_20250301100000_1.pelantro.json", "24_20250301100000_1.pelantro.xlsx",
                                    own + "json", own + "xlsx"}));
 }
 

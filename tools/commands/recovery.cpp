@@ -1,8 +1,11 @@
 // pelantro-dev recovery write WB --number N [--name NAME] [--source PATH] [--demo ID]: writes a
 // recovery copy of the project workbook WB (in its own language) as this run's copy number N and
 // prints {"workbook", "note"}. --name defaults to WB's file name.
-// pelantro-dev recovery leftovers [--now ISO]: the scan (which deletes old and broken copies); each
-// listed copy as {"workbook", "note", "name", "source", "demo", "saved", "pid"}.
+// pelantro-dev recovery leftovers [--now ISO]: the scan (which deletes old offered and broken
+// copies); each listed copy as {"workbook", "note", "name", "source", "demo", "saved", "pid",
+// "offered", "source_changed"}.
+// pelantro-dev recovery offered NOTE: records in the note that the copy was offered, as the
+// start-up offer does once it has asked about it; prints the copy as leftovers lists it.
 #include <chrono>
 #include <cstdio>
 
@@ -34,6 +37,18 @@ std::string iso(recovery::LocalTime when) {
   return out;
 }
 
+ordered_json copy_json(const recovery::Copy& c) {
+  return {{"workbook", c.workbook.string()},
+          {"note", c.note().string()},
+          {"name", c.name},
+          {"source", c.source ? ordered_json(c.source->string()) : ordered_json(nullptr)},
+          {"demo", c.demo ? ordered_json(*c.demo) : ordered_json(nullptr)},
+          {"saved", iso(c.saved)},
+          {"pid", c.pid},
+          {"offered", c.offered},
+          {"source_changed", recovery::source_changed(c)}};
+}
+
 int run(const dev::Args& args) {
   const dev::Options opts(args);
   const std::string& action = opts.arg(0, "write|leftovers");
@@ -57,23 +72,25 @@ int run(const dev::Args& args) {
       if (!now) throw dev::UsageError("--now needs an ISO local time: " + *text);
     }
     ordered_json out = ordered_json::array();
-    for (const auto& c : recovery::leftovers(now)) {
-      out.push_back({{"workbook", c.workbook.string()},
-                     {"note", c.note().string()},
-                     {"name", c.name},
-                     {"source", c.source ? ordered_json(c.source->string()) : ordered_json(nullptr)},
-                     {"demo", c.demo ? ordered_json(*c.demo) : ordered_json(nullptr)},
-                     {"saved", iso(c.saved)},
-                     {"pid", c.pid}});
-    }
+    for (const auto& c : recovery::leftovers(now)) out.push_back(copy_json(c));
     dev::print_json(out);
+    return 0;
+  }
+  if (action == "offered") {
+    const auto copy = recovery::read(opts.arg(1, "NOTE"));
+    if (!copy) throw dev::UsageError("not a readable recovery note: " + opts.arg(1, "NOTE"));
+    recovery::mark_offered(*copy);
+    const auto marked = recovery::read(copy->note());
+    if (!marked) throw dev::UsageError("the note cannot be read back: " + copy->note().string());
+    dev::print_json(copy_json(*marked));
     return 0;
   }
   throw dev::UsageError("unknown recovery action: " + action);
 }
 
 dev::Registrar reg{"recovery",
-                   "recovery write WB --number N [--name NAME] [--source PATH] [--demo ID] | recovery leftovers [--now ISO]",
+                   "recovery write WB --number N [--name NAME] [--source PATH] [--demo ID] | recovery leftovers [--now ISO] | "
+                   "recovery offered NOTE",
                    &run};
 
 }  // namespace PELANTRO_UNIT

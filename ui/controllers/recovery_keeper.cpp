@@ -67,31 +67,6 @@ core::date_format::DateTime date_time(core::recovery::LocalTime when) {
           static_cast<int>(hms.seconds().count())};
 }
 
-// The file's modification time as local time, to the second; none when it cannot be read.
-std::optional<std::chrono::local_seconds> local_mtime(const fs::path& path) {
-  std::error_code ec;
-  const auto when = fs::last_write_time(path, ec);
-  if (ec) return std::nullopt;
-  const auto sys = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(when));
-  const std::time_t tt = std::chrono::system_clock::to_time_t(sys);
-  std::tm tm{};
-  ::localtime_r(&tt, &tm);
-  const std::chrono::year_month_day ymd{std::chrono::year{tm.tm_year + 1900},
-                                        std::chrono::month{static_cast<unsigned>(tm.tm_mon + 1)},
-                                        std::chrono::day{static_cast<unsigned>(tm.tm_mday)}};
-  return std::chrono::local_days{ymd} + std::chrono::hours{tm.tm_hour} + std::chrono::minutes{tm.tm_min} +
-         std::chrono::seconds{tm.tm_sec};
-}
-
-// The source workbook was saved after the copy was written: the copy holds nothing newer.
-bool outdated(const core::recovery::Copy& copy) {
-  if (!copy.source) return false;
-  std::error_code ec;
-  if (!fs::is_regular_file(*copy.source, ec)) return false;
-  const auto modified = local_mtime(*copy.source);
-  return modified && *modified > std::chrono::floor<std::chrono::seconds>(copy.saved);
-}
-
 std::string shown_name(const core::recovery::Copy& copy) {
   if (copy.demo && !copy.demo->empty()) return t("demos." + *copy.demo + ".name");
   std::string name = fs::path(copy.name).filename().string();
@@ -321,20 +296,21 @@ bool recover(file_actions::Port& port, const core::recovery::Copy& item, const s
 }
 
 int offer(file_actions::Port& port, const std::function<bool(const fs::path&)>& open_path) {
-  std::vector<core::recovery::Copy> copies;
-  for (const auto& copy : core::recovery::leftovers()) {
-    if (outdated(copy)) continue;
-    copies.push_back(copy);
-    if (copies.size() == OFFERED) break;
-  }
+  std::vector<core::recovery::Copy> copies = core::recovery::leftovers();
+  if (copies.size() > OFFERED) copies.resize(OFFERED);
   for (const auto& copy : copies) {
     const std::string name = shown_name(copy);
     const std::string when = core::date_format::format(t("format.datetime"), date_time(copy.saved));
-    const auto answer = port.ask(t("recovery.title"), t("recovery.message", {{"name", name}, {"when", when}}),
+    std::string message = t("recovery.message", {{"name", name}, {"when", when}});
+    // The workbook may hold other work now (a later save, a sync client): the copy is still offered.
+    if (core::recovery::source_changed(copy))
+      message += "\n\n" + t("recovery.changed_since", {{"file", copy.source->filename().string()}});
+    const auto answer = port.ask(t("recovery.title"), message,
                                  {{s(LATER), t("recovery.later"), "secondary"},
                                   {s(DISCARD), t("recovery.discard"), "danger-outline"},
                                   {s(RECOVER), t("recovery.recover"), "primary"}},
                                  s(RECOVER));
+    if (!copy.offered && answer != DISCARD) core::recovery::mark_offered(copy);
     if (answer == DISCARD) {
       core::recovery::discard(copy.workbook);
     } else if (answer == RECOVER) {

@@ -136,9 +136,10 @@ inline constexpr std::size_t OFFERED = 3;
 // chosen path or none.
 inline file_actions::SaveHook save_as;
 
-// Asks about the copies of ended runs in turn, newest first (at most OFFERED); a copy whose source
-// workbook was saved after it is not offered. Recover saves the copy under a name the user picks
-// and opens it through `open_path`. 1 when a copy was recovered and opened, else 0.
+// Asks about the copies of ended runs in turn, newest first (at most OFFERED), with a line saying so
+// when the source workbook was changed after the copy; each copy asked about is marked offered.
+// Recover saves the copy under a name the user picks and opens it through `open_path`. 1 when a
+// copy was recovered and opened, else 0.
 int offer(file_actions::Port& port, const std::function<bool(const std::filesystem::path&)>& open_path);
 
 // Recovers one copy shown under `name`; true when the project was opened from the saved file.

@@ -53,11 +53,34 @@ TEST(BulkPlan, FormOfReadsBuiltInAndCatalogueWords) {
       {core::i18n::translate("en", "classes.form_doubles"), cp::DOUBLES},
       {core::i18n::translate("es", "classes.form_mixed"), cp::MIXED},
       {"triple", std::nullopt},
+      {"-", cp::SINGLES},
+      {"двойные", std::nullopt},  // a word in another script is no form, not the default one
   };
   for (const auto& c : cases) EXPECT_EQ(plan::form_of(c.text), c.form) << c.text;
   EXPECT_TRUE(plan::is_any_teacher(core::i18n::translate("es", "classes.any_teacher")));
   EXPECT_TRUE(plan::is_any_teacher(" " + core::i18n::translate("en", "classes.any_teacher") + " "));
   EXPECT_FALSE(plan::is_any_teacher("Ana"));
+  EXPECT_FALSE(plan::is_any_teacher("Пётр"));
+}
+
+// Two teachers whose names have no Latin letter: a line gets the teacher it names.
+TEST(BulkPlan, TeachersNamedInAnotherScriptAreFoundByTheirOwnName) {
+  Book book;
+  base_school::fill(book);
+  book.row("teachers", 5, {{"teacher_id", workbook_fixture::S("T5")}, {"name", workbook_fixture::S("Иван")},
+                           {"abbreviation", workbook_fixture::S("ИВ")}});
+  book.row("teachers", 6, {{"teacher_id", workbook_fixture::S("T6")}, {"name", workbook_fixture::S("Пётр")},
+                           {"abbreviation", workbook_fixture::S("ПЁ")}});
+  const auto result = book.load();
+  const core::bulk::Rows rows{{"3rd B", "Art", "2", "", "Пётр"},
+                              {"3rd C", "Mathematics", "2", "", "ИВАН"},
+                              {"5th A", "Art", "2", "", "Некто"}};
+  const auto found = plan::check(result, rows, all_columns(), false);
+  ASSERT_EQ(found.rows.size(), 3u);
+  EXPECT_EQ(text(found.rows[0].fields.find("teacher_id")), "T6") << found.rows[0].reason.first;
+  EXPECT_EQ(text(found.rows[1].fields.find("teacher_id")), "T5") << found.rows[1].reason.first;
+  EXPECT_EQ(found.rows[2].status, "error");
+  EXPECT_EQ(found.rows[2].reason, (core::bulk::Reason{"bulk.reason.no_teacher", {{"value", "Некто"}}}));
 }
 
 TEST(BulkPlan, GradesAreFoundByIdShortNameAndLabelInAnySpelling) {

@@ -66,13 +66,55 @@ TEST(Bulk, ReadTakesClipboardTextApart) {
   for (const auto& c : cases) EXPECT_EQ(bulk::read(c.text), c.rows) << c.text;
 }
 
-TEST(Bulk, FoldKeepsTheAsciiCoreOfAText) {
+TEST(Bulk, FoldKeepsTheAsciiCoreOfALatinTextAndCaseFoldsAnyOther) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"Teléfono", "telefono"},       {" Nombre-Corto ", "nombrecorto"}, {"E-mail", "email"},
-      {"Año_lectivo", "anolectivo"},  {"Имя", ""},                       {"ĄBC-d.e f_g", "abcdefg"},
-      {"ﬁle", "file"},                {"Straße", "strae"},               {"Room #2", "room#2"},
+      {"Teléfono", "telefono"},      {" Nombre-Corto ", "nombrecorto"}, {"E-mail", "email"},
+      {"Año_lectivo", "anolectivo"}, {"ĄBC-d.e f_g", "abcdefg"},        {"ﬁle", "file"},
+      {"Room #2", "room#2"},
+      // Letters the ASCII form would drop keep the whole name, case-folded, without separators.
+      {"Имя", "имя"},                {"ПЁТР", "пётр"},                  {"Пе\u0308тр", "пётр"},
+      {"Иван 2", "иван2"},           {"Straße", "strasse"},             {"Σοφία", "σοφία"},
+      // Nothing but separators: the trimmed text; only a blank text folds to nothing.
+      {" - ", "-"},                  {"\u2014", "\u2014"},              {" \t", ""},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(bulk::fold(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(bulk::fold(in), core::text::nfkd(out)) << in;
+  EXPECT_NE(bulk::fold("Пётр"), bulk::fold("Иван"));
+  EXPECT_NE(bulk::fold("Иван 2"), bulk::fold("Пётр 2"));
+}
+
+// Teachers named in Cyrillic only: each name matches itself in any case and no other.
+TEST(Bulk, NamesInAnotherScriptMatchOnlyThemselves) {
+  Book book;
+  book.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("Иван")}, {"abbreviation", S("ИВ")}});
+  book.row("teachers", 3, {{"teacher_id", S("T2")}, {"name", S("Пётр")}, {"abbreviation", S("ПЁ")}});
+  const auto result = book.load();
+  const auto teachers = run(result, "teachers", {{"Анна"}, {"иван"}, {"ПЁТР"}, {"Некто"}, {"анна"}}, cols({"name"}));
+  ASSERT_EQ(teachers.rows.size(), 5u);
+  const struct {
+    const char* status;
+    const char* key;
+    core::Params params;
+  } expected[] = {{"new", "", {}},
+                  {"repeated", "bulk.reason.exists", {{"id", "T1"}}},
+                  {"repeated", "bulk.reason.exists", {{"id", "T2"}}},
+                  {"new", "", {}},
+                  {"repeated", "bulk.reason.repeated", {{"row", 1}}}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(teachers.rows[i].status, expected[i].status) << i;
+    EXPECT_EQ(teachers.rows[i].reason.first, expected[i].key) << i;
+    EXPECT_EQ(teachers.rows[i].reason.second, expected[i].params) << i;
+  }
+
+  // A homeroom teacher is found by name; an unknown one is only a warning, never the first teacher.
+  book.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Aula")}});
+  const auto sections = run(book.load(), "sections",
+                            {{"Primary school", "1", "A", "", "Aula", "пётр"}, {"Primary school", "1", "B", "", "Aula", "Некто"}},
+                            cols({"level", "grade_name", "section", "student_count", "homeroom_id", "homeroom_teacher_id"}));
+  ASSERT_EQ(sections.rows.size(), 2u);
+  EXPECT_EQ(text(sections.rows[0].fields.find("homeroom_teacher_id")), "T2");
+  EXPECT_EQ(text(sections.rows[1].fields.find("homeroom_teacher_id")), "<absent>");
+  ASSERT_EQ(sections.rows[1].warnings.size(), 1u);
+  EXPECT_EQ(sections.rows[1].warnings[0].first, "bulk.warning.no_teacher");
 }
 
 TEST(Bulk, GuessReadsAHeaderInAnyLanguage) {

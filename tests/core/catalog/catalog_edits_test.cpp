@@ -393,8 +393,11 @@ TEST(CatalogEdits, DependentsAndModes) {
   const auto t3 = ce::dependents(result, "teachers", "T3");
   EXPECT_FALSE(t3.any());
   EXPECT_EQ(ce::modes("teachers", t3), (std::vector<std::string_view>{ce::CASCADE}));
-  EXPECT_EQ(ce::modes("subjects", ce::dependents(result, "subjects", "ART")),
-            (std::vector<std::string_view>{ce::CASCADE}));
+  // L2 is a Math lesson whose second group has Art: deleting Art changes it and deletes it not.
+  const auto art = ce::dependents(result, "subjects", "ART");
+  EXPECT_EQ(art.lessons, (std::vector<std::string>{"L3", "L4"}));
+  EXPECT_EQ(art.changed, (std::vector<std::string>{"L2"}));
+  EXPECT_EQ(ce::modes("subjects", art), (std::vector<std::string_view>{ce::CASCADE}));
 }
 
 TEST(CatalogEdits, DeleteFollowsTheMode) {
@@ -429,8 +432,9 @@ TEST(CatalogEdits, DeleteFollowsTheMode) {
         delete_row(rooms, 3)}},
       {"subject cascaded", "subjects", "ART", "cascade", std::nullopt,
        {cell(teachers, 3, col("teachers", "subjects_taught"), V{}),
-        cell(teachers, 4, col("teachers", "subjects_taught"), S("MATH")), delete_row(subjects, 3),
-        delete_row(lessons, 5), delete_row(lessons, 4), delete_row(lessons, 3)}},
+        cell(teachers, 4, col("teachers", "subjects_taught"), S("MATH")),
+        cell(lessons, 3, col("lessons", "aux_subject_id"), V{}), delete_row(subjects, 3), delete_row(lessons, 5),
+        delete_row(lessons, 4)}},
       {"no such row", "teachers", "T8", "cascade", std::nullopt, {}},
   };
   for (const auto& c : cases) {
@@ -442,6 +446,22 @@ TEST(CatalogEdits, DeleteFollowsTheMode) {
   EXPECT_EQ(ce::ids(reread, "teachers"), (std::vector<std::string>{"T2", "T3"}));
   EXPECT_EQ(ce::dependents(reread, "teachers", "T2").lessons, (std::vector<std::string>{"L1", "L2", "L3", "L4"}));
   EXPECT_EQ(ce::dependents(reread, "teachers", "T2").availability, 1);
+
+  // A teacher who teaches only a second group leaves that group without a teacher, the lesson stays.
+  Book second = school();
+  second.row("lessons", 3, {{"aux_teacher_id", S("T3")}});
+  const auto split = second.load();
+  EXPECT_EQ(ce::dependents(split, "teachers", "T3").changed, (std::vector<std::string>{"L2"}));
+  EXPECT_EQ(ce::modes("teachers", ce::dependents(split, "teachers", "T3")),
+            (std::vector<std::string_view>{ce::REASSIGN, ce::CASCADE}));
+  const auto left = second.load(ce::delete_entity(split, "teachers", "T3", aliases(), ce::CASCADE));
+  EXPECT_EQ(ce::ids(left, "lessons"), (std::vector<std::string>{"L1", "L2", "L3", "L4"}));
+  const auto l2 = std::find_if(left.data.lessons.begin(), left.data.lessons.end(),
+                               [](const auto& lesson) { return lesson->id == "L2"; });
+  ASSERT_NE(l2, left.data.lessons.end());
+  EXPECT_EQ((*l2)->aux_teacher_id, std::nullopt);
+  EXPECT_EQ((*l2)->aux_subject_id, std::optional<std::string>("ART"));
+  EXPECT_TRUE((*l2)->is_split);
 }
 
 TEST(CatalogEdits, AvailabilityRowsAreDeletedBottomUpAndLast) {

@@ -24,8 +24,9 @@ struct LessonRow {
   const char* aux_teacher = nullptr;
 };
 
-// Subjects A, B, C, MAT; teachers T1 (list "C, A, foo"), T2 (list "MAT"), T3 (no list); sections
-// X1..X6 of one grade; lessons on rows 2 onwards in the order given.
+// Subjects A, B, C, MAT; teachers T1 (list "C, A, foo"), T2 (list "MAT"), T3 (no list); rooms R1
+// (the homeroom, two groups at a time) and R2 (one group); sections X1..X6 of one grade; lessons on
+// rows 2 onwards in the order given.
 const std::vector<LessonRow> LESSONS{
     {"L", "X1", "MAT", "T1", 4, 1},          // row 2: singles only, 4 blocks
     {"D", "X2", "MAT", "T1", 4, 2},          // row 3: doubles only, 2 blocks
@@ -50,7 +51,9 @@ struct Fixture {
     book.row("teachers", 3, {{"teacher_id", S("T2")}, {"name", S("Two")}, {"abbreviation", S("TW")},
                              {"subjects_taught", S("MAT")}});
     book.row("teachers", 4, {{"teacher_id", S("T3")}, {"name", S("Three")}, {"abbreviation", S("TH")}});
-    book.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room")}, {"abbreviation", S("R1")}, {"type", S("Standard")}});
+    book.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room")}, {"abbreviation", S("R1")}, {"type", S("Standard")},
+                          {"simultaneous_groups", I(2)}});
+    book.row("rooms", 3, {{"room_id", S("R2")}, {"name", S("Small")}, {"abbreviation", S("R2")}, {"type", S("Standard")}});
     for (std::uint32_t i = 0; i < 6; ++i) {
       const std::string id = "X" + std::to_string(i + 1);
       book.row("sections", 2 + i, {{"section_id", S(id.c_str())}, {"level", S("Primary")}, {"grade_name", S("First")},
@@ -438,8 +441,11 @@ TEST(ClassPlanGroups, SplitEditJoinWriteOnlyWhatChanges) {
   EXPECT_EQ(cp::swap_groups(f.result.data, f.item("G/1")),
             (cp::Groups{"", "", "B", "T2", std::string("R1"), "B", "T3", std::nullopt}));
   auto own_rooms = f.item("G/1");
-  EXPECT_EQ(cp::room_clash(f.result.data, own_rooms, *stored), "R1");  // the homeroom, one group at a time
-  auto apart = *stored;
+  EXPECT_FALSE(cp::room_clash(f.result.data, own_rooms, *stored));  // the homeroom takes both groups
+  auto small = *stored;
+  small.room_1 = "R2";
+  EXPECT_EQ(cp::room_clash(f.result.data, own_rooms, small), "R2");
+  auto apart = small;
   apart.room_2 = "R9";
   EXPECT_FALSE(cp::room_clash(f.result.data, own_rooms, apart));
 
@@ -448,6 +454,55 @@ TEST(ClassPlanGroups, SplitEditJoinWriteOnlyWhatChanges) {
                                     "set R8 aux_room_id=", "set R8 group_1_label=", "set R8 group_2_label="}));
   EXPECT_EQ(change->late, (Strings{"G#1", "G#2"}));
   EXPECT_FALSE(cp::join(f.result, f.aliases, f.item("L")));
+}
+
+// Groups the audit would refuse (it then drops the whole timetable) are refused before anything is
+// recorded, by split and by edit_groups alike.
+TEST(ClassPlanGroups, GroupsNoTimetableCanHoldAreRefused) {
+  Fixture f;
+  const cp::Groups fine{"A", "B", "MAT", "T1", std::nullopt, "MAT", "T3", std::nullopt};
+  struct Case {
+    const char* name;
+    cp::Groups groups;
+    const char* key;
+    core::Params params;
+  };
+  const auto with = [&](auto change) {
+    cp::Groups out = fine;
+    change(out);
+    return out;
+  };
+  const Case cases[] = {
+      {"one teacher twice", with([](cp::Groups& g) { g.teacher_2 = "T1"; }), "classes.error.same_teacher",
+       {{"teacher", "T1"}}},
+      {"any teacher twice", with([](cp::Groups& g) { g.teacher_1 = g.teacher_2 = "*"; }), "classes.error.same_teacher",
+       {{"teacher", "*"}}},
+      {"both in a one-group room", with([](cp::Groups& g) { g.room_1 = "R2"; }), "classes.error.one_group_room",
+       {{"room", "R2"}}},
+      {"second group sent there too", with([](cp::Groups& g) { g.room_1 = g.room_2 = "R2"; }),
+       "classes.error.one_group_room", {{"room", "R2"}}},
+  };
+  for (const auto& c : cases) {
+    for (const bool editing : {false, true}) {
+      cp::Writer into(f.result, f.aliases);
+      try {
+        if (editing) cp::edit_groups(f.result, f.aliases, f.item("G/1"), c.groups, &into);
+        else cp::split(f.result, f.aliases, f.item("L"), c.groups, &into);
+        ADD_FAILURE() << c.name << " was accepted";
+      } catch (const cp::GroupsError& e) {
+        EXPECT_EQ(e.message_key, c.key) << c.name;
+        EXPECT_EQ(e.params, c.params) << c.name;
+      }
+      EXPECT_FALSE(into.change()) << c.name;
+      EXPECT_TRUE(into.late.empty() && into.capability.empty()) << c.name;
+    }
+  }
+  // The same shapes apart: one teacher per group, or the second group in a room of its own.
+  EXPECT_TRUE(cp::split(f.result, f.aliases, f.item("L"), fine));
+  EXPECT_TRUE(cp::split(f.result, f.aliases, f.item("L"), with([](cp::Groups& g) {
+    g.room_1 = "R2";
+    g.room_2 = "R1";
+  })));
 }
 
 TEST(ClassPlanGroups, UsualLabelsCountPairsTiesByCodePoint) {

@@ -332,6 +332,13 @@ TEST(ClassPlanLeaving, RemovedAndShelvedBlocks) {
        {}, {{"LA#2"}, {}}},
       // The empty teacher reaches the edited lesson, whose blocks the loader cannot place.
       {"cleared teacher", data, change_of({{"LB", "teacher_id", std::string("")}}), {}, {{}, {"LB#1", "LB#2"}}},
+      // A split the audit refuses leaves the school without a timetable: every placement goes.
+      {"one teacher for both groups", data,
+       change_of({{"LB", "is_split", true}, {"LB", "aux_teacher_id", std::string("T2")}, {"LB", "aux_room_id", std::string("R1")}}),
+       {"LA#2"}, {{}, {"LA#1", "LB#1", "LB#2"}}},
+      {"both groups in a one-group room", data,
+       change_of({{"LA", "weekly_periods", std::int64_t{1}}, {"LB", "is_split", true}, {"LB", "aux_teacher_id", std::string("T1")}}),
+       {}, {{"LA#2"}, {"LA#1", "LB#1", "LB#2"}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cp::leaving(c.data, c.change, c.displaced_now), c.expected) << c.name;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/catalog/catalog_edits.hpp"
 #include "tests/core/school_fixtures.hpp"
+#include "tests/core/workbook_fixture.hpp"
 
 namespace {
 
@@ -152,6 +154,39 @@ TEST(TeacherAssign, PendingClassesAreThoseWithAnyTeacher) {
   done.lessons = {make_ref(lesson("a", "S1", "MAT", "T1", 2))};
   EXPECT_TRUE(ta::pending(done).empty());
   EXPECT_TRUE(ta::propose(done).empty());
+}
+
+// Batched with another edit that adds a column to the teachers sheet, the granted subjects take a
+// column of their own: an e-mail never lands under the subjects' header.
+TEST(TeacherAssign, EditsShareTheColumnPlanOfTheirBatch) {
+  using workbook_fixture::S;
+  workbook_fixture::Book book;
+  const auto& aliases = workbook_fixture::aliases();
+  book.row("subjects", 2, {{"subject_id", S("MAT")}, {"name", S("Maths")}, {"abbreviation", S("MA")}});
+  book.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("One")}, {"abbreviation", S("ON")}});
+  book.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room")}, {"abbreviation", S("R1")}, {"type", S("standard")}});
+  book.row("sections", 2, {{"section_id", S("S1")}, {"level", S("primary")}, {"grade_name", S("First")},
+                           {"section", S("A")}, {"homeroom_id", S("R1")}});
+  book.row("lessons", 2, {{"lesson_id", S("L1")}, {"section_id", S("S1")}, {"subject_id", S("MAT")},
+                          {"teacher_id", S("*")}, {"weekly_periods", workbook_fixture::I(2)},
+                          {"block_length", workbook_fixture::I(1)}, {"is_split", S("false")}});
+  for (const char* column : {"subjects_taught", "email"})
+    book.sheet("teachers").set_value(1, workbook_fixture::Book::column("teachers", column), workbook_fixture::V{});
+  const auto result = book.load();
+  ASSERT_EQ(result.data.teachers.size(), 1u);
+  ASSERT_EQ(ta::pending(result.data).size(), 1u);
+
+  core::catalog_edits::ColumnPlan plan(result, aliases);
+  auto batch = core::catalog_edits::set_field(result, "teachers", "T1", "email", std::string("one@school.org"), aliases,
+                                              &plan);
+  for (auto& edit : ta::edits(result, aliases, {{{"S1", "MAT"}, "T1"}}, &plan)) batch.push_back(std::move(edit));
+  const auto reread = book.load(batch);
+  ASSERT_EQ(reread.data.teachers.size(), 1u);
+  const Teacher& one = *reread.data.teachers.front();
+  EXPECT_EQ(one.email, "one@school.org");
+  EXPECT_EQ(one.subjects_taught, (std::vector<std::string>{"MAT"}));
+  ASSERT_EQ(reread.data.lessons.size(), 1u);
+  EXPECT_EQ(reread.data.lessons.front()->teacher_id, "T1");
 }
 
 }  // namespace

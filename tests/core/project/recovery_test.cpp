@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -168,9 +169,54 @@ TEST_F(RecoveryFolder, LeftoversListTheOwnIdOfAnotherRunAndKeepEqualTimesInNoteO
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[0].workbook.filename(), "9_20200101000000_1.pelantro.xlsx");
   EXPECT_EQ(copies[1].workbook.filename(), "9_20200101000000_2.pelantro.xlsx");
-  // A later now makes the same copies old.
-  EXPECT_TRUE(recovery::leftovers(at(2025, 3, 24, 9, 0, 1)).empty());
+  // A later now makes the same copies old, but a copy the user was never asked about stays.
+  const auto later = at(2025, 3, 24, 9, 0, 1);
+  ASSERT_EQ(recovery::leftovers(later).size(), 2u);
+  recovery::mark_offered(copies[0]);
+  const auto marked = recovery::read(copies[0].note());
+  ASSERT_TRUE(marked);
+  EXPECT_TRUE(marked->offered);
+  EXPECT_EQ(marked->saved, copies[0].saved);
+  EXPECT_EQ(marked->name, "n");
+  const auto left = recovery::leftovers(later);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0], copies[1]);
+  EXPECT_FALSE(fs::exists(copies[0].workbook));
+  EXPECT_FALSE(fs::exists(copies[0].note()));
+  recovery::mark_offered(copies[1]);
+  EXPECT_TRUE(recovery::leftovers(later).empty());
   EXPECT_TRUE(fs::is_empty(folder()));
+}
+
+TEST_F(RecoveryFolder, ASourceChangedAfterTheCopyIsToldToTheSecond) {
+  const fs::path source = tmp / "plan.pelantro.xlsx";
+  test_support::write_file(source, "wb");
+  const auto note = plant("9_20200101000000_1", json{{"name", "plan.pelantro.xlsx"}, {"source", source.string()},
+                                                     {"saved", "2025-03-10T09:00:00.700"}, {"pid", 1}}
+                                                    .dump());
+  const auto copy = recovery::read(note);
+  ASSERT_TRUE(copy);
+  // The source's time as the file system keeps it, for a local time.
+  const auto set_mtime = [&](recovery::LocalTime when) {
+    const auto local = floor<seconds>(when).time_since_epoch().count();
+    std::tm tm{};
+    const std::time_t as_utc = static_cast<std::time_t>(local);
+    ::gmtime_r(&as_utc, &tm);
+    tm.tm_isdst = -1;
+    const auto sys = system_clock::from_time_t(::mktime(&tm));
+    fs::last_write_time(source, file_clock::from_sys(sys));
+  };
+  struct Case { recovery::LocalTime mtime; bool changed; };
+  for (const Case c : {Case{at(2025, 3, 10, 8, 59, 59), false}, Case{at(2025, 3, 10, 9, 0, 0), false},
+                       Case{at(2025, 3, 10, 9, 0, 1), true}, Case{at(2025, 3, 11), true}}) {
+    set_mtime(c.mtime);
+    EXPECT_EQ(recovery::source_changed(*copy), c.changed) << c.mtime.time_since_epoch().count();
+  }
+  fs::remove(source);
+  EXPECT_FALSE(recovery::source_changed(*copy)) << "a source that is gone changed nothing";
+  auto unsourced = *copy;
+  unsourced.source.reset();
+  EXPECT_FALSE(recovery::source_changed(unsourced));
 }
 
 }  // namespace

@@ -301,28 +301,48 @@ TEST_F(RecoveryKeeperTest, SaveAsDuringABackgroundWriteRemovesThatCopyOnceItEnds
 }
 
 TEST_F(RecoveryKeeperTest, LetGoAfterASaveDuringAnOlderWriteKeepsTheNewerCopy) {
-  Latch latch;
-  RecoveryKeeper keeper(timer, project, INTERVAL, true, counted(&latch));
+  Latch older, later;
+  // The first write waits for `older`, the third (a background one) for `later`.
+  std::atomic<int> calls{0};
+  const WriteStep step = [&](const Snapshot& s) {
+    const int call = ++calls;
+    if (call == 1) older.wait();
+    if (call == 3) later.wait();
+    core::recovery::write(s.target, s.data, s.language, s.name, s.source, s.demo);
+    ++writes;
+  };
+  RecoveryKeeper keeper(timer, project, INTERVAL, true, step);
   project.open(school("plan.pelantro.xlsx"));
   edit(7);
   timer.fire(INTERVAL);
   ASSERT_TRUE(keeper.writing());
   project.save();
   edit(8);
-  std::thread release([&latch] {
+  std::thread release([&older] {
     std::this_thread::sleep_for(100ms);
-    latch.open();
+    older.open();
   });
   keeper.let_go();  // waits for the older write, then writes the newer work
   release.join();
   EXPECT_EQ(writes, 2);
-  timer.fire(POLL_MS);  // the older write's poll comes late
+
+  // The older write's poll comes late, while a newer write runs in the background: it must leave
+  // that write to its own poll, which alone keeps polling.
+  edit(9);
+  timer.fire(INTERVAL);
+  ASSERT_TRUE(keeper.writing());
+  EXPECT_EQ(timer.fire(POLL_MS), 2);
+  EXPECT_TRUE(keeper.writing());
+  EXPECT_EQ(std::count_if(timer.jobs.begin(), timer.jobs.end(), [](const auto& job) { return job.ms == POLL_MS; }), 1)
+      << "one poll per running write";
+  later.open();
+  settle(keeper);
+  EXPECT_EQ(writes, 3);
   ASSERT_TRUE(fs::exists(copy(1)));
-  const auto kept = core::recovery::read(note(1));
-  ASSERT_TRUE(kept);
+  ASSERT_TRUE(core::recovery::read(note(1)));
   core::project::Project reread;
   reread.open(copy(1));
-  EXPECT_EQ(reread.rule_setting("weight_soft_01"), 8);
+  EXPECT_EQ(reread.rule_setting("weight_soft_01"), 9);
 }
 
 TEST_F(RecoveryKeeperTest, StopAndLetGoWaitForARunningWriteOnlySoLong) {
@@ -472,12 +492,40 @@ TEST_F(RecoveryOfferTest, ADemoCopyIsShownByTheDemosNameAndSuggestedInDocuments)
   EXPECT_EQ(folders[0], dir.path() / "home" / "Documents");
 }
 
-TEST_F(RecoveryOfferTest, ACopyOlderThanItsSavedSourceIsNotOffered) {
+// A workbook changed after the copy (a later save, a sync client) may hold other work: the copy is
+// offered all the same, with a line saying so, and marked offered once asked about.
+TEST_F(RecoveryOfferTest, ACopyWhoseSourceChangedAfterItIsOfferedWithANote) {
   const fs::path source = school("plan.pelantro.xlsx");
   const fs::path item = leftover(1, 1h, "plan.pelantro.xlsx", source);  // the source is newer
+  const fs::path item_note = fs::path(item).replace_extension(".json");
+  const std::string line = t("recovery.changed_since", {{"file", "plan.pelantro.xlsx"}});
+  port.answers = {std::string(LATER)};
   EXPECT_EQ(offer(port, opener()), 0);
-  EXPECT_TRUE(port.asked.empty());
-  EXPECT_TRUE(fs::exists(item)) << "not asked about, not deleted";
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_NE(port.asked[0].message.find(line), std::string::npos) << port.asked[0].message;
+  EXPECT_TRUE(fs::exists(item));
+  const auto asked = core::recovery::read(item_note);
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(asked->offered);
+
+  // A source older than the copy gets no such line.
+  fs::last_write_time(source, fs::last_write_time(source) - 2h);
+  ScriptedPort again;
+  again.answers = {std::string(LATER)};
+  EXPECT_EQ(offer(again, opener()), 0);
+  ASSERT_EQ(again.asked.size(), 1u);
+  EXPECT_EQ(again.asked[0].message.find(line), std::string::npos) << again.asked[0].message;
+}
+
+// Only the copies the user is asked about count as offered: the ones after a "Later" are not.
+TEST_F(RecoveryOfferTest, OnlyTheCopiesAskedAboutAreMarkedOffered) {
+  const fs::path first = leftover(1, 10min, "one.pelantro.xlsx");
+  const fs::path second = leftover(2, 20min, "two.pelantro.xlsx");
+  port.answers = {std::string(LATER)};
+  EXPECT_EQ(offer(port, opener()), 0);
+  EXPECT_EQ(port.asked.size(), 1u);
+  EXPECT_TRUE(core::recovery::read(fs::path(first).replace_extension(".json")).value().offered);
+  EXPECT_FALSE(core::recovery::read(fs::path(second).replace_extension(".json")).value().offered);
 }
 
 TEST_F(RecoveryOfferTest, ATargetInTheRecoveryFolderIsRefusedAndTheCopyKept) {

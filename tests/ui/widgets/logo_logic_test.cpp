@@ -42,7 +42,7 @@ TEST(Emblem, RayWidthRoundsHalfToEvenOnTheLargeCanvas) {
   EXPECT_EQ(logo::render(1).width, 1);
 }
 
-// The Part's steps drawn with Pillow (ImageDraw at four times the size, then LANCZOS) and compared
+// The emblem's drawing steps repeated with Pillow (ImageDraw at four times the size, then LANCZOS) and compared
 // with our drawing by the mean difference of alpha.
 TEST(Emblem, AgreesWithAnIndependentDrawingOfTheSameSteps) {
   TempDir dir;

@@ -21,15 +21,24 @@ TEST_F(KitTest, NavPulseAlternatesTintedAndNormalThenEndsNormal) {
   in().update();
   const tk::Widget& tab = bar->tab_widget("matrix");
   const std::string tinted = ui::colors::blend(TOKENS.bg, TOKENS.teal, 0.3);
-  // Every paint of the pulse, as the label shows it between two steps.
+  // Every paint of the pulse, as the label shows it between two steps. After the last flash, before
+  // the pulse ends, the tab is painted over from outside: the end of the pulse paints it again.
+  const std::string foreign = "#123456";
   std::vector<std::string> seen;
+  bool painted_over = false;
   bar->pulse("matrix", 3, 20);
   seen.push_back(tab.cget_str("-bg"));
   gui_test::pump_until([&] {
     if (seen.back() != tab.cget_str("-bg")) seen.push_back(tab.cget_str("-bg"));
+    if (seen.size() == 6 && bar->pulsing("matrix")) {
+      tab.configure({{"-bg", foreign}, {"-fg", foreign}});
+      seen.push_back(foreign);
+      painted_over = true;
+    }
     return !bar->pulsing("matrix");
   });
-  EXPECT_EQ(seen, (std::vector<std::string>{tinted, TOKENS.bg, tinted, TOKENS.bg, tinted, TOKENS.bg}));
+  ASSERT_TRUE(painted_over);
+  EXPECT_EQ(seen, (std::vector<std::string>{tinted, TOKENS.bg, tinted, TOKENS.bg, tinted, TOKENS.bg, foreign, TOKENS.bg}));
   EXPECT_FALSE(bar->pulsing("matrix"));
   EXPECT_EQ(tab.cget_str("-fg"), TOKENS.text_muted);
 
