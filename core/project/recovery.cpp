@@ -189,7 +189,7 @@ fs::path target(std::int64_t number) {
 }
 
 fs::path write(const fs::path& path, const SchoolData& data, std::string_view language, std::string_view name,
-               const std::optional<fs::path>& source, const std::optional<std::string>& demo) {
+               const std::optional<fs::path>& source, const std::optional<std::string>& demo, bool discarded) {
   const std::string file = path.filename().string();
   const auto resolved = [](const fs::path& p) { return fs::weakly_canonical(fs::absolute(p)); };
   if (resolved(path.parent_path()) != resolved(folder()) || file.empty() || file[0] == '.' || !ends_with(file, ".xlsx"))
@@ -217,6 +217,7 @@ fs::path write(const fs::path& path, const SchoolData& data, std::string_view la
   note["demo"] = demo ? nlohmann::ordered_json(*demo) : nlohmann::ordered_json(nullptr);
   note["saved"] = iso_seconds(local_now());
   note["pid"] = static_cast<std::int64_t>(::getpid());
+  if (discarded) note["discarded"] = true;
   // A note is never seen half written: a later scan would take it for a broken one and delete the
   // copy with it.
   AtomicFile out(fs::path(path).replace_extension(".json"), [](const fs::path& target_note, int attempt) {
@@ -286,7 +287,7 @@ std::optional<Copy> read(const fs::path& note) {
   if (!fs::is_regular_file(workbook, ec)) return std::nullopt;
 
   if (!json.contains("name") || !json.contains("saved") || !json.contains("pid")) return std::nullopt;
-  Copy copy{workbook, name_of(json["name"]), std::nullopt, std::nullopt, {}, 0};
+  Copy copy{workbook, name_of(json["name"]), std::nullopt, std::nullopt, {}, 0, false};
   if (json.contains("source") && !source_of(json["source"], copy.source)) return std::nullopt;
   if (json.contains("demo") && !demo_of(json["demo"], copy.demo)) return std::nullopt;
   if (!json["saved"].is_string()) return std::nullopt;
@@ -295,6 +296,7 @@ std::optional<Copy> read(const fs::path& note) {
   if (!saved || !pid) return std::nullopt;
   copy.saved = *saved;
   copy.pid = *pid;
+  copy.discarded = json.contains("discarded") && json["discarded"].is_boolean() && json["discarded"].get<bool>();
   return copy;
 }
 
