@@ -177,9 +177,11 @@ std::vector<StepView> steps(const StepsInput& in, const Texts& tx) {
       break;
     }
   if (status == pj::TIMETABLE_NONE) {
+    // Filled in its accent only when it can run now: a step still waiting looks like one.
+    const bool waiting = !in.missing.empty() || !in.blocked.empty();
     solve.title = tx.t("dashboard.steps.generate", {});
-    solve.state = sc::SUCCESS;
-    solve.subtitle = !in.missing.empty() || !in.blocked.empty() ? tx.t("dashboard.steps.pending", {}) : in.sentence;
+    solve.state = waiting ? sc::PENDING : sc::SUCCESS;
+    solve.subtitle = waiting ? tx.t("dashboard.steps.pending", {}) : in.sentence;
     return out;
   }
   solve.link = tx.t("dashboard.steps.again", {});

@@ -119,7 +119,7 @@ TEST(DashboardSteps, CardsFollowTheProjectAndTheRun) {
                                 "dashboard.steps.new", StepAction::NEW_TIMETABLE, false, false}));
   EXPECT_EQ(cards[1], (StepView{false, "needs a file", "dashboard.steps.review", "dashboard.steps.review_tip", "pending",
                                 "dashboard.steps.pending", "", StepAction::NONE, false, false}));
-  EXPECT_EQ(cards[2], (StepView{false, "needs a file", "dashboard.steps.generate", "", "success",
+  EXPECT_EQ(cards[2], (StepView{false, "needs a file", "dashboard.steps.generate", "", "pending",
                                 "dashboard.steps.pending", "", StepAction::NONE, false, false}));
 
   StepsInput current;
@@ -156,6 +156,13 @@ TEST(DashboardSteps, CardsFollowTheProjectAndTheRun) {
   EXPECT_FALSE(cards[2].enabled);
   EXPECT_EQ(cards[2].reason, "3 errors");
   EXPECT_EQ(cards[2].subtitle, "dashboard.steps.pending");
+  EXPECT_EQ(cards[2].state, "pending") << "a step still waiting is not filled as ready";
+  errors.project.errors = 0;
+  errors.blocked.clear();
+  errors.sentence = "Ready to generate";
+  cards = steps(errors, TEXTS);
+  EXPECT_EQ(cards[2].state, "success");
+  EXPECT_EQ(cards[2].subtitle, "Ready to generate");
 
   StepsInput solving = current;
   solving.project.solving = true;
