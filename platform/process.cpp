@@ -32,11 +32,17 @@ std::int64_t open_with_default_program(const std::filesystem::path& path) {
   return pid;
 }
 
-bool reap_child(std::int64_t pid) {
-  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return true;
+bool reap_child(std::int64_t pid) { return reap_child_status(pid).has_value(); }
+
+std::optional<int> reap_child_status(std::int64_t pid) {
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return 0;
   int status = 0;
   const pid_t r = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
-  return r != 0;
+  if (r == 0) return std::nullopt;
+  if (r < 0) return 0;  // not our child (or already collected): nothing left to report
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 0;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // Whether another process still runs.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace platform {
 
@@ -17,5 +18,9 @@ std::int64_t open_with_default_program(const std::filesystem::path& path);
 // Collects a child started by `open_with_default_program` without waiting; true once it has ended
 // (or is no child of ours).
 bool reap_child(std::int64_t pid);
+
+// As `reap_child`, with the outcome: nothing while the child runs, else its exit status (128 plus
+// the signal for a child killed by one, 0 for a process that is no child of ours).
+std::optional<int> reap_child_status(std::int64_t pid);
 
 }  // namespace platform

@@ -301,12 +301,27 @@ std::string catalog_translate(std::string_view language, std::string_view key) {
   return "[" + std::string(key) + "]";
 }
 
+namespace {
+
+// The plural form of a key that has only plural forms, chosen by the integer "count" among the
+// parameters: key + "_one" for 1, key + "_other" else. Empty when the key needs no plural form.
+std::string plural_form(const Snapshot& snap, std::string_view key, const Params& params) {
+  const ParamValue* count = params.find("count");
+  if (!count || !count->is_int()) return {};
+  std::string form = std::string(key) + (count->as_int() == 1 ? "_one" : "_other");
+  return lookup(*snap.first, form) || lookup(*snap.fallback, form) ? form : std::string();
+}
+
+}  // namespace
+
 std::string t(std::string_view key, const Params& params) {
   const Snapshot snap = interface_snapshot();
   if (const std::string* level = snap.levels->find(std::string(key))) return *level;
   const std::string* text = lookup(*snap.first, key);
   if (!text) text = lookup(*snap.fallback, key);
   if (!text) {
+    // Lines kept as a key and its parameters (log lines, findings) name the plural text by its base.
+    if (const std::string form = plural_form(snap, key, params); !form.empty()) return t(form, params);
     bool first_time = false;
     {
       State& s = state();
@@ -339,7 +354,10 @@ std::string translate(std::string_view language, std::string_view key, const Par
   if (const std::string* level = snap.levels->find(std::string(key))) return *level;
   const std::string* text = lookup(*snap.first, key);
   if (!text) text = lookup(*snap.fallback, key);
-  if (!text) return "[" + std::string(key) + "]";
+  if (!text) {
+    if (const std::string form = plural_form(snap, key, params); !form.empty()) return translate(language, form, params);
+    return "[" + std::string(key) + "]";
+  }
   return render(key, *text, params, snap, Mode::other_language);
 }
 

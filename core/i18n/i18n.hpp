@@ -62,7 +62,8 @@ std::string catalog_text(std::string_view key);
 // The raw text in `language`, as catalog_text does it.
 std::string catalog_translate(std::string_view language, std::string_view key);
 
-// The rendered text in the interface language. A missing key gives "[key]" and is logged once per
+// The rendered text in the interface language. A key that has only plural forms takes the form of
+// an integer "count" parameter, as `tn` does. A missing key gives "[key]" and is logged once per
 // process; parameters that do not fit the text give the unformatted text and a warning.
 std::string t(std::string_view key, const Params& params = {});
 // The plural text: key + "_one" when count is 1, key + "_other" otherwise, with `count` added.

@@ -189,7 +189,7 @@ fs::path target(std::int64_t number) {
 }
 
 fs::path write(const fs::path& path, const SchoolData& data, std::string_view language, std::string_view name,
-               const std::optional<fs::path>& source, const std::optional<std::string>& demo) {
+               const std::optional<fs::path>& source, const std::optional<std::string>& demo, bool discarded) {
   const std::string file = path.filename().string();
   const auto resolved = [](const fs::path& p) { return fs::weakly_canonical(fs::absolute(p)); };
   if (resolved(path.parent_path()) != resolved(folder()) || file.empty() || file[0] == '.' || !ends_with(file, ".xlsx"))
@@ -217,6 +217,7 @@ fs::path write(const fs::path& path, const SchoolData& data, std::string_view la
   note["demo"] = demo ? nlohmann::ordered_json(*demo) : nlohmann::ordered_json(nullptr);
   note["saved"] = iso_seconds(local_now());
   note["pid"] = static_cast<std::int64_t>(::getpid());
+  if (discarded) note["discarded"] = true;
   // A note is never seen half written: a later scan would take it for a broken one and delete the
   // copy with it.
   AtomicFile out(fs::path(path).replace_extension(".json"), [](const fs::path& target_note, int attempt) {
@@ -296,6 +297,7 @@ std::optional<Copy> read(const fs::path& note) {
   copy.saved = *saved;
   copy.pid = *pid;
   copy.offered = json.contains("offered") && json["offered"].is_boolean() && json["offered"].get<bool>();
+  copy.discarded = json.contains("discarded") && json["discarded"].is_boolean() && json["discarded"].get<bool>();
   return copy;
 }
 

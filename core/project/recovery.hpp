@@ -37,6 +37,8 @@ struct Copy {
   LocalTime saved{};
   std::int64_t pid = 0;
   bool offered = false;  // the user has been asked about it at least once
+  // The user discarded this work on purpose; the copy was kept all the same.
+  bool discarded = false;
 
   // The note beside the workbook: its last suffix ".xlsx" replaced by ".json".
   std::filesystem::path note() const;
@@ -53,9 +55,10 @@ std::filesystem::path target(std::int64_t number);
 // copy never exists half written) and then its note (through ".<name>.tmp.json" and a rename).
 // A path whose folder is not the recovery folder is refused with std::invalid_argument: recovery
 // copies never go to the user's folders. Errors of the workbook leave an earlier copy as it was.
+// `discarded` notes that the user let this work go on purpose.
 std::filesystem::path write(const std::filesystem::path& path, const SchoolData& data, std::string_view language,
                             std::string_view name, const std::optional<std::filesystem::path>& source,
-                            const std::optional<std::string>& demo);
+                            const std::optional<std::string>& demo, bool discarded = false);
 
 // Deletes the workbook and its note; missing files are skipped, other failures logged.
 void discard(const std::filesystem::path& path);

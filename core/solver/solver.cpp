@@ -1043,7 +1043,7 @@ Solution LocalSearchBackend::solve(const ProblemRef& problem, const SolverConfig
     }
   for (const auto& c : best.conflicts)
     k.log(LOG_CONFLICT, "solver.log." + c.kind,
-          {{"day_key", "day." + c.day}, {"gaps", c.gaps}, {"maximum", c.maximum},
+          {{"day_key", "day." + c.day}, {"count", c.gaps}, {"gaps", c.gaps}, {"maximum", c.maximum},
            {c.kind == constraints::GAPS_SECTION ? "section" : "teacher", c.teacher_id}});
   k.log(best.unplaced.empty() ? LOG_OK : LOG_WARN, "solver.log.finished",
         {{"placed", best.placed()}, {"total", best.total_blocks}, {"quality", round1(best.quality)},

@@ -2,7 +2,9 @@
 // What the widget kit's GUI tests share: the program's look set up once (theme registered, style
 // engine, role fonts), a fixture that gives each test its toplevel with that look, and helpers to
 // reach into dialogs and widget trees.
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "tests/ui/gui_test.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/inputs.hpp"
 
 namespace gui_test {
 
@@ -42,6 +45,57 @@ inline std::vector<ui::tk::Widget> descendants(const ui::tk::Widget& w, std::str
   for (const ui::tk::Widget& child : w.children()) {
     if (child.winfo_class() == cls) out.push_back(child);
     for (const ui::tk::Widget& deeper : descendants(child, cls)) out.push_back(deeper);
+  }
+  return out;
+}
+
+// Every text under `w` that is on screen, too wide for the room it has and shown without an
+// ellipsis, as "path: text (needs N, has M)". The room is the widget's width, cut to its parent's
+// right edge. A classic label needs its text in its font with its padding, border and ring (a
+// wrapped one the height it asks for); a field its text with its padding and arrow; themed labels
+// and buttons the width they ask for. Labels that only show an image are left out, and so is
+// every widget under one for which `skip` holds (a screen stacked under the one shown).
+inline std::vector<std::string> overflowing_texts(const ui::tk::Widget& w,
+                                                  const std::function<bool(const ui::tk::Widget&)>& skip = {}) {
+  using ui::tk::Widget;
+  std::vector<std::string> out;
+  const auto number = [](const Widget& x, std::string_view option) {
+    try {
+      return static_cast<int>(x.cget(option).to_int());
+    } catch (const ui::tk::Error&) {
+      return 0;
+    }
+  };
+  for (const Widget& child : w.children()) {
+    if (!child.viewable() || (skip && skip(child))) continue;
+    for (const std::string& deeper : overflowing_texts(child, skip)) out.push_back(deeper);
+    const std::string cls = child.winfo_class();
+    static const std::vector<std::string> TEXTS{"Label", "TLabel", "TButton", "TCheckbutton", "TRadiobutton",
+                                                "TMenubutton", "TCombobox", "Button", "Checkbutton", "Radiobutton"};
+    if (std::find(TEXTS.begin(), TEXTS.end(), cls) == TEXTS.end()) continue;
+    const std::string text = cls == "TCombobox" ? child.call("get").str() : child.cget_str("-text");
+    if (text.empty() || text.ends_with("\u2026")) continue;
+    const int room = std::min(child.rootx() + child.width(), w.rootx() + w.width()) - child.rootx();
+    if (child.width() <= 1) continue;
+    int need = child.reqwidth();
+    if (cls == "Label" || cls == "Button" || cls == "Checkbutton" || cls == "Radiobutton") {
+      if (!child.cget_str("-image").empty() && child.cget_str("-compound") == "none") continue;
+      if (number(child, "-wraplength") > 0 || text.find('\n') != std::string::npos) {
+        if (child.height() < child.reqheight())
+          out.push_back(child.path() + ": " + text + " (needs height " + std::to_string(child.reqheight()) +
+                        ", has " + std::to_string(child.height()) + ")");
+        if (room >= need) continue;
+      } else if (child.cget_str("-image").empty()) {
+        const auto font = ui::tk::Font::named(child.interp(), child.cget_str("-font"));
+        need = font.measure(text) +
+               2 * (number(child, "-padx") + number(child, "-bd") + number(child, "-highlightthickness"));
+      }
+    } else if (cls == "TCombobox") {
+      const auto font = ui::tk::Font::named(child.interp(), child.cget_str("-font"));
+      need = font.measure(text) + ui::theme::px(ui::widgets::Choice::FIELD_CHROME);
+    }
+    if (need > room)
+      out.push_back(child.path() + ": " + text + " (needs " + std::to_string(need) + ", has " + std::to_string(room) + ")");
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "ui/controllers/export_controller.hpp"
 
+#include <chrono>
 #include <ctime>
 #include <system_error>
 
@@ -22,14 +23,31 @@ using core::i18n::tn;
 
 auto log() { return core::logging::get("ui.export_controller"); }
 
-// Collects an opener's child every half second, for at most a minute.
+using Clock = std::chrono::steady_clock;
+
+// Collects an opener's child from the timer and reports once: a failure when it ends with a
+// non-zero status, success when it ends well or still runs after the grace time (it stays with
+// the program it started). The child is collected for at most OPENER_REAP_S.
 struct Reaper {
   std::function<void(int, std::function<void()>)> after;
   std::int64_t pid;
-  int tries;
+  Clock::time_point started;
+  std::shared_ptr<Opened> done;  // emptied once reported
+  void report(bool ok) const {
+    if (!*done) return;
+    const Opened call = std::move(*done);
+    *done = nullptr;
+    call(ok);
+  }
   void operator()() const {
-    if (platform::reap_child(pid) || tries >= 120) return;
-    after(500, Reaper{after, pid, tries + 1});
+    if (const auto status = platform::reap_child_status(pid)) {
+      if (*status != 0) log()->warn("The desktop opener ended with status {}", *status);
+      report(*status == 0);
+      return;
+    }
+    const double ran = std::chrono::duration<double>(Clock::now() - started).count();
+    if (ran >= OPENER_GRACE_S) report(true);
+    if (ran < OPENER_REAP_S) after(OPENER_REAP_MS, *this);
   }
 };
 
@@ -41,10 +59,11 @@ std::string text_of(const core::app_config::Value& value) {
 
 ExportController::ExportController(core::project::Project& project, ExportHost host)
     : project_(project), host_(std::move(host)) {
-  // The desktop's opener; its child is collected from the timer once it has handed the path on.
-  const auto open = [after = host_.after](const fs::path& path) {
+  // The desktop's opener; its child is collected from the timer, which tells how it went.
+  const auto open = [after = host_.after](const fs::path& path, Opened done) {
     const std::int64_t pid = platform::open_with_default_program(path);
-    if (after) after(500, Reaper{after, pid, 0});
+    Reaper reaper{after, pid, Clock::now(), std::make_shared<Opened>(std::move(done))};
+    if (after) after(OPENER_REAP_MS, reaper);
   };
   opener = open;
   viewer = open;
@@ -185,24 +204,50 @@ int ExportController::print_now(const ExportOptions& options,
   try {
     const auto path = workbook_path();
     last_print = fs::absolute(pj::write(sheets, options, path ? path->stem().string() : std::string("timetable")));
-    viewer(*last_print);
   } catch (const std::system_error& e) {
     log()->error("Could not print: {}", e.what());
     host_.inform(t("file.error_title"), t("export_view.print_failed", {{"detail", e.what()}}), t("dialog.ok"));
     return 0;
   }
   const auto count = static_cast<std::int64_t>(sheets.size());
-  host_.toast(tn("export_view.print_opened", count), "OK");
+  const fs::path file = *last_print;
+  const auto failed = [this, file] {
+    host_.inform(t("file.error_title"), t("export_view.print_open_failed", {{"path", file.string()}}), t("dialog.ok"));
+  };
+  try {
+    viewer(file, [this, alive = std::weak_ptr<int>(alive_), count, failed](bool ok) {
+      if (alive.expired()) return;
+      if (!ok) {
+        failed();
+        return;
+      }
+      host_.toast(tn("export_view.print_opened", count), "OK");
+      const auto listeners = on_printed;
+      for (const auto& listener : listeners) listener(static_cast<int>(count));
+    });
+  } catch (const std::system_error& e) {
+    log()->error("Could not show {}: {}", file.string(), e.what());
+    failed();
+    return 0;
+  }
   return static_cast<int>(count);
 }
 
 bool ExportController::open_folder() {
   std::error_code ec;
   if (!last_folder || !fs::is_directory(*last_folder, ec)) return false;
+  const fs::path folder = *last_folder;
+  const auto failed = [this, folder] {
+    host_.inform(t("file.error_title"), t("export_view.folder_open_failed", {{"path", folder.string()}}),
+                 t("dialog.ok"));
+  };
   try {
-    opener(*last_folder);
+    opener(folder, [alive = std::weak_ptr<int>(alive_), failed](bool ok) {
+      if (!alive.expired() && !ok) failed();
+    });
   } catch (const std::system_error& e) {
-    log()->error("Could not open {}: {}", last_folder->string(), e.what());
+    log()->error("Could not open {}: {}", folder.string(), e.what());
+    failed();
     return false;
   }
   return true;

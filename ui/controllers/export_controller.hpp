@@ -59,8 +59,18 @@ struct ExportHost {
   std::function<core::date_format::DateTime()> now{};
 };
 
-// Opens a file or folder with the desktop's default program; throws std::system_error.
-using Opener = std::function<void(const std::filesystem::path&)>;
+// How long the desktop's opener may run before the path counts as handed over: an opener that
+// stays with the program it started has taken the path.
+inline constexpr double OPENER_GRACE_S = 10.0;
+// How often the opener's child is looked at, and for how long it is collected at most.
+inline constexpr int OPENER_REAP_MS = 250;
+inline constexpr double OPENER_REAP_S = 60.0;
+
+// Called once with whether the opener took the path (false: it ended with a failure).
+using Opened = std::function<void(bool)>;
+// Hands a file or folder to the desktop's default program and later reports through `done`;
+// throws std::system_error when it cannot start at all.
+using Opener = std::function<void(const std::filesystem::path&, Opened done)>;
 
 class ExportController {
  public:
@@ -78,10 +88,13 @@ class ExportController {
   // Plans and starts an export; true when a worker was started.
   bool start(const ExportOptions& options, bool summarized = false);
   void stop();
-  // Writes one print PDF and shows it; the number of sheets printed, 0 when nothing was printed.
+  // Writes one print PDF and hands it to the viewer; the number of sheets in it, 0 when nothing was
+  // written or the viewer could not start. Once the viewer took the file the toast says so and
+  // `on_printed` hears the count; when it failed, the error names the file to open by hand.
   int print_now(const ExportOptions& options,
                 const std::optional<std::pair<std::string, std::string>>& shown = std::nullopt);
-  // Opens the folder of the last export; false when there is none or it could not be opened.
+  // Hands the folder of the last export to the opener; false when there is none or the opener could
+  // not start. A failing opener is reported with the folder's path.
   bool open_folder();
   // Cancels a running export and waits up to `timeout_s` for its thread; true when none runs.
   bool shutdown(double timeout_s = SHUTDOWN_S);
@@ -93,6 +106,7 @@ class ExportController {
   std::optional<std::filesystem::path> last_print{};
   std::vector<std::function<void(const ExportEvent&)>> on_event{};
   std::vector<std::function<void()>> on_state{};
+  std::vector<std::function<void(int sheets)>> on_printed{};
   Opener opener;
   Opener viewer;
   // The body of the export runs; tests replace it (default: the export run itself).

@@ -9,7 +9,6 @@
 
 #include "core/base/atomic_file.hpp"
 #include "core/base/logging.hpp"
-#include "core/base/text.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
@@ -67,11 +66,10 @@ core::date_format::DateTime date_time(core::recovery::LocalTime when) {
           static_cast<int>(hms.seconds().count())};
 }
 
+// The demo's name, else the workbook's file name as the user knows it.
 std::string shown_name(const core::recovery::Copy& copy) {
   if (copy.demo && !copy.demo->empty()) return t("demos." + *copy.demo + ".name");
-  std::string name = fs::path(copy.name).filename().string();
-  if (name.size() > 5 && core::text::casefold(name.substr(name.size() - 5)) == ".xlsx") name.resize(name.size() - 5);
-  return name;
+  return fs::path(copy.name).filename().string();
 }
 
 }  // namespace
@@ -91,7 +89,7 @@ RecoveryKeeper::RecoveryKeeper(Timer& timer, core::project::Project& project, in
     : timer_(timer), project_(project), interval_(interval_ms), threaded_(threaded), write_(std::move(write)) {
   if (!write_)
     write_ = [](const Snapshot& s) {
-      core::recovery::write(s.target, s.data, s.language, s.name, s.source, s.demo);
+      core::recovery::write(s.target, s.data, s.language, s.name, s.source, s.demo, s.discarded);
     };
   unsubscribe_ = project_.subscribe([this](const Changes& changes) { on_project(changes); });
   arm_tick();
@@ -160,6 +158,7 @@ Snapshot RecoveryKeeper::snapshot() const {
   s.language = project_.result()->source.language;
   const auto saves = saves_.find(number_);
   s.saves = saves == saves_.end() ? 0 : saves->second;
+  s.discarded = discarding_;
   return s;
 }
 
@@ -239,6 +238,10 @@ void RecoveryKeeper::settle(const fs::path& target, std::int64_t number, std::in
 
 void RecoveryKeeper::let_go() {
   pending_ = pending_ || project_.dirty();
+  struct Discarding {
+    bool& flag;
+    ~Discarding() { flag = false; }
+  } discarding{discarding_ = true};
   copy_now(true);
 }
 
@@ -254,13 +257,16 @@ void RecoveryKeeper::stop() {
 
 // ---- the start-up offer -----------------------------------------------------------------------------
 
-bool recover(file_actions::Port& port, const core::recovery::Copy& item, const std::string& name,
-             const std::function<bool(const fs::path&)>& open_path) {
-  const auto when = date_time(item.saved);
-  const std::string suggested = core::file_kinds::timetable_name(
-      t("recovery.file_name", {{"name", core::exporter::packages::sanitize(name)},
+std::string recovered_name(const std::string& name, const core::date_format::DateTime& when) {
+  return core::file_kinds::timetable_name(
+      t("recovery.file_name", {{"name", core::exporter::packages::sanitize(core::file_kinds::stem(name))},
                                {"date", core::date_format::format("%Y-%m-%d", when)},
                                {"time", core::date_format::format("%H%M", when)}}));
+}
+
+bool recover(file_actions::Port& port, const core::recovery::Copy& item, const std::string& name,
+             const std::function<bool(const fs::path&)>& open_path) {
+  const std::string suggested = recovered_name(name, date_time(item.saved));
   std::error_code ec;
   fs::path folder = platform::documents_dir();
   if (item.source && fs::is_directory(item.source->parent_path(), ec)) folder = item.source->parent_path();
@@ -301,7 +307,8 @@ int offer(file_actions::Port& port, const std::function<bool(const fs::path&)>& 
   for (const auto& copy : copies) {
     const std::string name = shown_name(copy);
     const std::string when = core::date_format::format(t("format.datetime"), date_time(copy.saved));
-    std::string message = t("recovery.message", {{"name", name}, {"when", when}});
+    std::string message = t(copy.discarded ? "recovery.message_discarded" : "recovery.message",
+                            {{"name", name}, {"when", when}});
     // The workbook may hold other work now (a later save, a sync client): the copy is still offered.
     if (core::recovery::source_changed(copy))
       message += "\n\n" + t("recovery.changed_since", {{"file", copy.source->filename().string()}});

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/i18n/date_format.hpp"
 #include "core/project/project.hpp"
 #include "core/project/recovery.hpp"
 #include "core/school/models.hpp"
@@ -54,6 +55,7 @@ struct Snapshot {
   std::optional<std::string> demo;
   std::int64_t number = 0;
   std::int64_t saves = 0;
+  bool discarded = false;  // the last copy before the user discards the work
 };
 
 // Writes the copy; runs on the background thread for a threaded copy, so it may read nothing but
@@ -110,6 +112,7 @@ class RecoveryKeeper {
   bool threaded_;
   WriteStep write_;
   std::int64_t number_ = 0;
+  bool discarding_ = false;
   std::optional<std::filesystem::path> path_;
   bool pending_ = false;
   std::map<std::int64_t, std::int64_t> saves_;
@@ -141,6 +144,10 @@ inline file_actions::SaveHook save_as;
 // Recover saves the copy under a name the user picks and opens it through `open_path`. 1 when a
 // copy was recovered and opened, else 0.
 int offer(file_actions::Port& port, const std::function<bool(const std::filesystem::path&)>& open_path);
+
+// The name offered for the recovered work of the file or demo shown as `name`, saved at `when`: the
+// name without its kind endings, the recovery words and the timetable suffix, once.
+std::string recovered_name(const std::string& name, const core::date_format::DateTime& when);
 
 // Recovers one copy shown under `name`; true when the project was opened from the saved file.
 bool recover(file_actions::Port& port, const core::recovery::Copy& item, const std::string& name,

@@ -22,15 +22,24 @@ struct Request {
   std::string initial_dir{};        // the folder shown first, "" for the dialog's own choice
 };
 
-enum class Kind { OPEN, SAVE };
+enum class Kind { OPEN, SAVE, FOLDER };
 
 // (kind, request) -> the chosen path, "" for a cancelled dialog.
 using Picker = std::function<std::string(Kind kind, const Request& request)>;
 inline Picker picker;
 
+// The folder chosen last in any of these dialogs ("" before the first choice of this run).
+inline std::string last_folder;
+
+// The folder a dialog starts in: `wanted` when it is an existing folder, else its nearest existing
+// parent folder, else the folder chosen last, else the documents folder. Never the working folder.
+std::string start_folder(const std::string& wanted);
+
 // The path the user chose, "" when the dialog was cancelled. The dialog's own texts follow the
-// interface language.
+// interface language; it starts in `start_folder(request.initial_dir)`.
 std::string ask_open(const tk::Widget& parent, const Request& request);
 std::string ask_save(const tk::Widget& parent, const Request& request);
+// A folder (that may not exist yet), with the title and start folder of the request.
+std::string ask_folder(const tk::Widget& parent, const Request& request);
 
 }  // namespace ui::dialogs::file_dialog

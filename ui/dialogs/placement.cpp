@@ -39,6 +39,14 @@ Position place_dialog(const Box& parent, int width, int height, const std::vecto
   return clamp_into(centred_over(parent, width, height), width, height, monitor_near(monitors, parent));
 }
 
+Position place_tip(int x, int y, int width, int height, int dx, int dy, const std::vector<platform::Monitor>& monitors) {
+  const platform::Monitor area = monitor_near(monitors, Box{x, y, 1, 1});
+  Position p{x + dx, y + dy};
+  if (p.x + width > area.right) p.x = x - dx - width;
+  if (p.y + height > area.bottom) p.y = y - dy / 2 - height;
+  return clamp_into(p, width, height, area);
+}
+
 std::string geometry_text(Position p) { return "+" + std::to_string(p.x) + "+" + std::to_string(p.y); }
 
 }  // namespace ui::dialogs

@@ -37,6 +37,11 @@ Position clamp_into(Position position, int width, int height, const platform::Mo
 // never lands on another display nor runs off the edges of its own.
 Position place_dialog(const Box& parent, int width, int height, const std::vector<platform::Monitor>& monitors);
 
+// A hover tip's place for the pointer at (x, y): `dx` right of it and `dy` below, flipped to the
+// pointer's left or above it where the tip would leave the work area of the pointer's display (the
+// one holding the pointer, else the nearest), then kept inside that area.
+Position place_tip(int x, int y, int width, int height, int dx, int dy, const std::vector<platform::Monitor>& monitors);
+
 // The Tk geometry text of a position: "+x+y", negative values written "+-8".
 std::string geometry_text(Position position);
 

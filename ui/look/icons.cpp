@@ -87,6 +87,29 @@ core::image::Rgba placeholder(int size, std::string_view color) {
   return core::image::resize_lanczos(d.to_rgba(), size, size);
 }
 
+core::image::Rgba check_box(int size, std::string_view fill, std::string_view border, std::string_view mark) {
+  const int big = size * SUPERSAMPLE;
+  core::image::Drawing d(big, big);
+  const double radius = big * 0.22;
+  d.set_color(ink(border));
+  d.rounded_rectangle(0, 0, big, big, radius);
+  cairo_fill(d.cr());
+  d.set_color(ink(fill));
+  d.rounded_rectangle(SUPERSAMPLE, SUPERSAMPLE, big - SUPERSAMPLE, big - SUPERSAMPLE, radius - SUPERSAMPLE);
+  cairo_fill(d.cr());
+  if (!mark.empty()) {
+    d.set_color(ink(mark));
+    cairo_move_to(d.cr(), big * 0.24, big * 0.52);
+    cairo_line_to(d.cr(), big * 0.43, big * 0.71);
+    cairo_line_to(d.cr(), big * 0.77, big * 0.31);
+    cairo_set_line_width(d.cr(), big * 0.13);
+    cairo_set_line_cap(d.cr(), CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(d.cr(), CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(d.cr());
+  }
+  return core::image::resize_lanczos(d.to_rgba(), size, size);
+}
+
 core::image::Rgba render(std::string_view name, int size, std::string_view color) {
   const core::image::Pixel fill = ink(color);
   const std::filesystem::path base = core::app_paths::resource_path("assets/icons");

@@ -25,6 +25,10 @@ core::image::Rgba render(std::string_view name, int size, std::string_view color
 // The placeholder for a missing icon: an outlined rounded square with a centred dot.
 core::image::Rgba placeholder(int size, std::string_view color);
 
+// A check box of size × size final pixels: a rounded square of `fill` inside a one-pixel `border`,
+// with a check mark of `mark` when a mark colour is given (a ticked box).
+core::image::Rgba check_box(int size, std::string_view fill, std::string_view border, std::string_view mark = {});
+
 // A square of one colour.
 tk::Photo swatch(std::string_view color, int size = 20);
 

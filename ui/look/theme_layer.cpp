@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ui/look/colors.hpp"
+#include "ui/look/icons.hpp"
 
 namespace ui::theme_layer {
 
@@ -209,6 +210,7 @@ void StyleEngine::build_theme(const ThemeDefinition& def) {
     s.map(check, "-indicatorbackground", {{"selected", Obj(c.get("primary"))}, {"pressed", Obj(c.get("active"))}});
     s.map(check, "-background", {{"active", Obj(c.get("bg"))}});
   }
+  build_check_box(c);
   s.configure("TScrollbar", {{"-background", c.get("dark")},
                              {"-troughcolor", c.get("bg")},
                              {"-bordercolor", c.get("bg")},
@@ -259,14 +261,98 @@ void StyleEngine::build_theme(const ThemeDefinition& def) {
       {"*Listbox.selectForeground", c.get("selectfg")},
       {"*Canvas.background", c.get("bg")},
       {"*Canvas.highlightThickness", "0"},
+      // The focus ring of classic widgets (Tk's own dialogs among them) in the theme's focus colour.
+      {"*highlightColor", c.get("primary")},
+      {"*highlightBackground", c.get("bg")},
   };
   for (const Entry& e : options) interp_->option_add(e.pattern, Obj(e.value), "startupFile");
+  theme_file_dialogs(c.get("inputbg"), c.get("inputfg"), c.get("selectfg"));
+}
+
+void StyleEngine::theme_file_dialogs(const std::string& background, const std::string& text,
+                                     const std::string& selected_text) {
+  // Tk's file and folder dialogs draw their list on a canvas made white on purpose, and colour its
+  // names from the option database, back to black whenever a name is no longer selected. Once a
+  // dialog is on screen its list takes the theme's field colours, and keeps them after each change
+  // of the selection (Tk redraws the selection right after telling of it).
+  tk::Interp* interp = interp_;
+  for (const char* dialog : {"TkFDialog", "TkChooseDir"}) {
+    interp->option_add(std::string("*") + dialog + "*Canvas.foreground", Obj(text), "startupFile");
+    interp->bind(dialog, "<Map>", [interp, background, text, selected_text](const tk::Event& e) {
+      const tk::Widget window(*interp, e.widget);
+      if (!window.exists()) return;
+      std::vector<tk::Widget> pending{window};
+      while (!pending.empty()) {
+        const tk::Widget w = pending.back();
+        pending.pop_back();
+        for (const tk::Widget& child : w.children()) pending.push_back(child);
+        if (w.winfo_class() != "Canvas") continue;
+        w.configure("-background", background);
+        const auto recolour = [interp, path = w.path(), text, selected_text] {
+          const tk::Widget canvas(*interp, path);
+          if (!canvas.exists()) return;
+          canvas.call("itemconfigure", {"text", "-fill", text});
+          canvas.call("itemconfigure", {"selectionText", "-fill", selected_text});
+        };
+        recolour();
+        // The list's own widget tells of a new selection: the canvas's parent's parent.
+        const tk::Widget list(*interp, w.parent().parent().path());
+        list.bind("<<ListboxSelect>>", [interp, recolour](const tk::Event&) { interp->after_idle(recolour); },
+                  tk::Bind::Add);
+      }
+    });
+  }
 }
 
 void StyleEngine::fonts_changed() {
   // Tk does not derive a tree's row height from its font: rows fit the text font's line plus a margin.
   int linespace = tk::Font::named(*interp_, "TkDefaultFont").metrics().linespace;
   tk::Style(*interp_).configure("Treeview", {{"-rowheight", linespace + linespace / 2}});
+  draw_check_boxes();
+}
+
+int StyleEngine::check_box_size() const {
+  return std::max(12, tk::Font::named(*interp_, "TkDefaultFont").metrics().linespace * 3 / 4);
+}
+
+void StyleEngine::draw_check_boxes() {
+  const int size = check_box_size();
+  for (std::size_t i = 0; i < check_boxes_.size() && i < check_looks_.size(); ++i) {
+    const auto& [fill, border, mark] = check_looks_[i];
+    check_boxes_[i].put(icons::check_box(size, fill, border, mark));
+  }
+}
+
+void StyleEngine::build_check_box(const ColorSet& c) {
+  // The kit's check box in place of the parent theme's crossed one: a rounded box in the field
+  // colour, filled in the accent with a mark when ticked, dimmed when disabled, as tall as three
+  // quarters of the text's line.
+  const std::string& field = c.get("inputbg");
+  const std::string& accent = c.get("primary");
+  const std::string mark = colors::text_color_for(accent);
+  const std::string dim_field = colors::blend(field, c.get("bg"), 0.5);
+  const std::string dim_accent = colors::blend(accent, c.get("bg"), 0.55);
+  check_looks_ = {{field, c.get("border"), ""},
+                  {accent, accent, mark},
+                  {dim_accent, dim_accent, colors::blend(mark, c.get("bg"), 0.4)},
+                  {dim_field, c.get("border"), ""}};
+  const int size = check_box_size();
+  check_boxes_.clear();
+  for (const auto& [fill, border, tick] : check_looks_)
+    check_boxes_.push_back(tk::Photo::from_rgba(*interp_, icons::check_box(size, fill, border, tick)));
+  tk::Style s(*interp_);
+  // Tk keeps a theme's elements for the interpreter's life: a later engine over the same theme (a
+  // new look after a reset) makes its own element for its own pictures.
+  static int builds = 0;
+  check_element_ = std::string(CHECK_ELEMENT) + (builds++ ? std::to_string(builds) : std::string());
+  s.element_create(check_element_, "image",
+                   {Obj::list({check_boxes_[0].name(), "disabled selected", check_boxes_[2].name(), "selected",
+                               check_boxes_[1].name(), "disabled", check_boxes_[3].name()}),
+                    "-padding", Obj::list({0, 0, 6, 0}), "-sticky", "w"});
+  const Obj label = Obj::list({"Checkbutton.label", "-sticky", "nswe"});
+  const Obj inside = Obj::list({check_element_, "-side", "left", "-sticky", "", "Checkbutton.focus", "-side", "left",
+                                "-sticky", "w", "-children", label});
+  s.layout("TCheckbutton", Obj::list({"Checkbutton.padding", "-sticky", "nswe", "-children", inside}));
 }
 
 std::string StyleEngine::style(std::string_view keyword, std::string_view widget_class) {

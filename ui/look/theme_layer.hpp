@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "core/base/ordered_map.hpp"
 #include "ui/tk/tk.hpp"
@@ -17,6 +19,10 @@
 namespace ui::theme_layer {
 
 // The colour roles, in the order a colour set lists them.
+// The kit's check box element, which the check buttons' layout shows in place of the parent theme's
+// (a number follows the name from the second engine of a run on).
+inline constexpr std::string_view CHECK_ELEMENT = "Kit.Checkbutton.indicator";
+
 inline constexpr std::array<std::string_view, 16> ROLES = {
     "primary", "secondary", "success", "info",     "warning",  "danger",  "light",   "dark",
     "bg",      "fg",        "selectbg", "selectfg", "border",  "inputfg", "inputbg", "active"};
@@ -82,6 +88,10 @@ class StyleEngine {
  private:
   explicit StyleEngine(tk::Interp& interp) : interp_(&interp) {}
   void build_theme(const ThemeDefinition& def);
+  void theme_file_dialogs(const std::string& background, const std::string& text, const std::string& selected_text);
+  void build_check_box(const ColorSet& c);
+  void draw_check_boxes();
+  int check_box_size() const;
   void build_style(const std::string& name, std::string_view role, std::string_view variant,
                    std::string_view widget_class);
 
@@ -91,6 +101,11 @@ class StyleEngine {
   std::set<std::string> built_styles_;
   std::string current_;
   std::size_t registrations_ = 0;
+  // The check box pictures (unticked, ticked, ticked and disabled, disabled) and their colours
+  // (fill, border, mark), drawn again when the fonts change.
+  std::vector<std::tuple<std::string, std::string, std::string>> check_looks_;
+  std::vector<tk::Photo> check_boxes_;
+  std::string check_element_;
 };
 
 // Runs `action` now when the engine exists; otherwise keeps it under `key` (a later action with the

@@ -38,7 +38,11 @@ Inspector::Inspector(const tk::Widget& parent, core::project::Project& project, 
       .pack({.side = tk::Side::Left});
   theme::make_line(frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
 
-  tk::Widget body = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(8)}});
+  // A short window scrolls the details rather than cutting their last rows.
+  scroll_ = tk::make<widgets::ScrollFrame>(frame_, TOKENS.surface);
+  scroll_->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+  tk::Widget body =
+      tk::Widget::create(scroll_->body(), "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(8)}});
   body.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   empty_ = theme::make_label(body, {.color = TOKENS.text_muted, .bg = TOKENS.surface},
                              {{"-justify", "left"}, {"-wraplength", wrap}});
@@ -93,6 +97,7 @@ void Inspector::retranslate() {
     details_.pack_forget();
     empty_.configure("-text", content.empty_text);
     if (!empty_.managed()) empty_.pack({.anchor = "w"});
+    scroll_->refresh();
     return;
   }
   empty_.pack_forget();
@@ -106,6 +111,7 @@ void Inspector::retranslate() {
   pin_button_.set_state(content.pin.enabled ? "normal" : "disabled");
   unassign_button_.configure("-text", content.unassign.text);
   unassign_button_.set_state(content.unassign.enabled ? "normal" : "disabled");
+  scroll_->refresh();
 }
 
 }  // namespace ui::matrix

@@ -7,6 +7,7 @@
 // the screen gives it. Made with tk::make<Inspector>(...).
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "ui/matrix/inspector_logic.hpp"
 #include "ui/matrix/view_models.hpp"
 #include "ui/tk/tk.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/translatable.hpp"
 
 namespace ui::matrix {
@@ -47,6 +49,7 @@ class Inspector : public tk::Object, public Translatable {
   std::optional<Where> where_;
   tk::Widget frame_;
   tk::Photo icon_;
+  std::shared_ptr<widgets::ScrollFrame> scroll_;
   tk::Widget empty_;
   tk::Widget details_;
   std::map<std::string, tk::Widget> names_;

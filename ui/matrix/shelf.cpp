@@ -127,7 +127,11 @@ void Shelf::retranslate() {
       {teacher_filter_.get(), with_all("matrix.shelf.all_teachers", options.teachers)},
   };
   for (const auto& [choice, list] : filters) choice->set_options(list, choice->value());
-  for (const auto& [choice, list] : filters) choice->widget().configure("-width", sm::filter_width(list));
+  for (const auto& [choice, list] : filters) {
+    const tk::Font font = tk::Font::named(choice->widget().interp(), choice->widget().cget_str("-font"));
+    choice->widget().configure("-width", sm::filter_width(list, [&font](std::string_view s) { return font.measure(s); }));
+    choice->refit();
+  }
   render();
 }
 

@@ -112,10 +112,11 @@ FilterOptions filter_options(const std::vector<ShelfItem>& items) {
   return out;
 }
 
-int filter_width(const widgets::ChoiceOptions& options) {
-  std::size_t longest = 0;
-  for (const auto& o : options) longest = std::max(longest, core::text::length(o.label));
-  return static_cast<int>(std::min(longest, MAX_FILTER_CHARS));
+int filter_width(const widgets::ChoiceOptions& options, const std::function<int(std::string_view)>& measure) {
+  const int zero = std::max(1, measure("0"));
+  int widest = 0;
+  for (const auto& o : options) widest = std::max(widest, measure(o.label));
+  return std::min((widest + zero - 1) / zero, static_cast<int>(MAX_FILTER_CHARS));
 }
 
 std::string chip_title(const ShelfItem& item) {

@@ -3,6 +3,7 @@
 // filters and the search, the filter choices and the layout of its chips. Display-free.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,8 +70,9 @@ struct FilterOptions {
 };
 FilterOptions filter_options(const std::vector<ShelfItem>& items);
 
-// The width in characters of a filter box: its longest label, at most MAX_FILTER_CHARS.
-int filter_width(const widgets::ChoiceOptions& options);
+// The width of a filter box in average characters (the width of "0" as `measure` gives it): as wide
+// as its widest label, at most MAX_FILTER_CHARS (a longer label is cut with an ellipsis).
+int filter_width(const widgets::ChoiceOptions& options, const std::function<int(std::string_view)>& measure);
 
 // The chip's two lines.
 std::string chip_title(const ShelfItem& item);

@@ -467,8 +467,11 @@ void Interp::remove_shortcut_clashes() {
       {"<<Paste>>", "<Control-Key-y>"},          {"<<Paste>>", "<Control-Lock-Key-Y>"},
       {"<<NextChar>>", "<Control-Key-f>"},       {"<<NextChar>>", "<Control-Lock-Key-F>"},
       {"<<SelectNextChar>>", "<Control-Key-F>"}, {"<<SelectNextChar>>", "<Control-Lock-Key-f>"},
+      {"<<LineStart>>", "<Control-Key-a>"},      {"<<LineStart>>", "<Control-Lock-Key-A>"},
   };
   for (auto [virtual_event, sequence] : VIRTUAL) event_delete(virtual_event, sequence);
+  // Ctrl+A selects all in every entry and text field, as everywhere else on the desktop.
+  event_add("<<SelectAll>>", {"<Control-Key-a>", "<Control-Lock-Key-A>"});
   static constexpr std::pair<const char*, const char*> CLASS[] = {
       {"Text", "<Control-Key-o>"},  {"Text", "<Control-Key-t>"},    {"Entry", "<Control-Key-t>"},
       {"Spinbox", "<Control-Key-t>"},

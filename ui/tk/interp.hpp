@@ -165,7 +165,8 @@ class Interp {
   // Removes a class binding (such as Text's Control-o, which inserts a line on X11).
   void remove_class_binding(std::string_view class_name, std::string_view sequence);
   // Takes the X11 editing bindings that clash with the program's shortcuts off every widget class:
-  // Ctrl+Y pasting, Ctrl+F moving the cursor, Ctrl+O opening a line, Ctrl+T transposing.
+  // Ctrl+Y pasting, Ctrl+F moving the cursor, Ctrl+O opening a line, Ctrl+T transposing; Ctrl+A
+  // selects all instead of going to the line start.
   void remove_shortcut_clashes();
 
   // ---- virtual events --------------------------------------------------------------------

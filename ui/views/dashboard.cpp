@@ -12,6 +12,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/demos_panel.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/donut_chart.hpp"
 #include "ui/widgets/kpi_card.hpp"
 #include "ui/widgets/log_console.hpp"
@@ -52,6 +53,14 @@ void destroy_children(const tk::Widget& frame) {
 }
 
 }  // namespace
+
+tk::Widget line_label(const tk::Widget& parent, const theme::LabelOptions& look, const std::string& text) {
+  tk::Widget label = theme::make_label(parent, look, {{"-anchor", "w"}});
+  widgets::elided::make(label);
+  widgets::elided::set_text(label, text);
+  label.pack({.fill = tk::Fill::X, .anchor = "w"});
+  return label;
+}
 
 void wrap_to_width(const tk::Widget& container, const tk::Widget& label) {
   tk::Interp& interp = container.interp();
@@ -206,8 +215,8 @@ void DashboardView::on_solver_progress(const std::optional<solver_controller::Pr
     }
     return;
   }
-  card.title_label.configure("-text",
-                             core::i18n::t("dashboard.steps.generating", {{"percent", db::percent(progress->fraction)}}));
+  widgets::elided::set_text(card.title_label,
+                            core::i18n::t("dashboard.steps.generating", {{"percent", db::percent(progress->fraction)}}));
   card.stop_button.configure("-text", core::i18n::t("solver_ui.stop"));
   const bool stopping = host_.solver_stopping();
   card.set_running(true, progress->fraction, solver_controller::progress_text(*progress, stopping, true),
@@ -251,7 +260,7 @@ void DashboardView::refresh_actions(const db::ProjectView& view) {
     if (v.left_alone) continue;
     widgets::StepCard& card = *action_cards_.at(std::string(db::STEPS[i]));
     card.set_enabled(v.enabled, v.reason);
-    card.title_label.configure("-text", v.title);
+    widgets::elided::set_text(card.title_label, v.title);
     card.tip = v.tip;
     card.set_state(v.state, v.subtitle);
     if (i == 1) continue;  // the review card never has a link
@@ -375,7 +384,8 @@ std::pair<tk::Widget, tk::Canvas> DashboardView::counter_row(const tk::Widget& p
   tk::Canvas dot = tk::Canvas::create(row, {{"-width", d}, {"-height", d}, {"-bg", surface}, {"-bd", 0}, {"-highlightthickness", 0}});
   dot.create_oval(0, 0, d - 1, d - 1, {{"-width", 0}, {"-fill", ""}}, {tk::Tag("dot")});
   dot.pack({.side = tk::Side::Left});
-  tk::Widget figure = theme::make_label(row, {.role = "kpi", .bg = surface}, {{"-width", 2}});
+  // Wide enough for four digits: a large school can count hundreds of warnings.
+  tk::Widget figure = theme::make_label(row, {.role = "kpi", .bg = surface}, {{"-width", 4}, {"-anchor", "e"}});
   figure.pack({.side = tk::Side::Left, .padx = px(4)});
   tk::Widget texts = tk::Widget::create(row, "frame", {{"-bg", surface}});
   texts.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
@@ -444,6 +454,7 @@ void DashboardView::render_warnings() {
   warn_title_.configure("-text", h.heading);
   warn_count_.configure("-text", h.count);
   const std::string surface = color("surface");
+  int tallest = 0;
   for (const db::HealthRow& r : h.rows) {
     if (r.number > 1) theme::make_line(warnings_frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
     tk::Widget row = tk::Widget::create(warnings_frame_, "frame", {{"-bg", surface}, {"-pady", px(5)}});
@@ -459,18 +470,25 @@ void DashboardView::render_warnings() {
     tk::Widget texts = tk::Widget::create(row, "frame", {{"-bg", surface}});
     texts.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
     tk::Widget head = tk::Widget::create(texts, "frame", {{"-bg", surface}});
-    head.pack({.anchor = "w"});
-    theme::make_label(head, {.role = "body_bold", .bg = surface}, {{"-anchor", "w"}, {"-text", r.title}})
-        .pack({.side = tk::Side::Left});
+    head.pack({.fill = tk::Fill::X, .anchor = "w"});
     if (r.conflict) {
       theme::make_label(head, {.role = "small", .color = color("danger"), .bg = color("surface_alt")},
                         {{"-padx", px(6)}, {"-pady", px(1)}, {"-text", core::i18n::t("dashboard.health.conflict_tag")}})
-          .pack({.side = tk::Side::Left, .padx = px(8)});
+          .pack({.side = tk::Side::Right, .padx = px(8)});
     }
+    const tk::Widget title = line_label(head, {.role = "body_bold", .bg = surface}, r.title);
+    title.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
     tk::Widget detail = theme::make_label(texts, {.role = "small", .color = color("text_muted"), .bg = surface},
                                           {{"-anchor", "w"}, {"-justify", "left"}, {"-text", r.detail}});
     detail.pack({.fill = tk::Fill::X, .anchor = "w"});
     wrap_to_width(texts, detail);
+    // The row with its padding and the line above it.
+    tallest = std::max(tallest, 2 * px(5) + title.reqheight() + detail.reqheight() + 1);
+  }
+  // Rows taller than foreseen (larger fonts) leave fewer of them room.
+  if (tallest > warning_row_height_) {
+    warning_row_height_ = tallest;
+    fit_warnings();
   }
 }
 
@@ -594,11 +612,8 @@ void DashboardView::render_activity() {
         .pack({.side = tk::Side::Right});
     tk::Widget box = tk::Widget::create(row, "frame", {{"-bg", surface}});
     box.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
-    theme::make_label(box, {.role = "body_bold", .bg = surface}, {{"-anchor", "w"}, {"-text", r.text}}).pack({.anchor = "w"});
-    if (!entry.detail_key.empty()) {
-      theme::make_label(box, {.role = "small", .color = muted, .bg = surface}, {{"-anchor", "w"}, {"-text", r.detail}})
-          .pack({.anchor = "w"});
-    }
+    line_label(box, {.role = "body_bold", .bg = surface}, r.text);
+    if (!entry.detail_key.empty()) line_label(box, {.role = "small", .color = muted, .bg = surface}, r.detail);
   }
 }
 

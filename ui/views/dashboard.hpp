@@ -18,6 +18,7 @@
 #include "core/solver/timetable_view.hpp"
 #include "ui/controllers/solver_controller.hpp"
 #include "ui/look/relayout.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/views/dashboard_model.hpp"
 #include "ui/widgets/translatable.hpp"
@@ -76,6 +77,9 @@ class DashboardHost {
 // Keeps the label's wrap length at the container's width (at least 80 design pixels); one handler
 // per container, bound once, serves every label given for it while the label lives.
 void wrap_to_width(const tk::Widget& container, const tk::Widget& label);
+// A one-line label packed to fill the width of `parent`, its text cut with an ellipsis (and shown
+// whole as its tip) when the width is short.
+tk::Widget line_label(const tk::Widget& parent, const theme::LabelOptions& look, const std::string& text);
 
 // Made with tk::make: the interpreter keeps it for as long as its frame exists.
 class DashboardView : public tk::Object, public Translatable {

@@ -177,9 +177,11 @@ std::vector<StepView> steps(const StepsInput& in, const Texts& tx) {
       break;
     }
   if (status == pj::TIMETABLE_NONE) {
+    // Filled in its accent only when it can run now: a step still waiting looks like one.
+    const bool waiting = !in.missing.empty() || !in.blocked.empty();
     solve.title = tx.t("dashboard.steps.generate", {});
-    solve.state = sc::SUCCESS;
-    solve.subtitle = !in.missing.empty() || !in.blocked.empty() ? tx.t("dashboard.steps.pending", {}) : in.sentence;
+    solve.state = waiting ? sc::PENDING : sc::SUCCESS;
+    solve.subtitle = waiting ? tx.t("dashboard.steps.pending", {}) : in.sentence;
     return out;
   }
   solve.link = tx.t("dashboard.steps.again", {});
@@ -252,7 +254,7 @@ std::vector<KpiView> kpis(const ProjectView& p, const Texts& tx) {
   if (ungenerated)
     lessons.caption = tx.tn("dashboard.kpi.lessons.to_place", total, {});
   else if (total != 0 && placed == total && p.total_periods != total)
-    lessons.caption = tx.t("dashboard.kpi.lessons.all_placed_periods", {{"count", placed}, {"periods", p.placed_periods}});
+    lessons.caption = tx.tn("dashboard.kpi.lessons.all_placed_periods", placed, {{"periods", p.placed_periods}});
   else if (total != 0 && placed == total)
     lessons.caption = tx.t("dashboard.kpi.lessons.all_placed", {});
   else if (!p.has_state)
@@ -330,6 +332,12 @@ FreeList free_rows(const core::SchoolData* data, std::int64_t cap, const Texts& 
   return out;
 }
 
+std::string gap_warning_text(const core::timetable_view::GapWarning& w, const Texts& tx) {
+  const core::Params params{{"day", tx.t("day." + w.day, {})}, {"gaps", w.gaps}, {"maximum", w.maximum}};
+  if (w.gaps > w.maximum) return tx.tn("warning." + w.kind, w.gaps, params);
+  return tx.tn(w.kind == core::constraints::GAPS_RUN ? "warning.run_within" : "warning.gaps_within", w.gaps, params);
+}
+
 Health health(const ProjectView& p, std::int64_t cap, const Texts& tx) {
   Health h;
   if (!p.open || !p.has_timetable()) {
@@ -368,7 +376,7 @@ Health health(const ProjectView& p, std::int64_t cap, const Texts& tx) {
                               {"maximum", w.maximum}};
     h.rows.push_back({n, w.is_conflict() ? "danger" : "warning", w.is_conflict(),
                       w.kind == core::constraints::GAPS_SECTION ? "by_grade" : "by_teacher",
-                      tx.t("warning." + w.kind + "_title", params), tx.tn("warning." + w.kind, w.gaps, params), w});
+                      tx.t("warning." + w.kind + "_title", params), gap_warning_text(w, tx), w});
   }
   return h;
 }

@@ -179,6 +179,9 @@ struct Health {
   std::vector<HealthRow> rows;
 };
 
+// The text of a gap warning of a teacher's or a section's day: the gaps against the limit when they
+// pass it, else the gaps alone (a plain warning of a day within its limit).
+std::string gap_warning_text(const core::timetable_view::GapWarning& warning, const Texts& texts);
 // The panel with a timetable (gap warnings) or without one (no figures; the head then comes from
 // the free-periods list). At most `capacity` rows.
 Health health(const ProjectView& project, std::int64_t capacity, const Texts& texts);

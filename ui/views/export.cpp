@@ -7,6 +7,7 @@
 #include "core/exporter/preview.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
+#include "ui/dialogs/file_dialog.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
@@ -46,8 +47,12 @@ tk::Widget muted_heading(const tk::Widget& parent) {
   return theme::make_label(parent, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface}, {{"-anchor", "w"}});
 }
 
+// A check of the kit on the panels' surface (not the window's background).
 tk::Widget check_button(const tk::Widget& parent, const tk::Variable& var) {
-  tk::Widget check = theme_layer::themed(parent, "ttk::checkbutton", "");
+  tk::Style style(parent.interp());
+  style.configure("Surface.TCheckbutton", {{"-background", TOKENS.surface}});
+  style.map("Surface.TCheckbutton", "-background", {{"active", tk::Obj(TOKENS.surface)}});
+  tk::Widget check = tk::Widget::create(parent, "ttk::checkbutton", {{"-style", "Surface.TCheckbutton"}});
   check.configure({{"-variable", var.name()}, {"-onvalue", "1"}, {"-offvalue", "0"}});
   return check;
 }
@@ -78,6 +83,9 @@ ExportView::ExportView(const tk::Widget& parent, pj::Project& project, export_co
   // The controller outlives no screen of the window, but may call after this view is gone.
   controller_.on_event.push_back([this, alive = std::weak_ptr<int>(alive_)](const em::pk::ExportEvent& e) {
     if (!alive.expired()) on_export_event(e);
+  });
+  controller_.on_printed.push_back([this, alive = std::weak_ptr<int>(alive_)](int sheets) {
+    if (!alive.expired() && frame_.exists()) log_->log("export_view.log.printed", "OK", {{"count", sheets}});
   });
   controller_.on_state.push_back([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) refresh_state();
@@ -137,6 +145,7 @@ tk::Widget ExportView::build_packages(const tk::Widget& parent) {
   grid.pack({.fill = tk::Fill::X});
   tk::Style(frame_.interp()).configure("Content.TCheckbutton", {{"-font", theme::font("small").name()},
                                                                 {"-background", TOKENS.surface}});
+  tk::Style(frame_.interp()).map("Content.TCheckbutton", "-background", {{"active", tk::Obj(TOKENS.surface)}});
   const int rows = static_cast<int>((core::excel_schema::PRINT_KEYS.size() + 1) / 2);
   for (std::size_t i = 0; i < core::excel_schema::PRINT_KEYS.size(); ++i) {
     const std::string key(core::excel_schema::PRINT_KEYS[i]);
@@ -370,13 +379,9 @@ void ExportView::browse() {
   if (folder_chooser) {
     chosen = folder_chooser(initial);
   } else {
-    std::vector<tk::Obj> words{"tk_chooseDirectory", "-parent", frame_.path(), "-title",
-                               t("export_view.options.folder"), "-mustexist", 0};
-    if (!initial.empty()) {
-      words.emplace_back("-initialdir");
-      words.emplace_back(initial);
-    }
-    const std::string answer = frame_.interp().call(words).str();
+    // The export folder may not exist yet: the dialog starts in its nearest existing folder.
+    const std::string answer =
+        dialogs::file_dialog::ask_folder(frame_, {.title = t("export_view.options.folder"), .initial_dir = initial});
     if (!answer.empty()) chosen = answer;
   }
   if (!chosen || chosen->empty()) return;
@@ -594,9 +599,7 @@ bool ExportView::generate() {
 int ExportView::print_now() {
   std::optional<std::pair<std::string, std::string>> shown;
   if (entity_shown()) shown = std::make_pair(model_.kind, *model_.entity);
-  const int pages = controller_.print_now(model_.options(), shown);
-  if (pages != 0) log_->log("export_view.log.printed", "OK", {{"pages", pages}});
-  return pages;
+  return controller_.print_now(model_.options(), shown);
 }
 
 void ExportView::unfold_log() {

@@ -306,7 +306,7 @@ TabState ExportViewModel::state(bool entity_shown) {
   s.generate_text = t(running ? "export_view.stop" : "export_view.export_all");
   s.generate_style = running ? "danger" : "primary";
   s.generate_enabled = running || (!blocked && files > 0);
-  s.count_text = blocked ? std::string() : t("export_view.packages.count", {{"count", files}});
+  s.count_text = blocked ? std::string() : tn("export_view.packages.count", files);
   const Counts counts = blocked ? Counts{} : package_counts();
   for (std::size_t i = 0; i < PACKAGE_ORDER.size(); ++i) {
     const std::string id(PACKAGE_ORDER[i]);

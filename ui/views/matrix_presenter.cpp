@@ -267,6 +267,7 @@ LogLine MatrixPresenter::conflict_line(const core::constraints::GapConflict& con
   LogLine line{"solver.log." + conflict.kind, "CONFLICT"};
   line.target = gap_target(conflict.teacher_id, conflict.day, line.key);
   line.params.set("day_key", "day." + conflict.day);
+  line.params.set("count", conflict.gaps);
   line.params.set("gaps", conflict.gaps);
   line.params.set("maximum", conflict.maximum);
   if (conflict.kind == core::constraints::GAPS_SECTION)

@@ -8,6 +8,7 @@
 #include "ui/look/relayout_host.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/tooltip.hpp"
 
@@ -110,7 +111,9 @@ DemosPanel::DemosPanel(const tk::Widget& parent, OnOpen on_open)
     tile_values_[i] = theme::make_label(top, {.role = "body_bold", .color = {}, .bg = alt});
     tile_values_[i].pack({.side = tk::Side::Left});
     tile_labels_[i] = theme::make_label(cell, {.role = "small", .color = TOKENS.text_muted, .bg = alt}, {{"-anchor", "w"}});
-    tile_labels_[i].pack({.side = tk::Side::Top, .anchor = "w"});
+    // The tiles share the width equally: a long caption is cut with an ellipsis.
+    elided::make(tile_labels_[i]);
+    tile_labels_[i].pack({.side = tk::Side::Top, .fill = tk::Fill::X, .anchor = "w"});
   }
 
   foot_ = tk::Widget::create(info_, "frame", {{"-bg", TOKENS.surface}});
@@ -228,7 +231,7 @@ void DemosPanel::retranslate() {
     taglines_[i].configure("-text", t("demos." + id + ".tagline"));
   }
   for (std::size_t i = 0; i < dp::TILES.size(); ++i)
-    tile_labels_[i].configure("-text", t("demos.tile." + std::string(dp::TILES[i].key)));
+    elided::set_text(tile_labels_[i], t("demos.tile." + std::string(dp::TILES[i].key)));
   paint();
   describe();
 }

@@ -1,6 +1,9 @@
 #include "ui/widgets/inputs.hpp"
 
+#include "core/i18n/i18n.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/tooltip.hpp"
 
 namespace ui::widgets {
 
@@ -13,12 +16,38 @@ Choice::Choice(const tk::Widget& parent, ChoiceOptions options, const std::optio
   // The user's pick: the combobox knows which entry was chosen (also among equal labels).
   combobox_.bind("<<ComboboxSelected>>", [this](const tk::Event&) {
     model_.pick(combobox_.current());
+    show_selection();
     if (on_change_) on_change_();
   }, tk::Bind::Add);
+  combobox_.bind("<Configure>", [this](const tk::Event&) { show_selection(); }, tk::Bind::Add);
+  attach(combobox_, [this] {
+    const std::string head = hint ? hint() : std::string();
+    if (!cut_) return head;
+    return head.empty() ? shown_label() : head + "\n" + shown_label();
+  });
 }
 
+std::string Choice::shown_label() const {
+  const int index = model_.index();
+  const auto labels = model_.labels();
+  return index >= 0 && index < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(index)] : std::string();
+}
+
+void Choice::refit() { show_selection(); }
+
 void Choice::show_selection() {
-  if (model_.index() >= 0) combobox_.set_current(model_.index());
+  cut_ = false;
+  if (model_.index() < 0) return;
+  combobox_.set_current(model_.index());
+  // A label wider than the field shows cut with an ellipsis (the list keeps it whole) and whole
+  // as the field's tooltip. The room leaves out the field's padding and its arrow.
+  const std::string label = shown_label();
+  const int outer = combobox_.width() > 1 ? combobox_.width() : combobox_.reqwidth();
+  const int room = outer - theme::px(FIELD_CHROME);
+  const tk::Font font = tk::Font::named(combobox_.interp(), combobox_.cget_str("-font"));
+  if (font.measure(label) <= room) return;
+  cut_ = true;
+  combobox_.set(elide_right(label, font, room, core::i18n::t("format.ellipsis")));
 }
 
 void Choice::set_value(const std::optional<std::string>& value) {

@@ -28,9 +28,20 @@ class Choice : public tk::Object {
   // empty, the field keeps its text and `value` gives none.
   void set_options(ChoiceOptions options, const std::optional<std::string>& value = std::nullopt);
   const ChoiceModel& model() const { return model_; }
+  // Shows the selected label again for the field's width now: cut with an ellipsis when too wide.
+  void refit();
+  // Whether the field shows its label cut.
+  bool cut() const { return cut_; }
+  // A text the field's tooltip always shows (above the whole label when that is cut).
+  std::function<std::string()> hint;
+
+  // Design pixels of a field that its text cannot use: padding, border and the arrow.
+  static constexpr int FIELD_CHROME = 30;
 
  private:
   void show_selection();
+  std::string shown_label() const;
+  bool cut_ = false;
 
   ChoiceModel model_;
   std::function<void()> on_change_;

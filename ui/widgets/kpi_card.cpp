@@ -3,6 +3,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/look/relayout_host.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/geometry.hpp"
 #include "ui/widgets/kpi_card_logic.hpp"
 #include "ui/widgets/tooltip.hpp"
@@ -39,7 +40,9 @@ KpiCard::KpiCard(const tk::Widget& parent, std::string icon_name, std::string ac
   caption_row_.pack({.fill = tk::Fill::X});
   caption_label = theme::make_label(caption_row_, {.role = "small", .color = TOKENS.text_muted, .bg = surface},
                                     {{"-anchor", "w"}});
-  caption_label.pack({.side = tk::Side::Left});
+  // Cut with an ellipsis where even the short form is too long; the link keeps its room.
+  elided::make(caption_label, false);
+  caption_label.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
   link_label = theme::make_label(caption_row_, {.role = "small", .color = TOKENS.primary, .bg = surface},
                                  {{"-cursor", "hand2"}});
   link_label.bind("<Button-1>", [this](const tk::Event&) {
@@ -53,8 +56,8 @@ KpiCard::KpiCard(const tk::Widget& parent, std::string icon_name, std::string ac
                                                       [this] { fit_caption(); },
                                                       [this] { return relayout::Size{card_.width()}; });
   card_.bind("<Configure>", [request = caption_fit_->requester()](const tk::Event&) { request(); }, tk::Bind::Add);
-  // The whole caption as a tip, only while the short form is shown.
-  attach(caption_label, [this] { return !short_.empty() && caption() == short_ ? whole_ : std::string(); });
+  // The whole caption as a tip, while the short form or a cut one is shown.
+  attach(caption_label, [this] { return caption() != whole_ ? whole_ : std::string(); });
 }
 
 void KpiCard::set_value(std::string_view text) { value_label.configure("-text", text); }
@@ -70,9 +73,10 @@ std::string KpiCard::caption() const { return caption_label.cget_str("-text"); }
 
 void KpiCard::fit_caption() {
   const tk::Font small = theme::font("small");
+  const int link = link_label.managed() ? link_label.reqwidth() + px(8) : 0;
   const std::string& chosen = kpi_card::choose_caption(
-      whole_, short_, texts_.width(), [&small](const std::string& text) { return small.measure(text); });
-  if (caption() != chosen) caption_label.configure("-text", chosen);
+      whole_, short_, texts_.width() - link, [&small](const std::string& text) { return small.measure(text); });
+  elided::set_text(caption_label, chosen);
 }
 
 void KpiCard::set_accent(std::string_view accent) {
@@ -90,6 +94,7 @@ void KpiCard::set_link(std::string_view text, std::function<void()> command) {
     link_label.pack({.side = tk::Side::Left, .padx = {px(8), 0}});
   else
     link_label.pack_forget();
+  fit_caption();
 }
 
 void KpiCard::set_progress(std::optional<double> fraction) {

@@ -27,6 +27,20 @@ ChoiceOptions choice_options(const LogModel& model) {
   return out;
 }
 
+// The level filter's width in average characters: its widest choice in any shipped language, so
+// that switching language never cuts it.
+int filter_chars(tk::Interp& interp) {
+  const tk::Font font = tk::Font::named(interp, "TkTextFont");  // the entry font of the field
+  const int zero = std::max(1, font.measure("0"));
+  int widest = 0;
+  for (const auto& [code, name] : core::i18n::available_languages()) {
+    widest = std::max(widest, font.measure(core::i18n::translate(code, "log.filter_all")));
+    for (std::string_view level : LEVELS)
+      widest = std::max(widest, font.measure(core::i18n::translate(code, "log.level." + std::string(level))));
+  }
+  return std::max(12, (widest + zero - 1) / zero + 1);
+}
+
 int count_lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 }  // namespace
@@ -70,14 +84,14 @@ LogConsole::LogConsole(const tk::Widget& parent, std::string title_key, Options 
   }
   if (options_.stacked) theme::make_compact(toggle_, {8, 2});
 
-  filter_ = tk::make<Choice>(row, choice_options(model_), std::string(ALL_LEVELS), options_.narrow ? 10 : 12,
-                             [this] { filter_changed(); });
+  filter_ = tk::make<Choice>(row, choice_options(model_), std::string(ALL_LEVELS),
+                             options_.narrow ? 10 : filter_chars(row.interp()), [this] { filter_changed(); });
   if (options_.stacked) filter_->widget().pack({.side = tk::Side::Left, .padx = {0, px(6)}});
   else filter_->widget().pack({.side = tk::Side::Right, .padx = {px(6), px(6)}});
   tk::Widget label = theme::make_label(row, {.role = "body", .color = TOKENS.text_muted, .bg = surface});
   bind_text(label, "log.level_label");
   if (options_.narrow || !options_.level_label)
-    filter_tip_ = attach(filter_->widget(), [] { return core::i18n::t("log.level_label"); });
+    filter_->hint = [] { return core::i18n::t("log.level_label"); };
   else
     label.pack({.side = tk::Side::Right});
 

@@ -107,7 +107,6 @@ class LogConsole : public tk::Object, public Translatable {
   tk::Photo icon_;
   std::shared_ptr<Choice> filter_;
   std::shared_ptr<FlatScrollbar> scrollbar_;
-  std::shared_ptr<Tooltip> filter_tip_;
   std::deque<Shown> shown_;
   std::uint64_t links_ = 0;
   bool scroll_pending_ = false;

@@ -5,6 +5,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::widgets {
@@ -29,7 +30,8 @@ StepCard::StepCard(const tk::Widget& parent, int number, std::function<void()> c
   number_label = theme::make_label(head_, {.role = "body_bold", .bg = alt}, {{"-text", std::to_string(number)}});
   number_label.pack({.side = tk::Side::Left, .padx = {0, px(6)}});
   title_label = theme::make_label(head_, {.role = "body_bold", .bg = alt}, {{"-anchor", "w"}});
-  title_label.pack({.side = tk::Side::Left});
+  elided::make(title_label, false);
+  title_label.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
   status_ = tk::Widget::create(texts_, "frame", {{"-bg", alt}});
   status_.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {px(2), 0}});
   icon_ = icons::icon(step_card::icon_name(step_card::PENDING), 16, TOKENS.text_muted);
@@ -37,7 +39,8 @@ StepCard::StepCard(const tk::Widget& parent, int number, std::function<void()> c
   icon_label.pack({.side = tk::Side::Left, .padx = {0, px(6)}});
   subtitle_label =
       theme::make_label(status_, {.role = "small", .bg = alt}, {{"-anchor", "w"}, {"-justify", "left"}});
-  subtitle_label.pack({.side = tk::Side::Left});
+  elided::make(subtitle_label, false);
+  subtitle_label.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
 
   link = theme_layer::themed(head_, "ttk::button", link_style_, {{"-cursor", "hand2"}});
   link.set_command([this] { invoke_link(); });
@@ -68,7 +71,15 @@ void StepCard::invoke_link() {
   if (enabled_ && link_command_ && link_shown()) link_command_();
 }
 
-std::string StepCard::tooltip_text() const { return enabled_ ? tip : reason_; }
+std::string StepCard::tooltip_text() const {
+  std::string text = enabled_ ? tip : reason_;
+  // A title or status cut short shows whole above the tip.
+  if (elided::cut(title_label) || elided::cut(subtitle_label)) {
+    const std::string whole = elided::full_text(title_label) + "\n" + elided::full_text(subtitle_label);
+    text = text.empty() ? whole : whole + "\n\n" + text;
+  }
+  return text;
+}
 
 void StepCard::set_enabled(bool enabled, std::string reason) {
   reason_ = std::move(reason);
@@ -79,7 +90,7 @@ void StepCard::set_enabled(bool enabled, std::string reason) {
 
 void StepCard::set_state(std::string_view state, std::string_view text) {
   state_ = std::string(state);
-  subtitle_label.configure("-text", text);
+  elided::set_text(subtitle_label, std::string(text));
   paint();
 }
 
@@ -96,13 +107,16 @@ void StepCard::set_link(std::string_view text, std::function<void()> command, bo
     link.place({.relx = 1.0, .rely = 0.5, .anchor = "e"});
   else if (text.empty() && link_shown())
     link.place_forget();
+  // The title keeps clear of the link that lies over the head's right end.
+  title_label.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true,
+                    .padx = {0, text.empty() ? 0 : link.reqwidth() + px(6)}});
 }
 
 void StepCard::set_running(bool running, double fraction, std::string_view text, std::function<void()> on_stop,
                            bool stop_enabled) {
   if (running) {
     progress->set_fraction(fraction);
-    subtitle_label.configure("-text", text);
+    elided::set_text(subtitle_label, std::string(text));
     stop_command_ = std::move(on_stop);
     stop_button.set_state(stop_enabled ? "normal" : "disabled");
   }

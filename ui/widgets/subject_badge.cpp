@@ -34,11 +34,19 @@ const tk::Photo& BadgePainter::image(const Key& key, F factory) {
   return images_.emplace(key, tk::Photo::from_rgba(canvas_.interp(), picture)).first->second;
 }
 
-std::string BadgePainter::fit(const std::string& text, const std::string& shorter, int room) {
-  const tk::Font font = theme::font("badge_small");
+std::string BadgePainter::fit(const std::string& text, const std::string& shorter, int room, std::string_view role) {
+  const tk::Font font = theme::font(role);
   return subject_badge::fit(
       text, shorter, room, [&font](std::string_view s) { return font.measure(s); },
       [] { return core::i18n::t("format.ellipsis"); });
+}
+
+const std::string& BadgePainter::fitted(const std::string& text, const std::string& shorter, int room,
+                                        std::string_view role) {
+  const auto key = std::make_tuple(std::string(role), text, shorter, room);
+  auto it = fitted_.find(key);
+  if (it == fitted_.end()) it = fitted_.emplace(key, fit(text, shorter, room, role)).first;
+  return it->second;
 }
 
 void BadgePainter::draw_hatch(const Box& box, const std::vector<tk::Tag>& tags) {
@@ -61,24 +69,31 @@ void BadgePainter::draw_badge(const Box& box, const Badge& badge) {
   const std::string fill = text_color(look.color);
   batch_.item("image").at(box.x0).at(box.y0).option("-anchor", "nw").option("-image", chip.name());
   batch_.tags(badge.shape_tags).create();
+  // Texts stay inside the chip, cut with an ellipsis when too long; the pin lock reaches into the
+  // top-right corner, so the first line keeps clear of it.
+  const int size = px(14);
+  const int inset = px(3);
+  const int lock_room = badge.pinned ? size - px(1) : 0;
   if (!look.split) {
     const double cx = (box.x0 + box.x1) / 2.0;
-    batch_.item("text").at(cx).at(box.y0 + 0.34 * h).option("-font", main_font_).option("-fill", fill);
-    batch_.option("-text", badge.text).tags(badge.text_tags).create();
-    const auto key = std::make_tuple(badge.secondary, badge.secondary_short, w - px(6));
-    auto fitted = fitted_.find(key);
-    if (fitted == fitted_.end())
-      fitted = fitted_.emplace(key, fit(badge.secondary, badge.secondary_short, w - px(6))).first;
+    const int room = w - 2 * inset - lock_room;
+    const double main_x = box.x0 + inset + room / 2.0;
+    batch_.item("text").at(main_x).at(box.y0 + 0.34 * h).option("-font", main_font_).option("-fill", fill);
+    batch_.option("-text", fitted(badge.text, "", room, "badge")).tags(badge.text_tags).create();
+    const std::string& secondary = fitted(badge.secondary, badge.secondary_short, w - 2 * inset, "badge_small");
     batch_.item("text").at(cx).at(box.y0 + 0.7 * h).option("-font", small_font_).option("-fill", fill);
-    batch_.option("-text", fitted->second).tags(badge.text_tags).create();
+    batch_.option("-text", secondary).tags(badge.text_tags).create();
   } else {
+    // The two halves share the chip along its diagonal: each text keeps to its own side.
+    const int room = w - px(5) - w / 3;
     batch_.item("text").at(box.x0 + px(5)).at(box.y0 + px(5)).option("-anchor", "nw").option("-font", main_font_);
-    batch_.option("-fill", fill).option("-text", badge.text).tags(badge.text_tags).create();
+    batch_.option("-fill", fill).option("-text", fitted(badge.text, "", room - lock_room, "badge"));
+    batch_.tags(badge.text_tags).create();
     batch_.item("text").at(box.x1 - px(5)).at(box.y1 - px(5)).option("-anchor", "se").option("-font", main_font_);
-    batch_.option("-fill", text_color(*look.second)).option("-text", *badge.split_text).tags(badge.text_tags).create();
+    batch_.option("-fill", text_color(*look.second)).option("-text", fitted(*badge.split_text, "", room, "badge"));
+    batch_.tags(badge.text_tags).create();
   }
   if (badge.pinned) {
-    const int size = px(14);
     const tk::Photo& lock = image(Key{"lock", size, size, "", std::nullopt}, [size] {
       return render_lock(size, colors::WHITE, colors::blend(TOKENS.bg, colors::WHITE, 0.08));
     });

@@ -40,8 +40,9 @@ class BadgePainter {
   void draw_badge(const Box& box, const Badge& badge);
   // One image item for a hatched cell.
   void draw_hatch(const Box& box, const std::vector<tk::Tag>& tags);
-  // The secondary line for `room` pixels, measured in the chip's small font.
-  static std::string fit(const std::string& text, const std::string& shorter, int room);
+  // The text for `room` pixels, measured in the chip font of `role` ("badge" or "badge_small").
+  static std::string fit(const std::string& text, const std::string& shorter, int room,
+                         std::string_view role = "badge_small");
 
   // A new drawing of the whole canvas starts: forgets the text colours worked out for the last one.
   void begin_draw() { text_colors_.clear(); }
@@ -61,6 +62,8 @@ class BadgePainter {
   const std::string& text_color(const std::string& background);
   // Names of the chip fonts, kept loaded while the painter lives.
   void load_fonts();
+  // `fit`, remembered for the painter's life.
+  const std::string& fitted(const std::string& text, const std::string& shorter, int room, std::string_view role);
 
   tk::Canvas canvas_;
   tk::ItemBatch batch_;
@@ -69,8 +72,8 @@ class BadgePainter {
   std::vector<tk::Font::Loaded> loaded_fonts_;
   std::map<std::string, std::string> text_colors_;
   std::map<Key, tk::Photo> images_;
-  // Fitted secondary lines by (secondary, short form, room): a grid repeats a few dozen of them.
-  std::map<std::tuple<std::string, std::string, int>, std::string> fitted_;
+  // Fitted texts by (font role, text, short form, room): a grid repeats a few dozen of them.
+  std::map<std::tuple<std::string, std::string, std::string, int>, std::string> fitted_;
 };
 
 }  // namespace ui::widgets::subject_badge

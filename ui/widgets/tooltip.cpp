@@ -1,5 +1,7 @@
 #include "ui/widgets/tooltip.hpp"
 
+#include "platform/monitors.hpp"
+#include "ui/dialogs/placement.hpp"
 #include "ui/look/theme.hpp"
 
 namespace ui::widgets {
@@ -36,10 +38,14 @@ void Tooltip::show(int x_root, int y_root) {
   tk::Toplevel window = tk::Toplevel::create(owner_, {{"-bg", TOKENS.border}});
   window.set_overrideredirect(true);
   window.set_topmost(true);
-  theme::make_label(window, {.role = "small", .color = {}, .bg = TOKENS.surface_alt},
-                    {{"-text", text_}, {"-padx", px(8)}, {"-pady", px(4)}})
-      .pack({.padx = 1, .pady = 1});
-  window.set_geometry("+" + std::to_string(x_root + px(12)) + "+" + std::to_string(y_root + px(16)));
+  const tk::Widget label = theme::make_label(window, {.role = "small", .color = {}, .bg = TOKENS.surface_alt},
+                                            {{"-text", text_}, {"-padx", px(8)}, {"-pady", px(4)}});
+  label.pack({.padx = 1, .pady = 1});
+  // Inside the work area of the pointer's display (the label knows its size at once; 1 pixel of
+  // border on each side).
+  const auto place = dialogs::place_tip(x_root, y_root, label.reqwidth() + 2, label.reqheight() + 2, px(12), px(16),
+                                        platform::monitors(owner_.interp().display()));
+  window.set_geometry(dialogs::geometry_text(place));
   window_ = window;
 }
 

@@ -1,10 +1,17 @@
 #include "ui/widgets/translatable.hpp"
 
 #include "core/i18n/i18n.hpp"
+#include "ui/widgets/elided.hpp"
 
 namespace ui {
 
-void Translatable::apply(const Binding& b) { b.widget.configure(b.option, core::i18n::t(b.key, b.params)); }
+void Translatable::apply(const Binding& b) {
+  const std::string text = core::i18n::t(b.key, b.params);
+  if (b.option == "-text")
+    widgets::elided::set_text(b.widget, text);
+  else
+    b.widget.configure(b.option, text);
+}
 
 const tk::Widget& Translatable::bind_text(const tk::Widget& widget, std::string key, std::string option,
                                           core::Params params) {

@@ -1,6 +1,7 @@
 // Checks every catalogue that ships with the program.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 
 #include "core/base/text.hpp"
@@ -17,13 +18,15 @@ using core::i18n::Catalog;
 
 const fs::path SHIPPED = fs::path(PELANTRO_SOURCE_DIR) / "i18n";
 
-std::vector<fs::path> catalogue_files() {
+std::vector<fs::path> catalogue_files_in(const fs::path& folder) {
   std::vector<fs::path> out;
-  for (const auto& e : fs::directory_iterator(SHIPPED))
+  for (const auto& e : fs::directory_iterator(folder))
     if (e.path().extension() == ".json") out.push_back(e.path());
   std::sort(out.begin(), out.end());
   return out;
 }
+
+std::vector<fs::path> catalogue_files() { return catalogue_files_in(SHIPPED); }
 
 core::OrderedMap<std::string, Catalog> flat(const std::string& code) {
   return core::i18n::flatten(Catalog::parse(test_support::read_file(SHIPPED / (code + ".json"))));
@@ -123,6 +126,95 @@ TEST(Catalogs, OtherLanguagesAddNoKeysAndNoParametersOfTheirOwn) {
       EXPECT_TRUE(en.contains(key.substr(0, key.size() - 6) + "_one")) << key;
     }
   }
+}
+
+// The keys the program renders through `tn`, read from its sources (the literal first argument of
+// every call; keys built at run time are left to the rule on texts below).
+std::set<std::string> counted_keys() {
+  std::set<std::string> keys;
+  for (const char* folder : {"core", "ui", "tools"})
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(PELANTRO_SOURCE_DIR) / folder)) {
+      const auto ext = entry.path().extension();
+      if (ext != ".cpp" && ext != ".hpp") continue;
+      const std::string code = test_support::read_file(entry.path());
+      for (std::size_t at = 0; (at = code.find("tn(", at)) != std::string::npos; at += 3) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(code[at - 1])) || code[at - 1] == '_')) continue;
+        std::size_t open = at + 3;
+        while (open < code.size() && std::isspace(static_cast<unsigned char>(code[open]))) ++open;
+        if (open >= code.size() || code[open] != '"') continue;
+        const std::size_t close = code.find('"', open + 1);
+        const std::string key = code.substr(open + 1, close - open - 1);
+        if (close + 1 < code.size() && code[close + 1] == ',' && !key.empty() && key.back() != '.' && key.back() != '_')
+          keys.insert(key);
+      }
+    }
+  return keys;
+}
+
+// Everything wrong with the counted texts of the catalogues in a folder, each naming its language
+// and key: a key rendered with a count that lacks a plural form, a plural text whose pair is
+// missing in a language, and a text that puts a count before a word without being a plural form.
+std::vector<std::string> plural_problems(const fs::path& folder, const std::set<std::string>& counted) {
+  std::vector<std::string> problems;
+  const auto read = [&](const fs::path& file) {
+    return core::i18n::flatten(Catalog::parse(test_support::read_file(file)));
+  };
+  const auto en = read(folder / "en.json");
+  const auto ends = [](const std::string& key, std::string_view tail) {
+    return key.size() > tail.size() && key.compare(key.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  std::set<std::string> bases = counted;
+  for (const auto& [key, value] : en) {
+    if (key == "dashboard.steps.load_other") continue;  // "load another", no plural
+    if (ends(key, "_one")) bases.insert(key.substr(0, key.size() - 4));
+    if (ends(key, "_other")) bases.insert(key.substr(0, key.size() - 6));
+  }
+  // A number before a word is a count of that word ("3 errors"); "3 of 5" and "3 PDF" are not.
+  const std::set<std::string> counts{"count", "errors", "warnings", "infos", "gaps"};
+  for (const auto& file : catalogue_files_in(folder)) {
+    const std::string code = file.stem().string();
+    const auto texts = read(file);
+    for (const auto& base : bases)
+      for (const char* form : {"_one", "_other"})
+        if (!texts.contains(base + form)) problems.push_back(code + ": " + base + form + " is missing");
+    for (const auto& [key, value] : texts) {
+      if (!value.is_string() || ends(key, "_one") || ends(key, "_other")) continue;
+      const std::string text = value.get<std::string>();
+      for (const auto& name : counts) {
+        const std::string field = "{" + name + "} ";
+        for (std::size_t at = 0; (at = text.find(field, at)) != std::string::npos; at += field.size()) {
+          const std::size_t word = at + field.size();
+          const std::size_t end = text.find_first_of(" .,;:()", word);
+          const std::string next = text.substr(word, end == std::string::npos ? std::string::npos : end - word);
+          if (next.empty() || !std::islower(static_cast<unsigned char>(next[0])) || next == "of" || next == "de") continue;
+          problems.push_back(code + ": " + key + " counts {" + name + "} " + next + " without plural forms");
+        }
+      }
+    }
+  }
+  return problems;
+}
+
+TEST(Catalogs, EveryCountedTextHasBothPluralFormsInEveryLanguage) {
+  const auto counted = counted_keys();
+  EXPECT_TRUE(counted.count("export_view.print_opened")) << "the scan of the sources finds the counted keys";
+  for (const auto& problem : plural_problems(SHIPPED, counted)) ADD_FAILURE() << problem;
+
+  // The check names the key of a plural form a language lost, and a count used without one.
+  test_support::TempDir dir;
+  for (const auto& file : catalogue_files()) fs::copy_file(file, dir / file.filename().string());
+  Catalog es = Catalog::parse(test_support::read_file(dir / "es.json"));
+  es["export_view"].erase("print_opened_one");
+  test_support::write_file(dir / "es.json", es.dump(2));
+  EXPECT_EQ(plural_problems(dir.path(), counted), std::vector<std::string>{"es: export_view.print_opened_one is missing"});
+  Catalog en = Catalog::parse(test_support::read_file(dir / "en.json"));
+  en["log"]["unplaced"] = "{count} blocks left";
+  test_support::write_file(dir / "en.json", en.dump(2));
+  EXPECT_EQ(plural_problems(dir.path(), {"log.unplaced"}),
+            (std::vector<std::string>{"en: log.unplaced_one is missing", "en: log.unplaced_other is missing",
+                                      "en: log.unplaced counts {count} blocks without plural forms",
+                                      "es: export_view.print_opened_one is missing", "es: log.unplaced_one is missing",
+                                      "es: log.unplaced_other is missing"}));
 }
 
 TEST(Catalogs, EnglishHasTheFoundationsKeys) {

@@ -146,6 +146,14 @@ TEST_F(I18n, PluralsFollowTheCount) {
   EXPECT_EQ(i18n::tn("folders", 1), "[folders_one]");
   EXPECT_EQ(i18n::tn("folders", 3), "[folders_other]");
   EXPECT_EQ(warnings("Missing i18n key: folders_other"), 1);
+
+  // A line kept as a key and its parameters names the plural text by its base key.
+  i18n::set_language("es");
+  EXPECT_EQ(i18n::t("files", {{"count", 1}}), "1 archivo");
+  EXPECT_EQ(i18n::t("files", {{"count", 4}}), "4 archivos");
+  EXPECT_EQ(i18n::translate("en", "files", {{"count", 1}}), "1 file");
+  EXPECT_EQ(i18n::t("files", {{"count", "1"}}), "[files]") << "only a whole number picks a form";
+  EXPECT_EQ(i18n::t("files"), "[files]");
 }
 
 TEST_F(I18n, InstitutionWordingFillsInstPlaceholders) {

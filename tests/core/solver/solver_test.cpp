@@ -866,8 +866,8 @@ TEST(Backend, StopsAfterACompleteAttemptAndWritesTheClosingLines) {
   ASSERT_EQ(s.conflicts.size(), 1u);
   const auto& c = s.conflicts[0];
   EXPECT_EQ(b.events[5].level, "CONFLICT");
-  EXPECT_EQ(b.events[5].params, (Params{{"day_key", "day." + c.day}, {"gaps", c.gaps}, {"maximum", c.maximum},
-                                        {"teacher", c.teacher_id}}));
+  EXPECT_EQ(b.events[5].params, (Params{{"day_key", "day." + c.day}, {"count", c.gaps}, {"gaps", c.gaps},
+                                        {"maximum", c.maximum}, {"teacher", c.teacher_id}}));
   EXPECT_EQ(b.events.back().level, "OK");
   EXPECT_EQ(b.events.back().params.find("quality")->as_double(), std::strtod(numbers::one_decimal(s.quality).c_str(), nullptr));
 
@@ -1075,7 +1075,8 @@ TEST(Backend, ClosingLinesComeInTheirOrder) {
                                      [](const auto& e) { return e.key == "solver.log.section_conflict"; });
   ASSERT_NE(conflict, pins.events.end());
   EXPECT_EQ(conflict->level, "CONFLICT");
-  EXPECT_EQ(conflict->params, (Params{{"day_key", "day.mon"}, {"gaps", 1}, {"maximum", 0}, {"section", "A"}}));
+  EXPECT_EQ(conflict->params,
+            (Params{{"day_key", "day.mon"}, {"count", 1}, {"gaps", 1}, {"maximum", 0}, {"section", "A"}}));
   EXPECT_EQ(pins.events.back().key, "solver.log.finished");
   EXPECT_EQ(pins.events.back().level, "OK");
 }

@@ -324,20 +324,25 @@ TEST_F(ExportControllerTest, ARealRunWritesTheFilesAndNeverTheWorkbook) {
   EXPECT_EQ(project.activity().back().key, "activity.exported");
   EXPECT_EQ(fake.toasts.back().second, "OK");
 
-  // The folder of the last export opens; a failing opener is only logged.
+  // The folder of the last export opens.
   std::vector<fs::path> opened;
-  c.opener = [&](const fs::path& p) { opened.push_back(p); };
+  c.opener = [&](const fs::path& p, const ec::Opened& done) {
+    opened.push_back(p);
+    done(true);
+  };
   EXPECT_TRUE(c.open_folder());
   EXPECT_EQ(opened, std::vector<fs::path>{dir.path()});
-  c.opener = [](const fs::path&) { throw std::system_error(ENOENT, std::generic_category(), "no opener"); };
-  EXPECT_FALSE(c.open_folder());
+  EXPECT_TRUE(fake.informed.empty());
 }
 
 TEST_F(ExportControllerTest, PrintOpensOnePdfOrReportsTheFailure) {
   open(FULL);
   ec::ExportController c(project, fake.host());
   std::vector<fs::path> shown;
-  c.viewer = [&](const fs::path& p) { shown.push_back(p); };
+  c.viewer = [&](const fs::path& p, const ec::Opened& done) {
+    shown.push_back(p);
+    done(true);
+  };
   EXPECT_EQ(c.print_now(options({"grade", "teacher"})), 3);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_TRUE(shown[0].is_absolute());
@@ -354,13 +359,69 @@ TEST_F(ExportControllerTest, PrintOpensOnePdfOrReportsTheFailure) {
   EXPECT_EQ(fake.toasts.back().second, "WARN");
 
   const auto toasts = fake.toasts.size();
-  c.viewer = [](const fs::path&) { throw std::system_error(EACCES, std::generic_category(), "viewer refused"); };
+  c.viewer = [](const fs::path&, const ec::Opened&) {
+    throw std::system_error(EACCES, std::generic_category(), "viewer refused");
+  };
   EXPECT_EQ(c.print_now(options({"grade"})), 0);
-  ASSERT_EQ(fake.informed.size(), 1u);
-  EXPECT_NE(fake.informed[0].find("viewer refused"), std::string::npos);
-  EXPECT_EQ(fake.toasts.size(), toasts);
   ASSERT_TRUE(c.last_print);
+  EXPECT_EQ(fake.informed, std::vector<std::string>{t("export_view.print_open_failed", {{"path", c.last_print->string()}})});
+  EXPECT_EQ(fake.toasts.size(), toasts);
   EXPECT_TRUE(fs::exists(*c.last_print));  // the file stays when only the viewer failed
+}
+
+// The desktop's opener is a program found on the PATH: here one that ends with the status given,
+// or none at all. Print and Open folder succeed only when it ends well.
+TEST_F(ExportControllerTest, PrintAndOpenFolderReportTheOpenersFailureWithThePath) {
+  open(FULL);
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin);
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  struct Case {
+    const char* script;  // the opener's body; none: no opener on the PATH
+    bool ok;
+  };
+  const Case cases[] = {{"exit 1", false}, {"exit 0", true}, {nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script ? c.script : "no opener");
+    fs::remove(bin / "xdg-open");
+    if (c.script) {
+      test_support::write_file(bin / "xdg-open", std::string("#!/bin/sh\n") + c.script + "\n");
+      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    }
+    test_support::ScopedEnv path("PATH", bin.string());
+    FakeHost host;
+    ec::ExportController controller(project, host.host());
+    controller.last_folder = out;
+    std::vector<int> printed;
+    controller.on_printed.push_back([&](int sheets) { printed.push_back(sheets); });
+    const int sheets = controller.print_now(options({"grade"}));
+    EXPECT_EQ(sheets > 0, c.script != nullptr);
+    EXPECT_EQ(controller.open_folder(), c.script != nullptr);
+    // Each report comes from the timer that collects the opener once it has ended.
+    const auto settled = [&] { return host.informed.size() + host.toasts.size() >= (c.ok ? 1u : 2u); };
+    for (int i = 0; i < 2000 && !settled(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      host.tick();
+    }
+    // Both openers collected before the next case changes the program.
+    for (int i = 0; i < 2000 && !host.timers.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      host.tick();
+    }
+    ASSERT_TRUE(c.ok || controller.last_print);
+    if (c.ok) {
+      EXPECT_TRUE(host.informed.empty());
+      EXPECT_EQ(host.toasts, (std::vector<std::pair<std::string, std::string>>{{tn("export_view.print_opened", sheets), "OK"}}));
+      EXPECT_EQ(printed, std::vector<int>{sheets});
+    } else {
+      EXPECT_EQ(host.informed,
+                (std::vector<std::string>{t("export_view.print_open_failed", {{"path", controller.last_print->string()}}),
+                                          t("export_view.folder_open_failed", {{"path", out.string()}})}));
+      EXPECT_TRUE(host.toasts.empty());
+      EXPECT_TRUE(printed.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -544,5 +544,70 @@ TEST_F(RecoveryOfferTest, ATargetInTheRecoveryFolderIsRefusedAndTheCopyKept) {
   }
 }
 
+TEST(RecoveredName, KeepsOneTimetableSuffix) {
+  core::i18n::reset_for_tests();
+  core::i18n::set_language("en");
+  const core::date_format::DateTime when{2026, 12, 17, 18, 48, 5};
+  struct Case {
+    const char* shown;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"large.pelantro.xlsx", "large recovered 2026-12-17 1848.pelantro.xlsx"},
+      {"Plan.PELANTRO.XLSX", "Plan recovered 2026-12-17 1848.pelantro.xlsx"},
+      {"lists.pelantro-base.xlsx", "lists recovered 2026-12-17 1848.pelantro.xlsx"},
+      {"term plan.xlsx", "term_plan recovered 2026-12-17 1848.pelantro.xlsx"},
+      {"School with errors", "School_with_errors recovered 2026-12-17 1848.pelantro.xlsx"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(recovered_name(c.shown, when), c.expected) << c.shown;
+}
+
+// Work let go through "Discard changes" keeps its last copy; the next start offers it as work
+// discarded on purpose, while a copy of work left behind keeps the plain wording.
+TEST_F(RecoveryOfferTest, DiscardedWorkIsOfferedAsDiscarded) {
+  std::vector<fs::path> copies;
+  {
+    RecoveryKeeper keeper(timer, project, INTERVAL, false);
+    project.open(school("large.pelantro.xlsx"));
+    edit(7);
+    timer.fire(INTERVAL);  // a copy of work left behind
+    ASSERT_TRUE(keeper.path());
+    copies.push_back(*keeper.path());
+    project.close();
+    project.open(school("term.pelantro.xlsx"));
+    edit(8);
+    keeper.let_go();  // the last copy before a discard
+    ASSERT_TRUE(keeper.path());
+    copies.push_back(*keeper.path());
+    project.close();
+    keeper.stop();
+  }
+  // As if written by a run that has ended (its session and process), the discard last.
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const fs::path written = fs::path(copies[i]).replace_extension(".json");
+    auto n = nlohmann::ordered_json::parse(read_file(written));
+    n["pid"] = pid;
+    if (i + 1 == copies.size()) n["saved"] = iso(std::chrono::system_clock::now() + 1min);
+    const std::string ended = "1_20250101000000_" + std::to_string(i + 1);
+    test_support::write_file(core::recovery::folder() / (ended + ".pelantro.json"), n.dump());
+    fs::rename(copies[i], core::recovery::folder() / (ended + ".pelantro.xlsx"));
+    fs::remove(written);
+  }
+  port.answers = {std::string(DISCARD), std::string(LATER)};
+  EXPECT_EQ(offer(port, opener()), 0);
+  ASSERT_EQ(port.asked.size(), 2u);
+  const auto wording = [](const std::string& key, const std::string& name) {
+    const std::string text = t(key, {{"name", name}, {"when", "\x01"}});
+    return std::make_pair(text.substr(0, text.find('\x01')), text.substr(text.find('\x01') + 1));
+  };
+  const auto follows = [](const std::string& message, const std::pair<std::string, std::string>& form) {
+    return message.starts_with(form.first) && message.ends_with(form.second);
+  };
+  // Newest first: the discarded work, then the work left behind.
+  EXPECT_TRUE(follows(port.asked[0].message, wording("recovery.message_discarded", "term.pelantro.xlsx")))
+      << port.asked[0].message;
+  EXPECT_TRUE(follows(port.asked[1].message, wording("recovery.message", "large.pelantro.xlsx"))) << port.asked[1].message;
+}
+
 }  // namespace
 }  // namespace ui::recovery_keeper

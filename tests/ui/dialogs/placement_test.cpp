@@ -46,6 +46,24 @@ TEST(DialogPlacement, StaysOnTheWorkAreaOfTheParentsDisplay) {
   EXPECT_THROW(place_dialog({0, 0, 10, 10}, 10, 10, {}), std::invalid_argument);
 }
 
+TEST(DialogPlacement, TipsFlipAtTheEdgesOfThePointersWorkArea) {
+  const std::vector<Monitor> desk = {{0, 0, 1920, 1040, true}, {-1920, -200, 0, 880}};
+  struct Case {
+    const char* what;
+    int x, y, width;
+    Position expected;
+  };
+  const Case cases[] = {
+      {"room right and below", 100, 100, 300, {112, 116}},
+      {"at the right edge: left of the pointer", 1800, 100, 300, {1488, 116}},
+      {"at the bottom: above the pointer", 100, 1020, 300, {112, 972}},
+      {"in the corner: left and above", 1900, 1030, 300, {1588, 982}},
+      {"wider than either side: kept inside", 960, 100, 1900, {0, 116}},
+      {"on the left display's right edge: stays on that display", -50, 500, 300, {-362, 516}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(place_tip(c.x, c.y, c.width, 40, 12, 16, desk), c.expected) << c.what;
+}
+
 TEST(DialogPlacement, GeometryTextKeepsNegativeCoordinates) {
   EXPECT_EQ(geometry_text({500, 250}), "+500+250");
   EXPECT_EQ(geometry_text({-1920, -8}), "+-1920+-8");

@@ -1,6 +1,7 @@
 // The shelf of unplaced blocks without its widgets: items, texts, filters and chip layout.
 #include <gtest/gtest.h>
 
+#include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/matrix/shelf_model.hpp"
 
@@ -126,9 +127,16 @@ TEST_F(MatrixShelfModel, FilterOptionsAndWidths) {
   EXPECT_EQ(o.subjects, (Opts{{"Z", "Arte"}, {"A", "Arte"}, {"M", "Música"}}));  // equal names: first met first
   EXPECT_EQ(o.teachers, (Opts{{"T1", "Ana"}, {"T3", "Ana"}, {"T2", "bea"}}));   // capitals first
 
-  EXPECT_EQ(filter_width({{"*", "Todas las asignaturas"}, {"x", "ab"}}), 16);  // 21 characters
-  EXPECT_EQ(filter_width({{"*", "All áreas"}, {"x", "ab"}}), 9);              // counts characters
-  EXPECT_EQ(filter_width({}), 0);
+  // Capitals twice as wide as the rest, "0" included: the widest label in pixels sets the width.
+  const auto measure = [](std::string_view text) {
+    int width = 0;
+    for (const char32_t c : core::text::decode(text)) width += (c >= U'A' && c <= U'Z') || c == U'0' ? 2 : 1;
+    return width;
+  };
+  EXPECT_EQ(filter_width({{"*", "Todas las asignaturas"}, {"x", "ab"}}, measure), 11);  // 22 pixels
+  EXPECT_EQ(filter_width({{"*", "ALL CLASSES"}, {"x", "All classes"}}, measure), 11);   // 21 pixels, rounded up
+  EXPECT_EQ(filter_width({{"*", "ÁREAS DE LA ESCUELA Y MÁS AÚN"}}, measure), 16);      // at most MAX_FILTER_CHARS
+  EXPECT_EQ(filter_width({}, measure), 0);
 }
 
 TEST_F(MatrixShelfModel, ChipTexts) {

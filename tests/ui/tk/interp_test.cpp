@@ -441,6 +441,30 @@ TEST_F(GuiTest, ShortcutClashesAreRemoved) {
   EXPECT_EQ(in().call_str({"bind", "Text", "<Control-Key-o>"}), "");
   EXPECT_EQ(in().call_str({"bind", "Entry", "<Control-Key-t>"}), "");
   EXPECT_NE(in().call_str({"bind", "Text", "<<Paste>>"}), "");
+
+  // Ctrl+A selects the whole field, so what is typed next replaces it.
+  for (const char* kind : {"entry", "ttk::entry", "ttk::combobox"}) {
+    SCOPED_TRACE(kind);
+    const Widget field = Widget::create(top, kind);
+    field.pack();
+    field.call("insert", {"end", "4"});
+    field.call("icursor", {"end"});
+    in().call({"focus", "-force", field.path()});
+    in().update();
+    in().call({"event", "generate", field.path(), "<Control-Key-a>"});
+    in().call({"event", "generate", field.path(), "<Key-f>"});
+    in().update();
+    EXPECT_EQ(field.call("get").str(), "f");
+    field.destroy();
+  }
+  const Widget text = Widget::create(top, "text");
+  text.pack();
+  text.call("insert", {"end", "two\nlines"});
+  in().call({"focus", "-force", text.path()});
+  in().update();
+  in().call({"event", "generate", text.path(), "<Control-Key-a>"});
+  EXPECT_EQ(text.call("get", {"sel.first", "sel.last"}).str().rfind("two\nlines", 0), 0u);
+  text.destroy();
 }
 
 TEST_F(GuiTest, TheApplicationIsNotReachableThroughSend) {

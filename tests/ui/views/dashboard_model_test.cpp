@@ -2,6 +2,7 @@
 // cards, the health panel, the free-periods list, the activity list and the height fit.
 #include <gtest/gtest.h>
 
+#include "core/i18n/i18n.hpp"
 #include "tests/core/school_fixtures.hpp"
 #include "ui/look/palette.hpp"
 #include "ui/views/dashboard_model.hpp"
@@ -118,7 +119,7 @@ TEST(DashboardSteps, CardsFollowTheProjectAndTheRun) {
                                 "dashboard.steps.new", StepAction::NEW_TIMETABLE, false, false}));
   EXPECT_EQ(cards[1], (StepView{false, "needs a file", "dashboard.steps.review", "dashboard.steps.review_tip", "pending",
                                 "dashboard.steps.pending", "", StepAction::NONE, false, false}));
-  EXPECT_EQ(cards[2], (StepView{false, "needs a file", "dashboard.steps.generate", "", "success",
+  EXPECT_EQ(cards[2], (StepView{false, "needs a file", "dashboard.steps.generate", "", "pending",
                                 "dashboard.steps.pending", "", StepAction::NONE, false, false}));
 
   StepsInput current;
@@ -155,6 +156,13 @@ TEST(DashboardSteps, CardsFollowTheProjectAndTheRun) {
   EXPECT_FALSE(cards[2].enabled);
   EXPECT_EQ(cards[2].reason, "3 errors");
   EXPECT_EQ(cards[2].subtitle, "dashboard.steps.pending");
+  EXPECT_EQ(cards[2].state, "pending") << "a step still waiting is not filled as ready";
+  errors.project.errors = 0;
+  errors.blocked.clear();
+  errors.sentence = "Ready to generate";
+  cards = steps(errors, TEXTS);
+  EXPECT_EQ(cards[2].state, "success");
+  EXPECT_EQ(cards[2].subtitle, "Ready to generate");
 
   StepsInput solving = current;
   solving.project.solving = true;
@@ -222,7 +230,7 @@ TEST(DashboardFigures, CardsOfLessonsTeachersSectionsAndQuality) {
   p.total_periods = 44;
   p.placed_periods = 44;
   cards = kpis(p, TEXTS);
-  EXPECT_EQ(cards[0].caption, "dashboard.kpi.lessons.all_placed_periods{count=40,periods=44}");
+  EXPECT_EQ(cards[0].caption, "dashboard.kpi.lessons.all_placed_periods_other{periods=44,count=40}");
   EXPECT_EQ(cards[0].accent, "success");
   EXPECT_EQ(cards[0].link, "");
   // No timetable yet; no state at all; no file.
@@ -246,6 +254,40 @@ TEST(DashboardFigures, CardsOfLessonsTeachersSectionsAndQuality) {
   data.sections.clear();
   p.data = &data;
   EXPECT_EQ(kpis(p, TEXTS)[2].caption, "");
+}
+
+// A warning names the limit only when the day passes it; a day within it tells its gaps alone.
+TEST(DashboardHealth, GapWarningsClaimALimitOnlyWhenTheDayPassesIt) {
+  struct Case {
+    const char* language;
+    const char* kind;
+    std::int64_t gaps, maximum;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"en", "teacher_gap", 4, 5, "4 free periods on Tuesday."},
+      {"en", "teacher_gap", 5, 5, "5 free periods on Tuesday."},
+      {"en", "teacher_gap", 6, 5, "6 free periods on Tuesday, more than the 5 preferred."},
+      {"en", "teacher_gap", 1, 3, "1 free period on Tuesday."},
+      {"en", "gap_conflict", 6, 5, "6 free periods on Tuesday; at most 5 are allowed."},
+      {"en", "gap_conflict", 5, 5, "5 free periods on Tuesday."},
+      {"en", "run_conflict", 4, 5, "4 free periods in a row on Tuesday."},
+      {"en", "run_conflict", 1, 0, "1 free period in a row on Tuesday; at most 0 are allowed."},
+      {"es", "teacher_gap", 4, 5, "4 horas libres el martes."},
+      {"es", "teacher_gap", 5, 5, "5 horas libres el martes."},
+      {"es", "teacher_gap", 6, 5, "6 horas libres el martes, más de las 5 preferidas."},
+      {"es", "teacher_gap", 1, 3, "1 hora libre el martes."},
+      {"es", "section_conflict", 6, 5, "6 horas libres el martes; se permiten como mucho 5."},
+      {"es", "section_conflict", 5, 5, "5 horas libres el martes."},
+      {"es", "run_conflict", 4, 5, "4 horas libres seguidas el martes."},
+  };
+  core::i18n::reset_for_tests();
+  for (const auto& c : cases) {
+    core::i18n::set_language(c.language);
+    core::timetable_view::GapWarning w{"T1", "Ana", "tue", "P3", c.gaps, c.maximum, c.kind};
+    EXPECT_EQ(gap_warning_text(w, catalogue_texts()), c.expected) << c.language << " " << c.kind << " " << c.gaps;
+  }
+  core::i18n::reset_for_tests();
 }
 
 TEST(DashboardHealth, RingCountersAndRowsFromTheGapWarnings) {
@@ -272,7 +314,7 @@ TEST(DashboardHealth, RingCountersAndRowsFromTheGapWarnings) {
   EXPECT_EQ(h.rows[1].tone, "danger");
   EXPECT_EQ(h.rows[1].view, "by_teacher");
   EXPECT_EQ(h.rows[1].title, "warning.gap_conflict_title{teacher=Teacher 1,day=day.mon,gaps=2,maximum=1}");
-  EXPECT_EQ(h.rows[1].detail, "warning.gap_conflict_other{teacher=Teacher 1,day=day.mon,gaps=2,maximum=1,count=2}");
+  EXPECT_EQ(h.rows[1].detail, "warning.gap_conflict_other{day=day.mon,gaps=2,maximum=1,count=2}");
   EXPECT_EQ(health(p, 5, TEXTS).rows[3].view, "by_grade");
 
   p.warnings_list.resize(1);  // soft only

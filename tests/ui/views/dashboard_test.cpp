@@ -24,6 +24,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/dashboard_screen.hpp"
 #include "ui/widgets/demos_panel.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/donut_chart.hpp"
 #include "ui/widgets/kpi_card.hpp"
 #include "ui/widgets/log_console.hpp"
@@ -194,12 +195,12 @@ TEST_F(Dashboard, WithoutProjectShowsNoFiguresAndLeadsToAFile) {
   auto& solve = view->action_card("solve");
   EXPECT_TRUE(load.enabled());
   EXPECT_EQ(load.state(), "primary");
-  EXPECT_EQ(load.title_label.cget_str("-text"), t("dashboard.steps.load"));
+  EXPECT_EQ(ui::widgets::elided::full_text(load.title_label), t("dashboard.steps.load"));
   EXPECT_FALSE(review.enabled());
   EXPECT_EQ(review.tooltip_text(), t("app.needs_file"));
   EXPECT_FALSE(solve.enabled());
-  EXPECT_EQ(solve.state(), "success");
-  EXPECT_EQ(solve.subtitle_label.cget_str("-text"), t("dashboard.steps.pending"));
+  EXPECT_EQ(solve.state(), "pending");  // waits for a file: not filled as ready
+  EXPECT_EQ(ui::widgets::elided::full_text(solve.subtitle_label), t("dashboard.steps.pending"));
   EXPECT_FALSE(solve.link_shown());
   load.invoke_link();
   load.invoke();
@@ -240,7 +241,7 @@ TEST_F(Dashboard, WithoutProjectShowsNoFiguresAndLeadsToAFile) {
   in().update();
   EXPECT_FALSE(open.exists());
   EXPECT_TRUE(descendants(view->activity_frame(), "TButton").empty());
-  EXPECT_EQ(view->action_card("load").title_label.cget_str("-text"), t("dashboard.steps.loaded"));
+  EXPECT_EQ(ui::widgets::elided::full_text(view->action_card("load").title_label), t("dashboard.steps.loaded"));
 }
 
 TEST_F(Dashboard, EmptyStateHintStartsAtTheFrameWidthAndFollowsIt) {
@@ -324,13 +325,13 @@ TEST_F(Dashboard, SolverRunShowsOnTheSolveCardAndEndsInTheControllersOrder) {
   EXPECT_FALSE(view->demos().enabled());
   host.send_progress(quarter);
   EXPECT_TRUE(solve.running());
-  EXPECT_EQ(solve.title_label.cget_str("-text"), t("dashboard.steps.generating", {{"percent", 25}}));
+  EXPECT_EQ(ui::widgets::elided::full_text(solve.title_label), t("dashboard.steps.generating", {{"percent", 25}}));
   EXPECT_TRUE(solve.stop_button.instate("!disabled"));
   solve.stop_button.call("invoke");
   EXPECT_EQ(host.calls.back(), "stop_solver");
   host.stopping = true;
   host.send_progress(quarter);
-  EXPECT_EQ(solve.subtitle_label.cget_str("-text"), t("solver_ui.stopping"));
+  EXPECT_EQ(ui::widgets::elided::full_text(solve.subtitle_label), t("solver_ui.stopping"));
   EXPECT_TRUE(solve.stop_button.instate("disabled"));
   host.stopping = false;
 
@@ -340,14 +341,14 @@ TEST_F(Dashboard, SolverRunShowsOnTheSolveCardAndEndsInTheControllersOrder) {
   project.apply_solution(core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", 7)));
   project.end_solve();
   EXPECT_TRUE(solve.running());
-  EXPECT_EQ(solve.title_label.cget_str("-text"), t("dashboard.steps.generating", {{"percent", 25}}));
+  EXPECT_EQ(ui::widgets::elided::full_text(solve.title_label), t("dashboard.steps.generating", {{"percent", 25}}));
   host.send_progress(std::nullopt);
   EXPECT_FALSE(solve.running());
-  EXPECT_EQ(solve.title_label.cget_str("-text"), t("dashboard.steps.generated"));
+  EXPECT_EQ(ui::widgets::elided::full_text(solve.title_label), t("dashboard.steps.generated"));
   EXPECT_TRUE(view->demos().enabled());
   host.unseen = true;  // the controller's done callbacks: the window marks the result unseen
   view->retranslate();
-  EXPECT_EQ(solve.title_label.cget_str("-text"), t("dashboard.steps.see_matrix"));
+  EXPECT_EQ(ui::widgets::elided::full_text(solve.title_label), t("dashboard.steps.see_matrix"));
   solve.invoke();
   EXPECT_EQ(host.calls.back(), "select_tab matrix");
 
@@ -557,12 +558,24 @@ class DashboardWindow : public gui_test::GuiTest {
 
 TEST_F(DashboardWindow, EmptyDashboardColoursPaddingAndColumns) {
   start();
+  // The first start in either language: every text of the screen shown whole, or cut with an ellipsis.
+  const auto hidden = [&](const tk::Widget& w) {
+    for (const auto& [id, screen] : app->views)
+      if (id != app->current_tab() && screen && screen->frame() == w) return true;
+    return false;
+  };
+  for (const char* language : {"es", "en"}) {
+    app->set_language(language);
+    settle();
+    tk::capture_png(window, artifact(std::string("dashboard_empty_") + language + ".png"));
+    for (const auto& problem : gui_test::overflowing_texts(window, hidden)) ADD_FAILURE() << language << ": " << problem;
+  }
   tk::capture_png(window, artifact("dashboard_empty.png"));
   const auto shot = tk::capture(window);
   const tk::Widget& load = dashboard->action_card("load").widget();
   const tk::Widget& solve = dashboard->action_card("solve").widget();
   EXPECT_EQ(at(shot, load, 4, 3), (Pixel{30, 136, 229, 255}));
-  EXPECT_EQ(at(shot, solve, 4, 3), (Pixel{21, 83, 44, 255}));
+  EXPECT_EQ(at(shot, solve, 4, 3), (Pixel{28, 31, 38, 255}));  // waiting for a file: not filled as ready
   EXPECT_EQ(at(shot, dashboard->page(), 5, 3), (Pixel{13, 13, 13, 255}));
 
   const auto padx = [&](const tk::Widget& w) {
@@ -622,8 +635,8 @@ TEST_F(DashboardWindow, AdvancedDemoFromTheDemosPanelShowsWhatTheToolShows) {
   }
   for (std::size_t i = 0; i < 3; ++i) {
     auto& card = dashboard->action_card(std::string(ui::views::dashboard::STEPS[i]));
-    EXPECT_EQ(card.title_label.cget_str("-text"), tool["steps"][i]["title"]) << i;
-    EXPECT_EQ(card.subtitle_label.cget_str("-text"), tool["steps"][i]["subtitle"]) << i;
+    EXPECT_EQ(ui::widgets::elided::full_text(card.title_label), tool["steps"][i]["title"]) << i;
+    EXPECT_EQ(ui::widgets::elided::full_text(card.subtitle_label), tool["steps"][i]["subtitle"]) << i;
   }
   EXPECT_EQ(dashboard->warn_title().cget_str("-text"), tool["free"]["heading"]);
   EXPECT_EQ(dashboard->warn_count().cget_str("-text"), tool["free"]["count_text"]);

@@ -15,6 +15,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/controllers/export_host.hpp"
 #include "ui/dialogs/message.hpp"
+#include "ui/look/colors.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
@@ -85,6 +86,42 @@ class ExportTab : public gui_test::KitTest {
   Host host;
   std::shared_ptr<ui::views::ExportView> view;
 };
+
+// The folder button opens the desktop's folder dialog with its list in the theme's field colour,
+// in the nearest folder that exists of the export folder shown (one not made yet: its parent), and
+// a cancelled dialog changes nothing.
+TEST_F(ExportTab, TheFolderDialogIsThemedAndStartsInTheFolderLastUsed) {
+  ASSERT_TRUE(top.wait_viewable(std::chrono::seconds(5)));
+  view->folder_chooser = nullptr;
+  const fs::path used = dir.path() / "timetables";
+  fs::create_directories(used);
+  const std::string shown = (used / "2027" / "term 1").string();
+  view->folder_var.set(shown);
+  std::string started;
+  std::optional<Pixel> list;
+  gui_test::when_shown([&](const tk::Toplevel& dialog) {
+    in().update();
+    const auto canvases = gui_test::descendants(dialog, "Canvas");
+    const auto menus = gui_test::descendants(dialog, "TMenubutton");
+    if (!canvases.empty() && !menus.empty()) {
+      const tk::Widget& canvas = canvases[0];
+      const auto shot = tk::capture(dialog);
+      list = shot.at(canvas.rootx() - dialog.rootx() + canvas.width() - 4,
+                     canvas.rooty() - dialog.rooty() + canvas.height() - 4);
+      started = menus[0].cget_str("-text");
+      tk::capture_png(dialog, fs::path(PELANTRO_BINARY_DIR) / "test-artifacts" / "folder_dialog.png");
+    }
+    for (const tk::Widget& button : gui_test::descendants(dialog, "TButton"))
+      if (button.path().ends_with(".cancel")) button.call("invoke");
+  });
+  view->browse_button.call("invoke");
+  EXPECT_EQ(started, used.string());
+  const auto rgb = ui::colors::hex_to_rgb(ui::theme_layer::StyleEngine::instance()->current().colors.get("inputbg"));
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(*list, (Pixel{static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]),
+                          static_cast<std::uint8_t>(rgb[2]), 255}));
+  EXPECT_EQ(view->folder_var.get(), shown);
+}
 
 TEST_F(ExportTab, ThePageShowsAfterItsDelayOnTheCanvas) {
   ASSERT_TRUE(top.wait_viewable(std::chrono::seconds(5)));

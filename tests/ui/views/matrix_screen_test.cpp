@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "core/base/logging.hpp"
@@ -14,6 +17,9 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/message.hpp"
+#include "ui/tk/screenshot.hpp"
+#include "ui/views/dashboard.hpp"
+#include "ui/views/dashboard_screen.hpp"
 
 namespace {
 
@@ -240,6 +246,103 @@ TEST_F(MatrixInWindow, SpanishReachesTheScreen) {
   EXPECT_EQ(text(view().view_switch().button(std::string(vm::BY_TEACHER))), "Por docente");
   EXPECT_EQ(text(view().empty_label()), core::i18n::t("matrix.empty_no_file"));
   EXPECT_EQ(text(view().run_button()), "Generar horario");
+}
+
+// Every chip of the grid whose texts reach out of the chip's picture, as "tags: text".
+std::vector<std::string> spilled_chips(const tk::Canvas& body) {
+  const auto bbox = [&](const tk::Obj& item) {
+    std::array<long long, 4> box{};
+    const auto list = body.call("bbox", {item}).to_list();
+    for (std::size_t i = 0; i < 4 && i < list.size(); ++i) box[i] = list[i].to_int();
+    return box;
+  };
+  // A chip and its texts share every tag but the layer's: the cells it covers and its block.
+  const auto key = [&](const tk::Obj& item) {
+    std::string k;
+    for (const tk::Obj& tag : body.call("gettags", {item}).to_list())
+      if (tag.str() != "badge" && tag.str() != "badge_text" && tag.str() != "current") k += tag.str() + " ";
+    return k;
+  };
+  std::map<std::string, std::array<long long, 4>> chips;
+  for (const tk::Obj& item : body.call("find", {"withtag", "badge"}).to_list()) chips[key(item)] = bbox(item);
+  std::vector<std::string> out;
+  for (const tk::Obj& item : body.call("find", {"withtag", "badge_text"}).to_list()) {
+    const auto chip = chips.find(key(item));
+    const auto box = bbox(item);
+    const std::string text = body.call("itemcget", {item, "-text"}).str();
+    if (chip == chips.end()) {
+      out.push_back(key(item) + ": " + text + " (no chip)");
+      continue;
+    }
+    const auto& c = chip->second;
+    // Tk's text box reaches one pixel past the glyphs on each side.
+    if (box[0] + 1 < c[0] || box[1] + 1 < c[1] || box[2] - 1 > c[2] || box[3] - 1 > c[3])
+      out.push_back(key(item) + ": " + text);
+  }
+  return out;
+}
+
+// The road of a new user on the large demo, generated once: at both common window sizes and in
+// both languages the dashboard and the timetable by teacher keep every text in its place (cut with
+// an ellipsis where the room is short, never spilling or cut bare) and every chip's texts, pinned
+// ones included, stay inside the chip. The screenshots stay in build/test-artifacts.
+TEST_F(MatrixInWindow, TheLargeDemoKeepsItsTextsInPlaceAtBothSizesInBothLanguages) {
+  core::app_config::update({{"solver_mode", "fast"}});
+  app->files->open_demo("large");
+  ASSERT_TRUE(app->project.is_open());
+  ASSERT_TRUE(app->run_solver());
+  ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
+                                   std::chrono::seconds(300)));
+  ASSERT_TRUE(app->project.has_timetable());
+  app->select_tab("matrix");
+  in().update();
+  const auto placements = app->project.placements();
+  for (std::size_t i = 0; i < placements.size(); i += placements.size() / 12 + 1) {
+    view().select_block(placements[i]->block_id);
+    ASSERT_TRUE(view().toggle_pin());
+  }
+  view().select_block(std::nullopt);
+  auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+  ASSERT_NE(dashboard, nullptr);
+  // The screens stacked under the one shown.
+  const auto hidden = [&](const tk::Widget& w) {
+    for (const auto& [id, screen] : app->views)
+      if (id != app->current_tab() && screen->frame() == w) return true;
+    return false;
+  };
+  const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
+  std::filesystem::create_directories(folder);
+
+  for (const auto& [width, height] : {std::pair{1366, 768}, std::pair{1920, 1080}})
+    for (const char* language : {"en", "es"}) {
+      const std::string shown = std::to_string(width) + "x" + std::to_string(height) + "_" + language;
+      SCOPED_TRACE(shown);
+      app->set_language(language);
+      window.set_geometry(std::to_string(width) + "x" + std::to_string(height) + "+0+0");
+      ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == width && window.height() == height; }));
+
+      app->select_tab("dashboard");
+      in().update();
+      dashboard->fit_runner().flush();
+      dashboard->activity_runner().flush();
+      dashboard->warnings_runner().flush();
+      in().update();
+      tk::capture_png(window, folder / ("large_dashboard_" + shown + ".png"));
+      for (const auto& problem : gui_test::overflowing_texts(window, hidden)) ADD_FAILURE() << "dashboard: " << problem;
+
+      app->select_tab("matrix");
+      app->show_matrix_view(std::string(vm::BY_TEACHER));
+      in().update();
+      ASSERT_NE(view().grid_widget(), nullptr);
+      view().grid_widget()->restretch();
+      in().update();
+      tk::capture_png(window, folder / ("large_by_teacher_" + shown + ".png"));
+      for (const auto& problem : gui_test::overflowing_texts(window, hidden)) ADD_FAILURE() << "timetable: " << problem;
+      const tk::Canvas& body = view().grid_widget()->body;
+      EXPECT_FALSE(body.call("find", {"withtag", "overlay"}).to_list().empty()) << "a pinned chip is shown";
+      for (const auto& problem : spilled_chips(body)) ADD_FAILURE() << "chip: " << problem;
+    }
+  app->set_language("en");
 }
 
 }  // namespace

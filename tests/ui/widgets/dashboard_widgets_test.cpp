@@ -10,6 +10,7 @@
 #include "ui/look/colors.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/donut_chart.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/kpi_card.hpp"
 #include "ui/widgets/step_card.hpp"
 
@@ -40,18 +41,18 @@ TEST_F(KitTest, DashboardWidgetsGallery) {
 
   int runs = 0, links = 0, stops = 0;
   auto primary = tk::make<StepCard>(page, 1, [&] { ++runs; });
-  primary->title_label.configure("-text", "Load a project");
+  ui::widgets::elided::set_text(primary->title_label, "Load a project");
   primary->set_state(step_card::PRIMARY, "Open a workbook");
   primary->set_link("New", [&] { ++links; });
   auto error = tk::make<StepCard>(page, 2, [&] { ++runs; });
-  error->title_label.configure("-text", "Review the data");
+  ui::widgets::elided::set_text(error->title_label, "Review the data");
   error->set_state(step_card::ERROR, "3 errors to fix");
   auto disabled = tk::make<StepCard>(page, 3, [&] { ++runs; });
-  disabled->title_label.configure("-text", "Generate");
+  ui::widgets::elided::set_text(disabled->title_label, "Generate");
   disabled->set_state(step_card::SUCCESS, "Pending");
   disabled->set_enabled(false, "Open a file first");
   auto running = tk::make<StepCard>(page, 3, [&] { ++runs; });
-  running->title_label.configure("-text", "Generating… 25%");
+  ui::widgets::elided::set_text(running->title_label, "Generating… 25%");
   running->stop_button.configure("-text", "Stop");
   running->set_state(step_card::SUCCESS, "");
   running->set_running(true, 0.25, "Placing blocks", [&] { ++stops; });
@@ -62,14 +63,14 @@ TEST_F(KitTest, DashboardWidgetsGallery) {
   }
 
   auto lessons = tk::make<KpiCard>(page, "book-open", TOKENS.success);
-  lessons->title_label.configure("-text", "Lessons placed");
+  ui::widgets::elided::set_text(lessons->title_label, "Lessons placed");
   lessons->set_value("38/40");
   lessons->set_caption("2 blocks still unplaced", TOKENS.warning);
   lessons->set_accent(TOKENS.warning);
   lessons->set_link("Why?", [] {});
   lessons->set_progress(0.95);
   auto sections = tk::make<KpiCard>(page, "graduation-cap", TOKENS.accent);
-  sections->title_label.configure("-text", "Sections");
+  ui::widgets::elided::set_text(sections->title_label, "Sections");
   sections->set_value("18 sections");
   sections->set_caption("Primary: 12 · Lower secondary: 6 · Upper secondary: 0 and more words to overflow",
                         {}, "Pri.: 12 · L. sec.: 6");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace {
@@ -46,6 +47,52 @@ TEST_F(KitTest, TooltipShowsAfterItsDelayBelowRightOfThePointer) {
   tip.schedule("Luis Soto", 10, 10);
   EXPECT_TRUE(tip.pending());
   tip.hide();
+
+  // At the screen's bottom right corner the tip flips to the pointer's left and above it, whole
+  // on the screen.
+  const int sw = static_cast<int>(in().call({"winfo", "screenwidth", top.path()}).to_int());
+  const int sh = static_cast<int>(in().call({"winfo", "screenheight", top.path()}).to_int());
+  tip.schedule("A tip that would run past the edge of the screen", sw - 5, sh - 5);
+  ASSERT_TRUE(pump_until([&] { return tip.shown() && tip.window()->viewable(); }));
+  in().update();
+  const tk::Toplevel edge = *tip.window();
+  EXPECT_EQ(edge.rootx() + edge.width(), sw - 5 - ui::theme::px(12));
+  EXPECT_LE(edge.rooty() + edge.height(), sh - 5);
+  EXPECT_GE(edge.rootx(), 0);
+  tip.hide();
+}
+
+// A label made to elide keeps its place's width, cuts its text with an ellipsis when that is
+// narrower than the text, shows it whole again when it widens, and tells the whole text as its tip
+// only while cut.
+TEST_F(KitTest, ElidedLabelCutsToItsPlaceAndTellsTheWholeText) {
+  const tk::Widget box = tk::Widget::create(top, "frame", {{"-width", 60}, {"-height", 30}});
+  box.pack({.anchor = "w"});
+  box.pack_propagate(false);
+  const tk::Widget label = ui::theme::make_label(box, {}, {{"-anchor", "w"}});
+  label.pack({.fill = tk::Fill::X});
+  elided::make(label);
+  const std::string whole = "Todos los niveles";
+  elided::set_text(label, whole);
+  in().update();
+  const std::string shown = label.cget_str("-text");
+  EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+  EXPECT_LE(ui::theme::font("body").measure(shown), label.width() - 2);  // inside its padding
+  EXPECT_TRUE(elided::cut(label));
+  EXPECT_EQ(elided::full_text(label), whole);
+  EXPECT_EQ(gui_test::overflowing_texts(top), std::vector<std::string>{});
+
+  box.configure("-width", 280);
+  in().update();
+  EXPECT_EQ(label.cget_str("-text"), whole);
+  EXPECT_FALSE(elided::cut(label));
+  // A plain label beside it, cut by its place without an ellipsis, is what the walk reports.
+  const tk::Widget plain = ui::theme::make_label(top, {}, {{"-text", whole}});
+  plain.place({.x = 0, .y = 40, .width = 60});
+  in().update();
+  const auto problems = gui_test::overflowing_texts(top);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind(plain.path() + ": " + whole, 0), 0u) << problems[0];
 }
 
 TEST_F(KitTest, TooltipLeftBeforeItsDelayNeverShows) {
