@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/file_fingerprint.hpp"
 #include "core/xlsx/package.hpp"
 #include "core/xlsx/reference.hpp"
 #include "core/xlsx/value.hpp"
@@ -220,6 +221,9 @@ class Workbook {
   std::unique_ptr<Workbook> copy();
 
   const std::string& file_name() const { return package_->file_name(); }
+  // The file this workbook was opened from as it was read (none for one opened from bytes or
+  // created); copies keep it.
+  const std::optional<FileFingerprint>& read_from() const { return read_from_; }
 
   // --- sheets, in tab order
   std::size_t sheet_count() const { return sheets_.size(); }
@@ -309,6 +313,7 @@ class Workbook {
   std::shared_ptr<const SharedStrings> strings_;
   std::uint64_t cells_read_ = 0;  // cells of the sheets read so far, against Limits::max_cells
   std::unique_ptr<Styles> styles_;
+  std::optional<FileFingerprint> read_from_;
 };
 
 }  // namespace core::xlsx
