@@ -224,6 +224,8 @@ class Workbook {
   // The file this workbook was opened from as it was read (none for one opened from bytes or
   // created); copies keep it.
   const std::optional<FileFingerprint>& read_from() const { return read_from_; }
+  // Whether a part read so far held malformed UTF-8, read (and saved) as U+FFFD.
+  bool text_replaced() const { return package_->text_replaced(); }
 
   // --- sheets, in tab order
   std::size_t sheet_count() const { return sheets_.size(); }
