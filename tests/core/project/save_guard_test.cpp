@@ -150,6 +150,17 @@ TEST_F(SaveGuard, AWriterThreadAtRandomMomentsNeverLosesItsVersion) {
   // the save's last step writes into the file the save took out, which no check can follow.
   const std::vector<std::pair<const char*, Writer>> replacing{{"replaced, time kept", &replace_keeping_time},
                                                               {"replaced by a rename", &replace_by_rename}};
+  // How long a save takes here, so that the writer's moments spread from before a save to after it
+  // (a sampling range only; nothing is checked against it).
+  std::int64_t span_us = 0;
+  {
+    Project p;
+    p.open(project_fixture::write_school(dir / "warm-up.pelantro.xlsx"));
+    ASSERT_TRUE(p.set_print_option("print_logo", false));
+    const auto start = std::chrono::steady_clock::now();
+    p.save();
+    span_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  }
   std::mt19937 random(7);
   int refused = 0, saved = 0;
   for (int round = 0; round < 24; ++round) {
@@ -161,7 +172,7 @@ TEST_F(SaveGuard, AWriterThreadAtRandomMomentsNeverLosesItsVersion) {
     ASSERT_TRUE(p.set_print_option("print_logo", false));
     const std::string other = other_version(read_file(path), round);
     // Somewhere from before the save begins to after it ends.
-    const auto delay = std::chrono::microseconds(random() % 60000);
+    const auto delay = std::chrono::microseconds(random() % static_cast<std::uint64_t>(2 * span_us + 1));
     std::thread writer([&, write = write] {
       std::this_thread::sleep_for(delay);
       write(path, other);
