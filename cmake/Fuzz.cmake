@@ -4,11 +4,14 @@
 add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined)
 add_link_options(-fsanitize=address,undefined)
 file(GLOB PELANTRO_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
-# The .xlsx reader's fuzzer builds only the .xlsx layer and the text helpers, not the whole core.
+# The .xlsx reader's fuzzer builds only the .xlsx layer and the text, digest and file-reading
+# helpers, not the whole core.
 file(GLOB PELANTRO_XLSX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/xlsx/*.cpp)
-add_library(pelantro_fuzz_xlsx STATIC ${PELANTRO_XLSX_SOURCES} ${CMAKE_SOURCE_DIR}/core/base/text.cpp)
+add_library(pelantro_fuzz_xlsx STATIC ${PELANTRO_XLSX_SOURCES} ${CMAKE_SOURCE_DIR}/core/base/text.cpp
+  ${CMAKE_SOURCE_DIR}/core/base/digest.cpp ${CMAKE_SOURCE_DIR}/core/base/file_fingerprint.cpp)
 target_include_directories(pelantro_fuzz_xlsx PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(pelantro_fuzz_xlsx PUBLIC PkgConfig::LIBZIP pelantro_deflate PkgConfig::PUGIXML PkgConfig::UTF8PROC)
+target_link_libraries(pelantro_fuzz_xlsx PUBLIC PkgConfig::LIBZIP pelantro_deflate PkgConfig::PUGIXML PkgConfig::UTF8PROC
+  OpenSSL::Crypto)
 # The other targets load and audit workbooks: they build the domains of the core that loading
 # reaches, which the layer table keeps closed (no catalog edits, project or export).
 set(PELANTRO_FUZZ_DOMAINS base i18n school xlsx workbook solver audit samples)

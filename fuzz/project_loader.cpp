@@ -3,8 +3,9 @@
 // rows the input changes must load as a school with its provenance, pass the audit and give a
 // schedule state as opening a project does, never crash, hang or draw a sanitizer report. Only a
 // workbook the file layer cannot hold (an edit it refuses) or cannot read is turned away. The
-// changed workbook is read from memory by the same interpretation that load_workbook applies to
-// an opened file, so the fuzzer writes no files.
+// starting workbooks are opened once; each input changes a copy of one in memory, which is read by
+// the same interpretation that load_workbook applies to an opened file (and that an edit of an open
+// project applies to its workbook), so the fuzzer writes no files and packs no zip per input.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -43,16 +44,16 @@ std::string read_bytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The workbooks the input starts from.
-const std::vector<std::string>& bases() {
-  static const std::vector<std::string> books = [] {
-    std::vector<std::string> out;
+// The workbooks the input starts from, opened once.
+const std::vector<std::unique_ptr<xlsx::Workbook>>& bases() {
+  static const std::vector<std::unique_ptr<xlsx::Workbook>> books = [] {
+    std::vector<std::string> files;
     core::workbook_template::BuildOptions with_examples;
     with_examples.year = 2026;
-    out.push_back(core::workbook_template::build_workbook("en", with_examples)->save_to_bytes());
+    files.push_back(core::workbook_template::build_workbook("en", with_examples)->save_to_bytes());
     core::workbook_template::BuildOptions plain = with_examples;
     plain.examples = false;
-    out.push_back(core::workbook_template::build_workbook("es", plain)->save_to_bytes());
+    files.push_back(core::workbook_template::build_workbook("es", plain)->save_to_bytes());
     // A sample school with a stored timetable, so the hidden sheets hold rows.
     core::SchoolData school = core::sample_data::s1("en");
     const auto solution = core::solver::solve(school, core::solver::SolverConfig::for_mode("fast", 7));
@@ -61,8 +62,15 @@ const std::vector<std::string>& bases() {
     io::CreateWorkbookOptions options;
     options.year = 2026;
     io::create_workbook(school, folder / "sample.pelantro.xlsx", "en", options);
-    out.push_back(read_bytes(folder / "sample.pelantro.xlsx"));
+    files.push_back(read_bytes(folder / "sample.pelantro.xlsx"));
     fs::remove_all(folder);
+    std::vector<std::unique_ptr<xlsx::Workbook>> out;
+    for (auto& bytes : files) {
+      out.push_back(xlsx::Workbook::open_bytes(std::move(bytes), "book.pelantro.xlsx"));
+      // Every sheet read once here: the copies share what was read instead of parsing it again.
+      for (std::size_t i = 0; i < out.back()->sheet_count(); ++i)
+        out.back()->sheet_at(i).for_each_cell([](const xlsx::Cell&) {});
+    }
     return out;
   }();
   return books;
@@ -269,19 +277,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  const std::string& base = bases()[in.ConsumeIntegralInRange<std::size_t>(0, bases().size() - 1)];
-  // The changed workbook as a file would hold it, read as the loader reads an opened file.
+  xlsx::Workbook& base = *bases()[in.ConsumeIntegralInRange<std::size_t>(0, bases().size() - 1)];
+  // The changed workbook, read as the loader reads an opened file.
   io::LoadResult result;
   result.source.path = "book.pelantro.xlsx";
-  {
-    auto book = xlsx::Workbook::open_bytes(base, "book.pelantro.xlsx");
-    Mutator(in, *book).run();
-    try {
-      result.book = xlsx::Workbook::open_bytes(book->save_to_bytes(), "book.pelantro.xlsx");
-    } catch (const xlsx::XlsxError&) {
-      return 0;
-    }
-  }
+  result.book = base.copy();
+  Mutator(in, *result.book).run();
   const auto& aliases = core::excel_aliases::load_aliases();
   try {
     result = io::reinterpret(result, aliases);

@@ -44,6 +44,8 @@ Provenance provenance(const excel_io::LoadResult& result) {
   out.has_meta = source.has_meta;
   out.has_grid = source.has_grid;
   out.logo_damaged = source.logo_damaged;
+  out.meta_cut = source.meta_cut;
+  out.text_replaced = source.text_replaced;
   return out;
 }
 

@@ -60,6 +60,8 @@ struct Provenance {
   bool has_meta = false;                                 // the hidden meta sheet exists
   bool has_grid = false;                                 // the hidden solved-grid sheet exists
   bool logo_damaged = false;                             // a stored logo picture could not be read
+  std::vector<std::string> meta_cut{};                   // hidden meta keys whose text was cut
+  bool text_replaced = false;                            // malformed UTF-8 was read as U+FFFD
 };
 
 // The workbook vocabulary as the audit reads it.

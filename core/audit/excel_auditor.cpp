@@ -20,6 +20,7 @@
 #include "core/solver/constraints.hpp"
 #include "core/solver/problem.hpp"
 #include "core/workbook/excel_values.hpp"
+#include "core/xlsx/workbook.hpp"
 
 namespace core::excel_auditor {
 
@@ -1037,6 +1038,12 @@ void Auditor::short_names() {
 
 void Auditor::workbook() {
   if (source_.logo_damaged) add(finding("AUD-W13", WARNING, "audit.W13.message"));
+  if (source_.text_replaced) add(finding("AUD-W21", WARNING, "audit.W21.message"));
+  for (const auto& key : source_.meta_cut) {
+    AuditIssue issue = finding("AUD-W20", WARNING, "audit.W20.message");
+    issue.params = {{"key", key}, {"maximum", static_cast<std::int64_t>(xlsx::MAX_CELL_TEXT)}};
+    add(std::move(issue));
+  }
 
   if (data_) {
     const auto& logo_path = data_->config.logo_path;

@@ -141,8 +141,8 @@ class Auditor {
   void subjects_taught();
   // Sections that share a short name (AUD-W19).
   void short_names();
-  // The workbook as a file: the logo (AUD-W13, AUD-W07), the stored timetable (AUD-I01 or AUD-W10),
-  // sheet languages (AUD-W11), hidden sheets (AUD-I02), unknown headers (AUD-I03) and the
+  // The workbook as a file: the logo (AUD-W13, AUD-W07), malformed text (AUD-W21), hidden values
+  // cut to fit a cell (AUD-W20), the stored timetable (AUD-I01 or AUD-W10), sheet languages (AUD-W11), hidden sheets (AUD-I02), unknown headers (AUD-I03) and the
   // workbook's language (AUD-I04, always once).
   void workbook();
 

@@ -4,12 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <vector>
 #include <random>
 #include <string>
 #include <system_error>
+
+#include "core/base/logging.hpp"
+#include "core/base/runtime.hpp"
 
 namespace core {
 
@@ -27,6 +35,31 @@ std::string random_part() {
   std::string out;
   for (int i = 0; i < 8; ++i) out += ALPHABET[gen() % (sizeof ALPHABET - 1)];
   return out;
+}
+
+std::mutex fault_mutex;
+std::function<int(atomic_file_testing::Step)> fault_hook;
+
+// The error a test's hook asks for at this step, or 0.
+int injected(atomic_file_testing::Step step) {
+  std::function<int(atomic_file_testing::Step)> hook;
+  {
+    std::lock_guard lock(fault_mutex);
+    hook = fault_hook;
+  }
+  return hook ? hook(step) : 0;
+}
+
+// In a development build, PELANTRO_KILL_AT_TEMP=N kills the process the moment it has created its
+// Nth temporary file, as a user or a crash may stop it there: tests of what such a kill leaves.
+void temp_created() {
+  static const long kill_at = [] {
+    const auto value = runtime::development_override("PELANTRO_KILL_AT_TEMP");
+    return value ? std::atol(value->c_str()) : 0L;
+  }();
+  if (kill_at <= 0) return;
+  static std::atomic<long> made{0};
+  if (++made == kill_at) ::raise(SIGKILL);
 }
 
 void fsync_path(const fs::path& path, int flags, bool required) {
@@ -49,14 +82,15 @@ AtomicFile::AtomicFile(fs::path target, TempName temp_name) : target_(std::move(
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) throw fs::filesystem_error("cannot create the folder", folder, ec);
+  // Temporary files named as this one will be that writers killed before they finished left here.
+  if (!temp_name) remove_stale_temp_files(folder);
 
-  const std::string stem = target_.stem().string();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path candidate =
-        folder / (temp_name ? temp_name(target_, attempt) : "." + stem + "." + random_part() + ".tmp");
+    fs::path candidate = folder / (temp_name ? temp_name(target_, attempt) : default_temp_name(target_));
     fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       temp_ = std::move(candidate);
+      temp_created();
       break;
     }
     if (errno != EEXIST) fail("cannot create a temporary file", candidate, errno);
@@ -81,6 +115,7 @@ void AtomicFile::write(std::string_view bytes) {
   synced_ = false;
   if (fd_ < 0) fd_ = ::open(temp_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd_ < 0) fail("cannot write", temp_, errno);
+  if (const int error = injected(atomic_file_testing::Step::Write)) fail("cannot write", temp_, error);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
@@ -93,6 +128,7 @@ void AtomicFile::write(std::string_view bytes) {
 
 void AtomicFile::sync() {
   if (synced_ || committed_) return;
+  if (const int error = injected(atomic_file_testing::Step::Sync)) fail("cannot force to disk", temp_, error);
   if (fd_ >= 0) {
     const int rc = ::close(fd_);
     const int error = errno;
@@ -109,8 +145,72 @@ void AtomicFile::commit() {
   sync();
   if (::rename(temp_.c_str(), target_.c_str()) != 0) fail("cannot replace", target_, errno);
   committed_ = true;
+  sync_folder();
+}
+
+void AtomicFile::sync_folder() {
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
   fsync_path(folder, O_RDONLY | O_DIRECTORY, false);
+}
+
+std::string default_temp_name(const fs::path& target) {
+  return "." + target.filename().string() + "." + std::to_string(::getpid()) + "." + random_part() + ".tmp";
+}
+
+std::optional<long> default_temp_owner(std::string_view name) {
+  // "." name "." pid "." 8 letters ".tmp"
+  constexpr std::string_view TAIL = ".tmp";
+  if (name.size() < 1 + 1 + 1 + 1 + 1 + 8 + TAIL.size() || name.front() != '.' ||
+      name.substr(name.size() - TAIL.size()) != TAIL)
+    return std::nullopt;
+  std::string_view rest = name.substr(0, name.size() - TAIL.size());
+  const std::string_view random = rest.substr(rest.size() - 8);
+  for (char c : random)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return std::nullopt;
+  rest.remove_suffix(8);
+  if (rest.empty() || rest.back() != '.') return std::nullopt;
+  rest.remove_suffix(1);
+  const std::size_t dot = rest.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  const std::string_view digits = rest.substr(dot + 1);
+  if (digits.empty() || digits.size() > 9 || digits.front() == '0') return std::nullopt;
+  long pid = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+bool process_alive(long pid) {
+  if (pid <= 0) return false;
+  if (pid == ::getpid()) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+int remove_stale_temp_files(const fs::path& folder, const TempOwner& owner) {
+  const auto now = std::chrono::system_clock::now();
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto pid = owner(name);
+    if (!pid) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const auto written = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
+    if (now - written <= STALE_TEMP_AGE && process_alive(*pid)) continue;
+    if (::unlink(it->path().c_str()) == 0) {
+      ++removed;
+      logging::get("core.atomic_file")->info("Removed the temporary file {} of an interrupted write", name);
+    } else if (errno != ENOENT) {
+      logging::get("core.atomic_file")->warn("Could not remove temporary file {}", it->path().string());
+    }
+  }
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    logging::get("core.atomic_file")->warn("Could not look for temporary files in {}: {}", folder.string(), ec.message());
+  return removed;
 }
 
 void write_file_atomic(const fs::path& target, std::string_view bytes) {
@@ -129,10 +229,11 @@ void copy_file_atomic(const fs::path& source, const fs::path& target, bool repla
     fail("cannot read", source, error);
   }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  remove_stale_temp_files(folder);
   fs::path temp;
   int out = -1;
   for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-    temp = folder / ("." + target.filename().string() + "." + random_part() + ".tmp");
+    temp = folder / default_temp_name(target);
     out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0 && errno != EEXIST) {
       const int error = errno;
@@ -144,6 +245,7 @@ void copy_file_atomic(const fs::path& source, const fs::path& target, bool repla
     ::close(in);
     fail("cannot create a temporary file", folder, EEXIST);
   }
+  temp_created();
 
   int error = 0;
   std::vector<char> buffer(1 << 16);
@@ -188,5 +290,12 @@ void copy_file_atomic(const fs::path& source, const fs::path& target, bool repla
   }
   fsync_path(folder, O_RDONLY | O_DIRECTORY, false);
 }
+
+namespace atomic_file_testing {
+void set_fault(std::function<int(Step)> hook) {
+  std::lock_guard lock(fault_mutex);
+  fault_hook = std::move(hook);
+}
+}  // namespace atomic_file_testing
 
 }  // namespace core

@@ -3,8 +3,10 @@
 // target's folder, is forced to disk, and is moved over the target in one step, after which the
 // folder itself is forced to disk. A reader sees the old file or the new one, never a partial one,
 // and the temporary file is removed on every failure path.
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,8 @@ class AtomicFile {
   using TempName = std::function<std::string(const std::filesystem::path& target, int attempt)>;
 
   // Creates the target's folder (with parents) and a new temporary file beside the target, named
-  // by `temp_name`, by default "." + stem + "." + random part + ".tmp". The file is created
+  // by `temp_name`, by default default_temp_name() (and then the stale temporary files of that
+  // naming go from the folder first: remove_stale_temp_files). The file is created
   // exclusively, so an existing file or link of that name is never reused. When the target exists,
   // the temporary file takes its permissions. Throws std::filesystem::filesystem_error on failure.
   explicit AtomicFile(std::filesystem::path target, TempName temp_name = {});
@@ -37,6 +40,9 @@ class AtomicFile {
   // Forces the temporary file to disk (unless sync() did), moves it over the target and forces
   // the folder to disk.
   void commit();
+  // Forces the target's folder to disk (commit() does so itself); for a writer that moves the
+  // temporary file into place by other means.
+  void sync_folder();
 
  private:
   void close_fd() noexcept;
@@ -48,15 +54,51 @@ class AtomicFile {
   bool committed_ = false;
 };
 
+// The name a temporary file for `target` takes unless its writer names it: "." + the target's file
+// name + "." + this process's id + "." + 8 random letters or digits + ".tmp".
+std::string default_temp_name(const std::filesystem::path& target);
+
+// The process that made a temporary file named by default_temp_name() (any target), or nullopt
+// for any other name.
+std::optional<long> default_temp_owner(std::string_view name);
+
+// How old a temporary file must be to go even when a process of the id in its name runs (process
+// ids are reused).
+inline constexpr std::chrono::hours STALE_TEMP_AGE{1};
+
+// Recognises a temporary file's name and gives the process id in it.
+using TempOwner = std::function<std::optional<long>(std::string_view name)>;
+
+// Whether a process of that id runs (this process included).
+bool process_alive(long pid);
+
+// Removes the temporary files that writers killed before they finished left in `folder`: regular
+// files whose name `owner` recognises, when their process no longer runs or they were last written
+// more than STALE_TEMP_AGE ago. Links, folders and every other name are never touched. Returns how
+// many went; failures are logged, never thrown.
+int remove_stale_temp_files(const std::filesystem::path& folder, const TempOwner& owner = default_temp_owner);
+
 // Replaces `target` with `bytes` through an AtomicFile.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
 // Copies the file `source` to `target` with its content, permission bits and time stamps: the copy
 // is made in a temporary file created exclusively beside the target, forced to disk and then moved
 // onto the target in one step, so the target is at every moment absent, the old file or the
-// complete copy. With `replace` false an existing target is never replaced: the copy fails with
+// complete copy. The temporary file is named by default_temp_name(), and stale ones of that naming
+// go from the folder first. With `replace` false an existing target is never replaced: the copy fails with
 // std::errc::file_exists. The target's folder must exist. Throws std::filesystem::filesystem_error;
 // the temporary file is removed on every failure.
 void copy_file_atomic(const std::filesystem::path& source, const std::filesystem::path& target, bool replace = true);
+
+namespace atomic_file_testing {
+// Steps of every AtomicFile at which a test can make the system fail.
+enum class Step {
+  Write,  // appending bytes to the temporary file
+  Sync,   // forcing the complete temporary file to disk
+};
+// Installs a hook that returns an error number to fail that step with, or 0 to let it run (an
+// empty function removes it). Not for use outside tests.
+void set_fault(std::function<int(Step)> hook);
+}  // namespace atomic_file_testing
 
 }  // namespace core

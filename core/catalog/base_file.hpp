@@ -119,8 +119,11 @@ std::string moment_text(const Moment& moment);
 // Writes a base lists workbook in `language` to `path` (folders made, an existing file replaced
 // only once the new one is complete): the five data sheets with their notes, headers, tables and
 // rows, the hidden lists sheet with its defined names and drop-down validations (levels: those
-// listed, all four when none), the hidden mark sheet; the subjects sheet active. Throws
-// std::filesystem::filesystem_error when the file cannot be written and xlsx_writer::InvalidContent
+// listed, all four when none), the hidden mark sheet; the subjects sheet active. Temporary files
+// that killed writes left in the folder go first (see AtomicFile). Throws write_errors::WriteError (a full disk or
+// quota, a read-only or refused folder, an input/output error, a file too large) naming the file or
+// its folder, std::filesystem::filesystem_error for other failures of the file, and
+// xlsx_writer::InvalidContent
 // when the catalogue texts make an invalid workbook (a bad or repeated title or header, a list
 // formula too long). Returns `path`.
 std::filesystem::path write(const std::filesystem::path& path, std::string_view language,

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include <system_error>
+
+#include "core/base/logging.hpp"
 #include "core/base/text.hpp"
+#include "core/base/write_errors.hpp"
 #include "core/catalog/base_file.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
@@ -199,8 +203,26 @@ std::string moment_text(const Moment& moment) {
   return out;
 }
 
+namespace {
+void write_book(const std::filesystem::path& path, std::string_view language, const std::vector<Level>& levels,
+                const SheetRows* rows, const std::optional<Moment>& now);
+}  // namespace
+
 std::filesystem::path write(const std::filesystem::path& path, std::string_view language,
                             const std::vector<Level>& levels, const SheetRows* rows, const std::optional<Moment>& now) {
+  try {
+    write_book(path, language, levels, rows, now);
+  } catch (const std::system_error& e) {
+    logging::get("core.base_file")->warn("Could not write {}: {}", path.string(), e.code().message());
+    write_errors::rethrow_as_write_error(path);
+  }
+  return path;
+}
+
+namespace {
+
+void write_book(const std::filesystem::path& path, std::string_view language, const std::vector<Level>& levels,
+                const SheetRows* rows, const std::optional<Moment>& now) {
   writer::Book book(path);
   OrderedMap<std::string, writer::Sheet*> sheets;
   const Table none;
@@ -223,7 +245,8 @@ std::filesystem::path write(const std::filesystem::path& path, std::string_view 
   mark.hide();
   (*sheets.find(std::string(SUBJECTS)))->activate();
   book.save();
-  return path;
 }
+
+}  // namespace
 
 }  // namespace core::base_file

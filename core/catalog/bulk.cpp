@@ -10,8 +10,24 @@
 #include "core/school/capabilities.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/short_names.hpp"
+#include "core/xlsx/workbook.hpp"
 
 namespace core::bulk {
+
+namespace {
+
+// The length of a text in UTF-16 code units, as cell limits count it.
+std::size_t utf16_units(std::string_view text) {
+  std::size_t units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++units;  // a character begins
+    if (byte >= 0xF0) ++units;           // beyond the basic plane: two units
+  }
+  return units;
+}
+
+}  // namespace
 
 namespace {
 
@@ -404,6 +420,12 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
     std::vector<std::string> missing;
     for (const auto& [column, text] : values) {
       if (text.empty()) continue;
+      // A text no cell can hold would fail the whole batch when it is written.
+      if (utf16_units(text) > xlsx::MAX_CELL_TEXT) {
+        problem = Reason{"bulk.reason.too_long",
+                         {{"column", column}, {"maximum", static_cast<std::int64_t>(xlsx::MAX_CELL_TEXT)}}};
+        break;
+      }
       if (const auto enumeration = enum_of(column)) {
         const auto value = enum_value(aliases, *enumeration, text,
                                       [&](std::string_view e, std::string_view v) { return shown(e, v); });

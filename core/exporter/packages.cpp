@@ -13,6 +13,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
+#include "core/base/write_errors.hpp"
 #include "core/exporter/pdf_export.hpp"
 #include "core/exporter/xlsx_export.hpp"
 #include "core/i18n/i18n.hpp"
@@ -162,9 +163,10 @@ std::string sanitize(std::string_view name) {
   s.clear();
   for (const char32_t c : collapsed)
     if (!(c == U'_' && !s.empty() && s.back() == U'_')) s += c;
-  // 6. underscores at both ends
+  // 6. underscores at both ends; at the start also dots (a hidden file) and dashes (read as an
+  // option by command-line programs)
   first = 0;
-  while (first < s.size() && s[first] == U'_') ++first;
+  while (first < s.size() && (s[first] == U'_' || s[first] == U'.' || s[first] == U'-')) ++first;
   last = s.size();
   while (last > first && s[last - 1] == U'_') --last;
   s = s.substr(first, last - first);
@@ -326,6 +328,29 @@ std::string temp_name(const fs::path& target, int attempt) {
   return name + ".tmp" + target.extension().string();
 }
 
+std::optional<long> temp_owner(std::string_view name) {
+  // "." stem "." pid ["-" attempt] ".tmp" [suffix]
+  const std::size_t tmp = name.rfind(".tmp");
+  if (name.size() < 2 || name.front() != '.' || tmp == std::string_view::npos) return std::nullopt;
+  const std::string_view suffix = name.substr(tmp + 4);
+  if (!suffix.empty() && (suffix.front() != '.' || suffix.size() < 2 || suffix.find('.', 1) != std::string_view::npos))
+    return std::nullopt;
+  std::string_view head = name.substr(1, tmp - 1);
+  const std::size_t dot = head.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  std::string_view number = head.substr(dot + 1);
+  if (const std::size_t dash = number.find('-'); dash != std::string_view::npos) {
+    const std::string_view attempt = number.substr(dash + 1);
+    if (attempt.empty() || !std::all_of(attempt.begin(), attempt.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    number = number.substr(0, dash);
+  }
+  if (number.empty() || number.size() > 9 || number.front() == '0' ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stol(std::string(number));
+}
+
 void write_file(const ExportFile& item, const ExportOptions& options, const RunHooks& hooks) {
   if (is_protected_target(item.path, hooks.protected_paths))
     throw std::runtime_error("the open project workbook is never replaced by an export");
@@ -348,14 +373,16 @@ void write_file(const ExportFile& item, const ExportOptions& options, const RunH
 }
 
 bool is_permission_error(const std::error_code& code) {
-  if (code.category() != std::generic_category() && code.category() != std::system_category()) return false;
-  return code.value() == EACCES || code.value() == EPERM || code.value() == EROFS;
+  return write_errors::kind_of(code) == write_errors::Kind::Denied;
 }
 
 std::vector<fs::path> run(const std::vector<ExportFile>& files, const ExportOptions& options, const Emit& emit,
                           const std::atomic<bool>* cancel, const RunHooks& hooks) {
   std::vector<fs::path> written;
   const auto total = static_cast<std::int64_t>(files.size());
+  std::set<fs::path> folders;
+  for (const auto& item : files) folders.insert(item.path.has_parent_path() ? item.path.parent_path() : fs::path("."));
+  for (const auto& folder : folders) remove_stale_temp_files(folder, &temp_owner);
   for (std::int64_t i = 1; i <= total; ++i) {
     const ExportFile& item = files[static_cast<std::size_t>(i - 1)];
     if (cancel && cancel->load()) {
@@ -370,14 +397,21 @@ std::vector<fs::path> run(const std::vector<ExportFile>& files, const ExportOpti
       emit(ExportEvent{.kind = std::string(FILE_DONE), .index = i, .total = total, .path = item.path});
       continue;
     } catch (const std::system_error& e) {
+      log()->error("Export of {} failed: {}: {}", item.path.string(), exception_type(), e.what());
       if (is_permission_error(e.code())) {
         emit(ExportEvent{.kind = std::string(FILE_ERROR), .index = i, .total = total, .path = item.path,
                          .key = std::string(ERROR_LOCKED), .params = {{"file", file}}});
         continue;
       }
-      log()->error("Export of {} failed: {}: {}", item.path.string(), exception_type(), e.what());
+      if (const auto kind = write_errors::kind_of(e.code())) {
+        const write_errors::WriteError keyed(*kind, item.path);
+        emit(ExportEvent{.kind = std::string(FILE_ERROR), .index = i, .total = total, .path = item.path,
+                         .key = keyed.message_key, .params = keyed.params});
+        continue;
+      }
+      // The system's text of the error alone: the exception's own text may name the temporary file.
       emit(ExportEvent{.kind = std::string(FILE_ERROR), .index = i, .total = total, .path = item.path,
-                       .key = std::string(ERROR_FAILED), .params = {{"file", file}, {"detail", e.what()}}});
+                       .key = std::string(ERROR_FAILED), .params = {{"file", file}, {"detail", e.code().message()}}});
     } catch (const std::exception& e) {
       log()->error("Export of {} failed: {}: {}", item.path.string(), exception_type(), e.what());
       emit(ExportEvent{.kind = std::string(FILE_ERROR), .index = i, .total = total, .path = item.path,

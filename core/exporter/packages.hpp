@@ -119,7 +119,8 @@ struct ExportEvent {
 
 // ---- names and folder ----------------------------------------------------------------------------
 
-// The text made into a file name any desktop system accepts; never empty, never fails.
+// The text made into a file name any desktop system accepts; never empty, never fails, never
+// beginning with ".", "-" or "_".
 std::string sanitize(std::string_view name);
 
 // The pattern filled with the type text of `kind` in `language`, the entity and the year, cleaned,
@@ -171,6 +172,8 @@ struct RunHooks {
 // The temporary file's name beside a target: "." + stem + "." + pid + ".tmp" + suffix (a later
 // attempt, when that name is taken, adds "-" + attempt after the pid).
 std::string temp_name(const std::filesystem::path& target, int attempt = 0);
+// The process id in a name temp_name() gives (for any target), or nullopt for any other name.
+std::optional<long> temp_owner(std::string_view name);
 
 // Writes one file: creates its folder, writes the temporary file, moves it over the target.
 // Throws the failure of the step that failed; the temporary file is gone by then. A protected
@@ -181,12 +184,15 @@ using Emit = std::function<void(ExportEvent)>;
 
 // Writes the files in order, emitting FILE_START and then FILE_DONE or FILE_ERROR for each, and
 // one closing event: FINISHED, or CANCELLED when `cancel` is set before a file. A failure of one
-// file never ends the run. Returns the targets written.
+// file never ends the run: a write error becomes the key of write_errors naming the file or its
+// folder, a refusal ERROR_LOCKED, anything else ERROR_FAILED with a detail that names no
+// temporary file. First, the temporary files that killed exports left in the files' folders go
+// (remove_stale_temp_files with temp_owner). Returns the targets written.
 std::vector<std::filesystem::path> run(const std::vector<ExportFile>& files, const ExportOptions& options,
                                        const Emit& emit, const std::atomic<bool>* cancel = nullptr,
                                        const RunHooks& hooks = {});
 
-// Whether a failure is the system refusing access (EACCES, EPERM, EROFS): "locked", not "failed".
+// Whether a failure is the system refusing access (EACCES, EPERM): "locked", not "failed".
 bool is_permission_error(const std::error_code& code);
 
 }  // namespace core::exporter::packages

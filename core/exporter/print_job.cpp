@@ -10,6 +10,7 @@
 #include "core/base/atomic_file.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
+#include "core/base/write_errors.hpp"
 #include "core/exporter/pdf_export.hpp"
 #include "core/i18n/app_paths.hpp"
 
@@ -71,8 +72,9 @@ std::vector<sh::SheetRef> pages(const SchoolData& data, const std::vector<Ref<Pl
 
 std::string print_name(std::string_view name, SystemClock::time_point when) {
   std::u32string part = text::decode(name);
+  // No folder step, and no control character (a new line, a tab) in a file name.
   for (auto& c : part)
-    if (c == U'/' || c == U'\0') c = U'_';
+    if (c == U'/' || c < 0x20 || c == 0x7f) c = U'_';
   std::size_t bytes = 0;
   std::size_t keep = 0;
   for (; keep < part.size(); ++keep) {
@@ -100,7 +102,13 @@ fs::path write(const std::vector<sh::SheetRef>& sheet_list, const packages::Expo
   o.grays = options.grays;
   const std::tm t = local_time(now(clock));
   o.generated = date_format::DateTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
-  write_file_atomic(path, pdf_export::render_bytes(sheet_list, o));
+  const std::string bytes = pdf_export::render_bytes(sheet_list, o);
+  try {
+    write_file_atomic(path, bytes);
+  } catch (const std::system_error& e) {
+    logging::get("core.exporter.print_job")->warn("Could not write {}: {}", path.string(), e.code().message());
+    write_errors::rethrow_as_write_error(path);
+  }
   return path;
 }
 

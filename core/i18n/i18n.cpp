@@ -217,12 +217,37 @@ OrderedMap<std::string, std::string> available_languages() {
   std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
     return a.filename().string() < b.filename().string();
   });
+  // Each catalogue's name is read again only when its file changed: the audit asks on every run,
+  // and parsing every catalogue each time costs far more than the audit itself.
+  struct Known {
+    fs::file_time_type written;
+    std::uintmax_t size = 0;
+    std::string name;
+  };
+  static std::mutex mutex;
+  static std::map<fs::path, Known> known;
   OrderedMap<std::string, std::string> out;
   for (const auto& p : files) {
     const std::string code = p.stem().string();
+    std::error_code stat_ec;
+    const auto written = fs::last_write_time(p, stat_ec);
+    const auto size = stat_ec ? 0 : fs::file_size(p, stat_ec);
+    {
+      std::lock_guard lock(mutex);
+      const auto it = known.find(p);
+      if (!stat_ec && it != known.end() && it->second.written == written && it->second.size == size) {
+        out.insert_or_assign(code, it->second.name);
+        continue;
+      }
+    }
     const CatalogPtr catalog = read_catalog(p);
-    const std::string* name = lookup(*catalog, "_meta.language_name");
-    out.insert_or_assign(code, name && !name->empty() ? *name : code);
+    const std::string* found = lookup(*catalog, "_meta.language_name");
+    const std::string name = found && !found->empty() ? *found : code;
+    if (!stat_ec) {
+      std::lock_guard lock(mutex);
+      known.insert_or_assign(p, Known{written, size, name});
+    }
+    out.insert_or_assign(code, name);
   }
   return out;
 }

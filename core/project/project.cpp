@@ -10,9 +10,11 @@
 #include <system_error>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "core/audit/audit_source.hpp"
 #include "core/audit/excel_auditor.hpp"
+#include "core/base/atomic_file.hpp"
 #include "core/base/digest.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
@@ -125,17 +127,7 @@ Refreshed compute_refresh(const LoadResult& result, const ExcelAliases& aliases,
 
 // ---- file fingerprint and errors ---------------------------------------------------------------------
 
-std::optional<Fingerprint> file_fingerprint(const fs::path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  const std::int64_t ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  return Fingerprint{ns, static_cast<std::int64_t>(st.st_size)};
-}
-
-WorkbookChangedError::WorkbookChangedError(fs::path p)
-    : UserError("error.workbook_changed", {{"file", file_name(p)}}),
-      path(std::move(p)),
-      message_("Workbook changed on disk: " + path.string()) {}
+std::optional<Fingerprint> file_fingerprint(const fs::path& path) { return current_fingerprint(path); }
 
 // ---- listeners -------------------------------------------------------------------------------------
 
@@ -262,7 +254,7 @@ std::int64_t Project::manual_unpinned() const {
 
 bool Project::changed_on_disk() const {
   if (!result_) return false;
-  return file_fingerprint(result_->source.path) != fingerprint_;
+  return !fingerprint_ || !file_holds(result_->source.path, *fingerprint_);
 }
 
 std::set<std::string> Project::late_blocks() const {
@@ -362,7 +354,7 @@ void Project::open(const fs::path& path, std::optional<std::string> demo) {
   if (!excel_io::is_timetable(*loaded))
     throw excel_io::WorkbookError("error.not_timetable", {{"file", file_name(path)}});
   const fs::path& source = loaded->source.path;
-  const auto fingerprint = file_fingerprint(source);
+  const auto fingerprint = loaded->file;
   const auto mtime = local_mtime(source);
   if (!fingerprint || !mtime) throw excel_io::WorkbookError("error.file_not_found", {{"file", file_name(path)}});
   Refreshed r = compute_refresh(*loaded, *aliases_, {}, {});
@@ -445,7 +437,8 @@ void Project::audit_before_solve() {
 
 void Project::new_timetable(const fs::path& path, std::string_view language, std::string_view school_name) {
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
-  if (fs::exists(path)) excel_safe_write::backup(path, excel_safe_write::default_backups_dir());
+  std::optional<fs::path> kept;
+  if (fs::exists(path)) kept = excel_safe_write::backup(path, excel_safe_write::default_backups_dir());
   workbook_template::BuildOptions build;
   build.examples = false;
   build.aliases = aliases_;
@@ -455,13 +448,24 @@ void Project::new_timetable(const fs::path& path, std::string_view language, std
   write.make_backup = false;  // an earlier file is among the backups already
   excel_safe_write::atomic_save(*workbook, path, write);
 
-  LoadResult fresh = excel_io::load_workbook(path, aliases_);
-  fresh.data.meta.seed = new_seed();
-  fresh.data.meta.seed_locked = true;
-  excel_io::SaveWorkbookOptions save;
-  save.make_backup = false;
-  save.aliases = aliases_;
-  excel_io::save_workbook(fresh, std::nullopt, save);
+  try {
+    LoadResult fresh = excel_io::load_workbook(path, aliases_);
+    fresh.data.meta.seed = new_seed();
+    fresh.data.meta.seed_locked = true;
+    excel_io::SaveWorkbookOptions save;
+    save.make_backup = false;
+    save.aliases = aliases_;
+    excel_io::save_workbook(fresh, std::nullopt, save);
+  } catch (...) {
+    // A create that fails half-way leaves what was there before: the earlier file, or nothing.
+    try {
+      if (kept) copy_file_atomic(*kept, path, true);
+      else fs::remove(path);
+    } catch (const std::exception& e) {
+      log()->warn("Could not undo the half-made workbook {}: {}", path.string(), e.what());
+    }
+    throw;
+  }
   open(path);
 }
 
@@ -495,8 +499,10 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds) {
     excel_io::SaveWorkbookOptions options;
     options.aliases = aliases_;
     options.edits = edits_;
+    // What is replaced must still be the file as last opened or saved, up to the last moment.
+    options.expected = fingerprint_;
     saved = std::make_unique<LoadResult>(excel_io::save_workbook(*result_, std::nullopt, options));
-    fingerprint = file_fingerprint(saved->source.path);
+    fingerprint = saved->file;
     refreshed = compute_refresh(*saved, *aliases_, displaced_, {});
   } catch (...) {
     data.placements = stored_placements;
@@ -529,16 +535,22 @@ void Project::save_as(const fs::path& target) {
   if (fs::equivalent(source, target, ec))
     throw fs::filesystem_error("Cannot save a workbook under its own name", source, target,
                                std::make_error_code(std::errc::file_exists));
-  // The copy replaces a file at the target in one step, after keeping it among the backups.
-  const std::string bytes = [&] {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) throw fs::filesystem_error("Cannot read the workbook", source, std::make_error_code(std::errc::io_error));
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  excel_safe_write::atomic_save(excel_safe_write::Contents([&] { return bytes; }), target);
+  // The copy replaces a file at the target in one step, after keeping it among the backups. It is
+  // of the bytes last opened or saved: a file changed since is refused.
+  std::string bytes;
+  try {
+    bytes = read_regular_file(source, std::numeric_limits<std::uint64_t>::max()).bytes;
+  } catch (const fs::filesystem_error&) {
+    throw WorkbookChangedError(source);
+  }
+  if (!fingerprint_ || digest::sha256_hex(bytes) != fingerprint_->sha256) throw WorkbookChangedError(source);
+  FileFingerprint written;
+  excel_safe_write::SaveOptions copy;
+  copy.written = &written;
+  excel_safe_write::atomic_save(excel_safe_write::Contents([&] { return bytes; }), target, copy);
 
   result_->source.path = target;
-  fingerprint_ = file_fingerprint(target);
+  fingerprint_ = written;
   const auto demo = demo_;
   demo_.reset();
   try {

@@ -106,26 +106,16 @@ struct ActivityEntry {
 
 // ---- the workbook file on disk ---------------------------------------------------------------------
 
-// (modification time in nanoseconds, size in bytes) of a file.
-using Fingerprint = std::pair<std::int64_t, std::int64_t>;
+// What a file held when it was read: size, times, inode and the digest of its bytes.
+using Fingerprint = FileFingerprint;
 
-// The file's fingerprint, or none when the file cannot be examined (missing, moved, not
-// accessible). Never throws.
+// The file's fingerprint as it is now, or none when the file cannot be read (missing, moved, not
+// accessible, not a regular file). Never throws.
 std::optional<Fingerprint> file_fingerprint(const std::filesystem::path& path);
 
 // The open workbook was changed, moved or deleted by someone else since it was opened or saved.
 // Key "error.workbook_changed" with the parameter "file" (the file's name).
-class WorkbookChangedError : public UserError {
- public:
-  explicit WorkbookChangedError(std::filesystem::path path);
-  // "Workbook changed on disk: " and the path.
-  const char* what() const noexcept override { return message_.c_str(); }
-
-  std::filesystem::path path;
-
- private:
-  std::string message_;
-};
+using excel_safe_write::WorkbookChangedError;
 
 // A demo school's working copy may not be saved in place (the caller offers Save as).
 class DemoSaveError : public std::runtime_error {
@@ -207,7 +197,8 @@ class Project {
   bool last_edit_undone() const { return last_edit_undone_; }
 
   // The pending raw edits (applied in memory, not yet in the file), the data undo and redo lists,
-  // the fingerprint of the file as last opened or saved, and the marker of the last refresh.
+  // the fingerprint of the file as last opened or saved (of the bytes read or written), and the
+  // marker of the last refresh.
   const std::vector<RawEdit>& pending_edits() const { return edits_; }
   const std::vector<DataBatch>& batches() const { return batches_; }
   const std::vector<DataBatch>& undone_batches() const { return undone_; }
@@ -246,7 +237,7 @@ class Project {
   // Throws excel_io::WorkbookError (also "error.not_timetable").
   void open(const std::filesystem::path& path, std::optional<std::string> demo = std::nullopt);
   // Writes a new project workbook (an existing file goes to the backups first), gives it a locked
-  // random seed and opens it.
+  // random seed and opens it. A failure leaves the path as it was: the earlier file, or nothing.
   void new_timetable(const std::filesystem::path& path, std::string_view language, std::string_view school_name = {});
   // Opens the open file again from disk, dropping every unsaved change; a demo stays a demo.
   void reload();

@@ -180,6 +180,8 @@ struct WorkbookSource {
   std::string current_hash{};                       // the input hash of the data as read
   bool legacy_hash_accepted = false;                // the stored hash was of the older form and matched
   bool logo_damaged = false;                        // a stored logo could not be read back
+  std::vector<std::string> meta_cut{};              // meta keys whose text was cut to fit a cell
+  bool text_replaced = false;                       // malformed UTF-8 was read as U+FFFD
   bool operator==(const WorkbookSource&) const = default;
 };
 
@@ -190,8 +192,10 @@ struct LoadResult {
   SchoolData data;
   WorkbookSource source;
   std::unique_ptr<xlsx::Workbook> book{};  // none once reinterpret has taken it over
+  // The file as it was read (or, after a save, as written): none for a reading from memory.
+  std::optional<FileFingerprint> file{};
 
-  // Data and provenance; the workbook held plays no part.
+  // Data and provenance; the workbook held and the file's fingerprint play no part.
   bool operator==(const LoadResult& other) const { return data == other.data && source == other.source; }
 };
 
@@ -203,6 +207,9 @@ struct SaveWorkbookOptions {
   bool make_backup = true;                                   // copy the file being replaced first
   const excel_aliases::ExcelAliases* aliases = nullptr;      // default: the shared vocabulary
   std::vector<workbook_fixes::RawEdit> edits{};              // the pending raw edits, in order
+  // The target as it must still be for the save to replace it (see excel_safe_write::SaveOptions).
+  // Without it, a save back into the file read expects that file as `result.file` describes it.
+  std::optional<FileFingerprint> expected{};
 };
 
 // Writes an open project back into its workbook, or into another file (`path`), and returns the
@@ -221,8 +228,11 @@ struct SaveWorkbookOptions {
 // as a project workbook before it replaces the target. Nothing reaches the disk before that, and
 // the user's formats, formulas, extra columns, extra sheets and pictures are carried over.
 //
+// The result's `file` is the fingerprint of the file written.
+//
 // Throws WorkbookError (the file read cannot be opened any more or is damaged; a target whose
 // suffix is not supported; a written file that does not read back), excel_safe_write::
+// WorkbookChangedError (the target is not the file expected), excel_safe_write::
 // WorkbookLockedError (the target is held by another program), assets::AssetError (the logo is
 // not a picture), xlsx::XlsxError (a value the file format cannot hold) and file-system errors.
 LoadResult save_workbook(const LoadResult& result, const std::optional<std::filesystem::path>& path = std::nullopt,
@@ -236,7 +246,8 @@ struct CreateWorkbookOptions {
 // Makes a new project workbook at `path` holding `data`: the folder is created with its parents, a
 // template in `language` without example rows is written there (a file already at the path is
 // replaced without a backup), read back, given `data` and `language`, and saved again without a
-// backup. Returns the final reading. Throws what save_workbook throws and file-system errors.
+// backup; a new file that cannot be completed is removed again. Returns the final reading. Throws
+// what save_workbook throws and file-system errors.
 LoadResult create_workbook(const SchoolData& data, const std::filesystem::path& path, std::string_view language,
                            const CreateWorkbookOptions& options = {});
 
@@ -298,11 +309,13 @@ FieldValue config_value(const SchoolConfig& config, const excel_schema::ConfigKe
 
 // The hidden meta sheet: the meta (defaults for what is missing or unusable), the key/value rows
 // as found (a repeated key takes the later value and keeps its first place), and whether the sheet
-// exists.
+// exists. A text longer than a cell may hold (xlsx::MAX_CELL_TEXT), which would make every save
+// fail, is cut to that length; its key is listed in `cut`.
 struct MetaRead {
   ProjectMeta meta;
   OrderedMap<std::string, xlsx::Value> raw;
   bool exists = false;
+  std::vector<std::string> cut{};
 };
 MetaRead read_meta(xlsx::Workbook& workbook);
 

@@ -458,6 +458,29 @@ FieldValue config_value(const SchoolConfig& config, const schema::ConfigKeySpec&
 
 // ---- meta and solved grid ------------------------------------------------------------------------
 
+namespace {
+
+// Cuts a text to the most UTF-16 code units a cell may hold, at a character boundary; whether it
+// was longer.
+bool cut_to_cell(std::string& text) {
+  if (text.size() <= xlsx::MAX_CELL_TEXT) return false;  // fewer bytes than the limit: short enough
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t need = bytes == 4 ? 2 : 1;
+    if (units + need > xlsx::MAX_CELL_TEXT) {
+      text.resize(i);
+      return true;
+    }
+    units += need;
+    i += bytes;
+  }
+  return false;
+}
+
+}  // namespace
+
 MetaRead read_meta(xlsx::Workbook& workbook) {
   MetaRead out;
   xlsx::Sheet* sheet = workbook.find_sheet(schema::META_SHEET);
@@ -471,7 +494,10 @@ MetaRead read_meta(xlsx::Workbook& workbook) {
     const xlsx::Cell* key = cells.at(1);
     if (!key || values::is_empty(key->value)) continue;
     xlsx::Cell* value = cells.at(2);
-    out.raw.insert_or_assign(text::strip(values::text_form(key->value)), value ? std::move(value->value) : xlsx::Value{});
+    std::string name = text::strip(values::text_form(key->value));
+    xlsx::Value held = value ? std::move(value->value) : xlsx::Value{};
+    if (auto* text = std::get_if<std::string>(&held); text && cut_to_cell(*text)) out.cut.push_back(name);
+    out.raw.insert_or_assign(std::move(name), std::move(held));
   }
 
   const auto text_of = [&](std::string_view key) {
@@ -583,6 +609,7 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
   source.mixed_languages = mixed;
   source.has_meta = meta.exists;
   source.meta_raw = std::move(meta.raw);
+  source.meta_cut = std::move(meta.cut);
   for (const std::string_view key : schema::DATA_SHEETS)
     if (!recognised.contains(std::string(key))) source.missing_sheets.emplace_back(key);
   data.meta = std::move(meta.meta);
@@ -650,6 +677,7 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
   if (logo) data.logo = std::vector<std::uint8_t>(logo->begin(), logo->end());
   source.logo_damaged = damaged;
 
+  source.text_replaced = workbook.text_replaced();
   source.current_hash = compute_input_hash(data);
   if (!m.input_hash.empty() && m.input_hash != source.current_hash && m.input_hash == legacy_input_hash(data)) {
     m.input_hash = source.current_hash;
@@ -702,14 +730,20 @@ LoadResult interpret(const fs::path& path, std::unique_ptr<xlsx::Workbook> book,
 LoadResult load_workbook(const fs::path& path, const ExcelAliases* aliases,
                          const std::vector<workbook_fixes::RawEdit>& edits) {
   const ExcelAliases& vocabulary = aliases ? *aliases : excel_aliases::load_aliases();
-  return interpret(path, open_workbook(path), vocabulary, edits);
+  std::unique_ptr<xlsx::Workbook> book = open_workbook(path);
+  std::optional<FileFingerprint> file = book->read_from();
+  LoadResult out = interpret(path, std::move(book), vocabulary, edits);
+  out.file = std::move(file);
+  return out;
 }
 
 LoadResult reinterpret(LoadResult& result, const ExcelAliases& aliases,
                        const std::vector<workbook_fixes::RawEdit>& edits) {
   if (!result.book) throw std::invalid_argument("this result does not hold its workbooks");
   std::unique_ptr<xlsx::Workbook> book = std::move(result.book);
-  return interpret(result.source.path, std::move(book), aliases, edits);
+  LoadResult out = interpret(result.source.path, std::move(book), aliases, edits);
+  out.file = result.file;
+  return out;
 }
 
 bool is_timetable(const LoadResult& result) {

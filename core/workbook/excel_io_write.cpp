@@ -461,6 +461,11 @@ LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>
   save.backups_dir = options.backups_dir;
   save.now = options.now;
   save.make_backup = options.make_backup;
+  save.expected = options.expected;
+  std::error_code same_ec;
+  if (!save.expected && (target == origin || fs::equivalent(target, origin, same_ec))) save.expected = result.file;
+  FileFingerprint written;
+  save.written = &written;
   save.verify_written = [&](const fs::path&, std::string&& written) {
     LoadResult shell;
     shell.source.path = target;
@@ -484,6 +489,7 @@ LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>
     throw;
   }
   if (!saved) throw std::logic_error("the saved workbook was not read back");
+  saved->file = std::move(written);
   logger()->info("Saved workbook {}", target.filename().string());
   return std::move(*saved);
 }
@@ -499,15 +505,23 @@ LoadResult create_workbook(const SchoolData& data, const fs::path& path, std::st
   const std::unique_ptr<xlsx::Workbook> blank = workbook_template::build_workbook(language, build);
   excel_safe_write::SaveOptions first;
   first.make_backup = false;
+  std::error_code ec;
+  const bool existed = fs::exists(fs::symlink_status(path, ec));
   excel_safe_write::atomic_save(*blank, path, first);
 
-  LoadResult result = load_workbook(path, &aliases);
-  result.source.language = std::string(language);
-  result.data = data;
-  SaveWorkbookOptions second;
-  second.make_backup = false;
-  second.aliases = &aliases;
-  return save_workbook(result, std::nullopt, second);
+  try {
+    LoadResult result = load_workbook(path, &aliases);
+    result.source.language = std::string(language);
+    result.data = data;
+    SaveWorkbookOptions second;
+    second.make_backup = false;
+    second.aliases = &aliases;
+    return save_workbook(result, std::nullopt, second);
+  } catch (...) {
+    // A new workbook that could not be completed is not left half-made.
+    if (!existed) fs::remove(path, ec);
+    throw;
+  }
 }
 
 }  // namespace core::excel_io

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "core/base/atomic_file.hpp"
+#include "core/base/digest.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
+#include "core/base/write_errors.hpp"
 #include "core/i18n/app_paths.hpp"
 #include "core/workbook/file_kinds.hpp"
 #include "platform/process.hpp"
@@ -45,25 +47,20 @@ void fault(testing::Step step) {
   throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
-bool is_quota_error(const std::error_code& code) {
-  return code.default_error_condition() == std::error_condition(EDQUOT, std::generic_category());
-}
+using write_errors::Kind;
+using write_errors::shown_folder;
+
+bool is_quota_error(const std::error_code& code) { return write_errors::kind_of(code) == Kind::Quota; }
 
 // Refused for lack of permission; a file on a read-only file system may not be written either.
 bool is_permission_error(const std::error_code& code) {
-  return code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
-         code == std::errc::read_only_file_system;
+  const auto kind = write_errors::kind_of(code);
+  return kind == Kind::Denied || kind == Kind::ReadOnly;
 }
 
 bool is_space_error(const std::error_code& code) {
-  return code == std::errc::no_space_on_device || is_quota_error(code);
-}
-
-// The folder as the user knows it: absolute, without "." and ".." steps.
-fs::path shown_folder(const fs::path& folder) {
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : folder, ec);
-  return (ec ? folder : absolute).lexically_normal();
+  const auto kind = write_errors::kind_of(code);
+  return kind == Kind::DiskFull || kind == Kind::Quota;
 }
 
 fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
@@ -197,6 +194,11 @@ void remove_leftover(const fs::path& temp) {
 
 }  // namespace
 
+WorkbookChangedError::WorkbookChangedError(fs::path p)
+    : UserError("error.workbook_changed", {{"file", p.filename().string()}}),
+      path(std::move(p)),
+      message_("Workbook changed on disk: " + path.string()) {}
+
 DiskFullError::DiskFullError(fs::path folder_, bool quota_, std::exception_ptr cause_)
     : UserError(quota_ ? "error.quota_exceeded" : "error.disk_full", Params{{"folder", folder_.string()}}),
       folder(std::move(folder_)),
@@ -303,9 +305,84 @@ int remove_stale_temps(const fs::path& path) {
   return removed;
 }
 
+namespace {
+
+// Copies the file at `from`, which holds a version of the workbook `target`, into the backups as
+// one of that workbook's backups.
+void keep_among_backups(const fs::path& from, const fs::path& target, const SaveOptions& options) {
+  const fs::path dir = options.backups_dir ? *options.backups_dir : default_backups_dir();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  const LocalTime when = options.now ? *options.now : current_local_time();
+  for (int number = 1; number < 1000; ++number) {
+    const fs::path candidate = dir / backup_name(target, when, number);
+    if (fs::exists(fs::symlink_status(candidate, ec))) continue;
+    try {
+      copy_file_atomic(from, candidate, false);
+      log()->warn("Another program's version of {} is kept as {}", target.filename().string(), candidate.string());
+      return;
+    } catch (const fs::filesystem_error& e) {
+      if (e.code() != std::errc::file_exists) throw;
+    }
+  }
+}
+
+bool exchange(const fs::path& a, const fs::path& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// Puts the complete temporary file in place of a target that must still be `expected`. The two
+// trade places in one step, so whatever was at the target at that moment is in hand afterwards
+// and can be checked: another program's version goes back where it was and the save is refused.
+// Where the file system cannot trade places, a hard link keeps the target's file while it is
+// checked and replaced; where it has no hard links either, the target is checked just before
+// the plain replacement.
+void replace_checked(AtomicFile& file, const fs::path& target, const FileFingerprint& expected,
+                     const SaveOptions& options) {
+  const fs::path& temp = file.temp_path();
+  file.sync();
+  if (exchange(temp, target)) {
+    // `temp` now names the file that was at the target; the AtomicFile removes it at the end.
+    const fs::path folder = folder_of(target);
+    if (file_holds(temp, expected)) {
+      file.sync_folder();
+      return;
+    }
+    if (exchange(temp, target)) {
+      file.sync_folder();
+      throw WorkbookChangedError(target);
+    }
+    // It cannot go back: it stays among the backups, and the new file stands.
+    keep_among_backups(temp, target, options);
+    file.sync_folder();
+    return;
+  }
+  const int error = errno;
+  if (error == ENOENT) throw WorkbookChangedError(target);
+  if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) fail("cannot replace", target, error);
+
+  fs::path held;
+  for (int attempt = 1; attempt < 100 && held.empty(); ++attempt) {
+    const fs::path candidate = folder_of(target) / temp_name(target, attempt);
+    if (::link(target.c_str(), candidate.c_str()) == 0) held = candidate;
+    else if (errno != EEXIST) break;
+  }
+  struct Unlink {
+    const fs::path& path;
+    ~Unlink() {
+      if (!path.empty()) ::unlink(path.c_str());
+    }
+  } unlink_held{held};
+  if (!file_holds(held.empty() ? target : held, expected)) throw WorkbookChangedError(target);
+  file.commit();
+}
+
+}  // namespace
+
 std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& path, const SaveOptions& options) {
   const fs::path target = path;
   if (is_locked(target)) throw WorkbookLockedError(target);
+  if (options.expected && !file_holds(target, *options.expected)) throw WorkbookChangedError(target);
   remove_stale_temps(target);
 
   fs::path temp;
@@ -316,6 +393,7 @@ std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& pa
     std::string bytes = contents();
     file.write(bytes);
     file.sync();
+    std::string written_digest = options.written ? digest::sha256_hex(bytes) : std::string();
     fault(testing::Step::TempWritten);
     if (options.verify) options.verify(temp);
     if (options.verify_written) options.verify_written(temp, std::move(bytes));
@@ -326,8 +404,11 @@ std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& pa
       made = copy_to_backups(target, options.backups_dir ? *options.backups_dir : default_backups_dir(),
                              options.now);
     try {
+      // The copy must be the version that was read: one taken from a changed file is no backup of it.
+      if (made && options.expected && !file_holds(*made, *options.expected)) throw WorkbookChangedError(target);
       fault(testing::Step::Rename);
-      file.commit();
+      if (options.expected) replace_checked(file, target, *options.expected, options);
+      else file.commit();
     } catch (...) {
       // The target keeps the content just copied, so that copy must not count as a backup.
       if (made) {
@@ -337,12 +418,25 @@ std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& pa
       }
       throw;
     }
+    if (options.written) {
+      struct stat st {};
+      if (::stat(target.c_str(), &st) == 0) {
+        *options.written = fingerprint_of(st, {});
+        options.written->sha256 = std::move(written_digest);
+      } else {
+        *options.written = FileFingerprint{};
+      }
+    }
   } catch (const std::system_error& e) {
     remove_leftover(temp);
-    // The message names the folder the user can free space in, never the hidden temporary file.
+    log()->warn("Saving {} failed: {}", target.string(), e.code().message());
+    // The message names the user's file or the folder the user can free space in, never the hidden
+    // temporary file.
+    const auto kind = write_errors::kind_of(e.code());
     if (is_space_error(e.code()))
       throw DiskFullError(shown_folder(folder_of(target)), is_quota_error(e.code()), std::current_exception());
     if (is_permission_error(e.code())) throw WorkbookLockedError(target, std::current_exception());
+    if (kind) throw write_errors::WriteError(*kind, target, std::current_exception());
     throw;
   } catch (...) {
     remove_leftover(temp);

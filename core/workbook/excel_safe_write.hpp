@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/base/errors.hpp"
+#include "core/base/file_fingerprint.hpp"
 
 namespace core::excel_safe_write {
 
@@ -31,6 +32,20 @@ class WorkbookLockedError : public UserError {
 
   std::filesystem::path path;
   std::exception_ptr cause;  // the permission error behind it, when there was one
+
+ private:
+  std::string message_;
+};
+
+// The workbook on disk is no longer the one that was read: another program changed, moved or
+// deleted it. Key "error.workbook_changed" with the parameter "file" (the file's name).
+class WorkbookChangedError : public UserError {
+ public:
+  explicit WorkbookChangedError(std::filesystem::path path);
+  // "Workbook changed on disk: " and the path.
+  const char* what() const noexcept override { return message_.c_str(); }
+
+  std::filesystem::path path;
 
  private:
   std::string message_;
@@ -98,6 +113,12 @@ struct SaveOptions {
   // forced to disk, which it may take over: the file need not be read back from the disk. Called
   // after `verify` when both are given.
   std::function<void(const std::filesystem::path& temp, std::string&& written)> verify_written{};
+  // The file the save replaces as it must still be: what was read from it. Checked before anything
+  // is written, against the backup copy, and last against the very file the save puts aside as it
+  // replaces it; a difference at any of them refuses the save with WorkbookChangedError.
+  std::optional<FileFingerprint> expected{};
+  // When given, receives the fingerprint of the file the save put in place.
+  FileFingerprint* written = nullptr;
 };
 
 // Produces the complete workbook file.
@@ -112,12 +133,18 @@ using Contents = std::function<std::string()>;
 // its last extension>.<process id>.tmp<last extension>", with a counter when that name is taken),
 // forced to disk and checked by `options.verify` and `options.verify_written` when given; only
 // then is the file being replaced copied to the backups; the temporary file is moved over the
-// target in one step and the folder forced to disk; last, the backups are rotated. On any
+// target in one step and the folder forced to disk; last, the backups are rotated. With
+// `options.expected`, the target is checked before anything is written and the backup copy is
+// checked against it; the new file then trades places with the target in one step, and the file
+// taken out is checked once more: when it is not the one expected, it is put back and the save is
+// refused (should putting it back fail, it stays among the backups and the save stands). On any
 // failure the target keeps its old content, the temporary file is removed, and a backup copied by
 // this save is removed again, so failed saves never push older backups out of the rotation.
 // A permission error while writing or moving the temporary file becomes WorkbookLockedError (with
 // the error as its cause); a full disk or quota in the workbook's folder becomes DiskFullError
-// naming that folder; the backup copy fails as backup() does; any other error is thrown unchanged.
+// naming that folder; an input/output error or a file too large for the disk a
+// write_errors::WriteError naming the workbook; the backup copy fails as backup() does; any other
+// error is thrown unchanged. No error names the temporary file.
 std::optional<std::filesystem::path> atomic_save(const Contents& contents, const std::filesystem::path& path,
                                                  const SaveOptions& options = {});
 
@@ -148,7 +175,7 @@ namespace testing {
 enum class Step {
   TempWritten,  // the temporary file is complete and on disk
   Backup,       // in place of copying the file being replaced to the backups
-  Rename,       // in place of moving the temporary file over the target
+  Rename,       // after the last check of the target, in place of moving the temporary file over it
 };
 // Installs the hook (an empty function removes it). Not for use outside tests.
 void set_fault_hook(std::function<void(Step)> hook);

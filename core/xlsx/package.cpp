@@ -7,6 +7,7 @@
 #include <libdeflate.h>
 #include <zip.h>
 
+#include "core/base/text.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/xml_util.hpp"
 
@@ -304,7 +305,42 @@ std::vector<std::string> Package::part_names() const {
 
 std::string Package::read(std::string_view name) { return read(name, {}); }
 
+namespace {
+
+// Whether the bytes of an XML part are meant as UTF-8: no byte-order mark or NUL byte of UTF-16 or
+// UTF-32, and no declaration of another encoding.
+bool meant_as_utf8(std::string_view bytes) {
+  if (bytes.size() >= 2 && (static_cast<unsigned char>(bytes[0]) >= 0xFE || bytes[0] == '\0' || bytes[1] == '\0'))
+    return false;
+  if (bytes.substr(0, 5) != "<?xml") return true;
+  const std::string_view head = bytes.substr(0, bytes.find("?>"));
+  const std::size_t at = head.find("encoding");
+  if (at == std::string_view::npos) return true;
+  const std::size_t quote = head.find_first_of("\"'", at);
+  if (quote == std::string_view::npos) return true;
+  const std::string name = lower(head.substr(quote + 1, 5));
+  return name == "utf-8" || name == "utf8\"" || name == "utf8'";
+}
+
+}  // namespace
+
 std::string Package::read(std::string_view name, const std::function<bool(std::string_view)>& inspect) {
+  std::string bytes = read_raw(name, inspect);
+  const std::string type = extension_of(name);
+  if (bytes.empty() || (type != "xml" && type != "rels") || text::is_valid_utf8(bytes) || !meant_as_utf8(bytes))
+    return bytes;
+  // Written back as read, malformed text would make a file other programs refuse.
+  bytes = text::encode(text::decode(bytes));
+  Part& part = require(name);
+  part.doc.reset();
+  std::string().swap(part.buffer);
+  part.text = bytes;
+  part.dirty = true;
+  text_replaced_ = true;
+  return bytes;
+}
+
+std::string Package::read_raw(std::string_view name, const std::function<bool(std::string_view)>& inspect) {
   Part& part = require(name);
   if (part.doc) {
     std::string text = detail::serialize(*part.doc);

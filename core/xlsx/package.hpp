@@ -91,6 +91,9 @@ class Package {
   // The same, handing `inspect` each piece of the text as it is inflated; once it returns false the
   // text is no longer kept (the result is empty), and the rest is still inspected.
   std::string read(std::string_view name, const std::function<bool(std::string_view)>& inspect);
+  // An XML part in UTF-8 whose bytes are not valid UTF-8 reads with every malformed sequence as
+  // U+FFFD, and is saved that way: the part counts as changed. Whether any part was read so.
+  bool text_replaced() const { return text_replaced_; }
   // The part parsed as XML (kept, so edits to it are saved once it is marked dirty). Whitespace
   // of a text node that holds nothing else is kept; a document type declaration is refused.
   pugi::xml_document& xml(std::string_view name);
@@ -148,7 +151,9 @@ class Package {
   zip* archive_ = nullptr;    // the original archive, read-only
   std::vector<std::unique_ptr<Part>> parts_;
   std::map<std::string, std::size_t> by_lower_name_;
+  std::string read_raw(std::string_view name, const std::function<bool(std::string_view)>& inspect);
   std::uint64_t total_read_ = 0;
+  bool text_replaced_ = false;
 };
 
 }  // namespace core::xlsx

@@ -66,41 +66,19 @@ void set_count(pugi::xml_node container) {
   detail::set_attr(container, "count", std::to_string(n));
 }
 
-std::string read_file_bytes(const std::filesystem::path& path, const Limits& limits) {
+FileRead read_file_bytes(const std::filesystem::path& path, const Limits& limits) {
   const std::string name = path.filename().string();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int e = errno;
-    if (e == ENOENT || e == ENOTDIR) throw XlsxError(XlsxError::Kind::NotFound, name, "the file does not exist");
-    if (e == EACCES || e == EPERM) throw XlsxError(XlsxError::Kind::AccessDenied, name, std::strerror(e));
-    throw XlsxError(XlsxError::Kind::NotAWorkbook, name, std::strerror(e));
+  try {
+    return read_regular_file(path, limits.max_file_size);
+  } catch (const std::filesystem::filesystem_error& e) {
+    const int error = e.code().value();
+    if (error == ENOENT || error == ENOTDIR) throw XlsxError(XlsxError::Kind::NotFound, name, "the file does not exist");
+    if (error == EACCES || error == EPERM) throw XlsxError(XlsxError::Kind::AccessDenied, name, std::strerror(error));
+    if (error == EFBIG) throw XlsxError(XlsxError::Kind::TooLarge, name, "the file is too large");
+    if (error == EINVAL) throw XlsxError(XlsxError::Kind::NotAWorkbook, name, "not a regular file");
+    if (error == EIO || error == EAGAIN) throw XlsxError(XlsxError::Kind::Damaged, name, std::strerror(error));
+    throw XlsxError(XlsxError::Kind::NotAWorkbook, name, std::strerror(error));
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw XlsxError(XlsxError::Kind::NotAWorkbook, name, "not a regular file");
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > limits.max_file_size) {
-    ::close(fd);
-    throw XlsxError(XlsxError::Kind::TooLarge, name, "the file is too large");
-  }
-  std::string bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      ::close(fd);
-      throw XlsxError(XlsxError::Kind::Damaged, name, std::strerror(e));
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(done);
-  return bytes;
 }
 
 void write_all(int fd, const std::string& bytes, const std::string& name) {
@@ -311,7 +289,10 @@ Workbook::Workbook() : styles_(std::make_unique<Styles>()) {}
 Workbook::~Workbook() = default;
 
 std::unique_ptr<Workbook> Workbook::open(const std::filesystem::path& path, const Limits& limits) {
-  return open_bytes(read_file_bytes(path, limits), path.filename().string(), limits);
+  FileRead read = read_file_bytes(path, limits);
+  std::unique_ptr<Workbook> wb = open_bytes(std::move(read.bytes), path.filename().string(), limits);
+  wb->read_from_ = std::move(read.fingerprint);
+  return wb;
 }
 
 std::unique_ptr<Workbook> Workbook::open_bytes(std::string bytes, std::string file_name, const Limits& limits) {
@@ -740,6 +721,7 @@ std::unique_ptr<Workbook> Workbook::copy() {
   wb->strings_loaded_ = strings_loaded_;
   wb->strings_ = strings_;
   wb->cells_read_ = cells_read_;
+  wb->read_from_ = read_from_;
   *wb->styles_ = *styles_;
   for (const auto& s : sheets_) {
     auto sheet = std::unique_ptr<Sheet>(new Sheet(*wb, s->title_, s->part_, s->state_));

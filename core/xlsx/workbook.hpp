@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/file_fingerprint.hpp"
 #include "core/xlsx/package.hpp"
 #include "core/xlsx/reference.hpp"
 #include "core/xlsx/value.hpp"
@@ -220,6 +221,11 @@ class Workbook {
   std::unique_ptr<Workbook> copy();
 
   const std::string& file_name() const { return package_->file_name(); }
+  // The file this workbook was opened from as it was read (none for one opened from bytes or
+  // created); copies keep it.
+  const std::optional<FileFingerprint>& read_from() const { return read_from_; }
+  // Whether a part read so far held malformed UTF-8, read (and saved) as U+FFFD.
+  bool text_replaced() const { return package_->text_replaced(); }
 
   // --- sheets, in tab order
   std::size_t sheet_count() const { return sheets_.size(); }
@@ -309,6 +315,7 @@ class Workbook {
   std::shared_ptr<const SharedStrings> strings_;
   std::uint64_t cells_read_ = 0;  // cells of the sheets read so far, against Limits::max_cells
   std::unique_ptr<Styles> styles_;
+  std::optional<FileFingerprint> read_from_;
 };
 
 }  // namespace core::xlsx

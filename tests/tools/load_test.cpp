@@ -1,6 +1,8 @@
 // pelantro-dev load, and the commands that read a workbook (audit, problem, hash, solve), on
 // workbooks made by pelantro-dev template and filled by openpyxl, as a user's spreadsheet program
 // would fill them.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -176,6 +178,11 @@ TEST(DevLoad, RefusesWhatIsNoWorkbook) {
   const auto csv = test_support::run_dev({"load", (dir / "plan.csv").string()});
   EXPECT_EQ(Json::parse(csv.err)["params"], Json::parse(R"({"file": "plan.csv", "suffix": ".csv"})"));
   EXPECT_EQ(test_support::run_dev({"load"}).status, 2);
+  // A named pipe with no writer: the command returns at once instead of waiting for one.
+  ASSERT_EQ(::mkfifo((dir / "f.xlsx").c_str(), 0600), 0);
+  const auto fifo = test_support::run_dev({"load", (dir / "f.xlsx").string()});
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_EQ(Json::parse(fifo.err)["error"], "error.unreadable_workbook");
 }
 
 }  // namespace

@@ -85,6 +85,22 @@ TEST(DevSaveFaults, AFullDiskKeepsTheWorkbookAndItsBackupsAndNamesTheFolder) {
   }
 }
 
+TEST(DevSaveFaults, ANewProjectOnAFullDiskLeavesNothing) {
+  TempDir dir;
+  test_support::ScopedEnv data_dir("PELANTRO_DATA_DIR", (dir / "data").string());
+  const fs::path disk = dir / "disk";
+  test_support::SmallDisk small(disk, 64 << 10);
+  if (!small.mounted()) GTEST_SKIP() << "no small disk on this system: " << small.why();
+  // Room for the first, small file of the new project but not for the complete one.
+  test_support::write_file(disk / "filler.bin", std::string((64 << 10) - (16 << 10), 'x'));
+  const auto r = test_support::run_dev({"project", "--new", (disk / "new.pelantro.xlsx").string()});
+  EXPECT_EQ(r.status, 1) << r.out;
+  const Json error = Json::parse(r.err.substr(r.err.rfind("{\"error\"")), nullptr, false);
+  ASSERT_TRUE(error.is_object()) << r.err;
+  EXPECT_EQ(error["error"], "error.disk_full");
+  EXPECT_EQ(names_of(disk), std::set<std::string>{"filler.bin"});
+}
+
 // Starts the developer tool with its output discarded.
 pid_t start_dev(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;

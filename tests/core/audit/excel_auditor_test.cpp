@@ -1136,6 +1136,9 @@ TEST(AuditWorkbook, LogoLanguagesHiddenSheetsAndHeaders) {
   const Case cases[] = {
       {"nothing to say", [](Book&) {}, {"AUD-I01", "AUD-I04"}},
       {"damaged logo", [](Book& b) { b.source.logo_damaged = true; }, {"AUD-W13", "AUD-I01", "AUD-I04"}},
+      {"hidden values cut to fit a cell", [](Book& b) { b.source.meta_cut = {"notes", "guide_step"}; },
+       {"AUD-W20", "AUD-W20", "AUD-I01", "AUD-I04"}},
+      {"malformed text", [](Book& b) { b.source.text_replaced = true; }, {"AUD-W21", "AUD-I01", "AUD-I04"}},
       {"logo file beside the workbook", [](Book& b) { b.data.config.logo_path = "logo.png"; }, {"AUD-I01", "AUD-I04"}},
       {"logo file missing", [](Book& b) { b.data.config.logo_path = "gone.png"; }, {"AUD-W07", "AUD-I01", "AUD-I04"}},
       {"logo folder", [&](Book& b) { b.data.config.logo_path = dir.path().string(); }, {"AUD-W07", "AUD-I01", "AUD-I04"}},
@@ -1157,6 +1160,10 @@ TEST(AuditWorkbook, LogoLanguagesHiddenSheetsAndHeaders) {
     for (const auto& i : auditor.issues()) codes.push_back(i.code);
     EXPECT_EQ(codes, c.codes) << c.what;
     for (const auto& i : auditor.issues()) {
+      if (i.code == "AUD-W20") {
+        EXPECT_TRUE(i.params["key"] == "notes" || i.params["key"] == "guide_step");
+        EXPECT_EQ(i.params["maximum"], 32767);
+      }
       if (i.code != "AUD-W07") continue;
       EXPECT_EQ(i.sheet, "config");
       EXPECT_EQ(i.row, 12);

@@ -293,6 +293,31 @@ TEST(Bulk, CheckParsesValuesByColumn) {
   EXPECT_EQ(text(found.rows[1].fields.find("subjects_taught")), "<none>");
 }
 
+TEST(Bulk, CheckRefusesATextNoCellCanHold) {
+  Book book = school();
+  const auto result = book.load();
+  std::string astral;  // characters beyond the basic plane count twice
+  for (int i = 0; i < 16384; ++i) astral += "\U0001F600";
+  const struct {
+    std::string name;
+    std::string_view status;
+  } cases[] = {{std::string(32767, 'n'), bulk::NEW},
+               {std::string(32768, 'n'), bulk::ERROR},
+               {std::string(100000, 'n'), bulk::ERROR},
+               {astral, bulk::ERROR},
+               {astral.substr(4), bulk::NEW}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    const auto found = run(result, "rooms", {{"Fine room"}, {c.name}}, cols({"name"}));
+    ASSERT_EQ(found.rows.size(), 2u);
+    EXPECT_EQ(found.rows[0].status, bulk::NEW) << "the other rows stay";
+    EXPECT_EQ(found.rows[1].status, c.status);
+    if (c.status == bulk::ERROR)
+      EXPECT_EQ(found.rows[1].reason,
+                (bulk::Reason{"bulk.reason.too_long", {{"column", "name"}, {"maximum", 32767}}}));
+  }
+}
+
 TEST(Bulk, CheckLooksAtNoMoreThanMaxRows) {
   Book book = school();
   const auto result = book.load();

@@ -83,7 +83,11 @@ TEST(ExportNames, SanitizeHandlesReservedNamesSpacesAndSeparators) {
       {"na\u00a0me", "na_me"},
       {"._", "_"},
       {"a__ __b", "a_b"},
-      {"../../etc/passwd", ".._.._etc_passwd"},
+      {"../../etc/passwd", "etc_passwd"},
+      {".hidden", "hidden"},
+      {"-rf now", "rf_now"},
+      {"._-.-x-", "x-"},
+      {"-", "_"},
       {"line\nbreak\x01", "line_break"},
       {"Plan 2026.", "Plan_2026"},
   };
@@ -334,8 +338,9 @@ TEST(ExportRun, OneFailingFileDoesNotEndTheRun) {
   const struct {
     int error;
     std::string key;
-  } cases[] = {{EACCES, "export.error.locked"}, {EPERM, "export.error.locked"}, {EROFS, "export.error.locked"},
-               {ENOSPC, "export.error.failed"}};
+  } cases[] = {{EACCES, "export.error.locked"},  {EPERM, "export.error.locked"},
+               {EROFS, "error.write.read_only"}, {ENOSPC, "error.write.disk_full"},
+               {EINVAL, "export.error.failed"}};
   for (const auto& c : cases) {
     TempDir dir;
     const auto files = three_files(dir / "x" / "y");
@@ -353,7 +358,9 @@ TEST(ExportRun, OneFailingFileDoesNotEndTheRun) {
     EXPECT_EQ(error.path, files[1].path);
     ASSERT_TRUE(error.params.contains("file"));
     EXPECT_EQ(error.params.find("file")->as_text(), "b.pdf");
-    EXPECT_EQ(error.params.size(), c.key == "export.error.failed" ? 2u : 1u);
+    // A write error names the folder too, a failure of another kind gives the system's detail.
+    EXPECT_EQ(error.params.size(), c.key == "export.error.locked" ? 1u : 2u);
+    for (const auto& [name, value] : error.params) EXPECT_EQ(value.as_text().find(".tmp"), std::string::npos);
     // Only the targets remain: no temporary file, nothing for the failed one.
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir / "x" / "y")) left.push_back(e.path().filename().string());
@@ -369,10 +376,10 @@ TEST(ExportRun, FailedFileKeepsTheOldTarget) {
   test_support::write_file(files[1].path, "old");
   Recorder r;
   pk::run(files, {.folder = dir.path()}, r.emit(), nullptr,
-          {.writer = writer_failing_on_b(std::error_code(EIO, std::generic_category())), .protected_paths = {}});
+          {.writer = writer_failing_on_b(std::error_code(EINVAL, std::generic_category())), .protected_paths = {}});
   EXPECT_EQ(test_support::read_file(files[1].path), "old");
   ASSERT_TRUE(r.events[3].params.contains("detail"));
-  EXPECT_NE(r.events[3].params.find("detail")->as_text().find("cannot write"), std::string::npos);
+  EXPECT_EQ(r.events[3].params.find("detail")->as_text(), std::error_code(EINVAL, std::generic_category()).message());
 }
 
 TEST(ExportRun, CancelIsReadBeforeEachFile) {

@@ -66,7 +66,9 @@ TEST(PrintJob, NamesCarryTheLocalTimeAndAShortWorkbookName) {
   for (int i = 0; i < 100; ++i) long_name += "ñ";  // 200 bytes
   const std::string cut = pj::print_name(long_name + "ñ/x", when);
   EXPECT_EQ(cut, "Pelantro_" + long_name + "_20260305_140709.pdf");
-  EXPECT_EQ(pj::print_name("a/b", when), "Pelantro_a_b_20260305_140709.pdf");
+  for (const char* name : {"a/b", "a\nb", "a\tb", "a\rb", "a\x7f" "b"})
+    EXPECT_EQ(pj::print_name(name, when), "Pelantro_a_b_20260305_140709.pdf") << name;
+  EXPECT_EQ(pj::print_name(std::string("a\0b", 3), when), "Pelantro_a_b_20260305_140709.pdf");
 }
 
 TEST(PrintJob, WritesIntoThePrintFolderAndCleansOnlyOldPrints) {

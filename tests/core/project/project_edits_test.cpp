@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/logging.hpp"
+#include "core/xlsx/workbook.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/school/excel_schema.hpp"
@@ -16,6 +17,15 @@
 
 namespace core::project {
 namespace {
+
+// Another program's change of the workbook: a cell written (a new text each time) and the file
+// saved again.
+void change_on_disk(const std::filesystem::path& path) {
+  static int changes = 0;
+  auto book = core::xlsx::Workbook::open(path);
+  book->sheet_at(0).set_value(200, 20, core::xlsx::Value{"changed elsewhere " + std::to_string(++changes)});
+  book->save(path);
+}
 
 namespace fs = std::filesystem;
 using history::Change;
@@ -148,7 +158,7 @@ TEST_F(ProjectEdits, EditsAreRefusedWhileSolvingAndWhenTheFileChanged) {
 
   ASSERT_TRUE(p.apply_data_edit({cell("teachers", 2, "name", "Ana María")}));
   // Someone else writes the file: every edit, undo and redo is refused before anything changes.
-  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+  change_on_disk(path);
   recorder.calls.clear();
   EXPECT_FALSE(p.apply_data_edit({}));  // no edit: the file is not even looked at
   EXPECT_THROW(p.apply_data_edit({cell("teachers", 3, "name", "X")}), WorkbookChangedError);
@@ -307,7 +317,7 @@ TEST_F(ProjectEdits, RuleSettingsAreOneBatchWithTheDataEdits) {
   EXPECT_EQ(p.rule_setting("global_max_section_gaps"), 2);
 
   // The undo of a settings batch looks at the file too.
-  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+  change_on_disk(path);
   EXPECT_THROW(p.undo_data(), WorkbookChangedError);
   EXPECT_EQ(p.rule_setting("weight_soft_01"), 50);
 }

@@ -371,8 +371,12 @@ std::vector<fs::path> backups(const fs::path& data_dir) {
   return out;
 }
 
-// Sets a file's modification time one second later without changing its bytes.
-void touch(const fs::path& path) { fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1)); }
+// Changes one byte of a file, as another program's edit would.
+void change_a_byte(const fs::path& path) {
+  std::string bytes = test_support::read_file(path);
+  bytes[bytes.size() / 2] ^= 1;
+  test_support::write_file(path, bytes);
+}
 
 TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
   const auto path = school({{"L1#1", "mon", "P1", "R1"}});
@@ -496,7 +500,7 @@ TEST_F(ProjectTest, AWorkbookChangedOnDiskIsNotOverwrittenButCanBeSavedAsACopy) 
   Project p;
   p.open(path);
   p.set_print_option("print_logo", false);
-  touch(path);
+  change_a_byte(path);
   const std::string on_disk = test_support::read_file(path);
   EXPECT_TRUE(p.changed_on_disk());
   Recorder rec;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -328,6 +330,15 @@ TEST_F(OpenWorkbook, FailuresBecomeWorkbookErrors) {
   } catch (const xlsx::XlsxError& e) {
     EXPECT_EQ(unreadable.params, (Params{{"file", "notes.xlsx"}, {"detail", e.detail()}}));
     EXPECT_FALSE(e.detail().empty());
+  }
+
+  // A named pipe or a folder is refused at once: nothing is read from it, nobody waits for a writer.
+  ASSERT_EQ(::mkfifo((tmp / "pipe.xlsx").c_str(), 0600), 0);
+  std::filesystem::create_directory(tmp / "folder.xlsx");
+  for (const char* name : {"pipe.xlsx", "folder.xlsx"}) {
+    const auto refused = open_error(tmp / name);
+    EXPECT_EQ(refused.message_key, "error.unreadable_workbook") << name;
+    EXPECT_EQ(refused.params.find("file")->as_text(), name);
   }
 
   if (::geteuid() != 0) {

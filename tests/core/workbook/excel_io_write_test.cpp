@@ -651,3 +651,82 @@ TEST(CreateWorkbook, HoldsTheWholeSchoolInTheGivenLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveWorkbook, AHiddenValueNoCellCanHoldIsCutOnOpeningSoTheWorkbookSaves) {
+  // Another program wrote a meta value of 40 000 characters; this layer would never write one.
+  Book b;
+  xlsx::Sheet& meta = *b.workbook().find_sheet(schema::META_SHEET);
+  const std::uint32_t row = meta.extent().last_row + 1;
+  meta.set_value(row, 1, S("notes"));
+  meta.set_value(row, 2, S("PLACEHOLDER"));
+  b.workbook().save(b.path());
+  const auto grown = test_support::run_python(R"PY(
+import sys, zipfile
+path = sys.argv[1]
+with zipfile.ZipFile(path) as z:
+    entries = [(i, z.read(i.filename)) for i in z.infolist()]
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in entries:
+        z.writestr(info, data.replace(b"PLACEHOLDER", "é".encode() * 40000))
+)PY", {b.path().string()});
+  ASSERT_EQ(grown.status, 0) << grown.err;
+
+  const io::LoadResult opened = io::load_workbook(b.path(), &aliases());
+  EXPECT_EQ(opened.source.meta_cut, std::vector<std::string>{"notes"});
+  const auto* kept = std::get_if<std::string>(opened.source.meta_raw.find("notes"));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(*kept, [] {
+    std::string s;
+    for (std::size_t i = 0; i < xlsx::MAX_CELL_TEXT; ++i) s += "é";
+    return s;
+  }());
+
+  io::save_workbook(opened, std::nullopt, {.make_backup = false});
+  const io::LoadResult again = io::load_workbook(b.path(), &aliases());
+  EXPECT_TRUE(again.source.meta_cut.empty());
+  EXPECT_EQ(again.source.meta_raw.find("notes")->index(), opened.source.meta_raw.find("notes")->index());
+  EXPECT_EQ(*std::get_if<std::string>(again.source.meta_raw.find("notes")), *kept);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveWorkbook, MalformedTextReadsAsReplacementCharactersAndSavesValid) {
+  // Another program wrote bytes that are not UTF-8 into a sheet's title and into a cell.
+  Book b;
+  b.workbook().add_sheet("TITLEMARK");
+  b.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("CELLMARK")}, {"abbreviation", S("TA")}});
+  b.workbook().save(b.path());
+  const std::string patch = R"PY(
+import sys, zipfile
+path = sys.argv[1]
+with zipfile.ZipFile(path) as z:
+    entries = [(i, z.read(i.filename)) for i in z.infolist()]
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in entries:
+        z.writestr(info, data.replace(b"TITLEMARK", b"Notes\xff").replace(b"CELLMARK", b"caf\xc3 \xe9t\xe9"))
+)PY";
+  ASSERT_EQ(test_support::run_python(patch, {b.path().string()}).status, 0);
+
+  const io::LoadResult opened = io::load_workbook(b.path(), &aliases());
+  EXPECT_TRUE(opened.source.text_replaced);
+  EXPECT_NE(opened.book->find_sheet("Notes\xEF\xBF\xBD"), nullptr);
+  ASSERT_EQ(opened.data.teachers.size(), 1u);
+  EXPECT_EQ(opened.data.teachers[0]->name, "caf\xEF\xBF\xBD \xEF\xBF\xBDt\xEF\xBF\xBD");
+
+  io::save_workbook(opened, std::nullopt, {.make_backup = false});
+  const auto check = test_support::run_python(R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for name in z.namelist():
+        if name.endswith((".xml", ".rels")):
+            z.read(name).decode("utf-8")
+)PY", {b.path().string()});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_FALSE(io::load_workbook(b.path(), &aliases()).source.text_replaced);
+}
+
+}  // namespace

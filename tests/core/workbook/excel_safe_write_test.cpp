@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/logging.hpp"
+#include "core/base/write_errors.hpp"
 #include "core/xlsx/workbook.hpp"
 #include "tests/support/small_disk.hpp"
 #include "tests/support/support.hpp"
@@ -201,9 +202,13 @@ TEST_F(SafeWrite, FailedSavesKeepTheTargetAndNeverTouchTheRotation) {
       EXPECT_EQ(failure, Failure::RenameRefused);
       ASSERT_TRUE(e.cause);
       EXPECT_THROW(std::rethrow_exception(e.cause), fs::filesystem_error);
-    } catch (const fs::filesystem_error& e) {
+    } catch (const core::write_errors::WriteError& e) {
+      // The disk's error names the workbook, not the temporary file.
       EXPECT_EQ(failure, Failure::RenameFails) << e.what();
-      EXPECT_EQ(e.code(), std::errc::io_error);
+      EXPECT_EQ(e.message_key, "error.write.io");
+      EXPECT_EQ(e.params, (core::Params{{"file", "Plan.pelantro.xlsx"}, {"folder", folder.string()}}));
+      ASSERT_TRUE(e.cause);
+      EXPECT_THROW(std::rethrow_exception(e.cause), fs::filesystem_error);
     } catch (const std::runtime_error& e) {
       EXPECT_TRUE(failure == Failure::Contents || failure == Failure::AfterTempWrite) << e.what();
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/logging.hpp"
+#include "core/xlsx/workbook.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/recent_files.hpp"
@@ -21,6 +22,15 @@
 
 namespace ui::file_actions {
 namespace {
+
+// Another program's change of the workbook: a cell written (a new text each time) and the file
+// saved again.
+void change_on_disk(const std::filesystem::path& path) {
+  static int changes = 0;
+  auto book = core::xlsx::Workbook::open(path);
+  book->sheet_at(0).set_value(200, 20, core::xlsx::Value{"changed elsewhere " + std::to_string(++changes)});
+  book->save(path);
+}
 
 namespace fs = std::filesystem;
 using core::i18n::t;
@@ -372,7 +382,7 @@ TEST_F(FileActionsTest, TheUnsavedQuestionOfADemoOffersSaveAs) {
 TEST_F(FileActionsTest, AWorkbookChangedOnDiskIsNotSavedAndCanBeReloaded) {
   const fs::path path = school("plan.pelantro.xlsx");
   open_dirty(path);
-  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::minutes(1));
+  change_on_disk(path);
   const std::string on_disk = read_file(path);
 
   port.answers = {std::string(CANCEL)};
@@ -394,7 +404,7 @@ TEST_F(FileActionsTest, AWorkbookChangedOnDiskIsNotSavedAndCanBeReloaded) {
 
   // Save a copy: the work goes into a new file, the changed one is left alone.
   ASSERT_TRUE(project.set_print_option("print_logo", !project.meta()->print_options.at("print_logo")));
-  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::minutes(1));
+  change_on_disk(path);
   port = ScriptedPort();
   port.answers = {std::string(SAVE_COPY)};
   save_as_hook = [&](const fs::path&, const std::string&) -> std::optional<fs::path> { return dir / "rescue"; };

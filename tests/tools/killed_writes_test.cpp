@@ -1,0 +1,74 @@
+// Writers killed at each temporary file they make: the next run of the same kind leaves nothing
+// but the user's files and the backups.
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/core/project_fixture.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempDir;
+
+// Every file under a folder, by its path relative to the folder.
+std::set<std::string> files_under(const fs::path& dir) {
+  std::set<std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (!e.is_directory()) out.insert(fs::relative(e.path(), dir).string());
+  return out;
+}
+
+bool is_hidden(const std::string& relative) { return fs::path(relative).filename().string().front() == '.'; }
+
+struct Kind {
+  const char* name;
+  std::function<std::vector<std::string>(const fs::path& dir)> args;  // one run of this kind
+};
+
+TEST(KilledWrites, TheNextRunOfTheSameKindRemovesWhatAKillLeft) {
+  const Kind kinds[] = {
+      {"save", [](const fs::path& dir) { return std::vector<std::string>{"project", (dir / "school" / "school.pelantro.xlsx").string(), "--save"}; }},
+      {"export",
+       [](const fs::path& dir) {
+         return std::vector<std::string>{"export", (dir / "school" / "school.pelantro.xlsx").string(), "--folder",
+                                         (dir / "out").string(), "--packages", "grade,master", "--formats", "pdf,xlsx"};
+       }},
+      {"base lists",
+       [](const fs::path& dir) {
+         return std::vector<std::string>{"base-write", "--lang", "en", (dir / "out" / "Lists.pelantro-base.xlsx").string()};
+       }},
+  };
+  for (const auto& kind : kinds) {
+    TempDir dir;
+    test_support::ScopedEnv data_dir("PELANTRO_DATA_DIR", (dir / "data").string());
+    project_fixture::write_school(dir / "school" / "school.pelantro.xlsx");
+    int kills = 0;
+    for (int n = 1; n <= 40; ++n) {
+      SCOPED_TRACE(std::string(kind.name) + ", killed at temporary file " + std::to_string(n));
+      test_support::RunResult killed;
+      {
+        test_support::ScopedEnv kill_at("PELANTRO_KILL_AT_TEMP", std::to_string(n));
+        killed = test_support::run_dev(kind.args(dir.path()));
+      }
+      if (killed.status == 0) break;  // it made fewer temporary files than that
+      ASSERT_EQ(killed.status, -1) << killed.err;
+      ++kills;
+      const auto left = files_under(dir.path());
+      const bool any_hidden = std::any_of(left.begin(), left.end(), is_hidden);
+      EXPECT_TRUE(any_hidden) << "the kill left its temporary file";
+
+      const auto next = test_support::run_dev(kind.args(dir.path()));
+      ASSERT_EQ(next.status, 0) << next.err;
+      for (const auto& file : files_under(dir.path())) EXPECT_FALSE(is_hidden(file)) << file << " was left";
+    }
+    EXPECT_GE(kills, 1) << kind.name << " made no temporary file";
+  }
+}
+
+}  // namespace
