@@ -44,11 +44,11 @@ phase "package check"
 
 # ---- release build ------------------------------------------------------------------------------
 # The program, the GUI tests and the worker-thread tests under ThreadSanitizer, each module compiled
-# once and the translation units joined in batches (PELANTRO_UNITY). The benchmarks and the
+# once, at -O1, and the translation units joined in batches (PELANTRO_UNITY). The benchmarks and the
 # developer tool are not built here: a plain `cmake --build build` builds them. The GUI tests run
 # the developer tool of the sanitizer build.
 phase "release configure"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_TSAN_TESTS=ON -DPELANTRO_UNITY=ON \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_RELEASE_OPT=-O1 -DPELANTRO_TSAN_TESTS=ON -DPELANTRO_UNITY=ON \
   -DPELANTRO_TEST_DEV="$PWD/build-asan/bin/pelantro-dev" >/dev/null
 phase "release build: program"
 cmake --build build -j "$JOBS" --target pelantro pelantro_resources
@@ -66,6 +66,10 @@ cmake --build build -j "$JOBS" --target pelantro_tsan_tests
 HAVE_FUZZ=OFF
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then HAVE_FUZZ=ON; fi
 phase "sanitizer configure"
+# A sanitizer build left by an older test command was configured with g++: start it afresh.
+if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' build-asan/CMakeCache.txt; then
+  rm -rf build-asan
+fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_FUZZ=$HAVE_FUZZ \
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" -DPELANTRO_UNITY=ON \
