@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Pelantro and runs every test: the release build (GUI tests under Xvfb, worker-thread
 # tests under ThreadSanitizer), the AddressSanitizer + UndefinedBehaviorSanitizer build of every
-# test that needs no display (the screen logic's tests among them), and a short fuzz run of each target
-# (PELANTRO_FUZZ_SECONDS each, 5 by default). Each phase prints its wall time, and a table of them
-# closes the run.
+# test that needs no display (the screen logic's tests among them), and a short run of each fuzz
+# target built beside them (PELANTRO_FUZZ_SECONDS each, 5 by default). Each phase prints its wall
+# time, and a table of them closes the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,11 +44,11 @@ phase "package check"
 
 # ---- release build ------------------------------------------------------------------------------
 # The program, the GUI tests and the worker-thread tests under ThreadSanitizer, each module compiled
-# once and the translation units joined in batches (PELANTRO_UNITY). The benchmarks and the
+# once, at -O1, and the translation units joined in batches (PELANTRO_UNITY). The benchmarks and the
 # developer tool are not built here: a plain `cmake --build build` builds them. The GUI tests run
 # the developer tool of the sanitizer build.
 phase "release configure"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_TSAN_TESTS=ON -DPELANTRO_UNITY=ON \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_RELEASE_OPT=-O1 -DPELANTRO_TSAN_TESTS=ON -DPELANTRO_UNITY=ON \
   -DPELANTRO_TEST_DEV="$PWD/build-asan/bin/pelantro-dev" >/dev/null
 phase "release build: program"
 cmake --build build -j "$JOBS" --target pelantro pelantro_resources
@@ -60,9 +60,18 @@ cmake --build build -j "$JOBS" --target pelantro_tsan_tests
 # ---- sanitizer build --------------------------------------------------------------------------
 # Line tables only: enough for the sanitizers' reports, and much lighter to compile and link. -O1:
 # the instrumented tests run in less than half the time they take unoptimised, for a little more
-# compiling. The code under test is instrumented, the test code itself is not.
+# compiling. The code under test is instrumented, the test code itself is not. Built with clang,
+# whose coverage the fuzz targets need, so that they link against this build's libraries (and the
+# GUI build above keeps the tree compiling with g++).
+HAVE_FUZZ=OFF
+if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then HAVE_FUZZ=ON; fi
 phase "sanitizer configure"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON -DPELANTRO_PLAIN_TESTS=ON \
+# A sanitizer build left by an older test command was configured with g++: start it afresh.
+if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++' build-asan/CMakeCache.txt; then
+  rm -rf build-asan
+fi
+cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_FUZZ=$HAVE_FUZZ \
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" -DPELANTRO_UNITY=ON \
   -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
 phase "sanitizer build: developer tool"
@@ -72,8 +81,28 @@ cmake --build build-asan -j "$JOBS" --target pelantro_tests
 
 # ---- test runs ----------------------------------------------------------------------------------
 phase "GUI tests under Xvfb"
-xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
-  env PELANTRO_CI="$CI_FLAG" ctest --test-dir build -j "$JOBS" -L gui --no-tests=error
+# Grabs and focus belong to a display, so a display runs its tests one at a time; the tests are
+# dealt out to several displays (every Nth test to each), each with a settings folder of its own.
+DISPLAYS=$((JOBS < 4 ? JOBS : 4))
+pids=()
+for i in $(seq 1 "$DISPLAYS"); do
+  home="$PWD/build/gui-home-$i"
+  rm -rf "$home" && mkdir -p "$home"
+  xvfb-run -a -n $((90 + 10 * i)) -s "-screen 0 1920x1080x24 -dpi 96" \
+    env PELANTRO_CI="$CI_FLAG" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+    XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" \
+    ctest --test-dir build -L gui --no-tests=error -I "$i,,$DISPLAYS" > "build/gui-$i.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    failed=1
+    cat "build/gui-$((i + 1)).log" >&2
+  fi
+done
+[ "$failed" -eq 0 ] || { echo "GUI tests failed" >&2; exit 1; }
+grep -h -e 'tests passed' -e 'Total Test time' build/gui-*.log >&2
 
 phase "worker-thread tests under ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/bin/pelantro_tsan_tests --gtest_brief=1
@@ -99,20 +128,18 @@ done
 grep -h -e '^\[==========\] ' -e '^\[  PASSED  \]' -e '^\[  SKIPPED \]' build-asan/shard-*.log >&2
 
 # ---- fuzzing ----------------------------------------------------------------------------------
-if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
-  phase "fuzz build"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_FUZZ=ON -DPELANTRO_UNITY=ON \
-    -DPELANTRO_GUI=OFF -DPELANTRO_TESTS=OFF -DPELANTRO_BENCH=OFF >/dev/null
+if [ "$HAVE_FUZZ" = ON ]; then
+  phase "fuzz targets"
   targets=()
   for src in fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
-  cmake --build build-fuzz -j "$JOBS" --target "${targets[@]}"
+  cmake --build build-asan -j "$JOBS" --target "${targets[@]}"
   phase "fuzz smoke"
   for src in fuzz/*.cpp; do
     name=$(basename "$src" .cpp)
     corpus="fuzz/corpus/$name"
-    mkdir -p "build-fuzz/corpus-$name"
-    ./build-fuzz/bin/"fuzz_$name" -max_total_time="${PELANTRO_FUZZ_SECONDS:-5}" -rss_limit_mb=1024 -timeout=5 \
-      "build-fuzz/corpus-$name" $( [ -d "$corpus" ] && echo "$corpus" )
+    mkdir -p "build-asan/corpus-$name"
+    ./build-asan/bin/"fuzz_$name" -max_total_time="${PELANTRO_FUZZ_SECONDS:-5}" -rss_limit_mb=1024 -timeout=5 \
+      "build-asan/corpus-$name" $( [ -d "$corpus" ] && echo "$corpus" )
   done
 fi
 end_phase

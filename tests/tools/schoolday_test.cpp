@@ -242,9 +242,9 @@ TEST(DevSchoolDay, LevelGroups) {
   test_support::TempDir tmp;
   const std::string empty = rows_file(tmp, "empty.json", Json::array());
   EXPECT_EQ(dev_json({"group-add", "--rows", empty, "--group", "primary"}),
-            Json({row(nullptr, "07:00", "07:40", false, {"primary"})}));
+            Json::array({row(nullptr, "07:00", "07:40", false, {"primary"})}));
   EXPECT_EQ(dev_json({"group-add", "--rows", empty, "--group", "primary", "--present", "primary"}),
-            Json({row(nullptr, "07:00", "07:40")}));
+            Json::array({row(nullptr, "07:00", "07:40")}));
 
   const Json one = {row("P1", "07:00", "07:40", false, Json::array(), "Period 1"),
                     row("REC_1", "07:40", "08:00", true, Json::array(), "Break")};

@@ -66,7 +66,6 @@ Geometry fit(const Monitor& m, const Geometry& g, Size min_size, bool center) {
 std::optional<Geometry> parse(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   std::size_t at = 0;
-  Geometry g;
   const auto width = number(text, at, false);
   if (!width || !expect(text, at, 'x')) return std::nullopt;
   const auto height = number(text, at, false);

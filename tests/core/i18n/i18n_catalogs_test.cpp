@@ -118,7 +118,7 @@ TEST(Catalogs, OtherLanguagesAddNoKeysAndNoParametersOfTheirOwn) {
   const std::set<std::string> not_plural{"dashboard.steps.load_other"};
   for (const auto& [key, value] : en) {
     if (not_plural.count(key)) continue;
-    const auto ends = [&](const std::string& s) { return key.size() > s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0; };
+    const auto ends = [&key = key](const std::string& s) { return key.size() > s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0; };
     if (ends("_one")) {
       EXPECT_TRUE(en.contains(key.substr(0, key.size() - 4) + "_other")) << key;
     }
