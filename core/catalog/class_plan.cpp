@@ -415,6 +415,12 @@ FieldValue text_or_none(std::string_view value) {
   return value.empty() ? FieldValue{} : FieldValue{std::string(value)};
 }
 
+// Throws GroupsError, before anything is recorded, when writing `value` into `column` of a group's
+// split row would leave the row as split_fault refuses it (as split and edit_groups refuse such
+// groups); nothing for a class that is not a group.
+void check_group_cell(const SchoolData& data, const SchoolClass& item, std::string_view column,
+                      const FieldValue& value);
+
 bool write_list(Writer& writer, std::string_view teacher_id, std::string_view subject_id, bool declaring) {
   const auto& data = writer.result.data;
   std::set<std::string> pending;
@@ -462,6 +468,7 @@ bool write_list(Writer& writer, std::string_view teacher_id, std::string_view su
 std::optional<Change> set_teacher(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                                   std::string_view teacher_id, bool add_capability, Writer* into) {
   if (teacher_id == item.teacher_id) return std::nullopt;
+  check_group_cell(result.data, item, item.group == GROUP_2 ? "aux_teacher_id" : "teacher_id", text_or_none(teacher_id));
   Target target(result, aliases, into);
   Writer& writer = *target.writer;
   if (teacher_id == ANY_TEACHER && !item.teacher_id.empty() && item.teacher_id != ANY_TEACHER)
@@ -474,10 +481,12 @@ std::optional<Change> set_teacher(const LoadResult& result, const ExcelAliases& 
 std::optional<Change> set_room(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                                const std::optional<std::string>& room_id, Writer* into) {
   if (room_id == item.room_id) return std::nullopt;
+  const std::string_view column = item.group == GROUP_2 ? "aux_room_id" : "room_id";
+  const FieldValue value = room_id ? FieldValue{*room_id} : FieldValue{};
+  check_group_cell(result.data, item, column, value);
   Target target(result, aliases, into);
   Writer& writer = *target.writer;
-  const std::string_view column = item.group == GROUP_2 ? "aux_room_id" : "room_id";
-  for (const auto& row : item.rows()) writer.set(row, column, room_id ? FieldValue{*room_id} : FieldValue{});
+  for (const auto& row : item.rows()) writer.set(row, column, value);
   for (auto& id : item.block_ids()) writer.late.push_back(std::move(id));
   return target.done();
 }
@@ -935,6 +944,17 @@ bool apply_update(Lesson& lesson, std::string_view column, const FieldValue& val
     return false;
   }
   return true;
+}
+
+// The row read back with the cell written, as `leaving` reads a change's updates.
+void check_group_cell(const SchoolData& data, const SchoolClass& item, std::string_view column,
+                      const FieldValue& value) {
+  if (!item.is_split()) return;
+  const auto lesson = row_lesson(data, item);
+  if (!lesson) return;
+  Lesson changed = *lesson;
+  if (!apply_update(changed, column, value)) return;
+  if (auto fault = split_fault(data, changed)) throw std::move(*fault);
 }
 
 }  // namespace

@@ -194,9 +194,12 @@ OrderedMap<std::string, FieldValue> fields(const SchoolClass& item, std::int64_t
 // Gives the class another teacher, ANY_TEACHER or none (""): every row of the class (the aux
 // column for a second group), its blocks placed again last. A teacher taken off for ANY_TEACHER
 // keeps the subject in its list; a new real teacher is granted it unless `add_capability` is false.
+// Throws GroupsError, recording nothing, when the new teacher leaves a group's split row as
+// split_fault refuses it (as split and edit_groups refuse such groups).
 std::optional<Change> set_teacher(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                                   std::string_view teacher_id, bool add_capability = true, Writer* into = nullptr);
-// Gives the class another room of its own, or none.
+// Gives the class another room of its own, or none. Throws GroupsError, recording nothing, when the
+// new room leaves a group's split row as split_fault refuses it.
 std::optional<Change> set_room(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                                const std::optional<std::string>& room_id, Writer* into = nullptr);
 // Writes the teacher into every row of the class and marks its blocks late.

@@ -109,7 +109,9 @@ TEST(DevCatalogStats, AssignTeachersWritesEveryPendingClassOfThePair) {
              {"is_break", "No"}, {"applies_to", "All levels"}});
   add_row(plan, "subjects", 4, {{"subject_id", "MAT"}, {"name", "Mathematics"}, {"abbreviation", "MA"}});
   add_row(plan, "subjects", 5, {{"subject_id", "ART"}, {"name", "Art"}, {"abbreviation", "AR"}});
-  add_row(plan, "rooms", 4, {{"room_id", "R1"}, {"name", "Room 1"}, {"abbreviation", "R1"}, {"type", "Standard"}});
+  // The homeroom takes both groups of a split lesson at a time.
+  add_row(plan, "rooms", 4, {{"room_id", "R1"}, {"name", "Room 1"}, {"abbreviation", "R1"}, {"type", "Standard"},
+                             {"simultaneous_groups", 2}});
   for (const char* id : {"1A", "1B"})
     add_row(plan, "sections", id[1] == 'A' ? 4 : 5,
             {{"section_id", id}, {"level", "Primary"}, {"grade_name", "First"}, {"section", id}, {"homeroom_id", "R1"}});
@@ -117,9 +119,10 @@ TEST(DevCatalogStats, AssignTeachersWritesEveryPendingClassOfThePair) {
   add_row(plan, "teachers", 5, {{"teacher_id", "T3"}, {"name", "Cid"}, {"abbreviation", "CI"}, {"subjects_taught", "ar"}});
   add_row(plan, "teachers", 6,
           {{"teacher_id", "T5"}, {"name", "Eve"}, {"abbreviation", "EV"}, {"subjects_taught", "mat, MAT, Xyz"}});
+  add_row(plan, "teachers", 7, {{"teacher_id", "T4"}, {"name", "Dan"}, {"abbreviation", "DA"}, {"subjects_taught", "ART"}});
   lesson(plan, 4, "L1", "1A", "MAT", "*", 3, 1);
   lesson(plan, 5, "L2", "1A", "MAT", "*", 2, 2);  // the same class's doubles row
-  lesson(plan, 6, "L3", "1A", "ART", "T3", 2, 1, {{"is_split", "Yes"}, {"aux_teacher_id", "*"}, {"aux_subject_id", "MAT"}});
+  lesson(plan, 6, "L3", "1A", "ART", "T4", 2, 1, {{"is_split", "Yes"}, {"aux_teacher_id", "*"}, {"aux_subject_id", "MAT"}});
   lesson(plan, 7, "L4", "1B", "ART", "T3", 2, 1, {{"is_split", "Yes"}});  // a second group without a teacher
   const std::string wb = school_plan::make_workbook(dir, plan).string();
 
@@ -137,6 +140,11 @@ TEST(DevCatalogStats, AssignTeachersWritesEveryPendingClassOfThePair) {
   EXPECT_EQ(dev_json({"catalog-edits", wb, "assign_teachers", R"({"1B|ART": "T1", "1A|MAT": ""})"})["edits"],
             Json::array());
 
+  // L3's first group's teacher cannot take its second group too: the whole choice is refused.
+  const auto refused = test_support::run_dev({"catalog-edits", wb, "assign_teachers", R"({"1A|MAT": "T4"})"});
+  ASSERT_NE(refused.status, 0) << refused.out;
+  EXPECT_EQ(Json::parse(refused.err)["error"], "classes.error.same_teacher") << refused.err;
+
   const std::string out = (dir / "out.xlsx").string();
   dev_json({"catalog-apply", wb, out, "assign_teachers", R"({"1A|MAT": "T3"})"});
   const std::string lessons = plan["sheets"]["lessons"]["title"], teachers = plan["sheets"]["teachers"]["title"];
@@ -146,7 +154,7 @@ TEST(DevCatalogStats, AssignTeachersWritesEveryPendingClassOfThePair) {
   // Lessons: id, section, subject, teacher (4th), ..., aux teacher (10th).
   EXPECT_EQ(rows[lessons][0][3], "T3");
   EXPECT_EQ(rows[lessons][1][3], "T3");
-  EXPECT_EQ(rows[lessons][2][3], "T3");
+  EXPECT_EQ(rows[lessons][2][3], "T4");
   EXPECT_EQ(rows[lessons][2][9], "T3");
   EXPECT_EQ(rows[lessons][3][9], nullptr);
   EXPECT_EQ(rows[teachers][1][8], "MAT, ART");  // granted once for both classes, in subject order

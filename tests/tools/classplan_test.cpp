@@ -309,18 +309,42 @@ TEST(ClassPlanLeavingSlow, PredictedBlocksMatchWhatTheProjectLeavesOnASolvedScho
     const std::string room = pick(data.rooms)->id;
     std::string what = std::string(names[kind]) + " " + item.key();
     std::optional<cp::Change> change;
+    // Runs an operation the split rules may refuse: exactly when `refused` says so.
+    const auto refusable = [&](bool refused, const auto& operation) {
+      try {
+        change = operation();
+      } catch (const cp::GroupsError& e) {
+        EXPECT_TRUE(refused) << what << ": " << e.message_key;
+        return false;
+      }
+      EXPECT_FALSE(refused) << what;
+      return true;
+    };
+    const auto stored = cp::groups_of(data, item);
     switch (kind) {
       case TEACHER: {
         const auto choice = rng.below(6);
         const std::string to = choice == 0 ? "" : choice == 1 ? std::string(core::ANY_TEACHER) : teacher;
         what += " to '" + to + "'";
-        change = cp::set_teacher(result, aliases, item, to, rng.below(2) == 0);
+        // One teacher for both groups would be a structural error of the workbook.
+        const bool refused =
+            stored && !to.empty() && to != item.teacher_id &&
+            to == (item.group == cp::GROUP_1 ? stored->teacher_2 : stored->teacher_1);
+        const bool capability = rng.below(2) == 0;
+        if (!refusable(refused, [&] { return cp::set_teacher(result, aliases, item, to, capability); })) continue;
         break;
       }
       case ROOM: {
         const auto to = rng.below(4) == 0 ? std::nullopt : std::optional<std::string>(room);
         what += " to '" + to.value_or("none") + "'";
-        change = cp::set_room(result, aliases, item, to);
+        // So would both groups in a room for one group.
+        bool refused = false;
+        if (stored && to != item.room_id) {
+          auto groups = *stored;
+          (item.group == cp::GROUP_1 ? groups.room_1 : groups.room_2) = to;
+          refused = cp::room_clash(data, item, groups).has_value();
+        }
+        if (!refusable(refused, [&] { return cp::set_room(result, aliases, item, to); })) continue;
         break;
       }
       case PERIODS: {
@@ -355,13 +379,7 @@ TEST(ClassPlanLeavingSlow, PredictedBlocksMatchWhatTheProjectLeavesOnASolvedScho
         // error of the workbook (no timetable at all): the split refuses exactly those.
         const bool refused = teacher == item.teacher_id || cp::room_clash(data, item, groups).has_value();
         what += " second group " + subject + "/" + teacher + "/" + second.value_or("none");
-        try {
-          change = cp::split(result, aliases, item, groups);
-        } catch (const cp::GroupsError& e) {
-          EXPECT_TRUE(refused) << what << ": " << e.message_key;
-          continue;
-        }
-        EXPECT_FALSE(refused) << what;
+        if (!refusable(refused, [&] { return cp::split(result, aliases, item, groups); })) continue;
         break;
       }
       case JOIN:

@@ -170,6 +170,12 @@ bool RecoveryKeeper::finish_running(std::chrono::milliseconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   write_thread_.join();
+  // The write is settled here: its poll must not outlive it, or it would be the one left armed
+  // when a later write takes `poll_job_` and could reach a destroyed keeper.
+  if (poll_job_) {
+    timer_.cancel(*poll_job_);
+    poll_job_.reset();
+  }
   const Running ended = *running_;
   running_.reset();
   settle(ended.target, ended.number, ended.saves, ended.sequence);

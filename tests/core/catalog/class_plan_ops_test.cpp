@@ -2,6 +2,8 @@
 // blocks they lose or mark late.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/catalog/class_plan.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
@@ -22,6 +24,8 @@ struct LessonRow {
   int length;
   bool split = false;
   const char* aux_teacher = nullptr;
+  const char* room = nullptr;
+  const char* aux_room = nullptr;
 };
 
 // Subjects A, B, C, MAT; teachers T1 (list "C, A, foo"), T2 (list "MAT"), T3 (no list); rooms R1
@@ -67,6 +71,8 @@ struct Fixture {
                                 {"teacher_id", S(l.teacher)}, {"weekly_periods", I(l.periods)},
                                 {"block_length", I(l.length)}, {"is_split", S(l.split ? "Yes" : "No")}});
       if (l.aux_teacher) book.row("lessons", row, {{"aux_teacher_id", S(l.aux_teacher)}});
+      if (l.room) book.row("lessons", row, {{"room_id", S(l.room)}});
+      if (l.aux_room) book.row("lessons", row, {{"aux_room_id", S(l.aux_room)}});
       ++row;
     }
     result = book.load();
@@ -457,13 +463,15 @@ TEST(ClassPlanGroups, SplitEditJoinWriteOnlyWhatChanges) {
 }
 
 // Groups the audit would refuse (it then drops the whole timetable) are refused before anything is
-// recorded, by split and by edit_groups alike.
+// recorded: by split and by edit_groups alike, and by a new teacher or room of one group.
 TEST(ClassPlanGroups, GroupsNoTimetableCanHoldAreRefused) {
-  Fixture f;
+  // Row 9: a split with the first group in the one-group room and the second in the homeroom.
+  Fixture f({{"W", "X4", "C", "T1", 2, 1, true, "T2", "R2", "R1"}});
   const cp::Groups fine{"A", "B", "MAT", "T1", std::nullopt, "MAT", "T3", std::nullopt};
+  using Op = std::function<void(cp::Writer&)>;
   struct Case {
     const char* name;
-    cp::Groups groups;
+    std::vector<Op> ops;  // each records into the writer or throws
     const char* key;
     core::Params params;
   };
@@ -472,22 +480,42 @@ TEST(ClassPlanGroups, GroupsNoTimetableCanHoldAreRefused) {
     change(out);
     return out;
   };
+  // Splitting L and editing G's groups to these groups.
+  const auto groups = [&](auto change) {
+    const cp::Groups g = with(change);
+    return std::vector<Op>{[&f, g](cp::Writer& w) { cp::split(f.result, f.aliases, f.item("L"), g, &w); },
+                           [&f, g](cp::Writer& w) { cp::edit_groups(f.result, f.aliases, f.item("G/1"), g, &w); }};
+  };
+  const auto teacher = [&](const char* key, const char* to) {
+    return std::vector<Op>{[&f, key, to](cp::Writer& w) { cp::set_teacher(f.result, f.aliases, f.item(key), to, true, &w); }};
+  };
+  const auto room = [&](const char* key, std::optional<std::string> to) {
+    return std::vector<Op>{[&f, key, to](cp::Writer& w) { cp::set_room(f.result, f.aliases, f.item(key), to, &w); }};
+  };
   const Case cases[] = {
-      {"one teacher twice", with([](cp::Groups& g) { g.teacher_2 = "T1"; }), "classes.error.same_teacher",
+      {"one teacher twice", groups([](cp::Groups& g) { g.teacher_2 = "T1"; }), "classes.error.same_teacher",
        {{"teacher", "T1"}}},
-      {"any teacher twice", with([](cp::Groups& g) { g.teacher_1 = g.teacher_2 = "*"; }), "classes.error.same_teacher",
-       {{"teacher", "*"}}},
-      {"both in a one-group room", with([](cp::Groups& g) { g.room_1 = "R2"; }), "classes.error.one_group_room",
+      {"any teacher twice", groups([](cp::Groups& g) { g.teacher_1 = g.teacher_2 = "*"; }),
+       "classes.error.same_teacher", {{"teacher", "*"}}},
+      {"both in a one-group room", groups([](cp::Groups& g) { g.room_1 = "R2"; }), "classes.error.one_group_room",
        {{"room", "R2"}}},
-      {"second group sent there too", with([](cp::Groups& g) { g.room_1 = g.room_2 = "R2"; }),
+      {"second group sent there too", groups([](cp::Groups& g) { g.room_1 = g.room_2 = "R2"; }),
        "classes.error.one_group_room", {{"room", "R2"}}},
+      {"second group given the first's teacher", teacher("G/2", "T3"), "classes.error.same_teacher",
+       {{"teacher", "T3"}}},
+      {"first group given the second's teacher", teacher("G/1", "T2"), "classes.error.same_teacher",
+       {{"teacher", "T2"}}},
+      {"first group moved to a one-group room", room("G/1", "R2"), "classes.error.one_group_room", {{"room", "R2"}}},
+      {"second group moved into the first's one-group room", room("W/2", "R2"), "classes.error.one_group_room",
+       {{"room", "R2"}}},
+      {"second group's own room taken away", room("W/2", std::nullopt), "classes.error.one_group_room",
+       {{"room", "R2"}}},
   };
   for (const auto& c : cases) {
-    for (const bool editing : {false, true}) {
+    for (const auto& op : c.ops) {
       cp::Writer into(f.result, f.aliases);
       try {
-        if (editing) cp::edit_groups(f.result, f.aliases, f.item("G/1"), c.groups, &into);
-        else cp::split(f.result, f.aliases, f.item("L"), c.groups, &into);
+        op(into);
         ADD_FAILURE() << c.name << " was accepted";
       } catch (const cp::GroupsError& e) {
         EXPECT_EQ(e.message_key, c.key) << c.name;
@@ -503,6 +531,9 @@ TEST(ClassPlanGroups, GroupsNoTimetableCanHoldAreRefused) {
     g.room_1 = "R2";
     g.room_2 = "R1";
   })));
+  EXPECT_TRUE(cp::set_teacher(f.result, f.aliases, f.item("W/2"), "T3"));
+  EXPECT_TRUE(cp::set_room(f.result, f.aliases, f.item("G/2"), std::string("R2")));
+  EXPECT_TRUE(cp::set_room(f.result, f.aliases, f.item("W/1"), std::string("R1")));
 }
 
 TEST(ClassPlanGroups, UsualLabelsCountPairsTiesByCodePoint) {

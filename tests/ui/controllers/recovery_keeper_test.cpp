@@ -325,13 +325,13 @@ TEST_F(RecoveryKeeperTest, LetGoAfterASaveDuringAnOlderWriteKeepsTheNewerCopy) {
   keeper.let_go();  // waits for the older write, then writes the newer work
   release.join();
   EXPECT_EQ(writes, 2);
+  EXPECT_FALSE(timer.armed(POLL_MS)) << "the older write was settled here, and its poll went with it";
 
-  // The older write's poll comes late, while a newer write runs in the background: it must leave
-  // that write to its own poll, which alone keeps polling.
+  // A newer write in the background has its own poll, which alone keeps polling.
   edit(9);
   timer.fire(INTERVAL);
   ASSERT_TRUE(keeper.writing());
-  EXPECT_EQ(timer.fire(POLL_MS), 2);
+  EXPECT_EQ(timer.fire(POLL_MS), 1);
   EXPECT_TRUE(keeper.writing());
   EXPECT_EQ(std::count_if(timer.jobs.begin(), timer.jobs.end(), [](const auto& job) { return job.ms == POLL_MS; }), 1)
       << "one poll per running write";
@@ -343,6 +343,26 @@ TEST_F(RecoveryKeeperTest, LetGoAfterASaveDuringAnOlderWriteKeepsTheNewerCopy) {
   core::project::Project reread;
   reread.open(copy(1));
   EXPECT_EQ(reread.rule_setting("weight_soft_01"), 9);
+}
+
+// A write settled outside its poll (here by let_go) takes the poll with it: otherwise that poll is
+// left armed once a newer write holds the keeper's poll, and reaches the keeper after it is gone.
+TEST_F(RecoveryKeeperTest, NoPollOutlivesTheKeeper) {
+  auto keeper = std::make_unique<RecoveryKeeper>(timer, project, INTERVAL, true, counted());
+  project.open(school("plan.pelantro.xlsx"));
+  edit(7);
+  timer.fire(INTERVAL);  // a background write and its poll
+  ASSERT_TRUE(keeper->writing());
+  edit(8);
+  keeper->let_go();  // settles that write on this thread
+  edit(9);
+  timer.fire(INTERVAL);  // a newer background write with a poll of its own
+  ASSERT_TRUE(keeper->writing());
+
+  keeper.reset();
+  EXPECT_EQ(writes, 3);
+  EXPECT_TRUE(timer.jobs.empty()) << timer.jobs.size() << " jobs still reach the destroyed keeper";
+  timer.fire(POLL_MS);  // a poll left behind would use the freed keeper (the sanitizer build stops here)
 }
 
 TEST_F(RecoveryKeeperTest, StopAndLetGoWaitForARunningWriteOnlySoLong) {
