@@ -468,7 +468,8 @@ bool write_list(Writer& writer, std::string_view teacher_id, std::string_view su
 std::optional<Change> set_teacher(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                                   std::string_view teacher_id, bool add_capability, Writer* into) {
   if (teacher_id == item.teacher_id) return std::nullopt;
-  check_group_cell(result.data, item, item.group == GROUP_2 ? "aux_teacher_id" : "teacher_id", text_or_none(teacher_id));
+  check_group_cell(result.data, item, item.group == GROUP_2 ? "aux_teacher_id" : "teacher_id",
+                   text_or_none(teacher_id));
   Target target(result, aliases, into);
   Writer& writer = *target.writer;
   if (teacher_id == ANY_TEACHER && !item.teacher_id.empty() && item.teacher_id != ANY_TEACHER)

@@ -487,7 +487,8 @@ TEST(ClassPlanGroups, GroupsNoTimetableCanHoldAreRefused) {
                            [&f, g](cp::Writer& w) { cp::edit_groups(f.result, f.aliases, f.item("G/1"), g, &w); }};
   };
   const auto teacher = [&](const char* key, const char* to) {
-    return std::vector<Op>{[&f, key, to](cp::Writer& w) { cp::set_teacher(f.result, f.aliases, f.item(key), to, true, &w); }};
+    return std::vector<Op>{
+        [&f, key, to](cp::Writer& w) { cp::set_teacher(f.result, f.aliases, f.item(key), to, true, &w); }};
   };
   const auto room = [&](const char* key, std::optional<std::string> to) {
     return std::vector<Op>{[&f, key, to](cp::Writer& w) { cp::set_room(f.result, f.aliases, f.item(key), to, &w); }};
