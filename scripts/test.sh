@@ -39,6 +39,19 @@ print_phases() {
 }
 trap print_phases EXIT
 
+# Waits for the jobs started in the background (their ids in "pids", their output in the files of
+# "logs", in the same order); shows the output of those that failed and stops the run if any did.
+wait_jobs() {
+  local failed=0 i
+  for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+      failed=1
+      cat "${logs[$i]}" >&2
+    fi
+  done
+  [ "$failed" -eq 0 ] || { echo "$1 failed" >&2; exit 1; }
+}
+
 phase "package check"
 ./scripts/setup.sh
 
@@ -84,7 +97,7 @@ phase "GUI tests under Xvfb"
 # Grabs and focus belong to a display, so a display runs its tests one at a time; the tests are
 # dealt out to several displays (every Nth test to each), each with a settings folder of its own.
 DISPLAYS=$((JOBS < 4 ? JOBS : 4))
-pids=()
+pids=() logs=()
 for i in $(seq 1 "$DISPLAYS"); do
   home="$PWD/build/gui-home-$i"
   rm -rf "$home" && mkdir -p "$home"
@@ -93,15 +106,9 @@ for i in $(seq 1 "$DISPLAYS"); do
     XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" \
     ctest --test-dir build -L gui --no-tests=error -I "$i,,$DISPLAYS" > "build/gui-$i.log" 2>&1 &
   pids+=($!)
+  logs+=("build/gui-$i.log")
 done
-failed=0
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then
-    failed=1
-    cat "build/gui-$((i + 1)).log" >&2
-  fi
-done
-[ "$failed" -eq 0 ] || { echo "GUI tests failed" >&2; exit 1; }
+wait_jobs "GUI tests"
 grep -h -e 'tests passed' -e 'Total Test time' build/gui-*.log >&2
 
 phase "worker-thread tests under ThreadSanitizer"
@@ -109,21 +116,15 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/bin/pelantro_tsan
 
 phase "tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
 # One process per shard (sanitizer start-up is slow).
-pids=()
+pids=() logs=()
 for i in $(seq 0 $((JOBS - 1))); do
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 GTEST_TOTAL_SHARDS=$JOBS GTEST_SHARD_INDEX=$i \
     PELANTRO_CI="$CI_FLAG" ./build-asan/bin/pelantro_tests --gtest_brief=1 \
     > "build-asan/shard-$i.log" 2>&1 &
   pids+=($!)
+  logs+=("build-asan/shard-$i.log")
 done
-failed=0
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then
-    failed=1
-    cat "build-asan/shard-$i.log" >&2
-  fi
-done
-[ "$failed" -eq 0 ] || { echo "sanitizer tests failed" >&2; exit 1; }
+wait_jobs "sanitizer tests"
 # Each shard's count (the shards end with the leak checker's report of its suppressions).
 grep -h -e '^\[==========\] ' -e '^\[  PASSED  \]' -e '^\[  SKIPPED \]' build-asan/shard-*.log >&2
 
