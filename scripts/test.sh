@@ -97,6 +97,9 @@ phase "GUI tests under Xvfb"
 # Grabs and focus belong to a display, so a display runs its tests one at a time; the tests are
 # dealt out to several displays (every Nth test to each), each with a settings folder of its own.
 DISPLAYS=$((JOBS < 4 ? JOBS : 4))
+# Listing the tests once first has ctest discover them once: displays discovering them at the same
+# time could read a half-written list and skip tests.
+GUI_TESTS=$(ctest --test-dir build -L gui -N | sed -n 's/^Total Tests: //p')
 pids=() logs=()
 for i in $(seq 1 "$DISPLAYS"); do
   home="$PWD/build/gui-home-$i"
@@ -110,6 +113,8 @@ for i in $(seq 1 "$DISPLAYS"); do
 done
 wait_jobs "GUI tests"
 grep -h -e 'tests passed' -e 'Total Test time' build/gui-*.log >&2
+ran=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' build/gui-*.log | awk '{n += $1} END {print n + 0}')
+[ "$ran" -eq "$GUI_TESTS" ] || { echo "GUI tests: $ran of $GUI_TESTS ran" >&2; exit 1; }
 
 phase "worker-thread tests under ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/bin/pelantro_tsan_tests --gtest_brief=1

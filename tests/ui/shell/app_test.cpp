@@ -145,9 +145,11 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
                                                      core::i18n::tn("status.sections_configured", 2),
                                                      ui::timetable_state::short_text(app->project)}));
 
-  // F5 solves; the result applied while the dashboard shows marks the matrix tab.
+  // F5 solves; the result applied while the dashboard shows marks the matrix tab. A small school
+  // may be solved and applied before the key press returns.
+  ASSERT_FALSE(app->project.has_timetable());
   press("<F5>");
-  ASSERT_TRUE(app->project.solving() || app->solver->running());
+  ASSERT_TRUE(app->project.solving() || app->solver->running() || app->project.has_timetable());
   ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
                                    std::chrono::seconds(120)));
   in().update();
