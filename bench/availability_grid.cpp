@@ -83,3 +83,5 @@ void BM_RedrawBusiestTeacher(benchmark::State& st) {
 BENCHMARK(BM_RedrawBusiestTeacher)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
+
+BENCHMARK_MAIN();
