@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
@@ -9,7 +10,7 @@
 #include "ui/look/palette.hpp"
 #include "ui/widgets/availability_grid_model.hpp"
 
-namespace {
+namespace availability_grid_model_test {
 
 using namespace ui::widgets::availability_grid;
 using core::i18n::t;
@@ -267,7 +268,7 @@ TEST_F(AvailabilityGridModel, SetDataCopiesCoversAndDropsWhatIsGone) {
 }
 
 // An edit-mode grid of the week and its clickable points.
-class Editing : public AvailabilityGridModel {
+class AvailabilityGridEditing : public AvailabilityGridModel {
  protected:
   void SetUp() override {
     AvailabilityGridModel::SetUp();
@@ -291,7 +292,7 @@ class Editing : public AvailabilityGridModel {
   GridModel g = make(r, {.fixed = 120});
 };
 
-TEST_F(Editing, AStrokePaintsOnceAndReportsAtRelease) {
+TEST_F(AvailabilityGridEditing, AStrokePaintsOnceAndReportsAtRelease) {
   press(s("mon", "P1"));
   for (const char* day : {"tue", "wed", "thu", "fri", "thu"}) drag(s(day, "P1"));  // wed locked, fri blocked
   drag(s("mon", "P2"));
@@ -338,7 +339,7 @@ TEST_F(Editing, AStrokePaintsOnceAndReportsAtRelease) {
   EXPECT_EQ(r.changes.size(), 2u);
 }
 
-TEST_F(Editing, HeadersBlockWhenAnyIsFreeAndFreeWhenAllAreBlocked) {
+TEST_F(AvailabilityGridEditing, HeadersBlockWhenAnyIsFreeAndFreeWhenAllAreBlocked) {
   g.set_reason({s("fri", "P1")}, "r");
   r.changes.clear();
   g.set_data(WEEK, six_and_two(), {{s("mon", "P2"), "keep"}}, {s("mon", "P4")});
@@ -368,7 +369,7 @@ TEST_F(Editing, HeadersBlockWhenAnyIsFreeAndFreeWhenAllAreBlocked) {
   EXPECT_EQ(r.changes.size(), 3u);
 }
 
-TEST_F(Editing, ReasonsAskForTheLastRangeOrOneSlot) {
+TEST_F(AvailabilityGridEditing, ReasonsAskForTheLastRangeOrOneSlot) {
   press(s("mon", "P1"));
   drag(s("tue", "P1"));
   g.release();
@@ -402,7 +403,7 @@ TEST_F(Editing, ReasonsAskForTheLastRangeOrOneSlot) {
   EXPECT_TRUE(quiet.reasons.empty());
 }
 
-TEST_F(Editing, ArrowsPlaceThenWrapAndSpaceToggles) {
+TEST_F(AvailabilityGridEditing, ArrowsPlaceThenWrapAndSpaceToggles) {
   g.set_data(WEEK, six_and_two(), {}, {s("mon", "P1")});
   g.move_focus(1, 0);  // the first only places
   EXPECT_EQ(g.focus(), s("tue", "P1"));
@@ -435,7 +436,7 @@ TEST_F(Editing, ArrowsPlaceThenWrapAndSpaceToggles) {
   EXPECT_EQ(g.focus(), s("mon", "P1"));
 }
 
-TEST_F(Editing, ViewModeSelectsLessonsAndPicksParts) {
+TEST_F(AvailabilityGridEditing, ViewModeSelectsLessonsAndPicksParts) {
   const Cells cells{{s("mon", "P2"), GridCell{{{"A"}, {"B"}}, 2}}};
   g.set_data(WEEK, six_and_two(), {}, {s("wed", "P2")}, cells);
   g.set_mode(VIEW);
@@ -508,7 +509,7 @@ TEST_F(AvailabilityGridModel, HighlightComparesByValue) {
 
 // ---- drawing ------------------------------------------------------------------------------------
 
-class Drawing : public AvailabilityGridModel {
+class AvailabilityGridDrawing : public AvailabilityGridModel {
  protected:
   void SetUp() override {
     AvailabilityGridModel::SetUp();
@@ -526,7 +527,7 @@ class Drawing : public AvailabilityGridModel {
   GridModel g = make(r, {.fixed = 40});
 };
 
-TEST_F(Drawing, LayersComeInTheirOrder) {
+TEST_F(AvailabilityGridDrawing, LayersComeInTheirOrder) {
   const auto items = g.draw_items(false);
   const auto first = [&](std::string_view tag) {
     return std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.tag == tag; }) - items.begin();
@@ -552,11 +553,15 @@ TEST_F(Drawing, LayersComeInTheirOrder) {
   EXPECT_EQ(selection[0].option("-outline"), TOKENS.primary);
 }
 
-TEST_F(Drawing, CellStatesAndMarkers) {
+TEST_F(AvailabilityGridDrawing, CellStatesAndMarkers) {
   const auto fill_of = [&](const std::vector<Item>& items, const Slot& slot) {
     const Box b = g.cell_box(slot.day, slot.period);
-    for (const auto& i : items)
-      if (i.tag == "cell" && i.coords == std::vector<double>{b.x0, b.y0, b.x1, b.y1}) return i.option("-fill");
+    const std::vector<double> want{b.x0, b.y0, b.x1, b.y1};
+    for (const auto& i : items) {
+      bool same = i.tag == "cell" && i.coords.size() == 4;
+      for (std::size_t k = 0; same && k < 4; ++k) same = std::abs(i.coords[k] - want[k]) < 1e-9;
+      if (same) return i.option("-fill");
+    }
     return std::string("none");
   };
   const std::string shade = ui::colors::blend(TOKENS.bg, TOKENS.border, 0.55);
@@ -597,7 +602,7 @@ TEST_F(Drawing, CellStatesAndMarkers) {
   EXPECT_TRUE(with_tag(g.draw_items(false), "flash").empty());
 }
 
-TEST_F(Drawing, LessonCells) {
+TEST_F(AvailabilityGridDrawing, LessonCells) {
   const auto items = g.draw_items(false);
   const auto lessons = with_tag(items, "lesson");
   ASSERT_EQ(lessons.size(), 4u);  // three parts of five, and one
@@ -674,4 +679,4 @@ TEST_F(AvailabilityGridModel, DegenerateSpansAndSizesDrawCleanly) {
   EXPECT_FALSE(g.draw_items(true).empty());
 }
 
-}  // namespace
+}  // namespace availability_grid_model_test

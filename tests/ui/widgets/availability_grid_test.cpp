@@ -11,7 +11,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/availability_grid.hpp"
 
-namespace {
+namespace availability_grid_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -167,4 +167,4 @@ TEST_F(AvailabilityGridTest, DestroyedWithAFlashAndATipPending) {
   EXPECT_TRUE(take_errors().empty());
 }
 
-}  // namespace
+}  // namespace availability_grid_test
