@@ -111,6 +111,9 @@ const std::vector<std::pair<std::string, Art>>& icons() {
       {"lock", [](Pen& p) { p.rect(5, 11, 14, 10); p.arc(12, 11, 4, PI, 2 * PI); p.dot(12, 16); }},
       {"unlock", [](Pen& p) { p.rect(5, 11, 14, 10); p.arc(12, 7, 4, PI, 1.95 * PI); p.line(8, 7, 8, 11); p.dot(12, 16); }},
       {"search", [](Pen& p) { p.circle(10.5, 10.5, 6.5); p.line(15.5, 15.5, 20.5, 20.5); }},
+      {"square", [](Pen& p) { p.rect(4, 4, 16, 16, 3); }},
+      {"square-check", [](Pen& p) { p.rect(4, 4, 16, 16, 3); p.poly({{8, 12.5}, {11, 15.5}, {16.5, 9}}); }},
+      {"square-minus", [](Pen& p) { p.rect(4, 4, 16, 16, 3); p.line(8, 12, 16, 12); }},
       {"sliders", [](Pen& p) {
          p.line(6, 4, 6, 20); p.line(12, 4, 12, 20); p.line(18, 4, 18, 20);
          p.dot(6, 14, 2.6); p.dot(12, 8, 2.6); p.dot(18, 16, 2.6);

@@ -1,0 +1,148 @@
+// The colour picker and the colour button on a real display: sizes at 96 dpi, swatch clicks and
+// the hex entry, the swatch outline on screen (build/test-artifacts/color_picker.png), and the
+// button's popup: where it opens, Escape, a choice that closes it before the callback, disabling.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/i18n/i18n.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/tk/screenshot.hpp"
+#include "ui/widgets/color_picker.hpp"
+
+namespace color_picker_test {
+
+using gui_test::KitTest;
+namespace tk = ui::tk;
+using ui::theme::TOKENS;
+using ui::widgets::ColorButton;
+using ui::widgets::ColorPicker;
+
+using Calls = std::vector<std::optional<std::string>>;
+
+TEST_F(KitTest, ColorPickerChoosesBySwatchAndByHex) {
+  top.set_geometry("520x120+40+40");
+  Calls calls;
+  auto picker = tk::make<ColorPicker>(top, [&](const std::optional<std::string>& c) { calls.push_back(c); });
+  picker->widget().pack({.anchor = "w"});
+  in().update();
+  EXPECT_EQ(picker->swatches().reqwidth(), 252);
+  EXPECT_EQ(picker->swatches().reqheight(), 42);
+  EXPECT_EQ(picker->preview().reqwidth(), 46);
+  EXPECT_EQ(picker->preview().reqheight(), 40);
+
+  picker->swatches().event_generate("<Button-1>", {.x = 30, .y = 25});
+  picker->swatches().event_generate("<Button-1>", {.x = 30, .y = 25});
+  EXPECT_EQ(calls, (Calls{"#EC4899"}));
+  picker->set("#2563eb", "MAT");
+  EXPECT_EQ(picker->hex_var().get(), "#2563EB");
+  EXPECT_EQ(calls.size(), 1u);
+
+  picker->hex_var().set("red");
+  EXPECT_FALSE(picker->commit_hex());
+  EXPECT_EQ(picker->hint().cget_str("-text"), core::i18n::t("catalog.rule.hex"));
+  picker->hex_var().set(" 1e88e5 ");
+  picker->entry().focus_force();
+  in().update();
+  picker->entry().event_generate("<Return>");
+  EXPECT_EQ(calls.back(), "#1E88E5");
+  EXPECT_EQ(picker->hint().cget_str("-text"), "");
+  picker->set_enabled(false);
+  picker->swatches().event_generate("<Button-1>", {.x = 5, .y = 5});
+  EXPECT_EQ(calls.size(), 2u);
+  picker->set_enabled(true);
+
+  picker->set("#EC4899", "MAT", "7A");
+  in().update();
+  const auto dir = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
+  std::filesystem::create_directories(dir);
+  tk::capture_png(top, dir / "color_picker.png");
+  const core::image::Rgba shot = tk::capture(top);
+  const tk::Widget& s = picker->swatches();
+  const auto at = [&](int x, int y) { return shot.at(s.rootx() - top.rootx() + x, s.rooty() - top.rooty() + y); };
+  const auto rgb = [](const core::image::Pixel& p) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", p[0], p[1], p[2]);
+    return std::string(text);
+  };
+  EXPECT_EQ(rgb(at(30, 30)), "#EC4899");  // swatch 13 spans 22..39
+  // Its 2-pixel outline in the text colour, on each side.
+  const std::string text = rgb({static_cast<std::uint8_t>(ui::colors::hex_to_rgb(TOKENS.text)[0]),
+                                static_cast<std::uint8_t>(ui::colors::hex_to_rgb(TOKENS.text)[1]),
+                                static_cast<std::uint8_t>(ui::colors::hex_to_rgb(TOKENS.text)[2]), 255});
+  const auto outlined = [&](std::initializer_list<std::pair<int, int>> points) {
+    for (auto [x, y] : points)
+      if (rgb(at(x, y)) == text) return true;
+    return false;
+  };
+  EXPECT_TRUE(outlined({{21, 30}, {22, 30}, {23, 30}}));
+  EXPECT_TRUE(outlined({{30, 38}, {30, 39}, {30, 40}}));
+  EXPECT_FALSE(outlined({{9, 9}, {9, 1}, {1, 9}}));  // swatch 0 is not outlined in it
+}
+
+TEST_F(KitTest, ColorButtonOpensItsPopupBelowAndClosesBeforeTheCallback) {
+  top.set_geometry("300x300+40+40");
+  Calls calls;
+  std::string popup_path;
+  bool popup_gone_in_callback = false;
+  auto button = tk::make<ColorButton>(top, [&](const std::optional<std::string>& c) {
+    calls.push_back(c);
+    popup_gone_in_callback = !popup_path.empty() && !tk::Widget(in(), popup_path).exists();
+  });
+  button->widget().pack({.anchor = "w"});
+  auto avatar = tk::make<ColorButton>(top, [](const std::optional<std::string>&) {}, "", true);
+  avatar->widget().pack({.anchor = "w"});
+  in().update();
+  const tk::Canvas& c = button->canvas();
+  EXPECT_EQ(c.cget_str("-width"), "46");
+  EXPECT_EQ(c.cget_str("-height"), "26");
+  EXPECT_EQ(c.reqwidth(), 48);  // a one-pixel ring around
+  EXPECT_EQ(c.cget_str("-highlightbackground"), TOKENS.border);
+  EXPECT_EQ(avatar->canvas().reqwidth(), 34);
+  EXPECT_EQ(avatar->canvas().reqheight(), 34);
+  EXPECT_EQ(avatar->canvas().cget_str("-highlightthickness"), "0");
+
+  c.event_generate("<Button-1>", {.x = 5, .y = 5});
+  ASSERT_TRUE(button->popup());
+  const tk::Toplevel popup = *button->popup();
+  ASSERT_TRUE(popup.wait_viewable(std::chrono::seconds(2)));
+  in().update();
+  EXPECT_EQ(popup.rootx(), c.rootx());
+  EXPECT_EQ(popup.rooty(), c.rooty() + c.height() + 2);
+  c.event_generate("<Button-1>", {.x = 5, .y = 5});  // one popup at a time
+  EXPECT_EQ(*button->popup(), popup);
+
+  const auto focus = in().focus();
+  ASSERT_TRUE(focus);
+  focus->event_generate("<Escape>");
+  in().update();
+  EXPECT_FALSE(button->popup());
+  EXPECT_FALSE(popup.exists());
+  EXPECT_TRUE(calls.empty());
+
+  // A swatch chosen: the popup (with the picker that calls) is gone when the callback runs.
+  button->open();
+  ASSERT_TRUE(button->picker());
+  popup_path = button->popup()->path();
+  std::weak_ptr<ColorPicker> picker = button->picker();
+  in().update();
+  ASSERT_TRUE(button->picker());
+  button->picker()->swatches().event_generate("<Button-1>", {.x = 30, .y = 25});
+  EXPECT_EQ(calls, (Calls{"#EC4899"}));
+  EXPECT_TRUE(popup_gone_in_callback);
+  EXPECT_TRUE(picker.expired());
+  EXPECT_EQ(button->color(), "#EC4899");
+  EXPECT_EQ(button->shown_color(), "#EC4899");
+
+  // Disabling closes an open popup and drops the hand cursor.
+  button->open();
+  ASSERT_TRUE(button->popup());
+  button->set_enabled(false);
+  EXPECT_FALSE(button->popup());
+  EXPECT_EQ(c.cget_str("-cursor"), "");
+  button->open();
+  EXPECT_FALSE(button->popup());
+}
+
+}  // namespace color_picker_test

@@ -1,0 +1,210 @@
+#include "ui/widgets/color_picker.hpp"
+
+#include <chrono>
+
+#include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
+
+namespace ui::widgets {
+
+namespace cp = color_picker;
+using theme::px;
+using theme::TOKENS;
+
+namespace {
+
+void draw_rect(const tk::Canvas& c, const cp::Rect& r) {
+  if (r.width > 0)
+    c.create_rectangle(r.x0, r.y0, r.x1, r.y1, {{"-fill", r.fill}, {"-outline", r.outline}, {"-width", r.width}});
+  else
+    c.create_rectangle(r.x0, r.y0, r.x1, r.y1, {{"-fill", r.fill}, {"-width", 0}});
+}
+
+void draw_text(const tk::Canvas& c, const cp::Text& t) {
+  c.create_text(t.x, t.y, t.text, {{"-font", theme::font(t.font).name()}, {"-fill", t.fill}});
+}
+
+int configured(const tk::Widget& w, std::string_view option) { return static_cast<int>(w.cget(option).to_int()); }
+
+}  // namespace
+
+// ---- the picker ---------------------------------------------------------------------------------
+
+ColorPicker::ColorPicker(const tk::Widget& parent, ColorCallback on_change, std::string_view bg)
+    : on_change_(std::move(on_change)), bg_(bg.empty() ? TOKENS.surface : std::string(bg)) {
+  frame_ = tk::Widget::create(parent, "frame", {{"-bg", bg_}});
+  const tk::Widget row = tk::Widget::create(frame_, "frame", {{"-bg", bg_}});
+  row.pack({.anchor = "w"});
+  const auto [pw, ph] = cp::palette_size(theme::scale());
+  swatches_ = tk::Canvas::create(row, {{"-width", pw}, {"-height", ph}, {"-bg", bg_}, {"-bd", 0},
+                                       {"-highlightthickness", 0}, {"-cursor", "hand2"}});
+  swatches_.pack({.side = tk::Side::Left});
+  swatches_.bind("<Button-1>", [this](const tk::Event& e) { on_swatch(e.x, e.y); });
+  preview_ = tk::Canvas::create(row, {{"-width", px(46)}, {"-height", px(40)}, {"-bg", bg_}, {"-bd", 0},
+                                      {"-highlightthickness", 0}});
+  preview_.pack({.side = tk::Side::Left, .padx = {px(12), 0}});
+  const tk::Widget column = tk::Widget::create(row, "frame", {{"-bg", bg_}});
+  column.pack({.side = tk::Side::Left, .padx = {px(12), 0}});
+  hex_var_ = tk::Variable::create(frame_);
+  entry_ = tk::Entry::create(column, {{"-width", 10}, {"-textvariable", hex_var_.name()}});
+  entry_.pack({.side = tk::Side::Left});
+  hint_ = theme::make_label(column, {.role = "small", .color = TOKENS.danger, .bg = bg_});
+  hint_.pack({.side = tk::Side::Left, .padx = {px(8), 0}});
+  entry_.bind("<Return>", [this](const tk::Event&) { commit_hex(); });
+  entry_.bind("<FocusOut>", [this](const tk::Event&) { commit_hex(); });
+  draw();
+}
+
+void ColorPicker::set(const std::optional<std::string>& color, std::string text, std::string secondary) {
+  state_.set(color, std::move(text), std::move(secondary));
+  hex_var_.set(state_.entry);
+  hint_.configure("-text", "");
+  draw();
+}
+
+void ColorPicker::set_preview_text(std::string text, std::string secondary) {
+  state_.text = std::move(text);
+  state_.secondary = std::move(secondary);
+  draw();
+}
+
+void ColorPicker::set_enabled(bool enabled) {
+  state_.enabled = enabled;
+  entry_.set_state(enabled ? "normal" : "disabled");
+}
+
+void ColorPicker::choose(const std::optional<std::string>& color) {
+  if (color == state_.color) return;
+  set(color, state_.text, state_.secondary);
+  if (on_change_) {
+    const std::optional<std::string> chosen = state_.color;
+    const ColorCallback call = on_change_;  // the picker may be gone when it returns
+    call(chosen);
+  }
+}
+
+bool ColorPicker::commit_hex() {
+  if (!state_.enabled) return false;
+  const cp::HexInput input = cp::read_hex(hex_var_.get());
+  if (!input.valid) {
+    hint_.configure("-text", input.hint);
+    return false;
+  }
+  choose(input.color);
+  return true;
+}
+
+void ColorPicker::on_swatch(double x, double y) {
+  if (!state_.enabled) return;
+  if (const auto index = cp::palette_index(x, y, theme::scale())) choose(std::string(cp::PRESETS[*index]));
+}
+
+void ColorPicker::draw() {
+  swatches_.call("delete", {"all"});
+  for (const cp::Rect& r : cp::swatches(state_.color, theme::scale())) draw_rect(swatches_, r);
+  preview_.call("delete", {"all"});
+  const int w = configured(preview_, "-width"), h = configured(preview_, "-height");
+  draw_rect(preview_, cp::preview_fill(state_.color, w, h));
+  for (const cp::Text& t : cp::preview_texts(state_.color, state_.text, state_.secondary, w, h)) draw_text(preview_, t);
+}
+
+// ---- the button ---------------------------------------------------------------------------------
+
+ColorButton::ColorButton(const tk::Widget& parent, ColorCallback on_change, std::string_view bg, bool avatar)
+    : on_change_(std::move(on_change)), avatar_(avatar), bg_(bg.empty() ? TOKENS.surface : std::string(bg)) {
+  frame_ = tk::Widget::create(parent, "frame", {{"-bg", bg_}});
+  const int w = avatar_ ? px(cp::AVATAR_SIZE) : px(46), h = avatar_ ? px(cp::AVATAR_SIZE) : px(26);
+  preview_ = tk::Canvas::create(frame_, {{"-width", w}, {"-height", h}, {"-bg", bg_}, {"-bd", 0},
+                                         {"-highlightthickness", avatar_ ? 0 : 1}, {"-highlightbackground", TOKENS.border},
+                                         {"-highlightcolor", TOKENS.border}, {"-cursor", "hand2"}});
+  preview_.pack({.anchor = "w"});
+  preview_.bind("<Button-1>", [this](const tk::Event&) { open(); });
+  draw();
+}
+
+ColorButton::~ColorButton() {
+  if (popup_ && popup_->exists()) popup_->destroy();
+}
+
+std::string ColorButton::shown_color() const { return cp::shown_color(state_.color, default_color); }
+
+void ColorButton::set(const std::optional<std::string>& color, std::string text, std::string secondary) {
+  state_.set(color, std::move(text), std::move(secondary));
+  draw();
+}
+
+void ColorButton::set_preview_text(std::string text, std::string secondary) {
+  state_.text = std::move(text);
+  state_.secondary = std::move(secondary);
+  draw();
+}
+
+void ColorButton::set_enabled(bool enabled) {
+  state_.enabled = enabled;
+  preview_.configure("-cursor", enabled ? "hand2" : "");
+  if (!enabled) close();
+}
+
+void ColorButton::draw() {
+  preview_.call("delete", {"all"});
+  const std::string fill = shown_color();
+  const int w = configured(preview_, "-width"), h = configured(preview_, "-height");
+  if (avatar_) {
+    image_ = icons::avatar(cp::drawable(fill), state_.text, cp::AVATAR_SIZE);
+    preview_.create_image(w / 2.0, h / 2.0, image_);
+    return;
+  }
+  draw_rect(preview_, cp::button_fill(fill, w, h));
+  draw_text(preview_, cp::button_text(fill, state_.text, w, h));
+}
+
+void ColorButton::open() {
+  if (!state_.enabled || popup_) return;
+  tk::Toplevel popup = tk::Toplevel::create(frame_, {{"-bg", TOKENS.border}});
+  popup.set_overrideredirect(true);
+  popup_ = popup;
+  const tk::Widget inner =
+      tk::Widget::create(popup, "frame", {{"-bg", TOKENS.surface_alt}, {"-padx", px(8)}, {"-pady", px(8)}});
+  inner.pack({.padx = 1, .pady = 1});
+  auto picker = tk::make<ColorPicker>(inner, [this](const std::optional<std::string>& c) { choose(c); },
+                                      TOKENS.surface_alt);
+  picker->set(state_.color ? state_.color : default_color, state_.text, state_.secondary);
+  picker->set_color_quietly(state_.color);
+  picker->widget().pack();
+  picker_ = picker;
+  popup.set_geometry("+" + std::to_string(preview_.rootx()) + "+" +
+                     std::to_string(preview_.rooty() + preview_.height() + 2));
+  popup.bind("<Escape>", [this](const tk::Event&) { close(); });
+  popup.bind("<FocusOut>", [this](const tk::Event&) { on_popup_focus_out(); });
+  // Focus can be forced into an override-redirect window only once it is shown.
+  if (popup.wait_viewable(std::chrono::seconds(2)) && popup_ && *popup_ == popup) popup.focus_force();
+}
+
+void ColorButton::on_popup_focus_out() {
+  if (!popup_) return;
+  const auto focus = frame_.interp().focus();
+  const std::string& base = popup_->path();
+  const bool inside = focus && (focus->path() == base || focus->path().rfind(base + ".", 0) == 0);
+  if (!inside) close();
+}
+
+void ColorButton::close() {
+  if (!popup_) return;
+  const tk::Toplevel popup = *popup_;
+  popup_.reset();
+  picker_.reset();
+  popup.destroy();
+}
+
+void ColorButton::choose(const std::optional<std::string>& color) {
+  close();
+  if (color == state_.color) return;
+  set(color, state_.text, state_.secondary);
+  if (on_change_) {
+    const std::optional<std::string> chosen = state_.color;
+    const ColorCallback call = on_change_;
+    call(chosen);
+  }
+}
+
+}  // namespace ui::widgets
