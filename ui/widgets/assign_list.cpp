@@ -130,7 +130,16 @@ AssignList::AssignList(const tk::Widget& parent, al::Callbacks callbacks, Option
   retranslate();
 }
 
-int AssignList::measure(std::string_view role, std::string_view text) const { return theme::font(role).measure(text); }
+const tk::Font& AssignList::font(std::string_view role) {
+  auto it = fonts_.find(role);
+  if (it == fonts_.end()) {
+    const tk::Font f = theme::font(role);
+    it = fonts_.emplace(std::string(role), LoadedFont{f, f.load()}).first;
+  }
+  return it->second.font;
+}
+
+int AssignList::measure(std::string_view role, std::string_view text) { return font(role).measure(text); }
 
 void AssignList::set_enabled(bool enabled, std::string reason) {
   search_.set_state(enabled ? "normal" : "disabled");
@@ -171,21 +180,26 @@ void AssignList::draw() {
   const auto ops = model_->layout_rows(std::max(1, canvas_.width()),
                                        [this](std::string_view r, std::string_view s) { return measure(r, s); },
                                        theme::scale(), has_focus);
+  if (!batch_) batch_ = std::make_unique<tk::ItemBatch>(canvas_);
+  tk::ItemBatch& b = *batch_;
+  const auto rect = [&](const al::Op& op) -> tk::ItemBatch& {
+    b.item("rectangle");
+    for (double c : op.coords) b.at(c);
+    return b;
+  };
   for (const al::Op& op : ops) {
     if (op.kind == "band") {
-      canvas_.create_rectangle(op.coords[0], op.coords[1], op.coords[2], op.coords[3], {{"-fill", op.color}, {"-width", 0}});
+      rect(op).option("-fill", op.color).option("-width", "0").create();
     } else if (op.kind == "outline") {
-      if (op.dashed)
-        canvas_.create_rectangle(op.coords[0], op.coords[1], op.coords[2], op.coords[3],
-                                 {{"-outline", op.color}, {"-width", 1}, {"-dash", "4 3"}});
-      else
-        canvas_.create_rectangle(op.coords[0], op.coords[1], op.coords[2], op.coords[3],
-                                 {{"-outline", op.color}, {"-width", 1}});
+      rect(op).option("-outline", op.color).option("-width", "1");
+      if (op.dashed) b.option("-dash", "4 3");
+      b.create();
     } else if (op.kind == "image") {
-      canvas_.create_image(op.coords[0], op.coords[1], images_.at(op.image), {{"-anchor", "w"}});
+      b.item("image").at(op.coords[0]).at(op.coords[1]).option("-image", images_.at(op.image).name());
+      b.option("-anchor", "w").create();
     } else {
-      canvas_.create_text(op.coords[0], op.coords[1], op.text,
-                          {{"-anchor", op.anchor}, {"-font", theme::font(op.font).name()}, {"-fill", op.color}});
+      b.item("text").at(op.coords[0]).at(op.coords[1]).option_value("-text", tk::Obj(op.text));
+      b.option("-anchor", op.anchor).option("-font", font(op.font).name()).option("-fill", op.color).create();
     }
   }
 }

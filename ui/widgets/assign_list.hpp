@@ -65,7 +65,8 @@ class AssignList : public tk::Object {
   void refresh_foot();
   void see(const std::string& key);
   void focus_list();
-  int measure(std::string_view role, std::string_view text) const;
+  int measure(std::string_view role, std::string_view text);
+  const tk::Font& font(std::string_view role);
 
   std::unique_ptr<assign_list::ListModel> model_;
   bool icon_button_ = false;
@@ -77,6 +78,14 @@ class AssignList : public tk::Object {
   tk::Widget remove_all_button_, count_;
   std::unique_ptr<Tooltip> tip_;
   std::map<std::string, tk::Photo> images_;
+  // The row fonts, held loaded: Tk drops a font that no item uses, and finding it again costs
+  // more than drawing with it.
+  struct LoadedFont {
+    tk::Font font;
+    tk::Font::Loaded keep;
+  };
+  std::map<std::string, LoadedFont, std::less<>> fonts_;
+  std::unique_ptr<tk::ItemBatch> batch_;
   std::vector<std::shared_ptr<Tooltip>> tips_;
   int draws_ = 0;
 };
