@@ -15,6 +15,7 @@
 #include "ui/controllers/timetable_state.hpp"
 #include "ui/dialogs/modal.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/views/constraints_screen.hpp"
 #include "ui/views/dashboard_screen.hpp"
 #include "ui/views/export_screen.hpp"
 #include "ui/views/import_audit_screen.hpp"
@@ -58,6 +59,7 @@ std::map<std::string, ScreenFactory, std::less<>> default_screens() {
   table[std::string(nav_ids::SCHOOL_SETUP)] = views::import_audit_screen();
   table[std::string(nav_ids::EXPORT)] = views::make_export_screen;
   table[std::string(nav_ids::MATRIX)] = views::make_matrix_screen;
+  table[std::string(nav_ids::CONSTRAINTS)] = views::make_constraints_screen;
   return table;
 }
 
