@@ -141,6 +141,8 @@ class App : public Translatable {
   // After a screen's data edit: a warning toast when placements no longer fit.
   void after_data_edit();
   void set_language(const std::string& code);
+  // The settings dialog over the window; returns once it is closed.
+  void open_settings();
 
   // ---- file menu ----
   void show_file_menu();
