@@ -69,6 +69,27 @@ class SettingsDialogTest : public gui_test::KitTest {
     EXPECT_EQ(r.status, 0) << r.err;
     return nlohmann::ordered_json::parse(r.out);
   }
+  // Runs `fn` once a settings dialog is shown; a dialog still open a second later is closed, so
+  // that a failing check never leaves the test waiting.
+  void when_shown(std::function<void(st::SettingsDialog&)> fn) {
+    poll_ = [this, fn] {
+      for (const auto& w : gui_test::descendants(in().root(), "Toplevel")) {
+        auto shown = in().owner<st::SettingsDialog>(w.path());
+        if (!shown || !shown->widget().viewable() || !in().grab_current()) continue;
+        fn(*shown);
+        const std::weak_ptr<st::SettingsDialog> left = shown;
+        in().after(1000, [left] {
+          if (auto d = left.lock(); d && d->widget().exists()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            d->destroy();
+          }
+        });
+        return;
+      }
+      in().after(50, poll_);
+    };
+    in().after(50, poll_);
+  }
   std::string stored_file() { return fs::exists(config_file()) ? test_support::read_file(config_file()) : ""; }
   fs::path config_file() { return core::app_config::config_path(); }
   fs::path backups_dir() { return dir.path() / "Pelantro" / "backups"; }
@@ -85,6 +106,7 @@ class SettingsDialogTest : public gui_test::KitTest {
   std::vector<std::string> language_calls;
   std::vector<bool> dialog_gone_at_call;
   std::vector<std::string> messages;
+  std::function<void()> poll_;
 };
 
 TEST_F(SettingsDialogTest, SaveStoresTheFormAndSwitchesALanguageOnlyOnceTheDialogIsGone) {
@@ -123,11 +145,17 @@ TEST_F(SettingsDialogTest, CancelAndEscapeWriteNothingButClearingTheRecentFilesS
   EXPECT_FALSE(dialog->widget().exists());
   EXPECT_EQ(stored_file(), before);
 
-  build();
-  dialog->timeout.set("500");
-  dialog->widget().event_generate("<Escape>");
-  in().update();
-  EXPECT_FALSE(dialog->widget().exists());
+  // Escape in a dialog shown by show_settings.
+  bool pressed = false;
+  when_shown([&](st::SettingsDialog& shown) {
+    shown.timeout.set("500");
+    shown.widget().focus_force();
+    shown.widget().event_generate("<Key-Escape>");
+    pressed = true;
+  });
+  st::show_settings(top, [this](const std::string& code) { language_calls.push_back(code); });
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(gui_test::descendants(top, "Toplevel").empty());
   EXPECT_EQ(stored_file(), before);
 
   build();
@@ -305,12 +333,8 @@ TEST_F(SettingsInWindow, TheHeaderChipOpensTheDialog) {
   auto app = std::make_unique<ui::app::App>(window);
   ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
   bool checked = false;
-  in().after(300, [&] {
-    auto dialogs = gui_test::descendants(in().root(), "Toplevel");
-    std::shared_ptr<st::SettingsDialog> shown;
-    for (const auto& w : dialogs)
-      if (auto d = in().owner<st::SettingsDialog>(w.path())) shown = d;
-    if (!shown) return;
+  when_shown([&](st::SettingsDialog& dialog_shown) {
+    st::SettingsDialog* shown = &dialog_shown;
     shown->page_var.set("solver");
     shown->show_page();
     in().update();
@@ -326,12 +350,15 @@ TEST_F(SettingsInWindow, TheHeaderChipOpensTheDialog) {
     // The thorough choice's tooltip names its iterations.
     const tk::Widget& thorough = shown->mode_buttons.at("thorough");
     thorough.event_generate("<Enter>", {.x_root = thorough.rootx() + 5, .y_root = thorough.rooty() + 5});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < deadline) in().update();
-    bool found = false;
-    for (const auto& tip : gui_test::descendants(in().root(), "Label"))
-      if (tip.cget_str("-text").find("1,500,000") != std::string::npos) found = true;
+    const auto started = std::chrono::steady_clock::now();
+    const bool found = gui_test::pump_until([&] {
+      for (const auto& tip : gui_test::descendants(in().root(), "Label"))
+        if (tip.cget_str("-text") == sm::mode_tooltip("thorough")) return true;
+      return false;
+    });
     EXPECT_TRUE(found);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
+    EXPECT_NE(sm::mode_tooltip("thorough").find("1,500,000"), std::string::npos);
     checked = true;
     shown->cancel_button.call("invoke");
   });

@@ -278,6 +278,17 @@ TEST_F(RulesOnProject, CommitsUndoKeysAndGuards) {
   project.end_solve();
 }
 
+TEST_F(RulesOnProject, ARefreshThatThrowsLeavesTheTabEditable) {
+  open();
+  try {
+    const cp::FlagGuard loading(model.loading);
+    throw std::runtime_error("a widget was gone");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(model.loading);
+  EXPECT_TRUE(model.commit_limit("global_max_periods_day", "8").changed);
+}
+
 TEST_F(RulesOnProject, RestoringTheDefaultsIsOneBatchOfWhatDiffers) {
   open();
   EXPECT_TRUE(cp::at_defaults(project));
