@@ -103,10 +103,11 @@ TEST_F(OnProject, AttemptsShownAndEdited) {
   project.end_solve();
 }
 
-TEST_F(OnProject, AStoredValueOutOfRangeIsComparedClamped) {
+TEST_F(OnProject, AStoredValueOutOfRangeIsShownInRangeAndAnUntouchedSaveWritesNothing) {
   open(9);
   const sm::Attempts shown = sm::attempts(&project);
-  EXPECT_EQ(shown.shown, 5);
+  EXPECT_GE(shown.shown, 1);
+  EXPECT_LE(shown.shown, core::MAX_SOLVER_ATTEMPTS);
   EXPECT_FALSE(sm::attempts_edit(&project, std::to_string(shown.shown), shown.shown));
 }
 

@@ -135,6 +135,7 @@ TEST_F(SettingsDialogTest, SaveStoresTheFormAndSwitchesALanguageOnlyOnceTheDialo
 }
 
 TEST_F(SettingsDialogTest, CancelAndEscapeWriteNothingButClearingTheRecentFilesStays) {
+  test_support::write_file(dir.path() / "a.pelantro.xlsx", "x");
   core::recent_files::add(dir.path() / "a.pelantro.xlsx");
   ASSERT_FALSE(core::recent_files::recent().empty());
   const std::string before = stored_file();
@@ -186,11 +187,10 @@ TEST_F(SettingsDialogTest, AttemptsOfASavedWorkbook) {
   const auto read = test_support::run_python(R"(
 import sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
-for ws in book.worksheets:
-    for row in ws.iter_rows():
-        if row[0].value == "solver_attempts":
-            print(row[1].value)
-)", {path.string()});
+for row in book[sys.argv[2]].iter_rows():
+    if row[0].value in ("solver_attempts", sys.argv[3]):
+        print(row[1].value)
+)", {path.string(), t("excel.sheets.config"), t("excel.config_keys.solver_attempts")});
   ASSERT_EQ(read.status, 0) << read.err;
   EXPECT_EQ(read.out, "2\n");
 

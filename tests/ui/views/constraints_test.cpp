@@ -14,6 +14,7 @@
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/constraints_screen.hpp"
+#include "ui/widgets/section_panel.hpp"
 
 namespace {
 
@@ -55,6 +56,15 @@ class RulesTab : public gui_test::GuiTest {
   double scale_at(const std::string& rule) { return std::stod(view->weight_scales.at(rule).call("get").str()); }
   bool disabled(const tk::Widget& w) { return w.instate("disabled"); }
   std::size_t batches() { return app->project.batches().size(); }
+  // Types a text into a limit's box and presses Return there.
+  void type_limit(const std::string& key, const std::string& text) {
+    const tk::Widget& box = view->limit_boxes.at(key);
+    box.focus_force();
+    in().update();
+    view->limit_vars.at(key).set(text);
+    box.event_generate("<Key-Return>");
+    in().update();
+  }
   fs::path artifact(const std::string& name) {
     const auto folder = fs::path(PELANTRO_BINARY_DIR) / "test-artifacts";
     fs::create_directories(folder);
@@ -132,8 +142,7 @@ TEST_F(RulesTab, ControlsFollowTheProjectAndEachEditIsOneBatch) {
   EXPECT_EQ(scale_at("soft_02"), 42.0);
 
   // A refused text gives the stored value back.
-  view->limit_vars.at("global_max_gaps_day").set("-1");
-  view->limit_boxes.at("global_max_gaps_day").event_generate("<Return>");
+  type_limit("global_max_gaps_day", "-1");
   EXPECT_EQ(var("global_max_gaps_day"), "1");
 
   // Layout and colours.
@@ -173,22 +182,21 @@ TEST_F(RulesTab, SavedValuesReachTheWorkbook) {
   const fs::path path = school();
   app->project.open(path);
   app->select_tab("constraints");
-  view->limit_vars.at("global_max_periods_day").set("7");
-  view->limit_boxes.at("global_max_periods_day").event_generate("<Return>");
+  type_limit("global_max_periods_day", "7");
+  EXPECT_EQ(app->project.rule_setting("global_max_periods_day"), 7);
   ASSERT_TRUE(view->set_weight("soft_02", 40));
   app->project.save();
   const auto read = test_support::run_python(R"(
 import sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
-def value(ws, key):
+def value(ws, keys):
     for row in ws.iter_rows():
-        if row[0].value == key:
+        if row[0].value in keys:
             return row[1].value
-print(value(book.worksheets[[ws.title for ws in book.worksheets].index(sys.argv[2])], "max_periods_day")
-      if sys.argv[2] in book.sheetnames else "no sheet")
+print(value(book[sys.argv[2]], ("max_periods_day", sys.argv[3])))
 meta = book["_PELANTRO_META"]
-print(meta.sheet_state, value(meta, "weight_soft_02"))
-)", {path.string(), t("excel.sheets.config")});
+print(meta.sheet_state, value(meta, ("weight_soft_02",)))
+)", {path.string(), t("excel.sheets.config"), t("excel.config_keys.max_periods_day")});
   ASSERT_EQ(read.status, 0) << read.err;
   EXPECT_EQ(read.out, "7\nhidden 40\n");
   const auto rules = test_support::run_dev({"rules", path.string()});
@@ -202,8 +210,7 @@ print(meta.sheet_state, value(meta, "weight_soft_02"))
 
 TEST_F(RulesTab, ALanguageChangeRewordsTheTabAndKeepsTheValues) {
   app->project.open(school());
-  view->limit_vars.at("global_max_consecutive_gaps").set("3");
-  view->limit_boxes.at("global_max_consecutive_gaps").event_generate("<Return>");
+  type_limit("global_max_consecutive_gaps", "3");
   const int reloads = view->reload_count;
   app->set_language("es");
   EXPECT_EQ(view->fixed_labels.at("double").cget_str("-text"), core::i18n::translate("es", "constraints.fixed.double"));
