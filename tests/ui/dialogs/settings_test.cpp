@@ -112,6 +112,21 @@ class SettingsDialogTest : public gui_test::KitTest {
 TEST_F(SettingsDialogTest, SaveStoresTheFormAndSwitchesALanguageOnlyOnceTheDialogIsGone) {
   build();
   EXPECT_EQ(dialog->page_var.get(), "general");
+  // Browse starts in the folder typed; a cancelled choice keeps the text.
+  std::vector<std::string> initial;
+  std::string answer = "/tmp/chosen";
+  st::choose_folder = [&](const tk::Widget&, const std::string&, const std::string& from) {
+    initial.push_back(from);
+    return answer;
+  };
+  dialog->export_folder.set("/tmp/typed");
+  dialog->browse_export_folder();
+  EXPECT_EQ(dialog->export_folder.get(), "/tmp/chosen");
+  answer.clear();
+  dialog->browse_export_folder();
+  EXPECT_EQ(dialog->export_folder.get(), "/tmp/chosen");
+  EXPECT_EQ(initial, (std::vector<std::string>{"/tmp/typed", "/tmp/chosen"}));
+
   dialog->timeout.set("4000");
   dialog->mode_buttons.at("thorough").call("invoke");
   dialog->export_folder.set("  /tmp/x  ");
