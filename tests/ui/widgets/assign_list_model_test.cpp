@@ -29,7 +29,7 @@ ListModel make(Log& log, bool with_focus = true, bool with_open = false) {
   if (with_focus)
     cb.on_focus = [&log](const std::optional<std::string>& k) { log.events.push_back("focus:" + k.value_or("-")); };
   if (with_open) cb.on_open = [&log](const std::string& k) { log.events.push_back("open:" + k); };
-  Host host{[&log] { log.events.push_back("draw"); }, [&log] { log.events.push_back("foot"); }, {},
+  ui::widgets::assign_list::Host host{[&log] { log.events.push_back("draw"); }, [&log] { log.events.push_back("foot"); }, {},
             [&log](const std::string& k) { log.events.push_back("see:" + k); }};
   return ListModel(cb, ROW, host);
 }

@@ -63,7 +63,7 @@ GridModel make(Recorder& r, const Metrics& m = {}, bool reasons = true, bool des
   cb.on_select = [&r](const std::optional<Slot>& slot) { r.selects.push_back(slot); };
   cb.on_pick = [&r](const Slot& slot, int part) { r.picks.emplace_back(slot, part); };
   if (describe) cb.describe = [](const Slot& start) { return "about " + start.day + " " + start.period; };
-  return GridModel(cb, fonts(m), Host{[&r] { ++r.redraws; }, [&r](int h) { r.heights.push_back(h); }});
+  return GridModel(cb, fonts(m), ui::widgets::availability_grid::Host{[&r] { ++r.redraws; }, [&r](int h) { r.heights.push_back(h); }});
 }
 
 class AvailabilityGridModel : public ::testing::Test {
