@@ -1,7 +1,8 @@
 // A catalog screen's roster over the large demo's teachers, drawn on a display (run under
 // xvfb-run): one search keystroke (the refill with the sort, the column fit and the count line)
 // on a screen with four columns, and one roster fit with its cell clipping in a roster 300 px wide
-// whose four long columns are cut nearly everywhere. The rows shown are reported as a counter.
+// whose columns are all dragged narrow, so that nearly every cell is cut. Counters: the rows and
+// the cells cut.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -42,6 +43,10 @@ class Screen : public ui::views::CatalogView {
   Screen(Key key, const tk::Widget& parent, core::project::Project& project, catalog::CatalogHost& host)
       : CatalogView(key, parent, project, host, *settings) {}
   using CatalogView::_fit_roster;
+  // Every column at `width` px, as if the user had dragged each one there.
+  void narrow(int width) {
+    for (const std::string key : {"#0", "abbreviation", "email", "subjects", "contract_hours"}) _user_widths[key] = width;
+  }
 
  protected:
   FirstCell first_cell(const catalog::Entity& entity) override { return {stretch(*catalog::entity_name(entity))}; }
@@ -118,9 +123,18 @@ void BM_SearchKeystroke(benchmark::State& st) {
 void BM_FitNarrowRoster(benchmark::State& st) {
   Fixture& f = fixture();
   Screen::long_texts = true;
-  // The roster takes 11/20 of the screen: about 300 px of tree.
-  auto view = screen(f, "560x700+0+0");
+  // The roster takes 11/20 of the screen: about 300 px of tree, five columns of 60 px each.
+  auto view = screen(f, "600x700+0+0");
+  view->narrow(60);
+  view->_fit_roster();
   for (auto _ : st) view->_fit_roster();
+  double cut = 0;
+  const std::string ellipsis = core::i18n::t("format.ellipsis");
+  for (const auto& row : view->tree().children("")) {
+    cut += view->tree().item_cget(row, "-text").str().ends_with(ellipsis);
+    for (const auto& value : view->tree().item_cget(row, "-values").to_strings()) cut += value.ends_with(ellipsis);
+  }
+  st.counters["cells_cut"] = cut;
   st.counters["tree_width"] = view->tree().width();
   st.counters["rows"] = static_cast<double>(view->tree().children("").size());
   view->widget().destroy();

@@ -1,5 +1,6 @@
 #include "ui/views/catalog_base.hpp"
 
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 
@@ -11,6 +12,7 @@
 #include "ui/look/relayout_host.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/views/catalog_fit_logic.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/tooltip.hpp"
@@ -68,6 +70,9 @@ CatalogView::~CatalogView() {
 void CatalogView::build() {
   if (built_) throw std::logic_error("a catalog screen is built once");
   built_ = true;
+  // The roster displays every column: the pointer's columns are mapped to keys without hidden
+  // ones, which holds only while there are none.
+  if (!s_.hidden_columns.empty()) throw std::logic_error("a catalog screen cannot hide roster columns");
   frame_.grid_rowconfigure(0, {.weight = 1});
   if (s_.CENTER) {
     for (int i = 0; i < 3; ++i)
@@ -251,9 +256,20 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_center() {
 }
 
 std::shared_ptr<widgets::SectionPanel> CatalogView::_build_inspector() {
-  // The inspector's header, form and week panel are laid out by the inspector's own build; until
-  // then the pane is its empty panel.
-  return tk::make<widgets::SectionPanel>(frame_, "sliders", widgets::SectionPanel::Options{.subtitle = false});
+  // The inspector's form and week panel are laid out by the inspector's own build; until then the
+  // pane is its panel with the fitted title.
+  auto panel = tk::make<widgets::SectionPanel>(frame_, "sliders", widgets::SectionPanel::Options{.subtitle = false});
+  _title_full.clear();
+  const tk::Widget header = panel->title_label().parent().parent();
+  _title_fit = std::make_unique<relayout::Relayout>(
+      relayout::widget_host(header), view_key(".title"), [this] { _fit_title(); },
+      [header] { return relayout::Size{header.exists() ? header.width() : 0}; });
+  header.bind("<Configure>", [request = _title_fit->requester()](const tk::Event&) { request(); }, tk::Bind::Add);
+  widgets::attach(panel->title_label(), [this, title = panel->title_label()] {
+    if (!title.exists()) return std::string();
+    return title.cget_str("-text") != _title_full ? _title_full : std::string();
+  });
+  return panel;
 }
 
 // ---- hook defaults ------------------------------------------------------------------------------
@@ -357,6 +373,7 @@ void CatalogView::_fill_roster() {
     tree_.selection_set(restore.rows);
     if (restore.see) tree_.see(restore.rows.front());
   }
+  _own_selection = restore.rows;
   count_.configure("-text", tn(view_key(".count"), static_cast<std::int64_t>(list.size()),
                                {{"shown", static_cast<std::int64_t>(admission.shown())}}));
 }
@@ -376,6 +393,7 @@ bool CatalogView::_select_first() {
   FlagGuard loading(_loading);
   tree_.selection_set({rows.front()});
   tree_.see(rows.front());
+  _own_selection = std::vector<std::string>{rows.front()};
   return true;
 }
 
@@ -389,6 +407,11 @@ widgets::tree_sort::TextKey CatalogView::_sort_key(const std::string& row, const
 void CatalogView::_on_select() {
   if (_loading) return;
   const std::vector<std::string> chosen = tree_.selection();
+  if (_own_selection) {
+    // Tk reports the screen's own selection changes later, as queued events: not the user's.
+    if (*_own_selection == chosen) return;
+    _own_selection.reset();
+  }
   if (s_.MULTI && chosen.size() > 1) {
     selected_id = chosen.front();
     _load_inspector();
@@ -399,10 +422,21 @@ void CatalogView::_on_select() {
 
 void CatalogView::select(std::optional<std::string> id) {
   selected_id = std::move(id);
-  if (selected_id && tree_.exists_item(*selected_id) && tree_.selection() != std::vector<std::string>{*selected_id}) {
-    FlagGuard loading(_loading);
-    tree_.selection_set({*selected_id});
-    tree_.see(*selected_id);
+  if (selected_id) {
+    const std::vector<std::string> current = tree_.selection();
+    if (tree_.exists_item(*selected_id)) {
+      if (current != std::vector<std::string>{*selected_id}) {
+        FlagGuard loading(_loading);
+        tree_.selection_set({*selected_id});
+        tree_.see(*selected_id);
+        _own_selection = std::vector<std::string>{*selected_id};
+      }
+    } else if (!current.empty()) {
+      // An entity the roster does not show: no other row stays highlighted beside it.
+      FlagGuard loading(_loading);
+      tree_.selection_set({});
+      _own_selection = std::vector<std::string>{};
+    }
   }
   _load_inspector();
 }
@@ -415,34 +449,211 @@ std::optional<Entity> CatalogView::selected() const {
 }
 
 std::vector<std::string> CatalogView::selected_ids() const {
-  if (s_.MULTI) {
-    std::vector<std::string> rows;
+  std::vector<std::string> held;
+  if (s_.MULTI)
     for (const std::string& row : tree_.selection())
-      if (tree_.exists_item(row)) rows.push_back(row);
-    if (!rows.empty()) return rows;
-  }
-  return selected_id ? std::vector<std::string>{*selected_id} : std::vector<std::string>{};
+      if (tree_.exists_item(row)) held.push_back(row);
+  return catalog_fit::selected_ids(s_.MULTI, held, selected_id);
 }
 
-// Pointer handling and column fitting: the roster keeps the widths Tk gave it until these are
-// filled in.
-void CatalogView::_on_tree_press(const tk::Event&) { _resizing.reset(); }
-void CatalogView::_on_tree_release(const tk::Event&) { _resizing.reset(); }
-void CatalogView::_on_tree_motion(const tk::Event&) {}
-void CatalogView::_fit_headings() {}
-void CatalogView::_fit_roster() { fit_cells(); }
-void CatalogView::fit_cells() {}
-void CatalogView::_x_scrolled(const std::string& first, const std::string& last) { x_bar_->set(first, last); }
-std::string CatalogView::cell_tooltip(const std::string&, const std::string&) { return {}; }
+// ---- pointer events ----------------------------------------------------------------------------
+
+void CatalogView::_on_tree_press(const tk::Event& event) {
+  _resizing.reset();
+  if (tree_.call("identify", {"region", event.x, event.y}).str() != "separator") return;
+  _resizing = catalog_fit::column_at(tree_.call("identify", {"column", event.x, event.y}).str(),
+                                     catalog_fit::column_keys(s_.COLUMNS));
+}
+
+void CatalogView::_on_tree_release(const tk::Event&) {
+  if (!_resizing) return;
+  _user_widths[*_resizing] = static_cast<int>(tree_.column_cget(*_resizing, "-width").to_int());
+  _resizing.reset();
+  fit_cells();
+}
+
+void CatalogView::_on_tree_motion(const tk::Event& event) {
+  const catalog_fit::MotionInput input{tree_.call("identify", {"region", event.x, event.y}).str(),
+                                       tree_.identify_row(event.y),
+                                       tree_.call("identify", {"column", event.x, event.y}).str()};
+  const catalog_fit::MotionHooks hooks{
+      .cell_tooltip = [this](const std::string& row, const std::string& key) { return cell_tooltip(row, key); },
+      .column_name = [this](const std::string& key) { return column_name(key); },
+      .full = [this](const std::string& row) -> const std::vector<std::string>* {
+        auto it = _full.find(row);
+        return it == _full.end() ? nullptr : &it->second;
+      },
+      .hidden_line = [](const std::string& name, const std::string& value) {
+        return t("catalog.hidden_cell", {{"name", name}, {"value", value}});
+      }};
+  const catalog_fit::MotionPlan plan = catalog_fit::motion_plan(input, s_, hooks);
+  if (tree_.cget_str("-cursor") != plan.cursor) tree_.configure("-cursor", plan.cursor);
+  if (plan.tip.empty())
+    _tree_tip->hide();
+  else
+    _tree_tip->schedule(plan.tip, event.x_root, event.y_root);
+}
+
+// ---- column fitting and clipped cells -----------------------------------------------------------
+
+void CatalogView::_fit_headings() {
+  const tk::Font bold = theme::font("body_bold");
+  const auto measure = [&bold](std::string_view text) { return bold.measure(text); };
+  for (const std::string& key : catalog_fit::column_keys(s_.COLUMNS)) {
+    const catalog_fit::HeadingFit fit =
+        catalog_fit::fit_heading(tree_.heading_cget(key, "-text").str(),
+                                 static_cast<int>(tree_.column_cget(key, "-width").to_int()), s_.HEADING_PAD, measure);
+    tree_.column(key, {{"-minwidth", fit.minwidth}});
+    if (fit.width) tree_.column(key, {{"-width", *fit.width}});
+  }
+}
+
+void CatalogView::_fit_roster() {
+  const std::vector<std::string> keys = catalog_fit::column_keys(s_.COLUMNS);
+  catalog_fit::FitInput input{.keys = keys,
+                              .minwidths = {},
+                              .full = &_full,
+                              .image_widths = &_image_width,
+                              .user_widths = &_user_widths,
+                              .stretch = catalog_fit::stretch_target(s_.FIRST, s_.COLUMNS),
+                              .tree_width = tree_.width()};
+  if (input.tree_width > 1) {
+    for (const std::string& key : keys) input.minwidths.push_back(static_cast<int>(tree_.column_cget(key, "-minwidth").to_int()));
+    const tk::Font body = theme::font("body");
+    const auto targets = catalog_fit::fit_targets(input, [&body](std::string_view text) { return body.measure(text); });
+    for (std::size_t i = 0; targets && i < keys.size(); ++i)
+      if (tree_.column_cget(keys[i], "-width").to_int() != (*targets)[i])
+        tree_.column(keys[i], {{"-width", (*targets)[i]}, {"-stretch", false}});
+  }
+  fit_cells();
+}
+
+int CatalogView::_room_for(const std::string& row, std::size_t index) const {
+  const std::vector<std::string> keys = catalog_fit::column_keys(s_.COLUMNS);
+  if (index >= keys.size()) return 0;
+  auto image = _image_width.find(row);
+  return catalog_fit::room_for(static_cast<int>(tree_.column_cget(keys[index], "-width").to_int()), index,
+                               image == _image_width.end() ? 0 : image->second);
+}
+
+void CatalogView::fit_cells() {
+  const tk::Font body = theme::font("body");
+  const auto measure = [&body](std::string_view text) { return body.measure(text); };
+  const std::string ellipsis = t("format.ellipsis");
+  const std::vector<std::string> keys = catalog_fit::column_keys(s_.COLUMNS);
+  std::vector<int> widths;
+  for (const std::string& key : keys) widths.push_back(static_cast<int>(tree_.column_cget(key, "-width").to_int()));
+  for (const auto& [row, texts] : _full) {
+    if (!tree_.exists_item(row)) continue;
+    auto image = _image_width.find(row);
+    const int image_width = image == _image_width.end() ? 0 : image->second;
+    std::vector<std::string> shown;
+    shown.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size() && i < keys.size(); ++i)
+      shown.push_back(catalog_fit::clip(texts[i], catalog_fit::room_for(widths[i], i, image_width), measure, ellipsis));
+    if (shown.empty()) continue;
+    const std::string text = " " + shown.front();
+    if (tree_.item_cget(row, "-text").str() != text) tree_.item(row, {{"-text", text}});
+    const std::vector<std::string> values(shown.begin() + 1, shown.end());
+    if (tree_.item_cget(row, "-values").to_strings() != values) tree_.item(row, {{"-values", tk::Obj::list_of(values)}});
+  }
+}
+
+std::string CatalogView::full_text(const std::string& row, const std::string& column) const {
+  auto it = _full.find(row);
+  return it == _full.end() ? std::string() : catalog_fit::full_text(it->second, column, s_.COLUMNS);
+}
+
+std::string CatalogView::shown_text(const std::string& row, const std::string& column) const {
+  if (column == "#0") {
+    const std::string text = tree_.item_cget(row, "-text").str();
+    return text.empty() ? text : text.substr(1);
+  }
+  return tree_.value(row, column);
+}
+
+std::string CatalogView::cell_tooltip(const std::string& row, const std::string& column) {
+  auto it = _full.find(row);
+  if (it == _full.end()) return {};
+  // A column the row has no text for shows nothing (the row cells may be fewer than the columns).
+  std::size_t index = 0;
+  if (column != "#0") {
+    auto col = std::find_if(s_.COLUMNS.begin(), s_.COLUMNS.end(), [&](const Col& c) { return c.key == column; });
+    if (col == s_.COLUMNS.end()) return {};
+    index = static_cast<std::size_t>(col - s_.COLUMNS.begin()) + 1;
+  }
+  if (index >= it->second.size()) return {};
+  const std::string& full = it->second[index];
+  return full != shown_text(row, column) ? full : std::string();
+}
+
+std::string CatalogView::column_name(const std::string& key) const {
+  const bool whole = std::find(s_.WHOLE_HEADINGS.begin(), s_.WHOLE_HEADINGS.end(), key) != s_.WHOLE_HEADINGS.end();
+  return t((whole ? "catalog.column_whole." : "catalog.column.") + key);
+}
+
+void CatalogView::_x_scrolled(const std::string& first, const std::string& last) {
+  x_bar_->set(first, last);
+  switch (catalog_fit::x_bar_change(x_bar_->needed(), x_bar_->widget().managed())) {
+    case catalog_fit::BarChange::Show:
+      x_bar_->widget().pack({.side = tk::Side::Bottom, .fill = tk::Fill::X, .before = &tree_});
+      break;
+    case catalog_fit::BarChange::Hide:
+      x_bar_->widget().pack_forget();
+      break;
+    case catalog_fit::BarChange::Keep:
+      break;
+  }
+}
+
+// ---- titles -------------------------------------------------------------------------------------
+
+int CatalogView::_padding(const tk::Obj& value) { return catalog_fit::padding_total(value.to_strings()); }
+
+void CatalogView::_fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
+                                    const tk::Widget& actions, int icon) {
+  int used = 0;
+  for (const tk::Widget& child : actions.children()) {
+    if (child.interp().call({"winfo", "manager", child.path()}).str() != "pack") continue;
+    const std::vector<tk::Obj> info = child.interp().call({"pack", "info", child.path()}).to_list();
+    int padding = 0;
+    for (std::size_t i = 0; i + 1 < info.size(); i += 2)
+      if (info[i].str() == "-padx") padding = _padding(info[i + 1]);
+    used += child.reqwidth() + padding;
+  }
+  const tk::Font h2 = theme::font("h2");
+  const std::string text = catalog_fit::fit_header_title(
+      full, header.width(), used, icon, [&h2](std::string_view s) { return h2.measure(s); }, t("format.ellipsis"));
+  if (label.cget_str("-text") != text) label.configure("-text", text);
+}
+
+void CatalogView::_set_title(std::string text) {
+  _title_full = std::move(text);
+  _fit_title();
+}
+
+void CatalogView::_fit_title() {
+  const tk::Widget& title = inspector_panel_->title_label();
+  _fit_header_title(title, _title_full, title.parent().parent(), inspector_panel_->actions(),
+                    px(catalog_fit::INSPECTOR_ICON));
+}
+
 void CatalogView::set_center_title(std::string text) {
   _center_title_full = std::move(text);
   _fit_center_title();
+  // Once more when the window is idle: the header may not have its final width yet.
+  _center_title_idle.cancel();
+  _center_title_idle = frame_.after_idle([this] { _fit_center_title(); });
 }
+
 void CatalogView::_fit_center_title() {
   if (!center_panel_) return;
   const tk::Widget& title = center_panel_->title_label();
-  if (title.exists() && !_center_title_full.empty() && title.cget_str("-text") != _center_title_full)
-    title.configure("-text", _center_title_full);
+  _fit_header_title(title, _center_title_full, title.parent().parent(), center_panel_->actions(), 0);
+}
+
+std::string CatalogView::center_target_text(const std::vector<std::string>& ids) const {
+  return catalog_fit::center_target_text(ids, entities(), s_.NAME);
 }
 
 // ---- inspector, reload and visibility -----------------------------------------------------------
@@ -451,6 +662,12 @@ void CatalogView::_load_inspector() {
   // The form and the week panel are loaded by the inspector's own load; the hooks that run at every
   // load run here already, in their order.
   if (s_.CENTER) refresh_center();
+  const std::vector<std::string> ids = selected_ids();
+  if (s_.MULTI && ids.size() >= 2) {
+    _set_title(center_target_text(ids));
+    refresh_extra(nullptr);
+    return;
+  }
   const std::optional<Entity> entity = selected();
   refresh_extra(entity ? &*entity : nullptr);
 }

@@ -93,6 +93,8 @@ class CatalogView : public tk::Object, public Translatable {
   void retranslate() override;
   void reload();
   bool in_view() const;
+  // Shows the centre pane's title, cut to its header (again once the window is idle).
+  void set_center_title(std::string text);
 
   // ---- state shared with the derived screens ----
   std::optional<std::string> selected_id;
@@ -118,6 +120,10 @@ class CatalogView : public tk::Object, public Translatable {
   const std::map<std::string, std::vector<std::string>>& full_texts() const { return _full; }
   const std::map<std::string, int>& image_widths() const { return _image_width; }
   bool loading() const { return _loading; }
+  const std::map<std::string, int>& user_widths() const { return _user_widths; }
+  widgets::Tooltip& tree_tip() const { return *_tree_tip; }
+  const std::string& title_full() const { return _title_full; }
+  const std::string& center_title_full() const { return _center_title_full; }
   bool pending_reload() const { return _pending_reload; }
 
  protected:
@@ -158,19 +164,36 @@ class CatalogView : public tk::Object, public Translatable {
   void _search_changed();
   bool _select_first();
   widgets::tree_sort::TextKey _sort_key(const std::string& row, const std::string& column) const;
+  // ---- column fitting and clipped cells ----
   void _fit_headings();
   void _fit_roster();
+  int _room_for(const std::string& row, std::size_t index) const;
   void fit_cells();
+  std::string full_text(const std::string& row, const std::string& column = "#0") const;
+  std::string shown_text(const std::string& row, const std::string& column = "#0") const;
+  std::string column_name(const std::string& key) const;
+  void _x_scrolled(const std::string& first, const std::string& last);
+
+  // ---- pointer and selection ----
   void _on_tree_press(const tk::Event& event);
   void _on_tree_release(const tk::Event& event);
   void _on_tree_motion(const tk::Event& event);
   void _on_select();
-  void _x_scrolled(const std::string& first, const std::string& last);
+  std::string center_target_text(const std::vector<std::string>& ids) const;
 
   // ---- inspector and project ----
   void _load_inspector();
   void _on_project(const core::project::Changes& changes);
-  void set_center_title(std::string text);
+
+  // ---- titles ----
+  void _set_title(std::string text);
+  void _fit_title();
+  // The horizontal padding of a pack -padx value (a Tcl list): one number counts twice.
+  static int _padding(const tk::Obj& value);
+  // Shows `full` in `label`, cut to the room `header` leaves beside the packed children of
+  // `actions` and an icon `icon` px wide.
+  static void _fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
+                                const tk::Widget& actions, int icon);
 
   // ---- editing commands: provisional until the editing commands are built; each does nothing ----
   // Adding, the add menu and pasting rows.
@@ -205,6 +228,9 @@ class CatalogView : public tk::Object, public Translatable {
   std::map<std::string, std::vector<std::string>> _full;
   std::map<std::string, int> _image_width;
   std::map<std::string, int> _user_widths;
+  // The selection the screen itself gave the tree last: Tk reports every selection change later,
+  // as a queued event, and the event that only repeats this one is not the user's.
+  std::optional<std::vector<std::string>> _own_selection;
   std::optional<std::string> _resizing;
   bool _loading = false;
   bool _busy = false;
@@ -242,6 +268,9 @@ class CatalogView : public tk::Object, public Translatable {
   std::unique_ptr<widgets::Tooltip> _tree_tip;
   std::string _center_title_full;
   std::unique_ptr<relayout::Relayout> _center_title_fit;
+  tk::Timer _center_title_idle;
+  std::string _title_full;
+  std::unique_ptr<relayout::Relayout> _title_fit;
   core::project::Unsubscribe unsubscribe_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/section_panel.hpp"
+#include "ui/widgets/tooltip.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
 namespace {
@@ -59,6 +61,7 @@ class CatalogTestScreen : public CatalogView {
   static inline const catalog::CatalogSettings* next_settings = nullptr;
   static inline CatalogCounters* counters = nullptr;
   bool with_nameless = false;
+  bool long_name = false;
   std::optional<std::string> fail_on;
 
   CatalogTestScreen(Key key, const tk::Widget& parent, pj::Project& project, catalog::CatalogHost& host)
@@ -66,7 +69,9 @@ class CatalogTestScreen : public CatalogView {
 
  protected:
   FirstCell first_cell(const catalog::Entity& entity) override {
-    return {catalog::entity_name(entity).value_or(catalog::entity_id(entity))};
+    std::string name = catalog::entity_name(entity).value_or(catalog::entity_id(entity));
+    if (long_name && catalog::entity_id(entity) == "T1") name += " Mar\u00EDa Fern\u00E1ndez de la Torre y Montenegro";
+    return {name};
   }
   std::vector<std::string> row_cells(const catalog::Entity& entity) override {
     const auto& teacher = std::get<core::Ref<core::Teacher>>(entity);
@@ -74,7 +79,7 @@ class CatalogTestScreen : public CatalogView {
   }
   std::vector<catalog::Entity> entities() const override {
     std::vector<catalog::Entity> list = CatalogView::entities();
-    if (with_nameless && !list.empty()) list.insert(list.begin() + 1, core::make_ref(core::Teacher{.id = "", .name = "Nameless"}));
+    if (with_nameless && !list.empty()) list.insert(list.begin() + 1, core::make_ref(core::Teacher{.id = "", .name = "Nameless", .abbreviation = ""}));
     return list;
   }
   std::vector<std::string> row_tags(const catalog::Entity& entity) override {
@@ -110,10 +115,12 @@ class CatalogBaseTest : public gui_test::KitTest {
     test_support::write_file(texts.path() / "en.json", R"({
   "_meta": {"language_name": "English"},
   "bulk": {"menu_tip": "Add or paste"},
-  "format": {"ellipsis": "…"},
+  "format": {"ellipsis": "\u2026"},
   "catalog": {
     "column": {"id": "Name", "abbreviation": "Abbr.", "contract_hours": "Hours"},
-    "test": {"title": "Teachers", "subtitle": "Who teaches", "add": "Add teacher", "center_title": "Classes",
+    "column_whole": {"abbreviation": "Abbreviation"},
+    "test": {"selected_count_one": "{count} teacher", "selected_count_other": "{count} teachers",
+             "title": "Teachers", "subtitle": "Who teaches", "add": "Add teacher", "center_title": "Classes",
              "first": "Add your first teacher", "count_one": "{shown} of {count} teacher",
              "count_other": "{shown} of {count} teachers"}
   }
@@ -279,6 +286,172 @@ TEST_F(CatalogBaseTest, NamelessRowsAndFailingHooksLeaveTheRosterUsable) {
   screen->tree().selection_set({"T4"});
   in().update();
   EXPECT_EQ(screen->selected_id, "T4");
+}
+
+// A teachers screen whose hours column takes the spare width.
+catalog::CatalogSettings stretching_hours(bool multi = false) {
+  catalog::CatalogSettings s = catalog_settings(false);
+  s.COLUMNS[1].stretch = true;
+  s.MULTI = multi;
+  return s;
+}
+
+// The x of the boundary right of `column` in the headings, found where the tree reports it.
+int boundary_x(const tk::Treeview& tree, const std::vector<std::string>& columns, const std::string& column) {
+  int x = 0;
+  for (const auto& key : columns) {
+    x += static_cast<int>(tree.column_cget(key, "-width").to_int());
+    if (key == column) break;
+  }
+  for (int dx : {0, -1, 1, -2, 2})
+    if (tree.call("identify", {"region", x + dx, 10}).str() == "separator") return x + dx;
+  ADD_FAILURE() << "no separator near " << x;
+  return x;
+}
+
+TEST_F(CatalogBaseTest, DraggedColumnsKeepTheirWidthAndCutTheirTexts) {
+  open_school();
+  auto screen = make(stretching_hours(), 1000, 600);
+  screen->long_name = true;
+  screen->search_var().set("");
+  const tk::Treeview& tree = screen->tree();
+  const std::vector<std::string> columns{"#0", "abbreviation", "contract_hours"};
+  const auto width = [&](const std::string& key) { return static_cast<int>(tree.column_cget(key, "-width").to_int()); };
+  // Fitted: the long name whole, the spare width on the hours column, the columns filling the tree.
+  const std::string full = "Ana Mar\u00EDa Fern\u00E1ndez de la Torre y Montenegro";
+  EXPECT_EQ(tree.item_cget("T1", "-text").str(), " " + full);
+  EXPECT_EQ(width("#0") + width("abbreviation") + width("contract_hours"), tree.width());
+  EXPECT_GT(width("contract_hours"), px(60));
+
+  // The pointer over the heading boundary: the resize cursor, and the default again further on.
+  const int x = boundary_x(tree, columns, "#0");
+  tree.event_generate("<Motion>", {.x = x, .y = 10});
+  EXPECT_EQ(tree.cget_str("-cursor"), "sb_h_double_arrow");
+  tree.event_generate("<Motion>", {.x = x - 30, .y = 10});
+  EXPECT_EQ(tree.cget_str("-cursor"), "");
+
+  // Drag it 40 px to the left: the width is the user's from now on, and the name is cut.
+  const int before = width("#0");
+  tree.event_generate("<ButtonPress-1>", {.x = x, .y = 10, .button = 1});
+  tree.event_generate("<B1-Motion>", {.x = x - 40, .y = 10});
+  tree.event_generate("<ButtonRelease-1>", {.x = x - 40, .y = 10, .button = 1});
+  in().update();
+  ASSERT_TRUE(screen->user_widths().contains("#0"));
+  const int dragged = screen->user_widths().at("#0");
+  EXPECT_NEAR(dragged, before - 40, 2);  // Tk puts the boundary where the pointer is
+  const std::string shown = tree.item_cget("T1", "-text").str();
+  const std::string ellipsis = core::i18n::t("format.ellipsis");
+  ASSERT_TRUE(shown.ends_with(ellipsis)) << shown;
+  EXPECT_LE(ui::theme::font("body").measure(shown.substr(1)), dragged - px(12) - px(24));
+  EXPECT_EQ(tree.item_cget("T2", "-text").str(), " Luis");
+
+  // A refill and a wider window keep the dragged width; the spare goes elsewhere.
+  screen->search_var().set("a");
+  screen->search_var().set("");
+  top.set_geometry("1400x600");
+  const std::function<bool()> refitted = [&] {
+    return tree.width() > 700 && width("#0") + width("abbreviation") + width("contract_hours") == tree.width();
+  };
+  ASSERT_TRUE(gui_test::pump_until(refitted));
+  EXPECT_EQ(width("#0"), dragged);
+  EXPECT_TRUE(tree.item_cget("T1", "-text").str().ends_with(ellipsis));
+
+  // The pointer over the cut name shows it whole after the delay; over a whole cell nothing.
+  const auto row = tree.call("bbox", {"T1"}).to_list();
+  const int row_y = static_cast<int>(row[1].to_int() + row[3].to_int() / 2);
+  tree.event_generate("<Motion>", {.x = 40, .y = row_y});
+  EXPECT_EQ(screen->tree_tip().text(), full);
+  EXPECT_FALSE(screen->tree_tip().shown());
+  EXPECT_TRUE(gui_test::pump_until([&] { return screen->tree_tip().shown(); }));
+  tree.event_generate("<Motion>", {.x = dragged + 10, .y = row_y});
+  EXPECT_EQ(screen->tree_tip().text(), "");
+  EXPECT_FALSE(screen->tree_tip().shown());
+}
+
+TEST_F(CatalogBaseTest, HorizontalBarOnlyWhileTheColumnsOverflow) {
+  open_school();
+  auto screen = make(stretching_hours(), 420, 400);
+  screen->long_name = true;
+  screen->search_var().set("");
+  EXPECT_TRUE(gui_test::pump_until([&] { return screen->x_bar().widget().ismapped(); }));
+  top.set_geometry("1600x400");
+  EXPECT_TRUE(gui_test::pump_until([&] { return !screen->x_bar().widget().managed(); }));
+}
+
+TEST_F(CatalogBaseTest, SelectionLoadsOnceAndFollowsTheScreen) {
+  open_school();
+  auto screen = make(stretching_hours(), 1000, 600);
+  const tk::Treeview& tree = screen->tree();
+  const auto click = [&](const CatalogView& on, const std::string& row, const std::string& sequence = "<ButtonPress-1>") {
+    const auto box = on.tree().call("bbox", {row}).to_list();
+    const int x = 40, y = static_cast<int>(box[1].to_int() + box[3].to_int() / 2);
+    on.tree().event_generate(sequence, {.x = x, .y = y, .button = 1});
+    on.tree().event_generate("<ButtonRelease-1>", {.x = x, .y = y, .button = 1});
+    in().update();
+  };
+  in().update();
+  int loads = counts.loads;
+  click(*screen, "T2");
+  EXPECT_EQ(screen->selected_id, "T2");
+  EXPECT_EQ(counts.loads, loads + 1);  // the click's one selection event, one load
+
+  // A search keystroke that keeps the selection loads nothing, also once Tk's queued events ran.
+  loads = counts.loads;
+  screen->search_var().set("lui");
+  in().update();
+  EXPECT_EQ(counts.loads, loads);
+  EXPECT_EQ(tree.selection(), std::vector<std::string>{"T2"});
+
+  // An edit that hides the selected entity from the search keeps it in the inspector.
+  ASSERT_TRUE(project.apply_data_edit(
+      core::catalog_edits::set_field(*project.result(), "teachers", "T2", "name", core::FieldValue{std::string("Pedro")},
+                                     project.aliases())));
+  in().update();
+  EXPECT_FALSE(tree.exists_item("T2"));
+  EXPECT_EQ(screen->selected_id, "T2");
+
+  // `select` of an entity the search hides: loaded, and no other row stays highlighted.
+  screen->search_var().set("");
+  screen->select("T1");
+  screen->search_var().set("an");
+  loads = counts.loads;
+  screen->select("T2");
+  in().update();
+  EXPECT_EQ(screen->selected_id, "T2");
+  EXPECT_TRUE(tree.selection().empty());
+  EXPECT_EQ(counts.loads, loads + 1);
+  screen->widget().destroy();
+
+  // Several rows: the first in the tree's order is the current one, the title counts them.
+  auto multi = make(stretching_hours(true), 1000, 600);
+  in().update();
+  click(*multi, "T4");
+  click(*multi, "T1", "<Control-ButtonPress-1>");
+  EXPECT_EQ(multi->tree().selection(), (std::vector<std::string>{"T1", "T4"}));
+  EXPECT_EQ(multi->selected_id, "T1");
+  EXPECT_EQ(multi->selected_ids(), (std::vector<std::string>{"T1", "T4"}));
+  EXPECT_EQ(multi->title_full(), "2 teachers");
+}
+
+TEST_F(CatalogBaseTest, CentreTitleIsCutToItsHeaderAndHiddenColumnsAreRefused) {
+  auto screen = make(catalog_settings(true), 1000, 600);
+  const tk::Widget& title = screen->center_panel()->title_label();
+  EXPECT_EQ(title.cget_str("-text"), "Classes");
+  const std::string long_title(200, 'M');
+  screen->set_center_title(long_title);
+  in().update();
+  EXPECT_EQ(screen->center_title_full(), long_title);
+  EXPECT_TRUE(title.cget_str("-text").ends_with("\u2026"));
+  EXPECT_LE(title.reqwidth(), title.parent().parent().width());
+  screen->set_center_title("Maths");
+  in().update();
+  EXPECT_EQ(title.cget_str("-text"), "Maths");
+  screen->widget().destroy();
+
+  catalog::CatalogSettings hiding = catalog_settings(false);
+  hiding.hidden_columns = {"abbreviation"};
+  EXPECT_THROW(make(hiding), std::logic_error);
+  for (const tk::Widget& child : top.children()) child.destroy();
 }
 
 TEST_F(CatalogBaseTest, FirstUseHintUntilATeacherIsAdded) {
