@@ -163,6 +163,11 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
                                              {"-lightcolor", TOKENS.surface_alt},
                                              {"-darkcolor", TOKENS.border},
                                              {"-font", theme::font("body_bold").name()}});
+  // Borderless, so that columns fitted to the tree's width fill it exactly: the stock layout's
+  // field keeps a few pixels of border inside the tree, and the fitted columns would overflow
+  // them (and show the horizontal bar for good). A plain background fills the area instead.
+  style.layout(table_style, tk::Obj::list({"Treeview.background", "-sticky", "nswe", "-children",
+                                           tk::Obj::list({"Treeview.treearea", "-sticky", "nswe"})}));
   style.map(table_style, "-background", std::vector<tk::Style::StateValue>{{"selected", tk::Obj(TOKENS.hover())}});
   style.map(table_style, "-foreground", std::vector<tk::Style::StateValue>{{"selected", tk::Obj(TOKENS.text)}});
 

@@ -197,9 +197,17 @@ TEST_F(CatalogBaseTest, RosterStyleRowsAndPasteKeys) {
   const tk::Style style(in());
   EXPECT_EQ(std::stoi(style.lookup("Catalog.Treeview", "-rowheight")), px(28));
 
-  // A selected row on `hover`, a "warn" row's text in `warning`.
+  // A selected row on `hover`, a "warn" row's text in `warning`, once the columns are fitted.
   screen->select("T1");
+  const std::function<bool()> fitted = [&] {
+    int sum = 0;
+    for (const char* key : {"#0", "abbreviation", "contract_hours"})
+      sum += static_cast<int>(screen->tree().column_cget(key, "-width").to_int());
+    return sum == screen->tree().width();
+  };
+  ASSERT_TRUE(gui_test::pump_until(fitted));
   in().update();
+  EXPECT_FALSE(screen->x_bar().widget().managed());  // fitted columns fill the tree exactly
   std::filesystem::create_directories(PELANTRO_BINARY_DIR "/test-artifacts");
   tk::capture_png(top, PELANTRO_BINARY_DIR "/test-artifacts/catalog_roster.png");
   const core::image::Rgba shot = tk::capture(top);
