@@ -1,0 +1,288 @@
+#pragma once
+// The catalog screen: the base of the classrooms, subjects, teachers and grades screens. On the
+// left a roster of the sheet's entities with search, sort and fitted columns; in the middle an
+// optional pane of the screen's own; on the right the inspector of the selected entity. A screen
+// declares itself with a CatalogSettings record and adapts the shared behaviour by overriding the
+// hooks below; everything else is shared.
+//
+// A screen is made only through make_screen<T>(parent, project, host): the constructor creates the
+// frame and the state, then build() lays out the panes, subscribes to the project, translates and
+// fills the screen, so that the hooks called while building already reach the derived screen.
+//
+//   class RoomsView : public CatalogView {
+//    public:
+//     RoomsView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogHost& host)
+//         : CatalogView(key, parent, project, host, SETTINGS()) {}
+//     static const CatalogSettings& SETTINGS();  // a function-local static
+//    protected:
+//     FirstCell first_cell(const Entity& entity) override;
+//     ...
+//   };
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/catalog/catalog_rules.hpp"
+#include "core/project/project.hpp"
+#include "ui/look/relayout.hpp"
+#include "ui/tk/tk.hpp"
+#include "ui/tk/variable.hpp"
+#include "ui/views/catalog_model.hpp"
+#include "ui/widgets/status_bar.hpp"
+#include "ui/widgets/translatable.hpp"
+
+namespace ui::widgets {
+class SectionPanel;
+class FlatScrollbar;
+class Tooltip;
+namespace tree_sort {
+class TreeSort;
+}
+}  // namespace ui::widgets
+
+namespace ui::views {
+
+using catalog::CatalogHost;
+using catalog::CatalogSettings;
+using catalog::Col;
+using catalog::Entity;
+using catalog::Field;
+using catalog::Slot;
+
+class CatalogView;
+template <class T>
+std::shared_ptr<T> make_screen(const tk::Widget& parent, core::project::Project& project, CatalogHost& host);
+
+class CatalogView : public tk::Object, public Translatable {
+ protected:
+  // Only make_screen can make one: a screen's constructor receives it and passes it on.
+  class Key {
+    Key() = default;
+    template <class T>
+    friend std::shared_ptr<T> make_screen(const tk::Widget&, core::project::Project&, CatalogHost&);
+  };
+
+ public:
+  // The first cell of a roster row: its text and, optionally, an image.
+  struct FirstCell {
+    std::string text;
+    std::optional<tk::Photo> image{};
+  };
+
+  ~CatalogView() override;
+  CatalogView(const CatalogView&) = delete;
+  CatalogView& operator=(const CatalogView&) = delete;
+
+  const tk::Widget& widget() const { return frame_; }
+  const CatalogSettings& settings() const { return s_; }
+
+  // ---- what the host and other screens call ----
+  // The entities of the sheet in stored order; empty while no project is open.
+  virtual std::vector<Entity> entities() const;
+  void select(std::optional<std::string> id);
+  std::optional<Entity> selected() const;
+  std::vector<std::string> selected_ids() const;
+  virtual std::vector<widgets::StatusBar::Check> status_checks();
+  void on_show();
+  void retranslate() override;
+  void reload();
+  bool in_view() const;
+  // Shows the centre pane's title, cut to its header (again once the window is idle).
+  void set_center_title(std::string text);
+
+  // ---- state shared with the derived screens ----
+  std::optional<std::string> selected_id;
+  double last_edit_ms = 0.0;
+
+  // ---- widgets (built once) ----
+  const tk::Treeview& tree() const { return tree_; }
+  const tk::Variable& search_var() const { return search_var_; }
+  const tk::Widget& first_hint() const { return first_hint_; }
+  const tk::Widget& count_label() const { return count_; }
+  const tk::Widget& add_button() const { return add_button_; }
+  const tk::Widget& add_menu_button() const { return add_menu_button_; }
+  const tk::Widget& undo_button() const { return undo_button_; }
+  const tk::Widget& redo_button() const { return redo_button_; }
+  const tk::Widget& search_entry() const { return search_entry_; }
+  widgets::SectionPanel& roster_panel() const { return *roster_panel_; }
+  widgets::SectionPanel* center_panel() const { return center_panel_.get(); }
+  widgets::SectionPanel& inspector_panel() const { return *inspector_panel_; }
+  widgets::FlatScrollbar& x_bar() const { return *x_bar_; }
+  widgets::tree_sort::TreeSort& sorter() const { return *sorter_; }
+  const tk::Widget& center() const { return center_; }
+  // The full cell texts of each row of the last fill (first cell first) and its image widths.
+  const std::map<std::string, std::vector<std::string>>& full_texts() const { return _full; }
+  const std::map<std::string, int>& image_widths() const { return _image_width; }
+  bool loading() const { return _loading; }
+  const std::map<std::string, int>& user_widths() const { return _user_widths; }
+  widgets::Tooltip& tree_tip() const { return *_tree_tip; }
+  const std::string& title_full() const { return _title_full; }
+  const std::string& center_title_full() const { return _center_title_full; }
+  bool pending_reload() const { return _pending_reload; }
+
+ protected:
+  CatalogView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogHost& host,
+              const CatalogSettings& settings);
+
+  // ---- hooks, in declaration order ----
+  virtual FirstCell first_cell(const Entity& entity);
+  virtual std::vector<std::string> row_cells(const Entity& entity);
+  virtual std::optional<core::OrderedMap<std::string, std::string>> new_fields();
+  virtual void build_extra(const tk::Widget& parent);
+  // Returns the centre widget, made in `parent`; the screen keeps its own typed handle to it.
+  virtual tk::Widget build_center(const tk::Widget& parent);
+  virtual void refresh_center();
+  virtual void refresh_extra(const Entity* entity);
+  virtual std::set<Slot> locked_slots(const Entity& entity);
+  virtual catalog::SlotTexts closed_slots(const Entity& entity);
+  virtual std::pair<std::string, std::string> preview_texts(const Entity& entity);
+  virtual std::string field_tooltip(const Field& field);
+  virtual std::pair<std::string, std::string> field_hint(const Field& field, const Entity* entity);
+  virtual std::optional<std::string> default_color(const Entity& entity);
+  virtual std::string new_id();
+  virtual std::vector<std::string> row_tags(const Entity& entity);
+  virtual void _fill_roster();
+  virtual std::string cell_tooltip(const std::string& row, const std::string& column);
+  virtual bool apply_center(const core::OrderedMap<std::string, bool>& changes, const std::vector<std::string>& ids);
+  virtual void refresh_highlight();
+  virtual void cell_selected(const Slot& slot, int part);
+  virtual std::string idle_detail();
+  virtual std::optional<core::catalog_rules::Problem> _live_check(const Field& field);
+  virtual void build_search_tools(const tk::Widget& row);
+  virtual void add_menu_items(const tk::Menu& menu);
+  virtual std::string reassign_warning(const std::string& old_id, const std::string& new_id);
+  virtual void _fit_center_title();
+
+  // ---- roster ----
+  bool _matches(const std::vector<std::string>& cells) const;
+  void _search_changed();
+  bool _select_first();
+  widgets::tree_sort::TextKey _sort_key(const std::string& row, const std::string& column) const;
+  // ---- column fitting and clipped cells ----
+  void _fit_headings();
+  void _fit_roster();
+  int _room_for(const std::string& row, std::size_t index) const;
+  void fit_cells();
+  std::string full_text(const std::string& row, const std::string& column = "#0") const;
+  std::string shown_text(const std::string& row, const std::string& column = "#0") const;
+  std::string column_name(const std::string& key) const;
+  void _x_scrolled(const std::string& first, const std::string& last);
+
+  // ---- pointer and selection ----
+  void _on_tree_press(const tk::Event& event);
+  void _on_tree_release(const tk::Event& event);
+  void _on_tree_motion(const tk::Event& event);
+  void _on_select();
+  std::string center_target_text(const std::vector<std::string>& ids) const;
+
+  // ---- inspector and project ----
+  void _load_inspector();
+  void _on_project(const core::project::Changes& changes);
+
+  // ---- titles ----
+  void _set_title(std::string text);
+  void _fit_title();
+  // The horizontal padding of a pack -padx value (a Tcl list): one number counts twice.
+  static int _padding(const tk::Obj& value);
+  // Shows `full` in `label`, cut to the room `header` leaves beside the packed children of
+  // `actions` and an icon `icon` px wide.
+  static void _fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
+                                const tk::Widget& actions, int icon);
+
+  // ---- editing commands: provisional until the editing commands are built; each does nothing ----
+  // Adding, the add menu and pasting rows.
+  bool add();
+  void _add_menu();
+  virtual void paste_rows();
+  // The edit path: undo and redo, deleting and renaming, field commits and their checks.
+  void undo();
+  void redo();
+  bool delete_entity();
+  void change_id();
+  bool commit(const Field& field, std::optional<std::string> value);
+  void _revert(const Field& field);
+  void _show_hint(const Field& field, const std::optional<core::catalog_rules::Problem>& problem);
+  std::string field_text(const std::string& column);
+  bool _apply(std::vector<core::project::RawEdit> edits);
+  // The week panel: grid mode, names, cell detail, presets and the way to the matrix and export.
+  void set_grid_mode(const std::string& mode);
+  void _names_changed();
+  void _show_cell_detail(const std::optional<Slot>& slot);
+  std::string describe_cell(const Slot& slot);
+  bool apply_preset(const std::string& preset);
+  void show_in_matrix();
+  void export_timetable();
+  std::string grade_text(const std::string& section_id);
+
+  core::project::Project& _project;
+  CatalogHost& _host;
+
+  // State of the last fill.
+  std::vector<tk::Photo> _images;
+  std::map<std::string, std::vector<std::string>> _full;
+  std::map<std::string, int> _image_width;
+  std::map<std::string, int> _user_widths;
+  // The selection the screen itself gave the tree last: Tk reports every selection change later,
+  // as a queued event, and the event that only repeats this one is not the user's.
+  std::optional<std::vector<std::string>> _own_selection;
+  std::optional<std::string> _resizing;
+  bool _loading = false;
+  bool _busy = false;
+  bool _pending_reload = false;
+
+ private:
+  template <class T>
+  friend std::shared_ptr<T> make_screen(const tk::Widget&, core::project::Project&, CatalogHost&);
+  // Lays out and fills the screen; run once, by make_screen.
+  void build();
+  std::shared_ptr<widgets::SectionPanel> _build_roster();
+  std::shared_ptr<widgets::SectionPanel> _build_center();
+  std::shared_ptr<widgets::SectionPanel> _build_inspector();
+  std::string view_key(std::string_view ending) const { return catalog::view_key(s_.NAME, ending); }
+
+  const CatalogSettings& s_;
+  bool built_ = false;
+  bool empty_id_logged_ = false;
+  tk::Widget frame_;
+  std::shared_ptr<widgets::SectionPanel> roster_panel_;
+  std::shared_ptr<widgets::SectionPanel> center_panel_;
+  std::shared_ptr<widgets::SectionPanel> inspector_panel_;
+  tk::Widget center_;
+  std::vector<tk::Photo> _toolbar_icons;
+  tk::Widget add_menu_button_, add_button_, search_entry_, search_icon_, redo_button_, undo_button_;
+  tk::Variable search_var_;
+  tk::Widget table_frame_;
+  tk::Treeview tree_;
+  std::shared_ptr<widgets::FlatScrollbar> y_bar_;
+  std::shared_ptr<widgets::FlatScrollbar> x_bar_;
+  tk::Widget first_hint_;
+  tk::Widget count_;
+  std::shared_ptr<widgets::tree_sort::TreeSort> sorter_;
+  std::unique_ptr<relayout::Relayout> _cells_fit;
+  std::unique_ptr<widgets::Tooltip> _tree_tip;
+  std::string _center_title_full;
+  std::unique_ptr<relayout::Relayout> _center_title_fit;
+  tk::Timer _center_title_idle;
+  std::string _title_full;
+  std::unique_ptr<relayout::Relayout> _title_fit;
+  core::project::Unsubscribe unsubscribe_;
+};
+
+// Makes a catalog screen: constructs it, hands it to the interpreter (which keeps it for as long
+// as its frame exists) and builds it once.
+template <class T>
+std::shared_ptr<T> make_screen(const tk::Widget& parent, core::project::Project& project, CatalogHost& host) {
+  auto screen = std::make_shared<T>(CatalogView::Key{}, parent, project, host);
+  const tk::Widget& frame = screen->widget();
+  frame.interp().adopt(frame.path(), screen);
+  screen->build();
+  return screen;
+}
+
+}  // namespace ui::views
