@@ -1,0 +1,102 @@
+// The developer tool's view of the school-day screen on the basic demo, checked against the periods
+// sheet as openpyxl reads it, before and after a typed start time is written.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/support.hpp"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Every sheet the user sees (the program's hidden sheets left out) as rows of cell texts, times as
+// HH:MM; and the periods sheet as {id, label, start, end} in period order.
+constexpr const char* READ_BOOK = R"PY(
+import datetime, json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+def text(v):
+    if v is None: return ""
+    if isinstance(v, datetime.time): return v.strftime("%H:%M")
+    if isinstance(v, datetime.datetime): return v.strftime("%H:%M") if v.year < 1901 else v.isoformat()
+    return str(v)
+sheets = {ws.title: [[text(c) for c in row] for row in ws.iter_rows(values_only=True)]
+          for ws in wb.worksheets if ws.sheet_state == "visible"}
+ws = wb[sys.argv[2]]
+rows = list(ws.iter_rows(values_only=True))
+head = [text(h) for h in rows[0]]
+col = {name: head.index(name) for name in ("Period ID", "Order", "Label", "Start time", "End time")}
+periods = [r for r in rows[1:] if r[col["Period ID"]] not in (None, "")]
+periods.sort(key=lambda r: (int(r[col["Order"]]), text(r[col["Period ID"]])))
+print(json.dumps({"sheets": sheets, "periods": [
+    {"id": text(r[col["Period ID"]]), "label": text(r[col["Label"]]),
+     "start": text(r[col["Start time"]]), "end": text(r[col["End time"]])} for r in periods]}))
+)PY";
+
+class DayScreenTool : public ::testing::Test {
+ protected:
+  Json dev(std::vector<std::string> args) {
+    const auto r = test_support::run_dev(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.status == 0 && !r.out.empty() ? Json::parse(r.out) : Json(nullptr);
+  }
+  Json book(const std::filesystem::path& path) {
+    const auto r = test_support::run_python(READ_BOOK, {path.string(), "Periods"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.status == 0 ? Json::parse(r.out) : Json(nullptr);
+  }
+  test_support::TempDir dir;
+  test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+};
+
+TEST_F(DayScreenTool, ShowsThePeriodsSheetAndWritesATypedStart) {
+  const auto wb = dir.path() / "basic.pelantro.xlsx";
+  dev({"project", "--demo", "basic", "--save-copy", wb.string()});
+  const Json before = book(wb);
+  const Json& periods = before["periods"];
+  ASSERT_GE(periods.size(), 2u);
+
+  const Json shown = dev({"day-screen", wb.string()});
+  ASSERT_EQ(shown["rows"].size(), periods.size());
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const Json& row = shown["rows"][i];
+    EXPECT_EQ(row["item"], "r" + std::to_string(i));
+    EXPECT_EQ(row["name"], periods[i]["label"]) << i;
+    EXPECT_EQ(row["start"], periods[i]["start"]) << i;
+    EXPECT_EQ(row["end"], periods[i]["end"]) << i;
+  }
+  EXPECT_FALSE(shown["written"].get<bool>());
+  EXPECT_EQ(shown["foot"]["color"], "text_muted");
+  EXPECT_EQ(shown["checks"].size(), 2u);
+  EXPECT_TRUE(shown["checks"][1]["passed"].get<bool>());
+
+  const auto out = dir.path() / "changed.pelantro.xlsx";
+  const Json changed = dev({"day-screen", wb.string(), "--set", "0", "start", "7.20", "--answer", "go", "--apply",
+                            out.string()});
+  EXPECT_TRUE(changed["written"].get<bool>());
+  EXPECT_EQ(changed["rows"][0]["start"], "07:20");
+  const Json after = book(out);
+  EXPECT_EQ(after["periods"][0]["start"], "07:20");
+  // Every other cell the user sees is as it was.
+  Json expected = before["sheets"];
+  for (auto& row : expected["Periods"]) {
+    if (!row.empty() && row[0] == periods[0]["id"])
+      for (auto& cell : row)
+        if (cell == periods[0]["start"]) cell = "07:20";
+  }
+  EXPECT_EQ(after["sheets"], expected);
+}
+
+TEST_F(DayScreenTool, HoldsAnUnreadableTimeAsADraft) {
+  const auto wb = dir.path() / "basic.pelantro.xlsx";
+  dev({"project", "--demo", "basic", "--save-copy", wb.string()});
+  const Json shown = dev({"day-screen", wb.string(), "--set", "1", "end", "9:5x"});
+  EXPECT_FALSE(shown["written"].get<bool>());
+  EXPECT_EQ(shown["rows"][1]["end"], "9:5x");
+  EXPECT_EQ(shown["rows"][1]["minutes"], "");
+  EXPECT_EQ(shown["rows"][1]["tags"], Json::array({"error"}));
+  EXPECT_EQ(shown["foot"]["color"], "danger");
+  EXPECT_EQ(shown["foot"]["summary"], "");
+}
+
+}  // namespace

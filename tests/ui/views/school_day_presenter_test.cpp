@@ -1,0 +1,527 @@
+// The school-day screen's decisions against real projects on workbooks written by the tests: cell
+// values and the one write road, the question, failures, the foot, closed periods, the level
+// choice, the problems' order, project notifications, the recess-scheme blocker and the checks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/base/logging.hpp"
+#include "core/catalog/school_day.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/solver/problem.hpp"
+#include "core/solver/solver.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "tests/support/support.hpp"
+#include "ui/views/school_day_presenter.hpp"
+
+namespace ui::views::school_day {
+// Checks read as text in failures.
+void PrintTo(const Check& check, std::ostream* os) { *os << "(" << check.text << ", " << check.passed << ")"; }
+}  // namespace ui::views::school_day
+
+namespace {
+
+namespace day_model = core::school_day;
+namespace sdp = ui::views::school_day;
+using core::EntityType;
+using core::Level;
+using core::i18n::t;
+using core::i18n::tn;
+using core::school_day::Draft;
+using core::school_day::Problem;
+
+// Records what the screen asks of its view; answers the question as told.
+struct FakeDayPort : sdp::Port {
+  bool answer = false;
+  std::vector<std::string> questions, informed;
+  int changed_outside_calls = 0, after_edit_calls = 0, fills = 0, reloads = 0;
+  std::vector<bool> busy_when_changed_outside;
+  std::function<void()> on_changed_outside;
+  const sdp::SchoolDayPresenter* screen = nullptr;
+
+  bool confirm(const std::string& message) override {
+    questions.push_back(message);
+    return answer;
+  }
+  void changed_outside() override {
+    ++changed_outside_calls;
+    busy_when_changed_outside.push_back(screen && screen->busy());
+    if (on_changed_outside) on_changed_outside();
+  }
+  void after_data_edit() override { ++after_edit_calls; }
+  void inform(const std::string& text) override { informed.push_back(text); }
+  void fill() override { ++fills; }
+  void reload() override { ++reloads; }
+};
+
+core::Ref<core::Period> day_period(std::string id, std::int64_t order, std::string start, std::string end,
+                               bool is_break = false, std::string label = "") {
+  return core::make_ref(core::Period{.id = std::move(id), .order = order, .label = std::move(label),
+                                     .start_time = std::move(start), .end_time = std::move(end),
+                                     .is_break = is_break});
+}
+
+core::Ref<core::Section> day_section(std::string id, Level level, std::string short_name = "") {
+  return core::make_ref(core::Section{.id = std::move(id), .level = level, .grade_name = "Grade", .section = "A",
+                                      .homeroom_id = "R1", .short_name = std::move(short_name)});
+}
+
+// Five school days; P1 08:00-08:45, P2 to 09:30, a recess to 09:50, P3 to 10:35; one primary grade.
+core::SchoolData day_school() {
+  core::SchoolData data;
+  data.config.school_name = "Escuela";
+  data.config.school_days = {"mon", "tue", "wed", "thu", "fri"};
+  data.periods = {day_period("P1", 1, "08:00", "08:45"), day_period("P2", 2, "08:45", "09:30"),
+                  day_period("REC_1", 3, "09:30", "09:50", true, "Snack"), day_period("P3", 4, "09:50", "10:35")};
+  data.rooms = {core::make_ref(core::Room{.id = "R1", .name = "Room 1", .abbreviation = "R1"})};
+  data.sections = {day_section("S1", Level::PRIMARY)};
+  return data;
+}
+
+class SchoolDayScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::logging::set_stderr_enabled(false);
+    core::i18n::set_language("en");
+  }
+  void TearDown() override { core::logging::set_stderr_enabled(true); }
+
+  void open(const core::SchoolData& data) {
+    path = dir.path() / "school.pelantro.xlsx";
+    core::excel_io::create_workbook(data, path, "en");
+    project.open(path);
+    screen = std::make_unique<sdp::SchoolDayPresenter>(project, port);
+    port.screen = screen.get();
+  }
+  std::size_t depth() const { return project.batches().size(); }
+  std::vector<Draft> stored() const { return day_model::drafts(*project.data()); }
+
+  test_support::TempDir dir;
+  test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  std::filesystem::path path;
+  core::project::Project project;
+  FakeDayPort port;
+  std::unique_ptr<sdp::SchoolDayPresenter> screen;
+};
+
+TEST_F(SchoolDayScreen, TypedTimesAreReadWrittenOrHeld) {
+  open(day_school());
+  struct Case {
+    const char* what;
+    std::string column, text;
+    bool written;
+    std::string start, end;  // P1 afterwards
+  };
+  const Case cases[] = {
+      {"a point for the colon", "start", "7.30", true, "07:30", "08:45"},
+      {"four digits", "end", "0830", true, "07:30", "08:30"},
+      {"the time it already has", "end", "8:30", false, "07:30", "08:30"},
+      {"a length", "minutes", "45", true, "07:30", "08:15"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(screen->set_value(0, c.column, c.text), c.written) << c.what;
+    EXPECT_EQ(stored()[0].start, c.start) << c.what;
+    EXPECT_EQ(stored()[0].end, c.end) << c.what;
+  }
+  EXPECT_EQ(depth(), 3u);
+
+  // An unreadable start is held as typed, marked, and nothing is written.
+  EXPECT_FALSE(screen->set_value(0, "start", " 25:00 "));
+  ASSERT_TRUE(screen->draft());
+  EXPECT_EQ(screen->rows()[0].start, "25:00");
+  EXPECT_EQ(screen->bad(), (sdp::Marks{{0, "start"}}));
+  EXPECT_EQ(screen->problems().at(0).kind, sdp::BAD_TIME);
+  EXPECT_EQ(depth(), 3u);
+  // A length on a marked row is refused; a readable start then writes the day.
+  EXPECT_FALSE(screen->set_value(0, "minutes", "30"));
+  EXPECT_TRUE(screen->set_value(0, "start", "7"));
+  EXPECT_FALSE(screen->draft());
+  EXPECT_TRUE(screen->bad().empty());
+  EXPECT_EQ(stored()[0].start, "07:00");
+  EXPECT_EQ(depth(), 4u);
+}
+
+TEST_F(SchoolDayScreen, LengthsSaturateAndNonsenseIsRefused) {
+  open(day_school());
+  for (const char* text : {"2000", "99999999999999999999"}) {
+    EXPECT_TRUE(screen->set_value(3, "minutes", text)) << text;
+    EXPECT_EQ(stored()[3].end, "23:59") << text;
+    screen->undo();
+  }
+  const std::size_t before = depth();
+  for (const char* text : {"0", "-5", "abc", "1.5", "", "4_5"}) {
+    const int fills = port.fills;
+    EXPECT_FALSE(screen->set_value(3, "minutes", text)) << text;
+    EXPECT_EQ(port.fills, fills + 1) << text << ": the cell shows its old value again";
+  }
+  EXPECT_EQ(depth(), before);
+  EXPECT_EQ(sdp::read_length(" \u0664\u0665 "), 45);  // Arabic-Indic digits
+  EXPECT_EQ(sdp::read_length("+20"), 20);
+  EXPECT_EQ(sdp::read_length("-99999999999999999999"), -1440);
+}
+
+TEST_F(SchoolDayScreen, BreakToggleRenamesOnlyAutomaticAndStandardNames) {
+  core::SchoolData data = day_school();
+  data.periods.push_back(day_period("REC_2", 5, "10:35", "10:50", true, t("matrix.break_label")));
+  data.periods.push_back(day_period("P4", 6, "10:50", "11:35", false, "Period 4"));
+  open(data);
+  struct Case {
+    const char* what;
+    int index;
+    bool is_break;
+    std::string label;
+  };
+  const Case cases[] = {
+      {"a period with its automatic name becomes an unnamed break", 5, true, ""},
+      {"a break with the standard name becomes an unnamed period", 4, false, ""},
+      {"a break with its own name keeps it", 2, false, "Snack"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Draft> rows = screen->rows();
+    const std::string id = *rows[static_cast<std::size_t>(c.index)].id;
+    EXPECT_TRUE(screen->set_value(c.index, "break", std::nullopt)) << c.what;
+    const auto after = stored();
+    const auto it = std::find_if(after.begin(), after.end(), [&](const Draft& r) { return r.id == id; });
+    ASSERT_NE(it, after.end()) << c.what;
+    EXPECT_EQ(it->is_break, c.is_break) << c.what;
+    // Written labels are renewed: an empty automatic name comes back as the numbered one.
+    if (c.label.empty())
+      EXPECT_TRUE(day_model::is_auto_label(it->label) || it->label == t("school_day.label.break")) << c.what << ": " << it->label;
+    else
+      EXPECT_EQ(it->label, c.label) << c.what;
+  }
+}
+
+TEST_F(SchoolDayScreen, UnreadableTimesAreNeverWrittenWhateverTheCallerMarks) {
+  open(day_school());
+  EXPECT_FALSE(screen->set_value(3, "end", "9:5"));
+  ASSERT_TRUE(screen->draft());
+  const std::size_t before = depth();
+  // A caller that passes no marks (changing a row's levels, adding a period) keeps the draft.
+  EXPECT_FALSE(screen->submit(screen->rows()));
+  EXPECT_TRUE(screen->draft());
+  EXPECT_EQ(screen->bad(), (sdp::Marks{{3, "end"}}));
+  EXPECT_EQ(depth(), before);
+
+  // An empty day is a draft too, not the stored day, with the no-teaching sentence in the foot.
+  EXPECT_FALSE(screen->submit({}));
+  ASSERT_TRUE(screen->draft());
+  EXPECT_TRUE(screen->rows().empty());
+  const auto problems = screen->problems();
+  EXPECT_EQ(screen->foot(screen->rows(), problems).problem,
+            t("school_day.problem.no_teaching", {{"level", t("level.primary")}}));
+  EXPECT_EQ(depth(), before);
+  screen->discard();
+  EXPECT_EQ(screen->rows(), stored());
+}
+
+TEST_F(SchoolDayScreen, ProblemsListTheModelsFirstThenTheUnreadableTimes) {
+  open(day_school());
+  std::vector<Draft> rows = stored();
+  rows[1].start = "08:30";  // P2 overlaps P1
+  rows[3].end = "abc";
+  EXPECT_FALSE(screen->submit(rows, std::nullopt, sdp::Marks{{3, "end"}}));
+  const sdp::Problems problems = screen->problems();
+  std::vector<std::pair<int, std::string>> order;
+  for (const auto& [index, problem] : problems) order.emplace_back(index, problem.kind);
+  EXPECT_EQ(order, (std::vector<std::pair<int, std::string>>{{0, "overlap"}, {1, "overlap"}, {3, "bad_time"}}));
+  // The unreadable row stands in as 00:00-00:01 for every level: a row over midnight overlaps it.
+  rows.push_back({std::nullopt, "Night", "00:00", "00:30"});
+  const sdp::Problems more = screen->problems(rows);
+  EXPECT_EQ(more.at(4).kind, day_model::OVERLAP);
+  EXPECT_EQ(more.at(4).other, 3);
+  EXPECT_EQ(more.at(3).kind, sdp::BAD_TIME);
+}
+
+TEST_F(SchoolDayScreen, TheQuestionNamesGradesPinnedAvailabilityAndBlocks) {
+  core::SchoolData data = day_school();
+  data.sections = {day_section("S7A", Level::PRIMARY, "7A"), day_section("S7B", Level::PRIMARY, "7B"),
+                   day_section("S8A", Level::PRIMARY, "8A")};
+  open(data);
+  day_model::Change c;
+  for (int i = 0; i < 12; ++i) c.shelved.insert("L" + std::to_string(i) + "#1");
+  c.pinned = {"L0#1", "L1#1"};
+  c.grades = {"S7A", "S7B", "S8A"};
+  EXPECT_EQ(screen->leaving_text(c),
+            tn("school_day.leave.classes", 12,
+               {{"grades", tn("school_day.leave.grades_more", 1, {{"first", "7A"}, {"second", "7B"}})}}) +
+                "\n" + tn("school_day.leave.pinned", 2));
+  c.grades = {"S7A", "S7B"};
+  c.pinned.clear();
+  EXPECT_EQ(screen->leaving_text(c),
+            tn("school_day.leave.classes", 12, {{"grades", t("assign.joined", {{"first", "7A"}, {"last", "7B"}})}}));
+  day_model::Change rows_only;
+  rows_only.availability = 3;
+  EXPECT_EQ(screen->leaving_text(rows_only), tn("school_day.leave.availability", 3));
+  rows_only.blocks = 1;
+  EXPECT_EQ(screen->leaving_text(rows_only),
+            tn("school_day.leave.availability", 3) + "\n" + tn("school_day.leave.blocks", 1));
+}
+
+TEST_F(SchoolDayScreen, AnEditThatShelvesLessonsIsAskedAbout) {
+  project.open_demo("intermediate", "en");
+  core::solver::SolverConfig config = core::solver::SolverConfig::for_mode("fast", 11);
+  config.attempts = 1;
+  project.audit_before_solve();
+  project.begin_solve();
+  project.apply_solution(core::solver::solve(*project.data(), config));
+  project.end_solve();
+  ASSERT_GT(project.placements().size(), 10u);
+  screen = std::make_unique<sdp::SchoolDayPresenter>(project, port);
+  const std::vector<Draft> before = stored();
+  const auto first = std::find_if(before.begin(), before.end(), [](const Draft& r) { return !r.is_break; });
+  const int index = static_cast<int>(first - before.begin());
+  const std::size_t batches = depth();
+
+  port.answer = false;
+  EXPECT_FALSE(screen->set_value(index, "break", std::nullopt));
+  ASSERT_EQ(port.questions.size(), 1u);
+  EXPECT_NE(port.questions[0], "");
+  EXPECT_EQ(depth(), batches);
+  EXPECT_FALSE(screen->draft());
+  EXPECT_EQ(screen->rows(), before);
+  EXPECT_EQ(port.after_edit_calls, 0);
+
+  port.answer = true;
+  EXPECT_TRUE(screen->set_value(index, "break", std::nullopt));
+  EXPECT_EQ(port.questions.size(), 2u);
+  EXPECT_EQ(port.after_edit_calls, 1);
+  EXPECT_EQ(depth(), batches + 1);
+  EXPECT_TRUE(project.can_undo_data());
+}
+
+TEST_F(SchoolDayScreen, AWorkbookChangedOnDiskIsReloadedBeforeAnythingElse) {
+  open(day_school());
+  const auto r = test_support::run_python(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["Periods"]
+head = [c.value for c in ws[1]]
+for row in ws.iter_rows(min_row=2):
+    if row[head.index("Period ID")].value == "P2":
+        row[head.index("Label")].value = "Reading"
+wb.save(sys.argv[1])
+)PY", {path.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  port.on_changed_outside = [this] { project.reload(); };
+  EXPECT_FALSE(screen->set_value(0, "name", "Opening"));
+  EXPECT_EQ(port.changed_outside_calls, 1);
+  EXPECT_EQ(port.busy_when_changed_outside, std::vector<bool>{true});
+  EXPECT_FALSE(screen->busy());
+  EXPECT_FALSE(screen->draft());
+  EXPECT_EQ(screen->rows(), stored());
+  EXPECT_EQ(screen->rows()[1].label, "Reading");
+  EXPECT_GE(port.reloads, 1);
+}
+
+TEST_F(SchoolDayScreen, AWeekBeyondTheSlotLimitIsRefusedWithItsReason) {
+  open(day_school());
+  std::vector<Draft> rows;
+  for (int i = 0; i < 40; ++i) rows.push_back({std::nullopt, "", day_model::clock(420 + 10 * i), day_model::clock(430 + 10 * i)});
+  const std::vector<std::string> week{"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+  std::string expected;
+  try {
+    day_model::change(*project.result(), project.aliases(), week, rows);
+  } catch (const core::problem::ProblemTooLargeError& e) {
+    expected = t(e.message_key, e.params);
+  }
+  ASSERT_NE(expected, "");
+  const std::size_t before = depth();
+  EXPECT_FALSE(screen->submit(rows, week));
+  EXPECT_EQ(port.informed, std::vector<std::string>{expected});
+  EXPECT_EQ(depth(), before);
+  EXPECT_FALSE(screen->draft());
+  EXPECT_EQ(screen->rows(), stored());
+}
+
+TEST_F(SchoolDayScreen, FootSumsUpTheDayOrNamesTheFirstProblem) {
+  core::SchoolData data = day_school();
+  data.periods.push_back(day_period("P4", 5, "10:35", "11:20"));
+  data.periods.push_back(day_period("P5", 6, "11:20", "12:05"));
+  data.periods.push_back(day_period("REC_2", 7, "12:05", "12:20", true));
+  data.periods.push_back(day_period("P6", 8, "12:20", "13:05"));
+  open(data);
+  const std::vector<Draft> rows = screen->rows();
+  const sdp::Foot foot = screen->foot(rows, {});
+  const std::string day = t("school_day.summary", {{"periods", tn("school_day.periods", 6)},
+                                                   {"breaks", tn("school_day.breaks", 2)},
+                                                   {"start", "08:00"},
+                                                   {"end", "13:05"},
+                                                   {"week", tn("school_day.week", 30)}});
+  EXPECT_EQ(foot.summary, t("recess.summary.line", {{"day", day}, {"breaks", screen->recess_summary_text()}}));
+  EXPECT_EQ(screen->recess_summary_text(), t("recess.summary.shared", {{"start", "09:30"}, {"end", "09:50"}}) +
+                                               t("assign.separator") +
+                                               t("recess.summary.shared", {{"start", "12:05"}, {"end", "12:20"}}));
+  EXPECT_FALSE(foot.image);
+  EXPECT_EQ(foot.color, "text_muted");
+  EXPECT_EQ(foot.problem, t("school_day.scheme.one_level"));
+
+  sdp::Problems problems;
+  problems.insert(0, Problem{std::string(day_model::END_BEFORE_START)});
+  problems.insert(-1, Problem{std::string(day_model::NO_TEACHING), std::nullopt, Level::PRIMARY});
+  const sdp::Foot broken = screen->foot(rows, problems);
+  EXPECT_EQ(broken.problem, t("school_day.problem.no_teaching", {{"level", t("level.primary")}}));
+  EXPECT_TRUE(broken.image);
+  EXPECT_EQ(broken.color, "danger");
+  EXPECT_EQ(screen->problem_text(rows, 0, problems.at(0)),
+            t("school_day.problem.end_before_start", {{"name", t("school_day.new_period")}, {"start", "08:00"},
+                                                      {"end", "08:45"}}));
+}
+
+TEST_F(SchoolDayScreen, ClosedPeriodsListEveryDayOfAWholeSchoolBlock) {
+  core::SchoolData data = day_school();
+  for (int i = 5; i <= 8; ++i)
+    data.periods.push_back(day_period("P" + std::to_string(i), i, day_model::clock(600 + 45 * i), day_model::clock(645 + 45 * i)));
+  data.availability = {core::make_ref(core::Availability{EntityType::SCHOOL, "*", "*", "*", ""}),
+                       core::make_ref(core::Availability{EntityType::LEVEL, "primary", "tue", "P1", "Assembly"}),
+                       core::make_ref(core::Availability{EntityType::LEVEL, "primary", "tue", "P1", "Assembly"})};
+  open(data);
+  const auto closed = screen->closed_periods();
+  ASSERT_EQ(closed.size(), 9u);
+  for (const auto& p : project.data()->periods) {
+    const std::string& text = closed.at({p->id, "*"});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << p->id;
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              t("school_day.preview.closed", {{"day", t("day_header.mon")}, {"scope", t("school_day.preview.school")},
+                                              {"reason", t("school_day.preview.no_reason")}}));
+  }
+  EXPECT_EQ(closed.at({"P1", "primary"}),
+            t("school_day.preview.closed",
+              {{"day", t("day_header.tue")}, {"scope", t("level.primary")}, {"reason", "Assembly"}}));
+}
+
+TEST_F(SchoolDayScreen, LevelChoiceShowsOnlyForTwoLevelsSharingRecesses) {
+  open(day_school());
+  screen->level = Level::PRIMARY;
+  const sdp::LevelChoice one = screen->refresh_levels();
+  EXPECT_FALSE(one.shown);
+  EXPECT_FALSE(screen->level);
+  EXPECT_EQ(one.value, "all");
+  EXPECT_EQ(one.options.size(), 2u);
+
+  core::SchoolData two = day_school();
+  two.sections.push_back(day_section("S2", Level::LOWER_SECONDARY));
+  project.close();
+  open(two);
+  screen->choose_level("lower_secondary");
+  const sdp::LevelChoice both = screen->refresh_levels();
+  EXPECT_TRUE(both.shown);
+  EXPECT_EQ(both.value, "lower_secondary");
+  EXPECT_EQ(both.options, (std::vector<std::pair<std::string, std::string>>{
+                              {"all", t("school_day.all_levels_short")},
+                              {"primary", t("level.primary")},
+                              {"lower_secondary", t("level.lower_secondary")}}));
+  const sdp::PreviewArgs args = screen->preview(2);
+  EXPECT_EQ(args.focus, Level::LOWER_SECONDARY);
+  EXPECT_EQ(args.levels, (day_model::Levels{Level::PRIMARY, Level::LOWER_SECONDARY}));
+  EXPECT_EQ(args.selected, 2);
+  EXPECT_TRUE(screen->shared(screen->rows()[0]));
+}
+
+TEST_F(SchoolDayScreen, OnlyFileDataAndSolverChangesDropTheDraft) {
+  open(day_school());
+  EXPECT_FALSE(screen->set_value(0, "start", "xx"));
+  ASSERT_TRUE(screen->draft());
+  const int reloads = port.reloads;
+  screen->on_project({"dirty"});
+  screen->on_project({"audit", "placements"});
+  EXPECT_TRUE(screen->draft());
+  EXPECT_EQ(port.reloads, reloads);
+  screen->on_project({"solver"});
+  EXPECT_FALSE(screen->draft());
+  EXPECT_TRUE(screen->bad().empty());
+  EXPECT_EQ(port.reloads, reloads + 1);
+  screen->groups = std::vector<day_model::Levels>{{Level::PRIMARY}};
+  screen->on_project({"data"});
+  EXPECT_TRUE(screen->groups);
+  screen->on_project({"file"});
+  EXPECT_FALSE(screen->groups);
+
+  // Undo after an edit: the project's notification reloads, the main window hears of the edit.
+  EXPECT_TRUE(screen->set_value(0, "name", "Assembly"));
+  const int edits = port.after_edit_calls;
+  EXPECT_TRUE(screen->undo());
+  EXPECT_EQ(port.after_edit_calls, edits + 1);
+  EXPECT_TRUE(screen->redo());
+  EXPECT_TRUE(screen->undo());
+  EXPECT_FALSE(screen->undo());
+  EXPECT_EQ(port.after_edit_calls, edits + 3);
+}
+
+TEST_F(SchoolDayScreen, SchemeBlockerSaysWhyRecessesCannotSwitch) {
+  struct Case {
+    const char* what;
+    std::function<void(core::SchoolData&)> tweak;
+    std::string blocker;
+  };
+  const auto two_levels = [](core::SchoolData& d) { d.sections.push_back(day_section("S2", Level::LOWER_SECONDARY)); };
+  const Case cases[] = {
+      {"one level", [](core::SchoolData&) {}, t("school_day.scheme.one_level")},
+      {"no break",
+       [&](core::SchoolData& d) {
+         two_levels(d);
+         d.periods.erase(d.periods.begin() + 2);
+       },
+       t("school_day.scheme.no_break")},
+      {"a 20-minute break", two_levels, t("school_day.scheme.split_off")},
+      {"a break as long as a period",
+       [&](core::SchoolData& d) {
+         two_levels(d);
+         d.periods[2] = day_period("REC_1", 3, "09:30", "10:15", true);
+         d.periods[3] = day_period("P3", 4, "10:15", "11:00");
+       },
+       ""},
+      {"recesses that differ per level",
+       [&](core::SchoolData& d) {
+         two_levels(d);
+         d.periods.erase(d.periods.begin() + 2);
+         for (const auto& day : d.config.school_days)
+           d.availability.push_back(core::make_ref(core::Availability{EntityType::LEVEL, "primary", day, "P2", "Recess"}));
+       },
+       t("school_day.scheme.join_off")},
+  };
+  for (const Case& c : cases) {
+    core::SchoolData data = day_school();
+    c.tweak(data);
+    project.close();
+    open(data);
+    EXPECT_EQ(screen->scheme_blocker(), c.blocker) << c.what;
+    const sdp::SchemeState state = screen->scheme_state(true);
+    EXPECT_EQ(state.check_enabled, c.blocker.empty()) << c.what;
+    EXPECT_FALSE(screen->scheme_state(false).check_enabled) << c.what;
+  }
+  EXPECT_FALSE(screen->is_shared());
+  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{Level::PRIMARY, {"P2"}}}));
+}
+
+TEST_F(SchoolDayScreen, StatusChecksCountTheStoredDay) {
+  open(day_school());
+  auto checks = screen->status_checks();
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_EQ(checks[0](), (sdp::Check{tn("school_day.check_periods", 3), true}));
+  EXPECT_EQ(checks[1](), (sdp::Check{tn("school_day.check_problems", 0), true}));
+  // A draft with problems leaves the checks as the stored day makes them.
+  EXPECT_FALSE(screen->set_value(1, "start", "08:10"));
+  EXPECT_EQ(screen->status_checks()[1](), (sdp::Check{tn("school_day.check_problems", 0), true}));
+
+  // Per-level recesses: one text per group.
+  core::SchoolData data = day_school();
+  data.sections.push_back(day_section("S2", Level::LOWER_SECONDARY));
+  data.periods.erase(data.periods.begin() + 2);
+  for (const auto& day : data.config.school_days)
+    data.availability.push_back(core::make_ref(core::Availability{EntityType::LEVEL, "primary", day, "P2", "Recess"}));
+  project.close();
+  open(data);
+  const std::string groups = t("school_day.check_group", {{"levels", t("level_short.primary")}, {"count", 2}}) +
+                             t("school_day.preview.separator") +
+                             t("school_day.check_group", {{"levels", t("level_short.lower_secondary")}, {"count", 3}});
+  EXPECT_EQ(screen->status_checks()[0](), (sdp::Check{t("school_day.check_groups", {{"groups", groups}}), true}));
+}
+
+}  // namespace

@@ -1,0 +1,634 @@
+#include "ui/views/school_day_presenter.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "core/base/text.hpp"
+#include "core/catalog/recesses.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/school/school_blocks.hpp"
+#include "core/school/short_names.hpp"
+#include "core/solver/problem.hpp"
+
+namespace ui::views::school_day {
+
+namespace sd = core::school_day;
+namespace project = core::project;
+using core::i18n::t;
+using core::i18n::tn;
+
+namespace {
+
+// Longer than any day: a length past it ends the period at 23:59 like any other too long one.
+constexpr int LENGTH_CAP = 1440;
+
+// True while the screen's own write is in progress, back to false on every path out.
+class DayBusyScope {
+ public:
+  explicit DayBusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~DayBusyScope() { flag_ = false; }
+  DayBusyScope(const DayBusyScope&) = delete;
+  DayBusyScope& operator=(const DayBusyScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+std::string day_level_name(Level level) { return t("level." + std::string(core::to_text(level))); }
+
+std::string day_joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+bool time_reads(const std::string& time) { return sd::parse_time(time).has_value(); }
+
+// Marks compared as Python dicts are: the same entries, whatever their order.
+bool marks_alike(const Marks& a, const Marks& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [index, column] : a) {
+    const std::string* other = b.find(index);
+    if (!other || *other != column) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<int> read_length(std::string_view text) {
+  const std::u32string s = core::text::decode(core::text::strip(text));
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == U'+' || s[i] == U'-')) negative = s[i++] == U'-';
+  if (i == s.size()) return std::nullopt;
+  int value = 0;
+  for (; i < s.size(); ++i) {
+    if (!core::text::is_decimal_digit(s[i])) return std::nullopt;
+    value = std::min(LENGTH_CAP, value * 10 + core::text::digit_value(s[i]));
+  }
+  return negative ? -value : value;
+}
+
+SchoolDayPresenter::SchoolDayPresenter(project::Project& project, Port& port) : project_(project), port_(port) {
+  unsubscribe_ = project_.subscribe([this](const project::Changes& changes) { on_project(changes); });
+}
+
+SchoolDayPresenter::~SchoolDayPresenter() {
+  if (unsubscribe_) unsubscribe_();
+}
+
+// ---- reading the day -------------------------------------------------------------------------------
+
+std::string SchoolDayPresenter::blocked_reason() const {
+  const auto* result = project_.result();
+  if (!result) return t("app.needs_file");
+  if (!result->source.sheets.contains(std::string(sd::PERIODS))) return t("catalog.blocked_no_sheet");
+  if (project_.solving()) return t("export_view.blocked_solving");
+  return {};
+}
+
+Levels SchoolDayPresenter::levels() const {
+  Levels out;
+  const auto* data = project_.data();
+  if (!data) return out;
+  std::set<Level> present;
+  for (const auto& section : data->sections) present.insert(section->level);
+  return Levels(present.begin(), present.end());
+}
+
+std::vector<Draft> SchoolDayPresenter::rows() const {
+  if (draft_) return *draft_;
+  const auto* data = project_.data();
+  return data ? sd::drafts(*data) : std::vector<Draft>{};
+}
+
+Problems SchoolDayPresenter::problems(const std::optional<std::vector<Draft>>& given) const {
+  const std::vector<Draft> shown = given ? *given : rows();
+  std::vector<Draft> checked = shown;
+  std::vector<int> marked;
+  for (const auto& [index, column] : bad_) {
+    if (index < 0 || static_cast<std::size_t>(index) >= checked.size()) continue;
+    Draft& row = checked[static_cast<std::size_t>(index)];
+    row = Draft{row.id, row.label, "00:00", "00:01", row.is_break, {}};
+    marked.push_back(index);
+  }
+  Problems out;
+  for (const auto& [index, problem] : sd::problems(checked, levels()))
+    if (std::find(marked.begin(), marked.end(), index) == marked.end()) out.insert(index, problem);
+  for (int index : marked) out.insert(index, Problem{std::string(BAD_TIME)});
+  return out;
+}
+
+// ---- the one write road --------------------------------------------------------------------------
+
+bool SchoolDayPresenter::set_value(int index, std::string_view column, const std::optional<std::string>& text_in) {
+  std::vector<Draft> all = rows();
+  if (index < 0 || static_cast<std::size_t>(index) >= all.size() || !blocked_reason().empty()) return false;
+  const std::string text = text_in.value_or("");
+  const Draft row = all[static_cast<std::size_t>(index)];
+  Marks bad = bad_;
+  Draft next = row;
+  if (column == NAME) {
+    next.label = core::text::strip(text);
+  } else if (column == BREAK) {
+    next.is_break = !row.is_break;
+    if (!row.is_break && sd::is_auto_label(row.label)) next.label.clear();
+    if (row.is_break && row.label == t("matrix.break_label")) {
+      next.is_break = false;
+      next.label.clear();
+    }
+  } else if (column == START || column == END) {
+    const bool start = column == START;
+    std::string& time = start ? next.start : next.end;
+    if (const auto value = sd::parse_time(text)) {
+      time = *value;
+      const std::string& other = start ? row.end : row.start;
+      if (time_reads(other))
+        bad.erase(index);
+      else
+        bad[index] = std::string(start ? END : START);
+    } else {
+      bad[index] = std::string(column);
+      time = core::text::strip(text);
+    }
+  } else {
+    const int length = read_length(text).value_or(0);
+    std::optional<std::int64_t> from;
+    if (length > 0 && !bad.contains(index)) {
+      try {
+        from = sd::minutes(row.start);
+      } catch (const std::invalid_argument&) {
+      }
+    }
+    if (!from) {
+      port_.fill();
+      return false;
+    }
+    next.end = sd::clock(*from + length);
+  }
+  if (next == row && marks_alike(bad, bad_)) return false;
+  all[static_cast<std::size_t>(index)] = next;
+  return submit(std::move(all), std::nullopt, bad);
+}
+
+bool SchoolDayPresenter::submit(std::vector<Draft> rows, const std::optional<std::vector<std::string>>& days,
+                                const std::optional<Marks>& bad, const std::vector<sd::PeriodMove>& moves) {
+  // Every unreadable time is marked, whatever the caller says: written as it stands, it would make
+  // its period vanish when the workbook is read again.
+  Marks marks = bad.value_or(Marks{});
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (marks.contains(index)) continue;
+    if (!time_reads(rows[i].start))
+      marks[index] = std::string(START);
+    else if (!time_reads(rows[i].end))
+      marks[index] = std::string(END);
+  }
+  bad_ = marks;
+  if (!problems(rows).empty()) {
+    draft_ = bad_.empty() ? sd::ordered(rows) : rows;
+    port_.fill();
+    return false;
+  }
+  const auto* result = project_.result();
+  const auto* data = project_.data();
+  if (!result || !data) {
+    draft_.reset();
+    bad_.clear();
+    port_.fill();
+    return false;
+  }
+  rows = sd::ordered(rows);
+  std::set<std::string> placed;
+  for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
+  std::optional<Change> found;
+  try {
+    found = sd::change(*result, project_.aliases(), days ? *days : data->config.school_days, rows, placed,
+                       project_.late_blocks(), moves);
+  } catch (const core::problem::ProblemTooLargeError& e) {
+    // A week beyond the timetable's limits is refused outright: no draft, the stored day again.
+    draft_.reset();
+    bad_.clear();
+    port_.inform(t(e.message_key, e.params));
+    port_.fill();
+    return false;
+  }
+  draft_.reset();
+  bad_.clear();
+  if (!found) {
+    port_.fill();
+    return false;
+  }
+  if (!found->shelved.empty() || found->availability > 0 || found->blocks > 0) {
+    if (!port_.confirm(leaving_text(*found))) {
+      port_.reload();
+      return false;
+    }
+  }
+  return apply(found->edits, found->moved);
+}
+
+std::string SchoolDayPresenter::leaving_text(const Change& found) const {
+  std::vector<std::string> lines;
+  if (!found.shelved.empty()) {
+    std::vector<std::string> names;
+    if (const auto* data = project_.data()) {
+      for (const std::string& id : found.grades) {
+        const auto it = std::find_if(data->sections.begin(), data->sections.end(),
+                                     [&](const auto& section) { return section->id == id; });
+        if (it != data->sections.end()) names.push_back(core::short_names::label(**it));
+      }
+    }
+    std::string grades;
+    if (names.size() >= 3)
+      grades = tn("school_day.leave.grades_more", static_cast<std::int64_t>(names.size() - 2),
+                  {{"first", names[0]}, {"second", names[1]}});
+    else if (names.size() == 2)
+      grades = t("assign.joined", {{"first", names[0]}, {"last", names[1]}});
+    else if (names.size() == 1)
+      grades = names[0];
+    lines.push_back(tn("school_day.leave.classes", static_cast<std::int64_t>(found.shelved.size()), {{"grades", grades}}));
+    if (!found.pinned.empty())
+      lines.push_back(tn("school_day.leave.pinned", static_cast<std::int64_t>(found.pinned.size())));
+  }
+  if (found.availability > 0) lines.push_back(tn("school_day.leave.availability", found.availability));
+  if (found.blocks > 0) lines.push_back(tn("school_day.leave.blocks", found.blocks));
+  return day_joined(lines, "\n");
+}
+
+bool SchoolDayPresenter::apply(std::vector<core::workbook_fixes::RawEdit> edits,
+                               const std::vector<sd::MovedBlock>& moved) {
+  if (edits.empty()) return false;
+  std::vector<project::PeriodMove> moves;
+  for (const sd::MovedBlock& m : moved) moves.emplace_back(m.block_id, m.old_id, m.new_id);
+  bool done = false;
+  bool changed_outside = false;
+  {
+    DayBusyScope scope(busy_);
+    try {
+      done = project_.apply_data_edit(std::move(edits), std::nullopt, {}, std::move(moves));
+    } catch (const project::WorkbookChangedError&) {
+      changed_outside = true;
+      port_.changed_outside();
+    }
+  }
+  if (changed_outside) {
+    after_changed_outside();
+    return false;
+  }
+  port_.reload();
+  if (done) port_.after_data_edit();
+  return done;
+}
+
+void SchoolDayPresenter::after_changed_outside() {
+  // Whatever the user answered, the rows on screen may belong to the file as it was: edits go to
+  // rows by position, so the screen shows the project's rows again before anything else.
+  draft_.reset();
+  bad_.clear();
+  port_.reload();
+}
+
+void SchoolDayPresenter::discard() {
+  if (!draft_) return;
+  draft_.reset();
+  bad_.clear();
+  port_.fill();
+}
+
+// ---- the project ---------------------------------------------------------------------------------
+
+void SchoolDayPresenter::on_project(const project::Changes& changes) {
+  if (changes.count(project::FILE)) groups.reset();
+  if (!changes.count(project::FILE) && !changes.count(project::DATA) && !changes.count(project::SOLVER)) return;
+  if (busy_) return;
+  draft_.reset();
+  bad_.clear();
+  port_.reload();
+}
+
+bool SchoolDayPresenter::undo() { return step(false); }
+bool SchoolDayPresenter::redo() { return step(true); }
+
+bool SchoolDayPresenter::step(bool forward) {
+  bool done = false;
+  try {
+    done = forward ? project_.redo_data() : project_.undo_data();
+  } catch (const project::WorkbookChangedError&) {
+    port_.changed_outside();
+    after_changed_outside();
+    return false;
+  }
+  if (done) port_.after_data_edit();
+  return done;
+}
+
+// ---- texts and the level choice ------------------------------------------------------------------
+
+std::string SchoolDayPresenter::row_name(const Draft& row) const { return widgets::day_preview::row_name(row); }
+
+std::string SchoolDayPresenter::levels_text(const Draft& row) const {
+  if (row.applies_to.empty()) return t("school_day.all_levels");
+  std::vector<std::string> names;
+  for (Level l : row.applies_to) names.push_back(day_level_name(l));
+  const std::string text = day_joined(names, t("assign.separator"));
+  if (names.size() == 1) return t("school_day.only_for", {{"levels", text}});
+  return text;
+}
+
+bool SchoolDayPresenter::shared(const Draft& row) const {
+  if (!level) return false;
+  return !(row.applies_to.size() == 1 && row.applies_to[0] == *level);
+}
+
+widgets::day_preview::ClosedMap SchoolDayPresenter::closed_periods() const {
+  widgets::day_preview::ClosedMap out;
+  const auto* data = project_.data();
+  if (!data) return out;
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> lines;
+  for (const auto& entry : core::school_blocks::entries(*data)) {
+    std::vector<std::string> periods;
+    if (entry->period_id == core::WILDCARD)
+      for (const auto& p : data->periods) periods.push_back(p->id);
+    else
+      periods.push_back(entry->period_id);
+    std::vector<std::string> days;
+    if (entry->day == core::WILDCARD)
+      days = data->config.school_days;
+    else
+      days.push_back(entry->day);
+    std::string scope, key;
+    if (entry->entity_type == core::EntityType::SCHOOL) {
+      scope = t("school_day.preview.school");
+      key = std::string(core::WILDCARD);
+    } else {
+      const auto lvl = core::from_text<Level>(entry->entity_id);
+      scope = lvl ? day_level_name(*lvl) : entry->entity_id;
+      key = entry->entity_id;
+    }
+    const std::string reason = entry->reason.empty() ? t("school_day.preview.no_reason") : entry->reason;
+    for (const std::string& period : periods) {
+      auto& list = lines[{period, key}];
+      for (const std::string& day : days) {
+        std::string line =
+            t("school_day.preview.closed", {{"day", t("day_header." + day)}, {"scope", scope}, {"reason", reason}});
+        if (std::find(list.begin(), list.end(), line) == list.end()) list.push_back(std::move(line));
+      }
+    }
+  }
+  for (auto& [key, list] : lines) out[key] = day_joined(list, "\n");
+  return out;
+}
+
+LevelChoice SchoolDayPresenter::refresh_levels() {
+  const Levels present = levels();
+  if (level && std::find(present.begin(), present.end(), *level) == present.end()) level.reset();
+  LevelChoice choice;
+  choice.options.emplace_back(std::string(ALL_LEVELS), t("school_day.all_levels_short"));
+  for (Level l : present) choice.options.emplace_back(std::string(core::to_text(l)), day_level_name(l));
+  choice.shown = present.size() >= 2 && is_shared();
+  if (!choice.shown) level.reset();
+  choice.value = level ? std::string(core::to_text(*level)) : std::string(ALL_LEVELS);
+  return choice;
+}
+
+void SchoolDayPresenter::choose_level(std::string_view value) {
+  level = value == ALL_LEVELS ? std::nullopt : core::from_text<Level>(value);
+  discard();
+  port_.reload();
+}
+
+PreviewArgs SchoolDayPresenter::preview(std::optional<int> selected, const std::optional<std::vector<Draft>>& given,
+                                        const std::optional<Problems>& found) const {
+  PreviewArgs args;
+  args.rows = given ? *given : rows();
+  const Problems problems_found = found ? *found : problems(args.rows);
+  args.levels = levels();
+  for (const auto& [index, problem] : problems_found)
+    if (index >= 0) args.problems.push_back(index);
+  args.closed = closed_periods();
+  args.selected = selected;
+  args.focus = level;
+  args.recess = recess();
+  return args;
+}
+
+// ---- the foot ------------------------------------------------------------------------------------
+
+Foot SchoolDayPresenter::foot(const std::vector<Draft>& rows, const Problems& found) const {
+  Foot out;
+  const auto teaching = static_cast<std::int64_t>(
+      std::count_if(rows.begin(), rows.end(), [](const Draft& r) { return !r.is_break; }));
+  const auto breaks = static_cast<std::int64_t>(rows.size()) - teaching;
+  const auto* data = project_.data();
+  const auto days = data ? static_cast<std::int64_t>(data->config.school_days.size()) : 0;
+  if (!rows.empty() && bad_.empty()) {
+    if (!is_shared()) {
+      out.summary = groups_summary_text(rows);
+    } else {
+      std::string first = rows.front().start, last = rows.front().end;
+      for (const Draft& r : rows) {
+        first = std::min(first, r.start);
+        last = std::max(last, r.end);
+      }
+      const std::string day = t("school_day.summary", {{"periods", tn("school_day.periods", teaching)},
+                                                       {"breaks", tn("school_day.breaks", breaks)},
+                                                       {"start", first},
+                                                       {"end", last},
+                                                       {"week", tn("school_day.week", teaching * days)}});
+      out.summary = t("recess.summary.line", {{"day", day}, {"breaks", recess_summary_text()}});
+    }
+  }
+  if (!found.empty()) {
+    int first = found.begin()->first;
+    for (const auto& [index, problem] : found) first = std::min(first, index);
+    out.problem = problem_text(rows, first, found.at(first));
+    out.image = true;
+    out.color = "danger";
+  } else {
+    const std::string note = is_shared() && blocked_reason().empty() ? scheme_blocker() : std::string();
+    out.problem = !note.empty() ? note : rows.empty() ? std::string() : t("school_day.no_problems");
+    out.color = "text_muted";
+  }
+  return out;
+}
+
+std::string SchoolDayPresenter::problem_text(const std::vector<Draft>& rows, int index, const Problem& problem) const {
+  if (problem.kind == sd::NO_TEACHING)
+    return t("school_day.problem.no_teaching", {{"level", problem.level ? day_level_name(*problem.level) : std::string()}});
+  const auto row_at = [&](std::optional<int> i) -> const Draft* {
+    if (!i || *i < 0 || static_cast<std::size_t>(*i) >= rows.size()) return nullptr;
+    return &rows[static_cast<std::size_t>(*i)];
+  };
+  const Draft* row = row_at(index);
+  if (!row) return {};
+  const std::string name = row_name(*row);
+  if (problem.kind == BAD_TIME) return t("school_day.problem.bad_time", {{"name", name}});
+  if (problem.kind == sd::END_BEFORE_START)
+    return t("school_day.problem.end_before_start", {{"name", name}, {"start", row->start}, {"end", row->end}});
+  const Draft* other = row_at(problem.other);
+  if (!other) return {};
+  if (problem.kind == sd::OTHER_LEVEL)
+    return t("school_day.problem.other_level", {{"name", name},
+                                                {"levels", levels_text(*row)},
+                                                {"other", row_name(*other)},
+                                                {"other_levels", levels_text(*other)},
+                                                {"start", other->start},
+                                                {"end", other->end}});
+  const std::string lvl = problem.level ? day_level_name(*problem.level) : t("school_day.all_levels");
+  return t("school_day.problem.overlap",
+           {{"name", name}, {"other", row_name(*other)}, {"start", other->start}, {"end", other->end}, {"level", lvl}});
+}
+
+std::optional<std::string> SchoolDayPresenter::table_tip(std::optional<int> index,
+                                                         std::optional<std::string_view> column) const {
+  if (!index) return std::nullopt;
+  const std::vector<Draft> shown = rows();
+  const Problems found = problems(shown);
+  if (const Problem* problem = found.find(*index)) return problem_text(shown, *index, *problem);
+  if (column && *column == BREAK) return t("school_day.break_tip");
+  return std::nullopt;
+}
+
+// ---- recesses and level groups -------------------------------------------------------------------
+
+Levels SchoolDayPresenter::recess_levels() const {
+  const auto* data = project_.data();
+  Levels in_use = data ? core::recesses::levels_in_use(*data) : Levels{};
+  if (in_use.empty()) in_use = {Level::PREPRIMARY, Level::PRIMARY, Level::LOWER_SECONDARY, Level::UPPER_SECONDARY};
+  return in_use;
+}
+
+RecessMap SchoolDayPresenter::recess() const {
+  const auto* data = project_.data();
+  return data ? core::recesses::by_level(*data) : RecessMap{};
+}
+
+bool SchoolDayPresenter::is_shared() const { return recess().empty(); }
+
+std::string SchoolDayPresenter::scheme_blocker() const {
+  const auto* data = project_.data();
+  if (!data) return {};
+  const Levels in_use = recess_levels();
+  const RecessMap map = recess();
+  if (map.empty()) {
+    const std::vector<Draft> stored = sd::drafts(*data);
+    if (in_use.size() < 2) return t("school_day.scheme.one_level");
+    if (std::none_of(stored.begin(), stored.end(), [](const Draft& r) { return r.is_break; }))
+      return t("school_day.scheme.no_break");
+    if (sd::split_blocker(stored)) return t("school_day.scheme.split_off");
+    return {};
+  }
+  if (sd::join_blocker(map, in_use)) return t("school_day.scheme.join_off");
+  return {};
+}
+
+std::string SchoolDayPresenter::recess_summary_text() const {
+  const auto* data = project_.data();
+  if (!data) return {};
+  std::vector<std::string> items;
+  for (const auto& p : data->ordered_periods())
+    if (p->is_break) items.push_back(t("recess.summary.shared", {{"start", p->start_time}, {"end", p->end_time}}));
+  const std::string separator = t("assign.separator");
+  for (const auto& [lvl, ids] : recess()) {
+    std::vector<std::string> hours;
+    for (const std::string& id : ids) {
+      const auto it = std::find_if(data->periods.begin(), data->periods.end(), [&](const auto& p) { return p->id == id; });
+      if (it != data->periods.end())
+        hours.push_back(t("recess.summary.hours", {{"start", (*it)->start_time}, {"end", (*it)->end_time}}));
+    }
+    items.push_back(t("recess.summary.level", {{"level", t("level_short." + std::string(core::to_text(lvl)))},
+                                               {"periods", day_joined(hours, separator)}}));
+  }
+  if (items.empty()) return t("recess.summary.none");
+  return day_joined(items, separator);
+}
+
+SchemeState SchoolDayPresenter::scheme_state(bool editable) const {
+  SchemeState out;
+  out.shared = is_shared();
+  const std::string blocker = scheme_blocker();
+  out.check_enabled = editable && blocker.empty();
+  out.check_tip = blocker.empty() ? t("school_day.scheme.shared_tip") : blocker;
+  out.info = t("school_day.scheme.note");
+  if (!blocker.empty()) out.info += "\n" + blocker;
+  out.groups_enabled = !out.shared && editable && recess_levels().size() > 1;
+  return out;
+}
+
+std::vector<Levels> SchoolDayPresenter::current_groups() const {
+  const Levels in_use = recess_levels();
+  const std::vector<Draft> shown = rows();
+  const RecessMap map = recess();
+  if (groups && !groups->empty()) {
+    std::vector<std::string> held, wanted;
+    for (const Levels& g : *groups)
+      for (Level l : g) held.emplace_back(core::to_text(l));
+    for (Level l : in_use) wanted.emplace_back(core::to_text(l));
+    std::sort(held.begin(), held.end());
+    std::sort(wanted.begin(), wanted.end());
+    bool alike = held == wanted;
+    for (const Levels& g : *groups) {
+      if (!alike) break;
+      for (Level l : g)
+        if (sd::scheme(shown, map, l) != sd::scheme(shown, map, g.front())) alike = false;
+    }
+    if (alike) return *groups;
+  }
+  return sd::groups(shown, map, in_use);
+}
+
+std::vector<GroupCount> SchoolDayPresenter::group_counts(const std::vector<Draft>& rows) const {
+  const RecessMap map = recess();
+  std::vector<GroupCount> out;
+  for (const Levels& group : current_groups()) {
+    GroupCount count{group};
+    if (!group.empty())
+      for (const auto& [index, number] : sd::group_numbers(rows, map, group)) (number ? count.periods : count.breaks)++;
+    out.push_back(std::move(count));
+  }
+  return out;
+}
+
+std::string SchoolDayPresenter::groups_summary_text(const std::vector<Draft>& rows) const {
+  const auto* data = project_.data();
+  const std::int64_t week = data ? static_cast<std::int64_t>(data->config.school_days.size()) : 0;
+  std::vector<std::string> parts;
+  const std::string separator = t("assign.separator");
+  for (const GroupCount& c : group_counts(rows)) {
+    std::vector<std::string> names;
+    for (Level l : c.group) names.push_back(day_level_name(l));
+    parts.push_back(t("school_day.group_summary", {{"levels", day_joined(names, separator)},
+                                                   {"periods", tn("school_day.periods", c.periods)},
+                                                   {"breaks", tn("school_day.breaks", c.breaks)},
+                                                   {"week", tn("school_day.group_week", c.periods * week)}}));
+  }
+  return day_joined(parts, t("school_day.preview.separator"));
+}
+
+std::vector<StatusCheck> SchoolDayPresenter::status_checks() const {
+  const auto* data = project_.data();
+  if (!data) return {};
+  const auto teaching = static_cast<std::int64_t>(
+      std::count_if(data->periods.begin(), data->periods.end(), [](const auto& p) { return !p->is_break; }));
+  const auto count = static_cast<std::int64_t>(sd::problems(sd::drafts(*data), levels()).size());
+  StatusCheck periods = [this, teaching]() -> Check {
+    if (is_shared()) return {tn("school_day.check_periods", teaching), true};
+    const auto* now = project_.data();
+    std::vector<std::string> texts;
+    for (const GroupCount& c : group_counts(now ? sd::drafts(*now) : std::vector<Draft>{})) {
+      std::vector<std::string> shorts;
+      for (Level l : c.group) shorts.push_back(t("level_short." + std::string(core::to_text(l))));
+      texts.push_back(t("school_day.check_group", {{"levels", day_joined(shorts, "/")}, {"count", c.periods}}));
+    }
+    return {t("school_day.check_groups", {{"groups", day_joined(texts, t("school_day.preview.separator"))}}), true};
+  };
+  StatusCheck problems_check = [count]() -> Check { return {tn("school_day.check_problems", count), count == 0}; };
+  return {periods, problems_check};
+}
+
+}  // namespace ui::views::school_day

@@ -1,0 +1,222 @@
+#pragma once
+// The school-day screen's decisions, without the display: the rows it shows (the stored day or an
+// unsaved draft that cannot be written) and their problems, the one road by which the screen
+// writes (a cell's new value, a whole day, the question before lessons or blocks are lost, the
+// project's data edit), the project's notifications, undo and redo, the texts of rows, levels and
+// closed periods, the level choice, the preview's arguments, the problems foot, the recess-scheme
+// and level-group queries, and the status checks. The Tk view executes what it decides through a
+// Port and draws from its queries.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/base/ordered_map.hpp"
+#include "core/catalog/school_day.hpp"
+#include "core/project/project.hpp"
+#include "ui/widgets/day_preview_logic.hpp"
+
+namespace ui::views::school_day {
+
+using core::Level;
+using core::school_day::Change;
+using core::school_day::Draft;
+using core::school_day::Levels;
+using core::school_day::Problem;
+using core::school_day::RecessMap;
+
+// Column keys of the period table.
+inline constexpr std::string_view NAME = "name";
+inline constexpr std::string_view START = "start";
+inline constexpr std::string_view END = "end";
+inline constexpr std::string_view MINUTES = "minutes";
+inline constexpr std::string_view BREAK = "break";
+inline constexpr std::string_view LEVELS = "levels";
+// The problem of a row whose typed time does not read.
+inline constexpr std::string_view BAD_TIME = "bad_time";
+// The level choice's value for the day of all levels.
+inline constexpr std::string_view ALL_LEVELS = "all";
+
+// Row index -> the column (START or END) whose typed time does not read, in the order marked.
+using Marks = core::OrderedMap<int, std::string>;
+// Row index (-1: the whole day) -> its problem: the model's first, then the unreadable times.
+using Problems = core::OrderedMap<int, Problem>;
+
+// What the screen does beyond its own state; the view implements it, tests fake it.
+class Port {
+ public:
+  virtual ~Port() = default;
+  // The question before an edit that loses placed lessons, availability or blocks; true: go on.
+  virtual bool confirm(const std::string& message) = 0;
+  // The workbook changed on disk: ask the user what to do about it.
+  virtual void changed_outside() = 0;
+  // A data edit took effect (the main window reports displaced lessons).
+  virtual void after_data_edit() = 0;
+  // A message for the user (an edit refused for a reason worth telling).
+  virtual void inform(const std::string& text) = 0;
+  // Redraw the table, foot and preview from rows() and problems().
+  virtual void fill() = 0;
+  // Rebuild the whole screen.
+  virtual void reload() = 0;
+};
+
+// The foot under the table: the day's summary, and the first problem (or the scheme note).
+struct Foot {
+  std::string summary;
+  std::string problem;
+  bool image = false;       // the error image beside the problem line
+  std::string color;        // token name of the problem line: "danger" or "text_muted"
+  bool operator==(const Foot&) const = default;
+};
+
+// The level choice: (value, label) options, the value selected, whether it shows at all.
+struct LevelChoice {
+  std::vector<std::pair<std::string, std::string>> options;
+  std::string value;
+  bool shown = false;
+  bool operator==(const LevelChoice&) const = default;
+};
+
+// What DayPreview::show is handed.
+struct PreviewArgs {
+  std::vector<Draft> rows;
+  Levels levels;
+  std::vector<int> problems;  // row indexes only, in the problems' order
+  widgets::day_preview::ClosedMap closed;
+  std::optional<int> selected;
+  std::optional<Level> focus;
+  RecessMap recess;
+};
+
+// The recess-scheme widgets: the shared check box (its value, whether it may be clicked and its
+// tip), the note above the group editors, the groups button, and which of table and group
+// editors shows.
+struct SchemeState {
+  bool shared = true;
+  bool check_enabled = false;
+  std::string check_tip;
+  std::string info;
+  bool groups_enabled = false;
+  bool operator==(const SchemeState&) const = default;
+};
+
+// One status-bar check: its text and whether it passes.
+struct Check {
+  std::string text;
+  bool passed = false;
+  bool operator==(const Check&) const = default;
+};
+using StatusCheck = std::function<Check()>;
+
+// (level group, its teaching periods, its recess and break rows).
+struct GroupCount {
+  Levels group;
+  int periods = 0;
+  int breaks = 0;
+  bool operator==(const GroupCount&) const = default;
+};
+
+// The length typed into a minutes cell: trimmed, an optional sign, digits of any script; any
+// length above a day saturates at 1440. None for anything else.
+std::optional<int> read_length(std::string_view text);
+
+class SchoolDayPresenter {
+ public:
+  // Subscribes to the project; the subscription ends with the presenter.
+  SchoolDayPresenter(core::project::Project& project, Port& port);
+  ~SchoolDayPresenter();
+  SchoolDayPresenter(const SchoolDayPresenter&) = delete;
+  SchoolDayPresenter& operator=(const SchoolDayPresenter&) = delete;
+
+  // ---- state ----
+  // The unsaved rows, shown instead of the stored day while set (an empty draft is a draft).
+  const std::optional<std::vector<Draft>>& draft() const { return draft_; }
+  const Marks& bad() const { return bad_; }
+  bool busy() const { return busy_; }
+  // The level whose day is shown; none: all levels.
+  std::optional<Level> level;
+  // The level groups the user chose; none: derived from the day.
+  std::optional<std::vector<Levels>> groups;
+
+  // ---- reading the day ----
+  // Why the day may not be edited now, or "" (no file, no periods sheet, a solver run).
+  std::string blocked_reason() const;
+  // The levels that have sections, in level order.
+  Levels levels() const;
+  // The rows shown: a copy of the draft, else the stored day, else nothing.
+  std::vector<Draft> rows() const;
+  // The problems of the rows (of rows() when none are given); a marked row is checked as 00:00 to
+  // 00:01 for every level and carries BAD_TIME.
+  Problems problems(const std::optional<std::vector<Draft>>& rows = std::nullopt) const;
+
+  // ---- the one write road ----
+  // Sets one cell of one row (NAME, START, END, MINUTES, or BREAK, which ignores the text) and
+  // submits the day; true when the workbook was written.
+  bool set_value(int index, std::string_view column, const std::optional<std::string>& text);
+  // A whole day: held as a draft while it has problems, else turned into workbook edits, asked
+  // about when lessons, availability or blocks would be lost, and written as one data edit. Every
+  // row whose time does not read is marked, whatever the caller's marks say.
+  bool submit(std::vector<Draft> rows, const std::optional<std::vector<std::string>>& days = std::nullopt,
+              const std::optional<Marks>& bad = std::nullopt,
+              const std::vector<core::school_day::PeriodMove>& moves = {});
+  // The question's message for a change.
+  std::string leaving_text(const Change& found) const;
+  // One data edit of the project, guarded by busy; reloads the screen afterwards.
+  bool apply(std::vector<core::workbook_fixes::RawEdit> edits,
+             const std::vector<core::school_day::MovedBlock>& moved = {});
+  // Drops the draft (and redraws) when one is held.
+  void discard();
+
+  // ---- the project ----
+  void on_project(const core::project::Changes& changes);
+  bool undo();
+  bool redo();
+
+  // ---- texts and the level choice ----
+  std::string row_name(const Draft& row) const;
+  std::string levels_text(const Draft& row) const;
+  // Whether removing the row for the chosen level would leave it to other levels.
+  bool shared(const Draft& row) const;
+  widgets::day_preview::ClosedMap closed_periods() const;
+  // Rebuilds the choice from the levels present; the chosen level goes when absent or hidden.
+  LevelChoice refresh_levels();
+  // A click on an option ("all" or a level value): drops the draft and rebuilds the screen.
+  void choose_level(std::string_view value);
+  PreviewArgs preview(std::optional<int> selected, const std::optional<std::vector<Draft>>& rows = std::nullopt,
+                      const std::optional<Problems>& problems = std::nullopt) const;
+
+  // ---- the foot ----
+  Foot foot(const std::vector<Draft>& rows, const Problems& problems) const;
+  std::string problem_text(const std::vector<Draft>& rows, int index, const Problem& problem) const;
+  // The table's tip for the row under the pointer (none: no row) and the column there.
+  std::optional<std::string> table_tip(std::optional<int> index, std::optional<std::string_view> column) const;
+
+  // ---- recesses and level groups ----
+  Levels recess_levels() const;
+  RecessMap recess() const;
+  bool is_shared() const;
+  std::string scheme_blocker() const;
+  std::string recess_summary_text() const;
+  SchemeState scheme_state(bool editable) const;
+  std::vector<Levels> current_groups() const;
+  std::vector<GroupCount> group_counts(const std::vector<Draft>& rows) const;
+  std::string groups_summary_text(const std::vector<Draft>& rows) const;
+
+  std::vector<StatusCheck> status_checks() const;
+
+ private:
+  bool step(bool forward);
+  void after_changed_outside();
+
+  core::project::Project& project_;
+  Port& port_;
+  std::optional<std::vector<Draft>> draft_;
+  Marks bad_;
+  bool busy_ = false;
+  core::project::Unsubscribe unsubscribe_;
+};
+
+}  // namespace ui::views::school_day
