@@ -49,10 +49,6 @@ void BM_StripChecks(benchmark::State& state) {
   const auto mode = g::MODES[static_cast<std::size_t>(state.range(0))];
   const g::StepList steps = *g::steps_of(mode);
   const auto current = static_cast<std::size_t>(state.range(1));
-  if (current >= steps.size()) {
-    state.SkipWithError("no such step");
-    return;
-  }
   const g::Record record = g::start(mode).at(steps[current]).past(steps[0]).with_flag(g::DOWNLOADED);
   std::size_t done_count = 0;
   for (auto _ : state) {
@@ -66,7 +62,11 @@ void BM_StripChecks(benchmark::State& state) {
   state.SetLabel(std::string(mode) + "/" + std::string(steps[current]));
 }
 BENCHMARK(BM_StripChecks)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (std::size_t mode = 0; mode < g::MODES.size(); ++mode)
+        for (std::size_t step = 0; step < g::STEPS[mode].steps.size(); ++step)
+          b->Args({static_cast<std::int64_t>(mode), static_cast<std::int64_t>(step)});
+    })
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
