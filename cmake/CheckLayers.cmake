@@ -15,6 +15,7 @@ set(PELANTRO_LAYERS
   "core/samples  | core/base core/i18n core/school core/xlsx core/workbook core/audit platform/process.hpp"
   "core/project  | core/base core/i18n core/school core/xlsx core/workbook core/solver core/catalog core/audit core/samples platform/process.hpp"
   "core/exporter | core/base core/i18n core/school core/xlsx core/workbook core/solver platform/folders.hpp"
+  "core/guide    | core/base core/school core/catalog core/project"
   "platform      | core/base/logging.hpp core/base/numbers.hpp"
   "ui/tk         | core/base platform"
   "ui/look       | core platform ui/tk"
