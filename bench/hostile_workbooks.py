@@ -160,6 +160,8 @@ SHAPES = [
     ("three-600k", "600 000 rows of three cells", lambda p, o: shape_three(p, 600_000)),
     ("one-1m", "1 000 000 rows of one cell", lambda p, o: shape_one(p, 1_000_000)),
     ("texts-2k", "2 000 rows of 30 000-character texts", lambda p, o: shape_long_texts(p, 2_000, 30_000)),
+    ("texts-4k", "4 000 rows of 30 000-character texts (near the parts' size limit)",
+     lambda p, o: shape_long_texts(p, 4_000, 30_000)),
     ("sheets-200", "200 sheets of 10 000 cells", lambda p, o: shape_sheets(p, o, 200, 10_000)),
     ("classes-100k", "100 000 lesson rows sharing ten class ids", lambda p, o: shape_classes(p, 100_000, 10)),
     ("classes-49k", "49 000 lesson rows sharing ten class ids (under the row limit)", lambda p, o: shape_classes(p, 49_000, 10)),
