@@ -256,7 +256,17 @@ Auditor::Auditor(const SchoolData* data, const Provenance& source, const Vocabul
       if (row.entity) rows_.insert_or_assign(RowKey{key, row.entity}, &row);
 }
 
+bool Auditor::counted_only(std::string_view code, std::string_view severity, std::string_view sheet) {
+  Tally& tally = tally_[{std::string(code), std::string(sheet)}];
+  if (tally.added < MAX_SAME_FINDINGS) return false;
+  ++tally.added;
+  tally.severity = severity;
+  return true;
+}
+
 void Auditor::add(AuditIssue issue) {
+  if (counted_only(issue.code, issue.severity, issue.sheet.value_or(std::string()))) return;
+  ++tally_[{issue.code, issue.sheet.value_or(std::string())}].added;
   if (!issue.params.is_object()) issue.params = Value::object();
   if (issue.sheet) {
     if (!issue.params.contains("sheet_name")) issue.params["sheet_name"] = sheet_name(*issue.sheet);
@@ -316,8 +326,12 @@ AuditReport Auditor::run() {
   // Each cell the reading found unusable gives a finding: room for them is made at once, since a
   // damaged workbook can give hundreds of thousands, and each growth would move them all.
   std::size_t expected = 0;
-  for (const auto& [key, sheet] : source_.sheets)
-    for (const SourceRow& row : sheet.rows) expected += row.problems.size();
+  for (const auto& [key, sheet] : source_.sheets) {
+    std::size_t problems = 0;
+    for (const SourceRow& row : sheet.rows) problems += row.problems.size();
+    // Past the bound of one code on a sheet they are only counted.
+    expected += std::min(problems, 4 * MAX_SAME_FINDINGS);
+  }
   issues_.reserve(issues_.size() + expected);
   structure();
   primary_keys();
@@ -333,6 +347,19 @@ AuditReport Auditor::run() {
   subjects_taught();
   short_names();
   workbook();
+  // The findings beyond the bound of their code on their sheet, told by one finding each.
+  for (const auto& [kind, tally] : tally_) {
+    if (tally.added <= MAX_SAME_FINDINGS) continue;
+    const std::size_t more = tally.added - MAX_SAME_FINDINGS;
+    AuditIssue issue = finding(kind.first, tally.severity, more == 1 ? "audit.more_findings_one" : "audit.more_findings_other");
+    if (!kind.second.empty()) {
+      issue.sheet = kind.second;
+      issue.params = {{"count", more}, {"code", kind.first}, {"sheet_name", sheet_name(kind.second)}};
+    } else {
+      issue.params = {{"count", more}, {"code", kind.first}};
+    }
+    issues_.push_back(std::move(issue));
+  }
   // Findings are large: their order is found on small keys, then each is moved once into its
   // place, following the cycles of the permutation.
   using SortKey = std::tuple<int, int, std::int64_t, std::string_view, std::size_t>;
@@ -406,8 +433,12 @@ void Auditor::primary_keys() {
     std::unordered_map<std::string, std::pair<const SourceRow*, std::string>> folded;
     std::unordered_set<std::string> taken;
     for (const auto& [row, key] : pairs) taken.insert(key);
+    // Per repeated key, the suffix its next suggestion tries first: the ones below it are taken, and
+    // stay taken, so the repeats of one key cost no search over the suggestions made before.
+    std::unordered_map<std::string, int> next_suffix;
     for (const auto& [row, key] : pairs) {
       if (const auto first = seen.find(key); first != seen.end()) {
+        if (counted_only("AUD-E03", ERROR, sheet)) continue;
         AuditIssue issue = finding("AUD-E03", ERROR, "audit.E03.message");
         issue.sheet = std::string(sheet);
         issue.row = row->number;
@@ -415,7 +446,9 @@ void Auditor::primary_keys() {
         issue.current_value = key;
         // Each suggestion joins the taken keys, so the repeats of one key get different ones. When
         // every candidate is taken the finding goes without a fix.
-        for (int n = 2; n <= MAX_SUGGESTION; ++n) {
+        int& from = next_suffix.try_emplace(key, 2).first->second;
+        for (int n = from; n <= MAX_SUGGESTION; ++n) {
+          from = n + 1;
           std::string candidate = key + "_" + std::to_string(n);
           if (taken.count(candidate)) continue;
           taken.insert(candidate);
@@ -485,6 +518,9 @@ void Auditor::check_reference(std::string_view sheet, const SourceRow& row, std:
     found = keys_.emplace(std::string(target), std::move(keys)).first;
   }
   if (found->second.set.count(written)) return;
+  // Ranking the choices costs a look at every key of the target sheet: not for a finding that is
+  // only counted.
+  if (counted_only("AUD-E04", ERROR, sheet)) return;
   AuditIssue issue = finding("AUD-E04", ERROR, "audit.E04.message");
   issue.sheet = std::string(sheet);
   issue.row = row.number;

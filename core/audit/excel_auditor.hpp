@@ -4,6 +4,7 @@
 // returns them sorted by severity, sheet, row and code in an AuditReport.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ bool has_structural(const std::vector<AuditIssue>& issues);
 
 // The most options a "choose" fix over a sheet's identifiers offers; longer lists keep their first.
 inline constexpr std::size_t MAX_OPTIONS = 12;
+
+// The most findings of one code on one sheet that a report lists. The ones after them are counted
+// and told by one summary finding of the same code and severity, without a row, whose message is
+// "audit.more_findings_one" or "audit.more_findings_other" with "count" (and "code"), so that a
+// workbook with a flaw in every one of its rows cannot fill the memory with findings.
+inline constexpr std::size_t MAX_SAME_FINDINGS = 500;
 
 // The position of a sheet in the schema's sheet order, -1 for no sheet or a key the schema lacks.
 int sheet_rank(const std::optional<std::string>& sheet);
@@ -76,6 +83,9 @@ class Auditor {
   // Records a finding. With a sheet, adds "sheet_name" (and with a column too, "column_name") to
   // its parameters unless they are there.
   void add(AuditIssue issue);
+  // Whether a finding of the code on the sheet ("" for none) is beyond MAX_SAME_FINDINGS: then it
+  // is counted here, for the summary, and the caller need not make it.
+  bool counted_only(std::string_view code, std::string_view severity, std::string_view sheet);
 
   const std::vector<AuditIssue>& issues() const { return issues_; }
   const std::vector<std::string>& late() const { return late_; }
@@ -161,6 +171,13 @@ class Auditor {
   const Vocabulary& vocabulary_;
   std::vector<std::string> late_;
   std::vector<AuditIssue> issues_;
+  // Per code and sheet (findings without a sheet have none): the findings added, and a finding of
+  // that kind whose severity the summary of the ones beyond MAX_SAME_FINDINGS takes.
+  struct Tally {
+    std::size_t added = 0;
+    std::string severity;
+  };
+  std::map<std::pair<std::string, std::string>, Tally> tally_;
   std::unordered_map<RowKey, const SourceRow*, RowKeyHash> rows_;
   // Which subjects each teacher can teach, worked out at the first lesson without a teacher; the
   // data does not change while the audit runs.

@@ -31,27 +31,51 @@ std::string two(int n) {
 
 std::string file_name(const std::filesystem::path& path) { return path.filename().string(); }
 
-// Every row of a sheet up to `limit` (all without one) as texts, all as wide as the widest.
-Table rows_of(xlsx::Sheet& sheet, std::optional<std::uint32_t> limit) {
-  std::map<std::uint32_t, std::vector<std::string>> found;
+// The most places for texts that the rows of one sheet may take, the empty places left of a row's
+// last text included (as a spreadsheet's used area counts them). A far cell costs its row every
+// place up to it, so a sheet whose rows reach far to the right is refused instead of read.
+constexpr std::size_t MAX_TABLE_CELLS = 2'000'000;
+
+[[noreturn]] void too_large(const std::filesystem::path& path, const xlsx::Sheet& sheet, std::size_t cells,
+                            std::size_t rows) {
+  const xlsx::Limits limits;
+  throw BaseFileError("error.workbook_too_large",
+                      xlsx::CellLimitError(path.filename().string(), sheet.title(), cells, MAX_TABLE_CELLS, rows,
+                                           limits.max_sheet_rows)
+                          .too_large_params(path.filename().string()));
+}
+
+// The rows of a sheet up to `limit` (all without one) as texts, read from the cells present: each
+// row as wide as its last text, and only the rows that hold text, but for the first HEADER_SCAN
+// rows, which keep their places (an empty row for a blank one) so that a header is found by its row
+// number: row i of the result is row i + 1 of the sheet for i < HEADER_SCAN.
+Table rows_of(xlsx::Sheet& sheet, std::optional<std::uint32_t> limit, const std::filesystem::path& path) {
+  Table out;
+  std::size_t places = 0;
+  std::uint32_t current = 0;
+  std::vector<std::pair<std::uint32_t, std::string>> texts;  // of the row being read, by column
+  const auto flush = [&] {
+    if (texts.empty()) return;
+    const std::size_t width = texts.back().first;
+    places += width;
+    if (places > MAX_TABLE_CELLS) too_large(path, sheet, places, out.size() + 1);
+    const std::size_t before = std::min<std::size_t>(current - 1, HEADER_SCAN);
+    if (out.size() < before) out.resize(before);
+    std::vector<std::string> row(width);
+    for (auto& [column, text] : texts) row[column - 1] = std::move(text);
+    out.push_back(std::move(row));
+    texts.clear();
+  };
   sheet.for_each_cell([&](const xlsx::Cell& cell) {
     if (limit && cell.row > *limit) return;
+    if (cell.row != current) {
+      flush();
+      current = cell.row;
+    }
     std::string text = cell_text(cell.value);
-    if (text.empty()) return;
-    auto& row = found[cell.row];
-    if (row.size() < cell.column) row.resize(cell.column);
-    row[cell.column - 1] = std::move(text);
+    if (!text.empty()) texts.emplace_back(cell.column, std::move(text));
   });
-  Table out;
-  if (found.empty()) return out;
-  std::size_t width = 0;
-  for (const auto& [number, cells] : found) width = std::max(width, cells.size());
-  // Every row as wide as the widest, as a spreadsheet's rectangle of used cells reads.
-  out.assign(found.rbegin()->first, std::vector<std::string>(width));
-  for (auto& [number, cells] : found) {
-    cells.resize(width);
-    out[number - 1] = std::move(cells);
-  }
+  flush();
   return out;
 }
 
@@ -104,7 +128,7 @@ std::optional<OrderedMap<std::string, std::string>> mark(xlsx::Workbook& book) {
   xlsx::Sheet* sheet = book.find_sheet(MARK_SHEET);
   if (sheet == nullptr) return std::nullopt;
   OrderedMap<std::string, std::string> out;
-  for (const auto& row : rows_of(*sheet, std::nullopt)) {
+  for (const auto& row : rows_of(*sheet, std::nullopt, book.file_name())) {
     if (row.empty() || row[0].empty()) continue;
     out.insert_or_assign(row[0], row.size() > 1 ? row[1] : std::string());
   }
@@ -141,7 +165,7 @@ OrderedMap<std::string, Recognised> sheets(xlsx::Workbook& book, const ExcelAlia
     const auto key = known.find(bulk::fold(sheet.title()));
     if (key == known.end() || out.find(key->second) != nullptr) continue;
     if (sheet.state() != xlsx::SheetState::Visible) continue;
-    Table rows = rows_of(sheet, rows_read);
+    Table rows = rows_of(sheet, rows_read, book.file_name());
     if (const auto header = heading(key->second, rows, aliases))
       out.insert_or_assign(key->second, Recognised{sheet.title(), std::move(rows), *header});
   }
@@ -178,9 +202,21 @@ BaseFile read(const std::filesystem::path& path, const ExcelAliases& aliases) {
     BaseFile out{path, found && found->find("language") ? *found->find("language") : "",
                  version.empty() ? std::string(FORMAT_VERSION) : version, {}, {}};
     for (auto& [key, sheet] : recognised) {
+      // Every row at least as wide as the header, as a spreadsheet's table of used cells reads.
+      const std::size_t width = sheet.rows[sheet.header].size();
+      std::size_t places = 0;
       Table table;
-      for (std::size_t i = sheet.header; i < sheet.rows.size(); ++i)
-        if (!blank(sheet.rows[i])) table.push_back(std::move(sheet.rows[i]));
+      for (std::size_t i = sheet.header; i < sheet.rows.size(); ++i) {
+        if (blank(sheet.rows[i])) continue;
+        std::vector<std::string>& row = sheet.rows[i];
+        places += std::max(width, row.size());
+        if (places > MAX_TABLE_CELLS) {
+          xlsx::Sheet* found_sheet = book->find_sheet(sheet.title);
+          too_large(path, *found_sheet, places, table.size() + 1);
+        }
+        if (row.size() < width) row.resize(width);
+        table.push_back(std::move(row));
+      }
       out.tables.insert_or_assign(key, std::move(table));
       out.titles.insert_or_assign(key, sheet.title);
     }

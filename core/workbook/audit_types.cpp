@@ -47,9 +47,17 @@ int severity_rank(std::string_view severity) {
   return static_cast<int>(SEVERITY_ORDER.size());
 }
 
+std::int64_t findings_told(const AuditIssue& issue) {
+  if (!issue.message_key.starts_with(MORE_FINDINGS)) return 1;
+  const auto it = issue.params.find("count");
+  return it != issue.params.end() && it->is_number_integer() ? it->get<std::int64_t>() : 1;
+}
+
 int AuditReport::count(std::string_view severity) const {
-  return static_cast<int>(
-      std::count_if(issues.begin(), issues.end(), [&](const AuditIssue& i) { return i.severity == severity; }));
+  std::int64_t total = 0;
+  for (const AuditIssue& issue : issues)
+    if (issue.severity == severity) total += findings_told(issue);
+  return static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
 }
 
 int AuditReport::health() const {

@@ -75,12 +75,18 @@ struct AuditIssue {
   bool operator==(const AuditIssue&) const = default;
 };
 
+// The message keys of a summary finding ("audit.more_findings_one", "audit.more_findings_other"):
+// it stands for the "count" findings of its code and sheet that the report does not list.
+inline constexpr std::string_view MORE_FINDINGS = "audit.more_findings";
+// How many findings a finding tells of: the count of a summary, else 1.
+std::int64_t findings_told(const AuditIssue& issue);
+
 // The findings of one audit run, in the order given (the audit hands them over sorted). Every
 // figure is worked out from `issues` at each use.
 struct AuditReport {
   std::vector<AuditIssue> issues{};
 
-  // The findings whose severity equals the text exactly.
+  // The findings whose severity equals the text exactly, those a summary tells of included.
   int count(std::string_view severity) const;
   int errors() const { return count(ERROR); }
   int warnings() const { return count(WARNING); }

@@ -692,9 +692,7 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
 WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
   logging::get("core.excel_io")->warn("Could not read workbook {}: {}", path.filename().string(), e.detail());
   if (const auto* over = dynamic_cast<const xlsx::CellLimitError*>(&e))
-    return WorkbookError("error.workbook_too_large",
-                         {{"file", path.filename().string()}, {"sheet", over->sheet()}, {"cells", over->cells()},
-                          {"limit", over->limit()}},
+    return WorkbookError("error.workbook_too_large", over->too_large_params(path.filename().string()),
                          std::current_exception());
   return WorkbookError("error.unreadable_workbook", {{"file", path.filename().string()}, {"detail", e.detail()}},
                        std::current_exception());

@@ -238,9 +238,7 @@ void write_rows(xlsx::Sheet& sheet, const std::vector<std::vector<Value>>& rows)
 
 WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
   if (const auto* over = dynamic_cast<const xlsx::CellLimitError*>(&e))
-    return WorkbookError("error.workbook_too_large",
-                         {{"file", path.filename().string()}, {"sheet", over->sheet()}, {"cells", over->cells()},
-                          {"limit", over->limit()}},
+    return WorkbookError("error.workbook_too_large", over->too_large_params(path.filename().string()),
                          std::current_exception());
   return WorkbookError("error.unreadable_workbook", {{"file", path.filename().string()}, {"detail", e.detail()}},
                        std::current_exception());

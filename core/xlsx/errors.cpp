@@ -25,12 +25,26 @@ const char* XlsxError::kind_name(Kind kind) {
   return "damaged";
 }
 
-CellLimitError::CellLimitError(std::string file, std::string sheet, std::uint64_t cells, std::uint64_t limit)
+CellLimitError::CellLimitError(std::string file, std::string sheet, std::uint64_t cells, std::uint64_t limit,
+                               std::uint64_t rows, std::uint64_t row_limit)
     : XlsxError(Kind::TooLarge, std::move(file),
-                "sheet " + sheet + " holds " + std::to_string(cells) + " cells, more than the " +
-                    std::to_string(limit) + " that can be read"),
+                rows > row_limit ? "sheet " + sheet + " holds " + std::to_string(rows) + " rows, more than the " +
+                                       std::to_string(row_limit) + " that can be read"
+                                 : "sheet " + sheet + " holds " + std::to_string(cells) + " cells, more than the " +
+                                       std::to_string(limit) + " that can be read"),
       sheet_(std::move(sheet)),
       cells_(cells),
-      limit_(limit) {}
+      limit_(limit),
+      rows_(rows),
+      row_limit_(row_limit) {}
+
+Params CellLimitError::too_large_params(const std::string& file) const {
+  return {{"file", file},
+          {"sheet", sheet_},
+          {"cells", static_cast<std::int64_t>(cells_)},
+          {"rows", static_cast<std::int64_t>(rows_)},
+          {"limit", static_cast<std::int64_t>(limit_)},
+          {"row_limit", static_cast<std::int64_t>(row_limit_)}};
+}
 
 }  // namespace core::xlsx

@@ -46,16 +46,27 @@ class XlsxError : public core::UserError {
 // workbook's limit).
 class CellLimitError : public XlsxError {
  public:
-  CellLimitError(std::string file, std::string sheet, std::uint64_t cells, std::uint64_t limit);
+  // A sheet over the cell limit (no rows given), or over the row limit (`rows` > `row_limit`).
+  CellLimitError(std::string file, std::string sheet, std::uint64_t cells, std::uint64_t limit, std::uint64_t rows = 0,
+                 std::uint64_t row_limit = 0);
 
   const std::string& sheet() const { return sheet_; }
   std::uint64_t cells() const { return cells_; }
   std::uint64_t limit() const { return limit_; }
+  // Whether the rows are over their limit (else the cells are).
+  bool rows_over() const { return rows_ > row_limit_; }
+  std::uint64_t rows() const { return rows_; }
+  std::uint64_t row_limit() const { return row_limit_; }
+  // The parameters of "error.workbook_too_large" for the file named `file`: file, sheet, cells,
+  // rows, limit, row_limit.
+  Params too_large_params(const std::string& file) const;
 
  private:
   std::string sheet_;
   std::uint64_t cells_;
   std::uint64_t limit_;
+  std::uint64_t rows_;
+  std::uint64_t row_limit_;
 };
 
 }  // namespace core::xlsx

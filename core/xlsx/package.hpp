@@ -23,14 +23,22 @@ namespace core::xlsx {
 struct Limits {
   std::uint64_t max_file_size = 512ull << 20;   // the .xlsx file itself
   std::uint64_t max_entries = 20'000;           // zip entries
-  std::uint64_t max_part_size = 256ull << 20;   // one part
-  std::uint64_t max_total_size = 1ull << 30;    // all parts read
+  // The text of a sheet costs reading about four times its size (the text itself, the values as
+  // read and as records, and what the audit and a save hold of them), so the parts of a workbook
+  // together stay within a size that keeps that under half a gigabyte.
+  std::uint64_t max_part_size = 128ull << 20;   // one part
+  std::uint64_t max_total_size = 128ull << 20;  // all parts
   double max_ratio = 250.0;                     // uncompressed / compressed size of one part...
   std::uint64_t ratio_threshold = 1ull << 20;   // ...once it is larger than this
   // Cells read into memory: of one sheet, and of all sheets of the workbook read so far. A cell
   // costs far more once read than in the file, so these bound what reading may take.
   std::uint64_t max_sheet_cells = 2'000'000;
   std::uint64_t max_cells = 4'000'000;
+  // Row elements of one sheet. A row costs its reader a record whatever it holds, so a sheet of
+  // many rows of one cell each costs far more than its cells say. Fifty thousand is well beyond
+  // any school's lists (a week holds at most 256 periods) and keeps a full sheet, read, audited and
+  // saved, within a few hundred megabytes.
+  std::uint64_t max_sheet_rows = 50'000;
 };
 
 // One relationship of a part. `target` is the resolved part name (no leading "/") for internal

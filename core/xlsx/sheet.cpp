@@ -313,8 +313,8 @@ std::string escape_xml(std::string_view s) {
   return out;
 }
 
-// Counts the cell elements of a sheet's text as it arrives, without parsing it: every "<c" (with
-// the root element's prefix) followed by a blank, "/" or ">".
+// Counts the cell and row elements of a sheet's text as it arrives, without parsing it: every "<c"
+// and every "<row" (with the root element's prefix) followed by a blank, "/" or ">".
 class CellCounter {
  public:
   void feed(std::string_view piece) {
@@ -322,6 +322,7 @@ class CellCounter {
       head_.append(piece);
       if (const auto prefix = root_prefix(head_)) {
         name_ = *prefix + "c";
+        row_name_ = *prefix + "row";
         std::string head;
         head.swap(head_);
         count(head);
@@ -334,6 +335,7 @@ class CellCounter {
   std::uint64_t total() {
     if (!name_) {
       name_ = "c";
+      row_name_ = "row";
       std::string head;
       head.swap(head_);
       count(head);
@@ -341,10 +343,13 @@ class CellCounter {
     return cells_;
   }
   std::uint64_t so_far() const { return cells_; }
+  std::uint64_t rows() const { return rows_; }
 
  private:
   void count(std::string_view piece) {
-    const std::size_t need = name_->size() + 2;  // "<", the name and the character after it
+    // "<", the longer name and the character after it: every tag that begins before the last
+    // `need - 1` bytes of a piece has what it needs there.
+    const std::size_t need = row_name_.size() + 2;
     if (!carry_.empty()) {
       // The tags that begin in the end of the last piece, with what they need of this one.
       const std::size_t head = std::min(piece.size(), need);
@@ -367,39 +372,51 @@ class CellCounter {
     carry_.assign(piece.substr(piece.size() - need + 1));
   }
 
+  static bool ends_name(char after) { return is_blank_char(after) || after == '/' || after == '>'; }
+
   // Counts the tags that begin before `stop` (each has the bytes it needs in `text`).
   void count_tags(std::string_view text, std::size_t stop) {
     const std::string& name = *name_;
     const char* const data = text.data();
     if (name.size() == 1) {
-      // The usual unprefixed name: every byte is looked at without a branch, sixteen at once where
+      // The usual unprefixed names: every byte is looked at without a branch, sixteen at once where
       // the processor offers it.
       const char n = name[0];
-      std::uint64_t found = 0;
+      std::uint64_t found = 0, rows = 0;
       std::size_t i = 0;
 #if defined(__SSE2__)
-      // Each step reads the 16 bytes from i, i + 1 and i + 2: all before stop + 2, which the text has.
+      // Each step reads the 16 bytes from i to i + 4: all before stop + 4, which the text has.
       const __m128i lt = _mm_set1_epi8('<'), named = _mm_set1_epi8(n);
       const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
                     cr = _mm_set1_epi8('\r'), slash = _mm_set1_epi8('/'), gt = _mm_set1_epi8('>');
-      for (; i + 16 <= stop; i += 16) {
-        const auto at = [&](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k)); };
-        const __m128i after = at(2);
-        const __m128i ends = _mm_or_si128(
+      const __m128i r = _mm_set1_epi8('r'), o = _mm_set1_epi8('o'), w = _mm_set1_epi8('w');
+      const auto ends = [&](__m128i after) {
+        return _mm_or_si128(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(after, space), _mm_cmpeq_epi8(after, tab)),
                          _mm_or_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(after, cr))),
             _mm_or_si128(_mm_cmpeq_epi8(after, slash), _mm_cmpeq_epi8(after, gt)));
-        const __m128i hits = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(at(0), lt), _mm_cmpeq_epi8(at(1), named)), ends);
+      };
+      for (; i + 16 <= stop; i += 16) {
+        const auto at = [&](std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k)); };
+        const __m128i opens = _mm_cmpeq_epi8(at(0), lt);
+        const __m128i after = at(1);
+        const __m128i hits = _mm_and_si128(_mm_and_si128(opens, _mm_cmpeq_epi8(after, named)), ends(at(2)));
         found += static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(hits))));
+        const __m128i row_start = _mm_and_si128(opens, _mm_cmpeq_epi8(after, r));
+        if (_mm_movemask_epi8(row_start) == 0) continue;
+        const __m128i row_hits = _mm_and_si128(
+            _mm_and_si128(row_start, _mm_and_si128(_mm_cmpeq_epi8(at(2), o), _mm_cmpeq_epi8(at(3), w))), ends(at(4)));
+        rows += static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(row_hits))));
       }
 #endif
       for (; i < stop; ++i) {
-        const char after = data[i + 2];
-        const bool ends = (after == ' ') | (after == '\t') | (after == '\n') | (after == '\r') | (after == '/') |
-                          (after == '>');
-        found += static_cast<std::uint64_t>((data[i] == '<') & (data[i + 1] == n) & ends);
+        if (data[i] != '<') continue;
+        found += static_cast<std::uint64_t>((data[i + 1] == n) & ends_name(data[i + 2]));
+        rows += static_cast<std::uint64_t>((data[i + 1] == 'r') & (data[i + 2] == 'o') & (data[i + 3] == 'w') &
+                                           ends_name(data[i + 4]));
       }
       cells_ += found;
+      rows_ += rows;
       return;
     }
     // Tags lie a few bytes apart: a byte search per tag beats a library search for the whole name.
@@ -407,18 +424,21 @@ class CellCounter {
       const void* lt = std::memchr(data + i, '<', stop - i);
       if (!lt) break;
       i = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
-      if (data[i + 1] == name[0] && same(text.substr(i + 1, name.size()), name)) {
-        const char after = data[i + 1 + name.size()];
-        if (is_blank_char(after) || after == '/' || after == '>') ++cells_;
-      }
+      if (data[i + 1] == name[0] && same(text.substr(i + 1, name.size()), name) && ends_name(data[i + 1 + name.size()]))
+        ++cells_;
+      else if (data[i + 1] == row_name_[0] && same(text.substr(i + 1, row_name_.size()), row_name_) &&
+               ends_name(data[i + 1 + row_name_.size()]))
+        ++rows_;
       ++i;
     }
   }
 
   std::optional<std::string> name_;
+  std::string row_name_ = "row";
   std::string head_;   // the text until the root element's name is known
   std::string carry_;  // the end of the last piece
   std::uint64_t cells_ = 0;
+  std::uint64_t rows_ = 0;
 };
 
 }  // namespace
@@ -448,13 +468,15 @@ std::string Sheet::Impl::counted_bytes(Sheet& sheet, std::uint64_t* counted) {
   const Limits& limits = book.package_->limits();
   const std::uint64_t left = limits.max_cells > book.cells_read_ ? limits.max_cells - book.cells_read_ : 0;
   const std::uint64_t limit = std::min(limits.max_sheet_cells, left);
+  const std::uint64_t row_limit = limits.max_sheet_rows;
   CellCounter counter;
   std::string bytes = book.package_->read(sheet.part_, [&](std::string_view piece) {
     counter.feed(piece);
-    return counter.so_far() <= limit;
+    return counter.so_far() <= limit && counter.rows() <= row_limit;
   });
   const std::uint64_t cells = counter.total();
-  if (cells > limit) throw CellLimitError(book.file_name(), sheet.title_, cells, limit);
+  if (cells > limit || counter.rows() > row_limit)
+    throw CellLimitError(book.file_name(), sheet.title_, cells, limit, counter.rows(), row_limit);
   book.cells_read_ += cells;
   if (counted) *counted = cells;
   return bytes;

@@ -460,6 +460,67 @@ TEST(AuditRun, EqualKeysKeepTheirRecordingOrder) {
             (std::vector<std::pair<std::string, std::int64_t>>{{"AUD-I02", 0}, {"AUD-I04", 0}}));
 }
 
+// A flaw repeated in every row lists the first MAX_SAME_FINDINGS findings of its code on its sheet;
+// one summary finding of the same code and severity counts the rest.
+TEST(AuditRun, FindingsOfOneCodeOnOneSheetAreBoundedAndTheRestCounted) {
+  Book book;
+  book.sheet("rooms", "Aulas");
+  for (std::size_t i = 0; i < ea::MAX_SAME_FINDINGS + 3; ++i) book.row("rooms", {{"room_id", "R"}});
+  for (std::size_t i = 0; i < ea::MAX_SAME_FINDINGS + 2; ++i) book.row("teachers", {{"teacher_id", "T"}});
+  book.row("subjects", {{"subject_id", "S"}});
+  book.row("subjects", {{"subject_id", "S"}});
+  const auto report = ea::audit(&book.data, book.source, &book.words);
+  struct Seen {
+    std::size_t listed = 0;
+    std::vector<const ea::AuditIssue*> summaries;
+    std::int64_t last_row = 0;
+  };
+  std::map<std::string, Seen> seen;
+  for (const auto& issue : report.issues) {
+    if (issue.code != "AUD-E03") continue;
+    Seen& s = seen[issue.sheet.value_or("")];
+    if (issue.row) {
+      ++s.listed;
+      s.last_row = std::max(s.last_row, *issue.row);
+    } else {
+      s.summaries.push_back(&issue);
+    }
+  }
+  struct Case {
+    std::string sheet;
+    std::size_t listed;
+    std::optional<std::int64_t> more;
+    std::string key;
+  };
+  const Case cases[] = {{"rooms", ea::MAX_SAME_FINDINGS, 2, "audit.more_findings_other"},
+                        {"teachers", ea::MAX_SAME_FINDINGS, 1, "audit.more_findings_one"},
+                        {"subjects", 1, std::nullopt, ""}};
+  for (const auto& c : cases) {
+    const Seen& s = seen[c.sheet];
+    EXPECT_EQ(s.listed, c.listed) << c.sheet;
+    // The first rows are the ones listed.
+    EXPECT_EQ(s.last_row, static_cast<std::int64_t>(c.listed) + 2) << c.sheet;
+    ASSERT_EQ(s.summaries.size(), c.more ? 1u : 0u) << c.sheet;
+    if (!c.more) continue;
+    const ea::AuditIssue& summary = *s.summaries[0];
+    EXPECT_EQ(summary.severity, "error");
+    EXPECT_EQ(summary.message_key, c.key);
+    EXPECT_EQ(summary.params["count"], *c.more);
+    EXPECT_EQ(summary.params["code"], "AUD-E03");
+    EXPECT_EQ(summary.params["sheet_name"], c.sheet == "rooms" ? "Aulas" : c.sheet);
+    EXPECT_FALSE(summary.fix);
+  }
+  // The counts of the report tell of every finding, listed or not.
+  std::int64_t told = 0;
+  for (const auto& issue : report.issues)
+    if (issue.code == "AUD-E03") told += core::audit_types::findings_told(issue);
+  EXPECT_EQ(told, static_cast<std::int64_t>(2 * ea::MAX_SAME_FINDINGS + 4));
+  ea::AuditReport listed_only = report;
+  std::erase_if(listed_only.issues, [](const ea::AuditIssue& i) { return !i.row; });
+  EXPECT_EQ(report.errors() - listed_only.errors(), 3);
+  EXPECT_TRUE(report.solver_blocked());
+}
+
 // ---- common blocks and lessons without a teacher -------------------------------------------------
 
 TEST(AuditCommonBlocks, WholeDaysAndWeeksOfTheSchoolOrALevel) {

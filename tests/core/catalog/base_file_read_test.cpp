@@ -144,6 +144,48 @@ TEST(BaseFileRead, FilesThatCannotBeReadGiveTheirErrors) {
   }
 }
 
+// The rows are read from the cells present: a text in the sheet's last cell costs its own row and
+// no grid up to it; rows that together reach too far to the right are refused, naming the sheet.
+TEST(BaseFileRead, FarCellsCostTheirRowsAloneAndTooManyAreRefused) {
+  test_support::TempDir dir;
+  const auto path = dir / "base.xlsx";
+  base::write(path, "en", {});
+  const std::string teachers = base::sheet_title("teachers", "en");
+  {
+    auto book = core::xlsx::Workbook::open(path);
+    for (const std::string title : {teachers, std::string(base::MARK_SHEET)})
+      book->find_sheet(title)->set_value(1048576, 16384, core::xlsx::Value{std::string("far")});
+    book->save(dir / "far.xlsx");
+  }
+  EXPECT_EQ(base::kind_of(dir / "far.xlsx", aliases()), base::KIND);
+  const auto far = base::read(dir / "far.xlsx", aliases());
+  EXPECT_EQ(far.language, "en");
+  const base::Table& table = *far.tables.find("teachers");
+  ASSERT_EQ(table.size(), 2u);  // the header and the far row
+  const std::size_t width = table[0].size();
+  EXPECT_GE(width, 2u);
+  EXPECT_LT(width, 100u);
+  ASSERT_EQ(table[1].size(), 16384u);
+  EXPECT_EQ(table[1].back(), "far");
+  EXPECT_TRUE(table[1].front().empty());
+
+  {
+    auto book = core::xlsx::Workbook::open(path);
+    for (std::uint32_t row = 2; row < 140; ++row)
+      book->find_sheet(teachers)->set_value(row, 16384, core::xlsx::Value{"far " + std::to_string(row)});
+    book->save(dir / "wide.xlsx");
+  }
+  try {
+    base::read(dir / "wide.xlsx", aliases());
+    ADD_FAILURE() << "rows reaching 138 times to the last column were read";
+  } catch (const base::BaseFileError& e) {
+    EXPECT_EQ(e.message_key, "error.workbook_too_large");
+    EXPECT_EQ(*e.params.find("sheet"), core::ParamValue(teachers));
+    EXPECT_EQ(*e.params.find("file"), core::ParamValue(std::string("wide.xlsx")));
+    EXPECT_EQ(*e.params.find("limit"), core::ParamValue(2'000'000));
+  }
+}
+
 TEST(BaseFileRead, TheHeaderRowNamesTwoColumnsWithinTheFirstTenRows) {
   const base::Table header{{"Name", "Capacity"}};
   for (const std::size_t above : {std::size_t{0}, std::size_t{4}, std::size_t{9}, std::size_t{10}}) {

@@ -634,14 +634,11 @@ shutil.move(tmp, src)
   }
 }
 
-TEST(LoadWorkbook, RefusesASheetWithMoreCellsThanCanBeReadAndLeavesTheFileAlone) {
-  Book b = small_school();
-  b.workbook().save(b.path());
-  // The class plan is replaced by 2 000 100 cells of varied numbers (so that they do not compress
-  // like a zip bomb).
-  const auto py = test_support::run_python(R"PY(
+// The class plan is replaced by 2 000 100 cells of varied numbers (so that they do not compress
+// like a zip bomb), or by 50 001 rows of one cell.
+const char* const OVERSIZED_PLAN = R"PY(
 import sys, zipfile, shutil, random, re
-src, title = sys.argv[1], sys.argv[2]
+src, title, shape = sys.argv[1], sys.argv[2], sys.argv[3]
 tmp = src + ".tmp"
 random.seed(7)
 with zipfile.ZipFile(src) as zin:
@@ -651,15 +648,22 @@ with zipfile.ZipFile(src) as zin:
     target = re.search(r'Id="%s"[^>]*Target="([^"]+)"|Target="([^"]+)"[^>]*Id="%s"' % (rid, rid), rels)
     part = "xl/" + (target.group(1) or target.group(2)).lstrip("/").replace("xl/", "", 1)
     head = zin.read(part).decode().split("<sheetData")[0]
-    rows = ['<row r="%d">%s</row>' % (r, "".join('<c><v>%d</v></c>' % random.randrange(1000) for _ in range(1000)))
-            for r in range(2, 2003)]
+    if shape == "cells":
+        rows = ['<row r="%d">%s</row>' % (r, "".join('<c><v>%d</v></c>' % random.randrange(1000) for _ in range(1000)))
+                for r in range(2, 2003)]
+    else:
+        rows = ['<row r="%d"><c><v>%d</v></c></row>' % (r, r) for r in range(2, 50003)]
     sheet = head + "<sheetData>" + "".join(rows) + "</sheetData></worksheet>"
     with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as zout:
         for item in zin.infolist():
             zout.writestr(item.filename, sheet if item.filename == part else zin.read(item.filename))
 shutil.move(tmp, src)
-)PY",
-                                           {b.path().string(), b.title("lessons")});
+)PY";
+
+TEST(LoadWorkbook, RefusesASheetWithMoreCellsThanCanBeReadAndLeavesTheFileAlone) {
+  Book b = small_school();
+  b.workbook().save(b.path());
+  const auto py = test_support::run_python(OVERSIZED_PLAN, {b.path().string(), b.title("lessons"), "cells"});
   ASSERT_EQ(py.status, 0) << py.err;
   const std::string before = test_support::read_file(b.path());
   try {
@@ -681,6 +685,27 @@ shutil.move(tmp, src)
     EXPECT_EQ(e.message_key, "error.workbook_too_large");
     EXPECT_EQ(e.params.find("sheet")->as_text(), b.title("lessons"));
     EXPECT_EQ(e.params.find("cells")->as_int(), 2'001'000);
+  }
+  EXPECT_EQ(test_support::read_file(b.path()), before);
+}
+
+// Rows cost the reader a record each whatever they hold: a sheet of more rows than the limit is
+// refused as well, even with few cells, naming the sheet and both counts.
+TEST(LoadWorkbook, RefusesASheetWithMoreRowsThanCanBeReadAndLeavesTheFileAlone) {
+  Book b = small_school();
+  b.workbook().save(b.path());
+  const auto py = test_support::run_python(OVERSIZED_PLAN, {b.path().string(), b.title("lessons"), "rows"});
+  ASSERT_EQ(py.status, 0) << py.err;
+  const std::string before = test_support::read_file(b.path());
+  try {
+    io::load_workbook(b.path(), &aliases());
+    ADD_FAILURE() << "a sheet of 50 001 rows was read";
+  } catch (const io::WorkbookError& e) {
+    EXPECT_EQ(e.message_key, "error.workbook_too_large");
+    EXPECT_EQ(e.params.find("sheet")->as_text(), b.title("lessons"));
+    EXPECT_EQ(e.params.find("rows")->as_int(), 50'001);
+    EXPECT_EQ(e.params.find("row_limit")->as_int(), 50'000);
+    EXPECT_EQ(e.params.find("limit")->as_int(), 2'000'000);
   }
   EXPECT_EQ(test_support::read_file(b.path()), before);
 }

@@ -550,6 +550,17 @@ TEST(XlsxWorkbook, EditsSheetsWhoseElementsCarryANamespacePrefix) {
 minimal(sys.argv[1], '<x:sheetData><x:row r="1"><x:c r="A1"><x:v>1</x:v></x:c></x:row><x:row r="3"><x:c r="A3"><x:v>3</x:v></x:c></x:row></x:sheetData>', prefix="x")
 )PY",
          {path.string()});
+  // Its rows count against the row limit under their prefixed name too.
+  xl::Limits one_row;
+  one_row.max_sheet_rows = 1;
+  try {
+    xl::Workbook::open(path, one_row)->sheet_at(0).extent();
+    ADD_FAILURE() << "two prefixed rows were read under a limit of one";
+  } catch (const xl::CellLimitError& e) {
+    EXPECT_TRUE(e.rows_over());
+    EXPECT_EQ(e.rows(), 2u);
+    EXPECT_EQ(e.cells(), 2u);
+  }
   auto wb = xl::Workbook::open(path);
   auto& s = wb->sheet_at(0);
   EXPECT_EQ(s.value(3, 1), xl::Value{std::int64_t{3}});
@@ -1094,6 +1105,24 @@ for shift in range(shifts):
       ADD_FAILURE() << "read over the limit, shifted by " << shift;
     } catch (const xl::CellLimitError& e) {
       EXPECT_EQ(e.cells(), CELLS) << shift;
+      EXPECT_FALSE(e.rows_over()) << shift;
+    }
+    // The rows are counted the same way, against their own limit.
+    xl::Limits rows_exact;
+    rows_exact.max_sheet_rows = ROWS;
+    EXPECT_EQ(xl::Workbook::open_bytes(bytes, "cut.xlsx", rows_exact)->sheet_at(0).extent().last_row,
+              std::uint32_t{ROWS})
+        << shift;
+    xl::Limits rows_less;
+    rows_less.max_sheet_rows = ROWS - 1;
+    try {
+      xl::Workbook::open_bytes(bytes, "cut.xlsx", rows_less)->sheet_at(0).extent();
+      ADD_FAILURE() << "read over the row limit, shifted by " << shift;
+    } catch (const xl::CellLimitError& e) {
+      EXPECT_TRUE(e.rows_over()) << shift;
+      EXPECT_EQ(e.rows(), std::uint64_t{ROWS}) << shift;
+      EXPECT_EQ(e.row_limit(), std::uint64_t{ROWS - 1}) << shift;
+      EXPECT_EQ(e.sheet(), "Data") << shift;
     }
   }
 }
