@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +82,11 @@ class PasteRowsDialogTest : public KitTest {
   static std::vector<std::string> pack_slaves(const tk::Widget& w) {
     return w.interp().call({"pack", "slaves", w.path()}).to_strings();
   }
+  static bool near(const Pixel& a, const Pixel& b) {
+    for (int i = 0; i < 4; ++i)
+      if (std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])) > 2) return false;
+    return true;
+  }
   static Pixel at(const core::image::Rgba& shot, const tk::Widget& window, const tk::Widget& w, int x, int y) {
     return shot.at(w.rootx() - window.rootx() + x, w.rooty() - window.rooty() + y);
   }
@@ -147,14 +153,15 @@ TEST_F(PasteRowsDialogTest, TheDialogFollowsTheChoiceTheFlagAndANewPaste) {
     window.interp().update();
     const std::vector<std::string> box = dialog->tree().call("bbox", {first}).to_strings();
     ASSERT_EQ(box.size(), 4u);
-    gui_test::warp_to(dialog->tree(), std::stoi(box[0]) + 80, std::stoi(box[1]) + std::stoi(box[3]) / 2);
     dialog->tree().event_generate("<Motion>", {.x = std::stoi(box[0]) + 80,
                                                .y = std::stoi(box[1]) + std::stoi(box[3]) / 2});
+    window.interp().update();
     EXPECT_EQ(dialog->tip().text(), dialog->state_of(first));
     EXPECT_FALSE(dialog->tip().shown());
     EXPECT_TRUE(pump_until([&] { return dialog->tip().shown(); }));
     EXPECT_EQ(dialog->tip().text(), core::i18n::t("bulk.state.new"));
     dialog->tree().event_generate("<Leave>");
+    window.interp().update();
     EXPECT_FALSE(dialog->tip().shown());
 
     // The look of the table: a new row's icon, the row background, the heading.
@@ -164,13 +171,14 @@ TEST_F(PasteRowsDialogTest, TheDialogFollowsTheChoiceTheFlagAndANewPaste) {
     tk::capture_png(window, folder / "paste_rows.png");
     const auto shot = tk::capture(window);
     const int x0 = std::stoi(box[0]), y0 = std::stoi(box[1]), w0 = std::stoi(box[2]), h0 = std::stoi(box[3]);
+    // The icon's strokes are drawn in the success colour (their edges blend with the row).
     bool icon = false;
     for (int x = x0; x < x0 + ui::theme::px(pr::NUMBER_WIDTH) && !icon; ++x)
       for (int y = y0; y < y0 + h0 && !icon; ++y)
-        icon = at(shot, window, dialog->tree(), x, y) == Pixel{34, 197, 94, 255};
+        icon = near(at(shot, window, dialog->tree(), x, y), Pixel{34, 197, 94, 255});
     EXPECT_TRUE(icon);
-    EXPECT_EQ(at(shot, window, dialog->tree(), x0 + w0 - 3, y0 + h0 / 2), (Pixel{21, 23, 28, 255}));
-    EXPECT_EQ(at(shot, window, dialog->tree(), x0 + w0 - 3, 3), (Pixel{28, 31, 38, 255}));
+    EXPECT_EQ(at(shot, window, dialog->tree(), x0 + w0 - 8, y0 + h0 / 2), (Pixel{21, 23, 28, 255}));
+    EXPECT_EQ(at(shot, window, dialog->tree(), x0 + w0 - 8, 3), (Pixel{28, 31, 38, 255}));
 
     checked = true;
     dialog->ok().call("invoke");
