@@ -81,12 +81,13 @@ class ImportPreviewDialog : public Modal {
   std::string tip_of(const std::string& item) const;
 
   void accept();
+  // Pointer motion over the table: the row's tip under it.
+  void on_motion(const tk::Event& e);
 
  private:
   void chosen();
   void refresh();
   void show_sheet();
-  void on_motion(const tk::Event& e);
 
   ImportPlan plan_;
   bool accepted_ = false;

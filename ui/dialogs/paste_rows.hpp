@@ -61,11 +61,12 @@ class PasteRowsDialog : public Modal {
 
   void paste_again();
   void accept();
+  // Pointer motion over the table: the state text of the row under it as a tooltip.
+  void on_motion(const tk::Event& e);
 
  private:
   void build_columns();
   void refresh();
-  void on_motion(const tk::Event& e);
   bool create_rooms() const { return create_var_.get() == "1"; }
 
   PasteModel* model_;

@@ -153,16 +153,21 @@ TEST_F(PasteRowsDialogTest, TheDialogFollowsTheChoiceTheFlagAndANewPaste) {
     window.interp().update();
     const std::vector<std::string> box = dialog->tree().call("bbox", {first}).to_strings();
     ASSERT_EQ(box.size(), 4u);
-    dialog->tree().event_generate("<Motion>", {.x = std::stoi(box[0]) + 80,
-                                               .y = std::stoi(box[1]) + std::stoi(box[3]) / 2});
-    window.interp().update();
+    // (The handler is called as the tree's <Motion> binding calls it: a generated motion event
+    // under the dialog's grab goes to wherever the real pointer is.)
+    tk::Event motion;
+    motion.y = std::stoi(box[1]) + std::stoi(box[3]) / 2;
+    motion.x_root = dialog->tree().rootx() + 80;
+    motion.y_root = dialog->tree().rooty() + motion.y;
+    dialog->on_motion(motion);
     EXPECT_EQ(dialog->tip().text(), dialog->state_of(first));
     EXPECT_FALSE(dialog->tip().shown());
     EXPECT_TRUE(pump_until([&] { return dialog->tip().shown(); }));
     EXPECT_EQ(dialog->tip().text(), core::i18n::t("bulk.state.new"));
-    dialog->tree().event_generate("<Leave>");
-    window.interp().update();
+    motion.y = dialog->tree().height() - 2;  // below the last row
+    dialog->on_motion(motion);
     EXPECT_FALSE(dialog->tip().shown());
+    EXPECT_EQ(dialog->tip().text(), "");
 
     // The look of the table: a new row's icon, the row background, the heading.
     window.interp().update();
