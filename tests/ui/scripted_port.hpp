@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ class ScriptedPort : public ui::file_actions::Port {
   std::deque<std::string> saves;
   std::deque<std::string> opens;
   std::deque<std::optional<std::string>> languages;
+  std::deque<std::optional<bool>> downloads;
+  // Answers the import preview (a failure when unset).
+  std::function<std::optional<core::base_file::ImportPlan>(const core::base_file::ImportPlan&, const std::string&,
+                                                           const ui::dialogs::base_file::Replan&,
+                                                           const std::optional<std::string>&)>
+      preview;
 
   std::vector<Asked> asked;
   std::vector<std::pair<std::string, std::string>> informed;  // (title, message)
@@ -36,6 +43,9 @@ class ScriptedPort : public ui::file_actions::Port {
   std::vector<ui::file_actions::FileRequest> open_requests;
   std::vector<std::pair<std::string, std::string>> toasts;  // (text, level)
   int language_questions = 0;
+  std::vector<bool> download_questions;  // can_include of each
+  std::vector<std::pair<std::string, std::optional<std::string>>> previews;  // (file name, first tab)
+  std::vector<std::pair<int, std::function<void()>>> timers;
 
   std::optional<std::string> ask(const std::string& title, const std::string& message,
                                  const std::vector<ui::file_actions::Button>& buttons,
@@ -74,10 +84,33 @@ class ScriptedPort : public ui::file_actions::Port {
     return answer;
   }
 
+  std::optional<bool> ask_download(bool can_include) override {
+    download_questions.push_back(can_include);
+    if (downloads.empty()) {
+      ADD_FAILURE() << "unexpected download question";
+      return std::nullopt;
+    }
+    auto answer = downloads.front();
+    downloads.pop_front();
+    return answer;
+  }
+  std::optional<core::base_file::ImportPlan> ask_import(const core::base_file::ImportPlan& plan,
+                                                        const std::string& file_name,
+                                                        const ui::dialogs::base_file::Replan& replan,
+                                                        const std::optional<std::string>& first) override {
+    previews.emplace_back(file_name, first);
+    if (!preview) {
+      ADD_FAILURE() << "unexpected import preview";
+      return std::nullopt;
+    }
+    return preview(plan, file_name, replan, first);
+  }
+  void after(int ms, std::function<void()> fn) override { timers.emplace_back(ms, std::move(fn)); }
+
   // Nothing was shown at all.
   bool silent() const {
     return asked.empty() && informed.empty() && save_requests.empty() && open_requests.empty() && toasts.empty() &&
-           language_questions == 0;
+           language_questions == 0 && download_questions.empty() && previews.empty();
   }
 
  private:

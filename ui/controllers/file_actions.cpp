@@ -5,6 +5,8 @@
 
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
+#include "core/catalog/base_file.hpp"
+#include "core/exporter/packages.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/backups.hpp"
@@ -14,7 +16,9 @@
 #include "core/workbook/excel_safe_write.hpp"
 #include "core/workbook/file_kinds.hpp"
 #include "core/workbook/template.hpp"
+#include "core/project/app_config.hpp"
 #include "platform/folders.hpp"
+#include "platform/process.hpp"
 #include "ui/controllers/file_names.hpp"
 
 namespace ui::file_actions {
@@ -104,7 +108,43 @@ std::string school_name_of(const fs::path& path) {
   return joined;
 }
 
-FileActions::FileActions(Port& port, core::project::Project& project) : port_(port), project_(project) {}
+// How often the desktop opener's child is looked at, and for how many looks at most (a minute).
+constexpr int OPENER_REAP_MS = 250;
+constexpr int OPENER_REAP_TRIES = 240;
+
+FileActions::FileActions(Port& port, core::project::Project& project) : port_(port), project_(project) {
+  opener = [&port](const fs::path& path) {
+    const std::int64_t pid = platform::open_with_default_program(path);
+    // Collects the child once it has ended, so that no zombie is left behind.
+    auto reap = std::make_shared<std::function<void(int)>>();
+    *reap = [&port, pid, weak = std::weak_ptr<std::function<void(int)>>(reap)](int tries) {
+      if (platform::reap_child(pid) || tries <= 0) return;
+      if (auto again = weak.lock()) port.after(OPENER_REAP_MS, [again, tries] { (*again)(tries - 1); });
+    };
+    port.after(OPENER_REAP_MS, [reap] { (*reap)(OPENER_REAP_TRIES); });
+  };
+}
+
+FileActions::BaseToken FileActions::on_base(BaseListener listener) {
+  auto token = std::make_shared<const BaseListener>(std::move(listener));
+  base_listeners_.push_back(token);
+  return token;
+}
+
+void FileActions::tell_base(std::string_view flag) {
+  // A listener may drop its own token, or another's, while it is told.
+  std::vector<BaseToken> alive;
+  for (const auto& weak : base_listeners_)
+    if (auto listener = weak.lock()) alive.push_back(std::move(listener));
+  std::erase_if(base_listeners_, [](const auto& weak) { return weak.expired(); });
+  for (const BaseToken& listener : alive) {
+    try {
+      (*listener)(flag);
+    } catch (const std::exception& e) {
+      logger()->error("A listener of the base lists actions failed: {}", e.what());
+    }
+  }
+}
 
 std::vector<FileType> FileActions::file_types() const {
   return {{t("file.type_timetable"), "*" + s(core::file_kinds::TIMETABLE_SUFFIX)}, {t("file.type_workbook"), "*.xlsx"}};
@@ -165,6 +205,7 @@ bool FileActions::changed_outside() {
 
 bool FileActions::open_path(const fs::path& path, bool ask) {
   if (project_.solving()) return false;
+  if (core::base_file::kind_of(path, project_.aliases()) == core::base_file::KIND) return offer_import(path);
   if (ask && !confirm_discard()) return false;
   try {
     project_.open(path);
@@ -400,6 +441,177 @@ bool FileActions::restore_backup(const fs::path& backup) {
   if (!open_path(restored, false)) return false;
   port_.toast(t("file.restored", {{"file", name_of(restored)}}), "OK");
   return true;
+}
+
+// ---- base lists workbook -----------------------------------------------------------------------------
+
+std::vector<FileType> FileActions::base_types() const {
+  return {{t("base_file.type"), "*" + s(core::file_kinds::BASE_SUFFIX)}, {t("file.type_workbook"), "*.xlsx"}};
+}
+
+std::optional<fs::path> FileActions::download_base() {
+  const core::SchoolData* data = project_.is_open() ? project_.data() : nullptr;
+  const bool can_include =
+      data && !(data->subjects.empty() && data->rooms.empty() && data->teachers.empty() && data->sections.empty());
+  const auto answer = port_.ask_download(can_include);
+  if (!answer) return std::nullopt;
+  // No lists are read from a project that cannot offer them, whatever the answer says.
+  const bool include = *answer && can_include;
+
+  std::string school = data ? core::text::strip(data->config.school_name) : std::string();
+  if (school.empty()) school = t("base_file.default_school");
+  std::string joined;
+  for (const std::string& word : core::text::split_whitespace(school)) joined += (joined.empty() ? "" : "_") + word;
+  // The school name comes from the workbook: it must not steer the dialog into another folder.
+  const std::string name =
+      core::file_kinds::base_name(t("base_file.file_name", {{"school", core::exporter::packages::sanitize(joined)}}));
+  const auto path = project_.path();
+  const fs::path folder = project_.is_open() && path && !project_.demo() ? path->parent_path() : platform::documents_dir();
+
+  std::optional<std::string> picked;
+  if (save_base_as)
+    picked = hook_answer(save_base_as(folder, name));
+  else
+    picked = port_.ask_save({t("base_file.download_title"), base_types(), ".xlsx", folder.string(), name});
+  if (!picked || picked->empty()) return std::nullopt;
+  const fs::path target = core::file_kinds::base_path(*picked);
+
+  const std::string language = core::i18n::current_language();
+  std::vector<core::Level> levels;
+  if (data) {
+    for (const auto& section : data->sections)
+      if (std::find(levels.begin(), levels.end(), section->level) == levels.end()) levels.push_back(section->level);
+    std::sort(levels.begin(), levels.end());
+  }
+  try {
+    if (include) {
+      const auto rows = core::base_file::current_rows(*data, language);
+      core::base_file::write(target, language, levels, &rows);
+    } else {
+      core::base_file::write(target, language, levels);
+    }
+  } catch (const std::system_error& e) {
+    logger()->error("Could not write the base file {}: {}", target.string(), e.what());
+    error("file.create_failed", {{"file", name_of(target)}, {"detail", detail_of(e)}});
+    return std::nullopt;
+  } catch (const core::UserError& e) {
+    logger()->error("Could not write the base file {}: {}", target.string(), e.what());
+    error("file.create_failed", {{"file", name_of(target)}, {"detail", detail_of(e)}});
+    return std::nullopt;
+  }
+  tell_base(DOWNLOADED);
+  const auto open = port_.ask(t("base_file.created_title"), t("base_file.created", {{"file", name_of(target)}}),
+                              {{s(LATER), t("base_file.later"), "secondary"}, {s(OPEN), t("base_file.open"), "primary"}},
+                              s(OPEN));
+  if (open == OPEN && opener) {
+    try {
+      opener(target);
+    } catch (const std::exception& e) {
+      logger()->error("Could not open {}: {}", target.string(), e.what());
+    }
+  }
+  return target;
+}
+
+bool FileActions::import_base(const std::optional<fs::path>& path, const std::optional<std::string>& sheet) {
+  if (project_.solving()) return false;
+  if (!project_.is_open()) {
+    port_.inform(t("base_file.import_title"), t("base_file.no_timetable"), t("dialog.ok"));
+    return false;
+  }
+  std::optional<fs::path> chosen = path;
+  if (!chosen) {
+    if (pick_base) {
+      chosen = pick_base();
+    } else {
+      const std::string picked = port_.ask_open({t("base_file.import_title"), base_types()});
+      if (!picked.empty()) chosen = fs::path(picked);
+    }
+  }
+  if (!chosen || chosen->empty()) return false;
+
+  core::base_file::BaseFile base;
+  try {
+    base = core::base_file::read(*chosen, project_.aliases());
+  } catch (const core::base_file::BaseFileError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  const std::string file = name_of(*chosen);
+  const bool any_rows = std::any_of(base.tables.begin(), base.tables.end(),
+                                    [](const auto& entry) { return entry.second.size() > 1; });
+  if (!any_rows) {
+    port_.inform(t("base_file.import_title"), t("base_file.empty", {{"file", file}}), t("dialog.ok"));
+    return false;
+  }
+
+  const core::bulk::Shown shown = [](std::string_view enumeration, std::string_view value) {
+    return t(std::string(enumeration) + "." + std::string(value));
+  };
+  std::string palette;
+  if (const auto stored = core::app_config::get("subject_palette"); stored.is_string()) palette = stored.get<std::string>();
+  if (palette.empty()) palette = std::string(core::subject_colors::DEFAULT_PALETTE);
+  // A workbook that cannot be read again while the preview is open (deleted, locked meanwhile)
+  // closes the preview; the error is shown once it is gone.
+  std::optional<std::pair<std::string, core::Params>> failed;
+  const auto plan_for = [&](const std::optional<std::set<std::string>>& only) {
+    return core::base_file::plan(project_.draft(), base, project_.aliases(), shown, palette, only);
+  };
+  const dialogs::base_file::Replan replan = [&](const std::set<std::string>& only) {
+    try {
+      return plan_for(only);
+    } catch (const WorkbookError& e) {
+      failed.emplace(e.message_key, e.params);
+      throw dialogs::base_file::ReplanFailed(e.what());
+    }
+  };
+  core::base_file::ImportPlan offered;
+  try {
+    offered = plan_for(std::nullopt);
+  } catch (const WorkbookError& e) {
+    error(e.message_key, e.params);
+    return false;
+  }
+  const auto accepted = port_.ask_import(offered, file, replan, sheet);
+  if (failed) {
+    error(failed->first, failed->second);
+    return false;
+  }
+  if (!accepted || accepted->edits.empty()) return false;
+
+  try {
+    if (!project_.apply_data_edit(accepted->edits)) return false;
+  } catch (const WorkbookChangedError&) {
+    changed_outside();
+    return false;
+  }
+  std::string lists;
+  for (const auto& item : accepted->sheets) {
+    const auto added = item.found.count(core::bulk::NEW);
+    if (!item.included || added == 0) continue;
+    if (!lists.empty()) lists += t("base_import.list_separator");
+    lists += core::i18n::tn("base_import.new." + item.sheet, added);
+  }
+  const std::int64_t skipped = accepted->count(core::bulk::REPEATED) + accepted->count(core::bulk::ERROR);
+  std::string text = t("base_import.done", {{"file", file}, {"lists", lists}});
+  if (skipped != 0)
+    text = t("base_import.done_skipped", {{"text", text}, {"skipped", core::i18n::tn("bulk.done.rows", skipped)}});
+  port_.toast(text, skipped != 0 ? "WARN" : "OK");
+  tell_base(IMPORTED);
+  return true;
+}
+
+bool FileActions::offer_import(const fs::path& path) {
+  core::recent_files::remove(path);
+  if (!project_.is_open()) {
+    port_.inform(t("base_file.is_base_title"), t("base_file.is_base_no_timetable"), t("dialog.ok"));
+    return false;
+  }
+  const auto answer = port_.ask(t("base_file.is_base_title"), t("base_file.is_base_message", {{"file", name_of(path)}}),
+                                {{s(CANCEL), t("dialog.cancel"), "secondary"}, {s(IMPORT), t("base_file.import"), "primary"}},
+                                s(IMPORT));
+  if (answer != IMPORT) return false;
+  return import_base(path);
 }
 
 }  // namespace ui::file_actions

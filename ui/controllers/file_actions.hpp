@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "core/base/params.hpp"
 #include "core/project/project.hpp"
+#include "ui/dialogs/base_file_logic.hpp"
 
 namespace ui::file_actions {
 
@@ -30,6 +32,10 @@ inline constexpr std::string_view REPLACE = "replace";
 inline constexpr std::string_view IMPORT = "import";
 inline constexpr std::string_view OPEN = "open";
 inline constexpr std::string_view LATER = "later";
+
+// ---- what the base lists actions tell their listeners (the step-by-step guide) ----
+inline constexpr std::string_view DOWNLOADED = "downloaded";
+inline constexpr std::string_view IMPORTED = "imported";
 
 // One button of a question: its answer, text and theme style keyword.
 struct Button {
@@ -69,6 +75,15 @@ class Port {
   virtual void toast(const std::string& text, std::string_view level) = 0;
   // The language question before a template is written: a catalogue language code, or none.
   virtual std::optional<std::string> ask_language(const std::string& title) = 0;
+  // Whether a base lists workbook carries the project's current lists: true, false, or none to stop.
+  virtual std::optional<bool> ask_download(bool can_include) = 0;
+  // The import preview: the plan accepted, or none.
+  virtual std::optional<core::base_file::ImportPlan> ask_import(const core::base_file::ImportPlan& plan,
+                                                                const std::string& file_name,
+                                                                const dialogs::base_file::Replan& replan,
+                                                                const std::optional<std::string>& first) = 0;
+  // Runs `fn` once after `ms` milliseconds on the GUI thread.
+  virtual void after(int ms, std::function<void()> fn) = 0;
 };
 
 // ---- dialog hooks: when set, they answer in place of the system file dialog ----
@@ -101,6 +116,15 @@ class FileActions {
   std::function<void()> on_new;
   // Called when the user answers Discard, before the unsaved work is dropped.
   std::function<void()> on_discard;
+  // Hands a written file to the desktop's default program (default: the platform's opener, its
+  // child collected from a timer). Throws std::system_error when it cannot start.
+  std::function<void(const std::filesystem::path&)> opener;
+
+  // Listeners of the base lists actions, called with DOWNLOADED or IMPORTED after a download or an
+  // import, in the order they came; each stays while its token is held.
+  using BaseListener = std::function<void(std::string_view flag)>;
+  using BaseToken = std::shared_ptr<const BaseListener>;
+  [[nodiscard]] BaseToken on_base(BaseListener listener);
 
   // The type lists of the timetable file dialogs, in the interface language.
   std::vector<FileType> file_types() const;
@@ -134,7 +158,22 @@ class FileActions {
   std::optional<std::filesystem::path> ask_copy();
   bool restore_backup(const std::filesystem::path& backup);
 
+  // ---- base lists workbook ----
+  // The type list of the base lists file dialogs: base lists workbooks, then any workbook.
+  std::vector<FileType> base_types() const;
+  // Writes a base lists workbook (empty or with the current lists) where the user says and offers
+  // to open it; its path, or none when a step was cancelled or writing failed (shown).
+  std::optional<std::filesystem::path> download_base();
+  // Previews a filled-in base lists workbook (`path`, else one the user picks) and adds the rows of
+  // the sheets the user keeps as one undoable data edit; `sheet` is the tab the preview opens on.
+  // True only when rows were added.
+  bool import_base(const std::optional<std::filesystem::path>& path = std::nullopt,
+                   const std::optional<std::string>& sheet = std::nullopt);
+
  private:
+  // A base lists workbook opened as a project: offers to import it instead.
+  bool offer_import(const std::filesystem::path& path);
+  void tell_base(std::string_view flag);
   // The file name shown for the open project's file.
   std::string file_name() const;
   std::optional<std::string> pick_save(const std::string& title, const std::filesystem::path& folder,
@@ -142,6 +181,7 @@ class FileActions {
 
   Port& port_;
   core::project::Project& project_;
+  std::vector<std::weak_ptr<const BaseListener>> base_listeners_;
 };
 
 }  // namespace ui::file_actions

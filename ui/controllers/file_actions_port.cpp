@@ -1,5 +1,6 @@
 #include "ui/controllers/file_actions_port.hpp"
 
+#include "ui/dialogs/base_file.hpp"
 #include "ui/dialogs/file_dialog.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/dialogs/new_project.hpp"
@@ -43,5 +44,18 @@ std::string TkPort::ask_save(const FileRequest& request) {
 std::optional<std::string> TkPort::ask_language(const std::string& title) {
   return dialogs::new_project::ask_language(root_, title);
 }
+
+std::optional<bool> TkPort::ask_download(bool can_include) {
+  return dialogs::base_file::ask_download(root_, can_include);
+}
+
+std::optional<core::base_file::ImportPlan> TkPort::ask_import(const core::base_file::ImportPlan& plan,
+                                                              const std::string& file_name,
+                                                              const dialogs::base_file::Replan& replan,
+                                                              const std::optional<std::string>& first) {
+  return dialogs::base_file::ask_import(root_, plan, file_name, replan, first);
+}
+
+void TkPort::after(int ms, std::function<void()> fn) { root_.after(ms, std::move(fn)); }
 
 }  // namespace ui::file_actions

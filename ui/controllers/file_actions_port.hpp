@@ -20,6 +20,12 @@ class TkPort final : public Port {
   std::string ask_save(const FileRequest& request) override;
   void toast(const std::string& text, std::string_view level) override { toast_.show(text, level); }
   std::optional<std::string> ask_language(const std::string& title) override;
+  std::optional<bool> ask_download(bool can_include) override;
+  std::optional<core::base_file::ImportPlan> ask_import(const core::base_file::ImportPlan& plan,
+                                                        const std::string& file_name,
+                                                        const dialogs::base_file::Replan& replan,
+                                                        const std::optional<std::string>& first) override;
+  void after(int ms, std::function<void()> fn) override;
 
  private:
   tk::Widget root_;

@@ -1,5 +1,7 @@
 #include "ui/dialogs/modal.hpp"
 
+#include <optional>
+
 #include "platform/monitors.hpp"
 #include "ui/dialogs/placement.hpp"
 #include "ui/look/theme_layer.hpp"
@@ -23,6 +25,17 @@ Modal::Modal(const tk::Widget& parent, std::string_view title)
 
 void Modal::show() {
   tk::Interp& interp = window_.interp();
+  // A dialog opened from another dialog takes the grab from it. The outer one gets it back once
+  // this window is gone, or the windows under both would take input while the outer one is open.
+  const std::optional<tk::Widget> outer = interp.grab_current();
+  const auto give_back = [&] {
+    if (!outer || *outer == window_ || window_.exists() || !outer->exists() || !outer->viewable()) return;
+    try {
+      outer->grab_set();
+    } catch (const tk::Error&) {
+      // The outer window went away meanwhile: there is nothing left to give the grab back to.
+    }
+  };
   interp.update_idletasks();
   const Box parent{parent_.rootx(), parent_.rooty(), parent_.width(), parent_.height()};
   const Position at =
@@ -30,16 +43,17 @@ void Modal::show() {
   window_.set_geometry(geometry_text(at));
   window_.deiconify();
   // Events run while the window comes up; a handler may already have closed it.
-  if (!window_.exists()) return;
+  if (!window_.exists()) return give_back();
   try {
     window_.grab_set();
   } catch (const tk::Error&) {
-    if (!window_.exists()) return;
+    if (!window_.exists()) return give_back();
     throw;
   }
-  if (!window_.exists()) return;
+  if (!window_.exists()) return give_back();
   window_.focus_set();
   window_.wait_window();
+  give_back();
 }
 
 bool input_grabbed(tk::Interp& interp) { return interp.grab_current().has_value(); }

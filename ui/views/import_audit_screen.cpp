@@ -34,9 +34,8 @@ class ImportAuditScreen : public app::Screen, public ImportAuditHost {
   bool audit_page_in_view() const override { return app_.current_tab() == navigation::SCHOOL_SETUP; }
   void download_template() override { app_.files->download_template(); }
   void open_dialog() override { app_.files->open_dialog(); }
-  // The base lists workbook has no file actions yet: these buttons do nothing until it does.
-  void download_base() override {}
-  void import_base() override {}
+  void download_base() override { app_.files->download_base(); }
+  void import_base() override { app_.files->import_base(); }
   void save() override { app_.files->save(); }
   void changed_outside() override { app_.files->changed_outside(); }
   void show_entity(const std::string& subtab, const std::string& id) override { app_.show_entity(subtab, id); }

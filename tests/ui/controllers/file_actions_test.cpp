@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/base/logging.hpp"
+#include "core/catalog/base_file.hpp"
+#include "core/catalog/bulk.hpp"
+#include "core/catalog/catalog_edits.hpp"
 #include "core/xlsx/workbook.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
@@ -495,7 +501,8 @@ TEST_F(FileActionsRestoreTest, AFileThatIsNoBackupNameSuggestsItsOwnNameAndToday
 TEST(FileActionsCatalogs, TextsThatBecomeFileNamesStayInTheChosenFolder) {
   core::i18n::reset_for_tests();
   std::vector<std::string> keys = {"file.demo_copy_name", "file.restored_name", "file.new_default_name",
-                                   "file.template_default_name", "recovery.file_name"};
+                                   "file.template_default_name", "recovery.file_name", "base_file.file_name",
+                                   "base_file.default_school"};
   for (std::string_view demo : {"basic", "intermediate", "advanced", "complex", "large", "errors"})
     keys.push_back("demos." + std::string(demo) + ".name");
   for (const auto& [language, shown] : core::i18n::available_languages()) {
@@ -509,6 +516,326 @@ TEST(FileActionsCatalogs, TextsThatBecomeFileNamesStayInTheChosenFolder) {
       }
     }
   }
+}
+
+
+// ---- base lists workbook ---------------------------------------------------------------------------
+
+// Every cell of every sheet of a workbook as openpyxl reads it, as JSON text.
+std::string cells_json(const fs::path& path) {
+  const auto seen = test_support::run_python(R"PY(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(json.dumps({ws.title: [[c.value for c in row] for row in ws.iter_rows()] for ws in wb.worksheets}, default=str))
+)PY",
+                                             {path.string()});
+  EXPECT_EQ(seen.status, 0) << seen.err;
+  return seen.out;
+}
+
+class FileActionsBaseTest : public FileActionsTest {
+ protected:
+  void SetUp() override {
+    FileActionsTest::SetUp();
+    token = files.on_base([this](std::string_view flag) { heard.emplace_back(flag); });
+    files.opener = [this](const fs::path& path) { opened.push_back(path); };
+  }
+  void TearDown() override {
+    save_base_as = nullptr;
+    pick_base = nullptr;
+    FileActionsTest::TearDown();
+  }
+  // An empty base lists workbook in English, then rows written into its sheets by openpyxl:
+  // {sheet key, [[cell, ...], ...]} from the first data row on.
+  fs::path base_file(const std::string& name, const std::string& rows_json = "{}", const char* version = nullptr) {
+    const fs::path path = dir / name;
+    const auto written = test_support::run_dev({"base-write", "--lang", "en", path.string()});
+    EXPECT_EQ(written.status, 0) << written.err;
+    nlohmann::json titles = nlohmann::json::object();
+    for (const auto sheet : core::base_file::ORDER) titles[std::string(sheet)] = core::base_file::sheet_title(sheet, "en");
+    const auto filled = test_support::run_python(R"PY(
+import sys, json, openpyxl
+path, titles, rows, version = sys.argv[1], json.loads(sys.argv[2]), json.loads(sys.argv[3]), sys.argv[4]
+wb = openpyxl.load_workbook(path)
+for key, table in rows.items():
+    ws = wb[titles[key]]
+    for r, row in enumerate(table):
+        for c, value in enumerate(row):
+            ws.cell(row=4 + r, column=1 + c, value=value)
+if version:
+    mark = wb["_PELANTRO_BASE"]
+    for row in mark.iter_rows():
+        if row[0].value == "format_version":
+            row[1].value = version
+wb.save(path)
+)PY",
+                                                 {path.string(), titles.dump(), rows_json, version ? version : ""});
+    EXPECT_EQ(filled.status, 0) << filled.err;
+    return path;
+  }
+
+  FileActions::BaseToken token;
+  std::vector<std::string> heard;
+  std::vector<fs::path> opened;
+};
+
+TEST_F(FileActionsBaseTest, DownloadWithoutAProjectProposesTheDefaultNameInDocuments) {
+  std::vector<std::pair<fs::path, std::string>> offered;
+  save_base_as = [&](const fs::path& folder, const std::string& name) -> std::optional<fs::path> {
+    offered.emplace_back(folder, name);
+    return folder / name;
+  };
+  port.downloads = {true};  // the lists cannot be offered: true counts as false
+  // The guide hears of the download before the question after it.
+  port.answers = {std::string(LATER)};
+  token = files.on_base([this](std::string_view flag) {
+    heard.emplace_back(flag);
+    heard.push_back("questions " + std::to_string(port.asked.size()));
+  });
+  const auto written = files.download_base();
+  EXPECT_EQ(port.download_questions, (std::vector<bool>{false}));
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].first, documents());
+  const std::string name = core::file_kinds::base_name(
+      t("base_file.file_name", {{"school", t("base_file.default_school")}}));
+  EXPECT_EQ(offered[0].second, name);
+  EXPECT_TRUE(name.ends_with(".pelantro-base.xlsx"));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, documents() / name);
+  EXPECT_EQ(heard, (std::vector<std::string>{"downloaded", "questions 0"}));
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].answers, (std::vector<std::string>{"later", "open"}));
+  EXPECT_EQ(port.asked[0].default_answer, "open");
+  EXPECT_TRUE(opened.empty());
+
+  const auto seen = test_support::run_python(R"PY(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+mark = {row[0].value: row[1].value for row in wb["_PELANTRO_BASE"].iter_rows()}
+lists = wb["_PELANTRO_LISTS"]
+print(json.dumps({"kind": mark["kind"], "version": mark["format_version"], "state": wb["_PELANTRO_BASE"].sheet_state,
+                  "levels": [lists.cell(row=r, column=2).value for r in range(1, 6)],
+                  "rows": [[c.value for c in row] for row in wb.worksheets[0].iter_rows(min_row=4)]}))
+)PY",
+                                             {written->string()});
+  ASSERT_EQ(seen.status, 0) << seen.err;
+  const auto json = nlohmann::json::parse(seen.out);
+  EXPECT_EQ(json["kind"], "pelantro-base");
+  EXPECT_EQ(json["version"], "1.0");
+  EXPECT_EQ(json["state"], "hidden");
+  std::vector<std::string> levels;
+  for (const char* level : {"preprimary", "primary", "lower_secondary", "upper_secondary"})
+    levels.push_back(core::i18n::translate("en", std::string("level.") + level));
+  EXPECT_EQ(json["levels"], nlohmann::json({levels[0], levels[1], levels[2], levels[3], nullptr}));
+}
+
+TEST_F(FileActionsBaseTest, DownloadWithTheListsAddsTheBaseSuffixAndOffersToOpen) {
+  project.open(school("plan.pelantro.xlsx"));
+  for (const char* answer : {"open", "later"}) {
+    port = ScriptedPort();
+    heard.clear();
+    opened.clear();
+    save_base_as = [&](const fs::path& folder, const std::string&) -> std::optional<fs::path> {
+      EXPECT_EQ(folder, dir.path());
+      return dir / "x.pelantro.xlsx";
+    };
+    port.downloads = {true};
+    port.answers = {std::string(answer)};
+    const auto written = files.download_base();
+    ASSERT_TRUE(written) << answer;
+    EXPECT_EQ(*written, dir / "x.pelantro-base.xlsx");
+    EXPECT_TRUE(fs::exists(*written));
+    EXPECT_EQ(port.download_questions, (std::vector<bool>{true}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"downloaded"}));
+    EXPECT_EQ(opened, answer == std::string("open") ? std::vector<fs::path>{*written} : std::vector<fs::path>{});
+  }
+  // The school's lists are in it.
+  EXPECT_NE(cells_json(dir / "x.pelantro-base.xlsx").find("Luis"), std::string::npos);
+
+  // A school name with a slash and a colon never leaves the folder offered.
+  std::vector<std::string> names;
+  save_base_as = [&](const fs::path&, const std::string& name) -> std::optional<fs::path> {
+    names.push_back(name);
+    return std::nullopt;
+  };
+  ASSERT_TRUE(project.apply_data_edit(core::catalog_edits::set_config(*project.result(), "school_name",
+                                                                        std::string("  A/B:  School "),
+                                                                        project.aliases())));
+  port = ScriptedPort();
+  port.downloads = {false};
+  EXPECT_EQ(files.download_base(), std::nullopt);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].find('/'), std::string::npos) << names[0];
+  EXPECT_EQ(fs::path(names[0]).filename().string(), names[0]);
+
+  // Cancelled at the question: nothing is asked further.
+  port = ScriptedPort();
+  port.downloads = {std::nullopt};
+  names.clear();
+  EXPECT_EQ(files.download_base(), std::nullopt);
+  EXPECT_TRUE(names.empty());
+}
+
+TEST_F(FileActionsBaseTest, ADownloadThatCannotBeWrittenIsShownAndNotCounted) {
+  test_support::write_file(dir / "plain", "not a folder");
+  save_base_as = [&](const fs::path&, const std::string&) -> std::optional<fs::path> { return dir / "plain" / "x"; };
+  port.downloads = {false};
+  EXPECT_EQ(files.download_base(), std::nullopt);
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].first, t("file.error_title"));
+  // The message with the error's text as its detail.
+  const std::string lead = t("file.create_failed", {{"file", "x.pelantro-base.xlsx"}, {"detail", ""}});
+  EXPECT_EQ(port.informed[0].second.rfind(lead, 0), 0u) << port.informed[0].second;
+  EXPECT_GT(port.informed[0].second.size(), lead.size());
+  EXPECT_TRUE(heard.empty());
+  EXPECT_TRUE(port.asked.empty());
+}
+
+TEST_F(FileActionsBaseTest, AnImportAddsTheNewRowsAsOneUndoableEdit) {
+  const fs::path path = school("plan.pelantro.xlsx");
+  project.open(path);
+  project.save();  // the program's own record of the workbook written once, as every save does
+  const std::string before = cells_json(path);
+  const fs::path base = base_file("lists.pelantro-base.xlsx", R"J({
+    "subjects": [["Physics"], ["Chemistry"]],
+    "teachers": [["Ana"]],
+    "plan": [["First A", "Physics", 2, null, "Ana"]]})J");
+  pick_base = [&] { return std::optional<fs::path>(base); };
+  int offers = 0;
+  port.preview = [&](const core::base_file::ImportPlan& plan, const std::string& file, const auto&, const auto& first) {
+    ++offers;
+    EXPECT_EQ(file, "lists.pelantro-base.xlsx");
+    EXPECT_EQ(first, std::optional<std::string>("teachers"));
+    EXPECT_EQ(plan.count(core::bulk::NEW), 3);
+    return std::optional<core::base_file::ImportPlan>(plan);
+  };
+  EXPECT_TRUE(files.import_base(std::nullopt, std::string("teachers")));
+  EXPECT_EQ(offers, 1);
+  ASSERT_EQ(port.toasts.size(), 1u);
+  EXPECT_EQ(port.toasts[0].second, "WARN");
+  EXPECT_NE(port.toasts[0].first.find(core::i18n::tn("bulk.done.rows", 1)), std::string::npos) << port.toasts[0].first;
+  EXPECT_NE(port.toasts[0].first.find(core::i18n::tn("base_import.new.subjects", 2)), std::string::npos);
+  EXPECT_EQ(heard, (std::vector<std::string>{"imported"}));
+
+  EXPECT_EQ(project.data()->subjects.size(), 4u);
+
+  // One undo takes the whole import back (saving ends the undo history, so it comes first).
+  ASSERT_TRUE(project.undo_data());
+  EXPECT_FALSE(project.can_undo_data());
+  project.save();
+  const auto was = nlohmann::json::parse(before);
+  const auto now = nlohmann::json::parse(cells_json(path));
+  for (const auto& [sheet, rows] : was.items()) EXPECT_EQ(now.value(sheet, nlohmann::json()), rows) << sheet;
+  EXPECT_EQ(now.size(), was.size());
+
+  // Imported again and saved, the rows are in the workbook.
+  port = ScriptedPort();
+  port.preview = [](const core::base_file::ImportPlan& plan, const std::string&, const auto&, const auto&) {
+    return std::optional<core::base_file::ImportPlan>(plan);
+  };
+  ASSERT_TRUE(files.import_base());
+  project.save();
+  const std::string after = cells_json(path);
+  EXPECT_NE(after.find("Chemistry"), std::string::npos);
+  EXPECT_NE(after.find("Physics"), std::string::npos);
+}
+
+TEST_F(FileActionsBaseTest, ImportsThatStopBeforeAddingAnything) {
+  const fs::path path = school("plan.pelantro.xlsx");
+  // No project: nothing is asked for.
+  EXPECT_FALSE(files.import_base());
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].second, t("base_file.no_timetable"));
+  EXPECT_TRUE(port.open_requests.empty());
+
+  project.open(path);
+  const fs::path future = base_file("future.pelantro-base.xlsx", R"({"subjects": [["Physics"]]})", "2.0");
+  port = ScriptedPort();
+  EXPECT_FALSE(files.import_base(future));
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].second,
+            t("base_file.error.version", {{"file", "future.pelantro-base.xlsx"}, {"version", "2.0"}}));
+
+  const fs::path empty = base_file("empty.pelantro-base.xlsx");
+  port = ScriptedPort();
+  EXPECT_FALSE(files.import_base(empty));
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].second, t("base_file.empty", {{"file", "empty.pelantro-base.xlsx"}}));
+  EXPECT_TRUE(port.previews.empty());
+
+  const fs::path lists = base_file("lists.pelantro-base.xlsx", R"({"subjects": [["Physics"]]})");
+  project.begin_solve();
+  port = ScriptedPort();
+  EXPECT_FALSE(files.import_base(lists));
+  EXPECT_TRUE(port.silent());
+  project.end_solve();
+
+  // The workbook changed on disk while the preview was open: the changed question, nothing added.
+  port = ScriptedPort();
+  port.preview = [&](const core::base_file::ImportPlan& plan, const std::string&, const auto&, const auto&) {
+    change_on_disk(path);
+    return std::optional<core::base_file::ImportPlan>(plan);
+  };
+  port.answers = {std::string(CANCEL)};
+  EXPECT_FALSE(files.import_base(lists));
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].title, t("file.changed_title"));
+  EXPECT_FALSE(project.can_undo_data());
+  EXPECT_EQ(project.data()->subjects.size(), 2u);
+  EXPECT_TRUE(heard.empty());
+
+  // The workbook cannot be read again while the preview re-plans: the preview gives none, the
+  // error is shown once, nothing is added.
+  port = ScriptedPort();
+  port.preview = [&](const core::base_file::ImportPlan&, const std::string&, const auto& replan, const auto&) {
+    fs::remove(path);
+    EXPECT_THROW(replan({"subjects"}), ui::dialogs::base_file::ReplanFailed);
+    return std::optional<core::base_file::ImportPlan>();
+  };
+  EXPECT_FALSE(files.import_base(lists));
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].first, t("file.error_title"));
+  EXPECT_TRUE(port.toasts.empty());
+}
+
+TEST_F(FileActionsBaseTest, OpeningABaseListsWorkbookOffersItsImport) {
+  const fs::path lists = base_file("lists.pelantro-base.xlsx", R"({"subjects": [["Physics"]]})");
+  core::recent_files::add(lists);
+  EXPECT_FALSE(files.open_path(lists));
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].second, t("base_file.is_base_no_timetable"));
+  EXPECT_FALSE(project.is_open());
+  EXPECT_TRUE(core::recent_files::recent().empty());
+
+  open_dirty(school("plan.pelantro.xlsx"));
+  core::recent_files::add(lists);
+  port = ScriptedPort();
+  port.answers = {std::string(IMPORT)};
+  port.preview = [&](const core::base_file::ImportPlan&, const std::string&, const auto&, const auto&) {
+    return std::optional<core::base_file::ImportPlan>();
+  };
+  EXPECT_FALSE(files.open_path(lists));
+  ASSERT_EQ(port.asked.size(), 1u);  // the offer only, no unsaved question
+  EXPECT_EQ(port.asked[0].title, t("base_file.is_base_title"));
+  EXPECT_EQ(port.asked[0].answers, (std::vector<std::string>{"cancel", "import"}));
+  ASSERT_EQ(port.previews.size(), 1u);
+  EXPECT_EQ(port.previews[0], std::make_pair(std::string("lists.pelantro-base.xlsx"), std::optional<std::string>()));
+  EXPECT_EQ(project.path()->filename(), "plan.pelantro.xlsx");
+  const auto recent = core::recent_files::recent();
+  EXPECT_EQ(std::find(recent.begin(), recent.end(), lists), recent.end());
+}
+
+TEST_F(FileActionsBaseTest, BaseListenersGoWithTheirTokenAndTheOpenerIsReapedByATimer) {
+  port.downloads = {false};
+  port.answers = {std::string(LATER)};
+  save_base_as = [&](const fs::path& folder, const std::string& name) -> std::optional<fs::path> { return folder / name; };
+  token.reset();
+  ASSERT_TRUE(files.download_base());
+  EXPECT_TRUE(heard.empty());
+
+  FileActions fresh{port, project};
+  EXPECT_EQ(fresh.base_types().at(0).pattern, "*.pelantro-base.xlsx");
+  EXPECT_TRUE(static_cast<bool>(fresh.opener));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "core/project/project.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/controllers/file_actions.hpp"
+#include "ui/dialogs/base_file.hpp"
 #include "ui/dialogs/capacity.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/shell/app.hpp"
@@ -320,6 +322,32 @@ TEST_F(ImportAuditViewTest, GenerateShowsTheTimetableAndStartsARun) {
   app->stop_solver();
   ASSERT_TRUE(gui_test::pump_until([&] { return !project().solving() && !app->solver->running(); },
                                    std::chrono::seconds(30)));
+}
+
+TEST_F(ImportAuditViewTest, TheImportButtonReachesThePreview) {
+  const auto base = dir / "lists.pelantro-base.xlsx";
+  const auto written = test_support::run_dev({"base-write", "--lang", "en", base.string()});
+  ASSERT_EQ(written.status, 0) << written.err;
+  const auto r = test_support::run_python(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+wb.worksheets[0]['A4'] = 'Astronomy'
+wb.save(sys.argv[1])
+)",
+                                          {base.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ui::file_actions::pick_base = [&] { return std::optional<std::filesystem::path>(base); };
+  int previews = 0;
+  ui::dialogs::base_file::preview_responder = [&](const core::base_file::ImportPlan& plan) {
+    ++previews;
+    EXPECT_EQ(plan.count(core::bulk::NEW), 1);
+    return ui::dialogs::base_file::PreviewAnswer(false);
+  };
+  view->button("base_import").call("invoke");
+  ui::file_actions::pick_base = nullptr;
+  ui::dialogs::base_file::preview_responder = nullptr;
+  EXPECT_EQ(previews, 1);
+  EXPECT_FALSE(project().can_undo_data());
 }
 
 TEST_F(ImportAuditViewTest, ManyFindingsPinTheBottomAreaToTheHeightFitWorksOut) {
