@@ -5,6 +5,10 @@
 // sharing the width by weight. The form keeps no copy of the data: it reloads every field from the
 // project at every change of the file, the data or a solver run.
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/image.hpp"
 #include "core/project/project.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/tk.hpp"
@@ -42,10 +47,17 @@ class SchoolView : public SetupSubview {
   SchoolView(const SchoolView&) = delete;
   SchoolView& operator=(const SchoolView&) = delete;
 
+  // Today's date for the years the date field offers; the computer's local date when unset (tests
+  // set it).
+  static inline std::function<std::chrono::year_month_day()> today;
+
   // ---- SetupSubview ----
   const tk::Widget& frame() const override { return frame_; }
   // Sets every caption, title and link in the interface language, then reloads the values.
   void retranslate() override;
+  // Take back, or apply again, the project's latest data edit, whichever screen made it.
+  bool undo() override;
+  bool redo() override;
 
   // Fills every field from the project: values, options, states, the blocked reason, the address
   // block, the school days, the logo and the letterhead button.
@@ -55,14 +67,27 @@ class SchoolView : public SetupSubview {
 
   // Validates a typed field live and shows or hides its hint.
   std::string check(const std::string& key);
-  // Writes a field's value when it changed; true when written.
+  // Writes a field's value when the user changed it and it differs from the stored one; true when
+  // written.
   bool commit(const std::string& key);
+  // Picks a date in the date parts by program (none, or a value not offered, picks the empty item),
+  // then goes on as a pick of the user's; true when written.
+  bool set_date(const std::string& key, std::optional<int> day, std::optional<int> month, std::optional<int> year);
   // A pick in the drop-down list of the shift or the institution kind.
   void picked(const std::string& key);
   // The school-days link: the school-day editor.
   void edit_days();
   // The address-labels dialog of the custom country; true when labels were written.
   bool edit_labels();
+  // The logo: a picture chosen in the file dialog, the configured picture file embedded, the stored
+  // picture removed; true when written.
+  bool choose_logo();
+  bool set_logo_file(const std::filesystem::path& path);
+  bool embed_logo_file();
+  bool remove_logo();
+  // The configured picture file, when it names an existing regular file.
+  std::optional<std::filesystem::path> legacy_logo() const;
+  // The letterhead preview; false when the school has nothing to show.
   bool show_letterhead();
 
   // ---- readers ----
@@ -97,6 +122,8 @@ class SchoolView : public SetupSubview {
   bool date_chosen(const std::string& key);
   void show_address();
   void render_logo(bool editable);
+  bool apply(std::vector<core::workbook_fixes::RawEdit> edits);
+  bool undo_with(const std::function<bool()>& action);
   Field& field_of(std::string_view key);
 
   core::project::Project& project_;
@@ -120,6 +147,15 @@ class SchoolView : public SetupSubview {
   tk::Widget days_text_;
   tk::Widget days_link_;
   int reloads_ = 0;
+  // The text the last reload (or the program's own clearing) put in each typing and date field.
+  std::map<std::string, std::string, std::less<>> loaded_;
+  // The preview last drawn, kept while its source stays the same.
+  struct Preview {
+    std::string key;  // the stored bytes, or the file's path, time and size
+    std::optional<core::image::Rgba> picture;  // fitted to the box; none for a source that failed
+    std::pair<int, int> size{};
+  };
+  std::optional<Preview> preview_;
   core::project::Unsubscribe unsubscribe_;
 };
 
