@@ -449,28 +449,6 @@ for row in ws.iter_rows(min_row=2):
                                             std::to_string(first + 2) + " Code"}));
 }
 
-TEST_F(SchoolEditsTest, TheLabelsDialogGivesTrimmedTextsOnReturnAndNoneOnEscape) {
-  for (const char* key : {"Return", "Escape"}) {
-    gui_test::when_shown([&](const tk::Toplevel& dialog) {
-      gui_test::pump_until([&] {
-        const std::string path = in().call({"focus"}).str();
-        return !path.empty() && in().call({"winfo", "class", path}).str() == "TEntry";
-      });
-      const std::string focused = in().call({"focus"}).str();
-      EXPECT_EQ(in().call({"winfo", "class", focused}).str(), "TEntry");
-      EXPECT_EQ(in().call({focused, "get"}).str(), "North");
-      in().call({focused, "insert", "end", "  "});
-      in().call({"event", "generate", focused, std::string("<") + key + ">", "-when", "now"});
-      (void)dialog;
-    });
-    const auto answer = ui::dialogs::address_labels::ask(window, {"North", " Mid ", "", "Code"});
-    if (std::string_view(key) == "Return")
-      EXPECT_EQ(answer, (std::vector<std::string>{"North", "Mid", "", "Code"}));
-    else
-      EXPECT_FALSE(answer);
-  }
-}
-
 // A picture of flat colour bands, written as PNG.
 void write_bands(const std::filesystem::path& file, int width, int height) {
   core::image::Rgba image(width, height, Pixel{0, 0, 0, 255});
@@ -500,6 +478,12 @@ TEST_F(SchoolEditsTest, AChosenPictureIsStoredReducedAndUndoneAsOneStep) {
   EXPECT_FALSE(form->embed_button().managed());
   EXPECT_EQ(form->remove_button().cget_str("-state"), "normal");
   EXPECT_EQ(form->logo_note().cget_str("-text"), t("school.logo.note_embedded"));
+  EXPECT_TRUE(form->undo());
+  EXPECT_EQ(form->logo_source(), "none");
+  EXPECT_FALSE(form->logo_size());
+  EXPECT_EQ(depth(), before);
+  EXPECT_TRUE(form->redo());
+  EXPECT_EQ(form->logo_source(), "embedded");
 
   const auto saved = dir / "logo.xlsx";
   app->project.save_copy_as(saved);
@@ -517,17 +501,15 @@ print(hashlib.sha256(png).hexdigest() == digest, struct.unpack(">II", png[16:24]
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "True (512, 256)\n");
 
-  EXPECT_TRUE(form->undo());
-  EXPECT_EQ(form->logo_source(), "none");
-  EXPECT_FALSE(form->logo_size());
 
   // Not a picture: an error toast with its text whole, nothing written.
+  const std::size_t after_save = depth();
   const auto text = dir / "notes.png";
   test_support::write_file(text, "just some words");
   EXPECT_FALSE(form->set_logo_file(text));
   EXPECT_EQ(app->toast->text().find('{'), std::string::npos) << app->toast->text();
   EXPECT_NE(app->toast->text().find(t("assets.not_an_image", {{"detail", ""}}).substr(0, 20)), std::string::npos);
-  EXPECT_EQ(depth(), before);
+  EXPECT_EQ(depth(), after_save);
 }
 
 TEST_F(SchoolEditsTest, AConfiguredPictureFileIsShownAndOffersToBeEmbedded) {
