@@ -14,7 +14,9 @@
 #include "ui/controllers/solver_host.hpp"
 #include "ui/controllers/timetable_state.hpp"
 #include "ui/dialogs/modal.hpp"
+#include "ui/dialogs/settings.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/views/constraints_screen.hpp"
 #include "ui/views/dashboard_screen.hpp"
 #include "ui/views/export_screen.hpp"
 #include "ui/views/matrix_screen.hpp"
@@ -58,6 +60,7 @@ std::map<std::string, ScreenFactory, std::less<>> default_screens() {
   table[std::string(nav_ids::SCHOOL_SETUP)] = views::school_setup_screen();
   table[std::string(nav_ids::EXPORT)] = views::make_export_screen;
   table[std::string(nav_ids::MATRIX)] = views::make_matrix_screen;
+  table[std::string(nav_ids::CONSTRAINTS)] = views::make_constraints_screen;
   return table;
 }
 
@@ -93,6 +96,7 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   callbacks.on_seed = [this] { toggle_seed_lock(); };
   callbacks.on_new = [this] { files->new_timetable(); };
   callbacks.on_save_as = [this] { files->save_as(); };
+  callbacks.on_settings = [this] { open_settings(); };
   header = tk::make<widgets::Header>(root, callbacks);
   header->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::X});
   theme::make_line(root).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
@@ -196,6 +200,12 @@ void App::after_data_edit() {
 }
 
 void App::set_language(const std::string& code) { core::language_switch::set_language(code); }
+
+void App::open_settings() {
+  dialogs::settings::show_settings(
+      root, [this](const std::string& code) { set_language(code); }, &project,
+      [this](const std::filesystem::path& backup) { return files->restore_backup(backup); }, [this] { show_periods(); });
+}
 
 void App::retranslate() {
   if (!nav || !nav->widget().exists()) return;

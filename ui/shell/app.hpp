@@ -94,8 +94,8 @@ class HelpSearchTarget {
 using ScreenFactory =
     std::function<std::unique_ptr<Screen>(const tk::Widget& content, App& app, std::string_view tab, std::string_view icon)>;
 
-// Tab id -> factory: the dashboard, the school setup, the timetable and the export have their
-// screens; the other tabs are placeholder pages.
+// Tab id -> factory: the dashboard, the school setup, the rules, the timetable and the export have
+// their screens; the other tabs are placeholder pages.
 std::map<std::string, ScreenFactory, std::less<>> default_screens();
 
 class App : public Translatable {
@@ -141,6 +141,8 @@ class App : public Translatable {
   // After a screen's data edit: a warning toast when placements no longer fit.
   void after_data_edit();
   void set_language(const std::string& code);
+  // The settings dialog over the window; returns once it is closed.
+  void open_settings();
 
   // ---- file menu ----
   void show_file_menu();

@@ -50,7 +50,7 @@ Interp* g_instance = nullptr;
 
 // The %-fields every binding script asks Tk for, in the order Event is filled.
 constexpr const char* EVENT_FIELDS[] = {"%W", "%x", "%y", "%X", "%Y", "%D", "%w", "%h",
-                                        "%b", "%s", "%K", "%k", "%A", "%d"};
+                                        "%b", "%s", "%K", "%k", "%A", "%d", "%t"};
 constexpr int EVENT_FIELD_COUNT = sizeof(EVENT_FIELDS) / sizeof(EVENT_FIELDS[0]);
 
 int field_int(Tcl_Obj* obj) {
@@ -81,6 +81,8 @@ Event parse_event(int objc, Tcl_Obj* const objv[]) {
   e.keycode = field_int(objv[11]);
   e.text = field_text(objv[12]);
   e.data = field_text(objv[13]);
+  Tcl_WideInt time = 0;
+  if (Tcl_GetWideIntFromObj(nullptr, objv[14], &time) == TCL_OK) e.time = time;
   return e;
 }
 

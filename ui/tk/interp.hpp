@@ -50,6 +50,7 @@ struct Event {
   int keycode = 0;      // (%k)
   std::string text;     // the character a key press types, if any (%A)
   std::string data;     // the -data of a generated virtual event, or the detail field (%d)
+  std::int64_t time = 0;  // the server's time stamp of a key or button event, in ms (%t)
 };
 
 // Modifier bits of Event::state.
@@ -101,6 +102,7 @@ struct EventOptions {
   std::optional<unsigned> state{};      // -state
   std::optional<std::string> keysym{};  // -keysym
   std::optional<std::string> data{};    // -data, delivered as Event::data
+  std::optional<std::int64_t> time{};   // -time
   bool warp = false;                  // -warp 1: move the pointer to x/y first
   std::string when = "now";           // -when: "now", "tail", "head" or "mark"
 };

@@ -142,6 +142,7 @@ void Widget::event_generate(std::string_view sequence, const EventOptions& o) co
   if (o.state) add("-state", static_cast<long long>(*o.state));
   if (o.keysym) add("-keysym", *o.keysym);
   if (o.data) add("-data", *o.data);
+  if (o.time) add("-time", static_cast<long long>(*o.time));
   if (o.warp) add("-warp", 1);
   if (o.when != "now") add("-when", o.when);
   interp().call(std::span<const Obj>(words));

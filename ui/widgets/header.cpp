@@ -83,9 +83,9 @@ Header::Header(const tk::Widget& parent, Callbacks callbacks) : callbacks_(std::
   set_file(std::nullopt);
   set_seed(std::nullopt, false);
 
-  auto settings = tk::make<ChipButton>(frame_, maybe(callbacks_.on_settings));
-  settings->add_icon("settings", TOKENS.text, 20);
-  settings->widget().pack({.side = tk::Side::Right});
+  settings_chip = tk::make<ChipButton>(frame_, maybe(callbacks_.on_settings));
+  settings_chip->add_icon("settings", TOKENS.text, 20);
+  settings_chip->widget().pack({.side = tk::Side::Right});
 }
 
 void Header::set_file(const std::optional<std::string>& name, bool dirty, const std::string& tip) {

@@ -39,6 +39,7 @@ class Header : public tk::Object, public Translatable {
   void retranslate() override;
 
   std::shared_ptr<ChipButton> file_chip;
+  std::shared_ptr<ChipButton> settings_chip;
   std::shared_ptr<ChipButton> seed_chip;
   tk::Widget new_button;
   tk::Widget save_as_button;

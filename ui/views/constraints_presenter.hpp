@@ -1,0 +1,252 @@
+#pragma once
+// The rules tab without the display: its tables (fixed rules, global limits, default values), the
+// gate that closes its editing controls, the state of every control after a refresh, the reading
+// of a typed limit and of a weight scale, the notes and tooltips of the limits, and `RulesModel`,
+// which carries out the tab's edits (limits, weights, restoring the defaults, undo and redo keys)
+// with the re-entrancy guards the view shares with it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/ordered_map.hpp"
+#include "core/project/project.hpp"
+#include "ui/widgets/choice_models.hpp"
+
+namespace ui::views::constraints_presenter {
+
+// ---- tables ----------------------------------------------------------------------------------
+
+// The hard rules that always hold, one locked line each.
+inline constexpr std::array<std::string_view, 5> FIXED_RULES{"teacher", "room", "section", "availability", "double"};
+
+// A school-wide limit: its rule-setting key, its range, the teacher's own field for the same limit
+// (empty when teachers have none) and whether it may be left empty (no limit).
+struct Limit {
+  std::string_view key;
+  std::int64_t lowest;
+  std::int64_t highest;
+  std::string_view teacher_field;
+  bool may_be_empty;
+};
+inline constexpr std::array<Limit, 4> LIMITS{{
+    {"global_max_periods_day", 1, 12, "max_periods_day", false},
+    {"global_max_gaps_day", 0, 6, "max_gaps_day", false},
+    {"global_max_consecutive_gaps", 1, 6, "max_consecutive_gaps", true},
+    {"global_max_section_gaps", 0, 6, "", true},
+}};
+// The limits that count as defaults (and that restoring the defaults sets); the optional limits
+// have no entry.
+inline constexpr std::array<std::pair<std::string_view, std::int64_t>, 2> LIMIT_DEFAULTS{
+    {{"global_max_periods_day", core::DEFAULT_MAX_PERIODS_DAY}, {"global_max_gaps_day", core::DEFAULT_MAX_GAPS_DAY}}};
+
+// The scope of the school-wide blocked slots.
+inline constexpr std::string_view SCHOOL = "school";
+// Layout, in design pixels: the left column's width, a weight scale's length, the space between
+// panels; a weight value label's width in characters.
+inline constexpr int LEFT_WIDTH = 540;
+inline constexpr int SCALE_WIDTH = 120;
+inline constexpr int VALUE_CHARS = 10;
+inline constexpr int PANEL_GAP = 8;
+
+// The row of a limit key; nullptr for another key.
+const Limit* limit_row(std::string_view key);
+// "weight_" and the rule id.
+std::string weight_key(std::string_view rule);
+
+// ---- the gate --------------------------------------------------------------------------------
+
+// Why the tab may not edit, tested in this order.
+enum class Gate { OPEN, NO_FILE, NO_SHEET, SOLVING };
+Gate gate(const core::project::Project& project);
+// The gate's text: the window's `needs_file_reason` for NO_FILE, the catalogue's otherwise ("" when open).
+std::string gate_text(Gate gate, const std::string& needs_file_reason);
+
+// ---- scopes ----------------------------------------------------------------------------------
+
+// The levels that have at least one section, in the order Level declares them.
+std::vector<core::Level> levels(const core::SchoolData* data);
+// The school scope, then one option per level of `levels`, with their translated labels.
+widgets::ChoiceOptions scope_options(const core::SchoolData* data);
+// `scope` when an option has it, else the school scope.
+std::string scope_or_school(const std::string& scope, const widgets::ChoiceOptions& options);
+
+// ---- limits ----------------------------------------------------------------------------------
+
+// A typed limit: a value to store, no limit (an empty text where allowed), or refused.
+struct LimitInput {
+  enum Kind { VALUE, NONE, REFUSED } kind = REFUSED;
+  std::int64_t value = 0;
+  bool operator==(const LimitInput&) const = default;
+};
+// Strips Unicode blanks; then decimal digits of any script only (leading zeros allowed), inside the
+// row's range. Signs, points, inner blanks and digit-like characters are refused; so is a number
+// too long for any range.
+LimitInput parse_limit(std::string_view text, const Limit& row);
+
+// The note beside a limit: how many teachers have their own value ("" without an open project;
+// the empty-limit hint for the section gaps, whose teachers have no field).
+std::string limit_note(const core::project::Project& project, std::string_view key);
+// The tooltip of a limit's label, box and note.
+std::string limit_tooltip(std::string_view key);
+// Whether the four weights and the limits of LIMIT_DEFAULTS hold their defaults (an open project).
+bool at_defaults(const core::project::Project& project);
+
+// ---- weights ---------------------------------------------------------------------------------
+
+// A scale's position as a whole number, halves to the even neighbour (42.5 -> 42, 43.5 -> 44); not
+// clamped. NaN counts 0 and the infinities saturate.
+std::int64_t round_weight(double position);
+// A committed weight: rounded, then clamped to 0..100.
+std::int64_t commit_value(double position);
+// "low" up to 33, "medium" up to 66, "high" above.
+std::string_view importance(std::int64_t weight);
+// The value label of a weight: the number with its importance word.
+std::string weight_text(std::int64_t weight);
+// What restoring the defaults hands to the project, in order: the four weights, then the two limits.
+core::OrderedMap<std::string, std::optional<std::int64_t>> restore_defaults_values();
+
+// ---- refreshing ------------------------------------------------------------------------------
+
+struct LimitState {
+  std::string key;
+  std::string text;  // the stored value in decimal, "" for none or without a project
+  bool enabled = false;
+  std::string note;
+};
+struct WeightState {
+  std::string rule;
+  std::int64_t weight = 0;
+  std::string text;
+  bool enabled = false;
+};
+// Every control of the tab after a refresh.
+struct RulesState {
+  Gate gate = Gate::NO_FILE;
+  bool enabled = false;  // the gate is open
+  std::vector<LimitState> limits;
+  std::vector<WeightState> weights;
+  bool defaults_enabled = false;
+  widgets::ChoiceOptions scope_options;
+  std::string scope;
+  bool scope_enabled = false;
+  std::string trial_key;  // "constraints.trial.button" or "constraints.trial.stop"
+  bool trial_enabled = false;
+};
+// What the tab reads of the main window and of itself besides the project.
+struct RulesInputs {
+  std::string needs_file_reason;
+  std::string solver_blocked_reason;
+  std::string scope = std::string(SCHOOL);
+  bool trial_running = false;
+};
+RulesState rules_state(const core::project::Project& project, const RulesInputs& inputs);
+
+// What a project notification asks of the tab: forget the scope and the last test run (a file was
+// opened, created or closed), and refresh (file, data, meta, solver or solution changes).
+struct ProjectReaction {
+  bool reset = false;
+  bool reload = false;
+  bool operator==(const ProjectReaction&) const = default;
+};
+ProjectReaction on_project(const core::project::Changes& changes);
+
+// ---- keys ------------------------------------------------------------------------------------
+
+enum class KeyAction { NONE, UNDO, REDO };
+// "undo" and "redo" act unless the focus is in a text field (its Tk class is Entry, TEntry,
+// TSpinbox or Text), which keeps its own editing keys; every other key does nothing.
+KeyAction key_action(std::string_view key, std::string_view focus_class);
+
+// X11 repeats a held key as release-and-press pairs with one time stamp: a release waits until the
+// events queued with it have run, and a press of the same key at the same time cancels it, so only
+// the final release of a held key commits.
+class ReleaseFilter {
+ public:
+  // A release: it commits unless a matching press follows (`repeated`).
+  void release(int keycode, std::int64_t time);
+  // A press: true when it repeats the pending release, which then commits nothing.
+  bool press(int keycode, std::int64_t time);
+  // Whether the pending release still commits; clears it.
+  bool take();
+
+ private:
+  std::optional<std::pair<int, std::int64_t>> pending_;
+  bool cancelled_ = false;
+};
+
+// ---- the edits -------------------------------------------------------------------------------
+
+// What the tab asks of the main window.
+class RulesHost {
+ public:
+  virtual ~RulesHost() = default;
+  virtual std::string needs_file_reason() const = 0;
+  virtual std::string solver_blocked_reason() const = 0;
+  // After a change the project accepted: warns of displaced placements.
+  virtual void after_data_edit() = 0;
+  // The workbook changed on disk: asks what to do and does it.
+  virtual void changed_outside() = 0;
+};
+
+// A flag set for the life of the guard and cleared on every path out.
+class FlagGuard {
+ public:
+  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagGuard() { flag_ = false; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+class RulesModel {
+ public:
+  RulesModel(core::project::Project& project, RulesHost& host) : project_(project), host_(host) {}
+
+  core::project::Project& project() const { return project_; }
+  // "" when the tab may edit, else why not.
+  std::string blocked_reason() const;
+  RulesState state() const;
+  // Reacts to a notification (forgetting the scope and the test run on a file change); true when
+  // the tab must refresh.
+  bool notified(const core::project::Changes& changes);
+
+  // The one way settings reach the project: refused (false) while loading, while another change is
+  // applied, or while the gate is closed; otherwise one undoable batch of the values that differ,
+  // and the window's `after_data_edit` when the project changed.
+  bool apply_settings(const core::OrderedMap<std::string, std::optional<std::int64_t>>& values);
+  // A limit's typed text. `reset_text` is the stored value to show again after a refused text (a
+  // project open), none otherwise.
+  struct LimitCommit {
+    bool changed = false;
+    std::optional<std::string> reset_text;
+  };
+  LimitCommit commit_limit(std::string_view key, std::string_view text);
+  // A scale released at `position`: the whole value it snaps to, and whether the project changed.
+  struct WeightCommit {
+    std::int64_t value = 0;
+    bool changed = false;
+  };
+  WeightCommit commit_weight(std::string_view rule, double position);
+  bool restore_defaults();
+  // An edit key with the focus in a widget of Tk class `focus_class` ("" for none).
+  bool handle_key(std::string_view key, std::string_view focus_class);
+
+  bool loading = false;  // the view writes the project's values into its widgets
+  bool busy = false;     // one of the tab's changes is being applied
+  bool trial_running = false;
+  std::optional<core::project::Solution> trial;  // the last test run's result
+  bool trial_failed = false;
+  std::string scope = std::string(SCHOOL);
+
+ private:
+  core::project::Project& project_;
+  RulesHost& host_;
+};
+
+}  // namespace ui::views::constraints_presenter
