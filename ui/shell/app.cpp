@@ -19,9 +19,9 @@
 #include "ui/views/constraints_screen.hpp"
 #include "ui/views/dashboard_screen.hpp"
 #include "ui/views/export_screen.hpp"
-#include "ui/views/import_audit_screen.hpp"
 #include "ui/views/matrix_screen.hpp"
 #include "ui/views/placeholder.hpp"
+#include "ui/views/school_setup.hpp"
 #include "ui/widgets/file_gate.hpp"
 
 namespace ui::app {
@@ -57,7 +57,7 @@ std::map<std::string, ScreenFactory, std::less<>> default_screens() {
   table[std::string(nav_ids::DASHBOARD)] = [](const tk::Widget& content, App& app, std::string_view, std::string_view) {
     return views::make_dashboard_screen(content, app);
   };
-  table[std::string(nav_ids::SCHOOL_SETUP)] = views::import_audit_screen();
+  table[std::string(nav_ids::SCHOOL_SETUP)] = views::school_setup_screen();
   table[std::string(nav_ids::EXPORT)] = views::make_export_screen;
   table[std::string(nav_ids::MATRIX)] = views::make_matrix_screen;
   table[std::string(nav_ids::CONSTRAINTS)] = views::make_constraints_screen;

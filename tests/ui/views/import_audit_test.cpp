@@ -18,6 +18,7 @@
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/import_audit.hpp"
+#include "ui/views/school_setup.hpp"
 #include "ui/widgets/file_gate.hpp"
 
 namespace {
@@ -64,7 +65,9 @@ wb.save(sys.argv[1])
     window.set_geometry("1366x900+0+0");
     app = std::make_unique<App>(window);
     ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
-    view = in().owner<ImportAuditView>(app->view("school_setup")->frame().path());
+    auto* setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
+    ASSERT_NE(setup, nullptr);
+    view = in().owner<ImportAuditView>(setup->subview("import_audit")->frame().path());
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(app->files->open_path(path, false));
     app->show_import_audit();

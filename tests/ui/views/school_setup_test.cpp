@@ -1,0 +1,245 @@
+// The school setup area in the main window: the pills without a project, with the basic demo, after
+// a new timetable and after closing; a redraw of the audit page owed while another sub-tab shows;
+// the focus leaving a hidden field; the edit keys and the guide's marks.
+#include "ui/views/school_setup.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/catalog/catalog_edits.hpp"
+#include "core/i18n/i18n.hpp"
+#include "tests/support/support.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/dialogs/file_dialog.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/views/import_audit.hpp"
+#include "ui/views/school.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+using ui::app::App;
+using ui::views::SchoolSetupView;
+using ui::views::SchoolView;
+
+const char* const OTHERS[] = {"school", "school_day", "subjects", "classrooms", "teachers", "grades_classes"};
+
+// A sub-view that counts the undo and redo it was asked for.
+struct CountingSubview : ui::views::SetupSubview {
+  explicit CountingSubview(const tk::Widget& body) : page(tk::Widget::create(body, "frame")) {
+    entry = tk::Widget::create(page, "ttk::entry");
+    entry.pack();
+    button = tk::Widget::create(page, "ttk::button");
+    button.pack();
+  }
+  const tk::Widget& frame() const override { return page; }
+  void retranslate() override {}
+  bool undo() override {
+    ++undos;
+    return true;
+  }
+  tk::Widget page, entry, button;
+  int undos = 0;
+};
+
+class SchoolSetupTest : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    gui_test::ensure_look(in());
+    core::i18n::reset_for_tests();
+    core::i18n::set_language("en");
+    ui::dialogs::message::responder = [](const std::string&, const std::string&,
+                                         const std::vector<std::string>&) -> std::optional<std::string> {
+      return "cancel";
+    };
+    window = tk::Toplevel::create(in().root());
+    window.set_geometry("1366x768+0+0");
+  }
+  void TearDown() override {
+    app.reset();
+    if (window.exists()) window.destroy();
+    ui::dialogs::message::responder = nullptr;
+    ui::dialogs::file_dialog::picker = nullptr;
+    GuiTest::TearDown();
+  }
+
+  void start(ui::views::SubviewTable subviews = {}) {
+    std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
+    screens["school_setup"] = ui::views::school_setup_screen(std::move(subviews));
+    app = std::make_unique<App>(window, nullptr, screens);
+    ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+    setup = dynamic_cast<SchoolSetupView*>(app->view("school_setup"));
+    ASSERT_NE(setup, nullptr);
+  }
+  void click_pill(const std::string& subtab) {
+    setup->pills().tab_widget(subtab).event_generate("<Button-1>");
+    in().update();
+  }
+  std::shared_ptr<ui::views::ImportAuditView> audit_page() {
+    return in().owner<ui::views::ImportAuditView>(setup->subview("import_audit")->frame().path());
+  }
+  std::string focused() { return in().call({"focus"}).str(); }
+
+  TempDir dir;
+  ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  ScopedEnv home{"HOME", (dir.path() / "home").string()};
+  ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "home" / ".config").string()};
+  tk::Toplevel window;
+  std::unique_ptr<App> app;
+  SchoolSetupView* setup = nullptr;
+};
+
+TEST_F(SchoolSetupTest, PillsFollowTheProjectAndTheAuditPageStaysFirst) {
+  start();
+  ASSERT_NO_FATAL_FAILURE();
+  app->select_tab("school_setup");
+  EXPECT_EQ(setup->current_subtab(), "import_audit");
+  EXPECT_TRUE(setup->pills().is_enabled("import_audit"));
+  for (const char* id : OTHERS) EXPECT_FALSE(setup->pills().is_enabled(id)) << id;
+  click_pill("school");
+  EXPECT_EQ(setup->current_subtab(), "import_audit");
+  app->show_school();
+  EXPECT_EQ(setup->current_subtab(), "import_audit");
+  EXPECT_FALSE(app->show_entity("teachers", "T1"));
+
+  // The basic demo: every pill enabled, the audit page still shown.
+  ASSERT_TRUE(app->files->open_demo("basic"));
+  for (const char* id : OTHERS) EXPECT_TRUE(setup->pills().is_enabled(id)) << id;
+  EXPECT_EQ(setup->current_subtab(), "import_audit");
+  click_pill("teachers");
+  EXPECT_EQ(setup->current_subtab(), "teachers");
+  EXPECT_TRUE(setup->showing("teachers"));
+  EXPECT_FALSE(setup->showing("import_audit"));
+  // The teachers' screen is a placeholder still: it lists no entity.
+  EXPECT_FALSE(app->show_entity("teachers", "T1"));
+  EXPECT_EQ(setup->current_subtab(), "teachers");
+
+  // Closing while the teachers show: back to the audit page, the six others disabled.
+  app->files->close();
+  in().update();
+  ASSERT_FALSE(app->project.is_open());
+  EXPECT_EQ(setup->current_subtab(), "import_audit");
+  for (const char* id : OTHERS) EXPECT_FALSE(setup->pills().is_enabled(id)) << id;
+  EXPECT_FALSE(app->show_entity("teachers", "T1"));
+  EXPECT_EQ(app->current_tab(), "school_setup");
+}
+
+TEST_F(SchoolSetupTest, ANewTimetableLandsOnTheSchoolForm) {
+  start();
+  ASSERT_NO_FATAL_FAILURE();
+  const auto path = dir.path() / "Nueva.pelantro.xlsx";
+  ui::dialogs::file_dialog::picker = [&](ui::dialogs::file_dialog::Kind, const ui::dialogs::file_dialog::Request&) {
+    return path.string();
+  };
+  app->show_file_menu();
+  app->file_menu().unpost();
+  if (auto grab = in().grab_current()) in().call({"grab", "release", grab->path()});
+  ASSERT_EQ(app->file_menu().entrycget(3, "-label").str(), core::i18n::t("file.menu.new"));
+  app->file_menu().invoke(3);
+  in().update();
+  ASSERT_TRUE(app->project.is_open());
+  EXPECT_EQ(app->current_tab(), "school_setup");
+  EXPECT_EQ(setup->current_subtab(), "school");
+  // The export screen's school link and the settings' periods land on their pills too.
+  app->show_periods();
+  EXPECT_EQ(setup->current_subtab(), "school_day");
+  app->show_import_audit();
+  EXPECT_EQ(setup->current_subtab(), "import_audit");
+}
+
+TEST_F(SchoolSetupTest, TheAuditPageRedrawsOnceWhenItsPillIsSelectedAgain) {
+  start();
+  ASSERT_NO_FATAL_FAILURE();
+  ASSERT_TRUE(app->files->open_demo("basic"));
+  app->show_school();
+  in().update();
+  auto page = audit_page();
+  ASSERT_NE(page, nullptr);
+  const int before = page->redraws();
+  auto& project = app->project;
+  ASSERT_TRUE(project.apply_data_edit(
+      core::catalog_edits::set_config(*project.result(), "motto", std::string("Learning together"), project.aliases())));
+  in().update();
+  EXPECT_EQ(page->redraws(), before);
+  EXPECT_TRUE(page->redraw_pending());
+  click_pill("import_audit");
+  EXPECT_EQ(page->redraws(), before + 1);
+  EXPECT_FALSE(page->redraw_pending());
+  click_pill("import_audit");
+  EXPECT_EQ(page->redraws(), before + 1);
+}
+
+TEST_F(SchoolSetupTest, ThePillsTakeTheFocusOutOfAHiddenFieldAndEditKeysSpareTypingFields) {
+  CountingSubview* counting = nullptr;
+  ui::views::SubviewTable table;
+  table["subjects"] = [&](const tk::Widget& body, App&, SchoolSetupView&) {
+    auto view = std::make_unique<CountingSubview>(body);
+    counting = view.get();
+    return std::unique_ptr<ui::views::SetupSubview>(std::move(view));
+  };
+  start(std::move(table));
+  ASSERT_NO_FATAL_FAILURE();
+  ASSERT_NE(counting, nullptr);
+  ASSERT_TRUE(app->files->open_demo("basic"));
+  app->show_school();
+  in().update();
+  auto* form = dynamic_cast<SchoolView*>(setup->subview("school"));
+  ASSERT_NE(form, nullptr);
+  const tk::Widget& name = form->field("school_name").input;
+  in().call({"focus", "-force", name.path()});
+  in().update();
+  ASSERT_EQ(focused(), name.path());
+  name.call("insert", {"end", " typed"});
+  click_pill("school_day");
+  EXPECT_EQ(setup->current_subtab(), "school_day");
+  EXPECT_NE(focused(), name.path());
+  EXPECT_EQ(focused(), setup->subview("school_day")->frame().path());
+
+  // Ctrl+Z in an entry reaches no sub-view; on a button it undoes through the sub-view.
+  click_pill("subjects");
+  in().call({"focus", "-force", counting->entry.path()});
+  in().update();
+  in().call({"event", "generate", counting->entry.path(), "<Control-z>", "-when", "now"});
+  in().update();
+  EXPECT_EQ(counting->undos, 0);
+  EXPECT_FALSE(app->matrix_key("undo"));
+  EXPECT_EQ(counting->undos, 0);
+  in().call({"focus", "-force", counting->button.path()});
+  in().update();
+  EXPECT_TRUE(app->matrix_key("undo"));
+  EXPECT_EQ(counting->undos, 1);
+  EXPECT_FALSE(app->matrix_key("pin"));
+  // On the audit page, which keeps no history, the key does nothing.
+  click_pill("import_audit");
+  EXPECT_FALSE(app->matrix_key("undo"));
+}
+
+TEST_F(SchoolSetupTest, MarksRelabelOnlyWhenTheyChangeAndSurviveALanguageChange) {
+  start();
+  ASSERT_NO_FATAL_FAILURE();
+  setup->set_marks({"school", "teachers"});
+  const std::string marked = core::i18n::t("guide.tab_done", {{"name", core::i18n::t("setup.school")}});
+  EXPECT_EQ(setup->pills().label("school"), marked);
+  // Relabelling by hand shows whether set_marks relabels again.
+  setup->pills().set_label("school", "probe");
+  setup->set_marks({"teachers", "school", "school"});
+  EXPECT_EQ(setup->pills().label("school"), "probe");
+  setup->set_marks({"teachers"});
+  EXPECT_EQ(setup->pills().label("school"), core::i18n::t("setup.school"));
+  EXPECT_EQ(setup->pills().label("teachers"), core::i18n::t("guide.tab_done", {{"name", core::i18n::t("setup.teachers")}}));
+
+  app->set_language("es");
+  in().update();
+  const std::string spanish = core::i18n::t("setup.teachers");
+  EXPECT_EQ(setup->pills().label("teachers"), core::i18n::t("guide.tab_done", {{"name", spanish}}));
+  EXPECT_EQ(setup->pills().label("subjects"), core::i18n::t("setup.subjects"));
+  EXPECT_NE(setup->pills().label("subjects"), core::i18n::translate("en", "setup.subjects"));
+  setup->set_marks({});
+  EXPECT_EQ(setup->pills().label("teachers"), spanish);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "ui/views/school_setup.hpp"
+
+#include <utility>
+
+#include "ui/look/theme.hpp"
+#include "ui/shell/navigation.hpp"
+#include "ui/views/import_audit.hpp"
+#include "ui/views/placeholder.hpp"
+#include "ui/views/school.hpp"
+
+namespace ui::views {
+
+using theme::px;
+using theme::TOKENS;
+namespace nav_ids = navigation;
+
+namespace {
+
+// A sub-tab still waiting for its screen.
+class PlaceholderSubview : public SetupSubview {
+ public:
+  PlaceholderSubview(const tk::Widget& body, const std::string& subtab, const std::string& icon)
+      : page_(body, "setup." + subtab, icon) {}
+  const tk::Widget& frame() const override { return page_.widget(); }
+  void retranslate() override { page_.retranslate(); }
+
+ private:
+  PlaceholderView page_;
+};
+
+// The import-audit page as a sub-view, with the main window behind its host. The interpreter owns
+// the page; the sub-view holds it weakly.
+class ImportAuditSubview : public SetupSubview, public ImportAuditHost {
+ public:
+  ImportAuditSubview(const tk::Widget& body, app::App& app, SchoolSetupView& area) : app_(app), area_(area) {
+    auto page = tk::make<ImportAuditView>(body, app.project, *this);
+    frame_ = page->widget();
+    page_ = page;
+  }
+
+  // ---- SetupSubview ----
+  const tk::Widget& frame() const override { return frame_; }
+  void retranslate() override {
+    if (auto page = page_.lock()) page->retranslate();
+  }
+  void on_show() override {
+    if (auto page = page_.lock()) page->on_show();
+  }
+
+  // ---- ImportAuditHost ----
+  bool audit_page_in_view() const override { return area_.showing(nav_ids::IMPORT_AUDIT); }
+  void download_template() override { app_.files->download_template(); }
+  void open_dialog() override { app_.files->open_dialog(); }
+  void download_base() override { app_.files->download_base(); }
+  void import_base() override { app_.files->import_base(); }
+  void save() override { app_.files->save(); }
+  void changed_outside() override { app_.files->changed_outside(); }
+  void show_entity(const std::string& subtab, const std::string& id) override { app_.show_entity(subtab, id); }
+  void generate() override {
+    app_.select_tab(std::string(nav_ids::MATRIX));
+    app_.run_solver();
+  }
+
+ private:
+  app::App& app_;
+  SchoolSetupView& area_;
+  tk::Widget frame_;
+  std::weak_ptr<ImportAuditView> page_;
+};
+
+}  // namespace
+
+SubviewTable default_subviews() {
+  SubviewTable table;
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) {
+    table[std::string(id)] = [subtab = std::string(id), icon = std::string(icon)](const tk::Widget& body, app::App&,
+                                                                                   SchoolSetupView&) {
+      return std::unique_ptr<SetupSubview>(std::make_unique<PlaceholderSubview>(body, subtab, icon));
+    };
+  }
+  table[std::string(nav_ids::IMPORT_AUDIT)] = [](const tk::Widget& body, app::App& app, SchoolSetupView& area) {
+    return std::unique_ptr<SetupSubview>(std::make_unique<ImportAuditSubview>(body, app, area));
+  };
+  table["school"] = [](const tk::Widget& body, app::App& app, SchoolSetupView&) {
+    return std::unique_ptr<SetupSubview>(std::make_unique<SchoolView>(body, app.project, app));
+  };
+  return table;
+}
+
+SchoolSetupView::SchoolSetupView(const tk::Widget& content, app::App& app, SubviewTable subviews) : app_(app) {
+  frame_ = tk::Widget::create(content, "frame", {{"-bg", TOKENS.bg}, {"-bd", 0}, {"-highlightthickness", 0}});
+  tk::Widget bar = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(6)}});
+  bar.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  widgets::NavBar::Tabs tabs;
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) tabs.emplace_back(std::string(id), std::string(icon));
+  pills_ = tk::make<widgets::PillTabs>(bar, tabs, [this](const std::string& subtab) { select_subtab(subtab); });
+  pills_->widget().pack({.side = tk::Side::Left});
+  body_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}, {"-bd", 0}, {"-highlightthickness", 0}});
+  body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+  body_.grid_rowconfigure(0, {.weight = 1});
+  body_.grid_columnconfigure(0, {.weight = 1});
+
+  auto table = default_subviews();
+  for (auto& [id, factory] : subviews) table[id] = std::move(factory);
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) {
+    auto subview = table.at(std::string(id))(body_, app_, *this);
+    subview->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
+    subviews_.emplace_back(std::string(id), std::move(subview));
+  }
+  retranslate();
+  select_subtab(std::string(nav_ids::IMPORT_AUDIT));
+  // After the sub-views, so that every notification reaches them before the area.
+  unsubscribe_ = app_.project.subscribe([this](const core::project::Changes&) { on_project(); });
+  on_project();
+}
+
+SchoolSetupView::~SchoolSetupView() {
+  if (unsubscribe_) unsubscribe_();
+}
+
+void SchoolSetupView::on_project() {
+  if (!pills_->widget().exists()) return;
+  const bool open = app_.project.is_open();
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
+    pills_->set_enabled(std::string(id), school_setup::pill_enabled(id, open));
+  if (!open) select_subtab(std::string(nav_ids::IMPORT_AUDIT));
+}
+
+std::optional<std::string> SchoolSetupView::current_subtab() const { return pills_->selected(); }
+
+SetupSubview* SchoolSetupView::subview(std::string_view subtab) const {
+  for (const auto& [id, view] : subviews_)
+    if (id == subtab) return view.get();
+  return nullptr;
+}
+
+bool SchoolSetupView::showing(std::string_view subtab) const {
+  return app_.current_tab() == nav_ids::SCHOOL_SETUP && current_subtab() == subtab;
+}
+
+void SchoolSetupView::select_subtab(const std::string& subtab) {
+  SetupSubview* view = subview(subtab);
+  if (view == nullptr || !pills_->is_enabled(subtab)) return;
+  pills_->select(subtab);
+  view->frame().raise();
+  // The pills take no focus: a field of the sub-view left behind would keep it, hidden, with its
+  // text neither committed nor shown. Moving the focus lets the field's focus-out commit it first.
+  tk::Interp& interp = frame_.interp();
+  const std::string focused = interp.call({"focus"}).str();
+  const std::string inside = body_.path() + ".";
+  if (focused.compare(0, inside.size(), inside) == 0) interp.call({"focus", view->frame().path()});
+  shown(subtab);
+  app_.refresh_status_checks();
+}
+
+void SchoolSetupView::shown(const std::string& subtab) {
+  SetupSubview* view = subview(subtab);
+  if (view != nullptr && app_.current_tab() == nav_ids::SCHOOL_SETUP) view->on_show();
+}
+
+void SchoolSetupView::on_show() {
+  if (const auto subtab = current_subtab(); subtab && subview(*subtab)) shown(*subtab);
+}
+
+std::vector<widgets::StatusBar::Check> SchoolSetupView::status_checks() {
+  const auto subtab = current_subtab();
+  SetupSubview* view = subtab ? subview(*subtab) : nullptr;
+  if (view == nullptr || app_.project.data() == nullptr) return {};
+  return view->status_checks();
+}
+
+std::optional<school_setup::Focus> SchoolSetupView::focus() const {
+  tk::Interp& interp = frame_.interp();
+  const std::string path = interp.call({"focus"}).str();
+  if (path.empty()) return std::nullopt;
+  // The focus may be in a window that is not ours (a combobox's drop-down list): ask Tk directly.
+  school_setup::Focus out;
+  try {
+    out.widget_class = interp.call({"winfo", "class", path}).str();
+    if (out.widget_class == "TCombobox") out.readonly = interp.call({path, "instate", "readonly"}).str() == "1";
+  } catch (const tk::Error&) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+bool SchoolSetupView::handle_key(const std::string& name) {
+  const auto subtab = current_subtab();
+  SetupSubview* view = subtab ? subview(*subtab) : nullptr;
+  if (view == nullptr) return false;
+  return school_setup::handle_key(name, focus(), *view);
+}
+
+bool SchoolSetupView::select_entity(const std::string& subtab, const std::string& entity_id) {
+  SetupSubview* view = subview(subtab);
+  return view != nullptr && view->select_entity(entity_id);
+}
+
+void SchoolSetupView::set_marks(const std::vector<std::string>& subtabs) {
+  if (!school_setup::marks_change(marks_, subtabs)) return;
+  marks_ = school_setup::marks_of(subtabs);
+  label_pills();
+}
+
+void SchoolSetupView::label_pills() {
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
+    pills_->set_label(std::string(id), school_setup::pill_label(id, marks_));
+}
+
+void SchoolSetupView::retranslate() {
+  if (!frame_.exists()) return;
+  Translatable::retranslate();
+  label_pills();
+  for (auto& [id, view] : subviews_) view->retranslate();
+}
+
+app::ScreenFactory school_setup_screen(SubviewTable subviews) {
+  return [subviews = std::move(subviews)](const tk::Widget& content, app::App& app, std::string_view, std::string_view) {
+    return std::unique_ptr<app::Screen>(std::make_unique<SchoolSetupView>(content, app, subviews));
+  };
+}
+
+}  // namespace ui::views

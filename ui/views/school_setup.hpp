@@ -1,0 +1,95 @@
+#pragma once
+// The school setup area: the main window's school-setup screen. A bar of pills over seven
+// sub-views stacked in one cell (the import-audit page, the school form, the school day and the
+// catalogs), of which only the import-audit page can be reached while no project is open. It
+// passes the window's requests (becoming visible, status checks, undo and redo, selecting an
+// entity) on to the shown sub-view, and carries the guide's done marks on its pills.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/project/project.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/tk/tk.hpp"
+#include "ui/views/school_setup_logic.hpp"
+#include "ui/widgets/pill_tabs.hpp"
+
+namespace ui::views {
+
+class SchoolSetupView;
+
+// One sub-view of the area. Every operation but `frame` and `retranslate` has an empty default,
+// which stands for a sub-view that lacks it.
+class SetupSubview : public Translatable, public school_setup::EditHistory {
+ public:
+  virtual const tk::Widget& frame() const = 0;
+  virtual void on_show() {}
+  virtual std::vector<widgets::StatusBar::Check> status_checks() { return {}; }
+  // Selects an entity of the sub-view's list; false when it lists no such entity.
+  virtual bool select_entity(const std::string& /*entity_id*/) { return false; }
+};
+
+// Makes the sub-view of one sub-tab in the area's body frame.
+using SubviewFactory =
+    std::function<std::unique_ptr<SetupSubview>(const tk::Widget& body, app::App& app, SchoolSetupView& area)>;
+using SubviewTable = std::map<std::string, SubviewFactory, std::less<>>;
+
+// Sub-tab id -> factory: the import-audit page and the school form have their views; the other
+// sub-tabs show the placeholder page "setup.<id>".
+SubviewTable default_subviews();
+
+class SchoolSetupView : public app::Screen, public app::SetupTarget {
+ public:
+  // `subviews` overrides entries of the sub-view table.
+  SchoolSetupView(const tk::Widget& content, app::App& app, SubviewTable subviews = {});
+  ~SchoolSetupView() override;
+  SchoolSetupView(const SchoolSetupView&) = delete;
+  SchoolSetupView& operator=(const SchoolSetupView&) = delete;
+
+  // ---- app::Screen ----
+  const tk::Widget& frame() const override { return frame_; }
+  void on_show() override;
+  bool handle_key(const std::string& name) override;
+  std::vector<widgets::StatusBar::Check> status_checks() override;
+  void retranslate() override;
+
+  // ---- app::SetupTarget ----
+  // Shows the sub-tab when it exists and its pill is enabled; else does nothing.
+  void select_subtab(const std::string& subtab) override;
+  std::optional<std::string> current_subtab() const override;
+  bool select_entity(const std::string& subtab, const std::string& entity_id) override;
+
+  // Whether the sub-tab is what the user sees: the school-setup tab is current and its pill selected.
+  bool showing(std::string_view subtab) const;
+  // The sub-view of a sub-tab, null for an unknown id.
+  SetupSubview* subview(std::string_view subtab) const;
+  // The sub-tabs whose pills carry the guide's done mark (order and repeats do not count).
+  void set_marks(const std::vector<std::string>& subtabs);
+  const std::set<std::string>& marks() const { return marks_; }
+  widgets::PillTabs& pills() const { return *pills_; }
+  const tk::Widget& body() const { return body_; }
+
+ private:
+  void on_project();
+  void shown(const std::string& subtab);
+  void label_pills();
+  std::optional<school_setup::Focus> focus() const;
+
+  app::App& app_;
+  tk::Widget frame_;
+  tk::Widget body_;
+  std::shared_ptr<widgets::PillTabs> pills_;
+  std::set<std::string> marks_;
+  std::vector<std::pair<std::string, std::unique_ptr<SetupSubview>>> subviews_;
+  core::project::Unsubscribe unsubscribe_;
+};
+
+// The screen-table entry that makes the area.
+app::ScreenFactory school_setup_screen(SubviewTable subviews = {});
+
+}  // namespace ui::views
