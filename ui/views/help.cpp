@@ -79,14 +79,14 @@ tk::Widget HelpView::build_index() {
     return tk::Flow::Break;
   });
 
+  // Tk takes an item's own id only right after the position.
   for (const auto& row : help::TOPICS) {
-    tree.insert("", -1, "", {}, {{"-id", row.id},
-                                 {"-image", icon(std::string(row.icon), 18, TOKENS.text).name()},
-                                 {"-open", row.id == help::GUIDES}});
+    tree.call("insert", {"", "end", "-id", row.id, "-image", icon(std::string(row.icon), 18, TOKENS.text).name(),
+                         "-open", row.id == help::GUIDES});
   }
   for (const auto& guide : help::GUIDE_TOPICS) {
-    tree.insert(help::GUIDES, -1, "", {}, {{"-id", guide_topic(guide.id)},
-                                           {"-image", icon(std::string(guide.icon), 16, TOKENS.text_muted).name()}});
+    tree.call("insert", {help::GUIDES, "end", "-id", guide_topic(guide.id), "-image",
+                         icon(std::string(guide.icon), 16, TOKENS.text_muted).name()});
   }
   tree.bind("<<TreeviewSelect>>", [this](const tk::Event&) { on_select(); });
   return box;
