@@ -51,7 +51,6 @@ class HelpView : public tk::Object, public Translatable {
   tk::Photo icon(const std::string& name, int size = 18, const std::optional<std::string>& color = std::nullopt);
 
   const std::set<std::string>& faq_open() const { return faq_open_; }
-  bool has_settings() const { return static_cast<bool>(on_settings_); }
 
   // ---- widgets and counters, for tests ----
   tk::Widget panel, index_title, index_hint, search_entry, clear_button, search_hint, content;

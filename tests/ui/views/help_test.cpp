@@ -165,6 +165,27 @@ TEST_F(HelpTest, StartPageLookWithLongIndexLabels) {
   EXPECT_EQ(cards[3].x(), 0);
 }
 
+TEST_F(HelpTest, ShippedIndexLabelsFitTheIndexInBothLanguages) {
+  core::i18n::reset_for_tests();
+  make_view();
+  const auto font = tk::Font::named(in(), ui::theme::font("body").name());
+  const int column = static_cast<int>(view->tree.column_cget("#0", "-width").to_int());
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    view->retranslate();
+    for (const std::string& top_row : view->tree.children("")) {
+      std::vector<std::string> rows{top_row};
+      for (const std::string& child : view->tree.children(top_row)) rows.push_back(child);
+      for (const std::string& id : rows) {
+        // The indent of a guide row (20) and of every row's indicator space (20), the icon, a gap.
+        const int indent = id == top_row ? 20 : 40;
+        const std::string text = view->tree.item_cget(id, "-text").str();
+        EXPECT_LE(indent + 18 + 4 + font.measure(text), column) << language << ": " << text;
+      }
+    }
+  }
+}
+
 TEST_F(HelpTest, QuestionRowsFoldOpenOneByOneAndStayOpen) {
   make_view();
   view->show("trouble");
