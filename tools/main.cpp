@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   // Reading a large workbook fills the heap; large pages spare most of its page faults.
   platform::prefer_large_heap_pages();
   using namespace dev;
-  if (argc < 2 || std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "help") {
+  // "help" alone lists the commands; "help page ..." is the help centre's command.
+  if (argc < 2 || std::string_view(argv[1]) == "--help" || (argc == 2 && std::string_view(argv[1]) == "help")) {
     print_usage();
     return argc < 2 ? 2 : 0;
   }

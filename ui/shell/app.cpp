@@ -19,6 +19,7 @@
 #include "ui/views/constraints_screen.hpp"
 #include "ui/views/dashboard_screen.hpp"
 #include "ui/views/export_screen.hpp"
+#include "ui/views/help_screen.hpp"
 #include "ui/views/matrix_screen.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/views/school_setup.hpp"
@@ -61,6 +62,7 @@ std::map<std::string, ScreenFactory, std::less<>> default_screens() {
   table[std::string(nav_ids::EXPORT)] = views::make_export_screen;
   table[std::string(nav_ids::MATRIX)] = views::make_matrix_screen;
   table[std::string(nav_ids::CONSTRAINTS)] = views::make_constraints_screen;
+  table[std::string(nav_ids::HELP)] = views::make_help_screen;
   return table;
 }
 

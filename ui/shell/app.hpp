@@ -94,8 +94,8 @@ class HelpSearchTarget {
 using ScreenFactory =
     std::function<std::unique_ptr<Screen>(const tk::Widget& content, App& app, std::string_view tab, std::string_view icon)>;
 
-// Tab id -> factory: the dashboard, the school setup, the rules, the timetable and the export have
-// their screens; the other tabs are placeholder pages.
+// Tab id -> factory: the dashboard, the school setup, the rules, the timetable, the export and the
+// help centre have their screens; any other tab is a placeholder page.
 std::map<std::string, ScreenFactory, std::less<>> default_screens();
 
 class App : public Translatable {

@@ -1,0 +1,102 @@
+// pelantro-dev help page: a help page's blocks over catalogues written by the test.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/support.hpp"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class DevHelp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The Spanish catalogue names one step and nothing of the three lists; English has the rest.
+    test_support::write_file(dir.path() / "en.json", R"({
+  "_meta": {"language_name": "English"},
+  "help": {
+    "start": {"title": "Start", "subtitle": "Six steps",
+              "step": {"1": {"title": "S1", "text": "T1"}, "2": {"title": "S2", "text": "T2"},
+                       "3": {"title": "S3", "text": "T3"}, "4": {"title": "S4", "text": "T4"},
+                       "5": {"title": "S5", "text": "T5"}, "6": {"title": "S6", "text": "T6"}},
+              "then_title": "Then", "ways_title": "Ways", "before_title": "Before"},
+    "guide": {"do_title": "Do", "tips_title": "Tips",
+              "teachers": {"title": "Teachers", "intro": "Intro", "do": {"1": "Mark"}},
+              "grades": {"title": "Grades", "intro": "Intro", "do": {"1": "Add"}, "tip": {"1": "Tip one", "2": "Tip two"}}},
+    "trouble": {"title": "Trouble", "hint": "Click",
+                "item": {"1": {"q": "Why {app}?", "a": "Write to {email}."}}}
+  }
+})");
+    test_support::write_file(dir.path() / "es.json", R"({
+  "_meta": {"language_name": "Español"},
+  "help": {"start": {"title": "Inicio", "step": {"1": {"title": "P1"}}}}
+})");
+  }
+  Json page(const std::string& topic, const std::string& language) {
+    const auto r = test_support::run_dev({"help", "page", topic, "--lang", language, "--i18n", dir.path().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return Json::parse(r.out);
+  }
+  test_support::TempDir dir;
+};
+
+std::vector<std::string> kinds(const Json& page) {
+  std::vector<std::string> out;
+  for (const auto& block : page["blocks"]) out.push_back(block["kind"]);
+  return out;
+}
+
+TEST_F(DevHelp, StartPageHasSixAccentedStepsAndItsHeadingsWhateverTheLists) {
+  const Json start = page("start", "es");
+  EXPECT_EQ(kinds(start), (std::vector<std::string>{"title", "steps", "heading", "numbered", "heading", "ways",
+                                                    "heading", "bullets"}));
+  const Json& blocks = start["blocks"];
+  EXPECT_EQ(blocks[0]["text"], "Inicio");
+  EXPECT_EQ(blocks[0]["subtitle"], "Six steps");
+  EXPECT_EQ(blocks[0]["icon"], "play");
+  const char* accents[] = {"primary", "teal", "accent", "caution", "rose", "brand_sun"};
+  ASSERT_EQ(blocks[1]["cards"].size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    const Json& card = blocks[1]["cards"][i];
+    EXPECT_EQ(card["number"], i + 1);
+    EXPECT_EQ(card["accent"], accents[i]) << i;
+    EXPECT_EQ(card["text"], "T" + std::to_string(i + 1));
+  }
+  EXPECT_EQ(blocks[1]["cards"][0]["title"], "P1");
+  EXPECT_EQ(blocks[1]["cards"][1]["title"], "S2");
+  EXPECT_EQ(blocks[2]["text"], "Then");
+  EXPECT_TRUE(blocks[3]["texts"].empty());
+  EXPECT_EQ(blocks[4]["text"], "Ways");
+  EXPECT_TRUE(blocks[5]["cards"].empty());
+  EXPECT_EQ(blocks[6]["text"], "Before");
+  EXPECT_TRUE(blocks[7]["texts"].empty());
+}
+
+TEST_F(DevHelp, GuidePagesShowTheTipsHeadingOnlyWithTips) {
+  const Json teachers = page("guides/teachers", "en");
+  EXPECT_EQ(kinds(teachers), (std::vector<std::string>{"title", "heading", "bullets"}));
+  EXPECT_EQ(teachers["blocks"][0]["icon"], "users");
+  EXPECT_EQ(teachers["blocks"][1]["text"], "Do");
+  EXPECT_EQ(teachers["blocks"][2]["texts"], Json::array({"Mark"}));
+
+  const Json grades = page("guides/grades", "en");
+  EXPECT_EQ(kinds(grades), (std::vector<std::string>{"title", "heading", "bullets", "heading", "bullets"}));
+  EXPECT_EQ(grades["blocks"][3]["text"], "Tips");
+  EXPECT_EQ(grades["blocks"][4]["texts"], Json::array({"Tip one", "Tip two"}));
+}
+
+TEST_F(DevHelp, TroubleRowsCarryTheLegalParametersAndUnknownTopicsAreRefused) {
+  const Json trouble = page("trouble", "en");
+  ASSERT_EQ(kinds(trouble), (std::vector<std::string>{"title", "faq"}));
+  const Json& row = trouble["blocks"][1];
+  EXPECT_EQ(row["key"], "help.trouble.item.1");
+  EXPECT_EQ(row["question"], "Why Pelantro?");
+  EXPECT_EQ(row["answer"].get<std::string>().find('{'), std::string::npos) << row["answer"];
+
+  const auto r = test_support::run_dev({"help", "page", "nowhere", "--i18n", dir.path().string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("nowhere"), std::string::npos);
+}
+
+}  // namespace
