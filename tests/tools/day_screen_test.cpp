@@ -8,7 +8,7 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 // Every sheet the user sees (the program's hidden sheets left out) as rows of cell texts, times as
 // HH:MM; and the periods sheet as {id, label, start, end} in period order.
@@ -35,15 +35,15 @@ print(json.dumps({"sheets": sheets, "periods": [
 
 class DayScreenTool : public ::testing::Test {
  protected:
-  Json dev(std::vector<std::string> args) {
+  OrderedJson dev(std::vector<std::string> args) {
     const auto r = test_support::run_dev(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    return r.status == 0 && !r.out.empty() ? Json::parse(r.out) : Json(nullptr);
+    return r.status == 0 && !r.out.empty() ? OrderedJson::parse(r.out) : OrderedJson(nullptr);
   }
-  Json book(const std::filesystem::path& path) {
+  OrderedJson book(const std::filesystem::path& path) {
     const auto r = test_support::run_python(READ_BOOK, {path.string(), "Periods"});
     EXPECT_EQ(r.status, 0) << r.err;
-    return r.status == 0 ? Json::parse(r.out) : Json(nullptr);
+    return r.status == 0 ? OrderedJson::parse(r.out) : OrderedJson(nullptr);
   }
   test_support::TempDir dir;
   test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
@@ -52,14 +52,14 @@ class DayScreenTool : public ::testing::Test {
 TEST_F(DayScreenTool, ShowsThePeriodsSheetAndWritesATypedStart) {
   const auto wb = dir.path() / "basic.pelantro.xlsx";
   dev({"project", "--demo", "basic", "--save-copy", wb.string()});
-  const Json before = book(wb);
-  const Json& periods = before["periods"];
+  const OrderedJson before = book(wb);
+  const OrderedJson& periods = before["periods"];
   ASSERT_GE(periods.size(), 2u);
 
-  const Json shown = dev({"day-screen", wb.string()});
+  const OrderedJson shown = dev({"day-screen", wb.string()});
   ASSERT_EQ(shown["rows"].size(), periods.size());
   for (std::size_t i = 0; i < periods.size(); ++i) {
-    const Json& row = shown["rows"][i];
+    const OrderedJson& row = shown["rows"][i];
     EXPECT_EQ(row["item"], "r" + std::to_string(i));
     EXPECT_EQ(row["name"], periods[i]["label"]) << i;
     EXPECT_EQ(row["start"], periods[i]["start"]) << i;
@@ -71,14 +71,14 @@ TEST_F(DayScreenTool, ShowsThePeriodsSheetAndWritesATypedStart) {
   EXPECT_TRUE(shown["checks"][1]["passed"].get<bool>());
 
   const auto out = dir.path() / "changed.pelantro.xlsx";
-  const Json changed = dev({"day-screen", wb.string(), "--set", "0", "start", "7.20", "--answer", "go", "--apply",
+  const OrderedJson changed = dev({"day-screen", wb.string(), "--set", "0", "start", "7.20", "--answer", "go", "--apply",
                             out.string()});
   EXPECT_TRUE(changed["written"].get<bool>());
   EXPECT_EQ(changed["rows"][0]["start"], "07:20");
-  const Json after = book(out);
+  const OrderedJson after = book(out);
   EXPECT_EQ(after["periods"][0]["start"], "07:20");
   // Every other cell the user sees is as it was.
-  Json expected = before["sheets"];
+  OrderedJson expected = before["sheets"];
   for (auto& row : expected["Periods"]) {
     if (!row.empty() && row[0] == periods[0]["id"])
       for (auto& cell : row)
@@ -90,11 +90,11 @@ TEST_F(DayScreenTool, ShowsThePeriodsSheetAndWritesATypedStart) {
 TEST_F(DayScreenTool, HoldsAnUnreadableTimeAsADraft) {
   const auto wb = dir.path() / "basic.pelantro.xlsx";
   dev({"project", "--demo", "basic", "--save-copy", wb.string()});
-  const Json shown = dev({"day-screen", wb.string(), "--set", "1", "end", "9:5x"});
+  const OrderedJson shown = dev({"day-screen", wb.string(), "--set", "1", "end", "9:5x"});
   EXPECT_FALSE(shown["written"].get<bool>());
   EXPECT_EQ(shown["rows"][1]["end"], "9:5x");
   EXPECT_EQ(shown["rows"][1]["minutes"], "");
-  EXPECT_EQ(shown["rows"][1]["tags"], Json::array({"error"}));
+  EXPECT_EQ(shown["rows"][1]["tags"], OrderedJson::array({"error"}));
   EXPECT_EQ(shown["foot"]["color"], "danger");
   EXPECT_EQ(shown["foot"]["summary"], "");
 }

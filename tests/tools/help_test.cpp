@@ -7,7 +7,7 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 class DevHelp : public ::testing::Test {
  protected:
@@ -33,32 +33,32 @@ class DevHelp : public ::testing::Test {
   "help": {"start": {"title": "Inicio", "step": {"1": {"title": "P1"}}}}
 })");
   }
-  Json page(const std::string& topic, const std::string& language) {
+  OrderedJson page(const std::string& topic, const std::string& language) {
     const auto r = test_support::run_dev({"help", "page", topic, "--lang", language, "--i18n", dir.path().string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    return Json::parse(r.out);
+    return OrderedJson::parse(r.out);
   }
   test_support::TempDir dir;
 };
 
-std::vector<std::string> kinds(const Json& page) {
+std::vector<std::string> kinds(const OrderedJson& page) {
   std::vector<std::string> out;
   for (const auto& block : page["blocks"]) out.push_back(block["kind"]);
   return out;
 }
 
 TEST_F(DevHelp, StartPageHasSixAccentedStepsAndItsHeadingsWhateverTheLists) {
-  const Json start = page("start", "es");
+  const OrderedJson start = page("start", "es");
   EXPECT_EQ(kinds(start), (std::vector<std::string>{"title", "steps", "heading", "numbered", "heading", "ways",
                                                     "heading", "bullets"}));
-  const Json& blocks = start["blocks"];
+  const OrderedJson& blocks = start["blocks"];
   EXPECT_EQ(blocks[0]["text"], "Inicio");
   EXPECT_EQ(blocks[0]["subtitle"], "Six steps");
   EXPECT_EQ(blocks[0]["icon"], "play");
   const char* accents[] = {"primary", "teal", "accent", "caution", "rose", "brand_sun"};
   ASSERT_EQ(blocks[1]["cards"].size(), 6u);
   for (int i = 0; i < 6; ++i) {
-    const Json& card = blocks[1]["cards"][i];
+    const OrderedJson& card = blocks[1]["cards"][i];
     EXPECT_EQ(card["number"], i + 1);
     EXPECT_EQ(card["accent"], accents[i]) << i;
     EXPECT_EQ(card["text"], "T" + std::to_string(i + 1));
@@ -74,22 +74,22 @@ TEST_F(DevHelp, StartPageHasSixAccentedStepsAndItsHeadingsWhateverTheLists) {
 }
 
 TEST_F(DevHelp, GuidePagesShowTheTipsHeadingOnlyWithTips) {
-  const Json teachers = page("guides/teachers", "en");
+  const OrderedJson teachers = page("guides/teachers", "en");
   EXPECT_EQ(kinds(teachers), (std::vector<std::string>{"title", "heading", "bullets"}));
   EXPECT_EQ(teachers["blocks"][0]["icon"], "users");
   EXPECT_EQ(teachers["blocks"][1]["text"], "Do");
-  EXPECT_EQ(teachers["blocks"][2]["texts"], Json::array({"Mark"}));
+  EXPECT_EQ(teachers["blocks"][2]["texts"], OrderedJson::array({"Mark"}));
 
-  const Json grades = page("guides/grades", "en");
+  const OrderedJson grades = page("guides/grades", "en");
   EXPECT_EQ(kinds(grades), (std::vector<std::string>{"title", "heading", "bullets", "heading", "bullets"}));
   EXPECT_EQ(grades["blocks"][3]["text"], "Tips");
-  EXPECT_EQ(grades["blocks"][4]["texts"], Json::array({"Tip one", "Tip two"}));
+  EXPECT_EQ(grades["blocks"][4]["texts"], OrderedJson::array({"Tip one", "Tip two"}));
 }
 
 TEST_F(DevHelp, TroubleRowsCarryTheLegalParametersAndUnknownTopicsAreRefused) {
-  const Json trouble = page("trouble", "en");
+  const OrderedJson trouble = page("trouble", "en");
   ASSERT_EQ(kinds(trouble), (std::vector<std::string>{"title", "faq"}));
-  const Json& row = trouble["blocks"][1];
+  const OrderedJson& row = trouble["blocks"][1];
   EXPECT_EQ(row["key"], "help.trouble.item.1");
   EXPECT_EQ(row["question"], "Why Pelantro?");
   EXPECT_EQ(row["answer"].get<std::string>().find('{'), std::string::npos) << row["answer"];

@@ -10,7 +10,7 @@ using json = nlohmann::ordered_json;
 
 // A school of six classes over five days with a recess, level-only rows, doubles, split lessons
 // sharing special rooms, teacher limits and blocked slots of every kind.
-json school() {
+json solve_school() {
   json s;
   s["config"] = {{"school_name", "Check"}, {"school_days", {"mon", "tue", "wed", "thu", "fri"}}};
   const char* rows[] = {"P1", "P2", "P3", "REC", "P4", "P5", "P6"};
@@ -151,7 +151,7 @@ json solve(const std::vector<std::string>& args) {
 
 TEST(DevSolve, SameSchoolAndSeedGiveTheSameResultAndAValidTimetable) {
   test_support::TempDir dir;
-  test_support::write_file(dir / "school.json", school().dump());
+  test_support::write_file(dir / "school.json", solve_school().dump());
   const std::vector<std::string> args = {"solve", (dir / "school.json").string(), "--seed", "12", "--mode", "fast",
                                          "--attempts", "2"};
   json first = solve(args);

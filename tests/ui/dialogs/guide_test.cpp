@@ -112,6 +112,8 @@ TEST_F(GuideDialogTest, CardsLightUpUnderThePointer) {
   when_shown([&](const tk::Toplevel& window) {
     const gd::OptionCard& card = *start_dialog(window)->options().at("here");
     EXPECT_EQ(card.widget().cget_str("-takefocus"), "1");
+    // Under the dialog's grab a crossing event only arrives where the pointer is.
+    gui_test::warp_to(card.widget(), 5, 5);
     card.widget().event_generate("<Enter>", {.x = 5, .y = 5});
     EXPECT_EQ(colours(card), (std::vector<std::string>{"#1c3650", "#1c3650", "#1c3650", "#1E88E5"}));
     card.title_label.event_generate("<Leave>", {.x = 5, .y = 5});
