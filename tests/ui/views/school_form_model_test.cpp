@@ -251,7 +251,7 @@ TEST_F(SchoolFormModel, UntouchedFieldsWriteNothingWhateverTheyParseTo) {
     EXPECT_FALSE(plan.write) << c.key << " " << c.text;
     EXPECT_EQ(plan.problem, "") << c.key;
   }
-  // The same texts typed by the user go the Part's way.
+  // The same texts typed by the user follow the ordinary rule.
   EXPECT_TRUE(form::plan_commit("level_name_primary", core::i18n::catalog_text("level.primary"), "Primaria", std::nullopt,
                                 data, language).write);
   EXPECT_FALSE(form::plan_commit("school_name", "Escuela Uno", "other", std::nullopt, data, language).write);
