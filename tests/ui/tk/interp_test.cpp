@@ -449,8 +449,11 @@ TEST_F(GuiTest, ShortcutClashesAreRemoved) {
     field.pack();
     field.call("insert", {"end", "4"});
     field.call("icursor", {"end"});
+    // A generated key goes to the focus window: the field takes the focus once it is on screen.
+    ASSERT_TRUE(field.wait_viewable(std::chrono::seconds(5)));
     in().call({"focus", "-force", field.path()});
     in().update();
+    ASSERT_TRUE(in().wait_until([&] { return in().call_str({"focus"}) == field.path(); }, std::chrono::seconds(5)));
     in().call({"event", "generate", field.path(), "<Control-Key-a>"});
     in().call({"event", "generate", field.path(), "<Key-f>"});
     in().update();
@@ -460,8 +463,10 @@ TEST_F(GuiTest, ShortcutClashesAreRemoved) {
   const Widget text = Widget::create(top, "text");
   text.pack();
   text.call("insert", {"end", "two\nlines"});
+  ASSERT_TRUE(text.wait_viewable(std::chrono::seconds(5)));
   in().call({"focus", "-force", text.path()});
   in().update();
+  ASSERT_TRUE(in().wait_until([&] { return in().call_str({"focus"}) == text.path(); }, std::chrono::seconds(5)));
   in().call({"event", "generate", text.path(), "<Control-Key-a>"});
   EXPECT_EQ(text.call("get", {"sel.first", "sel.last"}).str().rfind("two\nlines", 0), 0u);
   text.destroy();
