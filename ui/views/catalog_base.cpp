@@ -693,13 +693,6 @@ void CatalogView::paste_rows() {}
 void CatalogView::undo() {}
 void CatalogView::redo() {}
 bool CatalogView::delete_entity() { return false; }
-void CatalogView::change_id() {}
-bool CatalogView::commit(const Field&, std::optional<std::string>) { return false; }
-std::optional<core::catalog_rules::Problem> CatalogView::_live_check(const Field&) { return std::nullopt; }
-void CatalogView::_revert(const Field&) {}
-void CatalogView::_show_hint(const Field&, const std::optional<core::catalog_rules::Problem>&) {}
-std::string CatalogView::field_text(const std::string&) { return {}; }
-bool CatalogView::_apply(std::vector<pj::RawEdit>) { return false; }
 void CatalogView::set_grid_mode(const std::string&) {}
 void CatalogView::_names_changed() {}
 void CatalogView::_on_availability(const widgets::availability_grid::SlotTexts&) {}

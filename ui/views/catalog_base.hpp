@@ -265,16 +265,10 @@ class CatalogView : public tk::Object, public Translatable {
   bool add();
   void _add_menu();
   virtual void paste_rows();
-  // The edit path: undo and redo, deleting and renaming, field commits and their checks.
+  // Undo, redo and deleting.
   void undo();
   void redo();
   bool delete_entity();
-  void change_id();
-  bool commit(const Field& field, std::optional<std::string> value);
-  void _revert(const Field& field);
-  void _show_hint(const Field& field, const std::optional<core::catalog_rules::Problem>& problem);
-  std::string field_text(const std::string& column);
-  bool _apply(std::vector<core::project::RawEdit> edits);
   // The week panel: grid mode, names, cell detail, presets and the way to the matrix and export.
   void set_grid_mode(const std::string& mode);
   void _names_changed();
@@ -286,6 +280,29 @@ class CatalogView : public tk::Object, public Translatable {
   void show_in_matrix();
   void export_timetable();
   std::string grade_text(const std::string& section_id);
+
+  // ---- the edit path and the form's commands ----
+  // Hands the edits to the project as one undoable data edit (a classroom's id change with its
+  // room pair, blocks to place again last); true when the project took it. The time the project
+  // took is kept in last_edit_ms. A workbook changed on disk goes to the host's file question.
+  bool _apply(std::vector<core::project::RawEdit> edits,
+              std::optional<std::pair<std::string, std::string>> renamed_room = std::nullopt,
+              std::set<std::string> late = {});
+  // Commits one field of the form: the entry's text, the picked option, or `value` from a colour
+  // widget. Refused while loading or busy, without a selection or while editing is blocked.
+  bool commit(const Field& field, std::optional<std::string> value);
+  bool _commit(const Entity& entity, const Field& field, std::optional<std::string> value);
+  // The values the typed text of a field must not repeat.
+  std::vector<std::string> _others(const Field& field) const;
+  void _revert(const Field& field);
+  void _show_hint(const Field& field, const std::optional<core::catalog_rules::Problem>& problem);
+  std::string field_text(const std::string& column);
+  // The identifier change: the message of a proposed id's error ("" when acceptable), the rename
+  // dialog, judging its answer, and the change everywhere after the question.
+  std::string id_problem(const std::string& text);
+  bool change_id();
+  bool set_id(const std::string& proposed);
+  bool rename(const std::string& old_id, const std::string& new_id);
 
   core::project::Project& _project;
   CatalogHost& _host;

@@ -1,6 +1,7 @@
 // The catalog screen's inspector on screen, through a teachers screen with a week and a fake host:
 // loading one entity, blocked editing, visibility and deferred reloads, the week grid's reason
-// question and a change of language.
+// question, a change of language, and the edit path: field commits with their checks, a workbook
+// changed on disk, and an identifier change over a real file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,9 +12,14 @@
 #include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
+#include "core/xlsx/workbook.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "tests/ui/scripted_port.hpp"
+#include "ui/controllers/file_actions.hpp"
 #include "ui/dialogs/delete_entity.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/dialogs/rename_id.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/catalog_base.hpp"
@@ -36,13 +42,17 @@ class InspectorHost : public catalog::CatalogHost {
   bool in_view(std::string_view name) const override {
     return ui::views::catalog_inspector::in_view(tab, subtab, name);
   }
-  void after_data_edit() override {}
-  void changed_outside() override {}
+  void after_data_edit() override { ++after_edits; }
+  void changed_outside() override {
+    if (files) files->changed_outside();
+  }
   void download_base() override {}
   void import_base(const std::string&) override {}
   void toast(const std::string&, std::string_view) override {}
   void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
   bool show_export(const std::string&, const std::string&) override { return false; }
+  ui::file_actions::FileActions* files = nullptr;
+  int after_edits = 0;
   std::optional<std::string> tab = "school_setup";
   std::optional<std::string> subtab = "test";
 };
@@ -61,13 +71,15 @@ class InspectorScreen : public CatalogView {
   InspectorScreen(Key key, const tk::Widget& parent, pj::Project& project, catalog::CatalogHost& host)
       : CatalogView(key, parent, project, host, *next_settings), counts_(counters) {}
   using CatalogView::_on_reason;
+  using CatalogView::change_id;
+  using CatalogView::commit;
 
  protected:
   FirstCell first_cell(const catalog::Entity& entity) override {
     return {catalog::entity_name(entity).value_or(catalog::entity_id(entity))};
   }
   std::vector<std::string> row_cells(const catalog::Entity& entity) override {
-    return {std::get<core::Ref<core::Teacher>>(entity)->abbreviation};
+    return {catalog::entity_abbreviation(entity).value_or("")};
   }
   void _fill_roster() override {
     ++counts_->fills;
@@ -102,6 +114,9 @@ const char* EN = R"json({
   "catalog": {
     "inspector": "Inspector", "id_text": "ID {id}", "tab": {"main": "Main", "more": "More"},
     "delete": {"button": "Delete"}, "week": {"show_in_matrix": "Show in timetable", "export": "Export"},
+    "rule": {"case_id": "Like {other}", "duplicate_abbreviation": "Used: {value}", "required": "Required"},
+    "rename": {"link": "Change ID", "intro": "Rename {old} to {new}?", "rows_one": "{count} row in {sheet}",
+               "rows_other": "{count} rows in {sheet}"},
     "column": {"id": "Name", "abbreviation": "Abbr."},
     "field": {"name": "Name", "abbreviation": "Abbreviation", "contract_hours": "Hours", "color_hex": "Colour",
               "email": "E-mail"},
@@ -134,6 +149,9 @@ class CatalogInspectorTest : public gui_test::KitTest {
   }
   void TearDown() override {
     ui::dialogs::delete_entity::reason_responder = nullptr;
+    ui::dialogs::message::responder = nullptr;
+    ui::dialogs::rename_id::responder = nullptr;
+    host.files = nullptr;
     KitTest::TearDown();
     core::i18n::reset_for_tests();
     core::i18n::set_language("en");
@@ -367,6 +385,171 @@ TEST_F(CatalogInspectorTest, LanguageChangeRelabelsAndKeepsEveryChoice) {
   core::i18n::set_language("en");
   week_only->retranslate();
   EXPECT_EQ(label(*week_only->mode_switch(), "view"), "View");
+}
+
+// ---- the edit path ------------------------------------------------------------------------------
+
+// A teachers screen whose form edits the id, the name and the abbreviation.
+catalog::CatalogSettings commands_settings() {
+  return {.SHEET = "teachers",
+          .NAME = "test",
+          .COLUMNS = {{"abbreviation", 60}},
+          .FIELDS = {{.column = "teacher_id"}, {.column = "name", .span = 2}, {.column = "abbreviation"}}};
+}
+
+// Types `text` into a typed field as the user would leave it: focus, the text, one key release.
+void type_into(CatalogView& screen, const std::string& column, const std::string& text, const std::string& key = "a") {
+  const tk::Widget entry = screen.field_input(column).widget;
+  entry.focus_force();
+  entry.interp().update();
+  screen.field_var(column).set(text);
+  entry.event_generate("<KeyRelease>", {.keysym = key});
+}
+
+void press(const CatalogView& screen, const std::string& column, const char* key) {
+  const tk::Widget entry = screen.field_input(column).widget;
+  entry.focus_force();
+  entry.interp().update();
+  entry.event_generate(key);
+}
+
+TEST_F(CatalogInspectorTest, FieldsAreCheckedAtEachKeyAndWrittenOnReturn) {
+  open_school();
+  auto screen = make(commands_settings());
+  ASSERT_EQ(screen->selected_id, "T1");
+  const tk::Widget& id_hint = screen->field_hint_label("teacher_id");
+  const std::size_t depth = project.batches().size();
+  // No hint key and no problem: no hint line.
+  EXPECT_FALSE(id_hint.managed());
+
+  // Another teacher's id in other letter case: the case error at every key release.
+  type_into(*screen, "teacher_id", "t", "t");
+  EXPECT_FALSE(id_hint.managed());
+  type_into(*screen, "teacher_id", "t2", "2");
+  EXPECT_EQ(id_hint.cget_str("-text"), "Like T2");
+  EXPECT_EQ(id_hint.cget_str("-fg"), ui::theme::TOKENS.danger);
+  EXPECT_TRUE(id_hint.managed());
+  screen->field_input("teacher_id").widget.event_generate("<KeyRelease>", {.keysym = "Left"});
+  EXPECT_EQ(id_hint.cget_str("-text"), "Like T2");
+  press(*screen, "teacher_id", "<Return>");
+  EXPECT_EQ(project.batches().size(), depth);
+  EXPECT_EQ(screen->field_var("teacher_id").get(), "t2");
+  // Escape: the stored id and the standing hint (none) again.
+  press(*screen, "teacher_id", "<Escape>");
+  EXPECT_EQ(screen->field_var("teacher_id").get(), "T1");
+  EXPECT_FALSE(id_hint.managed());
+
+  // Unchanged fields: neither Return nor leaving them adds an undo step.
+  press(*screen, "name", "<Return>");
+  screen->field_input("name").widget.event_generate("<FocusOut>");
+  press(*screen, "abbreviation", "<Return>");
+  EXPECT_EQ(project.batches().size(), depth);
+
+  // An abbreviation another teacher uses: a warning, and Return stores it.
+  type_into(*screen, "abbreviation", "lu");
+  const tk::Widget& abbreviation_hint = screen->field_hint_label("abbreviation");
+  EXPECT_EQ(abbreviation_hint.cget_str("-text"), "Used: lu");
+  EXPECT_EQ(abbreviation_hint.cget_str("-fg"), ui::theme::TOKENS.warning);
+  press(*screen, "abbreviation", "<Return>");
+  EXPECT_EQ(project.batches().size(), depth + 1);
+  EXPECT_EQ(project.data()->teachers[0]->abbreviation, "lu");
+  EXPECT_EQ(host.after_edits, 1);
+  EXPECT_GT(screen->last_edit_ms, 0.0);
+  EXPECT_EQ(screen->selected_id, "T1");
+  EXPECT_EQ(screen->field_var("abbreviation").get(), "lu");
+
+  // While the solver runs, Return does nothing and the text stays.
+  project.begin_solve();
+  screen->field_var("name").set("Zoe");
+  press(*screen, "name", "<Return>");
+  EXPECT_EQ(screen->field_var("name").get(), "Zoe");
+  EXPECT_EQ(project.data()->teachers[0]->name, "Ana");
+  EXPECT_EQ(project.batches().size(), depth + 1);
+  project.end_solve();
+}
+
+TEST_F(CatalogInspectorTest, ACommitOnAWorkbookChangedOnDiskAsksAndWritesNothing) {
+  const auto path = project_fixture::write_school(files.path() / "school.xlsx", project_fixture::Variant{});
+  project.open(path);
+  file_actions_test::ScriptedPort port;
+  ui::file_actions::FileActions actions(port, project);
+  host.files = &actions;
+  auto screen = make(commands_settings());
+  auto book = core::xlsx::Workbook::open(path);
+  book->sheet_at(0).set_value(200, 20, core::xlsx::Value{std::string("changed elsewhere")});
+  book->save(path);
+
+  port.answers = {std::string("cancel")};
+  screen->field_var("name").set("Anita");
+  EXPECT_FALSE(screen->commit(own_settings.FIELDS[1], std::nullopt));
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].title, core::i18n::t("file.changed_title"));
+  EXPECT_EQ(host.after_edits, 0);
+  EXPECT_TRUE(port.toasts.empty());
+  EXPECT_TRUE(project.batches().empty());
+  EXPECT_EQ(project.data()->teachers[0]->name, "Ana");
+  host.files = nullptr;
+}
+
+TEST_F(CatalogInspectorTest, RenamingAClassroomReachesEveryReferenceAndUndoes) {
+  project_fixture::Variant variant{.grid = {{"L1#1", "mon", "P1", "R1"}, {"L2#1", "tue", "P2", "R1"}}};
+  variant.tweak = [](workbook_fixture::Book& b) {
+    using workbook_fixture::S;
+    b.row("availability", 2, {{"entity_type", S("Room")}, {"entity_id", S("R1")}, {"day", S("Mon")},
+                              {"period_id", S("P3")}, {"reason", S("Cleaning")}});
+    b.row("subjects", 4, {{"subject_id", S("SCI")}, {"name", S("Science")}, {"abbreviation", S("SC")},
+                          {"required_room_id", S("R1")}});
+    b.row("lessons", 2, {{"room_id", S("R1")}});
+  };
+  const auto path = project_fixture::write_school(files.path() / "rename.pelantro.xlsx", variant);
+  project.open(path);
+  ASSERT_EQ(project.placements().size(), 2u);
+  catalog::CatalogSettings rooms{.SHEET = "rooms", .NAME = "test", .FIELDS = {{.column = "room_id"}}};
+  auto screen = make(rooms);
+  ASSERT_EQ(screen->selected_id, "R1");
+
+  std::vector<std::string> messages;
+  ui::dialogs::message::responder = [&](const std::string&, const std::string& message, const std::vector<std::string>&) {
+    messages.push_back(message);
+    return std::optional<std::string>("rename");
+  };
+  ui::dialogs::rename_id::responder = [](const std::string&) { return std::optional<std::string>("LAB1"); };
+  EXPECT_TRUE(screen->change_id());
+  ASSERT_EQ(messages.size(), 1u);
+  // One line per referring sheet, counting rows, in the order the references are found.
+  EXPECT_EQ(messages[0],
+            "Rename R1 to LAB1?\n1 row in Subjects\n1 row in Sections\n1 row in Class plan\n1 row in Availability");
+  EXPECT_EQ(screen->selected_id, "LAB1");
+  EXPECT_EQ(screen->field_var("room_id").get(), "LAB1");
+  for (const auto& placement : project.placements()) EXPECT_EQ(placement->room_id, "LAB1");
+
+  // What the saved file holds: the R1/LAB1 cells of three sheets, and the solved grid's rooms.
+  const auto saved = [&] {
+    project.save();
+    const auto result = test_support::run_python(R"py(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = []
+for title in sys.argv[2:]:
+    values = [c.value for row in wb[title].iter_rows(min_row=2) for c in row]
+    out.append("%s:%d:%d" % (title, values.count("R1"), values.count("LAB1")))
+grid = wb["_PELANTRO_SOLVED_GRID"]
+out.append("grid:" + ",".join(str(r[3].value) for r in grid.iter_rows(min_row=2) if r[0].value))
+print(" ".join(out))
+)py",
+                                                 {path.string(), "Class plan", "Availability", "Subjects"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  // Undone (saving ends the undo history, so the undo comes first): R1 everywhere again.
+  ASSERT_TRUE(project.undo_data());
+  EXPECT_EQ(screen->selected_id, "R1");
+  for (const auto& placement : project.placements()) EXPECT_EQ(placement->room_id, "R1");
+  EXPECT_EQ(saved(), "Class plan:1:0 Availability:1:0 Subjects:1:0 grid:R1,R1\n");
+  // Renamed again and saved: no R1 left in any of them.
+  EXPECT_TRUE(screen->change_id());
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(saved(), "Class plan:0:1 Availability:0:1 Subjects:0:1 grid:LAB1,LAB1\n");
 }
 
 }  // namespace
