@@ -13,8 +13,11 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/views/catalog_fit_logic.hpp"
+#include "ui/widgets/availability_grid.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/section_panel.hpp"
+#include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
@@ -29,24 +32,6 @@ using theme::TOKENS;
 namespace {
 
 std::shared_ptr<spdlog::logger> log() { return core::logging::get("ui.catalog"); }
-
-// Sets a flag for the life of a scope and resets it on every way out, exceptions included.
-class FlagGuard {
- public:
-  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagGuard() { flag_ = false; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& flag_;
-};
-
-bool reloading(const pj::Changes& changes) {
-  for (std::string_view kind : {pj::FILE, pj::DATA, pj::SOLUTION, pj::SOLVER, pj::PLACEMENTS})
-    if (changes.contains(kind)) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -260,23 +245,6 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_center() {
   return panel;
 }
 
-std::shared_ptr<widgets::SectionPanel> CatalogView::_build_inspector() {
-  // The inspector's form and week panel are laid out by the inspector's own build; until then the
-  // pane is its panel with the fitted title.
-  auto panel = tk::make<widgets::SectionPanel>(frame_, "sliders", widgets::SectionPanel::Options{.subtitle = false});
-  _title_full.clear();
-  const tk::Widget header = panel->title_label().parent().parent();
-  _title_fit = std::make_unique<relayout::Relayout>(
-      relayout::widget_host(header), view_key(".title"), [this] { _fit_title(); },
-      [header] { return relayout::Size{header.exists() ? header.width() : 0}; });
-  header.bind("<Configure>", [request = _title_fit->requester()](const tk::Event&) { request(); }, tk::Bind::Add);
-  widgets::attach(panel->title_label(), [this, title = panel->title_label()] {
-    if (!title.exists()) return std::string();
-    return title.cget_str("-text") != _title_full ? _title_full : std::string();
-  });
-  return panel;
-}
-
 // ---- hook defaults ------------------------------------------------------------------------------
 
 std::vector<Entity> CatalogView::entities() const { return catalog::entities(_project.data(), s_.SHEET); }
@@ -324,7 +292,7 @@ bool CatalogView::_matches(const std::vector<std::string>& cells) const {
 }
 
 void CatalogView::_fill_roster() {
-  FlagGuard loading(_loading);
+  catalog_inspector::ScopedFlag loading(_loading);
   const std::vector<std::string> remembered = s_.MULTI ? tree_.selection() : std::vector<std::string>{};
   tree_.delete_all();
   _images.clear();
@@ -395,7 +363,7 @@ bool CatalogView::_select_first() {
   const std::vector<std::string> rows = tree_.children("");
   if (rows.empty()) return false;
   selected_id = rows.front();
-  FlagGuard loading(_loading);
+  catalog_inspector::ScopedFlag loading(_loading);
   tree_.selection_set({rows.front()});
   tree_.see(rows.front());
   _own_selection = std::vector<std::string>{rows.front()};
@@ -431,14 +399,14 @@ void CatalogView::select(std::optional<std::string> id) {
     const std::vector<std::string> current = tree_.selection();
     if (tree_.exists_item(*selected_id)) {
       if (current != std::vector<std::string>{*selected_id}) {
-        FlagGuard loading(_loading);
+        catalog_inspector::ScopedFlag loading(_loading);
         tree_.selection_set({*selected_id});
         tree_.see(*selected_id);
         _own_selection = std::vector<std::string>{*selected_id};
       }
     } else if (!current.empty()) {
       // An entity the roster does not show: no other row stays highlighted beside it.
-      FlagGuard loading(_loading);
+      catalog_inspector::ScopedFlag loading(_loading);
       tree_.selection_set({});
       _own_selection = std::vector<std::string>{};
     }
@@ -663,30 +631,17 @@ std::string CatalogView::center_target_text(const std::vector<std::string>& ids)
 
 // ---- inspector, reload and visibility -----------------------------------------------------------
 
-void CatalogView::_load_inspector() {
-  // The form and the week panel are loaded by the inspector's own load; the hooks that run at every
-  // load run here already, in their order.
-  if (s_.CENTER) refresh_center();
-  const std::vector<std::string> ids = selected_ids();
-  if (s_.MULTI && ids.size() >= 2) {
-    _set_title(center_target_text(ids));
-    refresh_extra(nullptr);
-    return;
-  }
-  const std::optional<Entity> entity = selected();
-  refresh_extra(entity ? &*entity : nullptr);
-}
-
 void CatalogView::_on_project(const pj::Changes& changes) {
   if (!frame_.exists()) return;
-  if (changes.contains(pj::FILE)) {
+  const catalog_inspector::ChangeDecision decision = catalog_inspector::decide_project_change(changes, in_view());
+  if (decision.clear_selection) {
     selected_id.reset();
+    if (availability) availability->clear_selection();
     if (!search_var_.get().empty()) search_var_.set("");
   }
-  if (!reloading(changes)) return;
-  if (in_view())
+  if (decision.reload)
     reload();
-  else
+  else if (decision.pending)
     _pending_reload = true;
 }
 
@@ -714,7 +669,19 @@ void CatalogView::retranslate() {
   sorter_->decorate();
   _fit_headings();
   _fit_roster();
+  for (const Field& field : s_.FIELDS) widgets::elided::set_text(_labels.at(field.column), t("catalog.field." + field.column));
   if (_project.is_open() || tree_.children("").empty()) reload();
+  if (tab_switch_)
+    tab_switch_->set_options({{std::string(catalog::MAIN_TAB), t("catalog.tab.main")},
+                              {std::string(catalog::MORE_TAB), t(s_.MORE_TAB_TEXT)}});
+  if (s_.HAS_AVAILABILITY) {
+    names_choice_->set_options({{std::string(catalog::FULL), t("availability.names_full")},
+                                {std::string(catalog::SHORT), t("availability.names_short")}});
+    mode_switch_->set_options({{std::string(widgets::availability_grid::VIEW), t("availability.mode_view")},
+                               {std::string(widgets::availability_grid::EDIT), t("availability.mode_edit")}});
+    availability->draw();
+    _show_cell_detail(availability->model().selected());
+  }
 }
 
 // ---- editing commands (provisional) -------------------------------------------------------------
@@ -726,18 +693,14 @@ void CatalogView::paste_rows() {}
 void CatalogView::undo() {}
 void CatalogView::redo() {}
 bool CatalogView::delete_entity() { return false; }
-void CatalogView::change_id() {}
-bool CatalogView::commit(const Field&, std::optional<std::string>) { return false; }
-std::optional<core::catalog_rules::Problem> CatalogView::_live_check(const Field&) { return std::nullopt; }
-void CatalogView::_revert(const Field&) {}
-void CatalogView::_show_hint(const Field&, const std::optional<core::catalog_rules::Problem>&) {}
-std::string CatalogView::field_text(const std::string&) { return {}; }
-bool CatalogView::_apply(std::vector<pj::RawEdit>) { return false; }
 void CatalogView::set_grid_mode(const std::string&) {}
 void CatalogView::_names_changed() {}
-void CatalogView::_show_cell_detail(const std::optional<Slot>&) {}
+void CatalogView::_on_availability(const widgets::availability_grid::SlotTexts&) {}
+widgets::availability_grid::Cells CatalogView::_grid_cells() { return {}; }
+void CatalogView::_show_cell_detail(const std::optional<widgets::availability_grid::Slot>&) {}
+void CatalogView::_wrap_detail(const tk::Event&) {}
 std::string CatalogView::idle_detail() { return {}; }
-std::string CatalogView::describe_cell(const Slot&) { return {}; }
+std::string CatalogView::describe_cell(const widgets::availability_grid::Slot&) { return {}; }
 bool CatalogView::apply_preset(const std::string&) { return false; }
 void CatalogView::show_in_matrix() {}
 void CatalogView::export_timetable() {}

@@ -30,10 +30,13 @@
 
 #include "core/catalog/catalog_rules.hpp"
 #include "core/project/project.hpp"
+#include "core/school/entity_week.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
+#include "ui/views/catalog_inspector_logic.hpp"
 #include "ui/views/catalog_model.hpp"
+#include "ui/widgets/availability_grid_model.hpp"
 #include "ui/widgets/status_bar.hpp"
 #include "ui/widgets/translatable.hpp"
 
@@ -41,6 +44,11 @@ namespace ui::widgets {
 class SectionPanel;
 class FlatScrollbar;
 class Tooltip;
+class Segmented;
+class Choice;
+class ColorPicker;
+class ColorButton;
+class AvailabilityGrid;
 namespace tree_sort {
 class TreeSort;
 }
@@ -58,6 +66,10 @@ using catalog::Slot;
 class CatalogView;
 template <class T>
 std::shared_ptr<T> make_screen(const tk::Widget& parent, core::project::Project& project, CatalogHost& host);
+
+// A colour square of `size` design px for the roster's first cell: the icon cache's swatch of
+// `color`, or of the theme's neutral colour for none or "".
+tk::Photo swatch_image(const std::optional<std::string>& color, int size = 20);
 
 class CatalogView : public tk::Object, public Translatable {
  protected:
@@ -93,6 +105,12 @@ class CatalogView : public tk::Object, public Translatable {
   void retranslate() override;
   void reload();
   bool in_view() const;
+  // Why the sheet cannot be edited now, as a code and as the text the inspector shows ("" when
+  // editing is allowed). Editing follows the code, never the text.
+  catalog_inspector::Block block_code() const;
+  std::string blocked_reason() const;
+  // Shows the form tab `tab` (any value but MAIN_TAB is the "more" tab); nothing without a tab switch.
+  void show_tab(const std::string& tab);
   // Shows the centre pane's title, cut to its header (again once the window is idle).
   void set_center_title(std::string text);
 
@@ -125,6 +143,42 @@ class CatalogView : public tk::Object, public Translatable {
   const std::string& title_full() const { return _title_full; }
   const std::string& center_title_full() const { return _center_title_full; }
   bool pending_reload() const { return _pending_reload; }
+  // The inspector.
+  const tk::Widget& delete_button() const { return delete_button_; }
+  const tk::Widget& id_link() const { return id_link_; }
+  const tk::Widget& id_label() const { return id_label_; }
+  const tk::Widget& blocked_label() const { return _blocked; }
+  const tk::Widget& empty_add() const { return empty_add_; }
+  const tk::Widget& form() const { return _form; }
+  const tk::Widget& main_tab() const { return _main; }
+  const tk::Widget& more_tab() const { return _more; }
+  const tk::Widget& extra_frame() const { return extra_; }
+  widgets::Segmented* tab_switch() const { return tab_switch_.get(); }
+  // The input of each field, by column; exactly one of the typed handles is set for its kind.
+  struct FieldInput {
+    tk::Widget widget;  // the entry, the choice's field or the colour widget's frame
+    std::shared_ptr<widgets::Choice> choice{};
+    std::shared_ptr<widgets::ColorPicker> picker{};
+    std::shared_ptr<widgets::ColorButton> button{};
+  };
+  const FieldInput& field_input(const std::string& column) const { return _widgets.at(column); }
+  const tk::Widget& field_label(const std::string& column) const { return _labels.at(column); }
+  const tk::Widget& field_hint_label(const std::string& column) const { return _hints.at(column); }
+  const tk::Variable& field_var(const std::string& column) const { return _vars.at(column); }
+  // The week panel; null on screens without a week.
+  widgets::AvailabilityGrid* availability_grid() const { return availability.get(); }
+  widgets::Segmented* mode_switch() const { return mode_switch_.get(); }
+  widgets::Segmented* names_choice() const { return names_choice_.get(); }
+  const tk::Widget& week_header() const { return week_header_; }
+  const tk::Widget& week_foot() const { return week_foot_; }
+  const tk::Widget& matrix_button() const { return matrix_button_; }
+  const tk::Widget& export_button() const { return export_button_; }
+  const tk::Widget& detail_buttons() const { return _detail_buttons; }
+  const tk::Widget& preset_frame() const { return _preset_buttons; }
+  const core::OrderedMap<std::string, tk::Widget>& preset_buttons() const { return preset_buttons_; }
+  const tk::Widget& detail_label() const { return _detail; }
+  using Week = std::map<core::entity_week::Slot, std::vector<core::entity_week::Occupant>>;
+  const Week& week() const { return _week; }
 
  protected:
   CatalogView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogHost& host,
@@ -150,6 +204,8 @@ class CatalogView : public tk::Object, public Translatable {
   virtual void _fill_roster();
   virtual std::string cell_tooltip(const std::string& row, const std::string& column);
   virtual bool apply_center(const core::OrderedMap<std::string, bool>& changes, const std::vector<std::string>& ids);
+  // The lesson cells of the week grid, from `_week` and the names switch.
+  virtual widgets::availability_grid::Cells _grid_cells();
   virtual void refresh_highlight();
   virtual void cell_selected(const Slot& slot, int part);
   virtual std::string idle_detail();
@@ -184,6 +240,15 @@ class CatalogView : public tk::Object, public Translatable {
   // ---- inspector and project ----
   void _load_inspector();
   void _on_project(const core::project::Changes& changes);
+  // The week grid asks for the reason of blocked slots (the first one's reason is offered).
+  void _on_reason(const std::vector<widgets::availability_grid::Slot>& slots);
+  // The options of an ENUM or REFERENCE field in the current data and language.
+  widgets::ChoiceOptions _choices(const Field& field) const;
+  static core::OrderedMap<std::string, std::string> reference_labels(const std::vector<Entity>& entities) {
+    return catalog_inspector::reference_labels(entities);
+  }
+  // The value the entity stores in `column` of the screen's sheet (none for an empty cell).
+  core::FieldValue value_of(const Entity& entity, const std::string& column) const;
 
   // ---- titles ----
   void _set_title(std::string text);
@@ -200,25 +265,44 @@ class CatalogView : public tk::Object, public Translatable {
   bool add();
   void _add_menu();
   virtual void paste_rows();
-  // The edit path: undo and redo, deleting and renaming, field commits and their checks.
+  // Undo, redo and deleting.
   void undo();
   void redo();
   bool delete_entity();
-  void change_id();
-  bool commit(const Field& field, std::optional<std::string> value);
-  void _revert(const Field& field);
-  void _show_hint(const Field& field, const std::optional<core::catalog_rules::Problem>& problem);
-  std::string field_text(const std::string& column);
-  bool _apply(std::vector<core::project::RawEdit> edits);
   // The week panel: grid mode, names, cell detail, presets and the way to the matrix and export.
   void set_grid_mode(const std::string& mode);
   void _names_changed();
-  void _show_cell_detail(const std::optional<Slot>& slot);
-  std::string describe_cell(const Slot& slot);
+  void _on_availability(const widgets::availability_grid::SlotTexts& blocked);
+  void _show_cell_detail(const std::optional<widgets::availability_grid::Slot>& slot);
+  std::string describe_cell(const widgets::availability_grid::Slot& slot);
+  void _wrap_detail(const tk::Event& event);
   bool apply_preset(const std::string& preset);
   void show_in_matrix();
   void export_timetable();
   std::string grade_text(const std::string& section_id);
+
+  // ---- the edit path and the form's commands ----
+  // Hands the edits to the project as one undoable data edit (a classroom's id change with its
+  // room pair, blocks to place again last); true when the project took it. The time the project
+  // took is kept in last_edit_ms. A workbook changed on disk goes to the host's file question.
+  bool _apply(std::vector<core::project::RawEdit> edits,
+              std::optional<std::pair<std::string, std::string>> renamed_room = std::nullopt,
+              std::set<std::string> late = {});
+  // Commits one field of the form: the entry's text, the picked option, or `value` from a colour
+  // widget. Refused while loading or busy, without a selection or while editing is blocked.
+  bool commit(const Field& field, std::optional<std::string> value);
+  bool _commit(const Entity& entity, const Field& field, std::optional<std::string> value);
+  // The values the typed text of a field must not repeat.
+  std::vector<std::string> _others(const Field& field) const;
+  void _revert(const Field& field);
+  void _show_hint(const Field& field, const std::optional<core::catalog_rules::Problem>& problem);
+  std::string field_text(const std::string& column);
+  // The identifier change: the message of a proposed id's error ("" when acceptable), the rename
+  // dialog, judging its answer, and the change everywhere after the question.
+  std::string id_problem(const std::string& text);
+  bool change_id();
+  bool set_id(const std::string& proposed);
+  bool rename(const std::string& old_id, const std::string& new_id);
 
   core::project::Project& _project;
   CatalogHost& _host;
@@ -236,6 +320,16 @@ class CatalogView : public tk::Object, public Translatable {
   bool _busy = false;
   bool _pending_reload = false;
 
+  // The inspector's form: caption, input, text variable (text and integer fields) and hint of each
+  // field, by column; built once.
+  std::map<std::string, tk::Widget> _labels;
+  std::map<std::string, tk::Variable> _vars;
+  std::map<std::string, FieldInput> _widgets;
+  std::map<std::string, tk::Widget> _hints;
+  // The week grid (screens with a week) and the inspected entity's week, empty until one is loaded.
+  std::shared_ptr<widgets::AvailabilityGrid> availability;
+  Week _week;
+
  private:
   template <class T>
   friend std::shared_ptr<T> make_screen(const tk::Widget&, core::project::Project&, CatalogHost&);
@@ -244,6 +338,10 @@ class CatalogView : public tk::Object, public Translatable {
   std::shared_ptr<widgets::SectionPanel> _build_roster();
   std::shared_ptr<widgets::SectionPanel> _build_center();
   std::shared_ptr<widgets::SectionPanel> _build_inspector();
+  void _build_week(int first_row);
+  void _build_field(const tk::Widget& parent, const Field& field, int row, int column);
+  void _load_field(const Field& field, const Entity& entity, const catalog_inspector::InspectorLook& look);
+  void _load_week(const Entity& entity, const catalog_inspector::InspectorLook& look);
   std::string view_key(std::string_view ending) const { return catalog::view_key(s_.NAME, ending); }
 
   const CatalogSettings& s_;
@@ -271,6 +369,13 @@ class CatalogView : public tk::Object, public Translatable {
   tk::Timer _center_title_idle;
   std::string _title_full;
   std::unique_ptr<relayout::Relayout> _title_fit;
+  tk::Widget delete_button_, id_link_, id_label_;
+  tk::Widget _blocked, empty_add_, _form, _main, _more, extra_;
+  std::shared_ptr<widgets::Segmented> tab_switch_;
+  std::shared_ptr<widgets::Segmented> mode_switch_, names_choice_;
+  tk::Widget week_header_, week_title_, week_foot_, matrix_button_, export_button_, _detail_buttons, _preset_buttons,
+      _detail;
+  core::OrderedMap<std::string, tk::Widget> preset_buttons_;
   core::project::Unsubscribe unsubscribe_;
 };
 

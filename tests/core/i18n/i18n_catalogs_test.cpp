@@ -338,4 +338,16 @@ TEST(Catalogs, EnglishHasTheWorkbookTexts) {
   }
 }
 
+// The reasons a catalog screen gives for refusing edits: an empty one would read as "nothing
+// blocks", so every shipped language has a text for each.
+TEST(Catalogs, EveryLanguageSaysWhyEditingIsBlocked) {
+  for (const fs::path& file : catalogue_files()) {
+    const auto texts = flat(file.stem().string());
+    for (const char* key : {"app.needs_file", "catalog.blocked_no_sheet", "export_view.blocked_solving"}) {
+      const Catalog* v = texts.find(key);
+      EXPECT_TRUE(v && v->is_string() && !v->get<std::string>().empty()) << file.stem() << ": " << key;
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,117 @@
+// One field commit of a catalog screen over the large demo, drawn on a display (run under
+// xvfb-run): Return in a teacher's name field, to the reloaded inspector. The time of the project's
+// edit (`last_edit_ms`, which holds the notification of the screens) and the screen's own reload
+// (roster refill and inspector load, timed between two listeners around the screen's) are given
+// apart as counters, in milliseconds.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "ui/tk/interp.hpp"
+#include "ui/views/catalog_base.hpp"
+
+#include "bench/themed_interp.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+namespace catalog = ui::views::catalog;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Host : catalog::CatalogHost {
+  bool in_view(std::string_view) const override { return true; }
+  void after_data_edit() override {}
+  void changed_outside() override {}
+  void download_base() override {}
+  void import_base(const std::string&) override {}
+  void toast(const std::string&, std::string_view) override {}
+  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  bool show_export(const std::string&, const std::string&) override { return false; }
+};
+
+class Screen : public ui::views::CatalogView {
+ public:
+  Screen(Key key, const tk::Widget& parent, core::project::Project& project, catalog::CatalogHost& host)
+      : CatalogView(key, parent, project, host, settings()) {}
+
+  static const catalog::CatalogSettings& settings() {
+    static const catalog::CatalogSettings s{
+        .SHEET = "teachers",
+        .NAME = "bench",
+        .COLUMNS = {{"abbreviation", 70}, {"contract_hours", 60, false, "e"}},
+        .FIELDS = {{.column = "name", .span = 2},
+                   {.column = "abbreviation"},
+                   {.column = "color_hex", .kind = "avatar"},
+                   {.column = "contract_hours", .kind = "integer"},
+                   {.column = "max_periods_day", .kind = "integer"},
+                   {.column = "email", .span = 2}},
+        .HAS_AVAILABILITY = true};
+    return s;
+  }
+
+ protected:
+  FirstCell first_cell(const catalog::Entity& entity) override { return {*catalog::entity_name(entity)}; }
+  std::vector<std::string> row_cells(const catalog::Entity& entity) override {
+    const auto& teacher = std::get<core::Ref<core::Teacher>>(entity);
+    return {teacher->abbreviation, teacher->contract_hours ? std::to_string(*teacher->contract_hours) : ""};
+  }
+};
+
+void BM_NameCommit(benchmark::State& st) {
+  std::string pattern = (fs::temp_directory_path() / "pelantro-bench-edit-XXXXXX").string();
+  const fs::path data = ::mkdtemp(pattern.data());
+  ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
+  auto interp = themed_interp();
+  core::i18n::set_language("en");
+  tk::Toplevel window = tk::Toplevel::create(interp->root());
+  window.set_geometry("1366x900+0+0");
+  Host host;
+  core::project::Project project;
+  project.open_demo("large", "en");
+
+  // Two listeners around the screen's own: the time between them is the screen's reload.
+  Clock::time_point before_screen, after_screen;
+  auto first = project.subscribe([&](const core::project::Changes&) { before_screen = Clock::now(); });
+  auto view = ui::views::make_screen<Screen>(window, project, host);
+  auto last = project.subscribe([&](const core::project::Changes&) { after_screen = Clock::now(); });
+  view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+  const std::string teacher = catalog::entity_id(view->entities().at(view->entities().size() / 2));
+  view->select(teacher);
+  interp->update();
+  const tk::Widget entry = view->field_input("name").widget;
+  entry.focus_force();
+  interp->update();
+  const std::string name = view->field_var("name").get();
+
+  double edit_ms = 0, reload_ms = 0;
+  int n = 0;
+  for (auto _ : st) {
+    view->field_var("name").set(name + (n % 2 ? " B" : " A"));
+    entry.event_generate("<Return>");
+    interp->update_idletasks();
+    edit_ms += view->last_edit_ms;
+    reload_ms += std::chrono::duration<double, std::milli>(after_screen - before_screen).count();
+    ++n;
+  }
+  if (view->field_var("name").get() != name + ((n - 1) % 2 ? " B" : " A")) st.SkipWithError("the commit did not reload");
+  st.counters["last_edit_ms"] = edit_ms / n;
+  st.counters["reload_ms"] = reload_ms / n;
+  st.counters["teachers"] = static_cast<double>(view->entities().size());
+  first();
+  last();
+  view->widget().destroy();
+  interp->update();
+  fs::remove_all(data);
+}
+
+BENCHMARK(BM_NameCommit)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
