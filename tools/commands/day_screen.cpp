@@ -83,27 +83,18 @@ int run(const dev::Args& args) {
   const std::vector<sd::Draft> rows = screen.rows();
   const sdp::Problems problems = screen.problems(rows);
   Json table = Json::array();
-  for (std::size_t i : sd::of_level(rows, screen.level)) {
-    const sd::Draft& row = rows[i];
-    const int index = static_cast<int>(i);
-    std::string minutes;
-    if (!screen.bad().contains(index)) {
-      try {
-        minutes = std::to_string(sd::minutes(row.end) - sd::minutes(row.start));
-      } catch (const std::invalid_argument&) {
-      }
-    }
+  for (const sdp::Line& line : screen.lines(rows, problems)) {
     Json tags = Json::array();
-    if (problems.contains(index))
+    if (line.error)
       tags.push_back("error");
-    else if (row.is_break)
+    else if (line.is_break)
       tags.push_back("break");
-    table.push_back({{"item", "r" + std::to_string(i)},
-                     {"name", screen.row_name(row)},
-                     {"start", row.start},
-                     {"end", row.end},
-                     {"minutes", minutes},
-                     {"levels", screen.levels_text(row)},
+    table.push_back({{"item", line.item},
+                     {"name", line.name},
+                     {"start", line.values[0]},
+                     {"end", line.values[1]},
+                     {"minutes", line.values[2]},
+                     {"levels", line.values[4]},
                      {"tags", tags}});
   }
   const sdp::Foot foot = screen.foot(rows, problems);

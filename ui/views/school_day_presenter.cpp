@@ -73,6 +73,18 @@ std::optional<int> read_length(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::string item_of(int index) { return "r" + std::to_string(index); }
+
+std::optional<int> index_of(std::string_view item) {
+  if (item.size() < 2 || item.size() > 10) return std::nullopt;
+  int value = 0;
+  for (char c : item.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 SchoolDayPresenter::SchoolDayPresenter(project::Project& project, Port& port) : project_(project), port_(port) {
   unsubscribe_ = project_.subscribe([this](const project::Changes& changes) { on_project(changes); });
 }
@@ -120,6 +132,53 @@ Problems SchoolDayPresenter::problems(const std::optional<std::vector<Draft>>& g
   for (const auto& [index, problem] : sd::problems(checked, levels()))
     if (std::find(marked.begin(), marked.end(), index) == marked.end()) out.insert(index, problem);
   for (int index : marked) out.insert(index, Problem{std::string(BAD_TIME)});
+  return out;
+}
+
+// ---- what the screen shows ------------------------------------------------------------------------
+
+ReloadPlan SchoolDayPresenter::reload_plan() {
+  ReloadPlan plan;
+  plan.blocked = blocked_reason();
+  const bool editable = plan.blocked.empty();
+  if (const auto* data = project_.data()) plan.school_days = data->config.school_days;
+  plan.days = editable;
+  const bool shared_recesses = is_shared();
+  plan.add_remove = editable && shared_recesses;
+  plan.generate_template = editable && !level;
+  plan.choice = refresh_levels();
+  const Levels present = levels();
+  const bool others = std::any_of(present.begin(), present.end(), [&](Level l) { return !level || l != *level; });
+  plan.copy = editable && shared_recesses && level && others;
+  plan.undo = project_.can_undo_data();
+  plan.redo = project_.can_redo_data();
+  plan.scheme = scheme_state(editable);
+  return plan;
+}
+
+std::string SchoolDayPresenter::minutes_text(const Draft& row, int index) const {
+  if (bad_.contains(index)) return {};
+  try {
+    return std::to_string(sd::minutes(row.end) - sd::minutes(row.start));
+  } catch (const std::invalid_argument&) {
+    return {};
+  }
+}
+
+std::vector<Line> SchoolDayPresenter::lines(const std::vector<Draft>& rows, const Problems& found) const {
+  std::vector<Line> out;
+  for (std::size_t i : sd::of_level(rows, level)) {
+    const Draft& row = rows[i];
+    const int index = static_cast<int>(i);
+    Line line;
+    line.index = index;
+    line.item = item_of(index);
+    line.name = row_name(row);
+    line.values = {row.start, row.end, minutes_text(row, index), std::string(), levels_text(row)};
+    line.error = found.contains(index);
+    line.is_break = row.is_break;
+    out.push_back(std::move(line));
+  }
   return out;
 }
 

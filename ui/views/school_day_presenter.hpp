@@ -111,6 +111,38 @@ struct Check {
 };
 using StatusCheck = std::function<Check()>;
 
+// What a reload sets on the screen's controls, worked out in the reload's own order: the buttons
+// that need the whole day are gated on the level chosen before the level choice is rebuilt, the
+// copy button on the level after it.
+struct ReloadPlan {
+  std::string blocked;                    // why the day may not be edited, "" when it may
+  std::vector<std::string> school_days;   // the ticked day boxes
+  bool days = false;                      // the day boxes may be clicked
+  bool add_remove = false;
+  bool generate_template = false;
+  LevelChoice choice;
+  bool copy = false;
+  bool undo = false, redo = false;        // whatever the blocked reason
+  SchemeState scheme;
+  bool operator==(const ReloadPlan&) const = default;
+};
+
+// One line of the period table: its item ("r" and the row's index in the whole day), the name in
+// the tree column, the values of the data columns, and its look.
+struct Line {
+  int index = 0;
+  std::string item;
+  std::string name;
+  std::vector<std::string> values;  // start, end, minutes, break (always empty), levels
+  bool error = false;               // the row has a problem: tag "error" and the error image
+  bool is_break = false;            // tag "break" when it has no problem
+  bool operator==(const Line&) const = default;
+};
+
+// The item of the row at `index`, and the index of an item ("r12" -> 12; none for anything else).
+std::string item_of(int index);
+std::optional<int> index_of(std::string_view item);
+
 // (level group, its teaching periods, its recess and break rows).
 struct GroupCount {
   Levels group;
@@ -151,6 +183,17 @@ class SchoolDayPresenter {
   // The problems of the rows (of rows() when none are given); a marked row is checked as 00:00 to
   // 00:01 for every level and carries BAD_TIME.
   Problems problems(const std::optional<std::vector<Draft>>& rows = std::nullopt) const;
+
+  // ---- what the screen shows ----
+  // Reads the project for a reload; rebuilds the level choice (the chosen level may go).
+  ReloadPlan reload_plan();
+  // The table's lines for the level shown, in day order.
+  std::vector<Line> lines(const std::vector<Draft>& rows, const Problems& problems) const;
+  // A row's length in minutes as the table shows it: empty for a row marked unreadable, else the
+  // end's minutes less the start's (zero or negative as they come).
+  std::string minutes_text(const Draft& row, int index) const;
+  // The start panel shows over the table while the whole day has no rows and it may be edited.
+  bool start_panel_shown(const std::vector<Draft>& rows) const { return rows.empty() && blocked_reason().empty(); }
 
   // ---- the one write road ----
   // Sets one cell of one row (NAME, START, END, MINUTES, or BREAK, which ignores the text) and
