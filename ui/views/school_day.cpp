@@ -330,6 +330,8 @@ void SchoolDayView::retranslate() {
 
 void SchoolDayView::reload() {
   if (!frame_.exists()) return;
+  ++reloads;
+  ++reloads_everywhere;
   close_editor(false);
   const sdp::ReloadPlan plan = presenter.reload_plan();
   const bool editable = plan.blocked.empty();

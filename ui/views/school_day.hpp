@@ -43,9 +43,10 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   SchoolDayView(const SchoolDayView&) = delete;
   SchoolDayView& operator=(const SchoolDayView&) = delete;
 
-  // Project notifications that reached any school-day screen (a test hook: a destroyed screen
-  // must hear none).
-  static inline std::size_t notices = 0;
+  // Reloads of every school-day screen together (a test hook: a destroyed screen must see none).
+  static inline std::size_t reloads_everywhere = 0;
+  // Reloads of this screen so far.
+  int reloads = 0;
 
   // ---- SetupSubview ----
   const tk::Widget& frame() const override { return frame_; }

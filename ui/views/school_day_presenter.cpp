@@ -145,8 +145,9 @@ ReloadPlan SchoolDayPresenter::reload_plan() {
   plan.days = editable;
   const bool shared_recesses = is_shared();
   plan.add_remove = editable && shared_recesses;
-  plan.generate_template = editable && !level;
+  // Gated on the level the choice leaves: one dropped because it has gone shows the whole day.
   plan.choice = refresh_levels();
+  plan.generate_template = editable && !level;
   const Levels present = levels();
   const bool others = std::any_of(present.begin(), present.end(), [&](Level l) { return !level || l != *level; });
   plan.copy = editable && shared_recesses && level && others;

@@ -111,9 +111,8 @@ struct Check {
 };
 using StatusCheck = std::function<Check()>;
 
-// What a reload sets on the screen's controls, worked out in the reload's own order: the buttons
-// that need the whole day are gated on the level chosen before the level choice is rebuilt, the
-// copy button on the level after it.
+// What a reload sets on the screen's controls. The buttons that depend on the chosen level see the
+// level the rebuilt choice leaves (a level that has gone is dropped first).
 struct ReloadPlan {
   std::string blocked;                    // why the day may not be edited, "" when it may
   std::vector<std::string> school_days;   // the ticked day boxes

@@ -524,4 +524,88 @@ TEST_F(SchoolDayScreen, StatusChecksCountTheStoredDay) {
   EXPECT_EQ(screen->status_checks()[0](), (sdp::Check{t("school_day.check_groups", {{"groups", groups}}), true}));
 }
 
+TEST_F(SchoolDayScreen, ReloadGatesTheButtonsOnTheBlockTheLevelAndTheScheme) {
+  {
+    core::project::Project none;
+    FakeDayPort idle;
+    sdp::SchoolDayPresenter closed(none, idle);
+    const sdp::ReloadPlan plan = closed.reload_plan();
+    EXPECT_EQ(plan.blocked, t("app.needs_file"));
+    EXPECT_TRUE(plan.school_days.empty());
+    EXPECT_FALSE(plan.days || plan.add_remove || plan.generate_template || plan.copy || plan.undo || plan.redo);
+  }
+  core::SchoolData two = day_school();
+  two.sections.push_back(day_section("S2", Level::LOWER_SECONDARY));
+  open(two);
+  sdp::ReloadPlan plan = screen->reload_plan();
+  EXPECT_EQ(plan.blocked, "");
+  EXPECT_EQ(plan.school_days, (std::vector<std::string>{"mon", "tue", "wed", "thu", "fri"}));
+  EXPECT_TRUE(plan.days && plan.add_remove && plan.generate_template);
+  EXPECT_FALSE(plan.copy || plan.undo || plan.redo);
+  EXPECT_TRUE(plan.choice.shown);
+
+  // A chosen level: no whole-day tools, but copying from the other level.
+  screen->level = Level::PRIMARY;
+  plan = screen->reload_plan();
+  EXPECT_FALSE(plan.generate_template);
+  EXPECT_TRUE(plan.copy);
+  EXPECT_EQ(plan.choice.value, "primary");
+
+  // A solver run blocks every edit; the history still shows.
+  ASSERT_TRUE(screen->set_value(0, "name", "Opening"));
+  project.begin_solve();
+  plan = screen->reload_plan();
+  EXPECT_EQ(plan.blocked, t("export_view.blocked_solving"));
+  EXPECT_FALSE(plan.days || plan.add_remove || plan.generate_template || plan.copy);
+  EXPECT_EQ(plan.undo, project.can_undo_data());
+  EXPECT_FALSE(plan.scheme.check_enabled);
+  project.end_solve();
+  EXPECT_TRUE(screen->reload_plan().undo);
+
+  // Recesses per level: no adding, removing or copying, and the choice goes.
+  core::SchoolData split = two;
+  split.periods.erase(split.periods.begin() + 2);
+  for (const auto& day : split.config.school_days)
+    split.availability.push_back(core::make_ref(core::Availability{EntityType::LEVEL, "primary", day, "P2", "Recess"}));
+  project.close();
+  open(split);
+  screen->level = Level::PRIMARY;
+  plan = screen->reload_plan();
+  EXPECT_FALSE(plan.add_remove || plan.copy || plan.choice.shown || screen->level);
+  EXPECT_TRUE(plan.generate_template);
+  EXPECT_FALSE(plan.scheme.shared);
+}
+
+TEST_F(SchoolDayScreen, LinesNameTheirRowsByIndexAndShowTheirLook) {
+  core::SchoolData data = day_school();
+  data.sections.push_back(day_section("S2", Level::LOWER_SECONDARY));
+  data.periods.push_back(core::make_ref(core::Period{.id = "P4", .order = 5, .label = "", .start_time = "10:35",
+                                                    .end_time = "11:20", .applies_to = {Level::LOWER_SECONDARY}}));
+  open(data);
+  EXPECT_FALSE(screen->set_value(1, "end", "9:5"));
+  const auto rows = screen->rows();
+  const auto lines = screen->lines(rows, screen->problems(rows));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].values, (std::vector<std::string>{"08:00", "08:45", "45", "", t("school_day.all_levels")}));
+  EXPECT_EQ(lines[1].item, "r1");
+  EXPECT_EQ(lines[1].values[1], "9:5");
+  EXPECT_EQ(lines[1].values[2], "");
+  EXPECT_TRUE(lines[1].error);
+  EXPECT_TRUE(lines[2].is_break);
+  EXPECT_FALSE(lines[2].error);
+  EXPECT_EQ(lines[2].name, "Snack");
+  screen->discard();
+  screen->level = Level::PRIMARY;
+  std::vector<std::string> items;
+  for (const sdp::Line& line : screen->lines(screen->rows(), {})) items.push_back(line.item);
+  EXPECT_EQ(items, (std::vector<std::string>{"r0", "r1", "r2", "r3"}));
+  EXPECT_FALSE(screen->start_panel_shown(screen->rows()));
+  EXPECT_TRUE(screen->start_panel_shown({}));
+
+  const std::pair<const char*, std::optional<int>> ids[] = {
+      {"r0", 0}, {"r12", 12}, {"r", std::nullopt}, {"r1a", std::nullopt}, {"", std::nullopt}, {"r-1", std::nullopt}};
+  for (const auto& [id, index] : ids) EXPECT_EQ(sdp::index_of(id), index) << id;
+  EXPECT_EQ(sdp::item_of(7), "r7");
+}
+
 }  // namespace
