@@ -513,26 +513,288 @@ void SchoolDayView::schedule_overlays() {
   later([this] { place_overlays(); });
 }
 
-void SchoolDayView::place_overlays() {}
+// ---- overlays -------------------------------------------------------------------------------------
+
+std::optional<sdp::Rect> SchoolDayView::cell_box(const std::string& item, std::string_view column) const {
+  const auto box = tree.call("bbox", {item, column == sdp::NAME ? std::string("#0") : std::string(column)}).to_strings();
+  if (box.size() != 4) return std::nullopt;
+  return sdp::Rect{std::stoi(box[0]), std::stoi(box[1]), std::stoi(box[2]), std::stoi(box[3])};
+}
+
+void SchoolDayView::place_overlays() {
+  place_break_checks();
+  place_fields();
+}
+
+void SchoolDayView::forward_to_tree(const tk::Widget& overlay) {
+  // X11 gives the wheel and the pointer to the window under the pointer: without these, neither
+  // scrolling nor the problem tips would work over most of the table.
+  for (const auto& [sequence, units] : {std::pair{"<Button-4>", -5}, std::pair{"<Button-5>", 5}}) {
+    overlay.bind(sequence, tk::EventHandler([this, units = units](const tk::Event&) {
+                   if (tree.exists()) tree.call("yview", {"scroll", units, "units"});
+                   return tk::Flow::Break;
+                 }));
+  }
+}
+
+void SchoolDayView::place_fields() {
+  if (!frame_.exists() || !tree.exists()) return;
+  const std::vector<sd::Draft> rows = presenter.rows();
+  const sdp::Problems problems = presenter.problems(rows);
+  const std::vector<std::string> items = tree.children();
+  const std::set<std::string> present(items.begin(), items.end());
+  for (auto it = fields.begin(); it != fields.end();) {
+    if (present.contains(it->first.first)) {
+      ++it;
+      continue;
+    }
+    if (it->second.exists()) it->second.destroy();
+    it = fields.erase(it);
+  }
+  const bool editable = presenter.blocked_reason().empty();
+  const int height = tree.height();
+  for (const std::string& item : items) {
+    const auto index = sdp::index_of(item);
+    if (!index || static_cast<std::size_t>(*index) >= rows.size()) continue;
+    const sd::Draft& row = rows[static_cast<std::size_t>(*index)];
+    for (std::string_view column : sdp::EDITABLE) {
+      const std::pair key{item, std::string(column)};
+      const auto place = sdp::field_rect(cell_box(item, column), height, column == sdp::NAME, editable);
+      auto found = fields.find(key);
+      if (!place) {
+        if (found != fields.end()) found->second.place_forget();
+        continue;
+      }
+      if (found == fields.end()) {
+        tk::Widget label = tk::Widget::create(tree, "label",
+                                              {{"-bg", TOKENS.surface_alt},
+                                               {"-highlightthickness", 1},
+                                               {"-highlightbackground", TOKENS.border},
+                                               {"-highlightcolor", TOKENS.border},
+                                               {"-bd", 0},
+                                               {"-font", theme::font("body").name()},
+                                               {"-cursor", "xterm"},
+                                               {"-padx", px(4)},
+                                               {"-pady", 0},
+                                               {"-anchor", column == sdp::NAME ? "w" : "center"}});
+        label.bind("<Enter>", [label](const tk::Event&) {
+          label.configure({{"-highlightbackground", TOKENS.primary}, {"-bg", TOKENS.hover()}});
+        });
+        label.bind("<Leave>", [label](const tk::Event&) {
+          label.configure({{"-highlightbackground", TOKENS.border}, {"-bg", TOKENS.surface_alt}});
+        });
+        label.bind("<Button-1>", [this, key](const tk::Event&) {
+          if (tree.exists() && tree.exists_item(key.first))
+            if (const auto i = sdp::index_of(key.first)) edit(*i, key.second);
+        });
+        forward_to_tree(label);
+        label.bind("<Motion>", [this, label](const tk::Event& e) {
+          tk::Event moved = e;
+          moved.x = e.x + label.x();
+          moved.y = e.y + label.y();
+          on_motion(moved);
+        });
+        found = fields.emplace(key, label).first;
+      }
+      const tk::Widget& label = found->second;
+      const std::string color = problems.contains(*index) ? TOKENS.danger : row.is_break ? TOKENS.text_muted : TOKENS.text;
+      label.configure({{"-text", presenter.field_text(row, *index, column)}, {"-fg", color}});
+      label.place({.x = place->x, .y = place->y, .width = place->width, .height = place->height});
+    }
+  }
+}
+
+void SchoolDayView::place_break_checks() {
+  if (!frame_.exists() || !tree.exists()) return;
+  const std::vector<sd::Draft> rows = presenter.rows();
+  const std::vector<std::string> items = tree.children();
+  const std::set<std::string> present(items.begin(), items.end());
+  for (auto it = break_checks.begin(); it != break_checks.end();) {
+    if (present.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second.first.exists()) it->second.first.destroy();
+    it = break_checks.erase(it);
+  }
+  const bool blocked_now = !presenter.blocked_reason().empty();
+  const int height = tree.height();
+  for (const std::string& item : items) {
+    auto found = break_checks.find(item);
+    if (found == break_checks.end()) {
+      tk::Widget box = theme_layer::themed(tree, "ttk::checkbutton", "", {{"-style", "Break.TCheckbutton"}, {"-takefocus", 0}});
+      const tk::Variable var = tk::Variable::create(box, "0");
+      box.configure("-variable", var.name());
+      box.set_command([this, item] { toggle_break(item); });
+      box.bind("<Motion>", [this](const tk::Event& e) { tip->schedule(t("school_day.break_tip"), e.x_root, e.y_root); });
+      box.bind("<Leave>", [this](const tk::Event&) { tip->hide(); });
+      forward_to_tree(box);
+      found = break_checks.emplace(item, std::pair{box, var}).first;
+    }
+    const auto& [box, var] = found->second;
+    const auto index = sdp::index_of(item);
+    const bool is_break = index && static_cast<std::size_t>(*index) < rows.size() && rows[static_cast<std::size_t>(*index)].is_break;
+    var.set(is_break ? "1" : "0");
+    box.set_state(blocked_now ? "disabled" : "normal");
+    if (const auto centre = sdp::check_centre(cell_box(item, sdp::BREAK), height))
+      box.place({.x = centre->first, .y = centre->second, .anchor = "center"});
+    else
+      box.place_forget();
+  }
+}
+
+bool SchoolDayView::toggle_break(const std::string& item) {
+  if (!presenter.blocked_reason().empty() || !tree.exists() || !tree.exists_item(item)) return false;
+  const auto index = sdp::index_of(item);
+  return index && presenter.set_value(*index, sdp::BREAK, std::nullopt);
+}
 
 // ---- editing ------------------------------------------------------------------------------------
 
-bool SchoolDayView::add_period() { return false; }
-
-bool SchoolDayView::remove_selected() { return false; }
-
-bool SchoolDayView::toggle_day(const std::string&) {
-  reload();
-  return false;
+bool SchoolDayView::add_period() {
+  const bool ok = presenter.add_period();
+  const std::string last = sdp::item_of(static_cast<int>(presenter.rows().size()) - 1);
+  if (tree.exists() && tree.exists_item(last)) {
+    tree.selection_set({last});
+    tree.see(last);
+  }
+  return ok;
 }
 
-void SchoolDayView::on_click(const tk::Event&) {}
+bool SchoolDayView::remove_selected() { return presenter.remove_row(selected_index()); }
 
-tk::Flow SchoolDayView::on_double(const tk::Event&) { return tk::Flow::Break; }
+bool SchoolDayView::toggle_day(const std::string& day) {
+  std::vector<std::string> ticked;
+  for (const auto& [d, var] : day_vars)
+    if (var.get() == "1") ticked.push_back(d);
+  if (!ticked.empty()) days_hint.configure("-text", "");
+  const sdp::DayToggle done = presenter.toggle_day(ticked);
+  if (done.none_left) {
+    day_vars.at(day).set("1");
+    days_hint.configure("-text", t("school.rule.one_day"));
+  }
+  return done.written;
+}
 
-tk::Flow SchoolDayView::edit_selected(std::string_view) { return tk::Flow::Break; }
+void SchoolDayView::on_click(const tk::Event& e) {
+  const std::string item = tree.identify_row(e.y);
+  const auto index = sdp::index_of(item);
+  const auto column = column_at(e.x);
+  if (!index || !column || !presenter.blocked_reason().empty()) return;
+  // After the table's own handling of the click has selected the row.
+  if (*column == sdp::BREAK)
+    later([this, i = *index] { presenter.set_value(i, sdp::BREAK, std::nullopt); });
+  else if (*column == sdp::LEVELS)
+    later([this, i = *index, x = e.x_root, y = e.y_root] { levels_menu(i, x, y); });
+}
 
-void SchoolDayView::close_editor(bool) {}
+tk::Flow SchoolDayView::on_double(const tk::Event& e) {
+  const auto index = sdp::index_of(tree.identify_row(e.y));
+  const auto column = column_at(e.x);
+  if (index && column && sdp::is_editable(*column)) edit(*index, *column);
+  return tk::Flow::Break;
+}
+
+tk::Flow SchoolDayView::edit_selected(std::string_view column) {
+  if (const auto index = selected_index()) edit(*index, column);
+  return tk::Flow::Break;
+}
+
+bool SchoolDayView::edit(int index, std::string_view column_in) {
+  if (!presenter.blocked_reason().empty() || !sdp::is_editable(column_in)) return false;
+  const std::string_view column = *std::find(sdp::EDITABLE.begin(), sdp::EDITABLE.end(), column_in);
+  close_editor(false);
+  const std::string item = sdp::item_of(index);
+  if (!tree.exists_item(item)) return false;
+  tree.selection_set({item});
+  tree.see(item);
+  frame_.interp().update_idletasks();
+  const auto box = cell_box(item, column);
+  if (!box) return false;
+  const std::vector<sd::Draft> rows = presenter.rows();
+  if (static_cast<std::size_t>(index) >= rows.size()) return false;
+  const std::string text = presenter.editor_text(rows[static_cast<std::size_t>(index)], index, column);
+  int x = box->x, width = box->width;
+  if (column == sdp::NAME) {
+    x += px(24);
+    width -= px(24);
+  }
+  const tk::Entry entry(theme_layer::themed(tree, "ttk::entry", "", {{"-justify", column == sdp::NAME ? "left" : "center"}}));
+  editor_ = entry;
+  entry.call("insert", {0, text});
+  entry.call("selection", {"range", 0, "end"});
+  entry.place({.x = x, .y = box->y, .width = width, .height = box->height});
+  entry.focus_set();
+  editing_ = sdp::Cell{index, column};
+  entry.bind("<Return>", tk::EventHandler([this](const tk::Event&) { return next(true); }));
+  entry.bind("<Tab>", tk::EventHandler([this](const tk::Event&) { return next(false); }));
+  entry.bind("<Escape>", tk::EventHandler([this](const tk::Event&) {
+               close_editor(false);
+               if (tree.exists()) tree.focus_set();
+               return tk::Flow::Break;
+             }));
+  entry.bind("<FocusOut>", [this](const tk::Event&) { close_editor(true); });
+  return true;
+}
+
+tk::Flow SchoolDayView::next(bool down) {
+  if (!editing_) return tk::Flow::Break;
+  const sdp::Cell cell = *editing_;
+  const std::vector<sd::Draft> before = presenter.rows();
+  std::optional<std::string> id;
+  if (static_cast<std::size_t>(cell.index) < before.size()) id = before[static_cast<std::size_t>(cell.index)].id;
+  close_editor(true);
+  if (const auto target = presenter.next_cell(cell.index, cell.column, id, down))
+    edit(target->index, target->column);
+  else if (tree.exists())
+    tree.focus_set();
+  return tk::Flow::Break;
+}
+
+void SchoolDayView::close_editor(bool commit) {
+  if (!editor_) return;
+  // Forgotten first: the focus-out that destroying the editor raises finds nothing to commit.
+  const tk::Entry entry = *editor_;
+  const std::optional<sdp::Cell> cell = editing_;
+  editor_.reset();
+  editing_.reset();
+  std::string text;
+  if (entry.exists()) {
+    text = entry.get();
+    entry.destroy();
+  }
+  if (commit && cell) presenter.set_value(cell->index, cell->column, text);
+}
+
+void SchoolDayView::levels_menu(int index, int x_root, int y_root) {
+  const std::vector<sd::Draft> rows = presenter.rows();
+  if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
+  const sd::Draft& row = rows[static_cast<std::size_t>(index)];
+  if (!last_menu.is_null() && last_menu.exists()) last_menu.destroy();
+  level_vars.clear();
+  last_menu = tk::Menu::create(frame_, {{"-tearoff", 0},
+                                        {"-bg", TOKENS.surface_alt},
+                                        {"-fg", TOKENS.text},
+                                        {"-activebackground", TOKENS.hover()},
+                                        {"-activeforeground", TOKENS.text},
+                                        {"-selectcolor", TOKENS.primary},
+                                        {"-bd", 0},
+                                        {"-font", theme::font("body").name()}});
+  for (core::Level level : presenter.levels()) {
+    const tk::Variable var = tk::Variable::create(last_menu, row.applies(level) ? "1" : "0");
+    level_vars.emplace_back(level, var);
+    last_menu.add_checkbutton(
+        t("level." + std::string(core::to_text(level))),
+        [this, index] {
+          core::school_day::Levels ticked;
+          for (const auto& [l, v] : level_vars)
+            if (v.exists() && v.get() == "1") ticked.push_back(l);
+          presenter.set_levels(index, ticked);
+        },
+        {{"-variable", var.name()}, {"-onvalue", "1"}, {"-offvalue", "0"}});
+  }
+  last_menu.popup(x_root, y_root);
+}
 
 // ---- the Port ---------------------------------------------------------------------------------------
 

@@ -82,6 +82,24 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   bool remove_selected();
   // A day box was clicked (its variable already flipped); true when the school days were written.
   bool toggle_day(const std::string& day);
+  // Turns the row of a break box's item into a break or back; false while blocked or for an item
+  // that has gone.
+  bool toggle_break(const std::string& item);
+  // Opens the editor over a cell (one of the editable columns) of a listed row; false when refused.
+  bool edit(int index, std::string_view column);
+  // Pops up the levels menu of a row at a screen position.
+  void levels_menu(int index, int x_root, int y_root);
+
+  // The open cell editor and its cell, if any.
+  const std::optional<tk::Entry>& editor() const { return editor_; }
+  const std::optional<school_day::Cell>& editing() const { return editing_; }
+  // The field labels over the editable cells, (item, column) -> label, and the break boxes,
+  // item -> (box, its variable).
+  std::map<std::pair<std::string, std::string>, tk::Widget> fields;
+  std::map<std::string, std::pair<tk::Widget, tk::Variable>> break_checks;
+  // The levels menu posted last (kept until the next one) and its variables, in menu order.
+  tk::Menu last_menu;
+  std::vector<std::pair<core::Level, tk::Variable>> level_vars;
 
   school_day::SchoolDayPresenter presenter;
 
@@ -132,6 +150,12 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   tk::Flow on_double(const tk::Event& e);
   tk::Flow edit_selected(std::string_view column);
   void close_editor(bool commit);
+  tk::Flow next(bool down);
+  void place_fields();
+  void place_break_checks();
+  std::optional<school_day::Rect> cell_box(const std::string& item, std::string_view column) const;
+  // The wheel and the pointer over an overlay go to the table underneath.
+  void forward_to_tree(const tk::Widget& overlay);
   void schedule_overlays();
   // The overlays over the table's cells; placed after every scroll step, size change and fill.
   void place_overlays();
@@ -142,6 +166,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   app::App& app_;
   tk::Widget frame_;
   std::vector<tk::Timer> timers_;
+  std::optional<tk::Entry> editor_;
+  std::optional<school_day::Cell> editing_;
 };
 
 }  // namespace ui::views

@@ -390,4 +390,224 @@ TEST_F(SchoolDayTest, ColoursOnScreenAndNothingReachesADestroyedScreen) {
   EXPECT_EQ(SchoolDayView::reloads_everywhere, before);
 }
 
+// ---- editing in place, overlays, clicks ---------------------------------------------------------
+
+// One level, `count` periods of 20 minutes from 07:00: more rows than the table shows at once.
+core::SchoolData long_day(int count) {
+  core::SchoolData data = two_levels();
+  data.sections.pop_back();
+  data.periods.clear();
+  for (int i = 0; i < count; ++i)
+    data.periods.push_back(period("P" + std::to_string(i + 1), i + 1, sd::clock(7 * 60 + 20 * i), sd::clock(7 * 60 + 20 * (i + 1))));
+  return data;
+}
+
+class SchoolDayEditing : public SchoolDayTest {
+ protected:
+  std::size_t depth() const { return project.batches().size(); }
+  tk::Entry entry() { return *day->editor(); }
+  void type(const std::string& text) {
+    entry().call("delete", {0, "end"});
+    entry().call("insert", {0, text});
+  }
+  // A key typed into the focused editor.
+  void key(const std::string& name) {
+    entry().focus_force();
+    in().update();
+    entry().event_generate("<KeyPress-" + name + ">");
+    in().update();
+  }
+  std::map<std::string, std::string> place_info(const tk::Widget& w) {
+    const auto words = in().call({"place", "info", w.path()}).to_strings();
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2) out[words[i]] = words[i + 1];
+    return out;
+  }
+  std::optional<ui::views::school_day::Rect> box(const std::string& item, const std::string& column) {
+    const auto b = day->tree.call("bbox", {item, column == "name" ? std::string("#0") : column}).to_strings();
+    if (b.size() != 4) return std::nullopt;
+    return ui::views::school_day::Rect{std::stoi(b[0]), std::stoi(b[1]), std::stoi(b[2]), std::stoi(b[3])};
+  }
+};
+
+TEST_F(SchoolDayEditing, TheCellEditorWritesMovesOnAndCommitsOnce) {
+  open_demo("intermediate");
+  std::size_t data_edits = 0;
+  const auto unsubscribe = project.subscribe([&](const pj::Changes& c) { data_edits += c.count(pj::DATA); });
+
+  ASSERT_TRUE(day->edit(3, "minutes"));
+  const auto cell = box("r3", "minutes");
+  ASSERT_TRUE(cell);
+  const auto info = place_info(entry());
+  EXPECT_EQ(entry().winfo_class(), "TEntry");
+  EXPECT_EQ(info.at("-x"), std::to_string(cell->x));
+  EXPECT_EQ(info.at("-y"), std::to_string(cell->y));
+  EXPECT_EQ(info.at("-width"), std::to_string(cell->width));
+  EXPECT_EQ(entry().get(), "45");
+  EXPECT_EQ(entry().call("index", {"sel.first"}).str(), "0");
+  EXPECT_EQ(entry().call("index", {"sel.last"}).str(), "2");
+
+  const std::size_t before = depth();
+  type("40");
+  key("Tab");
+  EXPECT_EQ(depth(), before + 1);
+  EXPECT_EQ(data_edits, 1u);
+  const auto rows = day->presenter.rows();
+  EXPECT_EQ(sd::minutes(rows[3].end) - sd::minutes(rows[3].start), 40);
+  ASSERT_TRUE(day->editing());
+  EXPECT_EQ(*day->editing(), (ui::views::school_day::Cell{4, "name"}));
+
+  // Return on the last row: back to the table, no editor left.
+  ASSERT_TRUE(day->edit(8, "start"));
+  key("Return");
+  EXPECT_FALSE(day->editor());
+  EXPECT_TRUE(gui_test::descendants(day->tree, "TEntry").empty());
+  EXPECT_EQ(in().focus()->path(), day->tree.path());
+
+  // Escape drops the text.
+  ASSERT_TRUE(day->edit(2, "name"));
+  type("Dropped");
+  key("Escape");
+  EXPECT_FALSE(day->editor());
+  EXPECT_EQ(depth(), before + 1);
+  EXPECT_EQ(day->presenter.rows()[2].label, "Period 3");
+
+  // The focus going elsewhere commits, once.
+  ASSERT_TRUE(day->edit(2, "name"));
+  type("Opening");
+  entry().focus_force();
+  in().update();
+  day->add_button.focus_force();
+  in().update();
+  EXPECT_FALSE(day->editor());
+  EXPECT_EQ(data_edits, 2u);
+  EXPECT_EQ(day->presenter.rows()[2].label, "Opening");
+
+  // A start after row 5's: held as a draft in day order, the next editor opens below its new place.
+  const std::optional<std::string> id = day->presenter.rows()[1].id;
+  ASSERT_TRUE(day->edit(1, "start"));
+  type("11:20");
+  key("Return");
+  const auto moved = day->presenter.rows();
+  const auto at = std::find_if(moved.begin(), moved.end(), [&](const sd::Draft& r) { return r.id == id; }) - moved.begin();
+  EXPECT_GT(at, 5);
+  ASSERT_TRUE(day->editing());
+  EXPECT_EQ(*day->editing(), (ui::views::school_day::Cell{static_cast<int>(at) + 1, "start"}));
+  EXPECT_EQ(data_edits, 2u);
+  unsubscribe();
+}
+
+TEST_F(SchoolDayEditing, OverlaysFitTheirCellsFollowTheScrollAndGiveWayWhileSolving) {
+  open(long_day(30));
+  in().update();
+  const int height = day->tree.height();
+  int placed = 0;
+  for (const auto& [key, label] : day->fields) {
+    const auto want = ui::views::school_day::field_rect(box(key.first, key.second), height, key.second == "name", true);
+    EXPECT_EQ(label.managed(), want.has_value()) << key.first << " " << key.second;
+    if (!want || !label.managed()) continue;
+    ++placed;
+    const auto info = place_info(label);
+    EXPECT_EQ(info.at("-x"), std::to_string(want->x));
+    EXPECT_EQ(info.at("-y"), std::to_string(want->y));
+    EXPECT_EQ(info.at("-width"), std::to_string(want->width));
+    EXPECT_EQ(info.at("-height"), std::to_string(want->height));
+  }
+  EXPECT_GT(placed, 20);
+  for (const auto& [item, check] : day->break_checks) {
+    const auto cell = box(item, "break");
+    const bool whole = cell && cell->y + cell->height <= height;
+    EXPECT_EQ(check.first.managed(), whole) << item;
+    if (!whole) continue;
+    const auto info = place_info(check.first);
+    EXPECT_EQ(info.at("-x"), std::to_string(cell->x + cell->width / 2));
+    EXPECT_EQ(info.at("-anchor"), "center");
+  }
+  // The last row the table cuts: a shorter label and no box.
+  std::string cut;
+  for (const std::string& item : items())
+    if (const auto cell = box(item, "start"); cell && cell->y + cell->height > height) cut = item;
+  if (!cut.empty()) {
+    EXPECT_FALSE(day->break_checks.at(cut).first.managed());
+    const auto label = day->fields.find({cut, "start"});
+    if (label != day->fields.end() && label->second.managed()) {
+      EXPECT_LT(std::stoi(place_info(label->second).at("-height")), box(cut, "start")->height - 4);
+    }
+  }
+
+  const std::string first_path = day->fields.at({"r0", "name"}).path();
+  day->tree.call("yview", {"scroll", 1, "units"});
+  in().update_idletasks();
+  EXPECT_FALSE(day->fields.at({"r0", "name"}).managed());
+  day->tree.call("yview", {"scroll", -1, "units"});
+  in().update_idletasks();
+  EXPECT_TRUE(day->fields.at({"r0", "name"}).managed());
+  EXPECT_EQ(day->fields.at({"r0", "name"}).path(), first_path);
+
+  project.begin_solve();
+  in().update();
+  for (const auto& [key, label] : day->fields) EXPECT_FALSE(label.managed()) << key.first;
+  for (const auto& [item, check] : day->break_checks) EXPECT_TRUE(check.first.instate("disabled")) << item;
+  EXPECT_FALSE(day->toggle_break("r0"));
+  project.end_solve();
+}
+
+TEST_F(SchoolDayEditing, ClicksToggleBreaksPostTheLevelsMenuAndTheWheelPassesOverlays) {
+  open_demo("intermediate");
+  // A press and release in the recess's break cell, away from its box.
+  const auto cell = box("r4", "break");
+  ASSERT_TRUE(cell);
+  const std::size_t before = depth();
+  const int x = cell->x + cell->width / 2 - 22, y = cell->y + cell->height / 2;
+  day->tree.event_generate("<ButtonPress-1>", {.x = x, .y = y, .button = 1});
+  day->tree.event_generate("<ButtonRelease-1>", {.x = x, .y = y, .button = 1});
+  in().update();
+  EXPECT_EQ(day->tree.selection(), std::vector<std::string>{"r4"});
+  EXPECT_EQ(depth(), before + 1);
+  EXPECT_FALSE(day->presenter.rows()[4].is_break);
+
+  open(two_levels());
+  const auto levels = box("r0", "levels");
+  ASSERT_TRUE(levels);
+  day->tree.event_generate("<ButtonPress-1>", {.x = levels->x + 10, .y = levels->y + 5, .x_root = 200, .y_root = 200, .button = 1});
+  day->tree.event_generate("<ButtonRelease-1>", {.x = levels->x + 10, .y = levels->y + 5, .button = 1});
+  in().update();
+  ASSERT_FALSE(day->last_menu.is_null());
+  ASSERT_EQ(day->last_menu.entry_count(), 2);
+  EXPECT_EQ(day->last_menu.entrycget(0, "-label").str(), t("level.primary"));
+  EXPECT_EQ(day->last_menu.entrycget(1, "-label").str(), t("level.lower_secondary"));
+  day->last_menu.invoke(0);
+  day->last_menu.unpost();
+  // The menu's pointer grab goes with it, as when the user picks an entry.
+  if (const auto grab = in().grab_current()) grab->grab_release();
+  in().update();
+  EXPECT_EQ(day->presenter.rows()[0].applies_to, std::vector<Level>{Level::LOWER_SECONDARY});
+
+  // The wheel over a label scrolls the table and the labels follow at once.
+  open(long_day(30));
+  in().update();
+  const tk::Widget label = day->fields.at({"r2", "start"});
+  const double top = day->tree.call("yview").to_list().at(0).to_double();
+  label.event_generate("<Button-5>", {.x = 3, .y = 3});
+  in().update_idletasks();
+  EXPECT_GT(day->tree.call("yview").to_list().at(0).to_double(), top);
+  const auto want = ui::views::school_day::field_rect(box("r2", "start"), day->tree.height(), false, true);
+  EXPECT_EQ(label.managed(), want.has_value());
+  if (want) {
+    EXPECT_EQ(place_info(label).at("-y"), std::to_string(want->y));
+  }
+  label.event_generate("<Button-4>", {.x = 3, .y = 3});
+  in().update();
+
+  // The pointer over a label of a row with a problem schedules that problem's text.
+  EXPECT_FALSE(day->presenter.set_value(3, "end", "06:00"));
+  in().update();
+  const auto problems = day->presenter.problems();
+  ASSERT_TRUE(problems.contains(3));
+  const tk::Widget over = day->fields.at({"r3", "start"});
+  ASSERT_TRUE(over.managed());
+  over.event_generate("<Motion>", {.x = 4, .y = 4, .x_root = over.rootx() + 4, .y_root = over.rooty() + 4});
+  EXPECT_EQ(day->tip->text(), day->presenter.problem_text(day->presenter.rows(), 3, problems.at(3)));
+}
+
 }  // namespace
