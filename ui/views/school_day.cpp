@@ -549,6 +549,7 @@ void SchoolDayView::place_fields() {
       continue;
     }
     if (it->second.exists()) it->second.destroy();
+    fields_shown_.erase(it->first);
     it = fields.erase(it);
   }
   const bool editable = presenter.blocked_reason().empty();
@@ -562,7 +563,11 @@ void SchoolDayView::place_fields() {
       const auto place = sdp::field_rect(cell_box(item, column), height, column == sdp::NAME, editable);
       auto found = fields.find(key);
       if (!place) {
-        if (found != fields.end()) found->second.place_forget();
+        if (found != fields.end()) {
+          FieldShown& shown = fields_shown_[key];
+          if (shown.at) found->second.place_forget();
+          shown.at.reset();
+        }
         continue;
       }
       if (found == fields.end()) {
@@ -597,9 +602,18 @@ void SchoolDayView::place_fields() {
         found = fields.emplace(key, label).first;
       }
       const tk::Widget& label = found->second;
-      const std::string color = problems.contains(*index) ? TOKENS.danger : row.is_break ? TOKENS.text_muted : TOKENS.text;
-      label.configure({{"-text", presenter.field_text(row, *index, column)}, {"-fg", color}});
-      label.place({.x = place->x, .y = place->y, .width = place->width, .height = place->height});
+      FieldShown& shown = fields_shown_[key];
+      const std::string& color = problems.contains(*index) ? TOKENS.danger : row.is_break ? TOKENS.text_muted : TOKENS.text;
+      std::string text = presenter.field_text(row, *index, column);
+      if (text != shown.text || color != shown.color || !shown.at) {
+        label.configure({{"-text", text}, {"-fg", color}});
+        shown.text = std::move(text);
+        shown.color = color;
+      }
+      if (shown.at != place) {
+        label.place({.x = place->x, .y = place->y, .width = place->width, .height = place->height});
+        shown.at = place;
+      }
     }
   }
 }
@@ -615,6 +629,7 @@ void SchoolDayView::place_break_checks() {
       continue;
     }
     if (it->second.first.exists()) it->second.first.destroy();
+    checks_shown_.erase(it->first);
     it = break_checks.erase(it);
   }
   const bool blocked_now = !presenter.blocked_reason().empty();
@@ -630,16 +645,25 @@ void SchoolDayView::place_break_checks() {
       box.bind("<Leave>", [this](const tk::Event&) { tip->hide(); });
       forward_to_tree(box);
       found = break_checks.emplace(item, std::pair{box, var}).first;
+      checks_shown_[item] = CheckShown{};
     }
     const auto& [box, var] = found->second;
     const auto index = sdp::index_of(item);
     const bool is_break = index && static_cast<std::size_t>(*index) < rows.size() && rows[static_cast<std::size_t>(*index)].is_break;
+    CheckShown& shown = checks_shown_[item];
+    // The box flips its own variable on a click: set it again on every pass.
     var.set(is_break ? "1" : "0");
-    box.set_state(blocked_now ? "disabled" : "normal");
-    if (const auto centre = sdp::check_centre(cell_box(item, sdp::BREAK), height))
+    if (shown.disabled != blocked_now || !shown.at) {
+      box.set_state(blocked_now ? "disabled" : "normal");
+      shown.disabled = blocked_now;
+    }
+    const auto centre = sdp::check_centre(cell_box(item, sdp::BREAK), height);
+    if (centre == shown.at) continue;
+    if (centre)
       box.place({.x = centre->first, .y = centre->second, .anchor = "center"});
     else
       box.place_forget();
+    shown.at = centre;
   }
 }
 

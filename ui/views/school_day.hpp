@@ -167,6 +167,17 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   tk::Widget frame_;
   std::vector<tk::Timer> timers_;
   std::optional<tk::Entry> editor_;
+  // What each overlay was last given, so that a pass after a scroll step only moves them.
+  struct FieldShown {
+    std::string text, color;
+    std::optional<school_day::Rect> at;
+  };
+  struct CheckShown {
+    bool ticked = false, disabled = false;
+    std::optional<std::pair<int, int>> at;
+  };
+  std::map<std::pair<std::string, std::string>, FieldShown> fields_shown_;
+  std::map<std::string, CheckShown> checks_shown_;
   std::optional<school_day::Cell> editing_;
 };
 
