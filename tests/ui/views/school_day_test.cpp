@@ -357,7 +357,10 @@ TEST_F(SchoolDayTest, TheMainWindowReachesTheScreenItsChecksAndItsUndoKey) {
   EXPECT_EQ(day->tree.heading_cget("levels", "-text").str(), t("school_day.column.levels"));
   EXPECT_EQ(day->day_buttons.at("wed").cget_str("-text"), t("day_header.wed"));
   EXPECT_NE(t("day_header.wed"), std::string("Wednesday"));
+  EXPECT_EQ(gui_test::overflowing_texts(day->frame()), std::vector<std::string>{});
   app->set_language("en");
+  in().update();
+  EXPECT_EQ(gui_test::overflowing_texts(day->frame()), std::vector<std::string>{});
 }
 
 TEST_F(SchoolDayTest, ColoursOnScreenAndNothingReachesADestroyedScreen) {
