@@ -99,4 +99,36 @@ TEST_F(DayScreenTool, HoldsAnUnreadableTimeAsADraft) {
   EXPECT_EQ(shown["foot"]["summary"], "");
 }
 
+TEST_F(DayScreenTool, AddsRemovesSetsLevelsAndWritesSchoolDays) {
+  const auto wb = dir.path() / "basic.pelantro.xlsx";
+  dev({"project", "--demo", "basic", "--save-copy", wb.string()});
+  const OrderedJson before = dev({"day-screen", wb.string()});
+  const std::size_t count = before["rows"].size();
+  ASSERT_GE(count, 2u);
+
+  // A period after the last row, as long as the last teaching period.
+  const OrderedJson added = dev({"day-screen", wb.string(), "--add", "--answer", "go"});
+  ASSERT_EQ(added["rows"].size(), count + 1);
+  EXPECT_EQ(added["rows"][count]["start"], before["rows"][count - 1]["end"]);
+  EXPECT_TRUE(added["written"].get<bool>());
+  const OrderedJson removed = dev({"day-screen", wb.string(), "--remove", "0", "--answer", "go"});
+  EXPECT_EQ(removed["rows"].size(), count - 1);
+  // The only level of the school ticked is every level: nothing to write.
+  EXPECT_FALSE(dev({"day-screen", wb.string(), "--levels", "0", "all"})["written"].get<bool>());
+  const auto bad = test_support::run_dev({"day-screen", wb.string(), "--days", "mon,funday"});
+  EXPECT_NE(bad.status, 0);
+
+  const auto out = dir.path() / "days.pelantro.xlsx";
+  const OrderedJson days = dev({"day-screen", wb.string(), "--days", "wed,mon,tue", "--answer", "go", "--apply", out.string()});
+  EXPECT_TRUE(days["written"].get<bool>());
+  const auto read = test_support::run_python(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Settings"]
+print([r[1] for r in ws.iter_rows(values_only=True) if r and r[0] == "School days"][0])
+)PY",
+                                             {out.string()});
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, "Mon,Tue,Wed\n");
+}
+
 }  // namespace

@@ -1,11 +1,15 @@
-// pelantro-dev day-screen WB [--level L] [--lang L] [--set I COLUMN TEXT]... [--answer go|cancel]
-// [--apply OUT]: what the school-day screen shows of a project workbook, after typing each --set
-// value into cell (row index I, COLUMN) in order, as the screen would: the table's lines for the
+// pelantro-dev day-screen WB [--level L] [--lang L] [--set I COLUMN TEXT]... [--add]... [--remove I]...
+// [--levels I L,...]... [--days D,...]... [--answer go|cancel] [--apply OUT]: what the school-day
+// screen shows of a project workbook after the edits given, in their order, as the screen would
+// make them: --set types TEXT into cell (row index I, COLUMN), --add appends a period, --remove
+// removes row I (or takes the chosen level off it), --levels ticks the levels L,... of row I in its
+// levels menu ("all" for every level), --days ticks the school days D,...: the table's lines for the
 // level shown ("rows": item, name, start, end, minutes, levels, tags), the problems foot ("foot"),
 // the level choice ("level_choice"), the recess-scheme widgets ("scheme") and the status checks
 // ("checks"); "written" tells whether some value was written to the project. The question before
 // losing lessons, availability or blocks is answered with --answer (default "cancel"); messages the
 // screen would show go to standard error. --apply saves the project as OUT afterwards.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "core/catalog/school_day.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
+#include "core/school/models.hpp"
 #include "tools/dev.hpp"
 #include "ui/views/school_day_presenter.hpp"
 
@@ -36,29 +41,67 @@ struct ToolPort : sdp::Port {
   void reload() override {}
 };
 
-struct Set {
-  int index;
+// One edit of the day, in command-line order.
+struct Edit {
+  std::string kind;  // "set", "add", "remove", "levels", "days"
+  int index = 0;
   std::string column, text;
 };
 
+int row_index(const std::string& text) {
+  try {
+    std::size_t used = 0;
+    const int index = std::stoi(text, &used);
+    if (used == text.size()) return index;
+  } catch (const std::exception&) {
+  }
+  throw dev::UsageError("not a row index: '" + text + "'");
+}
+
+std::vector<std::string> split_list(const std::string& text) {
+  std::vector<std::string> out;
+  std::string item;
+  for (char c : text + ",") {
+    if (c != ',') {
+      item += c;
+    } else if (!item.empty()) {
+      out.push_back(item);
+      item.clear();
+    }
+  }
+  return out;
+}
+
 int run(const dev::Args& args) {
-  // "--set" takes three values; the rest are ordinary options.
-  std::vector<Set> sets;
+  // The edits take their values with them; the rest are ordinary options.
+  std::vector<Edit> edits;
   dev::Args rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != "--set") {
-      rest.push_back(args[i]);
-      continue;
+    const std::string& word = args[i];
+    const auto needs = [&](std::size_t count, const char* what) {
+      if (i + count >= args.size()) throw dev::UsageError(word + " needs " + what);
+    };
+    if (word == "--set") {
+      needs(3, "a row index, a column and a text");
+      edits.push_back({"set", row_index(args[i + 1]), args[i + 2], args[i + 3]});
+      i += 3;
+    } else if (word == "--add") {
+      edits.push_back({"add", 0, {}, {}});
+    } else if (word == "--remove") {
+      needs(1, "a row index");
+      edits.push_back({"remove", row_index(args[i + 1]), {}, {}});
+      i += 1;
+    } else if (word == "--levels") {
+      needs(2, "a row index and levels");
+      edits.push_back({"levels", row_index(args[i + 1]), {}, args[i + 2]});
+      i += 2;
+    } else if (word == "--days") {
+      needs(1, "days");
+      edits.push_back({"days", 0, {}, args[i + 1]});
+      i += 1;
+    } else {
+      rest.push_back(word);
     }
-    if (i + 3 >= args.size()) throw dev::UsageError("--set needs a row index, a column and a text");
-    int index = 0;
-    try {
-      index = std::stoi(args[i + 1]);
-    } catch (const std::exception&) {
-      throw dev::UsageError("not a row index: '" + args[i + 1] + "'");
-    }
-    sets.push_back({index, args[i + 2], args[i + 3]});
-    i += 3;
   }
   const dev::Options opts(rest);
   core::i18n::set_language(opts.get("lang").value_or("en"));
@@ -77,33 +120,54 @@ int run(const dev::Args& args) {
   }
   screen.refresh_levels();
   bool written = false;
-  for (const Set& s : sets) written = screen.set_value(s.index, s.column, s.text) || written;
+  for (const Edit& e : edits) {
+    bool done = false;
+    if (e.kind == "set") {
+      done = screen.set_value(e.index, e.column, e.text);
+    } else if (e.kind == "add") {
+      done = screen.add_period();
+    } else if (e.kind == "remove") {
+      done = screen.remove_row(e.index);
+    } else if (e.kind == "levels") {
+      sdp::Levels ticked;
+      for (const std::string& name : split_list(e.text)) {
+        if (name == sdp::ALL_LEVELS) {
+          ticked = screen.levels();
+        } else if (const auto level = core::from_text<core::Level>(name)) {
+          ticked.push_back(*level);
+        } else {
+          throw dev::UsageError("not a level: '" + name + "'");
+        }
+      }
+      done = screen.set_levels(e.index, ticked);
+    } else {
+      const std::vector<std::string> days = split_list(e.text);
+      for (const std::string& day : days)
+        if (std::find(core::DAYS.begin(), core::DAYS.end(), day) == core::DAYS.end())
+          throw dev::UsageError("not a day: '" + day + "'");
+      const sdp::DayToggle toggled = screen.toggle_day(days);
+      if (toggled.none_left) std::cerr << core::i18n::t("school.rule.one_day") << "\n";
+      done = toggled.written;
+    }
+    written = done || written;
+  }
   const sdp::LevelChoice choice = screen.refresh_levels();
 
   const std::vector<sd::Draft> rows = screen.rows();
   const sdp::Problems problems = screen.problems(rows);
   Json table = Json::array();
-  for (std::size_t i : sd::of_level(rows, screen.level)) {
-    const sd::Draft& row = rows[i];
-    const int index = static_cast<int>(i);
-    std::string minutes;
-    if (!screen.bad().contains(index)) {
-      try {
-        minutes = std::to_string(sd::minutes(row.end) - sd::minutes(row.start));
-      } catch (const std::invalid_argument&) {
-      }
-    }
+  for (const sdp::Line& line : screen.lines(rows, problems)) {
     Json tags = Json::array();
-    if (problems.contains(index))
+    if (line.error)
       tags.push_back("error");
-    else if (row.is_break)
+    else if (line.is_break)
       tags.push_back("break");
-    table.push_back({{"item", "r" + std::to_string(i)},
-                     {"name", screen.row_name(row)},
-                     {"start", row.start},
-                     {"end", row.end},
-                     {"minutes", minutes},
-                     {"levels", screen.levels_text(row)},
+    table.push_back({{"item", line.item},
+                     {"name", line.name},
+                     {"start", line.values[0]},
+                     {"end", line.values[1]},
+                     {"minutes", line.values[2]},
+                     {"levels", line.values[4]},
                      {"tags", tags}});
   }
   const sdp::Foot foot = screen.foot(rows, problems);
@@ -133,7 +197,8 @@ int run(const dev::Args& args) {
 }
 
 dev::Registrar reg{"day-screen",
-                   "day-screen WB [--level L] [--lang L] [--set I COLUMN TEXT]... [--answer go|cancel] [--apply OUT]",
+                   "day-screen WB [--level L] [--lang L] [--set I COLUMN TEXT]... [--add]... [--remove I]... "
+                   "[--levels I L,...]... [--days D,...]... [--answer go|cancel] [--apply OUT]",
                    &run};
 
 }  // namespace PELANTRO_UNIT

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "core/base/text.hpp"
+#include "core/school/models.hpp"
+#include "ui/look/palette.hpp"
 #include "core/catalog/recesses.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/school_blocks.hpp"
@@ -73,6 +75,18 @@ std::optional<int> read_length(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::string item_of(int index) { return "r" + std::to_string(index); }
+
+std::optional<int> index_of(std::string_view item) {
+  if (item.size() < 2 || item.size() > 10) return std::nullopt;
+  int value = 0;
+  for (char c : item.substr(1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 SchoolDayPresenter::SchoolDayPresenter(project::Project& project, Port& port) : project_(project), port_(port) {
   unsubscribe_ = project_.subscribe([this](const project::Changes& changes) { on_project(changes); });
 }
@@ -121,6 +135,215 @@ Problems SchoolDayPresenter::problems(const std::optional<std::vector<Draft>>& g
     if (std::find(marked.begin(), marked.end(), index) == marked.end()) out.insert(index, problem);
   for (int index : marked) out.insert(index, Problem{std::string(BAD_TIME)});
   return out;
+}
+
+// ---- what the screen shows ------------------------------------------------------------------------
+
+ReloadPlan SchoolDayPresenter::reload_plan() {
+  ReloadPlan plan;
+  plan.blocked = blocked_reason();
+  const bool editable = plan.blocked.empty();
+  if (const auto* data = project_.data()) plan.school_days = data->config.school_days;
+  plan.days = editable;
+  const bool shared_recesses = is_shared();
+  plan.add_remove = editable && shared_recesses;
+  // Gated on the level the choice leaves: one dropped because it has gone shows the whole day.
+  plan.choice = refresh_levels();
+  plan.generate_template = editable && !level;
+  const Levels present = levels();
+  const bool others = std::any_of(present.begin(), present.end(), [&](Level l) { return !level || l != *level; });
+  plan.copy = editable && shared_recesses && level && others;
+  plan.undo = project_.can_undo_data();
+  plan.redo = project_.can_redo_data();
+  plan.scheme = scheme_state(editable);
+  return plan;
+}
+
+std::string SchoolDayPresenter::minutes_text(const Draft& row, int index) const {
+  if (bad_.contains(index)) return {};
+  try {
+    return std::to_string(sd::minutes(row.end) - sd::minutes(row.start));
+  } catch (const std::invalid_argument&) {
+    return {};
+  }
+}
+
+std::vector<Line> SchoolDayPresenter::lines(const std::vector<Draft>& rows, const Problems& found) const {
+  std::vector<Line> out;
+  for (std::size_t i : sd::of_level(rows, level)) {
+    const Draft& row = rows[i];
+    const int index = static_cast<int>(i);
+    Line line;
+    line.index = index;
+    line.item = item_of(index);
+    line.name = row_name(row);
+    line.values = {row.start, row.end, minutes_text(row, index), std::string(), levels_text(row)};
+    line.error = found.contains(index);
+    line.is_break = row.is_break;
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+// ---- editing the day ------------------------------------------------------------------------------
+
+bool SchoolDayPresenter::add_period() {
+  if (!blocked_reason().empty()) return false;
+  std::vector<Draft> all = rows();
+  // Marked rows hold texts that are no times: neither the end of the day nor a length.
+  std::vector<Draft> mine;
+  for (std::size_t i : sd::of_level(all, level))
+    if (!bad_.contains(static_cast<int>(i))) mine.push_back(all[i]);
+  std::int64_t length = 40;
+  std::optional<Draft> last;
+  for (const Draft& row : sd::ordered(mine))
+    if (!row.is_break) last = row;
+  if (last) {
+    try {
+      length = sd::minutes(last->end) - sd::minutes(last->start);
+    } catch (const std::invalid_argument&) {
+    }
+  }
+  std::string start;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (!bad_.contains(static_cast<int>(i)) && all[i].end > start) start = all[i].end;
+  if (start.empty()) start = "07:00";
+  std::int64_t from = 7 * 60;
+  try {
+    from = sd::minutes(start);
+  } catch (const std::invalid_argument&) {
+  }
+  Draft added{std::nullopt, "", start, sd::clock(from + length), false, level ? Levels{*level} : Levels{}};
+  all.push_back(std::move(added));
+  return submit(std::move(all), std::nullopt, bad_);
+}
+
+bool SchoolDayPresenter::remove_row(std::optional<int> index) {
+  std::vector<Draft> all = rows();
+  if (!index || !blocked_reason().empty() || *index < 0 || static_cast<std::size_t>(*index) >= all.size()) return false;
+  const std::size_t at = static_cast<std::size_t>(*index);
+  const Draft row = all[at];
+  const Levels remaining = shared(row) ? sd::without_level(row.applies_to, *level, levels()) : Levels{};
+  if (!remaining.empty()) {
+    all[at].applies_to = remaining;
+    return submit(std::move(all), std::nullopt, bad_);
+  }
+  all.erase(all.begin() + static_cast<std::ptrdiff_t>(at));
+  Marks moved;
+  for (const auto& [i, column] : bad_) {
+    if (i == *index) continue;
+    moved.insert(i < *index ? i : i - 1, column);
+  }
+  return submit(std::move(all), std::nullopt, moved);
+}
+
+bool SchoolDayPresenter::apply_level(const std::vector<Draft>& new_rows,
+                                     const std::optional<std::vector<std::string>>& days) {
+  const auto* data = project_.data();
+  const auto* result = project_.result();
+  if (!data || !result) return false;
+  const sd::LevelDay day = sd::for_level(sd::drafts(*data), level, new_rows, levels());
+  const std::vector<Draft> all = sd::with_ids(*result, day.rows);
+  draft_.reset();
+  bad_.clear();
+  std::vector<sd::PeriodMove> moves;
+  for (const sd::Move& m : day.moves)
+    if (m.index < all.size() && all[m.index].id) moves.push_back({m.level, m.old_id, *all[m.index].id});
+  return submit(all, days, std::nullopt, moves);
+}
+
+bool SchoolDayPresenter::set_levels(int index, const Levels& ticked) {
+  std::vector<Draft> all = rows();
+  if (ticked.empty() || index < 0 || static_cast<std::size_t>(index) >= all.size()) {
+    port_.fill();
+    return false;
+  }
+  const Levels present = levels();
+  const bool every = std::all_of(present.begin(), present.end(), [&](Level l) {
+    return std::find(ticked.begin(), ticked.end(), l) != ticked.end();
+  });
+  Levels wanted;
+  if (!every)
+    for (Level l : {Level::PREPRIMARY, Level::PRIMARY, Level::LOWER_SECONDARY, Level::UPPER_SECONDARY})
+      if (std::find(ticked.begin(), ticked.end(), l) != ticked.end()) wanted.push_back(l);
+  Draft& row = all[static_cast<std::size_t>(index)];
+  if (row.applies_to == wanted) return false;
+  row.applies_to = wanted;
+  // The marks go along: a row with a time that does not read stays in the draft, unwritten.
+  return submit(std::move(all), std::nullopt, bad_);
+}
+
+DayToggle SchoolDayPresenter::toggle_day(const std::vector<std::string>& ticked) {
+  DayToggle out;
+  const auto* data = project_.data();
+  if (!blocked_reason().empty() || !data) return out;
+  std::vector<std::string> days;
+  for (std::string_view day : core::DAYS)
+    if (std::find(ticked.begin(), ticked.end(), day) != ticked.end()) days.emplace_back(day);
+  if (days.empty()) {
+    out.none_left = true;
+    return out;
+  }
+  const std::vector<Draft> stored = sd::drafts(*data);
+  draft_.reset();
+  bad_.clear();
+  out.written = submit(stored, days);
+  // Refused (the week beyond the timetable's limits, a declined question): the boxes show the
+  // stored days again.
+  if (!out.written) port_.reload();
+  return out;
+}
+
+// ---- editing in place -------------------------------------------------------------------------------
+
+bool is_editable(std::string_view column) {
+  return std::find(EDITABLE.begin(), EDITABLE.end(), column) != EDITABLE.end();
+}
+
+std::optional<Rect> field_rect(const std::optional<Rect>& box, int tree_height, bool name_column, bool editable) {
+  const int room = tree_height - (box ? box->y : 0) - 2;
+  if (!box || !editable || room < palette::px(14)) return std::nullopt;
+  Rect cell = *box;
+  if (name_column) {
+    cell.x += palette::px(24);
+    cell.width -= palette::px(24);
+  }
+  return Rect{cell.x + 2, cell.y + 2, cell.width - 4, std::min(cell.height - 4, room - 2)};
+}
+
+std::optional<std::pair<int, int>> check_centre(const std::optional<Rect>& box, int tree_height) {
+  if (!box || box->y + box->height > tree_height) return std::nullopt;
+  return std::pair{box->x + box->width / 2, box->y + box->height / 2};
+}
+
+std::string SchoolDayPresenter::field_text(const Draft& row, int index, std::string_view column) const {
+  if (column == NAME) return row_name(row);
+  if (column == MINUTES) return minutes_text(row, index);
+  return column == START ? row.start : row.end;
+}
+
+std::string SchoolDayPresenter::editor_text(const Draft& row, int index, std::string_view column) const {
+  if (column == NAME) return row.label;
+  return field_text(row, index, column);
+}
+
+std::optional<Cell> SchoolDayPresenter::next_cell(int index, std::string_view column,
+                                                  const std::optional<std::string>& id, bool down) const {
+  const std::vector<Draft> all = rows();
+  int position = index;
+  if (id) {
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Draft& r) { return r.id == id; });
+    if (it != all.end()) position = static_cast<int>(it - all.begin());
+  }
+  Cell target{position + 1, column};
+  if (!down) {
+    const auto at = std::find(EDITABLE.begin(), EDITABLE.end(), column);
+    const std::size_t place = at == EDITABLE.end() ? 0 : static_cast<std::size_t>(at - EDITABLE.begin());
+    const std::string_view next = EDITABLE[(place + 1) % EDITABLE.size()];
+    target = next == NAME ? Cell{position + 1, next} : Cell{position, next};
+  }
+  if (target.index < 0 || static_cast<std::size_t>(target.index) >= all.size()) return std::nullopt;
+  return target;
 }
 
 // ---- the one write road --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // closed periods, the level choice, the preview's arguments, the problems foot, the recess-scheme
 // and level-group queries, and the status checks. The Tk view executes what it decides through a
 // Port and draws from its queries.
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -111,6 +112,67 @@ struct Check {
 };
 using StatusCheck = std::function<Check()>;
 
+// What a reload sets on the screen's controls. The buttons that depend on the chosen level see the
+// level the rebuilt choice leaves (a level that has gone is dropped first).
+struct ReloadPlan {
+  std::string blocked;                    // why the day may not be edited, "" when it may
+  std::vector<std::string> school_days;   // the ticked day boxes
+  bool days = false;                      // the day boxes may be clicked
+  bool add_remove = false;
+  bool generate_template = false;
+  LevelChoice choice;
+  bool copy = false;
+  bool undo = false, redo = false;        // whatever the blocked reason
+  SchemeState scheme;
+  bool operator==(const ReloadPlan&) const = default;
+};
+
+// One line of the period table: its item ("r" and the row's index in the whole day), the name in
+// the tree column, the values of the data columns, and its look.
+struct Line {
+  int index = 0;
+  std::string item;
+  std::string name;
+  std::vector<std::string> values;  // start, end, minutes, break (always empty), levels
+  bool error = false;               // the row has a problem: tag "error" and the error image
+  bool is_break = false;            // tag "break" when it has no problem
+  bool operator==(const Line&) const = default;
+};
+
+// The item of the row at `index`, and the index of an item ("r12" -> 12; none for anything else).
+std::string item_of(int index);
+std::optional<int> index_of(std::string_view item);
+
+// The editable columns, in the order Tab walks through a row.
+inline constexpr std::array<std::string_view, 4> EDITABLE{NAME, START, END, MINUTES};
+bool is_editable(std::string_view column);
+
+// A cell to edit: a row index and one of EDITABLE.
+struct Cell {
+  int index = 0;
+  std::string_view column;
+  bool operator==(const Cell&) const = default;
+};
+
+// A rectangle in the table's coordinates: x, y, width, height.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+// Where a field label goes over a cell whose box the table reports (none: not visible), in a table
+// `tree_height` high: inset 2 pixels on each side (the name column also px(24) right of the icon),
+// no lower than 2 pixels above the table's bottom; none (unmapped) when the day may not be edited
+// or less than px(14) of room is left below the row's top.
+std::optional<Rect> field_rect(const std::optional<Rect>& box, int tree_height, bool name_column, bool editable);
+// The centre of a break box over its cell, or none (unmapped) unless the whole cell is inside.
+std::optional<std::pair<int, int>> check_centre(const std::optional<Rect>& box, int tree_height);
+
+// What a click on a day box came to.
+struct DayToggle {
+  bool written = false;
+  bool none_left = false;  // the last school day was unticked: tick it again, say why
+};
+
 // (level group, its teaching periods, its recess and break rows).
 struct GroupCount {
   Levels group;
@@ -151,6 +213,46 @@ class SchoolDayPresenter {
   // The problems of the rows (of rows() when none are given); a marked row is checked as 00:00 to
   // 00:01 for every level and carries BAD_TIME.
   Problems problems(const std::optional<std::vector<Draft>>& rows = std::nullopt) const;
+
+  // ---- what the screen shows ----
+  // Reads the project for a reload; rebuilds the level choice (the chosen level may go).
+  ReloadPlan reload_plan();
+  // The table's lines for the level shown, in day order.
+  std::vector<Line> lines(const std::vector<Draft>& rows, const Problems& problems) const;
+  // A row's length in minutes as the table shows it: empty for a row marked unreadable, else the
+  // end's minutes less the start's (zero or negative as they come).
+  std::string minutes_text(const Draft& row, int index) const;
+  // The start panel shows over the table while the whole day has no rows and it may be edited.
+  bool start_panel_shown(const std::vector<Draft>& rows) const { return rows.empty() && blocked_reason().empty(); }
+
+  // ---- editing the day ----
+  // A period appended where the whole day ends, as long as the chosen level's last teaching period
+  // (40 minutes without one), for the chosen level or every level. Rows whose typed time does not
+  // read take no part in either rule and keep their marks. True when the day was written.
+  bool add_period();
+  // Removes the row at `index` (the table's selection), or only takes the chosen level off a row
+  // other levels keep; the marks of unreadable times follow their rows.
+  bool remove_row(std::optional<int> index);
+  // Replaces the chosen level's day (every level's without one) by `rows`, built on the stored day;
+  // lessons of replaced periods move to the rows that take their place. Drops any draft.
+  bool apply_level(const std::vector<Draft>& rows, const std::optional<std::vector<std::string>>& days = std::nullopt);
+  // The levels ticked in a row's levels menu: stored in level order, or as every level when each
+  // present level is ticked. None ticked, or a row that has gone: redrawn, false. The same levels:
+  // false, nothing redrawn. The draft's marks are handed on.
+  bool set_levels(int index, const Levels& ticked);
+  // The day boxes ticked after a click, in any order: the stored day with those school days.
+  DayToggle toggle_day(const std::vector<std::string>& ticked);
+
+  // ---- editing in place ----
+  // What a cell's field label shows, and what its editor starts with (a row's own label, not its
+  // generated name).
+  std::string field_text(const Draft& row, int index, std::string_view column) const;
+  std::string editor_text(const Draft& row, int index, std::string_view column) const;
+  // The cell after a commit of (index, column): the row found again by its id when it had one,
+  // then the next row's same column (`down`) or the next column, wrapping from minutes to the
+  // next row's name. None past the last row.
+  std::optional<Cell> next_cell(int index, std::string_view column, const std::optional<std::string>& id,
+                                bool down) const;
 
   // ---- the one write road ----
   // Sets one cell of one row (NAME, START, END, MINUTES, or BREAK, which ignores the text) and

@@ -7,6 +7,7 @@
 #include "ui/views/import_audit.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/views/school.hpp"
+#include "ui/views/school_day.hpp"
 
 namespace ui::views {
 
@@ -83,6 +84,9 @@ SubviewTable default_subviews() {
   };
   table["school"] = [](const tk::Widget& body, app::App& app, SchoolSetupView&) {
     return std::unique_ptr<SetupSubview>(std::make_unique<SchoolView>(body, app.project, app));
+  };
+  table["school_day"] = [](const tk::Widget& body, app::App& app, SchoolSetupView&) {
+    return std::unique_ptr<SetupSubview>(std::make_unique<SchoolDayView>(body, app.project, app));
   };
   return table;
 }

@@ -39,8 +39,8 @@ using SubviewFactory =
     std::function<std::unique_ptr<SetupSubview>(const tk::Widget& body, app::App& app, SchoolSetupView& area)>;
 using SubviewTable = std::map<std::string, SubviewFactory, std::less<>>;
 
-// Sub-tab id -> factory: the import-audit page and the school form have their views; the other
-// sub-tabs show the placeholder page "setup.<id>".
+// Sub-tab id -> factory: the import-audit page, the school form and the school day have their
+// views; the other sub-tabs show the placeholder page "setup.<id>".
 SubviewTable default_subviews();
 
 class SchoolSetupView : public app::Screen, public app::SetupTarget {

@@ -524,4 +524,283 @@ TEST_F(SchoolDayScreen, StatusChecksCountTheStoredDay) {
   EXPECT_EQ(screen->status_checks()[0](), (sdp::Check{t("school_day.check_groups", {{"groups", groups}}), true}));
 }
 
+TEST_F(SchoolDayScreen, ReloadGatesTheButtonsOnTheBlockTheLevelAndTheScheme) {
+  {
+    core::project::Project none;
+    FakeDayPort idle;
+    sdp::SchoolDayPresenter closed(none, idle);
+    const sdp::ReloadPlan plan = closed.reload_plan();
+    EXPECT_EQ(plan.blocked, t("app.needs_file"));
+    EXPECT_TRUE(plan.school_days.empty());
+    EXPECT_FALSE(plan.days || plan.add_remove || plan.generate_template || plan.copy || plan.undo || plan.redo);
+  }
+  core::SchoolData two = day_school();
+  two.sections.push_back(day_section("S2", Level::LOWER_SECONDARY));
+  open(two);
+  sdp::ReloadPlan plan = screen->reload_plan();
+  EXPECT_EQ(plan.blocked, "");
+  EXPECT_EQ(plan.school_days, (std::vector<std::string>{"mon", "tue", "wed", "thu", "fri"}));
+  EXPECT_TRUE(plan.days && plan.add_remove && plan.generate_template);
+  EXPECT_FALSE(plan.copy || plan.undo || plan.redo);
+  EXPECT_TRUE(plan.choice.shown);
+
+  // A chosen level: no whole-day tools, but copying from the other level.
+  screen->level = Level::PRIMARY;
+  plan = screen->reload_plan();
+  EXPECT_FALSE(plan.generate_template);
+  EXPECT_TRUE(plan.copy);
+  EXPECT_EQ(plan.choice.value, "primary");
+
+  // A solver run blocks every edit; the history still shows.
+  ASSERT_TRUE(screen->set_value(0, "name", "Opening"));
+  project.begin_solve();
+  plan = screen->reload_plan();
+  EXPECT_EQ(plan.blocked, t("export_view.blocked_solving"));
+  EXPECT_FALSE(plan.days || plan.add_remove || plan.generate_template || plan.copy);
+  EXPECT_EQ(plan.undo, project.can_undo_data());
+  EXPECT_FALSE(plan.scheme.check_enabled);
+  project.end_solve();
+  EXPECT_TRUE(screen->reload_plan().undo);
+
+  // Recesses per level: no adding, removing or copying, and the choice goes.
+  core::SchoolData split = two;
+  split.periods.erase(split.periods.begin() + 2);
+  for (const auto& day : split.config.school_days)
+    split.availability.push_back(core::make_ref(core::Availability{EntityType::LEVEL, "primary", day, "P2", "Recess"}));
+  project.close();
+  open(split);
+  screen->level = Level::PRIMARY;
+  plan = screen->reload_plan();
+  EXPECT_FALSE(plan.add_remove || plan.copy || plan.choice.shown || screen->level);
+  EXPECT_TRUE(plan.generate_template);
+  EXPECT_FALSE(plan.scheme.shared);
+}
+
+TEST_F(SchoolDayScreen, LinesNameTheirRowsByIndexAndShowTheirLook) {
+  core::SchoolData data = day_school();
+  data.sections.push_back(day_section("S2", Level::LOWER_SECONDARY));
+  data.periods.push_back(core::make_ref(core::Period{.id = "P4", .order = 5, .label = "", .start_time = "10:35",
+                                                    .end_time = "11:20", .applies_to = {Level::LOWER_SECONDARY}}));
+  open(data);
+  EXPECT_FALSE(screen->set_value(1, "end", "9:5"));
+  const auto rows = screen->rows();
+  const auto lines = screen->lines(rows, screen->problems(rows));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].values, (std::vector<std::string>{"08:00", "08:45", "45", "", t("school_day.all_levels")}));
+  EXPECT_EQ(lines[1].item, "r1");
+  EXPECT_EQ(lines[1].values[1], "9:5");
+  EXPECT_EQ(lines[1].values[2], "");
+  EXPECT_TRUE(lines[1].error);
+  EXPECT_TRUE(lines[2].is_break);
+  EXPECT_FALSE(lines[2].error);
+  EXPECT_EQ(lines[2].name, "Snack");
+  screen->discard();
+  screen->level = Level::PRIMARY;
+  std::vector<std::string> items;
+  for (const sdp::Line& line : screen->lines(screen->rows(), {})) items.push_back(line.item);
+  EXPECT_EQ(items, (std::vector<std::string>{"r0", "r1", "r2", "r3"}));
+  EXPECT_FALSE(screen->start_panel_shown(screen->rows()));
+  EXPECT_TRUE(screen->start_panel_shown({}));
+
+  const std::pair<const char*, std::optional<int>> ids[] = {
+      {"r0", 0}, {"r12", 12}, {"r", std::nullopt}, {"r1a", std::nullopt}, {"", std::nullopt}, {"r-1", std::nullopt}};
+  for (const auto& [id, index] : ids) EXPECT_EQ(sdp::index_of(id), index) << id;
+  EXPECT_EQ(sdp::item_of(7), "r7");
+}
+
+TEST_F(SchoolDayScreen, AddingAndRemovingPeriodsFollowTheLevelAndTheMarks) {
+  struct AddCase {
+    const char* what;
+    std::vector<core::Ref<core::Period>> periods;
+    std::optional<Level> level;
+    Draft added;
+  };
+  const AddCase adds[] = {
+      {"an empty day, primary chosen", {}, Level::PRIMARY, {std::nullopt, "", "07:00", "07:40", false, {Level::PRIMARY}}},
+      {"a 45-minute last period, another level ending at 13:15",
+       {day_period("P1", 1, "08:00", "08:45"),
+        core::make_ref(core::Period{.id = "P2", .order = 2, .label = "", .start_time = "08:45", .end_time = "09:30",
+                                    .applies_to = {Level::PRIMARY}}),
+        core::make_ref(core::Period{.id = "P3", .order = 3, .label = "", .start_time = "12:35", .end_time = "13:15",
+                                    .applies_to = {Level::LOWER_SECONDARY}})},
+       Level::PRIMARY,
+       {std::nullopt, "", "13:15", "14:00", false, {Level::PRIMARY}}},
+      {"a day ending at 23:40", {day_period("P1", 1, "22:55", "23:40")}, std::nullopt,
+       {std::nullopt, "", "23:40", "23:59", false, {}}},
+  };
+  for (const AddCase& c : adds) {
+    core::SchoolData data = day_school();
+    data.periods = c.periods;
+    if (c.periods.size() > 1) data.sections.push_back(day_section("S2", Level::LOWER_SECONDARY));
+    project.close();
+    open(data);
+    screen->level = c.level;
+    const std::size_t before = screen->rows().size();
+    screen->add_period();
+    const auto rows = screen->rows();
+    ASSERT_EQ(rows.size(), before + 1) << c.what;
+    // Written rows take their automatic names; the times and levels are what count.
+    const Draft& last = rows.back();
+    EXPECT_EQ(last.start, c.added.start) << c.what;
+    EXPECT_EQ(last.end, c.added.end) << c.what;
+    EXPECT_EQ(last.applies_to, c.added.applies_to) << c.what;
+    EXPECT_FALSE(last.is_break) << c.what;
+  }
+
+  // Marks of unreadable times at 2 and 7 follow their rows.
+  core::SchoolData eight = day_school();
+  eight.sections.push_back(day_section("S2", Level::LOWER_SECONDARY));
+  eight.periods = {};
+  for (int i = 0; i < 8; ++i)
+    eight.periods.push_back(day_period("P" + std::to_string(i + 1), i + 1, day_model::clock(8 * 60 + 45 * i),
+                                       day_model::clock(8 * 60 + 45 * (i + 1))));
+  project.close();
+  open(eight);
+  const auto marked = [&] {
+    screen->level.reset();
+    screen->discard();
+    EXPECT_FALSE(screen->set_value(2, "start", "xx"));
+    EXPECT_FALSE(screen->set_value(7, "end", "yy"));
+  };
+  const auto keys = [&] {
+    std::vector<int> out;
+    for (const auto& [index, column] : screen->bad()) out.push_back(index);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  marked();
+  EXPECT_FALSE(screen->remove_row(4));
+  EXPECT_EQ(keys(), (std::vector<int>{2, 6}));
+  marked();
+  EXPECT_FALSE(screen->remove_row(2));
+  EXPECT_EQ(keys(), (std::vector<int>{6}));
+  marked();
+  screen->level = Level::PRIMARY;
+  EXPECT_FALSE(screen->remove_row(4));
+  EXPECT_EQ(keys(), (std::vector<int>{2, 7}));
+  EXPECT_EQ(screen->rows()[4].applies_to, (day_model::Levels{Level::LOWER_SECONDARY}));
+  EXPECT_FALSE(screen->remove_row(std::nullopt));
+
+  // Taken off the chosen level only: the row stays, with its id, for the other level.
+  screen->discard();
+  screen->level = Level::PRIMARY;
+  const std::size_t depth_before = depth();
+  EXPECT_TRUE(screen->remove_row(1));
+  EXPECT_EQ(depth(), depth_before + 1);
+  EXPECT_EQ(stored()[1].id, "P2");
+  EXPECT_EQ(stored()[1].applies_to, (day_model::Levels{Level::LOWER_SECONDARY}));
+
+  // A draft whose end does not read: the new period is appended, the draft stays, nothing is written.
+  screen->level.reset();
+  EXPECT_FALSE(screen->set_value(7, "end", "9:5"));
+  const std::size_t depth_held = depth();
+  const std::size_t rows_held = screen->rows().size();
+  EXPECT_FALSE(screen->add_period());
+  ASSERT_TRUE(screen->draft());
+  EXPECT_EQ(screen->rows().size(), rows_held + 1);
+  EXPECT_EQ(screen->rows()[7].end, "9:5");
+  EXPECT_EQ(screen->rows().back().start, stored()[6].end);
+  EXPECT_TRUE(screen->bad().contains(7));
+  EXPECT_EQ(depth(), depth_held);
+}
+
+TEST_F(SchoolDayScreen, RowLevelsAndSchoolDaysAreWrittenOrRefused) {
+  core::SchoolData three = day_school();
+  three.sections.push_back(day_section("S2", Level::LOWER_SECONDARY));
+  three.sections.push_back(day_section("S3", Level::UPPER_SECONDARY));
+  open(three);
+  EXPECT_TRUE(screen->set_levels(0, {Level::UPPER_SECONDARY, Level::LOWER_SECONDARY}));
+  EXPECT_EQ(stored()[0].applies_to, (day_model::Levels{Level::LOWER_SECONDARY, Level::UPPER_SECONDARY}));
+  EXPECT_TRUE(screen->set_levels(0, {Level::LOWER_SECONDARY, Level::UPPER_SECONDARY, Level::PRIMARY}));
+  EXPECT_TRUE(stored()[0].applies_to.empty());
+  const int fills = port.fills;
+  EXPECT_FALSE(screen->set_levels(0, {}));
+  EXPECT_EQ(port.fills, fills + 1);
+  EXPECT_FALSE(screen->set_levels(0, {Level::PRIMARY, Level::LOWER_SECONDARY, Level::UPPER_SECONDARY}));
+  EXPECT_EQ(port.fills, fills + 1);
+  // A marked draft stays a draft: the unreadable time is never written.
+  EXPECT_FALSE(screen->set_value(1, "end", "9:5"));
+  const std::size_t held = depth();
+  EXPECT_FALSE(screen->set_levels(1, {Level::PRIMARY}));
+  EXPECT_EQ(depth(), held);
+  ASSERT_TRUE(screen->draft());
+  EXPECT_TRUE(screen->bad().contains(1));
+
+  EXPECT_TRUE(screen->toggle_day({"fri", "mon"}).written);
+  EXPECT_EQ(project.data()->config.school_days, (std::vector<std::string>{"mon", "fri"}));
+  EXPECT_FALSE(screen->draft());
+  const sdp::DayToggle none = screen->toggle_day({});
+  EXPECT_TRUE(none.none_left);
+  EXPECT_FALSE(none.written);
+  EXPECT_EQ(project.data()->config.school_days, (std::vector<std::string>{"mon", "fri"}));
+
+  // 40 rows over 6 days fit; a seventh day would make 280 slots.
+  core::SchoolData long_day = day_school();
+  long_day.config.school_days = {"mon", "tue", "wed", "thu", "fri", "sat"};
+  long_day.periods.clear();
+  for (int i = 0; i < 40; ++i)
+    long_day.periods.push_back(day_period("P" + std::to_string(i + 1), i + 1, day_model::clock(6 * 60 + 20 * i),
+                                          day_model::clock(6 * 60 + 20 * (i + 1))));
+  project.close();
+  open(long_day);
+  const std::size_t depth_before = depth();
+  const int reloads = port.reloads;
+  const sdp::DayToggle seventh = screen->toggle_day({"mon", "tue", "wed", "thu", "fri", "sat", "sun"});
+  EXPECT_FALSE(seventh.written);
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_FALSE(port.informed[0].empty());
+  EXPECT_EQ(depth(), depth_before);
+  EXPECT_EQ(project.data()->config.school_days.size(), 6u);
+  EXPECT_GT(port.reloads, reloads);
+}
+
+TEST_F(SchoolDayScreen, EditingInPlaceMovesOnAndOverlaysFitTheirCells) {
+  open(day_school());
+  // Tab walks name, start, end, minutes, then the next row's name; Return goes down a row.
+  struct Step {
+    int index;
+    std::string_view column;
+    bool down;
+    std::optional<sdp::Cell> next;
+  };
+  const Step steps[] = {{1, sdp::MINUTES, false, sdp::Cell{2, sdp::NAME}},
+                        {1, sdp::NAME, false, sdp::Cell{1, sdp::START}},
+                        {1, sdp::END, true, sdp::Cell{2, sdp::END}},
+                        {3, sdp::START, true, std::nullopt},
+                        {3, sdp::MINUTES, false, std::nullopt}};
+  for (const Step& s : steps)
+    EXPECT_EQ(screen->next_cell(s.index, s.column, std::nullopt, s.down), s.next) << s.index << " " << s.column;
+  // Found again by its id after the commit moved it: P1 now starts after P3.
+  EXPECT_FALSE(screen->set_value(0, "start", "10:40"));
+  ASSERT_TRUE(screen->set_value(3, "end", "11:25"));
+  const auto rows = screen->rows();
+  ASSERT_EQ(rows.back().id, "P1");
+  EXPECT_EQ(screen->next_cell(0, sdp::START, std::string("P1"), true), std::nullopt);
+  EXPECT_EQ(screen->next_cell(0, sdp::START, std::string("P2"), true), (sdp::Cell{1, sdp::START}));
+
+  const Draft unnamed{std::nullopt, "", "08:00", "08:45"};
+  EXPECT_EQ(screen->field_text(unnamed, 0, sdp::NAME), t("school_day.new_period"));
+  EXPECT_EQ(screen->editor_text(unnamed, 0, sdp::NAME), "");
+  EXPECT_EQ(screen->field_text(unnamed, 0, sdp::MINUTES), "45");
+  EXPECT_EQ(screen->field_text(Draft{std::nullopt, "", "08:45", "08:30"}, 0, sdp::MINUTES), "-15");
+
+  struct Place {
+    const char* what;
+    std::optional<sdp::Rect> box;
+    bool name, editable;
+    std::optional<sdp::Rect> label;
+  };
+  const Place places[] = {
+      {"a name cell", sdp::Rect{0, 24, 190, 24}, true, true, sdp::Rect{26, 26, 162, 20}},
+      {"a start cell", sdp::Rect{190, 48, 70, 24}, false, true, sdp::Rect{192, 50, 66, 20}},
+      {"a row cut by the bottom", sdp::Rect{190, 280, 70, 24}, false, true, sdp::Rect{192, 282, 66, 16}},
+      {"too little room left", sdp::Rect{190, 286, 70, 24}, false, true, std::nullopt},
+      {"not visible", std::nullopt, false, true, std::nullopt},
+      {"blocked", sdp::Rect{190, 48, 70, 24}, false, false, std::nullopt},
+  };
+  for (const Place& p : places) EXPECT_EQ(sdp::field_rect(p.box, 300, p.name, p.editable), p.label) << p.what;
+  EXPECT_EQ(sdp::check_centre(sdp::Rect{400, 48, 70, 25}, 300), (std::pair{435, 60}));
+  EXPECT_EQ(sdp::check_centre(sdp::Rect{400, 280, 70, 24}, 300), std::nullopt);
+}
+
 }  // namespace
