@@ -469,6 +469,25 @@ TEST_F(HelpTest, NoticesBoxFromTheFileOrAWarning) {
   EXPECT_EQ(box.cget("-height").to_int(), wanted());
 }
 
+TEST_F(HelpTest, ShippedPagesFitInBothLanguages) {
+  core::i18n::reset_for_tests();
+  make_view([] {});
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    view->retranslate();
+    for (const char* topic : {"shortcuts", "faq", "about", "suite", "terms", "privacy", "notices"}) {
+      view->show(topic);
+      in().update();
+      EXPECT_EQ(gui_test::overflowing_texts(view->content), std::vector<std::string>{}) << language << ": " << topic;
+    }
+    view->search_var.set("a");
+    in().update();
+    ASSERT_FALSE(view->results.empty());
+    EXPECT_EQ(gui_test::overflowing_texts(view->content), std::vector<std::string>{}) << language << ": results";
+    view->clear_search();
+  }
+}
+
 // ---- in the main window -----------------------------------------------------------------------------
 
 TEST_F(HelpTest, CtrlFFocusesTheSearchOnTheHelpTabOnly) {
