@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cerrno>
 #include <limits>
 #include <string>
@@ -20,12 +21,25 @@ bool process_running(std::int64_t pid) {
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-std::int64_t open_with_default_program(const std::filesystem::path& path) {
-  // An absolute path never starts with "-", so the opener cannot read it as an option.
-  if (!path.is_absolute()) throw std::system_error(EINVAL, std::generic_category(), "not an absolute path");
+bool openable(std::string_view target) {
+  if (target.empty() || target.find('\0') != std::string_view::npos || target.front() == '-') return false;
+  if (target.front() == '/') return true;
+  const auto starts = [target](std::string_view scheme) {
+    if (target.size() < scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(target[i])) != scheme[i]) return false;
+    return true;
+  };
+  return starts("http://") || starts("https://") || starts("mailto:");
+}
+
+std::int64_t open_with_default_program(const std::string& target) {
+  // Neither a path (absolute) nor an accepted link begins with "-", so the opener never reads the
+  // target as an option.
+  if (!openable(target)) throw std::system_error(EINVAL, std::generic_category(), "not an absolute path or web link");
   std::string program = "xdg-open";
-  std::string target = path.string();
-  char* argv[] = {program.data(), target.data(), nullptr};
+  std::string argument = target;
+  char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;
   const int rc = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ);
   if (rc != 0) throw std::system_error(rc, std::generic_category(), "cannot start xdg-open");

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -10,10 +12,16 @@ namespace platform {
 // running). An id of 0 or less, or beyond the range of process ids, is not running.
 bool process_running(std::int64_t pid);
 
-// Opens an absolute path with the desktop's default program (xdg-open, started from an argument
-// vector, never a shell) and returns the child's process id, to be reaped with `reap_child`.
-// Throws std::system_error: EINVAL for a path that is not absolute, or the failure to start.
-std::int64_t open_with_default_program(const std::filesystem::path& path);
+// Whether `open_with_default_program` takes the target: an absolute path, or an http, https or
+// mailto link (scheme in any letter case); never an empty text, one holding a NUL, or one that
+// begins with "-".
+bool openable(std::string_view target);
+
+// Opens an absolute path or an http, https or mailto link with the desktop's default program
+// (xdg-open, started from an argument vector, never a shell, so no character of the target is
+// read as a command) and returns the child's process id, to be reaped with `reap_child`.
+// Throws std::system_error: EINVAL for a target that `openable` refuses, or the failure to start.
+std::int64_t open_with_default_program(const std::string& target);
 
 // Collects a child started by `open_with_default_program` without waiting; true once it has ended
 // (or is no child of ours).

@@ -387,6 +387,29 @@ std::string nfkd(std::string_view utf8) {
   return out;
 }
 
+std::string search_fold(std::string_view utf8) {
+  // Folding first and decomposing the whole folded text after it, as two steps: decomposing with the
+  // folding in one pass would also fold the parts of a decomposition, which the text's own folding
+  // leaves alone.
+  const std::string folded = casefold(utf8);
+  utf8proc_uint8_t* result = nullptr;
+  const utf8proc_ssize_t n =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(folded.data()), static_cast<utf8proc_ssize_t>(folded.size()),
+                   &result, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE));
+  std::string decomposed = folded;  // only on memory exhaustion: casefold's output is valid UTF-8
+  if (n >= 0) {
+    decomposed.assign(reinterpret_cast<const char*>(result), static_cast<std::size_t>(n));
+    std::free(result);
+  }
+  std::string out;
+  out.reserve(decomposed.size());
+  for (std::size_t i = 0; i < decomposed.size();) {
+    const char32_t c = next_code_point(decomposed, i);
+    if (combining_class(c) == 0) append_utf8(out, c);
+  }
+  return out;
+}
+
 std::string fold_accents(std::string_view utf8) {
   const std::string decomposed = nfkd(utf8);
   std::string out;

@@ -63,6 +63,10 @@ std::string nfkd(std::string_view utf8);
 // NFKD with every combining mark (canonical combining class not 0) dropped: "Évora" -> "Evora",
 // "ﬁ" -> "fi", "²" -> "2".
 std::string fold_accents(std::string_view utf8);
+// The comparison form of the help search: full case folding, then canonical decomposition (NFD, no
+// compatibility mapping), then every code point whose canonical combining class is not 0 dropped.
+// "Straße" -> "strasse", "İ" -> "i", "ﬁ" -> "fi"; full-width letters stay full-width and "œ" stays.
+std::string search_fold(std::string_view utf8);
 
 // ---- numbers in text ----------------------------------------------------------------------------
 

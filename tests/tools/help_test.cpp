@@ -99,4 +99,37 @@ TEST_F(DevHelp, TroubleRowsCarryTheLegalParametersAndUnknownTopicsAreRefused) {
   EXPECT_NE(r.err.find("nowhere"), std::string::npos);
 }
 
+TEST(DevHelpFold, PrintsTheSearchFormOfAText) {
+  const auto r = test_support::run_dev({"help", "fold", "ÉCOLE Straße Ñandú İstanbul ﬁle Œuvre ＡＢＣ"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "ecole strasse nandu istanbul file œuvre ａｂｃ\n");
+  const auto marks = test_support::run_dev({"help", "fold", "\u0301\u0308"});
+  ASSERT_EQ(marks.status, 0) << marks.err;
+  EXPECT_EQ(marks.out, "\n");
+}
+
+TEST_F(DevHelp, SearchAndIndexFollowTheLanguage) {
+  const auto search = [&](const std::string& query, const std::string& language) {
+    const auto r = test_support::run_dev({"help", "search", query, "--lang", language, "--i18n", dir.path().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return OrderedJson::parse(r.out);
+  };
+  const OrderedJson s2 = search("  s2 ", "en");
+  EXPECT_EQ(s2["count"], 1);
+  ASSERT_EQ(s2["hits"].size(), 1u);
+  EXPECT_EQ(s2["hits"][0]["topic"], "start");
+  EXPECT_EQ(s2["hits"][0]["heading"], "S2");
+  EXPECT_EQ(s2["hits"][0]["text"], "T2");
+  EXPECT_EQ(search("p1", "en")["count"], 0);
+  EXPECT_EQ(search("p1", "es")["hits"][0]["heading"], "P1");
+
+  const auto r = test_support::run_dev({"help", "index", "--lang", "en", "--i18n", dir.path().string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const OrderedJson index = OrderedJson::parse(r.out);
+  ASSERT_GE(index["index"].size(), 6u);
+  EXPECT_EQ(index["index"][0]["heading"], "S1");
+  EXPECT_EQ(index["index"][5]["heading"], "S6");
+  EXPECT_TRUE(index["keywords"].empty()) << "no page has keywords in these catalogues";
+}
+
 }  // namespace

@@ -1,15 +1,61 @@
 #include "ui/views/help.hpp"
 
+#include <system_error>
+
+#include "core/base/logging.hpp"
 #include "core/base/text.hpp"
+#include "core/i18n/app_paths.hpp"
 #include "core/i18n/i18n.hpp"
+#include "platform/process.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/relayout_host.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/scroll_frame.hpp"
+#include "ui/views/help_search_model.hpp"
 
 namespace ui::views {
+
+namespace help {
+
+std::function<void(const std::string& url)> opener;
+
+namespace {
+
+auto log() { return core::logging::get("ui.views.help"); }
+
+// The desktop's opener is collected this often, for at most two minutes.
+constexpr int REAP_MS = 200;
+constexpr int REAP_TRIES = 600;
+
+void reap_later(std::int64_t pid, int tries) {
+  tk::Interp* interp = tk::Interp::instance();
+  if (interp == nullptr || tries <= 0) return;
+  interp->after(REAP_MS, [pid, tries] {
+    if (const auto status = platform::reap_child_status(pid)) {
+      if (*status != 0) log()->warn("The desktop opener ended with status {}", *status);
+      return;
+    }
+    reap_later(pid, tries - 1);
+  });
+}
+
+}  // namespace
+
+void open_link(const std::string& url) {
+  if (opener) {
+    opener(url);
+    return;
+  }
+  try {
+    reap_later(platform::open_with_default_program(url), REAP_TRIES);
+  } catch (const std::system_error& e) {
+    log()->warn("Could not open {}: {}", url, e.what());
+  }
+}
+
+}  // namespace help
 
 namespace {
 
@@ -25,9 +71,24 @@ tk::Widget plain_frame(const tk::Widget& parent, const std::string& bg) {
 
 std::string guide_topic(std::string_view name) { return std::string(help::GUIDES) + "/" + std::string(name); }
 
+// A length of the page given in design pixels, where none stays none.
+int space(int design) { return design > 0 ? px(design) : 0; }
+
+// A bordered card filling the width of `parent`.
+tk::Widget card_frame(const tk::Widget& parent) {
+  tk::Widget card = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.surface}, {"-bd", 0},
+                                                         {"-highlightthickness", 1},
+                                                         {"-highlightbackground", TOKENS.border},
+                                                         {"-highlightcolor", TOKENS.border},
+                                                         {"-padx", px(14)}, {"-pady", px(10)}});
+  card.pack({.fill = tk::Fill::X, .pady = {px(4), px(6)}});
+  return card;
+}
+
 }  // namespace
 
-HelpView::HelpView(const tk::Widget& parent, std::function<void()> on_settings) : on_settings_(std::move(on_settings)) {
+HelpView::HelpView(const tk::Widget& parent, std::function<void()> on_settings)
+    : notices_file(core::app_paths::resource_path(help::NOTICES_FILE)), on_settings_(std::move(on_settings)) {
   frame_ = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.bg}, {"-bd", 0}, {"-highlightthickness", 0},
                                                 {"-padx", px(12)}, {"-pady", px(8)}});
   frame_.grid_columnconfigure(1, {.weight = 1});
@@ -117,8 +178,23 @@ void HelpView::show(const std::string& topic) {
 void HelpView::render() {
   reset();
   ++builds;
-  for (const help::Block& block : help::page(topic_)) draw(block);
+  help::PageContext context;
+  context.settings = static_cast<bool>(on_settings_);
+  context.notices_file = notices_file;
+  for (const help::Block& block : help::page(topic_, context)) draw(block);
   scroll->refresh();
+}
+
+void HelpView::follow(const help::LinkAction& action) {
+  if (const auto* show_topic = std::get_if<help::ShowTopic>(&action)) {
+    show(show_topic->topic);
+  } else if (const auto* url = std::get_if<help::OpenUrl>(&action)) {
+    help::open_link(url->url);
+  } else if (on_settings_) {
+    // A copy: the settings may change the language, which rebuilds this page.
+    const auto open_settings = on_settings_;
+    open_settings();
+  }
 }
 
 tk::Photo HelpView::icon(const std::string& name, int size, const std::optional<std::string>& color) {
@@ -165,8 +241,26 @@ tk::Widget HelpView::build_workspace() {
 }
 
 void HelpView::on_search() {
-  // Until the search has a results page of its own, emptying the box returns to the topic.
-  if (core::text::strip(search_var.get()).empty()) render();
+  const auto page = help::results_page(search_var.get());
+  if (!page) {
+    render();
+    return;
+  }
+  reset();
+  title(help::Title{page->title, page->subtitle, "search"});
+  if (!page->cards.empty()) results.clear();
+  for (const help::ResultCard& hit : page->cards) {
+    tk::Widget card = card_frame(content);
+    tk::Widget row = plain_frame(card, TOKENS.surface);
+    row.pack({.fill = tk::Fill::X});
+    theme::make_label(row, {.role = "body_bold", .color = {}, .bg = TOKENS.surface}, {{"-text", hit.title}, {"-anchor", "w"}})
+        .pack({.side = tk::Side::Left, .anchor = "w"});
+    tk::Widget go = link(row, help::Link{{}, hit.link, help::ShowTopic{hit.topic}});
+    go.pack({.side = tk::Side::Right});
+    text(card, hit.text, "body", TOKENS.text_muted).pack({.pady = {px(2), 0}, .anchor = "w"});
+    results.emplace_back(card, go);
+  }
+  scroll->refresh();
 }
 
 void HelpView::focus_search() {
@@ -180,6 +274,7 @@ void HelpView::reset() {
   for (const tk::Widget& child : content.children()) child.destroy();
   wrapped_.clear();
   faq_rows.clear();
+  links.clear();
   scroll->new_content();
   scroll->canvas().yview_moveto(0);
 }
@@ -208,7 +303,17 @@ void HelpView::rewrap() {
   const auto labels = wrapped_;
   for (const auto& [label, columns] : labels)
     if (label.exists()) label.configure("-wraplength", wrap(columns));
+  fit_notices();
   scroll->refresh();
+}
+
+void HelpView::fit_notices() {
+  if (!notices_text.exists()) return;
+  content.interp().update_idletasks();
+  const int used = content.reqheight() - notices_text.parent().reqheight();
+  const int line = theme::font("mono").metrics().linespace;
+  const int wanted = help::notices_lines(scroll->widget().height(), used, line, theme::scale());
+  if (notices_text.cget("-height").to_int() != wanted) notices_text.configure("-height", wanted);
 }
 
 // ---- building blocks -------------------------------------------------------------------------------
@@ -366,6 +471,104 @@ std::pair<tk::Widget, tk::Widget> HelpView::faq_row(const help::FaqRow& row) {
   return {card, body};
 }
 
+tk::Widget HelpView::link(const tk::Widget& parent, const help::Link& link) {
+  tk::Widget button = theme_layer::themed(parent, "ttk::button", "primary-link", {{"-text", link.text}, {"-cursor", "hand2"}});
+  button.set_command([this, action = link.action] { follow(action); });
+  theme::make_compact(button, {0, 0});
+  if (!link.id.empty()) links[link.id] = button;
+  return button;
+}
+
+void HelpView::key_table(const help::KeyTable& block) {
+  tk::Widget grid = plain_frame(content, TOKENS.bg);
+  grid.pack({.fill = tk::Fill::X, .anchor = "w"});
+  int r = 0;
+  for (const help::KeyRow& row : block.rows) {
+    theme::make_label(grid, {.role = "body_bold", .color = TOKENS.teal, .bg = {}}, {{"-text", row.keys}, {"-anchor", "w"}})
+        .grid({.row = r, .column = 0, .sticky = "nw", .padx = {px(4), px(24)}, .pady = px(2)});
+    text(grid, row.what).grid({.row = r, .column = 1, .sticky = "nw", .pady = px(2)});
+    ++r;
+  }
+}
+
+void HelpView::about_card(const help::AboutCard& block) {
+  tk::Widget card = card_frame(content);
+  theme::make_label(card, {.role = "h2", .color = {}, .bg = TOKENS.surface}, {{"-text", block.version}, {"-anchor", "w"}})
+      .pack({.anchor = "w"});
+  text(card, block.what, "body", TOKENS.text_muted).pack({.pady = {px(4), 0}, .anchor = "w"});
+  tk::Widget suite = plain_frame(card, TOKENS.surface);
+  suite.pack({.anchor = "w"});
+  theme::make_label(suite, {.role = "body", .color = TOKENS.text_muted, .bg = TOKENS.surface}, {{"-text", block.suite_label}})
+      .pack({.side = tk::Side::Left});
+  link(suite, block.suite).pack({.side = tk::Side::Left, .padx = {px(8), 0}});
+  tk::Widget language = plain_frame(card, TOKENS.surface);
+  language.pack({.pady = {px(6), 0}, .anchor = "w"});
+  theme::make_label(language, {.role = "body", .color = {}, .bg = TOKENS.surface}, {{"-text", block.language}})
+      .pack({.side = tk::Side::Left});
+  if (block.settings) link(language, *block.settings).pack({.side = tk::Side::Left, .padx = {px(8), 0}});
+  text(card, block.copyright, "body", TOKENS.text_muted).pack({.pady = {px(6), 0}, .anchor = "w"});
+}
+
+void HelpView::notices_box(const help::NoticesBox& block) {
+  tk::Widget box = tk::Widget::create(content, "frame", {{"-bg", TOKENS.surface}, {"-bd", 0},
+                                                         {"-highlightthickness", 1},
+                                                         {"-highlightbackground", TOKENS.border},
+                                                         {"-highlightcolor", TOKENS.border}});
+  box.pack({.fill = tk::Fill::X, .anchor = "w"});
+  auto bar = tk::make<widgets::FlatScrollbar>(box, "vertical", tk::ArgsCommand{}, TOKENS.surface);
+  bar->widget().pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
+  tk::Widget box_text = tk::Widget::create(box, "text", {{"-wrap", "word"},
+                                                         {"-font", theme::font("mono").name()},
+                                                         {"-bg", TOKENS.surface},
+                                                         {"-fg", TOKENS.text},
+                                                         {"-insertbackground", TOKENS.text},
+                                                         {"-relief", "flat"},
+                                                         {"-bd", 0},
+                                                         {"-highlightthickness", 0},
+                                                         {"-padx", px(10)},
+                                                         {"-pady", px(8)},
+                                                         {"-height", 12}});
+  bar->attach(box_text);
+  box_text.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
+  box_text.call("insert", {"1.0", block.text});
+  box_text.configure("-state", "disabled");
+  notices_text = box_text;
+  fit_notices();
+}
+
+void HelpView::suite_cards(const help::SuiteCards& block) {
+  tk::Widget grid = plain_frame(content, TOKENS.bg);
+  grid.pack({.fill = tk::Fill::X});
+  for (int c = 0; c < 2; ++c) grid.grid_columnconfigure(c, {.weight = 1, .minsize = 0, .uniform = "program"});
+  int i = 0;
+  for (const help::SuiteCard& program : block.cards) {
+    tk::Widget card = tk::Widget::create(grid, "frame", {{"-bg", TOKENS.surface}, {"-bd", 0},
+                                                         {"-highlightthickness", 1},
+                                                         {"-highlightbackground", TOKENS.border},
+                                                         {"-highlightcolor", TOKENS.border},
+                                                         {"-padx", px(14)}, {"-pady", px(8)}});
+    const int column = i % 2;
+    card.grid({.row = i / 2, .column = column, .sticky = "nsew",
+               .padx = column == 0 ? tk::Pad(0) : tk::Pad(px(8), 0), .pady = {0, px(8)}});
+    tk::Widget top = plain_frame(card, TOKENS.surface);
+    top.pack({.fill = tk::Fill::X, .anchor = "w"});
+    tk::Widget::create(top, "label", {{"-image", icon(program.icon, 24, TOKENS.primary).name()},
+                                      {"-bg", TOKENS.surface}, {"-bd", 0}})
+        .pack({.side = tk::Side::Left, .padx = {0, px(10)}});
+    theme::make_label(top, {.role = "h2", .color = {}, .bg = TOKENS.surface}, {{"-text", program.name}, {"-anchor", "w"}})
+        .pack({.side = tk::Side::Left});
+    tk::Widget more = theme_layer::themed(top, "ttk::button", "primary-outline",
+                                          {{"-text", program.see_more.text}, {"-cursor", "hand2"}});
+    more.set_command([this, action = program.see_more.action] { follow(action); });
+    theme::make_compact(more, {10, 2});
+    more.pack({.side = tk::Side::Right});
+    links[program.see_more.id] = more;
+    text(card, program.text, "body", {}, {}, 2).pack({.pady = {px(4), 0}, .anchor = "w"});
+    text(card, program.audience, "body", TOKENS.text_muted, {}, 2).pack({.pady = {px(2), 0}, .anchor = "w"});
+    ++i;
+  }
+}
+
 void HelpView::draw(const help::Block& block) {
   std::visit(
       [this](const auto& b) {
@@ -378,6 +581,36 @@ void HelpView::draw(const help::Block& block) {
         if constexpr (std::is_same_v<B, help::WayCards>) way_cards(b);
         if constexpr (std::is_same_v<B, help::Glossary>) glossary(b);
         if constexpr (std::is_same_v<B, help::FaqRow>) faq_row(b);
+        if constexpr (std::is_same_v<B, help::KeyTable>) key_table(b);
+        if constexpr (std::is_same_v<B, help::Paragraph>) {
+          text(content, b.text, "body", b.color.empty() ? std::string() : TOKENS.get(b.color))
+              .pack({.pady = {space(b.above), space(b.below)}, .anchor = "w"});
+        }
+        if constexpr (std::is_same_v<B, help::LinkLine>)
+          link(content, b.link).pack({.pady = {space(b.above), space(b.below)}, .anchor = "w"});
+        if constexpr (std::is_same_v<B, help::LabelledLink>) {
+          tk::Widget row = plain_frame(content, TOKENS.bg);
+          row.pack({.fill = tk::Fill::X, .pady = {space(b.above), 0}, .anchor = "w"});
+          theme::make_label(row, {}, {{"-text", b.label}}).pack({.side = tk::Side::Left});
+          link(row, b.link).pack({.side = tk::Side::Left, .padx = {px(6), 0}});
+        }
+        if constexpr (std::is_same_v<B, help::AboutCard>) about_card(b);
+        if constexpr (std::is_same_v<B, help::LegalLinks>) {
+          tk::Widget row = plain_frame(content, TOKENS.bg);
+          row.pack({.anchor = "w"});
+          int column = 0;
+          for (const help::Link& l : b.links)
+            link(row, l).grid({.row = 0, .column = column++, .sticky = "w", .padx = {0, px(24)}});
+        }
+        if constexpr (std::is_same_v<B, help::NoticesBox>) notices_box(b);
+        if constexpr (std::is_same_v<B, help::SuiteIntro>) {
+          tk::Widget row = plain_frame(content, TOKENS.bg);
+          row.pack({.pady = {0, px(8)}, .anchor = "w"});
+          theme::make_label(row, {.role = "body", .color = TOKENS.text_muted, .bg = {}}, {{"-text", b.text}})
+              .pack({.side = tk::Side::Left});
+          link(row, b.website).pack({.side = tk::Side::Left, .padx = px(6)});
+        }
+        if constexpr (std::is_same_v<B, help::SuiteCards>) suite_cards(b);
       },
       block);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The help centre's tab: a topic index on the left (topics, the screen guides under their own row)
 // and a workspace on the right with the search row, a hint and a scrolling page area in which one
-// help page at a time is built from the blocks of ui/views/help_model. Texts wrap to the page width
+// help page at a time is built from the blocks of ui/views/help_model, or the results of the search
+// from ui/views/help_search_model while the search box holds a query. Texts wrap to the page width
 // and re-wrap once a burst of resizes has settled. Made with tk::make<HelpView>(parent, ...).
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +26,18 @@ class ScrollFrame;
 }  // namespace ui::widgets
 
 namespace ui::views {
+
+namespace help {
+
+// When set, every link of the help centre goes here instead of the desktop's browser.
+extern std::function<void(const std::string& url)> opener;
+
+// Opens a web or mail link: through `opener` when it is set, else with the desktop's default
+// program (whose process is collected from a timer). A link that cannot be opened is logged as a
+// warning; the user sees nothing.
+void open_link(const std::string& url);
+
+}  // namespace help
 
 class HelpView : public tk::Object, public Translatable {
  public:
@@ -49,6 +63,10 @@ class HelpView : public tk::Object, public Translatable {
   void rewrap();
   // The icon, made once for this view.
   tk::Photo icon(const std::string& name, int size = 18, const std::optional<std::string>& color = std::nullopt);
+  // Fits the notices box of the page shown, if any, to the page area's height in whole lines.
+  void fit_notices();
+  // Does what a link of a page says: shows a topic, opens a link or opens the settings.
+  void follow(const help::LinkAction& action);
 
   const std::set<std::string>& faq_open() const { return faq_open_; }
 
@@ -60,6 +78,14 @@ class HelpView : public tk::Object, public Translatable {
   std::shared_ptr<widgets::ScrollFrame> scroll;
   // The folding rows of the page shown: (card, body) by item key.
   std::map<std::string, std::pair<tk::Widget, tk::Widget>> faq_rows;
+  // The links of the page shown by their names ("support", "legal.terms", "back", "website", ...).
+  std::map<std::string, tk::Widget> links;
+  // The cards of the results page last built, in order, each with its link.
+  std::vector<std::pair<tk::Widget, tk::Widget>> results;
+  // The text box of the last notices page built.
+  tk::Widget notices_text;
+  // The notices file shown; the one beside the program unless a test points elsewhere.
+  std::filesystem::path notices_file;
   int builds = 0;
   int rewraps = 0;
 
@@ -79,6 +105,11 @@ class HelpView : public tk::Object, public Translatable {
   void way_cards(const help::WayCards& block);
   void glossary(const help::Glossary& block);
   std::pair<tk::Widget, tk::Widget> faq_row(const help::FaqRow& row);
+  tk::Widget link(const tk::Widget& parent, const help::Link& link);
+  void key_table(const help::KeyTable& block);
+  void about_card(const help::AboutCard& block);
+  void notices_box(const help::NoticesBox& block);
+  void suite_cards(const help::SuiteCards& block);
   void draw(const help::Block& block);
 
   std::function<void()> on_settings_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "tests/support/support.hpp"
@@ -203,6 +204,97 @@ sys.stdout.write('\n'.join(out))
     ++checked;
   }
   EXPECT_GT(checked, 3000);
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Text, SearchFoldingIsCaseFoldingCanonicalDecompositionAndNoMarks) {
+  struct Case { const char* in; const char* expected; };
+  const Case cases[] = {
+      {"ÉCOLE", "ecole"},       {"Straße", "strasse"},   {"Ñandú", "nandu"},
+      {"İstanbul", "istanbul"}, {"ﬁle", "file"},         {"Œuvre", "œuvre"},
+      {"ø", "ø"},               {"ＡＢＣ", "ａｂｃ"},     {"\u0301\u0308\u0327", ""},
+      {"²", "²"},               {"ǅ", "ǆ"},              {"\u0903", "\u0903"},  // a spacing mark of class 0 stays
+      {"a \t b", "a \t b"},     {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(search_fold(c.in), c.expected) << c.in;
+}
+
+std::string hex_of(const std::string& s) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : s) out += {digits[b >> 4], digits[b & 15]};
+  return out.empty() ? "-" : out;
+}
+
+// The interpreter's casefold, NFD and combining-class filter over every text of the shipped
+// catalogues and over chosen code points: ligatures, marks of every class, letters whose folding
+// or decomposition has several parts, scripts with their own case rules.
+TEST(Text, SearchFoldingMatchesPythonOverTheCataloguesAndChosenCodePoints) {
+  std::vector<char32_t> points;
+  const auto range = [&](char32_t from, char32_t to) {
+    for (char32_t c = from; c <= to; ++c) points.push_back(c);
+  };
+  range(U'A', U'Z');
+  range(0xC0, 0xFF);
+  range(0x0300, 0x0308);
+  range(0x0400, 0x040F);
+  range(0x01C4, 0x01CC);
+  range(0xFB00, 0xFB06);
+  range(0xFB13, 0xFB17);
+  range(0xFF21, 0xFF3A);
+  range(0x1F88, 0x1F8F);
+  for (char32_t c : {0x0130, 0x0131, 0x0149, 0x0152, 0x0153, 0x017F, 0x01F0, 0x0327, 0x0340, 0x0341, 0x0344,
+                     0x0345, 0x0390, 0x03A3, 0x03B0, 0x03C2, 0x1FBC, 0x1E9B, 0x1E9E, 0x00B5, 0x0419, 0x0439,
+                     0x0587, 0x093C, 0x093E, 0x0903, 0x0958, 0x0E48, 0x0F73, 0x0F75, 0x13A0, 0x13F8, 0xAB70,
+                     0x10A0, 0x10D0, 0x1C90, 0x10400, 0x10428, 0x1D15E, 0x2126, 0x212A, 0x212B, 0x2ADC, 0xAC00,
+                     0xD55C, 0x3000, 0x00A0, 0x1E0A, 0x1E9A, 0x2160, 0x24B6, 0x1F1E6})
+    points.push_back(c);
+  std::vector<std::string> args;
+  for (const char* language : {"en", "es"})
+    args.push_back((std::filesystem::path(PELANTRO_SOURCE_DIR) / "i18n" / (std::string(language) + ".json")).string());
+  std::string joined;
+  for (char32_t c : points) joined += std::to_string(static_cast<unsigned long>(c)) + ",";
+  args.push_back(joined);
+  const char* script = R"(
+import json, sys, unicodedata as u
+fold = lambda s: ''.join(c for c in u.normalize('NFD', s.casefold()) if u.combining(c) == 0)
+texts = []
+def walk(node):
+    if isinstance(node, dict):
+        for v in node.values(): walk(v)
+    elif isinstance(node, list):
+        for v in node: walk(v)
+    elif isinstance(node, str):
+        texts.append(node)
+for path in sys.argv[1:-1]:
+    walk(json.load(open(path, encoding='utf-8')))
+for n in sys.argv[-1].split(',')[:-1]:
+    if u.category(chr(int(n))) not in ('Cn', 'Cs'):
+        texts.append(chr(int(n)))
+h = lambda s: s.encode('utf-8').hex() or '-'
+sys.stdout.write('\n'.join('%s %s' % (h(t), h(fold(t))) for t in texts))
+)";
+  const auto result = test_support::run_python(script, args);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream lines(result.out);
+  std::string line;
+  int checked = 0, mismatches = 0;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string text_hex, folded_hex;
+    fields >> text_hex >> folded_hex;
+    std::string text;
+    for (std::size_t i = 0; text_hex != "-" && i + 1 < text_hex.size(); i += 2)
+      text += static_cast<char>(std::stoi(text_hex.substr(i, 2), nullptr, 16));
+    if (hex_of(search_fold(text)) != folded_hex && ++mismatches <= 20)
+      ADD_FAILURE() << text << ": python " << folded_hex << ", ours " << hex_of(search_fold(text));
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000) << "the catalogues' texts and the chosen code points were all compared";
   EXPECT_EQ(mismatches, 0);
 }
 

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/base/app_info.hpp"
+#include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/i18n/legal.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -117,6 +121,153 @@ TEST(HelpModel, IconKeyKeepsAnAbsentColourApart) {
 
 TEST_F(HelpCatalogues, TxFillsTheLegalParametersAndTheCallers) {
   EXPECT_EQ(help::tx("legal_line", {{"extra", "x"}, {"unused", 1}}), std::string(core::app_info::APP_NAME) + " — x");
+}
+
+TEST(HelpModel, NoticesFileIsReadWithLineFeedsOrNotAtAll) {
+  test_support::TempDir dir;
+  const auto file = dir.path() / "THIRD_PARTY_NOTICES.txt";
+  struct Case { std::string bytes; std::optional<std::string> text; };
+  const Case cases[] = {
+      {"a\r\nb\rc\n\r\n", "a\nb\nc\n\n"},
+      {"", ""},
+      {"caf\xc3\xa9 \xef\xbb\xbf", "caf\xc3\xa9 \xef\xbb\xbf"},
+      {"caf\xe9", std::nullopt},
+      {"\xed\xa0\x80", std::nullopt},  // an encoded surrogate
+  };
+  for (const auto& c : cases) {
+    test_support::write_file(file, c.bytes);
+    core::logging::Capture capture;
+    EXPECT_EQ(help::read_notices(file), c.text) << c.bytes;
+    EXPECT_EQ(capture.count("not valid UTF-8", "ui.views.help"), c.text ? 0 : 1) << c.bytes;
+  }
+  core::logging::Capture capture;
+  EXPECT_FALSE(help::read_notices(dir.path() / "missing.txt"));
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  EXPECT_FALSE(help::read_notices(file)) << "a folder of that name";
+  EXPECT_TRUE(capture.records().empty()) << "a missing file is shown, not logged";
+}
+
+TEST(HelpModel, NoticesBoxFillsTheRestOfThePageInWholeLines) {
+  struct Case { int available, used, line; double scale; int lines; };
+  const Case cases[] = {
+      {800, 200, 15, 1.0, 38},   // (800 - 200 - 24) / 15 = 38.4
+      {800, 200, 16, 1.0, 36},   // exactly 36
+      {1, 100, 15, 1.0, 19},     // not laid out: 420 pixels
+      {0, 100, 15, 1.5, 32},     // (630 - 100 - 36) / 15 = 32.9
+      {300, 250, 15, 1.0, 4},    // two lines would fit: four all the same
+      {100, 250, 15, 1.0, 4},    // a negative room
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(help::notices_lines(c.available, c.used, c.line, c.scale), c.lines) << c.available << " " << c.used;
+}
+
+// Pages of the shipped catalogues: shortcuts, about, legal, notices and related programs.
+class HelpPages : public ::testing::Test {
+ protected:
+  void TearDown() override { core::i18n::set_language("en"); }
+  template <class B>
+  static std::vector<B> blocks_of(const std::vector<help::Block>& page) {
+    std::vector<B> out;
+    for (const auto& block : page)
+      if (const auto* b = std::get_if<B>(&block)) out.push_back(*b);
+    return out;
+  }
+  static std::vector<std::string> link_ids(const std::vector<help::Block>& page) {
+    std::vector<std::string> out;
+    for (const auto& block : page) {
+      if (const auto* b = std::get_if<help::LinkLine>(&block)) out.push_back(b->link.id);
+      if (const auto* b = std::get_if<help::LabelledLink>(&block)) out.push_back(b->link.id);
+      if (const auto* b = std::get_if<help::LegalLinks>(&block))
+        for (const auto& l : b->links) out.push_back(l.id);
+      if (const auto* b = std::get_if<help::AboutCard>(&block)) {
+        out.push_back(b->suite.id);
+        if (b->settings) out.push_back(b->settings->id);
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(HelpPages, ShortcutsInFourGroups) {
+  const auto page = help::page("shortcuts");
+  const auto tables = blocks_of<help::KeyTable>(page);
+  ASSERT_EQ(tables.size(), 4u);
+  std::vector<std::size_t> rows;
+  for (const auto& table : tables) rows.push_back(table.rows.size());
+  EXPECT_EQ(rows, (std::vector<std::size_t>{6, 4, 6, 1}));
+  EXPECT_EQ(tables[0].rows[1].keys, "Ctrl+O");
+  EXPECT_EQ(blocks_of<help::Heading>(page).size(), 4u);
+}
+
+TEST_F(HelpPages, AboutPageLinksAndWhatTheyDo) {
+  const auto with = help::page("about", {.settings = true, .notices_file = {}});
+  EXPECT_EQ(link_ids(with), (std::vector<std::string>{"suite", "settings", "support", "legal.terms", "legal.privacy",
+                                                      "legal.notices", "web", "notices"}));
+  EXPECT_EQ(link_ids(help::page("about")),
+            (std::vector<std::string>{"suite", "support", "legal.terms", "legal.privacy", "legal.notices", "web",
+                                      "notices"}))
+      << "no settings link without a way to the settings";
+  const auto card = blocks_of<help::AboutCard>(with).at(0);
+  EXPECT_EQ(card.suite.action, help::LinkAction(help::ShowTopic{"suite"}));
+  EXPECT_EQ(card.settings->action, help::LinkAction(help::OpenSettings{}));
+  EXPECT_EQ(card.language, "Interface language: English");
+  const std::string email(core::app_info::SUPPORT_EMAIL);
+  const auto support = blocks_of<help::LabelledLink>(with).at(0).link;
+  EXPECT_EQ(support.text, email);
+  EXPECT_EQ(support.action, help::LinkAction(help::OpenUrl{"mailto:" + email}));
+  const auto web = blocks_of<help::LinkLine>(with).at(0).link;
+  EXPECT_EQ(web.text, std::string(core::app_info::WEBSITE));
+  EXPECT_EQ(web.action, help::LinkAction(help::OpenUrl{std::string(core::app_info::WEBSITE)}));
+  const auto legal = blocks_of<help::LegalLinks>(with).at(0).links;
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(legal[i].action, help::LinkAction(help::ShowTopic{std::string(help::LEGAL_PAGES[i])}));
+}
+
+TEST_F(HelpPages, LegalPagesDateTheTextsInEachLanguage) {
+  struct Case { const char* language; const char* date; };
+  for (const Case& c : {Case{"en", "02 November 2026"}, Case{"es", "02/11/2026"}}) {
+    core::i18n::set_language(c.language);
+    for (const char* document : {"terms", "privacy"}) {
+      const auto page = help::page(document);
+      ASSERT_TRUE(std::holds_alternative<help::LinkLine>(page.at(0)));
+      const auto back = std::get<help::LinkLine>(page[0]).link;
+      EXPECT_EQ(back.id, "back");
+      EXPECT_EQ(back.action, help::LinkAction(help::ShowTopic{"about"}));
+      const auto title = std::get<help::Title>(page.at(1));
+      EXPECT_NE(title.subtitle.find(c.date), std::string::npos) << c.language << ": " << title.subtitle;
+      EXPECT_EQ(title.text.find('{'), std::string::npos) << "legal parameters filled: " << title.text;
+      const auto closing = std::get<help::Paragraph>(page.back());
+      EXPECT_EQ(closing.text, core::i18n::t("legal.copyright", core::legal::copyright_params()));
+      EXPECT_GE(blocks_of<help::Heading>(page).size(), 1u) << document;
+    }
+  }
+}
+
+TEST_F(HelpPages, NoticesPageShowsTheFileOrTheWarning) {
+  test_support::TempDir dir;
+  const auto file = dir.path() / "THIRD_PARTY_NOTICES.txt";
+  test_support::write_file(file, "one\r\ntwo\r\n");
+  const auto page = help::page("notices", {.settings = false, .notices_file = file});
+  ASSERT_EQ(page.size(), 3u);
+  EXPECT_EQ(std::get<help::NoticesBox>(page[2]).text, "one\ntwo\n");
+  const auto missing = help::page("notices", {.settings = false, .notices_file = dir.path() / "none.txt"});
+  ASSERT_EQ(missing.size(), 3u);
+  const auto warning = std::get<help::Paragraph>(missing[2]);
+  EXPECT_EQ(warning.color, "warning");
+  EXPECT_NE(warning.text.find("THIRD_PARTY_NOTICES.txt"), std::string::npos);
+  EXPECT_EQ(warning.text.find(dir.path().string()), std::string::npos) << "the bare file name";
+}
+
+TEST_F(HelpPages, RelatedProgramsLinkToTheWebsite) {
+  const auto page = help::page("suite");
+  const auto intro = blocks_of<help::SuiteIntro>(page).at(0);
+  EXPECT_EQ(intro.website.text, std::string(core::app_info::WEBSITE_SHORT));
+  EXPECT_EQ(intro.website.action, help::LinkAction(help::OpenUrl{std::string(core::app_info::WEBSITE)}));
+  const auto cards = blocks_of<help::SuiteCards>(page).at(0).cards;
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].name, "Pelantro");
+  EXPECT_EQ(cards[0].see_more.action, help::LinkAction(help::OpenUrl{std::string(help::WEBSITE)}));
 }
 
 }  // namespace

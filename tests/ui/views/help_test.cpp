@@ -1,20 +1,27 @@
 // The help centre on a display: the index and its selection, the wheel, the start page's look,
-// folding question rows, re-wrapping after resizes, and Ctrl+F in the main window.
+// folding question rows, re-wrapping after resizes, the search results, the about page's links,
+// links opened by the desktop's opener, the notices box, and Ctrl+F in the main window.
 #include "ui/views/help.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/app_info.hpp"
+#include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/i18n/legal.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
+#include "ui/views/help_model.hpp"
 #include "ui/views/help_screen.hpp"
+#include "ui/views/help_search_model.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 
 namespace {
@@ -24,7 +31,8 @@ using core::image::Pixel;
 using ui::theme::TOKENS;
 using ui::views::HelpView;
 
-// The shipped catalogues with index labels of 200 characters and a second troubleshooting item.
+// The shipped catalogues with index labels of 200 characters, a second troubleshooting item and 45
+// glossary terms that "tim" finds in each language.
 class HelpTest : public gui_test::KitTest {
  protected:
   void SetUp() override {
@@ -36,6 +44,10 @@ class HelpTest : public gui_test::KitTest {
       auto& help = catalogue["help"];
       for (auto& [id, label] : help["nav"].items()) label = std::string(200, 'W');
       help["trouble"]["item"]["2"] = {{"q", "Second question"}, {"a", "Second answer"}};
+      for (int n = 1; n <= 45; ++n) {
+        const std::string word = std::string(language) == "en" ? "Timing " : "Ritmo tim ";
+        help["glossary"]["item"][std::to_string(n)] = {{"term", word + std::to_string(n)}, {"def", "—"}};
+      }
       test_support::write_file(dir.path() / (std::string(language) + ".json"), catalogue.dump(2));
     }
     core::i18n::reset_for_tests(dir.path());
@@ -44,14 +56,15 @@ class HelpTest : public gui_test::KitTest {
     ASSERT_TRUE(gui_test::pump_until([&] { return top.width() == 1200; }));
   }
   void TearDown() override {
+    ui::views::help::opener = nullptr;
     if (view && view->widget().exists()) view->widget().destroy();
     core::i18n::reset_for_tests();
     core::i18n::set_language("en");
     gui_test::KitTest::TearDown();
   }
 
-  void make_view() {
-    view = tk::make<HelpView>(top);
+  void make_view(std::function<void()> on_settings = {}) {
+    view = tk::make<HelpView>(top, std::move(on_settings));
     top.grid_rowconfigure(0, {.weight = 1});
     top.grid_columnconfigure(0, {.weight = 1});
     view->widget().grid({.row = 0, .column = 0, .sticky = "nsew"});
@@ -67,6 +80,18 @@ class HelpTest : public gui_test::KitTest {
 
   Pixel at(const core::image::Rgba& shot, const tk::Widget& w, int x, int y) {
     return shot.at(w.rootx() - top.rootx() + x, w.rooty() - top.rooty() + y);
+  }
+
+  // The text of every label of the page, in the order of making.
+  std::vector<std::string> page_texts() {
+    std::vector<std::string> out;
+    for (const tk::Widget& label : gui_test::descendants(view->content, "Label")) out.push_back(label.cget_str("-text"));
+    return out;
+  }
+  std::string subtitle() { return view->content.children().at(1).cget_str("-text"); }
+  void type(const std::string& text) {
+    for (char c : text) view->search_entry.call("insert", {"end", std::string(1, c)});
+    in().update();
   }
 
   test_support::TempDir dir;
@@ -247,6 +272,220 @@ TEST_F(HelpTest, TextsRewrapOnceAfterABurstOfResizes) {
   run_for(150);
   EXPECT_EQ(view->rewraps, 1);
   EXPECT_EQ(subtitle.cget("-wraplength").to_int(), view->scroll->widget().width() - 60);
+}
+
+// ---- search, links and notices ---------------------------------------------------------------------
+
+TEST_F(HelpTest, TypingShowsTheResultsAndLeavingThemShowsATopic) {
+  make_view();
+  view->show("faq");
+  in().update();
+  type("tim");
+  const std::size_t hits = ui::views::help::search("tim").size();
+  ASSERT_GT(hits, 40u);
+  EXPECT_EQ(subtitle(), core::i18n::tn("help.search.found", static_cast<std::int64_t>(hits), {{"query", "tim"}}));
+  EXPECT_NE(subtitle().find(std::to_string(hits)), std::string::npos);
+  ASSERT_EQ(view->results.size(), 40u);
+  EXPECT_EQ(view->topic(), "faq") << "searching keeps the topic";
+
+  // The first card's link shows its topic and empties the box.
+  const std::string first = ui::views::help::search("tim").front().topic;
+  view->results.front().second.call("invoke");
+  in().update();
+  EXPECT_EQ(view->topic(), first);
+  EXPECT_EQ(view->search_var.get(), "");
+  EXPECT_EQ(view->search_entry.call("get").str(), "");
+
+  // Clearing the box brings back the topic shown before the search.
+  view->show("faq");
+  type("tim");
+  const int builds = view->builds;
+  view->clear_button.call("invoke");
+  in().update();
+  EXPECT_EQ(view->topic(), "faq");
+  EXPECT_EQ(view->builds, builds + 1);
+  EXPECT_EQ(std::get<ui::views::help::Title>(ui::views::help::page("faq").front()).text,
+            view->content.children().front().children().back().cget_str("-text"));
+
+  // A language change rebuilds the results in the new language.
+  type("tim");
+  core::i18n::set_language("es");
+  view->retranslate();
+  in().update();
+  const std::size_t es_hits = ui::views::help::search("tim").size();
+  EXPECT_EQ(subtitle(), core::i18n::tn("help.search.found", static_cast<std::int64_t>(es_hits), {{"query", "tim"}}));
+  std::vector<std::string> titles;
+  for (const auto& [card, link] : view->results) titles.push_back(card.children().front().children().front().cget_str("-text"));
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Ritmo tim 1"), titles.end());
+
+  // The query is a value of the text, never a pattern.
+  view->search_var.set("{count}");
+  in().update();
+  EXPECT_NE(subtitle().find("{count}"), std::string::npos) << subtitle();
+}
+
+TEST_F(HelpTest, AboutPageLinks) {
+  int settings = 0;
+  make_view([&] { ++settings; });
+  std::vector<std::string> opened;
+  ui::views::help::opener = [&](const std::string& url) { opened.push_back(url); };
+  view->show("about");
+  in().update();
+  ASSERT_TRUE(view->links.count("settings"));
+  view->links.at("settings").call("invoke");
+  EXPECT_EQ(settings, 1);
+
+  view->links.at("support").call("invoke");
+  EXPECT_EQ(opened, (std::vector<std::string>{"mailto:" + std::string(core::app_info::SUPPORT_EMAIL)}));
+  EXPECT_EQ(view->links.at("support").cget_str("-text"), std::string(core::app_info::SUPPORT_EMAIL));
+
+  const std::string pages[] = {"terms", "privacy", "notices"};
+  for (int column = 0; column < 3; ++column) {
+    view->show("about");
+    in().update();
+    const tk::Widget legal = view->links.at("legal." + pages[column]);
+    EXPECT_EQ(in().call({"grid", "info", legal.path()}).to_list()[3].str(), std::to_string(column)) << pages[column];
+    legal.call("invoke");
+    in().update();
+    EXPECT_EQ(view->topic(), pages[column]);
+    view->links.at("back").call("invoke");
+    in().update();
+    EXPECT_EQ(view->topic(), "about");
+  }
+
+  // Each language dates the legal texts through its own pattern.
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    view->show("terms");
+    in().update();
+    const std::string date = core::date_format::format(core::i18n::t("format.date"), core::legal::VERSION_DATE);
+    EXPECT_EQ(view->content.children().at(2).cget_str("-text"), core::i18n::t("legal.updated", {{"date", date}}))
+        << language;
+  }
+  core::i18n::set_language("en");
+
+  view->widget().destroy();
+  view.reset();
+  make_view();
+  view->show("about");
+  in().update();
+  EXPECT_FALSE(view->links.count("settings")) << "no way to the settings without one";
+  EXPECT_TRUE(view->links.count("suite"));
+}
+
+// Links reach a fake opener first on PATH that logs its arguments.
+TEST_F(HelpTest, LinksGoToTheDesktopOpenerAsOneArgumentAndItIsCollected) {
+  const auto bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  const auto log = dir.path() / "opened.log";
+  test_support::write_file(bin / "xdg-open",
+                           "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.string() + "'; done\n");
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const auto logged = [&] { return std::filesystem::exists(log) ? test_support::read_file(log) : std::string(); };
+  core::logging::Capture capture;
+  {
+    test_support::ScopedEnv path{"PATH", bin.string()};
+    make_view();
+    view->show("about");
+    in().update();
+    view->links.at("web").call("invoke");
+    const std::string web = std::string(core::app_info::WEBSITE) + "\n";
+    EXPECT_TRUE(gui_test::pump_until([&] { return logged() == web; })) << logged();
+
+    const std::string url = "https://example.org/?a=1&b=$(touch " + (dir.path() / "pwned").string() + ")";
+    ui::views::help::open_link(url);
+    EXPECT_TRUE(gui_test::pump_until([&] { return logged() == web + url + "\n"; })) << logged();
+    for (const char* refused : {"file:///etc/passwd", "-x"}) ui::views::help::open_link(refused);
+    EXPECT_EQ(capture.count("Could not open", "ui.views.help"), 2);
+  }
+  {
+    test_support::ScopedEnv path{"PATH", (dir.path() / "nothing").string()};
+    ui::views::help::open_link(std::string(core::app_info::WEBSITE));
+    EXPECT_EQ(capture.count("Could not open", "ui.views.help"), 3) << "no opener to start";
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "pwned"));
+  EXPECT_EQ(logged(), std::string(core::app_info::WEBSITE) + "\n" + "https://example.org/?a=1&b=$(touch " +
+                          (dir.path() / "pwned").string() + ")\n");
+
+  // The timer collects the children: none is left a zombie.
+  const auto zombies = [] {
+    const auto r = test_support::run({"ps", "-o", "stat=", "--ppid", std::to_string(::getpid())});
+    return r.out.find('Z') != std::string::npos;
+  };
+  EXPECT_TRUE(gui_test::pump_until([&] { return !zombies(); }, std::chrono::seconds(2)));
+}
+
+TEST_F(HelpTest, NoticesBoxFromTheFileOrAWarning) {
+  make_view();
+  const auto res = dir.path() / "res";
+  std::filesystem::create_directories(res);
+  view->notices_file = res / "THIRD_PARTY_NOTICES.txt";
+  const std::string warning = ui::views::help::tx("legal.notices.missing", {{"file", "THIRD_PARTY_NOTICES.txt"}});
+  const auto shows_warning = [&] {
+    view->show("notices");
+    in().update();
+    const auto texts = page_texts();
+    return !view->notices_text.exists() && !texts.empty() && texts.back() == warning;
+  };
+  EXPECT_TRUE(shows_warning()) << "missing";
+  std::filesystem::create_directory(view->notices_file);
+  EXPECT_TRUE(shows_warning()) << "a folder of that name";
+  std::filesystem::remove(view->notices_file);
+  test_support::write_file(view->notices_file, "caf\xe9\n");
+  core::logging::Capture capture;
+  EXPECT_TRUE(shows_warning()) << "not UTF-8";
+  EXPECT_EQ(capture.count("not valid UTF-8"), 1);
+
+  test_support::write_file(view->notices_file, "");
+  view->show("notices");
+  in().update();
+  ASSERT_TRUE(view->notices_text.exists());
+  EXPECT_EQ(view->notices_text.call("get", {"1.0", "end"}).str(), "\n");
+  EXPECT_EQ(view->links.count("back"), 1u);
+
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "Line " + std::to_string(i) + "\r\n";
+  test_support::write_file(view->notices_file, lines);
+  view->show("notices");
+  run_for(150);
+  const tk::Widget box = view->notices_text;
+  ASSERT_TRUE(box.exists());
+  EXPECT_EQ(box.call("get", {"1.0", "end"}).str().find('\r'), std::string::npos);
+  EXPECT_EQ(box.cget("-state").str(), "disabled");
+  const auto wanted = [&] {
+    in().update_idletasks();
+    return ui::views::help::notices_lines(view->scroll->widget().height(),
+                                          view->content.reqheight() - box.parent().reqheight(),
+                                          ui::theme::font("mono").metrics().linespace, ui::theme::scale());
+  };
+  EXPECT_GT(box.cget("-height").to_int(), 4);
+  EXPECT_EQ(box.cget("-height").to_int(), wanted());
+
+  top.set_geometry("900x260");
+  run_for(150);
+  EXPECT_EQ(box.cget("-height").to_int(), 4);
+  top.set_geometry("1200x800");
+  run_for(150);
+  EXPECT_EQ(box.cget("-height").to_int(), wanted());
+}
+
+TEST_F(HelpTest, ShippedPagesFitInBothLanguages) {
+  core::i18n::reset_for_tests();
+  make_view([] {});
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    view->retranslate();
+    for (const char* topic : {"shortcuts", "faq", "about", "suite", "terms", "privacy", "notices"}) {
+      view->show(topic);
+      in().update();
+      EXPECT_EQ(gui_test::overflowing_texts(view->content), std::vector<std::string>{}) << language << ": " << topic;
+    }
+    view->search_var.set("a");
+    in().update();
+    ASSERT_FALSE(view->results.empty());
+    EXPECT_EQ(gui_test::overflowing_texts(view->content), std::vector<std::string>{}) << language << ": results";
+    view->clear_search();
+  }
 }
 
 // ---- in the main window -----------------------------------------------------------------------------
