@@ -431,7 +431,8 @@ std::string Package::inflate_whole(Part& part, const zip_stat_t& st,
   out.reserve(static_cast<std::size_t>(part.size) + 1);
   detail::prefer_large_pages(out.data(), out.capacity());
   out.resize(static_cast<std::size_t>(part.size));
-  const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+  // A decompressor keeps nothing between calls: each thread makes one and uses it again.
+  thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
       libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
   if (!inflater) throw std::bad_alloc();
   std::size_t used = 0;

@@ -1544,11 +1544,19 @@ void Sheet::Impl::sync(Sheet& sheet) {
 
 void Sheet::Impl::set_selected(Sheet& sheet, bool selected) {
   auto& pkg = *sheet.book_.package_;
-  if (scanned && written) load(sheet);  // the package's text lacks the cells written
   if (!loaded || !worksheet) {
-    // Sheets not read yet are only parsed when they carry the attribute.
-    if (!selected && pkg.read(sheet.part_).find("tabSelected") == std::string::npos) return;
+    // Sheets whose tree is not built are only parsed when they carry the attribute. A scanned
+    // sheet's text is at hand unless the package holds the part parsed (and perhaps changed); a
+    // cell written since scanning that holds the word only costs the parsing.
+    if (!selected) {
+      if (scanned && !pkg.is_parsed(sheet.part_)) {
+        if (std::string_view(part_text()).find("tabSelected") == std::string_view::npos) return;
+      } else if (pkg.read(sheet.part_).find("tabSelected") == std::string::npos) {
+        return;
+      }
+    }
   }
+  if (scanned && written) load(sheet);  // the package's text lacks the cells written
   pugi::xml_node r = loaded && worksheet ? root : pkg.xml(sheet.part_).document_element();
   const Names n(r);
   auto views = r.child(n.q("sheetViews").c_str());

@@ -584,8 +584,11 @@ void Workbook::remove_sheet(Sheet& sheet) {
     if (auto first = view.attribute("firstSheet"); first && detail::attr_uint(first, 0) >= *index && detail::attr_uint(first, 0) > 0)
       first.set_value(std::to_string(detail::attr_uint(first, 0) - 1).c_str());
   }
+  // Removing a part nothing reaches leaves every other part as reachable as it was: the parts
+  // left unreachable are found in one walk.
+  const auto after = reachable();
   for (const auto& part : before)
-    if (!reachable().count(part)) package_->remove_part(part);
+    if (!after.count(part)) package_->remove_part(part);
   mark_workbook_dirty();
   if (!sheets_.empty()) {
     std::size_t next = active > *index ? active - 1 : active;
