@@ -222,6 +222,9 @@ void PickList::close() {
   }
   list_tip_.reset();
   legend_frame_.reset();
+  // The focus moves to the field while the popup still has it: once the popup is gone the
+  // application may no longer hold the keyboard focus to give.
+  if (frame_.exists()) frame_.focus_set();
   if (popup.exists()) popup.destroy();
   if (previous_grab_) {
     if (previous_grab_->exists()) {
@@ -232,7 +235,6 @@ void PickList::close() {
     }
     previous_grab_.reset();
   }
-  if (frame_.exists()) frame_.focus_set();
 }
 
 void PickList::focus_gone() {

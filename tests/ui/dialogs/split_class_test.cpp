@@ -115,8 +115,11 @@ TEST_F(SplitClassTest, ACallbackThatThrowsDuringAPickLeavesTheDialogUsable) {
     auto* list = d.pick_list("subject", 2);
     list->open();
     EXPECT_TRUE(list->is_open());
-    const int r = ui::widgets::pick_list::row_height(ui::theme::scale());
-    list->list().event_generate("<Button-1>", {.x = 20, .y = r + r / 2});
+    // From "mat", the chosen row, one row down and Return, as the keys reach the popup.
+    list->popup()->focus_force();
+    in().update();
+    list->popup()->event_generate("<Down>");
+    list->popup()->event_generate("<Return>");
     in().update();
     EXPECT_FALSE(list->is_open());
     EXPECT_EQ(list->value(), "art");
