@@ -19,7 +19,7 @@ using gui_test::KitTest;
 using ui::theme::TOKENS;
 using ui::widgets::PickList;
 
-core::image::Pixel pixel_of(std::string_view colour) {
+core::image::Pixel row_pixel(std::string_view colour) {
   const auto rgb = ui::colors::hex_to_rgb(colour);
   return {static_cast<std::uint8_t>(rgb[0]), static_cast<std::uint8_t>(rgb[1]), static_cast<std::uint8_t>(rgb[2]), 255};
 }
@@ -196,10 +196,10 @@ TEST_F(PickListTest, LookOfRowsAndField) {
   tk::capture_png(top, dir / "pick_list.png");
   const auto shot = tk::capture(list);
   const int right = list.width() - 3;
-  EXPECT_EQ(shot.at(right, 3 * r + 3), pixel_of(TOKENS.hover()));
-  EXPECT_EQ(shot.at(right, 1 * r + 3), pixel_of(TOKENS.selection()));
-  EXPECT_EQ(shot.at(right, 0 * r + 3), pixel_of(TOKENS.surface_alt));
-  EXPECT_EQ(shot.at(right - ui::theme::px(pl::PAD) - 2, 2 * r + r / 2), pixel_of(TOKENS.border));
+  EXPECT_EQ(shot.at(right, 3 * r + 3), row_pixel(TOKENS.hover()));
+  EXPECT_EQ(shot.at(right, 1 * r + 3), row_pixel(TOKENS.selection()));
+  EXPECT_EQ(shot.at(right, 0 * r + 3), row_pixel(TOKENS.surface_alt));
+  EXPECT_EQ(shot.at(right - ui::theme::px(pl::PAD) - 2, 2 * r + r / 2), row_pixel(TOKENS.border));
   // The chosen row's label is bold, the others are not.
   int labels = 0;
   for (const tk::Obj& item : list.call("find", {"all"}).to_list()) {
