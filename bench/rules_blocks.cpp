@@ -112,7 +112,7 @@ void BM_CloseADayLarge(benchmark::State& st) {
   st.counters["questions"] = f.questions;
   st.counters["displaced_per_stroke"] = st.iterations() ? static_cast<double>(displaced) / st.iterations() : 0;
   st.counters["placements"] = static_cast<double>(f.project.placements().size());
-  st.counters["ms_per_stroke"] = benchmark::Counter(2.0 * st.iterations(), benchmark::Counter::kIsRate |
+  st.counters["seconds_per_stroke"] = benchmark::Counter(2.0 * st.iterations(), benchmark::Counter::kIsRate |
                                                                              benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CloseADayLarge)->Unit(benchmark::kMillisecond)->Iterations(10);

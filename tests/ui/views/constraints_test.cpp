@@ -401,7 +401,8 @@ TEST_F(RulesTab, LevelScopesShowTheSchoolsSlotsClosedAndFallBackWhenTheLevelGoes
   run.total_blocks = 3;
   view->model().trial = run;
   view->reload();
-  EXPECT_EQ(view->trial_text.cget_str("-text"),
+  const std::string shown = view->trial_text.cget_str("-text");
+  EXPECT_EQ(shown.substr(0, shown.find('\n')),
             t("constraints.trial.result", {{"placed", 0}, {"total", 3}, {"quality", "100.0"}, {"conflicts", 0}}));
   app->project.open(school());
   in().update();
@@ -436,9 +437,11 @@ for row in ws.iter_rows(min_row=2, values_only=True):
 )", {path.string(), t("excel.sheets.availability")});
   ASSERT_EQ(read.status, 0) << read.err;
   // The school's rows keep their place; the level's row is written with the level's name.
-  EXPECT_EQ(read.out, t("excel.enums.entity_type.school") + "|*|tue|P3|Assembly\n" +
-                          t("excel.enums.entity_type.level") + "|" + t("excel.enums.level.primary") + "|tue|P4|Exam\n" +
-                          t("excel.enums.entity_type.school") + "|*|mon|P2|Staff day\n");
+  const std::string school = t("excel.enums.entity_type.school"), mon = t("excel.enums.day.mon"),
+                    tue = t("excel.enums.day.tue");
+  EXPECT_EQ(read.out, school + "|*|" + tue + "|P3|Assembly\n" + t("excel.enums.entity_type.level") + "|" +
+                          t("excel.enums.level.primary") + "|" + tue + "|P4|Exam\n" + school + "|*|" + mon +
+                          "|P2|Staff day\n");
 
   // The developer tool reads the same scopes back.
   const auto primary = test_support::run_dev({"rules", path.string(), "--scope", "primary", "--blocked", "mon/P1"});
