@@ -342,6 +342,18 @@ TEST_F(RulesTab, ABlockedSlotUnderAPlacedBlockAsksFirstAndEachEditIsOneBatch) {
   // The undo key of the window takes a reason back and the grid follows.
   EXPECT_TRUE(app->matrix_key("undo"));
   EXPECT_EQ(*grid().model().blocked().find({"mon", "P1"}), "Exam");
+
+  // The workbook changed on disk: the window asks what to do; cancelled, nothing is written and
+  // the grid shows the stored slots, not the refused stroke.
+  project_fixture::write_school(dir.path() / "levels.pelantro.xlsx", project_fixture::Variant{});
+  answer = "cancel";
+  const std::size_t before = batches();
+  click_cell("mon", "P2");
+  ASSERT_EQ(questions.size(), 3u);
+  EXPECT_EQ(questions.back().title, t("file.changed_title"));
+  EXPECT_EQ(batches(), before);
+  EXPECT_FALSE(grid().model().blocked().contains({"mon", "P2"}));
+  EXPECT_EQ(grid().model().blocked(), cp::to_slot_texts(own(std::nullopt)));
 }
 
 TEST_F(RulesTab, LevelScopesShowTheSchoolsSlotsClosedAndFallBackWhenTheLevelGoes) {
