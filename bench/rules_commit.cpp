@@ -29,6 +29,8 @@ class Host : public ui::views::constraints_presenter::RulesHost {
   std::string solver_blocked_reason() const override { return {}; }
   void after_data_edit() override {}
   void changed_outside() override {}
+  bool start_trial(std::function<void(const core::project::Solution*)>) override { return false; }
+  void stop_solver() override {}
 };
 
 struct Fixture {

@@ -3,6 +3,7 @@
 // engine, role fonts), a fixture that gives each test its toplevel with that look, and helpers to
 // reach into dialogs and widget trees.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <stdexcept>
@@ -101,8 +102,9 @@ inline std::vector<std::string> overflowing_texts(const ui::tk::Widget& w,
 }
 
 // Runs `fn` with the dialog once a modal dialog holds the grab and is on screen (polling every
-// 10 ms, for at most three seconds). For driving a dialog whose `show` blocks the test.
-inline void when_shown(std::function<void(const ui::tk::Toplevel&)> fn, int tries = 300) {
+// 10 ms, 3000 times: half a minute or more, which only a failing test waits out, since a loaded
+// machine can take seconds to bring a window up). For driving a dialog whose `show` blocks the test.
+inline void when_shown(std::function<void(const ui::tk::Toplevel&)> fn, int tries = 3000) {
   interp().after(10, [fn = std::move(fn), tries]() mutable {
     auto grab = interp().grab_current();
     if (grab && grab->viewable()) {
@@ -116,6 +118,24 @@ inline void when_shown(std::function<void(const ui::tk::Toplevel&)> fn, int trie
     }
   });
 }
+
+// Runs events until `path` is the focus widget of `dialog`, the one that gets the keyboard focus
+// when the dialog does (at most ten seconds). Tk records a widget focused before it is mapped only
+// once it is, so this can lag a moment behind the dialog coming up.
+inline bool wait_focus_widget(const ui::tk::Widget& dialog, const std::string& path) {
+  return interp().wait_until([&] { return interp().call({"focus", "-lastfor", dialog.path()}).str() == path; },
+                             std::chrono::seconds(10));
+}
+
+// Gives the window `path` the keyboard focus as a window manager would, and runs events until it
+// holds it (at most ten seconds, which only a failing test waits out). A generated key goes to the
+// focus window and is dropped while the application has no focus: check this before sending keys,
+// with a fatal assertion inside `when_shown`, so that a failure closes the dialog.
+inline bool focus_for_keys(const std::string& path) {
+  interp().call({"focus", "-force", path});
+  return interp().wait_until([&] { return interp().call({"focus"}).str() == path; }, std::chrono::seconds(10));
+}
+inline bool focus_for_keys(const ui::tk::Widget& w) { return focus_for_keys(w.path()); }
 
 // Moves the pointer onto the screen point of a widget's pixel (x, y).
 inline void warp_to(const ui::tk::Widget& w, int x, int y) {

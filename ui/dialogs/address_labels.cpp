@@ -28,7 +28,7 @@ AddressLabelsDialog::AddressLabelsDialog(const tk::Widget& parent, const Texts& 
     tk::Variable var = tk::Variable::create(rows, current[r]);
     tk::Widget entry = theme_layer::themed(rows, "ttk::entry", "", {{"-textvariable", var.name()}, {"-width", 28}});
     entry.grid({.row = row, .column = 1, .sticky = "ew"});
-    if (r == 0) entry.focus_set();
+    if (r == 0) focus_on_show(entry);
     vars_.push_back(var);
     entries_.push_back(entry);
   }
@@ -44,19 +44,6 @@ AddressLabelsDialog::AddressLabelsDialog(const tk::Widget& parent, const Texts& 
   ok_.set_command([this] { accept(); });
   ok_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
   widget().bind("<Return>", [this](const tk::Event&) { accept(); });
-  // Showing the dialog focuses its window: once it has, the focus goes on to the first entry.
-  focus_first(50);
-}
-
-void AddressLabelsDialog::focus_first(int tries) {
-  widget().after(20, [this, tries] {
-    if (entries_.empty()) return;
-    const std::string focused = widget().interp().call({"focus"}).str();
-    if (focused == widget().path())
-      entries_.front().focus_set();
-    else if (focused.compare(0, widget().path().size() + 1, widget().path() + ".") != 0 && tries > 1)
-      focus_first(tries - 1);
-  });
 }
 
 void AddressLabelsDialog::accept() {

@@ -30,8 +30,6 @@ class AddressLabelsDialog : public Modal {
 
  private:
   void accept();
-  // Moves the focus to the first entry once showing the dialog has focused its window.
-  void focus_first(int tries);
 
   std::optional<Texts> result_;
   std::vector<tk::Variable> vars_;

@@ -105,7 +105,7 @@ ReasonDialog::ReasonDialog(const tk::Widget& parent, std::string_view current, s
   value_ = tk::Variable::create(widget(), current);
   entry_ = tk::Entry::create(body(), {{"-textvariable", value_.name()}, {"-width", 44}});
   entry_.pack({.pady = {8, 0}, .anchor = "w"});
-  entry_.focus_set();
+  focus_on_show(entry_);
   std::tie(ok_, cancel_) = button_row(body(), t("dialog.ok"), "primary");
   cancel_.set_command([this] { destroy(); });
   ok_.set_command([this] { accept(); });

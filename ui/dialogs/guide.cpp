@@ -89,8 +89,7 @@ StartDialog::StartDialog(const tk::Widget& parent) : Modal(parent, t("guide.star
                      {"-wraplength", px(NOTE_WIDTH)},
                      {"-text", t("guide.start.last_year")}})
       .pack({.pady = {px(12), 0}, .anchor = "w"});
-  // Show takes the focus for the window afterwards; Tab then reaches the cards.
-  options_.at(cards().front().value)->widget().focus_set();
+  focus_on_show(options_.at(cards().front().value)->widget());
 }
 
 void StartDialog::choose(const std::string& value) {
@@ -112,7 +111,7 @@ EndDialog::EndDialog(const tk::Widget& parent) : Modal(parent, t("guide.end.titl
   close_button = theme_layer::themed(column, "ttk::button", "info", {{"-text", t("dialog.close")}});
   close_button.set_command([this] { destroy(); });
   close_button.pack({.pady = {px(16), 0}, .anchor = "e"});
-  close_button.focus_set();
+  focus_on_show(close_button);
   widget().bind("<Return>", [this](const tk::Event&) { destroy(); });
 }
 

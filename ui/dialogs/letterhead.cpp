@@ -30,15 +30,7 @@ LetterheadDialog::LetterheadDialog(const tk::Widget& parent, const core::image::
   close_ = theme_layer::themed(row, "ttk::button", "primary", {{"-text", t("dialog.close")}});
   close_.set_command([this] { destroy(); });
   close_.pack({.side = tk::Side::Right});
-  close_.focus_set();
-  // The base dialog focuses its window once shown; hand the focus on to Close right after.
-  widget().bind("<Map>", [close = close_](const tk::Event&) {
-    close.interp().after_idle(
-        [close] {
-          if (close.exists()) close.focus_set();
-        },
-        close.path());
-  });
+  focus_on_show(close_);
   widget().bind("<Return>", [this](const tk::Event&) { destroy(); });
 }
 

@@ -19,7 +19,7 @@ Question::Question(const tk::Widget& parent, const std::string& title, const std
     button.set_command([this, answer = it->answer] { choose(answer); });
     button.pack({.side = tk::Side::Right, .padx = {8, 0}});
     if (default_answer && it->answer == *default_answer) {
-      button.focus_set();
+      focus_on_show(button);
       widget().bind("<Return>", [this, answer = it->answer](const tk::Event&) { choose(answer); });
     }
   }

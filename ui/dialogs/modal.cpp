@@ -51,7 +51,10 @@ void Modal::show() {
     throw;
   }
   if (!window_.exists()) return give_back();
-  window_.focus_set();
+  if (focus_on_show_ && focus_on_show_->exists())
+    focus_on_show_->focus_set();
+  else
+    window_.focus_set();
   window_.wait_window();
   give_back();
 }

@@ -6,6 +6,7 @@
 //
 // Dialogs are made with tk::make<Dialog>(...) so that the object lives as long as its window, and
 // shown once. Escape and the window's close control destroy the window without a choice.
+#include <optional>
 #include <string_view>
 
 #include "ui/tk/tk.hpp"
@@ -33,10 +34,16 @@ class Modal : public tk::Object {
   // Closes the dialog (its result stays as it is).
   void destroy() const { window_.destroy(); }
 
+ protected:
+  // The widget that `show` gives the focus to, in place of the window itself: focusing a widget
+  // of a window not yet shown has no lasting effect, since showing the window focuses it.
+  void focus_on_show(const tk::Widget& widget) { focus_on_show_ = widget; }
+
  private:
   tk::Widget parent_;
   tk::Toplevel window_;
   tk::Widget body_;
+  std::optional<tk::Widget> focus_on_show_;
 };
 
 // Whether a modal dialog (or a posted popup menu) holds the application's grab.

@@ -4,10 +4,14 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
+#include "ui/dialogs/delete_entity.hpp"
+#include "ui/dialogs/message.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/section_panel.hpp"
+#include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {
@@ -16,6 +20,7 @@ namespace {
 
 namespace cp = constraints_presenter;
 namespace pj = core::project;
+namespace ag = widgets::availability_grid;
 using theme::px;
 using theme::TOKENS;
 
@@ -170,12 +175,41 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_quality(const tk::
 std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_blocks(const tk::Widget& parent) {
   auto section = panel(parent, "lock");
   bind_text(section->title_label(), "constraints.blocks.title");
+  // The first refresh gives the switch its real options.
+  scope_switch = tk::make<widgets::Segmented>(section->actions(), widgets::ChoiceOptions{{std::string(cp::SCHOOL), ""}},
+                                              std::string(cp::SCHOOL), [this] { scope_chosen(); });
+  scope_switch->widget().pack({.side = tk::Side::Right});
+
+  tk::Widget body = surface_body(*section);
+  body.pack({.fill = tk::Fill::Both, .expand = true});
+  // The hint first, at the bottom: the grid takes the rest of the height.
+  blocks_hint = theme::make_label(body, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
+                                  {{"-anchor", "w"}, {"-justify", "left"}});
+  blocks_hint.pack({.side = tk::Side::Bottom, .fill = tk::Fill::X, .pady = {px(4), 0}, .anchor = "w"});
+  blocks_hint.bind("<Configure>", [this](const tk::Event& e) { blocks_hint.configure("-wraplength", std::max(1, e.width)); });
+  bind_text(blocks_hint, "constraints.blocks.hint");
+
+  ag::Callbacks callbacks;
+  callbacks.on_change = [this](const ag::SlotTexts& blocked) { set_blocks(blocked); };
+  callbacks.on_reason = [this](const std::vector<ag::Slot>& slots) { on_reason(slots); };
+  grid_widget = tk::make<widgets::AvailabilityGrid>(body, std::move(callbacks), TOKENS.surface);
+  grid_widget->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   return section;
 }
 
 std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_trial(const tk::Widget& parent) {
   auto section = panel(parent, "play");
   bind_text(section->title_label(), "constraints.trial.title");
+  trial_button = theme_layer::themed(section->actions(), "ttk::button", "primary-outline");
+  trial_button.set_command([this] { run_trial(); });
+  trial_button.pack({.side = tk::Side::Right});
+  theme::make_compact(trial_button, {8, 2});
+
+  tk::Widget body = surface_body(*section);
+  body.pack({.fill = tk::Fill::X});
+  trial_text = theme::make_label(body, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
+                                 {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", px(640)}});
+  trial_text.pack({.anchor = "w"});
   return section;
 }
 
@@ -195,7 +229,24 @@ void ConstraintsView::reload() {
     weight_values.at(weight.rule).configure("-text", weight.text);
   }
   defaults_button.set_state(state_of(state.defaults_enabled));
+
   model_.scope = state.scope;
+  scope_switch->set_options(state.scope_options, state.scope);
+  scope_switch->set_all_enabled(state.scope_enabled);
+  if (state.grid) {
+    grid_widget->model().enabled = state.grid_enabled;
+    grid_widget->set_data(state.grid->days, state.grid->periods, state.grid->blocked, state.grid->locked, {},
+                          state.grid->closed);
+    grid_widget->set_mode(ag::EDIT);
+  } else {
+    grid_widget->model().enabled = false;
+    grid_widget->set_data({}, {}, {});
+  }
+
+  trial_button.configure("-text", core::i18n::t(state.trial_key));
+  trial_button.set_state(state_of(state.trial_enabled));
+  trial_text.configure("-text", state.trial_text);
+  trial_text.configure("-foreground", state.trial_muted ? TOKENS.text_muted : TOKENS.text);
   ++reload_count;
 }
 
@@ -264,5 +315,53 @@ bool ConstraintsView::set_weight(const std::string& rule, double weight) {
 }
 
 bool ConstraintsView::restore_defaults() { return model_.restore_defaults(); }
+
+// ---- blocked slots -------------------------------------------------------------------------------
+
+void ConstraintsView::scope_chosen() {
+  if (const auto& value = scope_switch->value()) model_.scope = *value;
+  reload();
+}
+
+bool ConstraintsView::set_blocks(const ag::SlotTexts& blocked) {
+  // The question runs an event loop: the tab stays alive until this returns.
+  const auto self = shared_from_this();
+  using Outcome = cp::RulesModel::BlocksOutcome;
+  const Outcome outcome = model_.set_blocks(cp::to_blocked(blocked), [this](std::int64_t count) {
+    const cp::BlocksQuestion q = cp::blocks_question(count);
+    std::vector<dialogs::message::Button> buttons;
+    for (const auto& b : q.buttons) buttons.push_back({b.answer, b.label, b.style});
+    return dialogs::message::ask(frame_.toplevel(), q.title, q.message, buttons, q.default_answer) == cp::BLOCK_ANSWER;
+  });
+  // A refused confirmation, or a write the changed file stopped: show the stored slots again.
+  if ((outcome == Outcome::CANCELLED || outcome == Outcome::CHANGED_OUTSIDE) && frame_.exists()) reload();
+  return outcome == Outcome::WRITTEN;
+}
+
+void ConstraintsView::on_reason(const std::vector<ag::Slot>& slots) {
+  if (slots.empty()) return;
+  const auto self = shared_from_this();
+  const std::string* held = grid_widget->model().blocked().find(slots.front());
+  const std::string current = held ? *held : std::string();
+  const auto reason =
+      dialogs::delete_entity::ask_reason(frame_.toplevel(), current, static_cast<std::int64_t>(slots.size()));
+  if (reason && frame_.exists()) grid_widget->set_reason(slots, *reason);
+}
+
+// ---- the test run --------------------------------------------------------------------------------
+
+bool ConstraintsView::run_trial() {
+  const std::weak_ptr<ConstraintsView> weak = weak_from_this();
+  const bool started = model_.run_trial([weak](const pj::Solution* solution) {
+    if (const auto view = weak.lock()) view->trial_done(solution);
+  });
+  if (started && frame_.exists()) reload();
+  return started;
+}
+
+void ConstraintsView::trial_done(const pj::Solution* solution) {
+  model_.trial_done(solution);
+  if (frame_.exists()) reload();
+}
 
 }  // namespace ui::views

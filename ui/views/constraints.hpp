@@ -14,13 +14,15 @@
 #include "ui/widgets/translatable.hpp"
 
 namespace ui::widgets {
+class AvailabilityGrid;
+class Segmented;
 class SectionPanel;
 }
 
 namespace ui::views {
 
 // Made with tk::make: the interpreter keeps it for as long as its frame exists.
-class ConstraintsView : public tk::Object, public Translatable {
+class ConstraintsView : public tk::Object, public Translatable, public std::enable_shared_from_this<ConstraintsView> {
  public:
   ConstraintsView(const tk::Widget& parent, core::project::Project& project, constraints_presenter::RulesHost& host);
 
@@ -42,6 +44,11 @@ class ConstraintsView : public tk::Object, public Translatable {
   bool restore_defaults();
   // Acts as a move of the rule's scale to `weight` and its release.
   bool set_weight(const std::string& rule, double weight);
+  // Writes the grid's slots as the chosen scope's blocked slots (asking first when placed blocks
+  // would lose their slot); true when the project took them.
+  bool set_blocks(const widgets::availability_grid::SlotTexts& blocked);
+  // The test run button: starts a test run, or stops the one under way; true when one started.
+  bool run_trial();
 
   // ---- widgets, for the window and tests ----
   tk::Widget left_column, right_column;
@@ -52,6 +59,10 @@ class ConstraintsView : public tk::Object, public Translatable {
   std::map<std::string, tk::Variable, std::less<>> weight_vars;
   std::map<std::string, tk::Widget, std::less<>> weight_scales, weight_values;
   tk::Widget defaults_button;
+  std::shared_ptr<widgets::Segmented> scope_switch;
+  std::shared_ptr<widgets::AvailabilityGrid> grid_widget;
+  tk::Widget blocks_hint;
+  tk::Widget trial_button, trial_text;
   std::shared_ptr<widgets::SectionPanel> fixed_panel, limits_panel, quality_panel, blocks_panel, trial_panel;
   int reload_count = 0;
 
@@ -64,6 +75,9 @@ class ConstraintsView : public tk::Object, public Translatable {
   void weight_moved(const std::string& rule);
   void key_released(const std::string& rule, const tk::Event& event);
   std::optional<double> position(const std::string& rule) const;
+  void scope_chosen();
+  void on_reason(const std::vector<widgets::availability_grid::Slot>& slots);
+  void trial_done(const core::project::Solution* solution);
 
   constraints_presenter::RulesModel model_;
   tk::Widget frame_;

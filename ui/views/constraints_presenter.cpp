@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/school/school_blocks.hpp"
+#include "ui/matrix/canvas_grid_logic.hpp"
 
 namespace ui::views::constraints_presenter {
 
@@ -92,6 +95,125 @@ std::string scope_or_school(const std::string& scope, const widgets::ChoiceOptio
   return std::string(SCHOOL);
 }
 
+std::optional<core::Level> scope_level(std::string_view scope) {
+  if (scope == SCHOOL) return std::nullopt;
+  return core::from_text<core::Level>(scope);
+}
+
+// ---- blocked slots ---------------------------------------------------------------------------
+
+GridInputs grid_inputs(const core::SchoolData& data, std::optional<core::Level> level) {
+  GridInputs in;
+  in.days = data.config.school_days;
+  in.periods = data.ordered_periods();
+  in.blocked = to_slot_texts(core::school_blocks::own(data, level));
+  if (level) {
+    for (const auto& [slot, block] : core::school_blocks::school_wide(data))
+      in.closed.insert_or_assign({slot.day, slot.period_id}, matrix::canvas_grid_logic::closed_text(block.scope, block.reason));
+    for (const auto& day : in.days)
+      for (const auto& period : data.periods)
+        if (!period->applies_to_level(*level)) in.locked.insert({day, period->id});
+  }
+  return in;
+}
+
+Blocked to_blocked(const ag::SlotTexts& slots) {
+  Blocked out;
+  for (const auto& [slot, reason] : slots) out.insert_or_assign({slot.day, slot.period}, reason);
+  return out;
+}
+
+ag::SlotTexts to_slot_texts(const Blocked& blocked) {
+  ag::SlotTexts out;
+  for (const auto& [slot, reason] : blocked) out.insert_or_assign({slot.day, slot.period_id}, reason);
+  return out;
+}
+
+bool same_blocks(const Blocked& a, const Blocked& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [slot, reason] : a) {
+    const std::string* other = b.find(slot);
+    if (other == nullptr || *other != reason) return false;
+  }
+  return true;
+}
+
+std::int64_t displaced_by(const core::SchoolData& data, std::optional<core::Level> level, const Blocked& own,
+                          const Blocked& blocked, const std::vector<core::Ref<core::Placement>>& placements,
+                          const std::vector<core::Ref<core::Placement>>& displaced) {
+  std::set<core::school_blocks::Slot> added;
+  for (const auto& [slot, reason] : blocked)
+    if (!own.contains(slot)) added.insert(slot);
+  if (added.empty()) return 0;
+
+  std::unordered_map<std::string_view, const core::Section*> sections;
+  for (const auto& section : data.sections) sections.emplace(section->id, section.get());
+  std::unordered_map<std::string_view, const core::Lesson*> lessons;
+  for (const auto& lesson : data.lessons) lessons.emplace(lesson->id, lesson.get());
+  std::vector<std::string> period_ids;
+  for (const auto& period : data.ordered_periods()) period_ids.push_back(period->id);
+
+  std::int64_t count = 0;
+  for (const auto& placement : placements) {
+    const std::size_t hash = placement->block_id.rfind('#');
+    const std::string_view lesson_id =
+        hash == std::string::npos ? std::string_view() : std::string_view(placement->block_id).substr(0, hash);
+    const auto lesson = lessons.find(lesson_id);
+    if (lesson == lessons.end()) continue;
+    const auto section = sections.find(lesson->second->section_id);
+    if (section == sections.end()) continue;
+    if (std::any_of(displaced.begin(), displaced.end(), [&](const auto& d) { return d.get() == placement.get(); }))
+      continue;
+    if (level && section->second->level != *level) continue;
+    const auto start = std::find(period_ids.begin(), period_ids.end(), placement->period_id);
+    if (start == period_ids.end()) continue;
+    const auto left = period_ids.end() - start;
+    const auto span = std::clamp<std::int64_t>(lesson->second->block_length, 0, left);
+    for (auto id = start; id != start + span; ++id) {
+      if (added.contains({placement->day, *id})) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+std::int64_t displaced_by(const pj::Project& project, std::optional<core::Level> level, const Blocked& blocked) {
+  const core::SchoolData* data = project.data();
+  if (data == nullptr || project.state() == nullptr) return 0;
+  return displaced_by(*data, level, core::school_blocks::own(*data, level), blocked, project.placements(),
+                      project.displaced());
+}
+
+BlocksQuestion blocks_question(std::int64_t count) {
+  return {t("constraints.blocks.confirm_title"),
+          core::i18n::tn("constraints.blocks.confirm", count),
+          {{"cancel", t("dialog.cancel"), "secondary"},
+           {std::string(BLOCK_ANSWER), t("constraints.blocks.confirm_button"), "danger"}},
+          "cancel"};
+}
+
+// ---- the test run ----------------------------------------------------------------------------
+
+std::string trial_summary(const TrialFacts& facts) {
+  if (!facts.open) return {};
+  if (facts.running) return t("constraints.trial.running");
+  if (!facts.solver_blocked_reason.empty()) return facts.solver_blocked_reason;
+  if (facts.failed) return t("constraints.trial.failed");
+  if (facts.trial == nullptr) return t("constraints.trial.idle");
+  const core::project::Solution& s = *facts.trial;
+  std::string text = t("constraints.trial.result", {{"placed", s.placed()},
+                                                    {"total", s.total_blocks},
+                                                    {"quality", core::numbers::one_decimal(s.quality)},
+                                                    {"conflicts", static_cast<std::int64_t>(s.conflicts.size())}});
+  if (facts.has_timetable)
+    text += "\n" + t("constraints.trial.current", {{"placed", facts.placed_blocks},
+                                                   {"total", facts.total_blocks},
+                                                   {"quality", core::numbers::one_decimal(facts.quality)}});
+  return text;
+}
+
 // ---- limits ----------------------------------------------------------------------------------
 
 LimitInput parse_limit(std::string_view text, const Limit& row) {
@@ -163,6 +285,21 @@ core::OrderedMap<std::string, std::optional<std::int64_t>> restore_defaults_valu
 
 // ---- refreshing ------------------------------------------------------------------------------
 
+TrialFacts trial_facts(const pj::Project& project, const RulesInputs& inputs) {
+  TrialFacts facts{.open = project.is_open(),
+                   .running = inputs.trial_running,
+                   .solver_blocked_reason = inputs.solver_blocked_reason,
+                   .failed = inputs.trial_failed,
+                   .trial = inputs.trial};
+  if (facts.open && project.has_timetable()) {
+    facts.has_timetable = true;
+    facts.placed_blocks = project.placed_blocks();
+    facts.total_blocks = project.total_blocks();
+    facts.quality = project.quality().value_or(0.0);
+  }
+  return facts;
+}
+
 RulesState rules_state(const pj::Project& project, const RulesInputs& inputs) {
   RulesState s;
   const bool open = project.is_open();
@@ -188,8 +325,15 @@ RulesState rules_state(const pj::Project& project, const RulesInputs& inputs) {
   s.scope_options = scope_options(project.data());
   s.scope = scope_or_school(inputs.scope, s.scope_options);
   s.scope_enabled = open;
+  const core::SchoolData* data = project.data();
+  if (open && data != nullptr) {
+    s.grid = grid_inputs(*data, scope_level(s.scope));
+    s.grid_enabled = s.enabled;
+  }
   s.trial_key = project.solving() && inputs.trial_running ? "constraints.trial.stop" : "constraints.trial.button";
   s.trial_enabled = (s.enabled && inputs.solver_blocked_reason.empty()) || inputs.trial_running;
+  s.trial_text = trial_summary(trial_facts(project, inputs));
+  s.trial_muted = inputs.trial == nullptr;
   return s;
 }
 
@@ -234,12 +378,16 @@ bool ReleaseFilter::take() {
 
 std::string RulesModel::blocked_reason() const { return gate_text(gate(project_), host_.needs_file_reason()); }
 
-RulesState RulesModel::state() const {
-  return rules_state(project_, RulesInputs{.needs_file_reason = host_.needs_file_reason(),
-                                           .solver_blocked_reason = host_.solver_blocked_reason(),
-                                           .scope = scope,
-                                           .trial_running = trial_running});
+RulesInputs RulesModel::inputs() const {
+  return RulesInputs{.needs_file_reason = host_.needs_file_reason(),
+                     .solver_blocked_reason = host_.solver_blocked_reason(),
+                     .scope = scope,
+                     .trial_running = trial_running,
+                     .trial_failed = trial_failed,
+                     .trial = trial ? &*trial : nullptr};
 }
+
+RulesState RulesModel::state() const { return rules_state(project_, inputs()); }
 
 bool RulesModel::notified(const pj::Changes& changes) {
   const ProjectReaction reaction = on_project(changes);
@@ -285,6 +433,61 @@ RulesModel::WeightCommit RulesModel::commit_weight(std::string_view rule, double
 }
 
 bool RulesModel::restore_defaults() { return apply_settings(restore_defaults_values()); }
+
+RulesModel::BlocksOutcome RulesModel::set_blocks(const Blocked& blocked,
+                                                 const std::function<bool(std::int64_t count)>& confirm) {
+  if (loading || busy || !blocked_reason().empty()) return BlocksOutcome::REFUSED;
+  const std::optional<core::Level> level = scope_level(scope);
+  // Writing the stored set again would record an empty step and mark the project unsaved.
+  if (same_blocks(blocked, core::school_blocks::own(*project_.data(), level))) return BlocksOutcome::UNCHANGED;
+  const std::int64_t count = displaced_by(project_, level, blocked);
+  if (count != 0 && !confirm(count)) return BlocksOutcome::CANCELLED;
+  // The question may have run a nested event loop: look again.
+  if (busy || !blocked_reason().empty()) return BlocksOutcome::REFUSED;
+  bool applied = false;
+  try {
+    const FlagGuard guard(busy);
+    applied = project_.apply_data_edit(
+        core::catalog_edits::set_common_blocks(*project_.result(), level, blocked, project_.aliases()));
+  } catch (const pj::WorkbookChangedError&) {
+    host_.changed_outside();
+    return BlocksOutcome::CHANGED_OUTSIDE;
+  }
+  if (!applied) return BlocksOutcome::NOT_APPLIED;
+  host_.after_data_edit();
+  return BlocksOutcome::WRITTEN;
+}
+
+bool RulesModel::run_trial(std::function<void(const pj::Solution* solution)> done) {
+  if (trial_running) {
+    host_.stop_solver();
+    return false;
+  }
+  if (!blocked_reason().empty() || !host_.solver_blocked_reason().empty()) return false;
+  trial_running = true;
+  bool started = false;
+  try {
+    started = host_.start_trial(std::move(done));
+  } catch (...) {
+    trial_running = false;
+    throw;
+  }
+  if (!started) trial_running = false;
+  return started;
+}
+
+void RulesModel::trial_done(const pj::Solution* solution) {
+  trial_running = false;
+  if (solution != nullptr)
+    trial = *solution;
+  else
+    trial.reset();
+  trial_failed = solution == nullptr;
+}
+
+std::string RulesModel::trial_summary() const {
+  return constraints_presenter::trial_summary(trial_facts(project_, inputs()));
+}
 
 bool RulesModel::handle_key(std::string_view key, std::string_view focus_class) {
   const KeyAction action = key_action(key, focus_class);

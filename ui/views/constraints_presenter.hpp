@@ -1,9 +1,11 @@
 #pragma once
 // The rules tab without the display: its tables (fixed rules, global limits, default values), the
 // gate that closes its editing controls, the state of every control after a refresh, the reading
-// of a typed limit and of a weight scale, the notes and tooltips of the limits, and `RulesModel`,
-// which carries out the tab's edits (limits, weights, restoring the defaults, undo and redo keys)
-// with the re-entrancy guards the view shares with it.
+// of a typed limit and of a weight scale, the notes and tooltips of the limits, what the blocked
+// slots grid shows of a scope and how many placed blocks a new set of blocked slots would displace,
+// the summary of a test run, and `RulesModel`, which carries out the tab's edits (limits, weights,
+// restoring the defaults, blocked slots, undo and redo keys) and starts and stops test runs, with
+// the re-entrancy guards the view shares with it.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,7 +15,9 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
+#include "core/catalog/catalog_edits.hpp"
 #include "core/project/project.hpp"
+#include "ui/widgets/availability_grid_model.hpp"
 #include "ui/widgets/choice_models.hpp"
 
 namespace ui::views::constraints_presenter {
@@ -73,6 +77,80 @@ std::vector<core::Level> levels(const core::SchoolData* data);
 widgets::ChoiceOptions scope_options(const core::SchoolData* data);
 // `scope` when an option has it, else the school scope.
 std::string scope_or_school(const std::string& scope, const widgets::ChoiceOptions& options);
+// The level of a scope: none for the school scope (or a text that names no level).
+std::optional<core::Level> scope_level(std::string_view scope);
+
+// ---- blocked slots ---------------------------------------------------------------------------
+
+using Blocked = core::catalog_edits::Blocked;
+namespace ag = widgets::availability_grid;
+
+// What the grid shows of one scope: the school days, the periods in display order (breaks included),
+// the scope's own blocked slots with their reasons, and, for a level, the slots of the periods that
+// do not apply to it (locked) and the slots closed for the whole school with their texts (closed).
+struct GridInputs {
+  std::vector<std::string> days;
+  ag::Periods periods;
+  ag::SlotTexts blocked;
+  ag::SlotSet locked;
+  ag::SlotTexts closed;
+};
+GridInputs grid_inputs(const core::SchoolData& data, std::optional<core::Level> level);
+
+// Between the grid's slots and the stored form, in the same order.
+Blocked to_blocked(const ag::SlotTexts& slots);
+ag::SlotTexts to_slot_texts(const Blocked& blocked);
+// Whether two sets hold the same slots with the same reasons, in any order.
+bool same_blocks(const Blocked& a, const Blocked& b);
+
+// How many placed blocks would lose their slot if the scope's own blocked slots (`own`) became
+// `blocked`: only the slots not blocked yet count, reasons play no part. A placement counts when
+// its lesson (the block id before its last "#") and that lesson's section exist, the section is of
+// `level` (any section for none), it is not one of `displaced` (the very record) and a period it
+// covers from its start, in display order, lies on an added slot; each block counts once. The maps
+// by id are built only when a slot was added.
+std::int64_t displaced_by(const core::SchoolData& data, std::optional<core::Level> level, const Blocked& own,
+                          const Blocked& blocked, const std::vector<core::Ref<core::Placement>>& placements,
+                          const std::vector<core::Ref<core::Placement>>& displaced);
+// The same over the project's current timetable; 0 without a schedule state.
+std::int64_t displaced_by(const core::project::Project& project, std::optional<core::Level> level,
+                          const Blocked& blocked);
+
+// The question asked before blocked slots displace `count` placed blocks: cancel (the default) or
+// block.
+struct BlocksQuestion {
+  struct Button {
+    std::string answer;
+    std::string label;
+    std::string style;
+  };
+  std::string title;
+  std::string message;
+  std::vector<Button> buttons;
+  std::string default_answer;
+};
+BlocksQuestion blocks_question(std::int64_t count);
+inline constexpr std::string_view BLOCK_ANSWER = "block";
+
+// ---- the test run ----------------------------------------------------------------------------
+
+// What the test run's summary reads. `trial` is the last finished test run's solution (null for
+// none); the project's figures are read only when it has a timetable.
+struct TrialFacts {
+  bool open = false;
+  bool running = false;
+  std::string solver_blocked_reason;
+  bool failed = false;
+  const core::project::Solution* trial = nullptr;
+  bool has_timetable = false;
+  std::int64_t placed_blocks = 0;
+  std::int64_t total_blocks = 0;
+  double quality = 0.0;
+};
+// The first that applies: "" without a project; the running text; the solver's blocked reason as it
+// is; the failed text; the idle text; the result line, with the current timetable's line under it
+// when the project has one. Qualities with one decimal.
+std::string trial_summary(const TrialFacts& facts);
 
 // ---- limits ----------------------------------------------------------------------------------
 
@@ -133,8 +211,12 @@ struct RulesState {
   widgets::ChoiceOptions scope_options;
   std::string scope;
   bool scope_enabled = false;
+  std::optional<GridInputs> grid;  // none without school data
+  bool grid_enabled = false;
   std::string trial_key;  // "constraints.trial.button" or "constraints.trial.stop"
   bool trial_enabled = false;
+  std::string trial_text;
+  bool trial_muted = true;  // no test run result to show
 };
 // What the tab reads of the main window and of itself besides the project.
 struct RulesInputs {
@@ -142,8 +224,12 @@ struct RulesInputs {
   std::string solver_blocked_reason;
   std::string scope = std::string(SCHOOL);
   bool trial_running = false;
+  bool trial_failed = false;
+  const core::project::Solution* trial = nullptr;
 };
 RulesState rules_state(const core::project::Project& project, const RulesInputs& inputs);
+// The summary's facts: the inputs' test run with the project's timetable figures.
+TrialFacts trial_facts(const core::project::Project& project, const RulesInputs& inputs);
 
 // What a project notification asks of the tab: forget the scope and the last test run (a file was
 // opened, created or closed), and refresh (file, data, meta, solver or solution changes).
@@ -190,6 +276,9 @@ class RulesHost {
   virtual void after_data_edit() = 0;
   // The workbook changed on disk: asks what to do and does it.
   virtual void changed_outside() = 0;
+  // Starts a test run whose result (null after an error) goes to `done`; false when refused.
+  virtual bool start_trial(std::function<void(const core::project::Solution* solution)> done) = 0;
+  virtual void stop_solver() = 0;
 };
 
 // A flag set for the life of the guard and cleared on every path out.
@@ -234,6 +323,28 @@ class RulesModel {
   };
   WeightCommit commit_weight(std::string_view rule, double position);
   bool restore_defaults();
+
+  // Writes `blocked` as the whole set of the scope's blocked slots, as one undoable batch. When it
+  // would displace placed blocks, `confirm` gets their number and must say yes first.
+  enum class BlocksOutcome {
+    REFUSED,          // loading, busy or the gate closed
+    UNCHANGED,        // the stored slots and reasons already
+    CANCELLED,        // the displacement was not confirmed
+    NOT_APPLIED,      // the project took no edit
+    CHANGED_OUTSIDE,  // the workbook changed on disk; the window has asked what to do
+    WRITTEN,
+  };
+  BlocksOutcome set_blocks(const Blocked& blocked, const std::function<bool(std::int64_t count)>& confirm);
+
+  // The test run button: stops the test run under way (false), refuses while the tab or the solver
+  // is blocked, else starts one whose result goes to `done` (true when started).
+  bool run_trial(std::function<void(const core::project::Solution* solution)> done);
+  // Records a finished test run (null: it failed).
+  void trial_done(const core::project::Solution* solution);
+  std::string trial_summary() const;
+  // What the tab reads of the window and of itself.
+  RulesInputs inputs() const;
+
   // An edit key with the focus in a widget of Tk class `focus_class` ("" for none).
   bool handle_key(std::string_view key, std::string_view focus_class);
 

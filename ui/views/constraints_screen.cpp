@@ -41,6 +41,10 @@ class ConstraintsScreen : public app::Screen, public constraints_presenter::Rule
   std::string solver_blocked_reason() const override { return app_.solver_blocked_reason(); }
   void after_data_edit() override { app_.after_data_edit(); }
   void changed_outside() override { app_.files->changed_outside(); }
+  bool start_trial(std::function<void(const core::project::Solution*)> done) override {
+    return app_.solver->start(std::move(done));
+  }
+  void stop_solver() override { app_.stop_solver(); }
 
  private:
   app::App& app_;

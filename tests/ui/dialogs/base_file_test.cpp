@@ -75,7 +75,7 @@ class BaseFileDialogTest : public KitTest {
     return true;
   }
   static void press(const tk::Toplevel& window, const char* key) {
-    window.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(window));
     window.event_generate(key);
   }
 };

@@ -100,7 +100,7 @@ TEST_F(CapacityDialogTest, ChoosingAnEntityClosesTheDialogFirst) {
 TEST_F(CapacityDialogTest, EscapeClosesWithoutOpening) {
   int opened = 0;
   when_shown([&](const tk::Toplevel& window) {
-    window.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(window));
     window.event_generate("<Key-Escape>");
   });
   EXPECT_TRUE(capacity::show(top, school(), [&](const std::string&, const std::string&) { ++opened; }));

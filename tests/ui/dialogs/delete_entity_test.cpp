@@ -103,25 +103,36 @@ TEST_F(DeleteEntityDialogTest, AnotherModeDisablesTheChoiceAndClearsTheWarning) 
             std::nullopt);
 }
 
+// The entry is the window's focus widget as the dialog comes up; once it holds the keyboard focus
+// (as a window manager gives it), Return confirms, from the entry or the Cancel button, and Escape
+// cancels.
 TEST_F(DeleteEntityDialogTest, TheReasonDialogConfirmsWithReturnAndEscapeCancels) {
   when_shown([&](const tk::Toplevel& window) {
     auto dialog = window.interp().owner<de::ReasonDialog>(window.path());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->prompt().cget_str("-text"), core::i18n::t("availability.reason_prompt_many", {{"count", 3}}));
     EXPECT_EQ(dialog->entry().get(), "  staff meeting ");
-    dialog->cancel().focus_force();
-    window.interp().update();
-    dialog->cancel().event_generate("<Key-Return>");
+    ASSERT_TRUE(gui_test::wait_focus_widget(window, dialog->entry().path()));
+    ASSERT_TRUE(gui_test::focus_for_keys(dialog->entry()));
+    dialog->entry().event_generate("<Key-Return>");
   });
   EXPECT_EQ(de::ask_reason(top, "  staff meeting ", 3), (std::optional<std::string>("staff meeting")));
 
   when_shown([&](const tk::Toplevel& window) {
     auto dialog = window.interp().owner<de::ReasonDialog>(window.path());
     ASSERT_TRUE(dialog);
+    ASSERT_TRUE(gui_test::focus_for_keys(dialog->cancel()));
+    dialog->cancel().event_generate("<Key-Return>");
+  });
+  EXPECT_EQ(de::ask_reason(top, "meeting"), (std::optional<std::string>("meeting")));
+
+  when_shown([&](const tk::Toplevel& window) {
+    auto dialog = window.interp().owner<de::ReasonDialog>(window.path());
+    ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->prompt().cget_str("-text"), core::i18n::t("availability.reason_prompt", {{"count", 1}}));
     dialog->entry().set("changed");
-    window.focus_force();
-    window.event_generate("<Key-Escape>");
+    ASSERT_TRUE(gui_test::focus_for_keys(dialog->entry()));
+    dialog->entry().event_generate("<Key-Escape>");
   });
   EXPECT_EQ(de::ask_reason(top, "old"), std::nullopt);
 

@@ -91,7 +91,7 @@ TEST_F(KitTest, ExportSummaryShowsTheSummaryAndAnswers) {
 
   // Escape answers no, as Cancel does.
   when_shown([&](const tk::Toplevel& d) {
-    d.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(d));
     d.event_generate("<Key-Escape>");
   });
   EXPECT_FALSE(es::ask(top, summary()));

@@ -69,6 +69,8 @@ TEST_F(GuideDialogTest, ACardIsChosenByItsPhraseBySpaceOrNotAtAll) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(window.title(), core::i18n::t("guide.start.title"));
     EXPECT_EQ(dialog->options().size(), 3u);
+    // The first card is the window's focus widget as it comes up: Tab goes on to the next.
+    EXPECT_TRUE(gui_test::wait_focus_widget(window, dialog->options().at("here")->widget().path()));
     const tk::Widget& phrase = dialog->options().at("excel")->phrase_label;
     gui_test::warp_to(phrase, 5, 5);
     phrase.event_generate("<ButtonPress-1>",
@@ -79,15 +81,14 @@ TEST_F(GuideDialogTest, ACardIsChosenByItsPhraseBySpaceOrNotAtAll) {
 
   when_shown([&](const tk::Toplevel& window) {
     const tk::Widget& card = start_dialog(window)->options().at("none")->widget();
-    card.focus_force();
-    in().update();
+    ASSERT_TRUE(gui_test::focus_for_keys(card));
     card.event_generate("<Key-space>");
     expect_closed(window, "space");
   });
   EXPECT_EQ(gd::ask_start(top), std::nullopt);
 
   when_shown([&](const tk::Toplevel& window) {
-    window.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(window));
     window.event_generate("<Key-Escape>");
     expect_closed(window, "Escape");
   });
@@ -95,8 +96,7 @@ TEST_F(GuideDialogTest, ACardIsChosenByItsPhraseBySpaceOrNotAtAll) {
 
   when_shown([&](const tk::Toplevel& window) {
     auto dialog = start_dialog(window);
-    dialog->options().at("here")->widget().focus_force();
-    in().update();
+    ASSERT_TRUE(gui_test::focus_for_keys(dialog->options().at("here")->widget()));
     dialog->options().at("here")->widget().event_generate("<Key-Return>");
     expect_closed(window, "Return");
   });
@@ -130,8 +130,8 @@ TEST_F(GuideDialogTest, TheEndDialogClosesOnReturn) {
     ASSERT_TRUE(dialog);
     seen = true;
     EXPECT_EQ(dialog->close_button.cget_str("-text"), core::i18n::t("dialog.close"));
-    dialog->close_button.focus_force();
-    in().update();
+    EXPECT_TRUE(gui_test::wait_focus_widget(window, dialog->close_button.path()));
+    ASSERT_TRUE(gui_test::focus_for_keys(dialog->close_button));
     dialog->close_button.event_generate("<Key-Return>");
     expect_closed(window, "Return");
   });

@@ -60,8 +60,7 @@ TEST_F(KitTest, LetterheadPreviewShowsThePictureInARing) {
     }
     const auto focus = in().call_str({"focus", "-lastfor", d.path()});
     for (const auto& b : gui_test::descendants(d, "TButton")) focused = focused || b.path() == focus;
-    d.focus_force();
-    in().call({"focus", focus});
+    ASSERT_TRUE(gui_test::focus_for_keys(focus));
     in().call({"event", "generate", focus, "<Key-Return>"});
   });
   EXPECT_TRUE(lh::show(top, project));

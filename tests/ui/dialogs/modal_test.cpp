@@ -124,6 +124,8 @@ TEST_F(ModalTest, AskReturnsTheButtonPressedAndReadsLeftToRight) {
     EXPECT_EQ(buttons[0].cget_str("-style"), "secondary.TButton");
     // The group sits at the right edge of the dialog's padded body.
     EXPECT_EQ(d.rootx() + d.width() - (buttons[2].rootx() + buttons[2].width()), ui::dialogs::BODY_PADDING);
+    // The default answer's button is the window's focus widget as it comes up.
+    EXPECT_TRUE(gui_test::wait_focus_widget(d, buttons[2].path()));
     buttons[2].call("invoke");
   });
   auto answer = message::ask(top, "Unsaved changes", "Save the changes to the timetable?",
@@ -137,7 +139,7 @@ TEST_F(ModalTest, AskReturnsTheButtonPressedAndReadsLeftToRight) {
 
   // Return chooses the default wherever the focus is.
   when_shown([&](const tk::Toplevel& d) {
-    d.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(d));
     d.event_generate("<Key-Return>");
   });
   EXPECT_EQ(message::ask(top, "Go?", "Move the class?", {{"cancel", "Cancel", "secondary"}, {"go", "Go", "primary"}},
@@ -147,7 +149,7 @@ TEST_F(ModalTest, AskReturnsTheButtonPressedAndReadsLeftToRight) {
 
 TEST_F(ModalTest, EscapeClosesWithoutAnAnswerWhereverTheFocusIs) {
   when_shown([](const tk::Toplevel& d) {
-    d.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(d));
     d.event_generate("<Key-Escape>");
   });
   EXPECT_EQ(message::ask(top, "Question", "Pick one", {{"a", "A", "primary"}}, "a"), std::nullopt);
@@ -164,7 +166,7 @@ TEST_F(ModalTest, EscapeClosesWithoutAnAnswerWhereverTheFocusIs) {
     EXPECT_GT(labels[0].height(), 3 * ui::theme::font().metrics().linespace);
     EXPECT_EQ(labels[0].rootx() - d.rootx(), ui::dialogs::BODY_PADDING);
     EXPECT_TRUE(gui_test::descendants(d, "TButton").empty());
-    d.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(d));
     d.event_generate("<Key-Escape>");
   });
   EXPECT_EQ(message::ask(top, "Note", words, {}), std::nullopt);
@@ -180,7 +182,7 @@ TEST_F(ModalTest, EscapeClosesWithoutAnAnswerWhereverTheFocusIs) {
   };
   auto dialog = tk::make<NameDialog>(top);
   when_shown([&](const tk::Toplevel&) {
-    dialog->entry.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(dialog->entry));
     dialog->entry.event_generate("<Key-Escape>");
   });
   dialog->show();
@@ -227,14 +229,14 @@ TEST_F(ModalTest, ShortcutsStayQuietWhileADialogHoldsTheGrab) {
     return tk::Flow::Continue;
   });
   when_shown([&](const tk::Toplevel& d) {
-    d.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(d));
     d.event_generate("<Control-Key-k>");
     in().update();
     EXPECT_EQ(*fired, 0);
     d.destroy();
   });
   message::ask(top, "Question", "A shortcut now would act under this question.", {{"ok", "OK", "primary"}});
-  top.focus_force();
+  ASSERT_TRUE(gui_test::focus_for_keys(top));
   top.event_generate("<Control-Key-k>");
   in().update();
   EXPECT_EQ(*fired, 1);

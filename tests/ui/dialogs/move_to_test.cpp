@@ -69,7 +69,7 @@ TEST_F(MoveToDialogTest, PicksDriveTheStatusAndReturnConfirmsADroppableSlot) {
     EXPECT_EQ(dialog->status().cget_str("-text"), "about blocked");
     EXPECT_EQ(colour(dialog->status()), ui::theme::TOKENS.danger);
     EXPECT_TRUE(dialog->ok().instate("disabled"));
-    window.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(window));
     window.event_generate("<Key-Return>");
     in().update();
     EXPECT_TRUE(window.exists());  // Return does nothing on a blocked slot
@@ -89,7 +89,7 @@ TEST_F(MoveToDialogTest, PicksDriveTheStatusAndReturnConfirmsADroppableSlot) {
 
 TEST_F(MoveToDialogTest, EscapeAndCancelAnswerNone) {
   when_shown([&](const tk::Toplevel& window) {
-    window.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(window));
     window.event_generate("<Key-Escape>");
   });
   EXPECT_EQ(mt::ask(top, "Move", {"mon", "tue"}, periods, targets, describe, mt::SlotKey{"tue", "P2"}), std::nullopt);

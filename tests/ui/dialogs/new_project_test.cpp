@@ -51,7 +51,7 @@ TEST_F(LanguageQuestion, ContinueAnswersTheChosenLanguage) {
 
 TEST_F(LanguageQuestion, EscapeAndCancelAnswerNothing) {
   when_shown([](const tk::Toplevel& d) {
-    d.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(d));
     d.event_generate("<Key-Escape>");
   });
   EXPECT_EQ(new_project::ask_language(top, "Template"), std::nullopt);

@@ -197,7 +197,7 @@ TEST_F(PasteRowsDialogTest, TheDialogFollowsTheChoiceTheFlagAndANewPaste) {
 TEST_F(PasteRowsDialogTest, EscapeAnswersNoneAndTheResponderAnswersWithoutAWindow) {
   model_ = model();
   when_shown([&](const tk::Toplevel& window) {
-    window.focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(window));
     window.event_generate("<Key-Escape>");
   });
   EXPECT_EQ(pr::ask(top, model_), std::nullopt);

@@ -165,7 +165,7 @@ TEST_F(SettingsDialogTest, CancelAndEscapeWriteNothingButClearingTheRecentFilesS
   bool pressed = false;
   when_shown([&](st::SettingsDialog& shown) {
     shown.timeout.set("500");
-    shown.widget().focus_force();
+    ASSERT_TRUE(gui_test::focus_for_keys(shown.widget()));
     shown.widget().event_generate("<Key-Escape>");
     pressed = true;
   });

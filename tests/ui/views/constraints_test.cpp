@@ -1,26 +1,41 @@
 // The rules tab in the main window on a display: the controls without a project and with one, a
 // spinbox step and a scale release each one undoable batch, the defaults button, a held arrow key on
-// a scale, the layout and colours (screenshot in build/test-artifacts), the values saved into a real
-// workbook, and a change of language.
+// a scale, the layout and colours (screenshots in build/test-artifacts), the values saved into a real
+// workbook, a change of language, the blocked slots painted on the grid (the question before placed
+// blocks lose their slot, reasons, level scopes, the rows saved) and test runs on a demo school.
 #include "ui/views/constraints.hpp"
 
 #include <gtest/gtest.h>
 
+#include "core/catalog/catalog_edits.hpp"
+#include "core/base/numbers.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
+#include "core/school/school_blocks.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/dialogs/delete_entity.hpp"
 #include "ui/dialogs/message.hpp"
+#include "ui/look/colors.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/matrix/canvas_grid.hpp"
+#include "ui/matrix/canvas_grid_logic.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/constraints_screen.hpp"
+#include "ui/views/matrix.hpp"
+#include "ui/views/matrix_screen.hpp"
+#include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/section_panel.hpp"
+#include "ui/widgets/segmented.hpp"
+#include "ui/widgets/toast.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
 namespace cp = ui::views::constraints_presenter;
+namespace ag = ui::widgets::availability_grid;
 using core::i18n::t;
 using test_support::ScopedEnv;
 using test_support::TempDir;
@@ -32,9 +47,14 @@ class RulesTab : public gui_test::GuiTest {
     if (HasFatalFailure() || IsSkipped()) return;
     gui_test::ensure_look(in());
     core::i18n::reset_for_tests();
-    ui::dialogs::message::responder = [](const std::string&, const std::string&,
-                                         const std::vector<std::string>&) -> std::optional<std::string> {
-      return "cancel";
+    ui::dialogs::message::responder = [this](const std::string& title, const std::string& message,
+                                             const std::vector<std::string>& answers) -> std::optional<std::string> {
+      questions.push_back({title, message, answers});
+      return answer;
+    };
+    ui::dialogs::delete_entity::reason_responder = [this](const std::string& current) -> std::optional<std::string> {
+      reasons_asked.push_back(current);
+      return reason;
     };
     window = tk::Toplevel::create(in().root());
     window.set_geometry("1280x800+0+0");
@@ -47,6 +67,7 @@ class RulesTab : public gui_test::GuiTest {
     app.reset();
     if (window.exists()) window.destroy();
     ui::dialogs::message::responder = nullptr;
+    ui::dialogs::delete_entity::reason_responder = nullptr;
     core::i18n::reset_for_tests();
     GuiTest::TearDown();
   }
@@ -70,6 +91,49 @@ class RulesTab : public gui_test::GuiTest {
     fs::create_directories(folder);
     return folder / name;
   }
+
+  // The small school with a second class, of lower secondary, and a fourth period for primary only;
+  // the whole school is closed on Tuesday P3 ("Assembly"); L1#1 stands on Monday P1.
+  fs::path two_levels() {
+    return project_fixture::write_school(
+        dir.path() / "levels.pelantro.xlsx",
+        project_fixture::Variant{.grid = {{"L1#1", "mon", "P1", "R1"}}, .tweak = [](workbook_fixture::Book& b) {
+          using workbook_fixture::I;
+          using workbook_fixture::S;
+          b.row("periods", 5, {{"period_id", S("P4")}, {"order", I(4)}, {"label", S("Period 4")},
+                               {"start_time", S("10:15")}, {"end_time", S("11:00")}, {"is_break", S("No")},
+                               {"applies_to", S("Primary")}});
+          b.row("sections", 3, {{"section_id", S("B")}, {"level", S("Lower secondary")}, {"grade_name", S("Seventh")},
+                                {"section", S("B")}, {"homeroom_id", S("R1")}});
+          b.row("availability", 2, {{"entity_type", S("Whole school")}, {"entity_id", S("*")}, {"day", S("tue")},
+                                    {"period_id", S("P3")}, {"reason", S("Assembly")}});
+        }});
+  }
+  ui::widgets::AvailabilityGrid& grid() { return *view->grid_widget; }
+  // A press and release of the first button on a cell of the grid (one stroke).
+  void click_cell(const char* day, const char* period, int button = 1) {
+    const ag::Box b = grid().model().cell_box(day, period);
+    const int x = static_cast<int>((b.x0 + b.x1) / 2), y = static_cast<int>((b.y0 + b.y1) / 2);
+    if (button == 1) {
+      grid().widget().event_generate("<ButtonPress-1>", {.x = x, .y = y});
+      grid().widget().event_generate("<ButtonRelease-1>", {.x = x, .y = y, .state = 256});
+    } else {
+      grid().widget().event_generate("<ButtonPress-3>", {.x = x, .y = y, .button = 3});
+    }
+    in().update();
+  }
+  cp::Blocked own(std::optional<core::Level> level) {
+    return core::school_blocks::own(*app->project.data(), level);
+  }
+
+  struct Asked {
+    std::string title, message;
+    std::vector<std::string> answers;
+  };
+  std::vector<Asked> questions;
+  std::optional<std::string> answer = "cancel";
+  std::vector<std::string> reasons_asked;
+  std::optional<std::string> reason;
 
   TempDir dir;
   ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
@@ -228,6 +292,262 @@ TEST_F(RulesTab, ALanguageChangeRewordsTheTabAndKeepsTheValues) {
   const auto overflow = gui_test::overflowing_texts(view->widget());
   EXPECT_TRUE(overflow.empty()) << overflow.front();
   app->set_language("en");
+}
+
+TEST_F(RulesTab, ABlockedSlotUnderAPlacedBlockAsksFirstAndEachEditIsOneBatch) {
+  app->project.open(two_levels());
+  app->select_tab("constraints");
+  in().update();
+  ASSERT_EQ(app->project.placements().size(), 1u);
+  EXPECT_EQ(grid().model().blocked(), cp::to_slot_texts(own(std::nullopt)));
+  EXPECT_TRUE(grid().model().enabled);
+
+  // A stroke over the placed block: asked with one block; cancelled, nothing is written and the
+  // grid shows the stored slots again.
+  click_cell("mon", "P1");
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].title, t("constraints.blocks.confirm_title"));
+  EXPECT_EQ(questions[0].message, core::i18n::tn("constraints.blocks.confirm", 1));
+  EXPECT_EQ(questions[0].answers, (std::vector<std::string>{"cancel", "block"}));
+  EXPECT_EQ(batches(), 0u);
+  EXPECT_FALSE(app->project.dirty());
+  EXPECT_EQ(grid().model().blocked(), cp::to_slot_texts(own(std::nullopt)));
+  EXPECT_FALSE(view->set_blocks(cp::to_slot_texts(own(std::nullopt))));  // the stored set: nothing to write
+
+  // "block": one batch, the block displaced and the warning toast.
+  answer = "block";
+  click_cell("mon", "P1");
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_EQ(batches(), 1u);
+  EXPECT_TRUE(own(std::nullopt).contains({"mon", "P1"}));
+  EXPECT_EQ(app->project.displaced().size(), 1u);
+  EXPECT_EQ(app->toast->text(), core::i18n::tn("catalog.displaced", 1));
+  EXPECT_TRUE(grid().model().blocked().contains({"mon", "P1"}));
+
+  // Reasons through the grid's right-click: each new reason one batch, the same reason none.
+  reason = "Exam";
+  click_cell("mon", "P1", 3);
+  EXPECT_EQ(reasons_asked, (std::vector<std::string>{""}));
+  EXPECT_EQ(batches(), 2u);
+  EXPECT_EQ(*own(std::nullopt).find({"mon", "P1"}), "Exam");
+  reason = "Trip";
+  click_cell("mon", "P1", 3);
+  EXPECT_EQ(reasons_asked.back(), "Exam");
+  EXPECT_EQ(batches(), 3u);
+  click_cell("mon", "P1", 3);
+  EXPECT_EQ(batches(), 3u);
+  EXPECT_EQ(questions.size(), 2u);  // reasons never ask
+  EXPECT_EQ(*grid().model().blocked().find({"mon", "P1"}), "Trip");
+
+  // The undo key of the window takes a reason back and the grid follows.
+  EXPECT_TRUE(app->matrix_key("undo"));
+  EXPECT_EQ(*grid().model().blocked().find({"mon", "P1"}), "Exam");
+
+  // The workbook changed on disk: the window asks what to do; cancelled, nothing is written and
+  // the grid shows the stored slots, not the refused stroke.
+  project_fixture::write_school(dir.path() / "levels.pelantro.xlsx", project_fixture::Variant{});
+  answer = "cancel";
+  const std::size_t before = batches();
+  click_cell("mon", "P2");
+  ASSERT_EQ(questions.size(), 3u);
+  EXPECT_EQ(questions.back().title, t("file.changed_title"));
+  EXPECT_EQ(batches(), before);
+  EXPECT_FALSE(grid().model().blocked().contains({"mon", "P2"}));
+  EXPECT_EQ(grid().model().blocked(), cp::to_slot_texts(own(std::nullopt)));
+}
+
+TEST_F(RulesTab, LevelScopesShowTheSchoolsSlotsClosedAndFallBackWhenTheLevelGoes) {
+  app->project.open(two_levels());
+  app->select_tab("constraints");
+  in().update();
+  std::vector<std::string> values;
+  for (const auto& option : view->scope_switch->model().options()) values.push_back(option.value);
+  EXPECT_EQ(values, (std::vector<std::string>{"school", "primary", "lower_secondary"}));
+
+  view->scope_switch->invoke("lower_secondary");
+  in().update();
+  EXPECT_EQ(view->model().scope, "lower_secondary");
+  const ag::SlotTexts closed{{{"tue", "P3"}, ui::matrix::canvas_grid_logic::closed_text("school", "Assembly")}};
+  EXPECT_EQ(grid().model().closed(), closed);
+  EXPECT_TRUE(grid().model().blocked().empty());
+  EXPECT_FALSE(grid().model().is_editable({"tue", "P3"}));
+  EXPECT_FALSE(grid().model().is_editable({"mon", "P4"}));  // P4 is for primary only
+  EXPECT_TRUE(grid().model().is_editable({"mon", "P3"}));
+
+  // A stroke in this scope writes the level's own rows; the placed block is of primary.
+  click_cell("mon", "P1");
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(batches(), 1u);
+  EXPECT_TRUE(own(core::Level::LOWER_SECONDARY).contains({"mon", "P1"}));
+  EXPECT_FALSE(own(std::nullopt).contains({"mon", "P1"}));
+
+  // Screenshot: a blocked cell in the editing colour, the panel's body in the surface colour.
+  in().update();
+  const auto shot = tk::capture(window);
+  tk::capture_png(window, artifact("rules_blocks.png"));
+  const tk::Widget& canvas = grid().widget();
+  const ag::Box cell = grid().model().cell_box("mon", "P1");
+  const auto blocked = shot.at(canvas.rootx() - window.rootx() + static_cast<int>(cell.x0) + 5,
+                               canvas.rooty() - window.rooty() + static_cast<int>(cell.y0) + 5);
+  const auto rgb = ui::colors::hex_to_rgb(ui::colors::blend(ui::theme::TOKENS.bg, ui::theme::TOKENS.danger, 0.3));
+  for (int i = 0; i < 3; ++i) EXPECT_LE(std::abs(blocked[i] - rgb[i]), 1) << i;
+  const tk::Widget& body = view->blocks_panel->body();
+  EXPECT_EQ(shot.at(body.rootx() - window.rootx() + 2, body.rooty() - window.rooty() + body.height() - 2),
+            (core::image::Pixel{21, 23, 28, 255}));
+  const auto overflow = gui_test::overflowing_texts(view->widget());
+  EXPECT_TRUE(overflow.empty()) << overflow.front();
+
+  // The level's last class deleted: the next fill falls back to the school.
+  const auto* result = app->project.result();
+  ASSERT_TRUE(app->project.apply_data_edit(
+      core::catalog_edits::delete_entity(*result, "sections", "B", app->project.aliases())));
+  in().update();
+  EXPECT_EQ(view->model().scope, "school");
+  EXPECT_EQ(view->scope_switch->value(), "school");
+  EXPECT_EQ(view->scope_switch->model().options().size(), 2u);
+  EXPECT_TRUE(grid().model().closed().empty());
+
+  // Another file forgets the scope and the last test run.
+  view->scope_switch->invoke("primary");
+  core::project::Solution run;
+  run.total_blocks = 3;
+  view->model().trial = run;
+  view->reload();
+  const std::string shown = view->trial_text.cget_str("-text");
+  EXPECT_EQ(shown.substr(0, shown.find('\n')),
+            t("constraints.trial.result", {{"placed", 0}, {"total", 3}, {"quality", "100.0"}, {"conflicts", 0}}));
+  app->project.open(school());
+  in().update();
+  EXPECT_EQ(view->model().scope, "school");
+  EXPECT_FALSE(view->model().trial);
+  EXPECT_EQ(view->trial_text.cget_str("-text"), t("constraints.trial.idle"));
+}
+
+TEST_F(RulesTab, BlockedSlotsAndTheirReasonsReachTheWorkbook) {
+  const fs::path path = two_levels();
+  app->project.open(path);
+  app->select_tab("constraints");
+  in().update();
+  reason = "Exam";
+  view->scope_switch->invoke("primary");
+  in().update();
+  click_cell("tue", "P4");
+  click_cell("tue", "P4", 3);
+  view->scope_switch->invoke("school");
+  in().update();
+  reason = "Staff day";
+  click_cell("mon", "P2");
+  click_cell("mon", "P2", 3);
+  EXPECT_EQ(batches(), 4u);
+  app->project.save();
+  const auto read = test_support::run_python(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]
+for row in ws.iter_rows(min_row=2, values_only=True):
+    if any(v is not None for v in row):
+        print("|".join("" if v is None else str(v) for v in row[:5]))
+)", {path.string(), t("excel.sheets.availability")});
+  ASSERT_EQ(read.status, 0) << read.err;
+  // The school's rows keep their place; the level's row is written with the level's name.
+  const std::string school = t("excel.enums.entity_type.school"), mon = t("excel.enums.day.mon"),
+                    tue = t("excel.enums.day.tue");
+  EXPECT_EQ(read.out, school + "|*|" + tue + "|P3|Assembly\n" + t("excel.enums.entity_type.level") + "|" +
+                          t("excel.enums.level.primary") + "|" + tue + "|P4|Exam\n" + school + "|*|" + mon +
+                          "|P2|Staff day\n");
+
+  // The developer tool reads the same scopes back.
+  const auto primary = test_support::run_dev({"rules", path.string(), "--scope", "primary", "--blocked", "mon/P1"});
+  ASSERT_EQ(primary.status, 0) << primary.err;
+  const auto p = nlohmann::json::parse(primary.out);
+  EXPECT_EQ(p["own"], nlohmann::json::parse(R"([{"day": "tue", "period": "P4", "text": "Exam"}])"));
+  EXPECT_EQ(p["closed"][0]["text"], ui::matrix::canvas_grid_logic::closed_text("school", "Assembly"));
+  EXPECT_EQ(p["locked"], nlohmann::json::array());
+  EXPECT_EQ(p["displaced"], 1);
+  const auto lower =
+      test_support::run_dev({"rules", path.string(), "--scope", "lower_secondary", "--blocked", "mon/P1=Exam"});
+  ASSERT_EQ(lower.status, 0) << lower.err;
+  const auto l = nlohmann::json::parse(lower.out);
+  EXPECT_EQ(l["locked"], nlohmann::json::parse(R"([{"day": "mon", "period": "P4"}, {"day": "tue", "period": "P4"}])"));
+  EXPECT_EQ(l["displaced"], 0);
+}
+
+TEST_F(RulesTab, ATestRunOnADemoChangesNothingAndCanBeStopped) {
+  core::app_config::update({{"solver_mode", "fast"}});
+  app->files->open_demo("intermediate");
+  ASSERT_TRUE(app->project.is_open());
+  app->select_tab("constraints");
+  in().update();
+  const tk::Widget& button = view->trial_button;
+  const auto text = [](const tk::Widget& w) { return w.cget_str("-text"); };
+  const auto idle = [&] { return !app->project.solving() && !app->solver->running(); };
+  EXPECT_EQ(text(button), t("constraints.trial.button"));
+  EXPECT_EQ(text(view->trial_text), t("constraints.trial.idle"));
+
+  // An ordinary run: the button keeps its text and is disabled; the summary is not the running text.
+  ASSERT_TRUE(app->run_solver());
+  in().update();
+  EXPECT_EQ(text(button), t("constraints.trial.button"));
+  EXPECT_TRUE(disabled(button));
+  EXPECT_NE(text(view->trial_text), t("constraints.trial.running"));
+  ASSERT_TRUE(gui_test::pump_until(idle, std::chrono::seconds(120)));
+  ASSERT_TRUE(app->project.has_timetable());
+  app->project.save_as(dir.path() / "demo.pelantro.xlsx");
+  in().update();
+  const bool dirty = app->project.dirty();
+  const std::size_t undo = batches();
+  const auto placements = app->project.placements();
+  auto* matrix = dynamic_cast<ui::views::MatrixScreen*>(app->view("matrix"));
+  ASSERT_NE(matrix, nullptr);
+  ASSERT_NE(matrix->view().grid_widget(), nullptr);
+  const auto timetable = matrix->view().grid_widget()->model();
+
+  // A test run: the button stops it and stays enabled while the rest of the tab is disabled.
+  button.call("invoke");
+  EXPECT_TRUE(app->project.solving());
+  EXPECT_EQ(text(button), t("constraints.trial.stop"));
+  EXPECT_FALSE(disabled(button));
+  EXPECT_TRUE(disabled(view->limit_boxes.at("global_max_periods_day")));
+  EXPECT_FALSE(grid().model().enabled);
+  EXPECT_EQ(text(view->trial_text), t("constraints.trial.running"));
+  ASSERT_TRUE(gui_test::pump_until(idle, std::chrono::seconds(120)));
+  in().update();
+  EXPECT_EQ(text(button), t("constraints.trial.button"));
+  EXPECT_FALSE(disabled(button));
+  ASSERT_TRUE(view->model().trial);
+  const auto& run = *view->model().trial;
+  const std::string line = t("constraints.trial.result", {{"placed", run.placed()},
+                                                          {"total", run.total_blocks},
+                                                          {"quality", core::numbers::one_decimal(run.quality)},
+                                                          {"conflicts", static_cast<std::int64_t>(run.conflicts.size())}});
+  const std::string current = t("constraints.trial.current", {{"placed", app->project.placed_blocks()},
+                                                             {"total", app->project.total_blocks()},
+                                                             {"quality", core::numbers::one_decimal(*app->project.quality())}});
+  EXPECT_EQ(text(view->trial_text), line + "\n" + current);
+  // Nothing applied.
+  EXPECT_EQ(app->project.dirty(), dirty);
+  EXPECT_FALSE(app->project.dirty());
+  EXPECT_EQ(batches(), undo);
+  EXPECT_EQ(app->project.placements(), placements);
+  EXPECT_TRUE(matrix->view().grid_widget()->model() == timetable);
+
+  // Pressed again during the run: it stops, and the stopped run's result shows.
+  view->model().trial.reset();
+  button.call("invoke");
+  ASSERT_TRUE(view->model().trial_running);
+  button.call("invoke");
+  ASSERT_TRUE(gui_test::pump_until(idle, std::chrono::seconds(60)));
+  in().update();
+  EXPECT_FALSE(view->model().trial_running);
+  EXPECT_FALSE(view->model().trial_failed);
+  ASSERT_TRUE(view->model().trial);
+  EXPECT_TRUE(view->model().trial->cancelled);
+  EXPECT_EQ(text(view->trial_text).substr(0, text(view->trial_text).find('\n')),
+            t("constraints.trial.result",
+              {{"placed", view->model().trial->placed()},
+               {"total", view->model().trial->total_blocks},
+               {"quality", core::numbers::one_decimal(view->model().trial->quality)},
+               {"conflicts", static_cast<std::int64_t>(view->model().trial->conflicts.size())}}));
+  EXPECT_FALSE(app->project.dirty());
 }
 
 }  // namespace

@@ -449,6 +449,36 @@ for row in ws.iter_rows(min_row=2):
                                             std::to_string(first + 2) + " Code"}));
 }
 
+// A real labels dialog driven from a timer: its first entry is the window's focus widget as it
+// comes up; once the window has the keyboard focus (as a window manager gives it), Return gives
+// the texts trimmed and Escape gives none.
+TEST_F(SchoolEditsTest, TheLabelsDialogFocusesItsFirstEntryAndAnswersReturnAndEscape) {
+  for (const char* key : {"Return", "Escape"}) {
+    SCOPED_TRACE(key);
+    std::string first;
+    gui_test::when_shown([&](const tk::Toplevel& dialog) {
+      ASSERT_TRUE(in().wait_until(
+          [&] {
+            first = in().call({"focus", "-lastfor", dialog.path()}).str();
+            return first != dialog.path();
+          },
+          std::chrono::seconds(3)));
+      ASSERT_EQ(in().call({"winfo", "class", first}).str(), "TEntry");
+      ASSERT_EQ(in().call({first, "get"}).str(), "North");
+      // A generated key goes to the focus window: without the focus it would be dropped.
+      in().call({"focus", "-force", first});
+      ASSERT_TRUE(in().wait_until([&] { return in().call({"focus"}).str() == first; }, std::chrono::seconds(3)));
+      in().call({first, "insert", "end", "  "});
+      in().call({"event", "generate", first, std::string("<") + key + ">", "-when", "now"});
+    });
+    const auto answer = ui::dialogs::address_labels::ask(window, {"North", " Mid ", "", "Code"});
+    if (std::string_view(key) == "Return")
+      EXPECT_EQ(answer, (std::vector<std::string>{"North", "Mid", "", "Code"}));
+    else
+      EXPECT_FALSE(answer);
+  }
+}
+
 // A picture of flat colour bands, written as PNG.
 void write_bands(const std::filesystem::path& file, int width, int height) {
   core::image::Rgba image(width, height, Pixel{0, 0, 0, 255});
