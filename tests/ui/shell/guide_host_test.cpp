@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -21,7 +22,6 @@
 #include "ui/shell/app.hpp"
 #include "ui/views/dashboard.hpp"
 #include "ui/views/dashboard_screen.hpp"
-#include "ui/views/school.hpp"
 #include "ui/views/school_setup.hpp"
 #include "ui/widgets/guide_strip.hpp"
 
@@ -76,11 +76,13 @@ class WindowGuideTest : public gui_test::GuiTest {
   ui::guide_controller::GuideController& guide() { return app->guide->controller(); }
   ui::widgets::GuideStrip& strip() { return *app->guide->strip(); }
   ui::views::SchoolSetupView& setup() { return dynamic_cast<ui::views::SchoolSetupView&>(*app->view("school_setup")); }
+  // The school's name as a data edit (the form itself refuses an empty name).
   void set_school_name(const std::string& name) {
-    auto* form = dynamic_cast<ui::views::SchoolView*>(setup().subview("school"));
-    ASSERT_NE(form, nullptr);
-    form->field("school_name").var.set(name);
-    ASSERT_TRUE(form->commit("school_name"));
+    core::FieldValue value;
+    if (!name.empty()) value = name;
+    auto& project = app->project;
+    ASSERT_TRUE(project.apply_data_edit(
+        core::catalog_edits::set_config(*project.result(), "school_name", value, project.aliases())));
     in().update();
   }
   bool disabled(const tk::Widget& w) { return w.call("instate", {"disabled"}).to_bool(); }
