@@ -509,6 +509,15 @@ TEST_F(GuideControllerTest, ADemoKeepsItsProgressOutOfTheSettings) {
   EXPECT_EQ(project.meta()->guide, g::start(g::EXCEL).at(g::IMPORT).to_meta()) << "the demo's own meta follows";
 }
 
+TEST_F(GuideControllerTest, APathThatIsNotTextHasNoSettingsEntry) {
+  // A file name in another encoding cannot be a key of the settings' JSON object.
+  running("Escuela_\xF1.pelantro.xlsx");
+  callbacks.jump("subjects");
+  EXPECT_TRUE(progress().empty());
+  EXPECT_EQ(project.meta()->guide.at("guide_step"), "subjects");
+  EXPECT_TRUE(guide->active());
+}
+
 TEST_F(GuideControllerTest, AFailedSettingsWriteIsLoggedAndTheGuideMovesOn) {
   running("Unwritable.pelantro.xlsx");
   const fs::path settings = core::app_config::config_path();
