@@ -54,7 +54,7 @@ void BM_RenderAtPlan(benchmark::State& state) {
                                .past(g::REVIEW)
                                .past(g::AVAILABILITY)
                                .at(g::PLAN);
-  const gc::ProjectFacts facts(f.project);
+  const gc::DocumentFacts facts(f.project);
   std::size_t marked = 0;
   for (auto _ : state) {
     const auto view = gc::build_view(record, facts, {false, ""});

@@ -433,7 +433,7 @@ void GuideController::render() {
     hide();
     return;
   }
-  const ProjectFacts facts(project_);
+  const DocumentFacts facts(project_);
   strip_->show(build_view(*record_, facts, window_state()), folded_);
   if (!strip_->mapped()) strip_->pack_before_content();
   host_.set_marks(marks(*record_, facts));

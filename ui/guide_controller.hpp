@@ -75,9 +75,9 @@ std::vector<std::string> marks(const Record& record, const core::guide::ProjectF
 bool starts_folded(std::string_view stored, std::optional<int> root_height, int screen_height);
 
 // The project document as the step checks read it.
-class ProjectFacts final : public core::guide::ProjectFacts {
+class DocumentFacts final : public core::guide::ProjectFacts {
  public:
-  explicit ProjectFacts(const core::project::Project& project) : project_(project) {}
+  explicit DocumentFacts(const core::project::Project& project) : project_(project) {}
   const core::SchoolData* data() const override { return project_.data(); }
   bool has_timetable() const override { return project_.has_timetable(); }
   int error_count() const override { return project_.error_count(); }
