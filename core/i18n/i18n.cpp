@@ -359,6 +359,14 @@ std::string t(std::string_view key, const Params& params) {
   return render(key, *text, params, snap, Mode::interface);
 }
 
+std::string key_for(std::string_view key, const Params& params) {
+  const Snapshot snap = interface_snapshot();
+  if (snap.levels->find(std::string(key)) || lookup(*snap.first, key) || lookup(*snap.fallback, key))
+    return std::string(key);
+  if (std::string form = plural_form(snap, key, params); !form.empty()) return form;
+  return std::string(key);
+}
+
 std::string tn(std::string_view key, std::int64_t count, const Params& params) {
   Params all{{"count", count}};
   for (const auto& [name, value] : params)

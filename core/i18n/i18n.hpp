@@ -66,6 +66,9 @@ std::string catalog_translate(std::string_view language, std::string_view key);
 // an integer "count" parameter, as `tn` does. A missing key gives "[key]" and is logged once per
 // process; parameters that do not fit the text give the unformatted text and a warning.
 std::string t(std::string_view key, const Params& params = {});
+// The key `t` renders for these parameters: the plural form of a key that has only plural forms
+// and an integer "count", otherwise the key itself.
+std::string key_for(std::string_view key, const Params& params);
 // The plural text: key + "_one" when count is 1, key + "_other" otherwise, with `count` added.
 std::string tn(std::string_view key, std::int64_t count, const Params& params = {});
 // The rendered text in `language` (falling back to "en"); logs nothing for missing keys or

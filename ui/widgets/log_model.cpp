@@ -60,8 +60,11 @@ core::Params prepared_params(const LogEntry& entry) {
 std::string message(const LogEntry& entry) { return core::i18n::t(entry.key, prepared_params(entry)); }
 
 std::vector<LogSegment> segments(const LogEntry& entry) {
+  const core::Params prepared = prepared_params(entry);
+  // The marks turn every value into text, so the plural form is chosen from the values first.
+  const std::string key = core::i18n::key_for(entry.key, prepared);
   core::Params marked;
-  for (const auto& [name, value] : prepared_params(entry)) {
+  for (const auto& [name, value] : prepared) {
     std::string text(1, MARK_OPEN);
     text += kind_of(name, value);
     text += MARK_SPLIT;
@@ -69,7 +72,7 @@ std::vector<LogSegment> segments(const LogEntry& entry) {
     text += MARK_CLOSE;
     marked.set(name, std::move(text));
   }
-  const std::string translated = core::i18n::t(entry.key, marked);
+  const std::string translated = core::i18n::t(key, marked);
   std::vector<LogSegment> out;
   std::size_t start = 0;
   while (start <= translated.size()) {

@@ -154,6 +154,10 @@ TEST_F(I18n, PluralsFollowTheCount) {
   EXPECT_EQ(i18n::translate("en", "files", {{"count", 1}}), "1 file");
   EXPECT_EQ(i18n::t("files", {{"count", "1"}}), "[files]") << "only a whole number picks a form";
   EXPECT_EQ(i18n::t("files"), "[files]");
+  EXPECT_EQ(i18n::key_for("files", {{"count", 1}}), "files_one");
+  EXPECT_EQ(i18n::key_for("files", {{"count", 0}}), "files_other");
+  EXPECT_EQ(i18n::key_for("files", {{"count", "1"}}), "files");
+  EXPECT_EQ(i18n::key_for("app.title", {{"count", 1}}), "app.title") << "a key of its own stays";
 }
 
 TEST_F(I18n, InstitutionWordingFillsInstPlaceholders) {

@@ -1,6 +1,7 @@
 #include "ui/controllers/export_controller.hpp"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <chrono>
 #include <condition_variable>
@@ -415,9 +416,13 @@ TEST_F(ExportControllerTest, PrintAndOpenFolderReportTheOpenersFailureWithThePat
       EXPECT_EQ(host.toasts, (std::vector<std::pair<std::string, std::string>>{{tn("export_view.print_opened", sheets), "OK"}}));
       EXPECT_EQ(printed, std::vector<int>{sheets});
     } else {
-      EXPECT_EQ(host.informed,
-                (std::vector<std::string>{t("export_view.print_open_failed", {{"path", controller.last_print->string()}}),
-                                          t("export_view.folder_open_failed", {{"path", out.string()}})}));
+      // The two openers run side by side: their reports come in the order they end.
+      std::vector<std::string> informed = host.informed;
+      std::vector<std::string> expected{t("export_view.print_open_failed", {{"path", controller.last_print->string()}}),
+                                        t("export_view.folder_open_failed", {{"path", out.string()}})};
+      std::sort(informed.begin(), informed.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(informed, expected);
       EXPECT_TRUE(host.toasts.empty());
       EXPECT_TRUE(printed.empty());
     }

@@ -35,7 +35,9 @@ class LogModelTest : public ::testing::Test {
     "pair": "{count}{unit} left",
     "twice": "{room} and {room}",
     "kind": "A {kind} room",
-    "missing": "Only {absent}"
+    "missing": "Only {absent}",
+    "left_one": "{count} lesson left",
+    "left_other": "{count} lessons left"
   }
 })");
     test_support::write_file(dir_.path() / "es.json", R"({
@@ -103,6 +105,8 @@ TEST_F(LogModelTest, PiecesGiveTheMessageWithEachParameterApart) {
       {"translated key", entry("msg.kind", {{"kind_key", "kind.x"}}), {{"A ", ""}, {"Lab", ""}, {" room", ""}}},
       {"missing parameter", entry("msg.missing", {{"other", 1}}), {{"Only {absent}", ""}}},
       {"missing key", entry("msg.nowhere", {{"block", "B"}}), {{"[msg.nowhere]", ""}}},
+      {"plural by its base key", entry("msg.left", {{"count", 1}}), {{"1", "number"}, {" lesson left", ""}}},
+      {"plural, other form", entry("msg.left", {{"count", 4}}), {{"4", "number"}, {" lessons left", ""}}},
   };
   for (const auto& c : cases) {
     const std::vector<LogSegment> pieces = segments(c.entry);
