@@ -6,17 +6,10 @@
 #include <string_view>
 
 #include "core/base/image.hpp"
+#include "ui/look/tavi_logic.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::tavi {
-
-inline constexpr std::string_view WAVING = "saludando";
-inline constexpr std::string_view EXPLAINING = "explicando";
-inline constexpr std::string_view CLOCK = "reloj";
-inline constexpr std::string_view EXCEL = "excel";
-inline constexpr std::string_view THINKING = "pensando";
-inline constexpr std::string_view CELEBRATING = "celebrando";
-inline constexpr std::array<std::string_view, 6> POSES = {WAVING, EXPLAINING, CLOCK, EXCEL, THINKING, CELEBRATING};
 
 // The share of the figure's height, from the top, that shows only its upper part.
 inline constexpr double TOP = 0.6;

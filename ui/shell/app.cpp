@@ -16,6 +16,7 @@
 #include "ui/dialogs/modal.hpp"
 #include "ui/dialogs/settings.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/shell/guide_host.hpp"
 #include "ui/views/constraints_screen.hpp"
 #include "ui/views/dashboard_screen.hpp"
 #include "ui/views/export_screen.hpp"
@@ -131,6 +132,8 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   file_menu_ = theme::make_menu(root);
   recent_menu_ = theme::make_menu(file_menu_);
 
+  // Before the shortcuts and the window's own listener: the guide hears each change first.
+  guide = std::make_unique<guide_host::WindowGuide>(*this, content_);
   bind_shortcuts();
   unsubscribe_.push_back(project.subscribe([this](const core::project::Changes& changes) { on_project(changes); }));
   retranslate();
@@ -217,6 +220,7 @@ void App::retranslate() {
   status_bar->retranslate();
   toast->retranslate();
   for (auto& [id, screen] : views) screen->retranslate();
+  if (guide) guide->controller().retranslate();
   refresh_chrome();
   lock_screens();
 }
@@ -387,7 +391,10 @@ bool App::show_export(const std::string& kind, const std::string& key) {
   return exporter != nullptr && exporter->show_entity(kind, key);
 }
 
-void App::on_new_timetable() { show_school(); }
+void App::on_new_timetable() {
+  show_school();
+  if (guide) guide->controller().offer();
+}
 
 bool App::matrix_key(const std::string& key) {
   const auto tab = current_tab();

@@ -35,6 +35,9 @@
 namespace ui::widgets {
 class LogConsole;
 }
+namespace ui::guide_host {
+class WindowGuide;
+}
 
 namespace ui::app {
 
@@ -125,6 +128,8 @@ class App : public Translatable {
   std::shared_ptr<widgets::NavBar> nav;
   std::shared_ptr<widgets::StatusBar> status_bar;
   std::vector<std::pair<std::string, std::unique_ptr<Screen>>> views;
+  // The step-by-step guide; made after the screens, so null while they are built.
+  std::unique_ptr<guide_host::WindowGuide> guide;
   bool result_unseen = false;
 
   Screen* view(std::string_view tab) const;

@@ -1,5 +1,6 @@
 #include "ui/views/dashboard_screen.hpp"
 
+#include "ui/shell/guide_host.hpp"
 #include "ui/shell/navigation.hpp"
 #include "ui/views/dashboard.hpp"
 #include "ui/widgets/demos_panel.hpp"
@@ -47,7 +48,7 @@ class DashboardScreen : public app::Screen, public app::DemoListTarget, public D
   void open_dialog() override { app_.files->open_dialog(); }
   void new_timetable() override { app_.files->new_timetable(); }
   void open_demo(const std::string& demo) override { app_.files->open_demo(demo); }
-  DashboardGuide* guide() override { return nullptr; }  // the window has no guide yet
+  DashboardGuide* guide() override { return app_.guide.get(); }
   void listen_solver(LogListener on_log, ProgressListener on_progress) override {
     app_.solver->on_log.push_back(std::move(on_log));
     app_.solver->on_progress.push_back(std::move(on_progress));

@@ -10,6 +10,7 @@
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/file_dialog.hpp"
+#include "ui/dialogs/guide.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/views/import_audit.hpp"
@@ -139,9 +140,16 @@ TEST_F(SchoolSetupTest, ANewTimetableLandsOnTheSchoolForm) {
   app->file_menu().unpost();
   if (auto grab = in().grab_current()) in().call({"grab", "release", grab->path()});
   ASSERT_EQ(app->file_menu().entrycget(3, "-label").str(), core::i18n::t("file.menu.new"));
+  int offered = 0;
+  ui::dialogs::guide::start_responder = [&offered] {
+    ++offered;
+    return std::optional<std::string>();  // no guide
+  };
   app->file_menu().invoke(3);
+  ui::dialogs::guide::start_responder = nullptr;
   in().update();
   ASSERT_TRUE(app->project.is_open());
+  EXPECT_EQ(offered, 1) << "the guide is offered for the new timetable";
   EXPECT_EQ(app->current_tab(), "school_setup");
   EXPECT_EQ(setup->current_subtab(), "school");
   // The export screen's school link and the settings' periods land on their pills too.

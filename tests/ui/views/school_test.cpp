@@ -15,6 +15,7 @@
 #include "core/base/image.hpp"
 #include "ui/dialogs/address_labels.hpp"
 #include "ui/dialogs/file_dialog.hpp"
+#include "ui/dialogs/guide.hpp"
 #include "ui/dialogs/letterhead.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/shell/app.hpp"
@@ -618,7 +619,9 @@ TEST_F(SchoolEditsTest, TheLetterheadPreviewOpensForASchoolWithClassesEvenWhileS
   ui::dialogs::file_dialog::picker = [&](ui::dialogs::file_dialog::Kind, const ui::dialogs::file_dialog::Request&) {
     return empty.string();
   };
+  ui::dialogs::guide::start_responder = [] { return std::optional<std::string>(); };  // no guide
   ASSERT_TRUE(app->files->new_timetable());
+  ui::dialogs::guide::start_responder = nullptr;
   in().update();
   EXPECT_EQ(form->letterhead_button().cget_str("-state"), "disabled");
   EXPECT_FALSE(form->show_letterhead());

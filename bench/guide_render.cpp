@@ -1,0 +1,70 @@
+// One rendering of the guide strip's content with the "large" demo open and solved, the guide in
+// mode "excel" at its "plan" step (where the class plan's pending teachers are counted): the step's
+// check, `done` of every other step, the step texts and dot tips through the catalogue, the actions,
+// and the setup tab marks (which ask `done` again). Everything but the Tk widgets. Target: under 10 ms.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "core/guide/guide.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "core/solver/solver.hpp"
+#include "ui/guide_controller.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace g = core::guide;
+namespace gc = ui::guide_controller;
+
+struct Fixture {
+  fs::path data = fs::temp_directory_path() / ("pelantro-bench-guide-render-" + std::to_string(::getpid()));
+  core::project::Project project;
+
+  Fixture() {
+    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
+    core::i18n::set_language("en");
+    project.open_demo("large", "en");
+    project.audit_before_solve();
+    project.begin_solve();
+    project.apply_solution(
+        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
+    project.end_solve();
+  }
+  ~Fixture() {
+    std::error_code ec;
+    fs::remove_all(data, ec);
+  }
+};
+
+void BM_RenderAtPlan(benchmark::State& state) {
+  static Fixture f;
+  const g::Record record = g::start(g::EXCEL)
+                               .with_flag(g::DOWNLOADED)
+                               .with_flag(g::IMPORTED)
+                               .past(g::SCHOOL)
+                               .past(g::SCHOOL_DAY)
+                               .past(g::DOWNLOAD)
+                               .past(g::IMPORT)
+                               .past(g::REVIEW)
+                               .past(g::AVAILABILITY)
+                               .at(g::PLAN);
+  const gc::DocumentFacts facts(f.project);
+  std::size_t marked = 0;
+  for (auto _ : state) {
+    const auto view = gc::build_view(record, facts, {false, ""});
+    benchmark::DoNotOptimize(view.dots.data());
+    marked = gc::marks(record, facts).size();
+  }
+  state.counters["marks"] = static_cast<double>(marked);
+}
+BENCHMARK(BM_RenderAtPlan)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

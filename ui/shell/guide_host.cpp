@@ -1,0 +1,129 @@
+#include "ui/shell/guide_host.hpp"
+
+#include "ui/dialogs/guide.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/dialogs/modal.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/shell/navigation.hpp"
+#include "ui/views/school_setup.hpp"
+#include "ui/widgets/guide_strip.hpp"
+
+namespace ui::guide_host {
+
+using theme::px;
+
+// The strip widget on the window's root. The widget goes with this object, so that none of its
+// presses reaches a controller that is gone.
+class WindowGuide::Strip final : public guide_controller::StripPort {
+ public:
+  Strip(const tk::Widget& root, const tk::Widget& content, guide_controller::gs::Callbacks callbacks)
+      : content_(content), strip_(tk::make<widgets::GuideStrip>(root, std::move(callbacks))) {}
+  ~Strip() override {
+    if (auto strip = strip_.lock(); strip && strip->widget().exists()) strip->widget().destroy();
+  }
+
+  widgets::GuideStrip* widget() const { return strip_.lock().get(); }
+
+  void show(const guide_controller::gs::StripView& view, bool folded) override {
+    if (auto strip = strip_.lock()) strip->show(view, folded);
+  }
+  bool mapped() override {
+    auto strip = strip_.lock();
+    return strip && strip->widget().exists() && strip->widget().ismapped();
+  }
+  void pack_before_content() override {
+    auto strip = strip_.lock();
+    if (!strip || !strip->widget().exists() || !content_.exists()) return;
+    strip->widget().pack({.side = tk::Side::Top,
+                          .fill = tk::Fill::X,
+                          .padx = {px(12), px(12)},
+                          .pady = {px(6), 0},
+                          .before = &content_});
+  }
+  void forget() override {
+    auto strip = strip_.lock();
+    if (strip && strip->widget().exists() && strip->widget().managed()) strip->widget().pack_forget();
+  }
+
+ private:
+  tk::Widget content_;
+  std::weak_ptr<widgets::GuideStrip> strip_;
+};
+
+WindowGuide::WindowGuide(app::App& app, const tk::Widget& content) : app_(app), content_(content) {
+  controller_ = std::make_unique<guide_controller::GuideController>(
+      *this, [this](guide_controller::gs::Callbacks callbacks) -> std::unique_ptr<guide_controller::StripPort> {
+        auto strip = std::make_unique<Strip>(app_.root, content_, std::move(callbacks));
+        strip_ = strip.get();
+        return strip;
+      });
+}
+
+WindowGuide::~WindowGuide() = default;
+
+widgets::GuideStrip* WindowGuide::strip() const { return strip_ ? strip_->widget() : nullptr; }
+
+core::project::Project& WindowGuide::project() { return app_.project; }
+file_actions::FileActions& WindowGuide::files() { return *app_.files; }
+
+void WindowGuide::toast(const std::string& text, std::string_view level) { app_.toast->show(text, level); }
+
+std::optional<std::string> WindowGuide::ask(const std::string& title, const std::string& message,
+                                            const std::vector<file_actions::Button>& buttons,
+                                            const std::string& default_answer) {
+  std::vector<dialogs::message::Button> shown;
+  for (const auto& b : buttons) shown.push_back({b.answer, b.label, b.style});
+  return dialogs::message::ask(app_.root, title, message, shown, default_answer);
+}
+
+std::optional<std::string> WindowGuide::ask_start() { return dialogs::guide::ask_start(app_.root); }
+void WindowGuide::show_end() { dialogs::guide::show_end(app_.root); }
+
+guide_controller::GuideHost::Cancel WindowGuide::after_idle(std::function<void()> fn, int delay_ms) {
+  tk::Interp& interp = app_.root.interp();
+  // Tied to the root: the call is dropped with the window.
+  tk::Timer timer = delay_ms > 0 ? interp.after(delay_ms, std::move(fn), app_.root.path())
+                                 : interp.after_idle(std::move(fn), app_.root.path());
+  return [timer]() mutable { timer.cancel(); };
+}
+
+bool WindowGuide::grab_held() { return dialogs::input_grabbed(app_.root.interp()); }
+
+void WindowGuide::select_tab(const std::string& tab) { app_.select_tab(tab); }
+std::optional<std::string> WindowGuide::current_tab() { return app_.current_tab(); }
+
+namespace {
+views::SchoolSetupView* setup_of(app::App& app) {
+  return dynamic_cast<views::SchoolSetupView*>(app.view(navigation::SCHOOL_SETUP));
+}
+}  // namespace
+
+bool WindowGuide::has_setup() { return setup_of(app_) != nullptr; }
+
+void WindowGuide::select_subtab(const std::string& subtab) {
+  if (auto* setup = setup_of(app_)) setup->select_subtab(subtab);
+}
+
+void WindowGuide::set_marks(const std::vector<std::string>& subtabs) {
+  if (auto* setup = setup_of(app_)) setup->set_marks(subtabs);
+}
+
+void WindowGuide::assign_teachers() {
+  // The grades and classes screen proposes the teachers; until it does, the guide shows that screen.
+  app_.select_tab(std::string(navigation::SCHOOL_SETUP));
+  select_subtab("grades_classes");
+}
+
+void WindowGuide::show_import_audit() { app_.show_import_audit(); }
+bool WindowGuide::run_solver() { return app_.run_solver(); }
+std::string WindowGuide::solver_blocked_reason() { return app_.solver_blocked_reason(); }
+
+std::optional<int> WindowGuide::root_height() {
+  if (!app_.root.exists() || !app_.root.ismapped()) return std::nullopt;
+  return app_.root.height();
+}
+
+int WindowGuide::screen_height() { return app_.root.screenheight(); }
+
+}  // namespace ui::guide_host
