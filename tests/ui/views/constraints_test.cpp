@@ -484,11 +484,12 @@ TEST_F(RulesTab, ATestRunOnADemoChangesNothingAndCanBeStopped) {
   EXPECT_EQ(text(view->trial_text), t("constraints.trial.idle"));
 
   // An ordinary run: the button keeps its text and is disabled; the summary is not the running text.
+  // Checked before the event loop runs: a fast run can end within one update.
   ASSERT_TRUE(app->run_solver());
-  in().update();
   EXPECT_EQ(text(button), t("constraints.trial.button"));
   EXPECT_TRUE(disabled(button));
   EXPECT_NE(text(view->trial_text), t("constraints.trial.running"));
+  in().update();
   ASSERT_TRUE(gui_test::pump_until(idle, std::chrono::seconds(120)));
   ASSERT_TRUE(app->project.has_timetable());
   app->project.save_as(dir.path() / "demo.pelantro.xlsx");
