@@ -690,20 +690,6 @@ bool CatalogView::add() { return false; }
 void CatalogView::_add_menu() {}
 void CatalogView::add_menu_items(const tk::Menu&) {}
 void CatalogView::paste_rows() {}
-void CatalogView::undo() {}
-void CatalogView::redo() {}
 bool CatalogView::delete_entity() { return false; }
-void CatalogView::set_grid_mode(const std::string&) {}
-void CatalogView::_names_changed() {}
-void CatalogView::_on_availability(const widgets::availability_grid::SlotTexts&) {}
-widgets::availability_grid::Cells CatalogView::_grid_cells() { return {}; }
-void CatalogView::_show_cell_detail(const std::optional<widgets::availability_grid::Slot>&) {}
-void CatalogView::_wrap_detail(const tk::Event&) {}
-std::string CatalogView::idle_detail() { return {}; }
-std::string CatalogView::describe_cell(const widgets::availability_grid::Slot&) { return {}; }
-bool CatalogView::apply_preset(const std::string&) { return false; }
-void CatalogView::show_in_matrix() {}
-void CatalogView::export_timetable() {}
-std::string CatalogView::grade_text(const std::string&) { return {}; }
 
 }  // namespace ui::views

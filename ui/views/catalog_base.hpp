@@ -102,6 +102,9 @@ class CatalogView : public tk::Object, public Translatable {
   std::vector<std::string> selected_ids() const;
   virtual std::vector<widgets::StatusBar::Check> status_checks();
   void on_show();
+  // The window's edit keys "undo" and "redo" (Ctrl+Z, Ctrl+Y), left alone while a field being typed
+  // in has the keyboard focus; true when the screen acted on the key.
+  bool handle_key(const std::string& name);
   void retranslate() override;
   void reload();
   bool in_view() const;
@@ -265,20 +268,26 @@ class CatalogView : public tk::Object, public Translatable {
   bool add();
   void _add_menu();
   virtual void paste_rows();
-  // Undo, redo and deleting.
-  void undo();
-  void redo();
+  // Undo, redo and deleting. Undo and redo take back, or do again, the project's last data edit
+  // (made on any screen); false when there is none, the project takes no edits now, or the
+  // workbook changed on disk (the host's file question then runs).
+  bool undo();
+  bool redo();
+  bool _undo(const std::function<bool()>& action);
   bool delete_entity();
   // The week panel: grid mode, names, cell detail, presets and the way to the matrix and export.
+  // A preset answers true when it wrote something; show_in_matrix answers true once it asked the
+  // window, export_timetable gives the window's answer.
   void set_grid_mode(const std::string& mode);
   void _names_changed();
   void _on_availability(const widgets::availability_grid::SlotTexts& blocked);
   void _show_cell_detail(const std::optional<widgets::availability_grid::Slot>& slot);
   std::string describe_cell(const widgets::availability_grid::Slot& slot);
   void _wrap_detail(const tk::Event& event);
+  void _fit_detail(int width);
   bool apply_preset(const std::string& preset);
-  void show_in_matrix();
-  void export_timetable();
+  bool show_in_matrix();
+  bool export_timetable();
   std::string grade_text(const std::string& section_id);
 
   // ---- the edit path and the form's commands ----

@@ -1,0 +1,153 @@
+// A stroke of availability on a catalog screen's week grid, drawn on a display (run under
+// xvfb-run): the large demo solved by the fast solver, its busiest teacher (the most placed lesson
+// blocks) in edit mode, and a stroke over three free periods of one day. Timed from the release of
+// the pointer to the grid redrawn: the availability rows rewritten, the project's data edit (the
+// workbook re-read, audited, the timetable state rebuilt), the screen reloaded and the grid drawn.
+// Each stroke is taken back, untimed, before the next. Counters: the teacher's placed blocks.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "core/school/entity_week.hpp"
+#include "core/solver/solver.hpp"
+#include "ui/tk/interp.hpp"
+#include "ui/views/catalog_base.hpp"
+#include "ui/widgets/availability_grid.hpp"
+#include "ui/widgets/segmented.hpp"
+
+#include "bench/themed_interp.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+namespace catalog = ui::views::catalog;
+namespace ag = ui::widgets::availability_grid;
+namespace fs = std::filesystem;
+
+struct Host : catalog::CatalogHost {
+  bool in_view(std::string_view) const override { return true; }
+  void after_data_edit() override {}
+  void changed_outside() override {}
+  void download_base() override {}
+  void import_base(const std::string&) override {}
+  void toast(const std::string&, std::string_view) override {}
+  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  bool show_export(const std::string&, const std::string&) override { return false; }
+};
+
+class Screen : public ui::views::CatalogView {
+ public:
+  Screen(Key key, const tk::Widget& parent, core::project::Project& project, catalog::CatalogHost& host)
+      : CatalogView(key, parent, project, host, settings()) {}
+  using CatalogView::undo;
+
+  static const catalog::CatalogSettings& settings() {
+    static const catalog::CatalogSettings s{.SHEET = "teachers",
+                                            .NAME = "bench",
+                                            .COLUMNS = {{"abbreviation", 70}},
+                                            .FIELDS = {{.column = "name", .span = 2},
+                                                       {.column = "abbreviation"},
+                                                       {.column = "color_hex", .kind = "avatar"},
+                                                       {.column = "contract_hours", .kind = "integer"},
+                                                       {.column = "email", .span = 2}},
+                                            .HAS_AVAILABILITY = true};
+    return s;
+  }
+
+ protected:
+  FirstCell first_cell(const catalog::Entity& entity) override { return {*catalog::entity_name(entity)}; }
+};
+
+// Three free editable periods in a row on one day, or none.
+std::vector<ag::Slot> free_run(const ag::GridModel& grid) {
+  for (const std::string& day : grid.days()) {
+    std::vector<ag::Slot> run;
+    for (const auto& period : grid.periods()) {
+      const ag::Slot slot{day, period->id};
+      if (period->is_break) continue;
+      if (!grid.is_editable(slot) || grid.blocked().contains(slot)) {
+        run.clear();
+        continue;
+      }
+      run.push_back(slot);
+      if (run.size() == 3) return run;
+    }
+  }
+  return {};
+}
+
+void BM_StrokeOnBusiestTeacher(benchmark::State& st) {
+  std::string pattern = (fs::temp_directory_path() / "pelantro-bench-week-XXXXXX").string();
+  const fs::path data = ::mkdtemp(pattern.data());
+  ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
+  auto interp = themed_interp();
+  core::i18n::set_language("en");
+  tk::Toplevel window = tk::Toplevel::create(interp->root());
+  window.set_geometry("1366x900+0+0");
+  Host host;
+  core::project::Project project;
+  project.open_demo("large", "en");
+  project.audit_before_solve();
+  project.begin_solve();
+  project.apply_solution(
+      core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
+  project.end_solve();
+
+  std::map<std::string, int> blocks;
+  const auto placements = project.placements();
+  for (const auto& teacher : project.data()->teachers)
+    for (const auto& [slot, occupants] : core::entity_week::week(*project.data(), placements, "teachers", teacher->id))
+      blocks[teacher->id] += static_cast<int>(occupants.size());
+  std::string busiest;
+  for (const auto& [teacher, count] : blocks)
+    if (busiest.empty() || count > blocks[busiest]) busiest = teacher;
+
+  auto view = ui::views::make_screen<Screen>(window, project, host);
+  view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+  view->select(busiest);
+  view->mode_switch()->invoke(std::string(ag::EDIT));
+  interp->update();
+  ag::GridModel& grid = view->availability_grid()->model();
+  const std::vector<ag::Slot> run = free_run(grid);
+  if (run.size() != 3) {
+    st.SkipWithError("no three free periods in a row");
+    return;
+  }
+  const auto centre = [&](const ag::Slot& slot) {
+    const ag::Box box = grid.cell_box(slot.day, slot.period);
+    return std::pair<double, double>{(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
+  };
+  for (auto _ : st) {
+    st.PauseTiming();
+    grid.press(centre(run[0]).first, centre(run[0]).second);
+    grid.drag(centre(run[1]).first, centre(run[1]).second);
+    grid.drag(centre(run[2]).first, centre(run[2]).second);
+    st.ResumeTiming();
+    grid.release();
+    interp->update_idletasks();
+    st.PauseTiming();
+    if (!grid.blocked().contains(run[2]) || !view->undo()) {
+      st.SkipWithError("the stroke was not stored");
+      break;
+    }
+    interp->update_idletasks();
+    st.ResumeTiming();
+  }
+  st.counters["week_groups"] = static_cast<double>(blocks[busiest]);
+  st.counters["last_edit_ms"] = view->last_edit_ms;
+  view->widget().destroy();
+  interp->update();
+  fs::remove_all(data);
+}
+
+BENCHMARK(BM_StrokeOnBusiestTeacher)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
