@@ -24,7 +24,6 @@
 #include "ui/controllers/file_actions.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/views/catalog_base.hpp"
-#include "ui/views/catalog_inspector_logic.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/segmented.hpp"
 
