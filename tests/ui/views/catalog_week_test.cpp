@@ -376,6 +376,18 @@ TEST_F(CatalogWeekTest, DetailLineButtonsAndNames) {
   EXPECT_EQ(host.exports.back(), (std::pair<std::string, std::string>{"grade", "A"}));
   // The section's cells name the teacher.
   EXPECT_EQ(sections->availability_grid()->model().cells().find(ag::Slot{"mon", "P1"})->parts.front().secondary, "Ana");
+  sections->widget().destroy();
+
+  // The subjects screen shows only the week: its sheet leads neither to the matrix nor to export.
+  auto subjects = make({.SHEET = "subjects", .NAME = "test", .FIELDS = {{.column = "name"}}, .HAS_AVAILABILITY = true,
+                        .WEEK_ONLY = true});
+  ASSERT_EQ(subjects->selected_id, "MAT");
+  subjects->availability_grid()->select(ag::Slot{"mon", "P1"});
+  ASSERT_EQ(subjects->availability_grid()->model().selected(), (ag::Slot{"mon", "P1"}));
+  EXPECT_FALSE(subjects->show_in_matrix());
+  EXPECT_FALSE(subjects->export_timetable());
+  EXPECT_EQ(host.matrix.size(), 2u);
+  EXPECT_EQ(host.exports.size(), 3u);
 }
 
 TEST_F(CatalogWeekTest, NoTimetableNoExport) {
