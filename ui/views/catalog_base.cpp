@@ -686,13 +686,8 @@ void CatalogView::retranslate() {
 
 // ---- editing commands (provisional) -------------------------------------------------------------
 
-bool CatalogView::add() { return false; }
-void CatalogView::_add_menu() {}
-void CatalogView::add_menu_items(const tk::Menu&) {}
-void CatalogView::paste_rows() {}
 void CatalogView::undo() {}
 void CatalogView::redo() {}
-bool CatalogView::delete_entity() { return false; }
 void CatalogView::set_grid_mode(const std::string&) {}
 void CatalogView::_names_changed() {}
 void CatalogView::_on_availability(const widgets::availability_grid::SlotTexts&) {}
