@@ -53,8 +53,9 @@ class RowsHost : public catalog::CatalogHost {
   std::vector<std::pair<std::string, std::string>> toasts;
 };
 
-// A catalog screen of the sheet given, named as the program's screen of that sheet; a new teacher
-// starts with a name, so that the name entry has a text to select.
+// A catalog screen of the sheet given, named as the program's screen of that sheet. A new teacher
+// starts with the two texts a teacher row needs (name and abbreviation): a row without them is no
+// teacher of the school data, and the name gives the name entry a text to select.
 class RowsScreen : public CatalogView {
  public:
   static inline const catalog::CatalogSettings* next_settings = nullptr;
@@ -67,13 +68,15 @@ class RowsScreen : public CatalogView {
  protected:
   std::optional<core::OrderedMap<std::string, std::string>> new_fields() override {
     core::OrderedMap<std::string, std::string> fields;
-    if (settings().SHEET == "teachers") fields.insert_or_assign("name", "New teacher");
+    if (settings().SHEET != "teachers") return fields;
+    fields.insert_or_assign("name", "New teacher");
+    fields.insert_or_assign("abbreviation", "NT");
     return fields;
   }
 };
 
 catalog::CatalogSettings screen_settings(const std::string& sheet, const std::string& name) {
-  return {.SHEET = sheet, .NAME = name, .FIELDS = {{.column = "name", .span = 2}, {.column = "abbreviation"}}};
+  return {.SHEET = sheet, .NAME = name, .FIRST = {"name", 120}, .FIELDS = {{.column = "name", .span = 2}, {.column = "abbreviation"}}};
 }
 
 // Every cell of every sheet of a workbook, as python's repr, one line per row ("sheet!row: ...").
@@ -81,8 +84,6 @@ const char* DUMP = R"py(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 for ws in wb.worksheets:
-    if ws.title.startswith("_"):
-        continue
     for r, row in enumerate(ws.iter_rows(values_only=True), 1):
         print("%s!%d: %r" % (ws.title, r, row))
 )py";
@@ -172,7 +173,7 @@ TEST_F(CatalogRowsTest, AddGivesNewIdsFocusesTheNameAndWaitsWhileSolving) {
   project.end_solve();
 
   // A search hiding every row but Luis's: the add empties it and shows the new row.
-  screen->search_var().set("Luis");
+  screen->search_var().set("T2");
   ASSERT_EQ(screen->tree().children(""), (std::vector<std::string>{"T2"}));
   std::vector<std::string> ids;
   for (int i = 0; i < 2; ++i) {
@@ -324,19 +325,24 @@ TEST_F(CatalogRowsTest, DeletingATeacherReassignsItsLessons) {
   EXPECT_EQ(screen->selected_id, "T2");
 
   project.save();
+  // Each sheet's title and the column of the identifier looked at, as the workbook holds them.
+  std::vector<std::string> args{path.string()};
+  for (const auto& [sheet, column] : std::vector<std::pair<std::string, std::string>>{
+           {"lessons", "teacher_id"}, {"teachers", "teacher_id"}, {"availability", "entity_id"}}) {
+    const auto* source = project.result()->source.sheets.find(sheet);
+    ASSERT_NE(source, nullptr) << sheet;
+    args.push_back(source->title);
+    args.push_back(std::to_string(*source->columns.find(column)));
+  }
   const auto result = test_support::run_python(R"py(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 def ids(title, column):
-    ws = wb[title]
-    head = [c.value for c in ws[1]]
-    i = head.index(column)
-    return [r[i] for r in ws.iter_rows(min_row=2, values_only=True) if any(v is not None for v in r)]
-print(ids(sys.argv[2], "teacher_id"), ids(sys.argv[3], "teacher_id"), ids(sys.argv[4], "entity_id"))
+    rows = wb[title].iter_rows(min_row=2, values_only=True)
+    return [r[int(column) - 1] for r in rows if any(v is not None for v in r)]
+print(ids(sys.argv[2], sys.argv[3]), ids(sys.argv[4], sys.argv[5]), ids(sys.argv[6], sys.argv[7]))
 )py",
-                                               {path.string(), project.result()->source.sheets.find("lessons")->title,
-                                                project.result()->source.sheets.find("teachers")->title,
-                                                project.result()->source.sheets.find("availability")->title});
+                                               args);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "['T2', 'T2'] ['T2'] []\n");
 }
@@ -409,6 +415,8 @@ TEST_F(CatalogRowsTest, DeleteQuestionsFollowTheReferences) {
 
 TEST_F(CatalogRowsTest, UndoAfterADeleteGivesBackEveryCell) {
   open_school();
+  // Saved once as the program saves it (with its own hidden sheet), as the baseline.
+  project.save();
   const fs::path original = files.path() / "before.xlsx";
   fs::copy_file(path, original);
   auto screen = make();
@@ -420,7 +428,12 @@ TEST_F(CatalogRowsTest, UndoAfterADeleteGivesBackEveryCell) {
   ASSERT_TRUE(project.undo_data());
   EXPECT_EQ(project.data()->teachers.size(), 2u);
   project.save();
-  EXPECT_EQ(dump(path), dump(original));
+  const std::vector<std::string> before = dump(original);
+  const std::vector<std::string> after = dump(path);
+  bool kept = false;
+  EXPECT_EQ(added_lines(before, after, &kept), std::vector<std::string>{});
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(CatalogRowsTest, RefusedAddOrDeleteKeepsTheEntityShown) {
