@@ -111,3 +111,5 @@ void BM_PasteFiveHundredTeachers(benchmark::State& st) {
 BENCHMARK(BM_PasteFiveHundredTeachers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
+
+BENCHMARK_MAIN();
