@@ -289,16 +289,38 @@ TEST_F(CatalogRowsTest, PasteAddsTheNewRowsAndSaysWhatItSkipped) {
   EXPECT_NE(added[1].find("'Bo', 'BO'"), std::string::npos) << added[1];
   EXPECT_EQ(added[0].substr(0, added[0].find('!')), project.result()->source.sheets.find("teachers")->title);
 
+  // Pasted again from the dialog: the rows added are those of the second read.
+  in().clipboard_set("Cy\tCY");
+  ui::dialogs::paste_rows::responder = [&](ui::dialogs::paste_rows::PasteModel& model) {
+    in().clipboard_set("Di\tDI\nEd\tED");
+    const auto again = model.reread();
+    EXPECT_TRUE(again.has_value());
+    if (again) {
+      model.rows = again->rows;
+      model.columns = again->columns;
+      model.header = again->header;
+    }
+    return std::optional<ui::dialogs::paste_rows::Answer>({model.columns, true});
+  };
+  EXPECT_TRUE(screen->paste());
+  ASSERT_EQ(project.data()->teachers.size(), 6u);
+  EXPECT_EQ(project.data()->teachers[4]->name, "Di");
+  EXPECT_EQ(project.data()->teachers[5]->name, "Ed");
+  EXPECT_EQ(host.toasts.back(), (std::pair<std::string, std::string>{tn("bulk.done.teachers", 2), "OK"}));
+
   // 502 rows: the first 500 are added, the two never checked count as skipped.
+  ui::dialogs::paste_rows::responder = [](ui::dialogs::paste_rows::PasteModel& model) {
+    return std::optional<ui::dialogs::paste_rows::Answer>({model.columns, true});
+  };
   std::string text;
   for (int i = 1; i <= 502; ++i) text += "Pasted " + std::to_string(i) + "\tP" + std::to_string(i) + "\n";
   in().clipboard_set(text);
   EXPECT_TRUE(screen->paste());
-  EXPECT_EQ(project.data()->teachers.size(), 504u);
-  ASSERT_EQ(host.toasts.size(), 2u);
-  EXPECT_EQ(host.toasts[1].first, t("bulk.done.skipped", {{"text", tn("bulk.done.teachers", 500)},
+  EXPECT_EQ(project.data()->teachers.size(), 506u);
+  ASSERT_EQ(host.toasts.size(), 3u);
+  EXPECT_EQ(host.toasts[2].first, t("bulk.done.skipped", {{"text", tn("bulk.done.teachers", 500)},
                                                           {"skipped", tn("bulk.done.rows", 2)}}));
-  EXPECT_EQ(host.toasts[1].second, "WARN");
+  EXPECT_EQ(host.toasts[2].second, "WARN");
 }
 
 TEST_F(CatalogRowsTest, DeletingATeacherReassignsItsLessons) {
