@@ -684,12 +684,4 @@ void CatalogView::retranslate() {
   }
 }
 
-// ---- editing commands (provisional) -------------------------------------------------------------
-
-bool CatalogView::add() { return false; }
-void CatalogView::_add_menu() {}
-void CatalogView::add_menu_items(const tk::Menu&) {}
-void CatalogView::paste_rows() {}
-bool CatalogView::delete_entity() { return false; }
-
 }  // namespace ui::views

@@ -54,6 +54,10 @@ class TreeSort;
 }
 }  // namespace ui::widgets
 
+namespace ui::dialogs::paste_rows {
+struct Paste;
+}
+
 namespace ui::views {
 
 using catalog::CatalogHost;
@@ -128,6 +132,8 @@ class CatalogView : public tk::Object, public Translatable {
   const tk::Widget& count_label() const { return count_; }
   const tk::Widget& add_button() const { return add_button_; }
   const tk::Widget& add_menu_button() const { return add_menu_button_; }
+  // The add menu last opened (a null handle before the first); each opening makes it anew.
+  const tk::Menu& add_menu() const { return add_menu_; }
   const tk::Widget& undo_button() const { return undo_button_; }
   const tk::Widget& redo_button() const { return redo_button_; }
   const tk::Widget& search_entry() const { return search_entry_; }
@@ -268,6 +274,12 @@ class CatalogView : public tk::Object, public Translatable {
   bool add();
   void _add_menu();
   virtual void paste_rows();
+  // The base lists file's entries of the add menu, after the screen's own (add_menu_items).
+  void base_file_items(const tk::Menu& menu);
+  // The clipboard's rows with their guessed columns; none (the user told) when it holds no rows.
+  std::optional<dialogs::paste_rows::Paste> _clipboard_rows();
+  // What paste_rows runs on a catalog sheet: true when new rows were added.
+  bool paste();
   // Undo, redo and deleting. Undo and redo take back, or do again, the project's last data edit
   // (made on any screen); false when there is none, the project takes no edits now, or the
   // workbook changed on disk (the host's file question then runs).
@@ -363,6 +375,7 @@ class CatalogView : public tk::Object, public Translatable {
   tk::Widget center_;
   std::vector<tk::Photo> _toolbar_icons;
   tk::Widget add_menu_button_, add_button_, search_entry_, search_icon_, redo_button_, undo_button_;
+  tk::Menu add_menu_;
   tk::Variable search_var_;
   tk::Widget table_frame_;
   tk::Treeview tree_;

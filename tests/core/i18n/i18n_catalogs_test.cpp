@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "core/base/text.hpp"
+#include "core/catalog/bulk.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/message_format.hpp"
 #include "core/school/excel_schema.hpp"
@@ -335,6 +337,31 @@ TEST(Catalogs, EnglishHasTheWorkbookTexts) {
            {"template.readme.examples_note", "prefix"}}) {
     const auto names = core::message_format::field_names(en.find(key)->get<std::string>());
     EXPECT_TRUE(std::find(names.begin(), names.end(), field) != names.end()) << key;
+  }
+}
+
+// A pasted header row names its columns by their field and column texts in any language, so within
+// one language no two paste columns of a sheet may share a text (as the paste compares them).
+TEST(Catalogs, PasteColumnsOfASheetHaveTextsOfTheirOwn) {
+  const auto en = flat("en");
+  for (const fs::path& file : catalogue_files()) {
+    const auto texts = flat(file.stem().string());
+    for (const std::string_view sheet : {"subjects", "rooms", "teachers", "sections", "plan"}) {
+      std::map<std::string, std::string> owner;
+      for (const std::string_view column : core::bulk::columns(sheet)) {
+        for (const char* group : {"catalog.field.", "catalog.column."}) {
+          const std::string key = group + std::string(column);
+          const Catalog* v = texts.find(key);
+          if (!v) v = en.find(key);
+          ASSERT_TRUE(v && v->is_string()) << file.stem() << ": " << key;
+          const std::string folded = core::bulk::fold(v->get<std::string>());
+          const auto [it, fresh] = owner.emplace(folded, std::string(column));
+          EXPECT_TRUE(fresh || it->second == column)
+              << file.stem() << ", " << sheet << ": \"" << v->get<std::string>() << "\" names both " << it->second
+              << " and " << column;
+        }
+      }
+    }
   }
 }
 

@@ -1,0 +1,115 @@
+// A catalog screen's paste over the large demo, drawn on a display (run under xvfb-run): 500 new
+// teachers copied from a spreadsheet, timed from the paste dialog's answer (the final check of the
+// rows, their edits, the one data edit with its re-read and audit, the refilled roster, the toast
+// and the selection) to the screen drawn again. Each iteration is undone, untimed. Counters: the
+// teachers before the paste and the rows added.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "ui/dialogs/paste_rows.hpp"
+#include "ui/tk/interp.hpp"
+#include "ui/views/catalog_base.hpp"
+
+#include "bench/themed_interp.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+namespace catalog = ui::views::catalog;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Host : catalog::CatalogHost {
+  bool in_view(std::string_view) const override { return true; }
+  void after_data_edit() override {}
+  void changed_outside() override {}
+  void download_base() override {}
+  void import_base(const std::string&) override {}
+  void toast(const std::string&, std::string_view) override { ++toasts; }
+  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  bool show_export(const std::string&, const std::string&) override { return false; }
+  int toasts = 0;
+};
+
+class Screen : public ui::views::CatalogView {
+ public:
+  Screen(Key key, const tk::Widget& parent, core::project::Project& project, catalog::CatalogHost& host)
+      : CatalogView(key, parent, project, host, settings()) {}
+  using CatalogView::paste;
+
+  static const catalog::CatalogSettings& settings() {
+    static const catalog::CatalogSettings s{
+        .SHEET = "teachers",
+        .NAME = "bench",
+        .COLUMNS = {{"abbreviation", 70}, {"contract_hours", 70, false, "e"}},
+        .FIELDS = {{.column = "name", .span = 2}, {.column = "abbreviation"}, {.column = "contract_hours", .kind = "integer"}},
+        .HAS_AVAILABILITY = true};
+    return s;
+  }
+
+ protected:
+  FirstCell first_cell(const catalog::Entity& entity) override { return {*catalog::entity_name(entity)}; }
+  std::vector<std::string> row_cells(const catalog::Entity& entity) override {
+    const auto& teacher = std::get<core::Ref<core::Teacher>>(entity);
+    return {teacher->abbreviation, teacher->contract_hours ? std::to_string(*teacher->contract_hours) : ""};
+  }
+};
+
+void BM_PasteFiveHundredTeachers(benchmark::State& st) {
+  std::string pattern = (fs::temp_directory_path() / "pelantro-bench-catalog-paste-XXXXXX").string();
+  const fs::path data = ::mkdtemp(pattern.data());
+  ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
+  auto interp = themed_interp();
+  core::i18n::set_language("en");
+  tk::Toplevel window = tk::Toplevel::create(interp->root());
+  window.set_geometry("1366x900+0+0");
+  Host host;
+  core::project::Project project;
+  project.open_demo("large", "en");
+  const auto teachers = static_cast<double>(project.data()->teachers.size());
+
+  std::string rows = "Name\tAbbreviation\tContract periods\n";
+  for (int i = 1; i <= 500; ++i)
+    rows += "Pasted Teacher " + std::to_string(i) + "\tPT" + std::to_string(i) + "\t" + std::to_string(10 + i % 20) + "\n";
+  interp->clipboard_set(rows);
+
+  auto view = ui::views::make_screen<Screen>(window, project, host);
+  view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+  interp->update();
+
+  Clock::time_point answered;
+  ui::dialogs::paste_rows::responder = [&](ui::dialogs::paste_rows::PasteModel& model) {
+    answered = Clock::now();
+    return std::optional<ui::dialogs::paste_rows::Answer>({model.columns, true});
+  };
+  double added = 0;
+  for (auto _ : st) {
+    const std::size_t before = project.data()->teachers.size();
+    if (!view->paste()) throw std::runtime_error("the paste added nothing");
+    interp->update_idletasks();
+    st.SetIterationTime(std::chrono::duration<double>(Clock::now() - answered).count());
+    added = static_cast<double>(project.data()->teachers.size() - before);
+    if (!project.undo_data()) throw std::runtime_error("the paste could not be undone");
+    interp->update_idletasks();
+  }
+  ui::dialogs::paste_rows::responder = nullptr;
+  st.counters["teachers"] = teachers;
+  st.counters["added"] = added;
+  view->widget().destroy();
+  interp->update();
+  fs::remove_all(data);
+}
+
+BENCHMARK(BM_PasteFiveHundredTeachers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
