@@ -14,16 +14,17 @@
 #include "tests/core/school_fixtures.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+// A named namespace: the test programs join translation units in batches.
+namespace class_editing_logic_test {
 
 namespace ce = ui::views::class_editing;
-namespace cp = core::class_plan;
+namespace plan = core::class_plan;
 namespace ag = ui::widgets::availability_grid;
 using core::entity_week::Occupant;
-using cp::SchoolClass;
+using plan::SchoolClass;
 
 // The shipped English catalogue with every text replaced by "key p1={p1} p2={p2}" (a separator
-// keeps its own text).
+// keeps its own text), naming the parameters a text may use whether the English one does or not.
 class ClassEditingLogic : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,6 +37,9 @@ class ClassEditingLogic : public ::testing::Test {
       std::set<std::string> names;
       for (auto it = std::sregex_iterator(text.begin(), text.end(), field); it != std::sregex_iterator(); ++it)
         names.insert((*it)[1].str());
+      // A counted form always has its count; a load tooltip always both differences to the contract.
+      if (key.ends_with("_one") || key.ends_with("_other")) names.insert("count");
+      if (key.rfind("classes.load_tip_", 0) == 0 && names.count("contract")) names.insert({"over", "left"});
       // Separators keep their text, so that joined lists read as lists.
       std::string out = key.size() >= 9 && key.compare(key.size() - 9, 9, "separator") == 0 ? text : key;
       for (const std::string& name : names) out += " " + name + "={" + name + "}";
@@ -150,7 +154,7 @@ TEST_F(ClassEditingLogic, SplitLinkStates) {
     c.doubles_row = "L9";  // a singles row and a doubles row
     return c;
   }();
-  const SchoolClass split = group("1A", "MAT", "L1", cp::GROUP_1, 2);
+  const SchoolClass split = group("1A", "MAT", "L1", plan::GROUP_1, 2);
   struct Case {
     std::vector<SchoolClass> targets;
     ce::SplitState expected;
@@ -209,7 +213,7 @@ TEST_F(ClassEditingLogic, PartnerRowsAndLabels) {
   split.group_1_label = "Group A";
   split.group_2_label = "group B";
   data.lessons.push_back(core::make_ref(split));
-  const SchoolClass g1 = group("1A", "MAT", "L5", cp::GROUP_1, 2), g2 = group("1A", "LEN", "L5", cp::GROUP_2, 2);
+  const SchoolClass g1 = group("1A", "MAT", "L5", plan::GROUP_1, 2), g2 = group("1A", "LEN", "L5", plan::GROUP_2, 2);
   const std::vector<ce::ClassRow> rows{row_of("r1", {{"1A", {g1}}}), row_of("r2", {{"1A", {g2}}}),
                                        row_of("again", {{"1B", {g2}}}), row_of("whole", {{"1A", {whole("1A", "MAT", "L1", 4)}}})};
   EXPECT_EQ(ce::partner_of(rows, std::string("r1")), "r2");
@@ -271,7 +275,7 @@ TEST_F(ClassEditingLogic, DetailOfTheFocusedClasses) {
             "classes.note_grade grade=1A periods=classes.room_usual");
   EXPECT_FALSE(differ.several.contains("form"));
 
-  const SchoolClass g = group("1A", "MAT", "L1", cp::GROUP_2, 2);
+  const SchoolClass g = group("1A", "MAT", "L1", plan::GROUP_2, 2);
   ui::widgets::class_panel::Detail split = ce::class_detail(data, "T", {g});
   EXPECT_EQ(split.forms, (std::vector<std::string>{"singles", "doubles"}));
   EXPECT_EQ(split.note, "classes.split_note");
@@ -283,7 +287,7 @@ TEST_F(ClassEditingLogic, LeavingTextNamesEachClassAndSlot) {
   const core::SchoolData data = week_school();
   EXPECT_EQ(ce::leaving_text(data, {"L1#1", "L1#2", "L1#3"}),
             "classes.removed_other count=3 grade=1A slots=classes.slot day=classes.day.mon period=classes.period_2; "
-            "classes.slot day=classes.day.mon period=classes.period_4; classes.slot day=classes.day.tue "
+            "classes.slot day=classes.day.mon period=classes.period_n number=4; classes.slot day=classes.day.tue "
             "period=classes.period_1 subject=MAT");
   EXPECT_EQ(ce::leaving_text(data, {}, {"L2#1"}),
             "classes.shelved_one count=1 grade=1A slots=classes.slot_double day=classes.day.wed first=classes.period_2 "
@@ -304,7 +308,7 @@ TEST_F(ClassEditingLogic, LeavingTextNamesEachClassAndSlot) {
 }
 
 TEST_F(ClassEditingLogic, GlowAndPicksOverTheWeek) {
-  const SchoolClass g1 = group("1A", "MAT", "L5", cp::GROUP_1, 2);
+  const SchoolClass g1 = group("1A", "MAT", "L5", plan::GROUP_1, 2);
   const ce::Week week{
       {{"mon", "P1"},
        {occupant("L5#1", "L5", 1), occupant("L5#1", "L5", 0), occupant("L5#2", "L5", 1), occupant("L5#3", "L5", 1),
@@ -321,7 +325,7 @@ TEST_F(ClassEditingLogic, GlowAndPicksOverTheWeek) {
   EXPECT_TRUE(ce::highlight_cells(week, std::string("classes.select_row"), 1, shown).empty());
 
   const std::vector<ce::ClassRow> rows{row_of("six", {{"1A", {whole("1A", "LEN", "L6", 1)}}}),
-                                       row_of("g2", {{"1A", {group("1A", "MAT", "L5", cp::GROUP_2, 2)}}})};
+                                       row_of("g2", {{"1A", {group("1A", "MAT", "L5", plan::GROUP_2, 2)}}})};
   EXPECT_EQ(ce::pick_row(rows, week, {"tue", "P1"}, 4), "g2");  // part 4 of two: the second
   EXPECT_EQ(ce::pick_row(rows, week, {"tue", "P1"}, 0), "six");
   EXPECT_EQ(ce::pick_row(rows, week, {"mon", "P1"}, 0), std::nullopt);  // group 1: no row holds it
@@ -348,7 +352,7 @@ struct Recorder {
               questions.push_back(title + "|" + text + "|" + ok);
               return answer;
             },
-            .apply = [this](std::vector<cp::RawEdit>, std::set<std::string> late) {
+            .apply = [this](std::vector<plan::RawEdit>, std::set<std::string> late) {
               applied.push_back(std::move(late));
               return true;
             },
@@ -363,7 +367,7 @@ TEST_F(ClassEditingLogic, ApplyingAChangeAsksWritesToastsAndFlashes) {
   const ce::Week week{{{"mon", "P4"}, {occupant("L1#2", "L1")}},
                       {{"mon", "P2"}, {occupant("L1#3", "L1"), occupant("L1#1", "L1")}},
                       {{"thu", "P5"}, {occupant("L3#1", "L3")}}};
-  cp::Change loses{.edits = {}, .lost = {"L1#1", "L1#2", "L1#3"}, .late = {"L3#1"}};
+  plan::Change loses{.edits = {}, .lost = {"L1#1", "L1#2", "L1#3"}, .late = {"L3#1"}};
   loses.deleted = {"L1"};
   loses.kept = {{"T1", "MAT"}, {"T2", "LEN"}};
   const std::string lost_text = ce::leaving_text(data, {"L1#1", "L1#2", "L1#3"});
@@ -402,7 +406,7 @@ TEST_F(ClassEditingLogic, ApplyingAChangeAsksWritesToastsAndFlashes) {
   }
   {  // nothing lost and one kept pair: no question, the kept line as a toast, nothing flashed
     Recorder r;
-    cp::Change keeps{.edits = {}};
+    plan::Change keeps{.edits = {}};
     keeps.kept = {{"T2", "MAT"}};
     EXPECT_TRUE(ce::apply_class_change(project, week, keeps, false, r.port()));
     EXPECT_TRUE(r.questions.empty());
@@ -413,7 +417,7 @@ TEST_F(ClassEditingLogic, ApplyingAChangeAsksWritesToastsAndFlashes) {
     Recorder r;
     EXPECT_FALSE(ce::apply_class_change(project, week, std::nullopt, false, r.port()));
     EXPECT_TRUE(r.applied.empty());
-    cp::Change drops{.edits = {}, .lost = {"L3#1"}};
+    plan::Change drops{.edits = {}, .lost = {"L3#1"}};
     drops.deleted = {"L3"};
     const ce::ProjectView displaced{data, {"L3#1"}, {}};
     EXPECT_TRUE(ce::apply_class_change(displaced, week, drops, false, r.port()));
@@ -421,4 +425,4 @@ TEST_F(ClassEditingLogic, ApplyingAChangeAsksWritesToastsAndFlashes) {
   }
 }
 
-}  // namespace
+}  // namespace class_editing_logic_test

@@ -22,7 +22,8 @@
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/class_panel.hpp"
 
-namespace {
+// A named namespace: the test programs join translation units in batches.
+namespace class_editing_test {
 
 namespace tk = ui::tk;
 namespace pj = core::project;
@@ -317,4 +318,4 @@ TEST_F(ClassEditingTest, TheQuestionNamesTheBlockTheEditShelves) {
   EXPECT_TRUE(screen->availability_grid()->flash_pending());
 }
 
-}  // namespace
+}  // namespace class_editing_test
