@@ -9,8 +9,7 @@
 
 namespace ui::views {
 
-namespace ce = class_editing;
-namespace cp = core::class_plan;
+namespace class_plan = core::class_plan;
 namespace ag = widgets::availability_grid;
 using core::i18n::t;
 
@@ -18,7 +17,7 @@ using core::i18n::t;
 
 std::optional<std::string> ClassEditing::detail_teacher() { return std::nullopt; }
 
-std::string ClassEditing::unticked_message() { return ce::default_unticked_message(); }
+std::string ClassEditing::unticked_message() { return class_editing::default_unticked_message(); }
 
 void ClassEditing::on_class_focus(std::optional<std::string> key) {
   // A number still being typed belongs to the row it was typed on: Tk delivers the entry's focus
@@ -34,7 +33,7 @@ bool ClassEditing::apply_center(const core::OrderedMap<std::string, bool>&, cons
 
 void ClassEditing::refresh_highlight() {
   if (!availability) return;
-  const Targets targets = _project.data() ? class_targets() : Targets(std::vector<cp::SchoolClass>{});
+  const Targets targets = _project.data() ? class_targets() : Targets(std::vector<class_plan::SchoolClass>{});
   const std::size_t entities = class_entities().size();
   // The first highlight of a load is computed before the new week replaces the old one: slots the
   // grid does not show are left out.
@@ -45,12 +44,12 @@ void ClassEditing::refresh_highlight() {
   const auto shown = [&days, &periods](const core::entity_week::Slot& slot) {
     return std::find(days.begin(), days.end(), slot.first) != days.end() && periods.count(slot.second) > 0;
   };
-  availability->set_highlight(ce::highlight_cells(_week, targets, entities, shown));
+  availability->set_highlight(class_editing::highlight_cells(_week, targets, entities, shown));
 }
 
 void ClassEditing::cell_selected(const Slot& slot, int part) {
   if (!panel_) return;
-  const std::optional<std::string> key = ce::pick_row(_rows, _week, {slot.day, slot.period_id}, part);
+  const std::optional<std::string> key = class_editing::pick_row(_rows, _week, {slot.day, slot.period_id}, part);
   if (!key) return;
   widgets::AssignList& list = panel_->list();
   const std::vector<std::string> visible = list.model().visible();
@@ -111,35 +110,35 @@ bool ClassEditing::focus_class_row(const std::string& key) {
 // ---- lookups --------------------------------------------------------------------------------------
 
 std::string ClassEditing::grade_name_of(const std::string& section_id) const {
-  return ce::grade_name_of(_project.data(), section_id);
+  return class_editing::grade_name_of(_project.data(), section_id);
 }
 
 std::string ClassEditing::subject_name(const std::string& subject_id) const {
-  return ce::subject_name(_project.data(), subject_id);
+  return class_editing::subject_name(_project.data(), subject_id);
 }
 
 std::string ClassEditing::_teacher_of(const std::string& teacher_id) const {
-  return ce::teacher_of(_project.data(), teacher_id);
+  return class_editing::teacher_of(_project.data(), teacher_id);
 }
 
 std::optional<ClassEditing::ClassRow> ClassEditing::class_row(const std::optional<std::string>& key) const {
-  return ce::class_row(_rows, key);
+  return class_editing::class_row(_rows, key);
 }
 
 std::optional<std::string> ClassEditing::partner_of(const std::optional<std::string>& key) const {
-  return ce::partner_of(_rows, key);
+  return class_editing::partner_of(_rows, key);
 }
 
 ClassEditing::Targets ClassEditing::class_targets() {
-  return ce::class_targets(_project.data(), _rows, _focus_key, [this] { return unticked_message(); });
+  return class_editing::class_targets(_project.data(), _rows, _focus_key, [this] { return unticked_message(); });
 }
 
 widgets::class_panel::Detail ClassEditing::class_detail(const std::string& title,
-                                                        const std::vector<cp::SchoolClass>& targets,
-                                                        const ce::DetailExtras& extras) const {
+                                                        const std::vector<class_plan::SchoolClass>& targets,
+                                                        const class_editing::DetailExtras& extras) const {
   const core::SchoolData* data = _project.data();
   if (!data || targets.empty()) return widgets::class_panel::Detail{.title = title, .message = extras.message};
-  return ce::class_detail(*data, title, targets, extras);
+  return class_editing::class_detail(*data, title, targets, extras);
 }
 
 core::catalog_stats::Counts ClassEditing::teacher_loads() const {
@@ -147,41 +146,41 @@ core::catalog_stats::Counts ClassEditing::teacher_loads() const {
   return data ? core::catalog_stats::teacher_load(*data) : core::catalog_stats::Counts{};
 }
 
-std::unique_ptr<cp::Writer> ClassEditing::class_writer() const {
+std::unique_ptr<class_plan::Writer> ClassEditing::class_writer() const {
   const auto* result = _project.result();
-  return result ? std::make_unique<cp::Writer>(*result, _project.aliases()) : nullptr;
+  return result ? std::make_unique<class_plan::Writer>(*result, _project.aliases()) : nullptr;
 }
 
 // ---- the write path -------------------------------------------------------------------------------
 
-cp::Leaving ClassEditing::leaving(const cp::Change& change) const {
+class_plan::Leaving ClassEditing::leaving(const class_plan::Change& change) const {
   const core::SchoolData* data = _project.data();
   if (!data) return {};
   std::set<std::string> displaced;
   for (const auto& placement : _project.displaced()) displaced.insert(placement->block_id);
-  return cp::leaving(*data, change, displaced, _project.late_blocks());
+  return class_plan::leaving(*data, change, displaced, _project.late_blocks());
 }
 
-bool ClassEditing::apply_class_change(const std::optional<cp::Change>& change, bool asked) {
+bool ClassEditing::apply_class_change(const std::optional<class_plan::Change>& change, bool asked) {
   const core::SchoolData* data = _project.data();
   if (!change || !data) return false;
-  ce::ProjectView project{*data, {}, _project.late_blocks()};
+  class_editing::ProjectView project{*data, {}, _project.late_blocks()};
   for (const auto& placement : _project.displaced()) project.displaced.insert(placement->block_id);
-  ce::ApplyPort port{
+  class_editing::ApplyPort port{
       .ask = [this](const std::string& title, const std::string& text, const std::string& ok) { return ask(title, text, ok); },
-      .apply = [this](std::vector<cp::RawEdit> edits, std::set<std::string> late) {
+      .apply = [this](std::vector<class_plan::RawEdit> edits, std::set<std::string> late) {
         return _apply(std::move(edits), std::nullopt, std::move(late));
       },
       .toast = [this](const std::string& text) { _host.toast(text, "OK"); }};
   if (availability)
     port.flash = [grid = availability](std::vector<ag::FlashCell> cells) { grid->flash(std::move(cells)); };
-  return ce::apply_class_change(project, _week, change, asked, port);
+  return class_editing::apply_class_change(project, _week, change, asked, port);
 }
 
 bool ClassEditing::confirm_leaving(const std::set<std::string>& removed, const std::set<std::string>& shelved) {
   const core::SchoolData* data = _project.data();
   if (!data) return false;
-  return ask(t("classes.lose_title"), ce::leaving_text(*data, removed, shelved), t("classes.lose_ok"));
+  return ask(t("classes.lose_title"), class_editing::leaving_text(*data, removed, shelved), t("classes.lose_ok"));
 }
 
 bool ClassEditing::ask(const std::string& title, const std::string& text, const std::string& ok) {
@@ -189,55 +188,55 @@ bool ClassEditing::ask(const std::string& title, const std::string& text, const 
                                {{"cancel", t("dialog.cancel"), "secondary"}, {"go", ok, "primary"}}, "cancel") == "go";
 }
 
-bool ClassEditing::each_class(const std::function<void(const cp::SchoolClass&, cp::Writer&)>& operation) {
+bool ClassEditing::each_class(const std::function<void(const class_plan::SchoolClass&, class_plan::Writer&)>& operation) {
   const Targets targets = class_targets();
-  const auto* list = std::get_if<std::vector<cp::SchoolClass>>(&targets);
+  const auto* list = std::get_if<std::vector<class_plan::SchoolClass>>(&targets);
   if (!list || block_code() != catalog_inspector::Block::None) return false;
-  const std::unique_ptr<cp::Writer> writer = class_writer();
+  const std::unique_ptr<class_plan::Writer> writer = class_writer();
   if (!writer) return false;
-  for (const cp::SchoolClass& item : *list) operation(item, *writer);
+  for (const class_plan::SchoolClass& item : *list) operation(item, *writer);
   return apply_class_change(writer->change(), false);
 }
 
 // ---- the detail's commands --------------------------------------------------------------------------
 
 void ClassEditing::step_periods(int step) {
-  each_class([this, step](const cp::SchoolClass& item, cp::Writer& writer) {
-    cp::set_periods(writer.result, writer.aliases, item, ce::stepped_periods(item, step), &writer);
+  each_class([this, step](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+    class_plan::set_periods(writer.result, writer.aliases, item, class_editing::stepped_periods(item, step), &writer);
   });
 }
 
 bool ClassEditing::set_periods(std::int64_t periods) {
   const Targets targets = class_targets();
-  const auto* list = std::get_if<std::vector<cp::SchoolClass>>(&targets);
+  const auto* list = std::get_if<std::vector<class_plan::SchoolClass>>(&targets);
   if (!list || block_code() != catalog_inspector::Block::None) return true;
-  const std::unique_ptr<cp::Writer> writer = class_writer();
+  const std::unique_ptr<class_plan::Writer> writer = class_writer();
   if (!writer) return true;
-  for (const cp::SchoolClass& item : *list) cp::set_periods(writer->result, writer->aliases, item, periods, writer.get());
-  const std::optional<cp::Change> change = writer->change();
+  for (const class_plan::SchoolClass& item : *list) class_plan::set_periods(writer->result, writer->aliases, item, periods, writer.get());
+  const std::optional<class_plan::Change> change = writer->change();
   if (!change) return false;
   apply_class_change(change, false);
   return true;
 }
 
 void ClassEditing::choose_form(const std::string& form) {
-  each_class([&form](const cp::SchoolClass& item, cp::Writer& writer) {
-    cp::set_form(writer.result, writer.aliases, item, form, std::nullopt, &writer);
+  each_class([&form](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+    class_plan::set_form(writer.result, writer.aliases, item, form, std::nullopt, &writer);
   });
   refresh_detail();
 }
 
 void ClassEditing::step_doubles(int step) {
-  each_class([step](const cp::SchoolClass& item, cp::Writer& writer) {
-    cp::reshape(writer.result, writer.aliases, item, item.periods, item.doubles + step, &writer);
+  each_class([step](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+    class_plan::reshape(writer.result, writer.aliases, item, item.periods, item.doubles + step, &writer);
   });
 }
 
 void ClassEditing::choose_room(const std::string& value) {
   const std::optional<std::string> room =
-      value == ce::ROOM_DEFAULT ? std::nullopt : std::optional<std::string>(value);
-  each_class([&room](const cp::SchoolClass& item, cp::Writer& writer) {
-    cp::set_room(writer.result, writer.aliases, item, room, &writer);
+      value == class_editing::ROOM_DEFAULT ? std::nullopt : std::optional<std::string>(value);
+  each_class([&room](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+    class_plan::set_room(writer.result, writer.aliases, item, room, &writer);
   });
   refresh_detail();
 }
@@ -249,7 +248,7 @@ void ClassEditing::refresh_detail() {
   refresh_highlight();
 }
 
-bool ClassEditing::show_in_grades(const cp::SchoolClass& item) {
+bool ClassEditing::show_in_grades(const class_plan::SchoolClass& item) {
   // Values: the screen may be reloaded or hidden on the way.
   const std::string section = item.section_id;
   const std::string key = item.key();

@@ -11,7 +11,6 @@ namespace ui::views::class_editing {
 
 namespace cp = core::class_plan;
 namespace ag = widgets::availability_grid;
-namespace pl = widgets::pick_list;
 using core::i18n::t;
 using core::i18n::tn;
 
