@@ -281,7 +281,7 @@ PickOption teacher_option(const core::Teacher& teacher, const core::catalog_stat
     state = std::string(FULL);
   else if (contract && after > *contract)
     state = std::string(OVER);
-  PickOption option{.value = teacher.id};
+  PickOption option{.value = teacher.id, .label = {}};
   option.state = state;
   const std::string ending = state.empty() ? std::string("left") : state;
   if (!contract) {

@@ -40,7 +40,8 @@ fs::path write_classes(const fs::path& path) {
   b.setting("school_name", S("Escuela")).setting("school_year", I(2026)).setting("school_days", S("mon, tue, wed"));
   for (int i = 0; i < 4; ++i) {
     const std::string id = "P" + std::to_string(i + 1);
-    const std::string start = "0" + std::to_string(8 + i) + ":00", end = "0" + std::to_string(8 + i) + ":45";
+    const std::string hour = (8 + i < 10 ? "0" : "") + std::to_string(8 + i);
+    const std::string start = hour + ":00", end = hour + ":45";
     b.row("periods", 2 + i,
           {{"period_id", S(id.c_str())}, {"order", I(i + 1)}, {"label", S(id.c_str())}, {"start_time", S(start.c_str())},
            {"end_time", S(end.c_str())}, {"is_break", S("No")}, {"applies_to", S("All levels")}});
@@ -264,23 +265,25 @@ TEST_F(ClassEditingTest, OneStepOverThreeSectionsIsOneEditOfTheirLessonsOnly) {
   EXPECT_EQ(project.batches().size(), 1u);
   for (const char* id : {"A1", "A2", "A3"}) EXPECT_EQ(periods_of(id), 4) << id;
   EXPECT_EQ(screen->panel()->detail().shown().periods, 4);
-  project.save();
-  const std::set<std::string> after = cells_of(path);
-  // The weekly periods column of the three Art rows, and nothing else.
-  const std::vector<std::string> gone = only_in(before, after), added = only_in(after, before);
-  ASSERT_EQ(gone.size(), 3u);
-  ASSERT_EQ(added.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(gone[i].substr(gone[i].find('=')), "=2") << gone[i];
-    EXPECT_EQ(added[i].substr(added[i].find('=')), "=4") << added[i];
-    EXPECT_EQ(gone[i].substr(0, gone[i].find('=')), added[i].substr(0, added[i].find('=')));
-  }
-
+  // One undo takes the three classes back; redone, the edit is saved.
   ASSERT_TRUE(project.undo_data());
   in().update();
   for (const char* id : {"A1", "A2", "A3"}) EXPECT_EQ(periods_of(id), 2) << id;
+  EXPECT_EQ(screen->panel()->detail().shown().periods, 2);
+  ASSERT_TRUE(project.redo_data());
+  in().update();
   project.save();
-  EXPECT_EQ(cells_of(path), before);
+  const std::set<std::string> after = cells_of(path);
+  // The weekly periods of the three Art rows, and nothing else.
+  const std::vector<std::string> gone = only_in(before, after), added = only_in(after, before);
+  ASSERT_EQ(gone.size(), 3u);
+  ASSERT_EQ(added.size(), 3u);
+  const std::string column = workbook_fixture::aliases().sheets.alias("lessons", "en") + "!" +
+                             std::string(1, static_cast<char>('A' + workbook_fixture::Book::column("lessons", "weekly_periods") - 1));
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(gone[i], column + std::to_string(i + 2) + "=2");
+    EXPECT_EQ(added[i], column + std::to_string(i + 2) + "=4");
+  }
 }
 
 TEST_F(ClassEditingTest, TheQuestionNamesTheBlockTheEditShelves) {
@@ -308,8 +311,12 @@ TEST_F(ClassEditingTest, TheQuestionNamesTheBlockTheEditShelves) {
   in().update();
   ASSERT_EQ(questions.size(), 2u);
   EXPECT_EQ(project.batches().size(), 1u);
+  // Shelved: the stored placements left out whose blocks still exist (M1#3 and M1#4 are gone).
   std::set<std::string> shelved;
-  for (const auto& placement : project.displaced()) shelved.insert(placement->block_id);
+  std::set<std::string> blocks;
+  for (const auto& block : project.data()->blocks()) blocks.insert(block.id);
+  for (const auto& placement : project.displaced())
+    if (blocks.count(placement->block_id)) shelved.insert(placement->block_id);
   EXPECT_EQ(shelved, (std::set<std::string>{"M1#1"}));
   EXPECT_EQ(questions[1], core::i18n::t("classes.lose_title") + "\n" + ce::leaving_text(before, {"M1#3", "M1#4"}, shelved));
   EXPECT_EQ(periods_of("M1"), 4);
