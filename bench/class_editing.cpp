@@ -90,8 +90,15 @@ struct Demo {
   }
 };
 
+// One interpreter and one solved demo for every run of the program.
+std::unique_ptr<Demo> shared;
+Demo& demo_once() {
+  if (!shared) shared = std::make_unique<Demo>();
+  return *shared;
+}
+
 void BM_FocusClassRow(benchmark::State& st) {
-  Demo demo;
+  Demo& demo = demo_once();
   if (demo.rows.size() < 2) {
     st.SkipWithError("the section has fewer than two subjects");
     return;
@@ -107,7 +114,7 @@ void BM_FocusClassRow(benchmark::State& st) {
 }
 
 void BM_StepPeriods(benchmark::State& st) {
-  Demo demo;
+  Demo& demo = demo_once();
   demo.view->focus_class_row(demo.rows.front());
   demo.interp->update();
   double total_ms = 0;
@@ -128,4 +135,11 @@ BENCHMARK(BM_StepPeriods)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  shared.reset();  // the screen and the interpreter go before the program's statics
+  benchmark::Shutdown();
+  return 0;
+}
