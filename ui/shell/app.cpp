@@ -369,6 +369,12 @@ bool App::show_entity(const std::string& subtab, const std::string& entity_id) {
   return setup->select_entity(subtab, entity_id);
 }
 
+bool App::show_class(const std::string& section_id, const std::string& class_key) {
+  if (!show_section(section_id)) return false;
+  if (auto* grades = dynamic_cast<ClassRowTarget*>(view(nav_ids::SCHOOL_SETUP))) grades->focus_class_row(class_key);
+  return true;
+}
+
 void App::show_matrix_view(const std::string& view_key) {
   select_tab(std::string(nav_ids::MATRIX));
   if (current_tab() != nav_ids::MATRIX) return;

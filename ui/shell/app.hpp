@@ -70,6 +70,14 @@ class SetupTarget {
   virtual bool select_entity(const std::string& subtab, const std::string& entity_id) = 0;
 };
 
+// Routing target: the school setup screen's grades screen, whose centre lists class rows.
+class ClassRowTarget {
+ public:
+  virtual ~ClassRowTarget() = default;
+  // Focuses the class row of `key` in the grades screen's centre; false when no shown row has it.
+  virtual bool focus_class_row(const std::string& key) = 0;
+};
+
 // Routing target: the timetable grid's views and cells.
 class MatrixTarget {
  public:
@@ -161,6 +169,9 @@ class App : public Translatable {
   void show_periods();
   bool show_entity(const std::string& subtab, const std::string& entity_id);
   bool show_section(const std::string& section_id) { return show_entity("grades_classes", section_id); }
+  // show_section, then the class of `class_key` focused in the grades screen's centre. False when
+  // the section is not shown; true once it is, also when no class row can take the focus.
+  bool show_class(const std::string& section_id, const std::string& class_key);
   void show_matrix_view(const std::string& view_key);
   void show_shelf();
   void show_in_matrix(const std::string& view_key, const std::string& key, const std::string& day,

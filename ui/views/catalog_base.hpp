@@ -269,7 +269,7 @@ class CatalogView : public tk::Object, public Translatable {
   static void _fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
                                 const tk::Widget& actions, int icon);
 
-  // ---- editing commands: provisional until the editing commands are built; each does nothing ----
+  // ---- editing commands ----
   // Adding, the add menu and pasting rows.
   bool add();
   void _add_menu();

@@ -214,6 +214,9 @@ class CatalogHost {
                               const std::string& period_id) = 0;
   // Opens the export screen on one timetable; false when it cannot.
   virtual bool show_export(const std::string& kind, const std::string& key) = 0;
+  // Opens the grades screen at the section with the class of `class_key` focused; false when the
+  // section cannot be shown. A window without the grades screen answers false.
+  virtual bool show_class(const std::string& /*section_id*/, const std::string& /*class_key*/) { return false; }
 };
 
 }  // namespace ui::views::catalog

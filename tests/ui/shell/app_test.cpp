@@ -208,6 +208,43 @@ TEST_F(MainWindow, RoutingReachesTheMatrixOnlyWhileItsTabIsEnabled) {
   EXPECT_EQ(app->current_tab(), "school_setup");
 }
 
+// A school setup screen that records the sections and class rows the window asks it to show.
+struct FakeSetup : ui::app::Screen, ui::app::SetupTarget, ui::app::ClassRowTarget {
+  explicit FakeSetup(const tk::Widget& content) : page(tk::Widget::create(content, "frame")) {}
+  const tk::Widget& frame() const override { return page; }
+  void select_subtab(const std::string& subtab) override { current = subtab; }
+  std::optional<std::string> current_subtab() const override { return current; }
+  bool select_entity(const std::string& subtab, const std::string& id) override {
+    asked.push_back(subtab + " " + id);
+    return id != "gone";
+  }
+  bool focus_class_row(const std::string& key) override {
+    asked.push_back("class " + key);
+    return false;
+  }
+  tk::Widget page;
+  std::optional<std::string> current;
+  std::vector<std::string> asked;
+};
+
+TEST_F(MainWindow, ShowClassOpensTheSectionThenFocusesTheClassRow) {
+  FakeSetup* setup = nullptr;
+  std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
+  screens["school_setup"] = [&](const tk::Widget& content, App&, std::string_view, std::string_view) {
+    auto screen = std::make_unique<FakeSetup>(content);
+    setup = screen.get();
+    return std::unique_ptr<ui::app::Screen>(std::move(screen));
+  };
+  app = std::make_unique<App>(window, nullptr, screens);
+  ASSERT_NE(setup, nullptr);
+  // A section the grades screen does not list: false, and no class row is asked for.
+  EXPECT_FALSE(app->show_class("gone", "L1"));
+  EXPECT_EQ(setup->asked, (std::vector<std::string>{"grades_classes gone"}));
+  // Shown: true, whatever the row's focus answers.
+  EXPECT_TRUE(app->show_class("1A", "L1/2"));
+  EXPECT_EQ(setup->asked, (std::vector<std::string>{"grades_classes gone", "grades_classes 1A", "class L1/2"}));
+}
+
 TEST_F(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsTheWindow) {
   app = std::make_unique<App>(window);
   app->files->open_demo("basic");

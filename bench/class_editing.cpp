@@ -1,0 +1,145 @@
+// The class editor over the large demo solved by the fast solver, on a display (run under
+// xvfb-run), through the test host screen (one row per subject of the selected section):
+// - focusing a class row: the list's focus, the detail built and shown, and the week glow, with
+//   the drawing that follows; two rows alternate so that every focus is a change;
+// - one weekly-periods step of the focused class written and reloaded (a step up and a step down
+//   per iteration), reported per step.
+// The section is the one with the most placed blocks; the rows are its two busiest subjects.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "core/school/entity_week.hpp"
+#include "core/solver/solver.hpp"
+#include "tests/ui/views/class_host_screen.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/tk/interp.hpp"
+
+#include "bench/themed_interp.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+namespace fs = std::filesystem;
+
+struct Demo {
+  std::unique_ptr<tk::Interp> interp;
+  tk::Toplevel window;
+  class_host::Host host;
+  core::project::Project project;
+  std::shared_ptr<class_host::Screen> view;
+  std::string section;
+  std::vector<std::string> rows;  // the two busiest subject rows
+  fs::path data;
+  double placed = 0;
+
+  Demo() {
+    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-classes-XXXXXX").string();
+    data = ::mkdtemp(pattern.data());
+    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
+    interp = themed_interp();
+    core::i18n::set_language("en");
+    window = tk::Toplevel::create(interp->root());
+    window.set_geometry("1600x900+0+0");
+    project.open_demo("large", "en");
+    project.audit_before_solve();
+    project.begin_solve();
+    project.apply_solution(
+        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
+    project.end_solve();
+
+    const auto placements = project.placements();
+    std::map<std::string, double> blocks;
+    for (const auto& s : project.data()->sections)
+      for (const auto& [slot, occupants] : core::entity_week::week(*project.data(), placements, "sections", s->id))
+        blocks[s->id] += static_cast<double>(occupants.size());
+    for (const auto& [id, count] : blocks)
+      if (section.empty() || count > blocks[section]) section = id;
+    placed = blocks[section];
+
+    view = ui::views::make_screen<class_host::Screen>(window, project, host);
+    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    view->select(section);
+    interp->update();
+    // The subjects of the section by weekly periods, busiest first.
+    std::vector<std::pair<std::int64_t, std::string>> by_periods;
+    for (const auto& row : view->rows()) {
+      std::int64_t periods = 0;
+      for (const auto& [id, list] : row.plan_classes)
+        for (const auto& item : list) periods += item.periods;
+      by_periods.emplace_back(-periods, row.key);
+    }
+    std::sort(by_periods.begin(), by_periods.end());
+    for (std::size_t i = 0; i < by_periods.size() && i < 2; ++i) rows.push_back(by_periods[i].second);
+    ui::dialogs::message::responder = [](const std::string&, const std::string&, const std::vector<std::string>&) {
+      return std::optional<std::string>("go");
+    };
+  }
+  ~Demo() {
+    ui::dialogs::message::responder = nullptr;
+    view->widget().destroy();
+    interp->update();
+    fs::remove_all(data);
+  }
+};
+
+// One interpreter and one solved demo for every run of the program.
+std::unique_ptr<Demo> shared;
+Demo& demo_once() {
+  if (!shared) shared = std::make_unique<Demo>();
+  return *shared;
+}
+
+void BM_FocusClassRow(benchmark::State& st) {
+  Demo& demo = demo_once();
+  if (demo.rows.size() < 2) {
+    st.SkipWithError("the section has fewer than two subjects");
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : st) {
+    demo.view->focus_class_row(demo.rows[i++ % 2]);
+    demo.interp->update_idletasks();
+  }
+  st.counters["placed_blocks"] = demo.placed;
+  st.counters["rows"] = static_cast<double>(demo.view->rows().size());
+  st.counters["details"] = demo.view->details;
+}
+
+void BM_StepPeriods(benchmark::State& st) {
+  Demo& demo = demo_once();
+  demo.view->focus_class_row(demo.rows.front());
+  demo.interp->update();
+  double total_ms = 0;
+  for (auto _ : st) {
+    const auto start = std::chrono::steady_clock::now();
+    demo.view->step_periods(+1);
+    demo.view->step_periods(-1);
+    demo.interp->update_idletasks();
+    total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  st.counters["edits"] = static_cast<double>(demo.host.edits);
+  st.counters["ms_per_step"] = total_ms / (2.0 * static_cast<double>(st.iterations()));
+  st.counters["last_edit_ms"] = demo.view->last_edit_ms;
+}
+
+BENCHMARK(BM_FocusClassRow)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StepPeriods)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  shared.reset();  // the screen and the interpreter go before the program's statics
+  benchmark::Shutdown();
+  return 0;
+}

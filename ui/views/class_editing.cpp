@@ -1,0 +1,258 @@
+#include "ui/views/class_editing.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/i18n/i18n.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/widgets/availability_grid.hpp"
+
+namespace ui::views {
+
+namespace class_plan = core::class_plan;
+namespace ag = widgets::availability_grid;
+using core::i18n::t;
+
+// ---- hooks ----------------------------------------------------------------------------------------
+
+std::optional<std::string> ClassEditing::detail_teacher() { return std::nullopt; }
+
+std::string ClassEditing::unticked_message() { return class_editing::default_unticked_message(); }
+
+void ClassEditing::on_class_focus(std::optional<std::string> key) {
+  // A number still being typed belongs to the row it was typed on: Tk delivers the entry's focus
+  // loss only after the list has reported the new row, so it is committed here, first.
+  if (panel_ && panel_->detail().periods_editor()) panel_->detail().close_periods(true);
+  _focus_key = std::move(key);
+  refresh_detail();
+}
+
+bool ClassEditing::apply_center(const core::OrderedMap<std::string, bool>&, const std::vector<std::string>&) {
+  return false;
+}
+
+void ClassEditing::refresh_highlight() {
+  if (!availability) return;
+  const Targets targets = _project.data() ? class_targets() : Targets(std::vector<class_plan::SchoolClass>{});
+  const std::size_t entities = class_entities().size();
+  // The first highlight of a load is computed before the new week replaces the old one: slots the
+  // grid does not show are left out.
+  const ag::GridModel& grid = availability->model();
+  const std::vector<std::string>& days = grid.days();
+  std::set<std::string> periods;
+  for (const auto& period : grid.periods()) periods.insert(period->id);
+  const auto shown = [&days, &periods](const core::entity_week::Slot& slot) {
+    return std::find(days.begin(), days.end(), slot.first) != days.end() && periods.count(slot.second) > 0;
+  };
+  availability->set_highlight(class_editing::highlight_cells(_week, targets, entities, shown));
+}
+
+void ClassEditing::cell_selected(const Slot& slot, int part) {
+  if (!panel_) return;
+  const std::optional<std::string> key = class_editing::pick_row(_rows, _week, {slot.day, slot.period_id}, part);
+  if (!key) return;
+  widgets::AssignList& list = panel_->list();
+  const std::vector<std::string> visible = list.model().visible();
+  if (std::find(visible.begin(), visible.end(), *key) == visible.end()) {
+    list.search_var().set("");
+    list.filter().set_value(std::string(widgets::assign_list::ALL));
+    list.model().set_filter(std::string(widgets::assign_list::ALL));
+    list.refill();
+  }
+  list.select_key(*key);
+}
+
+// ---- the centre -------------------------------------------------------------------------------------
+
+tk::Widget ClassEditing::build_panel(const tk::Widget& parent,
+                                     std::function<void(const std::map<std::string, bool>&)> on_change,
+                                     std::function<void(const std::string&)> other, std::string other_icon,
+                                     std::function<std::string()> other_tip, widgets::ClassPanel::Options options) {
+  _rows.clear();
+  _focus_key.reset();
+  // The members are called unqualified, so that a screen's own version of a hook runs, and only
+  // while the screen exists.
+  const std::weak_ptr<int> alive = alive_;
+  widgets::class_panel::Callbacks callbacks;
+  callbacks.periods = [alive, this](int step) {
+    if (!alive.expired()) step_periods(step);
+  };
+  callbacks.periods_to = [alive, this](int periods) { return !alive.expired() && set_periods(periods); };
+  callbacks.form = [alive, this](const std::string& form) {
+    if (!alive.expired()) choose_form(form);
+  };
+  callbacks.doubles = [alive, this](int step) {
+    if (!alive.expired()) step_doubles(step);
+  };
+  callbacks.room = [alive, this](const std::string& value) {
+    if (!alive.expired()) choose_room(value);
+  };
+  callbacks.other = [alive, other = std::move(other)](const std::string& value) {
+    if (!alive.expired() && other) other(value);
+  };
+  auto focus = [alive, this](const std::optional<std::string>& key) {
+    if (!alive.expired()) on_class_focus(key);
+  };
+  auto change = [alive, on_change = std::move(on_change)](const std::map<std::string, bool>& ticks) {
+    if (!alive.expired() && on_change) on_change(ticks);
+  };
+  panel_ = tk::make<widgets::ClassPanel>(parent, std::move(change), std::move(focus), std::move(callbacks),
+                                         std::move(other_icon), std::move(other_tip), std::move(options));
+  return panel_->widget();
+}
+
+bool ClassEditing::focus_class_row(const std::string& key) {
+  if (!panel_) return false;
+  panel_->list().select_key(key);
+  return panel_->list().model().focused() == key;
+}
+
+// ---- lookups --------------------------------------------------------------------------------------
+
+std::string ClassEditing::grade_name_of(const std::string& section_id) const {
+  return class_editing::grade_name_of(_project.data(), section_id);
+}
+
+std::string ClassEditing::subject_name(const std::string& subject_id) const {
+  return class_editing::subject_name(_project.data(), subject_id);
+}
+
+std::string ClassEditing::_teacher_of(const std::string& teacher_id) const {
+  return class_editing::teacher_of(_project.data(), teacher_id);
+}
+
+std::optional<ClassEditing::ClassRow> ClassEditing::class_row(const std::optional<std::string>& key) const {
+  return class_editing::class_row(_rows, key);
+}
+
+std::optional<std::string> ClassEditing::partner_of(const std::optional<std::string>& key) const {
+  return class_editing::partner_of(_rows, key);
+}
+
+ClassEditing::Targets ClassEditing::class_targets() {
+  return class_editing::class_targets(_project.data(), _rows, _focus_key, [this] { return unticked_message(); });
+}
+
+widgets::class_panel::Detail ClassEditing::class_detail(const std::string& title,
+                                                        const std::vector<class_plan::SchoolClass>& targets,
+                                                        const class_editing::DetailExtras& extras) const {
+  const core::SchoolData* data = _project.data();
+  if (!data || targets.empty()) return widgets::class_panel::Detail{.title = title, .message = extras.message};
+  return class_editing::class_detail(*data, title, targets, extras);
+}
+
+core::catalog_stats::Counts ClassEditing::teacher_loads() const {
+  const core::SchoolData* data = _project.data();
+  return data ? core::catalog_stats::teacher_load(*data) : core::catalog_stats::Counts{};
+}
+
+std::unique_ptr<class_plan::Writer> ClassEditing::class_writer() const {
+  const auto* result = _project.result();
+  return result ? std::make_unique<class_plan::Writer>(*result, _project.aliases()) : nullptr;
+}
+
+// ---- the write path -------------------------------------------------------------------------------
+
+class_plan::Leaving ClassEditing::leaving(const class_plan::Change& change) const {
+  const core::SchoolData* data = _project.data();
+  if (!data) return {};
+  std::set<std::string> displaced;
+  for (const auto& placement : _project.displaced()) displaced.insert(placement->block_id);
+  return class_plan::leaving(*data, change, displaced, _project.late_blocks());
+}
+
+bool ClassEditing::apply_class_change(const std::optional<class_plan::Change>& change, bool asked) {
+  const core::SchoolData* data = _project.data();
+  if (!change || !data) return false;
+  class_editing::ProjectView project{*data, {}, _project.late_blocks()};
+  for (const auto& placement : _project.displaced()) project.displaced.insert(placement->block_id);
+  class_editing::ApplyPort port{
+      .ask = [this](const std::string& title, const std::string& text, const std::string& ok) { return ask(title, text, ok); },
+      .apply = [this](std::vector<class_plan::RawEdit> edits, std::set<std::string> late) {
+        return _apply(std::move(edits), std::nullopt, std::move(late));
+      },
+      .toast = [this](const std::string& text) { _host.toast(text, "OK"); }};
+  if (availability)
+    port.flash = [grid = availability](std::vector<ag::FlashCell> cells) { grid->flash(std::move(cells)); };
+  return class_editing::apply_class_change(project, _week, change, asked, port);
+}
+
+bool ClassEditing::confirm_leaving(const std::set<std::string>& removed, const std::set<std::string>& shelved) {
+  const core::SchoolData* data = _project.data();
+  if (!data) return false;
+  return ask(t("classes.lose_title"), class_editing::leaving_text(*data, removed, shelved), t("classes.lose_ok"));
+}
+
+bool ClassEditing::ask(const std::string& title, const std::string& text, const std::string& ok) {
+  return dialogs::message::ask(widget().toplevel(), title, text,
+                               {{"cancel", t("dialog.cancel"), "secondary"}, {"go", ok, "primary"}}, "cancel") == "go";
+}
+
+bool ClassEditing::each_class(const std::function<void(const class_plan::SchoolClass&, class_plan::Writer&)>& operation) {
+  const Targets targets = class_targets();
+  const auto* list = std::get_if<std::vector<class_plan::SchoolClass>>(&targets);
+  if (!list || block_code() != catalog_inspector::Block::None) return false;
+  const std::unique_ptr<class_plan::Writer> writer = class_writer();
+  if (!writer) return false;
+  for (const class_plan::SchoolClass& item : *list) operation(item, *writer);
+  return apply_class_change(writer->change(), false);
+}
+
+// ---- the detail's commands --------------------------------------------------------------------------
+
+void ClassEditing::step_periods(int step) {
+  each_class([this, step](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+    class_plan::set_periods(writer.result, writer.aliases, item, class_editing::stepped_periods(item, step), &writer);
+  });
+}
+
+bool ClassEditing::set_periods(std::int64_t periods) {
+  const Targets targets = class_targets();
+  const auto* list = std::get_if<std::vector<class_plan::SchoolClass>>(&targets);
+  if (!list || block_code() != catalog_inspector::Block::None) return true;
+  const std::unique_ptr<class_plan::Writer> writer = class_writer();
+  if (!writer) return true;
+  for (const class_plan::SchoolClass& item : *list) class_plan::set_periods(writer->result, writer->aliases, item, periods, writer.get());
+  const std::optional<class_plan::Change> change = writer->change();
+  if (!change) return false;
+  apply_class_change(change, false);
+  return true;
+}
+
+void ClassEditing::choose_form(const std::string& form) {
+  each_class([&form](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+    class_plan::set_form(writer.result, writer.aliases, item, form, std::nullopt, &writer);
+  });
+  refresh_detail();
+}
+
+void ClassEditing::step_doubles(int step) {
+  each_class([step](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+    class_plan::reshape(writer.result, writer.aliases, item, item.periods, item.doubles + step, &writer);
+  });
+}
+
+void ClassEditing::choose_room(const std::string& value) {
+  const std::optional<std::string> room =
+      value == class_editing::ROOM_DEFAULT ? std::nullopt : std::optional<std::string>(value);
+  each_class([&room](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+    class_plan::set_room(writer.result, writer.aliases, item, room, &writer);
+  });
+  refresh_detail();
+}
+
+void ClassEditing::refresh_detail() {
+  if (!panel_) return;
+  panel_->list().set_partner(partner_of(_focus_key));
+  panel_->detail().show(build_detail());
+  refresh_highlight();
+}
+
+bool ClassEditing::show_in_grades(const class_plan::SchoolClass& item) {
+  // Values: the screen may be reloaded or hidden on the way.
+  const std::string section = item.section_id;
+  const std::string key = item.key();
+  return _host.show_class(section, key);
+}
+
+}  // namespace ui::views
