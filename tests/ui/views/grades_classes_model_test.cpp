@@ -63,6 +63,16 @@ class GradesClasses : public ::testing::Test {
   test_support::TempDir dir;
 };
 
+// Tests on a workbook: the shipped catalogues, which hold the workbook vocabulary.
+class GradesClassesBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::i18n::reset_for_tests();
+    core::i18n::set_language("en");
+  }
+  void TearDown() override { core::i18n::reset_for_tests(); }
+};
+
 Ref<Section> section(std::string id, Level level, std::string grade, std::string letter, std::string homeroom = "R1") {
   return make_ref(Section{.id = std::move(id), .level = level, .grade_name = std::move(grade),
                           .section = std::move(letter), .homeroom_id = std::move(homeroom)});
@@ -223,7 +233,7 @@ struct Sections {
   std::string generic() const { return core::catalog_edits::suggest_id(result, core::catalog_edits::SECTIONS); }
 };
 
-TEST_F(GradesClasses, NewSectionIds) {
+TEST_F(GradesClassesBook, NewSectionIds) {
   const Sections fifth({{"5.A", "Fifth", "A", "R1"}, {"5.B", "Fifth", "B", "R1"}, {"5.C", "Fifth", "C", "R1"},
                         {"5.D", "Fifth", "D", "R1"}, {"QUINTO", "Fifth", "X", "R1"}, {"a.b.C", "Other", "C", "R1"}});
   const auto& data = fifth.result.data;
@@ -240,19 +250,21 @@ TEST_F(GradesClasses, NewSectionIds) {
   EXPECT_NE(core::text::casefold(id), "5.e");
 }
 
-TEST_F(GradesClasses, NewSectionFields) {
+TEST_F(GradesClassesBook, NewSectionFields) {
   using Fields = core::OrderedMap<std::string, std::string>;
   // No sections: the defaults, the first room, the short name suggested for the new grade's text.
   const Sections none({});
+  const std::string grade = core::i18n::t("catalog.grades_classes.new_grade");
   EXPECT_EQ(gc::template_section(&none.result.data, nullptr), nullptr);
   EXPECT_EQ(gc::new_fields(none.result.data, nullptr),
-            (Fields{{"level", "primary"}, {"grade_name", "New grade"}, {"section", "A"}, {"homeroom_id", "R1"},
-                    {"short_name", core::short_names::suggest("New grade", "A")}}));
+            (Fields{{"level", "primary"}, {"grade_name", grade}, {"section", "A"}, {"homeroom_id", "R1"},
+                    {"short_name", core::short_names::suggest(grade, "A")}}));
   EXPECT_EQ(gc::new_id(none.result, none.result.data, nullptr), none.generic());
 
   // The template is the section shown, else the sheet's last; a room no section has is the homeroom.
   const Sections some({{"7.A", "Seventh", "A", "R1"}, {"8.A", "Eighth", "A", "R1"}});
   const auto& sections = some.result.data.sections;
+  ASSERT_EQ(sections.size(), 2u);
   EXPECT_EQ(gc::template_section(&some.result.data, nullptr), sections.back());
   EXPECT_EQ(gc::template_section(&some.result.data, sections.front()), sections.front());
   EXPECT_EQ(gc::new_fields(some.result.data, sections.front().get()),
@@ -266,7 +278,9 @@ TEST_F(GradesClasses, NewSectionFields) {
   // No room at all: no section can be added.
   const Sections roomless({{"7.A", "Seventh", "A", "R1"}}, false);
   EXPECT_EQ(gc::new_fields(roomless.result.data, roomless.shown("7.A")), std::nullopt);
+}
 
+TEST_F(GradesClasses, OnlyTheShortNameHasATooltip) {
   EXPECT_EQ(gc::field_tooltip({.column = "short_name"}), "HINT");
   EXPECT_EQ(gc::field_tooltip({.column = "grade_name"}), "");
 }
@@ -536,11 +550,12 @@ struct Plan {
   }
 };
 
-TEST_F(GradesClasses, TickOnAddsTheSuggestedClassToTheSectionsWithoutIt) {
+TEST_F(GradesClassesBook, TickOnAddsTheSuggestedClassToTheSectionsWithoutIt) {
   Plan plan;
   const auto& data = plan.result.data;
   const Strings grades{"X1", "X2"};
   const auto rows = gc::class_rows(data, grades, texts());
+  ASSERT_FALSE(rows.empty());
   ASSERT_EQ(rows[0].key, "subject:MAT");
   cp::Writer writer(plan.result, plan.aliases);
   gc::tick_on(plan.result, plan.aliases, grades, rows[0], writer);
@@ -570,7 +585,7 @@ TEST_F(GradesClasses, TickOnAddsTheSuggestedClassToTheSectionsWithoutIt) {
   EXPECT_EQ(gc::focus_after_tick(refreshed, "subject:ART", 1, true), std::nullopt);
 }
 
-TEST_F(GradesClasses, TickOffRemovesEveryClassAskingForASplitOne) {
+TEST_F(GradesClassesBook, TickOffRemovesEveryClassAskingForASplitOne) {
   Plan plan;
   const auto& data = plan.result.data;
   const Strings grades{"X1", "X3"};
@@ -584,7 +599,12 @@ TEST_F(GradesClasses, TickOffRemovesEveryClassAskingForASplitOne) {
   // The ART row holds both groups of X3's split class; the question names the section's label.
   const auto items = gc::tick_off_items(rows[1]);
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(gc::split_question(data, rows[1], items), (gc::Question{"REMOVE", "Art split in Third", "REMOVE OK"}));
+  const auto question = gc::split_question(data, rows[1], items);
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->title, core::i18n::t("classes.remove_title"));
+  EXPECT_EQ(question->ok, core::i18n::t("classes.remove_ok"));
+  EXPECT_EQ(question->text, core::i18n::t("classes.split_remove", {{"subject", "Art"}, {"grade", "Third"}}));
+  EXPECT_EQ(question->text.find("X3"), std::string::npos);
   cp::Writer writer(plan.result, plan.aliases);
   gc::tick_off(plan.result, plan.aliases, items, writer);
   const auto after = plan.book.load(writer.change()->edits);
