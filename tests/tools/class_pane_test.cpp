@@ -1,0 +1,105 @@
+// pelantro-dev class-pane on the grades and classes screen, against what openpyxl reads and counts.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/tools/school_plan.hpp"
+
+// A named namespace: the batched build joins test files whose helpers would meet.
+namespace class_pane_test {
+
+using school_plan::Json;
+using school_plan::dev_json;
+using test_support::TempDir;
+
+// Gives the first lesson of the first section 50 more weekly periods (so that section plans more
+// than its week holds), saves the copy, and sums the weekly periods of each section's rows and
+// the classes of that first section (a split row is two).
+const char* const PLAN = R"PY(
+import sys, json, openpyxl
+source, copy = sys.argv[1:3]
+wb = openpyxl.load_workbook(source)
+ws = wb["Class plan"]
+col = {c.value: i for i, c in enumerate(ws[1])}
+first = next(r[0] for r in wb["Sections"].iter_rows(min_row=2, values_only=True) if r[0])
+row = next(r for r in range(2, ws.max_row + 1) if ws.cell(r, col["Section ID"] + 1).value == first
+           and ws.cell(r, col["Block length"] + 1).value == 1)
+cell = ws.cell(row, col["Periods per week"] + 1)
+cell.value = cell.value + 50
+wb.save(copy)
+sums, classes = {}, 0
+for r in ws.iter_rows(min_row=2, values_only=True):
+    if r[0] is None:
+        continue
+    sums[r[col["Section ID"]]] = sums.get(r[col["Section ID"]], 0) + r[col["Periods per week"]]
+    if r[col["Section ID"]] == first:
+        classes += 2 if r[col["Split in two groups"]] == "Yes" else 1
+sections = [r[0] for r in wb["Sections"].iter_rows(min_row=2, values_only=True) if r[0]]
+print(json.dumps({"sums": sums, "first": first, "classes": classes, "sections": sections}))
+)PY";
+
+long long first_number(const std::string& text) {
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(text, m, std::regex("[0-9]+"))) << text;
+  return m.empty() ? -1 : std::stoll(m.str());
+}
+
+TEST(DevClassPane, GradesRosterChecksAndCentreAgreeWithTheClassPlan) {
+  TempDir dir;
+  const std::string demo = (dir / "demo.xlsx").string(), copy = (dir / "copy.xlsx").string();
+  ASSERT_EQ(test_support::run_dev({"project", "--demo", "intermediate", "--save-copy", demo}).status, 0);
+  const auto counted = test_support::run_python(PLAN, {demo, copy});
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  const Json expected = Json::parse(counted.out);
+  const std::string first = expected["first"];
+
+  const Json pane = dev_json({"class-pane", copy, "grades_classes", "--select", first});
+  ASSERT_EQ(pane["roster"].size(), expected["sections"].size());
+  long long warned = 0;
+  bool first_warned = false;
+  for (const auto& row : pane["roster"]) {
+    const std::string id = row["id"];
+    ASSERT_EQ(row["cells"].size(), 7u);
+    // The periods cell: used of available; used is the section's sum of weekly periods.
+    const long long used = first_number(row["cells"][6].get<std::string>());
+    EXPECT_EQ(used, expected["sums"].value(id, 0)) << id;
+    if (row["tags"] == Json::array({"warn"})) {
+      ++warned;
+      first_warned = first_warned || id == first;
+    } else {
+      EXPECT_EQ(row["tags"], Json::array()) << id;
+    }
+  }
+  EXPECT_TRUE(first_warned);
+  ASSERT_EQ(pane["checks"].size(), 3u);
+  EXPECT_EQ(first_number(pane["checks"][0]["text"]), static_cast<long long>(expected["sections"].size()));
+  EXPECT_EQ(pane["checks"][0]["ok"], true);
+  EXPECT_EQ(first_number(pane["checks"][1]["text"]), warned);
+  EXPECT_EQ(pane["checks"][1]["ok"], false);
+
+  // One section selected: a ticked row per class of it, the load label, the list enabled.
+  const Json& center = pane["center"];
+  EXPECT_EQ(center["enabled"], true);
+  EXPECT_NE(center["label"], "");
+  long long on = 0;
+  for (const auto& row : center["rows"]) {
+    if (row["state"] == "on") {
+      ++on;
+      EXPECT_TRUE(row["note"].is_array()) << row;
+    } else {
+      EXPECT_EQ(row["state"], "off");
+      EXPECT_TRUE(row["key"].get<std::string>().starts_with("subject:")) << row;
+    }
+  }
+  EXPECT_EQ(on, expected["classes"].get<long long>());
+
+  // Two sections: a row per subject; an unknown screen is a usage error.
+  const std::string second = expected["sections"][1];
+  const Json two = dev_json({"class-pane", copy, "grades_classes", "--select", first + "," + second, "--lang", "es"});
+  EXPECT_EQ(two["center"]["label"], "");
+  for (const auto& row : two["center"]["rows"]) EXPECT_TRUE(row["key"].get<std::string>().starts_with("subject:"));
+  EXPECT_EQ(test_support::run_dev({"class-pane", copy, "nothing"}).status, 2);
+}
+
+}  // namespace class_pane_test

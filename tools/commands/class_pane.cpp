@@ -1,0 +1,105 @@
+// pelantro-dev class-pane WB SCREEN [--select ID,...] [--lang L]: what a class screen shows of a
+// project workbook, from its display-free model: the roster ("roster": id, cells, tags), the status
+// checks ("checks": text, ok) and the centre pane with the ids given selected in the roster
+// ("center": title, enabled, reason, load label, and per row key, label, state, note, warning,
+// locked, quiet, tip). SCREEN is "grades_classes".
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/catalog/class_plan.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "core/school/models.hpp"
+#include "tools/dev.hpp"
+#include "ui/views/grades_classes_model.hpp"
+
+namespace {
+namespace PELANTRO_UNIT {
+
+using Json = nlohmann::ordered_json;
+namespace gc = ui::views::grades_classes;
+namespace cp = core::class_plan;
+
+std::vector<std::string> split_list(const std::string& text) {
+  std::vector<std::string> out;
+  std::string item;
+  for (char c : text + ",") {
+    if (c != ',') {
+      item += c;
+    } else if (!item.empty()) {
+      out.push_back(item);
+      item.clear();
+    }
+  }
+  return out;
+}
+
+// The class-editing layer gives the screen its class labels and row tips; the tool names a class by
+// its subject, a group by its subject and group label, and tips a class without teacher.
+gc::ClassTexts class_texts(const core::SchoolData& data) {
+  return {
+      [&data](const cp::SchoolClass& item, const std::vector<cp::SchoolClass>&) {
+        std::string label = gc::subject_name(data, item.subject_id);
+        if (const auto groups = cp::groups_of(data, item))
+          label += " (" + (item.group == cp::GROUP_2 ? groups->label_2 : groups->label_1) + ")";
+        return label;
+      },
+      [](const cp::SchoolClass& item) {
+        return !item.is_split() && item.teacher_id.empty() ? core::i18n::t("classes.no_teacher_tip") : std::string();
+      },
+  };
+}
+
+Json grades_classes(const core::SchoolData& data, const std::vector<std::string>& selected) {
+  const gc::Roster roster = gc::fill_roster(&data);
+  Json rows = Json::array();
+  for (const auto& section : data.sections)
+    rows.push_back({{"id", section->id}, {"cells", gc::row_cells(roster, *section)},
+                    {"tags", gc::row_tags(roster, *section)}});
+  Json checks = Json::array();
+  for (const auto& check : gc::status_checks(data)) {
+    const auto result = check();
+    checks.push_back({{"text", result.text}, {"ok", result.ok}});
+  }
+  const gc::Center shown = gc::center(&data, gc::class_entities(&data, selected), "", class_texts(data));
+  Json lines = Json::array();
+  for (const auto& row : shown.rows) {
+    const auto note = shown.notes.find(row.key);
+    const auto tip = shown.tips.find(row.key);
+    lines.push_back(
+        {{"key", row.key},
+         {"label", row.label},
+         {"state", shown.states.at(row.key)},
+         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
+         {"warning", std::find(shown.warnings.begin(), shown.warnings.end(), row.key) != shown.warnings.end()},
+         {"locked", false},
+         {"quiet", false},
+         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
+  }
+  return Json{{"roster", rows},
+              {"checks", checks},
+              {"center",
+               {{"title", shown.title},
+                {"enabled", shown.enabled},
+                {"reason", shown.reason},
+                {"label", shown.label},
+                {"rows", lines}}}};
+}
+
+int run(const dev::Args& args) {
+  const dev::Options opts(args);
+  core::i18n::set_language(opts.get("lang").value_or("en"));
+  const std::string screen = opts.arg(1, "SCREEN");
+  if (screen != gc::settings().NAME) throw dev::UsageError("not a class screen: '" + screen + "'");
+  core::project::Project project;
+  project.open(opts.arg(0, "WB"));
+  const std::vector<std::string> selected = split_list(opts.get("select").value_or(""));
+  dev::print_json(grades_classes(*project.data(), selected));
+  return 0;
+}
+
+dev::Registrar reg{"class-pane", "class-pane WB grades_classes [--select ID,...] [--lang L]", &run};
+
+}  // namespace PELANTRO_UNIT
+}  // namespace
