@@ -54,6 +54,7 @@ struct ClassRow {
   std::string label;
   std::string subject_id;
   core::OrderedMap<std::string, std::vector<SchoolClass>> plan_classes{};
+  bool operator==(const ClassRow&) const = default;
 };
 
 // The classes a focused row stands for, or the message the detail shows instead.

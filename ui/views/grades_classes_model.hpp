@@ -20,6 +20,7 @@
 #include "core/catalog/class_plan.hpp"
 #include "core/school/models.hpp"
 #include "ui/views/catalog_model.hpp"
+#include "ui/views/class_editing_logic.hpp"
 #include "ui/widgets/assign_list_model.hpp"
 #include "ui/widgets/pick_list_model.hpp"
 #include "ui/widgets/status_bar_logic.hpp"
@@ -37,7 +38,7 @@ inline constexpr std::string_view LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 inline constexpr std::string_view OTHERS = "__others__";
 inline constexpr std::string_view OTHERS_SEPARATOR = "__separator__";
 // Key prefix of a row that stands for a subject rather than for one class.
-inline constexpr std::string_view SUBJECT = "subject:";
+using class_editing::SUBJECT;
 
 // The screen's settings: the sections sheet, its roster columns and form fields, a week grid, a
 // centre pane, several rows selectable.
@@ -90,15 +91,9 @@ std::vector<widgets::status_bar::Check> status_checks(const core::SchoolData& da
 
 // ---- the centre: rows ----------------------------------------------------------------------------------
 
-// One row of the class list: a subject ("subject:" + id) or one class (its key). `plan_classes`
-// holds each selected section having classes of the subject, with those classes.
-struct ClassRow {
-  std::string key;
-  std::string label;
-  std::string subject_id;
-  core::OrderedMap<std::string, std::vector<SchoolClass>> plan_classes{};
-  bool operator==(const ClassRow&) const = default;
-};
+// One row of the class list: a subject ("subject:" + id) or one class (its key), as the class
+// editor knows it.
+using class_editing::ClassRow;
 
 // What the centre takes from the class-editing layer: the label of a class among its siblings (the
 // section's classes of the same subject) and the hover tip of a class (empty for none).
