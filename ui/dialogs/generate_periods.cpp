@@ -16,13 +16,13 @@ using theme_layer::button_style;
 
 namespace {
 
-tk::Widget text_label(const tk::Widget& parent, std::string_view key) {
+tk::Widget generate_label(const tk::Widget& parent, std::string_view key) {
   return theme_layer::themed(parent, "ttk::label", "", {{"-text", t(key)}});
 }
 
 // A spin box over a text variable. The variable is set again once the box exists: a typed value
 // outside the arrows' range (a count of 30, a recess after period 0) stays as it was prefilled.
-tk::Widget spin(const tk::Widget& parent, const tk::Variable& var, int low, int high, int width) {
+tk::Widget generate_spin(const tk::Widget& parent, const tk::Variable& var, int low, int high, int width) {
   const std::string value = var.get();
   tk::Widget box = tk::Widget::create(parent, "ttk::spinbox",
                                       {{"-from", static_cast<double>(low)},
@@ -43,7 +43,7 @@ GeneratePeriodsDialog::GeneratePeriodsDialog(const tk::Widget& parent, std::stri
   tk::Widget grid = tk::Widget::create(body(), "ttk::frame");
   grid.pack({.fill = tk::Fill::X});
   const auto field_label = [&](int row, std::string_view key) {
-    text_label(grid, key).grid({.row = row, .column = 0, .sticky = "w", .padx = {0, px(12)}, .pady = {px(3), px(3)}});
+    generate_label(grid, key).grid({.row = row, .column = 0, .sticky = "w", .padx = {0, px(12)}, .pady = {px(3), px(3)}});
   };
   field_label(0, "generate.start");
   start = tk::Variable::create(widget(), setting.start);
@@ -51,11 +51,11 @@ GeneratePeriodsDialog::GeneratePeriodsDialog(const tk::Widget& parent, std::stri
   start_entry.grid({.row = 0, .column = 1, .sticky = "w"});
   field_label(1, "generate.length");
   length = tk::Variable::create(widget(), std::to_string(setting.length));
-  length_box = spin(grid, length, 10, 120, 6);
+  length_box = generate_spin(grid, length, 10, 120, 6);
   length_box.grid({.row = 1, .column = 1, .sticky = "w"});
   field_label(2, "generate.count");
   count = tk::Variable::create(widget(), std::to_string(setting.count));
-  count_box = spin(grid, count, 1, 16, 6);
+  count_box = generate_spin(grid, count, 1, 16, 6);
   count_box.grid({.row = 2, .column = 1, .sticky = "w"});
   for (const tk::Variable* var : {&start, &length, &count}) var->on_write([this] { refresh(); });
 
@@ -111,13 +111,13 @@ void GeneratePeriodsDialog::add_recess(const Recess& recess) {
   row->frame = tk::Widget::create(recess_frame, "ttk::frame");
   row->frame.pack({.fill = tk::Fill::X, .pady = {0, px(3)}});
   const tk::Widget& f = row->frame;
-  text_label(f, "generate.after").pack({.side = tk::Side::Left});
+  generate_label(f, "generate.after").pack({.side = tk::Side::Left});
   row->after = tk::Variable::create(f, std::to_string(recess.after));
-  spin(f, row->after, 1, 15, 4).pack({.side = tk::Side::Left, .padx = {px(6), 0}});
-  text_label(f, "generate.of").pack({.side = tk::Side::Left, .padx = {px(8), 0}});
+  generate_spin(f, row->after, 1, 15, 4).pack({.side = tk::Side::Left, .padx = {px(6), 0}});
+  generate_label(f, "generate.of").pack({.side = tk::Side::Left, .padx = {px(8), 0}});
   row->length = tk::Variable::create(f, std::to_string(recess.length));
-  spin(f, row->length, 5, 120, 4).pack({.side = tk::Side::Left, .padx = {px(6), 0}});
-  text_label(f, "generate.minutes").pack({.side = tk::Side::Left, .padx = {px(4), 0}});
+  generate_spin(f, row->length, 5, 120, 4).pack({.side = tk::Side::Left, .padx = {px(6), 0}});
+  generate_label(f, "generate.minutes").pack({.side = tk::Side::Left, .padx = {px(4), 0}});
   row->lunch = tk::Variable::create(f, recess.lunch ? "1" : "0");
   tk::Widget lunch_box = theme_layer::themed(f, "ttk::checkbutton", "", {{"-text", t("generate.lunch")}, {"-variable", row->lunch.name()}});
   lunch_box.set_command([this] { refresh(); });

@@ -15,7 +15,7 @@ using core::i18n::t;
 namespace {
 
 // A whole number that fits the setting's fields (minutes, counts, periods).
-std::optional<int> read_field(std::string_view text) {
+std::optional<int> read_setting_field(std::string_view text) {
   const auto value = read_whole(text);
   if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
     return std::nullopt;
@@ -32,14 +32,14 @@ std::optional<std::int64_t> read_whole(std::string_view text) {
 
 std::optional<Setting> read_setting(const Fields& fields) {
   const auto start = core::school_day::parse_time(fields.start);
-  const auto length = read_field(fields.length);
-  const auto count = read_field(fields.count);
+  const auto length = read_setting_field(fields.length);
+  const auto count = read_setting_field(fields.count);
   if (!length || !count) return std::nullopt;
   Setting out;
   out.recesses.clear();
   for (const RowFields& row : fields.rows) {
-    const auto after = read_field(row.after);
-    const auto minutes = read_field(row.length);
+    const auto after = read_setting_field(row.after);
+    const auto minutes = read_setting_field(row.length);
     if (!after || !minutes || *minutes <= 0) return std::nullopt;
     out.recesses.push_back(Recess{*after, *minutes, row.lunch, row.by_level});
   }

@@ -11,7 +11,8 @@ namespace {
 namespace lg = ui::dialogs::level_groups;
 using core::Level;
 
-constexpr Level PRE = Level::PREPRIMARY, PRI = Level::PRIMARY, LOW = Level::LOWER_SECONDARY, UP = Level::UPPER_SECONDARY;
+constexpr Level GROUP_PRE = Level::PREPRIMARY, GROUP_PRI = Level::PRIMARY, GROUP_LOW = Level::LOWER_SECONDARY,
+                GROUP_UP = Level::UPPER_SECONDARY;
 
 TEST(LevelGroupsLogic, OptionsNumberEveryLevelAlone) {
   core::i18n::set_language("en");
@@ -23,37 +24,37 @@ TEST(LevelGroupsLogic, OptionsNumberEveryLevelAlone) {
 }
 
 TEST(LevelGroupsLogic, PreselectionFollowsTheCurrentGrouping) {
-  const lg::Levels levels{PRE, PRI, LOW};
+  const lg::Levels levels{GROUP_PRE, GROUP_PRI, GROUP_LOW};
   // Unnamed levels start in group 1; a level named twice takes the later group; levels not
   // offered are passed over.
-  EXPECT_EQ(lg::preselected(levels, {{PRI, UP}, {LOW}}), (std::vector<int>{1, 1, 2}));
-  EXPECT_EQ(lg::preselected(levels, {{PRE}, {PRE, LOW}, {PRI}}), (std::vector<int>{2, 3, 2}));
+  EXPECT_EQ(lg::preselected(levels, {{GROUP_PRI, GROUP_UP}, {GROUP_LOW}}), (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(lg::preselected(levels, {{GROUP_PRE}, {GROUP_PRE, GROUP_LOW}, {GROUP_PRI}}), (std::vector<int>{2, 3, 2}));
   // More groups than levels: a number beyond the options (the field then shows the first).
-  EXPECT_EQ(lg::preselected({PRI}, {{PRE}, {LOW}, {PRI}}), std::vector<int>{3});
-  EXPECT_TRUE(lg::preselected({}, {{PRI}}).empty());
+  EXPECT_EQ(lg::preselected({GROUP_PRI}, {{GROUP_PRE}, {GROUP_LOW}, {GROUP_PRI}}), std::vector<int>{3});
+  EXPECT_TRUE(lg::preselected({}, {{GROUP_PRI}}).empty());
 }
 
 TEST(LevelGroupsLogic, GroupsFollowTheNumbersInAscendingOrder) {
-  const lg::Levels levels{PRE, PRI, LOW, UP};
+  const lg::Levels levels{GROUP_PRE, GROUP_PRI, GROUP_LOW, GROUP_UP};
   struct Case {
     const char* what;
     std::vector<std::optional<std::string>> values;
     lg::Grouping expected;
   };
   const Case cases[] = {
-      {"unchanged", {"1", "1", "2", "3"}, {{PRE, PRI}, {LOW}, {UP}}},
-      {"numbers 2 and 4 only", {"4", "2", "4", "2"}, {{PRI, UP}, {PRE, LOW}}},
-      {"all together", {"1", "1", "1", "1"}, {{PRE, PRI, LOW, UP}}},
-      {"each alone, backwards", {"4", "3", "2", "1"}, {{UP}, {LOW}, {PRI}, {PRE}}},
-      {"no value", {"1", std::nullopt, "2", "1"}, {{PRE, UP}, {LOW}}},
+      {"unchanged", {"1", "1", "2", "3"}, {{GROUP_PRE, GROUP_PRI}, {GROUP_LOW}, {GROUP_UP}}},
+      {"numbers 2 and 4 only", {"4", "2", "4", "2"}, {{GROUP_PRI, GROUP_UP}, {GROUP_PRE, GROUP_LOW}}},
+      {"all together", {"1", "1", "1", "1"}, {{GROUP_PRE, GROUP_PRI, GROUP_LOW, GROUP_UP}}},
+      {"each alone, backwards", {"4", "3", "2", "1"}, {{GROUP_UP}, {GROUP_LOW}, {GROUP_PRI}, {GROUP_PRE}}},
+      {"no value", {"1", std::nullopt, "2", "1"}, {{GROUP_PRE, GROUP_UP}, {GROUP_LOW}}},
   };
   for (const Case& c : cases) EXPECT_EQ(lg::grouping(levels, c.values), c.expected) << c.what;
   EXPECT_TRUE(lg::grouping({}, {}).empty());
   // Accepting the preselection unchanged gives the current grouping back.
-  const lg::Grouping current{{PRI, LOW}, {PRE}, {UP}};
+  const lg::Grouping current{{GROUP_PRI, GROUP_LOW}, {GROUP_PRE}, {GROUP_UP}};
   std::vector<std::optional<std::string>> values;
   for (int n : lg::preselected(levels, current)) values.push_back(std::to_string(n));
-  EXPECT_EQ(lg::grouping(levels, values), (lg::Grouping{{PRI, LOW}, {PRE}, {UP}}));
+  EXPECT_EQ(lg::grouping(levels, values), (lg::Grouping{{GROUP_PRI, GROUP_LOW}, {GROUP_PRE}, {GROUP_UP}}));
 }
 
 }  // namespace

@@ -827,40 +827,40 @@ TEST_F(SchoolDayScreen, EditingInPlaceMovesOnAndOverlaysFitTheirCells) {
 namespace {
 
 using day_model::Recess;
-using Reply = std::pair<std::string, std::string>;
-constexpr Level PRI = Level::PRIMARY, LOW = Level::LOWER_SECONDARY;
-const std::vector<std::string> WEEK{"mon", "tue", "wed", "thu", "fri"};
+using DayReply = std::pair<std::string, std::string>;
+constexpr Level DAY_PRIMARY = Level::PRIMARY, DAY_LOWER = Level::LOWER_SECONDARY;
+const std::vector<std::string> DAY_WEEK{"mon", "tue", "wed", "thu", "fri"};
 
 // The entity's blocks on every school day at the period, with the English recess reason.
-std::vector<core::Ref<core::Availability>> blocked_all_week(EntityType type, std::string id, std::string period) {
+std::vector<core::Ref<core::Availability>> day_blocked_all_week(EntityType type, std::string id, std::string period) {
   std::vector<core::Ref<core::Availability>> out;
-  for (const std::string& day : WEEK)
+  for (const std::string& day : DAY_WEEK)
     out.push_back(core::make_ref(core::Availability{type, id, day, period, core::recesses::recess_reason("en")}));
   return out;
 }
 
 // Primary and lower secondary sharing P1 and P2, a break of `minutes` and P3.
-core::SchoolData scheme_school(int minutes) {
+core::SchoolData day_scheme_school(int minutes) {
   core::SchoolData data = day_school();
   data.periods = {day_period("P1", 1, "08:00", "08:40"), day_period("P2", 2, "08:40", "09:20"),
                   day_period("REC_1", 3, "09:20", day_model::clock(560 + minutes), true),
                   day_period("P3", 4, day_model::clock(560 + minutes), day_model::clock(600 + minutes))};
-  data.sections = {day_section("S1", PRI), day_section("S2", LOW)};
+  data.sections = {day_section("S1", DAY_PRIMARY), day_section("S2", DAY_LOWER)};
   return data;
 }
 
 // Per-level recesses with different days: primary keeps P1 to P3 with P2 as its recess; lower
 // secondary also has P4 and P5, with P3 and P5 as recesses. A lower secondary lesson is placed on
 // Monday's P4.
-core::SchoolData group_school() {
+core::SchoolData day_group_school() {
   core::SchoolData data = day_school();
   data.periods = {day_period("P1", 1, "08:00", "08:40"), day_period("P2", 2, "08:40", "09:20"),
                   day_period("P3", 3, "09:20", "10:00"),
-                  core::make_ref(core::Period{.id = "P4", .order = 4, .start_time = "10:00", .end_time = "10:40", .applies_to = {LOW}}),
-                  core::make_ref(core::Period{.id = "P5", .order = 5, .start_time = "10:40", .end_time = "11:20", .applies_to = {LOW}})};
-  data.sections = {day_section("S1", PRI), day_section("S2", LOW)};
+                  core::make_ref(core::Period{.id = "P4", .order = 4, .start_time = "10:00", .end_time = "10:40", .applies_to = {DAY_LOWER}}),
+                  core::make_ref(core::Period{.id = "P5", .order = 5, .start_time = "10:40", .end_time = "11:20", .applies_to = {DAY_LOWER}})};
+  data.sections = {day_section("S1", DAY_PRIMARY), day_section("S2", DAY_LOWER)};
   for (const auto& [level, period] : {std::pair{"primary", "P2"}, {"lower_secondary", "P3"}, {"lower_secondary", "P5"}})
-    for (auto& block : blocked_all_week(EntityType::LEVEL, level, period)) data.availability.push_back(block);
+    for (auto& block : day_blocked_all_week(EntityType::LEVEL, level, period)) data.availability.push_back(block);
   data.teachers = {core::make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = "AN"})};
   data.subjects = {core::make_ref(core::Subject{.id = "MAT", .name = "Maths", .abbreviation = "MAT"})};
   data.lessons = {core::make_ref(core::Lesson{.id = "L1", .section_id = "S2", .subject_id = "MAT", .teacher_id = "T1", .weekly_periods = 1})};
@@ -868,7 +868,7 @@ core::SchoolData group_school() {
   return data;
 }
 
-std::vector<std::string> ids_of(const std::vector<Draft>& rows) {
+std::vector<std::string> day_ids_of(const std::vector<Draft>& rows) {
   std::vector<std::string> out;
   for (const Draft& r : rows) out.push_back(r.id.value_or(""));
   return out;
@@ -899,9 +899,9 @@ TEST_F(SchoolDayScreen, TheShownDayReadsBackAsASetting) {
 
 TEST_F(SchoolDayScreen, ThePreviewSumsUpTheDayAndWarnsAsItsWriteThenAsks) {
   open(day_school());
-  EXPECT_EQ(screen->generate_preview(sdp::Setting{"07:00", 40, 0, {}}, std::nullopt, "en"), (Reply{"", ""}));
+  EXPECT_EQ(screen->generate_preview(sdp::Setting{"07:00", 40, 0, {}}, std::nullopt, "en"), (DayReply{"", ""}));
   // Forty rows on seven days: the core's refusal is the warning, with nothing to generate.
-  const Reply week = screen->generate_preview(sdp::Setting{"07:00", 10, 40, {}},
+  const DayReply week = screen->generate_preview(sdp::Setting{"07:00", 10, 40, {}},
                                               std::vector<std::string>{"mon", "tue", "wed", "thu", "fri", "sat", "sun"}, "en");
   EXPECT_EQ(week.first, "");
   EXPECT_NE(week.second.find("280"), std::string::npos) << week.second;
@@ -916,7 +916,7 @@ TEST_F(SchoolDayScreen, ThePreviewSumsUpTheDayAndWarnsAsItsWriteThenAsks) {
   ASSERT_GT(project.placements().size(), 10u);
   screen = std::make_unique<sdp::SchoolDayPresenter>(project, port);
   const sdp::Setting shelving{"07:00", 40, 3, {}};
-  const Reply shown = screen->generate_preview(shelving, std::nullopt, project.result()->source.language);
+  const DayReply shown = screen->generate_preview(shelving, std::nullopt, project.result()->source.language);
   const std::string& summary = shown.first;
   const std::string& warning = shown.second;
   EXPECT_EQ(summary, t("generate.result", {{"start", "07:00"},
@@ -925,7 +925,7 @@ TEST_F(SchoolDayScreen, ThePreviewSumsUpTheDayAndWarnsAsItsWriteThenAsks) {
                                            {"breaks", tn("school_day.breaks", 0)}}));
   ASSERT_NE(warning, "");
   port.generate = [&](const sdp::Setting&, const ui::dialogs::generate_periods::Preview& preview) {
-    EXPECT_EQ(preview(shelving), (Reply{summary, warning}));
+    EXPECT_EQ(preview(shelving), (DayReply{summary, warning}));
     return shelving;
   };
   const std::size_t before = depth();
@@ -978,13 +978,13 @@ print(json.dumps(out))
   EXPECT_EQ(depth(), after);
   EXPECT_TRUE(port.questions.empty());
   // Refused while one level is shown, without asking.
-  screen->level = PRI;
+  screen->level = DAY_PRIMARY;
   EXPECT_FALSE(screen->generate_periods(day_model::TEMPLATES[0]));
   EXPECT_EQ(port.prefills.size(), 3u);
 }
 
 TEST_F(SchoolDayScreen, APerLevelRecessIsWrittenWithTheDayInOneStep) {
-  open(scheme_school(20));
+  open(day_scheme_school(20));
   const std::vector<Draft> before = stored();
   const std::size_t batches = depth();
   const sdp::Setting setting{"07:00", 40, 8, {Recess{4, 40, false, true}}};
@@ -995,7 +995,7 @@ TEST_F(SchoolDayScreen, APerLevelRecessIsWrittenWithTheDayInOneStep) {
   ASSERT_EQ(rows.size(), 9u);
   EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const Draft& r) { return r.is_break; }));
   const std::string fifth = *day_model::ordered(rows)[4].id;
-  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{PRI, {fifth}}, {LOW, {fifth}}}));
+  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{DAY_PRIMARY, {fifth}}, {DAY_LOWER, {fifth}}}));
   std::set<std::pair<std::string, std::string>> blocked;
   for (const auto& a : project.data()->availability) {
     EXPECT_EQ(a->entity_type, EntityType::LEVEL);
@@ -1003,7 +1003,7 @@ TEST_F(SchoolDayScreen, APerLevelRecessIsWrittenWithTheDayInOneStep) {
     EXPECT_EQ(a->reason, core::recesses::recess_reason("en"));
     blocked.insert({a->entity_id, a->day});
   }
-  EXPECT_EQ(blocked.size(), 2 * WEEK.size());
+  EXPECT_EQ(blocked.size(), 2 * DAY_WEEK.size());
   EXPECT_TRUE(screen->undo());
   EXPECT_EQ(stored(), before);
   EXPECT_TRUE(project.data()->availability.empty());
@@ -1026,19 +1026,19 @@ wb.save(sys.argv[1])
 }
 
 TEST_F(SchoolDayScreen, CopyingTakesAnotherLevelsStoredDay) {
-  core::SchoolData data = scheme_school(20);
-  data.periods.push_back(core::make_ref(core::Period{.id = "P4", .order = 5, .start_time = "10:40", .end_time = "11:20", .applies_to = {LOW}}));
+  core::SchoolData data = day_scheme_school(20);
+  data.periods.push_back(core::make_ref(core::Period{.id = "P4", .order = 5, .start_time = "10:40", .end_time = "11:20", .applies_to = {DAY_LOWER}}));
   open(data);
   EXPECT_TRUE(screen->copy_menu().empty());
-  EXPECT_FALSE(screen->copy_from(LOW));
-  screen->level = PRI;
+  EXPECT_FALSE(screen->copy_from(DAY_LOWER));
+  screen->level = DAY_PRIMARY;
   const std::vector<sdp::CopyEntry> menu = screen->copy_menu();
   ASSERT_EQ(menu.size(), 1u);
   EXPECT_EQ(menu[0].label, t("level.lower_secondary"));
-  EXPECT_FALSE(screen->copy_from(PRI));
-  EXPECT_TRUE(screen->copy_from(LOW));
+  EXPECT_FALSE(screen->copy_from(DAY_PRIMARY));
+  EXPECT_TRUE(screen->copy_from(DAY_LOWER));
   const std::vector<Draft> rows = stored();
-  EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const Draft& r) { return r.applies(PRI) && r.applies(LOW); }));
+  EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const Draft& r) { return r.applies(DAY_PRIMARY) && r.applies(DAY_LOWER); }));
   EXPECT_EQ(rows.size(), 5u);
   const std::vector<sdp::TemplateEntry> templates = screen->template_menu();
   ASSERT_EQ(templates.size(), 4u);
@@ -1047,20 +1047,20 @@ TEST_F(SchoolDayScreen, CopyingTakesAnotherLevelsStoredDay) {
 }
 
 TEST_F(SchoolDayScreen, SplittingAndJoiningTheRecessesAreOneStepEach) {
-  core::SchoolData data = scheme_school(40);
+  core::SchoolData data = day_scheme_school(40);
   open(data);
   const std::vector<Draft> shared_day = stored();
   const std::size_t batches = depth();
   screen->scheme_toggled(true);  // already shared: nothing
   EXPECT_EQ(depth(), batches);
-  screen->groups = sdp::Grouping{{PRI, LOW}};
+  screen->groups = sdp::Grouping{{DAY_PRIMARY, DAY_LOWER}};
   screen->scheme_toggled(false);
   EXPECT_EQ(depth(), batches + 1);
   EXPECT_FALSE(screen->groups);
   const std::vector<Draft> split = stored();
   EXPECT_TRUE(std::none_of(split.begin(), split.end(), [](const Draft& r) { return r.is_break; }));
-  EXPECT_EQ(ids_of(split), ids_of(shared_day));
-  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{PRI, {"REC_1"}}, {LOW, {"REC_1"}}}));
+  EXPECT_EQ(day_ids_of(split), day_ids_of(shared_day));
+  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{DAY_PRIMARY, {"REC_1"}}, {DAY_LOWER, {"REC_1"}}}));
   EXPECT_TRUE(screen->undo());
   EXPECT_EQ(stored(), shared_day);
   EXPECT_TRUE(screen->is_shared());
@@ -1076,7 +1076,7 @@ TEST_F(SchoolDayScreen, SplittingAndJoiningTheRecessesAreOneStepEach) {
   EXPECT_EQ(stored(), split);
 
   // A 20-minute break is shorter than a period: no split.
-  open(scheme_school(20));
+  open(day_scheme_school(20));
   EXPECT_FALSE(screen->split_levels());
   screen->scheme_toggled(false);
   EXPECT_EQ(depth(), 0u);
@@ -1084,7 +1084,7 @@ TEST_F(SchoolDayScreen, SplittingAndJoiningTheRecessesAreOneStepEach) {
 }
 
 TEST_F(SchoolDayScreen, JoiningAsksBeforeOtherAvailabilityGoes) {
-  core::SchoolData data = scheme_school(40);
+  core::SchoolData data = day_scheme_school(40);
   data.teachers = {core::make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = "AN"})};
   // The teacher is kept away from the break, which the split makes an ordinary period.
   data.availability = {core::make_ref(core::Availability{EntityType::TEACHER, "T1", "mon", "REC_1", "Meeting"})};
@@ -1106,9 +1106,9 @@ TEST_F(SchoolDayScreen, JoiningAsksBeforeOtherAvailabilityGoes) {
 }
 
 TEST_F(SchoolDayScreen, ChoosingGroupsRegroupsTheStoredDayInOneStep) {
-  open(group_school());
+  open(day_group_school());
   ASSERT_EQ(project.placements().size(), 1u);
-  const sdp::Grouping separate{{PRI}, {LOW}};
+  const sdp::Grouping separate{{DAY_PRIMARY}, {DAY_LOWER}};
   EXPECT_EQ(screen->current_groups(), separate);
   const std::vector<Draft> before = stored();
   const std::size_t batches = depth();
@@ -1117,11 +1117,11 @@ TEST_F(SchoolDayScreen, ChoosingGroupsRegroupsTheStoredDayInOneStep) {
   port.grouping = separate;
   EXPECT_FALSE(screen->choose_groups());
   ASSERT_EQ(port.groups_asked.size(), 2u);
-  EXPECT_EQ(port.groups_asked[0], (std::pair<sdp::Levels, sdp::Grouping>{{PRI, LOW}, separate}));
+  EXPECT_EQ(port.groups_asked[0], (std::pair<sdp::Levels, sdp::Grouping>{{DAY_PRIMARY, DAY_LOWER}, separate}));
   EXPECT_EQ(depth(), batches);
 
   // Joined: lower secondary loses P4, where its lesson stands; declined, nothing changes.
-  const sdp::Grouping joined{{PRI, LOW}};
+  const sdp::Grouping joined{{DAY_PRIMARY, DAY_LOWER}};
   port.grouping = joined;
   port.answer = false;
   EXPECT_FALSE(screen->choose_groups());
@@ -1134,16 +1134,16 @@ TEST_F(SchoolDayScreen, ChoosingGroupsRegroupsTheStoredDayInOneStep) {
   EXPECT_TRUE(screen->choose_groups());
   EXPECT_EQ(depth(), batches + 1);
   EXPECT_EQ(screen->groups, joined);
-  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{PRI, {"P2"}}, {LOW, {"P2"}}}));
-  for (const Draft& row : stored()) EXPECT_EQ(row.applies(PRI), row.applies(LOW)) << row.id.value_or("");
+  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{DAY_PRIMARY, {"P2"}}, {DAY_LOWER, {"P2"}}}));
+  for (const Draft& row : stored()) EXPECT_EQ(row.applies(DAY_PRIMARY), row.applies(DAY_LOWER)) << row.id.value_or("");
   EXPECT_EQ(screen->current_groups(), joined);
   EXPECT_TRUE(screen->undo());
   EXPECT_EQ(stored(), before);
-  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{PRI, {"P2"}}, {LOW, {"P3", "P5"}}}));
+  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{DAY_PRIMARY, {"P2"}}, {DAY_LOWER, {"P3", "P5"}}}));
 }
 
 TEST_F(SchoolDayScreen, AGroupsRecessesAndPeriodsAreEditedInItsBox) {
-  open(group_school());
+  open(day_group_school());
   const std::size_t batches = depth();
   struct Case {
     const char* what;
@@ -1152,11 +1152,11 @@ TEST_F(SchoolDayScreen, AGroupsRecessesAndPeriodsAreEditedInItsBox) {
     day_model::RecessMap recess;
   };
   const Case cases[] = {
-      {"one recess moves to the period ticked", {PRI}, "P3", {{PRI, {"P3"}}, {LOW, {"P3", "P5"}}}},
-      {"a third recess is added", {LOW}, "P1", {{PRI, {"P2"}}, {LOW, {"P1", "P3", "P5"}}}},
-      {"one of two unticked keeps the other", {LOW}, "P5", {{PRI, {"P2"}}, {LOW, {"P3"}}}},
+      {"one recess moves to the period ticked", {DAY_PRIMARY}, "P3", {{DAY_PRIMARY, {"P3"}}, {DAY_LOWER, {"P3", "P5"}}}},
+      {"a third recess is added", {DAY_LOWER}, "P1", {{DAY_PRIMARY, {"P2"}}, {DAY_LOWER, {"P1", "P3", "P5"}}}},
+      {"one of two unticked keeps the other", {DAY_LOWER}, "P5", {{DAY_PRIMARY, {"P2"}}, {DAY_LOWER, {"P3"}}}},
             // Primary has no P4 or P5: only what it teaches becomes its recess.
-      {"every level of the group takes the new list", {LOW, PRI}, "P4", {{PRI, {"P3"}}, {LOW, {"P3", "P4", "P5"}}}},
+      {"every level of the group takes the new list", {DAY_LOWER, DAY_PRIMARY}, "P4", {{DAY_PRIMARY, {"P3"}}, {DAY_LOWER, {"P3", "P4", "P5"}}}},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(screen->toggle_group_break(c.group, c.period)) << c.what;
@@ -1166,16 +1166,16 @@ TEST_F(SchoolDayScreen, AGroupsRecessesAndPeriodsAreEditedInItsBox) {
   }
   // The last recess stays: redrawn, nothing written.
   const int fills = port.fills;
-  EXPECT_FALSE(screen->toggle_group_break({PRI}, "P2"));
+  EXPECT_FALSE(screen->toggle_group_break({DAY_PRIMARY}, "P2"));
   EXPECT_EQ(port.fills, fills + 1);
   EXPECT_EQ(depth(), batches);
 
   // Primary teaches P1 and P3: one fewer leaves one, which stays.
-  EXPECT_TRUE(screen->remove_from_group({PRI}));
+  EXPECT_TRUE(screen->remove_from_group({DAY_PRIMARY}));
   EXPECT_EQ(depth(), batches + 1);
-  EXPECT_FALSE(screen->remove_from_group({PRI}));
+  EXPECT_FALSE(screen->remove_from_group({DAY_PRIMARY}));
   EXPECT_EQ(depth(), batches + 1);
-  EXPECT_TRUE(screen->add_to_group({PRI}));
+  EXPECT_TRUE(screen->add_to_group({DAY_PRIMARY}));
   EXPECT_EQ(depth(), batches + 2);
-  EXPECT_EQ(screen->groups, (sdp::Grouping{{PRI}, {LOW}}));
+  EXPECT_EQ(screen->groups, (sdp::Grouping{{DAY_PRIMARY}, {DAY_LOWER}}));
 }
