@@ -828,7 +828,7 @@ namespace {
 
 using day_model::Recess;
 using DayReply = std::pair<std::string, std::string>;
-constexpr Level DAY_PRIMARY = Level::PRIMARY, DAY_LOWER = Level::LOWER_SECONDARY;
+constexpr Level DAY_PRIMARY = Level::PRIMARY, DAY_LOWER = Level::LOWER_SECONDARY, DAY_UPPER = Level::UPPER_SECONDARY;
 const std::vector<std::string> DAY_WEEK{"mon", "tue", "wed", "thu", "fri"};
 
 // The entity's blocks on every school day at the period, with the English recess reason.
@@ -850,18 +850,21 @@ core::SchoolData day_scheme_school(int minutes) {
 }
 
 // Per-level recesses with different days: primary keeps P1 to P3 with P2 as its recess; lower
-// secondary also has P4 and P5, with P3 and P5 as recesses. A lower secondary lesson is placed on
-// Monday's P4.
+// secondary also has P4 and P5 (shared with upper secondary), with P3 and P5 as recesses; upper
+// secondary has none. A lower secondary lesson is placed on Monday's P4.
 core::SchoolData day_group_school() {
   core::SchoolData data = day_school();
-  data.periods = {day_period("P1", 1, "08:00", "08:40"), day_period("P2", 2, "08:40", "09:20"),
-                  day_period("P3", 3, "09:20", "10:00"),
-                  core::make_ref(core::Period{.id = "P4", .order = 4, .start_time = "10:00", .end_time = "10:40", .applies_to = {DAY_LOWER}}),
-                  core::make_ref(core::Period{.id = "P5", .order = 5, .start_time = "10:40", .end_time = "11:20", .applies_to = {DAY_LOWER}})};
-  data.sections = {day_section("S1", DAY_PRIMARY), day_section("S2", DAY_LOWER)};
+  data.config.school_year = 2026;  // a school the solver may take, with its timetable in force
+  data.periods = {day_period("P1", 1, "08:00", "08:40", false, "Period 1"), day_period("P2", 2, "08:40", "09:20", false, "Period 2"),
+                  day_period("P3", 3, "09:20", "10:00", false, "Period 3"),
+                  core::make_ref(core::Period{.id = "P4", .order = 4, .label = "Period 4", .start_time = "10:00",
+                                              .end_time = "10:40", .applies_to = {DAY_LOWER, DAY_UPPER}}),
+                  core::make_ref(core::Period{.id = "P5", .order = 5, .label = "Period 5", .start_time = "10:40",
+                                              .end_time = "11:20", .applies_to = {DAY_LOWER, DAY_UPPER}})};
+  data.sections = {day_section("S1", DAY_PRIMARY), day_section("S2", DAY_LOWER), day_section("S3", DAY_UPPER)};
   for (const auto& [level, period] : {std::pair{"primary", "P2"}, {"lower_secondary", "P3"}, {"lower_secondary", "P5"}})
     for (auto& block : day_blocked_all_week(EntityType::LEVEL, level, period)) data.availability.push_back(block);
-  data.teachers = {core::make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = "AN"})};
+  data.teachers = {core::make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = "AN", .subjects_taught = {"MAT"}})};
   data.subjects = {core::make_ref(core::Subject{.id = "MAT", .name = "Maths", .abbreviation = "MAT"})};
   data.lessons = {core::make_ref(core::Lesson{.id = "L1", .section_id = "S2", .subject_id = "MAT", .teacher_id = "T1", .weekly_periods = 1})};
   data.placements = {core::make_ref(core::Placement{.block_id = "L1#1", .day = "mon", .period_id = "P4", .room_id = "R1"})};
@@ -947,6 +950,9 @@ TEST_F(SchoolDayScreen, ATemplateWritesTheWholeDayInTheWorkbooksLanguage) {
   EXPECT_TRUE(screen->generate_periods(day_model::TEMPLATES[2]));
   EXPECT_EQ(port.prefills.at(0), (sdp::Setting{"07:30", 40, 10, {Recess{3, 20}, Recess{7, 45, true}}}));
   EXPECT_EQ(depth(), batches + 1);
+  EXPECT_TRUE(screen->undo());
+  EXPECT_EQ(stored(), before);
+  EXPECT_TRUE(screen->redo());
   project.save();
   const auto r = test_support::run_python(R"PY(
 import datetime, json, sys, openpyxl
@@ -967,8 +973,6 @@ print(json.dumps(out))
   EXPECT_EQ(periods[11][1], "15:15");
   EXPECT_EQ(periods[3], nlohmann::json::parse(R"(["09:30", "09:50", true, "Break"])"));
   EXPECT_EQ(periods[8], nlohmann::json::parse(R"(["12:30", "13:15", true, "Lunch"])"));
-  EXPECT_TRUE(screen->undo());
-  EXPECT_EQ(stored(), before);
 
   // The weekend template brings its school day along; the same day once more writes nothing.
   EXPECT_TRUE(screen->generate_periods(day_model::TEMPLATES[3]));
@@ -996,14 +1000,16 @@ TEST_F(SchoolDayScreen, APerLevelRecessIsWrittenWithTheDayInOneStep) {
   EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const Draft& r) { return r.is_break; }));
   const std::string fifth = *day_model::ordered(rows)[4].id;
   EXPECT_EQ(screen->recess(), (day_model::RecessMap{{DAY_PRIMARY, {fifth}}, {DAY_LOWER, {fifth}}}));
-  std::set<std::pair<std::string, std::string>> blocked;
-  for (const auto& a : project.data()->availability) {
+  const auto& blocks = project.data()->availability;
+  for (const auto& a : blocks) {
     EXPECT_EQ(a->entity_type, EntityType::LEVEL);
     EXPECT_EQ(a->period_id, fifth);
     EXPECT_EQ(a->reason, core::recesses::recess_reason("en"));
-    blocked.insert({a->entity_id, a->day});
   }
-  EXPECT_EQ(blocked.size(), 2 * DAY_WEEK.size());
+  for (const char* level : {"primary", "lower_secondary"})
+    for (const std::string& d : DAY_WEEK)
+      EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [&](const auto& a) { return a->entity_id == level && a->covers(d, fifth); }))
+          << level << " " << d;
   EXPECT_TRUE(screen->undo());
   EXPECT_EQ(stored(), before);
   EXPECT_TRUE(project.data()->availability.empty());
@@ -1108,7 +1114,7 @@ TEST_F(SchoolDayScreen, JoiningAsksBeforeOtherAvailabilityGoes) {
 TEST_F(SchoolDayScreen, ChoosingGroupsRegroupsTheStoredDayInOneStep) {
   open(day_group_school());
   ASSERT_EQ(project.placements().size(), 1u);
-  const sdp::Grouping separate{{DAY_PRIMARY}, {DAY_LOWER}};
+  const sdp::Grouping separate{{DAY_PRIMARY}, {DAY_LOWER}, {DAY_UPPER}};
   EXPECT_EQ(screen->current_groups(), separate);
   const std::vector<Draft> before = stored();
   const std::size_t batches = depth();
@@ -1117,11 +1123,12 @@ TEST_F(SchoolDayScreen, ChoosingGroupsRegroupsTheStoredDayInOneStep) {
   port.grouping = separate;
   EXPECT_FALSE(screen->choose_groups());
   ASSERT_EQ(port.groups_asked.size(), 2u);
-  EXPECT_EQ(port.groups_asked[0], (std::pair<sdp::Levels, sdp::Grouping>{{DAY_PRIMARY, DAY_LOWER}, separate}));
+  EXPECT_EQ(port.groups_asked[0], (std::pair<sdp::Levels, sdp::Grouping>{{DAY_PRIMARY, DAY_LOWER, DAY_UPPER}, separate}));
   EXPECT_EQ(depth(), batches);
 
-  // Joined: lower secondary loses P4, where its lesson stands; declined, nothing changes.
-  const sdp::Grouping joined{{DAY_PRIMARY, DAY_LOWER}};
+  // Joined: lower secondary follows primary and loses P4, where its lesson stands; declined,
+  // nothing changes.
+  const sdp::Grouping joined{{DAY_PRIMARY, DAY_LOWER}, {DAY_UPPER}};
   port.grouping = joined;
   port.answer = false;
   EXPECT_FALSE(screen->choose_groups());
@@ -1177,5 +1184,5 @@ TEST_F(SchoolDayScreen, AGroupsRecessesAndPeriodsAreEditedInItsBox) {
   EXPECT_EQ(depth(), batches + 1);
   EXPECT_TRUE(screen->add_to_group({DAY_PRIMARY}));
   EXPECT_EQ(depth(), batches + 2);
-  EXPECT_EQ(screen->groups, (sdp::Grouping{{DAY_PRIMARY}, {DAY_LOWER}}));
+  EXPECT_EQ(screen->groups, (sdp::Grouping{{DAY_PRIMARY}, {DAY_LOWER}, {DAY_UPPER}}));
 }
