@@ -72,9 +72,10 @@ TEST_F(GeneratePeriodsDialogTest, RefusesWhatCannotBeGeneratedWithoutAskingThePr
   EXPECT_EQ(previewed.size(), 1u);
   EXPECT_TRUE(dialog->ok.instate("!disabled"));
 
+  // The periods and the recess between them: far beyond a day, refused at once.
   dialog->count.set("1000000000");
   EXPECT_EQ(dialog->result_label.cget_str("-text"),
-            t("problem.too_many_day_rows", {{"rows", std::int64_t{1000000000}}, {"max", std::int64_t{64}}}));
+            t("problem.too_many_day_rows", {{"rows", std::int64_t{1000000001}}, {"max", std::int64_t{64}}}));
   EXPECT_TRUE(dialog->ok.instate("disabled"));
   EXPECT_EQ(previewed.size(), 1u);
   // OK (and Return) does nothing while OK is disabled; with a readable day it accepts.

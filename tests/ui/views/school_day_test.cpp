@@ -670,7 +670,8 @@ TEST_F(SchoolDayDays, MenusPostUnderTheirButtonsAndGenerateThroughTheDialog) {
   EXPECT_EQ(day->last_popup.entrycget(0, "-label").str(), t("level.lower_secondary"));
   unpost();
 
-  // The start panel's buttons generate the empty day.
+  // The start panel's buttons generate the empty day of every level.
+  day->show_level(std::nullopt);
   core::SchoolData empty = two_levels();
   empty.periods.clear();
   open(empty);
