@@ -296,8 +296,10 @@ class Project {
                        std::set<std::string> late = {}, std::vector<PeriodMove> moved = {});
   // One batch of two steps: `first`, then what `follow` computes on the workbook as re-read after
   // it. False when not allowed or when both steps give no edit. When `follow` or a re-read fails,
-  // the workbook is read again with the pending edits only, and the error passes on.
-  bool apply_chained_edit(std::vector<RawEdit> first, const std::function<std::vector<RawEdit>(const LoadResult&)>& follow);
+  // the workbook is read again with the pending edits only, and the error passes on. Placements
+  // move to another start period where asked, as with apply_data_edit.
+  bool apply_chained_edit(std::vector<RawEdit> first, const std::function<std::vector<RawEdit>(const LoadResult&)>& follow,
+                          std::vector<PeriodMove> moved = {});
   // Takes the newest batch back (re-reading the file with the remaining edits) / applies the batch
   // undone last again. False when there is none or editing is not allowed.
   bool undo_data();

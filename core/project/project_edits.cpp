@@ -162,7 +162,8 @@ bool Project::apply_data_edit(std::vector<RawEdit> edits, std::optional<std::pai
 }
 
 bool Project::apply_chained_edit(std::vector<RawEdit> first,
-                                 const std::function<std::vector<RawEdit>(const LoadResult&)>& follow) {
+                                 const std::function<std::vector<RawEdit>(const LoadResult&)>& follow,
+                                 std::vector<PeriodMove> moved) {
   if (!can_edit_data()) return false;
   require_unchanged();
   // Both steps are read into results of their own; the document takes the last one only when
@@ -192,7 +193,9 @@ bool Project::apply_chained_edit(std::vector<RawEdit> first,
   }
   if (chained.empty()) return false;
   install_reread(std::move(step), joined(edits_, chained));
-  batches_.push_back(DataBatch{std::move(chained)});
+  DataBatch batch{std::move(chained), std::nullopt, {}, {}, std::move(moved)};
+  move_placements(batch, true);
+  batches_.push_back(std::move(batch));
   undone_.clear();
   data_changed();
   return true;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/school/models.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -129,6 +131,61 @@ print([r[1] for r in ws.iter_rows(values_only=True) if r and r[0] == "School day
                                              {out.string()});
   ASSERT_EQ(read.status, 0) << read.err;
   EXPECT_EQ(read.out, "Mon,Tue,Wed\n");
+}
+
+TEST_F(DayScreenTool, GeneratesSplitsJoinsRegroupsAndTakesTemplates) {
+  core::SchoolData data;
+  data.config.school_name = "Escuela";
+  data.config.school_days = {"mon", "tue", "wed", "thu", "fri"};
+  data.periods = {core::make_ref(core::Period{.id = "P1", .order = 1, .start_time = "08:00", .end_time = "08:45"})};
+  data.rooms = {core::make_ref(core::Room{.id = "R1", .name = "Room 1", .abbreviation = "R1"})};
+  for (const auto& [id, level] : {std::pair{"S1", core::Level::PRIMARY}, {"S2", core::Level::LOWER_SECONDARY}})
+    data.sections.push_back(core::make_ref(
+        core::Section{.id = id, .level = level, .grade_name = "Grade", .section = "A", .homeroom_id = "R1"}));
+  const auto wb = dir.path() / "two.pelantro.xlsx";
+  core::excel_io::create_workbook(data, wb, "en");
+  const auto setting = dir.path() / "setting.json";
+  test_support::write_file(setting, R"({"start": "07:00", "length": 45, "count": 6, "recesses": [{"after": 3, "length": 45}]})");
+
+  const auto generated = dir.path() / "generated.pelantro.xlsx";
+  const OrderedJson gen = dev({"day-screen", wb.string(), "--generate", setting.string(), "--answer", "go", "--apply",
+                               generated.string()});
+  EXPECT_TRUE(gen["written"].get<bool>());
+  EXPECT_EQ(gen["rows"].size(), 7u);
+  ASSERT_EQ(gen["generated"].size(), 1u);
+  EXPECT_NE(gen["generated"][0][0], "");
+  EXPECT_EQ(gen["undo_depth"], 1);
+  const OrderedJson periods = book(generated)["periods"];
+  ASSERT_EQ(periods.size(), 7u);
+  EXPECT_EQ(periods[3]["start"], "09:15");
+  EXPECT_EQ(periods[3]["end"], "10:00");
+
+  // The 45-minute recess becomes a period of each level's own, the levels apart, then shared again.
+  const auto split = dir.path() / "split.pelantro.xlsx";
+  const OrderedJson apart = dev({"day-screen", generated.string(), "--split", "--groups",
+                                 R"([["primary"], ["lower_secondary"]])", "--apply", split.string()});
+  EXPECT_TRUE(apart["written"].get<bool>());
+  EXPECT_FALSE(apart["scheme"]["shared"].get<bool>());
+  EXPECT_EQ(apart["rows"].size(), 7u);
+  const OrderedJson joined = dev({"day-screen", split.string(), "--join"});
+  EXPECT_TRUE(joined["written"].get<bool>());
+  EXPECT_TRUE(joined["scheme"]["shared"].get<bool>());
+  EXPECT_EQ(joined["undo_depth"], 1);
+
+  const OrderedJson weekend = dev({"day-screen", wb.string(), "--template", "weekend", "--answer", "go"});
+  EXPECT_TRUE(weekend["written"].get<bool>());
+  EXPECT_EQ(weekend["rows"].size(), 13u);
+  // A count no day can hold is refused as the dialog refuses it: nothing is generated.
+  test_support::write_file(setting, R"({"count": 1000000000, "recesses": []})");
+  const OrderedJson huge = dev({"day-screen", wb.string(), "--generate", setting.string()});
+  EXPECT_FALSE(huge["written"].get<bool>());
+  EXPECT_NE(huge["generated"][0][0].get<std::string>().find("64"), std::string::npos);
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--template", "night"}, {"--groups", R"([["nowhere"]])"}, {"--copy-from", "college"}}) {
+    std::vector<std::string> args{"day-screen", wb.string()};
+    args.insert(args.end(), bad.begin(), bad.end());
+    EXPECT_NE(test_support::run_dev(args).status, 0) << bad[0];
+  }
 }
 
 }  // namespace

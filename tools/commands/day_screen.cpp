@@ -1,15 +1,25 @@
 // pelantro-dev day-screen WB [--level L] [--lang L] [--set I COLUMN TEXT]... [--add]... [--remove I]...
-// [--levels I L,...]... [--days D,...]... [--answer go|cancel] [--apply OUT]: what the school-day
+// [--levels I L,...]... [--days D,...]... [--template KEY]... [--generate SETTING.json]...
+// [--copy-from L]... [--split]... [--join]... [--groups JSON]... [--answer go|cancel] [--apply OUT]:
+// what the school-day
 // screen shows of a project workbook after the edits given, in their order, as the screen would
 // make them: --set types TEXT into cell (row index I, COLUMN), --add appends a period, --remove
 // removes row I (or takes the chosen level off it), --levels ticks the levels L,... of row I in its
-// levels menu ("all" for every level), --days ticks the school days D,...: the table's lines for the
+// levels menu ("all" for every level), --days ticks the school days D,..., --template generates the
+// whole day from a built-in template as prefilled, --generate from the setting in a JSON file
+// ({"start", "length", "count", "recesses": [{"after", "length", "lunch", "by_level"}]}; missing
+// fields keep the dialog's prefill), --copy-from copies level L's day into the level shown, --split
+// and --join switch the recess scheme, --groups chooses the level groups (a JSON list of lists of
+// level values): the table's lines for the
 // level shown ("rows": item, name, start, end, minutes, levels, tags), the problems foot ("foot"),
 // the level choice ("level_choice"), the recess-scheme widgets ("scheme") and the status checks
 // ("checks"); "written" tells whether some value was written to the project. The question before
 // losing lessons, availability or blocks is answered with --answer (default "cancel"); messages the
-// screen would show go to standard error. --apply saves the project as OUT afterwards.
+// screen would show go to standard error. "generated" lists, for each generation, the dialog's
+// preview of the setting accepted ([summary, warning]) and "undo_depth" the project's undo steps.
+// --apply saves the project as OUT afterwards.
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,6 +40,35 @@ namespace sdp = ui::views::school_day;
 
 struct ToolPort : sdp::Port {
   bool go = false;
+  // The dialogs' answers: the setting to generate (none: the prefill as it is) and the grouping.
+  std::optional<Json> setting;
+  std::optional<sdp::Grouping> grouping;
+  Json generated = Json::array();
+  std::optional<sdp::Setting> ask_generate(const std::string&, const sdp::Setting& prefill,
+                                           const ui::dialogs::generate_periods::Preview& preview) override {
+    sdp::Setting accepted = prefill;
+    if (setting) {
+      const Json& s = *setting;
+      accepted.start = s.value("start", accepted.start);
+      accepted.length = s.value("length", accepted.length);
+      accepted.count = s.value("count", accepted.count);
+      if (s.contains("recesses")) {
+        accepted.recesses.clear();
+        for (const Json& r : s.at("recesses"))
+          accepted.recesses.push_back(
+              sd::Recess{r.at("after").get<int>(), r.at("length").get<int>(), r.value("lunch", false), r.value("by_level", false)});
+      }
+    }
+    // What the dialog would show, and refuse, for the setting: its own checks first.
+    ui::dialogs::generate_periods::Fields fields{accepted.start, std::to_string(accepted.length), std::to_string(accepted.count), {}};
+    for (const sd::Recess& r : accepted.recesses)
+      fields.rows.push_back({std::to_string(r.after), std::to_string(r.length), r.lunch, r.by_level});
+    const auto shown = ui::dialogs::generate_periods::refresh(fields, preview);
+    generated.push_back(Json::array({shown.summary, shown.warning}));
+    if (!shown.ok) return std::nullopt;
+    return accepted;
+  }
+  std::optional<sdp::Grouping> ask_groups(const sdp::Levels&, const sdp::Grouping&) override { return grouping; }
   bool confirm(const std::string& message) override {
     std::cerr << "question: " << message << "\n";
     return go;
@@ -43,7 +82,8 @@ struct ToolPort : sdp::Port {
 
 // One edit of the day, in command-line order.
 struct Edit {
-  std::string kind;  // "set", "add", "remove", "levels", "days"
+  std::string kind;  // "set", "add", "remove", "levels", "days", "template", "generate", "copy", "split",
+                     // "join", "groups"
   int index = 0;
   std::string column, text;
 };
@@ -99,6 +139,12 @@ int run(const dev::Args& args) {
       needs(1, "days");
       edits.push_back({"days", 0, {}, args[i + 1]});
       i += 1;
+    } else if (word == "--template" || word == "--generate" || word == "--copy-from" || word == "--groups") {
+      needs(1, "a value");
+      edits.push_back({word.substr(2), 0, {}, args[i + 1]});
+      i += 1;
+    } else if (word == "--split" || word == "--join") {
+      edits.push_back({word.substr(2), 0, {}, {}});
     } else {
       rest.push_back(word);
     }
@@ -140,6 +186,49 @@ int run(const dev::Args& args) {
         }
       }
       done = screen.set_levels(e.index, ticked);
+    } else if (e.kind == "template") {
+      const auto it = std::find_if(sd::TEMPLATES.begin(), sd::TEMPLATES.end(),
+                                   [&](const sd::Template& day) { return day.key == e.text; });
+      if (it == sd::TEMPLATES.end()) throw dev::UsageError("not a template: '" + e.text + "'");
+      port.setting.reset();
+      done = screen.generate_periods(*it);
+    } else if (e.kind == "generate") {
+      std::ifstream in(e.text);
+      if (!in) throw dev::UsageError("cannot read '" + e.text + "'");
+      try {
+        port.setting = Json::parse(in);
+      } catch (const nlohmann::json::exception&) {
+        throw dev::UsageError("not a setting: '" + e.text + "'");
+      }
+      try {
+        done = screen.generate_periods();
+      } catch (const nlohmann::json::exception&) {
+        throw dev::UsageError("not a setting: '" + e.text + "'");
+      }
+    } else if (e.kind == "copy-from") {
+      const auto level = core::from_text<core::Level>(e.text);
+      if (!level) throw dev::UsageError("not a level: '" + e.text + "'");
+      done = screen.copy_from(*level);
+    } else if (e.kind == "split") {
+      done = screen.split_levels();
+    } else if (e.kind == "join") {
+      done = screen.join_levels();
+    } else if (e.kind == "groups") {
+      sdp::Grouping grouping;
+      try {
+        for (const Json& group : Json::parse(e.text)) {
+          grouping.emplace_back();
+          for (const Json& name : group) {
+            const auto level = core::from_text<core::Level>(name.get<std::string>());
+            if (!level) throw dev::UsageError("not a level: " + name.dump());
+            grouping.back().push_back(*level);
+          }
+        }
+      } catch (const nlohmann::json::exception&) {
+        throw dev::UsageError("--groups takes a JSON list of lists of levels");
+      }
+      port.grouping = grouping;
+      done = screen.choose_groups();
     } else {
       const std::vector<std::string> days = split_list(e.text);
       for (const std::string& day : days)
@@ -191,6 +280,8 @@ int run(const dev::Args& args) {
         {"groups_enabled", scheme.groups_enabled},
         {"recesses", screen.recess_summary_text()}}},
       {"checks", checks},
+      {"generated", port.generated},
+      {"undo_depth", project.batches().size()},
       {"written", written}});
   if (const auto out = opts.get("apply")) project.save_as(*out);
   return 0;
@@ -198,7 +289,8 @@ int run(const dev::Args& args) {
 
 dev::Registrar reg{"day-screen",
                    "day-screen WB [--level L] [--lang L] [--set I COLUMN TEXT]... [--add]... [--remove I]... "
-                   "[--levels I L,...]... [--days D,...]... [--answer go|cancel] [--apply OUT]",
+                   "[--levels I L,...]... [--days D,...]... [--template KEY]... [--generate SETTING.json]... "
+                   "[--copy-from L]... [--split]... [--join]... [--groups JSON]... [--answer go|cancel] [--apply OUT]",
                    &run};
 
 }  // namespace PELANTRO_UNIT

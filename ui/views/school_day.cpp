@@ -6,6 +6,8 @@
 #include "core/catalog/school_day.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/models.hpp"
+#include "ui/dialogs/generate_periods.hpp"
+#include "ui/dialogs/level_groups.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
@@ -118,17 +120,18 @@ void SchoolDayView::build_header() {
   add_button.set_command([this] { add_period(); });
   template_button = button("info-outline", {0, px(12)});
   bind_text(template_button, "school_day.template_button");
+  template_button.set_command([this] { template_menu(); });
   widgets::attach(template_button,
                   [this] { return t(presenter.level ? "school_day.whole_day_tip" : "school_day.template_tip"); });
   copy_button = button("info-outline", {0, px(6)});
   bind_text(copy_button, "school_day.copy");
+  copy_button.set_command([this] { copy_menu(); });
   widgets::attach(copy_button, [this] { return t(presenter.level ? "school_day.copy_tip" : "school_day.copy_off_tip"); });
   generate_button = button("info-outline", {0, px(6)});
   bind_text(generate_button, "school_day.generate");
+  generate_button.set_command([this] { presenter.generate_periods(); });
   widgets::attach(generate_button,
                   [this] { return t(presenter.level ? "school_day.whole_day_tip" : "school_day.generate_tip"); });
-  // Generating, templates and copying another level's day are not offered yet: the buttons are
-  // gated with the others but do nothing.
   for (const tk::Widget* b : {&remove_button, &add_button, &template_button, &copy_button, &generate_button})
     theme::make_compact(*b, {10, 3});
 }
@@ -192,7 +195,7 @@ void SchoolDayView::build_split(const tk::Widget& body) {
   groups_head = day_frame(groups_box);
   groups_head.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {0, px(6)}});
   groups_button = theme_layer::themed(groups_head, "ttk::button", "info-outline");
-  // Choosing the level groups is not offered yet: the button is gated but does nothing.
+  groups_button.set_command([this] { presenter.choose_groups(); });
   groups_button.pack({.side = tk::Side::Right, .anchor = "n"});
   theme::make_compact(groups_button, {10, 3});
   widgets::attach(groups_button, [] { return t("school_day.groups.tip"); });
@@ -204,10 +207,11 @@ void SchoolDayView::build_split(const tk::Widget& body) {
   actions.set_value = [this](std::size_t index, std::string_view column, const std::string& text) {
     return presenter.set_value(static_cast<int>(index), column, text);
   };
-  // A group's own recesses and periods are edited with the level groups, which come later.
-  actions.toggle_break = [](const widgets::Levels&, const std::string&) { return false; };
-  actions.add = [](const widgets::Levels&) { return false; };
-  actions.remove = [](const widgets::Levels&) { return false; };
+  actions.toggle_break = [this](const widgets::Levels& group, const std::string& period_id) {
+    return presenter.toggle_group_break(group, period_id);
+  };
+  actions.add = [this](const widgets::Levels& group) { return presenter.add_to_group(group); };
+  actions.remove = [this](const widgets::Levels& group) { return presenter.remove_from_group(group); };
   group_editors = tk::make<widgets::PeriodGroups>(groups_box, std::move(actions));
   group_editors->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   groups_box.grid({.row = 0, .column = 0, .sticky = "nsew", .padx = {0, px(12)}});
@@ -298,12 +302,13 @@ void SchoolDayView::build_start_panel() {
                                  {{"-justify", "center"}, {"-wraplength", px(420)}});
   start_hint.pack({.pady = {0, px(8)}});
   start_own = theme_layer::themed(start_panel, "ttk::button", "info");
+  start_own.set_command([this] { presenter.generate_periods(); });
   start_own.pack({.fill = tk::Fill::X, .pady = {0, px(8)}});
   start_or = theme::make_label(start_panel, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface});
   start_or.pack({.pady = {0, px(4)}});
-  // The templates' generation comes later: the buttons are shown but do nothing yet.
   for (const sd::Template& tpl : sd::TEMPLATES) {
     tk::Widget b = theme_layer::themed(start_panel, "ttk::button", "info-outline");
+    b.set_command([this, tpl] { presenter.generate_periods(tpl); });
     b.pack({.fill = tk::Fill::X, .pady = {0, px(4)}});
     start_buttons.emplace_back(tpl.key, b);
   }
@@ -462,9 +467,10 @@ void SchoolDayView::show_level(std::optional<core::Level> level) {
 }
 
 void SchoolDayView::scheme_toggled() {
-  // Switching between shared and per-level recesses is not offered yet: the box keeps showing the
-  // current scheme.
+  // The box keeps showing the stored scheme; a written switch reloads the screen, which sets it.
+  const bool wanted = shared_var.get() == "1";
   shared_var.set(presenter.is_shared() ? "1" : "0");
+  presenter.scheme_toggled(wanted);
 }
 
 // ---- the table ------------------------------------------------------------------------------------
@@ -820,7 +826,40 @@ void SchoolDayView::levels_menu(int index, int x_root, int y_root) {
   last_menu.popup(x_root, y_root);
 }
 
+void SchoolDayView::popup_under(const tk::Widget& button,
+                                const std::vector<std::pair<std::string, tk::Command>>& entries) {
+  if (!last_popup.is_null() && last_popup.exists()) last_popup.destroy();
+  last_popup = theme::make_menu(frame_);
+  for (const auto& [label, command] : entries) last_popup.add_command(label, command);
+  last_popup.popup(button.rootx(), button.rooty() + button.height());
+}
+
+void SchoolDayView::template_menu() {
+  std::vector<std::pair<std::string, tk::Command>> entries;
+  for (const sdp::TemplateEntry& entry : presenter.template_menu())
+    entries.emplace_back(entry.label, [this, day = entry.day] { presenter.generate_periods(day); });
+  popup_under(template_button, entries);
+}
+
+void SchoolDayView::copy_menu() {
+  const std::vector<sdp::CopyEntry> found = presenter.copy_menu();
+  if (!presenter.level) return;
+  std::vector<std::pair<std::string, tk::Command>> entries;
+  for (const sdp::CopyEntry& entry : found)
+    entries.emplace_back(entry.label, [this, level = entry.level] { presenter.copy_from(level); });
+  popup_under(copy_button, entries);
+}
+
 // ---- the Port ---------------------------------------------------------------------------------------
+
+std::optional<sdp::Setting> SchoolDayView::ask_generate(const std::string& title, const sdp::Setting& setting,
+                                                       const dialogs::generate_periods::Preview& preview) {
+  return dialogs::generate_periods::ask(frame_.toplevel(), title, setting, preview);
+}
+
+std::optional<sdp::Grouping> SchoolDayView::ask_groups(const sdp::Levels& levels, const sdp::Grouping& current) {
+  return dialogs::level_groups::ask(frame_.toplevel(), levels, current);
+}
 
 bool SchoolDayView::confirm(const std::string& message) {
   const auto answer = dialogs::message::ask(frame_.toplevel(), t("school_day.leave.title"), message,

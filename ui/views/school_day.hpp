@@ -89,6 +89,10 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   bool edit(int index, std::string_view column);
   // Pops up the levels menu of a row at a screen position.
   void levels_menu(int index, int x_root, int y_root);
+  // Pop up the template menu under the template button and the copy menu (the other levels) under
+  // the copy button; the copy menu only while a level is chosen.
+  void template_menu();
+  void copy_menu();
 
   // The open cell editor and its cell, if any.
   const std::optional<tk::Entry>& editor() const { return editor_; }
@@ -100,6 +104,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // The levels menu posted last (kept until the next one) and its variables, in menu order.
   tk::Menu last_menu;
   std::vector<std::pair<core::Level, tk::Variable>> level_vars;
+  // The template or copy menu posted last (kept until the next one).
+  tk::Menu last_popup;
 
   school_day::SchoolDayPresenter presenter;
 
@@ -131,6 +137,12 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   void changed_outside() override;
   void after_data_edit() override;
   void inform(const std::string& text) override;
+  std::optional<school_day::Setting> ask_generate(const std::string& title, const school_day::Setting& setting,
+                                                  const dialogs::generate_periods::Preview& preview) override;
+  std::optional<school_day::Grouping> ask_groups(const school_day::Levels& levels,
+                                                 const school_day::Grouping& current) override;
+  // A new popup menu under a button's bottom-left corner.
+  void popup_under(const tk::Widget& button, const std::vector<std::pair<std::string, tk::Command>>& entries);
 
   void build_header();
   void build_days(const tk::Widget& body);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "core/base/errors.hpp"
+#include "core/base/slot_mask.hpp"
 #include "core/base/text.hpp"
 #include "core/school/models.hpp"
 #include "ui/look/palette.hpp"
@@ -86,6 +88,12 @@ std::optional<int> index_of(std::string_view item) {
   }
   return value;
 }
+
+std::optional<Setting> Port::ask_generate(const std::string&, const Setting&, const dialogs::generate_periods::Preview&) {
+  return std::nullopt;
+}
+
+std::optional<Grouping> Port::ask_groups(const Levels&, const Grouping&) { return std::nullopt; }
 
 SchoolDayPresenter::SchoolDayPresenter(project::Project& project, Port& port) : project_(project), port_(port) {
   unsubscribe_ = project_.subscribe([this](const project::Changes& changes) { on_project(changes); });
@@ -238,7 +246,7 @@ bool SchoolDayPresenter::remove_row(std::optional<int> index) {
 }
 
 bool SchoolDayPresenter::apply_level(const std::vector<Draft>& new_rows,
-                                     const std::optional<std::vector<std::string>>& days) {
+                                     const std::optional<std::vector<std::string>>& days, const Follow& follow) {
   const auto* data = project_.data();
   const auto* result = project_.result();
   if (!data || !result) return false;
@@ -249,7 +257,7 @@ bool SchoolDayPresenter::apply_level(const std::vector<Draft>& new_rows,
   std::vector<sd::PeriodMove> moves;
   for (const sd::Move& m : day.moves)
     if (m.index < all.size() && all[m.index].id) moves.push_back({m.level, m.old_id, *all[m.index].id});
-  return submit(all, days, std::nullopt, moves);
+  return submit(all, days, std::nullopt, moves, follow);
 }
 
 bool SchoolDayPresenter::set_levels(int index, const Levels& ticked) {
@@ -399,7 +407,8 @@ bool SchoolDayPresenter::set_value(int index, std::string_view column, const std
 }
 
 bool SchoolDayPresenter::submit(std::vector<Draft> rows, const std::optional<std::vector<std::string>>& days,
-                                const std::optional<Marks>& bad, const std::vector<sd::PeriodMove>& moves) {
+                                const std::optional<Marks>& bad, const std::vector<sd::PeriodMove>& moves,
+                                const Follow& follow) {
   // Every unreadable time is marked, whatever the caller says: written as it stands, it would make
   // its period vanish when the workbook is read again.
   Marks marks = bad.value_or(Marks{});
@@ -452,6 +461,7 @@ bool SchoolDayPresenter::submit(std::vector<Draft> rows, const std::optional<std
       return false;
     }
   }
+  if (follow) return apply_chained(found->edits, follow, found->moved);
   return apply(found->edits, found->moved);
 }
 
@@ -494,6 +504,29 @@ bool SchoolDayPresenter::apply(std::vector<core::workbook_fixes::RawEdit> edits,
     DayBusyScope scope(busy_);
     try {
       done = project_.apply_data_edit(std::move(edits), std::nullopt, {}, std::move(moves));
+    } catch (const project::WorkbookChangedError&) {
+      changed_outside = true;
+      port_.changed_outside();
+    }
+  }
+  if (changed_outside) {
+    after_changed_outside();
+    return false;
+  }
+  port_.reload();
+  if (done) port_.after_data_edit();
+  return done;
+}
+
+bool SchoolDayPresenter::apply_chained(RawEdits first, const Follow& follow, const std::vector<sd::MovedBlock>& moved) {
+  std::vector<project::PeriodMove> moves;
+  for (const sd::MovedBlock& m : moved) moves.emplace_back(m.block_id, m.old_id, m.new_id);
+  bool done = false;
+  bool changed_outside = false;
+  {
+    DayBusyScope scope(busy_);
+    try {
+      done = project_.apply_chained_edit(std::move(first), follow, std::move(moves));
     } catch (const project::WorkbookChangedError&) {
       changed_outside = true;
       port_.changed_outside();
@@ -852,6 +885,295 @@ std::vector<StatusCheck> SchoolDayPresenter::status_checks() const {
   };
   StatusCheck problems_check = [count]() -> Check { return {tn("school_day.check_problems", count), count == 0}; };
   return {periods, problems_check};
+}
+
+// ---- whole days: generated, from a template, copied ------------------------------------------------
+
+Setting SchoolDayPresenter::setting_now() const {
+  const auto* data = project_.data();
+  const auto* result = project_.result();
+  std::vector<Draft> kept;
+  if (data)
+    for (const Draft& row : sd::drafts(*data))
+      if (!level || row.applies(*level)) kept.push_back(row);
+  kept = sd::ordered(kept);
+  const auto first = std::find_if(kept.begin(), kept.end(), [](const Draft& r) { return !r.is_break; });
+  if (first == kept.end()) return Setting{};
+  // `generate` labels lunch in the workbook's language, the user reads the interface's: either
+  // word marks a lunch.
+  std::set<std::string> lunch_words{core::text::casefold(t("school_day.lunch_word"))};
+  if (result && !result->source.language.empty())
+    lunch_words.insert(core::text::casefold(core::i18n::translate(result->source.language, "school_day.lunch_word")));
+  const auto length_of = [](const Draft& row) -> std::int64_t {
+    try {
+      return sd::minutes(row.end) - sd::minutes(row.start);
+    } catch (const std::invalid_argument&) {
+      return 0;
+    }
+  };
+  Setting out;
+  out.recesses.clear();
+  int n = 0;
+  for (const Draft& row : kept) {
+    if (!row.is_break) {
+      ++n;
+      continue;
+    }
+    if (n == 0) continue;
+    const bool lunch = lunch_words.contains(core::text::casefold(core::text::strip(row.label)));
+    out.recesses.push_back(sd::Recess{n, static_cast<int>(length_of(row)), lunch});
+  }
+  out.start = first->start;
+  out.length = static_cast<int>(length_of(*first));
+  out.count = n;
+  return out;
+}
+
+bool SchoolDayPresenter::generate_periods(const std::optional<sd::Template>& day) {
+  if (!blocked_reason().empty() || level) return false;
+  const Setting initial = day ? Setting{day->start, day->length, day->count, day->recesses} : setting_now();
+  const std::optional<std::vector<std::string>> days = day ? day->days : std::nullopt;
+  const std::string language = project_.result()->source.language;
+  const auto accepted =
+      port_.ask_generate(t("generate.title", {{"level", t("school_day.all_levels")}}), initial,
+                         [this, days, language](const Setting& s) { return generate_preview(s, days, language); });
+  if (!accepted || !blocked_reason().empty()) return false;
+  // The dialog refuses such a day; an answer from elsewhere is held to the same limit before
+  // anything is generated.
+  const std::int64_t rows_wanted = dialogs::generate_periods::day_rows(*accepted);
+  if (rows_wanted > core::MAX_DAY_ROWS || accepted->length <= 0 || accepted->count <= 0) {
+    port_.inform(t("problem.too_many_day_rows",
+                   {{"rows", rows_wanted}, {"max", static_cast<std::int64_t>(core::MAX_DAY_ROWS)}}));
+    return false;
+  }
+  std::vector<Draft> rows;
+  try {
+    rows = sd::generate(accepted->start, accepted->length, accepted->count, accepted->recesses, language);
+  } catch (const std::invalid_argument&) {
+    return false;
+  }
+  const std::vector<int> positions = sd::by_level_positions(accepted->count, accepted->recesses);
+  Follow follow;
+  if (!positions.empty()) {
+    // The periods that by-level recesses added, found again by their place among the new day's
+    // periods, become recesses of every level in use: written with the day, as one undo step.
+    follow = [this, positions](const core::excel_io::LoadResult& reread) {
+      std::vector<std::string> ids;
+      for (const auto& period : reread.data.ordered_periods())
+        if (!period->is_break) ids.push_back(period->id);
+      std::vector<std::string> picked;
+      for (int position : positions)
+        if (position >= 0 && static_cast<std::size_t>(position) < ids.size()) picked.push_back(ids[static_cast<std::size_t>(position)]);
+      Levels in_use = core::recesses::levels_in_use(reread.data);
+      if (in_use.empty()) in_use = {Level::PREPRIMARY, Level::PRIMARY, Level::LOWER_SECONDARY, Level::UPPER_SECONDARY};
+      RecessMap wanted;
+      for (Level l : in_use) wanted[l] = picked;
+      return core::recesses::set_level_recesses(reread, project_.aliases(), wanted);
+    };
+  }
+  return apply_level(rows, days, follow);
+}
+
+std::pair<std::string, std::string> SchoolDayPresenter::generate_preview(
+    const Setting& setting, const std::optional<std::vector<std::string>>& days, std::string_view language) const {
+  std::vector<Draft> generated;
+  try {
+    generated = sd::generate(setting.start, setting.length, setting.count, setting.recesses, language);
+  } catch (const std::invalid_argument&) {
+    return {};
+  }
+  if (generated.empty()) return {};
+  const auto periods = static_cast<std::int64_t>(
+      std::count_if(generated.begin(), generated.end(), [](const Draft& r) { return !r.is_break; }));
+  const auto breaks = static_cast<std::int64_t>(generated.size()) - periods;
+  std::string summary = t("generate.result", {{"start", generated.front().start},
+                                              {"end", generated.back().end},
+                                              {"periods", tn("school_day.periods", periods)},
+                                              {"breaks", tn("school_day.breaks", breaks)}});
+  const auto* data = project_.data();
+  const auto* result = project_.result();
+  if (!data || !result) return {summary, {}};
+  // The write as apply_level and submit will make it, with the same placements, so that the
+  // warning is the question the write then asks.
+  const sd::LevelDay day = sd::for_level(sd::drafts(*data), level, generated, levels());
+  const std::vector<Draft> all = sd::with_ids(*result, day.rows);
+  std::vector<sd::PeriodMove> moves;
+  for (const sd::Move& m : day.moves)
+    if (m.index < all.size() && all[m.index].id) moves.push_back({m.level, m.old_id, *all[m.index].id});
+  std::set<std::string> placed;
+  for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
+  std::optional<Change> found;
+  try {
+    found = sd::change(*result, project_.aliases(), days && !days->empty() ? *days : data->config.school_days,
+                       sd::ordered(all), placed, project_.late_blocks(), moves);
+  } catch (const core::UserError& e) {
+    // A week beyond the timetable's slots (or a day the workbook cannot take): nothing to generate.
+    return {std::string(), t(e.message_key, e.params)};
+  }
+  return {summary, found ? leaving_text(*found) : std::string()};
+}
+
+std::vector<TemplateEntry> SchoolDayPresenter::template_menu() const {
+  std::vector<TemplateEntry> out;
+  for (const sd::Template& day : sd::TEMPLATES) out.push_back({t("school_day.template." + day.key), day});
+  return out;
+}
+
+std::vector<CopyEntry> SchoolDayPresenter::copy_menu() const {
+  std::vector<CopyEntry> out;
+  if (!level) return out;
+  for (Level l : levels())
+    if (l != *level) out.push_back({day_level_name(l), l});
+  return out;
+}
+
+bool SchoolDayPresenter::copy_from(Level source) {
+  const auto* data = project_.data();
+  if (!level || source == *level || !blocked_reason().empty() || !data) return false;
+  const std::vector<Draft> stored = sd::drafts(*data);
+  std::vector<Draft> copied;
+  for (std::size_t i : sd::of_level(stored, source)) copied.push_back(stored[i]);
+  return apply_level(copied);
+}
+
+// ---- the recess scheme -------------------------------------------------------------------------------
+
+void SchoolDayPresenter::scheme_toggled(bool wanted) {
+  if (wanted == is_shared()) return;
+  if (wanted)
+    join_levels();
+  else
+    split_levels();
+}
+
+bool SchoolDayPresenter::split_levels() {
+  if (!blocked_reason().empty() || !is_shared() || !scheme_blocker().empty()) return false;
+  const auto* data = project_.data();
+  const auto* result = project_.result();
+  auto [rows, ids] = sd::split_rows(sd::drafts(*data));
+  std::set<std::string> placed;
+  for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
+  const std::optional<Change> found =
+      sd::change(*result, project_.aliases(), data->config.school_days, rows, placed, project_.late_blocks());
+  RecessMap wanted;
+  for (Level l : recess_levels()) wanted[l] = ids;
+  groups.reset();
+  const Follow follow = [this, wanted](const core::excel_io::LoadResult& reread) {
+    return core::recesses::set_level_recesses(reread, project_.aliases(), wanted);
+  };
+  return apply_chained(found ? found->edits : RawEdits{}, follow, found ? found->moved : std::vector<sd::MovedBlock>{});
+}
+
+bool SchoolDayPresenter::join_levels() {
+  if (!blocked_reason().empty() || is_shared() || !scheme_blocker().empty()) return false;
+  const auto* data = project_.data();
+  const auto* result = project_.result();
+  const RecessMap map = recess();
+  const std::vector<Draft> stored = sd::drafts(*data);
+  const std::vector<Draft> rows = sd::join_rows(stored, map, recess_levels());
+  std::set<std::string> placed;
+  for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
+  const std::optional<Change> found =
+      sd::change(*result, project_.aliases(), data->config.school_days, rows, placed, project_.late_blocks());
+  groups.reset();
+  if (!found) return false;
+  // The levels' own recess blocks go with the periods that become breaks again, as they should;
+  // anything else that would go (lessons, other availability) is asked about first.
+  std::set<std::string> turned;
+  for (std::size_t i = 0; i < rows.size() && i < stored.size(); ++i)
+    if (rows[i].is_break && !stored[i].is_break && rows[i].id) turned.insert(*rows[i].id);
+  std::set<std::pair<Level, std::string>> own;
+  for (const auto& [l, ids] : map)
+    for (const std::string& id : ids) own.insert({l, id});
+  std::int64_t own_levels = 0, own_sections = 0;
+  for (const auto& entry : data->availability) {
+    if (!turned.contains(entry->period_id)) continue;
+    if (entry->entity_type == core::EntityType::LEVEL) {
+      const auto l = core::from_text<Level>(entry->entity_id);
+      if (l && own.contains({*l, entry->period_id})) ++own_levels;
+    } else if (entry->entity_type == core::EntityType::SECTION) {
+      const auto it = std::find_if(data->sections.begin(), data->sections.end(),
+                                   [&](const auto& section) { return section->id == entry->entity_id; });
+      if (it != data->sections.end() && own.contains({(*it)->level, entry->period_id})) ++own_sections;
+    }
+  }
+  Change asked = *found;
+  asked.blocks = std::max<std::int64_t>(0, found->blocks - own_levels);
+  asked.availability = std::max<std::int64_t>(0, found->availability - own_sections);
+  if (!asked.shelved.empty() || asked.availability > 0 || asked.blocks > 0)
+    if (!port_.confirm(leaving_text(asked))) return false;
+  return apply(found->edits, found->moved);
+}
+
+// ---- level groups ----------------------------------------------------------------------------------
+
+bool SchoolDayPresenter::choose_groups() {
+  if (!blocked_reason().empty() || is_shared()) return false;
+  const auto* data = project_.data();
+  const auto* result = project_.result();
+  const Levels in_use = recess_levels();
+  const Grouping current = current_groups();
+  const auto chosen = port_.ask_groups(in_use, current);
+  if (!chosen || *chosen == current || !blocked_reason().empty()) return false;
+  if (std::any_of(chosen->begin(), chosen->end(), [](const Levels& g) { return g.empty(); })) return false;
+  const auto regrouped = sd::regroup(sd::drafts(*data), recess(), *chosen, in_use);
+  const std::vector<Draft>& rows = regrouped.first;
+  const RecessMap map = regrouped.second;
+  std::set<std::string> placed;
+  for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
+  const std::optional<Change> found =
+      sd::change(*result, project_.aliases(), data->config.school_days, rows, placed, project_.late_blocks());
+  if (found && !found->shelved.empty() && !port_.confirm(leaving_text(*found))) return false;
+  groups = *chosen;
+  const Follow follow = [this, map](const core::excel_io::LoadResult& reread) {
+    return core::recesses::set_level_recesses(reread, project_.aliases(), map);
+  };
+  // True only when the regrouped day was written: a refused or failed write is no success.
+  return apply_chained(found ? found->edits : RawEdits{}, follow, found ? found->moved : std::vector<sd::MovedBlock>{});
+}
+
+bool SchoolDayPresenter::toggle_group_break(const Levels& group, const std::string& period_id) {
+  if (!blocked_reason().empty() || group.empty()) return false;
+  RecessMap map = recess();
+  const auto at = map.find(group.front());
+  const std::vector<std::string> current = at == map.end() ? std::vector<std::string>{} : at->second;
+  const bool held = std::find(current.begin(), current.end(), period_id) != current.end();
+  if (held && current.size() <= 1) {
+    // A group keeps its last recess: the box shows ticked again.
+    port_.fill();
+    return false;
+  }
+  std::vector<std::string> next;
+  if (held) {
+    for (const std::string& id : current)
+      if (id != period_id) next.push_back(id);
+  } else if (current.size() == 1) {
+    next = {period_id};
+  } else {
+    next = current;
+    next.push_back(period_id);
+  }
+  for (Level l : group) map[l] = next;
+  groups = current_groups();
+  RecessMap wanted;
+  for (const auto& [l, ids] : map)
+    if (!ids.empty()) wanted[l] = ids;
+  return apply(core::recesses::set_level_recesses(*project_.result(), project_.aliases(), wanted));
+}
+
+bool SchoolDayPresenter::add_to_group(const Levels& group) {
+  if (!blocked_reason().empty() || group.empty()) return false;
+  groups = current_groups();
+  return submit(sd::group_added(sd::drafts(*project_.data()), group, recess_levels()));
+}
+
+bool SchoolDayPresenter::remove_from_group(const Levels& group) {
+  if (!blocked_reason().empty() || group.empty()) return false;
+  groups = current_groups();
+  const std::vector<Draft> before = sd::drafts(*project_.data());
+  std::vector<Draft> after = sd::group_removed(before, group, recess_levels());
+  if (after == before) return false;
+  return submit(std::move(after));
 }
 
 }  // namespace ui::views::school_day

@@ -4,8 +4,10 @@
 // writes (a cell's new value, a whole day, the question before lessons or blocks are lost, the
 // project's data edit), the project's notifications, undo and redo, the texts of rows, levels and
 // closed periods, the level choice, the preview's arguments, the problems foot, the recess-scheme
-// and level-group queries, and the status checks. The Tk view executes what it decides through a
-// Port and draws from its queries.
+// and level-group queries, and the status checks; whole days generated, taken from a template or
+// copied from another level, the switch between shared and per-level recesses, and the level
+// groups with their own recesses and periods. The Tk view executes what it decides through a Port
+// and draws from its queries.
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -18,6 +20,8 @@
 #include "core/base/ordered_map.hpp"
 #include "core/catalog/school_day.hpp"
 #include "core/project/project.hpp"
+#include "ui/dialogs/generate_periods_logic.hpp"
+#include "ui/dialogs/level_groups_logic.hpp"
 #include "ui/widgets/day_preview_logic.hpp"
 
 namespace ui::views::school_day {
@@ -28,6 +32,11 @@ using core::school_day::Draft;
 using core::school_day::Levels;
 using core::school_day::Problem;
 using core::school_day::RecessMap;
+using dialogs::generate_periods::Setting;
+using dialogs::level_groups::Grouping;
+using RawEdits = std::vector<core::workbook_fixes::RawEdit>;
+// The second step of a chained write: its edits, computed on the workbook as re-read after the first.
+using Follow = std::function<RawEdits(const core::excel_io::LoadResult&)>;
 
 // Column keys of the period table.
 inline constexpr std::string_view NAME = "name";
@@ -62,6 +71,22 @@ class Port {
   virtual void fill() = 0;
   // Rebuild the whole screen.
   virtual void reload() = 0;
+  // The generate-periods dialog, prefilled with `setting`: the accepted setting, none when cancelled.
+  virtual std::optional<Setting> ask_generate(const std::string& title, const Setting& setting,
+                                              const dialogs::generate_periods::Preview& preview);
+  // The level-groups dialog over the levels with `current` preselected: the grouping chosen, none
+  // when cancelled.
+  virtual std::optional<Grouping> ask_groups(const Levels& levels, const Grouping& current);
+};
+
+// An entry of the template menu and of the copy menu: its label and what it stands for.
+struct TemplateEntry {
+  std::string label;
+  core::school_day::Template day;
+};
+struct CopyEntry {
+  std::string label;
+  Level level;
 };
 
 // The foot under the table: the day's summary, and the first problem (or the scheme note).
@@ -235,7 +260,9 @@ class SchoolDayPresenter {
   bool remove_row(std::optional<int> index);
   // Replaces the chosen level's day (every level's without one) by `rows`, built on the stored day;
   // lessons of replaced periods move to the rows that take their place. Drops any draft.
-  bool apply_level(const std::vector<Draft>& rows, const std::optional<std::vector<std::string>>& days = std::nullopt);
+  // With `follow`, its edits are written with the day's as one chained edit (one undo step).
+  bool apply_level(const std::vector<Draft>& rows, const std::optional<std::vector<std::string>>& days = std::nullopt,
+                   const Follow& follow = {});
   // The levels ticked in a row's levels menu: stored in level order, or as every level when each
   // present level is ticked. None ticked, or a row that has gone: redrawn, false. The same levels:
   // false, nothing redrawn. The draft's marks are handed on.
@@ -259,18 +286,63 @@ class SchoolDayPresenter {
   // submits the day; true when the workbook was written.
   bool set_value(int index, std::string_view column, const std::optional<std::string>& text);
   // A whole day: held as a draft while it has problems, else turned into workbook edits, asked
-  // about when lessons, availability or blocks would be lost, and written as one data edit. Every
-  // row whose time does not read is marked, whatever the caller's marks say.
+  // about when lessons, availability or blocks would be lost, and written as one data edit (chained
+  // with `follow`'s edits when given). Every row whose time does not read is marked, whatever the
+  // caller's marks say.
   bool submit(std::vector<Draft> rows, const std::optional<std::vector<std::string>>& days = std::nullopt,
               const std::optional<Marks>& bad = std::nullopt,
-              const std::vector<core::school_day::PeriodMove>& moves = {});
+              const std::vector<core::school_day::PeriodMove>& moves = {}, const Follow& follow = {});
   // The question's message for a change.
   std::string leaving_text(const Change& found) const;
   // One data edit of the project, guarded by busy; reloads the screen afterwards.
   bool apply(std::vector<core::workbook_fixes::RawEdit> edits,
              const std::vector<core::school_day::MovedBlock>& moved = {});
+  // One chained data edit (`first`, then what `follow` computes after it), guarded by busy until
+  // after the changed-file question; reloads the screen afterwards.
+  bool apply_chained(RawEdits first, const Follow& follow, const std::vector<core::school_day::MovedBlock>& moved = {});
   // Drops the draft (and redraws) when one is held.
   void discard();
+
+  // ---- whole days: generated, from a template, copied ----
+  // The day shown (the chosen level's, else every level's) as the setting that would generate it.
+  // A break after n periods is a recess after n, a lunch when its trimmed label is the lunch word
+  // of the interface or of the workbook language; breaks before the first period are dropped.
+  Setting setting_now() const;
+  // Asks for a day (prefilled from the template, else from setting_now) and writes it as the whole
+  // day, with the template's school days; by-level recesses are written with it, in one undo step.
+  // Refused while blocked or while a level is chosen.
+  bool generate_periods(const std::optional<core::school_day::Template>& day = std::nullopt);
+  // What the dialog shows under its fields for a setting: (summary, warning). The warning is what
+  // writing the day would ask about, or why the week cannot be generated (then without summary).
+  std::pair<std::string, std::string> generate_preview(const Setting& setting,
+                                                       const std::optional<std::vector<std::string>>& days,
+                                                       std::string_view language) const;
+  // The template menu's entries, in order; the copy menu's (the other levels present), none while
+  // no level is chosen.
+  std::vector<TemplateEntry> template_menu() const;
+  std::vector<CopyEntry> copy_menu() const;
+  // Makes another level's stored day the chosen level's.
+  bool copy_from(Level source);
+
+  // ---- the recess scheme ----
+  // The shared check box was clicked to `wanted`: joins or splits when it differs from the scheme.
+  void scheme_toggled(bool wanted);
+  // Breaks become periods that every level in use keeps as its recesses (one undo step).
+  bool split_levels();
+  // The levels' common recess periods become breaks again; asks first when placed lessons or
+  // availability other than the recess blocks themselves would go.
+  bool join_levels();
+
+  // ---- level groups ----
+  // Asks for a grouping and makes each group's levels share the day and recesses of its first
+  // level; true when the regrouped day was written.
+  bool choose_groups();
+  // Makes a period one of the group's recesses or a teaching period again; a group keeps its last
+  // recess (refused, redrawn).
+  bool toggle_group_break(const Levels& group, const std::string& period_id);
+  // One teaching period more or fewer for the group, from the stored day.
+  bool add_to_group(const Levels& group);
+  bool remove_from_group(const Levels& group);
 
   // ---- the project ----
   void on_project(const core::project::Changes& changes);

@@ -377,4 +377,16 @@ TEST(Catalogs, EveryLanguageSaysWhyEditingIsBlocked) {
   }
 }
 
+TEST(Catalogs, TheLunchWordIsTheGeneratedLunchLabel) {
+  // A generated day labels its lunch with "school_day.label.lunch"; reading the day back knows a
+  // lunch by "school_day.lunch_word". The two must agree, case aside, in every language.
+  for (const fs::path& file : catalogue_files()) {
+    const auto texts = flat(file.stem().string());
+    const Catalog* word = texts.find("school_day.lunch_word");
+    const Catalog* label = texts.find("school_day.label.lunch");
+    ASSERT_TRUE(word && word->is_string() && label && label->is_string()) << file.stem();
+    EXPECT_EQ(core::text::casefold(word->get<std::string>()), core::text::casefold(label->get<std::string>())) << file.stem();
+  }
+}
+
 }  // namespace

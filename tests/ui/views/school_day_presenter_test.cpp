@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/logging.hpp"
+#include "core/catalog/recesses.hpp"
 #include "core/catalog/school_day.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/solver/problem.hpp"
@@ -58,6 +59,22 @@ struct FakeDayPort : sdp::Port {
   void inform(const std::string& text) override { informed.push_back(text); }
   void fill() override { ++fills; }
   void reload() override { ++reloads; }
+
+  // The generate dialog's answer (none: cancelled) and the prefills and titles it was given.
+  std::function<std::optional<sdp::Setting>(const sdp::Setting&, const ui::dialogs::generate_periods::Preview&)> generate;
+  std::vector<sdp::Setting> prefills;
+  std::optional<sdp::Setting> ask_generate(const std::string&, const sdp::Setting& setting,
+                                           const ui::dialogs::generate_periods::Preview& preview) override {
+    prefills.push_back(setting);
+    return generate ? generate(setting, preview) : std::nullopt;
+  }
+  // The level-groups dialog's answer, and what it offered and preselected.
+  std::optional<sdp::Grouping> grouping;
+  std::vector<std::pair<sdp::Levels, sdp::Grouping>> groups_asked;
+  std::optional<sdp::Grouping> ask_groups(const sdp::Levels& levels, const sdp::Grouping& current) override {
+    groups_asked.emplace_back(levels, current);
+    return grouping;
+  }
 };
 
 core::Ref<core::Period> day_period(std::string id, std::int64_t order, std::string start, std::string end,
@@ -92,9 +109,9 @@ class SchoolDayScreen : public ::testing::Test {
   }
   void TearDown() override { core::logging::set_stderr_enabled(true); }
 
-  void open(const core::SchoolData& data) {
+  void open(const core::SchoolData& data, const char* language = "en") {
     path = dir.path() / "school.pelantro.xlsx";
-    core::excel_io::create_workbook(data, path, "en");
+    core::excel_io::create_workbook(data, path, language);
     project.open(path);
     screen = std::make_unique<sdp::SchoolDayPresenter>(project, port);
     port.screen = screen.get();
@@ -804,3 +821,368 @@ TEST_F(SchoolDayScreen, EditingInPlaceMovesOnAndOverlaysFitTheirCells) {
 }
 
 }  // namespace
+
+// ---- whole days, the recess scheme and level groups -------------------------------------------------
+
+namespace {
+
+using day_model::Recess;
+using DayReply = std::pair<std::string, std::string>;
+constexpr Level DAY_PRIMARY = Level::PRIMARY, DAY_LOWER = Level::LOWER_SECONDARY, DAY_UPPER = Level::UPPER_SECONDARY;
+const std::vector<std::string> DAY_WEEK{"mon", "tue", "wed", "thu", "fri"};
+
+// The entity's blocks on every school day at the period, with the English recess reason.
+std::vector<core::Ref<core::Availability>> day_blocked_all_week(EntityType type, std::string id, std::string period) {
+  std::vector<core::Ref<core::Availability>> out;
+  for (const std::string& day : DAY_WEEK)
+    out.push_back(core::make_ref(core::Availability{type, id, day, period, core::recesses::recess_reason("en")}));
+  return out;
+}
+
+// Primary and lower secondary sharing P1 and P2, a break of `minutes` and P3.
+core::SchoolData day_scheme_school(int minutes) {
+  core::SchoolData data = day_school();
+  data.periods = {day_period("P1", 1, "08:00", "08:40"), day_period("P2", 2, "08:40", "09:20"),
+                  day_period("REC_1", 3, "09:20", day_model::clock(560 + minutes), true),
+                  day_period("P3", 4, day_model::clock(560 + minutes), day_model::clock(600 + minutes))};
+  data.sections = {day_section("S1", DAY_PRIMARY), day_section("S2", DAY_LOWER)};
+  return data;
+}
+
+// Per-level recesses with different days: primary keeps P1 to P3 with P2 as its recess; lower
+// secondary also has P4 and P5 (shared with upper secondary), with P3 and P5 as recesses; upper
+// secondary has none. A lower secondary lesson is placed on Monday's P4.
+core::SchoolData day_group_school() {
+  core::SchoolData data = day_school();
+  data.config.school_year = 2026;  // a school the solver may take, with its timetable in force
+  data.periods = {day_period("P1", 1, "08:00", "08:40", false, "Period 1"), day_period("P2", 2, "08:40", "09:20", false, "Period 2"),
+                  day_period("P3", 3, "09:20", "10:00", false, "Period 3"),
+                  core::make_ref(core::Period{.id = "P4", .order = 4, .label = "Period 4", .start_time = "10:00",
+                                              .end_time = "10:40", .applies_to = {DAY_LOWER, DAY_UPPER}}),
+                  core::make_ref(core::Period{.id = "P5", .order = 5, .label = "Period 5", .start_time = "10:40",
+                                              .end_time = "11:20", .applies_to = {DAY_LOWER, DAY_UPPER}})};
+  data.sections = {day_section("S1", DAY_PRIMARY), day_section("S2", DAY_LOWER), day_section("S3", DAY_UPPER)};
+  for (const auto& [level, period] : {std::pair{"primary", "P2"}, {"lower_secondary", "P3"}, {"lower_secondary", "P5"}})
+    for (auto& block : day_blocked_all_week(EntityType::LEVEL, level, period)) data.availability.push_back(block);
+  data.teachers = {core::make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = "AN", .subjects_taught = {"MAT"}})};
+  data.subjects = {core::make_ref(core::Subject{.id = "MAT", .name = "Maths", .abbreviation = "MAT"})};
+  data.lessons = {core::make_ref(core::Lesson{.id = "L1", .section_id = "S2", .subject_id = "MAT", .teacher_id = "T1", .weekly_periods = 1})};
+  data.placements = {core::make_ref(core::Placement{.block_id = "L1#1", .day = "mon", .period_id = "P4", .room_id = "R1"})};
+  return data;
+}
+
+std::vector<std::string> day_ids_of(const std::vector<Draft>& rows) {
+  std::vector<std::string> out;
+  for (const Draft& r : rows) out.push_back(r.id.value_or(""));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(SchoolDayScreen, TheShownDayReadsBackAsASetting) {
+  core::SchoolData data = day_school();
+  data.periods = {day_period("REC_0", 1, "07:30", "07:50", true, "Early"), day_period("P1", 2, "08:00", "08:45"),
+                  day_period("P2", 3, "08:45", "09:25"), day_period("REC_1", 4, "09:25", "10:10", true, "  LUNCH "),
+                  day_period("REC_2", 5, "10:10", "10:20", true, "Lunch break"), day_period("P3", 6, "10:20", "11:00")};
+  open(data);
+  // The leading break is dropped, two breaks in a row share their `after`, the first period's
+  // length counts, and only a whole lunch word makes a lunch.
+  EXPECT_EQ(screen->setting_now(), (sdp::Setting{"08:00", 45, 3, {Recess{2, 45, true}, Recess{2, 10, false}}}));
+
+  data.periods = {day_period("REC_0", 1, "07:30", "07:50", true)};
+  open(data);
+  EXPECT_EQ(screen->setting_now(), sdp::Setting{});
+
+  // A lunch labelled in the workbook's language is a lunch whatever the interface speaks.
+  data.periods = {day_period("P1", 1, "08:00", "08:40"), day_period("REC_1", 2, "08:40", "09:25", true, "Almuerzo"),
+                  day_period("P2", 3, "09:25", "10:05")};
+  open(data, "es");
+  EXPECT_EQ(screen->setting_now().recesses, (std::vector<Recess>{Recess{1, 45, true}}));
+}
+
+TEST_F(SchoolDayScreen, ThePreviewSumsUpTheDayAndWarnsAsItsWriteThenAsks) {
+  open(day_school());
+  EXPECT_EQ(screen->generate_preview(sdp::Setting{"07:00", 40, 0, {}}, std::nullopt, "en"), (DayReply{"", ""}));
+  // Forty rows on seven days: the core's refusal is the warning, with nothing to generate.
+  const DayReply week = screen->generate_preview(sdp::Setting{"07:00", 10, 40, {}},
+                                              std::vector<std::string>{"mon", "tue", "wed", "thu", "fri", "sat", "sun"}, "en");
+  EXPECT_EQ(week.first, "");
+  EXPECT_NE(week.second.find("280"), std::string::npos) << week.second;
+
+  project.open_demo("intermediate", "en");
+  core::solver::SolverConfig config = core::solver::SolverConfig::for_mode("fast", 11);
+  config.attempts = 1;
+  project.audit_before_solve();
+  project.begin_solve();
+  project.apply_solution(core::solver::solve(*project.data(), config));
+  project.end_solve();
+  ASSERT_GT(project.placements().size(), 10u);
+  screen = std::make_unique<sdp::SchoolDayPresenter>(project, port);
+  const sdp::Setting shelving{"07:00", 40, 3, {}};
+  const DayReply shown = screen->generate_preview(shelving, std::nullopt, project.result()->source.language);
+  const std::string& summary = shown.first;
+  const std::string& warning = shown.second;
+  EXPECT_EQ(summary, t("generate.result", {{"start", "07:00"},
+                                           {"end", "09:00"},
+                                           {"periods", tn("school_day.periods", 3)},
+                                           {"breaks", tn("school_day.breaks", 0)}}));
+  ASSERT_NE(warning, "");
+  port.generate = [&](const sdp::Setting&, const ui::dialogs::generate_periods::Preview& preview) {
+    EXPECT_EQ(preview(shelving), (DayReply{summary, warning}));
+    return shelving;
+  };
+  const std::size_t before = depth();
+  EXPECT_FALSE(screen->generate_periods());
+  ASSERT_EQ(port.questions.size(), 1u);
+  EXPECT_EQ(port.questions[0], warning);
+  EXPECT_EQ(depth(), before);
+  // Prefilled with the day as it stands.
+  ASSERT_EQ(port.prefills.size(), 1u);
+  EXPECT_EQ(port.prefills[0], screen->setting_now());
+}
+
+TEST_F(SchoolDayScreen, ATemplateWritesTheWholeDayInTheWorkbooksLanguage) {
+  open(day_school());
+  core::i18n::set_language("es");
+  port.generate = [](const sdp::Setting& s, const ui::dialogs::generate_periods::Preview&) { return s; };
+  const std::vector<Draft> before = stored();
+  const std::size_t batches = depth();
+  EXPECT_TRUE(screen->generate_periods(day_model::TEMPLATES[2]));
+  EXPECT_EQ(port.prefills.at(0), (sdp::Setting{"07:30", 40, 10, {Recess{3, 20}, Recess{7, 45, true}}}));
+  EXPECT_EQ(depth(), batches + 1);
+  EXPECT_TRUE(screen->undo());
+  EXPECT_EQ(stored(), before);
+  EXPECT_TRUE(screen->redo());
+  project.save();
+  const auto r = test_support::run_python(R"PY(
+import datetime, json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Periods"]
+rows = list(ws.iter_rows(values_only=True))
+head = list(rows[0])
+def text(v): return v.strftime("%H:%M") if isinstance(v, datetime.time) else str(v)
+out = []
+for r in sorted((r for r in rows[1:] if r[head.index("Period ID")]), key=lambda r: int(r[head.index("Order")])):
+    out.append([text(r[head.index("Start time")]), text(r[head.index("End time")]), bool(r[head.index("Break")]),
+                r[head.index("Label")] if r[head.index("Break")] else ""])
+print(json.dumps(out))
+)PY", {path.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto periods = nlohmann::json::parse(r.out);
+  ASSERT_EQ(periods.size(), 12u) << r.out;
+  EXPECT_EQ(periods[0][0], "07:30");
+  EXPECT_EQ(periods[11][1], "15:15");
+  EXPECT_EQ(periods[3], nlohmann::json::parse(R"(["09:30", "09:50", true, "Break"])"));
+  EXPECT_EQ(periods[8], nlohmann::json::parse(R"(["12:30", "13:15", true, "Lunch"])"));
+
+  // The weekend template brings its school day along; the same day once more writes nothing.
+  EXPECT_TRUE(screen->generate_periods(day_model::TEMPLATES[3]));
+  EXPECT_EQ(project.data()->config.school_days, std::vector<std::string>{"sat"});
+  const std::size_t after = depth();
+  EXPECT_FALSE(screen->generate_periods(day_model::TEMPLATES[3]));
+  EXPECT_EQ(depth(), after);
+  EXPECT_TRUE(port.questions.empty());
+  // Refused while one level is shown, without asking.
+  screen->level = DAY_PRIMARY;
+  EXPECT_FALSE(screen->generate_periods(day_model::TEMPLATES[0]));
+  EXPECT_EQ(port.prefills.size(), 3u);
+}
+
+TEST_F(SchoolDayScreen, APerLevelRecessIsWrittenWithTheDayInOneStep) {
+  open(day_scheme_school(20));
+  const std::vector<Draft> before = stored();
+  const std::size_t batches = depth();
+  const sdp::Setting setting{"07:00", 40, 8, {Recess{4, 40, false, true}}};
+  port.generate = [&](const sdp::Setting&, const ui::dialogs::generate_periods::Preview&) { return setting; };
+  ASSERT_TRUE(screen->generate_periods());
+  EXPECT_EQ(depth(), batches + 1);
+  const std::vector<Draft> rows = stored();
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const Draft& r) { return r.is_break; }));
+  const std::string fifth = *day_model::ordered(rows)[4].id;
+  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{DAY_PRIMARY, {fifth}}, {DAY_LOWER, {fifth}}}));
+  const auto& blocks = project.data()->availability;
+  for (const auto& a : blocks) {
+    EXPECT_EQ(a->entity_type, EntityType::LEVEL);
+    EXPECT_EQ(a->period_id, fifth);
+    EXPECT_EQ(a->reason, core::recesses::recess_reason("en"));
+  }
+  for (const char* level : {"primary", "lower_secondary"})
+    for (const std::string& d : DAY_WEEK)
+      EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [&](const auto& a) { return a->entity_id == level && a->covers(d, fifth); }))
+          << level << " " << d;
+  EXPECT_TRUE(screen->undo());
+  EXPECT_EQ(stored(), before);
+  EXPECT_TRUE(project.data()->availability.empty());
+
+  // With the file changed on disk: the changed-file question, and nothing written.
+  const auto r = test_support::run_python(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+wb["Periods"]["A1"].value = wb["Periods"]["A1"].value
+wb.save(sys.argv[1])
+)PY", {path.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::size_t undone = depth();
+  EXPECT_FALSE(screen->generate_periods());
+  EXPECT_EQ(port.changed_outside_calls, 1);
+  EXPECT_EQ(port.busy_when_changed_outside, std::vector<bool>{true});
+  EXPECT_FALSE(screen->busy());
+  EXPECT_EQ(depth(), undone);
+  EXPECT_EQ(stored(), before);
+}
+
+TEST_F(SchoolDayScreen, CopyingTakesAnotherLevelsStoredDay) {
+  core::SchoolData data = day_scheme_school(20);
+  data.periods.push_back(core::make_ref(core::Period{.id = "P4", .order = 5, .start_time = "10:40", .end_time = "11:20", .applies_to = {DAY_LOWER}}));
+  open(data);
+  EXPECT_TRUE(screen->copy_menu().empty());
+  EXPECT_FALSE(screen->copy_from(DAY_LOWER));
+  screen->level = DAY_PRIMARY;
+  const std::vector<sdp::CopyEntry> menu = screen->copy_menu();
+  ASSERT_EQ(menu.size(), 1u);
+  EXPECT_EQ(menu[0].label, t("level.lower_secondary"));
+  EXPECT_FALSE(screen->copy_from(DAY_PRIMARY));
+  EXPECT_TRUE(screen->copy_from(DAY_LOWER));
+  const std::vector<Draft> rows = stored();
+  EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const Draft& r) { return r.applies(DAY_PRIMARY) && r.applies(DAY_LOWER); }));
+  EXPECT_EQ(rows.size(), 5u);
+  const std::vector<sdp::TemplateEntry> templates = screen->template_menu();
+  ASSERT_EQ(templates.size(), 4u);
+  EXPECT_EQ(templates[3].label, t("school_day.template.weekend"));
+  EXPECT_EQ(templates[3].day, day_model::TEMPLATES[3]);
+}
+
+TEST_F(SchoolDayScreen, SplittingAndJoiningTheRecessesAreOneStepEach) {
+  core::SchoolData data = day_scheme_school(40);
+  open(data);
+  const std::vector<Draft> shared_day = stored();
+  const std::size_t batches = depth();
+  screen->scheme_toggled(true);  // already shared: nothing
+  EXPECT_EQ(depth(), batches);
+  screen->groups = sdp::Grouping{{DAY_PRIMARY, DAY_LOWER}};
+  screen->scheme_toggled(false);
+  EXPECT_EQ(depth(), batches + 1);
+  EXPECT_FALSE(screen->groups);
+  const std::vector<Draft> split = stored();
+  EXPECT_TRUE(std::none_of(split.begin(), split.end(), [](const Draft& r) { return r.is_break; }));
+  EXPECT_EQ(day_ids_of(split), day_ids_of(shared_day));
+  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{DAY_PRIMARY, {"REC_1"}}, {DAY_LOWER, {"REC_1"}}}));
+  EXPECT_TRUE(screen->undo());
+  EXPECT_EQ(stored(), shared_day);
+  EXPECT_TRUE(screen->is_shared());
+  EXPECT_TRUE(screen->redo());
+
+  EXPECT_TRUE(screen->join_levels());
+  EXPECT_EQ(depth(), batches + 2);
+  EXPECT_TRUE(port.questions.empty()) << "the recess blocks themselves go without a question";
+  EXPECT_TRUE(screen->is_shared());
+  EXPECT_TRUE(stored()[2].is_break);
+  EXPECT_TRUE(project.data()->availability.empty());
+  EXPECT_TRUE(screen->undo());
+  EXPECT_EQ(stored(), split);
+
+  // A 20-minute break is shorter than a period: no split.
+  open(day_scheme_school(20));
+  EXPECT_FALSE(screen->split_levels());
+  screen->scheme_toggled(false);
+  EXPECT_EQ(depth(), 0u);
+  EXPECT_TRUE(screen->is_shared());
+}
+
+TEST_F(SchoolDayScreen, JoiningAsksBeforeOtherAvailabilityGoes) {
+  core::SchoolData data = day_scheme_school(40);
+  data.teachers = {core::make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = "AN"})};
+  // The teacher is kept away from the break, which the split makes an ordinary period.
+  data.availability = {core::make_ref(core::Availability{EntityType::TEACHER, "T1", "mon", "REC_1", "Meeting"})};
+  open(data);
+  ASSERT_TRUE(screen->split_levels());
+  const std::size_t split = depth();
+  const std::vector<Draft> before = stored();
+  port.answer = false;
+  EXPECT_FALSE(screen->join_levels());
+  ASSERT_EQ(port.questions.size(), 1u);
+  EXPECT_EQ(port.questions[0], tn("school_day.leave.availability", 1));
+  EXPECT_EQ(depth(), split);
+  EXPECT_EQ(stored(), before);
+  EXPECT_FALSE(screen->is_shared());
+  port.answer = true;
+  EXPECT_TRUE(screen->join_levels());
+  EXPECT_TRUE(screen->is_shared());
+  EXPECT_EQ(depth(), split + 1);
+}
+
+TEST_F(SchoolDayScreen, ChoosingGroupsRegroupsTheStoredDayInOneStep) {
+  open(day_group_school());
+  ASSERT_EQ(project.placements().size(), 1u);
+  const sdp::Grouping separate{{DAY_PRIMARY}, {DAY_LOWER}, {DAY_UPPER}};
+  EXPECT_EQ(screen->current_groups(), separate);
+  const std::vector<Draft> before = stored();
+  const std::size_t batches = depth();
+  // Cancelled, or unchanged: nothing.
+  EXPECT_FALSE(screen->choose_groups());
+  port.grouping = separate;
+  EXPECT_FALSE(screen->choose_groups());
+  ASSERT_EQ(port.groups_asked.size(), 2u);
+  EXPECT_EQ(port.groups_asked[0], (std::pair<sdp::Levels, sdp::Grouping>{{DAY_PRIMARY, DAY_LOWER, DAY_UPPER}, separate}));
+  EXPECT_EQ(depth(), batches);
+
+  // Joined: lower secondary follows primary and loses P4, where its lesson stands; declined,
+  // nothing changes.
+  const sdp::Grouping joined{{DAY_PRIMARY, DAY_LOWER}, {DAY_UPPER}};
+  port.grouping = joined;
+  port.answer = false;
+  EXPECT_FALSE(screen->choose_groups());
+  EXPECT_EQ(port.questions.size(), 1u);
+  EXPECT_FALSE(screen->groups);
+  EXPECT_EQ(depth(), batches);
+  EXPECT_EQ(stored(), before);
+
+  port.answer = true;
+  EXPECT_TRUE(screen->choose_groups());
+  EXPECT_EQ(depth(), batches + 1);
+  EXPECT_EQ(screen->groups, joined);
+  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{DAY_PRIMARY, {"P2"}}, {DAY_LOWER, {"P2"}}}));
+  for (const Draft& row : stored()) EXPECT_EQ(row.applies(DAY_PRIMARY), row.applies(DAY_LOWER)) << row.id.value_or("");
+  EXPECT_EQ(screen->current_groups(), joined);
+  EXPECT_TRUE(screen->undo());
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(screen->recess(), (day_model::RecessMap{{DAY_PRIMARY, {"P2"}}, {DAY_LOWER, {"P3", "P5"}}}));
+}
+
+TEST_F(SchoolDayScreen, AGroupsRecessesAndPeriodsAreEditedInItsBox) {
+  open(day_group_school());
+  const std::size_t batches = depth();
+  struct Case {
+    const char* what;
+    sdp::Levels group;
+    std::string period;
+    day_model::RecessMap recess;
+  };
+  const Case cases[] = {
+      {"one recess moves to the period ticked", {DAY_PRIMARY}, "P3", {{DAY_PRIMARY, {"P3"}}, {DAY_LOWER, {"P3", "P5"}}}},
+      {"a third recess is added", {DAY_LOWER}, "P1", {{DAY_PRIMARY, {"P2"}}, {DAY_LOWER, {"P1", "P3", "P5"}}}},
+      {"one of two unticked keeps the other", {DAY_LOWER}, "P5", {{DAY_PRIMARY, {"P2"}}, {DAY_LOWER, {"P3"}}}},
+            // Primary has no P4 or P5: only what it teaches becomes its recess.
+      {"every level of the group takes the new list", {DAY_LOWER, DAY_PRIMARY}, "P4", {{DAY_PRIMARY, {"P3"}}, {DAY_LOWER, {"P3", "P4", "P5"}}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(screen->toggle_group_break(c.group, c.period)) << c.what;
+    EXPECT_EQ(screen->recess(), c.recess) << c.what;
+    EXPECT_EQ(depth(), batches + 1) << c.what;
+    EXPECT_TRUE(screen->undo()) << c.what;
+  }
+  // The last recess stays: redrawn, nothing written.
+  const int fills = port.fills;
+  EXPECT_FALSE(screen->toggle_group_break({DAY_PRIMARY}, "P2"));
+  EXPECT_EQ(port.fills, fills + 1);
+  EXPECT_EQ(depth(), batches);
+
+  // Primary teaches P1 and P3: one fewer leaves one, which stays.
+  EXPECT_TRUE(screen->remove_from_group({DAY_PRIMARY}));
+  EXPECT_EQ(depth(), batches + 1);
+  EXPECT_FALSE(screen->remove_from_group({DAY_PRIMARY}));
+  EXPECT_EQ(depth(), batches + 1);
+  EXPECT_TRUE(screen->add_to_group({DAY_PRIMARY}));
+  EXPECT_EQ(depth(), batches + 2);
+  EXPECT_EQ(screen->groups, (sdp::Grouping{{DAY_PRIMARY}, {DAY_LOWER}, {DAY_UPPER}}));
+}

@@ -17,6 +17,8 @@
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/dialogs/generate_periods.hpp"
+#include "ui/dialogs/level_groups.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
@@ -611,6 +613,127 @@ TEST_F(SchoolDayEditing, ClicksToggleBreaksPostTheLevelsMenuAndTheWheelPassesOve
   ASSERT_TRUE(over.managed());
   over.event_generate("<Motion>", {.x = 4, .y = 4, .x_root = over.rootx() + 4, .y_root = over.rooty() + 4});
   EXPECT_EQ(day->tip->text(), day->presenter.problem_text(day->presenter.rows(), 3, problems.at(3)));
+}
+
+// ---- whole days, the recess scheme and level groups ------------------------------------------------
+
+class SchoolDayDays : public SchoolDayEditing {
+ protected:
+  void TearDown() override {
+    ui::dialogs::generate_periods::responder = nullptr;
+    ui::dialogs::level_groups::responder = nullptr;
+    SchoolDayEditing::TearDown();
+  }
+  // Posts a button's menu and checks that it stands under the button's bottom-left corner.
+  void post(const tk::Widget& button) {
+    button.call("invoke");
+    in().update();
+    ASSERT_FALSE(day->last_popup.is_null());
+    EXPECT_EQ(day->last_popup.rootx(), button.rootx());
+    EXPECT_EQ(day->last_popup.rooty(), button.rooty() + button.height());
+  }
+  // Takes the menu down again, so that its grab ends.
+  void unpost() {
+    day->last_popup.unpost();
+    in().call({"grab", "release", day->last_popup.path()});
+    in().update();
+  }
+};
+
+TEST_F(SchoolDayDays, MenusPostUnderTheirButtonsAndGenerateThroughTheDialog) {
+  core::SchoolData data = two_levels();
+  data.periods = {period("P1", 1, "08:00", "08:40", false, {Level::PRIMARY}), period("P2", 2, "08:00", "08:40", false, {Level::LOWER_SECONDARY}),
+                  period("P3", 3, "08:40", "09:20")};
+  open(data);
+  std::vector<ui::dialogs::generate_periods::Setting> prefills;
+  ui::dialogs::generate_periods::responder = [&](const ui::dialogs::generate_periods::Setting& s) {
+    prefills.push_back(s);
+    return std::optional(s);
+  };
+  post(day->template_button);
+  ASSERT_EQ(day->last_popup.entry_count(), 4);
+  EXPECT_EQ(day->last_popup.entrycget(2, "-label").str(), t("school_day.template.extended"));
+  const std::size_t before = depth();
+  day->last_popup.invoke(0);
+  unpost();
+  ASSERT_EQ(prefills.size(), 1u);
+  EXPECT_EQ(prefills[0].start, "07:00");
+  EXPECT_EQ(depth(), before + 1);
+  EXPECT_EQ(items().size(), 9u);
+
+  // The copy menu lists the other level while one is shown.
+  day->show_level(Level::PRIMARY);
+  in().update();
+  EXPECT_TRUE(disabled(day->generate_button));
+  post(day->copy_button);
+  ASSERT_EQ(day->last_popup.entry_count(), 1);
+  EXPECT_EQ(day->last_popup.entrycget(0, "-label").str(), t("level.lower_secondary"));
+  unpost();
+
+  // The start panel's buttons generate the empty day of every level.
+  day->show_level(std::nullopt);
+  core::SchoolData empty = two_levels();
+  empty.periods.clear();
+  open(empty);
+  const auto weekend = std::find_if(day->start_buttons.begin(), day->start_buttons.end(),
+                                    [](const auto& b) { return b.first == "weekend"; });
+  ASSERT_NE(weekend, day->start_buttons.end());
+  weekend->second.call("invoke");
+  in().update();
+  EXPECT_EQ(project.data()->config.school_days, std::vector<std::string>{"sat"});
+  EXPECT_EQ(items().size(), 13u);
+  EXPECT_FALSE(day->start_panel.managed());
+}
+
+TEST_F(SchoolDayDays, TheSchemeBoxAndTheGroupBoxesWriteAndRebuildCleanly) {
+  core::SchoolData data = two_levels();
+  // A 20-minute break cannot become a period: the box stays ticked and cannot be clicked.
+  open(data);
+  EXPECT_EQ(day->shared_var.get(), "1");
+  EXPECT_TRUE(disabled(day->shared_check));
+  day->shared_check.call("invoke");
+  EXPECT_EQ(day->shared_var.get(), "1");
+  EXPECT_EQ(depth(), 0u);
+
+  // A 45-minute break: unticking splits it, the group boxes replace the table.
+  data.periods = {period("P1", 1, "08:00", "08:45"), period("P2", 2, "08:45", "09:30"),
+                  period("REC_1", 3, "09:30", "10:15", true), period("P3", 4, "10:15", "11:00")};
+  open(data);
+  ASSERT_FALSE(disabled(day->shared_check));
+  day->shared_check.call("invoke");
+  in().update();
+  EXPECT_EQ(depth(), 1u);
+  EXPECT_EQ(day->shared_var.get(), "0");
+  EXPECT_TRUE(day->groups_box.managed());
+  ASSERT_EQ(day->group_editors->editors().size(), 1u);
+
+  // Splitting the one group through the groups button.
+  ui::dialogs::level_groups::responder = [](const sd::Levels& levels, const ui::dialogs::level_groups::Grouping&) {
+    ui::dialogs::level_groups::Grouping apart;
+    for (Level l : levels) apart.push_back({l});
+    return std::optional(apart);
+  };
+  day->groups_button.call("invoke");
+  in().update();
+  ASSERT_EQ(day->group_editors->editors().size(), 2u);
+
+  // A box's own button writes, and the write rebuilds every box, its own included.
+  const std::size_t grouped = depth();
+  const tk::Widget add = day->group_editors->editors()[1]->add_button;
+  add.call("invoke");
+  in().update();
+  EXPECT_FALSE(add.exists());
+  EXPECT_EQ(depth(), grouped + 1);
+  ASSERT_EQ(day->group_editors->editors().size(), 2u);
+  day->group_editors->editors()[1]->remove_button.call("invoke");
+  in().update();
+  EXPECT_EQ(depth(), grouped + 2);
+  // The recess box of a group's only recess stays ticked.
+  ASSERT_TRUE(day->group_editors->editors()[0]->breaks.contains("REC_1"));
+  day->group_editors->editors()[0]->breaks.at("REC_1").first.call("invoke");
+  in().update();
+  EXPECT_EQ(day->group_editors->editors()[0]->breaks.at("REC_1").second.get(), "1");
+  EXPECT_EQ(depth(), grouped + 2);
 }
 
 }  // namespace
