@@ -319,10 +319,20 @@ class CellCounter {
  public:
   void feed(std::string_view piece) {
     if (!name_) {
+      // A piece that holds the root element's whole name is counted where it lies (it may be the
+      // whole text): only the start of a text cut before that name is gathered.
+      if (head_.empty()) {
+        if (const auto prefix = root_prefix(piece)) {
+          set_names(*prefix);
+          count(piece);
+        } else {
+          head_.assign(piece);
+        }
+        return;
+      }
       head_.append(piece);
       if (const auto prefix = root_prefix(head_)) {
-        name_ = *prefix + "c";
-        row_name_ = *prefix + "row";
+        set_names(*prefix);
         std::string head;
         head.swap(head_);
         count(head);
@@ -370,6 +380,11 @@ class CellCounter {
     }
     count_tags(piece, piece.size() - need + 1);
     carry_.assign(piece.substr(piece.size() - need + 1));
+  }
+
+  void set_names(const std::string& prefix) {
+    name_ = prefix + "c";
+    row_name_ = prefix + "row";
   }
 
   static bool ends_name(char after) { return is_blank_char(after) || after == '/' || after == '>'; }
