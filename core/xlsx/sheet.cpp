@@ -500,6 +500,7 @@ std::string Sheet::Impl::counted_bytes(Sheet& sheet, std::uint64_t* counted) {
 void Sheet::Impl::drop_scan() {
   scanned = false;
   written = false;
+  values_only = false;
   text_size = 0;
   text_block.reset();
   cells_block.reset();
@@ -507,6 +508,37 @@ void Sheet::Impl::drop_scan() {
   rows_own = text_own = false;
   std::string().swap(written_cells);
   std::vector<ScannedCell>().swap(cells_written);
+}
+
+void Sheet::Impl::unscan(Sheet& sheet) {
+  drop_scan();
+  Workbook& book = sheet.book_;
+  book.cells_read_ -= std::min(book.cells_read_, cells_counted);
+  cells_counted = 0;
+}
+
+void Sheet::Impl::keep_values() {
+  // Only the scan holds these blocks (the text is its own, so no copy shares the cells either).
+  auto& cells = const_cast<std::vector<ScannedCell>&>(*cells_block);
+  const std::string_view text = part_text();
+  std::size_t size = 0;
+  for (const ScannedCell& c : cells) size += c.length;
+  std::string values;
+  values.reserve(size);
+  for (ScannedCell& c : cells) {
+    const auto at = static_cast<std::uint32_t>(values.size());
+    values.append(text.substr(c.text, c.length));
+    c.text = at;
+    c.begin = NO_OFFSET;
+  }
+  text_block = std::make_shared<const std::string>(std::move(values));
+  text_size = 0;
+  values_only = true;
+}
+
+void Sheet::Impl::prepare_to_write(Sheet& sheet) {
+  if (values_only) unscan(sheet);
+  prepare(sheet);
 }
 
 std::vector<Sheet::Impl::ScannedRow>& Sheet::Impl::rows_to_change() {
@@ -1094,6 +1126,7 @@ void Sheet::Impl::load(Sheet& sheet, std::optional<std::string> bytes) {
     root = package.xml(sheet.part_).document_element();
   } else {
     if (!bytes) {
+      if (values_only) unscan(sheet);  // the part is read again: its cells are counted again
       if (!scanned) bytes = counted_bytes(sheet);
       else if (written) bytes = written_text();
       // The text is taken when no copy shares it (the scan made it as a string of its own).
@@ -1282,9 +1315,13 @@ void Sheet::Impl::read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCel
 void Sheet::release_read() {
   Impl& s = *impl_;
   if (!s.scanned || s.written || s.loaded) return;
-  s.drop_scan();
-  book_.cells_read_ -= std::min(book_.cells_read_, s.cells_counted);
-  s.cells_counted = 0;
+  s.unscan(*this);
+}
+
+void Sheet::release_text() {
+  Impl& s = *impl_;
+  if (!s.scanned || s.written || s.loaded || s.values_only || !s.text_own) return;
+  s.keep_values();
 }
 
 bool Sheet::holds_read_cells() const { return impl_->scanned; }
@@ -1564,7 +1601,7 @@ void Sheet::Impl::set_selected(Sheet& sheet, bool selected) {
     // sheet's text is at hand unless the package holds the part parsed (and perhaps changed); a
     // cell written since scanning that holds the word only costs the parsing.
     if (!selected) {
-      if (scanned && !pkg.is_parsed(sheet.part_)) {
+      if (scanned && !values_only && !pkg.is_parsed(sheet.part_)) {
         if (std::string_view(part_text()).find("tabSelected") == std::string_view::npos) return;
       } else if (pkg.read(sheet.part_).find("tabSelected") == std::string::npos) {
         return;
@@ -1609,7 +1646,7 @@ void Sheet::set_value(std::uint32_t row, std::uint32_t column, const Value& valu
     throw XlsxError(XlsxError::Kind::InvalidValue, file, "a cell text longer than 32767 characters");
   if (const auto* d = std::get_if<double>(&value); d && !std::isfinite(*d))
     throw XlsxError(XlsxError::Kind::InvalidValue, file, "a number that is not finite");
-  impl_->prepare(*this);
+  impl_->prepare_to_write(*this);
   if (impl_->write_scanned(*this, row, column, value)) return;
   impl_->load(*this);
   Impl& im = *impl_;
@@ -1672,7 +1709,7 @@ void Sheet::set_value(std::uint32_t row, std::uint32_t column, const Value& valu
 
 void Sheet::clear(std::uint32_t row, std::uint32_t column) {
   check_position(row, column);
-  impl_->prepare(*this);
+  impl_->prepare_to_write(*this);
   if (impl_->write_scanned(*this, row, column, Value{})) return;
   impl_->load(*this);
   Impl& im = *impl_;
