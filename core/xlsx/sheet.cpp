@@ -1050,8 +1050,14 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
 
 std::string Sheet::Impl::written_text() const {
   const std::string_view own(part_text().data(), text_size);
+  // Room for all of it at once: the text, the cells written, and for each row changed or added its
+  // tags (a row that was an empty element gains an end tag) and the dimension, which may be longer.
+  // A text only slightly larger than its room would be copied into twice the room.
+  std::size_t tags = 0;
+  for (const auto& r : rows_scanned())
+    if (r.changed) tags += 2 * prefix.size() + 32;
   std::string out;
-  out.reserve(text_size + written_cells.size() + 64);
+  out.reserve(text_size + written_cells.size() + tags + prefix.size() + 64);
   detail::prefer_large_pages(out.data(), out.capacity());
   // The dimension: the rows and columns that hold cells.
   std::uint32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
