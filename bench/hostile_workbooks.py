@@ -3,8 +3,9 @@
   hostile_workbooks.py make DEV DIR   -- writes every shape into DIR (a template and a base lists
       file made by DEV, the `pelantro-dev` tool, filled straight into their packages)
   hostile_workbooks.py run DEV DIR [NAME ...]  -- runs each shape (or those named) through its
-      commands under /usr/bin/time -v and prints a table: wall seconds, peak resident megabytes,
-      the outcome (ok, or the error key and the sheet it names), and whether the file was left
+      commands under /usr/bin/time -v and prints a table: wall seconds, processor seconds (user
+      and system: on a busy machine they tell what the command costs better than the wall time),
+      peak resident megabytes, the outcome (ok, or the error key and the sheet it names), and whether the file was left
       byte for byte as it was
 
 A shape passes when each command completes under 500 MB and 10 s, or is refused in under 2 s with
@@ -196,13 +197,14 @@ def digest(path):
 
 
 def timed(command):
-    """Wall seconds, peak resident MB, exit status and the error key and sheet of a failure."""
+    """Wall seconds, processor seconds, peak resident MB and the outcome: ok, or the error key and sheet."""
     with tempfile.NamedTemporaryFile("r") as report:
         proc = subprocess.run(["/usr/bin/time", "-v", "-o", report.name] + command, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE)
         text = report.read()
     wall = re.search(r"Elapsed \(wall clock\) time.*: (?:(\d+):)?(\d+):([\d.]+)", text)
     seconds = (int(wall.group(1) or 0) * 3600 + int(wall.group(2)) * 60 + float(wall.group(3)))
+    processor = sum(float(re.search(r"%s time \(seconds\): ([\d.]+)" % kind, text).group(1)) for kind in ("User", "System"))
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1)) / 1024
     outcome = "ok"
     if proc.returncode != 0:
@@ -215,7 +217,7 @@ def timed(command):
             if isinstance(error, dict) and "error" in error:
                 sheet = error.get("params", {}).get("sheet")
                 outcome = error["error"] + (" [%s]" % sheet if sheet else "")
-    return seconds, peak, outcome
+    return seconds, processor, peak, outcome
 
 
 def commands(dev, folder, name, out):
@@ -232,8 +234,8 @@ def run(dev, folder, only):
     names = [s[0] for s in SHAPES] + [BASE_SHAPE[0]]
     what = {s[0]: s[1] for s in SHAPES}
     what[BASE_SHAPE[0]] = BASE_SHAPE[1]
-    print("| workbook | command | wall s | peak MB | outcome | file untouched | passes |")
-    print("|---|---|---|---|---|---|---|")
+    print("| workbook | command | wall s | processor s | peak MB | outcome | file untouched | passes |")
+    print("|---|---|---|---|---|---|---|---|")
     with tempfile.TemporaryDirectory() as tmp:
         for name in names:
             if only and name not in only:
@@ -242,10 +244,10 @@ def run(dev, folder, only):
             wb, steps = commands(dev, folder, name, out)
             for step, command in steps:
                 before = digest(wb)
-                seconds, peak, outcome = timed(command)
+                seconds, processor, peak, outcome = timed(command)
                 untouched = digest(wb) == before
                 passes = untouched and ((outcome == "ok" and peak < 500 and seconds < 10) or (outcome != "ok" and seconds < 2))
-                print("| %s | %s | %.2f | %.0f | %s | %s | %s |" % (what[name], step, seconds, peak, outcome,
+                print("| %s | %s | %.2f | %.2f | %.0f | %s | %s | %s |" % (what[name], step, seconds, processor, peak, outcome,
                                                                   "yes" if untouched else "NO", "yes" if passes else "NO"))
                 sys.stdout.flush()
                 if os.path.exists(out):

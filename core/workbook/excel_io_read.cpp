@@ -620,6 +620,9 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
     xlsx::Sheet* sheet = workbook.find_sheet(found->title);
     if (!sheet) throw std::logic_error("a recognised sheet went missing: " + found->title);
     SheetSource sheet_source = read_headers(*sheet, key, found->title, found->languages, aliases);
+    // Reading the rows needs only the cells' values: the sheet's text is let go before the rows
+    // take their memory.
+    sheet->release_text();
     if (key == "config") {
       auto [config, config_source] = read_config(*sheet, sheet_source, aliases);
       data.config = std::move(config);

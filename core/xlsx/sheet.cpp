@@ -319,10 +319,20 @@ class CellCounter {
  public:
   void feed(std::string_view piece) {
     if (!name_) {
+      // A piece that holds the root element's whole name is counted where it lies (it may be the
+      // whole text): only the start of a text cut before that name is gathered.
+      if (head_.empty()) {
+        if (const auto prefix = root_prefix(piece)) {
+          set_names(*prefix);
+          count(piece);
+        } else {
+          head_.assign(piece);
+        }
+        return;
+      }
       head_.append(piece);
       if (const auto prefix = root_prefix(head_)) {
-        name_ = *prefix + "c";
-        row_name_ = *prefix + "row";
+        set_names(*prefix);
         std::string head;
         head.swap(head_);
         count(head);
@@ -370,6 +380,11 @@ class CellCounter {
     }
     count_tags(piece, piece.size() - need + 1);
     carry_.assign(piece.substr(piece.size() - need + 1));
+  }
+
+  void set_names(const std::string& prefix) {
+    name_ = prefix + "c";
+    row_name_ = prefix + "row";
   }
 
   static bool ends_name(char after) { return is_blank_char(after) || after == '/' || after == '>'; }
@@ -485,6 +500,7 @@ std::string Sheet::Impl::counted_bytes(Sheet& sheet, std::uint64_t* counted) {
 void Sheet::Impl::drop_scan() {
   scanned = false;
   written = false;
+  values_only = false;
   text_size = 0;
   text_block.reset();
   cells_block.reset();
@@ -492,6 +508,37 @@ void Sheet::Impl::drop_scan() {
   rows_own = text_own = false;
   std::string().swap(written_cells);
   std::vector<ScannedCell>().swap(cells_written);
+}
+
+void Sheet::Impl::unscan(Sheet& sheet) {
+  drop_scan();
+  Workbook& book = sheet.book_;
+  book.cells_read_ -= std::min(book.cells_read_, cells_counted);
+  cells_counted = 0;
+}
+
+void Sheet::Impl::keep_values() {
+  // Only the scan holds these blocks (the text is its own, so no copy shares the cells either).
+  auto& cells = const_cast<std::vector<ScannedCell>&>(*cells_block);
+  const std::string_view text = part_text();
+  std::size_t size = 0;
+  for (const ScannedCell& c : cells) size += c.length;
+  std::string values;
+  values.reserve(size);
+  for (ScannedCell& c : cells) {
+    const auto at = static_cast<std::uint32_t>(values.size());
+    values.append(text.substr(c.text, c.length));
+    c.text = at;
+    c.begin = NO_OFFSET;
+  }
+  text_block = std::make_shared<const std::string>(std::move(values));
+  text_size = 0;
+  values_only = true;
+}
+
+void Sheet::Impl::prepare_to_write(Sheet& sheet) {
+  if (values_only) unscan(sheet);
+  prepare(sheet);
 }
 
 std::vector<Sheet::Impl::ScannedRow>& Sheet::Impl::rows_to_change() {
@@ -1003,8 +1050,14 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
 
 std::string Sheet::Impl::written_text() const {
   const std::string_view own(part_text().data(), text_size);
+  // Room for all of it at once: the text, the cells written, and for each row changed or added its
+  // tags (a row that was an empty element gains an end tag) and the dimension, which may be longer.
+  // A text only slightly larger than its room would be copied into twice the room.
+  std::size_t tags = 0;
+  for (const auto& r : rows_scanned())
+    if (r.changed) tags += 2 * prefix.size() + 32;
   std::string out;
-  out.reserve(text_size + written_cells.size() + 64);
+  out.reserve(text_size + written_cells.size() + tags + prefix.size() + 64);
   detail::prefer_large_pages(out.data(), out.capacity());
   // The dimension: the rows and columns that hold cells.
   std::uint32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
@@ -1079,6 +1132,7 @@ void Sheet::Impl::load(Sheet& sheet, std::optional<std::string> bytes) {
     root = package.xml(sheet.part_).document_element();
   } else {
     if (!bytes) {
+      if (values_only) unscan(sheet);  // the part is read again: its cells are counted again
       if (!scanned) bytes = counted_bytes(sheet);
       else if (written) bytes = written_text();
       // The text is taken when no copy shares it (the scan made it as a string of its own).
@@ -1267,9 +1321,13 @@ void Sheet::Impl::read_scanned(Sheet& sheet, std::uint32_t row, const ScannedCel
 void Sheet::release_read() {
   Impl& s = *impl_;
   if (!s.scanned || s.written || s.loaded) return;
-  s.drop_scan();
-  book_.cells_read_ -= std::min(book_.cells_read_, s.cells_counted);
-  s.cells_counted = 0;
+  s.unscan(*this);
+}
+
+void Sheet::release_text() {
+  Impl& s = *impl_;
+  if (!s.scanned || s.written || s.loaded || s.values_only || !s.text_own) return;
+  s.keep_values();
 }
 
 bool Sheet::holds_read_cells() const { return impl_->scanned; }
@@ -1549,7 +1607,7 @@ void Sheet::Impl::set_selected(Sheet& sheet, bool selected) {
     // sheet's text is at hand unless the package holds the part parsed (and perhaps changed); a
     // cell written since scanning that holds the word only costs the parsing.
     if (!selected) {
-      if (scanned && !pkg.is_parsed(sheet.part_)) {
+      if (scanned && !values_only && !pkg.is_parsed(sheet.part_)) {
         if (std::string_view(part_text()).find("tabSelected") == std::string_view::npos) return;
       } else if (pkg.read(sheet.part_).find("tabSelected") == std::string::npos) {
         return;
@@ -1594,7 +1652,7 @@ void Sheet::set_value(std::uint32_t row, std::uint32_t column, const Value& valu
     throw XlsxError(XlsxError::Kind::InvalidValue, file, "a cell text longer than 32767 characters");
   if (const auto* d = std::get_if<double>(&value); d && !std::isfinite(*d))
     throw XlsxError(XlsxError::Kind::InvalidValue, file, "a number that is not finite");
-  impl_->prepare(*this);
+  impl_->prepare_to_write(*this);
   if (impl_->write_scanned(*this, row, column, value)) return;
   impl_->load(*this);
   Impl& im = *impl_;
@@ -1657,7 +1715,7 @@ void Sheet::set_value(std::uint32_t row, std::uint32_t column, const Value& valu
 
 void Sheet::clear(std::uint32_t row, std::uint32_t column) {
   check_position(row, column);
-  impl_->prepare(*this);
+  impl_->prepare_to_write(*this);
   if (impl_->write_scanned(*this, row, column, Value{})) return;
   impl_->load(*this);
   Impl& im = *impl_;

@@ -76,6 +76,10 @@ struct Sheet::Impl {
   std::shared_ptr<const std::vector<ScannedRow>> rows_block;    // the rows, by number
   bool rows_own = false;  // no copy shares `rows_block`: it may be changed in place
   bool text_own = false;  // no copy shares `text_block`: its text may be taken
+  // The part's text was let go (Sheet::release_text): `text_block` holds only the cells' value
+  // texts, one after the other, where the cells point; the rows' and cells' element offsets no
+  // longer mean anything. Writing, or anything else that needs the text, scans the part again.
+  bool values_only = false;
   // The cells of rows changed since scanning (a row's cells are moved here when it first changes),
   // at cell indexes from `cells_block->size()` on.
   std::vector<ScannedCell> cells_written;
@@ -124,6 +128,13 @@ struct Sheet::Impl {
   // A cell's value from its type and the text of its <v> (entities replaced).
   void read_typed(Sheet& sheet, CellType type, std::string_view vt, Cell& out);
   void drop_scan();
+  // Drops the scan and gives its cells back to the workbook's allowance of cells read.
+  void unscan(Sheet& sheet);
+  // Keeps of the part's text only the cells' value texts (the scan's own blocks, shared with no
+  // copy, are changed in place).
+  void keep_values();
+  // Prepares the sheet for a write: a sheet that let go of its text is scanned again with it.
+  void prepare_to_write(Sheet& sheet);
   // Writes a cell (or clears it, for an empty value) in the scanned text; false when the sheet or
   // the cell needs the tree for that.
   bool write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t column, const Value& value);

@@ -182,6 +182,11 @@ class Sheet {
   // taken what it needs of a large sheet calls this, so that the sheet costs no memory until it is
   // read or written again.
   void release_read();
+  // Lets go of the sheet's text when nothing was written into its cells, keeping the cells as read
+  // with only their values' texts: reading goes on as before, at a fraction of the memory. Writing
+  // a cell, or reading anything but cells, reads the part again. A reader that reads every cell of
+  // a large sheet calls this first, so that the text is not held while it builds what it reads.
+  void release_text();
   // Whether the sheet holds its cells as read (scanned, nothing written into them). For tests.
   bool holds_read_cells() const;
 

@@ -213,3 +213,55 @@ TEST(XlsxWorkbookRelease, ASheetLetGoReadsTheSameAgainAndKeepsItsAllowance) {
   EXPECT_EQ(reading(*book), reading(*kept));
   EXPECT_EQ(book->save_to_bytes(), kept->save_to_bytes());
 }
+
+// A sheet that let go of its text reads the same. Writing into it, building its tree or writing
+// into a copy of its workbook reads the part again without counting its cells twice against the
+// allowance; each side keeps its own writes, and every save gives the bytes of a workbook that kept
+// its text.
+TEST(XlsxWorkbookRelease, ASheetThatLetGoOfItsTextReadsWritesAndCopiesAsOneThatKeptIt) {
+  const std::string bytes = workbook_bytes();
+  auto kept = opened(bytes);
+  const std::vector<std::string> expected = reading(*kept);
+  const std::string kept_saved = kept->save_to_bytes();
+
+  xl::Limits limits;
+  // An allowance only a little larger than every cell once (rows hold three cells at most).
+  limits.max_cells = 0;
+  for (std::size_t i = 0; i < kept->sheet_count(); ++i) limits.max_cells += kept->sheet_at(i).used_rows().size() * 3;
+  limits.max_cells -= 1;
+  const auto released = [&] {
+    auto book = xl::Workbook::open_bytes(bytes, "book.xlsx", limits);
+    reading(*book);
+    for (std::size_t i = 0; i < book->sheet_count(); ++i) book->sheet_at(i).release_text();
+    return book;
+  };
+
+  auto book = released();
+  EXPECT_TRUE(book->sheet_at(0).holds_read_cells());
+  EXPECT_EQ(reading(*book), expected);
+  EXPECT_EQ(book->save_to_bytes(), kept_saved);
+
+  // A copy shares the cells kept; what it writes stays its own.
+  auto copy = book->copy();
+  EXPECT_TRUE(copy->sheet_at(0).shares_storage_with(book->sheet_at(0)));
+  edit(*copy, "copy");
+  auto copy_expected = opened(bytes);
+  edit(*copy_expected, "copy");
+  EXPECT_EQ(reading(*copy), reading(*copy_expected));
+  EXPECT_EQ(copy->save_to_bytes(), copy_expected->save_to_bytes());
+  EXPECT_EQ(reading(*book), expected);
+
+  // Written into, and then through its tree (a row deleted, a format set).
+  edit(*book, "mine");
+  edit(*kept, "mine");
+  EXPECT_EQ(reading(*book), reading(*kept));
+  EXPECT_EQ(book->save_to_bytes(), kept->save_to_bytes());
+  auto other = released();
+  auto other_kept = opened(bytes);
+  for (xl::Workbook* wb : {other.get(), other_kept.get()}) {
+    wb->sheet_at(0).delete_row(3);
+    wb->sheet_at(1).set_style_index(1, 1, 0);
+  }
+  EXPECT_EQ(reading(*other), reading(*other_kept));
+  EXPECT_EQ(other->save_to_bytes(), other_kept->save_to_bytes());
+}

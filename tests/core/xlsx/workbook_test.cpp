@@ -839,6 +839,17 @@ print(json.dumps(names))
     const std::vector<std::string> scan = reading(scanned->sheet_at(0));
     EXPECT_EQ(scan, tree) << name;
     EXPECT_GT(scan.size(), 0u) << name;
+    // A sheet that let go of its text, keeping only its values' texts, reads the same.
+    auto released = xl::Workbook::open(path);
+    std::vector<std::string> values;
+    try {
+      released->sheet_at(0).used_rows();
+      released->sheet_at(0).release_text();
+      values = reading(released->sheet_at(0));
+    } catch (const xl::XlsxError& e) {
+      values.push_back(std::string("error ") + xl::XlsxError::kind_name(e.kind()) + ": " + e.detail());
+    }
+    EXPECT_EQ(values, tree) << name;
   }
 }
 
@@ -935,12 +946,20 @@ print(json.dumps(names))
     auto scanned = xl::Workbook::open(path);
     auto parsed = xl::Workbook::open(path);
     parsed->sheet_at(0).merged_ranges();  // builds the XML tree first
+    // Read first and let go of its text: the first write scans the part again, with its text.
+    auto released = xl::Workbook::open(path);
+    reading(released->sheet_at(0));
+    released->sheet_at(0).release_text();
+    ASSERT_TRUE(released->sheet_at(0).holds_read_cells()) << name;
     for (const auto& [row, column, value] : edits) {
       scanned->sheet_at(0).set_value(row, column, value);
       parsed->sheet_at(0).set_value(row, column, value);
+      released->sheet_at(0).set_value(row, column, value);
       ASSERT_EQ(reading(scanned->sheet_at(0)), reading(parsed->sheet_at(0))) << name << " after R" << row << "C" << column;
+      ASSERT_EQ(reading(released->sheet_at(0)), reading(parsed->sheet_at(0))) << name << " after R" << row << "C" << column;
     }
     const std::string scanned_bytes = scanned->save_to_bytes();
+    EXPECT_EQ(released->save_to_bytes(), scanned_bytes) << name;
     auto scanned_again = xl::Workbook::open_bytes(scanned_bytes);
     auto parsed_again = xl::Workbook::open_bytes(parsed->save_to_bytes());
     EXPECT_EQ(reading(scanned_again->sheet_at(0)), reading(parsed_again->sheet_at(0))) << name;
