@@ -14,7 +14,8 @@ if(PELANTRO_SANITIZE)
   set(PELANTRO_FUZZ_CORE_LIBRARY pelantro_core)
 else()
   # -O1 as libFuzzer advises: unoptimised code makes the loader's target too slow to explore.
-  add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined)
+  include(cmake/FuzzCoverage.cmake)
+  add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined ${PELANTRO_FUZZ_COVERAGE_OPTIONS})
   add_link_options(-fsanitize=address,undefined)
   # The .xlsx reader's fuzzer builds only the .xlsx layer and the text, digest and file-reading
   # helpers, not the whole core.

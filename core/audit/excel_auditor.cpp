@@ -1149,10 +1149,9 @@ void Auditor::workbook() {
     add(std::move(issue));
   }
 
-  const auto languages = i18n::available_languages();
-  const std::string* name = languages.find(language());
+  // Only this language's name: listing every catalogue on each audit costs more than the check.
   AuditIssue issue = finding("AUD-I04", INFO, "audit.I04.message");
-  issue.params = {{"language", language()}, {"language_name", name ? *name : language()}};
+  issue.params = {{"language", language()}, {"language_name", i18n::language_name(language())}};
   add(std::move(issue));
 }
 

@@ -217,8 +217,8 @@ OrderedMap<std::string, std::string> available_languages() {
   std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
     return a.filename().string() < b.filename().string();
   });
-  // Each catalogue's name is read again only when its file changed: the audit asks on every run,
-  // and parsing every catalogue each time costs far more than the audit itself.
+  // Each catalogue's name is read again only when its file changed: parsing every catalogue on
+  // each call costs far more than listing them.
   struct Known {
     fs::file_time_type written;
     std::uintmax_t size = 0;
@@ -311,6 +311,17 @@ std::string catalog_text(std::string_view key) {
   for (const CatalogPtr& c : {snap.first, snap.fallback})
     if (const std::string* text = lookup(*c, key); text && !text->empty()) return *text;
   return "[" + std::string(key) + "]";
+}
+
+std::string language_name(std::string_view code) {
+  CatalogPtr catalog;
+  {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    catalog = cached_catalog(s, code);
+  }
+  const std::string* found = lookup(*catalog, "_meta.language_name");
+  return found && !found->empty() ? *found : std::string(code);
 }
 
 std::string catalog_translate(std::string_view language, std::string_view key) {

@@ -41,6 +41,9 @@ bool is_plain_code(std::string_view code);
 // Language code to display name (_meta.language_name, else the code), for every catalogue file
 // whose name does not begin with "_", in file-name order. Reads every file on every call.
 OrderedMap<std::string, std::string> available_languages();
+// The display name of one language (its catalogue's _meta.language_name, else the code), from the
+// catalogue as translations read it: once per language until reset_for_tests.
+std::string language_name(std::string_view code);
 
 // Switches the interface language; a code without a usable catalogue gives "en". Re-reads the
 // file on every call.

@@ -182,13 +182,13 @@ std::unique_ptr<Package> Package::open(std::string bytes, std::string file_name,
   std::unique_ptr<Package> p(new Package());
   p->file_name_ = std::move(file_name);
   p->limits_ = limits;
-  p->bytes_ = std::move(bytes);
+  p->bytes_ = std::make_shared<const std::string>(std::move(bytes));
   const auto K = [](XlsxError::Kind k) { return static_cast<int>(k); };
-  if (p->bytes_.size() > limits.max_file_size) p->fail(K(XlsxError::Kind::TooLarge), "the file is too large");
+  if (p->bytes_->size() > limits.max_file_size) p->fail(K(XlsxError::Kind::TooLarge), "the file is too large");
 
   zip_error_t err;
   zip_error_init(&err);
-  auto* src = zip_source_buffer_create(p->bytes_.data(), p->bytes_.size(), 0, &err);
+  auto* src = zip_source_buffer_create(p->bytes_->data(), p->bytes_->size(), 0, &err);
   if (!src) {
     zip_error_fini(&err);
     p->fail(K(XlsxError::Kind::Damaged), "cannot read the file");
@@ -244,18 +244,9 @@ std::unique_ptr<Package> Package::copy() const {
   p->limits_ = limits_;
   p->total_read_ = total_read_;
   p->by_lower_name_ = by_lower_name_;
-  if (archive_) {
-    p->bytes_ = bytes_;
-    zip_error_t err;
-    zip_error_init(&err);
-    auto* src = zip_source_buffer_create(p->bytes_.data(), p->bytes_.size(), 0, &err);
-    if (src) {
-      p->source_ = src;
-      p->archive_ = zip_open_from_source(src, ZIP_RDONLY, &err);
-    }
-    zip_error_fini(&err);
-    if (!p->archive_) p->fail(static_cast<int>(XlsxError::Kind::Damaged), "cannot read the file again");
-  }
+  // The file's bytes never change: the copy shares them, and opens its own archive over them when
+  // it first needs an entry.
+  p->bytes_ = bytes_;
   p->parts_.reserve(parts_.size());
   for (const auto& part : parts_) {
     auto twin = std::make_unique<Part>();
@@ -275,6 +266,17 @@ std::unique_ptr<Package> Package::copy() const {
     p->parts_.push_back(std::move(twin));
   }
   return p;
+}
+
+zip* Package::archive() {
+  if (archive_ || !bytes_) return archive_;
+  zip_error_t err;
+  zip_error_init(&err);
+  if (!source_) source_ = zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &err);
+  if (source_) archive_ = zip_open_from_source(static_cast<zip_source_t*>(source_), ZIP_RDONLY, &err);
+  zip_error_fini(&err);
+  if (!archive_) fail(static_cast<int>(XlsxError::Kind::Damaged), "cannot read the file again");
+  return archive_;
 }
 
 Package::Part* Package::find(std::string_view name) {
@@ -357,7 +359,7 @@ std::string Package::read_raw(std::string_view name, const std::function<bool(st
     fail(static_cast<int>(XlsxError::Kind::Unsupported), "part " + part.name + " uses an unsupported compression");
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(archive_, *part.index, 0, &st) != 0) fail(Kd, "unreadable zip entry " + part.name);
+  if (zip_stat_index(archive(), *part.index, 0, &st) != 0) fail(Kd, "unreadable zip entry " + part.name);
   const bool plain = !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE;
   if (part.method == ZIP_CM_DEFLATE && plain && part.size <= WHOLE_INFLATE_LIMIT)
     return inflate_whole(part, st, inspect);
@@ -405,11 +407,11 @@ std::string Package::inflate_whole(Part& part, const zip_stat_t& st,
                                    const std::function<bool(std::string_view)>& inspect) {
   const auto Kd = static_cast<int>(XlsxError::Kind::Damaged);
   const zip_uint64_t comp_size = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-  if (comp_size > bytes_.size()) fail(Kd, "part " + part.name + " lies beyond the end of the file");
+  if (comp_size > bytes_->size()) fail(Kd, "part " + part.name + " lies beyond the end of the file");
   // The compressed bytes as they stand in the file.
   std::string packed(static_cast<std::size_t>(comp_size), '\0');
   {
-    zip_file_t* f = zip_fopen_index(archive_, *part.index, ZIP_FL_COMPRESSED);
+    zip_file_t* f = zip_fopen_index(archive(), *part.index, ZIP_FL_COMPRESSED);
     if (!f) fail(Kd, "cannot open part " + part.name + ": " + zip_strerror(archive_));
     struct Closer {
       zip_file_t* f;
@@ -737,7 +739,7 @@ std::string Package::save() {
       const bool copy_raw = p->index && !p->dirty;
       if (copy_raw) {
         // The whole entry: libzip hands over its compressed bytes as they stand.
-        s = zip_source_zip(out, archive_, *p->index, 0, 0, -1);
+        s = zip_source_zip(out, archive(), *p->index, 0, 0, -1);
       } else {
         // A part replaced as text is compressed straight from that text, never copied.
         const std::string* text = p->text && !p->doc ? &*p->text : nullptr;

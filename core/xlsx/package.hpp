@@ -86,8 +86,8 @@ class Package {
   static std::unique_ptr<Package> create(std::string file_name);
 
   // An independent package equal to this one: the same parts, with every change and every parsed
-  // part copied (the parsed XML as a tree of its own). Throws XlsxError when the copy's archive
-  // cannot be opened.
+  // part copied (the parsed XML as a tree of its own). The file's bytes are shared, and the copy
+  // opens its own archive over them when it first reads or saves an entry of the file.
   std::unique_ptr<Package> copy() const;
 
   const std::string& file_name() const { return file_name_; }
@@ -152,9 +152,13 @@ class Package {
   // Reads a compressed part of the original archive at once (`entry` is its zip_stat).
   std::string inflate_whole(Part& part, const zip_stat& entry, const std::function<bool(std::string_view)>& inspect);
 
+  // The original archive, read-only, opened over `bytes_` when first needed (a copy opens its
+  // own only when it reads or saves an entry of the file).
+  zip* archive();
+
   std::string file_name_;
   Limits limits_;
-  std::string bytes_;         // the original file
+  std::shared_ptr<const std::string> bytes_;  // the original file, shared by copies
   void* source_ = nullptr;    // zip_source_t over bytes_
   zip* archive_ = nullptr;    // the original archive, read-only
   std::vector<std::unique_ptr<Part>> parts_;

@@ -288,6 +288,10 @@ TEST_F(I18n, ListsAvailableLanguages) {
   EXPECT_EQ(langs.at("de"), "de");
   EXPECT_EQ(langs.at("pt"), "pt");
   EXPECT_EQ(warnings("Could not read language file"), 1);
+  // One language's name, as the list gives it; a language without a catalogue is named by its code.
+  for (const auto& [code, name] : langs) EXPECT_EQ(i18n::language_name(code), name) << code;
+  EXPECT_EQ(i18n::language_name("xx"), "xx");
+  EXPECT_EQ(i18n::language_name("../en"), "../en");
 }
 
 TEST_F(I18n, FlattenJoinsNamesWithDots) {
