@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/base/scoped_flag.hpp"
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 
@@ -11,18 +12,6 @@ using core::i18n::t;
 using widgets::pick_list::PickOption;
 
 namespace {
-
-// Sets a flag for the life of the guard, and clears it on every way out.
-class Raised {
- public:
-  explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Raised() { flag_ = false; }
-  Raised(const Raised&) = delete;
-  Raised& operator=(const Raised&) = delete;
-
- private:
-  bool& flag_;
-};
 
 std::string label_of(const Options& options, const Value& value) {
   for (const PickOption& o : options)
@@ -52,7 +41,7 @@ SplitPresenter::SplitPresenter(SplitModel model, View& view)
 void SplitPresenter::fill() {
   try {
     {
-      const Raised guard(loading_);
+      const core::ScopedFlag guard(loading_);
       view_.set_names(groups_.label_1, groups_.label_2);
       Options subjects;
       std::map<std::string, std::string> names;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
+#include "core/base/scoped_flag.hpp"
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
 #include "ui/views/catalog_model.hpp"
@@ -21,17 +22,7 @@ namespace ui::views::catalog_inspector {
 using catalog::Entity;
 using catalog::Field;
 
-// Sets a flag for the life of a scope and resets it on every way out, exceptions included.
-class ScopedFlag {
- public:
-  explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~ScopedFlag() { flag_ = false; }
-  ScopedFlag(const ScopedFlag&) = delete;
-  ScopedFlag& operator=(const ScopedFlag&) = delete;
-
- private:
-  bool& flag_;
-};
+using core::ScopedFlag;
 
 // ---- form layout --------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/class_panel.hpp"
 
+#include "core/base/scoped_flag.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "ui/look/icons.hpp"
@@ -13,22 +14,6 @@ namespace cpl = class_panel;
 using core::i18n::t;
 using theme::px;
 using theme::TOKENS;
-
-namespace {
-
-// Sets a flag for the life of the guard, and clears it on every way out.
-class Raised {
- public:
-  explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Raised() { flag_ = false; }
-  Raised(const Raised&) = delete;
-  Raised& operator=(const Raised&) = delete;
-
- private:
-  bool& flag_;
-};
-
-}  // namespace
 
 // ---- the detail -----------------------------------------------------------------------------------
 
@@ -213,7 +198,7 @@ const tk::Photo& ClassDetail::icon_named(const std::string& name) {
 void ClassDetail::show(const cpl::Detail& detail) {
   shown_ = detail;
   // Whatever happens while the controls are refilled, the handlers listen again afterwards.
-  const Raised loading(loading_);
+  const core::ScopedFlag loading(loading_);
   const cpl::DetailView v = cpl::present(shown_, context());
   title_.configure({{"-text", fit_title(v.title)}, {"-fg", TOKENS.get(v.title_colour)}});
   periods_value_.configure("-text", v.periods);
