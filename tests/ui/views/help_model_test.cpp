@@ -1,16 +1,24 @@
 // The help centre's display-free rules: guide topic ids, numbered key lists over the catalogues, the
-// wrap rule, the index selection's choices, the icon cache key and the texts with legal parameters.
+// wrap rule, the index selection's choices, the icon cache key and the texts with legal parameters;
+// then the shipped help texts: every key of every page in English and Spanish with lists of the same
+// length, braces only where the text is filled, and shortcut texts that name the keys the program
+// binds.
 #include "ui/views/help_model.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
 
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/legal.hpp"
 #include "tests/support/support.hpp"
+#include "ui/shell/app_logic.hpp"
 
 namespace {
 
@@ -268,6 +276,240 @@ TEST_F(HelpPages, RelatedProgramsLinkToTheWebsite) {
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_EQ(cards[0].name, "Pelantro");
   EXPECT_EQ(cards[0].see_more.action, help::LinkAction(help::OpenUrl{std::string(help::WEBSITE)}));
+}
+
+// ---- the shipped help texts ---------------------------------------------------------------------
+
+// A shipped catalogue, every text under its dotted key.
+std::map<std::string, std::string> shipped(const std::string& language) {
+  const auto tree = core::i18n::Catalog::parse(
+      test_support::read_file(std::filesystem::path(PELANTRO_SOURCE_DIR) / "i18n" / (language + ".json")));
+  std::map<std::string, std::string> out;
+  for (const auto& [key, value] : core::i18n::flatten(tree))
+    if (value.is_string()) out[key] = value.get<std::string>();
+  return out;
+}
+
+const char* const LANGUAGES[] = {"en", "es"};
+
+// The keys every help page names whatever its lists hold.
+std::vector<std::string> fixed_help_keys() {
+  std::vector<std::string> keys = {
+      "help.index", "help.index_hint", "help.search.hint", "help.title", "help.search.none", "help.search.found_one",
+      "help.search.found_other", "help.search.go", "help.search.where", "help.bullet", "help.start.title",
+      "help.start.subtitle", "help.start.then_title", "help.start.ways_title", "help.start.before_title",
+      "help.guide.do_title", "help.guide.tips_title", "help.paste.title", "help.paste.intro", "help.paste.steps_title",
+      "help.paste.tips_title", "help.files.title", "help.files.intro", "help.trouble.title", "help.trouble.hint",
+      "help.glossary.title", "help.glossary.intro", "help.keys.title", "help.faq.title", "help.faq.hint",
+      "help.about.title", "help.version", "help.about.what", "help.about.suite", "help.about.suite_link",
+      "help.about.language", "help.about.settings", "help.about.support_title", "help.about.support",
+      "help.about.legal_title", "help.about.credits_title", "help.about.author", "help.about.notices_title",
+      "help.about.notices_full", "help.legal.back", "help.legal.section", "help.suite.title", "help.suite.intro",
+      "help.suite.see_more", "help.suite.for", "legal.notices.title", "legal.notices.intro", "legal.notices.missing",
+      "legal.updated", "legal.copyright"};
+  for (const auto& topic : help::TOPICS) keys.push_back("help.nav." + std::string(topic.id));
+  for (int n = 1; n <= help::STEPS; ++n)
+    for (const char* part : {".title", ".text"}) keys.push_back("help.start.step." + std::to_string(n) + part);
+  for (const auto& guide : help::GUIDE_TOPICS)
+    for (const char* part : {".title", ".intro"}) keys.push_back("help.guide." + std::string(guide.id) + part);
+  for (const auto& group : help::KEY_GROUPS) {
+    keys.push_back("help.keys.group." + std::string(group.id));
+    for (std::string_view item : group.items)
+      for (const char* part : {".keys", ".what"}) keys.push_back("help.keys." + std::string(item) + part);
+  }
+  for (const auto& program : help::SUITE_PROGRAMS)
+    for (const char* part : {".name", ".text", ".who"}) keys.push_back("help.suite." + std::string(program.id) + part);
+  for (std::string_view document : core::legal::DOCUMENTS)
+    for (const char* part : {".title", ".intro"}) keys.push_back("legal." + std::string(document) + part);
+  // One keyword line for every page, legal document and guide.
+  for (const char* page : {"start", "paste", "files", "trouble", "shortcuts", "glossary", "faq", "about", "suite",
+                           "notices", "terms", "privacy"})
+    keys.push_back("help.keywords." + std::string(page));
+  for (const auto& guide : help::GUIDE_TOPICS) keys.push_back("help.keywords." + std::string(guide.id));
+  return keys;
+}
+
+TEST(ShippedHelp, EveryPageKeyInEnglishAndSpanish) {
+  for (const char* language : LANGUAGES) {
+    const auto texts = shipped(language);
+    for (const auto& key : fixed_help_keys()) {
+      const auto it = texts.find(key);
+      EXPECT_TRUE(it != texts.end() && !it->second.empty()) << language << ": " << key;
+    }
+  }
+  // A Spanish page never mixes in English: every help and legal text has its translation.
+  const auto en = shipped("en"), es = shipped("es");
+  for (const auto& [key, text] : en)
+    if (key.rfind("help.", 0) == 0 || key.rfind("legal.", 0) == 0) EXPECT_TRUE(es.count(key)) << "es lacks " << key;
+}
+
+TEST(ShippedHelp, ListsAreAsLongInBothLanguagesAndLongEnough) {
+  // A numbered list of one page: its prefix, the part every item has, the other parts of an item,
+  // and its least and greatest length.
+  struct List {
+    std::string prefix, probe;
+    std::vector<std::string> parts;
+    std::size_t least, most;
+  };
+  std::vector<List> lists = {
+      {"help.start.then", "", {}, 5, 99},
+      {"help.start.way", ".title", {".text"}, 4, 99},
+      {"help.start.before", "", {}, 4, 99},
+      {"help.paste.step", "", {}, 6, 99},
+      {"help.paste.tip", "", {}, 5, 99},
+      {"help.files.section", ".title", {}, 5, 99},
+      {"help.trouble.item", ".q", {".a"}, 10, 99},
+      {"help.glossary.item", ".term", {".def"}, 25, 999},
+      {"help.faq.item", ".q", {".a"}, 12, 99},
+      {"help.about.credit", "", {}, 3, 99},
+      {"help.about.notice", "", {}, 3, 99},
+  };
+  for (const auto& guide : help::GUIDE_TOPICS) {
+    lists.push_back({"help.guide." + std::string(guide.id) + ".do", "", {}, 5, 99});
+    lists.push_back({"help.guide." + std::string(guide.id) + ".tip", "", {}, 0, 2});
+  }
+  const auto en = shipped("en");
+  const auto sections = help::numbered("help.files.section", ".title", [&](std::string_view k) { return en.count(std::string(k)) > 0; });
+  for (const auto& section : sections) lists.push_back({section + ".item", "", {}, 4, 99});
+
+  std::map<std::string, std::map<std::string, std::size_t>> lengths;
+  for (const char* language : LANGUAGES) {
+    const auto texts = shipped(language);
+    const help::KeyTest has = [&texts](std::string_view key) { return texts.count(std::string(key)) > 0; };
+    for (const auto& list : lists) {
+      const auto items = help::numbered(list.prefix, list.probe, has);
+      lengths[list.prefix][language] = items.size();
+      EXPECT_GE(items.size(), list.least) << language << ": " << list.prefix;
+      EXPECT_LE(items.size(), list.most) << language << ": " << list.prefix;
+      for (const auto& item : items)
+        for (const auto& part : list.parts) EXPECT_TRUE(has(item + part)) << language << ": " << item + part;
+      // No item beyond a hole in the numbering, which the page would never show.
+      EXPECT_FALSE(has(list.prefix + "." + std::to_string(items.size() + 2) + list.probe)) << language << ": " << list.prefix;
+    }
+  }
+  for (const auto& [prefix, by_language] : lengths) EXPECT_EQ(by_language.at("en"), by_language.at("es")) << prefix;
+}
+
+TEST(ShippedHelp, BracesOnlyAsPlaceholdersOfTheTextsThatFillThem) {
+  std::set<std::string> legal_names;
+  for (const auto& [name, value] : core::legal::params()) legal_names.insert(name);
+  // The fields a help or legal text may hold: those of its own parameters, and the legal parameters in
+  // the texts shown through tx. Troubleshooting texts are indexed without parameters, so none there.
+  const auto allowed = [&](const std::string& key) -> std::set<std::string> {
+    static const std::map<std::string, std::set<std::string>> own = {
+        {"help.search.none", {"query"}},         {"help.search.found_one", {"count", "query"}},
+        {"help.search.found_other", {"count", "query"}}, {"help.search.go", {"where"}},
+        {"help.search.where", {"section", "page"}}, {"help.version", {"app", "version"}},
+        {"help.about.language", {"language"}},   {"help.suite.for", {"who"}},
+        {"help.legal.back", {"page"}},            {"help.legal.section", {"number", "title"}},
+        {"legal.updated", {"date"}},              {"legal.copyright", {"year", "name"}}};
+    if (const auto it = own.find(key); it != own.end()) return it->second;
+    std::set<std::string> names;
+    if (key.rfind("help.faq.item.", 0) == 0 || key == "help.suite.intro" || key.rfind("legal.", 0) == 0) names = legal_names;
+    if (key == "legal.notices.missing") names.insert("file");
+    return names;
+  };
+  const std::regex field(R"(\{([a-z_]+)\})");
+  for (const char* language : LANGUAGES) {
+    for (const auto& [key, text] : shipped(language)) {
+      if (key.rfind("help.", 0) != 0 && key.rfind("legal.", 0) != 0) continue;
+      const auto names = allowed(key);
+      std::string rest;
+      auto from = text.cbegin();
+      for (std::sregex_iterator it(text.begin(), text.end(), field), end; it != end; ++it) {
+        EXPECT_TRUE(names.count((*it)[1].str())) << language << ": " << key << " may not hold " << it->str();
+        rest.append(from, (*it)[0].first);
+        from = (*it)[0].second;
+      }
+      rest.append(from, text.cend());
+      EXPECT_EQ(rest.find_first_of("{}"), std::string::npos) << language << ": " << key << ": " << text;
+    }
+  }
+}
+
+// How a key sequence as Tk binds it is written on the shortcuts page.
+std::string key_label(std::string sequence, const std::string& language) {
+  const bool es = language == "es";
+  sequence = sequence.substr(1, sequence.size() - 2);
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t dash = sequence.find('-', start);
+    parts.push_back(sequence.substr(start, dash - start));
+    if (dash == std::string::npos) break;
+    start = dash + 1;
+  }
+  static const std::map<std::string, std::pair<std::string, std::string>> names = {
+      {"Control", {"Ctrl", "Ctrl"}}, {"Shift", {"Shift", "Mayús"}}, {"Delete", {"Delete", "Supr"}},
+      {"Return", {"Enter", "Intro"}}, {"Escape", {"Esc", "Esc"}},   {"space", {"Space", "Espacio"}},
+      {"Up", {"↑", "↑"}},             {"Down", {"↓", "↓"}},         {"Left", {"←", "←"}},
+      {"Right", {"→", "→"}}};
+  std::string out;
+  for (const auto& part : parts) {
+    if (part == "Key") continue;
+    std::string name = part;
+    if (const auto it = names.find(part); it != names.end())
+      name = es ? it->second.second : it->second.first;
+    else if (part.size() == 1)
+      name = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(part[0]))));
+    out += (out.empty() ? "" : "+") + name;
+  }
+  return out;
+}
+
+TEST(ShippedHelp, ShortcutTextsNameTheKeysTheProgramBinds) {
+  using ui::app_logic::Command;
+  // The item of the shortcuts page for each of the main window's shortcuts.
+  const auto item_of = [](const ui::app_logic::Shortcut& s) -> std::string {
+    switch (s.command) {
+      case Command::SelectTab: return "tabs";
+      case Command::Open: return "open";
+      case Command::Save: return "save";
+      case Command::HelpSearch: return "find";
+      case Command::RunSolver:
+      case Command::StopSolver: return "generate";
+      case Command::MatrixView: return "views";
+      case Command::MatrixKey: return s.argument == "undo" || s.argument == "redo" ? "undo" : s.argument;
+    }
+    return "";
+  };
+  std::map<std::string, std::vector<std::string>> bound;
+  std::vector<std::string> tabs;
+  for (const auto& shortcut : ui::app_logic::shortcuts()) {
+    if (shortcut.command == Command::SelectTab)
+      tabs.push_back(shortcut.sequence);
+    else
+      bound[item_of(shortcut)].push_back(shortcut.sequence);
+  }
+  // The screens' own keys: the timetable grid's Escape, the lists' paste, a field's keep and undo,
+  // the weekly grid's moves, ticks and reasons, a tick list's search and ticks, a dialog's keys.
+  const std::map<std::string, std::vector<std::string>> screens = {
+      {"cancel", {"<Escape>"}},
+      {"paste", {"<Control-v>"}},
+      {"edit", {"<Return>", "<Escape>"}},
+      {"grid", {"<Up>", "<Down>", "<Left>", "<Right>", "<space>"}},
+      {"reason", {"<F2>"}},
+      {"panel_find", {"<Control-f>"}},
+      {"panel_tick", {"<space>"}},
+      {"accept", {"<Return>", "<Escape>"}},
+  };
+  for (const auto& [item, sequences] : screens) bound[item] = sequences;
+  ASSERT_EQ(tabs.size(), 6u);
+
+  std::set<std::string> items;
+  for (const auto& group : help::KEY_GROUPS)
+    for (std::string_view item : group.items) items.insert(std::string(item));
+  for (const auto& [item, sequences] : bound) EXPECT_TRUE(items.count(item)) << item << " has no row on the page";
+  for (const char* language : LANGUAGES) {
+    const auto texts = shipped(language);
+    for (const auto& item : items) {
+      const std::string keys = texts.at("help.keys." + item + ".keys");
+      ASSERT_TRUE(item == "tabs" || bound.count(item)) << item << " names no key the program binds";
+      const auto& sequences = item == "tabs" ? std::vector<std::string>{tabs.front(), tabs.back()} : bound.at(item);
+      for (const auto& sequence : sequences)
+        EXPECT_NE(keys.find(key_label(sequence, language)), std::string::npos)
+            << language << ": " << item << " \"" << keys << "\" lacks " << key_label(sequence, language);
+    }
+  }
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The help search over catalogues written by the test: folding, the index and keyword entries, the
-// AND of folded words, the order of hits and the results page.
+// AND of folded words, the order of hits and the results page; then over the shipped catalogues: each
+// screen guide found by its screen's label and each page by a word of its keywords alone.
 #include "ui/views/help_search_model.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
 #include "core/base/app_info.hpp"
 #include "core/base/logging.hpp"
+#include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
@@ -200,5 +204,61 @@ TEST_F(HelpSearch, ResultsPageCountsEveryHitAndShowsForty) {
   ASSERT_EQ(many->cards.size(), 40u);
   EXPECT_EQ(many->cards[39].text, "many things 40");
 }
+
+std::vector<std::string> hit_topics(const std::vector<help::Entry>& hits) {
+  std::vector<std::string> out;
+  for (const auto& hit : hits) out.push_back(hit.topic);
+  return out;
+}
+
+// ---- the shipped help texts ---------------------------------------------------------------------
+
+// The shipped catalogues in one interface language, for the life of the test.
+class ShippedHelpSearch : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    core::i18n::reset_for_tests();
+    core::i18n::set_language(GetParam());
+  }
+  void TearDown() override { core::i18n::set_language("en"); }
+};
+
+TEST_P(ShippedHelpSearch, EveryGuideIsFoundByItsScreensLabel) {
+  // The label of the tab or sub-tab each guide explains.
+  const std::pair<const char*, const char*> labels[] = {
+      {"dashboard", "nav.dashboard"},     {"school", "setup.school"},         {"periods", "setup.school_day"},
+      {"subjects", "setup.subjects"},     {"classrooms", "setup.classrooms"}, {"teachers", "setup.teachers"},
+      {"grades", "setup.grades_classes"}, {"constraints", "nav.constraints"}, {"matrix", "nav.matrix"},
+      {"export", "nav.export"}};
+  ASSERT_EQ(std::size(labels), help::GUIDE_TOPICS.size());
+  for (const auto& [guide, label] : labels) {
+    const std::string query = core::i18n::t(label);
+    const auto found = hit_topics(help::search(query));
+    EXPECT_NE(std::find(found.begin(), found.end(), "guides/" + std::string(guide)), found.end())
+        << GetParam() << ": \"" << query << "\" does not find the guide " << guide;
+  }
+  const auto timetable = help::search(GetParam() == std::string("es") ? "horario" : "timetable");
+  EXPECT_GT(timetable.size(), 10u);
+}
+
+TEST_P(ShippedHelpSearch, EveryKeywordLineHasAWordFoundThroughItAlone) {
+  const auto entries = help::index();
+  const auto keywords = help::keyword_entries();
+  for (const auto& page : keywords) {
+    std::vector<std::string> alone;
+    for (const auto& word : core::text::split_whitespace(help::fold(page.keywords))) {
+      const bool in_index = std::any_of(entries.begin(), entries.end(), [&word](const help::Entry& e) {
+        return help::fold(e.heading + " " + e.text).find(word) != std::string::npos;
+      });
+      const auto hits = help::search(word);
+      if (!in_index && hits.size() == 1 && hits[0].topic == page.topic && hits[0].heading == page.heading)
+        alone.push_back(word);
+    }
+    EXPECT_FALSE(alone.empty()) << GetParam() << ": no word of \"" << page.keywords << "\" finds " << page.topic
+                                << " by its keywords alone";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedHelpSearch, ::testing::Values("en", "es"));
 
 }  // namespace
