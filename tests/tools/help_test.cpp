@@ -1,4 +1,5 @@
-// pelantro-dev help page: a help page's blocks over catalogues written by the test.
+// pelantro-dev help page: a help page's blocks over catalogues written by the test, and every page of
+// the shipped catalogues.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -130,6 +131,30 @@ TEST_F(DevHelp, SearchAndIndexFollowTheLanguage) {
   EXPECT_EQ(index["index"][0]["heading"], "S1");
   EXPECT_EQ(index["index"][5]["heading"], "S6");
   EXPECT_TRUE(index["keywords"].empty()) << "no page has keywords in these catalogues";
+}
+
+// The shipped catalogues: every page in both languages resolves every key it names, and the search
+// finds the timetable in each language's word.
+TEST(DevHelpShipped, EveryTopicResolvesItsKeysAndTheSearchFindsTheTimetable) {
+  std::vector<std::string> topics = {"start", "paste", "files", "trouble", "glossary", "shortcuts", "faq",
+                                     "about", "suite", "terms", "privacy", "notices"};
+  for (const char* guide : {"dashboard", "school", "periods", "subjects", "classrooms", "teachers", "grades",
+                            "constraints", "matrix", "export"})
+    topics.push_back("guides/" + std::string(guide));
+  for (const char* language : {"en", "es"}) {
+    for (const auto& topic : topics) {
+      const auto r = test_support::run_dev({"help", "page", topic, "--lang", language});
+      ASSERT_EQ(r.status, 0) << topic << ": " << r.err;
+      EXPECT_EQ(r.out.find("[help."), std::string::npos) << language << " " << topic;
+      EXPECT_EQ(r.out.find("[legal."), std::string::npos) << language << " " << topic;
+      EXPECT_EQ(r.err.find("Missing"), std::string::npos) << language << " " << topic << ": " << r.err;
+    }
+  }
+  for (const auto& [query, language] : {std::pair{"horario", "es"}, std::pair{"timetable", "en"}}) {
+    const auto r = test_support::run_dev({"help", "search", query, "--lang", language});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(OrderedJson::parse(r.out)["count"].get<int>(), 0) << query;
+  }
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // The help centre on a display: the index and its selection, the wheel, the start page's look,
 // folding question rows, re-wrapping after resizes, the search results, the about page's links,
-// links opened by the desktop's opener, the notices box, and Ctrl+F in the main window.
+// links opened by the desktop's opener, the notices box, every shipped page in both languages (with
+// screenshots of the main ones in build/test-artifacts), the notices file against the libraries the
+// program loads, and Ctrl+F in the main window.
 #include "ui/views/help.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -31,8 +38,8 @@ using core::image::Pixel;
 using ui::theme::TOKENS;
 using ui::views::HelpView;
 
-// The shipped catalogues with index labels of 200 characters, a second troubleshooting item and 45
-// glossary terms that "tim" finds in each language.
+// The shipped catalogues with index labels of 200 characters, two troubleshooting items (the first
+// shipped one and one of the test's) and 45 glossary terms that "tim" finds in each language.
 class HelpTest : public gui_test::KitTest {
  protected:
   void SetUp() override {
@@ -43,7 +50,8 @@ class HelpTest : public gui_test::KitTest {
           test_support::read_file(std::filesystem::path(PELANTRO_SOURCE_DIR) / "i18n" / (std::string(language) + ".json")));
       auto& help = catalogue["help"];
       for (auto& [id, label] : help["nav"].items()) label = std::string(200, 'W');
-      help["trouble"]["item"]["2"] = {{"q", "Second question"}, {"a", "Second answer"}};
+      const auto first_trouble = help["trouble"]["item"]["1"];
+      help["trouble"]["item"] = {{"1", first_trouble}, {"2", {{"q", "Second question"}, {"a", "Second answer"}}}};
       for (int n = 1; n <= 45; ++n) {
         const std::string word = std::string(language) == "en" ? "Timing " : "Ritmo tim ";
         help["glossary"]["item"][std::to_string(n)] = {{"term", word + std::to_string(n)}, {"def", "—"}};
@@ -486,6 +494,92 @@ TEST_F(HelpTest, ShippedPagesFitInBothLanguages) {
     EXPECT_EQ(gui_test::overflowing_texts(view->content), std::vector<std::string>{}) << language << ": results";
     view->clear_search();
   }
+}
+
+TEST_F(HelpTest, EveryShippedTopicFitsAndTheMainPagesAreShotInBothLanguages) {
+  core::i18n::reset_for_tests();
+  top.set_geometry("1280x800");
+  ASSERT_TRUE(gui_test::pump_until([&] { return top.width() == 1280 && top.height() == 800; }));
+  make_view([] {});
+  std::vector<std::string> topics = {"start", "paste", "files", "trouble", "glossary", "faq", "about"};
+  for (const auto& guide : ui::views::help::GUIDE_TOPICS) topics.push_back("guides/" + std::string(guide.id));
+  const std::set<std::string> shots = {"start", "guides/matrix", "faq", "about"};
+  const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
+  std::filesystem::create_directories(folder);
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    view->retranslate();
+    for (const std::string& topic : topics) {
+      view->show(topic);
+      in().update();
+      EXPECT_EQ(gui_test::overflowing_texts(view->content), std::vector<std::string>{}) << language << ": " << topic;
+      for (const std::string& label : page_texts())
+        EXPECT_NE(label.rfind('[', 0), 0u) << language << ": " << topic << ": " << label;
+      if (!shots.count(topic)) continue;
+      std::string name = topic;
+      std::replace(name.begin(), name.end(), '/', '_');
+      tk::capture_png(top, folder / ("help_" + name + "_" + language + ".png"));
+    }
+  }
+}
+
+// ---- the notices file -----------------------------------------------------------------------------
+
+// The licence texts shipped beside the program: the Debian copyright text of the package behind every
+// shared library the built program loads, and the fonts' licence.
+TEST(HelpNoticesFile, HoldsTheCopyrightOfEveryPackageTheProgramLoadsAndTheFontLicence) {
+  namespace fs = std::filesystem;
+  const fs::path program = fs::path(PELANTRO_BINARY_DIR) / "bin" / "pelantro";
+  ASSERT_TRUE(fs::exists(program)) << "build the program first: " << program;
+  const std::string notices = test_support::read_file(fs::path(PELANTRO_SOURCE_DIR) / "THIRD_PARTY_NOTICES.txt");
+
+  const auto ldd = test_support::run({"ldd", program.string()});
+  ASSERT_EQ(ldd.status, 0) << ldd.err;
+  std::vector<std::string> libraries;
+  std::istringstream lines(ldd.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto arrow = line.find("=> /");
+    if (arrow != std::string::npos) libraries.push_back(line.substr(arrow + 3, line.find(" (", arrow) - arrow - 3));
+  }
+  ASSERT_GT(libraries.size(), 10u) << ldd.out;
+  // dpkg knows a library by the path its package installed, under /lib or /usr/lib.
+  std::vector<std::string> ask = {"dpkg", "-S"};
+  for (const auto& library : libraries) {
+    const std::string real = fs::canonical(library).string();
+    for (const std::string& path : {library, real})
+      for (const std::string& prefix : {std::string("/lib/"), std::string("/usr/lib/")}) {
+        const std::string rest = path.rfind("/usr/lib/", 0) == 0 ? path.substr(9) : path.substr(5);
+        ask.push_back(prefix + rest);
+      }
+  }
+  const auto owners = test_support::run(ask);
+  std::map<std::string, std::string> package_of;
+  std::istringstream answers(owners.out);
+  for (std::string line; std::getline(answers, line);) {
+    const auto colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    std::string package = line.substr(0, line.find_first_of(":,"));
+    package_of[fs::path(line.substr(colon + 2)).filename().string()] = package;
+  }
+  std::set<std::string> packages;
+  for (const auto& library : libraries) {
+    for (const std::string& name : {fs::path(library).filename().string(), fs::canonical(library).filename().string()})
+      if (package_of.count(name)) {
+        packages.insert(package_of.at(name));
+        break;
+      }
+  }
+  EXPECT_TRUE(packages.count("libtk8.6") && packages.count("libcairo2")) << owners.out;
+  for (const auto& package : packages) {
+    EXPECT_NE(notices.find("\n" + package + " "), std::string::npos) << package << " is not named";
+    std::string copyright = test_support::read_file("/usr/share/doc/" + package + "/copyright");
+    while (!copyright.empty() && std::isspace(static_cast<unsigned char>(copyright.back()))) copyright.pop_back();
+    EXPECT_NE(notices.find(copyright), std::string::npos) << "the copyright text of " << package;
+  }
+  std::string fonts = test_support::read_file(fs::path(PELANTRO_SOURCE_DIR) / "assets" / "fonts" / "OFL.txt");
+  while (!fonts.empty() && std::isspace(static_cast<unsigned char>(fonts.back()))) fonts.pop_back();
+  EXPECT_NE(fonts.find("SIL OPEN FONT LICENSE Version 1.1"), std::string::npos);
+  EXPECT_NE(notices.find(fonts), std::string::npos) << "the fonts' licence";
 }
 
 // ---- in the main window -----------------------------------------------------------------------------
