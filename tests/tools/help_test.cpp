@@ -133,22 +133,15 @@ TEST_F(DevHelp, SearchAndIndexFollowTheLanguage) {
   EXPECT_TRUE(index["keywords"].empty()) << "no page has keywords in these catalogues";
 }
 
-// The shipped catalogues: every page in both languages resolves every key it names, and the search
-// finds the timetable in each language's word.
-TEST(DevHelpShipped, EveryTopicResolvesItsKeysAndTheSearchFindsTheTimetable) {
-  std::vector<std::string> topics = {"start", "paste", "files", "trouble", "glossary", "shortcuts", "faq",
-                                     "about", "suite", "terms", "privacy", "notices"};
-  for (const char* guide : {"dashboard", "school", "periods", "subjects", "classrooms", "teachers", "grades",
-                            "constraints", "matrix", "export"})
-    topics.push_back("guides/" + std::string(guide));
+// The shipped catalogues through the tool: a guide page in each language names no missing key, and
+// the search finds the timetable in each language's word.
+TEST(DevHelpShipped, PagesAndSearchInBothLanguages) {
   for (const char* language : {"en", "es"}) {
-    for (const auto& topic : topics) {
-      const auto r = test_support::run_dev({"help", "page", topic, "--lang", language});
-      ASSERT_EQ(r.status, 0) << topic << ": " << r.err;
-      EXPECT_EQ(r.out.find("[help."), std::string::npos) << language << " " << topic;
-      EXPECT_EQ(r.out.find("[legal."), std::string::npos) << language << " " << topic;
-      EXPECT_EQ(r.err.find("Missing"), std::string::npos) << language << " " << topic << ": " << r.err;
-    }
+    const auto r = test_support::run_dev({"help", "page", "guides/matrix", "--lang", language});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("[help."), std::string::npos) << language << ": " << r.out;
+    EXPECT_EQ(r.err.find("Missing"), std::string::npos) << language << ": " << r.err;
+    EXPECT_EQ(OrderedJson::parse(r.out)["blocks"][0]["text"], language == std::string("en") ? "Timetable" : "Horario");
   }
   for (const auto& [query, language] : {std::pair{"horario", "es"}, std::pair{"timetable", "en"}}) {
     const auto r = test_support::run_dev({"help", "search", query, "--lang", language});

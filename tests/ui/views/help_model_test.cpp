@@ -6,6 +6,7 @@
 #include "ui/views/help_model.hpp"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <cctype>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "core/i18n/legal.hpp"
 #include "tests/support/support.hpp"
 #include "ui/shell/app_logic.hpp"
+#include "ui/views/help_search_model.hpp"
 
 namespace {
 
@@ -425,6 +427,27 @@ TEST(ShippedHelp, BracesOnlyAsPlaceholdersOfTheTextsThatFillThem) {
       EXPECT_EQ(rest.find_first_of("{}"), std::string::npos) << language << ": " << key << ": " << text;
     }
   }
+}
+
+// Every page of every topic, and the search index, in both languages: no key is missing, which the
+// catalogues would report as a warning and show as "[key]".
+TEST(ShippedHelp, EveryPageAndTheIndexNameOnlyKeysThatExist) {
+  core::i18n::reset_for_tests();  // the shipped catalogues, no missing key reported yet
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+  auto logger = core::logging::get("core.i18n");
+  logger->sinks().push_back(sink);
+  std::vector<std::string> topics = {"start", "paste", "files", "trouble", "glossary", "shortcuts", "faq",
+                                     "about", "suite", "terms", "privacy", "notices"};
+  for (const auto& guide : help::GUIDE_TOPICS) topics.push_back("guides/" + std::string(guide.id));
+  for (const char* language : LANGUAGES) {
+    core::i18n::set_language(language);
+    for (const auto& topic : topics) help::page(topic, {.settings = true, .notices_file = {}});
+    help::index();
+    help::keyword_entries();
+  }
+  core::i18n::set_language("en");
+  logger->sinks().pop_back();
+  EXPECT_EQ(sink->last_formatted(), std::vector<std::string>{});
 }
 
 // How a key sequence as Tk binds it is written on the shortcuts page.

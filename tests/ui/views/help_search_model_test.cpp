@@ -244,15 +244,16 @@ TEST_P(ShippedHelpSearch, EveryGuideIsFoundByItsScreensLabel) {
 TEST_P(ShippedHelpSearch, EveryKeywordLineHasAWordFoundThroughItAlone) {
   const auto entries = help::index();
   const auto keywords = help::keyword_entries();
+  std::vector<std::string> folded;
+  for (const auto& e : entries) folded.push_back(help::fold(e.heading + " " + e.text));
   for (const auto& page : keywords) {
     std::vector<std::string> alone;
     for (const auto& word : core::text::split_whitespace(help::fold(page.keywords))) {
-      const bool in_index = std::any_of(entries.begin(), entries.end(), [&word](const help::Entry& e) {
-        return help::fold(e.heading + " " + e.text).find(word) != std::string::npos;
-      });
+      if (std::any_of(folded.begin(), folded.end(),
+                      [&word](const std::string& text) { return text.find(word) != std::string::npos; }))
+        continue;
       const auto hits = help::search(word);
-      if (!in_index && hits.size() == 1 && hits[0].topic == page.topic && hits[0].heading == page.heading)
-        alone.push_back(word);
+      if (hits.size() == 1 && hits[0].topic == page.topic && hits[0].heading == page.heading) alone.push_back(word);
     }
     EXPECT_FALSE(alone.empty()) << GetParam() << ": no word of \"" << page.keywords << "\" finds " << page.topic
                                 << " by its keywords alone";
