@@ -78,7 +78,15 @@ void BM_SplitDialogPick(benchmark::State& state) {
   ce::SplitSource source{*demo.project.result(), demo.project.aliases(), {}, demo.project.late_blocks()};
   for (const auto& placement : demo.project.displaced()) source.displaced.insert(placement->block_id);
   // As the class editor builds the dialog's input, loads read at each call.
-  sl::SplitModel model = ce::split_model(data, item, *ce::split_start(data, item));
+  // Group 2 in a room of its own, so that the preview gets past the room check to the cost.
+  cp::Groups start = *ce::split_start(data, item);
+  const std::optional<std::string> first = ce::_first_room(data, item, start);
+  for (const auto& room : data.rooms)
+    if (room->id != first) {
+      start.room_2 = room->id;
+      break;
+    }
+  sl::SplitModel model = ce::split_model(data, item, start);
   model.teachers = [&](const std::string& subject, const std::string& other) {
     return ce::_split_teachers(data, item, subject, other, core::catalog_stats::teacher_load(data));
   };
@@ -89,11 +97,13 @@ void BM_SplitDialogPick(benchmark::State& state) {
   sl::SplitPresenter presenter(std::move(model), view);
   presenter.fill();
   std::size_t pick = 0;
+  std::size_t warned = 0;
   for (auto _ : state) {
     presenter.choose(sl::TEACHER, 2, demo.teachers[pick++ % demo.teachers.size()]);
-    benchmark::DoNotOptimize(presenter.blocked());
+    warned += presenter.blocked().empty() ? 0 : 1;
   }
-  state.counters["placed_blocks_of_class"] = static_cast<double>(item.block_ids().size());
+  if (warned) state.SkipWithError("the preview stopped at a warning: the split's cost was not measured");
+  state.counters["blocks_of_class"] = static_cast<double>(item.block_ids().size());
 }
 BENCHMARK(BM_SplitDialogPick)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
