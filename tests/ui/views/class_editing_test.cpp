@@ -545,4 +545,38 @@ TEST_F(ClassEditingTest, UntickingASubjectLeavesItsClassesWithoutTeacher) {
   EXPECT_EQ(cell(cells, "lessons", 7, "teacher_id"), "'T2'");
 }
 
+TEST_F(ClassEditingTest, GivingATeacherAsksWhenTheSubjectIsNewToThem) {
+  auto screen = make();
+  select(*screen, {"S1"});
+  ASSERT_TRUE(screen->focus_class_row("subject:LEN"));  // Eva's Language
+  const core::class_plan::SchoolClass item =
+      std::get<std::vector<core::class_plan::SchoolClass>>(screen->class_targets()).front();
+  std::vector<std::string> questions;
+  std::string reply = "cancel";
+  ui::dialogs::message::responder = [&](const std::string& title, const std::string& text, const std::vector<std::string>&) {
+    questions.push_back(title + "\n" + text);
+    return std::optional<std::string>(reply);
+  };
+  // The class's own teacher: nothing asked, written or redrawn.
+  const int details = screen->details;
+  EXPECT_FALSE(screen->_give_teacher(item, "T3"));
+  EXPECT_EQ(screen->details, details);
+  EXPECT_TRUE(questions.empty());
+
+  // Luis does not teach Language: refused, the detail is drawn again and nothing is written.
+  EXPECT_FALSE(screen->_give_teacher(item, "T2"));
+  ASSERT_EQ(questions, (std::vector<std::string>{
+                           core::i18n::t("classes.capability_title") + "\n" +
+                           core::i18n::t("classes.capability_text", {{"teacher", "Luis"}, {"subject", "Language"}})}));
+  EXPECT_GT(screen->details, details);
+  EXPECT_TRUE(project.batches().empty());
+
+  reply = "go";
+  EXPECT_TRUE(screen->_give_teacher(item, "T2"));
+  EXPECT_EQ(project.batches().size(), 1u);
+  EXPECT_EQ(core::class_plan::lesson_of(*project.data(), std::string("L1"))->teacher_id, "T2");
+  for (const auto& teacher : project.data()->teachers)
+    if (teacher->id == "T2") EXPECT_EQ(teacher->subjects_taught, (std::vector<std::string>{"LEN"}));
+}
+
 }  // namespace class_editing_test
