@@ -223,9 +223,15 @@ void GradesClassesView::_choose_teacher(const std::string& value) {
       return;
     }
   }
-  each_class([&value](const cp::SchoolClass& item, cp::Writer& writer) {
-    cp::set_teacher(writer.result, writer.aliases, item, value, true, &writer);
-  });
+  try {
+    each_class([&value](const cp::SchoolClass& item, cp::Writer& writer) {
+      cp::set_teacher(writer.result, writer.aliases, item, value, true, &writer);
+    });
+  } catch (const cp::GroupsError& error) {
+    // One teacher for both groups of a split class: nothing was written.
+    dialogs::message::inform(widget().toplevel(), t("classes.not_changed_title"), t(error.message_key, error.params),
+                             t("dialog.ok"));
+  }
   refresh_detail();
 }
 

@@ -43,8 +43,10 @@ using workbook_fixture::I;
 using workbook_fixture::S;
 
 // Grade "5" of primary in sections 5.A to 5.D (homerooms R1 to R4) and 7.A of lower secondary (R1),
-// in rooms R1 to R5; with `rooms` false, neither rooms nor sections nor lessons. Monday and Tuesday: P1 to P3 for every level, then a break
-// and a P4 of lower secondary only. Maths (Ana) in 5.A for 3 periods, Language (Luis) in 5.B.
+// in rooms R1 to R5; with `rooms` false, neither rooms nor sections nor lessons. Maths (Ana) in 5.A
+// for 3 periods, Language (Luis) in 5.B; 5.C split in two groups, Maths with Ana and Language with
+// Luis. Monday and Tuesday: P1 to P3 for every level, then a break
+// and a P4 of lower secondary only.
 fs::path write_grades(const fs::path& path, bool rooms = true) {
   workbook_fixture::Book b;
   b.setting("school_name", S("Escuela")).setting("school_year", I(2026)).setting("school_days", S("mon, tue"));
@@ -87,6 +89,10 @@ fs::path write_grades(const fs::path& path, bool rooms = true) {
                        {"teacher_id", S("T1")}, {"weekly_periods", I(3)}, {"block_length", I(1)}, {"is_split", S("No")}});
   b.row("lessons", 3, {{"lesson_id", S("L2")}, {"section_id", S("5.B")}, {"subject_id", S("LEN")},
                        {"teacher_id", S("T2")}, {"weekly_periods", I(1)}, {"block_length", I(1)}, {"is_split", S("No")}});
+  b.row("lessons", 4, {{"lesson_id", S("L3")}, {"section_id", S("5.C")}, {"subject_id", S("MAT")},
+                       {"teacher_id", S("T1")}, {"weekly_periods", I(2)}, {"block_length", I(1)}, {"is_split", S("Yes")},
+                       {"group_1_label", S("G1")}, {"group_2_label", S("G2")}, {"aux_subject_id", S("LEN")},
+                       {"aux_teacher_id", S("T2")}});
   fs::create_directories(path.parent_path());
   b.workbook().save(path);
   return path;
@@ -321,12 +327,12 @@ TEST_F(GradesClassesTest, TickingAMixedSubjectAddsItWhereItLacksInOneEdit) {
   EXPECT_EQ(suggested.teacher_id, "T1");
 
   // One section and a subject row: the new class's row takes the focus.
-  pick({"5.C"});
+  pick({"5.D"});
   EXPECT_EQ(list().model().state(std::string(gc::SUBJECT) + "LEN"), std::string(ui::widgets::assign_list::OFF));
   ASSERT_TRUE(list().model().toggle(std::string(gc::SUBJECT) + "LEN"));
   in().update();
   EXPECT_EQ(batches(), 1u);  // saving began a new history
-  const auto language = cp::of_grade(*app->project.data(), "5.C");
+  const auto language = cp::of_grade(*app->project.data(), "5.D");
   ASSERT_EQ(language.size(), 1u);
   EXPECT_EQ(screen->focus_key(), language.front().key());
   EXPECT_EQ(list().model().focused(), language.front().key());
@@ -368,6 +374,22 @@ TEST_F(GradesClassesTest, OthersUnfoldTheTeacherListAndOpenItAgain) {
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(batches(), 1u);
   EXPECT_EQ(cp::of_grade(*app->project.data(), "5.A").front().teacher_id, "*");
+
+  // Ana for 5.C's Language group, beside her own Maths group: asked about the subject, then refused
+  // with the reason, nothing written.
+  pick({"5.C"});
+  ASSERT_TRUE(screen->focus_class_row("L3/2"));
+  ASSERT_TRUE(teachers.choose(std::string(gc::OTHERS)));
+  in().update();
+  answer = "ok";
+  ASSERT_TRUE(teachers.choose(std::string("T1")));
+  in().update();
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].find(t("classes.capability_title")), 0u) << questions[0];
+  EXPECT_EQ(questions[1].find(t("classes.not_changed_title")), 0u) << questions[1];
+  EXPECT_EQ(batches(), 1u);
+  EXPECT_EQ(cp::of_grade(*app->project.data(), "5.C").back().teacher_id, "T2");
+  EXPECT_EQ(teachers.value(), std::optional<std::string>("T2"));
 }
 
 TEST_F(GradesClassesTest, UntickingASplitClassAsksFirstAndRemovesBothGroupsInOneEdit) {
