@@ -1,13 +1,16 @@
-// pelantro-dev class-pane WB SCREEN [--select ID,...] [--lang L]: what a class screen shows of a
-// project workbook, from its display-free model: the roster ("roster": id, cells, tags), the status
-// checks ("checks": text, ok) and the centre pane with the ids given selected in the roster
+// pelantro-dev class-pane WB SCREEN [--select ID,...] [--focus KEY] [--lang L]: what a class screen
+// shows of a project workbook, from its display-free model: the roster ("roster": id, cells, tags),
+// the status checks ("checks": text, ok), the centre pane with the ids given selected in the roster
 // ("center": title, enabled, reason, load label, and per row key, label, state, note, warning,
-// locked, quiet, tip). SCREEN is "grades_classes".
+// locked, quiet, tip) and the class detail of the row of KEY focused ("detail": title, message,
+// periods, form, doubles, other_value, room_value; null for a value that differs between the
+// focused classes' fields, "__several__" for a teacher or room that does). SCREEN is "grades_classes".
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/catalog/class_plan.hpp"
+#include "core/catalog/catalog_stats.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
@@ -19,7 +22,6 @@ namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace gc = ui::views::grades_classes;
-namespace cp = core::class_plan;
 
 std::vector<std::string> split_list(const std::string& text) {
   std::vector<std::string> out;
@@ -35,23 +37,18 @@ std::vector<std::string> split_list(const std::string& text) {
   return out;
 }
 
-// The class-editing layer gives the screen its class labels and row tips; the tool names a class by
-// its subject, a group by its subject and group label, and tips a class without teacher.
-gc::ClassTexts class_texts(const core::SchoolData& data) {
-  return {
-      [&data](const cp::SchoolClass& item, const std::vector<cp::SchoolClass>&) {
-        std::string label = gc::subject_name(data, item.subject_id);
-        if (const auto groups = cp::groups_of(data, item))
-          label += " (" + (item.group == cp::GROUP_2 ? groups->label_2 : groups->label_1) + ")";
-        return label;
-      },
-      [](const cp::SchoolClass& item) {
-        return !item.is_split() && item.teacher_id.empty() ? core::i18n::t("classes.no_teacher_tip") : std::string();
-      },
-  };
+Json optional_json(const auto& value) { return value ? Json(*value) : Json(); }
+
+// What the class detail shows for the focused row.
+Json detail_json(const ui::widgets::class_panel::Detail& detail) {
+  return Json{{"title", detail.title},           {"message", detail.message},
+              {"periods", optional_json(detail.periods)}, {"form", optional_json(detail.form)},
+              {"doubles", optional_json(detail.doubles)}, {"other_value", optional_json(detail.other_value)},
+              {"room_value", optional_json(detail.room_value)}};
 }
 
-Json grades_classes(const core::SchoolData& data, const std::vector<std::string>& selected) {
+Json grades_classes(const core::SchoolData& data, const std::vector<std::string>& selected,
+                    const std::optional<std::string>& focus) {
   const gc::Roster roster = gc::fill_roster(&data);
   Json rows = Json::array();
   for (const auto& section : data.sections)
@@ -62,7 +59,8 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
     const auto result = check();
     checks.push_back({{"text", result.text}, {"ok", result.ok}});
   }
-  const gc::Center shown = gc::center(&data, gc::class_entities(&data, selected), "", class_texts(data));
+  const std::vector<std::string> grades = gc::class_entities(&data, selected);
+  const gc::Center shown = gc::center(&data, grades, "", gc::class_texts(data));
   Json lines = Json::array();
   for (const auto& row : shown.rows) {
     const auto note = shown.notes.find(row.key);
@@ -84,7 +82,9 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
                 {"enabled", shown.enabled},
                 {"reason", shown.reason},
                 {"label", shown.label},
-                {"rows", lines}}}};
+                {"rows", lines}}},
+              {"detail", detail_json(gc::detail(&data, grades, shown.rows, focus, "", false,
+                                                core::catalog_stats::teacher_load(data)))}};
 }
 
 int run(const dev::Args& args) {
@@ -95,11 +95,11 @@ int run(const dev::Args& args) {
   core::project::Project project;
   project.open(opts.arg(0, "WB"));
   const std::vector<std::string> selected = split_list(opts.get("select").value_or(""));
-  dev::print_json(grades_classes(*project.data(), selected));
+  dev::print_json(grades_classes(*project.data(), selected, opts.get("focus")));
   return 0;
 }
 
-dev::Registrar reg{"class-pane", "class-pane WB grades_classes [--select ID,...] [--lang L]", &run};
+dev::Registrar reg{"class-pane", "class-pane WB grades_classes [--select ID,...] [--focus KEY] [--lang L]", &run};
 
 }  // namespace PELANTRO_UNIT
 }  // namespace

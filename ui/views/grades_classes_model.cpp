@@ -249,8 +249,13 @@ std::vector<std::string> class_entities(const SchoolData* data, const std::vecto
 
 std::vector<ClassRow> class_rows(const SchoolData& data, const std::vector<std::string>& grades,
                                  const ClassTexts& texts) {
-  std::vector<std::vector<SchoolClass>> plans;
-  for (const auto& grade : grades) plans.push_back(cp::of_grade(data, grade));
+  // Each section's classes in plan order, from one pass over the plan.
+  std::vector<std::vector<SchoolClass>> plans(grades.size());
+  std::map<std::string, std::vector<std::size_t>, std::less<>> places;
+  for (std::size_t g = 0; g < grades.size(); ++g) places[grades[g]].push_back(g);
+  for (const auto& item : cp::classes(data))
+    if (const auto found = places.find(item.section_id); found != places.end())
+      for (const std::size_t g : found->second) plans[g].push_back(item);
 
   // The subjects: the sheet's, each id once, then the ids only classes use, sorted.
   core::OrderedMap<std::string, std::string> subjects;
