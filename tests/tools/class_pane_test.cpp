@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "core/i18n/i18n.hpp"
 #include "tests/tools/school_plan.hpp"
 
 // A named namespace: the batched build joins test files whose helpers would meet.
@@ -93,6 +94,25 @@ TEST(DevClassPane, GradesRosterChecksAndCentreAgreeWithTheClassPlan) {
     }
   }
   EXPECT_EQ(on, expected["classes"].get<long long>());
+
+  // The detail: a message until a row is focused; then the focused class, with its periods as its
+  // note shows them and its one teacher, or the message of a row without classes.
+  EXPECT_EQ(pane["detail"]["message"], core::i18n::translate("en", "classes.select_row"));
+  std::string ticked, unticked;
+  for (const auto& row : center["rows"]) (row["state"] == "on" ? ticked : unticked) = row["key"];
+  ASSERT_FALSE(ticked.empty());
+  const Json focused = dev_json({"class-pane", copy, "grades_classes", "--select", first, "--focus", ticked});
+  const Json& detail = focused["detail"];
+  EXPECT_EQ(detail["message"], "");
+  EXPECT_NE(detail["title"], "");
+  for (const auto& row : center["rows"])
+    if (row["key"] == ticked) EXPECT_EQ(std::to_string(detail["periods"].get<long long>()), row["note"][0]) << row;
+  EXPECT_TRUE(detail["other_value"].is_string());
+  EXPECT_TRUE(detail["form"].is_string());
+  if (!unticked.empty()) {
+    const Json empty = dev_json({"class-pane", copy, "grades_classes", "--select", first, "--focus", unticked});
+    EXPECT_EQ(empty["detail"]["message"], core::i18n::translate("en", "classes.mark_to_add"));
+  }
 
   // Two sections: a row per subject; an unknown screen is a usage error.
   const std::string second = expected["sections"][1];

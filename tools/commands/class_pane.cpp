@@ -1,15 +1,20 @@
-// pelantro-dev class-pane WB SCREEN [--select ID,...] [--lang L]: what a class screen shows of a
-// project workbook, from its display-free model: the roster ("roster": id, cells, tags), the status
-// checks ("checks": text, ok) and the centre pane with the ids given selected in the roster
+// pelantro-dev class-pane WB SCREEN [--select ID,...] [--focus KEY] [--lang L]: what a class screen
+// shows of a project workbook, from its display-free model: the roster ("roster": id, cells, tags),
+// the status checks ("checks": text, ok), the centre pane with the ids given selected in the roster
 // ("center": title, enabled, reason, load label, and per row key, label, state, note, warning,
-// locked, quiet, tip). SCREEN is "grades_classes", or "class_editing": what the class editor offers
-// for the class whose key is the first id given ("tip"; "split": the groups the split dialog starts
-// from, group 2's teacher options, both room lists and the preview of splitting as it starts;
-// "grades": the grade options of the class's teacher, or of the teacher given as second id).
+// locked, quiet, tip) and the class detail of the row of KEY focused ("detail": title, message,
+// periods, form, doubles, other_value, room_value; null for a value that differs between the
+// focused classes' fields, "__several__" for a teacher or room that does). SCREEN is
+// "grades_classes", or "class_editing": what the class editor offers for the class whose key is the
+// first id given ("tip"; "split": the groups the split dialog starts from, group 2's teacher options,
+// both room lists and the preview of splitting as it starts; "grades": the grade options of the
+// class's teacher, or of the teacher given as second id).
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/catalog/catalog_stats.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
@@ -39,23 +44,18 @@ std::vector<std::string> split_list(const std::string& text) {
   return out;
 }
 
-// The class-editing layer gives the screen its class labels and row tips; the tool names a class by
-// its subject, a group by its subject and group label, and tips a class without teacher.
-gc::ClassTexts class_texts(const core::SchoolData& data) {
-  return {
-      [&data](const cp::SchoolClass& item, const std::vector<cp::SchoolClass>&) {
-        std::string label = gc::subject_name(data, item.subject_id);
-        if (const auto groups = cp::groups_of(data, item))
-          label += " (" + (item.group == cp::GROUP_2 ? groups->label_2 : groups->label_1) + ")";
-        return label;
-      },
-      [](const cp::SchoolClass& item) {
-        return !item.is_split() && item.teacher_id.empty() ? core::i18n::t("classes.no_teacher_tip") : std::string();
-      },
-  };
+Json optional_json(const auto& value) { return value ? Json(*value) : Json(); }
+
+// What the class detail shows for the focused row.
+Json detail_json(const ui::widgets::class_panel::Detail& detail) {
+  return Json{{"title", detail.title},           {"message", detail.message},
+              {"periods", optional_json(detail.periods)}, {"form", optional_json(detail.form)},
+              {"doubles", optional_json(detail.doubles)}, {"other_value", optional_json(detail.other_value)},
+              {"room_value", optional_json(detail.room_value)}};
 }
 
-Json grades_classes(const core::SchoolData& data, const std::vector<std::string>& selected) {
+Json grades_classes(const core::SchoolData& data, const std::vector<std::string>& selected,
+                    const std::optional<std::string>& focus) {
   const gc::Roster roster = gc::fill_roster(&data);
   Json rows = Json::array();
   for (const auto& section : data.sections)
@@ -66,7 +66,8 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
     const auto result = check();
     checks.push_back({{"text", result.text}, {"ok", result.ok}});
   }
-  const gc::Center shown = gc::center(&data, gc::class_entities(&data, selected), "", class_texts(data));
+  const std::vector<std::string> grades = gc::class_entities(&data, selected);
+  const gc::Center shown = gc::center(&data, grades, "", gc::class_texts(data));
   Json lines = Json::array();
   for (const auto& row : shown.rows) {
     const auto note = shown.notes.find(row.key);
@@ -88,7 +89,9 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
                 {"enabled", shown.enabled},
                 {"reason", shown.reason},
                 {"label", shown.label},
-                {"rows", lines}}}};
+                {"rows", lines}}},
+              {"detail", detail_json(gc::detail(&data, grades, shown.rows, focus, "", false,
+                                                core::catalog_stats::teacher_load(data)))}};
 }
 
 Json class_editing(const core::project::Project& project, const std::vector<std::string>& selected) {
@@ -136,11 +139,12 @@ int run(const dev::Args& args) {
     dev::print_json(class_editing(project, selected));
     return 0;
   }
-  dev::print_json(grades_classes(*project.data(), selected));
+  dev::print_json(grades_classes(*project.data(), selected, opts.get("focus")));
   return 0;
 }
 
-dev::Registrar reg{"class-pane", "class-pane WB grades_classes|class_editing [--select ID,...] [--lang L]", &run};
+dev::Registrar reg{"class-pane",
+                   "class-pane WB grades_classes|class_editing [--select ID,...] [--focus KEY] [--lang L]", &run};
 
 }  // namespace PELANTRO_UNIT
 }  // namespace

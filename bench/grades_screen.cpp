@@ -1,0 +1,118 @@
+// The grades and classes screen over the large demo, on a display (run under xvfb-run): the centre
+// refreshed with every section selected (the rows, ticks, notes and tips of the class list, the
+// title, the detail), the same content from the display-free model alone, and one roster fill (the
+// four maps, the cells and tags of every row, the sort and the column fit). Counters: the sections
+// and the centre's rows.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "ui/tk/interp.hpp"
+#include "ui/views/grades_classes.hpp"
+#include "ui/widgets/assign_list.hpp"
+#include "ui/widgets/class_panel.hpp"
+
+#include "bench/themed_interp.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+namespace catalog = ui::views::catalog;
+namespace gc = ui::views::grades_classes;
+namespace fs = std::filesystem;
+
+struct Host : catalog::CatalogHost {
+  bool in_view(std::string_view) const override { return true; }
+  void after_data_edit() override {}
+  void changed_outside() override {}
+  void download_base() override {}
+  void import_base(const std::string&) override {}
+  void toast(const std::string&, std::string_view) override {}
+  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  bool show_export(const std::string&, const std::string&) override { return false; }
+};
+
+class Screen : public ui::views::GradesClassesView {
+ public:
+  using GradesClassesView::GradesClassesView;
+  using GradesClassesView::_fill_roster;
+  using GradesClassesView::refresh_center;
+};
+
+struct Fixture {
+  fs::path data;
+  std::unique_ptr<tk::Interp> interp;
+  tk::Toplevel window;
+  Host host;
+  core::project::Project project;
+  std::shared_ptr<Screen> screen;
+  std::vector<std::string> sections;
+
+  Fixture() {
+    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-grades-XXXXXX").string();
+    data = ::mkdtemp(pattern.data());
+    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
+    interp = themed_interp();
+    core::i18n::set_language("en");
+    window = tk::Toplevel::create(interp->root());
+    window.set_geometry("1600x900+0+0");
+    project.open_demo("large", "en");
+    for (const auto& section : project.data()->sections) sections.push_back(section->id);
+    screen = ui::views::make_screen<Screen>(window, project, host);
+    screen->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    interp->update();
+  }
+  ~Fixture() { fs::remove_all(data); }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_CentreAllSections(benchmark::State& st) {
+  Fixture& f = fixture();
+  f.screen->tree().selection_set(f.sections);
+  f.interp->update();
+  for (auto _ : st) {
+    f.screen->refresh_center();
+    f.interp->update_idletasks();
+  }
+  st.counters["sections"] = static_cast<double>(f.screen->selected_ids().size());
+  st.counters["rows"] = static_cast<double>(f.screen->rows().size());
+}
+
+void BM_CentreModelAllSections(benchmark::State& st) {
+  Fixture& f = fixture();
+  const core::SchoolData& data = *f.project.data();
+  std::size_t rows = 0;
+  for (auto _ : st) {
+    const gc::Center shown = gc::center(&data, f.sections, "", gc::class_texts(data));
+    rows = shown.rows.size();
+    benchmark::DoNotOptimize(shown.notes.size());
+  }
+  st.counters["sections"] = static_cast<double>(f.sections.size());
+  st.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_RosterFill(benchmark::State& st) {
+  Fixture& f = fixture();
+  for (auto _ : st) {
+    f.screen->_fill_roster();
+    f.interp->update_idletasks();
+  }
+  st.counters["sections"] = static_cast<double>(f.screen->tree().children("").size());
+}
+
+BENCHMARK(BM_CentreAllSections)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CentreModelAllSections)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RosterFill)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
