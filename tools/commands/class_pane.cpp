@@ -2,7 +2,9 @@
 // project workbook, from its display-free model: the roster ("roster": id, cells, tags), the status
 // checks ("checks": text, ok) and the centre pane with the ids given selected in the roster
 // ("center": title, enabled, reason, load label, and per row key, label, state, note, warning,
-// locked, quiet, tip). SCREEN is "grades_classes".
+// locked, quiet, tip). SCREEN is "grades_classes", or "assign_teachers": the rows of the grades
+// screen's assign-teachers dialog ("rows": section, subject, label, teacher proposed, options as
+// [id, text], problem) and its "summary".
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -11,7 +13,11 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
+#include "core/catalog/catalog_stats.hpp"
+#include "core/catalog/teacher_assign.hpp"
 #include "tools/dev.hpp"
+#include "ui/dialogs/assign_teachers_logic.hpp"
+#include "ui/views/class_editing_logic.hpp"
 #include "ui/views/grades_classes_model.hpp"
 
 namespace {
@@ -87,19 +93,42 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
                 {"rows", lines}}}};
 }
 
+Json assign_teachers(const core::SchoolData& data) {
+  namespace at = ui::dialogs::assign_teachers;
+  const auto rows = at::assign_rows(data, core::teacher_assign::propose(data), core::catalog_stats::teacher_load(data),
+                                    [&data](const std::string& id) { return ui::views::class_editing::grade_name_of(&data, id); });
+  Json lines = Json::array();
+  for (const auto& row : rows) {
+    Json options = Json::array();
+    for (const auto& [id, text] : row.options) options.push_back(Json::array({id, text}));
+    lines.push_back({{"section", row.key.first},
+                     {"subject", row.key.second},
+                     {"label", row.label},
+                     {"teacher", row.teacher_id},
+                     {"options", options},
+                     {"problem", row.problem}});
+  }
+  return Json{{"rows", lines}, {"summary", at::summary(rows)}};
+}
+
 int run(const dev::Args& args) {
   const dev::Options opts(args);
   core::i18n::set_language(opts.get("lang").value_or("en"));
   const std::string screen = opts.arg(1, "SCREEN");
-  if (screen != gc::settings().NAME) throw dev::UsageError("not a class screen: '" + screen + "'");
+  if (screen != gc::settings().NAME && screen != "assign_teachers")
+    throw dev::UsageError("not a class screen: '" + screen + "'");
   core::project::Project project;
   project.open(opts.arg(0, "WB"));
+  if (screen == "assign_teachers") {
+    dev::print_json(assign_teachers(*project.data()));
+    return 0;
+  }
   const std::vector<std::string> selected = split_list(opts.get("select").value_or(""));
   dev::print_json(grades_classes(*project.data(), selected));
   return 0;
 }
 
-dev::Registrar reg{"class-pane", "class-pane WB grades_classes [--select ID,...] [--lang L]", &run};
+dev::Registrar reg{"class-pane", "class-pane WB grades_classes|assign_teachers [--select ID,...] [--lang L]", &run};
 
 }  // namespace PELANTRO_UNIT
 }  // namespace

@@ -55,11 +55,10 @@ TEST_F(AssignTeachersDialogTest, TwelveRowsFitAndAThirteenthScrolls) {
       window.interp().update();
       EXPECT_EQ(dialog->canvas().reqheight(), px(at::ROW_HEIGHT) * std::min(n, 12)) << n;
       EXPECT_EQ(dialog->bar().widget().ismapped(), n > 12) << n;
-      // Every row is on the inner frame, so the scroll region reaches below the last one.
+      // Every row is on the inner frame, whose size sets the scroll region: only a thirteenth row
+      // lies beyond the view.
       EXPECT_EQ(dialog->choices().size(), static_cast<std::size_t>(n));
-      const auto region = dialog->canvas().cget_str("-scrollregion");
-      EXPECT_EQ(region, "0 0 " + std::to_string(dialog->inner().width()) + " " + std::to_string(dialog->inner().height()));
-      if (n == 13) EXPECT_TRUE(dialog->bar().needed());
+      EXPECT_EQ(dialog->bar().needed(), n > 12) << n;
       checked = true;
       dialog->cancel().call("invoke");
     });

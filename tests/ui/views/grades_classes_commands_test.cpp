@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/catalog/bulk_plan.hpp"
+#include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/samples/demos.hpp"
@@ -26,7 +27,11 @@
 #include "ui/dialogs/file_dialog.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/dialogs/paste_rows.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/shell/guide_host.hpp"
+#include "ui/views/catalog_subview.hpp"
 #include "ui/views/grades_classes.hpp"
+#include "ui/views/school_setup.hpp"
 
 // A named namespace: the test programs join translation units in batches.
 namespace grades_classes_commands_test {
@@ -91,7 +96,7 @@ std::map<std::string, Json> classes_of(const fs::path& path) {
   EXPECT_EQ(run.status, 0) << run.err;
   std::map<std::string, Json> out;
   if (run.status != 0) return out;
-  for (const Json& item : Json::parse(run.out)["classes"]) out.emplace(item["key"].get<std::string>(), item);
+  for (const Json& item : Json::parse(run.out)) out.emplace(item["key"].get<std::string>(), item);
   return out;
 }
 
@@ -154,20 +159,27 @@ TEST_F(GradesCommandsTest, ProposedTeachersAreWrittenAsOneEdit) {
   const fs::path path = files / "advanced.pelantro.xlsx";
   core::demos::write(core::demos::ADVANCED, "en", path);
   const std::map<std::string, Json> before = classes_of(path);
-  // The first split lesson and the first two single classes of other sections and subjects.
+  // A split lesson whose two groups are the only classes of their section and subject, and two
+  // single classes alone in theirs, each written in one row of the plan.
+  std::map<std::string, std::vector<Json>> by_lesson;
+  std::map<std::pair<std::string, std::string>, int> per_pair;
+  for (const auto& [key, item] : before) {
+    by_lesson[key.substr(0, key.find('/'))].push_back(item);
+    ++per_pair[{item["section"], item["subject"]}];
+  }
   std::string split;
   Strings singles;
   std::set<std::pair<std::string, std::string>> pairs;
-  for (const auto& [key, item] : before) {
-    const std::pair<std::string, std::string> pair{item["section"], item["subject"]};
-    if (item["group"].is_number() && item["group"] != 0) {
-      if (split.empty() && !pairs.count(pair)) split = key.substr(0, key.find('/'));
-    } else if (singles.size() < 2 && !pairs.count(pair)) {
-      singles.push_back(key.substr(0, key.find('/')));
-    } else {
-      continue;
+  for (const auto& [lesson, items] : by_lesson) {
+    const std::pair<std::string, std::string> pair{items[0]["section"], items[0]["subject"]};
+    if (std::any_of(items.begin(), items.end(), [](const Json& i) { return i["rows"].size() != 1; })) continue;
+    if (items.size() == 2 && split.empty() && items[1]["subject"] == items[0]["subject"] && per_pair[pair] == 2) {
+      split = lesson;
+      pairs.insert(pair);
+    } else if (items.size() == 1 && singles.size() < 2 && per_pair[pair] == 1) {
+      singles.push_back(lesson);
+      pairs.insert(pair);
     }
-    pairs.insert(pair);
   }
   ASSERT_FALSE(split.empty());
   ASSERT_EQ(singles.size(), 2u);
@@ -371,6 +383,34 @@ TEST_F(GradesCommandsTest, TheExampleWorkbookReadsBackAndPastesBackAsAPlan) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Strings{"folder.xlsx", "plan.xlsx"}));
   EXPECT_TRUE(fs::is_empty(files / "out" / "folder.xlsx"));
+}
+
+// The guide's assign action in the main window shows the grades screen and runs its command there.
+TEST_F(GradesCommandsTest, TheGuidesAssignActionRunsTheGradesScreensCommand) {
+  const fs::path path = write_school(files / "school.pelantro.xlsx");
+  tk::Toplevel window = tk::Toplevel::create(in().root());
+  window.set_geometry("1400x800+0+0");
+  auto app = std::make_unique<ui::app::App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  ASSERT_TRUE(app->files->open_path(path, false));
+  in().update();
+  ASSERT_TRUE(app->guide);
+  std::vector<at::AssignRow> offered;
+  at::responder = [&](const std::vector<at::AssignRow>& rows) {
+    offered = rows;
+    return std::optional<at::Answer>(at::Answer{{{"1.A", "ART"}, "T2"}});
+  };
+  app->guide->assign_teachers();
+  EXPECT_EQ(app->current_tab(), "school_setup");
+  auto* setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->current_subtab(), "grades_classes");
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(app->project.batches().size(), 1u);
+  for (const auto& item : core::class_plan::of_grade(*app->project.data(), "1.A"))
+    EXPECT_EQ(item.teacher_id, item.subject_id == "ART" ? "T2" : "T1") << item.key();
+  app.reset();
+  window.destroy();
 }
 
 }  // namespace grades_classes_commands_test
