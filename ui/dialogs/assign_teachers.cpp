@@ -41,9 +41,8 @@ AssignTeachersDialog::AssignTeachersDialog(const tk::Widget& parent, std::vector
   canvas_.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
   inner_ = tk::Widget::create(canvas_, "frame", {{"-background", TOKENS.surface}});
   canvas_.create_window(0, 0, inner_, {{"-anchor", "nw"}});
-  inner_.bind("<Configure>", [this](const tk::Event&) {
-    if (const auto box = canvas_.bbox(tk::Tag("all"))) canvas_.set_scrollregion((*box)[0], (*box)[1], (*box)[2], (*box)[3]);
-  });
+  // The inner frame, at the origin, is the canvas's only item: its size is the scroll region.
+  inner_.bind("<Configure>", [this](const tk::Event& e) { canvas_.set_scrollregion(0, 0, e.width, e.height); });
 
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const AssignRow& row = rows_[i];

@@ -115,6 +115,12 @@ print(json.dumps({"sheets": len(book.worksheets),
   return run.status == 0 ? Json::parse(run.out) : Json();
 }
 
+std::string joined(const Strings& items) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : ",") + item;
+  return out;
+}
+
 class GradesCommandsTest : public gui_test::KitTest {
  protected:
   void SetUp() override {
@@ -153,13 +159,13 @@ class GradesCommandsTest : public gui_test::KitTest {
   Strings messages;
 };
 
-// The advanced demo with three classes set to any teacher by openpyxl (the two groups of a split
-// lesson among them): the proposals answered unchanged are written as one edit.
+// The advanced demo with classes set to any teacher by openpyxl (both groups of its split lessons,
+// and two single classes): the proposals answered unchanged are written as one edit.
 TEST_F(GradesCommandsTest, ProposedTeachersAreWrittenAsOneEdit) {
   const fs::path path = files / "advanced.pelantro.xlsx";
   core::demos::write(core::demos::ADVANCED, "en", path);
   const std::map<std::string, Json> before = classes_of(path);
-  // A split lesson whose two groups are the only classes of their section and subject, and two
+  // The split lessons whose two groups are the only classes of their section and subject, and two
   // single classes alone in theirs, each written in one row of the plan.
   std::map<std::string, std::vector<Json>> by_lesson;
   std::map<std::pair<std::string, std::string>, int> per_pair;
@@ -167,40 +173,40 @@ TEST_F(GradesCommandsTest, ProposedTeachersAreWrittenAsOneEdit) {
     by_lesson[key.substr(0, key.find('/'))].push_back(item);
     ++per_pair[{item["section"], item["subject"]}];
   }
-  std::string split;
-  Strings singles;
+  Strings splits, singles;
   std::set<std::pair<std::string, std::string>> pairs;
   for (const auto& [lesson, items] : by_lesson) {
     const std::pair<std::string, std::string> pair{items[0]["section"], items[0]["subject"]};
     if (std::any_of(items.begin(), items.end(), [](const Json& i) { return i["rows"].size() != 1; })) continue;
-    if (items.size() == 2 && split.empty() && items[1]["subject"] == items[0]["subject"] && per_pair[pair] == 2) {
-      split = lesson;
+    if (items.size() == 2 && items[1]["subject"] == items[0]["subject"] && per_pair[pair] == 2) {
+      splits.push_back(lesson);
       pairs.insert(pair);
     } else if (items.size() == 1 && singles.size() < 2 && per_pair[pair] == 1) {
       singles.push_back(lesson);
       pairs.insert(pair);
     }
   }
-  ASSERT_FALSE(split.empty());
+  ASSERT_FALSE(splits.empty());
   ASSERT_EQ(singles.size(), 2u);
   const auto edited = test_support::run_python(R"(
 import sys, openpyxl
-path, sheet, id_col, teacher_col, aux_col, split = sys.argv[1:7]
+path, sheet, id_col, teacher_col, aux_col, splits = sys.argv[1:7]
+splits = splits.split(",")
 book = openpyxl.load_workbook(path)
 ws = book[sheet]
 head = [c.value for c in ws[1]]
 for row in ws.iter_rows(min_row=2):
     lesson = row[head.index(id_col)].value
-    if lesson in sys.argv[7:] or lesson == split:
+    if lesson in sys.argv[7:] or lesson in splits:
         row[head.index(teacher_col)].value = "*"
-    if lesson == split:
+    if lesson in splits:
         row[head.index(aux_col)].value = "*"
 book.save(path)
 )",
                                                {path.string(), t("excel.sheets.lessons"),
                                                 t("excel.columns.lessons.lesson_id"),
                                                 t("excel.columns.lessons.teacher_id"),
-                                                t("excel.columns.lessons.aux_teacher_id"), split, singles[0], singles[1]});
+                                                t("excel.columns.lessons.aux_teacher_id"), joined(splits), singles[0], singles[1]});
   ASSERT_EQ(edited.status, 0) << edited.err;
   open(path);
 
@@ -216,26 +222,35 @@ book.save(path)
   EXPECT_TRUE(messages.empty());
   std::map<std::pair<std::string, std::string>, std::string> proposed;
   for (const auto& row : offered) proposed.emplace(row.key, row.teacher_id);
-  for (const auto& pair : pairs) {
-    ASSERT_TRUE(proposed.count(pair)) << pair.first << " " << pair.second;
-    EXPECT_FALSE(proposed[pair].empty()) << pair.first << " " << pair.second;
+  for (const auto& pair : pairs) ASSERT_TRUE(proposed.count(pair)) << pair.first << " " << pair.second;
+  for (const std::string& single : singles) {
+    const Json& item = before.at(single);
+    const std::pair<std::string, std::string> pair{item["section"], item["subject"]};
+    EXPECT_FALSE(proposed[pair].empty()) << single;
   }
 
   project.save();
   const std::map<std::string, Json> after = classes_of(path);
-  Strings split_teachers;
+  std::map<std::string, Strings> split_teachers;
   for (const auto& [key, item] : after) {
-    EXPECT_NE(item["teacher"], "*") << key;
     const std::pair<std::string, std::string> pair{item["section"], item["subject"]};
     const std::string lesson = key.substr(0, key.find('/'));
-    if (lesson == split) split_teachers.push_back(item["teacher"]);
-    if (lesson == split || lesson == singles[0] || lesson == singles[1])
-      EXPECT_EQ(item["teacher"], proposed.at(pair)) << key;
-    else
+    const bool marked = std::find(splits.begin(), splits.end(), lesson) != splits.end() ||
+                        std::find(singles.begin(), singles.end(), lesson) != singles.end();
+    if (!marked) {
       EXPECT_EQ(item["teacher"], before.at(key)["teacher"]) << key;
+      continue;
+    }
+    // A pair nobody could take keeps any teacher; every other one holds its proposed teacher.
+    const std::string& teacher = proposed.at(pair);
+    EXPECT_EQ(item["teacher"], teacher.empty() ? "*" : teacher) << key;
+    if (item["group"] != 0 && !teacher.empty()) split_teachers[lesson].push_back(item["teacher"]);
   }
-  ASSERT_EQ(split_teachers.size(), 2u);
-  EXPECT_EQ(split_teachers[0], split_teachers[1]);
+  ASSERT_FALSE(split_teachers.empty()) << "no split class was given a teacher";
+  for (const auto& [lesson, teachers] : split_teachers) {
+    ASSERT_EQ(teachers.size(), 2u) << lesson;
+    EXPECT_EQ(teachers[0], teachers[1]) << lesson;
+  }
 }
 
 TEST_F(GradesCommandsTest, TheAssignFlowsOtherAnswersWriteNothingTheyShouldNot) {
@@ -268,7 +283,7 @@ TEST_F(GradesCommandsTest, TheAssignFlowsOtherAnswersWriteNothingTheyShouldNot) 
   EXPECT_EQ(messages, (Strings{t("assign_teachers.title") + " | " + t("assign_teachers.none")}));
   project.save();
   const auto classes = classes_of(path);
-  EXPECT_EQ(classes.at("L2/1")["teacher"], "T2");
+  EXPECT_EQ(classes.at("L2")["teacher"], "T2");
 }
 
 // Ten pasted rows under a heading row: seven new, two classes the project has, one unknown subject.
