@@ -156,37 +156,36 @@ std::int64_t Check::count(std::string_view status) const {
 
 // ---- clipboard text ------------------------------------------------------------------------------
 
-Rows read(std::string_view raw) {
-  // Tk hands over what the clipboard owner gave; bytes that are no UTF-8 become U+FFFD first.
-  std::string text = text::is_valid_utf8(raw) ? std::string(raw) : text::encode(text::decode(raw));
-  std::string unified;
-  unified.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      unified += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      unified += text[i];
-    }
-  }
-
+Rows read(std::string_view text, std::optional<std::size_t> limit) {
   Rows out;
+  if (limit && *limit == 0) return out;
   std::vector<std::string> row;
   std::string cell;
   bool quoted = false;
   const auto end_cell = [&] {
+    // Tk hands over what the clipboard owner gave; bytes that are no UTF-8 become U+FFFD. Tabs,
+    // line breaks and quotes are ASCII, which never belongs to a malformed sequence, so mending
+    // each cell gives what mending the whole text first would.
+    if (!text::is_valid_utf8(cell)) cell = text::encode(text::decode(cell));
     row.push_back(text::strip(cell));
     cell.clear();
   };
+  // True once the limit is reached: nothing further is read.
   const auto end_row = [&] {
     if (std::any_of(row.begin(), row.end(), [](const std::string& c) { return !c.empty(); })) out.push_back(row);
     row.clear();
+    return limit && out.size() >= *limit;
   };
-  for (std::size_t i = 0; i < unified.size(); ++i) {
-    const char c = unified[i];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    // CR LF and a lone CR read as LF.
+    if (c == '\r') {
+      c = '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
     if (quoted) {
       if (c == '"') {
-        if (i + 1 < unified.size() && unified[i + 1] == '"') {
+        if (i + 1 < text.size() && text[i + 1] == '"') {
           cell += '"';
           ++i;
         } else {
@@ -201,7 +200,7 @@ Rows read(std::string_view raw) {
       end_cell();
     } else if (c == '\n') {
       end_cell();
-      end_row();
+      if (end_row()) return out;
     } else {
       cell += c;
     }

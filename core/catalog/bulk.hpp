@@ -81,8 +81,9 @@ using Rows = std::vector<std::vector<std::string>>;
 // The rows of clipboard text as spreadsheet programs write it: cells split by tabs, rows by line
 // breaks (CR LF and lone CR read as LF), a cell starting with a double quote may hold tabs, line
 // breaks and doubled quotes; cells trimmed of white space; rows of empty cells dropped. Never
-// fails: malformed UTF-8 reads as U+FFFD.
-Rows read(std::string_view text);
+// fails: malformed UTF-8 reads as U+FFFD. With a `limit`, reading stops once that many rows are
+// taken, so the text after them costs nothing.
+Rows read(std::string_view text, std::optional<std::size_t> limit = std::nullopt);
 
 // The comparison form of a text: compatibility decomposition, everything outside ASCII dropped,
 // lower case, white space, "_", "-" and "." removed ("Teléfono" -> "telefono"). A text with letters

@@ -7,9 +7,11 @@
 #include <set>
 
 #include "core/base/text.hpp"
+#include "core/base/write_errors.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
 #include "core/school/slots.hpp"
+#include "core/workbook/xlsx_writer.hpp"
 
 namespace core::bulk_plan {
 
@@ -222,6 +224,20 @@ std::vector<std::vector<std::string>> example_rows(std::string_view language) {
     example.push_back(i18n::translate(language, "bulk.example." + std::string(column)));
   }
   return {heading, example};
+}
+
+void write_example(const std::filesystem::path& target, std::string_view language) {
+  try {
+    xlsx_writer::Book book(target);
+    xlsx_writer::Sheet& sheet = book.add_sheet(EXAMPLE_SHEET);
+    const auto rows = example_rows(language);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c = 0; c < rows[r].size(); ++c)
+        sheet.write_text(static_cast<std::uint32_t>(r), static_cast<std::uint16_t>(c), rows[r][c]);
+    book.save();
+  } catch (const std::system_error&) {
+    write_errors::rethrow_as_write_error(target);
+  }
 }
 
 }  // namespace core::bulk_plan

@@ -3,6 +3,7 @@
 // check of pasted class-plan lines against the open project, the edits that add the new lines as
 // classes in one batch, and the example lines of a class plan. Nothing here keeps state.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,5 +58,15 @@ std::pair<std::vector<RawEdit>, std::vector<std::string>> edits(const LoadResult
 
 // A heading line and an example line of a class plan in a language, six texts each.
 std::vector<std::vector<std::string>> example_rows(std::string_view language);
+
+// The title of the example workbook's one sheet.
+inline constexpr std::string_view EXAMPLE_SHEET = "Sheet1";
+
+// Writes a new workbook at `target` whose one sheet holds the two example_rows of the language from
+// its first cell on, every cell as text. The file is written beside the target and moved over it
+// once complete; on failure nothing is left behind and an earlier file stays whole. Throws
+// write_errors::WriteError for a failure the user can act on (disk full, no permission, ...),
+// else std::filesystem::filesystem_error.
+void write_example(const std::filesystem::path& target, std::string_view language);
 
 }  // namespace core::bulk_plan

@@ -122,4 +122,70 @@ TEST(DevClassPane, GradesRosterChecksAndCentreAgreeWithTheClassPlan) {
   EXPECT_EQ(test_support::run_dev({"class-pane", copy, "nothing"}).status, 2);
 }
 
+// Sets the teacher of the first three single classes of distinct sections and subjects to any
+// teacher, saves the copy, and counts from it each teacher's planned periods (the teacher of a
+// row, and the group 2 teacher of a split row) and the periods of each changed pair.
+const char* const PENDING = R"PY(
+import sys, json, openpyxl
+source, copy = sys.argv[1:3]
+wb = openpyxl.load_workbook(source)
+ws = wb["Class plan"]
+col = {c.value: i + 1 for i, c in enumerate(ws[1])}
+pairs, seen = {}, set()
+for r in range(2, ws.max_row + 1):
+    if ws.cell(r, 1).value is None or ws.cell(r, col["Split in two groups"]).value == "Yes":
+        continue
+    pair = (ws.cell(r, col["Section ID"]).value, ws.cell(r, col["Subject ID"]).value)
+    if len(pairs) < 3 and pair not in seen:
+        ws.cell(r, col["Teacher ID"]).value = "*"
+        pairs["|".join(pair)] = ws.cell(r, col["Periods per week"]).value
+    seen.add(pair)
+wb.save(copy)
+load = {}
+for r in range(2, ws.max_row + 1):
+    periods = ws.cell(r, col["Periods per week"]).value
+    teachers = [ws.cell(r, col["Teacher ID"]).value]
+    if ws.cell(r, col["Split in two groups"]).value == "Yes":
+        teachers.append(ws.cell(r, col["Group 2 teacher ID"]).value)
+    for t in teachers:
+        if t and t != "*":
+            load[t] = load.get(t, 0) + periods
+print(json.dumps({"pairs": pairs, "load": load}))
+)PY";
+
+TEST(DevClassPane, AssignTeachersRowsAreThePendingPairsWithTheLoadsTheyWouldGive) {
+  TempDir dir;
+  const std::string demo = (dir / "demo.xlsx").string(), copy = (dir / "copy.xlsx").string();
+  ASSERT_EQ(test_support::run_dev({"project", "--demo", "intermediate", "--save-copy", demo}).status, 0);
+  const auto counted = test_support::run_python(PENDING, {demo, copy});
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  const Json expected = Json::parse(counted.out);
+  ASSERT_EQ(expected["pairs"].size(), 3u);
+
+  const Json dialog = dev_json({"class-pane", copy, "assign_teachers"});
+  ASSERT_EQ(dialog["rows"].size(), 3u);
+  std::string previous;
+  long long assigned = 0;
+  for (const Json& row : dialog["rows"]) {
+    assigned += row["teacher"] != "" ? 1 : 0;
+    const std::string pair = row["section"].get<std::string>() + "|" + row["subject"].get<std::string>();
+    ASSERT_TRUE(expected["pairs"].contains(pair)) << pair;
+    EXPECT_LT(previous, pair);  // by section, then subject
+    previous = pair;
+    const long long periods = expected["pairs"][pair];
+    bool proposed_offered = row["teacher"] == "";
+    for (const Json& option : row["options"]) {
+      const std::string id = option[0];
+      proposed_offered = proposed_offered || id == row["teacher"];
+      // The option's first number is the teacher's load with this row's periods.
+      const std::string text = option[1];
+      const long long load = first_number(text.substr(text.find('(')));
+      EXPECT_EQ(load, expected["load"].value(id, 0LL) + periods) << pair << " " << text;
+    }
+    EXPECT_TRUE(proposed_offered) << row;
+    EXPECT_EQ(row["problem"] == "", row["teacher"] != "") << row;
+  }
+  EXPECT_EQ(first_number(dialog["summary"]), assigned);
+}
+
 }  // namespace class_pane_test

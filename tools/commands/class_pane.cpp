@@ -8,7 +8,9 @@
 // "grades_classes", or "class_editing": what the class editor offers for the class whose key is the
 // first id given ("tip"; "split": the groups the split dialog starts from, group 2's teacher options,
 // both room lists and the preview of splitting as it starts; "grades": the grade options of the
-// class's teacher, or of the teacher given as second id).
+// class's teacher, or of the teacher given as second id); or "assign_teachers": the rows of the grades
+// screen's assign-teachers dialog ("rows": section, subject, label, teacher proposed, options as
+// [id, text], problem) and its "summary".
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -19,7 +21,9 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
+#include "core/catalog/teacher_assign.hpp"
 #include "tools/dev.hpp"
+#include "ui/dialogs/assign_teachers_logic.hpp"
 #include "ui/views/class_editing_logic.hpp"
 #include "ui/views/grades_classes_model.hpp"
 
@@ -126,14 +130,36 @@ Json class_editing(const core::project::Project& project, const std::vector<std:
               {"grades", options(ce::_grade_options(data, teacher, item->subject_id, item->section_id))}};
 }
 
+Json assign_teachers(const core::SchoolData& data) {
+  namespace at = ui::dialogs::assign_teachers;
+  const auto rows = at::assign_rows(data, core::teacher_assign::propose(data), core::catalog_stats::teacher_load(data),
+                                    [&data](const std::string& id) { return ui::views::class_editing::grade_name_of(&data, id); });
+  Json lines = Json::array();
+  for (const auto& row : rows) {
+    Json options = Json::array();
+    for (const auto& [id, text] : row.options) options.push_back(Json::array({id, text}));
+    lines.push_back({{"section", row.key.first},
+                     {"subject", row.key.second},
+                     {"label", row.label},
+                     {"teacher", row.teacher_id},
+                     {"options", options},
+                     {"problem", row.problem}});
+  }
+  return Json{{"rows", lines}, {"summary", at::summary(rows)}};
+}
+
 int run(const dev::Args& args) {
   const dev::Options opts(args);
   core::i18n::set_language(opts.get("lang").value_or("en"));
   const std::string screen = opts.arg(1, "SCREEN");
-  if (screen != gc::settings().NAME && screen != "class_editing")
+  if (screen != gc::settings().NAME && screen != "class_editing" && screen != "assign_teachers")
     throw dev::UsageError("not a class screen: '" + screen + "'");
   core::project::Project project;
   project.open(opts.arg(0, "WB"));
+  if (screen == "assign_teachers") {
+    dev::print_json(assign_teachers(*project.data()));
+    return 0;
+  }
   const std::vector<std::string> selected = split_list(opts.get("select").value_or(""));
   if (screen == "class_editing") {
     dev::print_json(class_editing(project, selected));
@@ -144,7 +170,8 @@ int run(const dev::Args& args) {
 }
 
 dev::Registrar reg{"class-pane",
-                   "class-pane WB grades_classes|class_editing [--select ID,...] [--focus KEY] [--lang L]", &run};
+                   "class-pane WB grades_classes|class_editing|assign_teachers [--select ID,...] [--focus KEY] [--lang L]",
+                   &run};
 
 }  // namespace PELANTRO_UNIT
 }  // namespace

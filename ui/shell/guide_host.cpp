@@ -6,6 +6,8 @@
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/shell/navigation.hpp"
+#include "ui/views/catalog_subview.hpp"
+#include "ui/views/grades_classes.hpp"
 #include "ui/views/school_setup.hpp"
 #include "ui/widgets/guide_strip.hpp"
 
@@ -110,9 +112,13 @@ void WindowGuide::set_marks(const std::vector<std::string>& subtabs) {
 }
 
 void WindowGuide::assign_teachers() {
-  // The grades and classes screen proposes the teachers; until it does, the guide shows that screen.
   app_.select_tab(std::string(navigation::SCHOOL_SETUP));
   select_subtab("grades_classes");
+  auto* setup = setup_of(app_);
+  auto* subview = setup ? dynamic_cast<views::CatalogSubview*>(setup->subview("grades_classes")) : nullptr;
+  if (!subview) return;
+  if (const auto grades = std::dynamic_pointer_cast<views::GradesClassesView>(subview->screen()))
+    grades->assign_teachers();
 }
 
 void WindowGuide::show_import_audit() { app_.show_import_audit(); }

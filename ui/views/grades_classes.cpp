@@ -91,8 +91,6 @@ void GradesClassesView::build_search_tools(const tk::Widget& row) {
   widgets::attach(assign_button_, [] { return t("assign_teachers.tip"); });
 }
 
-bool GradesClassesView::assign_teachers() { return false; }
-
 // ---- the centre --------------------------------------------------------------------------------------
 
 tk::Widget GradesClassesView::build_center(const tk::Widget& parent) {

@@ -22,10 +22,17 @@ class GradesClassesView : public ClassEditing {
   GradesClassesView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogHost& host)
       : ClassEditing(key, parent, project, host, grades_classes::settings()) {}
 
-  // The assign-teachers command of the search row's button: proposes teachers for the classes
-  // without one and writes the choices as one edit; true when something was written. Nothing is
-  // proposed yet: it answers false.
+  // The assign-teachers command of the search row's button and of the guide: proposes a teacher for
+  // each section and subject whose classes have none, lets the user review them in the dialog and
+  // writes the teachers chosen as one edit; true when something was written.
   bool assign_teachers();
+
+  // The add menu's class plan entries (grades_classes_commands.cpp). The clipboard's plan rows with
+  // their guessed columns, none (the user told) when it holds no rows; pasting them, true when new
+  // classes were written; saving the example plan workbook, true when it was written.
+  std::optional<dialogs::paste_rows::Paste> _plan_rows();
+  bool paste_plan();
+  bool save_plan_example();
 
   std::vector<widgets::StatusBar::Check> status_checks() override;
   void retranslate() override;
@@ -48,6 +55,8 @@ class GradesClassesView : public ClassEditing {
   void build_search_tools(const tk::Widget& row) override;
   tk::Widget build_center(const tk::Widget& parent) override;
   void refresh_center() override;
+  // The generic entries, a separator, then pasting a class plan and saving its example workbook.
+  void add_menu_items(const tk::Menu& menu) override;
 
   // ---- ClassEditing hooks ----
   std::vector<std::string> class_entities() override;

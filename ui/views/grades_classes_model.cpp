@@ -1,9 +1,12 @@
 #include "ui/views/grades_classes_model.hpp"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
+#include "core/base/errors.hpp"
 #include "core/base/text.hpp"
+#include "core/catalog/bulk_plan.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
@@ -518,6 +521,46 @@ Question capability_question(const SchoolData& data, std::string_view value, std
           t("classes.capability_text",
             {{"teacher", teacher_name(data, value)}, {"subject", subject_name(data, subject_id)}}),
           t("classes.capability_ok")};
+}
+
+// ---- the class plan paste and its example workbook ---------------------------------------------------
+
+core::bulk::ShownNames plan_shown_names(const std::vector<std::string>& languages) {
+  core::bulk::ShownNames out;
+  for (const std::string_view column : core::bulk::columns(core::bulk::PLAN)) {
+    std::vector<std::string>& texts = out[std::string(column)];
+    for (const std::string& language : languages) {
+      texts.push_back(core::i18n::translate(language, "catalog.field." + std::string(column)));
+      for (const auto& [heading_column, key] : PLAN_HEADINGS)
+        if (heading_column == column) texts.push_back(core::i18n::translate(language, key));
+    }
+  }
+  return out;
+}
+
+std::optional<dialogs::paste_rows::Paste> plan_paste(std::string_view text,
+                                                     const core::excel_aliases::ExcelAliases& aliases,
+                                                     const std::vector<std::string>& languages) {
+  core::bulk::Rows rows = core::bulk::read(text, PLAN_READ_LIMIT);
+  if (rows.empty()) return std::nullopt;
+  core::bulk::Guess guess = core::bulk::guess_columns(core::bulk::PLAN, rows, aliases, plan_shown_names(languages));
+  // Without a heading row the last row read is one data row more than needed.
+  if (!guess.header && rows.size() > core::bulk::MAX_ROWS + 1) rows.resize(core::bulk::MAX_ROWS + 1);
+  return dialogs::paste_rows::Paste{std::move(rows), std::move(guess.columns), guess.header};
+}
+
+catalog_rows::Toast plan_toast(const core::bulk::Check& found) {
+  const std::int64_t added = found.count(core::bulk::NEW);
+  const std::int64_t skipped = found.count(core::bulk::REPEATED) + found.count(core::bulk::ERROR);
+  std::string text = tn("bulk.done.plan", added);
+  if (skipped == 0) return {std::move(text), "OK"};
+  return {t("bulk.done.skipped", {{"text", text}, {"skipped", tn("bulk.done.rows", skipped)}}), "WARN"};
+}
+
+std::string write_failure(const std::exception& error) {
+  if (const auto* user = dynamic_cast<const core::UserError*>(&error)) return t(user->message_key, user->params);
+  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().message();
+  return error.what();
 }
 
 }  // namespace ui::views::grades_classes

@@ -6,7 +6,9 @@
 // writes. Plain data in (the school data, the loaded workbook, ids), plain data out; the Tk screen
 // (ui/views/grades_classes) only executes it.
 #include <cstddef>
+#include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,10 +18,13 @@
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
+#include "core/catalog/bulk.hpp"
 #include "core/catalog/catalog_stats.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/school/models.hpp"
+#include "ui/dialogs/paste_rows_logic.hpp"
 #include "ui/views/catalog_model.hpp"
+#include "ui/views/catalog_rows_logic.hpp"
 #include "ui/views/class_editing_logic.hpp"
 #include "ui/widgets/assign_list_model.hpp"
 #include "ui/widgets/class_panel_model.hpp"
@@ -209,5 +214,42 @@ void tick_off(const core::excel_io::LoadResult& result, const core::excel_aliase
 // real teacher id that cannot teach it. No teacher ("") and any teacher ("*") never ask.
 bool asks_capability(const core::SchoolData& data, std::string_view value, std::string_view subject_id);
 Question capability_question(const core::SchoolData& data, std::string_view value, std::string_view subject_id);
+
+// ---- the class plan paste and its example workbook ---------------------------------------------------
+
+// The further keys whose texts, in every language, a pasted heading may use for a plan column
+// besides "catalog.field." + the column: (column, key), in order.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> PLAN_HEADINGS{{
+    {"plan_grade", "catalog.column.section_id"},
+    {"plan_grade", "catalog.column.short_name"},
+    {"plan_grade", "catalog.column.grade_name"},
+    {"plan_subject", "catalog.column.subject"},
+    {"plan_teacher", "catalog.column.teacher"},
+    {"plan_room", "catalog.column.room"},
+    {"plan_form", "classes.form"},
+    {"plan_periods", "classes.periods"},
+}};
+
+// The headings a pasted plan may give each plan column, in plan column order: per language given
+// (in order), "catalog.field." + the column, then its PLAN_HEADINGS keys, in that language.
+core::bulk::ShownNames plan_shown_names(const std::vector<std::string>& languages);
+
+// The rows read of a clipboard text: a heading row and one more than the checks look at, so that a
+// huge clipboard costs no more than a full paste and the check still knows it was cut.
+inline constexpr std::size_t PLAN_READ_LIMIT = core::bulk::MAX_ROWS + 2;
+
+// The plan rows of clipboard text with their guessed columns (headings in any of `languages`);
+// none when it holds no rows. At most MAX_ROWS + 1 data rows are kept.
+std::optional<dialogs::paste_rows::Paste> plan_paste(std::string_view text,
+                                                     const core::excel_aliases::ExcelAliases& aliases,
+                                                     const std::vector<std::string>& languages);
+
+// The toast after a plan paste wrote the new rows of `found`: the classes added, and at level
+// "WARN" the repeated and wrong rows skipped.
+catalog_rows::Toast plan_toast(const core::bulk::Check& found);
+
+// What the "file.create_failed" message says of a failed write of the example workbook: a failure
+// the user can act on in its catalogue words, a system error in the system's words.
+std::string write_failure(const std::exception& error);
 
 }  // namespace ui::views::grades_classes

@@ -66,6 +66,25 @@ TEST(Bulk, ReadTakesClipboardTextApart) {
   for (const auto& c : cases) EXPECT_EQ(bulk::read(c.text), c.rows) << c.text;
 }
 
+// A limit counts the rows kept (blank rows are none), and what lies after them is never read: an
+// unclosed quote there changes nothing.
+TEST(Bulk, ReadStopsAtItsRowLimit) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    bulk::Rows rows;
+  };
+  const std::vector<Case> cases{
+      {"a\nb\nc\n", 2, {{"a"}, {"b"}}},
+      {"a\n\t\n\nb\nc", 2, {{"a"}, {"b"}}},
+      {"a\r\nb\r\n\"open", 2, {{"a"}, {"b"}}},
+      {"\"x\ny\"\tz\nq", 1, {{"x\ny", "z"}}},
+      {"a\nb", 5, {{"a"}, {"b"}}},
+      {"a\nb", 0, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bulk::read(c.text, c.limit), c.rows) << c.text << " / " << c.limit;
+}
+
 TEST(Bulk, FoldKeepsTheAsciiCoreOfALatinTextAndCaseFoldsAnyOther) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"Teléfono", "telefono"},      {" Nombre-Corto ", "nombrecorto"}, {"E-mail", "email"},

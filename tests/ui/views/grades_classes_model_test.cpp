@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <map>
 
 #include "core/base/text.hpp"
+#include "core/base/write_errors.hpp"
+#include "core/catalog/bulk_plan.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
+#include "tests/core/base_school.hpp"
 #include "tests/core/school_fixtures.hpp"
 #include "tests/core/workbook_fixture.hpp"
+#include "tests/support/small_disk.hpp"
 #include "tests/support/support.hpp"
 
 // A named namespace: the batched build joins test files whose helpers would meet.
@@ -661,6 +668,160 @@ TEST_F(GradesClassesBook, TickOffRemovesEveryClassAskingForASplitOne) {
   const auto after = plan.book.load(writer.change()->edits);
   EXPECT_TRUE(cp::of_grade(after.data, "X3").empty());
   EXPECT_EQ(cp::of_grade(after.data, "X1").size(), 1u);
+}
+
+// ---- the class plan paste and its example workbook ---------------------------------------------------
+
+std::vector<std::string> shipped_languages() {
+  std::vector<std::string> out;
+  for (const auto& [code, name] : core::i18n::available_languages()) out.push_back(code);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string tsv(const std::vector<Strings>& rows) {
+  std::string out;
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) out += (i ? "\t" : "") + row[i];
+    out += "\r\n";
+  }
+  return out;
+}
+
+// A heading in any shipped language, by a column's field name or by one of its further heading
+// keys, names that column; so the example workbook's heading row, pasted back, maps all six.
+TEST_F(GradesClassesBook, PlanHeadingsOfEveryShippedLanguageNameTheirColumns) {
+  const Strings languages = shipped_languages();
+  ASSERT_GE(languages.size(), 2u);
+  std::vector<std::optional<std::string>> all;
+  for (const auto column : core::bulk::columns(core::bulk::PLAN)) all.emplace_back(std::string(column));
+  for (const std::string& language : languages) {
+    const auto example = core::bulk_plan::example_rows(language);
+    const auto paste = gc::plan_paste(tsv(example), workbook_fixture::aliases(), languages);
+    ASSERT_TRUE(paste) << language;
+    EXPECT_TRUE(paste->header) << language;
+    EXPECT_EQ(paste->columns, all) << language;
+    EXPECT_EQ(paste->rows, example) << language;
+    const struct {
+      const char* key;
+      const char* column;
+    } further[] = {{"catalog.column.short_name", "plan_grade"}, {"catalog.column.grade_name", "plan_grade"},
+                   {"catalog.column.section_id", "plan_grade"}, {"classes.periods", "plan_periods"},
+                   {"classes.form", "plan_form"},               {"catalog.column.teacher", "plan_teacher"}};
+    for (const auto& f : further) {
+      const std::string heading = core::i18n::translate(language, f.key);
+      const auto found = gc::plan_paste(
+          tsv({{core::i18n::translate(language, "catalog.field.plan_subject"), heading}, {"Maths", "x"}}),
+          workbook_fixture::aliases(), languages);
+      ASSERT_TRUE(found);
+      EXPECT_TRUE(found->header) << language << " " << f.key;
+      EXPECT_EQ(found->columns, (std::vector<std::optional<std::string>>{"plan_subject", f.column}))
+          << language << " " << f.key << " " << heading;
+    }
+  }
+}
+
+// guess_columns takes the first column a heading names: two columns sharing a heading text, in
+// any language, would map the second one wrong.
+TEST_F(GradesClassesBook, NoPlanHeadingTextBelongsToTwoColumns) {
+  const core::bulk::ShownNames shown = gc::plan_shown_names(shipped_languages());
+  std::map<std::string, std::string> owner;
+  for (const auto& [column, texts] : shown) {
+    ASSERT_FALSE(texts.empty()) << column;
+    for (const std::string& text : texts) {
+      EXPECT_EQ(text.find('['), std::string::npos) << column << ": a missing key " << text;
+      const auto [it, fresh] = owner.emplace(core::bulk::fold(text), column);
+      EXPECT_TRUE(fresh || it->second == column) << '"' << text << "\" heads " << it->second << " and " << column;
+    }
+  }
+}
+
+TEST_F(GradesClassesBook, PlanPasteKeepsOneDataRowMoreThanTheCheckLooksAt) {
+  core::bulk::Rows head = {core::bulk_plan::example_rows("en")[0]};
+  base_school::Book book;
+  base_school::fill(book);
+  const core::excel_io::LoadResult result = book.load();
+  const struct {
+    std::size_t data;
+    bool header;
+    std::size_t kept;
+    bool truncated;
+  } cases[] = {
+      {3, false, 3, false},        {500, false, 500, false}, {501, false, 501, true},
+      {5000, false, 501, true},    {500, true, 501, false},  {501, true, 502, true},
+      {5000, true, 502, true},
+  };
+  for (const auto& c : cases) {
+    core::bulk::Rows rows = c.header ? head : core::bulk::Rows{};
+    for (std::size_t i = 0; i < c.data; ++i) rows.push_back({"3rd C", "Science", std::to_string(i % 3 + 1)});
+    const auto paste = gc::plan_paste(tsv(rows), workbook_fixture::aliases(), {"en"});
+    ASSERT_TRUE(paste);
+    EXPECT_EQ(paste->header, c.header) << c.data;
+    EXPECT_EQ(paste->rows.size(), c.kept) << c.data << " " << c.header;
+    const core::bulk::Check found = core::bulk_plan::check(result, paste->rows, paste->columns, paste->header);
+    EXPECT_EQ(found.truncated, c.truncated) << c.data << " " << c.header;
+    EXPECT_EQ(found.rows.size(), std::min<std::size_t>(c.data, core::bulk::MAX_ROWS)) << c.data;
+  }
+  EXPECT_FALSE(gc::plan_paste(" \t\r\n\t\n", workbook_fixture::aliases(), {"en"}));
+  EXPECT_FALSE(gc::plan_paste("", workbook_fixture::aliases(), {"en"}));
+}
+
+TEST_F(GradesClassesBook, PlanToastCountsTheNewClassesAndWarnsOfSkippedRows) {
+  const struct {
+    int added, repeated, error;
+    const char* text;
+    const char* level;
+  } cases[] = {
+      {7, 2, 1, "7 classes added; 3 rows skipped", "WARN"},
+      {1, 0, 0, "1 class added", "OK"},
+      {4, 0, 1, "4 classes added; 1 row skipped", "WARN"},
+  };
+  for (const auto& c : cases) {
+    core::bulk::Check found;
+    for (int i = 0; i < c.added; ++i) found.rows.push_back({.status = std::string(core::bulk::NEW)});
+    for (int i = 0; i < c.repeated; ++i) found.rows.push_back({.status = std::string(core::bulk::REPEATED)});
+    for (int i = 0; i < c.error; ++i) found.rows.push_back({.status = std::string(core::bulk::ERROR)});
+    EXPECT_EQ(gc::plan_toast(found), (ui::views::catalog_rows::Toast{c.text, c.level})) << c.text;
+  }
+}
+
+namespace fs = std::filesystem;
+
+Strings folder_names(const fs::path& folder) {
+  Strings out;
+  for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The example workbook goes through a temporary file beside the target: a failed write leaves
+// the folder as it was and says why in words the user reads.
+TEST_F(GradesClassesBook, AFailedExampleWriteLeavesNothingBehindAndSaysWhy) {
+  test_support::TempDir dir;
+  fs::create_directories(dir / "taken.xlsx");
+  test_support::write_file(dir / "keep.txt", "x");
+  try {
+    core::bulk_plan::write_example(dir / "taken.xlsx", "en");
+    FAIL() << "a folder was replaced by the example";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(gc::write_failure(e), std::make_error_code(std::errc::is_a_directory).message());
+  }
+  EXPECT_EQ(folder_names(dir.path()), (Strings{"keep.txt", "taken.xlsx"}));
+  EXPECT_TRUE(fs::is_directory(dir / "taken.xlsx"));
+
+  test_support::SmallDisk disk(dir / "small", 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  disk.fill();
+  const fs::path target = dir / "small" / "plan.xlsx";
+  try {
+    core::bulk_plan::write_example(target, "en");
+    FAIL() << "the example was written on a full disk";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(gc::write_failure(e),
+              core::i18n::t("error.write.disk_full",
+                            {{"file", "plan.xlsx"}, {"folder", core::write_errors::shown_folder(dir / "small").string()}}));
+  }
+  EXPECT_EQ(folder_names(dir / "small"), (Strings{"filler.bin"}));
 }
 
 }  // namespace grades_classes_model_test
