@@ -2,7 +2,8 @@
 // project workbook, from its display-free model: the roster ("roster": id, cells, tags), the status
 // checks ("checks": text, ok) and the centre pane with the ids given selected in the roster
 // ("center": title, enabled, reason, load label, and per row key, label, state, note, warning,
-// locked, quiet, tip). SCREEN is "grades_classes".
+// locked, quiet, tip). SCREEN is "grades_classes" or "subjects" (whose centre adds the demand line's
+// levels and the rows of classes without teacher).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/school/models.hpp"
 #include "tools/dev.hpp"
 #include "ui/views/grades_classes_model.hpp"
+#include "ui/views/subjects_model.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
@@ -87,19 +89,62 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
                 {"rows", lines}}}};
 }
 
+Json subjects(const core::SchoolData& data, const std::vector<std::string>& selected) {
+  namespace sv = ui::views::subjects;
+  const sv::Roster roster = sv::fill_roster(&data);
+  Json rows = Json::array();
+  for (const auto& subject : data.subjects)
+    rows.push_back({{"id", subject->id}, {"cells", sv::row_cells(roster, *subject)}, {"tags", Json::array()}});
+  Json checks = Json::array();
+  for (const auto& check : sv::status_checks(data)) {
+    const auto result = check();
+    checks.push_back({{"text", result.text}, {"ok", result.ok}});
+  }
+  const sv::Center shown = sv::center(&data, sv::class_entities(&data, selected), "", roster.periods);
+  Json lines = Json::array();
+  for (const auto& row : shown.rows) {
+    const auto note = shown.notes.find(row.key);
+    const auto tip = shown.tips.find(row.key);
+    const auto has = [&row](const std::vector<std::string>& keys) {
+      return std::find(keys.begin(), keys.end(), row.key) != keys.end();
+    };
+    lines.push_back(
+        {{"key", row.key},
+         {"label", row.label},
+         {"state", shown.states.at(row.key)},
+         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
+         {"warning", has(shown.warnings)},
+         {"locked", false},
+         {"quiet", has(shown.quiet)},
+         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
+  }
+  Json levels = Json::array();
+  for (const auto& [demand, without] : shown.demand_texts) levels.push_back(Json::array({demand, without}));
+  return Json{{"roster", rows},
+              {"checks", checks},
+              {"center",
+               {{"title", shown.title},
+                {"enabled", shown.enabled},
+                {"reason", shown.reason},
+                {"rows", lines},
+                {"without", shown.without},
+                {"demand", levels}}}};
+}
+
 int run(const dev::Args& args) {
   const dev::Options opts(args);
   core::i18n::set_language(opts.get("lang").value_or("en"));
   const std::string screen = opts.arg(1, "SCREEN");
-  if (screen != gc::settings().NAME) throw dev::UsageError("not a class screen: '" + screen + "'");
+  if (screen != gc::settings().NAME && screen != ui::views::subjects::settings().NAME)
+    throw dev::UsageError("not a class screen: '" + screen + "'");
   core::project::Project project;
   project.open(opts.arg(0, "WB"));
   const std::vector<std::string> selected = split_list(opts.get("select").value_or(""));
-  dev::print_json(grades_classes(*project.data(), selected));
+  dev::print_json(screen == "subjects" ? subjects(*project.data(), selected) : grades_classes(*project.data(), selected));
   return 0;
 }
 
-dev::Registrar reg{"class-pane", "class-pane WB grades_classes [--select ID,...] [--lang L]", &run};
+dev::Registrar reg{"class-pane", "class-pane WB grades_classes|subjects [--select ID,...] [--lang L]", &run};
 
 }  // namespace PELANTRO_UNIT
 }  // namespace

@@ -26,7 +26,7 @@ using core::SchoolData;
 using Strings = std::vector<std::string>;
 
 // Texts that name their key and show their parameters.
-const char* const CATALOGUE = R"({
+const char* const CATALOGUE = R"json({
   "_meta": {"language_name": "English"},
   "assign": {"separator": ", ", "joined": "{first} & {last}"},
   "cognitive_load": {"high": "HIGH", "normal": "NORMAL"},
@@ -52,7 +52,7 @@ const char* const CATALOGUE = R"({
     "mixed_text": "{doubles} + {singles}", "split_tip": "{group_1}/{group_2} {subject_1}|{subject_2}",
     "no_teacher_tip": "NO TEACHER TIP", "select_row": "SELECT", "several_classes": "SEVERAL {grade}",
     "title": "{subject} in {grade}"}
-})";
+})json";
 
 class Subjects : public ::testing::Test {
  protected:
