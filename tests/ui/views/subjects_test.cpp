@@ -1,0 +1,299 @@
+// The subjects screen on a real display, over a copy of the intermediate demo: recolouring (the
+// colours written into the file, the palette remembered, the question before recolouring every
+// subject and its one undo step), adding a subject beside a malformed colour, the demand line as the
+// window narrows and widens, the click on the classes without teacher, and the abbreviation's
+// colour preview while it is typed.
+#include "ui/views/subjects.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/catalog/catalog_edits.hpp"
+#include "core/catalog/class_plan.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/project/app_config.hpp"
+#include "core/project/project.hpp"
+#include "core/school/subject_colors.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "tests/ui/views/class_host_screen.hpp"
+#include "ui/dialogs/message.hpp"
+#include "ui/dialogs/subject_colors.hpp"
+#include "ui/widgets/assign_list.hpp"
+#include "ui/widgets/class_panel.hpp"
+#include "ui/widgets/color_picker.hpp"
+#include "ui/widgets/section_panel.hpp"
+
+namespace subjects_test {
+
+namespace tk = ui::tk;
+namespace pj = core::project;
+namespace fs = std::filesystem;
+namespace sc = ui::dialogs::subject_colors;
+namespace sv = ui::views::subjects;
+using ui::views::SubjectsView;
+
+class SubjectsTest : public gui_test::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    core::i18n::set_language("en");
+    {
+      pj::Project demo;
+      demo.open_demo("intermediate", "en");
+      demo.save_copy_as(path);
+    }
+    project.open(path);
+  }
+  void TearDown() override {
+    sc::responder = nullptr;
+    ui::dialogs::message::responder = nullptr;
+    KitTest::TearDown();
+  }
+
+  std::shared_ptr<SubjectsView> make(int width = 1900) {
+    top.set_geometry(std::to_string(width) + "x900+0+0");
+    auto screen = ui::views::make_screen<SubjectsView>(top, project, host);
+    screen->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    EXPECT_TRUE(gui_test::pump_until([&] { return screen->widget().width() == width; }));
+    in().update();
+    return screen;
+  }
+
+  // Writes one cell of the subjects or lessons sheet as the program's own edit would.
+  void set(std::string_view sheet, const std::string& id, std::string_view column, core::FieldValue value) {
+    ASSERT_TRUE(project.apply_data_edit(
+        core::catalog_edits::set_field(*project.result(), sheet, id, column, value, project.aliases())));
+  }
+
+  std::map<std::string, std::string> colours() {
+    std::map<std::string, std::string> out;
+    for (const auto& subject : project.data()->subjects) out[subject->id] = subject->color_hex.value_or("");
+    return out;
+  }
+
+  // The subject with the most sections, and its first class with a named teacher.
+  std::string busiest_subject() {
+    std::map<std::string, std::set<std::string>> sections;
+    for (const auto& item : core::class_plan::classes(*project.data())) sections[item.subject_id].insert(item.section_id);
+    std::string best;
+    for (const auto& [id, set] : sections)
+      if (best.empty() || set.size() > sections[best].size()) best = id;
+    return best;
+  }
+
+  test_support::TempDir files, data;
+  test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", data.path().string()};
+  fs::path path = files.path() / "school.pelantro.xlsx";
+  pj::Project project;
+  class_host::Host host;
+};
+
+int distance_squared(const std::string& a, const std::string& b) {
+  const auto x = core::subject_colors::rgb(a), y = core::subject_colors::rgb(b);
+  if (!x || !y) return -1;
+  int sum = 0;
+  for (int i = 0; i < 3; ++i) sum += ((*x)[i] - (*y)[i]) * ((*x)[i] - (*y)[i]);
+  return sum;
+}
+
+TEST_F(SubjectsTest, RecolouringWritesTheBareSubjectsAndRemembersThePalette) {
+  const auto& subjects = project.data()->subjects;
+  ASSERT_GE(subjects.size(), 4u);
+  const std::string bare_1 = subjects[0]->id, bare_2 = subjects[2]->id;
+  set("subjects", bare_1, "color_hex", std::monostate{});
+  set("subjects", bare_2, "color_hex", std::monostate{});
+  auto screen = make();
+  const std::map<std::string, std::string> before = colours();
+
+  std::vector<sc::ColorChoice> asked;
+  sc::responder = [&asked](const sc::ColorChoice& choice) -> std::optional<sc::ColorChoice> {
+    asked.push_back(choice);
+    return sc::ColorChoice{"soft", std::string(sc::ONLY_BARE), 0};
+  };
+  ASSERT_TRUE(screen->recolor());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.front(), (sc::ColorChoice{"normal", "bare", 0}));
+  project.save();
+
+  // What another reader finds in the file.
+  const auto run = test_support::run_python(R"(
+import sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1])['subjects']
+head = [c.value for c in sheet[1]]
+for row in sheet.iter_rows(min_row=2, values_only=True):
+    if row[0] is not None:
+        print(row[0], row[head.index('color_hex')] or '')
+)",
+                                            {path.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<std::string, std::string> stored;
+  std::istringstream lines(run.out);
+  for (std::string id, colour; lines >> id;) {
+    std::getline(lines, colour);
+    stored[id] = colour.empty() ? "" : colour.substr(1);
+  }
+  ASSERT_EQ(stored.size(), before.size());
+  for (const auto& [id, colour] : before) {
+    if (id == bare_1 || id == bare_2) {
+      ASSERT_TRUE(sv::valid_color(stored[id])) << id << " " << stored[id];
+      for (const auto& [other, taken] : before)
+        if (!taken.empty()) EXPECT_GE(distance_squared(stored[id], taken), 18 * 18) << id << " near " << other;
+    } else {
+      EXPECT_EQ(stored[id], colour) << id;
+    }
+  }
+  EXPECT_EQ(core::app_config::get("subject_palette"), "soft");
+  std::ifstream config(core::app_config::config_path());
+  const std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"subject_palette\": \"soft\""), std::string::npos) << text;
+}
+
+TEST_F(SubjectsTest, RecolouringEverySubjectAsksFirstAndUndoesInOneStep) {
+  auto screen = make();
+  const std::map<std::string, std::string> before = colours();
+  sc::responder = [](const sc::ColorChoice&) { return std::optional(sc::ColorChoice{"vivid", std::string(sc::ALL), 1}); };
+  std::vector<std::string> questions;
+  std::string answer = "cancel";
+  ui::dialogs::message::responder = [&](const std::string& title, const std::string& message,
+                                        const std::vector<std::string>& answers) -> std::optional<std::string> {
+    questions.push_back(title + "|" + message);
+    EXPECT_EQ(answers, (std::vector<std::string>{"cancel", "go"}));
+    return answer;
+  };
+  const int edits = host.edits;
+  EXPECT_FALSE(screen->recolor());
+  EXPECT_EQ(host.edits, edits);
+  EXPECT_EQ(colours(), before);
+  EXPECT_EQ(core::app_config::get("subject_palette"), "vivid");
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions.front(), core::i18n::t("colors.confirm_title") + "|" +
+                                   core::i18n::tn("colors.confirm_all", static_cast<std::int64_t>(before.size())));
+
+  answer = "go";
+  ASSERT_TRUE(screen->recolor());
+  const std::map<std::string, std::string> after = colours();
+  const auto expected = sv::recolor_colors(*project.data(), {"vivid", std::string(sc::ALL), 1});
+  for (const auto& [id, colour] : after) EXPECT_EQ(colour, expected.at(id)) << id;
+  EXPECT_TRUE(screen->undo_button().instate("!disabled"));
+  screen->undo_button().call("invoke", {});
+  in().update();
+  EXPECT_EQ(colours(), before);
+}
+
+TEST_F(SubjectsTest, AddingASubjectWorksBesideAMalformedColour) {
+  const std::string odd = project.data()->subjects[1]->id;
+  set("subjects", odd, "color_hex", std::string("red"));
+  ASSERT_EQ(project.data()->subjects[1]->color_hex, "red");
+  auto screen = make();
+  const std::size_t count = project.data()->subjects.size();
+  screen->add_button().call("invoke", {});
+  in().update();
+  ASSERT_EQ(project.data()->subjects.size(), count + 1);
+  const auto& added = project.data()->subjects.back();
+  EXPECT_EQ(added->name, core::i18n::t("catalog.subjects.new_name"));
+  EXPECT_TRUE(sv::valid_color(added->color_hex)) << added->color_hex.value_or("(none)");
+  EXPECT_EQ(screen->selected_id, added->id);
+}
+
+TEST_F(SubjectsTest, TheDemandLineStepsDownAsTheWindowNarrowsAndBack) {
+  // A class without teacher, so that the line has its warning part too.
+  const std::string subject = busiest_subject();
+  std::string lesson;
+  for (const auto& l : project.data()->lessons)
+    if (l->subject_id == subject && !l->is_split && lesson.empty()) lesson = l->id;
+  set("lessons", lesson, "teacher_id", std::monostate{});
+  auto screen = make();
+  screen->select(subject);
+  in().update();
+  const auto& levels = screen->demand_texts();
+  ASSERT_EQ(levels.size(), 3u);
+  ASSERT_FALSE(levels[0].second.empty());
+  const auto shown = [&]() -> int {
+    for (std::size_t i = 0; i < levels.size(); ++i)
+      if (screen->demand_label().cget_str("-text") == levels[i].first &&
+          screen->without_label().cget_str("-text") == levels[i].second)
+        return static_cast<int>(i);
+    return -1;
+  };
+  const auto resize = [&](int width) {
+    top.set_geometry(std::to_string(width) + "x900+0+0");
+    gui_test::pump_until([&] { return screen->widget().width() == width; });
+    in().update();
+  };
+  EXPECT_EQ(shown(), 0);
+  std::vector<int> seen{shown()};
+  for (int width = 1900; width >= 700; width -= 40) {
+    resize(width);
+    if (shown() != seen.back()) seen.push_back(shown());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+  const std::string title = screen->center_panel()->title_label().cget_str("-text");
+  EXPECT_TRUE(title.ends_with(core::i18n::t("format.ellipsis"))) << title;
+  resize(1900);
+  EXPECT_EQ(shown(), 0);
+  EXPECT_EQ(screen->center_panel()->title_label().cget_str("-text"), screen->center_title_full());
+}
+
+TEST_F(SubjectsTest, AClickOnTheWithoutLabelShowsAndFocusesTheFirstClassWithoutTeacher) {
+  const std::string subject = busiest_subject();
+  std::vector<std::string> lessons;
+  for (const auto& l : project.data()->lessons)
+    if (l->subject_id == subject && !l->is_split) lessons.push_back(l->id);
+  ASSERT_GE(lessons.size(), 2u);
+  set("lessons", lessons.back(), "teacher_id", std::monostate{});
+  auto screen = make();
+  screen->select(subject);
+  in().update();
+  ASSERT_FALSE(screen->without().empty());
+  ui::widgets::AssignList& list = screen->panel()->list();
+  list.search_var().set("zzz-nothing");
+  in().update();
+  ASSERT_TRUE(list.model().visible().empty());
+  screen->without_label().event_generate("<Button-1>", {.x = 2, .y = 2, .button = 1});
+  in().update();
+  EXPECT_EQ(list.search_var().get(), "");
+  EXPECT_EQ(list.model().focused(), screen->without().front());
+  EXPECT_EQ(screen->focus_key(), screen->without().front());
+  // The detail offers the teachers for that class.
+  EXPECT_TRUE(screen->teacher_in_detail());
+  EXPECT_EQ(screen->panel()->detail().shown().other_value, std::optional<std::string>(""));
+}
+
+TEST_F(SubjectsTest, TypingTheAbbreviationPreviewsItsFirstThreeCharacters) {
+  auto screen = make();
+  screen->select(project.data()->subjects.front()->id);
+  in().update();
+  const tk::Entry entry(screen->field_input("abbreviation").widget);
+  const auto& picker = screen->field_input("color_hex").picker;
+  ASSERT_TRUE(picker);
+  const auto preview = [&] {
+    std::vector<std::string> texts;
+    const tk::Canvas& canvas = picker->preview();
+    for (const long long item : canvas.find_withtag(tk::Tag("all")))
+      if (canvas.call("type", {item}).str() == "text") texts.push_back(canvas.itemcget(item, "-text").str());
+    return texts;
+  };
+  entry.focus_force();
+  entry.call("delete", {0, "end"});
+  entry.call("insert", {"end", "  Qu"});
+  entry.event_generate("<KeyRelease>");
+  in().update();
+  const auto first = preview();
+  EXPECT_NE(std::find(first.begin(), first.end(), "Qu"), first.end()) << testing::PrintToString(first);
+  entry.call("insert", {"end", "\u00edm"});
+  entry.event_generate("<KeyRelease>");
+  in().update();
+  const auto texts = preview();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Qu\u00ed"), texts.end()) << testing::PrintToString(texts);
+}
+
+}  // namespace subjects_test
