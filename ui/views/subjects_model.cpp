@@ -186,22 +186,6 @@ std::size_t section_position(const SchoolData& data, std::string_view section_id
   return data.sections.size();
 }
 
-std::string row_tip(const SchoolData& data, const SchoolClass& item) {
-  if (item.is_split()) {
-    const std::vector<std::string> rows = item.rows();
-    const Ref<core::Lesson> lesson = cp::lesson_of(data, rows.empty() ? std::nullopt : std::optional(rows.front()));
-    if (!lesson) return {};
-    const std::string second = lesson->aux_subject_id && !lesson->aux_subject_id->empty() ? *lesson->aux_subject_id
-                                                                                          : lesson->subject_id;
-    return t("classes.split_tip", {{"group_1", lesson->effective_group_1_label()},
-                                   {"group_2", lesson->effective_group_2_label()},
-                                   {"subject_1", class_editing::subject_name(&data, lesson->subject_id)},
-                                   {"subject_2", class_editing::subject_name(&data, second)}});
-  }
-  if (item.teacher_id.empty()) return t("classes.no_teacher_tip");
-  return {};
-}
-
 std::string teacher_label(const SchoolData& data, const std::string& name, const SchoolClass& item,
                           const std::vector<SchoolClass>& classes) {
   if (item.is_split()) {
@@ -263,7 +247,7 @@ Center center(const SchoolData* data, const std::vector<std::string>& ids, const
     out.states[key] = std::string(al::ON);
     const std::string grade = grade_label(*data, item.section_id);
     out.notes[key] = {grade, t("classes.note_teacher", {{"periods", item.periods}, {"grade", grade}})};
-    if (std::string tip = row_tip(*data, item); !tip.empty()) out.tips[key] = std::move(tip);
+    if (std::string tip = class_editing::row_tip(*data, item); !tip.empty()) out.tips[key] = std::move(tip);
     out.row_teacher[key] = item.teacher_id;
   };
 

@@ -38,7 +38,7 @@ using Counts = core::catalog_stats::Counts;
 // Key prefix of the centre rows that stand for a teacher without a class of the subject.
 inline constexpr std::string_view TEACHER = "teacher:";
 // The value of the separator row in front of the teachers who cannot teach the subject.
-inline constexpr std::string_view SEPARATOR_VALUE = "__separator__";
+using class_editing::SEPARATOR_VALUE;
 
 // The screen's settings: the subjects sheet, its roster columns and form fields, a view-only week
 // grid and a centre pane; one subject selected at a time.
@@ -88,8 +88,6 @@ std::vector<std::string> class_entities(const core::SchoolData* data, const std:
 std::string grade_label(const core::SchoolData& data, std::string_view section_id);
 // Position of each section in the school's list (the first of a repeated id); unknown ones after.
 std::size_t section_position(const core::SchoolData& data, std::string_view section_id);
-// The hover text of a class row: the groups of a split class, or "no teacher"; empty otherwise.
-std::string row_tip(const core::SchoolData& data, const SchoolClass& item);
 // The label of a class row of a teacher named `name`; `classes` are the teacher's classes of the
 // subject: a group's label for one group of a split lesson, the shape words for one of several
 // classes in a section, else the name.
