@@ -35,7 +35,7 @@ SubjectColorsDialog::SubjectColorsDialog(const tk::Widget& parent, const ColorCh
     _samples.insert(id, canvas);
   }
   tk::Widget::create(body(), "ttk::label", {{"-text", t("colors.scope")}, {"-font", bold}})
-      .pack({.anchor = "w", .pady = {px(12), 0}});
+      .pack({.pady = {px(12), 0}, .anchor = "w"});
   tk::Widget::create(body(), "ttk::radiobutton",
                      {{"-text", t("colors.scope_bare", {{"count", bare}})},
                       {"-value", std::string(ONLY_BARE)},

@@ -370,7 +370,8 @@ ag::Cells week_cells(const SchoolData* data, const std::string& subject_id, cons
       span = std::max(span, static_cast<int>(occupant.duration()));
       split = split || occupant.is_split;
     }
-    ag::CellPart part{.color = color};
+    ag::CellPart part;
+    part.color = color;
     if (sections.size() == 1) {
       part.text = grade_text(sections.front());
       if (teachers.size() == 1)

@@ -169,11 +169,11 @@ struct DetailPlan {
     Grades,        // a class with a teacher: the grades it may move to
   };
   Kind kind = Kind::Message;
-  std::string message;
-  std::string title;
-  std::string teacher;  // the row's teacher
-  std::string subject;  // the row's subject
-  std::vector<SchoolClass> targets;
+  std::string message{};
+  std::string title{};
+  std::string teacher{};  // the row's teacher
+  std::string subject{};  // the row's subject
+  std::vector<SchoolClass> targets{};
   bool operator==(const DetailPlan&) const = default;
 };
 // `tick`: the list's state of the focused row; `unticked`: the text of an unticked teacher row.
@@ -185,9 +185,9 @@ DetailPlan plan_detail(const core::SchoolData* data, bool blocked, const std::ve
 struct CheckRoute {
   enum class Action { Nothing, Focus, ApplyCenter };
   Action action = Action::Nothing;
-  std::string key;      // Focus: the row
-  std::string subject;  // ApplyCenter: the subject ticked on or off
-  std::string teacher;  // ApplyCenter: the teacher who gains or loses it
+  std::string key{};      // Focus: the row
+  std::string subject{};  // ApplyCenter: the subject ticked on or off
+  std::string teacher{};  // ApplyCenter: the teacher who gains or loses it
   bool ticked = false;
   bool operator==(const CheckRoute&) const = default;
 };
@@ -204,10 +204,10 @@ struct OtherRoute {
     Give,           // the teacher takes the subject in section `value`
   };
   Action action = Action::Nothing;
-  std::optional<SchoolClass> item;
-  std::string value;
-  std::string teacher;
-  std::string subject;
+  std::optional<SchoolClass> item{};
+  std::string value{};
+  std::string teacher{};
+  std::string subject{};
   bool operator==(const OtherRoute&) const = default;
 };
 OtherRoute route_other(const std::vector<ClassRow>& rows, const std::optional<std::string>& focus_key,

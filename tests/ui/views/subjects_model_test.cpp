@@ -253,7 +253,7 @@ TEST_F(Subjects, WeekCellsCountGradesNameTheOneTeacherAndKeepOnlyReadableColours
   EXPECT_EQ(sv::week_cells(&data, "M", week, true, grade).at({"mon", "P3"}).parts.front().secondary, "Zoe");
 
   // A malformed colour draws as none.
-  data.subjects[0] = make_ref(core::Subject{.id = "M", .name = "Maths", .color_hex = "red"});
+  data.subjects[0] = make_ref(core::Subject{.id = "M", .name = "Maths", .abbreviation = "MA", .color_hex = "red"});
   EXPECT_EQ(sv::week_cells(&data, "M", week, false, grade).at({"mon", "P3"}).parts.front().color, std::nullopt);
 }
 
@@ -369,11 +369,11 @@ TEST_F(Subjects, TicksAndPicksGoWhereTheRowSays) {
 
 TEST_F(Subjects, RosterCellsAndChecks) {
   SchoolData data = school();
-  data.rooms = {make_ref(core::Room{.id = "LAB", .name = "Laboratory"})};
+  data.rooms = {make_ref(core::Room{.id = "LAB", .name = "Laboratory", .abbreviation = "LB"})};
   data.subjects.push_back(make_ref(core::Subject{.id = "A", .name = "Art", .abbreviation = "AR",
                                                  .cognitive_load = core::CognitiveLoad::HIGH, .required_room_id = "LAB"}));
-  data.subjects.push_back(make_ref(core::Subject{.id = "C", .name = "Chem", .required_room_id = "GONE"}));
-  data.subjects.push_back(make_ref(core::Subject{.id = "E", .name = "Extra"}));
+  data.subjects.push_back(make_ref(core::Subject{.id = "C", .name = "Chem", .abbreviation = "", .required_room_id = "GONE"}));
+  data.subjects.push_back(make_ref(core::Subject{.id = "E", .name = "Extra", .abbreviation = ""}));
   core::Lesson shared = fixtures::lesson("L20", "3A", "E", "T3", 2);
   shared.is_split = true;
   shared.aux_subject_id = "E";  // both groups the same subject: counted once
@@ -448,10 +448,10 @@ TEST_F(Subjects, RecolouringKeepsClearOfTakenColoursAndNewSubjectsWorkBesideABad
   const std::string first = core::subject_colors::color("soft", 0);
   std::string lower = first;
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  data.subjects = {make_ref(core::Subject{.id = "S1", .name = "b", .color_hex = lower}),
-                   make_ref(core::Subject{.id = "S2", .name = "a"}),
-                   make_ref(core::Subject{.id = "S3", .name = "c", .color_hex = "red"}),
-                   make_ref(core::Subject{.id = "S4", .name = "A", .color_hex = ""})};
+  data.subjects = {make_ref(core::Subject{.id = "S1", .name = "b", .abbreviation = "", .color_hex = lower}),
+                   make_ref(core::Subject{.id = "S2", .name = "a", .abbreviation = ""}),
+                   make_ref(core::Subject{.id = "S3", .name = "c", .abbreviation = "", .color_hex = "red"}),
+                   make_ref(core::Subject{.id = "S4", .name = "A", .abbreviation = "", .color_hex = ""})};
   EXPECT_EQ(sv::bare_count(data), 3);
 
   const auto bare = sv::recolor_colors(data, {"soft", std::string(sc::ONLY_BARE), 0});
@@ -473,7 +473,7 @@ TEST_F(Subjects, RecolouringKeepsClearOfTakenColoursAndNewSubjectsWorkBesideABad
   EXPECT_GE(distance_squared(fields.at("color_hex"), first), 18 * 18);
 
   SchoolData coloured;
-  coloured.subjects = {make_ref(core::Subject{.id = "S1", .name = "x", .color_hex = "#ABCDEF"})};
+  coloured.subjects = {make_ref(core::Subject{.id = "S1", .name = "x", .abbreviation = "", .color_hex = "#ABCDEF"})};
   EXPECT_TRUE(sv::recolor_colors(coloured, {"normal", std::string(sc::ONLY_BARE), 0}).empty());
   EXPECT_EQ(sv::new_fields(SchoolData{}, "vivid").at("color_hex"), core::subject_colors::color("vivid", 0));
 }

@@ -145,8 +145,10 @@ for row in sheet.iter_rows(min_row=2, values_only=True):
   for (const auto& [id, colour] : before) {
     if (id == bare_1 || id == bare_2) {
       ASSERT_TRUE(sv::valid_color(stored[id])) << id << " " << stored[id];
-      for (const auto& [other, taken] : before)
-        if (!taken.empty()) EXPECT_GE(distance_squared(stored[id], taken), 18 * 18) << id << " near " << other;
+      for (const auto& [other, taken] : before) {
+        if (taken.empty()) continue;
+        EXPECT_GE(distance_squared(stored[id], taken), 18 * 18) << id << " near " << other;
+      }
     } else {
       EXPECT_EQ(stored[id], colour) << id;
     }
