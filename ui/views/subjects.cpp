@@ -122,10 +122,7 @@ tk::Widget SubjectsView::build_center(const tk::Widget& parent) {
   _row_teacher.clear();
   _without.clear();
   _teacher_in_detail = false;
-  // The base keeps the centre's section panel only once this returns; its header's actions are
-  // reached through the panel that owns `parent`, its body.
-  const auto section = parent.interp().owner<widgets::SectionPanel>(parent.parent().path());
-  const tk::Widget actions = section ? section->actions() : parent;
+  const tk::Widget& actions = center_panel()->actions();
   without_label_ = theme::make_label(actions, {.role = "small", .color = TOKENS.warning, .bg = TOKENS.surface},
                                      {{"-cursor", "hand2"}});
   without_label_.pack({.side = tk::Side::Right});
