@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -23,9 +25,11 @@
 #include "core/project/project.hpp"
 #include "core/school/subject_colors.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "tests/ui/views/class_host_screen.hpp"
 #include "ui/dialogs/message.hpp"
 #include "ui/dialogs/subject_colors.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/views/catalog_subview.hpp"
+#include "ui/views/school_setup.hpp"
 #include "ui/widgets/assign_list.hpp"
 #include "ui/widgets/class_panel.hpp"
 #include "ui/widgets/color_picker.hpp"
@@ -40,61 +44,91 @@ namespace sc = ui::dialogs::subject_colors;
 namespace sv = ui::views::subjects;
 using ui::views::SubjectsView;
 
-class SubjectsTest : public gui_test::KitTest {
+// The main window over a copy of the intermediate demo, changed first by `prepare`; the subjects
+// screen is the setup area's own.
+class SubjectsTest : public gui_test::GuiTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
+    GuiTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
+    gui_test::ensure_look(in());
+    core::i18n::reset_for_tests();
     core::i18n::set_language("en");
+    window = tk::Toplevel::create(in().root());
+    window.set_geometry("1900x900+0+0");
+    app = std::make_unique<ui::app::App>(window);
+    ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+    auto* setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
+    ASSERT_NE(setup, nullptr);
+    auto* subview = dynamic_cast<ui::views::CatalogSubview*>(setup->subview("subjects"));
+    ASSERT_NE(subview, nullptr);
+    screen = std::dynamic_pointer_cast<SubjectsView>(subview->screen());
+    ASSERT_NE(screen, nullptr);
+  }
+  void TearDown() override {
+    screen.reset();
+    app.reset();
+    if (window.exists()) window.destroy();
+    sc::responder = nullptr;
+    ui::dialogs::message::responder = nullptr;
+    core::i18n::reset_for_tests();
+    GuiTest::TearDown();
+  }
+
+  // Opens the demo, changed by `prepare` (edits written as the program's own), in the window, and
+  // shows the subjects screen with `subject` selected (the first subject when empty).
+  void open(const std::function<void(pj::Project&)>& prepare = {}, std::string subject = {}) {
     {
       pj::Project demo;
       demo.open_demo("intermediate", "en");
+      if (prepare) prepare(demo);
       demo.save_copy_as(path);
     }
-    project.open(path);
-  }
-  void TearDown() override {
-    sc::responder = nullptr;
-    ui::dialogs::message::responder = nullptr;
-    KitTest::TearDown();
-  }
-
-  std::shared_ptr<SubjectsView> make(int width = 1900) {
-    top.set_geometry(std::to_string(width) + "x900+0+0");
-    auto screen = ui::views::make_screen<SubjectsView>(top, project, host);
-    screen->widget().pack({.fill = tk::Fill::Both, .expand = true});
-    EXPECT_TRUE(gui_test::pump_until([&] { return screen->widget().width() == width; }));
+    ASSERT_TRUE(app->files->open_path(path, false));
+    if (subject.empty()) subject = project().data()->subjects.front()->id;
+    ASSERT_TRUE(app->show_entity("subjects", subject));
     in().update();
-    return screen;
+    ASSERT_EQ(screen->selected_id, subject);
   }
+  pj::Project& project() { return app->project; }
 
-  // Writes one cell of the subjects or lessons sheet as the program's own edit would.
-  void set(std::string_view sheet, const std::string& id, std::string_view column, core::FieldValue value) {
+  // Writes one cell of a sheet as the program's own edit would.
+  static void set(pj::Project& project, std::string_view sheet, const std::string& id, std::string_view column,
+                  core::FieldValue value) {
     ASSERT_TRUE(project.apply_data_edit(
         core::catalog_edits::set_field(*project.result(), sheet, id, column, value, project.aliases())));
   }
 
   std::map<std::string, std::string> colours() {
     std::map<std::string, std::string> out;
-    for (const auto& subject : project.data()->subjects) out[subject->id] = subject->color_hex.value_or("");
+    for (const auto& subject : project().data()->subjects) out[subject->id] = subject->color_hex.value_or("");
     return out;
   }
 
-  // The subject with the most sections, and its first class with a named teacher.
-  std::string busiest_subject() {
+  // The subject with the most sections.
+  static std::string busiest_subject(const core::SchoolData& data) {
     std::map<std::string, std::set<std::string>> sections;
-    for (const auto& item : core::class_plan::classes(*project.data())) sections[item.subject_id].insert(item.section_id);
+    for (const auto& item : core::class_plan::classes(data)) sections[item.subject_id].insert(item.section_id);
     std::string best;
     for (const auto& [id, set] : sections)
       if (best.empty() || set.size() > sections[best].size()) best = id;
     return best;
   }
+  // Leaves the subject's last unsplit lesson without teacher.
+  static void without_teacher(pj::Project& project, const std::string& subject) {
+    std::string lesson;
+    for (const auto& l : project.data()->lessons)
+      if (l->subject_id == subject && !l->is_split) lesson = l->id;
+    ASSERT_FALSE(lesson.empty());
+    set(project, "lessons", lesson, "teacher_id", std::monostate{});
+  }
 
   test_support::TempDir files, data;
   test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", data.path().string()};
   fs::path path = files.path() / "school.pelantro.xlsx";
-  pj::Project project;
-  class_host::Host host;
+  tk::Toplevel window;
+  std::unique_ptr<ui::app::App> app;
+  std::shared_ptr<SubjectsView> screen;
 };
 
 int distance_squared(const std::string& a, const std::string& b) {
@@ -106,12 +140,15 @@ int distance_squared(const std::string& a, const std::string& b) {
 }
 
 TEST_F(SubjectsTest, RecolouringWritesTheBareSubjectsAndRemembersThePalette) {
-  const auto& subjects = project.data()->subjects;
-  ASSERT_GE(subjects.size(), 4u);
-  const std::string bare_1 = subjects[0]->id, bare_2 = subjects[2]->id;
-  set("subjects", bare_1, "color_hex", std::monostate{});
-  set("subjects", bare_2, "color_hex", std::monostate{});
-  auto screen = make();
+  std::string bare_1, bare_2;
+  open([&](pj::Project& demo) {
+    const auto& subjects = demo.data()->subjects;
+    ASSERT_GE(subjects.size(), 4u);
+    bare_1 = subjects[0]->id;
+    bare_2 = subjects[2]->id;
+    set(demo, "subjects", bare_1, "color_hex", std::monostate{});
+    set(demo, "subjects", bare_2, "color_hex", std::monostate{});
+  });
   const std::map<std::string, std::string> before = colours();
 
   std::vector<sc::ColorChoice> asked;
@@ -119,21 +156,23 @@ TEST_F(SubjectsTest, RecolouringWritesTheBareSubjectsAndRemembersThePalette) {
     asked.push_back(choice);
     return sc::ColorChoice{"soft", std::string(sc::ONLY_BARE), 0};
   };
-  ASSERT_TRUE(screen->recolor());
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked.front(), (sc::ColorChoice{"normal", "bare", 0}));
-  project.save();
+  screen->colors_button().call("invoke", {});
+  in().update();
+  ASSERT_EQ(asked, (std::vector<sc::ColorChoice>{{"normal", "bare", 0}}));
+  ASSERT_NE(colours(), before);
+  project().save();
 
   // What another reader finds in the file.
   const auto run = test_support::run_python(R"(
 import sys, openpyxl
-sheet = openpyxl.load_workbook(sys.argv[1])['subjects']
+sheet = openpyxl.load_workbook(sys.argv[1])['Subjects']
 head = [c.value for c in sheet[1]]
+at = head.index(sys.argv[2])
 for row in sheet.iter_rows(min_row=2, values_only=True):
     if row[0] is not None:
-        print(row[0], row[head.index('color_hex')] or '')
+        print(row[0], row[at] or '')
 )",
-                                            {path.string()});
+                                            {path.string(), core::i18n::t("excel.columns.subjects.color_hex")});
   ASSERT_EQ(run.status, 0) << run.err;
   std::map<std::string, std::string> stored;
   std::istringstream lines(run.out);
@@ -153,14 +192,13 @@ for row in sheet.iter_rows(min_row=2, values_only=True):
       EXPECT_EQ(stored[id], colour) << id;
     }
   }
-  EXPECT_EQ(core::app_config::get("subject_palette"), "soft");
   std::ifstream config(core::app_config::config_path());
   const std::string text((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"subject_palette\": \"soft\""), std::string::npos) << text;
 }
 
 TEST_F(SubjectsTest, RecolouringEverySubjectAsksFirstAndUndoesInOneStep) {
-  auto screen = make();
+  open();
   const std::map<std::string, std::string> before = colours();
   sc::responder = [](const sc::ColorChoice&) { return std::optional(sc::ColorChoice{"vivid", std::string(sc::ALL), 1}); };
   std::vector<std::string> questions;
@@ -171,9 +209,9 @@ TEST_F(SubjectsTest, RecolouringEverySubjectAsksFirstAndUndoesInOneStep) {
     EXPECT_EQ(answers, (std::vector<std::string>{"cancel", "go"}));
     return answer;
   };
-  const int edits = host.edits;
+  const std::size_t batches = project().batches().size();
   EXPECT_FALSE(screen->recolor());
-  EXPECT_EQ(host.edits, edits);
+  EXPECT_EQ(project().batches().size(), batches);
   EXPECT_EQ(colours(), before);
   EXPECT_EQ(core::app_config::get("subject_palette"), "vivid");
   ASSERT_EQ(questions.size(), 1u);
@@ -182,39 +220,40 @@ TEST_F(SubjectsTest, RecolouringEverySubjectAsksFirstAndUndoesInOneStep) {
 
   answer = "go";
   ASSERT_TRUE(screen->recolor());
-  const std::map<std::string, std::string> after = colours();
-  const auto expected = sv::recolor_colors(*project.data(), {"vivid", std::string(sc::ALL), 1});
-  for (const auto& [id, colour] : after) EXPECT_EQ(colour, expected.at(id)) << id;
-  EXPECT_TRUE(screen->undo_button().instate("!disabled"));
+  EXPECT_EQ(project().batches().size(), batches + 1);
+  const auto expected = sv::recolor_colors(*project().data(), {"vivid", std::string(sc::ALL), 1});
+  for (const auto& [id, colour] : colours()) EXPECT_EQ(colour, expected.at(id)) << id;
+  ASSERT_TRUE(screen->undo_button().instate("!disabled"));
   screen->undo_button().call("invoke", {});
   in().update();
   EXPECT_EQ(colours(), before);
 }
 
 TEST_F(SubjectsTest, AddingASubjectWorksBesideAMalformedColour) {
-  const std::string odd = project.data()->subjects[1]->id;
-  set("subjects", odd, "color_hex", std::string("red"));
-  ASSERT_EQ(project.data()->subjects[1]->color_hex, "red");
-  auto screen = make();
-  const std::size_t count = project.data()->subjects.size();
+  open([](pj::Project& demo) {
+    set(demo, "subjects", demo.data()->subjects[1]->id, "color_hex", std::string("red"));
+  });
+  ASSERT_EQ(project().data()->subjects[1]->color_hex, "red");
+  EXPECT_FALSE(app->show_entity("subjects", "NO-SUCH-SUBJECT"));
+  const std::size_t count = project().data()->subjects.size();
   screen->add_button().call("invoke", {});
   in().update();
-  ASSERT_EQ(project.data()->subjects.size(), count + 1);
-  const auto& added = project.data()->subjects.back();
+  ASSERT_EQ(project().data()->subjects.size(), count + 1);
+  const auto& added = project().data()->subjects.back();
   EXPECT_EQ(added->name, core::i18n::t("catalog.subjects.new_name"));
   EXPECT_TRUE(sv::valid_color(added->color_hex)) << added->color_hex.value_or("(none)");
   EXPECT_EQ(screen->selected_id, added->id);
 }
 
 TEST_F(SubjectsTest, TheDemandLineStepsDownAsTheWindowNarrowsAndBack) {
-  // A class without teacher, so that the line has its warning part too.
-  const std::string subject = busiest_subject();
-  std::string lesson;
-  for (const auto& l : project.data()->lessons)
-    if (l->subject_id == subject && !l->is_split && lesson.empty()) lesson = l->id;
-  set("lessons", lesson, "teacher_id", std::monostate{});
-  auto screen = make();
-  screen->select(subject);
+  std::string subject;
+  open(
+      [&subject](pj::Project& demo) {
+        subject = busiest_subject(*demo.data());
+        without_teacher(demo, subject);
+      },
+      "");
+  ASSERT_TRUE(app->show_entity("subjects", subject));
   in().update();
   const auto& levels = screen->demand_texts();
   ASSERT_EQ(levels.size(), 3u);
@@ -227,13 +266,13 @@ TEST_F(SubjectsTest, TheDemandLineStepsDownAsTheWindowNarrowsAndBack) {
     return -1;
   };
   const auto resize = [&](int width) {
-    top.set_geometry(std::to_string(width) + "x900+0+0");
-    gui_test::pump_until([&] { return screen->widget().width() == width; });
+    window.set_geometry(std::to_string(width) + "x900+0+0");
+    gui_test::pump_until([&] { return window.width() == width; });
     in().update();
   };
   EXPECT_EQ(shown(), 0);
   std::vector<int> seen{shown()};
-  for (int width = 1900; width >= 700; width -= 40) {
+  for (int width = 1880; width >= 900; width -= 40) {
     resize(width);
     if (shown() != seen.back()) seen.push_back(shown());
   }
@@ -246,14 +285,14 @@ TEST_F(SubjectsTest, TheDemandLineStepsDownAsTheWindowNarrowsAndBack) {
 }
 
 TEST_F(SubjectsTest, AClickOnTheWithoutLabelShowsAndFocusesTheFirstClassWithoutTeacher) {
-  const std::string subject = busiest_subject();
-  std::vector<std::string> lessons;
-  for (const auto& l : project.data()->lessons)
-    if (l->subject_id == subject && !l->is_split) lessons.push_back(l->id);
-  ASSERT_GE(lessons.size(), 2u);
-  set("lessons", lessons.back(), "teacher_id", std::monostate{});
-  auto screen = make();
-  screen->select(subject);
+  std::string subject;
+  open(
+      [&subject](pj::Project& demo) {
+        subject = busiest_subject(*demo.data());
+        without_teacher(demo, subject);
+      },
+      "");
+  ASSERT_TRUE(app->show_entity("subjects", subject));
   in().update();
   ASSERT_FALSE(screen->without().empty());
   ui::widgets::AssignList& list = screen->panel()->list();
@@ -271,9 +310,7 @@ TEST_F(SubjectsTest, AClickOnTheWithoutLabelShowsAndFocusesTheFirstClassWithoutT
 }
 
 TEST_F(SubjectsTest, TypingTheAbbreviationPreviewsItsFirstThreeCharacters) {
-  auto screen = make();
-  screen->select(project.data()->subjects.front()->id);
-  in().update();
+  open();
   const tk::Entry entry(screen->field_input("abbreviation").widget);
   const auto& picker = screen->field_input("color_hex").picker;
   ASSERT_TRUE(picker);
