@@ -13,12 +13,16 @@ using school_plan::Json;
 using school_plan::dev_json;
 using test_support::TempDir;
 
-// Per subject: the weekly periods of the lessons whose subject it is or, for a split lesson, whose
+// Adds a subject that no lesson uses (the copy), then counts, per subject: the weekly periods of the lessons whose subject it is or, for a split lesson, whose
 // second group's subject it is (counted once when both groups share it); the subjects that are no
 // lesson's subject; and the subject ids in sheet order.
 const char* const SUMS = R"PY(
 import sys, json, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
+source, copy = sys.argv[1:3]
+wb = openpyxl.load_workbook(source)
+subjects_sheet = wb["Subjects"]
+subjects_sheet.append(["ZZ_IDLE", "Idle subject", "Id"])
+wb.save(copy)
 ws = wb["Class plan"]
 col = {c.value: i for i, c in enumerate(ws[1])}
 subjects = [r[0] for r in wb["Subjects"].iter_rows(min_row=2, values_only=True) if r[0]]
@@ -44,14 +48,15 @@ long long first_number(const std::string& text) {
 
 TEST(DevClassPane, SubjectsPeriodsAndUnusedCheckAgreeWithTheClassPlan) {
   TempDir dir;
-  const std::string demo = (dir / "demo.xlsx").string();
+  const std::string demo = (dir / "demo.xlsx").string(), copy = (dir / "copy.xlsx").string();
   ASSERT_EQ(test_support::run_dev({"project", "--demo", "intermediate", "--save-copy", demo}).status, 0);
-  const auto counted = test_support::run_python(SUMS, {demo});
+  const auto counted = test_support::run_python(SUMS, {demo, copy});
   ASSERT_EQ(counted.status, 0) << counted.err;
   const Json expected = Json::parse(counted.out);
   const std::string first = expected["subjects"][0];
 
-  const Json pane = dev_json({"class-pane", demo, "subjects", "--select", first});
+  ASSERT_GE(expected["unused"].get<long long>(), 1);
+  const Json pane = dev_json({"class-pane", copy, "subjects", "--select", first});
   ASSERT_EQ(pane["roster"].size(), expected["subjects"].size());
   for (const auto& row : pane["roster"]) {
     const std::string id = row["id"];
