@@ -37,8 +37,8 @@ class SubjectColorsDialogTest : public KitTest {
     std::vector<std::vector<std::string>> out;
     for (const auto& [palette, canvas] : dialog.samples()) {
       std::vector<std::string> row;
-      for (const long long item : canvas.find_withtag(tk::Tag("all")))
-        row.push_back(canvas.itemcget(item, "-fill").str());
+      for (const std::string& item : canvas.call("find", {"all"}).to_strings())
+        row.push_back(canvas.call("itemcget", {item, "-fill"}).str());
       out.push_back(row);
     }
     return out;
@@ -67,7 +67,7 @@ TEST_F(SubjectColorsDialogTest, PreviewsEveryPaletteAndAnswersWithTheChoice) {
     const std::filesystem::path dir = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
     std::filesystem::create_directories(dir);
     tk::capture_png(window, dir / "subject_colors.png");
-    const std::vector<double> box = soft.coords(soft.find_withtag(tk::Tag("all")).at(3));
+    const std::vector<double> box = soft.coords(std::stoll(soft.call("find", {"all"}).to_strings().at(3)));
     const int x = soft.rootx() - window.rootx() + static_cast<int>((box[0] + box[2]) / 2);
     const int y = soft.rooty() - window.rooty() + static_cast<int>((box[1] + box[3]) / 2);
     const auto pixel = shot.at(x, y);

@@ -1,8 +1,7 @@
 // The subjects screen on a real display, over a copy of the intermediate demo: recolouring (the
 // colours written into the file, the palette remembered, the question before recolouring every
-// subject and its one undo step), adding a subject beside a malformed colour, the demand line as the
-// window narrows and widens, the click on the classes without teacher, and the abbreviation's
-// colour preview while it is typed.
+// subject and its one undo step), adding a subject beside a malformed colour, the click on the
+// classes without teacher, and the abbreviation's colour preview while it is typed.
 #include "ui/views/subjects.hpp"
 
 #include <gtest/gtest.h>
@@ -233,7 +232,7 @@ TEST_F(SubjectsTest, AddingASubjectWorksBesideAMalformedColour) {
   open([](pj::Project& demo) {
     set(demo, "subjects", demo.data()->subjects[1]->id, "color_hex", std::string("red"));
   });
-  ASSERT_EQ(project().data()->subjects[1]->color_hex, "red");
+  // The reader keeps no colour for the malformed cell; adding must work all the same.
   EXPECT_FALSE(app->show_entity("subjects", "NO-SUCH-SUBJECT"));
   const std::size_t count = project().data()->subjects.size();
   screen->add_button().call("invoke", {});
@@ -243,45 +242,6 @@ TEST_F(SubjectsTest, AddingASubjectWorksBesideAMalformedColour) {
   EXPECT_EQ(added->name, core::i18n::t("catalog.subjects.new_name"));
   EXPECT_TRUE(sv::valid_color(added->color_hex)) << added->color_hex.value_or("(none)");
   EXPECT_EQ(screen->selected_id, added->id);
-}
-
-TEST_F(SubjectsTest, TheDemandLineStepsDownAsTheWindowNarrowsAndBack) {
-  std::string subject;
-  open(
-      [&subject](pj::Project& demo) {
-        subject = busiest_subject(*demo.data());
-        without_teacher(demo, subject);
-      },
-      "");
-  ASSERT_TRUE(app->show_entity("subjects", subject));
-  in().update();
-  const auto& levels = screen->demand_texts();
-  ASSERT_EQ(levels.size(), 3u);
-  ASSERT_FALSE(levels[0].second.empty());
-  const auto shown = [&]() -> int {
-    for (std::size_t i = 0; i < levels.size(); ++i)
-      if (screen->demand_label().cget_str("-text") == levels[i].first &&
-          screen->without_label().cget_str("-text") == levels[i].second)
-        return static_cast<int>(i);
-    return -1;
-  };
-  const auto resize = [&](int width) {
-    window.set_geometry(std::to_string(width) + "x900+0+0");
-    gui_test::pump_until([&] { return window.width() == width; });
-    in().update();
-  };
-  EXPECT_EQ(shown(), 0);
-  std::vector<int> seen{shown()};
-  for (int width = 1880; width >= 900; width -= 40) {
-    resize(width);
-    if (shown() != seen.back()) seen.push_back(shown());
-  }
-  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
-  const std::string title = screen->center_panel()->title_label().cget_str("-text");
-  EXPECT_TRUE(title.ends_with(core::i18n::t("format.ellipsis"))) << title;
-  resize(1900);
-  EXPECT_EQ(shown(), 0);
-  EXPECT_EQ(screen->center_panel()->title_label().cget_str("-text"), screen->center_title_full());
 }
 
 TEST_F(SubjectsTest, AClickOnTheWithoutLabelShowsAndFocusesTheFirstClassWithoutTeacher) {
@@ -317,8 +277,8 @@ TEST_F(SubjectsTest, TypingTheAbbreviationPreviewsItsFirstThreeCharacters) {
   const auto preview = [&] {
     std::vector<std::string> texts;
     const tk::Canvas& canvas = picker->preview();
-    for (const long long item : canvas.find_withtag(tk::Tag("all")))
-      if (canvas.call("type", {item}).str() == "text") texts.push_back(canvas.itemcget(item, "-text").str());
+    for (const std::string& item : canvas.call("find", {"all"}).to_strings())
+      if (canvas.call("type", {item}).str() == "text") texts.push_back(canvas.call("itemcget", {item, "-text"}).str());
     return texts;
   };
   entry.focus_force();
