@@ -5,7 +5,8 @@
 // locked, quiet, tip) and the class detail of the row of KEY focused ("detail": title, message,
 // periods, form, doubles, other_value, room_value; null for a value that differs between the
 // focused classes' fields, "__several__" for a teacher or room that does). SCREEN is
-// "grades_classes", or "class_editing": what the class editor offers for the class whose key is the
+// "grades_classes", "subjects" (whose centre adds the demand line's levels and the rows of classes
+// without teacher), or "class_editing": what the class editor offers for the class whose key is the
 // first id given ("tip"; "split": the groups the split dialog starts from, group 2's teacher options,
 // both room lists and the preview of splitting as it starts; "grades": the grade options of the
 // class's teacher, or of the teacher given as second id); or "assign_teachers": the rows of the grades
@@ -26,6 +27,7 @@
 #include "ui/dialogs/assign_teachers_logic.hpp"
 #include "ui/views/class_editing_logic.hpp"
 #include "ui/views/grades_classes_model.hpp"
+#include "ui/views/subjects_model.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
@@ -98,6 +100,48 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
                                                 core::catalog_stats::teacher_load(data)))}};
 }
 
+Json subjects(const core::SchoolData& data, const std::vector<std::string>& selected) {
+  namespace sv = ui::views::subjects;
+  const sv::Roster roster = sv::fill_roster(&data);
+  Json rows = Json::array();
+  for (const auto& subject : data.subjects)
+    rows.push_back({{"id", subject->id}, {"cells", sv::row_cells(roster, *subject)}, {"tags", Json::array()}});
+  Json checks = Json::array();
+  for (const auto& check : sv::status_checks(data)) {
+    const auto result = check();
+    checks.push_back({{"text", result.text}, {"ok", result.ok}});
+  }
+  const sv::Center shown = sv::center(&data, sv::class_entities(&data, selected), "", roster.periods);
+  Json lines = Json::array();
+  for (const auto& row : shown.rows) {
+    const auto note = shown.notes.find(row.key);
+    const auto tip = shown.tips.find(row.key);
+    const auto has = [&row](const std::vector<std::string>& keys) {
+      return std::find(keys.begin(), keys.end(), row.key) != keys.end();
+    };
+    lines.push_back(
+        {{"key", row.key},
+         {"label", row.label},
+         {"state", shown.states.at(row.key)},
+         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
+         {"warning", has(shown.warnings)},
+         {"locked", false},
+         {"quiet", has(shown.quiet)},
+         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
+  }
+  Json levels = Json::array();
+  for (const auto& [demand, without] : shown.demand_texts) levels.push_back(Json::array({demand, without}));
+  return Json{{"roster", rows},
+              {"checks", checks},
+              {"center",
+               {{"title", shown.title},
+                {"enabled", shown.enabled},
+                {"reason", shown.reason},
+                {"rows", lines},
+                {"without", shown.without},
+                {"demand", levels}}}};
+}
+
 Json class_editing(const core::project::Project& project, const std::vector<std::string>& selected) {
   namespace ce = ui::views::class_editing;
   const core::SchoolData& data = *project.data();
@@ -152,7 +196,8 @@ int run(const dev::Args& args) {
   const dev::Options opts(args);
   core::i18n::set_language(opts.get("lang").value_or("en"));
   const std::string screen = opts.arg(1, "SCREEN");
-  if (screen != gc::settings().NAME && screen != "class_editing" && screen != "assign_teachers")
+  if (screen != gc::settings().NAME && screen != "class_editing" && screen != "assign_teachers" &&
+      screen != ui::views::subjects::settings().NAME)
     throw dev::UsageError("not a class screen: '" + screen + "'");
   core::project::Project project;
   project.open(opts.arg(0, "WB"));
@@ -165,12 +210,17 @@ int run(const dev::Args& args) {
     dev::print_json(class_editing(project, selected));
     return 0;
   }
+  if (screen == ui::views::subjects::settings().NAME) {
+    dev::print_json(subjects(*project.data(), selected));
+    return 0;
+  }
   dev::print_json(grades_classes(*project.data(), selected, opts.get("focus")));
   return 0;
 }
 
 dev::Registrar reg{"class-pane",
-                   "class-pane WB grades_classes|class_editing|assign_teachers [--select ID,...] [--focus KEY] [--lang L]",
+                   "class-pane WB grades_classes|subjects|class_editing|assign_teachers [--select ID,...] [--focus KEY] "
+                   "[--lang L]",
                    &run};
 
 }  // namespace PELANTRO_UNIT

@@ -6,6 +6,7 @@
 #include "ui/shell/navigation.hpp"
 #include "ui/views/catalog_subview.hpp"
 #include "ui/views/grades_classes.hpp"
+#include "ui/views/subjects.hpp"
 #include "ui/views/import_audit.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/views/school.hpp"
@@ -91,6 +92,7 @@ SubviewTable default_subviews() {
     return std::unique_ptr<SetupSubview>(std::make_unique<SchoolDayView>(body, app.project, app));
   };
   table["grades_classes"] = catalog_subview<GradesClassesView>("grades_classes");
+  table["subjects"] = catalog_subview<SubjectsView>("subjects");
   return table;
 }
 

@@ -1,0 +1,108 @@
+// The subjects screen over the large demo solved by the fast solver, on a display (run under
+// xvfb-run): selecting a subject in the roster, with the centre pane of its teachers and classes,
+// the demand line, the form and the week grid of its lessons rebuilt and drawn. Two subjects
+// alternate (the two with the most weekly periods) so that every selection is a change. The
+// figure to watch is the median time of one selection.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/catalog/catalog_stats.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "core/solver/solver.hpp"
+#include "tests/ui/views/class_host_screen.hpp"
+#include "ui/tk/interp.hpp"
+#include "ui/views/subjects.hpp"
+
+#include "bench/themed_interp.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+namespace fs = std::filesystem;
+
+struct Demo {
+  std::unique_ptr<tk::Interp> interp;
+  tk::Toplevel window;
+  class_host::Host host;
+  core::project::Project project;
+  std::shared_ptr<ui::views::SubjectsView> view;
+  std::vector<std::string> subjects;  // the two with the most weekly periods
+  fs::path data;
+
+  Demo() {
+    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-subjects-XXXXXX").string();
+    data = ::mkdtemp(pattern.data());
+    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
+    interp = themed_interp();
+    core::i18n::set_language("en");
+    window = tk::Toplevel::create(interp->root());
+    window.set_geometry("1600x900+0+0");
+    project.open_demo("large", "en");
+    project.audit_before_solve();
+    project.begin_solve();
+    project.apply_solution(
+        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
+    project.end_solve();
+
+    std::vector<std::pair<std::int64_t, std::string>> by_periods;
+    for (const auto& [id, periods] : core::catalog_stats::subject_periods(*project.data()))
+      by_periods.emplace_back(-periods, id);
+    std::sort(by_periods.begin(), by_periods.end());
+    for (std::size_t i = 0; i < by_periods.size() && i < 2; ++i) subjects.push_back(by_periods[i].second);
+
+    view = ui::views::make_screen<ui::views::SubjectsView>(window, project, host);
+    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    interp->update();
+  }
+  ~Demo() {
+    view->widget().destroy();
+    interp->update();
+    fs::remove_all(data);
+  }
+};
+
+std::unique_ptr<Demo> shared;
+Demo& demo_once() {
+  if (!shared) shared = std::make_unique<Demo>();
+  return *shared;
+}
+
+void BM_SelectSubject(benchmark::State& st) {
+  Demo& demo = demo_once();
+  if (demo.subjects.size() < 2) {
+    st.SkipWithError("the demo has fewer than two subjects with lessons");
+    return;
+  }
+  std::size_t i = 0;
+  std::vector<double> times;
+  for (auto _ : st) {
+    const auto start = std::chrono::steady_clock::now();
+    demo.view->select(demo.subjects[i++ % 2]);
+    demo.interp->update_idletasks();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  if (!times.empty()) st.counters["median_ms"] = times[times.size() / 2];
+  st.counters["rows"] = static_cast<double>(demo.view->rows().size());
+  st.counters["week_slots"] = static_cast<double>(demo.view->week().size());
+}
+
+BENCHMARK(BM_SelectSubject)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  shared.reset();  // the screen and the interpreter go before the program's statics
+  benchmark::Shutdown();
+  return 0;
+}
