@@ -2,8 +2,9 @@
 // project workbook, from its display-free model: the roster ("roster": id, cells, tags), the status
 // checks ("checks": text, ok) and the centre pane with the ids given selected in the roster
 // ("center": title, enabled, reason, load label, and per row key, label, state, note, warning,
-// locked, quiet, tip). SCREEN is "grades_classes".
+// locked, quiet, tip). SCREEN is "grades_classes" or "teachers".
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,14 @@
 #include "core/school/models.hpp"
 #include "tools/dev.hpp"
 #include "ui/views/grades_classes_model.hpp"
+#include "ui/views/teachers_model.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace gc = ui::views::grades_classes;
+namespace tm = ui::views::teachers;
 namespace cp = core::class_plan;
 
 std::vector<std::string> split_list(const std::string& text) {
@@ -87,19 +90,61 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
                 {"rows", lines}}}};
 }
 
+Json teachers(const core::SchoolData& data, const std::vector<std::string>& selected) {
+  const tm::Roster roster = tm::fill_roster(&data);
+  Json rows = Json::array();
+  for (const auto& teacher : data.teachers)
+    rows.push_back({{"id", teacher->id}, {"cells", tm::row_cells(roster, *teacher)},
+                    {"tags", tm::row_tags(roster, *teacher)}});
+  Json checks = Json::array();
+  for (const auto& check : tm::status_checks(data)) {
+    const auto result = check();
+    checks.push_back({{"text", result.text}, {"ok", result.ok}});
+  }
+  const tm::Center shown = tm::center(&data, tm::class_entities(&data, selected), "");
+  Json lines = Json::array();
+  for (const auto& row : shown.rows) {
+    const auto note = shown.notes.find(row.key);
+    const auto tip = shown.tips.find(row.key);
+    lines.push_back(
+        {{"key", row.key},
+         {"label", row.label},
+         {"state", shown.states.at(row.key)},
+         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
+         {"warning", false},
+         {"locked", false},
+         {"quiet", std::find(shown.quiet.begin(), shown.quiet.end(), row.key) != shown.quiet.end()},
+         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
+  }
+  return Json{{"roster", rows},
+              {"checks", checks},
+              {"center",
+               {{"title", shown.title},
+                {"enabled", shown.enabled},
+                {"reason", shown.reason},
+                {"label", shown.label},
+                {"rows", lines}}}};
+}
+
 int run(const dev::Args& args) {
   const dev::Options opts(args);
   core::i18n::set_language(opts.get("lang").value_or("en"));
   const std::string screen = opts.arg(1, "SCREEN");
-  if (screen != gc::settings().NAME) throw dev::UsageError("not a class screen: '" + screen + "'");
   core::project::Project project;
-  project.open(opts.arg(0, "WB"));
   const std::vector<std::string> selected = split_list(opts.get("select").value_or(""));
-  dev::print_json(grades_classes(*project.data(), selected));
+  // One entry per class screen.
+  const std::map<std::string, Json (*)(const core::SchoolData&, const std::vector<std::string>&)> screens{
+      {gc::settings().NAME, &grades_classes},
+      {tm::settings().NAME, &teachers},
+  };
+  const auto found = screens.find(screen);
+  if (found == screens.end()) throw dev::UsageError("not a class screen: '" + screen + "'");
+  project.open(opts.arg(0, "WB"));
+  dev::print_json(found->second(*project.data(), selected));
   return 0;
 }
 
-dev::Registrar reg{"class-pane", "class-pane WB grades_classes [--select ID,...] [--lang L]", &run};
+dev::Registrar reg{"class-pane", "class-pane WB grades_classes|teachers [--select ID,...] [--lang L]", &run};
 
 }  // namespace PELANTRO_UNIT
 }  // namespace

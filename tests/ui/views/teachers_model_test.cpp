@@ -25,7 +25,7 @@ using core::Teacher;
 using Strings = std::vector<std::string>;
 
 // Short texts that show their parameters, so a result names the key and the values it was given.
-const char* const CATALOGUE = R"({
+const char* const CATALOGUE = R"JSON({
   "_meta": {"language_name": "English"},
   "format": {"empty": "-"},
   "assign": {"separator": ", ", "joined": "{first} and {last}"},
@@ -53,7 +53,7 @@ const char* const CATALOGUE = R"({
     "several_classes": "SEVERAL {grade}", "qualified": "{subject} ({detail})",
     "singles_one": "{count} single", "singles_other": "{count} singles",
     "pair": "{label} with {pair}", "paired_with": "{subject} {group}"}
-})";
+})JSON";
 
 class Teachers : public ::testing::Test {
  protected:
