@@ -159,7 +159,7 @@ widgets::class_panel::Detail TeachersView::build_detail() {
   const std::string state = row && center ? center->list().model().state(row->key) : std::string();
   const tm::DetailPlan plan =
       tm::detail_plan(data, blocked_reason(), ids, row, state, [this] { return class_targets(); });
-  if (!another_grade.path().empty()) another_grade.configure({{"-state", plan.another_grade ? "normal" : "disabled"}});
+  if (!another_grade.is_null()) another_grade.configure({{"-state", plan.another_grade ? "normal" : "disabled"}});
   switch (plan.kind) {
     case tm::DetailPlan::MESSAGE:
       return {.message = plan.message};

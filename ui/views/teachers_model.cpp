@@ -223,31 +223,6 @@ std::vector<std::string> class_entities(const SchoolData* data, const std::vecto
   return out;
 }
 
-std::function<std::pair<std::size_t, std::string>(const std::string&)> section_order(const SchoolData& data) {
-  std::map<std::string, std::size_t> positions;
-  for (std::size_t i = 0; i < data.sections.size(); ++i) positions.try_emplace(data.sections[i]->id, i);
-  const std::size_t missing = data.sections.size();
-  return [positions = std::move(positions), missing](const std::string& id) {
-    const auto found = positions.find(id);
-    return std::pair<std::size_t, std::string>(found == positions.end() ? missing : found->second, id);
-  };
-}
-
-std::string row_tip(const SchoolData& data, const SchoolClass& item) {
-  if (item.is_split()) {
-    const core::Ref<core::Lesson> lesson = cp::lesson_of(data, item.first_row);
-    if (!lesson) return {};
-    const std::string second = lesson->aux_subject_id && !lesson->aux_subject_id->empty() ? *lesson->aux_subject_id
-                                                                                          : lesson->subject_id;
-    return t("classes.split_tip", {{"group_1", lesson->effective_group_1_label()},
-                                   {"group_2", lesson->effective_group_2_label()},
-                                   {"subject_1", class_editing::subject_name(&data, lesson->subject_id)},
-                                   {"subject_2", class_editing::subject_name(&data, second)}});
-  }
-  if (item.teacher_id.empty()) return t("classes.no_teacher_tip");
-  return {};
-}
-
 std::string search_text(const SchoolData& data, std::string_view subject_id) {
   const core::Subject* subject = find_subject(data, subject_id);
   if (!subject) return std::string(subject_id);
@@ -279,7 +254,7 @@ void load_classes(const SchoolData& data, const std::string& teacher_id, Center&
       const std::string grade = class_editing::grade_name_of(&data, item->section_id);
       out.states[row.key] = std::string(al::ON);
       out.notes[row.key] = {grade, t("classes.note_teacher", {{"periods", item->periods}, {"grade", grade}})};
-      if (std::string tip = row_tip(data, *item); !tip.empty()) out.tips[row.key] = std::move(tip);
+      if (std::string tip = class_editing::row_tip(data, *item); !tip.empty()) out.tips[row.key] = std::move(tip);
       out.rows.push_back(std::move(row));
     }
     if (!mine.empty()) continue;
@@ -304,7 +279,7 @@ void load_classes(const SchoolData& data, const std::string& teacher_id, Center&
 // Several teachers: a row per subject, ticked by how many of them can teach it.
 void load_subjects(const SchoolData& data, const std::vector<std::string>& ids, Center& out) {
   const core::capabilities::CapabilityMap can = core::capabilities::effective(data);
-  const auto order = section_order(data);
+  const class_editing::SectionOrder order = class_editing::_section_order(data);
   for (const auto& subject : data.subjects) {
     ClassRow row{.key = std::string(SUBJECT) + subject->id, .label = subject->name, .subject_id = subject->id};
     std::size_t count = 0;
@@ -315,8 +290,7 @@ void load_subjects(const SchoolData& data, const std::vector<std::string>& ids, 
       for (std::string& section : core::capabilities::sections_teaching(data, id, subject->id))
         distinct.insert(std::move(section));
     std::vector<std::string> sections(distinct.begin(), distinct.end());
-    std::stable_sort(sections.begin(), sections.end(),
-                     [&order](const std::string& a, const std::string& b) { return order(a) < order(b); });
+    order.sort(sections);
     if (!sections.empty()) {
       std::vector<std::string> labels;
       for (const std::string& section : sections) labels.push_back(class_editing::grade_name_of(&data, section));
@@ -349,12 +323,6 @@ Center center(const SchoolData* data, const std::vector<std::string>& ids, const
 
 // ---- the class detail -----------------------------------------------------------------------------
 
-bool has_grade_choices(const SchoolData& data, std::string_view teacher_id, std::string_view subject_id) {
-  for (const auto& choice : cp::grade_choices(data, teacher_id, subject_id))
-    if (choice.kind != cp::OWN) return true;
-  return false;
-}
-
 DetailPlan detail_plan(const SchoolData* data, const std::string& blocked_reason, const std::vector<std::string>& ids,
                        const std::optional<ClassRow>& row, const std::string& row_state,
                        const std::function<class_editing::Targets()>& targets) {
@@ -373,7 +341,7 @@ DetailPlan detail_plan(const SchoolData* data, const std::string& blocked_reason
           .title = t("classes.title",
                      {{"subject", row->label}, {"grade", class_editing::grade_name_of(data, item.section_id)}}),
           .item = item,
-          .another_grade = has_grade_choices(*data, teacher, item.subject_id)};
+          .another_grade = !class_editing::_grade_choices(*data, teacher, item.subject_id).empty()};
 }
 
 // ---- ticks, remove-all and opening a row -----------------------------------------------------------
@@ -400,7 +368,7 @@ std::vector<std::string> remove_all_subjects(const std::vector<ClassRow>& rows, 
 
 std::optional<std::string> first_section_teaching(const SchoolData& data, const std::vector<std::string>& ids,
                                                   std::string_view subject_id) {
-  const auto order = section_order(data);
+  const class_editing::SectionOrder order = class_editing::_section_order(data);
   std::optional<std::string> best;
   for (const std::string& id : ids)
     for (const std::string& section : core::capabilities::sections_teaching(data, id, subject_id))

@@ -101,10 +101,6 @@ std::vector<widgets::status_bar::Check> status_checks(const core::SchoolData& da
 
 // The selected ids that are teacher ids, in selection order; none without data.
 std::vector<std::string> class_entities(const core::SchoolData* data, const std::vector<std::string>& selected);
-// The section-order key: (first position in the sections list, else the number of sections; id).
-std::function<std::pair<std::size_t, std::string>(const std::string&)> section_order(const core::SchoolData& data);
-// The hover tip of a class row: the two groups of a split class, a class without teacher, else none.
-std::string row_tip(const core::SchoolData& data, const SchoolClass& item);
 // The subject's abbreviation, a blank and its id; the id alone for an unknown subject.
 std::string search_text(const core::SchoolData& data, std::string_view subject_id);
 // "catalog.teachers.center_title" for none or one teacher, else the counted "center_many".
@@ -148,8 +144,6 @@ struct DetailPlan {
 DetailPlan detail_plan(const core::SchoolData* data, const std::string& blocked_reason,
                        const std::vector<std::string>& ids, const std::optional<ClassRow>& row,
                        const std::string& row_state, const std::function<class_editing::Targets()>& targets);
-// Whether the teacher is offered another section for the subject (a grade choice that is not its own).
-bool has_grade_choices(const core::SchoolData& data, std::string_view teacher_id, std::string_view subject_id);
 
 // ---- ticks, remove-all and opening a row -----------------------------------------------------------
 
