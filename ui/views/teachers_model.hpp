@@ -51,8 +51,8 @@ const catalog::CatalogSettings& settings();
 
 // The figures of one roster fill, looked up by the cells, tags, hints and warnings.
 struct Roster {
-  Counts load;                                        // planned weekly periods per teacher id
-  core::OrderedMap<std::string, std::string> colors;  // teacher id -> avatar colour
+  Counts load{};                                        // planned weekly periods per teacher id
+  core::OrderedMap<std::string, std::string> colors{};  // teacher id -> avatar colour
 };
 
 // The teachers' planned loads and colours; both empty without data.

@@ -52,6 +52,7 @@ const char* const CATALOGUE = R"JSON({
     "split_tip": "{group_1}:{subject_1} {group_2}:{subject_2}", "no_teacher_tip": "NO TEACHER",
     "several_classes": "SEVERAL {grade}", "qualified": "{subject} ({detail})",
     "singles_one": "{count} single", "singles_other": "{count} singles",
+    "doubles_count_one": "{count} double", "doubles_count_other": "{count} doubles",
     "pair": "{label} with {pair}", "paired_with": "{subject} {group}"}
 })JSON";
 
@@ -199,7 +200,9 @@ core::excel_io::LoadResult reassign_school(std::optional<std::int64_t> contract)
   data.lessons = {lesson("L1", "S", "M", "A", 10), lesson("L2", "S", "M", "B", 15)};
   data.availability = {fixtures::closed(core::EntityType::TEACHER, "B", "mon", "P1"),
                        fixtures::closed(core::EntityType::TEACHER, "B", "tue", "P1")};
-  return core::excel_io::LoadResult{.data = std::move(data)};
+  core::excel_io::LoadResult result;
+  result.data = std::move(data);
+  return result;
 }
 
 TEST_F(Teachers, ReassignWarningCountsClashesThenTheLoadOverTheContract) {
