@@ -10,6 +10,7 @@
 #include "ui/views/placeholder.hpp"
 #include "ui/views/school.hpp"
 #include "ui/views/school_day.hpp"
+#include "ui/views/teachers.hpp"
 
 namespace ui::views {
 
@@ -91,6 +92,7 @@ SubviewTable default_subviews() {
     return std::unique_ptr<SetupSubview>(std::make_unique<SchoolDayView>(body, app.project, app));
   };
   table["grades_classes"] = catalog_subview<GradesClassesView>("grades_classes");
+  table["teachers"] = catalog_subview<TeachersView>("teachers");
   return table;
 }
 
