@@ -9,6 +9,7 @@
 #include "core/school/capabilities.hpp"
 #include "core/school/teacher_colors.hpp"
 #include "core/workbook/excel_io.hpp"
+#include "ui/look/palette.hpp"
 
 namespace ui::views::teachers {
 
@@ -150,13 +151,13 @@ core::OrderedMap<std::string, std::string> new_fields() {
 
 std::pair<std::string, std::string> field_hint(const catalog::Field& field, const SchoolData* data,
                                                const core::Teacher* teacher, const Counts& load) {
-  const std::string muted = "text_muted";
+  const std::string& muted = palette::TOKENS.text_muted;
   if (!data || !teacher) return {"", muted};
   const core::ProjectMeta& meta = data->meta;
   const auto global = [](std::int64_t value) { return t("catalog.teachers.global_hint", {{"value", value}}); };
   if (field.column == "contract_hours")
     return {t("catalog.teachers.assigned_hint", {{"assigned", load_of(load, teacher->id)}}),
-            unbalanced(load, *teacher) ? "warning" : muted};
+            unbalanced(load, *teacher) ? palette::TOKENS.warning : muted};
   if (field.column == "max_periods_day") return {global(meta.global_max_periods_day), muted};
   if (field.column == "max_gaps_day") return {global(meta.global_max_gaps_day), muted};
   if (field.column == "max_consecutive_gaps")

@@ -82,7 +82,8 @@ std::optional<std::string> avatar_color(const Roster& roster, std::string_view t
 
 // "name" and "abbreviation" of a new teacher, in the language of the moment.
 core::OrderedMap<std::string, std::string> new_fields();
-// The hint line under a field and its colour role; an empty text hides the line.
+// The hint line under a field and its colour (the theme's muted or warning colour); an empty text
+// hides the line.
 std::pair<std::string, std::string> field_hint(const catalog::Field& field, const core::SchoolData* data,
                                                const core::Teacher* teacher, const Counts& load);
 // "constraints.limits.gaps_note" for the two gap limits, else none.

@@ -8,6 +8,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/teacher_colors.hpp"
 #include "core/workbook/excel_io.hpp"
+#include "ui/look/palette.hpp"
 #include "tests/core/school_fixtures.hpp"
 #include "tests/support/support.hpp"
 
@@ -122,7 +123,8 @@ TEST_F(Teachers, LoadCellTagAndContractHintFollowTheBalance) {
     EXPECT_EQ(tm::unbalanced(roster.load, t), c.warn) << c.text;
     EXPECT_EQ(tm::row_tags(roster, t), c.warn ? Strings{"warn"} : Strings{}) << c.text;
     const auto hint = tm::field_hint({.column = "contract_hours"}, &data, &t, roster.load);
-    EXPECT_EQ(hint, std::make_pair("assigned " + std::to_string(c.planned), std::string(c.warn ? "warning" : "text_muted")))
+    const auto& tokens = ui::palette::TOKENS;
+    EXPECT_EQ(hint, std::make_pair("assigned " + std::to_string(c.planned), c.warn ? tokens.warning : tokens.text_muted))
         << c.text;
   }
 }
@@ -149,7 +151,8 @@ TEST_F(Teachers, LimitHintsShowTheSchoolWideLimitsAndTheGapTooltips) {
   EXPECT_EQ(hint("max_gaps_day", &bare), "global 2");
   EXPECT_EQ(hint("name", &bare), "");
   // No teacher shown, or no data: every hint empty and muted.
-  EXPECT_EQ(tm::field_hint({.column = "contract_hours"}, &data, nullptr, {}), std::make_pair(std::string(), std::string("text_muted")));
+  EXPECT_EQ(tm::field_hint({.column = "contract_hours"}, &data, nullptr, {}),
+            std::make_pair(std::string(), ui::palette::TOKENS.text_muted));
   EXPECT_EQ(tm::field_hint({.column = "max_consecutive"}, nullptr, &bare, {}).first, "");
 
   EXPECT_EQ(tm::field_tooltip({.column = "max_gaps_day"}), "GAPS");

@@ -45,7 +45,7 @@ using workbook_fixture::S;
 
 // Three sections S1..S3 over Monday to Wednesday, four periods; Ana teaches Art in every section,
 // Luis Maths in S1 (placed) and S2 (not placed), Eva Language in S3 and S2 and declares
-// "Chemistry, LEN" (a name, out of catalogue order). Luis's Maths in S1 is placed.
+// "CHE, LEN" (out of catalogue order).
 fs::path write_school(const fs::path& path) {
   workbook_fixture::Book b;
   b.setting("school_name", S("Escuela")).setting("school_year", I(2026)).setting("school_days", S("mon, tue, wed"));
@@ -60,7 +60,7 @@ fs::path write_school(const fs::path& path) {
   b.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("Ana")}, {"abbreviation", S("AN")}, {"contract_hours", I(6)}});
   b.row("teachers", 3, {{"teacher_id", S("T2")}, {"name", S("Luis")}, {"abbreviation", S("LU")}});
   b.row("teachers", 4, {{"teacher_id", S("T3")}, {"name", S("Eva")}, {"abbreviation", S("EV")},
-                        {"subjects_taught", S("Chemistry, LEN")}});
+                        {"subjects_taught", S("CHE, LEN")}});
   const char* subjects[][2] = {{"ART", "Art"}, {"MAT", "Maths"}, {"LEN", "Language"}, {"CHE", "Chemistry"}};
   for (int i = 0; i < 4; ++i)
     b.row("subjects", 2 + i, {{"subject_id", S(subjects[i][0])}, {"name", S(subjects[i][1])}, {"abbreviation", S(subjects[i][0])}});
@@ -320,15 +320,17 @@ TEST_F(TeachersScreen, TwoTeachersTakeAMixedSubjectInOneStepAndOpenWhereTheyTeac
   answer = "go";
   view->_on_check({{"subject:LEN", true}});
   EXPECT_EQ(list().model().state("subject:LEN"), "on");
-  auto file = saved_now();
-  EXPECT_EQ(file["teachers"]["T2"], "LEN");
-  EXPECT_EQ(file["teachers"]["T3"], "Chemistry, LEN");
-  // One undo step takes it back.
+  // One undo step takes the whole tick back; done again, it is saved.
   ASSERT_TRUE(project.undo_data());
   in().update();
   EXPECT_EQ(list().model().state("subject:LEN"), "mixed");
-  file = saved_now();
-  EXPECT_EQ(file["teachers"]["T2"], "");
+  EXPECT_FALSE(project.can_undo_data());
+  ASSERT_TRUE(project.redo_data());
+  in().update();
+  EXPECT_EQ(list().model().state("subject:LEN"), "on");
+  const auto file = saved_now();
+  EXPECT_EQ(file["teachers"]["T2"], "LEN");
+  EXPECT_EQ(file["teachers"]["T3"], "CHE, LEN");
 
   // Language is taught by Eva in S3 and S2: S2 comes first in the sections sheet, no class focused.
   view->open_where("subject:LEN");
@@ -362,7 +364,9 @@ TEST_F(TeachersScreen, TheGradeListMovesAClassOrGivesASubjectAndTheLinkNeedsAnot
   select({"T3"});
   list().select_key("subject:CHE");
   in().update();
+  ASSERT_EQ(list().model().state("subject:CHE"), "on");
   EXPECT_TRUE(view->panel()->detail().shown().other_only);
+  EXPECT_EQ(view->panel()->detail().shown().other_prompt, t("classes.choose_grade"));
   view->_choose_grade("S1");
   const auto file = saved_now();
   const auto& classes = file["classes"];
