@@ -259,7 +259,9 @@ TEST_F(TeachersScreen, TheAvatarShowsThePaletteColourOfTheTeachersPosition) {
   ASSERT_LT(index, data.teachers.size());
   const std::string id = data.teachers[index]->id;
   const std::string expected = core::teacher_colors::default_color(static_cast<std::int64_t>(index));
-  if (index == 0) EXPECT_EQ(expected, "#2563EB");
+  // The demo's first teacher has no colour of its own: the palette's first.
+  EXPECT_EQ(index, 0u);
+  EXPECT_EQ(expected, "#2563EB");
   view->select(id);
   in().update();
   EXPECT_EQ(view->roster().colors.at(id), expected);
