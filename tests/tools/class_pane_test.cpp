@@ -1,4 +1,5 @@
-// pelantro-dev class-pane on the grades and classes screen, against what openpyxl reads and counts.
+// pelantro-dev class-pane on the grades and classes and the teachers screens, against what openpyxl
+// reads and counts.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -186,6 +187,79 @@ TEST(DevClassPane, AssignTeachersRowsAreThePendingPairsWithTheLoadsTheyWouldGive
     EXPECT_EQ(row["problem"] == "", row["teacher"] != "") << row;
   }
   EXPECT_EQ(first_number(dialog["summary"]), assigned);
+// Each teacher's planned periods: its lessons as teacher, plus the split ones where it teaches the
+// second group; the teachers in sheet order with their contracts.
+const char* const LOADS = R"PY(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["Class plan"]
+col = {c.value: i for i, c in enumerate(ws[1])}
+load = {}
+for r in ws.iter_rows(min_row=2, values_only=True):
+    if r[0] is None:
+        continue
+    periods = r[col["Periods per week"]]
+    for key in ("Teacher ID", "Group 2 teacher ID"):
+        if key == "Group 2 teacher ID" and r[col["Split in two groups"]] != "Yes":
+            continue
+        teacher = r[col[key]]
+        if teacher and teacher != "*":
+            load[teacher] = load.get(teacher, 0) + periods
+ts = wb["Teachers"]
+tcol = {c.value: i for i, c in enumerate(ts[1])}
+teachers = [[r[tcol["Teacher ID"]], r[tcol["Contract periods"]]] for r in ts.iter_rows(min_row=2, values_only=True)
+            if r[tcol["Teacher ID"]]]
+print(json.dumps({"load": load, "teachers": teachers}))
+)PY";
+
+TEST(DevClassPane, TeachersLoadsChecksAndCentreAgreeWithTheClassPlan) {
+  TempDir dir;
+  const std::string demo = (dir / "demo.xlsx").string();
+  ASSERT_EQ(test_support::run_dev({"project", "--demo", "intermediate", "--save-copy", demo}).status, 0);
+  const auto counted = test_support::run_python(LOADS, {demo});
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  const Json expected = Json::parse(counted.out);
+  const Json& teachers = expected["teachers"];
+  ASSERT_GE(teachers.size(), 2u);
+  const std::string first = teachers[0][0];
+
+  const Json pane = dev_json({"class-pane", demo, "teachers", "--select", first});
+  ASSERT_EQ(pane["roster"].size(), teachers.size());
+  long long balanced = 0, idle = 0;
+  for (std::size_t i = 0; i < teachers.size(); ++i) {
+    const Json& row = pane["roster"][i];
+    const std::string id = teachers[i][0];
+    ASSERT_EQ(row["id"], id);
+    ASSERT_EQ(row["cells"].size(), 3u);
+    // The load cell starts with the planned periods.
+    const long long assigned = expected["load"].value(id, 0);
+    EXPECT_EQ(first_number(row["cells"][2].get<std::string>()), assigned) << id;
+    const bool even = teachers[i][1].is_null() || teachers[i][1].get<long long>() == assigned;
+    balanced += even ? 1 : 0;
+    idle += assigned == 0 ? 1 : 0;
+    EXPECT_EQ(row["tags"], even ? Json::array() : Json::array({"warn"})) << id;
+  }
+  ASSERT_EQ(pane["checks"].size(), 2u);
+  EXPECT_EQ(first_number(pane["checks"][0]["text"]), balanced);
+  EXPECT_EQ(pane["checks"][0]["ok"], balanced == static_cast<long long>(teachers.size()));
+  EXPECT_EQ(pane["checks"][1]["ok"], idle == 0);
+  EXPECT_EQ(first_number(pane["checks"][1]["text"]), idle);
+
+  // One teacher: its load in the label, class rows ticked with a note, subject rows for the rest.
+  const Json& center = pane["center"];
+  EXPECT_EQ(center["enabled"], true);
+  EXPECT_EQ(first_number(center["label"]), expected["load"].value(first, 0));
+  for (const auto& row : center["rows"]) {
+    if (!row["key"].get<std::string>().starts_with("subject:")) {
+      EXPECT_EQ(row["state"], "on") << row;
+      EXPECT_TRUE(row["note"].is_array()) << row;
+    }
+  }
+  // Two teachers: subject rows only, no load label.
+  const std::string second = teachers[1][0];
+  const Json two = dev_json({"class-pane", demo, "teachers", "--select", first + "," + second, "--lang", "es"});
+  EXPECT_EQ(two["center"]["label"], "");
+  for (const auto& row : two["center"]["rows"]) EXPECT_TRUE(row["key"].get<std::string>().starts_with("subject:"));
 }
 
 }  // namespace class_pane_test

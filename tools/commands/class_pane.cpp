@@ -5,7 +5,7 @@
 // locked, quiet, tip) and the class detail of the row of KEY focused ("detail": title, message,
 // periods, form, doubles, other_value, room_value; null for a value that differs between the
 // focused classes' fields, "__several__" for a teacher or room that does). SCREEN is
-// "grades_classes", "subjects" (whose centre adds the demand line's levels and the rows of classes
+// "grades_classes", "teachers", "subjects" (whose centre adds the demand line's levels and the rows of classes
 // without teacher), or "class_editing": what the class editor offers for the class whose key is the
 // first id given ("tip"; "split": the groups the split dialog starts from, group 2's teacher options,
 // both room lists and the preview of splitting as it starts; "grades": the grade options of the
@@ -13,6 +13,8 @@
 // screen's assign-teachers dialog ("rows": section, subject, label, teacher proposed, options as
 // [id, text], problem) and its "summary".
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,12 +30,14 @@
 #include "ui/views/class_editing_logic.hpp"
 #include "ui/views/grades_classes_model.hpp"
 #include "ui/views/subjects_model.hpp"
+#include "ui/views/teachers_model.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace gc = ui::views::grades_classes;
+namespace tm = ui::views::teachers;
 namespace cp = core::class_plan;
 
 std::vector<std::string> split_list(const std::string& text) {
@@ -142,6 +146,42 @@ Json subjects(const core::SchoolData& data, const std::vector<std::string>& sele
                 {"demand", levels}}}};
 }
 
+Json teachers(const core::SchoolData& data, const std::vector<std::string>& selected) {
+  const tm::Roster roster = tm::fill_roster(&data);
+  Json rows = Json::array();
+  for (const auto& teacher : data.teachers)
+    rows.push_back({{"id", teacher->id}, {"cells", tm::row_cells(roster, *teacher)},
+                    {"tags", tm::row_tags(roster, *teacher)}});
+  Json checks = Json::array();
+  for (const auto& check : tm::status_checks(data)) {
+    const auto result = check();
+    checks.push_back({{"text", result.text}, {"ok", result.ok}});
+  }
+  const tm::Center shown = tm::center(&data, tm::class_entities(&data, selected), "");
+  Json lines = Json::array();
+  for (const auto& row : shown.rows) {
+    const auto note = shown.notes.find(row.key);
+    const auto tip = shown.tips.find(row.key);
+    lines.push_back(
+        {{"key", row.key},
+         {"label", row.label},
+         {"state", shown.states.at(row.key)},
+         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
+         {"warning", false},
+         {"locked", false},
+         {"quiet", std::find(shown.quiet.begin(), shown.quiet.end(), row.key) != shown.quiet.end()},
+         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
+  }
+  return Json{{"roster", rows},
+              {"checks", checks},
+              {"center",
+               {{"title", shown.title},
+                {"enabled", shown.enabled},
+                {"reason", shown.reason},
+                {"label", shown.label},
+                {"rows", lines}}}};
+}
+
 Json class_editing(const core::project::Project& project, const std::vector<std::string>& selected) {
   namespace ce = ui::views::class_editing;
   const core::SchoolData& data = *project.data();
@@ -196,31 +236,28 @@ int run(const dev::Args& args) {
   const dev::Options opts(args);
   core::i18n::set_language(opts.get("lang").value_or("en"));
   const std::string screen = opts.arg(1, "SCREEN");
-  if (screen != gc::settings().NAME && screen != "class_editing" && screen != "assign_teachers" &&
-      screen != ui::views::subjects::settings().NAME)
-    throw dev::UsageError("not a class screen: '" + screen + "'");
   core::project::Project project;
-  project.open(opts.arg(0, "WB"));
-  if (screen == "assign_teachers") {
-    dev::print_json(assign_teachers(*project.data()));
-    return 0;
-  }
   const std::vector<std::string> selected = split_list(opts.get("select").value_or(""));
-  if (screen == "class_editing") {
-    dev::print_json(class_editing(project, selected));
-    return 0;
-  }
-  if (screen == ui::views::subjects::settings().NAME) {
-    dev::print_json(subjects(*project.data(), selected));
-    return 0;
-  }
-  dev::print_json(grades_classes(*project.data(), selected, opts.get("focus")));
+  const std::optional<std::string> focus = opts.get("focus");
+  // One entry per class screen, and the class editor's and the assign dialog's own views.
+  using Print = std::function<Json(const core::project::Project&)>;
+  const std::map<std::string, Print> screens{
+      {gc::settings().NAME, [&](const auto& p) { return grades_classes(*p.data(), selected, focus); }},
+      {tm::settings().NAME, [&](const auto& p) { return teachers(*p.data(), selected); }},
+      {ui::views::subjects::settings().NAME, [&](const auto& p) { return subjects(*p.data(), selected); }},
+      {"class_editing", [&](const auto& p) { return class_editing(p, selected); }},
+      {"assign_teachers", [](const auto& p) { return assign_teachers(*p.data()); }},
+  };
+  const auto found = screens.find(screen);
+  if (found == screens.end()) throw dev::UsageError("not a class screen: '" + screen + "'");
+  project.open(opts.arg(0, "WB"));
+  dev::print_json(found->second(project));
   return 0;
 }
 
 dev::Registrar reg{"class-pane",
-                   "class-pane WB grades_classes|subjects|class_editing|assign_teachers [--select ID,...] [--focus KEY] "
-                   "[--lang L]",
+                   "class-pane WB grades_classes|teachers|subjects|class_editing|assign_teachers [--select ID,...] "
+                   "[--focus KEY] [--lang L]",
                    &run};
 
 }  // namespace PELANTRO_UNIT

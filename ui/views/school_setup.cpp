@@ -11,6 +11,7 @@
 #include "ui/views/placeholder.hpp"
 #include "ui/views/school.hpp"
 #include "ui/views/school_day.hpp"
+#include "ui/views/teachers.hpp"
 
 namespace ui::views {
 
@@ -93,6 +94,7 @@ SubviewTable default_subviews() {
   };
   table["grades_classes"] = catalog_subview<GradesClassesView>("grades_classes");
   table["subjects"] = catalog_subview<SubjectsView>("subjects");
+  table["teachers"] = catalog_subview<TeachersView>("teachers");
   return table;
 }
 

@@ -115,8 +115,8 @@ TEST_F(SchoolSetupTest, PillsFollowTheProjectAndTheAuditPageStaysFirst) {
   EXPECT_EQ(setup->current_subtab(), "teachers");
   EXPECT_TRUE(setup->showing("teachers"));
   EXPECT_FALSE(setup->showing("import_audit"));
-  // The teachers' screen is a placeholder still: it lists no entity.
-  EXPECT_FALSE(app->show_entity("teachers", "T1"));
+  // A teacher the sheet lacks selects nothing.
+  EXPECT_FALSE(app->show_entity("teachers", "nobody"));
   EXPECT_EQ(setup->current_subtab(), "teachers");
 
   // Closing while the teachers show: back to the audit page, the six others disabled.

@@ -1,0 +1,105 @@
+// The teachers screen over the large demo (121 teachers), drawn on a display (run under xvfb-run):
+// one roster fill with the avatars and load cells (the loads and colours computed once, the avatar
+// photos from the icon cache as after the first fill, and once more with the cache emptied first),
+// and selecting one teacher (the inspector, the centre's class and subject rows and the detail),
+// alternating between two teachers. Counters: the rows and the centre's rows.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/tk/interp.hpp"
+#include "ui/views/teachers.hpp"
+
+#include "bench/themed_interp.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+namespace catalog = ui::views::catalog;
+namespace fs = std::filesystem;
+
+struct Host : catalog::CatalogHost {
+  bool in_view(std::string_view) const override { return true; }
+  void after_data_edit() override {}
+  void changed_outside() override {}
+  void download_base() override {}
+  void import_base(const std::string&) override {}
+  void toast(const std::string&, std::string_view) override {}
+  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  bool show_export(const std::string&, const std::string&) override { return false; }
+};
+
+class Screen : public ui::views::TeachersView {
+ public:
+  using TeachersView::TeachersView;
+  using TeachersView::_fill_roster;
+};
+
+struct Fixture {
+  fs::path data;
+  std::unique_ptr<tk::Interp> interp;
+  tk::Toplevel window;
+  Host host;
+  core::project::Project project;
+  std::shared_ptr<Screen> view;
+
+  Fixture() {
+    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-teachers-XXXXXX").string();
+    data = ::mkdtemp(pattern.data());
+    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
+    interp = themed_interp();
+    core::i18n::set_language("en");
+    window = tk::Toplevel::create(interp->root());
+    window.set_geometry("1600x900+0+0");
+    project.open_demo("large", "en");
+    view = ui::views::make_screen<Screen>(window, project, host);
+    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    interp->update();
+  }
+  ~Fixture() { fs::remove_all(data); }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void fill(benchmark::State& st, bool cold) {
+  Fixture& f = fixture();
+  for (auto _ : st) {
+    if (cold) ui::icons::reset_cache();
+    f.view->_fill_roster();
+    f.interp->update_idletasks();
+  }
+  st.counters["rows"] = static_cast<double>(f.view->tree().children("").size());
+}
+
+void BM_RosterFill(benchmark::State& st) { fill(st, false); }
+void BM_RosterFillNewAvatars(benchmark::State& st) { fill(st, true); }
+
+void BM_SelectTeacher(benchmark::State& st) {
+  Fixture& f = fixture();
+  const auto& teachers = f.project.data()->teachers;
+  const std::vector<std::string> ids{teachers.at(0)->id, teachers.at(teachers.size() / 2)->id};
+  std::size_t i = 0;
+  for (auto _ : st) {
+    f.view->select(ids[i++ % ids.size()]);
+    f.interp->update_idletasks();
+  }
+  st.counters["teachers"] = static_cast<double>(teachers.size());
+  st.counters["centre_rows"] = static_cast<double>(f.view->rows().size());
+}
+
+BENCHMARK(BM_RosterFill)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RosterFillNewAvatars)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SelectTeacher)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
