@@ -97,6 +97,60 @@ class ClassEditing : public CatalogView {
   // Opens the class's section in the grades screen with the class focused.
   bool show_in_grades(const core::class_plan::SchoolClass& item);
 
+  // ---- splitting a class ----
+  // The split link: the split dialog for the one focused class, then SPLIT, SAVE or JOIN applied
+  // as one change and the class's row focused again. Silent when no single class is focused, the
+  // class cannot be split or editing is blocked.
+  void open_split();
+  std::vector<widgets::pick_list::PickOption> _split_teachers(const core::class_plan::SchoolClass& item,
+                                                              const std::string& subject_id,
+                                                              const std::string& other) const;
+  std::vector<widgets::pick_list::PickOption> _split_rooms(const core::class_plan::SchoolClass& item, int group,
+                                                           const core::class_plan::Groups& groups) const;
+  std::optional<std::string> _first_room(const core::class_plan::SchoolClass& item,
+                                         const core::class_plan::Groups& groups) const;
+  // (notes, warning); see class_editing::_split_preview.
+  std::pair<std::string, std::string> _split_preview(const core::class_plan::SchoolClass& item,
+                                                     const core::class_plan::Groups& groups) const;
+  core::class_plan::Groups _swapped(const core::class_plan::SchoolClass& item,
+                                    const core::class_plan::Groups& groups) const;
+  std::string row_tip(const core::class_plan::SchoolClass& item) const;
+
+  // ---- handing classes between teachers by grade ----
+  // The teacher with that id; null for none (or no project).
+  core::Ref<core::Teacher> _teacher(const std::string& teacher_id) const;
+  static class_editing::SectionOrder _section_order(const core::SchoolData& data);
+  std::vector<core::class_plan::GradeChoice> _grade_choices(const std::string& teacher_id,
+                                                            const std::string& subject_id) const;
+  // The grade's display label (grade_name_of).
+  std::string grade_label(const std::string& section_id) const;
+  std::string _grade_label(const core::class_plan::GradeChoice& choice) const;
+  std::vector<widgets::pick_list::PickOption> _grade_options(const std::string& teacher_id,
+                                                             const std::string& subject_id,
+                                                             const std::optional<std::string>& current) const;
+  // The another-grade link's command: pops up the screen's one grade menu under the link, refilled
+  // with the grades the detail's teacher may take; each entry calls give_in with its section.
+  void _another_grade_menu();
+  // Gives the detail's teacher the focused row's subject in the section `grade`.
+  bool give_in(const std::string& grade);
+  // Asks (replace or lost lessons) and applies a hand-over, then focuses the teacher's class there.
+  bool _take(const std::string& teacher_id, const std::string& subject_id, const std::string& grade,
+             const std::optional<core::class_plan::Change>& change);
+  // The another-grade menu; null until it is first opened.
+  const tk::Widget* grade_menu() const { return grade_menu_ ? &*grade_menu_ : nullptr; }
+
+  // ---- centre ticks and classes left without teacher ----
+  // (apply_center is declared with the base's hooks above.)
+  std::vector<class_editing::Affected> _classes(const std::vector<std::string>& ids,
+                                                const std::set<std::string>& subject_ids) const;
+  // The "remove" question about lessons left without teacher; true only for "remove".
+  bool _confirm_without_teacher(const std::vector<std::string>& ids, const std::set<std::string>& removed,
+                                const std::vector<class_editing::Affected>& classes);
+  std::string _other_group(const core::class_plan::SchoolClass& item) const;
+  // Gives one class the teacher picked in the detail ("" for none), asking first when the teacher
+  // cannot teach the subject yet.
+  bool _give_teacher(const core::class_plan::SchoolClass& item, const std::string& teacher_id);
+
   // The rows of the centre, in display order, and the focused row's key; only on_class_focus
   // changes the key, and a refill clears it when its row is gone.
   std::vector<ClassRow> _rows;
@@ -106,6 +160,7 @@ class ClassEditing : public CatalogView {
 
  private:
   std::shared_ptr<widgets::ClassPanel> panel_;
+  std::optional<tk::Widget> grade_menu_;
   // Callbacks handed to widgets hold this and do nothing once the screen is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

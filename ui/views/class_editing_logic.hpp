@@ -22,9 +22,11 @@
 
 #include "core/base/ordered_map.hpp"
 #include "core/catalog/catalog_stats.hpp"
+#include "core/base/params.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/school/entity_week.hpp"
 #include "core/school/models.hpp"
+#include "ui/dialogs/split_class_logic.hpp"
 #include "ui/widgets/availability_grid_model.hpp"
 #include "ui/widgets/class_panel_model.hpp"
 #include "ui/widgets/pick_list_model.hpp"
@@ -32,6 +34,8 @@
 namespace ui::views::class_editing {
 
 using core::class_plan::Change;
+using core::class_plan::GradeChoice;
+using core::class_plan::Groups;
 using core::class_plan::SchoolClass;
 using widgets::class_panel::Detail;
 using widgets::pick_list::PickOption;
@@ -176,5 +180,137 @@ struct ProjectView {
 // `project.data` nor `week` is read once the edit is written.
 bool apply_class_change(const ProjectView& project, const Week& week, const std::optional<Change>& change, bool asked,
                         const ApplyPort& port);
+
+// ---- splitting a class from the catalog ------------------------------------------------------------
+// The value of the separator row that heads the teachers who cannot teach the subject.
+inline constexpr std::string_view SEPARATOR_VALUE = "__separator__";
+
+// What the split dialog's callbacks read of the project: the loaded workbook with its aliases, and
+// the placements the timetable leaves out and places last (for the lessons a split would lose).
+struct SplitSource {
+  const core::class_plan::LoadResult& result;
+  const core::class_plan::ExcelAliases& aliases;
+  std::set<std::string> displaced{};
+  std::set<std::string> late_blocks{};
+};
+
+// The teacher options of a group taught `subject_id`, without the teacher `other`: the capable
+// teachers sorted by (case-folded name, id) in code-point order, the no-teacher option, then, only
+// when some teachers cannot teach the subject, the separator and those teachers in the same order.
+// The class's own teachers are offered with their load unchanged, the others with its periods added.
+std::vector<PickOption> _split_teachers(const core::SchoolData& data, const SchoolClass& item,
+                                        const std::string& subject_id, const std::string& other,
+                                        const core::catalog_stats::Counts& loads);
+// The room options of group 1 (`group` 1) or group 2 (any other number): the default option (no
+// value) saying what no room means for that group, then every room.
+std::vector<PickOption> _split_rooms(const core::SchoolData& data, const SchoolClass& item, int group,
+                                     const Groups& groups);
+// The room group 1 would use: the class's first lesson with group 1's subject and room.
+std::optional<std::string> _first_room(const core::SchoolData& data, const SchoolClass& item, const Groups& groups);
+// (notes, warning) of the groups as they stand: the same teacher or a room clash as the warning,
+// else the lessons the split or edit would take from the timetable and the subjects it grants.
+std::pair<std::string, std::string> _split_preview(const SplitSource& source, const SchoolClass& item,
+                                                   const Groups& groups);
+// The groups exchanged; a room group 1 only had implicitly becomes explicit.
+Groups _swapped(const core::SchoolData& data, const SchoolClass& item, const Groups& groups);
+// The tooltip of a class row: both groups of a split class, "" for a whole class with a teacher,
+// the no-teacher tip otherwise.
+std::string row_tip(const core::SchoolData& data, const SchoolClass& item);
+// The groups the dialog starts from: the stored ones of a split class, the usual (or default) labels
+// over the class for one that can be split; none for any other class.
+std::optional<Groups> split_start(const core::SchoolData& data, const SchoolClass& item);
+// The dialog's texts, groups, subjects, presets and legend; the caller adds the four callbacks.
+dialogs::split_class_logic::SplitModel split_model(const core::SchoolData& data, const SchoolClass& item,
+                                                   const Groups& start);
+// The join question's text, naming the groups the dialog was opened with.
+std::string join_text(const core::SchoolData& data, const SchoolClass& item, const Groups& start);
+
+// ---- handing classes between teachers by grade ------------------------------------------------------
+// (position in the school's sections, first occurrence counted from 0; id). Unknown ids take the
+// number of sections as position, so they sort last, among themselves by id.
+using SectionKey = std::pair<std::size_t, std::string>;
+class SectionOrder {
+ public:
+  explicit SectionOrder(const core::SchoolData& data);
+  SectionKey operator()(const std::string& section_id) const;
+  // Sorts section ids by their key.
+  void sort(std::vector<std::string>& section_ids) const;
+
+ private:
+  std::map<std::string, std::size_t> positions_;
+};
+SectionOrder _section_order(const core::SchoolData& data);
+
+// The teacher with that id; null for none.
+core::Ref<core::Teacher> _teacher(const core::SchoolData& data, const std::string& teacher_id);
+// How a teacher is named in a question or label: the name, t("classes.any_teacher") for the any
+// teacher mark, else the id itself.
+std::string teacher_display(const core::SchoolData& data, const std::string& teacher_id);
+// The grade choices of a teacher and subject without the teacher's own sections.
+std::vector<GradeChoice> _grade_choices(const core::SchoolData& data, const std::string& teacher_id,
+                                        const std::string& subject_id);
+std::string _grade_label(const core::SchoolData& data, const GradeChoice& choice);
+// The grade pick list: the current grade (when given and not empty), then one option per choice;
+// missing sections muted.
+std::vector<PickOption> _grade_options(const core::SchoolData& data, const std::string& teacher_id,
+                                       const std::string& subject_id, const std::optional<std::string>& current);
+
+// A question with a cancel button and `ok`.
+struct Question {
+  std::string title;
+  std::string text;
+  std::string ok;
+  bool operator==(const Question&) const = default;
+};
+// The question before a hand-over: the replace question (wrapped with the lost lessons) when the
+// change takes the class from another teacher, the lost-lessons question when it only loses placed
+// blocks, none otherwise.
+std::optional<Question> take_question(const core::SchoolData& data, const Change& change, const std::string& teacher_id,
+                                      const std::string& grade, const core::class_plan::Leaving& leaving);
+
+// ---- centre ticks and classes left without teacher ----------------------------------------------------
+inline constexpr std::string_view TEACHER_COLUMN = "teacher_id";
+inline constexpr std::string_view AUX_TEACHER_COLUMN = "aux_teacher_id";
+
+// A lesson that would lose a teacher, and the column that holds that teacher.
+struct Affected {
+  core::Ref<core::Lesson> lesson;
+  std::string column;
+  bool operator==(const Affected&) const = default;
+};
+// In lesson order; a split lesson whose both teachers are concerned gives two entries, the
+// "teacher_id" one first.
+std::vector<Affected> _classes(const core::SchoolData& data, const std::vector<std::string>& ids,
+                               const std::set<std::string>& subject_ids);
+// A teacher's "subjects_taught" after the ticks: the declared subjects in catalogue order, then the
+// entries that name no subject as they stand; none when neither the declared set nor those entries
+// change (a list typed in another order stays as typed).
+std::optional<std::vector<std::string>> declared_after(const core::SchoolData& data, const core::Teacher& teacher,
+                                                       const core::OrderedMap<std::string, bool>& changes);
+// The edits of a tick: every changed teacher list (in catalogue order), then one emptied teacher
+// cell per affected entry.
+std::vector<core::class_plan::RawEdit> center_edits(const core::class_plan::LoadResult& result,
+                                                    const core::class_plan::ExcelAliases& aliases,
+                                                    const core::OrderedMap<std::string, bool>& changes,
+                                                    const std::vector<std::string>& ids,
+                                                    const std::vector<Affected>& classes);
+// The without-teacher question's text: `key` is rendered with `tn` for `count` and `params`, then
+// wrapped in "catalog.teachers.without_placed" when `placed` is not 0.
+struct WithoutText {
+  std::string key;
+  std::int64_t count = 0;
+  core::Params params{};
+  std::int64_t placed = 0;
+  std::string text() const;
+};
+// `placed_blocks` are the block ids on the timetable; sections are named by their labels.
+WithoutText without_text(const core::SchoolData& data, const std::vector<std::string>& ids,
+                         const std::set<std::string>& removed, const std::vector<Affected>& classes,
+                         const std::set<std::string>& placed_blocks);
+// The teacher of the other group of a split class; "" otherwise.
+std::string _other_group(const core::SchoolData& data, const SchoolClass& item);
+// The question before giving a class a teacher who cannot teach its subject; none otherwise.
+std::optional<Question> capability_question(const core::SchoolData& data, const SchoolClass& item,
+                                            const std::string& teacher_id);
 
 }  // namespace ui::views::class_editing
