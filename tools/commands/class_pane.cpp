@@ -2,7 +2,8 @@
 // project workbook, from its display-free model: the roster ("roster": id, cells, tags), the status
 // checks ("checks": text, ok) and the centre pane with the ids given selected in the roster
 // ("center": title, enabled, reason, load label, and per row key, label, state, note, warning,
-// locked, quiet, tip). SCREEN is "grades_classes".
+// locked, quiet, tip). SCREEN is "grades_classes" or "classrooms" (its centre gives the usage label
+// as "label").
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
 #include "tools/dev.hpp"
+#include "ui/views/classrooms_model.hpp"
 #include "ui/views/grades_classes_model.hpp"
 
 namespace {
@@ -87,19 +89,63 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
                 {"rows", lines}}}};
 }
 
+bool listed(const std::vector<std::string>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+Json classrooms(const core::project::Project& project, const std::vector<std::string>& selected) {
+  namespace cr = ui::views::classrooms;
+  const core::SchoolData& data = *project.data();
+  const cr::Occupancies occupancy = cr::fill_roster(&data, project.placements());
+  Json rows = Json::array();
+  for (const auto& room : data.rooms)
+    rows.push_back({{"id", room->id}, {"cells", cr::row_cells(occupancy, *room)}, {"tags", cr::row_tags(occupancy, *room)}});
+  Json checks = Json::array();
+  for (const auto& check : cr::status_checks(data, project.placements())) {
+    const auto result = check();
+    checks.push_back({{"text", result.text}, {"ok", result.ok}});
+  }
+  const cr::Pane shown = cr::room_pane(&data, project.placements(), cr::class_entities(&data, selected), "",
+                                       cr::default_texts(data));
+  Json lines = Json::array();
+  for (const auto& row : shown.rows) {
+    const auto note = shown.notes.find(row.key);
+    const auto tip = shown.tips.find(row.key);
+    lines.push_back(
+        {{"key", row.key},
+         {"label", row.label},
+         {"state", shown.states.at(row.key)},
+         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
+         {"warning", listed(shown.warnings, row.key)},
+         {"locked", listed(shown.locked, row.key)},
+         {"quiet", false},
+         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
+  }
+  return Json{{"roster", rows},
+              {"checks", checks},
+              {"center",
+               {{"title", shown.title},
+                {"enabled", shown.enabled},
+                {"reason", shown.reason},
+                {"label", shown.usage},
+                {"rows", lines}}}};
+}
+
 int run(const dev::Args& args) {
   const dev::Options opts(args);
   core::i18n::set_language(opts.get("lang").value_or("en"));
   const std::string screen = opts.arg(1, "SCREEN");
-  if (screen != gc::settings().NAME) throw dev::UsageError("not a class screen: '" + screen + "'");
+  const std::vector<std::string> screens{gc::settings().NAME, ui::views::classrooms::settings().NAME};
+  if (!listed(screens, screen)) throw dev::UsageError("not a class screen: '" + screen + "'");
   core::project::Project project;
   project.open(opts.arg(0, "WB"));
   const std::vector<std::string> selected = split_list(opts.get("select").value_or(""));
-  dev::print_json(grades_classes(*project.data(), selected));
+  if (screen == "classrooms") dev::print_json(classrooms(project, selected));
+  if (screen == gc::settings().NAME) dev::print_json(grades_classes(*project.data(), selected));
   return 0;
 }
 
-dev::Registrar reg{"class-pane", "class-pane WB grades_classes [--select ID,...] [--lang L]", &run};
+dev::Registrar reg{"class-pane", "class-pane WB grades_classes|classrooms [--select ID,...] [--lang L]", &run};
 
 }  // namespace PELANTRO_UNIT
 }  // namespace

@@ -17,11 +17,11 @@ using core::SchoolData;
 using Strings = std::vector<std::string>;
 using Indices = std::vector<std::size_t>;
 
-const char* const CATALOGUE = R"({
+const char* const CATALOGUE = R"JSON({
   "_meta": {"language_name": "English"},
   "bring_class": {"title": "Bring into {room}"},
-  "classes": {"pair": "{label} ({pair})", "qualified": "{subject} {group}", "paired_with": "with {subject}"}
-})";
+  "classes": {"pair": "{label} ({pair})", "qualified": "{subject} {detail}", "paired_with": "with {subject}"}
+})JSON";
 
 class BringClass : public ::testing::Test {
  protected:
