@@ -5,6 +5,8 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/dialogs/message.hpp"
+#include "ui/dialogs/split_class.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/widgets/availability_grid.hpp"
 
 namespace ui::views {
@@ -27,8 +29,21 @@ void ClassEditing::on_class_focus(std::optional<std::string> key) {
   refresh_detail();
 }
 
-bool ClassEditing::apply_center(const core::OrderedMap<std::string, bool>&, const std::vector<std::string>&) {
-  return false;
+bool ClassEditing::apply_center(const core::OrderedMap<std::string, bool>& changes, const std::vector<std::string>& ids) {
+  const core::SchoolData* data = _project.data();
+  const auto* result = _project.result();
+  if (!data || !result || changes.empty() || ids.empty() || !blocked_reason().empty()) return false;
+  std::set<std::string> removed;
+  for (const auto& [subject, ticked] : changes)
+    if (!ticked) removed.insert(subject);
+  const std::vector<class_editing::Affected> affected =
+      removed.empty() ? std::vector<class_editing::Affected>{} : _classes(ids, removed);
+  if (!affected.empty() && !_confirm_without_teacher(ids, removed, affected)) return false;
+  // The question may have let the project change: the edits are made from what stands now.
+  if (_project.result() != result) return false;
+  std::vector<class_plan::RawEdit> edits = class_editing::center_edits(*result, _project.aliases(), changes, ids, affected);
+  if (edits.empty()) return false;
+  return _apply(std::move(edits), std::nullopt, {});
 }
 
 void ClassEditing::refresh_highlight() {
@@ -253,6 +268,238 @@ bool ClassEditing::show_in_grades(const class_plan::SchoolClass& item) {
   const std::string section = item.section_id;
   const std::string key = item.key();
   return _host.show_class(section, key);
+}
+
+// ---- splitting a class ------------------------------------------------------------------------------
+
+void ClassEditing::open_split() {
+  const Targets targets = class_targets();
+  const auto* list = std::get_if<std::vector<class_plan::SchoolClass>>(&targets);
+  if (!list || list->size() != 1 || block_code() != catalog_inspector::Block::None) return;
+  const core::SchoolData* data = _project.data();
+  if (!data) return;
+  // Values: the screen reloads while the change is applied.
+  const class_plan::SchoolClass item = list->front();
+  const std::optional<class_plan::Groups> start = class_editing::split_start(*data, item);
+  if (!start) return;
+  dialogs::split_class_logic::SplitModel model = class_editing::split_model(*data, item, *start);
+  // The dialog is modal: the project cannot change while these run.
+  model.teachers = [this, item](const std::string& subject, const std::string& other) {
+    return _split_teachers(item, subject, other);
+  };
+  model.rooms = [this, item](int group, const class_plan::Groups& groups) { return _split_rooms(item, group, groups); };
+  model.preview = [this, item](const class_plan::Groups& groups) { return _split_preview(item, groups); };
+  model.swap = [this, item](const class_plan::Groups& groups) { return _swapped(item, groups); };
+  const dialogs::split_class::Answer answer = dialogs::split_class::ask(widget().toplevel(), std::move(model));
+  const auto& [action, groups] = answer;
+  const std::vector<std::string> rows = item.rows();
+  const std::string first = rows.empty() ? item.first_row : rows.front();
+  if (action && *action == dialogs::split_class::JOIN) {
+    if (!ask(t("split.join_title"), class_editing::join_text(*data, item, *start), t("split.join"))) return;
+    const auto* result = _project.result();
+    if (!result) return;
+    if (apply_class_change(class_plan::join(*result, _project.aliases(), item), false)) focus_class_row(first);
+    return;
+  }
+  if (!action || !groups) return;
+  const auto* result = _project.result();
+  if (!result) return;
+  std::optional<class_plan::Change> change;
+  try {
+    change = *action == dialogs::split_class::SPLIT ? class_plan::split(*result, _project.aliases(), item, *groups)
+                                                    : class_plan::edit_groups(*result, _project.aliases(), item, *groups);
+  } catch (const class_plan::GroupsError& error) {
+    // The preview refuses such groups first; should the plan still refuse them, say why.
+    dialogs::message::inform(widget().toplevel(), t("classes.not_changed_title"), t(error.message_key, error.params),
+                             t("dialog.ok"));
+    return;
+  }
+  const int group = *action == dialogs::split_class::SPLIT ? class_plan::GROUP_1 : item.group;
+  if (apply_class_change(change, true)) focus_class_row(first + "/" + std::to_string(group));
+}
+
+std::vector<widgets::pick_list::PickOption> ClassEditing::_split_teachers(const class_plan::SchoolClass& item,
+                                                                          const std::string& subject_id,
+                                                                          const std::string& other) const {
+  const core::SchoolData* data = _project.data();
+  if (!data) return {};
+  return class_editing::_split_teachers(*data, item, subject_id, other, teacher_loads());
+}
+
+std::vector<widgets::pick_list::PickOption> ClassEditing::_split_rooms(const class_plan::SchoolClass& item, int group,
+                                                                       const class_plan::Groups& groups) const {
+  const core::SchoolData* data = _project.data();
+  return data ? class_editing::_split_rooms(*data, item, group, groups) : std::vector<widgets::pick_list::PickOption>{};
+}
+
+std::optional<std::string> ClassEditing::_first_room(const class_plan::SchoolClass& item,
+                                                     const class_plan::Groups& groups) const {
+  const core::SchoolData* data = _project.data();
+  return data ? class_editing::_first_room(*data, item, groups) : std::nullopt;
+}
+
+std::pair<std::string, std::string> ClassEditing::_split_preview(const class_plan::SchoolClass& item,
+                                                                 const class_plan::Groups& groups) const {
+  const auto* result = _project.result();
+  if (!result) return {};
+  class_editing::SplitSource source{*result, _project.aliases(), {}, _project.late_blocks()};
+  for (const auto& placement : _project.displaced()) source.displaced.insert(placement->block_id);
+  return class_editing::_split_preview(source, item, groups);
+}
+
+class_plan::Groups ClassEditing::_swapped(const class_plan::SchoolClass& item, const class_plan::Groups& groups) const {
+  const core::SchoolData* data = _project.data();
+  return data ? class_editing::_swapped(*data, item, groups) : groups;
+}
+
+std::string ClassEditing::row_tip(const class_plan::SchoolClass& item) const {
+  const core::SchoolData* data = _project.data();
+  return data ? class_editing::row_tip(*data, item) : std::string();
+}
+
+// ---- handing classes between teachers by grade ------------------------------------------------------
+
+core::Ref<core::Teacher> ClassEditing::_teacher(const std::string& teacher_id) const {
+  const core::SchoolData* data = _project.data();
+  return data ? class_editing::_teacher(*data, teacher_id) : nullptr;
+}
+
+class_editing::SectionOrder ClassEditing::_section_order(const core::SchoolData& data) {
+  return class_editing::_section_order(data);
+}
+
+std::vector<class_plan::GradeChoice> ClassEditing::_grade_choices(const std::string& teacher_id,
+                                                                  const std::string& subject_id) const {
+  const core::SchoolData* data = _project.data();
+  return data ? class_editing::_grade_choices(*data, teacher_id, subject_id) : std::vector<class_plan::GradeChoice>{};
+}
+
+std::string ClassEditing::grade_label(const std::string& section_id) const { return grade_name_of(section_id); }
+
+std::string ClassEditing::_grade_label(const class_plan::GradeChoice& choice) const {
+  const core::SchoolData* data = _project.data();
+  return data ? class_editing::_grade_label(*data, choice) : choice.section_id;
+}
+
+std::vector<widgets::pick_list::PickOption> ClassEditing::_grade_options(const std::string& teacher_id,
+                                                                         const std::string& subject_id,
+                                                                         const std::optional<std::string>& current) const {
+  const core::SchoolData* data = _project.data();
+  if (!data) return {};
+  return class_editing::_grade_options(*data, teacher_id, subject_id, current);
+}
+
+void ClassEditing::_another_grade_menu() {
+  const std::optional<std::string> teacher = detail_teacher();
+  const std::optional<ClassRow> item = class_row(_focus_key);
+  if (!teacher || teacher->empty() || !item) return;
+  // One menu for the screen's life, emptied (its callbacks released) and refilled at each opening.
+  if (grade_menu_.is_null() || !grade_menu_.exists())
+    grade_menu_ = tk::Menu::create(widget(), {{"-tearoff", 0},
+                                              {"-bg", theme::TOKENS.surface_alt},
+                                              {"-fg", theme::TOKENS.text},
+                                              {"-activebackground", theme::TOKENS.hover()},
+                                              {"-activeforeground", theme::TOKENS.text},
+                                              {"-bd", 0},
+                                              {"-font", theme::font("body").name()}});
+  grade_menu_.delete_all();
+  const std::weak_ptr<int> alive = alive_;
+  for (const class_plan::GradeChoice& choice : _grade_choices(*teacher, item->subject_id))
+    grade_menu_.add_command(_grade_label(choice), [alive, this, section = choice.section_id] {
+      if (!alive.expired()) give_in(section);
+    });
+  if (grade_menu_.entry_count() == 0) return;
+  if (another_grade.is_null() || !another_grade.exists()) return;
+  grade_menu_.popup(another_grade.rootx(), another_grade.rooty() + another_grade.height());
+}
+
+bool ClassEditing::give_in(const std::string& grade) {
+  const std::optional<std::string> teacher = detail_teacher();
+  const std::optional<ClassRow> item = class_row(_focus_key);
+  if (!teacher || teacher->empty() || !item || !blocked_reason().empty()) return false;
+  const auto* result = _project.result();
+  if (!result) return false;
+  std::optional<class_plan::SchoolClass> like;
+  if (const auto* classes = item->plan_classes.find(*teacher); classes && !classes->empty()) like = classes->front();
+  // Copies: the row and the teacher belong to state a reload replaces.
+  const std::string teacher_id = *teacher;
+  const std::string subject_id = item->subject_id;
+  return _take(teacher_id, subject_id, grade,
+               class_plan::give(*result, _project.aliases(), teacher_id, subject_id, grade, like ? &*like : nullptr));
+}
+
+bool ClassEditing::_take(const std::string& teacher_id, const std::string& subject_id, const std::string& grade,
+                         const std::optional<class_plan::Change>& change) {
+  const core::SchoolData* data = _project.data();
+  if (!change || !data) return false;
+  const class_plan::Leaving gone = leaving(*change);
+  if (const auto question = class_editing::take_question(*data, *change, teacher_id, grade, gone))
+    if (!ask(question->title, question->text, question->ok)) {
+      refresh_detail();
+      return false;
+    }
+  // Copies: the arguments may refer to state the reload replaces.
+  const std::string teacher = teacher_id, subject = subject_id, section = grade;
+  if (!apply_class_change(change, true)) return false;
+  const core::SchoolData* after = _project.data();
+  if (!after) return true;
+  for (const class_plan::SchoolClass& item : class_plan::of_teacher(*after, teacher))
+    if (item.subject_id == subject && item.section_id == section) {
+      if (panel_) panel_->list().select_key(item.key());
+      break;
+    }
+  return true;
+}
+
+// ---- centre ticks and classes left without teacher ----------------------------------------------------
+
+std::vector<class_editing::Affected> ClassEditing::_classes(const std::vector<std::string>& ids,
+                                                            const std::set<std::string>& subject_ids) const {
+  const core::SchoolData* data = _project.data();
+  return data ? class_editing::_classes(*data, ids, subject_ids) : std::vector<class_editing::Affected>{};
+}
+
+bool ClassEditing::_confirm_without_teacher(const std::vector<std::string>& ids, const std::set<std::string>& removed,
+                                            const std::vector<class_editing::Affected>& classes) {
+  const core::SchoolData* data = _project.data();
+  if (!data) return false;
+  std::set<std::string> placed;
+  for (const auto& placement : _project.placements()) placed.insert(placement->block_id);
+  const std::string text = class_editing::without_text(*data, ids, removed, classes, placed).text();
+  return dialogs::message::ask(widget().toplevel(), t("catalog.teachers.without_title"), text,
+                               {{"cancel", t("dialog.cancel"), "secondary"},
+                                {"remove", t("catalog.teachers.without_ok"), "primary"}},
+                               "cancel") == "remove";
+}
+
+std::string ClassEditing::_other_group(const class_plan::SchoolClass& item) const {
+  const core::SchoolData* data = _project.data();
+  return data ? class_editing::_other_group(*data, item) : std::string();
+}
+
+bool ClassEditing::_give_teacher(const class_plan::SchoolClass& item, const std::string& teacher_id) {
+  if (teacher_id == item.teacher_id) return false;
+  const core::SchoolData* data = _project.data();
+  if (!data) return false;
+  if (const auto question = class_editing::capability_question(*data, item, teacher_id))
+    if (!ask(question->title, question->text, question->ok)) {
+      refresh_detail();
+      return false;
+    }
+  const auto* result = _project.result();
+  if (!result) return false;
+  std::optional<class_plan::Change> change;
+  try {
+    change = class_plan::set_teacher(*result, _project.aliases(), item, teacher_id);
+  } catch (const class_plan::GroupsError& error) {
+    dialogs::message::inform(widget().toplevel(), t("classes.not_changed_title"), t(error.message_key, error.params),
+                             t("dialog.ok"));
+    refresh_detail();
+    return false;
+  }
+  const bool applied = apply_class_change(change, false);
+  refresh_detail();
+  return applied;
 }
 
 }  // namespace ui::views

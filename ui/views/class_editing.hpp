@@ -136,8 +136,8 @@ class ClassEditing : public CatalogView {
   // Asks (replace or lost lessons) and applies a hand-over, then focuses the teacher's class there.
   bool _take(const std::string& teacher_id, const std::string& subject_id, const std::string& grade,
              const std::optional<core::class_plan::Change>& change);
-  // The another-grade menu; null until it is first opened.
-  const tk::Widget* grade_menu() const { return grade_menu_ ? &*grade_menu_ : nullptr; }
+  // The another-grade menu; a null widget until it is first opened.
+  const tk::Menu& grade_menu() const { return grade_menu_; }
 
   // ---- centre ticks and classes left without teacher ----
   // (apply_center is declared with the base's hooks above.)
@@ -160,7 +160,7 @@ class ClassEditing : public CatalogView {
 
  private:
   std::shared_ptr<widgets::ClassPanel> panel_;
-  std::optional<tk::Widget> grade_menu_;
+  tk::Menu grade_menu_;
   // Callbacks handed to widgets hold this and do nothing once the screen is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -4,6 +4,8 @@
 #include <tuple>
 
 #include "core/base/text.hpp"
+#include "core/catalog/catalog_edits.hpp"
+#include "core/school/capabilities.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
 
@@ -491,6 +493,386 @@ bool apply_class_change(const ProjectView& project, const Week& week, const std:
   }
   if (!cells.empty() && port.flash) port.flash(std::move(cells));
   return true;
+}
+
+// ---- splitting a class from the catalog ------------------------------------------------------------
+
+namespace {
+
+std::string first_lesson_id(const SchoolClass& item) {
+  const std::vector<std::string> rows = item.rows();
+  return rows.empty() ? item.first_row : rows.front();
+}
+
+core::Ref<core::Lesson> first_lesson(const core::SchoolData& data, const SchoolClass& item) {
+  const std::string id = first_lesson_id(item);
+  return id.empty() ? nullptr : cp::lesson_of(data, id);
+}
+
+std::string room_label(const core::SchoolData& data, const std::optional<std::string>& id, bool id_fallback) {
+  if (!id || id->empty()) return {};
+  const std::optional<std::string> name = room_name(data, *id);
+  return name ? *name : (id_fallback ? *id : std::string());
+}
+
+std::string text_of(const core::UserError& error) { return t(error.message_key, error.params); }
+
+}  // namespace
+
+std::vector<PickOption> _split_teachers(const core::SchoolData& data, const SchoolClass& item,
+                                        const std::string& subject_id, const std::string& other,
+                                        const core::catalog_stats::Counts& loads) {
+  const std::vector<std::string> capable_ids = cp::capable(data, subject_id);
+  const std::set<std::string> capable(capable_ids.begin(), capable_ids.end());
+  std::set<std::string> own{item.teacher_id};
+  const std::vector<std::string> rows = item.rows();
+  for (const auto& lesson : data.lessons)
+    if (lesson->is_split && lesson->aux_teacher_id && std::find(rows.begin(), rows.end(), lesson->id) != rows.end())
+      own.insert(*lesson->aux_teacher_id);
+  // (case-folded name, id) compared byte by byte: code-point order, accents not folded away.
+  std::vector<std::pair<std::pair<std::string, std::string>, const core::Teacher*>> candidates;
+  for (const auto& teacher : data.teachers)
+    if (teacher->id != other) candidates.push_back({{core::text::casefold(teacher->name), teacher->id}, teacher.get()});
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto option = [&](const core::Teacher& teacher) {
+    return teacher_option(teacher, loads, own.count(teacher.id) ? 0 : item.periods);
+  };
+  std::vector<PickOption> out;
+  std::vector<PickOption> others;
+  for (const auto& [key, teacher] : candidates)
+    (capable.count(teacher->id) ? out : others).push_back(option(*teacher));
+  out.push_back(PickOption{.value = std::string(), .label = t("classes.no_teacher"), .tip = t("classes.no_teacher_option_tip")});
+  if (!others.empty()) {
+    out.push_back(PickOption{.value = std::string(SEPARATOR_VALUE), .label = t("classes.other_separator"),
+                             .state = std::string(widgets::pick_list::SEPARATOR)});
+    out.insert(out.end(), others.begin(), others.end());
+  }
+  return out;
+}
+
+std::vector<PickOption> _split_rooms(const core::SchoolData& data, const SchoolClass& item, int group,
+                                     const Groups& groups) {
+  std::string meaning;
+  if (group == 1) {
+    const core::Subject* subject = first_with(data.subjects, groups.subject_1);
+    if (subject && subject->required_room_id && !subject->required_room_id->empty()) {
+      meaning = t("classes.room_required", {{"room", room_label(data, subject->required_room_id, true)}});
+    } else {
+      const core::Section* section = first_with(data.sections, item.section_id);
+      meaning = t("classes.room_base", {{"room", section ? room_label(data, section->homeroom_id, false) : ""}});
+    }
+  } else {
+    meaning = t("classes.room_group_1", {{"room", room_label(data, _first_room(data, item, groups), false)}});
+  }
+  std::vector<PickOption> out{PickOption{.value = std::nullopt, .label = meaning}};
+  for (const auto& room : data.rooms) out.push_back(PickOption{.value = room->id, .label = room->name});
+  return out;
+}
+
+std::optional<std::string> _first_room(const core::SchoolData& data, const SchoolClass& item, const Groups& groups) {
+  const core::Ref<core::Lesson> lesson = first_lesson(data, item);
+  if (!lesson) return std::nullopt;
+  core::Lesson changed = *lesson;
+  changed.subject_id = groups.subject_1;
+  changed.room_id = groups.room_1 && !groups.room_1->empty() ? groups.room_1 : std::nullopt;
+  return data.effective_room_id(changed);
+}
+
+std::pair<std::string, std::string> _split_preview(const SplitSource& source, const SchoolClass& item,
+                                                   const Groups& groups) {
+  const core::SchoolData& data = source.result.data;
+  if (!groups.teacher_1.empty() && groups.teacher_1 == groups.teacher_2) return {"", t("split.same_teacher")};
+  if (const std::optional<std::string> room = cp::room_clash(data, item, groups)) {
+    const std::optional<std::string> name = room_name(data, *room);
+    return {"", t("split.room_clash", {{"room", name ? *name : *room},
+                                       {"group", groups.label_2.empty() ? t("split.group_2") : groups.label_2}})};
+  }
+  std::optional<Change> change;
+  try {
+    change = item.is_split() ? cp::edit_groups(source.result, source.aliases, item, groups)
+                             : cp::split(source.result, source.aliases, item, groups);
+  } catch (const cp::GroupsError& error) {
+    // Whatever else the plan refuses blocks the dialog the same way.
+    return {"", text_of(error)};
+  }
+  std::vector<std::string> notes;
+  if (change) {
+    const cp::Leaving gone = cp::leaving(data, *change, source.displaced, source.late_blocks);
+    if (!gone.removed.empty() || !gone.shelved.empty()) notes.push_back(leaving_text(data, gone.removed, gone.shelved));
+    for (const auto& [teacher, subject] : change->granted)
+      notes.push_back(t("split.grant", {{"teacher", teacher_display(data, teacher)}, {"subject", subject_name(&data, subject)}}));
+  }
+  std::string text;
+  for (const std::string& note : notes) text += (text.empty() ? "" : "\n") + note;
+  return {text, ""};
+}
+
+Groups _swapped(const core::SchoolData& data, const SchoolClass& item, const Groups& groups) {
+  const std::optional<std::string> first = _first_room(data, item, groups);
+  const auto given = [](const std::optional<std::string>& room) { return room && !room->empty(); };
+  Groups out;
+  out.label_1 = groups.label_2;
+  out.label_2 = groups.label_1;
+  out.subject_1 = groups.subject_2;
+  out.teacher_1 = groups.teacher_2;
+  out.room_1 = given(groups.room_2) ? groups.room_2 : first;
+  out.subject_2 = groups.subject_1;
+  out.teacher_2 = groups.teacher_1;
+  if (given(groups.room_2)) out.room_2 = given(groups.room_1) ? groups.room_1 : first;
+  return out;
+}
+
+std::string row_tip(const core::SchoolData& data, const SchoolClass& item) {
+  if (item.is_split()) {
+    const core::Ref<core::Lesson> lesson = first_lesson(data, item);
+    if (!lesson) return {};
+    const std::string second = lesson->aux_subject_id && !lesson->aux_subject_id->empty() ? *lesson->aux_subject_id
+                                                                                          : lesson->subject_id;
+    return t("classes.split_tip", {{"group_1", lesson->effective_group_1_label()},
+                                   {"subject_1", subject_name(&data, lesson->subject_id)},
+                                   {"group_2", lesson->effective_group_2_label()},
+                                   {"subject_2", subject_name(&data, second)}});
+  }
+  if (!item.teacher_id.empty()) return {};
+  return t("classes.no_teacher_tip");
+}
+
+std::optional<Groups> split_start(const core::SchoolData& data, const SchoolClass& item) {
+  if (item.is_split()) return cp::groups_of(data, item);
+  if (!cp::can_split(item)) return std::nullopt;
+  Groups groups;
+  if (const auto labels = cp::usual_labels(data)) {
+    groups.label_1 = labels->first;
+    groups.label_2 = labels->second;
+  } else {
+    groups.label_1 = t("split.default_1");
+    groups.label_2 = t("split.default_2");
+  }
+  groups.subject_1 = groups.subject_2 = item.subject_id;
+  groups.teacher_1 = item.teacher_id;
+  groups.room_1 = own_room(item);
+  return groups;
+}
+
+dialogs::split_class_logic::SplitModel split_model(const core::SchoolData& data, const SchoolClass& item,
+                                                   const Groups& start) {
+  dialogs::split_class_logic::SplitModel model;
+  const bool editing = item.is_split();
+  model.title = t(editing ? "split.title_edit" : "split.title",
+                  {{"subject", subject_name(&data, start.subject_1)}, {"grade", grade_name_of(&data, item.section_id)}});
+  model.intro = t("split.intro", {{"shape", shape_words(item)}});
+  model.editing = editing;
+  model.groups = start;
+  for (const auto& subject : data.subjects) model.subjects.emplace_back(subject->id, subject->name);
+  model.presets = {{t("split.preset_ab_1"), t("split.preset_ab_2")}, {t("split.preset_bg_1"), t("split.preset_bg_2")}};
+  model.legend = load_legend();
+  return model;
+}
+
+std::string join_text(const core::SchoolData& data, const SchoolClass& item, const Groups& start) {
+  std::string teacher = start.teacher_2.empty() ? std::string() : teacher_display(data, start.teacher_2);
+  if (teacher.empty()) teacher = t("classes.no_teacher");
+  return t("split.join_text", {{"subject", subject_name(&data, start.subject_2)},
+                               {"teacher", teacher},
+                               {"group", start.label_2.empty() ? t("split.group_2") : start.label_2},
+                               {"grade", grade_name_of(&data, item.section_id)}});
+}
+
+// ---- handing classes between teachers by grade ------------------------------------------------------
+
+SectionOrder::SectionOrder(const core::SchoolData& data) {
+  for (std::size_t i = 0; i < data.sections.size(); ++i) positions_.emplace(data.sections[i]->id, i);
+}
+
+SectionKey SectionOrder::operator()(const std::string& section_id) const {
+  const auto found = positions_.find(section_id);
+  return {found == positions_.end() ? positions_.size() : found->second, section_id};
+}
+
+void SectionOrder::sort(std::vector<std::string>& section_ids) const {
+  std::stable_sort(section_ids.begin(), section_ids.end(),
+                   [this](const std::string& a, const std::string& b) { return (*this)(a) < (*this)(b); });
+}
+
+SectionOrder _section_order(const core::SchoolData& data) { return SectionOrder(data); }
+
+core::Ref<core::Teacher> _teacher(const core::SchoolData& data, const std::string& teacher_id) {
+  if (teacher_id.empty()) return nullptr;
+  for (const auto& teacher : data.teachers)
+    if (teacher->id == teacher_id) return teacher;
+  return nullptr;
+}
+
+std::string teacher_display(const core::SchoolData& data, const std::string& teacher_id) {
+  if (teacher_id == core::ANY_TEACHER) return t("classes.any_teacher");
+  const core::Ref<core::Teacher> teacher = _teacher(data, teacher_id);
+  return teacher ? teacher->name : teacher_id;
+}
+
+std::vector<GradeChoice> _grade_choices(const core::SchoolData& data, const std::string& teacher_id,
+                                        const std::string& subject_id) {
+  std::vector<GradeChoice> out;
+  for (GradeChoice& choice : cp::grade_choices(data, teacher_id, subject_id))
+    if (choice.kind != cp::OWN) out.push_back(std::move(choice));
+  return out;
+}
+
+std::string _grade_label(const core::SchoolData& data, const GradeChoice& choice) {
+  const std::string grade = grade_name_of(&data, choice.section_id);
+  if (choice.kind == cp::FREE) return t("classes.grade_free", {{"grade", grade}});
+  if (choice.kind == cp::TAKEN)
+    return t("classes.grade_taken", {{"grade", grade}, {"teacher", teacher_display(data, choice.teacher_id)}});
+  return t("classes.grade_missing", {{"grade", grade}});
+}
+
+std::vector<PickOption> _grade_options(const core::SchoolData& data, const std::string& teacher_id,
+                                       const std::string& subject_id, const std::optional<std::string>& current) {
+  std::vector<PickOption> out;
+  if (current && !current->empty())
+    out.push_back(PickOption{.value = *current, .label = grade_name_of(&data, *current), .tip = t("classes.grade_current_tip")});
+  for (const GradeChoice& choice : _grade_choices(data, teacher_id, subject_id))
+    out.push_back(PickOption{.value = choice.section_id,
+                             .label = _grade_label(data, choice),
+                             .state = choice.kind == cp::MISSING ? std::string(widgets::pick_list::MUTED) : std::string(),
+                             .tip = t("classes.grade_" + choice.kind + "_tip",
+                                      {{"grade", grade_name_of(&data, choice.section_id)}})});
+  return out;
+}
+
+std::optional<Question> take_question(const core::SchoolData& data, const Change& change, const std::string& teacher_id,
+                                      const std::string& grade, const cp::Leaving& leaving) {
+  const bool loses = !leaving.removed.empty() || !leaving.shelved.empty();
+  if (change.replaced && !change.replaced->empty()) {
+    std::string text = t("catalog.teachers.replace", {{"grade", grade_name_of(&data, grade)},
+                                                      {"other", teacher_display(data, *change.replaced)},
+                                                      {"teacher", teacher_display(data, teacher_id)}});
+    if (loses)
+      text = t("catalog.teachers.without_placed",
+               {{"text", text}, {"placed", leaving_text(data, leaving.removed, leaving.shelved)}});
+    return Question{t("catalog.teachers.replace_title"), text, t("catalog.teachers.replace_ok")};
+  }
+  if (loses)
+    return Question{t("classes.lose_title"), leaving_text(data, leaving.removed, leaving.shelved), t("classes.lose_ok")};
+  return std::nullopt;
+}
+
+// ---- centre ticks and classes left without teacher ----------------------------------------------------
+
+std::vector<Affected> _classes(const core::SchoolData& data, const std::vector<std::string>& ids,
+                               const std::set<std::string>& subject_ids) {
+  const std::set<std::string> teachers(ids.begin(), ids.end());
+  std::vector<Affected> out;
+  for (const auto& lesson : data.lessons) {
+    if (teachers.count(lesson->teacher_id) && subject_ids.count(lesson->subject_id))
+      out.push_back({lesson, std::string(TEACHER_COLUMN)});
+    if (!lesson->is_split || !lesson->aux_teacher_id || !teachers.count(*lesson->aux_teacher_id)) continue;
+    const std::string& second =
+        lesson->aux_subject_id && !lesson->aux_subject_id->empty() ? *lesson->aux_subject_id : lesson->subject_id;
+    if (subject_ids.count(second)) out.push_back({lesson, std::string(AUX_TEACHER_COLUMN)});
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> declared_after(const core::SchoolData& data, const core::Teacher& teacher,
+                                                       const core::OrderedMap<std::string, bool>& changes) {
+  const std::vector<std::string> now = core::capabilities::declared(data, teacher.id);
+  const std::set<std::string> before(now.begin(), now.end());
+  std::set<std::string> after = before;
+  for (const auto& [subject, ticked] : changes) {
+    if (ticked)
+      after.insert(subject);
+    else
+      after.erase(subject);
+  }
+  // The unknown entries are kept as they stand, so only the declared set can change: a list in
+  // another order (or with a repeated entry) is left as the user typed it.
+  if (after == before) return std::nullopt;
+  std::vector<std::string> list = core::capabilities::written_ids(data, after);
+  for (const std::string& entry : teacher.subjects_taught)
+    if (!first_with(data.subjects, entry)) list.push_back(entry);
+  if (list == teacher.subjects_taught) return std::nullopt;
+  return list;
+}
+
+std::vector<cp::RawEdit> center_edits(const cp::LoadResult& result, const cp::ExcelAliases& aliases,
+                                      const core::OrderedMap<std::string, bool>& changes,
+                                      const std::vector<std::string>& ids, const std::vector<Affected>& classes) {
+  const core::SchoolData& data = result.data;
+  core::catalog_edits::ColumnPlan plan(result, aliases);
+  std::vector<cp::RawEdit> edits;
+  const std::set<std::string> chosen(ids.begin(), ids.end());
+  std::set<std::string> done;
+  for (const auto& teacher : data.teachers) {
+    if (!chosen.count(teacher->id) || !done.insert(teacher->id).second) continue;
+    const std::optional<std::vector<std::string>> list = declared_after(data, *teacher, changes);
+    if (!list) continue;
+    const core::FieldValue value = list->empty() ? core::FieldValue{} : core::FieldValue{*list};
+    for (auto& edit : core::catalog_edits::set_field(result, core::catalog_edits::TEACHERS, teacher->id,
+                                                     "subjects_taught", value, aliases, &plan))
+      edits.push_back(std::move(edit));
+  }
+  for (const Affected& entry : classes)
+    for (auto& edit : core::catalog_edits::set_field(result, core::catalog_edits::LESSONS, entry.lesson->id, entry.column,
+                                                     core::FieldValue{}, aliases, &plan))
+      edits.push_back(std::move(edit));
+  return edits;
+}
+
+std::string WithoutText::text() const {
+  const std::string base = tn(key, count, params);
+  if (placed == 0) return base;
+  return t("catalog.teachers.without_placed", {{"text", base}, {"placed", tn("catalog.teachers.placed", placed)}});
+}
+
+WithoutText without_text(const core::SchoolData& data, const std::vector<std::string>& ids,
+                         const std::set<std::string>& removed, const std::vector<Affected>& classes,
+                         const std::set<std::string>& placed_blocks) {
+  std::vector<std::string> sections;
+  std::int64_t periods = 0;
+  std::set<std::string> placed_lessons;
+  for (const std::string& block : placed_blocks) placed_lessons.insert(block_lesson(block));
+  WithoutText out;
+  for (const Affected& entry : classes) {
+    if (std::find(sections.begin(), sections.end(), entry.lesson->section_id) == sections.end())
+      sections.push_back(entry.lesson->section_id);
+    periods += entry.lesson->weekly_periods;
+    if (placed_lessons.count(entry.lesson->id)) ++out.placed;
+  }
+  SectionOrder(data).sort(sections);
+  std::vector<std::string> labels;
+  for (const std::string& section : sections) labels.push_back(grade_name_of(&data, section));
+  if (ids.size() == 1 && removed.size() == 1) {
+    out.key = "catalog.teachers.without_one";
+    out.count = static_cast<std::int64_t>(sections.size());
+    out.params = {{"teacher", teacher_display(data, ids.front())},
+                  {"subject", subject_name(&data, *removed.begin())},
+                  {"sections", joined(labels)},
+                  {"periods", periods}};
+  } else {
+    out.key = "catalog.teachers.without_many";
+    out.count = static_cast<std::int64_t>(classes.size());
+    out.params = {{"teachers", static_cast<std::int64_t>(ids.size())}, {"periods", periods}, {"sections", joined(labels)}};
+  }
+  return out;
+}
+
+std::string _other_group(const core::SchoolData& data, const SchoolClass& item) {
+  if (!item.is_split()) return {};
+  const std::optional<Groups> groups = cp::groups_of(data, item);
+  if (!groups) return {};
+  return item.group == cp::GROUP_2 ? groups->teacher_1 : groups->teacher_2;
+}
+
+std::optional<Question> capability_question(const core::SchoolData& data, const SchoolClass& item,
+                                            const std::string& teacher_id) {
+  // The any-teacher mark stands for whoever can teach the subject: there is nothing to grant.
+  if (teacher_id.empty() || teacher_id == core::ANY_TEACHER || !cp::lacks(data, teacher_id, item.subject_id))
+    return std::nullopt;
+  return Question{t("classes.capability_title"),
+                  t("classes.capability_text", {{"teacher", teacher_display(data, teacher_id)},
+                                                {"subject", subject_name(&data, item.subject_id)}}),
+                  t("classes.capability_ok")};
 }
 
 }  // namespace ui::views::class_editing

@@ -12,6 +12,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/core/school_fixtures.hpp"
+#include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"
 
 // A named namespace: the test programs join translation units in batches.
@@ -423,6 +424,390 @@ TEST_F(ClassEditingLogic, ApplyingAChangeAsksWritesToastsAndFlashes) {
     EXPECT_TRUE(ce::apply_class_change(displaced, week, drops, false, r.port()));
     EXPECT_TRUE(r.questions.empty());
   }
+}
+
+
+// ---- splitting, handing over by grade and centre ticks --------------------------------------------
+
+namespace commands {
+
+using workbook_fixture::I;
+using workbook_fixture::S;
+
+// A loaded workbook over Monday and Tuesday, two periods: Maths (MAT) and Language (LEN); Ana (T1,
+// declares MAT), Bea (T2, declares LEN), Cid (T3, declares "LEN, MAT, foo": out of catalogue order,
+// with an entry that names no subject); "Room one" (R1, one group at a time, the homeroom of 1A)
+// and "Hall" (R2, two groups, the homeroom of 1B). Lessons: L1 Maths in 1A (Ana, 2 singles), L2
+// Language in 1B (Bea, 1), L3 Maths in 1B split with Bea's Language as group 2, L4 Maths in 1B
+// (Ana, 1). L1#1 and L2#1 are placed on Monday's first period.
+struct Plan {
+  workbook_fixture::Book book;
+  core::excel_io::LoadResult result;
+  const core::excel_aliases::ExcelAliases& aliases = workbook_fixture::aliases();
+
+  Plan() {
+    book.setting("school_days", S("mon, tue"));
+    for (int i = 0; i < 2; ++i) {
+      const std::string id = "P" + std::to_string(i + 1);
+      const std::string start = "0" + std::to_string(8 + i) + ":00", end = "0" + std::to_string(8 + i) + ":45";
+      book.row("periods", 2 + i, {{"period_id", S(id.c_str())}, {"order", I(i + 1)}, {"label", S(id.c_str())},
+                                  {"start_time", S(start.c_str())}, {"end_time", S(end.c_str())},
+                                  {"is_break", S("No")}, {"applies_to", S("All levels")}});
+    }
+    book.row("subjects", 2, {{"subject_id", S("MAT")}, {"name", S("Maths")}, {"abbreviation", S("MA")}});
+    book.row("subjects", 3, {{"subject_id", S("LEN")}, {"name", S("Language")}, {"abbreviation", S("LE")}});
+    book.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("Ana")}, {"abbreviation", S("AN")}, {"subjects_taught", S("MAT")}});
+    book.row("teachers", 3, {{"teacher_id", S("T2")}, {"name", S("Bea")}, {"abbreviation", S("BE")}, {"subjects_taught", S("LEN")}});
+    book.row("teachers", 4, {{"teacher_id", S("T3")}, {"name", S("Cid")}, {"abbreviation", S("CI")},
+                             {"subjects_taught", S("LEN, MAT, foo")}});
+    book.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room one")}, {"abbreviation", S("R1")}, {"type", S("Standard")},
+                          {"simultaneous_groups", I(1)}});
+    book.row("rooms", 3, {{"room_id", S("R2")}, {"name", S("Hall")}, {"abbreviation", S("R2")}, {"type", S("Standard")},
+                          {"simultaneous_groups", I(2)}});
+    book.row("sections", 2, {{"section_id", S("1A")}, {"level", S("Primary")}, {"grade_name", S("First")},
+                             {"section", S("A")}, {"homeroom_id", S("R1")}});
+    book.row("sections", 3, {{"section_id", S("1B")}, {"level", S("Primary")}, {"grade_name", S("First")},
+                             {"section", S("B")}, {"homeroom_id", S("R2")}});
+    const auto lesson = [this](std::uint32_t row, const char* id, const char* section, const char* subject,
+                               const char* teacher, std::int64_t periods) {
+      book.row("lessons", row, {{"lesson_id", S(id)}, {"section_id", S(section)}, {"subject_id", S(subject)},
+                                {"teacher_id", S(teacher)}, {"weekly_periods", I(periods)}, {"block_length", I(1)},
+                                {"is_split", S("No")}});
+    };
+    lesson(2, "L1", "1A", "MAT", "T1", 2);
+    lesson(3, "L2", "1B", "LEN", "T2", 1);
+    lesson(4, "L3", "1B", "MAT", "T1", 1);
+    book.row("lessons", 4, {{"is_split", S("Yes")}, {"aux_teacher_id", S("T2")}, {"aux_subject_id", S("LEN")},
+                            {"room_id", S("R2")}});
+    lesson(5, "L4", "1B", "MAT", "T1", 1);
+    reload();
+  }
+
+  void reload(const std::vector<core::workbook_fixes::RawEdit>& edits = {}) {
+    result = book.load(edits);
+    result.data.placements = {fixtures::placed("L1#1", "mon", "P1"), fixtures::placed("L2#1", "mon", "P1")};
+  }
+  const core::SchoolData& data() const { return result.data; }
+  SchoolClass item(const std::string& key) const { return *plan::find(result.data, key); }
+  const core::Teacher& teacher(const std::string& id) const { return *ce::_teacher(result.data, id); }
+};
+
+std::vector<std::string> values(const std::vector<ce::PickOption>& options) {
+  std::vector<std::string> out;
+  for (const auto& option : options) out.push_back(option.value.value_or("<none>"));
+  return out;
+}
+
+}  // namespace commands
+
+TEST_F(ClassEditingLogic, SplitTeachersSortByFoldedNameThenIdWithoutFoldingAccents) {
+  core::SchoolData data = week_school();
+  data.teachers.clear();
+  for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
+           {"t3", "Émile"}, {"t1", "emile"}, {"t2", "Zoë"}, {"t9", "Ana"}, {"t2", "Ana"}})
+    data.teachers.push_back(fixtures::make_ref(core::Teacher{.id = id, .name = name, .abbreviation = "", .subjects_taught = {"MAT"}}));
+  const std::vector<ce::PickOption> options = ce::_split_teachers(data, whole("1A", "MAT", "L1", 4), "MAT", "", {});
+  std::vector<std::string> names;
+  for (const auto& option : options) names.push_back(option.short_text);
+  EXPECT_EQ(commands::values(options), (std::vector<std::string>{"t2", "t9", "t1", "t2", "t3", ""}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Ana", "Ana", "emile", "Zoë", "Émile", ""}));
+}
+
+TEST_F(ClassEditingLogic, SplitTeachersSeparateTheOthersAndAddTheClassPeriods) {
+  const commands::Plan plan;
+  const core::catalog_stats::Counts loads{{"T1", 4}, {"T2", 2}, {"T3", 0}};
+  const ce::PickOption none{.value = std::string(), .label = "classes.no_teacher", .tip = "classes.no_teacher_option_tip"};
+  const ce::PickOption separator{.value = std::string(ce::SEPARATOR_VALUE), .label = "classes.other_separator",
+                                 .state = std::string(ui::widgets::pick_list::SEPARATOR)};
+  const auto option = [&](const char* id, std::int64_t added) { return ce::teacher_option(plan.teacher(id), loads, added); };
+  struct Case {
+    const char* key;
+    const char* subject;
+    const char* other;
+    std::vector<ce::PickOption> expected;
+  };
+  const Case cases[] = {
+      // Ana teaches the class: her load stays; Cid would take its two periods on.
+      {"L1", "MAT", "", {option("T1", 0), option("T3", 2), none, separator, option("T2", 2)}},
+      // The other group's teacher is in neither part.
+      {"L1", "MAT", "T3", {option("T1", 0), none, separator, option("T2", 2)}},
+      // Everyone can teach it: no separator.
+      {"L1", "LEN", "T1", {option("T2", 2), option("T3", 2), none}},
+      // Bea already teaches group 2 of the split lesson: her load stays too.
+      {"L3/1", "MAT", "", {option("T1", 0), option("T3", 1), none, separator, option("T2", 0)}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ce::_split_teachers(plan.data(), plan.item(c.key), c.subject, c.other, loads), c.expected)
+        << c.key << " " << c.subject << " " << c.other;
+}
+
+TEST_F(ClassEditingLogic, SplitPreviewWarnsOrListsWhatTheChangeCosts) {
+  const commands::Plan plan;
+  const ce::SplitSource source{plan.result, plan.aliases};
+  const auto groups = [](std::string label_2, std::string teacher_1, std::string teacher_2, std::optional<std::string> room_2) {
+    return plan::Groups{.label_1 = "G-A", .label_2 = std::move(label_2), .subject_1 = "MAT", .teacher_1 = std::move(teacher_1),
+                        .subject_2 = "MAT", .teacher_2 = std::move(teacher_2), .room_2 = std::move(room_2)};
+  };
+  struct Case {
+    const char* key;
+    plan::Groups groups;
+    std::pair<std::string, std::string> expected;
+  };
+  const Case cases[] = {
+      {"L1", groups("G-B", "T1", "T1", "R2"), {"", "split.same_teacher"}},
+      // Both groups in 1A's homeroom, which holds one group at a time.
+      {"L1", groups("G-B", "T1", "", std::nullopt), {"", "split.room_clash group=G-B room=Room one"}},
+      {"L1", groups("", "T1", "", std::nullopt), {"", "split.room_clash group=split.group_2 room=Room one"}},
+      {"L1", groups("", "", "", std::nullopt), {"", "split.room_clash group=split.group_2 room=Room one"}},
+      // 1B's homeroom holds two groups: nothing to warn about, nothing lost, nothing granted.
+      {"L4", groups("G-B", "T1", "", std::nullopt), {"", ""}},
+      // Bea is busy on Monday's first period, where L1#1 stands, and does not teach Maths yet.
+      {"L1", groups("G-B", "T1", "T2", "R2"),
+       {ce::leaving_text(plan.data(), {}, {"L1#1"}) + "\nsplit.grant subject=Maths teacher=Bea", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ce::_split_preview(source, plan.item(c.key), c.groups), c.expected) << c.key;
+  ASSERT_FALSE(ce::leaving_text(plan.data(), {}, {"L1#1"}).empty());
+}
+
+TEST_F(ClassEditingLogic, SwappingMakesAnImplicitRoomExplicit) {
+  const commands::Plan plan;
+  const SchoolClass item = plan.item("L1");  // 1A: its usual room is R1
+  struct Case {
+    std::optional<std::string> room_1, room_2;
+    std::optional<std::string> swapped_1, swapped_2;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "R1", std::nullopt},  // still sharing one room
+      {std::nullopt, "R2", "R2", "R1"},
+      {"", "R2", "R2", "R1"},
+      {"R2", "R1", "R1", "R2"},
+  };
+  for (const Case& c : cases) {
+    const plan::Groups groups{.label_1 = "A", .label_2 = "B", .subject_1 = "MAT", .teacher_1 = "T1", .room_1 = c.room_1,
+                              .subject_2 = "LEN", .teacher_2 = "T2", .room_2 = c.room_2};
+    const plan::Groups expected{.label_1 = "B", .label_2 = "A", .subject_1 = "LEN", .teacher_1 = "T2", .room_1 = c.swapped_1,
+                                .subject_2 = "MAT", .teacher_2 = "T1", .room_2 = c.swapped_2};
+    EXPECT_EQ(ce::_swapped(plan.data(), item, groups), expected) << c.room_1.value_or("-") << " " << c.room_2.value_or("-");
+  }
+}
+
+TEST_F(ClassEditingLogic, SplitStartRoomsTipAndJoinText) {
+  commands::Plan plan;
+  const SchoolClass l1 = plan.item("L1");
+  // No split lesson names both groups: the default labels; group 2 with no teacher and no room.
+  EXPECT_EQ(ce::split_start(plan.data(), l1),
+            (plan::Groups{.label_1 = "split.default_1", .label_2 = "split.default_2", .subject_1 = "MAT", .teacher_1 = "T1",
+                          .subject_2 = "MAT"}));
+  const plan::Groups stored = *ce::split_start(plan.data(), plan.item("L3/2"));
+  EXPECT_EQ(stored, *plan::groups_of(plan.data(), plan.item("L3/2")));
+  EXPECT_EQ(ce::join_text(plan.data(), plan.item("L3/2"), stored),
+            "split.join_text grade=" + ce::grade_name_of(&plan.data(), "1B") +
+                " group=split.group_2 subject=Language teacher=Bea");
+  // A mixed class cannot be split.
+  SchoolClass mixed = l1;
+  mixed.doubles_row = "L9";
+  EXPECT_EQ(ce::split_start(plan.data(), mixed), std::nullopt);
+
+  // Group 1 without a room meets in the homeroom (the subject needs none); group 2 in group 1's.
+  const plan::Groups groups{.subject_1 = "MAT", .subject_2 = "MAT", .room_1 = "R2"};
+  EXPECT_EQ(ce::_split_rooms(plan.data(), l1, 1, groups).front().label, "classes.room_base room=Room one");
+  EXPECT_EQ(ce::_split_rooms(plan.data(), l1, 2, groups).front().label, "classes.room_group_1 room=Hall");
+  EXPECT_EQ(commands::values(ce::_split_rooms(plan.data(), l1, 2, groups)), (std::vector<std::string>{"<none>", "R1", "R2"}));
+
+  EXPECT_EQ(ce::row_tip(plan.data(), plan.item("L3/2")),
+            "classes.split_tip group_1=G1 group_2=G2 subject_1=Maths subject_2=Language");
+  EXPECT_EQ(ce::row_tip(plan.data(), l1), "");
+  SchoolClass any = l1, nobody = l1;
+  any.teacher_id = "*";
+  nobody.teacher_id = "";
+  EXPECT_EQ(ce::row_tip(plan.data(), any), "");
+  EXPECT_EQ(ce::row_tip(plan.data(), nobody), "classes.no_teacher_tip");
+
+  EXPECT_EQ(ce::_other_group(plan.data(), plan.item("L3/1")), "T2");
+  EXPECT_EQ(ce::_other_group(plan.data(), plan.item("L3/2")), "T1");
+  EXPECT_EQ(ce::_other_group(plan.data(), l1), "");
+}
+
+TEST_F(ClassEditingLogic, SectionOrderKeepsFirstPositionsAndPutsUnknownIdsLast) {
+  core::SchoolData data;
+  for (const char* id : {"2A", "1A", "1B", "2B", "3A", "1A"}) data.sections.push_back(fixtures::section(id, core::Level::PRIMARY, ""));
+  std::vector<std::string> ids{"Z9", "3A", "A0", "1B", "2A", "2B", "1A"};
+  ce::_section_order(data).sort(ids);
+  EXPECT_EQ(ids, (std::vector<std::string>{"2A", "1A", "1B", "2B", "3A", "A0", "Z9"}));
+  EXPECT_EQ(ce::_section_order(data)("1A"), (ce::SectionKey{1, "1A"}));
+  EXPECT_EQ(ce::_section_order(data)("Z9"), (ce::SectionKey{5, "Z9"}));
+}
+
+TEST_F(ClassEditingLogic, GradeChoicesLabelsAndOptions) {
+  core::SchoolData data = week_school();
+  data.sections.clear();
+  for (const char* id : {"1A", "1B", "2A", "2B", "3A", "3B"}) data.sections.push_back(fixtures::section(id, core::Level::PRIMARY, "R1"));
+  data.lessons = {fixtures::make_ref(fixtures::lesson("M1", "1A", "MAT", "T1", 2)),
+                  fixtures::make_ref(fixtures::lesson("M2", "1B", "MAT", "", 2)),
+                  fixtures::make_ref(fixtures::lesson("M3", "2A", "MAT", "T2", 2)),
+                  fixtures::make_ref(fixtures::lesson("M4", "3A", "MAT", "*", 2)),
+                  fixtures::make_ref(fixtures::lesson("M5", "3B", "MAT", "TX", 2))};
+  const auto grade = [&data](const std::string& id) { return ce::grade_name_of(&data, id); };
+  const std::vector<ce::PickOption> options = ce::_grade_options(data, "T1", "MAT", std::string("1A"));
+  const std::vector<ce::PickOption> expected{
+      {.value = "1A", .label = grade("1A"), .tip = "classes.grade_current_tip"},
+      {.value = "1B", .label = "classes.grade_free grade=" + grade("1B"), .tip = "classes.grade_free_tip grade=" + grade("1B")},
+      {.value = "2A", .label = "classes.grade_taken grade=" + grade("2A") + " teacher=Luis",
+       .tip = "classes.grade_taken_tip grade=" + grade("2A")},
+      // The any-teacher mark reads as such; an id that names no teacher stands as it is.
+      {.value = "3A", .label = "classes.grade_taken grade=" + grade("3A") + " teacher=classes.any_teacher",
+       .tip = "classes.grade_taken_tip grade=" + grade("3A")},
+      {.value = "3B", .label = "classes.grade_taken grade=" + grade("3B") + " teacher=TX",
+       .tip = "classes.grade_taken_tip grade=" + grade("3B")},
+      {.value = "2B", .label = "classes.grade_missing grade=" + grade("2B"), .state = "muted",
+       .tip = "classes.grade_missing_tip grade=" + grade("2B")},
+  };
+  EXPECT_EQ(options, expected);
+  // Without a current grade the list starts with the choices; the own section is never offered.
+  EXPECT_EQ(commands::values(ce::_grade_options(data, "T1", "MAT", std::string())),
+            (std::vector<std::string>{"1B", "2A", "3A", "3B", "2B"}));
+  EXPECT_EQ(ce::_teacher(data, ""), nullptr);
+  EXPECT_EQ(ce::_teacher(data, "TX"), nullptr);
+  EXPECT_EQ(ce::_teacher(data, "T2")->name, "Luis");
+}
+
+TEST_F(ClassEditingLogic, TheHandOverQuestion) {
+  const core::SchoolData data = week_school();
+  const plan::Leaving none;
+  const plan::Leaving lost{.removed = {}, .shelved = {"L1#1"}};
+  const std::string lost_text = ce::leaving_text(data, {}, {"L1#1"});
+  ASSERT_FALSE(lost_text.empty());
+  const std::string replace = "catalog.teachers.replace grade=" + ce::grade_name_of(&data, "1B") + " other=Luis teacher=Ana";
+  struct Case {
+    std::optional<std::string> replaced;
+    const plan::Leaving* leaving;
+    std::optional<ce::Question> expected;
+  };
+  const Case cases[] = {
+      {"T2", &none, ce::Question{"catalog.teachers.replace_title", replace, "catalog.teachers.replace_ok"}},
+      {"T2", &lost,
+       ce::Question{"catalog.teachers.replace_title",
+                    "catalog.teachers.without_placed placed=" + lost_text + " text=" + replace, "catalog.teachers.replace_ok"}},
+      // A class without teacher is taken from nobody.
+      {"", &none, std::nullopt},
+      {std::nullopt, &none, std::nullopt},
+      {std::nullopt, &lost, ce::Question{"classes.lose_title", lost_text, "classes.lose_ok"}},
+  };
+  for (const Case& c : cases) {
+    plan::Change change;
+    change.replaced = c.replaced;
+    EXPECT_EQ(ce::take_question(data, change, "T1", "1B", *c.leaving), c.expected) << c.replaced.value_or("none");
+  }
+}
+
+TEST_F(ClassEditingLogic, ClassesLeftWithoutTeacherTakeTheColumnOfTheTeacher) {
+  core::SchoolData data = week_school();
+  const auto split = [](std::string id, std::string teacher, std::string aux, std::optional<std::string> aux_subject) {
+    core::Lesson lesson = fixtures::lesson(std::move(id), "1A", "MAT", std::move(teacher), 2);
+    lesson.is_split = true;
+    lesson.aux_teacher_id = std::move(aux);
+    lesson.aux_subject_id = std::move(aux_subject);
+    return fixtures::make_ref(lesson);
+  };
+  data.lessons = {fixtures::make_ref(fixtures::lesson("A", "1A", "MAT", "T1", 2)), split("B", "T1", "T2", "LEN"),
+                  split("C", "T2", "T1", ""), split("D", "T1", "T1", std::nullopt),
+                  fixtures::make_ref(fixtures::lesson("E", "1B", "LEN", "T1", 2))};
+  struct Case {
+    std::vector<std::string> ids;
+    std::set<std::string> subjects;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"T1"}, {"MAT"}, {"A teacher_id", "B teacher_id", "C aux_teacher_id", "D teacher_id", "D aux_teacher_id"}},
+      {{"T2"}, {"LEN"}, {"B aux_teacher_id"}},
+      {{"T2"}, {"MAT"}, {"C teacher_id"}},
+      {{"T1", "T2"}, {"LEN"}, {"B aux_teacher_id", "E teacher_id"}},
+      {{"T3"}, {"MAT", "LEN"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (const ce::Affected& entry : ce::_classes(data, c.ids, c.subjects)) got.push_back(entry.lesson->id + " " + entry.column);
+    EXPECT_EQ(got, c.expected) << c.ids.front();
+  }
+}
+
+TEST_F(ClassEditingLogic, TheWithoutTeacherQuestionCountsSectionsOrEntries) {
+  core::SchoolData data = week_school();
+  data.lessons.push_back(fixtures::make_ref(fixtures::lesson("L4", "1A", "MAT", "T2", 3)));
+  const auto grade = [&data](const char* id) { return ce::grade_name_of(&data, id); };
+  // In lesson order L3 (1B) comes after L1 (1A); the sections are named in section order anyway.
+  const std::vector<ce::Affected> one = ce::_classes(data, {"T1"}, {"MAT"});
+  ASSERT_EQ(one.size(), 2u);
+  const ce::WithoutText mat = ce::without_text(data, {"T1"}, {"MAT"}, one, {"L3#1"});
+  EXPECT_EQ(mat.key, "catalog.teachers.without_one");
+  EXPECT_EQ(mat.count, 2);
+  EXPECT_EQ(mat.placed, 1);
+  const std::string sections = ce::joined({grade("1A"), grade("1B")});
+  EXPECT_EQ(mat.text(), "catalog.teachers.without_placed placed=catalog.teachers.placed_one count=1 "
+                        "text=catalog.teachers.without_one_other count=2 periods=5 sections=" +
+                            sections + " subject=MAT teacher=Ana");
+  // Not placed: not wrapped. The any-teacher mark has a name.
+  EXPECT_EQ(ce::without_text(data, {"*"}, {"MAT"}, {one.front()}, {}).text(),
+            "catalog.teachers.without_one_one count=1 periods=4 sections=" + grade("1A") +
+                " subject=MAT teacher=classes.any_teacher");
+  // Two teachers, or two subjects: counted in entries.
+  const std::vector<ce::Affected> both = ce::_classes(data, {"T1", "T2"}, {"MAT"});
+  EXPECT_EQ(ce::without_text(data, {"T1", "T2"}, {"MAT"}, both, {}).text(),
+            "catalog.teachers.without_many_other count=3 periods=8 sections=" + sections + " teachers=2");
+  EXPECT_EQ(ce::without_text(data, {"T1"}, {"MAT", "LEN"}, {one.front()}, {}).text(),
+            "catalog.teachers.without_many_one count=1 periods=4 sections=" + grade("1A") + " teachers=1");
+}
+
+TEST_F(ClassEditingLogic, TicksWriteOnlyWhatChanges) {
+  commands::Plan plan;
+  const auto taught = [&plan](const char* id) { return plan.teacher(id).subjects_taught; };
+  const auto edits = [&plan](core::OrderedMap<std::string, bool> changes, std::vector<std::string> ids) {
+    std::set<std::string> removed;
+    for (const auto& [subject, ticked] : changes)
+      if (!ticked) removed.insert(subject);
+    return ce::center_edits(plan.result, plan.aliases, changes, ids, ce::_classes(plan.data(), ids, removed));
+  };
+  using Ticks = core::OrderedMap<std::string, bool>;
+  // Cid declares both already: ticking either (in whatever order he typed them) writes nothing.
+  EXPECT_TRUE(edits(Ticks{{"LEN", true}}, {"T3"}).empty());
+  EXPECT_TRUE(edits(Ticks{{"MAT", true}, {"LEN", true}}, {"T3"}).empty());
+  // A subject nobody declares or teaches, unticked: nothing.
+  EXPECT_TRUE(edits(Ticks{{"LEN", false}}, {"T1"}).empty());
+
+  // Ticked for both, Language is written for Ana alone, after Maths (catalogue order); Cid,
+  // unticked Maths, keeps "foo" last.
+  std::vector<core::workbook_fixes::RawEdit> written = edits(Ticks{{"LEN", true}}, {"T3", "T1"});
+  EXPECT_EQ(written.size(), 1u);
+  for (auto& edit : edits(Ticks{{"MAT", false}}, {"T3"})) written.push_back(std::move(edit));
+  plan.reload(written);
+  EXPECT_EQ(taught("T1"), (std::vector<std::string>{"MAT", "LEN"}));
+  EXPECT_EQ(taught("T3"), (std::vector<std::string>{"LEN", "foo"}));
+  EXPECT_EQ(taught("T2"), (std::vector<std::string>{"LEN"}));
+}
+
+TEST_F(ClassEditingLogic, AnUntickEmptiesTheTeacherCellsItLeaves) {
+  commands::Plan plan;
+  const auto lesson = [&plan](const char* id) { return *plan::lesson_of(plan.data(), std::string(id)); };
+  // Bea teaches Language in L2 and as group 2 of L3; unticked, she keeps nothing of it.
+  const std::vector<ce::Affected> affected = ce::_classes(plan.data(), {"T2"}, {"LEN"});
+  ASSERT_EQ(affected.size(), 2u);
+  plan.reload(ce::center_edits(plan.result, plan.aliases, {{"LEN", false}}, {"T2"}, affected));
+  EXPECT_TRUE(plan.teacher("T2").subjects_taught.empty());  // an empty cell
+  EXPECT_EQ(lesson("L2").teacher_id, "");
+  EXPECT_EQ(lesson("L3").teacher_id, "T1");
+  EXPECT_EQ(lesson("L3").aux_teacher_id.value_or(""), "");
+  EXPECT_TRUE(lesson("L3").is_split);
+}
+
+TEST_F(ClassEditingLogic, TheCapabilityQuestion) {
+  const commands::Plan plan;
+  const SchoolClass l2 = plan.item("L2");  // Language
+  EXPECT_EQ(ce::capability_question(plan.data(), l2, "T1"),
+            (ce::Question{"classes.capability_title", "classes.capability_text subject=Language teacher=Ana",
+                          "classes.capability_ok"}));
+  EXPECT_EQ(ce::capability_question(plan.data(), l2, "T3"), std::nullopt);
+  EXPECT_EQ(ce::capability_question(plan.data(), l2, ""), std::nullopt);
+  EXPECT_EQ(ce::capability_question(plan.data(), l2, "*"), std::nullopt);
 }
 
 }  // namespace class_editing_logic_test
