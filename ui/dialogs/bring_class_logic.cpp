@@ -9,7 +9,6 @@
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/views/class_editing_logic.hpp"
-#include "ui/views/classrooms_model.hpp"
 
 namespace ui::dialogs::bring_class {
 
@@ -27,16 +26,17 @@ std::vector<Option> bring_offers(const core::SchoolData& data, std::string_view 
 
   struct Offer {
     std::string name;                            // case-folded subject name
-    std::pair<std::size_t, std::string> order;   // the section's place
+    ce::SectionKey order;                        // the section's place
     cp::SchoolClass item;
     std::optional<std::string> room;
   };
+  const ce::SectionOrder order = ce::_section_order(data);
   std::vector<Offer> offers;
   for (auto& item : cp::classes(data)) {
     std::optional<std::string> room = cp::room_of(data, item);
     if (room && *room == target_room) continue;
     offers.push_back({core::text::casefold(ce::subject_name(&data, item.subject_id)),
-                      views::classrooms::section_order(data, item.section_id), std::move(item), std::move(room)});
+                      order(item.section_id), std::move(item), std::move(room)});
   }
   std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) {
     return std::tie(a.name, a.order) < std::tie(b.name, b.order);

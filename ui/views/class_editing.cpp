@@ -102,6 +102,7 @@ tk::Widget ClassEditing::build_panel(const tk::Widget& parent,
   callbacks.room = [alive, this](const std::string& value) {
     if (!alive.expired()) choose_room(value);
   };
+  callbacks.split = [alive, this] { if (!alive.expired()) open_split(); };
   callbacks.other = [alive, other = std::move(other)](const std::string& value) {
     if (!alive.expired() && other) other(value);
   };

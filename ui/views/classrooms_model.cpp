@@ -31,19 +31,6 @@ const core::Subject* find_subject(const SchoolData& data, std::string_view id) {
   return nullptr;
 }
 
-const core::Lesson* find_lesson(const SchoolData& data, std::string_view id) {
-  for (const auto& lesson : data.lessons)
-    if (lesson->id == id) return lesson.get();
-  return nullptr;
-}
-
-// The lesson row that names a class: its first row.
-std::string first_lesson(const SchoolClass& item) {
-  if (!item.first_row.empty()) return item.first_row;
-  const std::vector<std::string> rows = item.rows();
-  return rows.empty() ? std::string() : rows.front();
-}
-
 // Section id -> student count (none counts 0); the first section of an id wins, as every other
 // lookup of a section by id here.
 std::map<std::string, std::int64_t> students_by_section(const SchoolData& data) {
@@ -177,7 +164,7 @@ ClassTexts default_texts(const SchoolData& data) {
   return {[&data](const SchoolClass& item, const std::vector<SchoolClass>& siblings) {
             return class_editing::class_label(&data, item, siblings.size());
           },
-          [&data](const SchoolClass& item) { return row_tip(data, item); }};
+          [&data](const SchoolClass& item) { return class_editing::row_tip(data, item); }};
 }
 
 std::vector<std::string> class_entities(const SchoolData* data, const std::vector<std::string>& selected) {
@@ -186,20 +173,6 @@ std::vector<std::string> class_entities(const SchoolData* data, const std::vecto
   for (const auto& id : selected)
     if (find_room(*data, id)) out.push_back(id);
   return out;
-}
-
-std::string row_tip(const SchoolData& data, const SchoolClass& item) {
-  if (item.is_split()) {
-    const core::Lesson* lesson = find_lesson(data, first_lesson(item));
-    if (!lesson) return {};
-    const std::string aux = lesson->aux_subject_id.value_or("");
-    return t("classes.split_tip",
-             {{"group_1", lesson->effective_group_1_label()},
-              {"subject_1", class_editing::subject_name(&data, lesson->subject_id)},
-              {"group_2", lesson->effective_group_2_label()},
-              {"subject_2", class_editing::subject_name(&data, aux.empty() ? lesson->subject_id : aux)}});
-  }
-  return item.teacher_id.empty() ? t("classes.no_teacher_tip") : std::string();
 }
 
 std::string usual_here(const SchoolData& data, const SchoolClass& item) {
@@ -219,12 +192,6 @@ std::string search_text(const SchoolData& data, const ClassRow& row) {
   return text;
 }
 
-std::pair<std::size_t, std::string> section_order(const SchoolData& data, const std::string& section_id) {
-  for (std::size_t i = 0; i < data.sections.size(); ++i)
-    if (data.sections[i]->id == section_id) return {i, section_id};
-  return {data.sections.size(), section_id};
-}
-
 Pane room_pane(const SchoolData* data, const std::vector<core::Ref<core::Placement>>& placements,
                const std::vector<std::string>& rooms, const std::string& blocked_reason, const ClassTexts& texts) {
   Pane out;
@@ -237,11 +204,12 @@ Pane room_pane(const SchoolData* data, const std::vector<core::Ref<core::Placeme
   out.active = true;
   const std::string& room_id = shown.front();
   // Sort keys once per class: the folded subject name, the section's place, the key.
-  using Key = std::tuple<std::string, std::pair<std::size_t, std::string>, std::string>;
+  using Key = std::tuple<std::string, class_editing::SectionKey, std::string>;
+  const class_editing::SectionOrder order = class_editing::_section_order(*data);
   std::vector<std::pair<Key, SchoolClass>> keyed;
   for (auto& item : cp::in_room(*data, room_id)) {
-    Key key{core::text::casefold(class_editing::subject_name(data, item.subject_id)),
-            section_order(*data, item.section_id), item.key()};
+    Key key{core::text::casefold(class_editing::subject_name(data, item.subject_id)), order(item.section_id),
+            item.key()};
     keyed.emplace_back(std::move(key), std::move(item));
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

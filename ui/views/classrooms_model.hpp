@@ -80,15 +80,11 @@ ClassTexts default_texts(const core::SchoolData& data);
 
 // The selected ids that are room ids, in selection order; none without data.
 std::vector<std::string> class_entities(const core::SchoolData* data, const std::vector<std::string>& selected);
-// The tooltip of a class row: the split groups and their subjects, or that the class has no teacher.
-std::string row_tip(const core::SchoolData& data, const SchoolClass& item);
 // Why a locked class is in this room: the first group's room, the subject's required room or the
 // section's homeroom.
 std::string usual_here(const core::SchoolData& data, const SchoolClass& item);
 // The subject's abbreviation, its id, and the grade label of every class of the row.
 std::string search_text(const core::SchoolData& data, const ClassRow& row);
-// Sort key of a section id: its position in the sections list (unknown ids after all), then the id.
-std::pair<std::size_t, std::string> section_order(const core::SchoolData& data, const std::string& section_id);
 
 // Everything a centre refresh shows. Without data or a room `active` is false and the lists are
 // empty; the list is enabled when `enabled`, else `reason` tells why.

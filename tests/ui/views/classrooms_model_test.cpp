@@ -100,12 +100,12 @@ Ref<core::Lesson> split(std::string id, std::string section_id, std::string subj
   return make_ref(std::move(item));
 }
 
-// Labels that show the subject, the group and how many siblings a class has; the model's own tips.
+// Labels that show the subject, the group and how many siblings a class has; the class editor's tips.
 cr::ClassTexts texts(const SchoolData& data) {
   return {[](const cp::SchoolClass& item, const std::vector<cp::SchoolClass>& siblings) {
             return item.subject_id + "#" + std::to_string(item.group) + "/" + std::to_string(siblings.size());
           },
-          [&data](const cp::SchoolClass& item) { return cr::row_tip(data, item); }};
+          [&data](const cp::SchoolClass& item) { return ui::views::class_editing::row_tip(data, item); }};
 }
 
 cr::Occupancies one(const std::string& id, std::int64_t used, std::int64_t available, bool placed = false) {

@@ -301,7 +301,10 @@ TEST_F(BringDialogTest, SearchDownReturnAndAnEmptyList) {
   // A change of the search drops the selection, and OK with it.
   dialog->search_var().set("a");
   EXPECT_TRUE(dialog->ok().instate("disabled"));
+  dialog->search().focus_force();
+  in().update();
   dialog->search().event_generate("<Down>");
+  in().update();
   dialog->table().event_generate("<Return>");
   in().update();
   EXPECT_FALSE(dialog->widget().exists());
@@ -312,6 +315,8 @@ TEST_F(BringDialogTest, SearchDownReturnAndAnEmptyList) {
   EXPECT_EQ(rows(*none), 0u);
   EXPECT_EQ(none->empty().cget_str("-text"), t("bring_class.none"));
   EXPECT_TRUE(none->ok().instate("disabled"));
+  none->search().focus_force();
+  in().update();
   none->search().event_generate("<Down>");
   in().update();
   EXPECT_TRUE(none->table().selection().empty());
