@@ -239,6 +239,7 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_center() {
     return title.cget_str("-text") != _center_title_full ? _center_title_full : std::string();
   });
   bind_text(title, view_key(".center_title"));
+  center_panel_ = panel;  // build_center may place widgets in the panel's header
   center_ = build_center(panel->body());
   if (!center_.is_null())
     center_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true, .padx = px(8), .pady = px(8)});

@@ -232,6 +232,13 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
 
 // ---- the centre: rows ----------------------------------------------------------------------------------
 
+ClassTexts class_texts(const SchoolData& data) {
+  return {[&data](const SchoolClass& item, const std::vector<SchoolClass>& siblings) {
+            return class_editing::class_label(&data, item, siblings.size());
+          },
+          [&data](const SchoolClass& item) { return class_editing::row_tip(data, item); }};
+}
+
 std::vector<std::string> class_entities(const SchoolData* data, const std::vector<std::string>& selected) {
   std::vector<std::string> out;
   if (!data) return out;
@@ -431,6 +438,26 @@ Options teacher_options(const SchoolData& data, const std::vector<SchoolClass>& 
                        t("classes.other_teachers_tip")});
   }
   return options;
+}
+
+widgets::class_panel::Detail detail(const SchoolData* data, const std::vector<std::string>& grades,
+                                    const std::vector<ClassRow>& rows, const std::optional<std::string>& focus_key,
+                                    const std::string& blocked_reason, bool show_others, const Counts& loads) {
+  if (!data || !blocked_reason.empty()) return {.message = t("classes.select_row")};
+  const class_editing::Targets targets =
+      class_editing::class_targets(data, rows, focus_key, class_editing::default_unticked_message);
+  if (const auto* message = std::get_if<std::string>(&targets)) return {.message = *message};
+  const auto& list = std::get<std::vector<SchoolClass>>(targets);
+  const std::optional<ClassRow> row = class_editing::class_row(rows, focus_key);
+  const std::optional<std::string> current = current_teacher(list);
+  class_editing::DetailExtras extras;
+  extras.other = teacher_options(*data, list, current, show_others, loads,
+                                 [](const core::Teacher& teacher, const Counts& load, std::int64_t added) {
+                                   return class_editing::teacher_option(teacher, load, added);
+                                 });
+  extras.legend = class_editing::load_legend();
+  extras.other_value = current ? *current : std::string(widgets::class_panel::SEVERAL);
+  return class_editing::class_detail(*data, detail_title(*data, grades, *row), list, extras);
 }
 
 // ---- the centre: ticks and the teacher choice -------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "ui/views/catalog_model.hpp"
 #include "ui/views/class_editing_logic.hpp"
 #include "ui/widgets/assign_list_model.hpp"
+#include "ui/widgets/class_panel_model.hpp"
 #include "ui/widgets/pick_list_model.hpp"
 #include "ui/widgets/status_bar_logic.hpp"
 
@@ -102,6 +103,9 @@ struct ClassTexts {
   std::function<std::string(const SchoolClass& item)> row_tip;
 };
 
+// The class editor's label and tip of a class, as the screen shows them.
+ClassTexts class_texts(const core::SchoolData& data);
+
 // The selected ids that are section ids, in selection order; none without data.
 std::vector<std::string> class_entities(const core::SchoolData* data, const std::vector<std::string>& selected);
 // The rows for the sections: the subjects sheet's subjects (each id once, the first of an id), then
@@ -167,6 +171,13 @@ using TeacherOption =
 Options teacher_options(const core::SchoolData& data, const std::vector<SchoolClass>& targets,
                         const std::optional<std::string>& current, bool show_others, const Counts& loads,
                         const TeacherOption& option);
+
+// What the class detail shows for the focused row: "classes.select_row" without data or while
+// editing is blocked (`blocked_reason` not empty), the targets' message, else the targets' detail
+// with the teacher list above, the load legend and the targets' one teacher (else SEVERAL).
+widgets::class_panel::Detail detail(const core::SchoolData* data, const std::vector<std::string>& grades,
+                                    const std::vector<ClassRow>& rows, const std::optional<std::string>& focus_key,
+                                    const std::string& blocked_reason, bool show_others, const Counts& loads);
 
 // ---- the centre: ticks and the teacher choice -------------------------------------------------------
 

@@ -4,6 +4,8 @@
 
 #include "ui/look/theme.hpp"
 #include "ui/shell/navigation.hpp"
+#include "ui/views/catalog_subview.hpp"
+#include "ui/views/grades_classes.hpp"
 #include "ui/views/import_audit.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/views/school.hpp"
@@ -88,6 +90,7 @@ SubviewTable default_subviews() {
   table["school_day"] = [](const tk::Widget& body, app::App& app, SchoolSetupView&) {
     return std::unique_ptr<SetupSubview>(std::make_unique<SchoolDayView>(body, app.project, app));
   };
+  table["grades_classes"] = catalog_subview<GradesClassesView>("grades_classes");
   return table;
 }
 
@@ -198,6 +201,11 @@ bool SchoolSetupView::handle_key(const std::string& name) {
 bool SchoolSetupView::select_entity(const std::string& subtab, const std::string& entity_id) {
   SetupSubview* view = subview(subtab);
   return view != nullptr && view->select_entity(entity_id);
+}
+
+bool SchoolSetupView::focus_class_row(const std::string& key) {
+  SetupSubview* view = subview("grades_classes");
+  return view != nullptr && view->focus_class_row(key);
 }
 
 void SchoolSetupView::set_marks(const std::vector<std::string>& subtabs) {

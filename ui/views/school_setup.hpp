@@ -32,6 +32,8 @@ class SetupSubview : public Translatable, public school_setup::EditHistory {
   virtual std::vector<widgets::StatusBar::Check> status_checks() { return {}; }
   // Selects an entity of the sub-view's list; false when it lists no such entity.
   virtual bool select_entity(const std::string& /*entity_id*/) { return false; }
+  // Focuses the class row of `key` in the sub-view's centre list; false when it shows no such row.
+  virtual bool focus_class_row(const std::string& /*key*/) { return false; }
 };
 
 // Makes the sub-view of one sub-tab in the area's body frame.
@@ -39,11 +41,11 @@ using SubviewFactory =
     std::function<std::unique_ptr<SetupSubview>(const tk::Widget& body, app::App& app, SchoolSetupView& area)>;
 using SubviewTable = std::map<std::string, SubviewFactory, std::less<>>;
 
-// Sub-tab id -> factory: the import-audit page, the school form and the school day have their
-// views; the other sub-tabs show the placeholder page "setup.<id>".
+// Sub-tab id -> factory: the import-audit page, the school form, the school day and the catalog
+// screens that exist have their views; the other sub-tabs show the placeholder page "setup.<id>".
 SubviewTable default_subviews();
 
-class SchoolSetupView : public app::Screen, public app::SetupTarget {
+class SchoolSetupView : public app::Screen, public app::SetupTarget, public app::ClassRowTarget {
  public:
   // `subviews` overrides entries of the sub-view table.
   SchoolSetupView(const tk::Widget& content, app::App& app, SubviewTable subviews = {});
@@ -63,6 +65,10 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget {
   void select_subtab(const std::string& subtab) override;
   std::optional<std::string> current_subtab() const override;
   bool select_entity(const std::string& subtab, const std::string& entity_id) override;
+
+  // ---- app::ClassRowTarget ----
+  // Passed on to the grades screen.
+  bool focus_class_row(const std::string& key) override;
 
   // Whether the sub-tab is what the user sees: the school-setup tab is current and its pill selected.
   bool showing(std::string_view subtab) const;

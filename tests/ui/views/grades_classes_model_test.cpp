@@ -48,7 +48,8 @@ const char* const CATALOGUE = R"({
     "title_many_other": "{subject} in {count} sections", "other_separator": "SEP", "other_teachers": "OTHERS",
     "other_teachers_tip": "OTHERS TIP", "remove_title": "REMOVE", "remove_ok": "REMOVE OK",
     "split_remove": "{subject} split in {grade}", "capability_title": "CAN?", "capability_text": "{teacher} lacks {subject}",
-    "capability_ok": "GIVE"}
+    "capability_ok": "GIVE", "split_tip": "{group_1} {subject_1} / {group_2} {subject_2}",
+    "no_teacher_tip": "NO TEACHER TIP", "select_row": "SELECT", "mark_to_add": "MARK"}
 })";
 
 class GradesClasses : public ::testing::Test {
@@ -340,6 +341,19 @@ TEST_F(GradesClasses, ClassesWithoutAParticularTeacher) {
   EXPECT_FALSE(shown.tips.contains("L4"));
 }
 
+TEST_F(GradesClasses, TheScreensTextsAreTheClassEditors) {
+  SchoolData data = plan_school();
+  data.lessons = {split("L1", "1.A", "MAT", "T1", "MUS", "T2", 2), lesson("L2", "1.A", "ART", "", 2),
+                  lesson("L3", "1.A", "PE", "*", 1)};
+  const gc::Center shown = gc::center(&data, {"1.A"}, "", gc::class_texts(data));
+  const std::string both = "G1 " + gc::subject_name(data, "MAT") + " / G2 " + gc::subject_name(data, "MUS");
+  EXPECT_EQ(shown.tips, (std::map<std::string, std::string>{
+                            {"L1/1", both}, {"L1/2", both}, {"L2", "NO TEACHER TIP"}}));
+  for (const auto& row : shown.rows)
+    if (!row.plan_classes.empty())
+      EXPECT_EQ(row.label, ui::views::class_editing::class_label(&data, row.plan_classes.begin()->second.front(), 1));
+}
+
 TEST_F(GradesClasses, SeveralSectionsOneRowPerSubject) {
   SchoolData data = plan_school();
   data.lessons = {lesson("L1", "1.A", "MAT", "T1", 4), lesson("L2", "1.B", "MAT", "T1", 4),
@@ -504,6 +518,43 @@ TEST_F(GradesClasses, TeacherOptions) {
   able.teachers = {able.teachers[1], able.teachers[3]};
   const auto all = gc::teacher_options(able, {target("1.A", "", 3)}, "", true, loads, option);
   EXPECT_EQ(shown_options(all), (Strings{"T3 Ana 0+3", "T5 ana 0+3", "* ANY", " NOBODY"}));
+}
+
+TEST_F(GradesClasses, DetailOfTheFocusedRow) {
+  SchoolData data = staff();  // 1.B: MAT with Bea (T2), 1 period
+  data.lessons.push_back(lesson("L8", "1.A", "MAT", "T3", 2));
+  const Strings both{"1.A", "1.B"};
+  const auto rows = gc::class_rows(data, both, texts());
+  const gc::Counts loads;
+  const auto values = [](const gc::Options& options) {
+    Strings out;
+    for (const auto& o : options) out.push_back(o.value.value_or("(none)"));
+    return out;
+  };
+
+  // Nothing to edit: no data, editing blocked, no focused row, a row without classes.
+  EXPECT_EQ(gc::detail(nullptr, both, rows, "subject:MAT", "", false, loads).message, "SELECT");
+  EXPECT_EQ(gc::detail(&data, both, rows, "subject:MAT", "BLOCKED", false, loads).message, "SELECT");
+  EXPECT_EQ(gc::detail(&data, both, rows, std::nullopt, "", false, loads).message, "SELECT");
+  EXPECT_EQ(gc::detail(&data, both, rows, "subject:ART", "", false, loads).message, "MARK");
+
+  // Two sections with different teachers: counted title, no one teacher, the able teachers first.
+  const auto mixed = gc::detail(&data, both, rows, "subject:MAT", "", false, loads);
+  EXPECT_EQ(mixed.message, "");
+  EXPECT_EQ(mixed.title, gc::subject_name(data, "MAT") + " in 2 sections");
+  EXPECT_EQ(mixed.other_value, std::string(ui::widgets::class_panel::SEVERAL));
+  EXPECT_EQ(mixed.periods, std::nullopt);
+  EXPECT_EQ(values(mixed.other), (Strings{"T3", "T5", "T2", "*", "", "__others__"}));
+  EXPECT_FALSE(mixed.legend.empty());
+  EXPECT_EQ(values(gc::detail(&data, both, rows, "subject:MAT", "", true, loads).other),
+            (Strings{"T3", "T5", "T2", "*", "", "__separator__", "T4", "T6"}));
+
+  // One section: its class, titled with the section's label, its teacher chosen.
+  const auto one_rows = gc::class_rows(data, {"1.A"}, texts());
+  const auto one = gc::detail(&data, {"1.A"}, one_rows, "L8", "", false, loads);
+  EXPECT_EQ(one.title, one_rows.front().label + " in 1A");
+  EXPECT_EQ(one.other_value, std::optional<std::string>("T3"));
+  EXPECT_EQ(one.periods, 2);
 }
 
 TEST_F(GradesClasses, CapabilityQuestionOnlyForARealTeacherWhoLacksTheSubject) {
