@@ -5,6 +5,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/shell/navigation.hpp"
 #include "ui/views/catalog_subview.hpp"
+#include "ui/views/classrooms.hpp"
 #include "ui/views/grades_classes.hpp"
 #include "ui/views/import_audit.hpp"
 #include "ui/views/placeholder.hpp"
@@ -91,6 +92,7 @@ SubviewTable default_subviews() {
     return std::unique_ptr<SetupSubview>(std::make_unique<SchoolDayView>(body, app.project, app));
   };
   table["grades_classes"] = catalog_subview<GradesClassesView>("grades_classes");
+  table["classrooms"] = catalog_subview<ClassroomsView>("classrooms");
   return table;
 }
 

@@ -18,6 +18,11 @@
 #include "tests/ui/views/class_host_screen.hpp"
 #include "ui/dialogs/bring_class.hpp"
 #include "ui/dialogs/message.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/controllers/file_actions.hpp"
+#include "ui/views/catalog_subview.hpp"
+#include "ui/views/grades_classes.hpp"
+#include "ui/views/school_setup.hpp"
 #include "ui/widgets/assign_list.hpp"
 #include "ui/widgets/class_panel.hpp"
 
@@ -34,7 +39,7 @@ using Strings = std::vector<std::string>;
 
 // Two days of four periods. Rooms R1 and R2 (capacity 30, the homerooms of S1 with 31 students and
 // S2 with 30), LAB (required by Science) and MUS (capacity 30). M1: S1 Maths in its homeroom; SC: S1
-// Science in the lab; A1: S2 Art brought into R1; SP: S2 Physics / Chemistry split, group 1
+// Science in the lab, 10 periods of the lab's 8; A1: S2 Art brought into R1; SP: S2 Physics / Chemistry split, group 1
 // brought into MUS, group 2 without a room of its own. Nothing is placed.
 fs::path write_rooms(const fs::path& path) {
   workbook_fixture::Book b;
@@ -63,13 +68,14 @@ fs::path write_rooms(const fs::path& path) {
                         {"homeroom_id", S("R1")}, {"student_count", I(31)}});
   b.row("sections", 3, {{"section_id", S("S2")}, {"level", S("Primary")}, {"grade_name", S("First")}, {"section", S("B")},
                         {"homeroom_id", S("R2")}, {"student_count", I(30)}});
-  const auto lesson = [&b](std::uint32_t row, const char* id, const char* section, const char* subject, const char* teacher) {
+  const auto lesson = [&b](std::uint32_t row, const char* id, const char* section, const char* subject, const char* teacher,
+                           std::int64_t weekly = 2) {
     b.row("lessons", row, {{"lesson_id", S(id)}, {"section_id", S(section)}, {"subject_id", S(subject)},
-                           {"teacher_id", S(teacher)}, {"weekly_periods", I(2)}, {"block_length", I(1)},
+                           {"teacher_id", S(teacher)}, {"weekly_periods", I(weekly)}, {"block_length", I(1)},
                            {"is_split", S("No")}});
   };
   lesson(2, "M1", "S1", "MAT", "T1");
-  lesson(3, "SC", "S1", "SCI", "T2");
+  lesson(3, "SC", "S1", "SCI", "T2", 10);
   lesson(4, "A1", "S2", "ART", "T1");
   b.row("lessons", 4, {{"room_id", S("R1")}});
   lesson(5, "SP", "S2", "PHY", "T2");
@@ -321,6 +327,101 @@ TEST_F(BringDialogTest, SearchDownReturnAndAnEmptyList) {
   in().update();
   EXPECT_TRUE(none->table().selection().empty());
   none->destroy();
+}
+
+// ---- in the main window ---------------------------------------------------------------------------
+
+class ClassroomsWindowTest : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    gui_test::ensure_look(in());
+    core::i18n::reset_for_tests();
+    core::i18n::set_language("en");
+    window = tk::Toplevel::create(in().root());
+    window.set_geometry("1600x900+0+0");
+    app = std::make_unique<ui::app::App>(window);
+    ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+    setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
+    ASSERT_NE(setup, nullptr);
+    auto* subview = dynamic_cast<ui::views::CatalogSubview*>(setup->subview("classrooms"));
+    ASSERT_NE(subview, nullptr);
+    screen = std::dynamic_pointer_cast<ui::views::ClassroomsView>(subview->screen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(app->files->open_path(write_rooms(files.path() / "rooms.pelantro.xlsx"), false));
+    in().update();
+  }
+  void TearDown() override {
+    screen.reset();
+    app.reset();
+    if (window.exists()) window.destroy();
+    core::i18n::reset_for_tests();
+    GuiTest::TearDown();
+  }
+  // The texts the status bar shows beside its state.
+  Strings bar_texts() {
+    Strings out;
+    for (const auto& w : gui_test::descendants(app->status_bar->checks_frame(), "Label"))
+      if (const std::string text = w.cget_str("-text"); !text.empty()) out.push_back(text);
+    return out;
+  }
+
+  tk::Toplevel window;
+  std::unique_ptr<ui::app::App> app;
+  ui::views::SchoolSetupView* setup = nullptr;
+  std::shared_ptr<ui::views::ClassroomsView> screen;
+  test_support::TempDir files, data;
+  test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", data.path().string()};
+};
+
+TEST_F(ClassroomsWindowTest, ChecksWayInAndWayOut) {
+  // The way in: a room shown from elsewhere.
+  ASSERT_TRUE(app->show_entity("classrooms", "LAB"));
+  EXPECT_EQ(setup->current_subtab(), "classrooms");
+  EXPECT_EQ(screen->selected_ids(), Strings{"LAB"});
+  EXPECT_FALSE(app->show_entity("classrooms", "NOPE"));
+
+  // The checks: four rooms, and as many over-full rooms as rows tagged "warn" (the lab).
+  std::size_t warned = 0;
+  for (const auto& id : screen->tree().children())
+    if (screen->tree().item_cget(id, "-tags").str().find("warn") != std::string::npos) ++warned;
+  EXPECT_EQ(warned, 1u);
+  const auto checks = setup->status_checks();
+  ASSERT_EQ(checks.size(), 2u);
+  const std::string rooms = core::i18n::tn("catalog.classrooms.check_count", 4);
+  const std::string over = core::i18n::tn("catalog.classrooms.check_over", static_cast<std::int64_t>(warned));
+  EXPECT_EQ(checks[0]().text, rooms);
+  EXPECT_EQ(checks[1]().text, over);
+  EXPECT_FALSE(checks[1]().ok);
+  const Strings shown = bar_texts();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), rooms), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), over), shown.end());
+
+  // The way out: the focused class's grade opens the grades screen at its section and row.
+  ASSERT_TRUE(app->show_entity("classrooms", "R1"));
+  ASSERT_TRUE(screen->focus_class_row("M1"));
+  screen->_go_to_grade();
+  in().update();
+  EXPECT_EQ(app->current_tab(), "school_setup");
+  EXPECT_EQ(setup->current_subtab(), "grades_classes");
+  auto* grades_view = dynamic_cast<ui::views::CatalogSubview*>(setup->subview("grades_classes"));
+  ASSERT_NE(grades_view, nullptr);
+  auto grades = std::dynamic_pointer_cast<ui::views::GradesClassesView>(grades_view->screen());
+  ASSERT_NE(grades, nullptr);
+  EXPECT_EQ(grades->selected_ids(), Strings{"S1"});
+  EXPECT_EQ(grades->focus_key(), "M1");
+
+  // Closing: checks made while the project was open still render their figures, and the status bar
+  // renders again without them.
+  app->files->close();
+  in().update();
+  ASSERT_FALSE(app->project.is_open());
+  EXPECT_EQ(checks[0]().text, rooms);
+  EXPECT_EQ(checks[1]().text, over);
+  app->status_bar->retranslate();
+  in().update();
+  EXPECT_TRUE(screen->status_checks().empty());
 }
 
 }  // namespace classrooms_test
