@@ -4,6 +4,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/dialogs/bring_class.hpp"
+#include "ui/dialogs/message.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/section_panel.hpp"
@@ -23,6 +24,13 @@ namespace {
 const core::Room& room_of(const Entity& entity) { return *std::get<core::Ref<core::Room>>(entity); }
 
 }  // namespace
+
+// Both groups of a split class in one room that takes one group at a time: nothing was written.
+void ClassroomsView::not_changed(const core::UserError& error) {
+  dialogs::message::inform(widget().toplevel(), t("classes.not_changed_title"), t(error.message_key, error.params),
+                           t("dialog.ok"));
+  refresh_detail();
+}
 
 std::shared_ptr<ClassroomsView> make_classrooms(const tk::Widget& parent, core::project::Project& project,
                                                 CatalogHost& host) {
@@ -177,7 +185,14 @@ void ClassroomsView::_on_check(const std::map<std::string, bool>& changes) {
   if (!data || !result || changes.empty() || !blocked_reason().empty()) return;
   const auto& [key, ticked] = *changes.begin();
   const std::vector<std::string> entities = class_entities();
-  apply_class_change(cr::untick_change(*result, _project.aliases(), _rows, entities, key, ticked));
+  std::optional<cp::Change> change;
+  try {
+    change = cr::untick_change(*result, _project.aliases(), _rows, entities, key, ticked);
+  } catch (const cp::GroupsError& error) {
+    not_changed(error);
+    return;
+  }
+  apply_class_change(change);
 }
 
 void ClassroomsView::_choose_teacher(const std::string& value) {
@@ -210,7 +225,14 @@ bool ClassroomsView::bring_class() {
   const std::optional<cp::SchoolClass> item = cp::find(*data, *key);
   if (!item) return false;
   const std::string moved = item->key();
-  if (!apply_class_change(cp::set_room(*_project.result(), _project.aliases(), *item, target))) return false;
+  std::optional<cp::Change> change;
+  try {
+    change = cp::set_room(*_project.result(), _project.aliases(), *item, target);
+  } catch (const cp::GroupsError& error) {
+    not_changed(error);
+    return false;
+  }
+  if (!apply_class_change(change)) return false;
   if (panel()) panel()->list().select_key(moved);
   return true;
 }

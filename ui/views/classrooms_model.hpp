@@ -111,7 +111,9 @@ Pane room_pane(const core::SchoolData* data, const std::vector<core::Ref<core::P
 // unknown row, no room, or a class whose usual room is the room itself or none.
 std::optional<SchoolClass> untick_item(const core::SchoolData& data, const std::vector<ClassRow>& rows,
                                        const std::vector<std::string>& rooms, const std::string& key, bool ticked);
-// The change of that untick: the class's own room emptied; none when nothing is to change.
+// The change of that untick: the class's own room emptied; none when nothing is to change. Throws
+// class_plan::GroupsError when the groups of a split class would end up together in a room that
+// holds one group at a time.
 std::optional<core::class_plan::Change> untick_change(const core::excel_io::LoadResult& result,
                                                       const core::excel_aliases::ExcelAliases& aliases,
                                                       const std::vector<ClassRow>& rows,

@@ -232,7 +232,7 @@ TEST_F(Classrooms, ReassignWarningCountsOnlyLessonsNamingTheOldRoom) {
   EXPECT_EQ(cr::reassign_warning(data, "OLD", "NEW"), "");
 }
 
-// Rooms HOME (capacity 30), LAB (required by SCI), X; sections A (31 students, HOME), B (30, HOME), Q
+// Rooms HOME (capacity 30), LAB (required by SCI), X; sections A (31 students, HOME), B (30, X), Q
 // (homeroom X, no count). Lessons: A MAT in its homeroom; A SCI in the lab; B art brought into LAB;
 // A biology brought into HOME; a split Art class of B with group 1 brought into HOME and group 2 with
 // no own room.
@@ -242,7 +242,7 @@ SchoolData small_school() {
   data.subjects = {subject("MAT", "Maths"), subject("SCI", "Science", "LAB"), subject("ART", "art"),
                    subject("BIO", "Biology")};
   data.teachers = {fixtures::teacher("T1")};
-  data.sections = {section("A", "HOME", 31, "1A"), section("B", "HOME", 30), section("Q", "X")};
+  data.sections = {section("A", "HOME", 31, "1A"), section("B", "X", 30), section("Q", "X")};
   data.lessons = {lesson("L1", "A", "MAT", "T1", 4), lesson("L2", "A", "SCI", "T1", 3),
                   lesson("L3", "B", "ART", "", 2, "LAB"), lesson("L4", "Q", "BIO", "T1", 2, "HOME"),
                   split("L5", "B", "ART", "T1", "", 2, "HOME"), lesson("L6", "GONE", "MAT", "T1", 1, "HOME")};
@@ -269,7 +269,7 @@ TEST_F(Classrooms, PaneListsTheRoomsClassesWithLocksWarningsAndTips) {
 
   // Locked: a class in its homeroom, group 2 following group 1, the unknown section (no usual room).
   EXPECT_EQ(pane.locked, (Strings{"L5/2", "L1", "L6"}));
-  EXPECT_EQ(pane.tips.at("L1"), "HOME OF 1A\nA: 31 > 30");
+  EXPECT_EQ(pane.tips.at("L1"), "HOME OF 1A\n1A: 31 > 30");
   EXPECT_EQ(pane.tips.at("L5/2"), "G1 art / G2 art\nWITH GROUP 1");
   EXPECT_EQ(pane.tips.at("L5/1"), "G1 art / G2 art");  // brought: not locked
   EXPECT_FALSE(pane.tips.contains("L4"));              // teacher, whole, brought, no count: no tip
@@ -337,8 +337,8 @@ class ClassroomsBook : public ::testing::Test {
   void TearDown() override { core::i18n::reset_for_tests(); }
 };
 
-// Rooms HOME and MUSIC; section S (homeroom HOME); L1 a whole class brought into MUSIC; L2 a split
-// class whose group 1 was brought into MUSIC and whose group 2 has no own room.
+// Rooms HOME (two groups at once) and MUSIC; section S (homeroom HOME); L1 a whole class brought into
+// MUSIC; L2 a split class whose group 1 was brought into MUSIC and whose group 2 has no own room.
 struct School {
   workbook_fixture::Book book;
   core::excel_io::LoadResult result;
@@ -348,7 +348,8 @@ struct School {
     using workbook_fixture::I;
     using workbook_fixture::S;
     book.row("subjects", 2, {{"subject_id", S("MAT")}, {"name", S("Maths")}, {"abbreviation", S("M")}});
-    book.row("rooms", 2, {{"room_id", S("HOME")}, {"name", S("Home")}, {"abbreviation", S("H")}, {"type", S("Standard")}});
+    book.row("rooms", 2, {{"room_id", S("HOME")}, {"name", S("Home")}, {"abbreviation", S("H")}, {"type", S("Standard")},
+                          {"simultaneous_groups", I(2)}});
     book.row("rooms", 3, {{"room_id", S("MUSIC")}, {"name", S("Music")}, {"abbreviation", S("M")}, {"type", S("Standard")}});
     book.row("sections", 2, {{"section_id", S("S")}, {"level", S("Primary")}, {"grade_name", S("First")},
                              {"section", S("A")}, {"homeroom_id", S("HOME")}});
@@ -398,6 +399,13 @@ TEST_F(ClassroomsBook, UntickingGroupOneTakesTheGroupWithoutOwnRoomAlong) {
   EXPECT_EQ(keys_in(after.data, "MUSIC"), Strings{"L1"});
   EXPECT_EQ(keys_in(after.data, "HOME", &locked), (Strings{"L2/1", "L2/2"}));
   EXPECT_EQ(locked, (Strings{"L2/1", "L2/2"}));
+
+  // A homeroom that holds one group at a time cannot take both: the class plan refuses, and nothing
+  // is written.
+  school.book.row("rooms", 2, {{"simultaneous_groups", workbook_fixture::I(1)}});
+  const auto narrow = school.book.load();
+  const auto narrow_rows = cr::room_pane(&narrow.data, {}, {"MUSIC"}, "", cr::default_texts(narrow.data)).rows;
+  EXPECT_THROW(cr::untick_change(narrow, school.aliases, narrow_rows, {"MUSIC"}, "L2/1", false), cp::GroupsError);
 }
 
 }  // namespace classrooms_model_test

@@ -38,9 +38,10 @@ using workbook_fixture::S;
 using Strings = std::vector<std::string>;
 
 // Two days of four periods. Rooms R1 and R2 (capacity 30, the homerooms of S1 with 31 students and
-// S2 with 30), LAB (required by Science) and MUS (capacity 30). M1: S1 Maths in its homeroom; SC: S1
-// Science in the lab, 10 periods of the lab's 8; A1: S2 Art brought into R1; SP: S2 Physics / Chemistry split, group 1
-// brought into MUS, group 2 without a room of its own. Nothing is placed.
+// S2 with 30; R2 takes two groups at once), LAB (required by Science) and MUS (capacity 30). M1: S1
+// Maths in its homeroom; SC: S1 Science in the lab, 10 periods of the lab's 8; A1: S2 Art brought
+// into R1; SP: S2 Physics / Chemistry split, group 1 brought into MUS, group 2 without a room of its
+// own. Nothing is placed.
 fs::path write_rooms(const fs::path& path) {
   workbook_fixture::Book b;
   b.setting("school_name", S("Escuela")).setting("school_year", I(2026)).setting("school_days", S("mon, tue"));
@@ -61,7 +62,7 @@ fs::path write_rooms(const fs::path& path) {
   const char* rooms[][3] = {{"R1", "Room 1", "30"}, {"R2", "Room 2", "30"}, {"LAB", "Lab", ""}, {"MUS", "Music", "30"}};
   for (int i = 0; i < 4; ++i) {
     b.row("rooms", 2 + i, {{"room_id", S(rooms[i][0])}, {"name", S(rooms[i][1])}, {"abbreviation", S(rooms[i][0])},
-                           {"type", S("Standard")}});
+                           {"type", S("Standard")}, {"simultaneous_groups", I(i == 1 ? 2 : 1)}});
     if (*rooms[i][2]) b.row("rooms", 2 + i, {{"capacity", I(std::stoll(rooms[i][2]))}});
   }
   b.row("sections", 2, {{"section_id", S("S1")}, {"level", S("Primary")}, {"grade_name", S("First")}, {"section", S("A")},
