@@ -12,16 +12,16 @@
 
 namespace ui::views {
 
-namespace cr = classrooms;
+namespace crm = classrooms;
 namespace cp = core::class_plan;
-namespace bc = dialogs::bring_class;
+namespace bring = dialogs::bring_class;
 using core::i18n::t;
 using theme::px;
 using theme::TOKENS;
 
 namespace {
 
-const core::Room& room_of(const Entity& entity) { return *std::get<core::Ref<core::Room>>(entity); }
+const core::Room& room_entity(const Entity& entity) { return *std::get<core::Ref<core::Room>>(entity); }
 
 }  // namespace
 
@@ -41,41 +41,41 @@ std::shared_ptr<ClassroomsView> make_classrooms(const tk::Widget& parent, core::
 
 void ClassroomsView::_fill_roster() {
   // Once per fill: every cell, tag, tooltip and the inspector's sentence read this map.
-  _occupancy = cr::fill_roster(_project.data(), _project.placements());
+  _occupancy = crm::fill_roster(_project.data(), _project.placements());
   ClassEditing::_fill_roster();
 }
 
-CatalogView::FirstCell ClassroomsView::first_cell(const Entity& entity) { return {room_of(entity).name}; }
+CatalogView::FirstCell ClassroomsView::first_cell(const Entity& entity) { return {room_entity(entity).name}; }
 
 std::vector<std::string> ClassroomsView::row_cells(const Entity& entity) {
-  return cr::row_cells(_occupancy, room_of(entity));
+  return crm::row_cells(_occupancy, room_entity(entity));
 }
 
 std::vector<std::string> ClassroomsView::row_tags(const Entity& entity) {
-  return cr::row_tags(_occupancy, room_of(entity));
+  return crm::row_tags(_occupancy, room_entity(entity));
 }
 
 std::string ClassroomsView::cell_tooltip(const std::string& row, const std::string& column) {
-  if (auto tip = cr::cell_tooltip(_project.data(), _occupancy, row, column)) return *tip;
+  if (auto tip = crm::cell_tooltip(_project.data(), _occupancy, row, column)) return *tip;
   return ClassEditing::cell_tooltip(row, column);
 }
 
-std::optional<core::OrderedMap<std::string, std::string>> ClassroomsView::new_fields() { return cr::new_fields(); }
+std::optional<core::OrderedMap<std::string, std::string>> ClassroomsView::new_fields() { return crm::new_fields(); }
 
 void ClassroomsView::refresh_extra(const Entity* entity) {
-  _occupancy_text = cr::occupancy_sentence(_occupancy, entity ? &room_of(*entity) : nullptr);
+  _occupancy_text = crm::occupancy_sentence(_occupancy, entity ? &room_entity(*entity) : nullptr);
 }
 
-std::string ClassroomsView::idle_detail() { return cr::idle_detail(_occupancy_text, ClassEditing::idle_detail()); }
+std::string ClassroomsView::idle_detail() { return crm::idle_detail(_occupancy_text, ClassEditing::idle_detail()); }
 
 std::vector<widgets::StatusBar::Check> ClassroomsView::status_checks() {
   const core::SchoolData* data = _project.data();
-  return data ? cr::status_checks(*data, _project.placements()) : std::vector<widgets::StatusBar::Check>{};
+  return data ? crm::status_checks(*data, _project.placements()) : std::vector<widgets::StatusBar::Check>{};
 }
 
 std::string ClassroomsView::reassign_warning(const std::string& old_id, const std::string& new_id) {
   const core::SchoolData* data = _project.data();
-  return data ? cr::reassign_warning(*data, old_id, new_id) : std::string();
+  return data ? crm::reassign_warning(*data, old_id, new_id) : std::string();
 }
 
 void ClassroomsView::retranslate() {
@@ -127,7 +127,7 @@ tk::Widget ClassroomsView::build_center(const tk::Widget& parent) {
 }
 
 std::vector<std::string> ClassroomsView::class_entities() {
-  return cr::class_entities(_project.data(), selected_ids());
+  return crm::class_entities(_project.data(), selected_ids());
 }
 
 void ClassroomsView::refresh_center() {
@@ -136,8 +136,8 @@ void ClassroomsView::refresh_center() {
   const std::vector<std::string> entities = data ? class_entities() : std::vector<std::string>{};
   const std::string reason = blocked_reason();
   widgets::AssignList& list = panel()->list();
-  const cr::Pane pane = cr::room_pane(data, _project.placements(), entities, reason,
-                                      data ? cr::default_texts(*data) : cr::ClassTexts{});
+  const crm::Pane pane = crm::room_pane(data, _project.placements(), entities, reason,
+                                      data ? crm::default_texts(*data) : crm::ClassTexts{});
   list.set_enabled(pane.enabled, pane.reason);
   set_center_title(pane.title);
   if (!bring_button_.is_null()) bring_button_.set_state(!entities.empty() && reason.empty() ? "normal" : "disabled");
@@ -187,7 +187,7 @@ void ClassroomsView::_on_check(const std::map<std::string, bool>& changes) {
   const std::vector<std::string> entities = class_entities();
   std::optional<cp::Change> change;
   try {
-    change = cr::untick_change(*result, _project.aliases(), _rows, entities, key, ticked);
+    change = crm::untick_change(*result, _project.aliases(), _rows, entities, key, ticked);
   } catch (const cp::GroupsError& error) {
     not_changed(error);
     return;
@@ -217,7 +217,7 @@ bool ClassroomsView::bring_class() {
   if (entities.empty() || !blocked_reason().empty()) return false;
   const std::string target = entities.front();
   const std::optional<std::string> key =
-      bc::ask(widget().toplevel(), bc::title(*data, target), bc::bring_offers(*data, target));
+      bring::ask(widget().toplevel(), bring::title(*data, target), bring::bring_offers(*data, target));
   if (!key || key->empty()) return false;
   // The dialog holds the input while it is open; should the project still have changed, the answer
   // belongs to data that is gone.
