@@ -2,8 +2,11 @@
 // project workbook, from its display-free model: the roster ("roster": id, cells, tags), the status
 // checks ("checks": text, ok) and the centre pane with the ids given selected in the roster
 // ("center": title, enabled, reason, load label, and per row key, label, state, note, warning,
-// locked, quiet, tip). SCREEN is "grades_classes" or "classrooms" (its centre gives the usage label
-// as "label").
+// locked, quiet, tip). SCREEN is "grades_classes", "classrooms" (its centre gives the usage label as
+// "label"), or "class_editing": what the class editor offers
+// for the class whose key is the first id given ("tip"; "split": the groups the split dialog starts
+// from, group 2's teacher options, both room lists and the preview of splitting as it starts;
+// "grades": the grade options of the class's teacher, or of the teacher given as second id).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
 #include "tools/dev.hpp"
+#include "ui/views/class_editing_logic.hpp"
 #include "ui/views/classrooms_model.hpp"
 #include "ui/views/grades_classes_model.hpp"
 
@@ -89,6 +93,38 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
                 {"rows", lines}}}};
 }
 
+Json class_editing(const core::project::Project& project, const std::vector<std::string>& selected) {
+  namespace ce = ui::views::class_editing;
+  const core::SchoolData& data = *project.data();
+  const std::optional<cp::SchoolClass> item = selected.empty() ? std::nullopt : cp::find(data, selected.front());
+  if (!item) throw dev::UsageError("no class with the key given by --select");
+  const auto options = [](const std::vector<ce::PickOption>& list) {
+    Json out = Json::array();
+    for (const auto& option : list)
+      out.push_back({{"value", option.value ? Json(*option.value) : Json()}, {"label", option.label}, {"state", option.state}});
+    return out;
+  };
+  Json split;
+  if (const std::optional<cp::Groups> start = ce::split_start(data, *item)) {
+    ce::SplitSource source{*project.result(), project.aliases(), {}, project.late_blocks()};
+    for (const auto& placement : project.displaced()) source.displaced.insert(placement->block_id);
+    const auto [notes, warning] = ce::_split_preview(source, *item, *start);
+    split = {{"groups", {start->label_1, start->label_2, start->subject_1, start->teacher_1,
+                         start->room_1 ? Json(*start->room_1) : Json(), start->subject_2, start->teacher_2,
+                         start->room_2 ? Json(*start->room_2) : Json()}},
+             {"teachers_2", options(ce::_split_teachers(data, *item, start->subject_2, start->teacher_1,
+                                                        core::catalog_stats::teacher_load(data)))},
+             {"rooms_1", options(ce::_split_rooms(data, *item, 1, *start))},
+             {"rooms_2", options(ce::_split_rooms(data, *item, 2, *start))},
+             {"notes", notes},
+             {"warning", warning}};
+  }
+  const std::string teacher = selected.size() > 1 ? selected[1] : item->teacher_id;
+  return Json{{"tip", ce::row_tip(data, *item)},
+              {"split", split},
+              {"grades", options(ce::_grade_options(data, teacher, item->subject_id, item->section_id))}};
+}
+
 bool listed(const std::vector<std::string>& keys, const std::string& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
@@ -135,17 +171,24 @@ int run(const dev::Args& args) {
   const dev::Options opts(args);
   core::i18n::set_language(opts.get("lang").value_or("en"));
   const std::string screen = opts.arg(1, "SCREEN");
-  const std::vector<std::string> screens{gc::settings().NAME, ui::views::classrooms::settings().NAME};
-  if (!listed(screens, screen)) throw dev::UsageError("not a class screen: '" + screen + "'");
+  if (screen != gc::settings().NAME && screen != "class_editing" && screen != "classrooms")
+    throw dev::UsageError("not a class screen: '" + screen + "'");
   core::project::Project project;
   project.open(opts.arg(0, "WB"));
   const std::vector<std::string> selected = split_list(opts.get("select").value_or(""));
-  if (screen == "classrooms") dev::print_json(classrooms(project, selected));
-  if (screen == gc::settings().NAME) dev::print_json(grades_classes(*project.data(), selected));
+  if (screen == "class_editing") {
+    dev::print_json(class_editing(project, selected));
+    return 0;
+  }
+  if (screen == "classrooms") {
+    dev::print_json(classrooms(project, selected));
+    return 0;
+  }
+  dev::print_json(grades_classes(*project.data(), selected));
   return 0;
 }
 
-dev::Registrar reg{"class-pane", "class-pane WB grades_classes|classrooms [--select ID,...] [--lang L]", &run};
+dev::Registrar reg{"class-pane", "class-pane WB grades_classes|classrooms|class_editing [--select ID,...] [--lang L]", &run};
 
 }  // namespace PELANTRO_UNIT
 }  // namespace

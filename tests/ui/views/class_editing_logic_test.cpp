@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <regex>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
@@ -440,12 +443,32 @@ using workbook_fixture::S;
 // and "Hall" (R2, two groups, the homeroom of 1B). Lessons: L1 Maths in 1A (Ana, 2 singles), L2
 // Language in 1B (Bea, 1), L3 Maths in 1B split with Bea's Language as group 2, L4 Maths in 1B
 // (Ana, 1). L1#1 and L2#1 are placed on Monday's first period.
+// The workbook's headers and vocabulary are read from the shipped catalogue, not the echo.
 struct Plan {
-  workbook_fixture::Book book;
+  std::filesystem::path echo;
+  std::unique_ptr<workbook_fixture::Book> made;
   core::excel_io::LoadResult result;
-  const core::excel_aliases::ExcelAliases& aliases = workbook_fixture::aliases();
+  const core::excel_aliases::ExcelAliases* vocabulary = nullptr;
 
-  Plan() {
+  explicit Plan(std::filesystem::path echo_dir) : echo(std::move(echo_dir)) {
+    shipped([this] {
+      made = std::make_unique<workbook_fixture::Book>();
+      vocabulary = &workbook_fixture::aliases();
+      fill(*made);
+    });
+    reload();
+  }
+
+  template <class F>
+  void shipped(F run) const {
+    core::i18n::reset_for_tests();
+    core::i18n::set_language("en");
+    run();
+    core::i18n::reset_for_tests(echo);
+    core::i18n::set_language("en");
+  }
+
+  static void fill(workbook_fixture::Book& book) {
     book.setting("school_days", S("mon, tue"));
     for (int i = 0; i < 2; ++i) {
       const std::string id = "P" + std::to_string(i + 1);
@@ -468,7 +491,7 @@ struct Plan {
                              {"section", S("A")}, {"homeroom_id", S("R1")}});
     book.row("sections", 3, {{"section_id", S("1B")}, {"level", S("Primary")}, {"grade_name", S("First")},
                              {"section", S("B")}, {"homeroom_id", S("R2")}});
-    const auto lesson = [this](std::uint32_t row, const char* id, const char* section, const char* subject,
+    const auto lesson = [&book](std::uint32_t row, const char* id, const char* section, const char* subject,
                                const char* teacher, std::int64_t periods) {
       book.row("lessons", row, {{"lesson_id", S(id)}, {"section_id", S(section)}, {"subject_id", S(subject)},
                                 {"teacher_id", S(teacher)}, {"weekly_periods", I(periods)}, {"block_length", I(1)},
@@ -480,15 +503,19 @@ struct Plan {
     book.row("lessons", 4, {{"is_split", S("Yes")}, {"aux_teacher_id", S("T2")}, {"aux_subject_id", S("LEN")},
                             {"room_id", S("R2")}});
     lesson(5, "L4", "1B", "MAT", "T1", 1);
-    reload();
   }
 
   void reload(const std::vector<core::workbook_fixes::RawEdit>& edits = {}) {
-    result = book.load(edits);
+    shipped([&] { result = made->load(edits); });
     result.data.placements = {fixtures::placed("L1#1", "mon", "P1"), fixtures::placed("L2#1", "mon", "P1")};
   }
+  const core::excel_aliases::ExcelAliases& aliases() const { return *vocabulary; }
   const core::SchoolData& data() const { return result.data; }
-  SchoolClass item(const std::string& key) const { return *plan::find(result.data, key); }
+  SchoolClass item(const std::string& key) const {
+    const std::optional<SchoolClass> found = plan::find(result.data, key);
+    if (!found) throw std::out_of_range("no class " + key + " among " + std::to_string(result.data.lessons.size()) + " lessons");
+    return *found;
+  }
   const core::Teacher& teacher(const std::string& id) const { return *ce::_teacher(result.data, id); }
 };
 
@@ -514,10 +541,11 @@ TEST_F(ClassEditingLogic, SplitTeachersSortByFoldedNameThenIdWithoutFoldingAccen
 }
 
 TEST_F(ClassEditingLogic, SplitTeachersSeparateTheOthersAndAddTheClassPeriods) {
-  const commands::Plan plan;
+  const commands::Plan plan(dir.path());
   const core::catalog_stats::Counts loads{{"T1", 4}, {"T2", 2}, {"T3", 0}};
   const ce::PickOption none{.value = std::string(), .label = "classes.no_teacher", .tip = "classes.no_teacher_option_tip"};
-  const ce::PickOption separator{.value = std::string(ce::SEPARATOR_VALUE), .label = "classes.other_separator",
+  // Separators keep their own text in the echo catalogue.
+  const ce::PickOption separator{.value = std::string(ce::SEPARATOR_VALUE), .label = core::i18n::t("classes.other_separator"),
                                  .state = std::string(ui::widgets::pick_list::SEPARATOR)};
   const auto option = [&](const char* id, std::int64_t added) { return ce::teacher_option(plan.teacher(id), loads, added); };
   struct Case {
@@ -536,14 +564,20 @@ TEST_F(ClassEditingLogic, SplitTeachersSeparateTheOthersAndAddTheClassPeriods) {
       // Bea already teaches group 2 of the split lesson: her load stays too.
       {"L3/1", "MAT", "", {option("T1", 0), option("T3", 1), none, separator, option("T2", 0)}},
   };
+  const auto text = [](const std::vector<ce::PickOption>& options) {
+    std::string out;
+    for (const auto& o : options)
+      out += o.value.value_or("-") + ": " + o.label + " [" + o.state + "] " + o.tip + " / " + o.short_text + "\n";
+    return out;
+  };
   for (const Case& c : cases)
-    EXPECT_EQ(ce::_split_teachers(plan.data(), plan.item(c.key), c.subject, c.other, loads), c.expected)
+    EXPECT_EQ(text(ce::_split_teachers(plan.data(), plan.item(c.key), c.subject, c.other, loads)), text(c.expected))
         << c.key << " " << c.subject << " " << c.other;
 }
 
 TEST_F(ClassEditingLogic, SplitPreviewWarnsOrListsWhatTheChangeCosts) {
-  const commands::Plan plan;
-  const ce::SplitSource source{plan.result, plan.aliases};
+  const commands::Plan plan(dir.path());
+  const ce::SplitSource source{plan.result, plan.aliases()};
   const auto groups = [](std::string label_2, std::string teacher_1, std::string teacher_2, std::optional<std::string> room_2) {
     return plan::Groups{.label_1 = "G-A", .label_2 = std::move(label_2), .subject_1 = "MAT", .teacher_1 = std::move(teacher_1),
                         .subject_2 = "MAT", .teacher_2 = std::move(teacher_2), .room_2 = std::move(room_2)};
@@ -570,7 +604,7 @@ TEST_F(ClassEditingLogic, SplitPreviewWarnsOrListsWhatTheChangeCosts) {
 }
 
 TEST_F(ClassEditingLogic, SwappingMakesAnImplicitRoomExplicit) {
-  const commands::Plan plan;
+  const commands::Plan plan(dir.path());
   const SchoolClass item = plan.item("L1");  // 1A: its usual room is R1
   struct Case {
     std::optional<std::string> room_1, room_2;
@@ -592,7 +626,7 @@ TEST_F(ClassEditingLogic, SwappingMakesAnImplicitRoomExplicit) {
 }
 
 TEST_F(ClassEditingLogic, SplitStartRoomsTipAndJoinText) {
-  commands::Plan plan;
+  commands::Plan plan(dir.path());
   const SchoolClass l1 = plan.item("L1");
   // No split lesson names both groups: the default labels; group 2 with no teacher and no room.
   EXPECT_EQ(ce::split_start(plan.data(), l1),
@@ -609,7 +643,7 @@ TEST_F(ClassEditingLogic, SplitStartRoomsTipAndJoinText) {
   EXPECT_EQ(ce::split_start(plan.data(), mixed), std::nullopt);
 
   // Group 1 without a room meets in the homeroom (the subject needs none); group 2 in group 1's.
-  const plan::Groups groups{.subject_1 = "MAT", .subject_2 = "MAT", .room_1 = "R2"};
+  const plan::Groups groups{.subject_1 = "MAT", .room_1 = "R2", .subject_2 = "MAT"};
   EXPECT_EQ(ce::_split_rooms(plan.data(), l1, 1, groups).front().label, "classes.room_base room=Room one");
   EXPECT_EQ(ce::_split_rooms(plan.data(), l1, 2, groups).front().label, "classes.room_group_1 room=Hall");
   EXPECT_EQ(commands::values(ce::_split_rooms(plan.data(), l1, 2, groups)), (std::vector<std::string>{"<none>", "R1", "R2"}));
@@ -759,13 +793,13 @@ TEST_F(ClassEditingLogic, TheWithoutTeacherQuestionCountsSectionsOrEntries) {
 }
 
 TEST_F(ClassEditingLogic, TicksWriteOnlyWhatChanges) {
-  commands::Plan plan;
+  commands::Plan plan(dir.path());
   const auto taught = [&plan](const char* id) { return plan.teacher(id).subjects_taught; };
   const auto edits = [&plan](core::OrderedMap<std::string, bool> changes, std::vector<std::string> ids) {
     std::set<std::string> removed;
     for (const auto& [subject, ticked] : changes)
       if (!ticked) removed.insert(subject);
-    return ce::center_edits(plan.result, plan.aliases, changes, ids, ce::_classes(plan.data(), ids, removed));
+    return ce::center_edits(plan.result, plan.aliases(), changes, ids, ce::_classes(plan.data(), ids, removed));
   };
   using Ticks = core::OrderedMap<std::string, bool>;
   // Cid declares both already: ticking either (in whatever order he typed them) writes nothing.
@@ -786,12 +820,12 @@ TEST_F(ClassEditingLogic, TicksWriteOnlyWhatChanges) {
 }
 
 TEST_F(ClassEditingLogic, AnUntickEmptiesTheTeacherCellsItLeaves) {
-  commands::Plan plan;
+  commands::Plan plan(dir.path());
   const auto lesson = [&plan](const char* id) { return *plan::lesson_of(plan.data(), std::string(id)); };
   // Bea teaches Language in L2 and as group 2 of L3; unticked, she keeps nothing of it.
   const std::vector<ce::Affected> affected = ce::_classes(plan.data(), {"T2"}, {"LEN"});
   ASSERT_EQ(affected.size(), 2u);
-  plan.reload(ce::center_edits(plan.result, plan.aliases, {{"LEN", false}}, {"T2"}, affected));
+  plan.reload(ce::center_edits(plan.result, plan.aliases(), {{"LEN", false}}, {"T2"}, affected));
   EXPECT_TRUE(plan.teacher("T2").subjects_taught.empty());  // an empty cell
   EXPECT_EQ(lesson("L2").teacher_id, "");
   EXPECT_EQ(lesson("L3").teacher_id, "T1");
@@ -800,7 +834,7 @@ TEST_F(ClassEditingLogic, AnUntickEmptiesTheTeacherCellsItLeaves) {
 }
 
 TEST_F(ClassEditingLogic, TheCapabilityQuestion) {
-  const commands::Plan plan;
+  const commands::Plan plan(dir.path());
   const SchoolClass l2 = plan.item("L2");  // Language
   EXPECT_EQ(ce::capability_question(plan.data(), l2, "T1"),
             (ce::Question{"classes.capability_title", "classes.capability_text subject=Language teacher=Ana",

@@ -18,6 +18,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
 #include "ui/dialogs/message.hpp"
+#include "ui/dialogs/split_class.hpp"
 #include "ui/widgets/assign_list.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/class_panel.hpp"
@@ -33,8 +34,9 @@ using workbook_fixture::I;
 using workbook_fixture::S;
 
 // Three sections S1..S3 over Monday to Wednesday, four periods. Art is taught as one double in
-// each section by Ana; S1 also has Maths in four singles (Luis), Language in two (Eva) and a split
-// Physics / Chemistry lesson (Luis and Eva). Every block is placed.
+// each section by Ana; S1 also has Maths in four singles (Luis), Language in two (Eva, who declares
+// "CHE, LEN") and a split Physics / Chemistry lesson (Luis and Eva). Every block is placed. S3
+// also has Maths in two singles without a teacher, unplaced.
 fs::path write_classes(const fs::path& path) {
   workbook_fixture::Book b;
   b.setting("school_name", S("Escuela")).setting("school_year", I(2026)).setting("school_days", S("mon, tue, wed"));
@@ -48,7 +50,8 @@ fs::path write_classes(const fs::path& path) {
   }
   b.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("Ana")}, {"abbreviation", S("AN")}, {"contract_hours", I(20)}});
   b.row("teachers", 3, {{"teacher_id", S("T2")}, {"name", S("Luis")}, {"abbreviation", S("LU")}});
-  b.row("teachers", 4, {{"teacher_id", S("T3")}, {"name", S("Eva")}, {"abbreviation", S("EV")}});
+  b.row("teachers", 4, {{"teacher_id", S("T3")}, {"name", S("Eva")}, {"abbreviation", S("EV")},
+                        {"subjects_taught", S("CHE, LEN")}});
   const char* subjects[][2] = {{"ART", "Art"}, {"MAT", "Maths"}, {"LEN", "Language"}, {"PHY", "Physics"}, {"CHE", "Chemistry"}};
   for (int i = 0; i < 5; ++i)
     b.row("subjects", 2 + i, {{"subject_id", S(subjects[i][0])}, {"name", S(subjects[i][1])}, {"abbreviation", S(subjects[i][0])}});
@@ -75,6 +78,7 @@ fs::path write_classes(const fs::path& path) {
   b.row("lessons", 7, {{"is_split", S("Yes")}, {"group_1_label", S("Group A")}, {"group_2_label", S("Group B")},
                        {"aux_teacher_id", S("T3")}, {"aux_subject_id", S("CHE")}, {"room_id", S("R2")},
                        {"aux_room_id", S("R3")}});
+  lesson(8, "M2", "S3", "MAT", "", 2, 1);
   core::xlsx::Sheet& grid = *b.workbook().find_sheet(core::excel_schema::GRID_SHEET);
   const char* placed[][5] = {{"A1#1", "mon", "P1", "R1", ""}, {"A2#1", "mon", "P3", "R2", ""},
                              {"A3#1", "tue", "P3", "R3", ""}, {"M1#1", "tue", "P1", "R1", ""},
@@ -146,6 +150,7 @@ class ClassEditingTest : public gui_test::KitTest {
   }
   void TearDown() override {
     ui::dialogs::message::responder = nullptr;
+    ui::dialogs::split_class::responder = nullptr;
     KitTest::TearDown();
   }
 
@@ -323,6 +328,221 @@ TEST_F(ClassEditingTest, TheQuestionNamesTheBlockTheEditShelves) {
   EXPECT_EQ(screen->panel()->detail().shown().form, "doubles");
   // The cells where the lost lessons stood flash in the week.
   EXPECT_TRUE(screen->availability_grid()->flash_pending());
+}
+
+// The value of a cell of the lessons or teachers sheet in `cells` (repr as openpyxl gives it), ""
+// for an empty cell.
+std::string cell(const std::set<std::string>& cells, std::string_view sheet, std::uint32_t row, std::string_view column) {
+  const std::string prefix = workbook_fixture::aliases().sheets.alias(sheet, "en") + "!" +
+                             std::string(1, static_cast<char>('A' + workbook_fixture::Book::column(sheet, column) - 1)) +
+                             std::to_string(row) + "=";
+  const auto found = cells.lower_bound(prefix);
+  return found != cells.end() && found->rfind(prefix, 0) == 0 ? found->substr(prefix.size()) : std::string();
+}
+
+TEST_F(ClassEditingTest, SplitOpensOnlyForOneClassThatCanBeSplit) {
+  auto screen = make();
+  namespace sc = ui::dialogs::split_class;
+  std::vector<sc::SplitModel> opened;
+  sc::responder = [&](sc::SplitDialog& dialog) {
+    opened.push_back(dialog.presenter().model());
+    return sc::Answer{};
+  };
+  select(*screen, {"S1"});
+  ASSERT_TRUE(screen->focus_class_row("subject:LEN"));
+  screen->open_split();
+  ASSERT_EQ(opened.size(), 1u);
+  const sc::SplitModel& model = opened.front();
+  EXPECT_EQ(model.title, core::i18n::t("split.title", {{"subject", "Language"}, {"grade", screen->grade_name_of("S1")}}));
+  EXPECT_FALSE(model.editing);
+  // The school's usual labels (those of its one labelled split lesson); group 2 as yet empty.
+  EXPECT_EQ(model.groups, (core::class_plan::Groups{.label_1 = "Group A", .label_2 = "Group B", .subject_1 = "LEN",
+                                                    .teacher_1 = "T3", .subject_2 = "LEN"}));
+  EXPECT_EQ(model.presets.size(), 2u);
+  EXPECT_EQ(model.legend, ce::load_legend());
+  EXPECT_TRUE(project.batches().empty());  // cancelled
+
+  // Several classes, a blocked screen, a class of singles and doubles: no dialog.
+  select(*screen, {"S1", "S2"});
+  ASSERT_TRUE(screen->focus_class_row("subject:ART"));
+  screen->open_split();
+  select(*screen, {"S1"});
+  ASSERT_TRUE(screen->focus_class_row("subject:LEN"));
+  project.begin_solve();
+  screen->open_split();
+  project.end_solve();
+  ui::dialogs::message::responder = [](const std::string&, const std::string&, const std::vector<std::string>&) {
+    return std::optional<std::string>("go");
+  };
+  ASSERT_TRUE(screen->focus_class_row("subject:MAT"));
+  screen->choose_form("mixed");
+  ASSERT_EQ(project.batches().size(), 1u);
+  ASSERT_TRUE(screen->focus_class_row("subject:MAT"));
+  screen->open_split();
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(ClassEditingTest, SplitSaveAndJoinWriteTheLessonRow) {
+  auto screen = make();
+  namespace sc = ui::dialogs::split_class;
+  screen->by_class = true;
+  select(*screen, {"S2"});
+  select(*screen, {"S1"});
+  std::optional<sc::Answer> answer;
+  sc::responder = [&](sc::SplitDialog&) { return *answer; };
+  std::vector<std::string> questions;
+  std::string reply = "cancel";
+  ui::dialogs::message::responder = [&](const std::string& title, const std::string&, const std::vector<std::string>&) {
+    questions.push_back(title);
+    return std::optional<std::string>(reply);
+  };
+  const std::uint32_t row = 6;  // L1, Language in S1
+
+  ASSERT_TRUE(screen->focus_class_row("L1"));
+  core::class_plan::Groups groups{.label_1 = "Boys", .label_2 = "Girls", .subject_1 = "LEN", .teacher_1 = "T3",
+                                  .subject_2 = "LEN", .teacher_2 = "T2", .room_2 = "R3"};
+  answer = sc::Answer{std::string(sc::SPLIT), groups};
+  screen->open_split();
+  EXPECT_TRUE(questions.empty());  // the preview has shown what the split costs
+  EXPECT_EQ(screen->focus_key(), "L1/1");
+  project.save();
+  std::set<std::string> cells = cells_of(path);
+  EXPECT_EQ(cell(cells, "lessons", row, "is_split"), "'Yes'");
+  EXPECT_EQ(cell(cells, "lessons", row, "aux_teacher_id"), "'T2'");
+  EXPECT_EQ(cell(cells, "lessons", row, "aux_room_id"), "'R3'");
+  EXPECT_EQ(cell(cells, "lessons", row, "group_2_label"), "'Girls'");
+
+  // Saved from group 2's row, the focus stays there.
+  ASSERT_TRUE(screen->focus_class_row("L1/2"));
+  groups.label_2 = "Others";
+  answer = sc::Answer{std::string(sc::SAVE), groups};
+  screen->open_split();
+  EXPECT_EQ(screen->focus_key(), "L1/2");
+  project.save();
+  cells = cells_of(path);
+  EXPECT_EQ(cell(cells, "lessons", row, "group_2_label"), "'Others'");
+
+  // Join, declined at the question: the file stays as it is.
+  answer = sc::Answer{std::string(sc::JOIN), groups};
+  screen->open_split();
+  ASSERT_EQ(questions, (std::vector<std::string>{core::i18n::t("split.join_title")}));
+  project.save();
+  EXPECT_EQ(cells_of(path), cells);
+  // Accepted: one class again, focused.
+  reply = "go";
+  screen->open_split();
+  EXPECT_EQ(screen->focus_key(), "L1");
+  project.save();
+  cells = cells_of(path);
+  EXPECT_EQ(cell(cells, "lessons", row, "is_split"), "'No'");
+  EXPECT_EQ(cell(cells, "lessons", row, "aux_teacher_id"), "");
+  EXPECT_EQ(cell(cells, "lessons", row, "teacher_id"), "'T3'");
+}
+
+TEST_F(ClassEditingTest, HandingAClassOverByGrade) {
+  auto screen = make();
+  screen->by_class = true;
+  screen->teacher_in_detail = "T1";  // Ana, who teaches no Maths yet
+  select(*screen, {"S1", "S2", "S3"});
+  ASSERT_TRUE(screen->focus_class_row("M1"));  // Maths of S1, Luis's
+  std::vector<std::string> questions;
+  std::string reply = "cancel";
+  ui::dialogs::message::responder = [&](const std::string& title, const std::string& text, const std::vector<std::string>&) {
+    questions.push_back(title + "\n" + text);
+    return std::optional<std::string>(reply);
+  };
+  screen->another_grade = tk::Widget::create(screen->widget(), "label", {{"-text", "another grade"}});
+
+  // One menu for the screen however often it opens: free S3, taken S1, missing S2.
+  screen->_another_grade_menu();
+  const std::size_t children = screen->widget().children().size();
+  for (int i = 0; i < 20; ++i) {
+    screen->grade_menu().unpost();
+    screen->_another_grade_menu();
+  }
+  EXPECT_EQ(screen->widget().children().size(), children);
+  const tk::Menu& menu = screen->grade_menu();
+  ASSERT_EQ(menu.entry_count(), 3);
+  EXPECT_EQ(menu.entrycget(0, "-label").str(), core::i18n::t("classes.grade_free", {{"grade", screen->grade_label("S3")}}));
+  EXPECT_EQ(menu.entrycget(1, "-label").str(),
+            core::i18n::t("classes.grade_taken", {{"grade", screen->grade_label("S1")}, {"teacher", "Luis"}}));
+  // The free class in S3 is Ana's without a question.
+  menu.invoke(0);
+  menu.unpost();
+  in().call({"grab", "release", menu.path()});
+  in().update();
+  EXPECT_TRUE(questions.empty());
+  ASSERT_EQ(project.batches().size(), 1u);
+  const auto teacher_of = [this](const char* lesson) { return core::class_plan::lesson_of(*project.data(), std::string(lesson))->teacher_id; };
+  EXPECT_EQ(teacher_of("M2"), "T1");
+
+  // Taking S1 from Luis would shelve the two Monday blocks Ana's Art holds: one question, declined.
+  project.save();
+  const std::set<std::string> before = cells_of(path);
+  const core::SchoolData data = *project.data();
+  ASSERT_TRUE(screen->focus_class_row("M1"));
+  EXPECT_FALSE(screen->give_in("S1"));
+  const std::string replace = core::i18n::t(
+      "catalog.teachers.replace", {{"grade", screen->grade_label("S1")}, {"other", "Luis"}, {"teacher", "Ana"}});
+  ASSERT_EQ(questions, (std::vector<std::string>{
+                           core::i18n::t("catalog.teachers.replace_title") + "\n" +
+                           core::i18n::t("catalog.teachers.without_placed",
+                                         {{"text", replace}, {"placed", ce::leaving_text(data, {}, {"M1#3", "M1#4"})}})}));
+  project.save();
+  EXPECT_EQ(cells_of(path), before);
+  EXPECT_EQ(teacher_of("M1"), "T2");
+
+  // S2 has no Maths: a class is made there and focused.
+  EXPECT_TRUE(screen->give_in("S2"));
+  std::optional<core::class_plan::SchoolClass> made;
+  for (const auto& item : core::class_plan::of_teacher(*project.data(), "T1"))
+    if (item.subject_id == "MAT" && item.section_id == "S2") made = item;
+  ASSERT_TRUE(made);
+  EXPECT_EQ(screen->focus_key(), made->key());
+  EXPECT_EQ(questions.size(), 1u);
+}
+
+TEST_F(ClassEditingTest, UntickingASubjectLeavesItsClassesWithoutTeacher) {
+  auto screen = make();
+  select(*screen, {"S1"});
+  std::vector<std::string> questions;
+  ui::dialogs::message::responder = [&](const std::string& title, const std::string& text, const std::vector<std::string>& answers) {
+    questions.push_back(title + "\n" + text);
+    EXPECT_EQ(answers, (std::vector<std::string>{"cancel", "remove"}));
+    return std::optional<std::string>("remove");
+  };
+  // Eva declares "CHE, LEN", out of catalogue order: ticking one she has writes nothing.
+  EXPECT_FALSE(screen->apply_center({{"LEN", true}}, {"T3"}));
+  EXPECT_TRUE(questions.empty());
+  EXPECT_TRUE(project.batches().empty());
+
+  // Chemistry she teaches only as group 2 of the split lesson, whose one block is placed.
+  ASSERT_TRUE(screen->apply_center({{"CHE", false}}, {"T3"}));
+  const std::string text = core::i18n::t(
+      "catalog.teachers.without_placed",
+      {{"text", core::i18n::tn("catalog.teachers.without_one", 1,
+                               {{"teacher", "Eva"}, {"subject", "Chemistry"}, {"sections", screen->grade_label("S1")}, {"periods", 1}})},
+       {"placed", core::i18n::tn("catalog.teachers.placed", 1)}});
+  ASSERT_EQ(questions, (std::vector<std::string>{core::i18n::t("catalog.teachers.without_title") + "\n" + text}));
+  EXPECT_NE(text.find("Eva"), std::string::npos);
+  EXPECT_EQ(project.batches().size(), 1u);
+  // One undo brings both back.
+  ASSERT_TRUE(project.undo_data());
+  const auto eva_and_sp = [this] {
+    const core::SchoolData& data = *project.data();
+    std::vector<std::string> taught;
+    for (const auto& teacher : data.teachers)
+      if (teacher->id == "T3") taught = teacher->subjects_taught;
+    return std::make_pair(taught, core::class_plan::lesson_of(data, std::string("SP"))->aux_teacher_id.value_or(""));
+  };
+  EXPECT_EQ(eva_and_sp(), std::make_pair(std::vector<std::string>{"CHE", "LEN"}, std::string("T3")));
+  ASSERT_TRUE(project.redo_data());
+  EXPECT_EQ(eva_and_sp(), std::make_pair(std::vector<std::string>{"LEN"}, std::string()));
+  project.save();
+  const std::set<std::string> cells = cells_of(path);
+  EXPECT_EQ(cell(cells, "teachers", 4, "subjects_taught"), "'LEN'");
+  EXPECT_EQ(cell(cells, "lessons", 7, "aux_teacher_id"), "");
+  EXPECT_EQ(cell(cells, "lessons", 7, "teacher_id"), "'T2'");
 }
 
 }  // namespace class_editing_test

@@ -2,9 +2,10 @@
 // A class screen for the tests and the benchmark, standing in for the real class screens: a
 // catalog of the sections (several may be selected) with a week grid, whose centre lists one row
 // per subject taught in the selected sections, each row holding that subject's classes per section
-// (keyed by section id). The detail shows the focused row's classes with the teachers as the other
-// list; the teacher choice and the ticks are recorded, not applied. Commands of ClassEditing are
-// opened to the tests.
+// (keyed by section id), or, with `by_class`, one row per class keyed by the class's key. The detail
+// shows the focused row's classes with the teachers as the other list; the teacher choice and the
+// ticks are recorded, not applied; the detail is about `teacher_in_detail`. Commands of
+// ClassEditing are opened to the tests.
 #include <map>
 #include <optional>
 #include <string>
@@ -56,7 +57,17 @@ class Screen : public ui::views::ClassEditing {
     return s;
   }
 
+  using ClassEditing::_another_grade_menu;
+  using ClassEditing::_give_teacher;
   using ClassEditing::_rows;
+  using ClassEditing::_take;
+  using ClassEditing::another_grade;
+  using ClassEditing::apply_center;
+  using ClassEditing::give_in;
+  using ClassEditing::grade_label;
+  using ClassEditing::grade_menu;
+  using ClassEditing::grade_name_of;
+  using ClassEditing::open_split;
   using ClassEditing::apply_class_change;
   using ClassEditing::cell_selected;
   using ClassEditing::choose_form;
@@ -73,9 +84,12 @@ class Screen : public ui::views::ClassEditing {
 
   std::vector<std::string> picked_teachers;
   int details = 0;
+  bool by_class = false;
+  std::optional<std::string> teacher_in_detail;
 
  protected:
   std::vector<std::string> class_entities() override { return selected_ids(); }
+  std::optional<std::string> detail_teacher() override { return teacher_in_detail; }
 
   ui::widgets::class_panel::Detail build_detail() override {
     ++details;
@@ -108,11 +122,13 @@ class Screen : public ui::views::ClassEditing {
       std::map<std::string, std::size_t> at;
       for (const auto& item : core::class_plan::classes(*data)) {
         if (std::find(ids.begin(), ids.end(), item.section_id) == ids.end()) continue;
-        const std::string key = std::string(ui::views::class_editing::SUBJECT) + item.subject_id;
+        const std::string key =
+            by_class ? item.key() : std::string(ui::views::class_editing::SUBJECT) + item.subject_id;
         auto found = at.find(key);
         if (found == at.end()) {
           found = at.emplace(key, rows.size()).first;
-          rows.push_back({.key = key, .label = subject_name(item.subject_id), .subject_id = item.subject_id});
+          const std::string label = by_class ? subject_name(item.subject_id) + " " + item.section_id : subject_name(item.subject_id);
+          rows.push_back({.key = key, .label = label, .subject_id = item.subject_id});
         }
         rows[found->second].plan_classes[item.section_id].push_back(item);
       }
