@@ -3,8 +3,9 @@
 // - one roster fill: every room's occupancy from the placements, then the rows with their cells,
 //   tags and fitted columns, with the drawing that follows;
 // - one keystroke in the bring-class picker's search over every class of the school: the table
-//   emptied and refilled with the offers the text finds. The keystrokes alternate between a text
-//   that finds about half the offers and the empty text that lists them all.
+//   emptied and refilled with the offers the text finds. The keystrokes alternate between "a" and
+//   the empty text; on this school both list every offer (the counter found_by_a shows it), the
+//   table's largest refill.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
