@@ -260,6 +260,74 @@ TEST(DevClassPane, TeachersLoadsChecksAndCentreAgreeWithTheClassPlan) {
   const Json two = dev_json({"class-pane", demo, "teachers", "--select", first + "," + second, "--lang", "es"});
   EXPECT_EQ(two["center"]["label"], "");
   for (const auto& row : two["center"]["rows"]) EXPECT_TRUE(row["key"].get<std::string>().starts_with("subject:"));
+// Every lesson counts its weekly periods for its room (else its subject's required room, else its
+// section's homeroom) and, when split, once more for its group-2 room (else that same room).
+const char* const ROOM_USE = R"PY(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+def table(name):
+    ws = wb[name]
+    col = {c.value: i for i, c in enumerate(ws[1])}
+    return col, [r for r in ws.iter_rows(min_row=2, values_only=True) if r[0] not in (None, "")]
+def text(v):
+    return "" if v is None else str(v).strip()
+col, subjects = table("Subjects")
+required = {}
+for r in subjects:
+    required.setdefault(text(r[col["Subject ID"]]), text(r[col["Required room"]]))
+col, sections = table("Sections")
+homeroom = {}
+for r in sections:
+    homeroom.setdefault(text(r[col["Section ID"]]), text(r[col["Homeroom"]]))
+col, rooms = table("Classrooms")
+used = {text(r[col["Room ID"]]): 0 for r in rooms}
+col, lessons = table("Class plan")
+for r in lessons:
+    periods = r[col["Periods per week"]] or 0
+    room = text(r[col["Room ID"]]) or required.get(text(r[col["Subject ID"]]), "") or homeroom.get(text(r[col["Section ID"]]), "")
+    if room in used:
+        used[room] += periods
+    if text(r[col["Split in two groups"]]) == "Yes":
+        aux = text(r[col["Group 2 room ID"]]) or room
+        if aux in used:
+            used[aux] += periods
+print(json.dumps(used))
+)PY";
+
+TEST(DevClassPane, ClassroomsOccupancyAgreesWithTheClassPlan) {
+  TempDir dir;
+  const std::string demo = (dir / "demo.xlsx").string();
+  ASSERT_EQ(test_support::run_dev({"project", "--demo", "advanced", "--save-copy", demo}).status, 0);
+  const auto counted = test_support::run_python(ROOM_USE, {demo});
+  ASSERT_EQ(counted.status, 0) << counted.err;
+  const Json used = Json::parse(counted.out);
+
+  const Json pane = dev_json({"class-pane", demo, "classrooms"});
+  ASSERT_EQ(pane["roster"].size(), used.size());
+  long long warned = 0, busy = 0;
+  for (const auto& row : pane["roster"]) {
+    const std::string id = row["id"];
+    ASSERT_EQ(row["cells"].size(), 5u);
+    EXPECT_EQ(first_number(row["cells"][4].get<std::string>()), used.at(id).get<long long>()) << id;
+    busy += used.at(id).get<long long>() > 0 ? 1 : 0;
+    if (row["tags"] == Json::array({"warn"})) ++warned;
+  }
+  EXPECT_GT(busy, 1);
+  ASSERT_EQ(pane["checks"].size(), 2u);
+  EXPECT_EQ(first_number(pane["checks"][0]["text"]), static_cast<long long>(used.size()));
+  EXPECT_EQ(first_number(pane["checks"][1]["text"]), warned);
+  EXPECT_EQ(pane["checks"][1]["ok"], warned == 0);
+
+  // The busiest room selected: its classes listed, all ticked, the usage label naming its use.
+  std::string busiest;
+  for (const auto& [id, n] : used.items())
+    if (busiest.empty() || n.get<long long>() > used.at(busiest).get<long long>()) busiest = id;
+  const Json held = dev_json({"class-pane", demo, "classrooms", "--select", busiest});
+  EXPECT_EQ(held["center"]["enabled"], true);
+  EXPECT_EQ(first_number(held["center"]["label"].get<std::string>()), used.at(busiest).get<long long>());
+  ASSERT_FALSE(held["center"]["rows"].empty());
+  for (const auto& row : held["center"]["rows"]) EXPECT_EQ(row["state"], "on") << row;
+  EXPECT_EQ(dev_json({"class-pane", demo, "classrooms", "--select", "no such room"})["center"]["enabled"], false);
 }
 
 }  // namespace class_pane_test

@@ -2,16 +2,17 @@
 // shows of a project workbook, from its display-free model: the roster ("roster": id, cells, tags),
 // the status checks ("checks": text, ok), the centre pane with the ids given selected in the roster
 // ("center": title, enabled, reason, load label, and per row key, label, state, note, warning,
-// locked, quiet, tip) and the class detail of the row of KEY focused ("detail": title, message,
-// periods, form, doubles, other_value, room_value; null for a value that differs between the
-// focused classes' fields, "__several__" for a teacher or room that does). SCREEN is
-// "grades_classes", "teachers", "subjects" (whose centre adds the demand line's levels and the rows of classes
-// without teacher), or "class_editing": what the class editor offers for the class whose key is the
-// first id given ("tip"; "split": the groups the split dialog starts from, group 2's teacher options,
-// both room lists and the preview of splitting as it starts; "grades": the grade options of the
-// class's teacher, or of the teacher given as second id); or "assign_teachers": the rows of the grades
-// screen's assign-teachers dialog ("rows": section, subject, label, teacher proposed, options as
-// [id, text], problem) and its "summary".
+// locked, quiet, tip) and, on the grades screen, the class detail of the row of KEY focused
+// ("detail": title, message, periods, form, doubles, other_value, room_value; null for a value that
+// differs between the focused classes' fields, "__several__" for a teacher or room that does).
+// SCREEN is one of the class screens: "grades_classes", "teachers", "classrooms" (its centre gives
+// the usage label as "label") or "subjects" (its centre adds the demand line's levels and the rows
+// of classes without teacher); or "class_editing": what the class editor offers for the class whose
+// key is the first id given ("tip"; "split": the groups the split dialog starts from, group 2's
+// teacher options, both room lists and the preview of splitting as it starts; "grades": the grade
+// options of the class's teacher, or of the teacher given as second id); or "assign_teachers": the
+// rows of the grades screen's assign-teachers dialog ("rows": section, subject, label, teacher
+// proposed, options as [id, text], problem) and its "summary".
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -21,13 +22,14 @@
 
 #include "core/catalog/catalog_stats.hpp"
 #include "core/catalog/class_plan.hpp"
+#include "core/catalog/teacher_assign.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
-#include "core/catalog/teacher_assign.hpp"
 #include "tools/dev.hpp"
 #include "ui/dialogs/assign_teachers_logic.hpp"
 #include "ui/views/class_editing_logic.hpp"
+#include "ui/views/classrooms_model.hpp"
 #include "ui/views/grades_classes_model.hpp"
 #include "ui/views/subjects_model.hpp"
 #include "ui/views/teachers_model.hpp"
@@ -232,6 +234,48 @@ Json assign_teachers(const core::SchoolData& data) {
   return Json{{"rows", lines}, {"summary", at::summary(rows)}};
 }
 
+bool listed(const std::vector<std::string>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+Json classrooms(const core::project::Project& project, const std::vector<std::string>& selected) {
+  namespace cr = ui::views::classrooms;
+  const core::SchoolData& data = *project.data();
+  const cr::Occupancies occupancy = cr::fill_roster(&data, project.placements());
+  Json rows = Json::array();
+  for (const auto& room : data.rooms)
+    rows.push_back({{"id", room->id}, {"cells", cr::row_cells(occupancy, *room)}, {"tags", cr::row_tags(occupancy, *room)}});
+  Json checks = Json::array();
+  for (const auto& check : cr::status_checks(data, project.placements())) {
+    const auto result = check();
+    checks.push_back({{"text", result.text}, {"ok", result.ok}});
+  }
+  const cr::Pane shown = cr::room_pane(&data, project.placements(), cr::class_entities(&data, selected), "",
+                                       cr::default_texts(data));
+  Json lines = Json::array();
+  for (const auto& row : shown.rows) {
+    const auto note = shown.notes.find(row.key);
+    const auto tip = shown.tips.find(row.key);
+    lines.push_back(
+        {{"key", row.key},
+         {"label", row.label},
+         {"state", shown.states.at(row.key)},
+         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
+         {"warning", listed(shown.warnings, row.key)},
+         {"locked", listed(shown.locked, row.key)},
+         {"quiet", false},
+         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
+  }
+  return Json{{"roster", rows},
+              {"checks", checks},
+              {"center",
+               {{"title", shown.title},
+                {"enabled", shown.enabled},
+                {"reason", shown.reason},
+                {"label", shown.usage},
+                {"rows", lines}}}};
+}
+
 int run(const dev::Args& args) {
   const dev::Options opts(args);
   core::i18n::set_language(opts.get("lang").value_or("en"));
@@ -245,6 +289,7 @@ int run(const dev::Args& args) {
       {gc::settings().NAME, [&](const auto& p) { return grades_classes(*p.data(), selected, focus); }},
       {tm::settings().NAME, [&](const auto& p) { return teachers(*p.data(), selected); }},
       {ui::views::subjects::settings().NAME, [&](const auto& p) { return subjects(*p.data(), selected); }},
+      {"classrooms", [&](const auto& p) { return classrooms(p, selected); }},
       {"class_editing", [&](const auto& p) { return class_editing(p, selected); }},
       {"assign_teachers", [](const auto& p) { return assign_teachers(*p.data()); }},
   };
@@ -256,8 +301,8 @@ int run(const dev::Args& args) {
 }
 
 dev::Registrar reg{"class-pane",
-                   "class-pane WB grades_classes|teachers|subjects|class_editing|assign_teachers [--select ID,...] "
-                   "[--focus KEY] [--lang L]",
+                   "class-pane WB grades_classes|teachers|subjects|classrooms|class_editing|assign_teachers "
+                   "[--select ID,...] [--focus KEY] [--lang L]",
                    &run};
 
 }  // namespace PELANTRO_UNIT

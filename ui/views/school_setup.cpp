@@ -5,6 +5,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/shell/navigation.hpp"
 #include "ui/views/catalog_subview.hpp"
+#include "ui/views/classrooms.hpp"
 #include "ui/views/grades_classes.hpp"
 #include "ui/views/subjects.hpp"
 #include "ui/views/import_audit.hpp"
@@ -95,6 +96,7 @@ SubviewTable default_subviews() {
   table["grades_classes"] = catalog_subview<GradesClassesView>("grades_classes");
   table["subjects"] = catalog_subview<SubjectsView>("subjects");
   table["teachers"] = catalog_subview<TeachersView>("teachers");
+  table["classrooms"] = catalog_subview<ClassroomsView>("classrooms");
   return table;
 }
 

@@ -387,6 +387,7 @@ ClassPanel::ClassPanel(const tk::Widget& parent, std::function<void(const std::m
                        std::function<void(const std::optional<std::string>&)> on_focus, cpl::Callbacks callbacks,
                        std::string other_icon, std::function<std::string()> other_tip, Options options)
     : callbacks_(std::move(callbacks)) {
+  if (!callbacks_.info) callbacks_.info = std::move(options.info);
   frame_ = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.surface}});
   // Packed first, at the bottom: the detail keeps its height and the list takes what is left.
   detail_ = tk::make<ClassDetail>(frame_, callbacks_, std::move(other_icon), std::move(other_tip),

@@ -123,6 +123,8 @@ class ClassPanel : public tk::Object {
     bool foot = true;
     std::string other_label = "classes.label_teacher";
     std::string info_label{};
+    // The info link's command, when the screen's callbacks leave it unset.
+    std::function<void()> info{};
   };
 
   ClassPanel(const tk::Widget& parent, std::function<void(const std::map<std::string, bool>&)> on_change,

@@ -1,0 +1,132 @@
+// The classrooms screen over the large demo solved by the fast solver, on a display (run under
+// xvfb-run):
+// - one roster fill: every room's occupancy from the placements, then the rows with their cells,
+//   tags and fitted columns, with the drawing that follows;
+// - one keystroke in the bring-class picker's search over every class of the school: the table
+//   emptied and refilled with the offers the text finds. The keystrokes alternate between "a" and
+//   the empty text; on this school both list every offer (the counter found_by_a shows it), the
+//   table's largest refill.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "core/solver/solver.hpp"
+#include "ui/dialogs/bring_class.hpp"
+#include "ui/tk/interp.hpp"
+#include "ui/views/classrooms.hpp"
+
+#include "bench/themed_interp.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+namespace fs = std::filesystem;
+namespace bc = ui::dialogs::bring_class;
+
+class Host : public ui::views::catalog::CatalogHost {
+ public:
+  bool in_view(std::string_view) const override { return true; }
+  void after_data_edit() override {}
+  void changed_outside() override {}
+  void download_base() override {}
+  void import_base(const std::string&) override {}
+  void toast(const std::string&, std::string_view) override {}
+  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  bool show_export(const std::string&, const std::string&) override { return false; }
+};
+
+// The screen with its roster fill opened to the benchmark.
+class Screen : public ui::views::ClassroomsView {
+ public:
+  using ClassroomsView::ClassroomsView;
+  using ClassroomsView::_fill_roster;
+};
+
+struct Demo {
+  std::unique_ptr<tk::Interp> interp;
+  tk::Toplevel window;
+  Host host;
+  core::project::Project project;
+  std::shared_ptr<Screen> view;
+  std::vector<bc::Option> offers;
+  fs::path data;
+
+  Demo() {
+    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-rooms-XXXXXX").string();
+    data = ::mkdtemp(pattern.data());
+    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
+    interp = themed_interp();
+    core::i18n::set_language("en");
+    window = tk::Toplevel::create(interp->root());
+    window.set_geometry("1600x900+0+0");
+    project.open_demo("large", "en");
+    project.audit_before_solve();
+    project.begin_solve();
+    project.apply_solution(
+        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
+    project.end_solve();
+    view = ui::views::make_screen<Screen>(window, project, host);
+    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    interp->update();
+    // Every class of the school: a room no class is in.
+    offers = bc::bring_offers(*project.data(), "\x01 no room");
+  }
+  ~Demo() {
+    view->widget().destroy();
+    interp->update();
+    fs::remove_all(data);
+  }
+};
+
+std::unique_ptr<Demo> shared;
+Demo& demo_once() {
+  if (!shared) shared = std::make_unique<Demo>();
+  return *shared;
+}
+
+void BM_RosterFill(benchmark::State& st) {
+  Demo& demo = demo_once();
+  for (auto _ : st) {
+    demo.view->_fill_roster();
+    demo.interp->update_idletasks();
+  }
+  st.counters["rooms"] = static_cast<double>(demo.project.data()->rooms.size());
+  st.counters["placements"] = static_cast<double>(demo.project.placements().size());
+}
+
+void BM_BringFilterKeystroke(benchmark::State& st) {
+  Demo& demo = demo_once();
+  auto dialog = tk::make<bc::BringClassDialog>(demo.window, "bench", demo.offers);
+  demo.interp->update_idletasks();
+  std::size_t i = 0;
+  for (auto _ : st) {
+    dialog->search_var().set(i++ % 2 == 0 ? "a" : "");
+    demo.interp->update_idletasks();
+  }
+  st.counters["offers"] = static_cast<double>(demo.offers.size());
+  st.counters["found_by_a"] = static_cast<double>(bc::filter_offers(demo.offers, "a").size());
+  dialog->destroy();
+  demo.interp->update();
+}
+
+BENCHMARK(BM_RosterFill)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BringFilterKeystroke)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  shared.reset();  // the screen and the interpreter go before the program's statics
+  benchmark::Shutdown();
+  return 0;
+}
