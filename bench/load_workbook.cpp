@@ -138,14 +138,21 @@ void BM_LoadWorkbook2000Lessons(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadWorkbook2000Lessons)->Unit(benchmark::kMillisecond);
 
-// Reading the open workbook again, as after an edit: no file is opened or parsed anew.
+// Reading the open workbook again, as after an edit: no file is opened or parsed anew. With the
+// allocations one reading makes, per cell of the class plan (each costs far more under the
+// sanitizers, where the loader is fuzzed).
 void BM_Reinterpret2000Lessons(benchmark::State& state) {
   const auto& aliases = core::excel_aliases::load_aliases();
   auto result = core::excel_io::load_workbook(workbook_path(), &aliases);
+  std::size_t allocations = 0;
   for (auto _ : state) {
+    const std::size_t before = heap::count.load();
     result = core::excel_io::reinterpret(result, aliases);
+    allocations = heap::count.load() - before;
     benchmark::DoNotOptimize(result.data.lessons.size());
   }
+  const double cells = static_cast<double>(LESSONS) * static_cast<double>(core::excel_schema::sheet("lessons").columns.size());
+  state.counters["allocs_per_cell"] = static_cast<double>(allocations) / cells;
 }
 BENCHMARK(BM_Reinterpret2000Lessons)->Unit(benchmark::kMillisecond);
 

@@ -356,7 +356,16 @@ std::vector<std::string> split_whitespace(std::string_view utf8) {
   return out;
 }
 
-std::string casefold(std::string_view utf8) { return map_each(utf8, UTF8PROC_CASEFOLD); }
+std::string casefold(std::string_view utf8) {
+  // Folding ASCII is lowering it: most texts are folded without looking a character up.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(utf8);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+    return out;
+  }
+  return map_each(utf8, UTF8PROC_CASEFOLD);
+}
 
 std::string upper(std::string_view utf8) {
   std::string out;

@@ -63,6 +63,14 @@ SlotMask Problem::blocked_mask(ResourceKind kind, int index) const {
 
 namespace {
 
+// A weekly count grown by a lesson's periods, held at the largest number when a workbook's figures
+// are too large to add up (no week holds that many periods: the school is refused as too large).
+std::int64_t weekly_added(std::int64_t total, std::int64_t more) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(total, more, &sum)) return more > 0 ? INT64_MAX : INT64_MIN;
+  return sum;
+}
+
 constexpr int LEVELS = 4;
 int level_pos(Level l) { return static_cast<int>(l); }
 
@@ -274,7 +282,8 @@ class Compiler {
                                                         static_cast<int>(p_->group_weekly.size()));
       if (is_new) p_->group_weekly.push_back(0);
       const int group = group_it->second;
-      p_->group_weekly[static_cast<std::size_t>(group)] += lesson.weekly_periods;
+      std::int64_t& group_total = p_->group_weekly[static_cast<std::size_t>(group)];
+      group_total = weekly_added(group_total, lesson.weekly_periods);
 
       const bool no_teacher =
           lesson.teacher_id.empty() || lesson.teacher_id == ANY_TEACHER || (lesson.is_split && !has_aux_teacher);
@@ -285,7 +294,10 @@ class Compiler {
         if (has_aux_teacher) teachers.push_back(teacher_index_.at(*lesson.aux_teacher_id));
         room_need[room_index_.at(*aux_room)] += 1;
       }
-      for (int t : teachers) p_->teacher_weekly[static_cast<std::size_t>(t)] += lesson.weekly_periods;
+      for (int t : teachers) {
+        std::int64_t& teacher_total = p_->teacher_weekly[static_cast<std::size_t>(t)];
+        teacher_total = weekly_added(teacher_total, lesson.weekly_periods);
+      }
       std::vector<RoomNeed> rooms;
       for (const auto& [room, need] : room_need) rooms.push_back(RoomNeed{room, need});
       auto subject = subjects_.find(lesson.subject_id);

@@ -78,8 +78,8 @@ bool is_ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 
 
 // normalize() of a text of nothing but ASCII, where the decomposition changes nothing and case
 // folding is lowering: no library call and no code points, as for most words of a sheet.
-std::string normalize_ascii(std::string_view input) {
-  std::string out;
+void normalize_ascii(std::string_view input, std::string& out) {
+  out.clear();
   out.reserve(input.size());
   bool in_run = false;
   for (const char c : input) {
@@ -91,7 +91,6 @@ std::string normalize_ascii(std::string_view input) {
     in_run = false;
     out += c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
   }
-  return out;
 }
 
 bool is_ascii(std::string_view text) {
@@ -103,7 +102,11 @@ bool is_ascii(std::string_view text) {
 }  // namespace
 
 std::string normalize(std::string_view input) {
-  if (is_ascii(input)) return normalize_ascii(input);
+  if (is_ascii(input)) {
+    std::string out;
+    normalize_ascii(input, out);
+    return out;
+  }
   const std::u32string cps = text::decode(text::strip(text::fold_accents(input)));
   std::u32string out;
   bool in_run = false;
@@ -159,7 +162,12 @@ std::optional<Resolved> AliasTable::resolve(std::string_view text) const {
 }
 
 const Resolved* AliasTable::find(std::string_view text) const {
-  const auto it = by_alias_.find(form(text));
+  // Words are looked up for every header, key and enumerated cell a workbook holds: the form of
+  // an ASCII word (nearly all of them) is made in a buffer of the thread's, without an allocation.
+  thread_local std::string buffer;
+  if (!for_sheets_ && is_ascii(text)) normalize_ascii(text, buffer);
+  else buffer = form(text);
+  const auto it = by_alias_.find(buffer);
   return it == by_alias_.end() ? nullptr : &it->second;
 }
 

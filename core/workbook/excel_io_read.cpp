@@ -137,7 +137,7 @@ void adjust_row(std::string_view sheet, RowSource& row, const ExcelAliases& alia
   if (*type == "level" && !absent(id)) {
     // A level may be named in any language; it is kept by its key.
     if (const auto* text = std::get_if<std::string>(&id))
-      if (const auto hit = aliases.enum_table("level").resolve(*text); hit && hit->key != *text) {
+      if (const excel_aliases::Resolved* hit = aliases.enum_table("level").find(*text); hit && hit->key != *text) {
         id = hit->key;
         changed = true;
       }
@@ -248,7 +248,7 @@ SheetSource read_headers(xlsx::Sheet& sheet, std::string_view key, std::string_v
     if (values::is_empty(cell.value)) continue;
     const std::string written = values::text_form(cell.value);
     std::string header = text::strip(written);
-    const auto hit = table.resolve(written);
+    const excel_aliases::Resolved* hit = table.find(written);
     // The leftmost header of a column wins; the cells under a repeated one are never read.
     if (!hit || source.columns.contains(hit->key)) {
       source.unknown_headers.push_back(std::move(header));
@@ -407,7 +407,7 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
     const xlsx::Cell* key_cell = cells.at(*key_column);
     if (!key_cell || values::is_empty(key_cell->value)) continue;
     last_key_row = number;
-    const auto hit = aliases.config_keys.resolve(values::text_form(key_cell->value));
+    const excel_aliases::Resolved* hit = aliases.config_keys.find(values::text_form(key_cell->value));
     // Unknown keys, and every row after the first of a key, are passed over.
     if (!hit || found.rows.contains(hit->key)) continue;
     const xlsx::Cell* value_cell = value_column ? cells.at(*value_column) : nullptr;
@@ -434,7 +434,7 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
   }
   for (const auto& spec : schema::CONFIG_KEYS)
     set_field(config, spec.key, config_to_model(spec, found.values.at(std::string(spec.key))));
-  return {config, found};
+  return {std::move(config), std::move(found)};
 }
 
 FieldValue config_to_model(const schema::ConfigKeySpec& spec, const FieldValue& value) {

@@ -280,7 +280,8 @@ zip* Package::archive() {
 }
 
 Package::Part* Package::find(std::string_view name) {
-  const auto it = by_lower_name_.find(lower(strip_slash(name)));
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  const auto it = by_lower_name_.find(lower(name));
   if (it == by_lower_name_.end()) return nullptr;
   Part* p = parts_[it->second].get();
   return p->removed ? nullptr : p;
@@ -607,14 +608,15 @@ std::string Package::rels_part_of(std::string_view part) {
 }
 
 std::string Package::resolve_target(std::string_view source, std::string_view target) {
-  std::vector<std::string> segments;
+  std::vector<std::string_view> segments;
   std::string_view rest = target;
   if (!target.empty() && target.front() == '/') {
     rest.remove_prefix(1);
   } else {
-    const std::string src = strip_slash(source);
+    std::string_view src = source;
+    while (!src.empty() && src.front() == '/') src.remove_prefix(1);
     const auto slash = src.rfind('/');
-    std::string_view dir = slash == std::string::npos ? std::string_view() : std::string_view(src).substr(0, slash);
+    std::string_view dir = slash == std::string_view::npos ? std::string_view() : src.substr(0, slash);
     while (!dir.empty()) {
       const auto s = dir.find('/');
       segments.emplace_back(dir.substr(0, s));

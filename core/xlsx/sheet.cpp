@@ -1615,7 +1615,11 @@ void Sheet::Impl::set_selected(Sheet& sheet, bool selected) {
     }
   }
   if (scanned && written) load(sheet);  // the package's text lacks the cells written
-  pugi::xml_node r = loaded && worksheet ? root : pkg.xml(sheet.part_).document_element();
+  pugi::xml_node r;
+  if (loaded && worksheet) r = root;
+  // A scanned sheet holds the part's text as read: it is parsed from there rather than read again.
+  else if (scanned && !values_only && !pkg.is_parsed(sheet.part_)) r = pkg.xml(sheet.part_, part_text()).document_element();
+  else r = pkg.xml(sheet.part_).document_element();
   const Names n(r);
   auto views = r.child(n.q("sheetViews").c_str());
   if (!views && selected && worksheet) views = detail::ensure_child(r, n, "sheetViews", detail::worksheet_order());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -995,6 +996,38 @@ TEST(AuditLessons, LoadsCountMainAndSecondTeachers) {
   EXPECT_EQ(loads.at("T2"), 2);
   EXPECT_EQ(loads.count("*"), 0u);
   EXPECT_EQ(loads.count("T4"), 0u);
+}
+
+// Period counts too large to add up (a workbook may hold any whole number of periods) stay at the
+// largest number: the loads, a class's demand and the feasibility checks run through them.
+TEST(AuditLessons, CountsTooLargeToAddUpStayAtTheLargestNumber) {
+  constexpr std::int64_t HUGE = std::numeric_limits<std::int64_t>::max() / 2 + 1;
+  Book book;
+  book.data.config.school_days = {"mon"};
+  book.data.periods.push_back(make_ref(Period{.id = "P1", .order = 1, .label = "", .start_time = "", .end_time = ""}));
+  book.teacher("T1", [](Teacher& t) { t.contract_hours = 10; });
+  book.teacher("T2");
+  book.section("1A");
+  book.add("rooms", book.data.rooms, Room{.id = "R1", .name = "Room", .abbreviation = "R1", .capacity = 30});
+  book.lesson("L1", "T1", [](Lesson& l) { l.weekly_periods = HUGE, l.room_id = "R1"; });
+  book.lesson("L2", "T1", [](Lesson& l) { l.weekly_periods = HUGE, l.room_id = "R1"; });
+  book.lesson("L3", "T2", [](Lesson& l) {
+    l.is_split = true, l.aux_teacher_id = "T1", l.weekly_periods = HUGE, l.room_id = "R1";
+  });
+  const auto loads = book.auditor().loads();
+  EXPECT_EQ(loads.at("T1"), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(loads.at("T2"), HUGE);
+  auto auditor = book.auditor();
+  auditor.teachers_and_subjects();
+  auditor.sections();
+  auditor.feasibility();
+  bool contract = false;
+  for (const auto& issue : auditor.issues())
+    if (issue.code == "AUD-W03" && issue.params.at("teacher") == Value("Name T1")) {
+      contract = true;
+      EXPECT_EQ(issue.params.at("load"), Value(std::numeric_limits<std::int64_t>::max()));
+    }
+  EXPECT_TRUE(contract) << "no finding of T1's contract against its load";
 }
 
 // ---- teachers, subjects and sections -------------------------------------------------------------

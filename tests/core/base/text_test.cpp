@@ -31,6 +31,12 @@ TEST(Text, CaseFoldingIsFull) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(casefold(c.in), c.expected) << c.in;
+  // A text of nothing but ASCII is folded without the character tables; it folds as it does
+  // beside a character that sends the text through them.
+  for (int c = 0; c < 128; ++c) {
+    const std::string word = std::string(1, static_cast<char>(c)) + "Ab-Z" + static_cast<char>(c);
+    EXPECT_EQ(casefold(word) + "\u00e9", casefold(word + "\u00c9")) << c;
+  }
 }
 
 TEST(Text, UpperCasingIsFull) {

@@ -95,6 +95,41 @@ TEST(ExcelAliases, TablesResolveAnyLanguageAndWriteOne) {
   EXPECT_THROW(sheets.add("1_docentes", "subjects", "es"), AliasCollisionError);
 }
 
+// Looking a word up makes its form in a buffer shared by every table of the thread: a word after a
+// longer one, of another table or of the sheets' forms, finds only what its own form names.
+TEST(ExcelAliases, LookupsOneAfterAnotherFindTheirOwnForm) {
+  AliasTable columns("columns of teachers");
+  columns.add("Teacher ID", "teacher_id", "en");
+  columns.add("ID", "id", "en");
+  columns.add("Año", "year", "es");
+  AliasTable sheets("sheets", true);
+  sheets.add("Teachers", "teachers", "en");
+  struct Case {
+    const AliasTable* table;
+    const char* word;
+    const char* key;  // nullptr: no entry
+  };
+  const Case cases[] = {
+      {&columns, " teacher-ID ", "teacher_id"},
+      {&columns, "Id", "id"},
+      {&columns, "I", nullptr},
+      {&columns, "ANO", "year"},
+      {&columns, "año", "year"},
+      {&sheets, "03 - Teachers", "teachers"},
+      {&columns, "03 - Teachers", nullptr},
+      {&sheets, "Teacher", nullptr},
+      {&columns, "teacher_id_x", nullptr},
+      {&columns, "", nullptr},
+  };
+  // Twice over, so that every word also follows every other one.
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      const Resolved* hit = c.table->find(c.word);
+      EXPECT_EQ(hit ? hit->key.c_str() : "(none)", std::string(c.key ? c.key : "(none)")) << c.word;
+      EXPECT_EQ(c.table->resolve(c.word).has_value(), hit != nullptr) << c.word;
+    }
+}
+
 TEST(ExcelAliases, CatalogsBuildTheTablesInEveryLanguage) {
   const Catalogs catalogs{
       {"en", Json::parse(R"({"excel": {

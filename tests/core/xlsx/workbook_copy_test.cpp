@@ -150,6 +150,33 @@ TEST(XlsxWorkbookCopy, BuildingTheTreeLeavesTheOtherSideItsText) {
   EXPECT_EQ(reading(*alone), reading(*opened(bytes)));
 }
 
+// Making a read sheet of a copy the selected one parses the text the sheet read, not the file's
+// part again: the copy saves as a workbook that selects the sheet without having read it, and the
+// workbook it was copied from stays as it was. So too after the sheet let go of its text.
+TEST(XlsxWorkbookCopy, SelectingAReadSheetSavesAsSelectingItUnread) {
+  const std::string bytes = workbook_bytes();
+  for (const bool released : {false, true}) {
+    SCOPED_TRACE(released ? "text let go" : "text kept");
+    auto original = opened(bytes);
+    if (released)
+      for (std::size_t i = 0; i < original->sheet_count(); ++i) original->sheet_at(i).release_text();
+    ASSERT_TRUE(original->sheet_at(1).holds_read_cells());
+    const std::string original_saved = original->save_to_bytes();
+    auto copy = original->copy();
+    copy->set_active_sheet(1);
+
+    auto unread = xl::Workbook::open_bytes(bytes);
+    unread->set_active_sheet(1);
+    const std::string expected = unread->save_to_bytes();
+    EXPECT_NE(expected, bytes);
+    EXPECT_EQ(copy->save_to_bytes(), expected);
+    EXPECT_EQ(reading(*copy), reading(*unread));
+    EXPECT_EQ(xl::Workbook::open_bytes(copy->save_to_bytes())->active_sheet_index(), 1u);
+    EXPECT_EQ(original->save_to_bytes(), original_saved);
+    EXPECT_EQ(original->active_sheet_index(), 0u);
+  }
+}
+
 // Copies used at once from two threads: one writes and saves its copy while the other reads the
 // workbook it was copied from (and saves it once the first is done: saving reads the local time
 // zone through the C library, whose lock the thread checker does not see); each ends as it would
