@@ -187,6 +187,8 @@ TEST(DevClassPane, AssignTeachersRowsAreThePendingPairsWithTheLoadsTheyWouldGive
     EXPECT_EQ(row["problem"] == "", row["teacher"] != "") << row;
   }
   EXPECT_EQ(first_number(dialog["summary"]), assigned);
+}
+
 // Each teacher's planned periods: its lessons as teacher, plus the split ones where it teaches the
 // second group; the teachers in sheet order with their contracts.
 const char* const LOADS = R"PY(
@@ -260,6 +262,8 @@ TEST(DevClassPane, TeachersLoadsChecksAndCentreAgreeWithTheClassPlan) {
   const Json two = dev_json({"class-pane", demo, "teachers", "--select", first + "," + second, "--lang", "es"});
   EXPECT_EQ(two["center"]["label"], "");
   for (const auto& row : two["center"]["rows"]) EXPECT_TRUE(row["key"].get<std::string>().starts_with("subject:"));
+}
+
 // Every lesson counts its weekly periods for its room (else its subject's required room, else its
 // section's homeroom) and, when split, once more for its group-2 room (else that same room).
 const char* const ROOM_USE = R"PY(
