@@ -204,7 +204,8 @@ TEST_F(ClassroomsTest, UntickingABroughtClassSendsItHome) {
 
 TEST_F(ClassroomsTest, UntickingGroupOneTakesGroupTwoAlong) {
   select("MUS");
-  ASSERT_EQ(shown(), (Strings{"SP/1", "SP/2"}));
+  // By subject name: group 2's Chemistry before group 1's Physics.
+  ASSERT_EQ(shown(), (Strings{"SP/2", "SP/1"}));
   EXPECT_FALSE(list().toggle("SP/2"));  // it follows group 1
   EXPECT_NE(tip("SP/2").find(t("catalog.classrooms.usual_group_1_tip")), std::string::npos);
   ASSERT_TRUE(list().toggle("SP/1"));
