@@ -58,6 +58,41 @@ std::vector<std::string> split_list(const std::string& text) {
 
 Json optional_json(const auto& value) { return value ? Json(*value) : Json(); }
 
+bool listed(const std::vector<std::string>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// The status checks as the status bar would render them now.
+Json checks_json(const auto& checks) {
+  Json out = Json::array();
+  for (const auto& check : checks) {
+    const auto result = check();
+    out.push_back({{"text", result.text}, {"ok", result.ok}});
+  }
+  return out;
+}
+
+// The centre's rows; a mark whose list a screen does not keep (null) is false.
+Json center_rows(const auto& shown, const std::vector<std::string>* warnings, const std::vector<std::string>* locked,
+                 const std::vector<std::string>* quiet) {
+  Json lines = Json::array();
+  for (const auto& row : shown.rows) {
+    const auto note = shown.notes.find(row.key);
+    const auto tip = shown.tips.find(row.key);
+    const auto marked = [&row](const std::vector<std::string>* keys) { return keys && listed(*keys, row.key); };
+    lines.push_back(
+        {{"key", row.key},
+         {"label", row.label},
+         {"state", shown.states.at(row.key)},
+         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
+         {"warning", marked(warnings)},
+         {"locked", marked(locked)},
+         {"quiet", marked(quiet)},
+         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
+  }
+  return lines;
+}
+
 // What the class detail shows for the focused row.
 Json detail_json(const ui::widgets::class_panel::Detail& detail) {
   return Json{{"title", detail.title},           {"message", detail.message},
@@ -73,27 +108,10 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
   for (const auto& section : data.sections)
     rows.push_back({{"id", section->id}, {"cells", gc::row_cells(roster, *section)},
                     {"tags", gc::row_tags(roster, *section)}});
-  Json checks = Json::array();
-  for (const auto& check : gc::status_checks(data)) {
-    const auto result = check();
-    checks.push_back({{"text", result.text}, {"ok", result.ok}});
-  }
+  const Json checks = checks_json(gc::status_checks(data));
   const std::vector<std::string> grades = gc::class_entities(&data, selected);
   const gc::Center shown = gc::center(&data, grades, "", gc::class_texts(data));
-  Json lines = Json::array();
-  for (const auto& row : shown.rows) {
-    const auto note = shown.notes.find(row.key);
-    const auto tip = shown.tips.find(row.key);
-    lines.push_back(
-        {{"key", row.key},
-         {"label", row.label},
-         {"state", shown.states.at(row.key)},
-         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
-         {"warning", std::find(shown.warnings.begin(), shown.warnings.end(), row.key) != shown.warnings.end()},
-         {"locked", false},
-         {"quiet", false},
-         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
-  }
+  const Json lines = center_rows(shown, &shown.warnings, nullptr, nullptr);
   return Json{{"roster", rows},
               {"checks", checks},
               {"center",
@@ -112,29 +130,9 @@ Json subjects(const core::SchoolData& data, const std::vector<std::string>& sele
   Json rows = Json::array();
   for (const auto& subject : data.subjects)
     rows.push_back({{"id", subject->id}, {"cells", sv::row_cells(roster, *subject)}, {"tags", Json::array()}});
-  Json checks = Json::array();
-  for (const auto& check : sv::status_checks(data)) {
-    const auto result = check();
-    checks.push_back({{"text", result.text}, {"ok", result.ok}});
-  }
+  const Json checks = checks_json(sv::status_checks(data));
   const sv::Center shown = sv::center(&data, sv::class_entities(&data, selected), "", roster.periods);
-  Json lines = Json::array();
-  for (const auto& row : shown.rows) {
-    const auto note = shown.notes.find(row.key);
-    const auto tip = shown.tips.find(row.key);
-    const auto has = [&row](const std::vector<std::string>& keys) {
-      return std::find(keys.begin(), keys.end(), row.key) != keys.end();
-    };
-    lines.push_back(
-        {{"key", row.key},
-         {"label", row.label},
-         {"state", shown.states.at(row.key)},
-         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
-         {"warning", has(shown.warnings)},
-         {"locked", false},
-         {"quiet", has(shown.quiet)},
-         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
-  }
+  const Json lines = center_rows(shown, &shown.warnings, nullptr, &shown.quiet);
   Json levels = Json::array();
   for (const auto& [demand, without] : shown.demand_texts) levels.push_back(Json::array({demand, without}));
   return Json{{"roster", rows},
@@ -154,26 +152,9 @@ Json teachers(const core::SchoolData& data, const std::vector<std::string>& sele
   for (const auto& teacher : data.teachers)
     rows.push_back({{"id", teacher->id}, {"cells", tm::row_cells(roster, *teacher)},
                     {"tags", tm::row_tags(roster, *teacher)}});
-  Json checks = Json::array();
-  for (const auto& check : tm::status_checks(data)) {
-    const auto result = check();
-    checks.push_back({{"text", result.text}, {"ok", result.ok}});
-  }
+  const Json checks = checks_json(tm::status_checks(data));
   const tm::Center shown = tm::center(&data, tm::class_entities(&data, selected), "");
-  Json lines = Json::array();
-  for (const auto& row : shown.rows) {
-    const auto note = shown.notes.find(row.key);
-    const auto tip = shown.tips.find(row.key);
-    lines.push_back(
-        {{"key", row.key},
-         {"label", row.label},
-         {"state", shown.states.at(row.key)},
-         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
-         {"warning", false},
-         {"locked", false},
-         {"quiet", std::find(shown.quiet.begin(), shown.quiet.end(), row.key) != shown.quiet.end()},
-         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
-  }
+  const Json lines = center_rows(shown, nullptr, nullptr, &shown.quiet);
   return Json{{"roster", rows},
               {"checks", checks},
               {"center",
@@ -234,10 +215,6 @@ Json assign_teachers(const core::SchoolData& data) {
   return Json{{"rows", lines}, {"summary", at::summary(rows)}};
 }
 
-bool listed(const std::vector<std::string>& keys, const std::string& key) {
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
 Json classrooms(const core::project::Project& project, const std::vector<std::string>& selected) {
   namespace cr = ui::views::classrooms;
   const core::SchoolData& data = *project.data();
@@ -245,27 +222,10 @@ Json classrooms(const core::project::Project& project, const std::vector<std::st
   Json rows = Json::array();
   for (const auto& room : data.rooms)
     rows.push_back({{"id", room->id}, {"cells", cr::row_cells(occupancy, *room)}, {"tags", cr::row_tags(occupancy, *room)}});
-  Json checks = Json::array();
-  for (const auto& check : cr::status_checks(data, project.placements())) {
-    const auto result = check();
-    checks.push_back({{"text", result.text}, {"ok", result.ok}});
-  }
+  const Json checks = checks_json(cr::status_checks(data, project.placements()));
   const cr::Pane shown = cr::room_pane(&data, project.placements(), cr::class_entities(&data, selected), "",
                                        cr::default_texts(data));
-  Json lines = Json::array();
-  for (const auto& row : shown.rows) {
-    const auto note = shown.notes.find(row.key);
-    const auto tip = shown.tips.find(row.key);
-    lines.push_back(
-        {{"key", row.key},
-         {"label", row.label},
-         {"state", shown.states.at(row.key)},
-         {"note", note == shown.notes.end() ? Json() : Json::array({note->second.first, note->second.second})},
-         {"warning", listed(shown.warnings, row.key)},
-         {"locked", listed(shown.locked, row.key)},
-         {"quiet", false},
-         {"tip", tip == shown.tips.end() ? std::string() : tip->second}});
-  }
+  const Json lines = center_rows(shown, &shown.warnings, &shown.locked, nullptr);
   return Json{{"roster", rows},
               {"checks", checks},
               {"center",
