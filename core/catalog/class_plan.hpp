@@ -259,14 +259,14 @@ std::optional<Change> move(const LoadResult& result, const ExcelAliases& aliases
 
 // The two groups of a split row.
 struct Groups {
-  std::string label_1;
-  std::string label_2;
-  std::string subject_1;
-  std::string teacher_1;                // "" no teacher
-  std::optional<std::string> room_1;    // none: the required room, else the homeroom
-  std::string subject_2;                // equal to subject_1 for one subject
-  std::string teacher_2;                // "" no teacher
-  std::optional<std::string> room_2;    // none: group 1's room
+  std::string label_1{};
+  std::string label_2{};
+  std::string subject_1{};
+  std::string teacher_1{};              // "" no teacher
+  std::optional<std::string> room_1{};  // none: the required room, else the homeroom
+  std::string subject_2{};              // equal to subject_1 for one subject
+  std::string teacher_2{};              // "" no teacher
+  std::optional<std::string> room_2{};  // none: group 1's room
 
   bool operator==(const Groups&) const = default;
 };

@@ -16,7 +16,7 @@ struct FileType {
 
 struct Request {
   std::string title;
-  std::vector<FileType> types;
+  std::vector<FileType> types{};
   std::string default_extension{};  // ".txt": completes a name given without one (save)
   std::string initial_file{};       // the name proposed (save)
   std::string initial_dir{};        // the folder shown first, "" for the dialog's own choice

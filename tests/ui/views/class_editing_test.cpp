@@ -576,7 +576,9 @@ TEST_F(ClassEditingTest, GivingATeacherAsksWhenTheSubjectIsNewToThem) {
   EXPECT_EQ(project.batches().size(), 1u);
   EXPECT_EQ(core::class_plan::lesson_of(*project.data(), std::string("L1"))->teacher_id, "T2");
   for (const auto& teacher : project.data()->teachers)
-    if (teacher->id == "T2") EXPECT_EQ(teacher->subjects_taught, (std::vector<std::string>{"LEN"}));
+    if (teacher->id == "T2") {
+      EXPECT_EQ(teacher->subjects_taught, (std::vector<std::string>{"LEN"}));
+    }
 }
 
 }  // namespace class_editing_test

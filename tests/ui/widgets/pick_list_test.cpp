@@ -206,8 +206,12 @@ TEST_F(PickListTest, LookOfRowsAndField) {
     if (list.call("type", {item}).str() != "text") continue;
     const std::string text = list.itemcget(item.to_int(), "-text").str();
     const std::string font = list.itemcget(item.to_int(), "-font").str();
-    if (text == "Full teacher") EXPECT_EQ(font, ui::theme::font("body_bold").name());
-    if (text == "Plain teacher") EXPECT_EQ(font, ui::theme::font("body").name());
+    if (text == "Full teacher") {
+      EXPECT_EQ(font, ui::theme::font("body_bold").name());
+    }
+    if (text == "Plain teacher") {
+      EXPECT_EQ(font, ui::theme::font("body").name());
+    }
     ++labels;
   }
   EXPECT_EQ(labels, 5);
