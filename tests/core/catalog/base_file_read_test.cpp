@@ -153,7 +153,7 @@ TEST(BaseFileRead, FarCellsCostTheirRowsAloneAndTooManyAreRefused) {
   const std::string teachers = base::sheet_title("teachers", "en");
   {
     auto book = core::xlsx::Workbook::open(path);
-    for (const std::string title : {teachers, std::string(base::MARK_SHEET)})
+    for (const std::string& title : {teachers, std::string(base::MARK_SHEET)})
       book->find_sheet(title)->set_value(1048576, 16384, core::xlsx::Value{std::string("far")});
     book->save(dir / "far.xlsx");
   }

@@ -854,7 +854,7 @@ core::SchoolData day_scheme_school(int minutes) {
 // secondary has none. A lower secondary lesson is placed on Monday's P4.
 core::SchoolData day_group_school() {
   core::SchoolData data = day_school();
-  data.config.school_year = 2026;  // a school the solver may take, with its timetable in force
+  data.config.school_year = "2026";  // a school the solver may take, with its timetable in force
   data.periods = {day_period("P1", 1, "08:00", "08:40", false, "Period 1"), day_period("P2", 2, "08:40", "09:20", false, "Period 2"),
                   day_period("P3", 3, "09:20", "10:00", false, "Period 3"),
                   core::make_ref(core::Period{.id = "P4", .order = 4, .label = "Period 4", .start_time = "10:00",
