@@ -295,4 +295,42 @@ TEST_F(SubjectsTest, TypingTheAbbreviationPreviewsItsFirstThreeCharacters) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Qu\u00ed"), texts.end()) << testing::PrintToString(texts);
 }
 
+// Narrowing the window steps the demand line down a level at a time, then the centre title is cut;
+// widening brings the whole line back. The header refits 100 ms after the last resize, so each
+// step waits that long before it reads the labels.
+TEST_F(SubjectsTest, TheDemandLineShortensAsTheWindowNarrows) {
+  open();
+  ASSERT_TRUE(app->show_entity("subjects", busiest_subject(*project().data())));
+  in().update();
+  const std::vector<sv::DemandLevel>& levels = screen->demand_texts();
+  ASSERT_EQ(levels.size(), 3u);
+  const auto at = [this](int width) {
+    window.set_geometry(std::to_string(width) + "x900+0+0");
+    in().update();
+    in().call({"after", "150"});
+    in().update();
+  };
+  const auto level = [this, &levels] {
+    const std::string shown = screen->demand_label().cget_str("-text");
+    for (std::size_t i = 0; i < levels.size(); ++i)
+      if (levels[i].first == shown) return static_cast<int>(i);
+    return -1;
+  };
+  const auto title = [this] { return screen->center_panel()->title_label().cget_str("-text"); };
+  at(1880);
+  EXPECT_EQ(level(), 0);
+  const std::string full = title();
+  at(1000);
+  EXPECT_EQ(level(), 1);
+  at(800);
+  EXPECT_EQ(level(), 2);
+  EXPECT_EQ(title(), full);
+  at(700);
+  EXPECT_EQ(level(), 2);
+  EXPECT_TRUE(title().ends_with("\u2026")) << title();
+  at(1880);
+  EXPECT_EQ(level(), 0);
+  EXPECT_EQ(title(), full);
+}
+
 }  // namespace subjects_test
