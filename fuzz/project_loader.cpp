@@ -32,6 +32,7 @@
 #include "core/workbook/template.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/workbook.hpp"
+#include "fuzz/fuzz_defaults.hpp"
 
 namespace {
 
@@ -268,7 +269,13 @@ class Mutator {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" const char* __asan_default_options() { return fuzz_defaults::ASAN_OPTIONS; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // libFuzzer's entropic schedule updates a frequency for every counter an input reaches; an input
+  // here reaches several thousand, which cost as much again as the input itself. Without it the
+  // target runs about twice as many inputs in the same time ("-entropic=1" brings it back).
+  fuzz_defaults::add_flags(argc, argv, {"-entropic=0"});
   core::logging::set_level(spdlog::level::off);
   (void)bases();
   (void)core::excel_aliases::load_aliases();

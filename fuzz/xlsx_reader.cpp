@@ -6,6 +6,9 @@
 
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/workbook.hpp"
+#include "fuzz/fuzz_defaults.hpp"
+
+extern "C" const char* __asan_default_options() { return fuzz_defaults::ASAN_OPTIONS; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   core::xlsx::Limits limits;
