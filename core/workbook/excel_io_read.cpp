@@ -551,20 +551,28 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
   for (const char* needed : {"block_id", "day", "start_period_id"})
     if (!header.count(needed)) return out;
 
+  // The columns are found once for all rows (0: no such header).
+  const auto column_of = [&](const char* name) -> std::int64_t {
+    const auto it = header.find(name);
+    return it == header.end() ? 0 : it->second;
+  };
+  const std::int64_t block_column = column_of("block_id"), day_column = column_of("day"),
+                     period_column = column_of("start_period_id"), room_column = column_of("room_id"),
+                     aux_column = column_of("aux_room_id"), pinned_column = column_of("pinned"),
+                     origin_column = column_of("origin");
   std::vector<xlsx::Cell> row_cells;
   for (const std::uint32_t number : sheet->used_rows()) {
     if (number < 2) continue;
     sheet->row_cells(number, row_cells);
     const RowCells cells(row_cells);
-    const auto cell = [&](const char* name) {
-      const auto it = header.find(name);
-      const xlsx::Cell* c = it == header.end() ? nullptr : cells.at(it->second);
+    const auto cell = [&](std::int64_t column) {
+      const xlsx::Cell* c = column == 0 ? nullptr : cells.at(column);
       return c ? values::parse_text(c->value) : std::string();
     };
-    std::string block_id = cell("block_id");
+    std::string block_id = cell(block_column);
     if (block_id.empty()) continue;
     // Days are stored by their keys; a day name of any language is read too.
-    const std::string written_day = cell("day");
+    const std::string written_day = cell(day_column);
     std::optional<std::string> day = day_key(written_day);
     if (!day) {
       const values::Parsed parsed = values::parse_day(xlsx::Value{written_day}, aliases, false);
@@ -573,11 +581,11 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
     }
     Placement placement{.block_id = std::move(block_id),
                         .day = std::move(*day),
-                        .period_id = cell("start_period_id"),
-                        .room_id = cell("room_id")};
-    if (std::string aux = cell("aux_room_id"); !aux.empty()) placement.aux_room_id = std::move(aux);
-    placement.pinned = text::casefold(cell("pinned")) == "true";
-    placement.origin = text::casefold(cell("origin")) == to_text(Origin::MANUAL) ? Origin::MANUAL : Origin::SOLVER;
+                        .period_id = cell(period_column),
+                        .room_id = cell(room_column)};
+    if (std::string aux = cell(aux_column); !aux.empty()) placement.aux_room_id = std::move(aux);
+    placement.pinned = text::casefold(cell(pinned_column)) == "true";
+    placement.origin = text::casefold(cell(origin_column)) == to_text(Origin::MANUAL) ? Origin::MANUAL : Origin::SOLVER;
     out.placements.push_back(make_ref(std::move(placement)));
   }
   return out;
