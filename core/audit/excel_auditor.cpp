@@ -273,8 +273,14 @@ bool Auditor::counted_only(std::string_view code, std::string_view severity, std
 }
 
 void Auditor::add(AuditIssue issue) {
-  if (counted_only(issue.code, issue.severity, issue.sheet.value_or(std::string()))) return;
-  ++tally_[{issue.code, issue.sheet.value_or(std::string())}].added;
+  // As counted_only, with the tally looked up once.
+  Tally& tally = tally_[{issue.code, issue.sheet.value_or(std::string())}];
+  if (tally.added >= MAX_SAME_FINDINGS) {
+    ++tally.added;
+    tally.severity = issue.severity;
+    return;
+  }
+  ++tally.added;
   if (!issue.params.is_object()) issue.params = Value::object();
   if (issue.sheet) {
     if (!issue.params.contains("sheet_name")) issue.params["sheet_name"] = sheet_name(*issue.sheet);
@@ -340,7 +346,8 @@ AuditReport Auditor::run() {
     // Past the bound of one code on a sheet they are only counted.
     expected += std::min(problems, 4 * MAX_SAME_FINDINGS);
   }
-  issues_.reserve(issues_.size() + expected);
+  // The checks of the workbook as a whole add a few more to any workbook.
+  issues_.reserve(issues_.size() + expected + 16);
   structure();
   primary_keys();
   references();
