@@ -416,24 +416,21 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
   }
   source.last_row = last_key_row;
 
+  // Each key's value goes into the settings as soon as it is read (the keys are distinct).
   for (const auto& spec : schema::CONFIG_KEYS) {
     const std::string key(spec.key);
     const xlsx::Value* raw = found.raw.find(key);
+    FieldValue value;
     if (!raw || values::is_empty(*raw)) {
-      found.values.insert(key, FieldValue{});
       if (spec.required) found.problems.insert(key, std::string(REQUIRED));
-      continue;
+    } else if (values::Parsed parsed = values::parse_config(spec, *raw, aliases); !parsed.problem) {
+      value = std::move(parsed.value);
+    } else {
+      (spec.required ? found.problems : found.ignored).insert(key, std::move(*parsed.problem));
     }
-    values::Parsed parsed = values::parse_config(spec, *raw, aliases);
-    if (!parsed.problem) {
-      found.values.insert(key, std::move(parsed.value));
-      continue;
-    }
-    found.values.insert(key, FieldValue{});
-    (spec.required ? found.problems : found.ignored).insert(key, std::move(*parsed.problem));
+    set_field(config, spec.key, config_to_model(spec, value));
+    found.values.insert(key, std::move(value));
   }
-  for (const auto& spec : schema::CONFIG_KEYS)
-    set_field(config, spec.key, config_to_model(spec, found.values.at(std::string(spec.key))));
   return {std::move(config), std::move(found)};
 }
 
