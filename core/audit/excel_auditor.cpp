@@ -273,8 +273,14 @@ bool Auditor::counted_only(std::string_view code, std::string_view severity, std
 }
 
 void Auditor::add(AuditIssue issue) {
-  if (counted_only(issue.code, issue.severity, issue.sheet.value_or(std::string()))) return;
-  ++tally_[{issue.code, issue.sheet.value_or(std::string())}].added;
+  // As counted_only, with the tally looked up once.
+  Tally& tally = tally_[{issue.code, issue.sheet.value_or(std::string())}];
+  if (tally.added >= MAX_SAME_FINDINGS) {
+    ++tally.added;
+    tally.severity = issue.severity;
+    return;
+  }
+  ++tally.added;
   if (!issue.params.is_object()) issue.params = Value::object();
   if (issue.sheet) {
     if (!issue.params.contains("sheet_name")) issue.params["sheet_name"] = sheet_name(*issue.sheet);
@@ -340,7 +346,8 @@ AuditReport Auditor::run() {
     // Past the bound of one code on a sheet they are only counted.
     expected += std::min(problems, 4 * MAX_SAME_FINDINGS);
   }
-  issues_.reserve(issues_.size() + expected);
+  // The checks of the workbook as a whole add a few more to any workbook.
+  issues_.reserve(issues_.size() + expected + 16);
   structure();
   primary_keys();
   references();
@@ -570,43 +577,45 @@ void Auditor::cell_values() {
     const schema::SheetSpec& spec = schema::sheet(sheet);
     const SourceSheet* found = source_.sheets.find(std::string(sheet));
     for (const SourceRow* row : rows(sheet)) {
+      // Most cells are fine: their stored values are fetched (copied out of the row) only for a
+      // finding, and a text's length is measured where the row holds it.
       for (const auto& column : spec.columns) {
-        const std::string key(column.key);
-        const std::string* problem = row->problems.find(key);
-        const xlsx::Value& raw = raw_in(row->raw, key);
+        const std::string_view key = column.key;
+        const std::string* problem = row->problems.empty() ? nullptr : row->problems.find(key);
         if (column.type == schema::ColumnType::HEX) {
           if (problem) {
+            const xlsx::Value raw = raw_in(row->raw, key);
             AuditIssue issue = finding("AUD-W02", WARNING, "audit.W02.invalid");
             issue.sheet = std::string(sheet);
             issue.row = row->number;
-            issue.column = key;
+            issue.column = std::string(key);
             issue.current_value = stored_value(raw);
             issue.params = {{"value", excel_values::parse_text(raw)}, {"name", value_text(value_in(*row, "name"))}};
             add(std::move(issue));
-          } else if (sheet == "subjects" && found && found->headers.contains(key) && excel_values::is_empty(raw)) {
+          } else if (sheet == "subjects" && found && found->headers.contains(std::string(key)) &&
+                     excel_values::is_empty(raw_in(row->raw, key))) {
             std::string name = value_text(value_in(*row, "name"));
             if (name.empty() && spec.pk) name = value_text(value_in(*row, *spec.pk));
             AuditIssue issue = finding("AUD-W02", WARNING, "audit.W02.empty");
             issue.sheet = std::string(sheet);
             issue.row = row->number;
-            issue.column = key;
+            issue.column = std::string(key);
             issue.params = {{"name", name}};
             add(std::move(issue));
           }
           continue;
         }
         if (problem && std::find(REPORTED.begin(), REPORTED.end(), *problem) != REPORTED.end())
-          invalid_value(sheet, row->number, key, *problem, raw, &column);
+          invalid_value(sheet, row->number, key, *problem, raw_in(row->raw, key), &column);
         if (column.max_length && *column.max_length > 0) {
-          const FieldValue value = value_in(*row, key);
-          const auto* text = std::get_if<std::string>(&value);
+          const std::optional<std::string_view> text = row->values.find_text(key);
           if (text && static_cast<std::int64_t>(text::length(*text)) > *column.max_length) {
             AuditIssue issue = finding("AUD-W12", WARNING, "audit.W12.message");
             issue.sheet = std::string(sheet);
             issue.row = row->number;
-            issue.column = key;
-            issue.current_value = *text;
-            issue.params = {{"value", *text}, {"maximum", *column.max_length}};
+            issue.column = std::string(key);
+            issue.current_value = std::string(*text);
+            issue.params = {{"value", std::string(*text)}, {"maximum", *column.max_length}};
             add(std::move(issue));
           }
         }

@@ -20,12 +20,22 @@ std::string hex_text(const unsigned char* md, unsigned int length) {
   return out;
 }
 
+// The SHA-256 implementation, fetched once: naming it on each digest makes the library look it up
+// again among its providers, which costs more than hashing a school's text.
+const EVP_MD* sha256() {
+  static const EVP_MD* const md = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched ? fetched : EVP_sha256();
+  }();
+  return md;
+}
+
 }  // namespace
 
 std::string sha256_hex(std::string_view bytes) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), md, &length, EVP_sha256(), nullptr) != 1)
+  if (EVP_Digest(bytes.data(), bytes.size(), md, &length, sha256(), nullptr) != 1)
     throw std::runtime_error("SHA-256 failed");
   return hex_text(md, length);
 }
@@ -37,7 +47,7 @@ struct Sha256::Context {
 };
 
 Sha256::Sha256() : context_(std::make_unique<Context>()) {
-  if (!context_->ctx || EVP_DigestInit_ex(context_->ctx, EVP_sha256(), nullptr) != 1)
+  if (!context_->ctx || EVP_DigestInit_ex(context_->ctx, sha256(), nullptr) != 1)
     throw std::runtime_error("SHA-256 failed");
 }
 

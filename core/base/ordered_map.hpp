@@ -1,5 +1,6 @@
 #pragma once
 // A map that keeps insertion order; replacing a value keeps its position.
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <stdexcept>
@@ -28,15 +29,15 @@ class OrderedMap {
   const_iterator begin() const { return items_.begin(); }
   const_iterator end() const { return items_.end(); }
 
-  bool contains(const K& key) const { return index_.count(key) != 0; }
+  bool contains(const K& key) const { return place(key) != NONE; }
 
   const V* find(const K& key) const {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &items_[it->second].second;
+    const std::size_t at = place(key);
+    return at == NONE ? nullptr : &items_[at].second;
   }
   V* find(const K& key) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &items_[it->second].second;
+    const std::size_t at = place(key);
+    return at == NONE ? nullptr : &items_[at].second;
   }
   const V& at(const K& key) const {
     if (const V* v = find(key)) return *v;
@@ -49,8 +50,7 @@ class OrderedMap {
   // Inserts a default value at the end when the key is new.
   V& operator[](const K& key) {
     if (V* v = find(key)) return *v;
-    index_.emplace(key, items_.size());
-    items_.emplace_back(key, V{});
+    append(key, V{});
     return items_.back().second;
   }
   // Returns true when the key was new.
@@ -59,29 +59,29 @@ class OrderedMap {
       *v = std::move(value);
       return false;
     }
-    index_.emplace(key, items_.size());
-    items_.emplace_back(key, std::move(value));
+    append(key, std::move(value));
     return true;
   }
   // Inserts only when the key is new; returns true when it did.
   bool insert(const K& key, V value) {
     if (contains(key)) return false;
-    index_.emplace(key, items_.size());
-    items_.emplace_back(key, std::move(value));
+    append(key, std::move(value));
     return true;
   }
   bool erase(const K& key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return false;
-    const std::size_t pos = it->second;
-    index_.erase(it);
+    const std::size_t pos = place(key);
+    if (pos == NONE) return false;
+    if (indexed_) index_.erase(key);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
-    for (std::size_t i = pos; i < items_.size(); ++i) index_[items_[i].first] = i;
+    if (indexed_) {
+      for (std::size_t i = pos; i < items_.size(); ++i) index_[items_[i].first] = i;
+    }
     return true;
   }
   void clear() {
     items_.clear();
     index_.clear();
+    indexed_ = false;
   }
   std::vector<K> keys() const {
     std::vector<K> out;
@@ -92,8 +92,34 @@ class OrderedMap {
   bool operator==(const OrderedMap& other) const { return items_ == other.items_; }
 
  private:
+  static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  // Up to this many entries a key is looked for along the entries themselves: most maps are this
+  // small, and a scan of them costs less than a hash index, which takes an allocation per entry.
+  static constexpr std::size_t SCANNED = 32;
+
+  std::size_t place(const K& key) const {
+    if (indexed_) {
+      const auto it = index_.find(key);
+      return it == index_.end() ? NONE : it->second;
+    }
+    const auto it = std::find_if(items_.begin(), items_.end(), [&](const value_type& item) { return item.first == key; });
+    return it == items_.end() ? NONE : static_cast<std::size_t>(it - items_.begin());
+  }
+
+  void append(const K& key, V value) {
+    items_.emplace_back(key, std::move(value));
+    if (indexed_) {
+      index_.emplace(items_.back().first, items_.size() - 1);
+    } else if (items_.size() > SCANNED) {
+      index_.reserve(items_.size());
+      for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].first, i);
+      indexed_ = true;
+    }
+  }
+
   std::vector<value_type> items_;
-  std::unordered_map<K, std::size_t, Hash> index_;
+  std::unordered_map<K, std::size_t, Hash> index_;  // every entry's place, once there are more than SCANNED
+  bool indexed_ = false;
 };
 
 }  // namespace core

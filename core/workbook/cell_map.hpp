@@ -230,6 +230,15 @@ struct Table {
   static constexpr std::array<PutFn, COUNT> PUT = puts(std::make_index_sequence<COUNT>());
   static constexpr std::array<GetFn, COUNT> GET = gets(std::make_index_sequence<COUNT>());
   static constexpr std::array<SameFn, COUNT> SAME = sames(std::make_index_sequence<COUNT>());
+
+  // The alternative that holds a text, or COUNT when none does.
+  template <std::size_t... I>
+  static constexpr std::size_t text_index(std::index_sequence<I...>) {
+    std::size_t out = COUNT;
+    ((out = out == COUNT && std::is_same_v<Alt<I>, std::string> ? I : out), ...);
+    return out;
+  }
+  static constexpr std::size_t TEXT = text_index(std::make_index_sequence<COUNT>());
 };
 
 }  // namespace cell_map_detail
@@ -322,6 +331,12 @@ class CellMap {
   }
   // The alternative the value at a place holds (its variant index).
   std::size_t index_at(std::size_t at) const { return block_->tags()[at]; }
+  // The bytes of the text at a place, read where the map holds them, or none when the value there
+  // is not a text; valid until the map changes.
+  std::optional<std::string_view> text_at(std::size_t at) const {
+    if (block_->tags()[at] != Table::TEXT) return std::nullopt;
+    return cell_map_detail::bytes_of(block_->payloads()[at], block_->pool());
+  }
   // The place of a key, or none.
   std::optional<std::size_t> place(std::string_view key) const {
     const std::size_t at = index_of(key);
@@ -334,6 +349,13 @@ class CellMap {
     const std::size_t at = index_of(key);
     if (at == NONE) return std::nullopt;
     return value_at(at);
+  }
+  // The text held under a key, without a copy (see text_at): none when the key is absent or its
+  // value is not a text.
+  std::optional<std::string_view> find_text(std::string_view key) const {
+    const std::size_t at = index_of(key);
+    if (at == NONE) return std::nullopt;
+    return text_at(at);
   }
   V at(std::string_view key) const {
     const std::size_t at = index_of(key);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
@@ -25,6 +26,17 @@ using schema::ColumnSpec;
 using schema::SheetSpec;
 
 bool absent(const FieldValue& value) { return std::holds_alternative<std::monostate>(value); }
+
+// The column key of a text, found among the keys this thread has made before: making a key takes
+// an allocation even for a text that has one already, and the readers ask for the same few keys
+// on every sheet and row. The views are of the keys' own texts, which live as long as the program.
+ColumnKey column_key(std::string_view text) {
+  thread_local std::unordered_map<std::string_view, ColumnKey> known;
+  if (const auto it = known.find(text); it != known.end()) return it->second;
+  const ColumnKey key(text);
+  known.emplace(key.str(), key);
+  return key;
+}
 
 // What a record field gets for an empty cell, where that is not "absent".
 FieldValue column_default(std::string_view sheet, std::string_view column) {
@@ -148,7 +160,7 @@ void adjust_row(std::string_view sheet, RowSource& row, const ExcelAliases& alia
     id = std::string(WILDCARD);
     changed = true;
   }
-  if (changed) row.values.insert_or_assign(ColumnKey("entity_id"), id);
+  if (changed) row.values.insert_or_assign(column_key("entity_id"), id);
 }
 
 // The data sheets the workbook's titles name, in tab order, the first title of each key winning:
@@ -266,7 +278,7 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   // for all rows.
   std::vector<std::pair<ColumnKey, std::int64_t>> recognised;
   recognised.reserve(source.columns.size());
-  for (const auto& [column_key, column] : source.columns) recognised.emplace_back(column_key, column);
+  for (const auto& [key, column] : source.columns) recognised.emplace_back(column_key(key), column);
   constexpr std::size_t NONE = static_cast<std::size_t>(-1);
   std::size_t key_place = NONE;
   for (std::size_t j = 0; j < recognised.size(); ++j)
@@ -276,7 +288,7 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   keys.reserve(spec.columns.size());
   places.reserve(spec.columns.size());
   for (const ColumnSpec& column : spec.columns) {
-    keys.emplace_back(column.key);
+    keys.push_back(column_key(column.key));
     std::size_t place = NONE;
     for (std::size_t j = 0; j < recognised.size() && place == NONE; ++j)
       if (recognised[j].first == keys.back()) place = j;
@@ -365,7 +377,7 @@ RowEntity build_entity(const SheetSpec& spec, RowSource& row) {
     const ColumnSpec& column = spec.columns[i];
     std::optional<std::size_t> at = place_in_order(row.values, i, column.key);
     if (!at) {
-      row.values.insert_or_assign(ColumnKey(column.key), FieldValue{});
+      row.values.insert_or_assign(column_key(column.key), FieldValue{});
       at = row.values.size() - 1;
     }
     const bool is_absent = row.values.index_at(*at) == 0;
@@ -416,24 +428,21 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
   }
   source.last_row = last_key_row;
 
+  // Each key's value goes into the settings as soon as it is read (the keys are distinct).
   for (const auto& spec : schema::CONFIG_KEYS) {
     const std::string key(spec.key);
     const xlsx::Value* raw = found.raw.find(key);
+    FieldValue value;
     if (!raw || values::is_empty(*raw)) {
-      found.values.insert(key, FieldValue{});
       if (spec.required) found.problems.insert(key, std::string(REQUIRED));
-      continue;
+    } else if (values::Parsed parsed = values::parse_config(spec, *raw, aliases); !parsed.problem) {
+      value = std::move(parsed.value);
+    } else {
+      (spec.required ? found.problems : found.ignored).insert(key, std::move(*parsed.problem));
     }
-    values::Parsed parsed = values::parse_config(spec, *raw, aliases);
-    if (!parsed.problem) {
-      found.values.insert(key, std::move(parsed.value));
-      continue;
-    }
-    found.values.insert(key, FieldValue{});
-    (spec.required ? found.problems : found.ignored).insert(key, std::move(*parsed.problem));
+    set_field(config, spec.key, config_to_model(spec, value));
+    found.values.insert(key, std::move(value));
   }
-  for (const auto& spec : schema::CONFIG_KEYS)
-    set_field(config, spec.key, config_to_model(spec, found.values.at(std::string(spec.key))));
   return {std::move(config), std::move(found)};
 }
 
@@ -551,20 +560,28 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
   for (const char* needed : {"block_id", "day", "start_period_id"})
     if (!header.count(needed)) return out;
 
+  // The columns are found once for all rows (0: no such header).
+  const auto column_of = [&](const char* name) -> std::int64_t {
+    const auto it = header.find(name);
+    return it == header.end() ? 0 : it->second;
+  };
+  const std::int64_t block_column = column_of("block_id"), day_column = column_of("day"),
+                     period_column = column_of("start_period_id"), room_column = column_of("room_id"),
+                     aux_column = column_of("aux_room_id"), pinned_column = column_of("pinned"),
+                     origin_column = column_of("origin");
   std::vector<xlsx::Cell> row_cells;
   for (const std::uint32_t number : sheet->used_rows()) {
     if (number < 2) continue;
     sheet->row_cells(number, row_cells);
     const RowCells cells(row_cells);
-    const auto cell = [&](const char* name) {
-      const auto it = header.find(name);
-      const xlsx::Cell* c = it == header.end() ? nullptr : cells.at(it->second);
+    const auto cell = [&](std::int64_t column) {
+      const xlsx::Cell* c = column == 0 ? nullptr : cells.at(column);
       return c ? values::parse_text(c->value) : std::string();
     };
-    std::string block_id = cell("block_id");
+    std::string block_id = cell(block_column);
     if (block_id.empty()) continue;
     // Days are stored by their keys; a day name of any language is read too.
-    const std::string written_day = cell("day");
+    const std::string written_day = cell(day_column);
     std::optional<std::string> day = day_key(written_day);
     if (!day) {
       const values::Parsed parsed = values::parse_day(xlsx::Value{written_day}, aliases, false);
@@ -573,11 +590,11 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
     }
     Placement placement{.block_id = std::move(block_id),
                         .day = std::move(*day),
-                        .period_id = cell("start_period_id"),
-                        .room_id = cell("room_id")};
-    if (std::string aux = cell("aux_room_id"); !aux.empty()) placement.aux_room_id = std::move(aux);
-    placement.pinned = text::casefold(cell("pinned")) == "true";
-    placement.origin = text::casefold(cell("origin")) == to_text(Origin::MANUAL) ? Origin::MANUAL : Origin::SOLVER;
+                        .period_id = cell(period_column),
+                        .room_id = cell(room_column)};
+    if (std::string aux = cell(aux_column); !aux.empty()) placement.aux_room_id = std::move(aux);
+    placement.pinned = text::casefold(cell(pinned_column)) == "true";
+    placement.origin = text::casefold(cell(origin_column)) == to_text(Origin::MANUAL) ? Origin::MANUAL : Origin::SOLVER;
     out.placements.push_back(make_ref(std::move(placement)));
   }
   return out;

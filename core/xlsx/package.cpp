@@ -1,6 +1,7 @@
 #include "core/xlsx/package.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 
@@ -32,11 +33,37 @@ constexpr zip_uint64_t WHOLE_INFLATE_LIMIT = 32ull << 20;
 constexpr unsigned XML_PARSE = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype |
                                pugi::parse_declaration;
 
+// Each byte with ASCII letters in lower case.
+constexpr std::array<char, 256> LOWER = [] {
+  std::array<char, 256> table{};
+  for (unsigned c = 0; c < 256; ++c)
+    table[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+  return table;
+}();
+
+char fold_ascii(char c) { return LOWER[static_cast<unsigned char>(c)]; }
+
+// `s` with ASCII letters in lower case, into `out`.
+void lower_into(std::string_view s, std::string& out) {
+  out.assign(s);
+  std::transform(out.begin(), out.end(), out.begin(), fold_ascii);
+}
+
 std::string lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  std::string out;
+  lower_into(s, out);
   return out;
+}
+
+// Whether two names are equal ignoring the case of ASCII letters (as lower() makes them).
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold_ascii(x) == fold_ascii(y); });
+}
+
+// Whether a PartName ("/xl/workbook.xml") names the part `name` ("xl/workbook.xml"), ignoring case.
+bool names_part(std::string_view part_name, std::string_view name) {
+  return !part_name.empty() && part_name.front() == '/' && same_ignoring_case(part_name.substr(1), name);
 }
 
 std::string strip_slash(std::string_view s) {
@@ -44,11 +71,12 @@ std::string strip_slash(std::string_view s) {
   return std::string(s);
 }
 
-std::string extension_of(std::string_view name) {
+// The extension of a part name as written ("xml", "rels"); empty when it has none.
+std::string_view extension_of(std::string_view name) {
   const auto slash = name.rfind('/');
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
-  return lower(name.substr(dot + 1));
+  return name.substr(dot + 1);
 }
 
 // The DOS time stamp 1980-01-01 00:00 that new and rewritten entries carry, so that saving the
@@ -230,8 +258,8 @@ std::unique_ptr<Package> Package::open(std::string bytes, std::string file_name,
     if (declared_total > limits.max_total_size)
       p->fail(K(XlsxError::Kind::TooLarge), "the workbook's parts are too large in total");
     const std::string key = lower(part->name);
-    if (p->by_lower_name_.count(key)) p->fail(K(XlsxError::Kind::Damaged), "duplicate entry " + part->name);
-    p->by_lower_name_[key] = p->parts_.size();
+    if (p->by_lower_name_->count(key)) p->fail(K(XlsxError::Kind::Damaged), "duplicate entry " + part->name);
+    (*p->by_lower_name_)[key] = p->parts_.size();
     p->parts_.push_back(std::move(part));
   }
   if (!p->has_part(CONTENT_TYPES)) p->fail(K(XlsxError::Kind::NotAWorkbook), "no [Content_Types].xml");
@@ -268,6 +296,11 @@ std::unique_ptr<Package> Package::copy() const {
   return p;
 }
 
+Package::NameIndex& Package::names_to_change() {
+  if (by_lower_name_.use_count() > 1) by_lower_name_ = std::make_shared<NameIndex>(*by_lower_name_);
+  return *by_lower_name_;
+}
+
 zip* Package::archive() {
   if (archive_ || !bytes_) return archive_;
   zip_error_t err;
@@ -281,8 +314,9 @@ zip* Package::archive() {
 
 Package::Part* Package::find(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
-  const auto it = by_lower_name_.find(lower(name));
-  if (it == by_lower_name_.end()) return nullptr;
+  lower_into(name, key_);
+  const auto it = by_lower_name_->find(key_);
+  if (it == by_lower_name_->end()) return nullptr;
   Part* p = parts_[it->second].get();
   return p->removed ? nullptr : p;
 }
@@ -329,8 +363,9 @@ bool meant_as_utf8(std::string_view bytes) {
 
 std::string Package::read(std::string_view name, const std::function<bool(std::string_view)>& inspect) {
   std::string bytes = read_raw(name, inspect);
-  const std::string type = extension_of(name);
-  if (bytes.empty() || (type != "xml" && type != "rels") || text::is_valid_utf8(bytes) || !meant_as_utf8(bytes))
+  const std::string_view type = extension_of(name);
+  if (bytes.empty() || (!same_ignoring_case(type, "xml") && !same_ignoring_case(type, "rels")) ||
+      text::is_valid_utf8(bytes) || !meant_as_utf8(bytes))
     return bytes;
   // Written back as read, malformed text would make a file other programs refuse.
   bytes = text::encode(text::decode(bytes));
@@ -521,12 +556,12 @@ pugi::xml_document& Package::put_xml(std::string_view name, std::string_view typ
     auto fresh = std::make_unique<Part>();
     fresh->name = clean;
     const std::string key = lower(clean);
-    const auto it = by_lower_name_.find(key);
-    if (it != by_lower_name_.end()) {  // a removed part of that name: replace its slot
+    const auto it = by_lower_name_->find(key);
+    if (it != by_lower_name_->end()) {  // a removed part of that name: replace its slot
       parts_[it->second] = std::move(fresh);
       part = parts_[it->second].get();
     } else {
-      by_lower_name_[key] = parts_.size();
+      names_to_change()[key] = parts_.size();
       parts_.push_back(std::move(fresh));
       part = parts_.back().get();
     }
@@ -542,13 +577,12 @@ pugi::xml_document& Package::put_xml(std::string_view name, std::string_view typ
   if (clean != CONTENT_TYPES && !type.empty()) {
     auto& ct = content_types();
     auto types = ct.document_element();
-    const std::string pn = "/" + clean;
     pugi::xml_node found;
     for (auto o : types.children("Override"))
-      if (lower(o.attribute("PartName").value()) == lower(pn)) found = o;
+      if (names_part(o.attribute("PartName").value(), clean)) found = o;
     if (!found) {
       found = types.append_child("Override");
-      found.append_attribute("PartName").set_value(pn.c_str());
+      found.append_attribute("PartName").set_value(("/" + clean).c_str());
       found.append_attribute("ContentType");
     }
     found.attribute("ContentType").set_value(std::string(type).c_str());
@@ -567,10 +601,9 @@ void Package::remove_part(std::string_view name) {
   if (Part* r = find(rels)) r->removed = true;
   auto& ct = content_types();
   auto types = ct.document_element();
-  const std::string pn = lower("/" + part->name);
   for (pugi::xml_node o = types.first_child(); o;) {
     pugi::xml_node next = o.next_sibling();
-    if (std::string_view(o.name()) == "Override" && lower(o.attribute("PartName").value()) == pn)
+    if (std::string_view(o.name()) == "Override" && names_part(o.attribute("PartName").value(), part->name))
       types.remove_child(o);
     o = next;
   }
@@ -590,12 +623,12 @@ pugi::xml_document& Package::content_types() {
 
 std::string Package::content_type_of(std::string_view name) {
   auto types = content_types().document_element();
-  const std::string pn = lower("/" + strip_slash(name));
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
   for (auto o : types.children("Override"))
-    if (lower(o.attribute("PartName").value()) == pn) return o.attribute("ContentType").value();
-  const std::string ext = extension_of(name);
+    if (names_part(o.attribute("PartName").value(), name)) return o.attribute("ContentType").value();
+  const std::string_view ext = extension_of(name);
   for (auto d : types.children("Default"))
-    if (lower(d.attribute("Extension").value()) == ext) return d.attribute("ContentType").value();
+    if (same_ignoring_case(d.attribute("Extension").value(), ext)) return d.attribute("ContentType").value();
   return {};
 }
 
@@ -659,6 +692,30 @@ std::vector<Relationship> Package::relationships(std::string_view source) {
     out.push_back(std::move(rel));
   }
   return out;
+}
+
+void Package::for_each_target(std::string_view source, const std::function<void(const std::string&)>& visit) {
+  const std::string rels = rels_part_of(source);
+  if (!has_part(rels)) return;
+  auto root = xml(rels).document_element();
+  const detail::Names names(root);
+  for (auto r = root.first_child(); r; r = r.next_sibling()) {
+    if (!names.is(r, "Relationship") || std::string_view(r.attribute("TargetMode").value()) == "External") continue;
+    visit(resolve_target(source, r.attribute("Target").value()));
+  }
+}
+
+std::optional<std::string> Package::target_of(std::string_view source, std::string_view id) {
+  const std::string rels = rels_part_of(source);
+  if (!has_part(rels)) return std::nullopt;
+  auto root = xml(rels).document_element();
+  const detail::Names names(root);
+  for (auto r = root.first_child(); r; r = r.next_sibling()) {
+    if (!names.is(r, "Relationship") || std::string_view(r.attribute("Id").value()) != id) continue;
+    if (std::string_view(r.attribute("TargetMode").value()) == "External") return std::nullopt;
+    return std::string(r.attribute("Target").value());
+  }
+  return std::nullopt;
 }
 
 std::string Package::add_relationship(std::string_view source, std::string_view type, std::string_view target_part) {
@@ -731,7 +788,7 @@ std::string Package::save() {
   std::vector<Part*> order;
   if (Part* ct = find(CONTENT_TYPES)) order.push_back(ct);
   for (auto& p : parts_)
-    if (!p->removed && lower(p->name) != lower(std::string(CONTENT_TYPES))) order.push_back(p.get());
+    if (!p->removed && !same_ignoring_case(p->name, CONTENT_TYPES)) order.push_back(p.get());
 
   // Every failure while the entries are added (a refusal of libzip, a part that cannot be read or
   // serialised, memory) leaves through here.

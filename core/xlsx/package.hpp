@@ -128,6 +128,11 @@ class Package {
 
   // The relationships of a part ("" for the package root).
   std::vector<Relationship> relationships(std::string_view source);
+  // Hands `visit` the resolved target of every internal relationship of a part, in order.
+  void for_each_target(std::string_view source, const std::function<void(const std::string&)>& visit);
+  // The target of the first relationship of a part with this id as written (not resolved), when
+  // it is internal.
+  std::optional<std::string> target_of(std::string_view source, std::string_view id);
   // Adds a relationship to an internal part; returns its new id.
   std::string add_relationship(std::string_view source, std::string_view type, std::string_view target_part);
   void remove_relationship(std::string_view source, std::string_view id);
@@ -162,7 +167,12 @@ class Package {
   void* source_ = nullptr;    // zip_source_t over bytes_
   zip* archive_ = nullptr;    // the original archive, read-only
   std::vector<std::unique_ptr<Part>> parts_;
-  std::map<std::string, std::size_t> by_lower_name_;
+  // Parts by name in ASCII lower case; `key_` holds a name looked up, lowered, so that a lookup
+  // makes no string of its own. Copies share the index until one of them adds a part.
+  using NameIndex = std::map<std::string, std::size_t, std::less<>>;
+  std::shared_ptr<NameIndex> by_lower_name_ = std::make_shared<NameIndex>();
+  NameIndex& names_to_change();
+  std::string key_;
   std::string read_raw(std::string_view name, const std::function<bool(std::string_view)>& inspect);
   std::uint64_t total_read_ = 0;
   bool text_replaced_ = false;

@@ -563,6 +563,7 @@ void Sheet::Impl::prepare(Sheet& sheet) {
   std::string bytes = counted_bytes(sheet, &cells);
   if (scan(bytes, cells)) {
     cells_counted = cells;
+    text_selects = bytes.find("tabSelected") != std::string::npos;
     text_block = std::make_shared<std::string>(std::move(bytes));
     text_own = true;
     scanned = true;
@@ -1606,10 +1607,13 @@ void Sheet::Impl::set_selected(Sheet& sheet, bool selected) {
     // Sheets whose tree is not built are only parsed when they carry the attribute. A scanned
     // sheet's text is at hand unless the package holds the part parsed (and perhaps changed); a
     // cell written since scanning that holds the word only costs the parsing.
+    // A part held parsed, with no cells of a scan to keep, is looked at in its tree (below), which
+    // changes nothing when no view is selected: it is not serialised to be searched first.
     if (!selected) {
-      if (scanned && !values_only && !pkg.is_parsed(sheet.part_)) {
-        if (std::string_view(part_text()).find("tabSelected") == std::string_view::npos) return;
-      } else if (pkg.read(sheet.part_).find("tabSelected") == std::string::npos) {
+      const bool parsed = pkg.is_parsed(sheet.part_);
+      if (scanned && !values_only && !parsed) {
+        if (!text_selects) return;
+      } else if (!(parsed && !scanned) && pkg.read(sheet.part_).find("tabSelected") == std::string::npos) {
         return;
       }
     }

@@ -74,6 +74,8 @@ struct Sheet::Impl {
   std::shared_ptr<const std::string> text_block;                // the part's text
   std::shared_ptr<const std::vector<ScannedCell>> cells_block;  // the cells as scanned
   std::shared_ptr<const std::vector<ScannedRow>> rows_block;    // the rows, by number
+  // Whether the part's text as scanned holds the word "tabSelected" (a view may be selected).
+  bool text_selects = false;
   bool rows_own = false;  // no copy shares `rows_block`: it may be changed in place
   bool text_own = false;  // no copy shares `text_block`: its text may be taken
   // The part's text was let go (Sheet::release_text): `text_block` holds only the cells' value

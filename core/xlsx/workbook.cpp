@@ -546,24 +546,25 @@ void Workbook::remove_sheet(Sheet& sheet) {
     if (!other_visible)
       throw XlsxError(XlsxError::Kind::InvalidOperation, file_name(), "the last visible sheet cannot be removed");
   }
-  auto reachable = [this] {
-    std::set<std::string> seen;
-    std::vector<std::string> todo{""};
+  // The parts reached from `start` through internal relationships to parts the package holds,
+  // leaving out those in `known` (and what only they reach), added to `seen`.
+  const auto walk = [this](std::vector<std::string> todo, std::set<std::string>& seen, const std::set<std::string>* known) {
+    std::string part;
     while (!todo.empty()) {
-      const std::string part = todo.back();
+      part = std::move(todo.back());
       todo.pop_back();
-      for (const auto& rel : package_->relationships(part)) {
-        if (rel.external || !package_->has_part(rel.target)) continue;
-        if (seen.insert(rel.target).second) todo.push_back(rel.target);
-      }
+      package_->for_each_target(part, [&](const std::string& target) {
+        if ((known && known->count(target)) || !package_->has_part(target)) return;
+        if (seen.insert(target).second) todo.push_back(target);
+      });
     }
-    return seen;
   };
-  const auto before = reachable();
   auto root = workbook_root();
   const Names n(root);
   auto el = sheet_element(*index);
   const std::string rid = el.attribute(n.rid().c_str()).value();
+  // The target of the relationship removed, when it is internal.
+  const std::optional<std::string> dropped = package_->target_of(workbook_part_, rid);
   el.parent().remove_child(el);
   package_->remove_relationship(workbook_part_, rid);
 
@@ -584,11 +585,30 @@ void Workbook::remove_sheet(Sheet& sheet) {
     if (auto first = view.attribute("firstSheet"); first && detail::attr_uint(first, 0) >= *index && detail::attr_uint(first, 0) > 0)
       first.set_value(std::to_string(detail::attr_uint(first, 0) - 1).c_str());
   }
-  // Removing a part nothing reaches leaves every other part as reachable as it was: the parts
-  // left unreachable are found in one walk.
-  const auto after = reachable();
-  for (const auto& part : before)
-    if (!after.count(part)) package_->remove_part(part);
+  // Only the relationship to the sheet's part went: what was reachable before is what is reachable
+  // now, and the part it reached (from the workbook part, under each name the walk reaches that by)
+  // with what that reaches. The parts of the second kind no longer reached go; removing a part
+  // nothing reaches leaves every other part as reachable as it was.
+  if (dropped) {
+    std::set<std::string> after;
+    walk({""}, after, nullptr);
+    const auto is_workbook_part = [&](std::string_view part) {
+      return part.size() == workbook_part_.size() &&
+             std::equal(part.begin(), part.end(), workbook_part_.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? a | 0x20 : a) == (b >= 'A' && b <= 'Z' ? b | 0x20 : b);
+             });
+    };
+    std::set<std::string> orphans;
+    std::vector<std::string> starts;
+    for (const auto& part : after) {
+      if (!is_workbook_part(part)) continue;
+      std::string target = Package::resolve_target(part, *dropped);
+      if (after.count(target) || !package_->has_part(target) || !orphans.insert(target).second) continue;
+      starts.push_back(std::move(target));
+    }
+    if (!starts.empty()) walk(std::move(starts), orphans, &after);
+    for (const auto& part : orphans) package_->remove_part(part);
+  }
   mark_workbook_dirty();
   if (!sheets_.empty()) {
     std::size_t next = active > *index ? active - 1 : active;

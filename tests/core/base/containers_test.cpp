@@ -28,6 +28,46 @@ TEST(OrderedMap, KeepsInsertionOrderAndPositionOnReplace) {
   EXPECT_THROW(m.at("zz"), std::out_of_range);
 }
 
+// Small maps look keys up along their entries and larger ones through an index: both must agree
+// as a map grows past that size, has entries erased on either side of it, and is copied or cleared.
+TEST(OrderedMap, LooksUpAlikeWhenSmallAndWhenLarge) {
+  core::OrderedMap<std::string, int> m;
+  std::vector<std::string> order;
+  for (int i = 0; i < 100; ++i) {
+    const std::string key = "key" + std::to_string((i * 37) % 100);
+    ASSERT_TRUE(m.insert(key, i));
+    order.push_back(key);
+    ASSERT_FALSE(m.insert(key, -1));
+    for (int j = 0; j <= i; ++j) ASSERT_EQ(m.at(order[j]), j) << "after " << i + 1 << " entries";
+    ASSERT_FALSE(m.contains("key" + std::to_string(100 + i)));
+  }
+  // Erasing from the front moves every later entry's place.
+  for (int i = 0; i < 90; ++i) {
+    ASSERT_TRUE(m.erase(order[i]));
+    ASSERT_FALSE(m.erase(order[i]));
+    ASSERT_FALSE(m.contains(order[i]));
+    for (int j = i + 1; j < 100; ++j) ASSERT_EQ(m.at(order[j]), j);
+  }
+  EXPECT_EQ(m.keys(), std::vector<std::string>(order.begin() + 90, order.end()));
+  // Grown again after shrinking, and a copy that changes on its own.
+  for (int i = 0; i < 50; ++i) m.insert_or_assign(order[i], 1000 + i);
+  core::OrderedMap<std::string, int> copy = m;
+  copy.insert_or_assign(order[95], 7);
+  copy["new"] = 8;
+  EXPECT_EQ(m.at(order[95]), 95);
+  EXPECT_EQ(copy.at(order[95]), 7);
+  EXPECT_EQ(copy.at(order[10]), 1010);
+  EXPECT_EQ(copy.keys().back(), "new");
+  EXPECT_FALSE(m.contains("new"));
+  EXPECT_EQ(m.size(), 60u);
+  EXPECT_FALSE(m == copy);
+  m.clear();
+  EXPECT_FALSE(m.contains(order[95]));
+  m["x"] = 1;
+  EXPECT_EQ(m.keys(), std::vector<std::string>{"x"});
+  EXPECT_EQ(m.at("x"), 1);
+}
+
 TEST(Params, ConstructionKeepsTypesAndOrder) {
   core::Params p{{"file", "x.xlsx"}, {"count", 3}, {"ratio", 0.5}, {"ok", true}, {"none", std::nullopt}};
   ASSERT_EQ(p.size(), 5u);

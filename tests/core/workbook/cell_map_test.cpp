@@ -20,6 +20,7 @@ using core::FieldValue;
 namespace xlsx = core::xlsx;
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 std::uint64_t bits(double d) {
   std::uint64_t out = 0;
@@ -125,6 +126,33 @@ TEST(CellMap, TellsAnEmptyValueFromAnAbsentKey) {
   // A key is found by its text too, not only by the key object it was inserted with.
   const std::string text = "t";
   EXPECT_TRUE(map.contains(std::string_view(text)));
+}
+
+// Texts are read where the map holds them, whichever alternative holds a text in the value type;
+// anything else, a list of texts and an error value included, is no text.
+TEST(CellMap, HandsOutTextsWithoutCopies) {
+  CellMap<FieldValue> values{{ColumnKey("name"), FieldValue{"Ana \0 M"s}},
+                             {ColumnKey("empty"), FieldValue{""s}},
+                             {ColumnKey("count"), FieldValue{std::int64_t{4}}},
+                             {ColumnKey("list"), FieldValue{std::vector<std::string>{"a"}}},
+                             {ColumnKey("none"), FieldValue{}}};
+  EXPECT_EQ(values.find_text("name"), std::optional<std::string_view>("Ana \0 M"sv));
+  EXPECT_EQ(values.find_text("empty"), std::optional<std::string_view>(""sv));
+  for (const char* key : {"count", "list", "none", "absent"}) EXPECT_FALSE(values.find_text(key)) << key;
+  EXPECT_EQ(values.text_at(0), std::optional<std::string_view>("Ana \0 M"sv));
+  EXPECT_FALSE(values.text_at(2));
+
+  CellMap<xlsx::Value> raw{{ColumnKey("text"), xlsx::Value{"x"s}},
+                           {ColumnKey("error"), xlsx::Value{xlsx::ErrorValue{"#N/A"}}},
+                           {ColumnKey("flag"), xlsx::Value{true}}};
+  EXPECT_EQ(raw.find_text("text"), std::optional<std::string_view>("x"sv));
+  EXPECT_FALSE(raw.find_text("error"));
+  EXPECT_FALSE(raw.find_text("flag"));
+  // A copy holds the same bytes; a change of it leaves the original's text as it was.
+  CellMap<xlsx::Value> copy = raw;
+  copy.insert_or_assign(ColumnKey("text"), xlsx::Value{"changed"s});
+  EXPECT_EQ(raw.find_text("text"), std::optional<std::string_view>("x"sv));
+  EXPECT_EQ(copy.find_text("text"), std::optional<std::string_view>("changed"sv));
 }
 
 TEST(CellMap, InsertsReplacesAndErasesInOrder) {
