@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <new>
@@ -34,10 +35,17 @@ class ColumnKey {
   friend std::ostream& operator<<(std::ostream& out, const ColumnKey& key) { return out << key.str(); }
 
  private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+
   static const std::string& intern(std::string_view text) {
     static std::mutex mutex;
-    static std::unordered_set<std::string> texts;  // nodes keep their place: keys stay valid
+    // Nodes keep their place: keys stay valid. A text already held is found without making a string.
+    static std::unordered_set<std::string, TextHash, std::equal_to<>> texts;
     const std::lock_guard<std::mutex> lock(mutex);
+    if (const auto found = texts.find(text); found != texts.end()) return *found;
     return *texts.emplace(text).first;
   }
 

@@ -1,5 +1,7 @@
 #include "core/xlsx/workbook.hpp"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -1095,6 +1097,101 @@ TEST(XlsxWorkbook, ACopyCarriesTheEditsSoFarAndIsEditedAlone) {
   EXPECT_EQ(reread->sheet_at(0).value(6, 1), xl::Value{2.5});
   EXPECT_EQ(reread->sheet_at(1).value(1, 1), xl::Value{std::int64_t{3}});  // rows 1 and 2 deleted
   EXPECT_EQ(reread->sheet_at(1).extent().last_row, 3u);
+}
+
+// Removing a sheet drops the parts only it reaches (its drawing, its comments) and keeps a part
+// another sheet's drawing still reaches (the image), with their content types. A copy and the
+// workbook it copies each remove a sheet of their own and save as if each alone had removed it.
+TEST(XlsxWorkbook, RemovingASheetDropsOnlyThePartsNothingElseReaches) {
+  TempDir dir;
+  const auto path = dir / "parts.xlsx";
+  python(R"PY(
+path = sys.argv[1]
+RELS = "http://schemas.openxmlformats.org/package/2006/relationships"
+T = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+def rels(*items):
+    return ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="%s">' % RELS +
+            "".join('<Relationship Id="rId%d" Type="%s%s" Target="%s"/>' % (i + 1, T, t, target) for i, (t, target) in enumerate(items)) +
+            "</Relationships>")
+WS = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"
+DR = "application/vnd.openxmlformats-officedocument.drawing+xml"
+CM = "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"
+overrides = [("/xl/workbook.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")]
+overrides += [("/xl/worksheets/sheet%d.xml" % i, WS) for i in (1, 2, 3)]
+overrides += [("/xl/drawings/drawing%d.xml" % i, DR) for i in (1, 2)] + [("/xl/comments3.xml", CM)]
+ct = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+      '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+      '<Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>' +
+      "".join('<Override PartName="%s" ContentType="%s"/>' % o for o in overrides) + "</Types>")
+wb = ('<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="%s" xmlns:r="%s"><sheets>' % (MAIN, REL) +
+      "".join('<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (t, i, i) for i, t in ((1, "A"), (2, "B"), (3, "C"))) +
+      "</sheets></workbook>")
+def sheet(n):
+    return ('<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="%s" xmlns:r="%s"><sheetData><row r="1"><c r="A1"><v>%d</v></c></row></sheetData></worksheet>' % (MAIN, REL, n))
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("[Content_Types].xml", ct)
+    z.writestr("_rels/.rels", rels(("officeDocument", "xl/workbook.xml")))
+    z.writestr("xl/workbook.xml", wb)
+    z.writestr("xl/_rels/workbook.xml.rels", rels(*[("worksheet", "worksheets/sheet%d.xml" % i) for i in (1, 2, 3)]))
+    for i in (1, 2, 3):
+        z.writestr("xl/worksheets/sheet%d.xml" % i, sheet(i))
+    z.writestr("xl/worksheets/_rels/sheet1.xml.rels", rels(("drawing", "../drawings/drawing1.xml")))
+    z.writestr("xl/worksheets/_rels/sheet2.xml.rels", rels(("drawing", "/xl/drawings/drawing2.xml")))
+    z.writestr("xl/worksheets/_rels/sheet3.xml.rels", rels(("comments", "../comments3.xml")))
+    for i in (1, 2):
+        z.writestr("xl/drawings/drawing%d.xml" % i, '<?xml version="1.0" encoding="UTF-8"?><wsDr xmlns="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"/>')
+        z.writestr("xl/drawings/_rels/drawing%d.xml.rels" % i, rels(("image", "../media/image1.png")))
+    z.writestr("xl/media/image1.png", b"\x89PNG")
+    z.writestr("xl/comments3.xml", '<?xml version="1.0" encoding="UTF-8"?><comments xmlns="%s"/>' % MAIN)
+)PY",
+         {path.string()});
+  const std::string bytes = test_support::read_file(path);
+  const std::vector<std::string> all = xl::Package::open(bytes, "parts.xlsx", {})->part_names();
+  // The parts of a saved workbook, and whether its content types still name a part.
+  const auto parts = [](const std::string& saved) { return xl::Package::open(saved, "saved.xlsx", {})->part_names(); };
+  const auto typed = [](const std::string& saved, const std::string& part) {
+    return xl::Package::open(saved, "saved.xlsx", {})->read("[Content_Types].xml").find(part) != std::string::npos;
+  };
+  const auto without = [&all](std::vector<std::string> gone) {
+    std::vector<std::string> out;
+    for (const auto& p : all)
+      if (std::find(gone.begin(), gone.end(), p) == gone.end()) out.push_back(p);
+    return out;
+  };
+  const auto removed_alone = [&bytes](const char* title) {
+    auto book = xl::Workbook::open_bytes(bytes);
+    book->remove_sheet(*book->find_sheet(title));
+    return book->save_to_bytes();
+  };
+
+  auto original = xl::Workbook::open_bytes(bytes);
+  for (std::size_t i = 0; i < original->sheet_count(); ++i) original->sheet_at(i).for_each_cell([](const xl::Cell&) {});
+  auto copy = original->copy();
+  original->remove_sheet(*original->find_sheet("A"));
+  copy->remove_sheet(*copy->find_sheet("C"));
+  const std::string from_original = original->save_to_bytes();
+  const std::string from_copy = copy->save_to_bytes();
+
+  EXPECT_EQ(parts(from_original), without({"xl/worksheets/sheet1.xml", "xl/worksheets/_rels/sheet1.xml.rels",
+                                            "xl/drawings/drawing1.xml", "xl/drawings/_rels/drawing1.xml.rels"}));
+  EXPECT_FALSE(typed(from_original, "drawing1.xml"));
+  EXPECT_FALSE(typed(from_original, "sheet1.xml"));
+  EXPECT_TRUE(typed(from_original, "comments3.xml"));
+  EXPECT_EQ(parts(from_copy),
+            without({"xl/worksheets/sheet3.xml", "xl/worksheets/_rels/sheet3.xml.rels", "xl/comments3.xml"}));
+  EXPECT_FALSE(typed(from_copy, "comments3.xml"));
+  EXPECT_TRUE(typed(from_copy, "drawing1.xml"));
+  EXPECT_EQ(from_original, removed_alone("A"));
+  EXPECT_EQ(from_copy, removed_alone("C"));
+  EXPECT_EQ(xl::Workbook::open_bytes(from_copy)->sheet_titles(), (std::vector<std::string>{"A", "B"}));
+
+  // With both other sheets gone, the image goes too.
+  original->remove_sheet(*original->find_sheet("B"));
+  EXPECT_EQ(parts(original->save_to_bytes()),
+            without({"xl/worksheets/sheet1.xml", "xl/worksheets/_rels/sheet1.xml.rels", "xl/drawings/drawing1.xml",
+                     "xl/drawings/_rels/drawing1.xml.rels", "xl/worksheets/sheet2.xml",
+                     "xl/worksheets/_rels/sheet2.xml.rels", "xl/drawings/drawing2.xml",
+                     "xl/drawings/_rels/drawing2.xml.rels", "xl/media/image1.png"}));
 }
 
 // The cells are counted as the text arrives in pieces: a tag cut between two pieces, at any of its
