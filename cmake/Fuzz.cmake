@@ -36,6 +36,11 @@ else()
   list(REMOVE_ITEM PELANTRO_FUZZ_CORE_SOURCES ${PELANTRO_BASE_SOURCES})
   get_target_property(PELANTRO_CORE_LINKS pelantro_core LINK_LIBRARIES)
   add_library(pelantro_fuzz_core STATIC ${PELANTRO_FUZZ_CORE_SOURCES})
+  # The loader's target decodes its input into edits of a workbook, so the integers the code compares
+  # are never the input's bytes as such: tracing those comparisons (for libFuzzer to copy operands into
+  # inputs) would cost a tenth of each run and find nothing. Compared texts are still seen, through
+  # the sanitizer's memcmp and strcmp interceptors.
+  target_compile_options(pelantro_fuzz_core PRIVATE -fno-sanitize-coverage=trace-cmp)
   target_include_directories(pelantro_fuzz_core PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(pelantro_fuzz_core PUBLIC ${PELANTRO_CORE_LINKS})
   set(PELANTRO_FUZZ_XLSX_LIBRARY pelantro_fuzz_xlsx)
