@@ -1434,7 +1434,8 @@ std::optional<Cell> Sheet::cell(std::uint32_t row, std::uint32_t column) {
 
 Value Sheet::value(std::uint32_t row, std::uint32_t column) {
   auto c = cell(row, column);
-  return c ? c->value : Value{};
+  if (!c) return Value{};
+  return std::move(c->value);  // the cell is ours: its text need not be copied
 }
 
 std::vector<Range> Sheet::merged_ranges() {

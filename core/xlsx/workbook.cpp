@@ -40,6 +40,37 @@ std::string node_text(const pugi::xml_node& node) {
   return std::move(w.out);
 }
 
+// Whether two nodes print as the same text (what `node_text` gives), found without printing them
+// when both hold only elements and attributes, as formats do: then the same text means the same
+// names, the same attributes in the same order with the same values, and the same children.
+// Anything else (text, comments, ...) is compared by its printed form, as adjacent text nodes can
+// print as one.
+bool same_text(const pugi::xml_node& a, const pugi::xml_node& b) {
+  struct Plain {
+    static bool elements_only(const pugi::xml_node& node) {
+      if (node.type() != pugi::node_element) return false;
+      for (auto c = node.first_child(); c; c = c.next_sibling())
+        if (!elements_only(c)) return false;
+      return true;
+    }
+    static bool same(const pugi::xml_node& a, const pugi::xml_node& b) {
+      if (std::strcmp(a.name(), b.name()) != 0) return false;
+      auto x = a.first_attribute();
+      auto y = b.first_attribute();
+      for (; x && y; x = x.next_attribute(), y = y.next_attribute())
+        if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0) return false;
+      if (x || y) return false;
+      auto c = a.first_child();
+      auto d = b.first_child();
+      for (; c && d; c = c.next_sibling(), d = d.next_sibling())
+        if (!same(c, d)) return false;
+      return !c && !d;
+    }
+  };
+  if (Plain::elements_only(a) && Plain::elements_only(b)) return Plain::same(a, b);
+  return node_text(a) == node_text(b);
+}
+
 std::string rgb_of(const pugi::xml_node& color) {
   std::string rgb = color.attribute("rgb").value();
   if (rgb.size() == 8) rgb = rgb.substr(2);
@@ -160,7 +191,7 @@ CellStyle Workbook::style(std::uint32_t index) {
 }
 
 std::uint32_t Workbook::derive_style(std::uint32_t base, const StyleChange& change) {
-  const std::string file = file_name();
+  const std::string& file = file_name();
   if (styles_->part.empty()) {
     std::string text(XML_DECL);
     text += "<styleSheet xmlns=\"";
@@ -197,11 +228,10 @@ std::uint32_t Workbook::derive_style(std::uint32_t base, const StyleChange& chan
   // Finds or appends an element equal to `candidate` in a container; returns its index.
   auto intern = [&](std::string_view container, const pugi::xml_node& candidate) {
     auto box = detail::ensure_child(root, n, container, stylesheet_order());
-    const std::string wanted = node_text(candidate);
     std::uint64_t i = 0;
     for (auto c = box.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
-      if (node_text(c) == wanted) return i;
+      if (same_text(c, candidate)) return i;
       ++i;
     }
     box.append_copy(candidate);
@@ -266,9 +296,8 @@ std::uint32_t Workbook::derive_style(std::uint32_t base, const StyleChange& chan
     detail::set_attr(xf, "numFmtId", std::to_string(*id));
     detail::set_attr(xf, "applyNumberFormat", "1");
   }
-  const std::string wanted = node_text(xf);
   for (std::size_t i = 0; i < xf_nodes.size(); ++i)
-    if (node_text(xf_nodes[i]) == wanted) return static_cast<std::uint32_t>(i);
+    if (same_text(xf_nodes[i], xf)) return static_cast<std::uint32_t>(i);
   xfs.append_copy(xf);
   set_count(xfs);
   const auto id = static_cast<std::uint32_t>(detail::attr_uint(xf.attribute("numFmtId"), 0));

@@ -859,6 +859,60 @@ print(json.dumps(names))
 // vector held before: a long text, a date or an error left over from another row at the same place
 // gives way to an empty value, a number or a shorter row. Every cell handed to for_each_cell reads
 // as that cell read alone. Both for a scanned sheet and for one read through its XML tree.
+// A derived format is the first existing one written out the same way, else a new one: the same
+// attributes in another order, another value or another child make a different format.
+TEST(XlsxWorkbook, DerivedFormatsReuseOnlyFormatsWrittenTheSameWay) {
+  TempDir dir;
+  const auto path = dir / "formats.xlsx";
+  python(R"PY(
+plain = 'numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"'
+styles = ('<fonts count="2"><font><sz val="11"/></font><font><b/></font></fonts>'
+          '<fills count="1"><fill><patternFill patternType="none"/></fill></fills><borders count="1"><border/></borders>'
+          '<cellXfs count="8"><xf %s/>'
+          '<xf fontId="0" numFmtId="14" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>'
+          '<xf numFmtId="14" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="0"/>'
+          '<xf numFmtId="14" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>'
+          '<xf %s applyAlignment="1"><alignment wrapText="1"/><protection locked="0"/></xf>'
+          '<xf %s applyAlignment="1"><alignment wrapText="1"/></xf>'
+          '<xf %s>a</xf><xf %s>b</xf></cellXfs>' % ((plain,) * 5))
+minimal(sys.argv[1], '<sheetData/>', styles=styles)
+)PY",
+         {path.string()});
+  auto wb = xl::Workbook::open(path);
+  xl::StyleChange date;
+  date.number_format = "mm-dd-yy";
+  xl::StyleChange wrap;
+  wrap.alignment = xl::Alignment{};
+  wrap.alignment->wrap = true;
+  xl::StyleChange bold;
+  bold.font = xl::Font{};
+  bold.font->bold = true;
+  const xl::StyleChange none;
+  const struct {
+    std::uint32_t base;
+    const xl::StyleChange& change;
+    std::uint32_t want;
+  } cases[] = {
+      {0, none, 0}, {1, none, 1}, {2, none, 2},
+      {0, date, 3},  // not 1 (attributes in another order) nor 2 (another value)
+      {0, wrap, 5},  // not 4 (another child)
+      {6, none, 6}, {7, none, 7},  // formats holding text
+      {0, bold, 8}, {0, bold, 8},  // added once, its font found among the fonts
+  };
+  for (const auto& c : cases) EXPECT_EQ(wb->derive_style(c.base, c.change), c.want) << c.base;
+  EXPECT_TRUE(wb->style(8).font.bold);
+  wb->save(path);
+  const json got = python_json(R"PY(
+import re
+with zipfile.ZipFile(sys.argv[1]) as z:
+    text = z.read("xl/styles.xml").decode()
+print(json.dumps([re.search(r'<fonts count="(\d+)"', text).group(1), len(re.findall(r'<font>', text)),
+                  re.search(r'<cellXfs count="(\d+)"', text).group(1), len(re.findall(r'<xf ', text))]))
+)PY",
+                               {path.string()});
+  EXPECT_EQ(got, json::array({"2", 2, "9", 9}));
+}
+
 TEST(XlsxWorkbook, RowsReadIntoOneVectorReadAsEachRowAlone) {
   TempDir dir;
   const auto path = dir / "rows.xlsx";
