@@ -71,6 +71,9 @@ const std::vector<std::unique_ptr<xlsx::Workbook>>& bases() {
       // Every sheet read once here: the copies share what was read instead of parsing it again.
       for (std::size_t i = 0; i < out.back()->sheet_count(); ++i)
         out.back()->sheet_at(i).for_each_cell([](const xlsx::Cell&) {});
+      // A sheet added and removed again parses the content types and the relationships, which the
+      // copies' sheet edits need: they copy the parsed parts instead of each reading them afresh.
+      out.back()->remove_sheet(out.back()->add_sheet("Fuzz"));
     }
     return out;
   }();
@@ -276,6 +279,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // here reaches several thousand, which cost as much again as the input itself. Without it the
   // target runs about twice as many inputs in the same time ("-entropic=1" brings it back).
   fuzz_defaults::add_flags(argc, argv, {"-entropic=0"});
+  // With no time zone set, every local-time conversion (one per entry when a copy opens the zip
+  // archive) checks /etc/localtime again.
+  ::setenv("TZ", "UTC", 0);
   core::logging::set_level(spdlog::level::off);
   (void)bases();
   (void)core::excel_aliases::load_aliases();
