@@ -504,7 +504,9 @@ void Auditor::references() {
       if (sheet != "availability") continue;
       const FieldValue& type = value_in(*row, "entity_type");
       if (is_empty_value(type)) continue;
-      const std::string kind = value_text(type);
+      std::string made;
+      const std::string* as_text = std::get_if<std::string>(&type);
+      const std::string_view kind = as_text ? std::string_view(*as_text) : std::string_view(made = value_text(type));
       if (kind == "level") {
         check_level(sheet, *row);
         continue;
@@ -519,11 +521,14 @@ void Auditor::check_reference(std::string_view sheet, const SourceRow& row, std:
                               std::string_view target) {
   const FieldValue& value = value_in(row, column);
   if (is_empty_value(value)) return;
-  const std::string written = value_text(value);
+  // A reference is nearly always a text: it is compared where it stands.
+  std::string made;
+  const std::string* as_text = std::get_if<std::string>(&value);
+  const std::string_view written = as_text ? std::string_view(*as_text) : std::string_view(made = value_text(value));
   if (written == WILDCARD) return;
   const auto& missing = source_.missing_sheets;
   if (std::find(missing.begin(), missing.end(), target) != missing.end()) return;
-  auto found = keys_.find(std::string(target));
+  auto found = keys_.find(target);
   if (found == keys_.end()) {
     Keys keys;
     for (auto& [target_row, key] : ids(target)) {

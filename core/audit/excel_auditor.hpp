@@ -3,7 +3,9 @@
 // records coded findings through `add`, and its `run` performs the checks in a fixed order and
 // returns them sorted by severity, sheet, row and code in an AuditReport.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -184,11 +186,16 @@ class Auditor {
   std::optional<capabilities::CapabilityMap> capable_;
   // The key texts of each target sheet of a reference, in row order, and as a set; the sheets do not
   // change while the audit runs.
+  // Looked up by the texts of cells and schema names as they stand, without a string made of them.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
   struct Keys {
     std::vector<std::string> list;
-    std::unordered_set<std::string> set;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> set;
   };
-  std::unordered_map<std::string, Keys> keys_;
+  std::unordered_map<std::string, Keys, TextHash, std::equal_to<>> keys_;
 };
 
 // Audits a loaded workbook; without a vocabulary, every name the workbook lacks is its key.

@@ -1,8 +1,11 @@
 // Reading a project workbook: the sheet readers and the driver that runs them (declared in
 // core/workbook/excel_io.hpp).
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -428,8 +431,18 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
   }
   source.last_row = last_key_row;
 
+  // The place of each key's field among the settings' fields, found once: the settings are set by
+  // place, not by a search of every field's name for each key. A key without a field (none past the
+  // fields) changes nothing, as setting it by name would.
+  static const auto places = [] {
+    std::array<std::size_t, schema::CONFIG_KEYS.size()> out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = field_index<SchoolConfig>(schema::CONFIG_KEYS[i].key).value_or(std::numeric_limits<std::size_t>::max());
+    return out;
+  }();
   // Each key's value goes into the settings as soon as it is read (the keys are distinct).
-  for (const auto& spec : schema::CONFIG_KEYS) {
+  for (std::size_t i = 0; i < schema::CONFIG_KEYS.size(); ++i) {
+    const auto& spec = schema::CONFIG_KEYS[i];
     const std::string key(spec.key);
     const xlsx::Value* raw = found.raw.find(key);
     FieldValue value;
@@ -440,7 +453,7 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
     } else {
       (spec.required ? found.problems : found.ignored).insert(key, std::move(*parsed.problem));
     }
-    set_field(config, spec.key, config_to_model(spec, value));
+    set_field_at(config, places[i], config_to_model(spec, value));
     found.values.insert(key, std::move(value));
   }
   return {std::move(config), std::move(found)};
