@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
@@ -29,17 +28,6 @@ using schema::ColumnSpec;
 using schema::SheetSpec;
 
 bool absent(const FieldValue& value) { return std::holds_alternative<std::monostate>(value); }
-
-// The column key of a text, found among the keys this thread has made before: making a key takes
-// an allocation even for a text that has one already, and the readers ask for the same few keys
-// on every sheet and row. The views are of the keys' own texts, which live as long as the program.
-ColumnKey column_key(std::string_view text) {
-  thread_local std::unordered_map<std::string_view, ColumnKey> known;
-  if (const auto it = known.find(text); it != known.end()) return it->second;
-  const ColumnKey key(text);
-  known.emplace(key.str(), key);
-  return key;
-}
 
 // What a record field gets for an empty cell, where that is not "absent".
 FieldValue column_default(std::string_view sheet, std::string_view column) {
@@ -163,7 +151,7 @@ void adjust_row(std::string_view sheet, RowSource& row, const ExcelAliases& alia
     id = std::string(WILDCARD);
     changed = true;
   }
-  if (changed) row.values.insert_or_assign(column_key("entity_id"), id);
+  if (changed) row.values.insert_or_assign(ColumnKey("entity_id"), id);
 }
 
 // The data sheets the workbook's titles name, in tab order, the first title of each key winning:
@@ -281,7 +269,7 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   // for all rows.
   std::vector<std::pair<ColumnKey, std::int64_t>> recognised;
   recognised.reserve(source.columns.size());
-  for (const auto& [key, column] : source.columns) recognised.emplace_back(column_key(key), column);
+  for (const auto& [key, column] : source.columns) recognised.emplace_back(ColumnKey(key), column);
   constexpr std::size_t NONE = static_cast<std::size_t>(-1);
   std::size_t key_place = NONE;
   for (std::size_t j = 0; j < recognised.size(); ++j)
@@ -291,7 +279,7 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   keys.reserve(spec.columns.size());
   places.reserve(spec.columns.size());
   for (const ColumnSpec& column : spec.columns) {
-    keys.push_back(column_key(column.key));
+    keys.push_back(ColumnKey(column.key));
     std::size_t place = NONE;
     for (std::size_t j = 0; j < recognised.size() && place == NONE; ++j)
       if (recognised[j].first == keys.back()) place = j;
@@ -380,7 +368,7 @@ RowEntity build_entity(const SheetSpec& spec, RowSource& row) {
     const ColumnSpec& column = spec.columns[i];
     std::optional<std::size_t> at = place_in_order(row.values, i, column.key);
     if (!at) {
-      row.values.insert_or_assign(column_key(column.key), FieldValue{});
+      row.values.insert_or_assign(ColumnKey(column.key), FieldValue{});
       at = row.values.size() - 1;
     }
     const bool is_absent = row.values.index_at(*at) == 0;

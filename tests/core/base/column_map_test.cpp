@@ -86,7 +86,8 @@ TEST(ColumnMap, MovedFromMapIsEmptyAndAssignmentsReleaseWhatTheyReplace) {
   EXPECT_EQ(b, sample());
   ColumnMap<std::string> c;
   c = b;
-  c = c;  // self-assignment keeps the entries
+  const ColumnMap<std::string>& same = c;
+  c = same;  // self-assignment keeps the entries
   EXPECT_EQ(c, sample());
   c = std::move(b);
   EXPECT_EQ(c, sample());
