@@ -314,10 +314,22 @@ zip* Package::archive() {
 
 Package::Part* Package::find(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
-  lower_into(name, key_);
-  const auto it = by_lower_name_->find(key_);
-  if (it == by_lower_name_->end()) return nullptr;
-  Part* p = parts_[it->second].get();
+  std::size_t slot = parts_.size();
+  for (const Found& f : found_)
+    if (f.name.size() == name.size() && !f.name.empty() && std::memcmp(f.name.data(), name.data(), name.size()) == 0) {
+      slot = f.slot;
+      break;
+    }
+  if (slot == parts_.size()) {
+    lower_into(name, key_);
+    const auto it = by_lower_name_->find(key_);
+    if (it == by_lower_name_->end()) return nullptr;
+    slot = it->second;
+    Found& f = found_[next_found_++ % found_.size()];
+    f.name.assign(name);
+    f.slot = slot;
+  }
+  Part* p = parts_[slot].get();
   return p->removed ? nullptr : p;
 }
 
@@ -633,15 +645,29 @@ std::string Package::content_type_of(std::string_view name) {
 }
 
 std::string Package::rels_part_of(std::string_view part) {
-  const std::string p = strip_slash(part);
-  if (p.empty()) return "_rels/.rels";
-  const auto slash = p.rfind('/');
-  if (slash == std::string::npos) return "_rels/" + p + ".rels";
-  return p.substr(0, slash) + "/_rels/" + p.substr(slash + 1) + ".rels";
+  std::string out;
+  rels_part_into(part, out);
+  return out;
+}
+
+void Package::rels_part_into(std::string_view part, std::string& out) {
+  while (!part.empty() && part.front() == '/') part.remove_prefix(1);
+  out.clear();
+  const auto slash = part.rfind('/');
+  if (slash != std::string_view::npos) out.append(part.substr(0, slash)).append("/");
+  out.append("_rels/").append(part.substr(slash == std::string_view::npos ? 0 : slash + 1)).append(".rels");
 }
 
 std::string Package::resolve_target(std::string_view source, std::string_view target) {
   std::vector<std::string_view> segments;
+  std::string out;
+  resolve_into(source, target, segments, out);
+  return out;
+}
+
+void Package::resolve_into(std::string_view source, std::string_view target, std::vector<std::string_view>& segments,
+                           std::string& out) {
+  segments.clear();
   std::string_view rest = target;
   if (!target.empty() && target.front() == '/') {
     rest.remove_prefix(1);
@@ -668,12 +694,11 @@ std::string Package::resolve_target(std::string_view source, std::string_view ta
     if (s == std::string_view::npos) break;
     rest.remove_prefix(s + 1);
   }
-  std::string out;
+  out.clear();
   for (const auto& s : segments) {
     if (!out.empty()) out += '/';
     out += s;
   }
-  return out;
 }
 
 std::vector<Relationship> Package::relationships(std::string_view source) {
@@ -695,13 +720,17 @@ std::vector<Relationship> Package::relationships(std::string_view source) {
 }
 
 void Package::for_each_target(std::string_view source, const std::function<void(const std::string&)>& visit) {
-  const std::string rels = rels_part_of(source);
-  if (!has_part(rels)) return;
-  auto root = xml(rels).document_element();
+  rels_part_into(source, rels_name_);
+  if (!has_part(rels_name_)) return;
+  auto root = xml(rels_name_).document_element();
   const detail::Names names(root);
+  // `visit` may look parts up, which takes none of this room; the source stays the caller's.
   for (auto r = root.first_child(); r; r = r.next_sibling()) {
     if (!names.is(r, "Relationship") || std::string_view(r.attribute("TargetMode").value()) == "External") continue;
-    visit(resolve_target(source, r.attribute("Target").value()));
+    std::string target = std::move(target_);
+    resolve_into(source, r.attribute("Target").value(), segments_, target);
+    visit(target);
+    target_ = std::move(target);
   }
 }
 

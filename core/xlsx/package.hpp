@@ -2,6 +2,7 @@
 // The zip package of an .xlsx file: its parts, content types and relationships. Parts are read
 // only when asked for; parts that are never changed are copied into a saved file as their
 // original compressed bytes.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -173,6 +174,23 @@ class Package {
   std::shared_ptr<NameIndex> by_lower_name_ = std::make_shared<NameIndex>();
   NameIndex& names_to_change();
   std::string key_;
+  // Names found lately, as asked for, with their slots: a name once in the index keeps its slot
+  // (a part removed keeps it, marked; one added again under its name takes it back), so what is
+  // found here never goes stale.
+  struct Found {
+    std::string name;
+    std::size_t slot = 0;
+  };
+  std::array<Found, 4> found_;
+  std::size_t next_found_ = 0;
+  // Room that for_each_target uses again: the relationships part's name, a target's segments and
+  // the target resolved.
+  std::string rels_name_;
+  std::vector<std::string_view> segments_;
+  std::string target_;
+  static void rels_part_into(std::string_view part, std::string& out);
+  static void resolve_into(std::string_view source, std::string_view target, std::vector<std::string_view>& segments,
+                           std::string& out);
   std::string read_raw(std::string_view name, const std::function<bool(std::string_view)>& inspect);
   std::uint64_t total_read_ = 0;
   bool text_replaced_ = false;
