@@ -144,6 +144,16 @@ struct Workbook::Styles {
   std::string part;  // empty when the workbook has no styles part
   std::vector<NumberKind> kinds;  // per cellXfs entry
   std::map<std::uint32_t, std::string> custom;  // numFmtId -> code
+  // Formats derived from an existing one, with what they gave. Only derive_style changes the
+  // styles part, by adding elements after those there: a change of a format gives what it gave
+  // before for as long as the part lives (a checkpoint restored brings new Styles).
+  struct Derived {
+    std::uint32_t base;
+    StyleChange change;
+    std::uint32_t index;
+  };
+  std::vector<Derived> derived;
+  static constexpr std::size_t MAX_DERIVED = 64;
 };
 
 NumberKind Workbook::number_kind(std::uint32_t style) {
@@ -209,12 +219,21 @@ std::uint32_t Workbook::derive_style(std::uint32_t base, const StyleChange& chan
     styles_->part = part;
     styles_->kinds.assign(1, NumberKind::Plain);
   }
+  for (const auto& d : styles_->derived)
+    if (d.base == base && d.change == change) return d.index;
   auto root = package_->xml(styles_->part).document_element();
   const Names n(root);
   auto xfs = detail::ensure_child(root, n, "cellXfs", stylesheet_order());
   std::vector<pugi::xml_node> xf_nodes;
   for (auto c = xfs.first_child(); c; c = c.next_sibling())
     if (n.is(c, "xf")) xf_nodes.push_back(c);
+  // What a format that exists gives is kept; a missing one is derived from the default format,
+  // which a format added later at its index would replace.
+  const auto remember = [&](std::uint32_t index) {
+    if (base < xf_nodes.size() && styles_->derived.size() < Styles::MAX_DERIVED)
+      styles_->derived.push_back({base, change, index});
+    return index;
+  };
 
   // The new format is built in a scratch document, then compared with the existing ones.
   pugi::xml_document scratch;
@@ -297,7 +316,7 @@ std::uint32_t Workbook::derive_style(std::uint32_t base, const StyleChange& chan
     detail::set_attr(xf, "applyNumberFormat", "1");
   }
   for (std::size_t i = 0; i < xf_nodes.size(); ++i)
-    if (same_text(xf_nodes[i], xf)) return static_cast<std::uint32_t>(i);
+    if (same_text(xf_nodes[i], xf)) return remember(static_cast<std::uint32_t>(i));
   xfs.append_copy(xf);
   set_count(xfs);
   const auto id = static_cast<std::uint32_t>(detail::attr_uint(xf.attribute("numFmtId"), 0));
@@ -308,7 +327,7 @@ std::uint32_t Workbook::derive_style(std::uint32_t base, const StyleChange& chan
   styles_->kinds.push_back(classify_number_format(code));
   package_->mark_dirty(styles_->part);
   touch();
-  return static_cast<std::uint32_t>(xf_nodes.size());
+  return remember(static_cast<std::uint32_t>(xf_nodes.size()));
 }
 
 // ------------------------------------------------------------------------------------------------
