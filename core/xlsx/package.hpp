@@ -87,8 +87,9 @@ class Package {
   static std::unique_ptr<Package> create(std::string file_name);
 
   // An independent package equal to this one: the same parts, with every change and every parsed
-  // part copied (the parsed XML as a tree of its own). The file's bytes are shared, and the copy
-  // opens its own archive over them when it first reads or saves an entry of the file.
+  // part. Each parsed tree is shared until either package asks for it to change it (xml()), which
+  // gives that package a tree of its own first. The file's bytes are shared, and the copy opens its
+  // own archive over them when it first reads or saves an entry of the file.
   std::unique_ptr<Package> copy() const;
 
   const std::string& file_name() const { return file_name_; }
@@ -108,6 +109,12 @@ class Package {
   pugi::xml_document& xml(std::string_view name);
   // The same, parsing `bytes`, which read(name) returned, instead of reading the part again.
   pugi::xml_document& xml(std::string_view name, std::string bytes);
+  // The root element of the parsed part, only to be read: a copy of the package may share the
+  // tree, which xml() gives a package of its own before it is changed.
+  pugi::xml_node root(std::string_view name);
+  // Gives this package a tree of its own of a part it shares with a copy, for one who holds nodes
+  // of it and changes them without asking xml() again.
+  void unshare(std::string_view name);
   // Whether the part is held parsed (read as XML, or added or replaced as XML).
   bool is_parsed(std::string_view name) const;
   // Forgets the parsed XML of a part that was not changed; it is read again when asked for.
@@ -149,7 +156,13 @@ class Package {
 
  private:
   struct Part;
+  struct Parsed {
+    std::string buffer;  // the text parsed in place (the document points into it), if any
+    pugi::xml_document doc;
+  };
   Package() = default;
+  // The part's tree, first copied when another package shares it.
+  pugi::xml_document& own(Part& part);
   Part* find(std::string_view name);
   const Part* find(std::string_view name) const;
   Part& require(std::string_view name);
@@ -181,7 +194,7 @@ class Package {
     std::string name;
     std::size_t slot = 0;
   };
-  std::array<Found, 4> found_;
+  std::array<Found, 16> found_;
   std::size_t next_found_ = 0;
   // Room that for_each_target uses again: the relationships part's name, a target's segments and
   // the target resolved.

@@ -1671,31 +1671,47 @@ void Sheet::Impl::set_selected(Sheet& sheet, bool selected) {
     }
   }
   if (scanned && written) load(sheet);  // the package's text lacks the cells written
-  pugi::xml_node r;
-  if (loaded && worksheet) r = root;
-  // A scanned sheet holds the part's text as read: it is parsed from there rather than read again.
-  else if (scanned && !values_only && !pkg.is_parsed(sheet.part_)) r = pkg.xml(sheet.part_, part_text()).document_element();
-  else r = pkg.xml(sheet.part_).document_element();
-  const Names n(r);
-  auto views = r.child(n.q("sheetViews").c_str());
-  if (!views && selected && worksheet) views = detail::ensure_child(r, n, "sheetViews", detail::worksheet_order());
-  auto view = views.child(n.q("sheetView").c_str());
-  if (!view && selected && worksheet) {
-    view = views.append_child(n.q("sheetView").c_str());
-    view.append_attribute("workbookViewId") = "0";
-  }
-  bool dirty = false;
-  for (auto v : detail::children(views, n, "sheetView")) {
-    const bool has = detail::attr_true(v.attribute("tabSelected"));
-    if (selected && v == view && !has) {
-      detail::set_attr(v, "tabSelected", "1");
-      dirty = true;
-    } else if (!selected && has) {
-      v.remove_attribute("tabSelected");
-      dirty = true;
+  // Makes (or, not `write`, finds whether there is) the change in the part's tree `r`.
+  const auto change = [&](pugi::xml_node r, bool write) {
+    const Names n(r);
+    auto views = r.child(n.q("sheetViews").c_str());
+    if (!views && selected && worksheet) {
+      if (!write) return true;
+      views = detail::ensure_child(r, n, "sheetViews", detail::worksheet_order());
     }
+    auto view = views.child(n.q("sheetView").c_str());
+    if (!view && selected && worksheet) {
+      if (!write) return true;
+      view = views.append_child(n.q("sheetView").c_str());
+      view.append_attribute("workbookViewId") = "0";
+    }
+    bool dirty = false;
+    for (auto v : detail::children(views, n, "sheetView")) {
+      const bool has = detail::attr_true(v.attribute("tabSelected"));
+      if (selected && v == view && !has) {
+        if (!write) return true;
+        detail::set_attr(v, "tabSelected", "1");
+        dirty = true;
+      } else if (!selected && has) {
+        if (!write) return true;
+        v.remove_attribute("tabSelected");
+        dirty = true;
+      }
+    }
+    return dirty;
+  };
+  pugi::xml_node r;
+  if (loaded && worksheet) {
+    r = root;
+  } else if (scanned && !values_only && !pkg.is_parsed(sheet.part_)) {
+    // A scanned sheet holds the part's text as read: it is parsed from there rather than read again.
+    r = pkg.xml(sheet.part_, part_text()).document_element();
+  } else {
+    // A tree a copy of the workbook shares is only made this package's own to be changed.
+    if (!change(pkg.root(sheet.part_), false)) return;
+    r = pkg.xml(sheet.part_).document_element();
   }
-  if (dirty) pkg.mark_dirty(sheet.part_);
+  if (change(r, true)) pkg.mark_dirty(sheet.part_);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -163,7 +163,7 @@ NumberKind Workbook::number_kind(std::uint32_t style) {
 CellStyle Workbook::style(std::uint32_t index) {
   CellStyle out;
   if (styles_->part.empty()) return out;
-  auto root = package_->xml(styles_->part).document_element();
+  auto root = package_->root(styles_->part);
   const Names n(root);
   auto nth = [&](const char* container, std::uint64_t i) {
     std::uint64_t k = 0;
@@ -411,7 +411,7 @@ void Workbook::load() {
   }
 
   if (!styles_->part.empty()) {
-    auto sroot = p.xml(styles_->part).document_element();
+    auto sroot = p.root(styles_->part);
     const Names sn(sroot);
     for (auto f = sroot.child(sn.q("numFmts").c_str()).first_child(); f; f = f.next_sibling())
       if (sn.is(f, "numFmt"))
@@ -462,7 +462,7 @@ std::size_t Workbook::shared_string_count() {
     for (const auto& rel : package_->relationships(workbook_part_)) {
       if (!rel_type::matches(rel.type, rel_type::SHARED_STRINGS) || rel.external || !package_->has_part(rel.target))
         continue;
-      auto root = package_->xml(rel.target).document_element();
+      auto root = package_->root(rel.target);
       const Names n(root);
       for (auto si = root.first_child(); si; si = si.next_sibling()) {
         if (!n.is(si, "si")) continue;
@@ -700,7 +700,7 @@ void Workbook::set_sheet_state(Sheet& sheet, SheetState state) {
 }
 
 std::size_t Workbook::active_sheet_index() const {
-  auto root = const_cast<Workbook*>(this)->workbook_root();
+  auto root = package_->root(workbook_part_);
   const Names n(root);
   const auto view = root.child(n.q("bookViews").c_str()).child(n.q("workbookView").c_str());
   const auto index = static_cast<std::size_t>(detail::attr_uint(view.attribute("activeTab"), 0));
@@ -736,7 +736,7 @@ void Workbook::select_only(std::size_t index) {
 
 std::vector<DefinedName> Workbook::defined_names() {
   std::vector<DefinedName> out;
-  auto root = workbook_root();
+  auto root = package_->root(workbook_part_);
   const Names n(root);
   for (auto dn = root.child(n.q("definedNames").c_str()).first_child(); dn; dn = dn.next_sibling()) {
     if (!n.is(dn, "definedName")) continue;
@@ -803,6 +803,8 @@ std::unique_ptr<Workbook> Workbook::copy() {
       from.copy_to(*sheet->impl_);
     } else {
       sheet->impl_->worksheet = from.worksheet;
+      // This sheet holds nodes of its tree and changes them: the copy takes a tree of its own.
+      wb->package_->unshare(s->part_);
     }
     wb->sheets_.push_back(std::move(sheet));
   }
