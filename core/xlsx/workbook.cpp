@@ -1,6 +1,8 @@
 #include "core/xlsx/workbook.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -45,28 +47,33 @@ std::string node_text(const pugi::xml_node& node) {
 // names, the same attributes in the same order with the same values, and the same children.
 // Anything else (text, comments, ...) is compared by its printed form, as adjacent text nodes can
 // print as one.
+struct Plain {
+  static bool elements_only(const pugi::xml_node& node) {
+    if (node.type() != pugi::node_element) return false;
+    for (auto c = node.first_child(); c; c = c.next_sibling())
+      if (!elements_only(c)) return false;
+    return true;
+  }
+  // Whether the children of two elements are the same.
+  static bool same_children(const pugi::xml_node& a, const pugi::xml_node& b) {
+    auto c = a.first_child();
+    auto d = b.first_child();
+    for (; c && d; c = c.next_sibling(), d = d.next_sibling())
+      if (!same(c, d)) return false;
+    return !c && !d;
+  }
+  static bool same(const pugi::xml_node& a, const pugi::xml_node& b) {
+    if (std::strcmp(a.name(), b.name()) != 0) return false;
+    auto x = a.first_attribute();
+    auto y = b.first_attribute();
+    for (; x && y; x = x.next_attribute(), y = y.next_attribute())
+      if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0) return false;
+    if (x || y) return false;
+    return same_children(a, b);
+  }
+};
+
 bool same_text(const pugi::xml_node& a, const pugi::xml_node& b) {
-  struct Plain {
-    static bool elements_only(const pugi::xml_node& node) {
-      if (node.type() != pugi::node_element) return false;
-      for (auto c = node.first_child(); c; c = c.next_sibling())
-        if (!elements_only(c)) return false;
-      return true;
-    }
-    static bool same(const pugi::xml_node& a, const pugi::xml_node& b) {
-      if (std::strcmp(a.name(), b.name()) != 0) return false;
-      auto x = a.first_attribute();
-      auto y = b.first_attribute();
-      for (; x && y; x = x.next_attribute(), y = y.next_attribute())
-        if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0) return false;
-      if (x || y) return false;
-      auto c = a.first_child();
-      auto d = b.first_child();
-      for (; c && d; c = c.next_sibling(), d = d.next_sibling())
-        if (!same(c, d)) return false;
-      return !c && !d;
-    }
-  };
   if (Plain::elements_only(a) && Plain::elements_only(b)) return Plain::same(a, b);
   return node_text(a) == node_text(b);
 }
@@ -156,6 +163,75 @@ struct Workbook::Styles {
   static constexpr std::size_t MAX_DERIVED = 64;
 };
 
+namespace {
+
+// What derive_style gives for a change of only the number format that finds an existing format
+// without changing the styles part (`part`, whose custom number formats are `custom`); nullopt
+// when it would change the part or compare formats by their text.
+std::optional<std::uint32_t> find_number_format_change(Package& package, const std::string& part,
+                                                       const std::map<std::uint32_t, std::string>& custom,
+                                                       std::uint32_t base, const StyleChange& change) {
+  // Only a change of the number format of an existing format of elements and attributes, to a code
+  // the workbook knows, whose result exists: what derive_style would find without changing the
+  // styles part, found without copying the format.
+  if (change.font || change.fill || change.alignment || !change.number_format || part.empty())
+    return std::nullopt;
+  const std::string& code = *change.number_format;
+  std::optional<std::uint32_t> id;
+  for (int b = 0; b < 50 && !id; ++b)
+    if (auto bc = builtin_number_format(b); bc && *bc == code) id = static_cast<std::uint32_t>(b);
+  for (const auto& [k, v] : custom)
+    if (!id && v == code) id = k;
+  if (!id) return std::nullopt;
+  const auto root = package.root(part);
+  const Names n(root);
+  const auto xfs = root.child(n.q("cellXfs").c_str());
+  if (!xfs) return std::nullopt;
+  pugi::xml_node from;
+  std::uint32_t k = 0;
+  for (auto c = xfs.first_child(); c && !from; c = c.next_sibling())
+    if (n.is(c, "xf") && k++ == base) from = c;
+  if (!from || !Plain::elements_only(from)) return std::nullopt;
+  // The changed format's attributes: the first of each name set, the missing ones after the others.
+  char digits[16];
+  const auto digits_end = std::to_chars(digits, digits + sizeof digits, *id).ptr;
+  *digits_end = '\0';
+  constexpr std::size_t MAX_ATTRIBUTES = 32;
+  std::array<std::pair<const char*, const char*>, MAX_ATTRIBUTES + 2> attributes;
+  std::size_t count = 0;
+  bool has_id = false, has_apply = false;
+  for (auto a = from.first_attribute(); a; a = a.next_attribute()) {
+    if (count == MAX_ATTRIBUTES) return std::nullopt;
+    const char* value = a.value();
+    if (!has_id && std::strcmp(a.name(), "numFmtId") == 0) {
+      value = digits;
+      has_id = true;
+    } else if (!has_apply && std::strcmp(a.name(), "applyNumberFormat") == 0) {
+      value = "1";
+      has_apply = true;
+    }
+    attributes[count++] = {a.name(), value};
+  }
+  if (!has_id) attributes[count++] = {"numFmtId", digits};
+  if (!has_apply) attributes[count++] = {"applyNumberFormat", "1"};
+  std::uint32_t i = 0;
+  for (auto c = xfs.first_child(); c; c = c.next_sibling()) {
+    if (!n.is(c, "xf")) continue;
+    // A format holding more than elements is compared by its text: left to derive_style.
+    if (!Plain::elements_only(c)) return std::nullopt;
+    bool same = std::strcmp(c.name(), from.name()) == 0;
+    std::size_t at = 0;
+    for (auto a = c.first_attribute(); same && a; a = a.next_attribute(), ++at)
+      same = at < count && std::strcmp(a.name(), attributes[at].first) == 0 &&
+             std::strcmp(a.value(), attributes[at].second) == 0;
+    if (same && at == count && Plain::same_children(c, from)) return i;
+    ++i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 NumberKind Workbook::number_kind(std::uint32_t style) {
   return style < styles_->kinds.size() ? styles_->kinds[style] : NumberKind::Plain;
 }
@@ -221,6 +297,10 @@ std::uint32_t Workbook::derive_style(std::uint32_t base, const StyleChange& chan
   }
   for (const auto& d : styles_->derived)
     if (d.base == base && d.change == change) return d.index;
+  if (const auto found = find_number_format_change(*package_, styles_->part, styles_->custom, base, change)) {
+    if (styles_->derived.size() < Styles::MAX_DERIVED) styles_->derived.push_back({base, change, *found});
+    return *found;
+  }
   auto root = package_->xml(styles_->part).document_element();
   const Names n(root);
   auto xfs = detail::ensure_child(root, n, "cellXfs", stylesheet_order());

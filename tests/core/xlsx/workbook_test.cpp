@@ -944,10 +944,16 @@ minimal(sys.argv[1], '<sheetData/>', styles=styles)
       {0, wrap, 5},  // not 4 (another child)
       {6, none, 6}, {7, none, 7},  // formats holding text
       {0, bold, 8}, {0, bold, 8},  // added once, its font found among the fonts
+      {5, date, 9}, {6, date, 10}, {5, date, 9},  // a format with a child, one holding text
   };
   for (const auto& c : cases) EXPECT_EQ(wb->derive_style(c.base, c.change), c.want) << c.base;
   EXPECT_TRUE(wb->style(8).font.bold);
+  EXPECT_TRUE(wb->style(9).alignment.wrap);
+  EXPECT_EQ(wb->style(9).number_format, "mm-dd-yy");
   wb->save(path);
+  // Read again, the formats holding text lie before those added: found all the same.
+  auto again = xl::Workbook::open(path);
+  for (const auto& c : cases) EXPECT_EQ(again->derive_style(c.base, c.change), c.want) << c.base << " again";
   const json got = python_json(R"PY(
 import re
 with zipfile.ZipFile(sys.argv[1]) as z:
@@ -956,7 +962,7 @@ print(json.dumps([re.search(r'<fonts count="(\d+)"', text).group(1), len(re.find
                   re.search(r'<cellXfs count="(\d+)"', text).group(1), len(re.findall(r'<xf ', text))]))
 )PY",
                                {path.string()});
-  EXPECT_EQ(got, json::array({"2", 2, "9", 9}));
+  EXPECT_EQ(got, json::array({"2", 2, "11", 11}));
 }
 
 // A format derived again gives what it gave, in the workbook that derived it only: a copy derives
