@@ -194,13 +194,13 @@ ExcelAliases::ExcelAliases() : sheets("sheets", true), config_keys("config keys"
 }
 
 const AliasTable& ExcelAliases::enum_table(std::string_view name) const {
-  const AliasTable* table = enums.find(std::string(name));
+  const AliasTable* table = enums.find(name);
   if (!table) throw std::out_of_range("no enumeration " + std::string(name));
   return *table;
 }
 
 const AliasTable& ExcelAliases::column_table(std::string_view sheet) const {
-  const AliasTable* table = columns.find(std::string(sheet));
+  const AliasTable* table = columns.find(sheet);
   if (!table) throw std::out_of_range("no data sheet " + std::string(sheet));
   return *table;
 }
@@ -221,7 +221,7 @@ ExcelAliases ExcelAliases::from_catalogs(const Catalogs& catalogs) {
     for (const std::string_view sheet : schema::DATA_SHEETS) {
       const auto keys = schema::sheet(sheet).column_keys();
       for (const auto& [key, text] : strings_of(member(columns, std::string(sheet).c_str())))
-        if (contains(keys, key)) out.columns.at(std::string(sheet)).add(text, key, language);
+        if (contains(keys, key)) out.columns.at(sheet).add(text, key, language);
     }
 
     for (const auto& [key, text] : strings_of(member(excel, "config_keys")))
@@ -230,7 +230,7 @@ ExcelAliases ExcelAliases::from_catalogs(const Catalogs& catalogs) {
     const nlohmann::ordered_json* enums = member(excel, "enums");
     for (const auto& e : schema::ENUMS)
       for (const auto& [key, text] : strings_of(member(enums, std::string(e.name).c_str())))
-        if (contains(e.values, key)) out.enums.at(std::string(e.name)).add(text, key, language);
+        if (contains(e.values, key)) out.enums.at(e.name).add(text, key, language);
 
     if (const auto* prefix = member(excel, "example_prefix");
         prefix && prefix->is_string() && !prefix->get_ref<const std::string&>().empty())

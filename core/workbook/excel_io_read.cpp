@@ -247,18 +247,26 @@ SheetSource read_headers(xlsx::Sheet& sheet, std::string_view key, std::string_v
   source.last_row = extent.last_row;
   source.last_column = extent.last_column;
   const auto& table = aliases.column_table(key);
-  for (const xlsx::Cell& cell : sheet.row_cells(1)) {
+  const std::vector<xlsx::Cell> cells = sheet.row_cells(1);
+  // No more columns are recognised than the sheet has.
+  const SheetSpec* spec = schema::find_sheet(key);
+  const std::size_t room = spec ? std::min(cells.size(), spec->columns.size()) : cells.size();
+  source.columns.reserve(room);
+  source.headers.reserve(room);
+  std::string other;  // the text form of a header that is not a text
+  for (const xlsx::Cell& cell : cells) {
     if (values::is_empty(cell.value)) continue;
-    const std::string written = values::text_form(cell.value);
-    std::string header = text::strip(written);
+    const std::string* text = std::get_if<std::string>(&cell.value);
+    if (!text) other = values::text_form(cell.value);
+    const std::string_view written = text ? *text : other;
     const excel_aliases::Resolved* hit = table.find(written);
     // The leftmost header of a column wins; the cells under a repeated one are never read.
     if (!hit || source.columns.contains(hit->key)) {
-      source.unknown_headers.push_back(std::move(header));
+      source.unknown_headers.emplace_back(text::strip_view(written));
       continue;
     }
     source.columns.insert(hit->key, cell.column);
-    source.headers.insert(hit->key, std::move(header));
+    source.headers.insert(hit->key, std::string(text::strip_view(written)));
   }
   return source;
 }
@@ -403,14 +411,21 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
 
   std::int64_t last_key_row = 1;
   std::vector<xlsx::Cell> row_cells;
-  for (const std::uint32_t number : sheet.used_rows()) {
+  const std::vector<std::uint32_t> used = sheet.used_rows();
+  // A key is found on one row at most.
+  found.rows.reserve(std::min(used.size(), schema::CONFIG_KEYS.size()));
+  found.raw.reserve(std::min(used.size(), schema::CONFIG_KEYS.size()));
+  std::string other;  // the text form of a key that is not a text
+  for (const std::uint32_t number : used) {
     if (number < 2) continue;
     sheet.row_cells(number, row_cells);
     const RowCells cells(row_cells);
     const xlsx::Cell* key_cell = cells.at(*key_column);
     if (!key_cell || values::is_empty(key_cell->value)) continue;
     last_key_row = number;
-    const excel_aliases::Resolved* hit = aliases.config_keys.find(values::text_form(key_cell->value));
+    const std::string* text = std::get_if<std::string>(&key_cell->value);
+    if (!text) other = values::text_form(key_cell->value);
+    const excel_aliases::Resolved* hit = aliases.config_keys.find(text ? std::string_view(*text) : other);
     // Unknown keys, and every row after the first of a key, are passed over.
     if (!hit || found.rows.contains(hit->key)) continue;
     const xlsx::Cell* value_cell = value_column ? cells.at(*value_column) : nullptr;
@@ -429,20 +444,20 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
     return out;
   }();
   // Each key's value goes into the settings as soon as it is read (the keys are distinct).
+  found.values.reserve(schema::CONFIG_KEYS.size());
   for (std::size_t i = 0; i < schema::CONFIG_KEYS.size(); ++i) {
     const auto& spec = schema::CONFIG_KEYS[i];
-    const std::string key(spec.key);
-    const xlsx::Value* raw = found.raw.find(key);
+    const xlsx::Value* raw = found.raw.find(spec.key);
     FieldValue value;
     if (!raw || values::is_empty(*raw)) {
-      if (spec.required) found.problems.insert(key, std::string(REQUIRED));
+      if (spec.required) found.problems.insert(std::string(spec.key), std::string(REQUIRED));
     } else if (values::Parsed parsed = values::parse_config(spec, *raw, aliases); !parsed.problem) {
       value = std::move(parsed.value);
     } else {
-      (spec.required ? found.problems : found.ignored).insert(key, std::move(*parsed.problem));
+      (spec.required ? found.problems : found.ignored).insert(std::string(spec.key), std::move(*parsed.problem));
     }
     set_field_at(config, places[i], config_to_model(spec, value));
-    found.values.insert(key, std::move(value));
+    found.values.insert(std::string(spec.key), std::move(value));
   }
   return {std::move(config), std::move(found)};
 }
@@ -511,11 +526,11 @@ MetaRead read_meta(xlsx::Workbook& workbook) {
   }
 
   const auto text_of = [&](std::string_view key) {
-    const xlsx::Value* v = out.raw.find(std::string(key));
+    const xlsx::Value* v = out.raw.find(key);
     return v ? values::parse_text(*v) : std::string();
   };
   const auto integer = [&](std::string_view key, std::optional<std::int64_t> fallback) {
-    const xlsx::Value* v = out.raw.find(std::string(key));
+    const xlsx::Value* v = out.raw.find(key);
     if (!v || values::is_empty(*v)) return fallback;
     const values::Parsed parsed = values::parse_integer(*v);
     if (parsed.problem) return fallback;
@@ -620,20 +635,21 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
   const auto [language, mixed] =
       detect_language(data_sheet_languages(recognised), meta.meta.workbook_language, aliases.languages);
 
-  LoadResult result{SchoolData{}, WorkbookSource{path, language}};
+  std::string stored_language = meta.meta.workbook_language;
+  // The meta read moves into the data rather than replacing a default one.
+  LoadResult result{SchoolData{.meta = std::move(meta.meta)}, WorkbookSource{path, language}};
   WorkbookSource& source = result.source;
   SchoolData& data = result.data;
-  source.stored_language = meta.meta.workbook_language;
+  source.stored_language = std::move(stored_language);
   source.mixed_languages = mixed;
   source.has_meta = meta.exists;
   source.meta_raw = std::move(meta.raw);
   source.meta_cut = std::move(meta.cut);
   for (const std::string_view key : schema::DATA_SHEETS)
-    if (!recognised.contains(std::string(key))) source.missing_sheets.emplace_back(key);
-  data.meta = std::move(meta.meta);
+    if (!recognised.contains(key)) source.missing_sheets.emplace_back(key);
 
   for (const std::string_view key : schema::DATA_SHEETS) {
-    const Recognised* found = recognised.find(std::string(key));
+    const Recognised* found = recognised.find(key);
     if (!found) continue;
     xlsx::Sheet* sheet = workbook.find_sheet(found->title);
     if (!sheet) throw std::logic_error("a recognised sheet went missing: " + found->title);
@@ -779,7 +795,7 @@ bool is_timetable(const LoadResult& result) {
     }
     const auto& columns = sheet.columns;
     if (!identifying.empty() && std::all_of(identifying.begin(), identifying.end(), [&](std::string_view k) {
-          return columns.contains(std::string(k));
+          return columns.contains(k);
         }))
       return true;
   }
