@@ -163,8 +163,9 @@ struct Recognised {
 
 OrderedMap<std::string, Recognised> recognise_sheets(const xlsx::Workbook& workbook, const ExcelAliases& aliases) {
   OrderedMap<std::string, Recognised> out;
-  for (const std::string& title : workbook.sheet_titles())
-    if (auto hit = aliases.sheets.resolve(title)) out.insert(hit->key, Recognised{title, std::move(hit->languages)});
+  for (std::string& title : workbook.sheet_titles())
+    if (const excel_aliases::Resolved* hit = aliases.sheets.find(title); hit && !out.contains(hit->key))
+      out.insert(hit->key, Recognised{std::move(title), hit->languages});
   return out;
 }
 
@@ -630,7 +631,7 @@ namespace {
 // Everything after the edits: recognising the sheets, reading them and assembling the result.
 LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> book, const ExcelAliases& aliases) {
   xlsx::Workbook& workbook = *book;
-  const OrderedMap<std::string, Recognised> recognised = recognise_sheets(workbook, aliases);
+  OrderedMap<std::string, Recognised> recognised = recognise_sheets(workbook, aliases);
   MetaRead meta = read_meta(workbook);
   const auto [language, mixed] =
       detect_language(data_sheet_languages(recognised), meta.meta.workbook_language, aliases.languages);
@@ -649,11 +650,12 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
     if (!recognised.contains(key)) source.missing_sheets.emplace_back(key);
 
   for (const std::string_view key : schema::DATA_SHEETS) {
-    const Recognised* found = recognised.find(key);
+    Recognised* found = recognised.find(key);
     if (!found) continue;
     xlsx::Sheet* sheet = workbook.find_sheet(found->title);
     if (!sheet) throw std::logic_error("a recognised sheet went missing: " + found->title);
-    SheetSource sheet_source = read_headers(*sheet, key, found->title, found->languages, aliases);
+    // Each data sheet is read once: its languages move into its source.
+    SheetSource sheet_source = read_headers(*sheet, key, found->title, std::move(found->languages), aliases);
     // Reading the rows needs only the cells' values: the sheet's text is let go before the rows
     // take their memory.
     sheet->release_text();
