@@ -163,7 +163,9 @@ struct Recognised {
 
 OrderedMap<std::string, Recognised> recognise_sheets(const xlsx::Workbook& workbook, const ExcelAliases& aliases) {
   OrderedMap<std::string, Recognised> out;
-  for (std::string& title : workbook.sheet_titles())
+  std::vector<std::string> titles = workbook.sheet_titles();
+  out.reserve(std::min(titles.size(), schema::DATA_SHEETS.size() + 1));  // the readme may be among them
+  for (std::string& title : titles)
     if (const excel_aliases::Resolved* hit = aliases.sheets.find(title); hit && !out.contains(hit->key))
       out.insert(hit->key, Recognised{std::move(title), hit->languages});
   return out;
@@ -302,6 +304,7 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   const xlsx::Value no_value;
   std::vector<FieldValue> row_values(keys.size());
   std::vector<std::pair<std::size_t, std::string>> row_problems;  // (schema column, problem)
+  row_problems.reserve(keys.size());
   std::int64_t last_kept = 1;
   // Only rows that hold cells can hold content: the others are blank and skipped anyway.
   const std::vector<std::uint32_t> used = sheet.used_rows();
@@ -587,7 +590,9 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
                      aux_column = column_of("aux_room_id"), pinned_column = column_of("pinned"),
                      origin_column = column_of("origin");
   std::vector<xlsx::Cell> row_cells;
-  for (const std::uint32_t number : sheet->used_rows()) {
+  const std::vector<std::uint32_t> used = sheet->used_rows();
+  out.placements.reserve(used.size());
+  for (const std::uint32_t number : used) {
     if (number < 2) continue;
     sheet->row_cells(number, row_cells);
     const RowCells cells(row_cells);

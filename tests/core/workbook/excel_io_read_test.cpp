@@ -136,6 +136,8 @@ TEST(LoadWorkbook, HeadersDecideWhichCellsAreReadAndBlankRowsAreSkipped) {
   teachers.set_value(1, 20, S(" teacher-ID "));     // the same column again: ignored
   teachers.set_value(1, 21, S("Favourite colour"));  // no column of the sheet
   teachers.set_value(1, 22, S("  "));                // an empty header leaves no trace
+  teachers.set_value(1, 23, I(2025));                // a number: unknown, by its text
+  teachers.set_value(1, 24, S("\u00a0Año\u3000"));   // trimmed of every white space
   b.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("Ana")}, {"abbreviation", S("AN")}});
   teachers.set_value(2, 20, S("T9"));
   // Row 3 blank; row 4 data; row 5 only formatted; row 6 only under unknown headers; row 7 spaces.
@@ -152,9 +154,9 @@ TEST(LoadWorkbook, HeadersDecideWhichCellsAreReadAndBlankRowsAreSkipped) {
 
   const io::LoadResult r = b.load();
   const io::SheetSource& t = r.source.sheets.at("teachers");
-  EXPECT_EQ(t.unknown_headers, (std::vector<std::string>{"teacher-ID", "Favourite colour"}));
+  EXPECT_EQ(t.unknown_headers, (std::vector<std::string>{"teacher-ID", "Favourite colour", "2025", "Año"}));
   EXPECT_EQ(t.columns.at("teacher_id"), 1);
-  EXPECT_EQ(t.last_column, 22);
+  EXPECT_EQ(t.last_column, 24);
   ASSERT_EQ(t.rows.size(), 2u);
   EXPECT_EQ(t.rows[0].number, 2);
   EXPECT_EQ(t.rows[1].number, 4);
