@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 
@@ -57,6 +58,27 @@ std::optional<std::size_t> place_in_order(const CellMap<FieldValue>& values, std
                                           std::string_view key) {
   if (expected < values.size() && std::string_view(values.key_at(expected)) == key) return expected;
   return values.place(key);
+}
+
+// The column keys of a schema sheet's columns, in order: made once per sheet, and checked against
+// the columns' keys whenever they serve again.
+const std::vector<ColumnKey>& column_keys(const SheetSpec& spec) {
+  thread_local std::deque<std::pair<const SheetSpec*, std::vector<ColumnKey>>> made;  // entries keep their place
+  const auto same = [&](const std::vector<ColumnKey>& keys) {
+    return std::equal(keys.begin(), keys.end(), spec.columns.begin(), spec.columns.end(),
+                      [](const ColumnKey& key, const ColumnSpec& column) { return key.str() == column.key; });
+  };
+  auto it = std::find_if(made.begin(), made.end(), [&](const auto& entry) { return entry.first == &spec; });
+  if (it != made.end() && same(it->second)) return it->second;
+  std::vector<ColumnKey> keys;
+  keys.reserve(spec.columns.size());
+  for (const ColumnSpec& column : spec.columns) keys.emplace_back(column.key);
+  if (it == made.end()) {
+    made.emplace_back(&spec, std::move(keys));
+    return made.back().second;
+  }
+  it->second = std::move(keys);
+  return it->second;
 }
 
 // The places among a record's fields of the schema columns' attributes.
@@ -278,22 +300,25 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   const std::string key_column(spec.pk.value_or("entity_id"));
   // The column keys, and where each schema column is among the recognised ones, are found once
   // for all rows.
+  const std::vector<ColumnKey>& keys = column_keys(spec);
   std::vector<std::pair<ColumnKey, std::int64_t>> recognised;
   recognised.reserve(source.columns.size());
-  for (const auto& [key, column] : source.columns) recognised.emplace_back(ColumnKey(key), column);
+  for (const auto& entry : source.columns) {
+    // The schema's own key where the column is one of the sheet's.
+    const std::string& text = entry.first;
+    const auto known = std::find_if(keys.begin(), keys.end(), [&](const ColumnKey& k) { return k.str() == text; });
+    recognised.emplace_back(known != keys.end() ? *known : ColumnKey(text), entry.second);
+  }
   constexpr std::size_t NONE = static_cast<std::size_t>(-1);
   std::size_t key_place = NONE;
   for (std::size_t j = 0; j < recognised.size(); ++j)
     if (recognised[j].first.str() == key_column) key_place = j;
-  std::vector<ColumnKey> keys;
   std::vector<std::size_t> places;  // per schema column: its place in `recognised`, or NONE
-  keys.reserve(spec.columns.size());
   places.reserve(spec.columns.size());
-  for (const ColumnSpec& column : spec.columns) {
-    keys.push_back(ColumnKey(column.key));
+  for (const ColumnKey& key : keys) {
     std::size_t place = NONE;
     for (std::size_t j = 0; j < recognised.size() && place == NONE; ++j)
-      if (recognised[j].first == keys.back()) place = j;
+      if (recognised[j].first == key) place = j;
     places.push_back(place);
   }
   // Per recognised column of the row being read: its cell, whether it is empty, whether it holds a

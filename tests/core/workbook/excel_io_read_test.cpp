@@ -173,6 +173,30 @@ TEST(LoadWorkbook, HeadersDecideWhichCellsAreReadAndBlankRowsAreSkipped) {
   EXPECT_EQ(r.source.sheets.at("rooms").last_row, 1);
 }
 
+// The rows of a sheet are keyed by the columns of the schema sheet as it stands, also when the
+// same schema sheet is read again with other columns.
+TEST(LoadWorkbook, RowsTakeTheColumnsOfTheSchemaSheetAsItStands) {
+  Book b;
+  b.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room 1")}, {"abbreviation", S("R1")}});
+  xlsx::Sheet& rooms = b.sheet("rooms");
+  const ExcelAliases& aliases = excel_aliases::load_aliases();
+  schema::SheetSpec spec = schema::sheet("rooms");
+  const auto read = [&] {
+    io::SheetSource source = io::read_headers(rooms, "rooms", b.title("rooms"), {}, aliases);
+    io::read_table(rooms, spec, source, aliases);
+    EXPECT_EQ(source.rows.size(), 1u);
+    return source.rows.empty() ? std::vector<std::string>{} : source.rows[0].values.keys();
+  };
+  std::vector<std::string> all;
+  for (const auto& column : spec.columns) all.emplace_back(column.key);
+  for (int pass = 0; pass < 2; ++pass) {
+    spec.columns = schema::sheet("rooms").columns;
+    EXPECT_EQ(read(), all);
+    spec.columns = spec.columns.subspan(1, 2);
+    EXPECT_EQ(read(), (std::vector<std::string>(all.begin() + 1, all.begin() + 3)));
+  }
+}
+
 TEST(LoadWorkbook, ExampleRowsNeedTheExactMarker) {
   Book b;
   const char* ids[] = {"EXAMPLE-T1", "example-t2", "EXAMPLES", "Example T3", "EXAMPLE_T4", "EXAM"};
