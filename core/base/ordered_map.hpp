@@ -163,7 +163,8 @@ class OrderedMap {
 
   void append(K&& key, V&& value) {
     items_.emplace_back(std::move(key), std::move(value));
-    if (items_.size() <= SCANNED) return;
+    // A map indexed once stays indexed, however few entries erasures leave it.
+    if (slots_.empty() && items_.size() <= SCANNED) return;
     if (slots_.size() < 2 * items_.size()) grow_index(std::max(items_.size(), items_.capacity()));
     else index_entry(items_.size() - 1);
   }

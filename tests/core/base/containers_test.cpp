@@ -86,8 +86,11 @@ TEST(OrderedMap, IndexTellsApartKeysOfOneHash) {
   ASSERT_TRUE(m.erase(120));
   ASSERT_FALSE(m.erase(120));
   ASSERT_EQ(m.size(), 78u);
-  for (int i = 1; i < 80; ++i)
-    if (i != 40) ASSERT_EQ(m.at(i * 3), i);
+  for (int i = 1; i < 80; ++i) {
+    if (i != 40) {
+      ASSERT_EQ(m.at(i * 3), i);
+    }
+  }
   EXPECT_FALSE(m.contains(0));
   EXPECT_TRUE(m.insert(0, 100));
   EXPECT_EQ(m.keys().back(), 0);
