@@ -197,20 +197,47 @@ std::string_view expected_key(schema::ColumnType type) {
   }
 }
 
-std::vector<std::string> rank_candidates(std::string_view value, const std::vector<std::string>& candidates) {
-  const std::string folded = text::casefold(value);
-  std::vector<std::pair<double, std::string>> ranked;
-  std::unordered_set<std::string> seen;
+namespace {
+
+// The candidates each once, in order of first appearance, with their case-folded code points.
+std::pair<std::vector<std::string>, std::vector<std::u32string>> choices_of(const std::vector<std::string>& candidates) {
+  std::pair<std::vector<std::string>, std::vector<std::u32string>> out;
+  std::unordered_set<std::string_view> seen;
   for (const auto& c : candidates)
-    if (seen.insert(c).second) ranked.emplace_back(similarity::ratio(folded, text::casefold(c)), c);
-  // UTF-8 byte order is code-point order, so equal similarities go by the candidate's characters.
-  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first > b.first;
-    return a.second < b.second;
-  });
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < ranked.size() && i < MAX_OPTIONS; ++i) out.push_back(std::move(ranked[i].second));
+    if (seen.insert(c).second) {
+      out.first.push_back(c);
+      out.second.push_back(text::decode(text::casefold(c)));
+    }
   return out;
+}
+
+// rank_candidates over candidates made by choices_of.
+std::vector<std::string> ranked(std::string_view value,
+                                const std::pair<std::vector<std::string>, std::vector<std::u32string>>& choices) {
+  const std::u32string folded = text::decode(text::casefold(value));
+  const std::vector<std::string>& texts = choices.first;
+  const std::vector<std::u32string>& points = choices.second;
+  std::vector<std::pair<double, std::size_t>> order;
+  order.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) order.emplace_back(similarity::ratio(folded, points[i]), i);
+  // UTF-8 byte order is code-point order, so equal similarities go by the candidate's characters;
+  // the texts differ, so the order is total and the first ones are found without sorting the rest.
+  const auto before = [&texts](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first > b.first;
+    return texts[a.second] < texts[b.second];
+  };
+  const std::size_t n = std::min(order.size(), MAX_OPTIONS);
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(), before);
+  std::vector<std::string> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(texts[order[i].second]);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> rank_candidates(std::string_view value, const std::vector<std::string>& candidates) {
+  return ranked(value, choices_of(candidates));
 }
 
 std::string range_text(std::optional<std::int64_t> minimum, std::optional<std::int64_t> maximum) {
@@ -282,8 +309,14 @@ Auditor::Auditor(const SchoolData* data, const Provenance& source, const Vocabul
       if (row.entity) rows_.insert_or_assign(RowKey{key, row.entity}, &row);
 }
 
+Auditor::Tally& Auditor::tally(std::string_view code, std::string_view sheet) {
+  auto it = tally_.find(std::pair<std::string_view, std::string_view>(code, sheet));
+  if (it == tally_.end()) it = tally_.emplace(std::pair(std::string(code), std::string(sheet)), Tally{}).first;
+  return it->second;
+}
+
 bool Auditor::counted_only(std::string_view code, std::string_view severity, std::string_view sheet) {
-  Tally& tally = tally_[{std::string(code), std::string(sheet)}];
+  Tally& tally = this->tally(code, sheet);
   if (tally.added < MAX_SAME_FINDINGS) return false;
   ++tally.added;
   tally.severity = severity;
@@ -292,7 +325,7 @@ bool Auditor::counted_only(std::string_view code, std::string_view severity, std
 
 void Auditor::add(AuditIssue issue) {
   // As counted_only, with the tally looked up once.
-  Tally& tally = tally_[{issue.code, issue.sheet.value_or(std::string())}];
+  Tally& tally = this->tally(issue.code, issue.sheet ? std::string_view(*issue.sheet) : std::string_view());
   if (tally.added >= MAX_SAME_FINDINGS) {
     ++tally.added;
     tally.severity = issue.severity;
@@ -566,7 +599,9 @@ void Auditor::check_reference(std::string_view sheet, const SourceRow& row, std:
   issue.row = row.number;
   issue.column = std::string(column);
   issue.current_value = to_value(value);
-  issue.fix = Fix{std::string(FIX_CHOOSE), rank_candidates(written, found->second.list)};
+  auto& choices = found->second.choices;
+  if (!choices) choices = choices_of(found->second.list);
+  issue.fix = Fix{std::string(FIX_CHOOSE), ranked(written, *choices)};
   issue.params = params_of("value", to_value(value), "target_name", sheet_name(target));
   add(std::move(issue));
 }

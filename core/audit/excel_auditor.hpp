@@ -186,7 +186,18 @@ class Auditor {
     std::size_t added = 0;
     std::string severity;
   };
-  std::map<std::pair<std::string, std::string>, Tally> tally_;
+  // The order of (code, sheet) pairs, also looked up by views of the texts.
+  struct TallyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const std::pair<A, A>& a, const std::pair<B, B>& b) const {
+      const std::string_view a1 = a.first, b1 = b.first;
+      if (a1 != b1) return a1 < b1;
+      return std::string_view(a.second) < std::string_view(b.second);
+    }
+  };
+  std::map<std::pair<std::string, std::string>, Tally, TallyLess> tally_;
+  Tally& tally(std::string_view code, std::string_view sheet);
   std::unordered_map<RowKey, const SourceRow*, RowKeyHash> rows_;
   // Which subjects each teacher can teach, worked out at the first lesson without a teacher; the
   // data does not change while the audit runs.
@@ -201,6 +212,9 @@ class Auditor {
   struct Keys {
     std::vector<std::string> list;
     std::unordered_set<std::string, TextHash, std::equal_to<>> set;
+    // The keys each once, in order, and their case-folded code points; made at the first
+    // reference that names none of them.
+    std::optional<std::pair<std::vector<std::string>, std::vector<std::u32string>>> choices;
   };
   std::unordered_map<std::string, Keys, TextHash, std::equal_to<>> keys_;
 };

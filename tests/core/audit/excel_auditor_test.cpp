@@ -231,6 +231,28 @@ TEST(AuditReferences, UnknownReferencesGetRankedChoices) {
   EXPECT_EQ(got[3].current_value, "P9");
 }
 
+TEST(AuditReferences, EachReferenceRanksTheKeysForItsOwnText) {
+  // The choices of one target sheet serve every reference to it, each ranked for its own text.
+  Book book;
+  const std::vector<std::string> rooms = {"AULA", "LAB2", "LAB1", "LAB1", "GYM"};
+  for (const auto& r : rooms) book.row("rooms", {{"room_id", r}});
+  const std::vector<std::string> written = {"lab1", "aul", "gy", "LAB2x"};
+  for (const auto& w : written) book.row("lessons", {{"room_id", w}});
+  auto auditor = book.auditor();
+  auditor.references();
+  std::vector<std::vector<std::string>> got;
+  for (const auto& i : auditor.issues())
+    if (i.column == "room_id") got.push_back(options(i));
+  ASSERT_EQ(got.size(), written.size());
+  for (std::size_t i = 0; i < written.size(); ++i)
+    EXPECT_EQ(got[i], ea::rank_candidates(written[i], rooms)) << written[i];
+  EXPECT_EQ(got[0].front(), "LAB1");
+  EXPECT_EQ(got[1].front(), "AULA");
+  EXPECT_EQ(got[2].front(), "GYM");
+  EXPECT_EQ(got[3].front(), "LAB2");
+  EXPECT_EQ(got[0].size(), 4u);  // LAB1 once
+}
+
 TEST(AuditReferences, OptionsAreCutAndTiesGoByText) {
   Book book;
   for (int i = 1; i <= 20; ++i) book.row("rooms", {{"room_id", "ROOM" + std::to_string(i)}});
@@ -1235,7 +1257,8 @@ void expect_same_state(const constraints::LoadedState& got, const constraints::L
 
 TEST(AuditWorkbook, HandsOverTheStateItLoaded) {
   const auto placement = [](const char* block, const char* period, bool pinned = false) {
-    return make_ref(Placement{.block_id = block, .day = "mon", .period_id = period, .room_id = "R1", .pinned = pinned});
+    return make_ref(
+        Placement{.block_id = block, .day = "mon", .period_id = period, .room_id = "R1", .pinned = pinned});
   };
   struct Case {
     const char* what;
