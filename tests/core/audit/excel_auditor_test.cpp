@@ -1293,7 +1293,9 @@ TEST(AuditWorkbook, HandsOverTheStateItLoaded) {
     const auto fresh = constraints::load_state(book.data, std::nullopt, {c.late.begin(), c.late.end()});
     expect_same_state(*loaded, fresh, c.what);
     // The late block gives way: the other one keeps the start both wanted.
-    if (!c.late.empty()) EXPECT_EQ(loaded->displaced, std::vector<Ref<Placement>>{book.data.placements[0]});
+    if (!c.late.empty()) {
+      EXPECT_EQ(loaded->displaced, std::vector<Ref<Placement>>{book.data.placements[0]});
+    }
   }
 
   // Through the whole audit, which also clears what the caller held before. The class gets its row,
