@@ -285,6 +285,7 @@ bool is_empty_value(const FieldValue& value) {
 
 std::vector<const SourceRow*> SourceSheet::data_rows() const {
   std::vector<const SourceRow*> out;
+  out.reserve(rows.size());
   for (const auto& row : rows)
     if (!row.is_example) out.push_back(&row);
   return out;
@@ -380,7 +381,9 @@ std::vector<std::pair<const SourceRow*, std::string>> Auditor::ids(std::string_v
   std::vector<std::pair<const SourceRow*, std::string>> out;
   const schema::SheetSpec* spec = schema::find_sheet(sheet);
   if (!spec || !spec->pk) return out;
-  for (const SourceRow* row : rows(sheet)) {
+  const auto data_rows = rows(sheet);
+  out.reserve(data_rows.size());
+  for (const SourceRow* row : data_rows) {
     const FieldValue& key = value_in(*row, *spec->pk);
     if (!is_empty_value(key)) out.emplace_back(row, value_text(key));
   }
@@ -500,6 +503,9 @@ void Auditor::primary_keys() {
     std::unordered_map<std::string, const SourceRow*> seen;
     std::unordered_map<std::string, std::pair<const SourceRow*, std::string>> folded;
     std::unordered_set<std::string> taken;
+    seen.reserve(pairs.size());
+    folded.reserve(pairs.size());
+    taken.reserve(pairs.size());
     for (const auto& [row, key] : pairs) taken.insert(key);
     // Per repeated key, the suffix its next suggestion tries first: the ones below it are taken, and
     // stay taken, so the repeats of one key cost no search over the suggestions made before.
