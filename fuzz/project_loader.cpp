@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -307,10 +308,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)io::is_timetable(result);
   const core::excel_auditor::Provenance source = core::excel_auditor::provenance(result);
   const core::excel_auditor::AliasVocabulary vocabulary(aliases);
-  const auto report = core::excel_auditor::audit(&result.data, source, &vocabulary);
+  std::optional<core::constraints::LoadedState> audited;
+  const auto report = core::excel_auditor::audit(&result.data, source, &vocabulary, {}, &audited);
   if (!core::excel_auditor::has_structural(report.issues)) {
     try {
-      (void)core::constraints::load_state(result.data);
+      // The state the audit loaded from the data when it checked the stored timetable.
+      if (!audited) (void)core::constraints::load_state(result.data);
     } catch (const core::problem::ProblemTooLargeError&) {
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -60,18 +61,37 @@ auto value_or_zero(const Map& map, const std::string& key) -> typename Map::mapp
   return it == map.end() ? typename Map::mapped_type{} : it->second;
 }
 
-std::int64_t teacher_supply(const SchoolData& data, const SlotIndex& index, const Teacher& teacher,
+// The teaching periods and the common blocks of a set of levels, worked out once per set.
+struct LevelWeek {
+  std::vector<Ref<Period>> periods;
+  school_blocks::SlotMap<school_blocks::CommonBlock> common;
+};
+using LevelWeeks = std::map<std::set<Level>, LevelWeek>;
+
+const LevelWeek& level_week(const SchoolData& data, const SlotIndex& index, LevelWeeks& weeks,
                             const std::set<Level>& levels) {
-  const auto periods = index.teaching_periods(levels.empty() ? std::nullopt : std::optional(levels));
+  auto it = weeks.find(levels);
+  if (it == weeks.end()) {
+    LevelWeek week{index.teaching_periods(levels.empty() ? std::nullopt : std::optional(levels)),
+                   school_blocks::for_levels(data, levels)};
+    it = weeks.emplace(levels, std::move(week)).first;
+  }
+  return it->second;
+}
+
+std::int64_t teacher_supply(const SchoolData& data, const SlotIndex& index, const Teacher& teacher,
+                            const LevelWeek& week) {
   const std::int64_t cap = teacher.max_periods_day && *teacher.max_periods_day != 0
                                ? *teacher.max_periods_day
                                : data.meta.global_max_periods_day;
-  const auto common = school_blocks::for_levels(data, levels);
+  const std::optional<std::string> id(teacher.id);
   std::int64_t supply = 0;
   for (const auto& day : index.days()) {
     std::int64_t free = 0;
-    for (const auto& p : index.free_periods(EntityType::TEACHER, teacher.id, day, periods))
-      if (!common.contains(school_blocks::Slot{day, p->id})) ++free;
+    for (const auto& p : week.periods)
+      if (!index.is_blocked(EntityType::TEACHER, id, day, p->id) &&
+          !week.common.contains(school_blocks::Slot{day, p->id}))
+        ++free;
     supply += std::min(free, cap);
   }
   return supply;
@@ -133,23 +153,31 @@ std::string_view Capacity::state() const {
   return demand == supply ? COMPLETE : FREE;
 }
 
-OrderedMap<std::string, std::vector<Capacity>> capacity(const SchoolData& data) {
-  const SlotIndex index(data);
+namespace {
+
+OrderedMap<std::string, std::vector<Capacity>> capacity_of(const SchoolData& data, const SlotIndex& index) {
   const Demand d = demand_of(data);
 
   std::vector<Capacity> teachers;
+  teachers.reserve(data.teachers.size());
+  LevelWeeks weeks;
+  static const std::set<Level> no_levels;
   for (const auto& t : data.teachers) {
-    const auto levels = value_or_zero(d.levels, t->id);
+    const auto found = d.levels.find(t->id);
+    const std::set<Level>& levels = found == d.levels.end() ? no_levels : found->second;
     teachers.push_back(Capacity{std::string(TEACHERS), t->id, t->name, value_or_zero(d.teachers, t->id),
-                                teacher_supply(data, index, *t, levels), t->contract_hours});
+                                teacher_supply(data, index, *t, level_week(data, index, weeks, levels)),
+                                t->contract_hours});
   }
   std::vector<Capacity> sections;
+  sections.reserve(data.sections.size());
   for (const auto& s : data.sections) {
     const std::int64_t supply =
         index.free_slot_count(EntityType::SECTION, s->id, index.teaching_periods(std::set<Level>{s->level}));
     sections.push_back(Capacity{std::string(SECTIONS), s->id, s->id, value_or_zero(d.sections, s->id), supply});
   }
   std::vector<Capacity> rooms;
+  rooms.reserve(data.rooms.size());
   const auto all_periods = index.teaching_periods();
   for (const auto& r : data.rooms) {
     const std::int64_t supply = r->simultaneous_groups * index.free_slot_count(EntityType::ROOM, r->id, all_periods);
@@ -164,11 +192,18 @@ OrderedMap<std::string, std::vector<Capacity>> capacity(const SchoolData& data) 
   return out;
 }
 
+}  // namespace
+
+OrderedMap<std::string, std::vector<Capacity>> capacity(const SchoolData& data) {
+  const SlotIndex index(data);
+  return capacity_of(data, index);
+}
+
 std::vector<AuditIssue> check_feasibility(const SchoolData& data, const RowOf& row_of) {
   const SlotIndex index(data);
   std::unordered_map<std::string, Level> level_of_section;
   for (const auto& s : data.sections) level_of_section.insert_or_assign(s->id, s->level);
-  const auto figures = capacity(data);
+  const auto figures = capacity_of(data, index);
   std::vector<AuditIssue> out;
 
   const auto& teacher_figures = figures.at(std::string(TEACHERS));

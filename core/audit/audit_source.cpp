@@ -28,6 +28,7 @@ Provenance provenance(const excel_io::LoadResult& result) {
   out.language = source.language;
   for (const auto& [key, sheet] : source.sheets) {
     SourceSheet found{sheet.title, sheet.headers, {}, sheet.languages, sheet.unknown_headers};
+    found.rows.reserve(sheet.rows.size());
     for (const excel_io::RowSource& row : sheet.rows)
       found.rows.push_back(SourceRow{row.number, row.values, row.is_example, excel_io::entity_address(row.entity),
                                      row.raw, row.problems});

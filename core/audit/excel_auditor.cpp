@@ -146,6 +146,24 @@ std::string join(const std::vector<std::string>& items, std::string_view separat
   return out;
 }
 
+void put(Value::object_t&) {}
+
+template <class V, class... Rest>
+void put(Value::object_t& object, std::string_view name, V&& value, Rest&&... rest) {
+  object.emplace(std::string(name), Value(std::forward<V>(value)));
+  put(object, std::forward<Rest>(rest)...);
+}
+
+// A finding's parameters from names and values in turn, the object `Value{{name, value}, ...}`
+// gives, made in place with room for the names `add` and the value checks put after them.
+template <class... Items>
+Value params_of(Items&&... items) {
+  Value out = Value::object();
+  out.get_ref<Value::object_t&>().reserve(sizeof...(Items) / 2 + 3);
+  put(out.get_ref<Value::object_t&>(), std::forward<Items>(items)...);
+  return out;
+}
+
 AuditIssue finding(std::string_view code, std::string_view severity, std::string key) {
   return AuditIssue{std::string(code), std::string(severity), std::move(key)};
 }
@@ -179,20 +197,47 @@ std::string_view expected_key(schema::ColumnType type) {
   }
 }
 
-std::vector<std::string> rank_candidates(std::string_view value, const std::vector<std::string>& candidates) {
-  const std::string folded = text::casefold(value);
-  std::vector<std::pair<double, std::string>> ranked;
-  std::unordered_set<std::string> seen;
+namespace {
+
+// The candidates each once, in order of first appearance, with their case-folded code points.
+std::pair<std::vector<std::string>, std::vector<std::u32string>> choices_of(const std::vector<std::string>& candidates) {
+  std::pair<std::vector<std::string>, std::vector<std::u32string>> out;
+  std::unordered_set<std::string_view> seen;
   for (const auto& c : candidates)
-    if (seen.insert(c).second) ranked.emplace_back(similarity::ratio(folded, text::casefold(c)), c);
-  // UTF-8 byte order is code-point order, so equal similarities go by the candidate's characters.
-  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first > b.first;
-    return a.second < b.second;
-  });
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < ranked.size() && i < MAX_OPTIONS; ++i) out.push_back(std::move(ranked[i].second));
+    if (seen.insert(c).second) {
+      out.first.push_back(c);
+      out.second.push_back(text::decode(text::casefold(c)));
+    }
   return out;
+}
+
+// rank_candidates over candidates made by choices_of.
+std::vector<std::string> ranked(std::string_view value,
+                                const std::pair<std::vector<std::string>, std::vector<std::u32string>>& choices) {
+  const std::u32string folded = text::decode(text::casefold(value));
+  const std::vector<std::string>& texts = choices.first;
+  const std::vector<std::u32string>& points = choices.second;
+  std::vector<std::pair<double, std::size_t>> order;
+  order.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) order.emplace_back(similarity::ratio(folded, points[i]), i);
+  // UTF-8 byte order is code-point order, so equal similarities go by the candidate's characters;
+  // the texts differ, so the order is total and the first ones are found without sorting the rest.
+  const auto before = [&texts](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first > b.first;
+    return texts[a.second] < texts[b.second];
+  };
+  const std::size_t n = std::min(order.size(), MAX_OPTIONS);
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(), before);
+  std::vector<std::string> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(texts[order[i].second]);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> rank_candidates(std::string_view value, const std::vector<std::string>& candidates) {
+  return ranked(value, choices_of(candidates));
 }
 
 std::string range_text(std::optional<std::int64_t> minimum, std::optional<std::int64_t> maximum) {
@@ -240,6 +285,7 @@ bool is_empty_value(const FieldValue& value) {
 
 std::vector<const SourceRow*> SourceSheet::data_rows() const {
   std::vector<const SourceRow*> out;
+  out.reserve(rows.size());
   for (const auto& row : rows)
     if (!row.is_example) out.push_back(&row);
   return out;
@@ -264,8 +310,14 @@ Auditor::Auditor(const SchoolData* data, const Provenance& source, const Vocabul
       if (row.entity) rows_.insert_or_assign(RowKey{key, row.entity}, &row);
 }
 
+Auditor::Tally& Auditor::tally(std::string_view code, std::string_view sheet) {
+  auto it = tally_.find(std::pair<std::string_view, std::string_view>(code, sheet));
+  if (it == tally_.end()) it = tally_.emplace(std::pair(std::string(code), std::string(sheet)), Tally{}).first;
+  return it->second;
+}
+
 bool Auditor::counted_only(std::string_view code, std::string_view severity, std::string_view sheet) {
-  Tally& tally = tally_[{std::string(code), std::string(sheet)}];
+  Tally& tally = this->tally(code, sheet);
   if (tally.added < MAX_SAME_FINDINGS) return false;
   ++tally.added;
   tally.severity = severity;
@@ -274,7 +326,7 @@ bool Auditor::counted_only(std::string_view code, std::string_view severity, std
 
 void Auditor::add(AuditIssue issue) {
   // As counted_only, with the tally looked up once.
-  Tally& tally = tally_[{issue.code, issue.sheet.value_or(std::string())}];
+  Tally& tally = this->tally(issue.code, issue.sheet ? std::string_view(*issue.sheet) : std::string_view());
   if (tally.added >= MAX_SAME_FINDINGS) {
     ++tally.added;
     tally.severity = issue.severity;
@@ -283,9 +335,11 @@ void Auditor::add(AuditIssue issue) {
   ++tally.added;
   if (!issue.params.is_object()) issue.params = Value::object();
   if (issue.sheet) {
-    if (!issue.params.contains("sheet_name")) issue.params["sheet_name"] = sheet_name(*issue.sheet);
+    auto& params = issue.params.get_ref<Value::object_t&>();
+    params.reserve(params.size() + 2);
+    if (!issue.params.contains("sheet_name")) params.emplace("sheet_name", sheet_name(*issue.sheet));
     if (issue.column && !issue.params.contains("column_name"))
-      issue.params["column_name"] = column_name(*issue.sheet, *issue.column);
+      params.emplace("column_name", column_name(*issue.sheet, *issue.column));
   }
   issues_.push_back(std::move(issue));
 }
@@ -327,7 +381,9 @@ std::vector<std::pair<const SourceRow*, std::string>> Auditor::ids(std::string_v
   std::vector<std::pair<const SourceRow*, std::string>> out;
   const schema::SheetSpec* spec = schema::find_sheet(sheet);
   if (!spec || !spec->pk) return out;
-  for (const SourceRow* row : rows(sheet)) {
+  const auto data_rows = rows(sheet);
+  out.reserve(data_rows.size());
+  for (const SourceRow* row : data_rows) {
     const FieldValue& key = value_in(*row, *spec->pk);
     if (!is_empty_value(key)) out.emplace_back(row, value_text(key));
   }
@@ -369,9 +425,9 @@ AuditReport Auditor::run() {
     AuditIssue issue = finding(kind.first, tally.severity, more == 1 ? "audit.more_findings_one" : "audit.more_findings_other");
     if (!kind.second.empty()) {
       issue.sheet = kind.second;
-      issue.params = {{"count", more}, {"code", kind.first}, {"sheet_name", sheet_name(kind.second)}};
+      issue.params = params_of("count", more, "code", kind.first, "sheet_name", sheet_name(kind.second));
     } else {
-      issue.params = {{"count", more}, {"code", kind.first}};
+      issue.params = params_of("count", more, "code", kind.first);
     }
     issues_.push_back(std::move(issue));
   }
@@ -414,8 +470,8 @@ void Auditor::structure() {
     issue.sheet = key;
     issue.fix = Fix{std::string(FIX_CREATE_SHEET)};
     issue.detail_key = "audit.E01.detail";
-    issue.params = {{"name", vocabulary_.alias(Table::SHEETS, "", key, language())},
-                    {"accepted", other_aliases(Table::SHEETS, "", key)}};
+    issue.params = params_of("name", vocabulary_.alias(Table::SHEETS, "", key, language()), "accepted",
+                             other_aliases(Table::SHEETS, "", key));
     add(std::move(issue));
   }
   for (const auto& [key, sheet] : source_.sheets) {
@@ -431,8 +487,8 @@ void Auditor::structure() {
       issue.column = std::string(column.key);
       issue.fix = Fix{std::string(FIX_ADD_COLUMN)};
       issue.detail_key = "audit.E02.detail";
-      issue.params = {{"name", vocabulary_.alias(Table::COLUMNS, key, column.key, language())},
-                      {"accepted", other_aliases(Table::COLUMNS, key, column.key)}};
+      issue.params = params_of("name", vocabulary_.alias(Table::COLUMNS, key, column.key, language()), "accepted",
+                               other_aliases(Table::COLUMNS, key, column.key));
       add(std::move(issue));
     }
   }
@@ -447,6 +503,9 @@ void Auditor::primary_keys() {
     std::unordered_map<std::string, const SourceRow*> seen;
     std::unordered_map<std::string, std::pair<const SourceRow*, std::string>> folded;
     std::unordered_set<std::string> taken;
+    seen.reserve(pairs.size());
+    folded.reserve(pairs.size());
+    taken.reserve(pairs.size());
     for (const auto& [row, key] : pairs) taken.insert(key);
     // Per repeated key, the suffix its next suggestion tries first: the ones below it are taken, and
     // stay taken, so the repeats of one key cost no search over the suggestions made before.
@@ -470,7 +529,7 @@ void Auditor::primary_keys() {
           issue.fix = Fix{std::string(FIX_SUGGEST), {}, candidate};
           break;
         }
-        issue.params = {{"value", key}, {"first_row", first->second->number}};
+        issue.params = params_of("value", key, "first_row", first->second->number);
         add(std::move(issue));
         continue;
       }
@@ -482,7 +541,7 @@ void Auditor::primary_keys() {
         issue.row = row->number;
         issue.column = std::string(*schema::sheet(sheet).pk);
         issue.current_value = key;
-        issue.params = {{"value", key}, {"other", other->second.second}, {"first_row", other->second.first->number}};
+        issue.params = params_of("value", key, "other", other->second.second, "first_row", other->second.first->number);
         add(std::move(issue));
       } else {
         folded.emplace(std::move(fold), std::make_pair(row, key));
@@ -546,8 +605,10 @@ void Auditor::check_reference(std::string_view sheet, const SourceRow& row, std:
   issue.row = row.number;
   issue.column = std::string(column);
   issue.current_value = to_value(value);
-  issue.fix = Fix{std::string(FIX_CHOOSE), rank_candidates(written, found->second.list)};
-  issue.params = {{"value", to_value(value)}, {"target_name", sheet_name(target)}};
+  auto& choices = found->second.choices;
+  if (!choices) choices = choices_of(found->second.list);
+  issue.fix = Fix{std::string(FIX_CHOOSE), ranked(written, *choices)};
+  issue.params = params_of("value", to_value(value), "target_name", sheet_name(target));
   add(std::move(issue));
 }
 
@@ -566,7 +627,7 @@ void Auditor::check_level(std::string_view sheet, const SourceRow& row) {
   issue.column = "entity_id";
   issue.current_value = current;
   issue.fix = Fix{std::string(FIX_CHOOSE), std::move(options)};
-  issue.params = {{"value", current}};
+  issue.params = params_of("value", current);
   add(std::move(issue));
 }
 
@@ -595,7 +656,7 @@ void Auditor::cell_values() {
             issue.row = row->number;
             issue.column = std::string(key);
             issue.current_value = stored_value(raw);
-            issue.params = {{"value", excel_values::parse_text(raw)}, {"name", value_text(value_in(*row, "name"))}};
+            issue.params = params_of("value", excel_values::parse_text(raw), "name", value_text(value_in(*row, "name")));
             add(std::move(issue));
           } else if (sheet == "subjects" && found && found->headers.contains(std::string(key)) &&
                      excel_values::is_empty(raw_in(row->raw, key))) {
@@ -605,7 +666,7 @@ void Auditor::cell_values() {
             issue.sheet = std::string(sheet);
             issue.row = row->number;
             issue.column = std::string(key);
-            issue.params = {{"name", name}};
+            issue.params = params_of("name", name);
             add(std::move(issue));
           }
           continue;
@@ -620,7 +681,7 @@ void Auditor::cell_values() {
             issue.row = row->number;
             issue.column = std::string(key);
             issue.current_value = std::string(*text);
-            issue.params = {{"value", std::string(*text)}, {"maximum", *column.max_length}};
+            issue.params = params_of("value", std::string(*text), "maximum", *column.max_length);
             add(std::move(issue));
           }
         }
@@ -646,8 +707,8 @@ void Auditor::cell_values() {
     issue.row = row_of_key(key);
     issue.column = key;
     issue.current_value = stored_value(raw);
-    issue.params = {{"value", excel_values::parse_text(raw)},
-                    {"name", vocabulary_.alias(Table::CONFIG_KEYS, "", key, language())}};
+    issue.params = params_of("value", excel_values::parse_text(raw), "name",
+                             vocabulary_.alias(Table::CONFIG_KEYS, "", key, language()));
     add(std::move(issue));
   }
 }
@@ -655,7 +716,9 @@ void Auditor::cell_values() {
 void Auditor::invalid_value(std::string_view sheet, std::optional<std::int64_t> row_number,
                             std::string_view column_key, std::string_view kind, const xlsx::Value& raw,
                             const schema::ColumnSpec* column, std::string_view column_name) {
-  Value params = {{"value", excel_values::parse_text(raw)}};
+  // Beyond the bound of its code on the sheet the finding is only counted: none of it is made.
+  if (counted_only("AUD-E05", ERROR, sheet)) return;
+  Value params = params_of("value", excel_values::parse_text(raw));
   if (!column_name.empty()) params["column_name"] = std::string(column_name);
   if (kind == excel_values::TYPE && column) {
     params["expected_key"] = std::string(expected_key(column->type));
@@ -699,13 +762,13 @@ void Auditor::periods() {
   if (rows > MAX_DAY_ROWS) {
     AuditIssue issue = finding("AUD-E06", ERROR, "audit.E06.too_many_rows");
     issue.sheet = "periods";
-    issue.params = {{"rows", rows}, {"max", MAX_DAY_ROWS}};
+    issue.params = params_of("rows", rows, "max", MAX_DAY_ROWS);
     add(std::move(issue));
   }
   if (days * rows > MAX_SLOTS) {
     AuditIssue issue = finding("AUD-E06", ERROR, "audit.E06.too_many_slots");
     issue.sheet = "periods";
-    issue.params = {{"days", days}, {"rows", rows}, {"slots", days * rows}, {"max", MAX_SLOTS}};
+    issue.params = params_of("days", days, "rows", rows, "slots", days * rows, "max", MAX_SLOTS);
     add(std::move(issue));
   }
 
@@ -722,7 +785,7 @@ void Auditor::periods() {
       issue.column = "end_time";
       issue.current_value = period->end_time;
       issue.fix = Fix{std::string(FIX_EDIT)};
-      issue.params = {{"id", period->id}, {"start", period->start_time}, {"end", period->end_time}};
+      issue.params = params_of("id", period->id, "start", period->start_time, "end", period->end_time);
       add(std::move(issue));
     }
     for (std::size_t j = 0; j < i; ++j) {
@@ -735,7 +798,7 @@ void Auditor::periods() {
         issue.column = "order";
         issue.current_value = period->order;
         issue.fix = Fix{std::string(FIX_EDIT)};
-        issue.params = {{"id", period->id}, {"other", other.id}, {"order", period->order}};
+        issue.params = params_of("id", period->id, "other", other.id, "order", period->order);
         add(std::move(issue));
       }
       if (valid(*period) && valid(other) && period->start_time < other.end_time &&
@@ -746,9 +809,8 @@ void Auditor::periods() {
         issue.column = "start_time";
         issue.current_value = period->start_time;
         issue.fix = Fix{std::string(FIX_EDIT)};
-        issue.params = {{"id", period->id},         {"start", period->start_time}, {"end", period->end_time},
-                        {"other", other.id},        {"other_start", other.start_time},
-                        {"other_end", other.end_time}};
+        issue.params = params_of("id", period->id, "start", period->start_time, "end", period->end_time,
+                                 "other", other.id, "other_start", other.start_time, "other_end", other.end_time);
         add(std::move(issue));
       }
     }
@@ -777,7 +839,7 @@ void Auditor::lessons() {
         issue.fix = Fix{std::string(FIX_SPLIT_ROWS), {},
                         Value::array({Value::array({lesson->weekly_periods - rest, lesson->block_length}),
                                       Value::array({rest, 1})})};
-        issue.params = {{"weekly", lesson->weekly_periods}, {"block", lesson->block_length}};
+        issue.params = params_of("weekly", lesson->weekly_periods, "block", lesson->block_length);
         add(std::move(issue));
       }
       // More blocks than a week has slots can never be held; the timetable refuses such a school.
@@ -788,7 +850,8 @@ void Auditor::lessons() {
         issue.column = "weekly_periods";
         issue.current_value = lesson->weekly_periods;
         issue.fix = Fix{std::string(FIX_EDIT)};
-        issue.params = {{"lesson", lesson->id}, {"blocks", lesson->block_count()}, {"max", problem::MAX_LESSON_BLOCKS}};
+        issue.params = params_of("lesson", lesson->id, "blocks", lesson->block_count(), "max",
+                                 problem::MAX_LESSON_BLOCKS);
         add(std::move(issue));
       }
     }
@@ -810,7 +873,7 @@ void Auditor::lessons() {
       issue.column = "aux_teacher_id";
       issue.current_value = *lesson->aux_teacher_id;
       issue.fix = Fix{std::string(FIX_CHOOSE), options_without(teacher_options, lesson->teacher_id)};
-      issue.params = {{"lesson", lesson->id}, {"teacher", lesson->teacher_id}};
+      issue.params = params_of("lesson", lesson->id, "teacher", lesson->teacher_id);
       add(std::move(issue));
     }
 
@@ -826,7 +889,7 @@ void Auditor::lessons() {
     issue.column = "aux_room_id";
     issue.current_value = written;
     issue.fix = Fix{std::string(FIX_CHOOSE), options_without(room_options, *room)};
-    issue.params = {{"lesson", lesson->id}, {"room", *room}};
+    issue.params = params_of("lesson", lesson->id, "room", *room);
     add(std::move(issue));
   }
 }
@@ -875,7 +938,7 @@ void Auditor::without_teacher(const Lesson& lesson, std::optional<std::int64_t> 
   issue.row = row;
   issue.column = std::string(column);
   issue.fix = Fix{std::string(FIX_CHOOSE), std::move(candidates)};
-  issue.params = {{"lesson", lesson.id}, {"section", lesson.section_id}, {"subject", subject}};
+  issue.params = params_of("lesson", lesson.id, "section", lesson.section_id, "subject", subject);
   add(std::move(issue));
 }
 
@@ -901,7 +964,7 @@ void Auditor::teachers_and_subjects() {
         issue.row = row;
         issue.column = "contract_hours";
         issue.fix = Fix{std::string(FIX_ACCEPT), {}, hours};
-        issue.params = {{"teacher", teacher->name}, {"load", hours}};
+        issue.params = params_of("teacher", teacher->name, "load", hours);
         add(std::move(issue));
       } else if (*teacher->contract_hours != hours) {
         AuditIssue issue = finding("AUD-W03", WARNING, "audit.W03.message");
@@ -909,7 +972,7 @@ void Auditor::teachers_and_subjects() {
         issue.row = row;
         issue.column = "contract_hours";
         issue.current_value = *teacher->contract_hours;
-        issue.params = {{"teacher", teacher->name}, {"load", hours}, {"contract", *teacher->contract_hours}};
+        issue.params = params_of("teacher", teacher->name, "load", hours, "contract", *teacher->contract_hours);
         add(std::move(issue));
       }
       if (entry == load.end()) {
@@ -918,7 +981,7 @@ void Auditor::teachers_and_subjects() {
         issue.row = row;
         issue.column = "teacher_id";
         issue.current_value = teacher->id;
-        issue.params = {{"teacher", teacher->name}};
+        issue.params = params_of("teacher", teacher->name);
         add(std::move(issue));
       }
     }
@@ -936,7 +999,7 @@ void Auditor::teachers_and_subjects() {
       issue.row = row->number;
       issue.column = "abbreviation";
       issue.current_value = to_value(abbreviation);
-      issue.params = {{"value", to_value(abbreviation)}, {"first_row", at->second}};
+      issue.params = params_of("value", to_value(abbreviation), "first_row", at->second);
       add(std::move(issue));
     }
   }
@@ -983,8 +1046,8 @@ void Auditor::sections() {
       issue.row = row;
       issue.column = "student_count";
       issue.current_value = *section->student_count;
-      issue.params = {{"section", section->id}, {"students", *section->student_count}, {"room", room.name},
-                      {"capacity", *room.capacity}};
+      issue.params = params_of("section", section->id, "students", *section->student_count, "room", room.name,
+                               "capacity", *room.capacity);
       add(std::move(issue));
     }
   }
@@ -999,7 +1062,7 @@ void Auditor::sections() {
   }
   AuditIssue issue = finding("AUD-I05", INFO, "audit.I05.message");
   issue.sheet = "sections";
-  issue.params = {{"count", free.size()}, {"sections", join(ids, ", ")}, {"free", total}, {"detail_sections", detail}};
+  issue.params = params_of("count", free.size(), "sections", join(ids, ", "), "free", total, "detail_sections", detail);
   add(std::move(issue));
 }
 
@@ -1035,7 +1098,7 @@ void Auditor::gap_limits() {
     if (const std::int64_t* row = source_.config_rows.find("max_consecutive_gaps")) issue.row = *row;
     issue.column = "max_consecutive_gaps";
     issue.current_value = *meta.global_max_consecutive_gaps;
-    issue.params = {{"run", *meta.global_max_consecutive_gaps}, {"total", meta.global_max_gaps_day}};
+    issue.params = params_of("run", *meta.global_max_consecutive_gaps, "total", meta.global_max_gaps_day);
     add(std::move(issue));
   }
   for (const auto& t : data_->teachers) {
@@ -1048,7 +1111,7 @@ void Auditor::gap_limits() {
     issue.row = row_of("teachers", t.get());
     issue.column = "max_consecutive_gaps";
     issue.current_value = *run;
-    issue.params = {{"name", t->name}, {"run", *run}, {"total", total}};
+    issue.params = params_of("name", t->name, "run", *run, "total", total);
     add(std::move(issue));
   }
 }
@@ -1069,7 +1132,7 @@ void Auditor::subjects_taught() {
       issue.row = row->number;
       issue.column = "subjects_taught";
       issue.current_value = item.written;
-      issue.params = {{"value", item.written}, {"name", name}};
+      issue.params = params_of("value", item.written, "name", name);
       if (ambiguous) {
         issue.params["count"] = item.candidates.size();
         issue.fix = Fix{std::string(FIX_CHOOSE), item.candidates};
@@ -1092,7 +1155,7 @@ void Auditor::short_names() {
       issue.row = row_of("sections", section.get());
       issue.column = "short_name";
       issue.current_value = section->short_name;
-      issue.params = {{"value", section->short_name}, {"grade", section->id}, {"others", join(others, ", ")}};
+      issue.params = params_of("value", section->short_name, "grade", section->id, "others", join(others, ", "));
       add(std::move(issue));
     }
   }
@@ -1105,7 +1168,7 @@ void Auditor::workbook() {
   if (source_.text_replaced) add(finding("AUD-W21", WARNING, "audit.W21.message"));
   for (const auto& key : source_.meta_cut) {
     AuditIssue issue = finding("AUD-W20", WARNING, "audit.W20.message");
-    issue.params = {{"key", key}, {"maximum", static_cast<std::int64_t>(xlsx::MAX_CELL_TEXT)}};
+    issue.params = params_of("key", key, "maximum", static_cast<std::int64_t>(xlsx::MAX_CELL_TEXT));
     add(std::move(issue));
   }
 
@@ -1122,7 +1185,7 @@ void Auditor::workbook() {
         if (const std::int64_t* row = source_.config_rows.find("logo_path")) issue.row = *row;
         issue.column = "logo_path";
         issue.current_value = *logo_path;
-        issue.params = {{"value", *logo_path}};
+        issue.params = params_of("value", *logo_path);
         add(std::move(issue));
       }
     }
@@ -1146,12 +1209,12 @@ void Auditor::workbook() {
         std::int64_t count = orphans;
         if (!has_structural(issues_)) {
           const std::set<std::string> late(late_.begin(), late_.end());
-          count = static_cast<std::int64_t>(constraints::revalidate_placements(*data_, late).displaced.size());
+          loaded_ = constraints::load_state(*data_, std::nullopt, late);
+          count = static_cast<std::int64_t>(loaded_->displaced.size());
         }
         AuditIssue issue = finding("AUD-W10", WARNING, "audit.W10.message");
-        issue.params = {{"count", count},
-                        {"placed", static_cast<std::int64_t>(data_->placements.size())},
-                        {"orphans", orphans}};
+        issue.params = params_of("count", count, "placed", static_cast<std::int64_t>(data_->placements.size()),
+                                 "orphans", orphans);
         add(std::move(issue));
       }
     }
@@ -1162,7 +1225,7 @@ void Auditor::workbook() {
     for (const auto& [key, sheet] : source_.sheets)
       if (!sheet.languages.count(language())) names.push_back(sheet.title);
     AuditIssue issue = finding("AUD-W11", WARNING, "audit.W11.message");
-    issue.params = {{"names", join(names, ", ")}};
+    issue.params = params_of("names", join(names, ", "));
     add(std::move(issue));
   }
 
@@ -1173,20 +1236,22 @@ void Auditor::workbook() {
     AuditIssue issue = finding("AUD-I03", INFO, "audit.I03.message");
     issue.sheet = key;
     issue.row = 1;
-    issue.params = {{"columns", join(sheet.unknown_headers, ", ")}};
+    issue.params = params_of("columns", join(sheet.unknown_headers, ", "));
     add(std::move(issue));
   }
 
   // Only this language's name: listing every catalogue on each audit costs more than the check.
   AuditIssue issue = finding("AUD-I04", INFO, "audit.I04.message");
-  issue.params = {{"language", language()}, {"language_name", i18n::language_name(language())}};
+  issue.params = params_of("language", language(), "language_name", i18n::language_name(language()));
   add(std::move(issue));
 }
 
 AuditReport audit(const SchoolData* data, const Provenance& source, const Vocabulary* vocabulary,
-                  std::vector<std::string> late) {
+                  std::vector<std::string> late, std::optional<constraints::LoadedState>* loaded) {
   Auditor auditor(data, source, vocabulary ? *vocabulary : key_vocabulary(), std::move(late));
-  return auditor.run();
+  AuditReport report = auditor.run();
+  if (loaded) *loaded = auditor.take_loaded();
+  return report;
 }
 
 AuditReport audit(const excel_io::LoadResult& result, const excel_aliases::ExcelAliases* aliases,

@@ -19,6 +19,7 @@
 #include "core/school/capabilities.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/models.hpp"
+#include "core/solver/constraints.hpp"
 #include "core/workbook/audit_types.hpp"
 
 namespace core::excel_auditor {
@@ -81,6 +82,11 @@ class Auditor {
 
   // Every check in order, then the stable sort; call once.
   AuditReport run();
+
+  // The schedule state that the check of the stored timetable loaded (the data's placements
+  // re-applied with `late`, as constraints::load_state gives it), handed over once; absent when the
+  // run loaded none.
+  std::optional<constraints::LoadedState> take_loaded() { return std::exchange(loaded_, std::nullopt); }
 
   // Records a finding. With a sheet, adds "sheet_name" (and with a column too, "column_name") to
   // its parameters unless they are there.
@@ -173,13 +179,25 @@ class Auditor {
   const Vocabulary& vocabulary_;
   std::vector<std::string> late_;
   std::vector<AuditIssue> issues_;
+  std::optional<constraints::LoadedState> loaded_;
   // Per code and sheet (findings without a sheet have none): the findings added, and a finding of
   // that kind whose severity the summary of the ones beyond MAX_SAME_FINDINGS takes.
   struct Tally {
     std::size_t added = 0;
     std::string severity;
   };
-  std::map<std::pair<std::string, std::string>, Tally> tally_;
+  // The order of (code, sheet) pairs, also looked up by views of the texts.
+  struct TallyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const std::pair<A, A>& a, const std::pair<B, B>& b) const {
+      const std::string_view a1 = a.first, b1 = b.first;
+      if (a1 != b1) return a1 < b1;
+      return std::string_view(a.second) < std::string_view(b.second);
+    }
+  };
+  std::map<std::pair<std::string, std::string>, Tally, TallyLess> tally_;
+  Tally& tally(std::string_view code, std::string_view sheet);
   std::unordered_map<RowKey, const SourceRow*, RowKeyHash> rows_;
   // Which subjects each teacher can teach, worked out at the first lesson without a teacher; the
   // data does not change while the audit runs.
@@ -194,13 +212,18 @@ class Auditor {
   struct Keys {
     std::vector<std::string> list;
     std::unordered_set<std::string, TextHash, std::equal_to<>> set;
+    // The keys each once, in order, and their case-folded code points; made at the first
+    // reference that names none of them.
+    std::optional<std::pair<std::vector<std::string>, std::vector<std::u32string>>> choices;
   };
   std::unordered_map<std::string, Keys, TextHash, std::equal_to<>> keys_;
 };
 
-// Audits a loaded workbook; without a vocabulary, every name the workbook lacks is its key.
+// Audits a loaded workbook; without a vocabulary, every name the workbook lacks is its key. With
+// `loaded`, it receives the schedule state that checking the stored timetable loaded from the data
+// (Auditor::take_loaded), or becomes absent when the audit loaded none.
 AuditReport audit(const SchoolData* data, const Provenance& source, const Vocabulary* vocabulary = nullptr,
-                  std::vector<std::string> late = {});
+                  std::vector<std::string> late = {}, std::optional<constraints::LoadedState>* loaded = nullptr);
 
 // Audits what the workbook loader read, naming things through `aliases` (the shared vocabulary of
 // the catalogues when none is given); `late` are the blocks re-placed last when the stored

@@ -313,7 +313,22 @@ int combining_class(char32_t c) {
   return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->combining_class;
 }
 
-std::string strip(std::string_view utf8) { return rstrip(lstrip(utf8)); }
+std::string strip(std::string_view utf8) { return std::string(strip_view(utf8)); }
+
+std::string_view strip_view(std::string_view utf8) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t j = i;
+    if (!is_space(next_code_point(utf8, j))) break;
+    i = j;
+  }
+  utf8.remove_prefix(i);
+  std::size_t keep = 0;  // end of the last code point that is not white space
+  for (std::size_t k = 0; k < utf8.size();) {
+    if (!is_space(next_code_point(utf8, k))) keep = k;
+  }
+  return utf8.substr(0, keep);
+}
 
 std::string lstrip(std::string_view utf8) {
   std::size_t i = 0;

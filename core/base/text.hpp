@@ -44,6 +44,8 @@ int combining_class(char32_t c);
 // ---- trimming and splitting ---------------------------------------------------------------------
 
 std::string strip(std::string_view utf8);
+// The part of a text that strip() keeps, as a view of it.
+std::string_view strip_view(std::string_view utf8);
 std::string lstrip(std::string_view utf8);
 std::string rstrip(std::string_view utf8);
 // True when the text holds nothing but white space (or nothing at all).

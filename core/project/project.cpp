@@ -97,13 +97,15 @@ Refreshed compute_refresh(const LoadResult& result, const ExcelAliases& aliases,
   Refreshed out;
   const excel_auditor::Provenance source = excel_auditor::provenance(result);
   const excel_auditor::AliasVocabulary vocabulary(aliases);
+  // The audit may have loaded the state already, from the same data with the same late blocks.
+  std::optional<constraints::LoadedState> audited;
   out.report = excel_auditor::audit(&result.data, source, &vocabulary,
-                                    std::vector<std::string>(late.begin(), late.end()));
+                                    std::vector<std::string>(late.begin(), late.end()), &audited);
   bool structural = false;
   for (const auto& issue : out.report.issues) structural = structural || excel_auditor::is_structural(issue.code);
   if (!structural) {
     try {
-      auto loaded = constraints::load_state(result.data, std::nullopt, late);
+      auto loaded = audited ? std::move(*audited) : constraints::load_state(result.data, std::nullopt, late);
       out.state = std::make_unique<ScheduleState>(std::move(loaded.state));
       out.displaced = std::move(loaded.displaced);
     } catch (const problem::ProblemTooLargeError& e) {

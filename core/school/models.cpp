@@ -8,16 +8,25 @@
 
 namespace core {
 
+// Every meta starts from these: each is made once and copied, which sizes its entries at once.
 SoftWeights default_soft_weights() {
-  SoftWeights out;
-  for (const auto& [rule, weight] : DEFAULT_SOFT_WEIGHTS) out.insert_or_assign(std::string(rule), weight);
-  return out;
+  static const SoftWeights defaults = [] {
+    SoftWeights out;
+    out.reserve(DEFAULT_SOFT_WEIGHTS.size());
+    for (const auto& [rule, weight] : DEFAULT_SOFT_WEIGHTS) out.insert_or_assign(std::string(rule), weight);
+    return out;
+  }();
+  return defaults;
 }
 
 PrintOptions default_print_options() {
-  PrintOptions out;
-  for (const auto& [key, shown] : excel_schema::PRINT_DEFAULTS) out.insert_or_assign(std::string(key), shown);
-  return out;
+  static const PrintOptions defaults = [] {
+    PrintOptions out;
+    out.reserve(excel_schema::PRINT_DEFAULTS.size());
+    for (const auto& [key, shown] : excel_schema::PRINT_DEFAULTS) out.insert_or_assign(std::string(key), shown);
+    return out;
+  }();
+  return defaults;
 }
 
 std::string Date::iso() const {

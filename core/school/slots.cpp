@@ -49,16 +49,20 @@ bool SlotIndex::is_blocked(EntityType type, const std::optional<std::string>& en
 
 std::vector<Ref<Period>> SlotIndex::free_periods(EntityType type, const std::string& entity_id, std::string_view day,
                                                  const std::vector<Ref<Period>>& periods) const {
+  const std::optional<std::string> id(entity_id);
   std::vector<Ref<Period>> out;
   for (const auto& p : periods)
-    if (!is_blocked(type, entity_id, day, p->id)) out.push_back(p);
+    if (!is_blocked(type, id, day, p->id)) out.push_back(p);
   return out;
 }
 
 std::int64_t SlotIndex::free_slot_count(EntityType type, const std::string& entity_id,
                                         const std::vector<Ref<Period>>& periods) const {
+  const std::optional<std::string> id(entity_id);
   std::int64_t n = 0;
-  for (const auto& day : days_) n += static_cast<std::int64_t>(free_periods(type, entity_id, day, periods).size());
+  for (const auto& day : days_)
+    for (const auto& p : periods)
+      if (!is_blocked(type, id, day, p->id)) ++n;
   return n;
 }
 

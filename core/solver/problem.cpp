@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <stdexcept>
 
 #include "core/school/school_blocks.hpp"
@@ -95,14 +96,52 @@ std::vector<const T*> sorted_by_id(const std::vector<Ref<T>>& list) {
 template <class T>
 std::unordered_map<std::string, int> index_by_id(const std::vector<const T*>& sorted) {
   std::unordered_map<std::string, int> out;
+  out.reserve(sorted.size());
   for (std::size_t i = 0; i < sorted.size(); ++i) out[sorted[i]->id] = static_cast<int>(i);  // last wins
   return out;
 }
 
-struct RawBlock {
-  NaturalKey key;
-  BlockInfo info;
+// The natural sort key of a block identifier as views into it: the text before the last "#", and
+// the number after it without leading zeros ("0" for none or for a tail that is not digits).
+struct KeyView {
+  std::string_view head;
+  std::string_view number;
+  int position = 0;  // of the block in the order it was made
 };
+
+KeyView key_view(std::string_view block_id, int position) {
+  const auto hash = block_id.rfind('#');
+  KeyView key{{}, "0", position};
+  std::string_view tail = block_id;
+  if (hash != std::string_view::npos) {
+    key.head = block_id.substr(0, hash);
+    tail = block_id.substr(hash + 1);
+  }
+  if (tail.empty() || !std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; })) return key;
+  const auto first = tail.find_first_not_of('0');
+  if (first != std::string_view::npos) key.number = tail.substr(first);
+  return key;
+}
+
+// NaturalKey order, then the position: the order of a stable sort by natural key.
+bool natural_before(const KeyView& a, const KeyView& b) {
+  if (a.head != b.head) return a.head < b.head;
+  if (a.number.size() != b.number.size()) return a.number.size() < b.number.size();
+  if (a.number != b.number) return a.number < b.number;
+  return a.position < b.position;
+}
+
+// "<lesson id>#<n>", as Lesson::blocks names a lesson's blocks.
+std::string block_id(const std::string& lesson_id, std::int64_t n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  std::string out;
+  out.reserve(lesson_id.size() + 1 + static_cast<std::size_t>(end - digits));
+  out += lesson_id;
+  out += '#';
+  out.append(digits, end);
+  return out;
+}
 
 // Everything build_problem works on between its stages.
 class Compiler {
@@ -157,6 +196,7 @@ class Compiler {
     teacher_index_ = index_by_id(teachers_);
     section_index_ = index_by_id(sections_);
     room_index_ = index_by_id(rooms_);
+    subjects_.reserve(data_.subjects.size());
     for (const auto& s : data_.subjects) subjects_[s->id] = s.get();  // last wins
   }
 
@@ -213,19 +253,29 @@ class Compiler {
 
   // Stage 5: common blocks per section, added to the section's blocked slots.
   void common_blocks() {
-    for (const Section* section : sections_) {
-      std::map<std::pair<std::string, std::string>, SlotMask> by_cause;  // ascending (scope, reason)
-      for (const auto& [cell, block] : causes(section->level)) by_cause[{block.scope, block.reason}].set(slot_of(cell));
-      if (by_cause.empty()) continue;
-      const int index = section_index_.at(section->id);
-      std::vector<CommonEntry> entries;
+    // The entries depend on the section's level alone: worked out once per level.
+    struct Entries {
+      std::vector<CommonEntry> list;
       SlotMask all;
-      for (auto& [cause, mask] : by_cause) {
-        all |= mask;
-        entries.push_back(CommonEntry{mask, cause.first, cause.second});
+    };
+    std::array<std::optional<Entries>, LEVELS> by_level;
+    for (const Section* section : sections_) {
+      auto& entries = by_level[static_cast<std::size_t>(level_pos(section->level))];
+      if (!entries) {
+        std::map<std::pair<std::string, std::string>, SlotMask> by_cause;  // ascending (scope, reason)
+        for (const auto& [cell, block] : causes(section->level))
+          by_cause[{block.scope, block.reason}].set(slot_of(cell));
+        entries.emplace();
+        entries->list.reserve(by_cause.size());
+        for (auto& [cause, mask] : by_cause) {
+          entries->all |= mask;
+          entries->list.push_back(CommonEntry{mask, cause.first, cause.second});
+        }
       }
-      p_->common[index] = std::move(entries);
-      p_->blocked[ResourceKey{SECTION, index}] |= all;
+      if (entries->list.empty()) continue;
+      const int index = section_index_.at(section->id);
+      p_->common[index] = entries->list;
+      p_->blocked[ResourceKey{SECTION, index}] |= entries->all;
     }
   }
 
@@ -258,6 +308,10 @@ class Compiler {
   void lessons() {
     p_->teacher_weekly.assign(teachers_.size(), 0);
     std::map<std::pair<std::string, std::string>, int> group_index;
+    std::size_t expected = 0;
+    for (const auto& lesson_ref : data_.lessons)
+      expected += static_cast<std::size_t>(std::clamp<std::int64_t>(lesson_ref->block_count(), 0, MAX_LESSON_BLOCKS));
+    made_.reserve(expected);
     for (const auto& lesson_ref : data_.lessons) {
       const Lesson& lesson = *lesson_ref;
       if (lesson.block_count() > MAX_LESSON_BLOCKS)
@@ -274,8 +328,9 @@ class Compiler {
           (lesson.is_split &&
            ((has_aux_teacher && !teacher_index_.count(*lesson.aux_teacher_id)) || !aux_room ||
             !room_index_.count(*aux_room)));
+      const std::int64_t block_count = lesson.block_count();
       if (broken) {
-        for (auto& block : lesson.blocks()) p_->skipped.push_back(std::move(block.id));
+        for (std::int64_t n = 1; n <= block_count; ++n) p_->skipped.push_back(block_id(lesson.id, n));
         continue;
       }
       auto [group_it, is_new] = group_index.try_emplace({lesson.section_id, lesson.subject_id},
@@ -305,11 +360,11 @@ class Compiler {
           subject != subjects_.end() && subject->second->effective_cognitive_load() == CognitiveLoad::HIGH;
       const int section = section_index_.at(lesson.section_id);
 
-      for (auto& block : lesson.blocks()) {
-        BlockInfo info;
+      for (std::int64_t n = 1; n <= block_count; ++n) {
+        BlockInfo& info = made_.emplace_back();
         info.lesson_id = lesson.id;
-        info.number = block.index;
-        info.duration = static_cast<int>(block.duration);
+        info.number = n;
+        info.duration = static_cast<int>(lesson.block_length);
         info.section = section;
         info.teachers = teachers;
         info.rooms = rooms;
@@ -320,22 +375,24 @@ class Compiler {
         info.is_high = is_high;
         info.level = sections_[static_cast<std::size_t>(section)]->level;
         info.no_teacher = no_teacher;
-        NaturalKey key = natural(block.id);
-        info.id = std::move(block.id);
-        raw_.push_back(RawBlock{std::move(key), std::move(info)});
+        info.id = block_id(lesson.id, n);
       }
     }
   }
 
   // Stage 8: natural order, stable for equal keys.
   void order_blocks() {
-    std::stable_sort(raw_.begin(), raw_.end(), [](const RawBlock& a, const RawBlock& b) { return a.key < b.key; });
-    p_->blocks.reserve(raw_.size());
-    for (auto& raw : raw_) {
-      raw.info.index = static_cast<int>(p_->blocks.size());
-      p_->blocks.push_back(std::move(raw.info));
+    std::vector<KeyView> keys;
+    keys.reserve(made_.size());
+    for (std::size_t i = 0; i < made_.size(); ++i) keys.push_back(key_view(made_[i].id, static_cast<int>(i)));
+    std::sort(keys.begin(), keys.end(), natural_before);
+    p_->blocks.reserve(made_.size());
+    for (const KeyView& key : keys) {
+      BlockInfo& info = made_[static_cast<std::size_t>(key.position)];
+      info.index = static_cast<int>(p_->blocks.size());
+      p_->blocks.push_back(std::move(info));
     }
-    raw_.clear();
+    made_.clear();
   }
 
   // Stage 9: structural and static starts and late costs of every block.
@@ -382,28 +439,60 @@ class Compiler {
   // Stage 10: the blocks that share a section, a teacher or a room.
   void neighbours() {
     const std::size_t B = p_->blocks.size();
-    std::vector<std::vector<int>> by_section(sections_.size()), by_teacher(teachers_.size()), by_room(rooms_.size());
+    // The users of each section, teacher and room in block order, as one list per kind cut at
+    // `start` (the users of resource i are start[i] .. start[i + 1]).
+    struct Users {
+      std::vector<int> start;
+      std::vector<int> blocks;
+      std::span<const int> of(int i) const {
+        const auto from = static_cast<std::size_t>(start[static_cast<std::size_t>(i)]);
+        const auto to = static_cast<std::size_t>(start[static_cast<std::size_t>(i) + 1]);
+        return std::span<const int>(blocks).subspan(from, to - from);
+      }
+    };
+    Users by_section, by_teacher, by_room;
+    by_section.start.assign(sections_.size() + 1, 0);
+    by_teacher.start.assign(teachers_.size() + 1, 0);
+    by_room.start.assign(rooms_.size() + 1, 0);
     for (const auto& block : p_->blocks) {
-      by_section[static_cast<std::size_t>(block.section)].push_back(block.index);
-      for (int t : block.teachers) by_teacher[static_cast<std::size_t>(t)].push_back(block.index);
-      for (const auto& r : block.rooms) by_room[static_cast<std::size_t>(r.room)].push_back(block.index);
+      ++by_section.start[static_cast<std::size_t>(block.section) + 1];
+      for (int t : block.teachers) ++by_teacher.start[static_cast<std::size_t>(t) + 1];
+      for (const auto& r : block.rooms) ++by_room.start[static_cast<std::size_t>(r.room) + 1];
+    }
+    for (Users* users : {&by_section, &by_teacher, &by_room}) {
+      for (std::size_t i = 1; i < users->start.size(); ++i) users->start[i] += users->start[i - 1];
+      users->blocks.resize(static_cast<std::size_t>(users->start.back()));
+    }
+    {
+      std::vector<int> section_at(by_section.start.begin(), by_section.start.end() - 1);
+      std::vector<int> teacher_at(by_teacher.start.begin(), by_teacher.start.end() - 1);
+      std::vector<int> room_at(by_room.start.begin(), by_room.start.end() - 1);
+      for (const auto& block : p_->blocks) {
+        by_section.blocks[static_cast<std::size_t>(section_at[static_cast<std::size_t>(block.section)]++)] = block.index;
+        for (int t : block.teachers)
+          by_teacher.blocks[static_cast<std::size_t>(teacher_at[static_cast<std::size_t>(t)]++)] = block.index;
+        for (const auto& r : block.rooms)
+          by_room.blocks[static_cast<std::size_t>(room_at[static_cast<std::size_t>(r.room)]++)] = block.index;
+      }
     }
     std::vector<int> mark(B, -1);
+    std::vector<int> related;  // gathered here, then copied at its size
     p_->neighbours.resize(B);
     for (const auto& block : p_->blocks) {
       const int b = block.index;
-      auto& related = p_->neighbours[static_cast<std::size_t>(b)];
-      auto add = [&](const std::vector<int>& users) {
+      related.clear();
+      auto add = [&](std::span<const int> users) {
         for (int u : users)
           if (u != b && mark[static_cast<std::size_t>(u)] != b) {
             mark[static_cast<std::size_t>(u)] = b;
             related.push_back(u);
           }
       };
-      add(by_section[static_cast<std::size_t>(block.section)]);
-      for (int t : block.teachers) add(by_teacher[static_cast<std::size_t>(t)]);
-      for (const auto& r : block.rooms) add(by_room[static_cast<std::size_t>(r.room)]);
+      add(by_section.of(block.section));
+      for (int t : block.teachers) add(by_teacher.of(t));
+      for (const auto& r : block.rooms) add(by_room.of(r.room));
       std::sort(related.begin(), related.end());
+      p_->neighbours[static_cast<std::size_t>(b)].assign(related.begin(), related.end());
     }
   }
 
@@ -412,6 +501,7 @@ class Compiler {
     p_->teacher_days.resize(teachers_.size());
     for (std::size_t t = 0; t < teachers_.size(); ++t) {
       const SlotMask tb = p_->blocked_mask(TEACHER, static_cast<int>(t));
+      p_->teacher_days[t].reserve(static_cast<std::size_t>(D_));
       for (int d = 0; d < D_; ++d)
         if (p_->teaching_mask & ~(tb.extract(d * P_) & full_)) p_->teacher_days[t].push_back(d);
     }
@@ -456,6 +546,14 @@ class Compiler {
   // Stage 14: limits, names, lookups, then the pinned placements.
   void limits_and_pins() {
     const ProjectMeta& meta = data_.meta;
+    const std::size_t T = teachers_.size();
+    for (auto* list : {&p_->teacher_ids, &p_->teacher_names}) list->reserve(T);
+    for (auto* list : {&p_->max_periods_day, &p_->max_consecutive, &p_->max_gaps_day, &p_->max_gap_run})
+      list->reserve(T);
+    p_->section_ids.reserve(sections_.size());
+    p_->room_ids.reserve(rooms_.size());
+    p_->room_names.reserve(rooms_.size());
+    p_->room_capacity.reserve(rooms_.size());
     for (const Teacher* t : teachers_) {
       p_->teacher_ids.push_back(t->id);
       p_->teacher_names.push_back(t->name);
@@ -474,13 +572,13 @@ class Compiler {
     }
     p_->max_section_gaps = meta.global_max_section_gaps.value_or(-1);
     std::sort(p_->skipped.begin(), p_->skipped.end());
+    p_->index_of.reserve(p_->blocks.size());
     for (const auto& block : p_->blocks) p_->index_of[block.id] = block.index;
     p_->initial = data_.placements;
 
-    std::vector<std::pair<NaturalKey, const Placement*>> stored;
-    for (const auto& placement : data_.placements) stored.emplace_back(natural(placement->block_id), placement.get());
-    std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [key, placement] : stored) {
+    // In stored order: a block's pin is its last stored pinned placement. (Blocks of different ids
+    // never share an index, so no other order among the placements changes the outcome.)
+    for (const auto& placement : data_.placements) {
       if (!placement->pinned) continue;
       auto it = p_->index_of.find(placement->block_id);
       const auto s = p_->slot(placement->day, placement->period_id);
@@ -503,7 +601,7 @@ class Compiler {
   std::array<std::optional<school_blocks::SlotMap<school_blocks::CommonBlock>>, LEVELS> causes_;
   std::array<DayMask, LEVELS> ok_mask_{};
   std::array<std::vector<int>, LEVELS> level_late_;
-  std::vector<RawBlock> raw_;
+  std::vector<BlockInfo> made_;  // in the order of the lessons, before the natural order
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/workbook/excel_aliases.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -99,6 +100,43 @@ bool is_ascii(std::string_view text) {
   return true;
 }
 
+// The ASCII letter that each of U+00C0..U+00FF becomes in the compared form (accent dropped, case
+// folded), or 0 when it becomes anything else ("ß", "Æ", "×"); found once by those very steps.
+const std::array<char, 64>& latin_letters() {
+  static const std::array<char, 64> table = [] {
+    std::array<char, 64> out{};
+    for (char32_t c = 0xC0; c <= 0xFF; ++c) {
+      const std::string folded = text::casefold(text::fold_accents(text::encode(c)));
+      if (folded.size() == 1 && folded[0] >= 'a' && folded[0] <= 'z') out[c - 0xC0] = folded[0];
+    }
+    return out;
+  }();
+  return table;
+}
+
+// A text of ASCII and letters that become ASCII letters, with those letters replaced (into `out`):
+// its compared form is then that of the ASCII text, as the accents go and case folding lowers
+// letters one by one. False for any other text.
+bool latin_as_ascii(std::string_view text, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      out += text[i];
+      continue;
+    }
+    // U+00C0..U+00FF are 0xC3 followed by 0x80..0xBF.
+    if (lead != 0xC3 || i + 1 >= text.size()) return false;
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next < 0x80 || next > 0xBF) return false;
+    const char letter = latin_letters()[next - 0x80];
+    if (!letter) return false;
+    out += letter;
+    ++i;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string normalize(std::string_view input) {
@@ -107,8 +145,15 @@ std::string normalize(std::string_view input) {
     normalize_ascii(input, out);
     return out;
   }
-  const std::u32string cps = text::decode(text::strip(text::fold_accents(input)));
+  thread_local std::string latin;
+  if (latin_as_ascii(input, latin)) {
+    std::string out;
+    normalize_ascii(latin, out);
+    return out;
+  }
+  const std::u32string cps = text::decode(text::strip_view(text::fold_accents(input)));
   std::u32string out;
+  out.reserve(cps.size());
   bool in_run = false;
   for (const char32_t c : cps) {
     if (is_separator(c)) {
@@ -124,7 +169,9 @@ std::string normalize(std::string_view input) {
 }
 
 std::string normalize_sheet(std::string_view input) {
-  const std::string form = normalize(input);
+  std::string form = normalize(input);
+  // A form that begins with an ASCII character other than a digit has no number to remove.
+  if (form.empty() || (static_cast<unsigned char>(form[0]) < 0x80 && (form[0] < '0' || form[0] > '9'))) return form;
   const std::u32string cps = text::decode(form);
   std::size_t i = 0;
   while (i < cps.size() && text::is_decimal_digit(cps[i])) ++i;
@@ -165,7 +212,9 @@ const Resolved* AliasTable::find(std::string_view text) const {
   // Words are looked up for every header, key and enumerated cell a workbook holds: the form of
   // an ASCII word (nearly all of them) is made in a buffer of the thread's, without an allocation.
   thread_local std::string buffer;
+  thread_local std::string latin;
   if (!for_sheets_ && is_ascii(text)) normalize_ascii(text, buffer);
+  else if (!for_sheets_ && latin_as_ascii(text, latin)) normalize_ascii(latin, buffer);
   else buffer = form(text);
   const auto it = by_alias_.find(buffer);
   return it == by_alias_.end() ? nullptr : &it->second;
@@ -194,13 +243,13 @@ ExcelAliases::ExcelAliases() : sheets("sheets", true), config_keys("config keys"
 }
 
 const AliasTable& ExcelAliases::enum_table(std::string_view name) const {
-  const AliasTable* table = enums.find(std::string(name));
+  const AliasTable* table = enums.find(name);
   if (!table) throw std::out_of_range("no enumeration " + std::string(name));
   return *table;
 }
 
 const AliasTable& ExcelAliases::column_table(std::string_view sheet) const {
-  const AliasTable* table = columns.find(std::string(sheet));
+  const AliasTable* table = columns.find(sheet);
   if (!table) throw std::out_of_range("no data sheet " + std::string(sheet));
   return *table;
 }
@@ -221,7 +270,7 @@ ExcelAliases ExcelAliases::from_catalogs(const Catalogs& catalogs) {
     for (const std::string_view sheet : schema::DATA_SHEETS) {
       const auto keys = schema::sheet(sheet).column_keys();
       for (const auto& [key, text] : strings_of(member(columns, std::string(sheet).c_str())))
-        if (contains(keys, key)) out.columns.at(std::string(sheet)).add(text, key, language);
+        if (contains(keys, key)) out.columns.at(sheet).add(text, key, language);
     }
 
     for (const auto& [key, text] : strings_of(member(excel, "config_keys")))
@@ -230,7 +279,7 @@ ExcelAliases ExcelAliases::from_catalogs(const Catalogs& catalogs) {
     const nlohmann::ordered_json* enums = member(excel, "enums");
     for (const auto& e : schema::ENUMS)
       for (const auto& [key, text] : strings_of(member(enums, std::string(e.name).c_str())))
-        if (contains(e.values, key)) out.enums.at(std::string(e.name)).add(text, key, language);
+        if (contains(e.values, key)) out.enums.at(e.name).add(text, key, language);
 
     if (const auto* prefix = member(excel, "example_prefix");
         prefix && prefix->is_string() && !prefix->get_ref<const std::string&>().empty())

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 
@@ -57,6 +58,27 @@ std::optional<std::size_t> place_in_order(const CellMap<FieldValue>& values, std
                                           std::string_view key) {
   if (expected < values.size() && std::string_view(values.key_at(expected)) == key) return expected;
   return values.place(key);
+}
+
+// The column keys of a schema sheet's columns, in order: made once per sheet, and checked against
+// the columns' keys whenever they serve again.
+const std::vector<ColumnKey>& column_keys(const SheetSpec& spec) {
+  thread_local std::deque<std::pair<const SheetSpec*, std::vector<ColumnKey>>> made;  // entries keep their place
+  const auto same = [&](const std::vector<ColumnKey>& keys) {
+    return std::equal(keys.begin(), keys.end(), spec.columns.begin(), spec.columns.end(),
+                      [](const ColumnKey& key, const ColumnSpec& column) { return key.str() == column.key; });
+  };
+  auto it = std::find_if(made.begin(), made.end(), [&](const auto& entry) { return entry.first == &spec; });
+  if (it != made.end() && same(it->second)) return it->second;
+  std::vector<ColumnKey> keys;
+  keys.reserve(spec.columns.size());
+  for (const ColumnSpec& column : spec.columns) keys.emplace_back(column.key);
+  if (it == made.end()) {
+    made.emplace_back(&spec, std::move(keys));
+    return made.back().second;
+  }
+  it->second = std::move(keys);
+  return it->second;
 }
 
 // The places among a record's fields of the schema columns' attributes.
@@ -163,8 +185,11 @@ struct Recognised {
 
 OrderedMap<std::string, Recognised> recognise_sheets(const xlsx::Workbook& workbook, const ExcelAliases& aliases) {
   OrderedMap<std::string, Recognised> out;
-  for (const std::string& title : workbook.sheet_titles())
-    if (auto hit = aliases.sheets.resolve(title)) out.insert(hit->key, Recognised{title, std::move(hit->languages)});
+  std::vector<std::string> titles = workbook.sheet_titles();
+  out.reserve(std::min(titles.size(), schema::DATA_SHEETS.size() + 1));  // the readme may be among them
+  for (std::string& title : titles)
+    if (const excel_aliases::Resolved* hit = aliases.sheets.find(title); hit && !out.contains(hit->key))
+      out.insert(hit->key, Recognised{std::move(title), hit->languages});
   return out;
 }
 
@@ -247,18 +272,26 @@ SheetSource read_headers(xlsx::Sheet& sheet, std::string_view key, std::string_v
   source.last_row = extent.last_row;
   source.last_column = extent.last_column;
   const auto& table = aliases.column_table(key);
-  for (const xlsx::Cell& cell : sheet.row_cells(1)) {
+  const std::vector<xlsx::Cell> cells = sheet.row_cells(1);
+  // No more columns are recognised than the sheet has.
+  const SheetSpec* spec = schema::find_sheet(key);
+  const std::size_t room = spec ? std::min(cells.size(), spec->columns.size()) : cells.size();
+  source.columns.reserve(room);
+  source.headers.reserve(room);
+  std::string other;  // the text form of a header that is not a text
+  for (const xlsx::Cell& cell : cells) {
     if (values::is_empty(cell.value)) continue;
-    const std::string written = values::text_form(cell.value);
-    std::string header = text::strip(written);
+    const std::string* text = std::get_if<std::string>(&cell.value);
+    if (!text) other = values::text_form(cell.value);
+    const std::string_view written = text ? *text : other;
     const excel_aliases::Resolved* hit = table.find(written);
     // The leftmost header of a column wins; the cells under a repeated one are never read.
     if (!hit || source.columns.contains(hit->key)) {
-      source.unknown_headers.push_back(std::move(header));
+      source.unknown_headers.emplace_back(text::strip_view(written));
       continue;
     }
     source.columns.insert(hit->key, cell.column);
-    source.headers.insert(hit->key, std::move(header));
+    source.headers.insert(hit->key, std::string(text::strip_view(written)));
   }
   return source;
 }
@@ -267,22 +300,25 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   const std::string key_column(spec.pk.value_or("entity_id"));
   // The column keys, and where each schema column is among the recognised ones, are found once
   // for all rows.
+  const std::vector<ColumnKey>& keys = column_keys(spec);
   std::vector<std::pair<ColumnKey, std::int64_t>> recognised;
   recognised.reserve(source.columns.size());
-  for (const auto& [key, column] : source.columns) recognised.emplace_back(ColumnKey(key), column);
+  for (const auto& entry : source.columns) {
+    // The schema's own key where the column is one of the sheet's.
+    const std::string& text = entry.first;
+    const auto known = std::find_if(keys.begin(), keys.end(), [&](const ColumnKey& k) { return k.str() == text; });
+    recognised.emplace_back(known != keys.end() ? *known : ColumnKey(text), entry.second);
+  }
   constexpr std::size_t NONE = static_cast<std::size_t>(-1);
   std::size_t key_place = NONE;
   for (std::size_t j = 0; j < recognised.size(); ++j)
     if (recognised[j].first.str() == key_column) key_place = j;
-  std::vector<ColumnKey> keys;
   std::vector<std::size_t> places;  // per schema column: its place in `recognised`, or NONE
-  keys.reserve(spec.columns.size());
   places.reserve(spec.columns.size());
-  for (const ColumnSpec& column : spec.columns) {
-    keys.push_back(ColumnKey(column.key));
+  for (const ColumnKey& key : keys) {
     std::size_t place = NONE;
     for (std::size_t j = 0; j < recognised.size() && place == NONE; ++j)
-      if (recognised[j].first == keys.back()) place = j;
+      if (recognised[j].first == key) place = j;
     places.push_back(place);
   }
   // Per recognised column of the row being read: its cell, whether it is empty, whether it holds a
@@ -293,6 +329,7 @@ void read_table(xlsx::Sheet& sheet, const SheetSpec& spec, SheetSource& source, 
   const xlsx::Value no_value;
   std::vector<FieldValue> row_values(keys.size());
   std::vector<std::pair<std::size_t, std::string>> row_problems;  // (schema column, problem)
+  row_problems.reserve(keys.size());
   std::int64_t last_kept = 1;
   // Only rows that hold cells can hold content: the others are blank and skipped anyway.
   const std::vector<std::uint32_t> used = sheet.used_rows();
@@ -403,14 +440,21 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
 
   std::int64_t last_key_row = 1;
   std::vector<xlsx::Cell> row_cells;
-  for (const std::uint32_t number : sheet.used_rows()) {
+  const std::vector<std::uint32_t> used = sheet.used_rows();
+  // A key is found on one row at most.
+  found.rows.reserve(std::min(used.size(), schema::CONFIG_KEYS.size()));
+  found.raw.reserve(std::min(used.size(), schema::CONFIG_KEYS.size()));
+  std::string other;  // the text form of a key that is not a text
+  for (const std::uint32_t number : used) {
     if (number < 2) continue;
     sheet.row_cells(number, row_cells);
     const RowCells cells(row_cells);
     const xlsx::Cell* key_cell = cells.at(*key_column);
     if (!key_cell || values::is_empty(key_cell->value)) continue;
     last_key_row = number;
-    const excel_aliases::Resolved* hit = aliases.config_keys.find(values::text_form(key_cell->value));
+    const std::string* text = std::get_if<std::string>(&key_cell->value);
+    if (!text) other = values::text_form(key_cell->value);
+    const excel_aliases::Resolved* hit = aliases.config_keys.find(text ? std::string_view(*text) : other);
     // Unknown keys, and every row after the first of a key, are passed over.
     if (!hit || found.rows.contains(hit->key)) continue;
     const xlsx::Cell* value_cell = value_column ? cells.at(*value_column) : nullptr;
@@ -429,20 +473,20 @@ std::pair<SchoolConfig, ConfigSource> read_config(xlsx::Sheet& sheet, SheetSourc
     return out;
   }();
   // Each key's value goes into the settings as soon as it is read (the keys are distinct).
+  found.values.reserve(schema::CONFIG_KEYS.size());
   for (std::size_t i = 0; i < schema::CONFIG_KEYS.size(); ++i) {
     const auto& spec = schema::CONFIG_KEYS[i];
-    const std::string key(spec.key);
-    const xlsx::Value* raw = found.raw.find(key);
+    const xlsx::Value* raw = found.raw.find(spec.key);
     FieldValue value;
     if (!raw || values::is_empty(*raw)) {
-      if (spec.required) found.problems.insert(key, std::string(REQUIRED));
+      if (spec.required) found.problems.insert(std::string(spec.key), std::string(REQUIRED));
     } else if (values::Parsed parsed = values::parse_config(spec, *raw, aliases); !parsed.problem) {
       value = std::move(parsed.value);
     } else {
-      (spec.required ? found.problems : found.ignored).insert(key, std::move(*parsed.problem));
+      (spec.required ? found.problems : found.ignored).insert(std::string(spec.key), std::move(*parsed.problem));
     }
     set_field_at(config, places[i], config_to_model(spec, value));
-    found.values.insert(key, std::move(value));
+    found.values.insert(std::string(spec.key), std::move(value));
   }
   return {std::move(config), std::move(found)};
 }
@@ -511,11 +555,11 @@ MetaRead read_meta(xlsx::Workbook& workbook) {
   }
 
   const auto text_of = [&](std::string_view key) {
-    const xlsx::Value* v = out.raw.find(std::string(key));
+    const xlsx::Value* v = out.raw.find(key);
     return v ? values::parse_text(*v) : std::string();
   };
   const auto integer = [&](std::string_view key, std::optional<std::int64_t> fallback) {
-    const xlsx::Value* v = out.raw.find(std::string(key));
+    const xlsx::Value* v = out.raw.find(key);
     if (!v || values::is_empty(*v)) return fallback;
     const values::Parsed parsed = values::parse_integer(*v);
     if (parsed.problem) return fallback;
@@ -571,7 +615,9 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
                      aux_column = column_of("aux_room_id"), pinned_column = column_of("pinned"),
                      origin_column = column_of("origin");
   std::vector<xlsx::Cell> row_cells;
-  for (const std::uint32_t number : sheet->used_rows()) {
+  const std::vector<std::uint32_t> used = sheet->used_rows();
+  out.placements.reserve(used.size());
+  for (const std::uint32_t number : used) {
     if (number < 2) continue;
     sheet->row_cells(number, row_cells);
     const RowCells cells(row_cells);
@@ -615,29 +661,31 @@ namespace {
 // Everything after the edits: recognising the sheets, reading them and assembling the result.
 LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> book, const ExcelAliases& aliases) {
   xlsx::Workbook& workbook = *book;
-  const OrderedMap<std::string, Recognised> recognised = recognise_sheets(workbook, aliases);
+  OrderedMap<std::string, Recognised> recognised = recognise_sheets(workbook, aliases);
   MetaRead meta = read_meta(workbook);
   const auto [language, mixed] =
       detect_language(data_sheet_languages(recognised), meta.meta.workbook_language, aliases.languages);
 
-  LoadResult result{SchoolData{}, WorkbookSource{path, language}};
+  std::string stored_language = meta.meta.workbook_language;
+  // The meta read moves into the data rather than replacing a default one.
+  LoadResult result{SchoolData{.meta = std::move(meta.meta)}, WorkbookSource{path, language}};
   WorkbookSource& source = result.source;
   SchoolData& data = result.data;
-  source.stored_language = meta.meta.workbook_language;
+  source.stored_language = std::move(stored_language);
   source.mixed_languages = mixed;
   source.has_meta = meta.exists;
   source.meta_raw = std::move(meta.raw);
   source.meta_cut = std::move(meta.cut);
   for (const std::string_view key : schema::DATA_SHEETS)
-    if (!recognised.contains(std::string(key))) source.missing_sheets.emplace_back(key);
-  data.meta = std::move(meta.meta);
+    if (!recognised.contains(key)) source.missing_sheets.emplace_back(key);
 
   for (const std::string_view key : schema::DATA_SHEETS) {
-    const Recognised* found = recognised.find(std::string(key));
+    Recognised* found = recognised.find(key);
     if (!found) continue;
     xlsx::Sheet* sheet = workbook.find_sheet(found->title);
     if (!sheet) throw std::logic_error("a recognised sheet went missing: " + found->title);
-    SheetSource sheet_source = read_headers(*sheet, key, found->title, found->languages, aliases);
+    // Each data sheet is read once: its languages move into its source.
+    SheetSource sheet_source = read_headers(*sheet, key, found->title, std::move(found->languages), aliases);
     // Reading the rows needs only the cells' values: the sheet's text is let go before the rows
     // take their memory.
     sheet->release_text();
@@ -779,7 +827,7 @@ bool is_timetable(const LoadResult& result) {
     }
     const auto& columns = sheet.columns;
     if (!identifying.empty() && std::all_of(identifying.begin(), identifying.end(), [&](std::string_view k) {
-          return columns.contains(std::string(k));
+          return columns.contains(k);
         }))
       return true;
   }

@@ -57,7 +57,7 @@ SheetSource& add_sheet(xlsx::Workbook& workbook, WorkbookSource& source, std::st
                        const ExcelAliases& aliases) {
   xlsx::Sheet& sheet = workbook_template::add_data_sheet(workbook, key, source.language, aliases);
   source.sheets.insert(std::string(key), read_headers(sheet, key, sheet.title(), {source.language}, aliases));
-  return source.sheets.at(std::string(key));
+  return source.sheets.at(key);
 }
 
 // A grouping key of a read value (its kind and text), so that stale rows are found by key
@@ -102,7 +102,7 @@ void write_row(xlsx::Sheet& sheet, SheetSource& source, const SheetSpec& spec, s
   for (const ColumnSpec& column : spec.columns) {
     const FieldValue value = entity_value(record, column);
     if (known && same_as_read(column, value, known->find(column.key))) continue;
-    if (absent(value) && !source.columns.contains(std::string(column.key))) continue;
+    if (absent(value) && !source.columns.contains(column.key)) continue;
     const std::int64_t at = ensure_column(sheet, source, column, aliases, language);
     Value cell = cell_value(values::format_cell(column, value, aliases, language));
     // A level-wide blocked slot names its level in the workbook's language.
@@ -325,16 +325,16 @@ std::vector<std::pair<std::string, Value>> meta_entries(const SchoolData& data, 
   add("input_hash", text_or_empty(meta.input_hash));
   add("solved_at", text_or_empty(meta.solved_at));
   for (const std::string_view rule : schema::SOFT_RULES) {
-    const std::int64_t* weight = meta.soft_weights.find(std::string(rule));
+    const std::int64_t* weight = meta.soft_weights.find(rule);
     add("weight_" + std::string(rule), weight ? Value{*weight} : Value{});
   }
   add("quality_score", meta.quality_score ? Value{*meta.quality_score} : Value{});
   for (const auto& [key, fallback] : schema::PRINT_DEFAULTS) {
-    const bool* shown = meta.print_options.find(std::string(key));
+    const bool* shown = meta.print_options.find(key);
     add(key, flag_value(shown ? *shown : fallback));
   }
   for (const std::string_view key : schema::GUIDE_META_KEYS)
-    if (const std::string* value = meta.guide.find(std::string(key)); value && !value->empty()) add(key, Value{*value});
+    if (const std::string* value = meta.guide.find(key); value && !value->empty()) add(key, Value{*value});
 
   // Keys of other programs or versions stay, as read; the older limits now live on the settings sheet.
   const auto listed = [](const auto& keys, const std::string& key) {

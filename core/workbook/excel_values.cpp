@@ -1,5 +1,6 @@
 #include "core/workbook/excel_values.hpp"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -91,9 +92,24 @@ std::size_t digit_run(std::u32string_view s, std::size_t from) {
   return i - from;
 }
 
+// The code points of a text, in a buffer of the thread's that the next call reuses: the readers
+// below look at a cell's text once and keep nothing of it.
+const std::u32string& code_points(std::string_view utf8) {
+  thread_local std::u32string buffer;
+  bool ascii = true;
+  for (const char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!ascii) {
+    buffer = text::decode(utf8);
+    return buffer;
+  }
+  buffer.resize(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) buffer[i] = static_cast<unsigned char>(utf8[i]);
+  return buffer;
+}
+
 // "^[+-]?\d+(?:\.0+)?$" -> the integer; nullopt when the text does not match or does not fit.
 std::optional<std::int64_t> integer_text(std::string_view utf8, bool allow_zero_fraction) {
-  const std::u32string s = text::decode(utf8);
+  const std::u32string& s = code_points(utf8);
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == U'+' || s[i] == U'-')) negative = s[i++] == U'-';
@@ -117,7 +133,7 @@ std::string time_text(std::int64_t minutes) {
 
 // "^(\d{1,2}):(\d{2})(?::\d{2})?$" with hour < 24 and minute < 60 -> "HH:MM".
 std::optional<std::string> time_from_text(std::string_view utf8) {
-  const std::u32string s = text::decode(utf8);
+  const std::u32string& s = code_points(utf8);
   const std::size_t h = digit_run(s, 0);
   if (h < 1 || h > 2 || h >= s.size() || s[h] != U':') return std::nullopt;
   if (digit_run(s, h + 1) < 2) return std::nullopt;
@@ -134,7 +150,7 @@ std::optional<std::string> time_from_text(std::string_view utf8) {
 // One date format: the year with exactly four digits, month and day with one or two, in the order
 // and with the separator given; the date must exist.
 std::optional<Date> date_in_format(const std::u32string& s, bool year_first, char32_t separator) {
-  std::vector<std::int64_t> parts;
+  std::array<std::int64_t, 3> parts{};
   std::size_t i = 0;
   for (int part = 0; part < 3; ++part) {
     if (part > 0) {
@@ -144,7 +160,7 @@ std::optional<Date> date_in_format(const std::u32string& s, bool year_first, cha
     const std::size_t n = digit_run(s, i);
     const bool is_year = year_first ? part == 0 : part == 2;
     if (is_year ? n != 4 : (n < 1 || n > 2)) return std::nullopt;
-    parts.push_back(*digits_value(std::u32string_view(s).substr(i, n)));
+    parts[part] = *digits_value(std::u32string_view(s).substr(i, n));
     i += n;
   }
   if (i != s.size()) return std::nullopt;
@@ -237,6 +253,13 @@ std::string stripped(const Raw& raw) {
   return stripped_text(text_form(raw));
 }
 
+// The same as a view: of the raw value's own text, or of its text form kept in `storage`.
+std::string_view stripped_view(const Raw& raw, std::string& storage) {
+  if (const auto* s = std::get_if<std::string>(&raw)) return text::strip_view(*s);
+  storage = text_form(raw);
+  return text::strip_view(storage);
+}
+
 }  // namespace
 
 std::string text_form(const Raw& raw) {
@@ -279,7 +302,8 @@ Parsed parse_integer(const Raw& raw) {
     if (const auto i = numbers::exact_int(*d)) return ok(*i);
     return problem(TYPE);
   }
-  if (const auto i = integer_text(stripped(raw), true)) return ok(*i);
+  std::string storage;
+  if (const auto i = integer_text(stripped_view(raw, storage), true)) return ok(*i);
   return problem(TYPE);
 }
 
@@ -301,7 +325,8 @@ Parsed parse_time(const Raw& raw) {
       return ok(time_text(static_cast<std::int64_t>(minutes)));
     }
   }
-  if (auto t = time_from_text(stripped(raw))) return ok(*t);
+  std::string storage;
+  if (auto t = time_from_text(stripped_view(raw, storage))) return ok(*t);
   return problem(TYPE);
 }
 
@@ -328,17 +353,19 @@ Parsed parse_enum(const Raw& raw, std::string_view enumeration, const ExcelAlias
 
 Parsed parse_date(const Raw& raw) {
   if (const auto* dt = std::get_if<xlsx::DateTime>(&raw)) return ok(Date{dt->year, dt->month, dt->day});
-  const std::u32string s = text::decode(stripped(raw));
+  std::string storage;
+  const std::u32string& s = code_points(stripped_view(raw, storage));
   for (const auto& [year_first, separator] : {std::pair{true, U'-'}, std::pair{false, U'/'}, std::pair{false, U'-'}})
     if (auto date = date_in_format(s, year_first, separator)) return ok(*date);
   return problem(TYPE);
 }
 
 Parsed parse_hex(const Raw& raw) {
-  const std::string s = stripped(raw);
+  std::string storage;
+  const std::string_view s = stripped_view(raw, storage);
   if (!is_hex_text(s)) return problem(TYPE);
   std::string out = "#";
-  for (const char c : std::string_view(s).substr(s.front() == '#' ? 1 : 0))
+  for (const char c : s.substr(s.front() == '#' ? 1 : 0))
     out += static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
   return ok(out);
 }
@@ -371,7 +398,8 @@ Parsed parse_level_list(const Raw& raw, const ExcelAliases& aliases) {
 }
 
 Parsed parse_day(const Raw& raw, const ExcelAliases& aliases, bool wildcard) {
-  const std::string s = stripped(raw);
+  std::string storage;
+  const std::string_view s = stripped_view(raw, storage);
   if (wildcard && s == WILDCARD) return ok(std::string(WILDCARD));
   const excel_aliases::Resolved* hit = aliases.enum_table("day").find(s);
   if (!hit) return problem(ENUM);
@@ -428,7 +456,8 @@ Parsed parse_config(const ConfigKeySpec& spec, const Raw& raw, const ExcelAliase
     // Truncated, and refused when that changed the value (2.5), like a text with a fraction.
     value = numbers::exact_int(*d);
   } else if (!std::holds_alternative<bool>(raw)) {
-    value = integer_text(stripped(raw), false);
+    std::string storage;
+    value = integer_text(stripped_view(raw, storage), false);
   }
   if (!value) return problem(TYPE);
   if ((spec.minimum && *value < *spec.minimum) || (spec.maximum && *value > *spec.maximum)) return problem(RANGE);

@@ -337,7 +337,7 @@ void fill_config(Sheet& sheet, std::string_view language, const ExcelAliases& al
   for (const schema::ConfigKeySpec& spec : schema::CONFIG_KEYS) {
     if (!spec.template_) continue;
     sheet.set_value(row, 1, xlsx::Value{aliases.config_keys.alias(spec.key, language)});
-    if (const xlsx::Value* v = defaults.find(std::string(spec.key))) sheet.set_value(row, 2, *v);
+    if (const xlsx::Value* v = defaults.find(spec.key)) sheet.set_value(row, 2, *v);
     ++row;
   }
   sheet.set_column_width(1, CONFIG_KEY_WIDTH);

@@ -212,7 +212,7 @@ std::vector<RawEdit> split_row(const SheetSource& sheet, const at::AuditIssue& i
   const RowSource* row = row_numbered(sheet, *issue.row);
   const std::int64_t* weekly = sheet.columns.find("weekly_periods");
   const std::int64_t* block = sheet.columns.find("block_length");
-  const std::int64_t* id = spec.pk ? sheet.columns.find(std::string(*spec.pk)) : nullptr;
+  const std::int64_t* id = spec.pk ? sheet.columns.find(*spec.pk) : nullptr;
   if (!row || !weekly || !block || !id) return {};
 
   const at::Value& proposal = issue.fix->value;

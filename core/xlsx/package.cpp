@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -184,8 +185,8 @@ struct Package::Part {
   zip_uint64_t size = 0;                 // declared uncompressed size
   zip_uint16_t method = ZIP_CM_DEFLATE;
   std::time_t mtime = 0;
-  std::string buffer;                    // parsed XML's text (the document points into it)
-  std::unique_ptr<pugi::xml_document> doc;
+  // The parsed XML, shared with copies of the package until one of them changes it.
+  std::shared_ptr<Parsed> parsed;
   std::optional<std::string> text;       // the part's text, replaced as a whole
   bool dirty = false;
   bool removed = false;
@@ -286,11 +287,7 @@ std::unique_ptr<Package> Package::copy() const {
     twin->text = part->text;
     twin->dirty = part->dirty;
     twin->removed = part->removed;
-    if (part->doc) {
-      // The copied tree holds its own texts: no buffer to point into.
-      twin->doc = std::make_unique<pugi::xml_document>();
-      twin->doc->reset(*part->doc);
-    }
+    twin->parsed = part->parsed;
     p->parts_.push_back(std::move(twin));
   }
   return p;
@@ -314,10 +311,29 @@ zip* Package::archive() {
 
 Package::Part* Package::find(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
-  lower_into(name, key_);
-  const auto it = by_lower_name_->find(key_);
-  if (it == by_lower_name_->end()) return nullptr;
-  Part* p = parts_[it->second].get();
+  std::size_t slot = parts_.size();
+  // Names of one folder differ at their ends: compared from there.
+  const auto same_name = [&](const std::string& known) {
+    if (known.size() != name.size() || known.empty()) return false;
+    for (std::size_t i = name.size(); i-- > 0;)
+      if (known[i] != name[i]) return false;
+    return true;
+  };
+  for (const Found& f : found_)
+    if (same_name(f.name)) {
+      slot = f.slot;
+      break;
+    }
+  if (slot == parts_.size()) {
+    lower_into(name, key_);
+    const auto it = by_lower_name_->find(key_);
+    if (it == by_lower_name_->end()) return nullptr;
+    slot = it->second;
+    Found& f = found_[next_found_++ % found_.size()];
+    f.name.assign(name);
+    f.slot = slot;
+  }
+  Part* p = parts_[slot].get();
   return p->removed ? nullptr : p;
 }
 
@@ -370,8 +386,7 @@ std::string Package::read(std::string_view name, const std::function<bool(std::s
   // Written back as read, malformed text would make a file other programs refuse.
   bytes = text::encode(text::decode(bytes));
   Part& part = require(name);
-  part.doc.reset();
-  std::string().swap(part.buffer);
+  part.parsed.reset();
   part.text = bytes;
   part.dirty = true;
   text_replaced_ = true;
@@ -380,8 +395,8 @@ std::string Package::read(std::string_view name, const std::function<bool(std::s
 
 std::string Package::read_raw(std::string_view name, const std::function<bool(std::string_view)>& inspect) {
   Part& part = require(name);
-  if (part.doc) {
-    std::string text = detail::serialize(*part.doc);
+  if (part.parsed) {
+    std::string text = detail::serialize(part.parsed->doc);
     if (inspect && !inspect(text)) return {};
     return text;
   }
@@ -493,31 +508,54 @@ std::string Package::inflate_whole(Part& part, const zip_stat_t& st,
   return out;
 }
 
+pugi::xml_document& Package::own(Part& part) {
+  if (part.parsed.use_count() > 1) {
+    // The copied tree holds its own texts: no buffer to point into.
+    auto fresh = std::make_shared<Parsed>();
+    fresh->doc.reset(part.parsed->doc);
+    part.parsed = std::move(fresh);
+  } else {
+    // The copies that shared the tree let go of it before it changes here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return part.parsed->doc;
+}
+
 pugi::xml_document& Package::xml(std::string_view name) {
   Part& part = require(name);
-  if (part.doc) return *part.doc;
+  if (part.parsed) return own(part);
   return xml(name, read(name));
+}
+
+pugi::xml_node Package::root(std::string_view name) {
+  Part& part = require(name);
+  if (part.parsed) return part.parsed->doc.document_element();
+  return xml(name, read(name)).document_element();
+}
+
+void Package::unshare(std::string_view name) {
+  if (Part* p = find(name); p && p->parsed) own(*p);
 }
 
 bool Package::is_parsed(std::string_view name) const {
   const Part* p = find(name);
-  return p && p->doc;
+  return p && p->parsed;
 }
 
 void Package::release_xml(std::string_view name) {
   Part* p = find(name);
   if (!p || p->dirty || !p->index) return;
-  p->doc.reset();
-  std::string().swap(p->buffer);
+  p->parsed.reset();
 }
 
 pugi::xml_document& Package::xml(std::string_view name, std::string bytes) {
   Part& part = require(name);
-  if (part.doc) return *part.doc;
+  if (part.parsed) return own(part);
   part.text.reset();
-  part.buffer = std::move(bytes);
-  auto doc = std::make_unique<pugi::xml_document>();
-  const auto res = doc->load_buffer_inplace(part.buffer.data(), part.buffer.size(), XML_PARSE, pugi::encoding_auto);
+  auto parsed = std::make_shared<Parsed>();
+  parsed->buffer = std::move(bytes);
+  pugi::xml_document* const doc = &parsed->doc;
+  const auto res = doc->load_buffer_inplace(parsed->buffer.data(), parsed->buffer.size(), XML_PARSE, pugi::encoding_auto);
   if (!res)
     fail(static_cast<int>(XlsxError::Kind::Damaged),
          "malformed XML in " + part.name + " at byte " + std::to_string(res.offset) + ": " + res.description());
@@ -530,16 +568,15 @@ pugi::xml_document& Package::xml(std::string_view name, std::string bytes) {
   }
   if (!doc->document_element())
     fail(static_cast<int>(XlsxError::Kind::Damaged), "part " + part.name + " holds no XML element");
-  part.doc = std::move(doc);
-  return *part.doc;
+  part.parsed = std::move(parsed);
+  return part.parsed->doc;
 }
 
 void Package::mark_dirty(std::string_view name) { require(name).dirty = true; }
 
 void Package::put_text(std::string_view name, std::string text) {
   Part& part = require(name);
-  part.doc.reset();
-  std::string().swap(part.buffer);
+  part.parsed.reset();
   part.text = std::move(text);
   part.dirty = true;
 }
@@ -567,10 +604,10 @@ pugi::xml_document& Package::put_xml(std::string_view name, std::string_view typ
     }
   }
   part->index.reset();
-  part->buffer = std::string(xml_text);
   part->text.reset();
-  part->doc = std::make_unique<pugi::xml_document>();
-  const auto res = part->doc->load_buffer_inplace(part->buffer.data(), part->buffer.size(), XML_PARSE);
+  part->parsed = std::make_shared<Parsed>();
+  part->parsed->buffer = std::string(xml_text);
+  const auto res = part->parsed->doc.load_buffer_inplace(part->parsed->buffer.data(), part->parsed->buffer.size(), XML_PARSE);
   if (!res) throw std::logic_error("invalid built-in XML for " + clean);
   part->dirty = true;
   part->removed = false;
@@ -588,15 +625,14 @@ pugi::xml_document& Package::put_xml(std::string_view name, std::string_view typ
     found.attribute("ContentType").set_value(std::string(type).c_str());
     mark_dirty(CONTENT_TYPES);
   }
-  return *part->doc;
+  return part->parsed->doc;
 }
 
 void Package::remove_part(std::string_view name) {
   Part* part = find(name);
   if (!part) return;
   part->removed = true;
-  part->doc.reset();
-  part->buffer.clear();
+  part->parsed.reset();
   const std::string rels = rels_part_of(part->name);
   if (Part* r = find(rels)) r->removed = true;
   auto& ct = content_types();
@@ -622,7 +658,7 @@ pugi::xml_document& Package::content_types() {
 }
 
 std::string Package::content_type_of(std::string_view name) {
-  auto types = content_types().document_element();
+  auto types = has_part(CONTENT_TYPES) ? root(CONTENT_TYPES) : content_types().document_element();
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
   for (auto o : types.children("Override"))
     if (names_part(o.attribute("PartName").value(), name)) return o.attribute("ContentType").value();
@@ -633,15 +669,29 @@ std::string Package::content_type_of(std::string_view name) {
 }
 
 std::string Package::rels_part_of(std::string_view part) {
-  const std::string p = strip_slash(part);
-  if (p.empty()) return "_rels/.rels";
-  const auto slash = p.rfind('/');
-  if (slash == std::string::npos) return "_rels/" + p + ".rels";
-  return p.substr(0, slash) + "/_rels/" + p.substr(slash + 1) + ".rels";
+  std::string out;
+  rels_part_into(part, out);
+  return out;
+}
+
+void Package::rels_part_into(std::string_view part, std::string& out) {
+  while (!part.empty() && part.front() == '/') part.remove_prefix(1);
+  out.clear();
+  const auto slash = part.rfind('/');
+  if (slash != std::string_view::npos) out.append(part.substr(0, slash)).append("/");
+  out.append("_rels/").append(part.substr(slash == std::string_view::npos ? 0 : slash + 1)).append(".rels");
 }
 
 std::string Package::resolve_target(std::string_view source, std::string_view target) {
   std::vector<std::string_view> segments;
+  std::string out;
+  resolve_into(source, target, segments, out);
+  return out;
+}
+
+void Package::resolve_into(std::string_view source, std::string_view target, std::vector<std::string_view>& segments,
+                           std::string& out) {
+  segments.clear();
   std::string_view rest = target;
   if (!target.empty() && target.front() == '/') {
     rest.remove_prefix(1);
@@ -668,21 +718,20 @@ std::string Package::resolve_target(std::string_view source, std::string_view ta
     if (s == std::string_view::npos) break;
     rest.remove_prefix(s + 1);
   }
-  std::string out;
+  out.clear();
   for (const auto& s : segments) {
     if (!out.empty()) out += '/';
     out += s;
   }
-  return out;
 }
 
 std::vector<Relationship> Package::relationships(std::string_view source) {
   std::vector<Relationship> out;
   const std::string rels = rels_part_of(source);
   if (!has_part(rels)) return out;
-  auto root = xml(rels).document_element();
-  const detail::Names names(root);
-  for (auto r = root.first_child(); r; r = r.next_sibling()) {
+  const auto top = root(rels);
+  const detail::Names names(top);
+  for (auto r = top.first_child(); r; r = r.next_sibling()) {
     if (!names.is(r, "Relationship")) continue;
     Relationship rel;
     rel.id = r.attribute("Id").value();
@@ -695,22 +744,26 @@ std::vector<Relationship> Package::relationships(std::string_view source) {
 }
 
 void Package::for_each_target(std::string_view source, const std::function<void(const std::string&)>& visit) {
-  const std::string rels = rels_part_of(source);
-  if (!has_part(rels)) return;
-  auto root = xml(rels).document_element();
-  const detail::Names names(root);
-  for (auto r = root.first_child(); r; r = r.next_sibling()) {
+  rels_part_into(source, rels_name_);
+  if (!has_part(rels_name_)) return;
+  const auto top = root(rels_name_);
+  const detail::Names names(top);
+  // `visit` may look parts up, which takes none of this room; the source stays the caller's.
+  for (auto r = top.first_child(); r; r = r.next_sibling()) {
     if (!names.is(r, "Relationship") || std::string_view(r.attribute("TargetMode").value()) == "External") continue;
-    visit(resolve_target(source, r.attribute("Target").value()));
+    std::string target = std::move(target_);
+    resolve_into(source, r.attribute("Target").value(), segments_, target);
+    visit(target);
+    target_ = std::move(target);
   }
 }
 
 std::optional<std::string> Package::target_of(std::string_view source, std::string_view id) {
   const std::string rels = rels_part_of(source);
   if (!has_part(rels)) return std::nullopt;
-  auto root = xml(rels).document_element();
-  const detail::Names names(root);
-  for (auto r = root.first_child(); r; r = r.next_sibling()) {
+  const auto top = root(rels);
+  const detail::Names names(top);
+  for (auto r = top.first_child(); r; r = r.next_sibling()) {
     if (!names.is(r, "Relationship") || std::string_view(r.attribute("Id").value()) != id) continue;
     if (std::string_view(r.attribute("TargetMode").value()) == "External") return std::nullopt;
     return std::string(r.attribute("Target").value());
@@ -801,12 +854,12 @@ std::string Package::save() {
         s = zip_source_zip(out, archive(), *p->index, 0, 0, -1);
       } else {
         // A part replaced as text is compressed straight from that text, never copied.
-        const std::string* text = p->text && !p->doc ? &*p->text : nullptr;
+        const std::string* text = p->text && !p->parsed ? &*p->text : nullptr;
         std::string serialised;
         if (!text) {
-          if (p->doc) {
+          if (p->parsed) {
             // The declaration is written here, once: a parsed declaration node is dropped from the output.
-            std::string body = detail::serialize(*p->doc);
+            std::string body = detail::serialize(p->parsed->doc);
             std::size_t skip = 0;
             if (body.rfind("<?xml", 0) == 0) {
               const auto end = body.find("?>");

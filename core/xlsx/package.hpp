@@ -2,6 +2,7 @@
 // The zip package of an .xlsx file: its parts, content types and relationships. Parts are read
 // only when asked for; parts that are never changed are copied into a saved file as their
 // original compressed bytes.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -86,8 +87,9 @@ class Package {
   static std::unique_ptr<Package> create(std::string file_name);
 
   // An independent package equal to this one: the same parts, with every change and every parsed
-  // part copied (the parsed XML as a tree of its own). The file's bytes are shared, and the copy
-  // opens its own archive over them when it first reads or saves an entry of the file.
+  // part. Each parsed tree is shared until either package asks for it to change it (xml()), which
+  // gives that package a tree of its own first. The file's bytes are shared, and the copy opens its
+  // own archive over them when it first reads or saves an entry of the file.
   std::unique_ptr<Package> copy() const;
 
   const std::string& file_name() const { return file_name_; }
@@ -107,6 +109,12 @@ class Package {
   pugi::xml_document& xml(std::string_view name);
   // The same, parsing `bytes`, which read(name) returned, instead of reading the part again.
   pugi::xml_document& xml(std::string_view name, std::string bytes);
+  // The root element of the parsed part, only to be read: a copy of the package may share the
+  // tree, which xml() gives a package of its own before it is changed.
+  pugi::xml_node root(std::string_view name);
+  // Gives this package a tree of its own of a part it shares with a copy, for one who holds nodes
+  // of it and changes them without asking xml() again.
+  void unshare(std::string_view name);
   // Whether the part is held parsed (read as XML, or added or replaced as XML).
   bool is_parsed(std::string_view name) const;
   // Forgets the parsed XML of a part that was not changed; it is read again when asked for.
@@ -148,7 +156,13 @@ class Package {
 
  private:
   struct Part;
+  struct Parsed {
+    std::string buffer;  // the text parsed in place (the document points into it), if any
+    pugi::xml_document doc;
+  };
   Package() = default;
+  // The part's tree, first copied when another package shares it.
+  pugi::xml_document& own(Part& part);
   Part* find(std::string_view name);
   const Part* find(std::string_view name) const;
   Part& require(std::string_view name);
@@ -173,6 +187,23 @@ class Package {
   std::shared_ptr<NameIndex> by_lower_name_ = std::make_shared<NameIndex>();
   NameIndex& names_to_change();
   std::string key_;
+  // Names found lately, as asked for, with their slots: a name once in the index keeps its slot
+  // (a part removed keeps it, marked; one added again under its name takes it back), so what is
+  // found here never goes stale.
+  struct Found {
+    std::string name;
+    std::size_t slot = 0;
+  };
+  std::array<Found, 16> found_;
+  std::size_t next_found_ = 0;
+  // Room that for_each_target uses again: the relationships part's name, a target's segments and
+  // the target resolved.
+  std::string rels_name_;
+  std::vector<std::string_view> segments_;
+  std::string target_;
+  static void rels_part_into(std::string_view part, std::string& out);
+  static void resolve_into(std::string_view source, std::string_view target, std::vector<std::string_view>& segments,
+                           std::string& out);
   std::string read_raw(std::string_view name, const std::function<bool(std::string_view)>& inspect);
   std::uint64_t total_read_ = 0;
   bool text_replaced_ = false;

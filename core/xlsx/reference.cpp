@@ -1,5 +1,6 @@
 #include "core/xlsx/reference.hpp"
 
+#include <charconv>
 #include <stdexcept>
 
 namespace core::xlsx {
@@ -100,7 +101,20 @@ std::optional<std::uint32_t> column_number(std::string_view letters) {
 }
 
 std::string cell_reference(std::uint32_t row, std::uint32_t column) {
-  return column_letters(column) + std::to_string(row);
+  std::string out;
+  append_cell_reference(out, row, column);
+  return out;
+}
+
+void append_cell_reference(std::string& out, std::uint32_t row, std::uint32_t column) {
+  if (column < 1 || column > MAX_COLUMN) throw std::out_of_range("column number out of range");
+  char letters[4];
+  std::size_t n = sizeof letters;
+  for (; column > 0; column = (column - 1) / 26) letters[--n] = static_cast<char>('A' + (column - 1) % 26);
+  out.append(letters + n, sizeof letters - n);
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, row).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 std::optional<CellPos> parse_cell_reference(std::string_view text) {

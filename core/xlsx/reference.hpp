@@ -33,6 +33,8 @@ std::optional<std::uint32_t> column_number(std::string_view letters);
 
 // "B3" of a position.
 std::string cell_reference(std::uint32_t row, std::uint32_t column);
+// The same appended to `out`.
+void append_cell_reference(std::string& out, std::uint32_t row, std::uint32_t column);
 // Parses "B3" or "$B$3"; nullopt when malformed or out of range.
 std::optional<CellPos> parse_cell_reference(std::string_view text);
 

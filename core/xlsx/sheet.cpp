@@ -299,20 +299,6 @@ std::vector<TagAttribute> tag_attributes(std::string_view xml, std::size_t at) {
   return out;
 }
 
-// A text as the content of an element or a quoted attribute value.
-std::string escape_xml(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (const char c : s) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
-  }
-  return out;
-}
-
 // Counts the cell and row elements of a sheet's text as it arrives, without parsing it: every "<c"
 // and every "<row" (with the root element's prefix) followed by a blank, "/" or ">".
 class CellCounter {
@@ -907,6 +893,9 @@ std::string_view Sheet::Impl::cell_element(const ScannedCell& cell) const {
 bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t column, const Value& value) {
   if (!scanned || text_size == 0) return false;
   Workbook& book = sheet.book_;
+  // A part whose tree was changed (a selection) holds more than the text scanned: saving it from
+  // that text would lose the change, so the cells are written through the tree.
+  if (!written && book.package_->is_dirty(sheet.part_) && book.package_->is_parsed(sheet.part_)) return false;
   const auto& rows = rows_scanned();
   const auto found = std::lower_bound(rows.begin(), rows.end(), row,
                                       [](const ScannedRow& x, std::uint32_t n) { return x.number < n; });
@@ -938,9 +927,37 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
     style = old->style;
   }
 
-  // The new cell element, and where its value lies in it.
-  const std::string qc = prefix + "c";
-  std::string xml = "<" + qc + " r=\"" + cell_reference(row, column) + "\"";
+  // The new cell element, and where its value lies in it, built in room used again.
+  std::string& xml = cell_xml;
+  xml.clear();
+  const auto put_number = [&](auto n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    xml.append(digits, static_cast<std::size_t>(end - digits));
+  };
+  const auto put_end = [&](std::string_view local) {
+    xml += "</";
+    xml += prefix;
+    xml += local;
+    xml += '>';
+  };
+  // `text` encoded and escaped as element content.
+  const auto put_escaped = [&](std::string_view text) {
+    encoded.clear();
+    detail::append_encoded_text(encoded, text);
+    for (const char c : encoded) {
+      if (c == '&') xml += "&amp;";
+      else if (c == '<') xml += "&lt;";
+      else if (c == '>') xml += "&gt;";
+      else if (c == '"') xml += "&quot;";
+      else xml += c;
+    }
+  };
+  xml += '<';
+  xml += prefix;
+  xml += "c r=\"";
+  append_cell_reference(xml, row, column);
+  xml += '"';
   ScannedCell cell{column, 0, 0, 0, 0, CellType::Number, false, false};
   const auto ensure_kind = [&](NumberKind kind, const char* code) {
     if (book.number_kind(style) == kind) return;
@@ -949,17 +966,33 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
     style = book.derive_style(style, change);
   };
   const auto close_start = [&](std::string_view t) {
-    if (style) xml += " s=\"" + std::to_string(style) + "\"";
-    if (!t.empty()) xml += " t=\"" + std::string(t) + "\"";
+    if (style) {
+      xml += " s=\"";
+      put_number(style);
+      xml += '"';
+    }
+    if (!t.empty()) {
+      xml += " t=\"";
+      xml += t;
+      xml += '"';
+    }
   };
-  const auto with_v = [&](std::string_view t, CellType type, const std::string& v) {
+  // Closes the start tag and writes <v> with what `value_text` puts there.
+  const auto with_v = [&](std::string_view t, CellType type, const auto& value_text) {
     close_start(t);
-    xml += "><" + prefix + "v>";
+    xml += "><";
+    xml += prefix;
+    xml += "v>";
     cell.text = static_cast<std::uint32_t>(xml.size());
-    cell.length = static_cast<std::uint32_t>(v.size());
+    value_text();
+    cell.length = static_cast<std::uint32_t>(xml.size() - cell.text);
     cell.type = type;
     cell.has_v = true;
-    xml += v + "</" + prefix + "v></" + qc + ">";
+    put_end("v");
+    put_end("c");
+  };
+  const auto with_number = [&](std::string_view t, CellType type, std::string_view v) {
+    with_v(t, type, [&] { xml += v; });
   };
   if (clearing) {
     if (style == 0) {
@@ -973,33 +1006,45 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
           if constexpr (std::is_same_v<T, std::string>) {
-            const std::string encoded = escape_xml(detail::encode_text(v));
             close_start("inlineStr");
-            xml += "><" + prefix + "is><" + prefix + "t";
-            if (needs_preserve(encoded)) xml += " xml:space=\"preserve\"";
-            xml += ">";
+            xml += "><";
+            xml += prefix;
+            xml += "is><";
+            xml += prefix;
+            xml += 't';
+            const std::size_t tag_end = xml.size();
+            xml += '>';
             cell.text = static_cast<std::uint32_t>(xml.size());
-            cell.length = static_cast<std::uint32_t>(encoded.size());
+            put_escaped(v);
+            cell.length = static_cast<std::uint32_t>(xml.size() - cell.text);
+            // Blanks at either end are kept: escaping changes neither end's blank.
+            if (needs_preserve(encoded)) {
+              static constexpr std::string_view PRESERVE = " xml:space=\"preserve\"";
+              xml.insert(tag_end, PRESERVE);
+              cell.text += static_cast<std::uint32_t>(PRESERVE.size());
+            }
             cell.type = CellType::Inline;
             cell.has_is = true;
-            xml += encoded + "</" + prefix + "t></" + prefix + "is></" + qc + ">";
+            put_end("t");
+            put_end("is");
+            put_end("c");
           } else if constexpr (std::is_same_v<T, std::int64_t>) {
-            with_v({}, CellType::Number, std::to_string(v));
+            with_v({}, CellType::Number, [&] { put_number(v); });
           } else if constexpr (std::is_same_v<T, double>) {
-            with_v({}, CellType::Number, number_text(v));
+            with_number({}, CellType::Number, number_text(v));
           } else if constexpr (std::is_same_v<T, bool>) {
-            with_v("b", CellType::Bool, v ? "1" : "0");
+            with_number("b", CellType::Bool, v ? "1" : "0");
           } else if constexpr (std::is_same_v<T, ErrorValue>) {
-            with_v("e", CellType::Error, escape_xml(detail::encode_text(v.code)));
+            with_v("e", CellType::Error, [&] { put_escaped(v.code); });
           } else if constexpr (std::is_same_v<T, DateTime>) {
             ensure_kind(NumberKind::DateTime, "yyyy-mm-dd hh:mm:ss");
-            with_v({}, CellType::Number, number_text(date_to_serial(v, book.date1904())));
+            with_number({}, CellType::Number, number_text(date_to_serial(v, book.date1904())));
           } else if constexpr (std::is_same_v<T, Time>) {
             ensure_kind(NumberKind::DateTime, "h:mm:ss");
-            with_v({}, CellType::Number, number_text(time_to_serial(v)));
+            with_number({}, CellType::Number, number_text(time_to_serial(v)));
           } else if constexpr (std::is_same_v<T, Duration>) {
             ensure_kind(NumberKind::Duration, "[h]:mm:ss");
-            with_v({}, CellType::Number, number_text(duration_to_serial(v)));
+            with_number({}, CellType::Number, number_text(duration_to_serial(v)));
           }
         },
         value);
@@ -1018,11 +1063,17 @@ bool Sheet::Impl::write_scanned(Sheet& sheet, std::uint32_t row, std::uint32_t c
   auto r = changing.begin() + position;
   if (!row_exists) {
     r = changing.insert(r, ScannedRow{row, total(), 0, NO_OFFSET, NO_OFFSET, true});
-  } else if (r->first < scanned_cells || (grows && r->first + r->count != total())) {
+  } else if (r->first < scanned_cells) {
     const ScannedCell* const from = cells_of(*r);
-    const std::vector<ScannedCell> cells(from, from + r->count);
     r->first = total();
-    cells_written.insert(cells_written.end(), cells.begin(), cells.end());
+    cells_written.insert(cells_written.end(), from, from + r->count);
+  } else if (grows && r->first + r->count != total()) {
+    // Moved from within the cells written: copied by index, as the room may move.
+    const std::size_t from = r->first - scanned_cells;
+    r->first = total();
+    if (const std::size_t need = cells_written.size() + r->count; cells_written.capacity() < need)
+      cells_written.reserve(std::max(need, 2 * cells_written.capacity()));
+    for (std::uint32_t i = 0; i < r->count; ++i) cells_written.push_back(cells_written[from + i]);
   }
   r->changed = true;
   const auto row_begin = cells_written.begin() + (r->first - scanned_cells);
@@ -1620,31 +1671,47 @@ void Sheet::Impl::set_selected(Sheet& sheet, bool selected) {
     }
   }
   if (scanned && written) load(sheet);  // the package's text lacks the cells written
-  pugi::xml_node r;
-  if (loaded && worksheet) r = root;
-  // A scanned sheet holds the part's text as read: it is parsed from there rather than read again.
-  else if (scanned && !values_only && !pkg.is_parsed(sheet.part_)) r = pkg.xml(sheet.part_, part_text()).document_element();
-  else r = pkg.xml(sheet.part_).document_element();
-  const Names n(r);
-  auto views = r.child(n.q("sheetViews").c_str());
-  if (!views && selected && worksheet) views = detail::ensure_child(r, n, "sheetViews", detail::worksheet_order());
-  auto view = views.child(n.q("sheetView").c_str());
-  if (!view && selected && worksheet) {
-    view = views.append_child(n.q("sheetView").c_str());
-    view.append_attribute("workbookViewId") = "0";
-  }
-  bool dirty = false;
-  for (auto v : detail::children(views, n, "sheetView")) {
-    const bool has = detail::attr_true(v.attribute("tabSelected"));
-    if (selected && v == view && !has) {
-      detail::set_attr(v, "tabSelected", "1");
-      dirty = true;
-    } else if (!selected && has) {
-      v.remove_attribute("tabSelected");
-      dirty = true;
+  // Makes (or, not `write`, finds whether there is) the change in the part's tree `r`.
+  const auto change = [&](pugi::xml_node r, bool write) {
+    const Names n(r);
+    auto views = r.child(n.q("sheetViews").c_str());
+    if (!views && selected && worksheet) {
+      if (!write) return true;
+      views = detail::ensure_child(r, n, "sheetViews", detail::worksheet_order());
     }
+    auto view = views.child(n.q("sheetView").c_str());
+    if (!view && selected && worksheet) {
+      if (!write) return true;
+      view = views.append_child(n.q("sheetView").c_str());
+      view.append_attribute("workbookViewId") = "0";
+    }
+    bool dirty = false;
+    for (auto v : detail::children(views, n, "sheetView")) {
+      const bool has = detail::attr_true(v.attribute("tabSelected"));
+      if (selected && v == view && !has) {
+        if (!write) return true;
+        detail::set_attr(v, "tabSelected", "1");
+        dirty = true;
+      } else if (!selected && has) {
+        if (!write) return true;
+        v.remove_attribute("tabSelected");
+        dirty = true;
+      }
+    }
+    return dirty;
+  };
+  pugi::xml_node r;
+  if (loaded && worksheet) {
+    r = root;
+  } else if (scanned && !values_only && !pkg.is_parsed(sheet.part_)) {
+    // A scanned sheet holds the part's text as read: it is parsed from there rather than read again.
+    r = pkg.xml(sheet.part_, part_text()).document_element();
+  } else {
+    // A tree a copy of the workbook shares is only made this package's own to be changed.
+    if (!change(pkg.root(sheet.part_), false)) return;
+    r = pkg.xml(sheet.part_).document_element();
   }
-  if (dirty) pkg.mark_dirty(sheet.part_);
+  if (change(r, true)) pkg.mark_dirty(sheet.part_);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -1762,8 +1829,14 @@ std::uint32_t Sheet::append_row(std::span<const Value> values) {
 
 void Sheet::delete_row(std::uint32_t row) {
   check_position(row, 1);
-  impl_->load(*this);
   Impl& im = *impl_;
+  // Below every row of a sheet held as scanned (nothing written into it) nothing moves, and its
+  // tree would read and save as the scan does: it is not built.
+  if (im.scanned && !im.written && !im.loaded) {
+    const auto& rows = im.rows_scanned();
+    if (rows.empty() || rows.back().number < row) return;
+  }
+  im.load(*this);
   if (!im.worksheet) return;
   if (im.rows.empty() || im.rows.back().number < row) return;  // below every row: nothing moves
 

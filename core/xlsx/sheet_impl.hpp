@@ -104,6 +104,7 @@ struct Sheet::Impl {
   std::string prefix;                         // the element names' prefix ("x:" or "")
   std::string written_cells;                  // cell elements written since, at offsets from `text_size` on
   bool written = false;                       // cells were written into the scanned text
+  std::string cell_xml, encoded;              // room for a cell element written, and its text encoded
   // The text at an offset of a scanned cell: the part's own text, or the cells written since.
   std::string_view scanned_text(std::uint32_t offset, std::uint32_t length) const;
   // The element of a scanned cell, as written.

@@ -1,6 +1,8 @@
 #include "core/xlsx/workbook.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -45,28 +47,33 @@ std::string node_text(const pugi::xml_node& node) {
 // names, the same attributes in the same order with the same values, and the same children.
 // Anything else (text, comments, ...) is compared by its printed form, as adjacent text nodes can
 // print as one.
+struct Plain {
+  static bool elements_only(const pugi::xml_node& node) {
+    if (node.type() != pugi::node_element) return false;
+    for (auto c = node.first_child(); c; c = c.next_sibling())
+      if (!elements_only(c)) return false;
+    return true;
+  }
+  // Whether the children of two elements are the same.
+  static bool same_children(const pugi::xml_node& a, const pugi::xml_node& b) {
+    auto c = a.first_child();
+    auto d = b.first_child();
+    for (; c && d; c = c.next_sibling(), d = d.next_sibling())
+      if (!same(c, d)) return false;
+    return !c && !d;
+  }
+  static bool same(const pugi::xml_node& a, const pugi::xml_node& b) {
+    if (std::strcmp(a.name(), b.name()) != 0) return false;
+    auto x = a.first_attribute();
+    auto y = b.first_attribute();
+    for (; x && y; x = x.next_attribute(), y = y.next_attribute())
+      if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0) return false;
+    if (x || y) return false;
+    return same_children(a, b);
+  }
+};
+
 bool same_text(const pugi::xml_node& a, const pugi::xml_node& b) {
-  struct Plain {
-    static bool elements_only(const pugi::xml_node& node) {
-      if (node.type() != pugi::node_element) return false;
-      for (auto c = node.first_child(); c; c = c.next_sibling())
-        if (!elements_only(c)) return false;
-      return true;
-    }
-    static bool same(const pugi::xml_node& a, const pugi::xml_node& b) {
-      if (std::strcmp(a.name(), b.name()) != 0) return false;
-      auto x = a.first_attribute();
-      auto y = b.first_attribute();
-      for (; x && y; x = x.next_attribute(), y = y.next_attribute())
-        if (std::strcmp(x.name(), y.name()) != 0 || std::strcmp(x.value(), y.value()) != 0) return false;
-      if (x || y) return false;
-      auto c = a.first_child();
-      auto d = b.first_child();
-      for (; c && d; c = c.next_sibling(), d = d.next_sibling())
-        if (!same(c, d)) return false;
-      return !c && !d;
-    }
-  };
   if (Plain::elements_only(a) && Plain::elements_only(b)) return Plain::same(a, b);
   return node_text(a) == node_text(b);
 }
@@ -144,7 +151,86 @@ struct Workbook::Styles {
   std::string part;  // empty when the workbook has no styles part
   std::vector<NumberKind> kinds;  // per cellXfs entry
   std::map<std::uint32_t, std::string> custom;  // numFmtId -> code
+  // Formats derived from an existing one, with what they gave. Only derive_style changes the
+  // styles part, by adding elements after those there: a change of a format gives what it gave
+  // before for as long as the part lives (a checkpoint restored brings new Styles).
+  struct Derived {
+    std::uint32_t base;
+    StyleChange change;
+    std::uint32_t index;
+  };
+  std::vector<Derived> derived;
+  static constexpr std::size_t MAX_DERIVED = 64;
 };
+
+namespace {
+
+// What derive_style gives for a change of only the number format that finds an existing format
+// without changing the styles part (`part`, whose custom number formats are `custom`); nullopt
+// when it would change the part or compare formats by their text.
+std::optional<std::uint32_t> find_number_format_change(Package& package, const std::string& part,
+                                                       const std::map<std::uint32_t, std::string>& custom,
+                                                       std::uint32_t base, const StyleChange& change) {
+  // Only a change of the number format of an existing format of elements and attributes, to a code
+  // the workbook knows, whose result exists: what derive_style would find without changing the
+  // styles part, found without copying the format.
+  if (change.font || change.fill || change.alignment || !change.number_format || part.empty())
+    return std::nullopt;
+  const std::string& code = *change.number_format;
+  std::optional<std::uint32_t> id;
+  for (int b = 0; b < 50 && !id; ++b)
+    if (auto bc = builtin_number_format(b); bc && *bc == code) id = static_cast<std::uint32_t>(b);
+  for (const auto& [k, v] : custom)
+    if (!id && v == code) id = k;
+  if (!id) return std::nullopt;
+  const auto root = package.root(part);
+  const Names n(root);
+  const auto xfs = root.child(n.q("cellXfs").c_str());
+  if (!xfs) return std::nullopt;
+  pugi::xml_node from;
+  std::uint32_t k = 0;
+  for (auto c = xfs.first_child(); c && !from; c = c.next_sibling())
+    if (n.is(c, "xf") && k++ == base) from = c;
+  if (!from || !Plain::elements_only(from)) return std::nullopt;
+  // The changed format's attributes: the first of each name set, the missing ones after the others.
+  char digits[16];
+  const auto digits_end = std::to_chars(digits, digits + sizeof digits, *id).ptr;
+  *digits_end = '\0';
+  constexpr std::size_t MAX_ATTRIBUTES = 32;
+  std::array<std::pair<const char*, const char*>, MAX_ATTRIBUTES + 2> attributes;
+  std::size_t count = 0;
+  bool has_id = false, has_apply = false;
+  for (auto a = from.first_attribute(); a; a = a.next_attribute()) {
+    if (count == MAX_ATTRIBUTES) return std::nullopt;
+    const char* value = a.value();
+    if (!has_id && std::strcmp(a.name(), "numFmtId") == 0) {
+      value = digits;
+      has_id = true;
+    } else if (!has_apply && std::strcmp(a.name(), "applyNumberFormat") == 0) {
+      value = "1";
+      has_apply = true;
+    }
+    attributes[count++] = {a.name(), value};
+  }
+  if (!has_id) attributes[count++] = {"numFmtId", digits};
+  if (!has_apply) attributes[count++] = {"applyNumberFormat", "1"};
+  std::uint32_t i = 0;
+  for (auto c = xfs.first_child(); c; c = c.next_sibling()) {
+    if (!n.is(c, "xf")) continue;
+    // A format holding more than elements is compared by its text: left to derive_style.
+    if (!Plain::elements_only(c)) return std::nullopt;
+    bool same = std::strcmp(c.name(), from.name()) == 0;
+    std::size_t at = 0;
+    for (auto a = c.first_attribute(); same && a; a = a.next_attribute(), ++at)
+      same = at < count && std::strcmp(a.name(), attributes[at].first) == 0 &&
+             std::strcmp(a.value(), attributes[at].second) == 0;
+    if (same && at == count && Plain::same_children(c, from)) return i;
+    ++i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 NumberKind Workbook::number_kind(std::uint32_t style) {
   return style < styles_->kinds.size() ? styles_->kinds[style] : NumberKind::Plain;
@@ -153,7 +239,7 @@ NumberKind Workbook::number_kind(std::uint32_t style) {
 CellStyle Workbook::style(std::uint32_t index) {
   CellStyle out;
   if (styles_->part.empty()) return out;
-  auto root = package_->xml(styles_->part).document_element();
+  auto root = package_->root(styles_->part);
   const Names n(root);
   auto nth = [&](const char* container, std::uint64_t i) {
     std::uint64_t k = 0;
@@ -209,12 +295,25 @@ std::uint32_t Workbook::derive_style(std::uint32_t base, const StyleChange& chan
     styles_->part = part;
     styles_->kinds.assign(1, NumberKind::Plain);
   }
+  for (const auto& d : styles_->derived)
+    if (d.base == base && d.change == change) return d.index;
+  if (const auto found = find_number_format_change(*package_, styles_->part, styles_->custom, base, change)) {
+    if (styles_->derived.size() < Styles::MAX_DERIVED) styles_->derived.push_back({base, change, *found});
+    return *found;
+  }
   auto root = package_->xml(styles_->part).document_element();
   const Names n(root);
   auto xfs = detail::ensure_child(root, n, "cellXfs", stylesheet_order());
   std::vector<pugi::xml_node> xf_nodes;
   for (auto c = xfs.first_child(); c; c = c.next_sibling())
     if (n.is(c, "xf")) xf_nodes.push_back(c);
+  // What a format that exists gives is kept; a missing one is derived from the default format,
+  // which a format added later at its index would replace.
+  const auto remember = [&](std::uint32_t index) {
+    if (base < xf_nodes.size() && styles_->derived.size() < Styles::MAX_DERIVED)
+      styles_->derived.push_back({base, change, index});
+    return index;
+  };
 
   // The new format is built in a scratch document, then compared with the existing ones.
   pugi::xml_document scratch;
@@ -297,7 +396,7 @@ std::uint32_t Workbook::derive_style(std::uint32_t base, const StyleChange& chan
     detail::set_attr(xf, "applyNumberFormat", "1");
   }
   for (std::size_t i = 0; i < xf_nodes.size(); ++i)
-    if (same_text(xf_nodes[i], xf)) return static_cast<std::uint32_t>(i);
+    if (same_text(xf_nodes[i], xf)) return remember(static_cast<std::uint32_t>(i));
   xfs.append_copy(xf);
   set_count(xfs);
   const auto id = static_cast<std::uint32_t>(detail::attr_uint(xf.attribute("numFmtId"), 0));
@@ -308,7 +407,7 @@ std::uint32_t Workbook::derive_style(std::uint32_t base, const StyleChange& chan
   styles_->kinds.push_back(classify_number_format(code));
   package_->mark_dirty(styles_->part);
   touch();
-  return static_cast<std::uint32_t>(xf_nodes.size());
+  return remember(static_cast<std::uint32_t>(xf_nodes.size()));
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -392,7 +491,7 @@ void Workbook::load() {
   }
 
   if (!styles_->part.empty()) {
-    auto sroot = p.xml(styles_->part).document_element();
+    auto sroot = p.root(styles_->part);
     const Names sn(sroot);
     for (auto f = sroot.child(sn.q("numFmts").c_str()).first_child(); f; f = f.next_sibling())
       if (sn.is(f, "numFmt"))
@@ -443,7 +542,7 @@ std::size_t Workbook::shared_string_count() {
     for (const auto& rel : package_->relationships(workbook_part_)) {
       if (!rel_type::matches(rel.type, rel_type::SHARED_STRINGS) || rel.external || !package_->has_part(rel.target))
         continue;
-      auto root = package_->xml(rel.target).document_element();
+      auto root = package_->root(rel.target);
       const Names n(root);
       for (auto si = root.first_child(); si; si = si.next_sibling()) {
         if (!n.is(si, "si")) continue;
@@ -681,7 +780,7 @@ void Workbook::set_sheet_state(Sheet& sheet, SheetState state) {
 }
 
 std::size_t Workbook::active_sheet_index() const {
-  auto root = const_cast<Workbook*>(this)->workbook_root();
+  auto root = package_->root(workbook_part_);
   const Names n(root);
   const auto view = root.child(n.q("bookViews").c_str()).child(n.q("workbookView").c_str());
   const auto index = static_cast<std::size_t>(detail::attr_uint(view.attribute("activeTab"), 0));
@@ -717,7 +816,7 @@ void Workbook::select_only(std::size_t index) {
 
 std::vector<DefinedName> Workbook::defined_names() {
   std::vector<DefinedName> out;
-  auto root = workbook_root();
+  auto root = package_->root(workbook_part_);
   const Names n(root);
   for (auto dn = root.child(n.q("definedNames").c_str()).first_child(); dn; dn = dn.next_sibling()) {
     if (!n.is(dn, "definedName")) continue;
@@ -784,6 +883,8 @@ std::unique_ptr<Workbook> Workbook::copy() {
       from.copy_to(*sheet->impl_);
     } else {
       sheet->impl_->worksheet = from.worksheet;
+      // This sheet holds nodes of its tree and changes them: the copy takes a tree of its own.
+      wb->package_->unshare(s->part_);
     }
     wb->sheets_.push_back(std::move(sheet));
   }

@@ -98,6 +98,7 @@ struct StyleChange {
   std::optional<std::string> fill;  // "RRGGBB": a solid fill of that colour
   std::optional<Alignment> alignment;
   std::optional<std::string> number_format;
+  bool operator==(const StyleChange&) const = default;
 };
 
 // The most UTF-16 code units of a literal drop-down list: its items joined by ",", with every

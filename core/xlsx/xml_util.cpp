@@ -236,6 +236,11 @@ std::string decode_escapes(std::string_view s) {
 std::string encode_text(std::string_view s) {
   std::string out;
   out.reserve(s.size());
+  append_encoded_text(out, s);
+  return out;
+}
+
+void append_encoded_text(std::string& out, std::string_view s) {
   std::size_t i = 0;
   char buf[16];
   while (i < s.size()) {
@@ -254,7 +259,6 @@ std::string encode_text(std::string_view s) {
       append_utf8(out, cp);
     }
   }
-  return out;
 }
 
 std::size_t utf16_length(std::string_view s) {

@@ -76,6 +76,8 @@ std::string decode_escapes(std::string_view text);
 // Encodes text for a <t> element: control characters and literal "_xHHHH_" sequences escaped,
 // invalid UTF-8 replaced by U+FFFD.
 std::string encode_text(std::string_view text);
+// The same appended to `out`.
+void append_encoded_text(std::string& out, std::string_view text);
 // Number of UTF-16 code units (the unit of the 32767-character cell limit).
 std::size_t utf16_length(std::string_view text);
 

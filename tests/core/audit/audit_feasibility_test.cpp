@@ -221,6 +221,29 @@ TEST(Capacity, TeacherSupply) {
             4 * 6);  // 7 free periods a day, capped at 6, on four days
 }
 
+TEST(Capacity, TeachersOfDifferentLevelsInOneSchool) {
+  // The afternoon of Monday is closed for primary; each teacher's supply follows the levels taught,
+  // also after a teacher of another set of levels.
+  SchoolData data = week(8);
+  data.meta.global_max_periods_day = 8;
+  data.sections = {section("1A", Level::PRIMARY), section("7A", Level::LOWER_SECONDARY)};
+  data.teachers = {teacher("P"), teacher("S"), teacher("Q"), teacher("B"), teacher("N")};
+  data.lessons = {lesson({.id = "L1", .section = "1A", .teacher = "P"}),
+                  lesson({.id = "L2", .section = "7A", .teacher = "S"}),
+                  lesson({.id = "L3", .section = "1A", .teacher = "Q"}),
+                  lesson({.id = "L4", .section = "1A", .teacher = "B"}),
+                  lesson({.id = "L5", .section = "7A", .teacher = "B"})};
+  for (const char* p : {"P5", "P6", "P7", "P8"})
+    data.availability.push_back(closed(EntityType::LEVEL, "primary", "mon", p));
+  data.availability.push_back(closed(EntityType::TEACHER, "Q", "tue", "*"));
+  const auto all = af::capacity(data);
+  EXPECT_EQ(figure(all, af::TEACHERS, "P").supply, 36);
+  EXPECT_EQ(figure(all, af::TEACHERS, "S").supply, 40);
+  EXPECT_EQ(figure(all, af::TEACHERS, "Q").supply, 28);  // primary, and Tuesday off
+  EXPECT_EQ(figure(all, af::TEACHERS, "B").supply, 40);  // a slot closed to one of two levels stays
+  EXPECT_EQ(figure(all, af::TEACHERS, "N").supply, 40);  // no lessons: every level's periods
+}
+
 TEST(Capacity, SectionOfALevelWithoutPeriods) {
   SchoolData data = week(4);
   for (auto& p : data.periods) p = period(p->id, p->order, false, {Level::PRIMARY});

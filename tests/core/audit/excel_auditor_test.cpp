@@ -11,6 +11,7 @@
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/solver/constraints.hpp"
 #include "core/solver/problem.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
@@ -228,6 +229,28 @@ TEST(AuditReferences, UnknownReferencesGetRankedChoices) {
   EXPECT_EQ(got[2].column, "entity_id");
   EXPECT_EQ(got[3].column, "period_id");
   EXPECT_EQ(got[3].current_value, "P9");
+}
+
+TEST(AuditReferences, EachReferenceRanksTheKeysForItsOwnText) {
+  // The choices of one target sheet serve every reference to it, each ranked for its own text.
+  Book book;
+  const std::vector<std::string> rooms = {"AULA", "LAB2", "LAB1", "LAB1", "GYM"};
+  for (const auto& r : rooms) book.row("rooms", {{"room_id", r}});
+  const std::vector<std::string> written = {"lab1", "aul", "gy", "LAB2x"};
+  for (const auto& w : written) book.row("lessons", {{"room_id", w}});
+  auto auditor = book.auditor();
+  auditor.references();
+  std::vector<std::vector<std::string>> got;
+  for (const auto& i : auditor.issues())
+    if (i.column == "room_id") got.push_back(options(i));
+  ASSERT_EQ(got.size(), written.size());
+  for (std::size_t i = 0; i < written.size(); ++i)
+    EXPECT_EQ(got[i], ea::rank_candidates(written[i], rooms)) << written[i];
+  EXPECT_EQ(got[0].front(), "LAB1");
+  EXPECT_EQ(got[1].front(), "AULA");
+  EXPECT_EQ(got[2].front(), "GYM");
+  EXPECT_EQ(got[3].front(), "LAB2");
+  EXPECT_EQ(got[0].size(), 4u);  // LAB1 once
 }
 
 TEST(AuditReferences, OptionsAreCutAndTiesGoByText) {
@@ -1217,6 +1240,83 @@ TEST(AuditWorkbook, StoredTimetableAgainstTheCurrentData) {
       EXPECT_EQ(w10->message_key, "audit.W10.message");
     }
   }
+}
+
+// The state the audit loaded while checking the stored timetable is the one load_state gives.
+void expect_same_state(const constraints::LoadedState& got, const constraints::LoadedState& fresh,
+                       const std::string& what) {
+  EXPECT_EQ(got.state.assign(), fresh.state.assign()) << what;
+  EXPECT_EQ(got.state.unplaced(), fresh.state.unplaced()) << what;
+  EXPECT_EQ(got.state.pinned, fresh.state.pinned) << what;
+  EXPECT_EQ(got.state.displaced_reasons, fresh.state.displaced_reasons) << what;
+  EXPECT_EQ(got.displaced, fresh.displaced) << what;
+  EXPECT_EQ(got.state.score().gaps(), fresh.state.score().gaps()) << what;
+  EXPECT_EQ(got.state.score().spread(), fresh.state.score().spread()) << what;
+  EXPECT_EQ(got.state.problem().blocks.size(), fresh.state.problem().blocks.size()) << what;
+}
+
+TEST(AuditWorkbook, HandsOverTheStateItLoaded) {
+  const auto placement = [](const char* block, const char* period, bool pinned = false) {
+    return make_ref(
+        Placement{.block_id = block, .day = "mon", .period_id = period, .room_id = "R1", .pinned = pinned});
+  };
+  struct Case {
+    const char* what;
+    std::vector<Ref<Placement>> placements;
+    bool same_hash;
+    std::vector<std::string> late;
+    bool structural;
+    bool loaded;  // whether the audit loads a state
+  };
+  const Case cases[] = {
+      {"no timetable", {}, false, {}, false, false},
+      {"made for this data", {placement("L1#1", "P1"), placement("L1#2", "P2")}, true, {}, false, false},
+      {"made for other data", {placement("L1#1", "P2"), placement("L1#2", "P1", true)}, false, {}, false, true},
+      {"clash and orphan", {placement("L1#1", "P1"), placement("L1#2", "P1"), placement("L9#1", "P2")}, true, {},
+       false, true},
+      {"clash with the first block late", {placement("L1#1", "P1"), placement("L1#2", "P1")}, false, {"L1#1"}, false,
+       true},
+      {"after a structural error", {placement("L1#1", "P1"), placement("L9#1", "P2")}, true, {}, true, false},
+  };
+  for (const auto& c : cases) {
+    Book book = stored_school();
+    book.data.placements = c.placements;
+    book.source.current_hash = excel_io::compute_input_hash(book.data);
+    book.data.meta.input_hash = c.same_hash ? book.source.current_hash : "sha256:other";
+    ea::Auditor auditor(&book.data, book.source, book.words, c.late);
+    if (c.structural) auditor.add({"AUD-E05", "error", "audit.E05.type"});
+    auditor.workbook();
+    auto loaded = auditor.take_loaded();
+    ASSERT_EQ(loaded.has_value(), c.loaded) << c.what;
+    EXPECT_FALSE(auditor.take_loaded()) << c.what << ": handed over once";
+    if (!loaded) continue;
+    const auto fresh = constraints::load_state(book.data, std::nullopt, {c.late.begin(), c.late.end()});
+    expect_same_state(*loaded, fresh, c.what);
+    // The late block gives way: the other one keeps the start both wanted.
+    if (!c.late.empty()) {
+      EXPECT_EQ(loaded->displaced, std::vector<Ref<Placement>>{book.data.placements[0]});
+    }
+  }
+
+  // Through the whole audit, which also clears what the caller held before. The class gets its row,
+  // so that the lesson's reference to it holds.
+  Book book = stored_school();
+  book.data.sections.clear();
+  book.add("sections", book.data.sections,
+           Section{.id = "1A", .level = Level::PRIMARY, .grade_name = "", .section = "", .homeroom_id = "R1"});
+  book.data.placements = {placement("L1#1", "P1"), placement("L1#2", "P1")};
+  book.source.current_hash = excel_io::compute_input_hash(book.data);
+  book.data.meta.input_hash = "sha256:other";
+  std::optional<constraints::LoadedState> loaded;
+  const auto report = ea::audit(&book.data, book.source, &book.words, {}, &loaded);
+  std::string codes;
+  for (const auto& i : report.issues) codes += i.code + " ";
+  ASSERT_TRUE(loaded) << codes;
+  expect_same_state(*loaded, constraints::load_state(book.data), "whole audit");
+  EXPECT_EQ(loaded->displaced, std::vector<Ref<Placement>>{book.data.placements[1]});
+  book.data.meta.input_hash = book.source.current_hash;
+  ea::audit(&book.data, book.source, &book.words, {}, &loaded);
+  EXPECT_FALSE(loaded);
 }
 
 TEST(AuditWorkbook, LogoLanguagesHiddenSheetsAndHeaders) {

@@ -68,6 +68,68 @@ TEST(OrderedMap, LooksUpAlikeWhenSmallAndWhenLarge) {
   EXPECT_EQ(m.at("x"), 1);
 }
 
+// Keys of one hash must still be told apart once a map is indexed: through inserts past the
+// reserved room, erasures, a key inserted again after its erasure, and a copy that changes.
+struct OneHash {
+  std::size_t operator()(int) const { return 7; }
+};
+
+TEST(OrderedMap, IndexTellsApartKeysOfOneHash) {
+  core::OrderedMap<int, int, OneHash> m;
+  m.reserve(10);
+  for (int i = 0; i < 80; ++i) ASSERT_TRUE(m.insert(i * 3, i));
+  for (int i = 0; i < 80; ++i) {
+    ASSERT_EQ(m.at(i * 3), i);
+    ASSERT_FALSE(m.contains(i * 3 + 1));
+  }
+  ASSERT_TRUE(m.erase(0));
+  ASSERT_TRUE(m.erase(120));
+  ASSERT_FALSE(m.erase(120));
+  ASSERT_EQ(m.size(), 78u);
+  for (int i = 1; i < 80; ++i) {
+    if (i != 40) {
+      ASSERT_EQ(m.at(i * 3), i);
+    }
+  }
+  EXPECT_FALSE(m.contains(0));
+  EXPECT_TRUE(m.insert(0, 100));
+  EXPECT_EQ(m.keys().back(), 0);
+  EXPECT_EQ(m.at(0), 100);
+  core::OrderedMap<int, int, OneHash> copy = m;
+  copy.insert_or_assign(3, -1);
+  copy.insert(1000, 5);
+  EXPECT_EQ(m.at(3), 1);
+  EXPECT_EQ(copy.at(3), -1);
+  EXPECT_EQ(copy.at(1000), 5);
+  EXPECT_FALSE(m.contains(1000));
+}
+
+// A map of texts is looked up by a view or a literal as by a string, small or indexed, whether its
+// room was reserved before the index was made or after.
+TEST(OrderedMap, TextKeysAreFoundByViews) {
+  for (const std::size_t reserved : {0u, 100u}) {
+    core::OrderedMap<std::string, int> m;
+    m.reserve(reserved);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 70; ++i) {
+      keys.push_back("a key long enough to need memory " + std::to_string(i));
+      m.insert_or_assign(keys.back(), i);
+      if (i == 40) m.reserve(200);
+      for (int j = 0; j <= i; ++j) {
+        const std::string_view view = keys[j];
+        ASSERT_EQ(m.find(view), &m.at(keys[j])) << reserved << " " << i << " " << j;
+        ASSERT_EQ(*m.find(view), j);
+      }
+      ASSERT_FALSE(m.contains(std::string_view(keys.back()).substr(1)));
+    }
+    EXPECT_TRUE(m.contains("a key long enough to need memory 69"));
+    EXPECT_FALSE(m.contains("a key long enough to need memory 70"));
+    EXPECT_TRUE(m.erase(std::string_view(keys[5])));
+    EXPECT_FALSE(m.contains(keys[5]));
+    EXPECT_EQ(m.at(keys[6]), 6);
+  }
+}
+
 TEST(Params, ConstructionKeepsTypesAndOrder) {
   core::Params p{{"file", "x.xlsx"}, {"count", 3}, {"ratio", 0.5}, {"ok", true}, {"none", std::nullopt}};
   ASSERT_EQ(p.size(), 5u);

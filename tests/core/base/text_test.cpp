@@ -72,7 +72,13 @@ TEST(Text, StripUsesTheFullWhiteSpaceSet) {
       {"   ", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(strip(c.in), c.expected) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(strip(c.in), c.expected) << c.in;
+    EXPECT_EQ(strip_view(c.in), c.expected) << c.in;
+  }
+  // Malformed bytes are no white space, and the view keeps them as they are.
+  EXPECT_EQ(strip_view(" \xff\xc3 "), "\xff\xc3");
+  EXPECT_EQ(strip_view("\u3000\xe3\x80"), "\xe3\x80");
   EXPECT_EQ(lstrip("\u00a0 a \u00a0"), "a \u00a0");
   EXPECT_EQ(rstrip("\u00a0 a \u00a0"), "\u00a0 a");
   EXPECT_TRUE(is_blank("\u3000\u00a0\n"));

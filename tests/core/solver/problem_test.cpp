@@ -217,6 +217,33 @@ TEST(Problem, BlockedSlotsAndCommonBlocks) {
   EXPECT_EQ(q->blocked_mask(SECTION, 0), slots({0}));
 }
 
+TEST(Problem, CommonBlocksOfSectionsOfOneLevel) {
+  // Sections of two levels in turn: each gets its own level's entries.
+  SchoolData data = small();
+  data.config.school_days = {"mon", "tue", "wed"};
+  data.sections = {section("1A", Level::PRIMARY, "R1"), section("7A", Level::LOWER_SECONDARY, "R1"),
+                   section("1B", Level::PRIMARY, "R1"), section("7B", Level::LOWER_SECONDARY, "R1")};
+  data.availability = {closed(EntityType::LEVEL, "primary", "wed", "*", "assembly"),
+                       closed(EntityType::LEVEL, "lower_secondary", "mon", "P2", "sports"),
+                       closed(EntityType::SECTION, "1B", "mon", "P1")};
+  const auto p = build_problem(data);
+  ASSERT_EQ(p->section_ids, (std::vector<std::string>{"1A", "1B", "7A", "7B"}));
+  ASSERT_EQ(p->common.size(), 4u);
+  for (int s : {0, 1}) {
+    ASSERT_EQ(p->common.at(s).size(), 1u);
+    EXPECT_EQ(p->common.at(s)[0].reason, "assembly");
+    EXPECT_EQ(p->common.at(s)[0].mask, slots({6, 8}));
+  }
+  for (int s : {2, 3}) {
+    ASSERT_EQ(p->common.at(s).size(), 1u);
+    EXPECT_EQ(p->common.at(s)[0].reason, "sports");
+    EXPECT_EQ(p->common.at(s)[0].mask, slots({2}));
+  }
+  EXPECT_EQ(p->blocked_mask(SECTION, 0), slots({6, 8}));
+  EXPECT_EQ(p->blocked_mask(SECTION, 1), slots({0, 6, 8}));
+  EXPECT_EQ(p->blocked_mask(SECTION, 3), slots({2}));
+}
+
 TEST(Problem, LevelTablesAndLegalStarts) {
   // Rows: P1, P2, recess, P3, P4, P5, S (secondary only), P6. Primary teaches 6 rows: 2 early, 4 late.
   SchoolData data;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/text.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -51,6 +52,24 @@ TEST(ExcelAliases, AsciiWordsReadAsEveryOtherWord) {
   }
   EXPECT_EQ(normalize("\x1c A-b \x1f"), "a_b");
   EXPECT_EQ(normalize("A\tB\nC\rD\vE\fF"), "a_b_c_d_e_f");
+
+  // Words whose letters beyond ASCII are all of U+00C0..U+00FF take a shorter way too (those that
+  // fold to an ASCII letter), in the forms and in a table's lookup.
+  for (char32_t c = 0xC0; c <= 0xFF; ++c) {
+    const std::string letter = core::text::encode(c);
+    for (const std::string& word : {letter, " x" + letter + "-Y" + letter + "Z ", "1_" + letter + "\t" + letter}) {
+      const std::string long_way = word + "\u00a0";
+      EXPECT_EQ(normalize(word), normalize(long_way)) << word;
+      EXPECT_EQ(normalize_sheet(word), normalize_sheet(long_way)) << word;
+      AliasTable table("test");
+      table.add(long_way, "key", "es");
+      const Resolved* hit = table.find(word);
+      ASSERT_NE(hit, nullptr) << word;
+      EXPECT_EQ(hit->key, "key");
+    }
+  }
+  EXPECT_EQ(normalize("ÁÉÍÓÚ-Ññ Üü"), "aeiou_nn_uu");
+  EXPECT_EQ(normalize("Æ ß"), "æ_ss");
 
   const ExcelAliases a = ExcelAliases::from_catalogs(
       {{"en", Json::parse(R"({"excel": {"example_prefix": "EX-"}})")},

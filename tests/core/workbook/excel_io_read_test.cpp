@@ -136,6 +136,8 @@ TEST(LoadWorkbook, HeadersDecideWhichCellsAreReadAndBlankRowsAreSkipped) {
   teachers.set_value(1, 20, S(" teacher-ID "));     // the same column again: ignored
   teachers.set_value(1, 21, S("Favourite colour"));  // no column of the sheet
   teachers.set_value(1, 22, S("  "));                // an empty header leaves no trace
+  teachers.set_value(1, 23, I(2025));                // a number: unknown, by its text
+  teachers.set_value(1, 24, S("\u00a0Año\u3000"));   // trimmed of every white space
   b.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("Ana")}, {"abbreviation", S("AN")}});
   teachers.set_value(2, 20, S("T9"));
   // Row 3 blank; row 4 data; row 5 only formatted; row 6 only under unknown headers; row 7 spaces.
@@ -152,9 +154,9 @@ TEST(LoadWorkbook, HeadersDecideWhichCellsAreReadAndBlankRowsAreSkipped) {
 
   const io::LoadResult r = b.load();
   const io::SheetSource& t = r.source.sheets.at("teachers");
-  EXPECT_EQ(t.unknown_headers, (std::vector<std::string>{"teacher-ID", "Favourite colour"}));
+  EXPECT_EQ(t.unknown_headers, (std::vector<std::string>{"teacher-ID", "Favourite colour", "2025", "Año"}));
   EXPECT_EQ(t.columns.at("teacher_id"), 1);
-  EXPECT_EQ(t.last_column, 22);
+  EXPECT_EQ(t.last_column, 24);
   ASSERT_EQ(t.rows.size(), 2u);
   EXPECT_EQ(t.rows[0].number, 2);
   EXPECT_EQ(t.rows[1].number, 4);
@@ -169,6 +171,30 @@ TEST(LoadWorkbook, HeadersDecideWhichCellsAreReadAndBlankRowsAreSkipped) {
   // A sheet with nothing below its header.
   EXPECT_TRUE(r.source.sheets.at("rooms").rows.empty());
   EXPECT_EQ(r.source.sheets.at("rooms").last_row, 1);
+}
+
+// The rows of a sheet are keyed by the columns of the schema sheet as it stands, also when the
+// same schema sheet is read again with other columns.
+TEST(LoadWorkbook, RowsTakeTheColumnsOfTheSchemaSheetAsItStands) {
+  Book b;
+  b.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room 1")}, {"abbreviation", S("R1")}});
+  xlsx::Sheet& rooms = b.sheet("rooms");
+  const ExcelAliases& aliases = excel_aliases::load_aliases();
+  schema::SheetSpec spec = schema::sheet("rooms");
+  const auto read = [&] {
+    io::SheetSource source = io::read_headers(rooms, "rooms", b.title("rooms"), {}, aliases);
+    io::read_table(rooms, spec, source, aliases);
+    EXPECT_EQ(source.rows.size(), 1u);
+    return source.rows.empty() ? std::vector<std::string>{} : source.rows[0].values.keys();
+  };
+  std::vector<std::string> all;
+  for (const auto& column : spec.columns) all.emplace_back(column.key);
+  for (int pass = 0; pass < 2; ++pass) {
+    spec.columns = schema::sheet("rooms").columns;
+    EXPECT_EQ(read(), all);
+    spec.columns = spec.columns.subspan(1, 2);
+    EXPECT_EQ(read(), (std::vector<std::string>(all.begin() + 1, all.begin() + 3)));
+  }
 }
 
 TEST(LoadWorkbook, ExampleRowsNeedTheExactMarker) {

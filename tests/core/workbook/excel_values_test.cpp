@@ -170,6 +170,10 @@ TEST(CellValues, Times) {
   const auto hhmm = [](const char* t) { return value(std::string(t)); };
   const Case cases[] = {
       {Raw{std::string("7:05")}, hhmm("07:05")},
+      // Digits of other scripts, and ASCII texts read after them: none sees what another left.
+      {Raw{std::string("\u0667:\u0660\u0665")}, hhmm("07:05")},
+      {Raw{std::string("9:4")}, problem(TYPE)},
+      {Raw{std::string("\uff11\uff12:\uff13\uff14:\uff15\uff16")}, hhmm("12:34")},
       {Raw{std::string(" 07:05:59 ")}, hhmm("07:05")},
       {Raw{std::string("07:05:99")}, hhmm("07:05")},
       {Raw{std::string("23:59")}, hhmm("23:59")},
@@ -239,6 +243,8 @@ TEST(CellValues, DatesAndColours) {
   };
   const Case dates[] = {
       {Raw{std::string("2025-3-7")}, value(march7)},
+      {Raw{std::string("\uff12\uff10\uff12\uff15-\uff13-\uff17")}, value(march7)},
+      {Raw{std::string("2025-3")}, problem(TYPE)},
       {Raw{std::string("07/03/2025")}, value(march7)},
       {Raw{std::string(" 7-3-2025 ")}, value(march7)},
       {Raw{DateTime{2025, 3, 7, 10, 0, 0}}, value(march7)},

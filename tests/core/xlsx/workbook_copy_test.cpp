@@ -150,6 +150,54 @@ TEST(XlsxWorkbookCopy, BuildingTheTreeLeavesTheOtherSideItsText) {
   EXPECT_EQ(reading(*alone), reading(*opened(bytes)));
 }
 
+// The parsed parts (the workbook's, the formats, the relationships, a sheet held as an XML tree)
+// are shared by a copy until a side changes them: the side that changes them saves as a workbook
+// never copied, and the other saves as before, whichever side holds the sheet's tree.
+TEST(XlsxWorkbookCopy, ParsedPartsChangeOnOneSideOnly) {
+  const std::string bytes = workbook_bytes();
+  const auto before_copy = [](xl::Workbook& book) {
+    book.sheet_at(1).delete_row(1);  // the tree of the second sheet is built
+    book.sheet_at(0).set_value(1, 2, xl::Value{std::string("written before")});
+  };
+  const auto after_copy = [](xl::Workbook& book) {
+    book.sheet_at(1).set_value(3, 3, xl::Value{std::string("into the tree")});
+    book.sheet_at(1).delete_row(2);
+    xl::StyleChange bold;
+    bold.font = xl::Font{};
+    bold.font->bold = true;
+    book.sheet_at(1).set_style(1, 1, bold);
+    book.add_sheet("Third").set_value(1, 1, xl::Value{true});
+    book.set_active_sheet(2);
+    book.set_defined_name({"pn_mark", "Third!$A$1", std::nullopt, false});
+  };
+  for (const bool edit_original : {false, true}) {
+    SCOPED_TRACE(edit_original ? "the original edited" : "the copy edited");
+    auto original = opened(bytes);
+    before_copy(*original);
+    auto copy = original->copy();
+    xl::Workbook& edited = edit_original ? *original : *copy;
+    xl::Workbook& kept = edit_original ? *copy : *original;
+    // What the kept side should read and save, found without reading it (which would give its
+    // sheet a tree of its own before the other side changes the one it holds).
+    auto unedited = opened(bytes);
+    before_copy(*unedited);
+    const std::vector<std::string> kept_read = reading(*unedited);
+    const std::string kept_saved = unedited->save_to_bytes();
+
+    after_copy(edited);
+    auto alone = opened(bytes);
+    before_copy(*alone);
+    after_copy(*alone);
+    EXPECT_EQ(edited.save_to_bytes(), alone->save_to_bytes());
+    EXPECT_EQ(reading(edited), reading(*alone));
+    EXPECT_EQ(kept.save_to_bytes(), kept_saved);
+    EXPECT_EQ(reading(kept), kept_read);
+    EXPECT_EQ(kept.sheet_count(), 2u);
+    EXPECT_TRUE(kept.defined_names().empty());
+    EXPECT_EQ(kept.active_sheet_index(), 0u);
+  }
+}
+
 // Making a read sheet of a copy the selected one parses the text the sheet read, not the file's
 // part again: the copy saves as a workbook that selects the sheet without having read it, and the
 // workbook it was copied from stays as it was. So too after the sheet let go of its text.

@@ -448,6 +448,52 @@ print(json.dumps([wb.index(wb.active), [bool(ws.sheet_view.tabSelected) for ws i
   EXPECT_EQ(got, json::parse("[0, [true, false]]"));
 }
 
+// A selection changed in sheets that were only scanned is saved with the cells written into them,
+// whether they are written before or after it and whether a copy of the workbook makes the edits.
+TEST(XlsxWorkbook, SelectionChangesOfScannedSheetsSurviveWritesIntoThem) {
+  std::string bytes;
+  {
+    auto made = xl::Workbook::create();
+    made->add_sheet("Second").set_value(1, 1, xl::Value{std::string("b")});
+    made->sheet_at(0).set_value(1, 1, xl::Value{std::string("a")});
+    bytes = made->save_to_bytes();  // the first sheet active and selected
+  }
+  // Whether each sheet's saved part marks its view selected.
+  const auto selected = [](const std::string& saved) {
+    auto wb = xl::Workbook::open_bytes(saved);
+    auto pkg = xl::Package::open(saved, "saved.xlsx", {});
+    std::vector<bool> out;
+    for (std::size_t i = 0; i < wb->sheet_count(); ++i)
+      out.push_back(pkg->read(wb->sheet_at(i).part_name()).find("tabSelected=\"1\"") != std::string::npos);
+    return std::make_pair(wb->active_sheet_index(), out);
+  };
+  ASSERT_EQ(selected(bytes), std::make_pair(std::size_t{0}, std::vector<bool>{true, false}));
+  enum class Order { WriteThenSelect, SelectThenWrite, SelectCopyWrite };
+  for (const Order order : {Order::WriteThenSelect, Order::SelectThenWrite, Order::SelectCopyWrite}) {
+    SCOPED_TRACE(static_cast<int>(order));
+    auto wb = xl::Workbook::open_bytes(bytes);
+    for (std::size_t i = 0; i < wb->sheet_count(); ++i) wb->sheet_at(i).for_each_cell([](const xl::Cell&) {});
+    ASSERT_TRUE(wb->sheet_at(0).holds_read_cells());
+    const auto write = [](xl::Workbook& book) {
+      for (std::size_t i = 0; i < book.sheet_count(); ++i)
+        book.sheet_at(i).set_value(2, 1, xl::Value{std::int64_t{static_cast<std::int64_t>(i)}});
+    };
+    if (order == Order::WriteThenSelect) write(*wb);
+    wb->set_active_sheet(1);
+    std::unique_ptr<xl::Workbook> copy;
+    if (order == Order::SelectCopyWrite) copy = wb->copy();
+    xl::Workbook& edited = copy ? *copy : *wb;
+    if (order != Order::WriteThenSelect) write(edited);
+    const std::string saved = edited.save_to_bytes();
+    EXPECT_EQ(selected(saved), std::make_pair(std::size_t{1}, std::vector<bool>{false, true}));
+    auto reread = xl::Workbook::open_bytes(saved);
+    for (std::size_t i = 0; i < reread->sheet_count(); ++i) {
+      EXPECT_EQ(reread->sheet_at(i).value(1, 1), xl::Value{std::string(i == 0 ? "a" : "b")});
+      EXPECT_EQ(reread->sheet_at(i).value(2, 1), xl::Value{std::int64_t{static_cast<std::int64_t>(i)}});
+    }
+  }
+}
+
 TEST(XlsxWorkbook, SavesToMemoryToADescriptorAndToAPath) {
   TempDir dir;
   auto wb = xl::Workbook::create();
@@ -898,10 +944,16 @@ minimal(sys.argv[1], '<sheetData/>', styles=styles)
       {0, wrap, 5},  // not 4 (another child)
       {6, none, 6}, {7, none, 7},  // formats holding text
       {0, bold, 8}, {0, bold, 8},  // added once, its font found among the fonts
+      {5, date, 9}, {6, date, 10}, {5, date, 9},  // a format with a child, one holding text
   };
   for (const auto& c : cases) EXPECT_EQ(wb->derive_style(c.base, c.change), c.want) << c.base;
   EXPECT_TRUE(wb->style(8).font.bold);
+  EXPECT_TRUE(wb->style(9).alignment.wrap);
+  EXPECT_EQ(wb->style(9).number_format, "mm-dd-yy");
   wb->save(path);
+  // Read again, the formats holding text lie before those added: found all the same.
+  auto again = xl::Workbook::open(path);
+  for (const auto& c : cases) EXPECT_EQ(again->derive_style(c.base, c.change), c.want) << c.base << " again";
   const json got = python_json(R"PY(
 import re
 with zipfile.ZipFile(sys.argv[1]) as z:
@@ -910,7 +962,53 @@ print(json.dumps([re.search(r'<fonts count="(\d+)"', text).group(1), len(re.find
                   re.search(r'<cellXfs count="(\d+)"', text).group(1), len(re.findall(r'<xf ', text))]))
 )PY",
                                {path.string()});
-  EXPECT_EQ(got, json::array({"2", 2, "9", 9}));
+  EXPECT_EQ(got, json::array({"2", 2, "11", 11}));
+}
+
+// A format derived again gives what it gave, in the workbook that derived it only: a copy derives
+// its own from then on, a checkpoint restored forgets those added since, and a format derived from
+// a missing index reads its base again once a format is added there.
+TEST(XlsxWorkbook, DerivedFormatsFollowCopiesAndCheckpoints) {
+  auto wb = xl::Workbook::create();
+  xl::StyleChange wrap;
+  wrap.alignment = xl::Alignment{};
+  wrap.alignment->wrap = true;
+  xl::StyleChange bold;
+  bold.font = xl::Font{};
+  bold.font->bold = true;
+  xl::StyleChange date;
+  date.number_format = "yyyy-mm-dd";
+  const auto checkpoint = wb->checkpoint();
+  ASSERT_EQ(wb->derive_style(0, wrap), 1u);
+  EXPECT_EQ(wb->derive_style(0, wrap), 1u);
+  auto copy = wb->copy();
+  EXPECT_EQ(copy->derive_style(0, wrap), 1u);
+  EXPECT_EQ(copy->derive_style(0, bold), 2u);
+  EXPECT_EQ(wb->derive_style(0, date), 2u);  // the copy's format 2 is not this one's
+  EXPECT_EQ(copy->derive_style(0, date), 3u);
+  EXPECT_EQ(wb->derive_style(2, bold), 3u);
+  EXPECT_EQ(copy->derive_style(2, bold), 2u);  // bold already
+  EXPECT_TRUE(wb->style(3).font.bold);
+  EXPECT_EQ(wb->style(3).number_format, "yyyy-mm-dd");
+  EXPECT_FALSE(copy->style(3).font.bold);
+  EXPECT_EQ(copy->style(3).number_format, "yyyy-mm-dd");
+
+  // From an index with no format the default one is changed, until one is added there.
+  EXPECT_EQ(copy->derive_style(5, wrap), 1u);
+  ASSERT_EQ(copy->derive_style(3, wrap), 4u);
+  ASSERT_EQ(copy->derive_style(3, bold), 5u);
+  const std::uint32_t again = copy->derive_style(5, wrap);
+  EXPECT_EQ(again, 6u);  // format 5 is bold: wrapped and bold is new
+  EXPECT_TRUE(copy->style(again).font.bold);
+  EXPECT_TRUE(copy->style(again).alignment.wrap);
+
+  wb->restore(checkpoint);
+  EXPECT_EQ(wb->derive_style(0, date), 1u);
+  EXPECT_EQ(wb->derive_style(0, wrap), 2u);
+  auto reread = xl::Workbook::open_bytes(wb->save_to_bytes());
+  EXPECT_EQ(reread->style(1).number_format, "yyyy-mm-dd");
+  EXPECT_TRUE(reread->style(2).alignment.wrap);
+  EXPECT_EQ(reread->derive_style(0, wrap), 2u);
 }
 
 TEST(XlsxWorkbook, RowsReadIntoOneVectorReadAsEachRowAlone) {
@@ -1103,6 +1201,57 @@ print(json.dumps({c.coordinate: str(c.value) for row in ws.iter_rows() for c in 
                          {"B4", "again"}, {"A5", "5"},   {"B5", "50"},    {"A6", "6"},    {"B6", "66"},
                          {"C6", "c6"}};
   EXPECT_EQ(cells, expected);
+}
+
+// Deleting a row of a scanned sheet below its last row element changes nothing and keeps the
+// scan; a row above an empty row element (no cell below it) still moves that element up. Either
+// way the workbook saves as one whose XML tree was built first.
+TEST(XlsxWorkbook, DeletingRowsBelowAScannedSheetsRowsKeepsItScanned) {
+  std::string bytes;
+  {
+    auto made = xl::Workbook::create();
+    xl::Sheet& sheet = made->sheet_at(0);
+    for (std::uint32_t row = 1; row <= 3; ++row) sheet.set_value(row, 1, xl::Value{std::int64_t{row}});
+    sheet.set_value(5, 2, xl::Value{std::string("gone")});
+    sheet.clear(5, 2);  // row 5 stays, empty
+    bytes = made->save_to_bytes();
+  }
+  const std::string part = xl::Workbook::open_bytes(bytes)->sheet_at(0).part_name();
+  const auto rows_saved = [&](const std::string& saved) {
+    const std::string text = xl::Package::open(saved, "saved.xlsx", {})->read(part);
+    std::vector<int> out;
+    for (int row = 1; row <= 6; ++row)
+      if (text.find("<row r=\"" + std::to_string(row) + "\"") != std::string::npos) out.push_back(row);
+    return out;
+  };
+  ASSERT_EQ(rows_saved(bytes), (std::vector<int>{1, 2, 3, 5}));
+  const struct {
+    std::vector<std::uint32_t> deleted;
+    bool scanned;
+    std::vector<int> rows;
+  } cases[] = {
+      {{6, 1048576}, true, {1, 2, 3, 5}},
+      {{5}, false, {1, 2, 3}},
+      {{4}, false, {1, 2, 3, 4}},
+      {{6, 2}, false, {1, 2, 4}},
+  };
+  for (const auto& c : cases) {
+    std::string saved[2];
+    for (const bool tree : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.deleted.front() << (tree ? " tree" : " scanned"));
+      auto wb = xl::Workbook::open_bytes(bytes);
+      xl::Sheet& sheet = wb->sheet_at(0);
+      if (tree) sheet.merged_ranges();
+      else sheet.for_each_cell([](const xl::Cell&) {});
+      for (const std::uint32_t row : c.deleted) sheet.delete_row(row);
+      EXPECT_EQ(sheet.holds_read_cells(), !tree && c.scanned);
+      EXPECT_EQ(wb->modified(), !c.scanned);
+      EXPECT_EQ(sheet.value(1, 1), xl::Value{std::int64_t{1}});
+      saved[tree] = wb->save_to_bytes();
+      EXPECT_EQ(rows_saved(saved[tree]), c.rows);
+    }
+    EXPECT_EQ(saved[0], saved[1]) << c.deleted.front();
+  }
 }
 
 // A copy holds every edit made so far, in scanned sheets and in sheets held as XML trees (rows
