@@ -313,40 +313,35 @@ int combining_class(char32_t c) {
   return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->combining_class;
 }
 
-std::string strip(std::string_view utf8) { return std::string(strip_view(utf8)); }
+namespace {
 
-std::string_view strip_view(std::string_view utf8) {
+std::string_view without_leading_space(std::string_view utf8) {
   std::size_t i = 0;
   while (i < utf8.size()) {
     std::size_t j = i;
     if (!is_space(next_code_point(utf8, j))) break;
     i = j;
   }
-  utf8.remove_prefix(i);
-  std::size_t keep = 0;  // end of the last code point that is not white space
-  for (std::size_t k = 0; k < utf8.size();) {
-    if (!is_space(next_code_point(utf8, k))) keep = k;
-  }
-  return utf8.substr(0, keep);
+  return utf8.substr(i);
 }
 
-std::string lstrip(std::string_view utf8) {
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    std::size_t j = i;
-    if (!is_space(next_code_point(utf8, j))) break;
-    i = j;
-  }
-  return std::string(utf8.substr(i));
-}
-
-std::string rstrip(std::string_view utf8) {
+std::string_view without_trailing_space(std::string_view utf8) {
   std::size_t keep = 0;  // end of the last code point that is not white space
   for (std::size_t i = 0; i < utf8.size();) {
     if (!is_space(next_code_point(utf8, i))) keep = i;
   }
-  return std::string(utf8.substr(0, keep));
+  return utf8.substr(0, keep);
 }
+
+}  // namespace
+
+std::string strip(std::string_view utf8) { return std::string(strip_view(utf8)); }
+
+std::string_view strip_view(std::string_view utf8) { return without_trailing_space(without_leading_space(utf8)); }
+
+std::string lstrip(std::string_view utf8) { return std::string(without_leading_space(utf8)); }
+
+std::string rstrip(std::string_view utf8) { return std::string(without_trailing_space(utf8)); }
 
 bool is_blank(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();)

@@ -901,6 +901,25 @@ print(json.dumps(names))
   }
 }
 
+namespace {
+
+// Two changes of a format that the format tests derive.
+xl::StyleChange wrapped() {
+  xl::StyleChange change;
+  change.alignment = xl::Alignment{};
+  change.alignment->wrap = true;
+  return change;
+}
+
+xl::StyleChange bold_font() {
+  xl::StyleChange change;
+  change.font = xl::Font{};
+  change.font->bold = true;
+  return change;
+}
+
+}  // namespace
+
 // Rows read one after another into one vector of cells read as each row read alone, whatever the
 // vector held before: a long text, a date or an error left over from another row at the same place
 // gives way to an empty value, a number or a shorter row. Every cell handed to for_each_cell reads
@@ -927,12 +946,8 @@ minimal(sys.argv[1], '<sheetData/>', styles=styles)
   auto wb = xl::Workbook::open(path);
   xl::StyleChange date;
   date.number_format = "mm-dd-yy";
-  xl::StyleChange wrap;
-  wrap.alignment = xl::Alignment{};
-  wrap.alignment->wrap = true;
-  xl::StyleChange bold;
-  bold.font = xl::Font{};
-  bold.font->bold = true;
+  const xl::StyleChange wrap = wrapped();
+  const xl::StyleChange bold = bold_font();
   const xl::StyleChange none;
   const struct {
     std::uint32_t base;
@@ -970,12 +985,8 @@ print(json.dumps([re.search(r'<fonts count="(\d+)"', text).group(1), len(re.find
 // a missing index reads its base again once a format is added there.
 TEST(XlsxWorkbook, DerivedFormatsFollowCopiesAndCheckpoints) {
   auto wb = xl::Workbook::create();
-  xl::StyleChange wrap;
-  wrap.alignment = xl::Alignment{};
-  wrap.alignment->wrap = true;
-  xl::StyleChange bold;
-  bold.font = xl::Font{};
-  bold.font->bold = true;
+  const xl::StyleChange wrap = wrapped();
+  const xl::StyleChange bold = bold_font();
   xl::StyleChange date;
   date.number_format = "yyyy-mm-dd";
   const auto checkpoint = wb->checkpoint();
