@@ -19,7 +19,7 @@
 #include "core/school/entity_week.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/tk/interp.hpp"
 
 #include "bench/themed_interp.hpp"

@@ -14,7 +14,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
-#include "ui/guide_controller.hpp"
+#include "ui/controllers/guide_controller.hpp"
 
 namespace {
 

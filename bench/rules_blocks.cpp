@@ -17,7 +17,7 @@
 #include "core/project/project.hpp"
 #include "core/school/school_blocks.hpp"
 #include "core/solver/solver.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/tk/interp.hpp"
 #include "ui/views/constraints.hpp"
 #include "ui/widgets/availability_grid.hpp"

@@ -19,7 +19,7 @@ set(PELANTRO_LAYERS
   "platform      | core/base/logging.hpp core/base/numbers.hpp"
   "ui/tk         | core/base platform"
   "ui/look       | core platform ui/tk"
-  "ui/widgets    | core platform ui/tk ui/look ui/dialogs"
+  "ui/widgets    | core platform ui/tk ui/look"
 )
 
 # Fails, naming every file and include that breaks a rule above. Run by the build before any

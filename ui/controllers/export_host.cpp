@@ -1,6 +1,6 @@
 #include "ui/controllers/export_host.hpp"
 
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 
 namespace ui::export_host {
 

@@ -1,8 +1,8 @@
 #include "ui/controllers/file_actions_port.hpp"
 
 #include "ui/dialogs/base_file.hpp"
-#include "ui/dialogs/file_dialog.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/file_dialog.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/new_project.hpp"
 
 namespace ui::file_actions {

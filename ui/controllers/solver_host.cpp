@@ -1,7 +1,7 @@
 #include "ui/controllers/solver_host.hpp"
 
 #include "core/solver/solver.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 
 namespace ui::solver_host {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ui/dialogs/assign_teachers_logic.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::widgets {

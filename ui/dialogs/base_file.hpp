@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "ui/dialogs/base_file_logic.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
 

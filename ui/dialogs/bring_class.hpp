@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ui/dialogs/bring_class_logic.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
 

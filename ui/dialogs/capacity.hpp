@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/widgets/capacity_summary.hpp"
 

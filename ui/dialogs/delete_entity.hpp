@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "ui/dialogs/delete_entity_logic.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "core/school/models.hpp"
 #include "ui/dialogs/entity_filter_model.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
 

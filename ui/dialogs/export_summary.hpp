@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 
 namespace ui::dialogs::export_summary {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ui/dialogs/generate_periods_logic.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
 

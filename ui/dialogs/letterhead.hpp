@@ -6,7 +6,7 @@
 #include "core/base/image.hpp"
 #include "core/project/project.hpp"
 #include "ui/dialogs/letterhead_logic.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 
 namespace ui::dialogs::letterhead {
 

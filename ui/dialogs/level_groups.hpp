@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui/dialogs/level_groups_logic.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/tk/tk.hpp"
 
 namespace ui::widgets {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/dialogs/move_to_logic.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/widgets/inputs.hpp"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/widgets/inputs.hpp"
 
 namespace ui::dialogs::new_project {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/dialogs/paste_rows_logic.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"

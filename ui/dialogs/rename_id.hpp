@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/dialogs/rename_id_logic.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"

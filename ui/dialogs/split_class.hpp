@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/dialogs/split_class_logic.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"

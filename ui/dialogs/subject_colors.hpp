@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/base/ordered_map.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/dialogs/subject_colors_logic.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"

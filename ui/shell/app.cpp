@@ -13,7 +13,7 @@
 #include "ui/controllers/file_names.hpp"
 #include "ui/controllers/solver_host.hpp"
 #include "ui/controllers/timetable_state.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/dialogs/settings.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/guide_host.hpp"

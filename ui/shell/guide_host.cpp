@@ -1,8 +1,8 @@
 #include "ui/shell/guide_host.hpp"
 
 #include "ui/dialogs/guide.hpp"
-#include "ui/dialogs/message.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/message.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/shell/navigation.hpp"

@@ -4,7 +4,7 @@
 // its idle calls on the window's interpreter. It is also what the dashboard's guide links offer.
 #include <memory>
 
-#include "ui/guide_controller.hpp"
+#include "ui/controllers/guide_controller.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/views/dashboard.hpp"
 

@@ -11,7 +11,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
 #include "core/project/app_config.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/shell/window_setup.hpp"
 
 namespace ui::startup {

@@ -1,15 +1,13 @@
 #include "ui/shell/window_setup.hpp"
 
-#include <exception>
 
-#include "core/base/logging.hpp"
 #include "platform/monitors.hpp"
 #include "platform/screen.hpp"
-#include "platform/window_theme.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/tavi.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/look/title_bar.hpp"
 #include "ui/widgets/logo.hpp"
 
 namespace ui::window_setup {
@@ -24,15 +22,6 @@ double ui_scale(tk::Interp& interp) {
       break;
     }
   return ui_scale(platform::system_dpi(interp.display()), work_area);
-}
-
-void apply_dark_title_bar(const tk::Toplevel& window) {
-  try {
-    window.interp().update_idletasks();
-    platform::request_dark_frame(window.interp().display(), window.frame_id());
-  } catch (const std::exception& e) {
-    core::logging::get("ui.window_setup")->debug("Dark title bar not available: {}", e.what());
-  }
 }
 
 tk::Toplevel create_root(tk::Interp& interp, const std::string& title) {
@@ -54,7 +43,7 @@ tk::Toplevel create_root(tk::Interp& interp, const std::string& title) {
   tavi::reset_cache();
   root.configure({{"-background", theme::TOKENS.bg}});
   widgets::logo::apply_window_icon(root);
-  apply_dark_title_bar(root);
+  title_bar::apply_dark(root);
   return root;
 }
 

@@ -17,11 +17,6 @@ std::pair<int, int> min_size();
 // The UI scale of this desktop: its Xft.dpi (else 96) and the primary display's work area.
 double ui_scale(tk::Interp& interp);
 
-// Asks the window manager for a dark title bar on `window` (the root or a dialog, shown or still
-// withdrawn). Where the desktop cannot do it, the window keeps the system's caption: the failure
-// is logged at debug level and nothing is raised.
-void apply_dark_title_bar(const tk::Toplevel& window);
-
 // The interpreter's root window, set up and still hidden: the theme registered and in use, Tk's
 // scaling from the UI scale, the title, the theme's fonts at that scale, the scaled minimum size,
 // fresh picture caches, the theme's background, the window icon and the dark title bar.

@@ -8,7 +8,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/workbook/excel_io.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/rename_id.hpp"
 #include "ui/views/catalog_base.hpp"
 #include "ui/views/catalog_commands_logic.hpp"

@@ -12,7 +12,7 @@
 #include "core/project/app_config.hpp"
 #include "core/school/subject_colors.hpp"
 #include "ui/dialogs/delete_entity.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/paste_rows.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/views/catalog_base.hpp"

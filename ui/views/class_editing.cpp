@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/split_class.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/widgets/availability_grid.hpp"

@@ -4,7 +4,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/dialogs/bring_class.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/section_panel.hpp"

@@ -5,7 +5,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "ui/dialogs/delete_entity.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"

@@ -7,7 +7,7 @@
 #include "core/exporter/preview.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
-#include "ui/dialogs/file_dialog.hpp"
+#include "ui/widgets/file_dialog.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/class_panel.hpp"

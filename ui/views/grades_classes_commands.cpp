@@ -14,8 +14,8 @@
 #include "core/catalog/teacher_assign.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/dialogs/assign_teachers.hpp"
-#include "ui/dialogs/file_dialog.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/file_dialog.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/paste_rows.hpp"
 #include "ui/views/grades_classes.hpp"
 

@@ -10,7 +10,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/dialogs/address_labels.hpp"
-#include "ui/dialogs/file_dialog.hpp"
+#include "ui/widgets/file_dialog.hpp"
 #include "ui/dialogs/letterhead.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/tooltip.hpp"

@@ -8,7 +8,7 @@
 #include "core/school/models.hpp"
 #include "ui/dialogs/generate_periods.hpp"
 #include "ui/dialogs/level_groups.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"

@@ -4,7 +4,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/subject_colors.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"

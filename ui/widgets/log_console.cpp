@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/dialogs/file_dialog.hpp"
+#include "ui/widgets/file_dialog.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"

@@ -30,7 +30,7 @@ inline constexpr int LEGEND_ICON_SIZE = 12;
 // What the owner gets back from a list; none is a value of its own.
 using Value = std::optional<std::string>;
 
-// One row of a pick list. `short_text` (the spec's `short`, a C++ keyword) is what the field shows
+// One row of a pick list. `short_text` (`short` is a C++ keyword) is what the field shows
 // in place of `label` when it is not empty; the popup always shows `label`.
 struct PickOption {
   Value value;

@@ -1,7 +1,7 @@
 #include "ui/widgets/tooltip.hpp"
 
 #include "platform/monitors.hpp"
-#include "ui/dialogs/placement.hpp"
+#include "ui/widgets/placement.hpp"
 #include "ui/look/theme.hpp"
 
 namespace ui::widgets {

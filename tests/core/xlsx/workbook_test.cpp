@@ -920,10 +920,6 @@ xl::StyleChange bold_font() {
 
 }  // namespace
 
-// Rows read one after another into one vector of cells read as each row read alone, whatever the
-// vector held before: a long text, a date or an error left over from another row at the same place
-// gives way to an empty value, a number or a shorter row. Every cell handed to for_each_cell reads
-// as that cell read alone. Both for a scanned sheet and for one read through its XML tree.
 // A derived format is the first existing one written out the same way, else a new one: the same
 // attributes in another order, another value or another child make a different format.
 TEST(XlsxWorkbook, DerivedFormatsReuseOnlyFormatsWrittenTheSameWay) {

@@ -4,7 +4,7 @@
 
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/controllers/export_host.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 
 namespace {
 

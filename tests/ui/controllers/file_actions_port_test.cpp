@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/dialogs/file_dialog.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/file_dialog.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/new_project.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/tooltip.hpp"

@@ -15,7 +15,7 @@
 #include "core/solver/solver.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/settings_model.hpp"
 #include "ui/look/palette.hpp"
 #include "ui/look/theme.hpp"

@@ -10,7 +10,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "tests/support/support.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 
 namespace {
 

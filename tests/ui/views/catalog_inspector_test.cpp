@@ -18,7 +18,7 @@
 #include "tests/ui/scripted_port.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/dialogs/delete_entity.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/rename_id.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/tk/screenshot.hpp"

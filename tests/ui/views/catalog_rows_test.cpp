@@ -18,7 +18,7 @@
 #include "tests/ui/scripted_port.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/dialogs/delete_entity.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/paste_rows.hpp"
 #include "ui/views/catalog_base.hpp"
 

@@ -17,7 +17,7 @@
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/split_class.hpp"
 #include "ui/widgets/assign_list.hpp"
 #include "ui/widgets/availability_grid.hpp"

@@ -17,7 +17,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
 #include "ui/dialogs/bring_class.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/views/catalog_subview.hpp"

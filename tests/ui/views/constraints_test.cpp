@@ -15,7 +15,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/delete_entity.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/matrix/canvas_grid.hpp"

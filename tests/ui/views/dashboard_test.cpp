@@ -17,7 +17,7 @@
 #include "core/solver/solver.hpp"
 #include "core/solver/timetable_view.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/look/palette.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/shell/app.hpp"

@@ -20,7 +20,7 @@
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/views/catalog_subview.hpp"
 #include "ui/views/school_setup.hpp"

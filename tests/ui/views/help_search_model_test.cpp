@@ -14,6 +14,7 @@
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
+#include "ui/views/help_model.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "ui/controllers/file_actions.hpp"
 #include "ui/dialogs/base_file.hpp"
 #include "ui/dialogs/capacity.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/import_audit.hpp"

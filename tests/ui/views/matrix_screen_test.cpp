@@ -16,7 +16,7 @@
 #include "core/solver/history.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/dashboard.hpp"
 #include "ui/views/dashboard_screen.hpp"

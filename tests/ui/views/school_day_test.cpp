@@ -19,7 +19,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/generate_periods.hpp"
 #include "ui/dialogs/level_groups.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"

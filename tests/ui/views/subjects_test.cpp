@@ -24,7 +24,7 @@
 #include "core/project/project.hpp"
 #include "core/school/subject_colors.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/dialogs/subject_colors.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/views/catalog_subview.hpp"

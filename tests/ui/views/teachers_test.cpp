@@ -21,7 +21,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
 #include "ui/controllers/file_actions.hpp"
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"

@@ -8,7 +8,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/dialogs/file_dialog.hpp"
+#include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
 

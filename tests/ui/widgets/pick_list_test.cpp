@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"

@@ -1,4 +1,4 @@
-#include "ui/dialogs/file_dialog.hpp"
+#include "ui/widgets/file_dialog.hpp"
 
 #include <filesystem>
 #include <system_error>

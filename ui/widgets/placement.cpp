@@ -1,4 +1,4 @@
-#include "ui/dialogs/placement.hpp"
+#include "ui/widgets/placement.hpp"
 
 #include <algorithm>
 #include <cstdint>

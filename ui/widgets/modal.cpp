@@ -1,11 +1,11 @@
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 
 #include <optional>
 
 #include "platform/monitors.hpp"
-#include "ui/dialogs/placement.hpp"
+#include "ui/widgets/placement.hpp"
 #include "ui/look/theme_layer.hpp"
-#include "ui/shell/window_setup.hpp"
+#include "ui/look/title_bar.hpp"
 
 namespace ui::dialogs {
 
@@ -16,7 +16,7 @@ Modal::Modal(const tk::Widget& parent, std::string_view title)
   window_.set_resizable(false, false);
   // Hidden until `show` has placed it: the dialog never flashes at a default position.
   window_.withdraw();
-  window_setup::apply_dark_title_bar(window_);
+  title_bar::apply_dark(window_);
   body_ = theme_layer::themed(window_, "ttk::frame", "", {{"-padding", BODY_PADDING}});
   body_.pack({.fill = tk::Fill::Both, .expand = true});
   // On the toplevel itself, so that it fires whichever widget of the dialog has the focus.

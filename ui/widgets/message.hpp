@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/modal.hpp"
 
 namespace ui::dialogs::message {
 

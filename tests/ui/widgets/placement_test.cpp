@@ -2,7 +2,7 @@
 // needed).
 #include <gtest/gtest.h>
 
-#include "ui/dialogs/placement.hpp"
+#include "ui/widgets/placement.hpp"
 
 namespace {
 

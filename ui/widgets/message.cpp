@@ -1,4 +1,4 @@
-#include "ui/dialogs/message.hpp"
+#include "ui/widgets/message.hpp"
 
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"

@@ -1,4 +1,4 @@
-#include "ui/guide_controller.hpp"
+#include "ui/controllers/guide_controller.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "platform/monitors.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/dialogs/message.hpp"
-#include "ui/dialogs/modal.hpp"
+#include "ui/widgets/message.hpp"
+#include "ui/widgets/modal.hpp"
 
 namespace {
 

@@ -1,0 +1,19 @@
+#include "ui/look/title_bar.hpp"
+
+#include <exception>
+
+#include "core/base/logging.hpp"
+#include "platform/window_theme.hpp"
+
+namespace ui::title_bar {
+
+void apply_dark(const tk::Toplevel& window) {
+  try {
+    window.interp().update_idletasks();
+    platform::request_dark_frame(window.interp().display(), window.frame_id());
+  } catch (const std::exception& e) {
+    core::logging::get("ui.window_setup")->debug("Dark title bar not available: {}", e.what());
+  }
+}
+
+}  // namespace ui::title_bar
