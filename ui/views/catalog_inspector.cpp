@@ -289,8 +289,8 @@ void CatalogView::_load_inspector() {
   const ci::InspectorLook look = ci::look(in);
 
   add_button_.set_state(look.add_enabled ? "normal" : "disabled");
-  if (look.undo_enabled) undo_button_.set_state(*look.undo_enabled ? "normal" : "disabled");
-  if (look.redo_enabled) redo_button_.set_state(*look.redo_enabled ? "normal" : "disabled");
+  undo_button_.set_state(look.undo_enabled ? "normal" : "disabled");
+  redo_button_.set_state(look.redo_enabled ? "normal" : "disabled");
   delete_button_.set_state(look.delete_enabled ? "normal" : "disabled");
   id_link_.set_state(look.id_link_enabled ? "normal" : "disabled");
   id_label_.configure("-text", look.id_text);

@@ -142,6 +142,8 @@ InspectorLook look(const LookInput& in) {
   InspectorLook out;
   out.editable = in.block == Block::None;
   out.add_enabled = out.editable;
+  out.undo_enabled = in.can_undo;
+  out.redo_enabled = in.can_redo;
   if (in.multi && in.selected_count >= 2) {
     out.shown = Shown::Several;
     out.blocked_shown = true;
@@ -149,8 +151,6 @@ InspectorLook look(const LookInput& in) {
     out.title = in.several_title;
     return out;
   }
-  out.undo_enabled = in.can_undo;
-  out.redo_enabled = in.can_redo;
   if (!in.entity) {
     out.shown = Shown::Nothing;
     out.blocked_shown = true;

@@ -107,7 +107,8 @@ struct LookInput {
 };
 
 // Each widget's state after a load. Texts are translated; a notice or add button is shown exactly
-// when `blocked_shown`/`empty_add_shown` hold. Undo and redo are none where the load leaves them.
+// when `blocked_shown`/`empty_add_shown` hold. Undo and redo show whether the screen has an undo or
+// a redo, whatever is selected.
 struct InspectorLook {
   Shown shown = Shown::Nothing;
   bool editable = false;
@@ -121,8 +122,8 @@ struct InspectorLook {
   bool id_link_enabled = false;
   bool delete_enabled = false;
   bool add_enabled = false;
-  std::optional<bool> undo_enabled{};
-  std::optional<bool> redo_enabled{};
+  bool undo_enabled = false;
+  bool redo_enabled = false;
   // The form of one entity: entry and choice states, colour widgets, the week grid.
   std::string entry_state = "disabled";   // "normal" or "disabled"
   std::string choice_state = "disabled";  // "readonly" or "disabled"

@@ -179,7 +179,7 @@ TEST_F(CatalogInspectorTexts, StateTableRowByRow) {
   const ui::views::catalog::Entity named = data.rooms[0];
   const ui::views::catalog::Entity nameless = data.rooms[3];
 
-  // Several selected (MULTI, two ids): undo and redo untouched, add by editable.
+  // Several selected (MULTI, two ids): undo and redo as the history has them, add by editable.
   const InspectorLook several =
       look({.name = "t", .multi = true, .selected_count = 2, .entity = &named, .block = Block::Solving,
             .can_undo = true, .can_redo = true, .several_title = "2 rooms"});
@@ -191,8 +191,13 @@ TEST_F(CatalogInspectorTexts, StateTableRowByRow) {
   EXPECT_EQ(several.title, "2 rooms");
   EXPECT_EQ(several.id_text, "");
   EXPECT_FALSE(several.id_link_enabled || several.delete_enabled || several.add_enabled);
-  EXPECT_EQ(several.undo_enabled, std::nullopt);
-  EXPECT_EQ(several.redo_enabled, std::nullopt);
+  EXPECT_TRUE(several.undo_enabled);
+  EXPECT_TRUE(several.redo_enabled);
+  const InspectorLook several_redo =
+      look({.name = "t", .multi = true, .selected_count = 3, .entity = &named, .can_undo = false, .can_redo = true});
+  EXPECT_EQ(several_redo.shown, Shown::Several);
+  EXPECT_FALSE(several_redo.undo_enabled);
+  EXPECT_TRUE(several_redo.redo_enabled);
   // MULTI with one id, and two ids without MULTI, load the one entity.
   EXPECT_EQ(look({.name = "t", .multi = true, .selected_count = 1, .entity = &named}).shown, Shown::One);
   EXPECT_EQ(look({.name = "t", .multi = false, .selected_count = 2, .entity = &named}).shown, Shown::One);
@@ -208,8 +213,8 @@ TEST_F(CatalogInspectorTexts, StateTableRowByRow) {
   EXPECT_EQ(nothing.id_text, "");
   EXPECT_FALSE(nothing.id_link_enabled || nothing.delete_enabled);
   EXPECT_TRUE(nothing.add_enabled);
-  EXPECT_EQ(nothing.undo_enabled, true);
-  EXPECT_EQ(nothing.redo_enabled, false);
+  EXPECT_TRUE(nothing.undo_enabled);
+  EXPECT_FALSE(nothing.redo_enabled);
 
   // Nothing selected, blocked: the reason, no add button.
   const InspectorLook blocked = look({.name = "t", .block = Block::NoFile});
@@ -217,7 +222,7 @@ TEST_F(CatalogInspectorTexts, StateTableRowByRow) {
   EXPECT_FALSE(blocked.empty_add_shown);
   EXPECT_FALSE(blocked.add_enabled);
   EXPECT_EQ(blocked.title, "Inspector");
-  EXPECT_EQ(blocked.undo_enabled, false);
+  EXPECT_FALSE(blocked.undo_enabled);
 
   // One entity, editable and blocked.
   const InspectorLook one = look({.name = "t", .entity = &named, .can_redo = true});
@@ -231,7 +236,7 @@ TEST_F(CatalogInspectorTexts, StateTableRowByRow) {
   EXPECT_EQ(one.choice_state, "readonly");
   EXPECT_TRUE(one.colors_enabled && one.grid_enabled && one.edit_mode_enabled);
   EXPECT_FALSE(one.force_view);
-  EXPECT_EQ(one.redo_enabled, true);
+  EXPECT_TRUE(one.redo_enabled);
   const InspectorLook solving = look({.name = "t", .entity = &nameless, .block = Block::Solving});
   EXPECT_EQ(solving.title, "Gym");  // no name: the id
   EXPECT_FALSE(solving.id_link_enabled || solving.delete_enabled || solving.add_enabled);
