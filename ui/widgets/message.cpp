@@ -1,28 +1,64 @@
 #include "ui/widgets/message.hpp"
 
+#include <algorithm>
+
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/placement.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 
 namespace ui::dialogs::message {
 
+namespace {
+
+// The gap between the message and the row of buttons, in pixels (not scaled).
+constexpr int BUTTONS_GAP = 18;
+
+}  // namespace
+
 Question::Question(const tk::Widget& parent, const std::string& title, const std::string& message,
-                   const std::vector<Button>& buttons, const std::optional<std::string>& default_answer)
+                   const std::vector<Button>& buttons, const std::optional<std::string>& default_answer,
+                   const std::optional<platform::Monitor>& area)
     : Modal(parent, title) {
-  theme_layer::themed(body(), "ttk::label", "",
-                      {{"-text", message}, {"-wraplength", theme::px(WRAP)}, {"-justify", "left"}})
-      .pack({.anchor = "w"});
+  scroll_ = tk::make<widgets::ScrollFrame>(body());
+  scroll_->widget().pack({.fill = tk::Fill::X, .anchor = "w"});
+  text_ = theme_layer::themed(scroll_->body(), "ttk::label", "",
+                              {{"-text", cut_lines(message)}, {"-wraplength", theme::px(WRAP)}, {"-justify", "left"}});
+  text_.pack({.anchor = "w"});
   tk::Widget row = theme_layer::themed(body(), "ttk::frame", "");
-  row.pack({.fill = tk::Fill::X, .pady = {18, 0}});
+  row.pack({.fill = tk::Fill::X, .pady = {BUTTONS_GAP, 0}});
   // Packed against the right edge from the last to the first: the row reads in the given order.
-  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-    tk::Widget button = theme_layer::themed(row, "ttk::button", it->style, {{"-text", it->label}});
-    button.set_command([this, answer = it->answer] { choose(answer); });
+  buttons_.resize(buttons.size());
+  for (std::size_t i = buttons.size(); i-- > 0;) {
+    const Button& b = buttons[i];
+    tk::Widget button = theme_layer::themed(row, "ttk::button", b.style, {{"-text", b.label}});
+    button.set_command([this, answer = b.answer] { choose(answer); });
     button.pack({.side = tk::Side::Right, .padx = {8, 0}});
-    if (default_answer && it->answer == *default_answer) {
+    if (default_answer && b.answer == *default_answer) {
       focus_on_show(button);
-      widget().bind("<Return>", [this, answer = it->answer](const tk::Event&) { choose(answer); });
+      widget().bind("<Return>", [this, answer = b.answer](const tk::Event&) { choose(answer); });
     }
+    buttons_[i] = button;
   }
+  fit(row, area);
+}
+
+Question::~Question() = default;
+
+void Question::fit(const tk::Widget& row, const std::optional<platform::Monitor>& area) {
+  tk::Interp& interp = widget().interp();
+  interp.update_idletasks();
+  const tk::Widget& owner = parent();
+  const platform::Monitor work =
+      area ? *area
+           : monitor_near(platform::monitors(interp.display()),
+                          Box{owner.rootx(), owner.rooty(), owner.width(), owner.height()});
+  const int chrome = 2 * BODY_PADDING + BUTTONS_GAP + row.reqheight() + theme::px(FRAME_ALLOWANCE);
+  const int natural = text_.reqheight();
+  const std::optional<int> capped = scroll_height(natural, work.height(), chrome, theme::px(MIN_SCROLL_HEIGHT));
+  // The bar takes its own width beside the message, which keeps its wrap.
+  scroll_->canvas().configure({{"-width", text_.reqwidth()}, {"-height", capped.value_or(natural)}});
+  scroll_->refresh();
 }
 
 void Question::choose(const std::string& value) {

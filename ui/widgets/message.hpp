@@ -3,15 +3,26 @@
 // key of the button pressed; `inform` shows a message with one button. Callers pass texts already
 // translated and answer keys of their own choosing ("cancel", "discard", "save").
 //
+// A message box is never taller than the work area it opens on: a message of many lines shows its
+// first lines and "…and N more" (message_logic), and a message still too tall scrolls between its
+// title and its buttons, which stay in sight.
+//
 // The `responder` hook: every dialog of the program keeps such a hook beside its opening function,
 // unset by default. When set, the opening function returns the hook's answer and builds no window.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/monitors.hpp"
+#include "ui/widgets/message_logic.hpp"
 #include "ui/widgets/modal.hpp"
+
+namespace ui::widgets {
+class ScrollFrame;
+}
 
 namespace ui::dialogs::message {
 
@@ -43,17 +54,29 @@ std::optional<std::string> ask(const tk::Widget& parent, const std::string& titl
 // of "dialog.ok"): `ask` with the one answer "ok", which is also the default.
 void inform(const tk::Widget& parent, const std::string& title, const std::string& message, std::string_view button);
 
-// The question window behind `ask`.
+// The question window behind `ask`. `area`: the work area whose height bounds the window; none
+// for the work area of the display the parent is on.
 class Question : public Modal {
  public:
   Question(const tk::Widget& parent, const std::string& title, const std::string& message,
-           const std::vector<Button>& buttons, const std::optional<std::string>& default_answer);
+           const std::vector<Button>& buttons, const std::optional<std::string>& default_answer,
+           const std::optional<platform::Monitor>& area = std::nullopt);
+  ~Question() override;
   // The answer chosen, nothing until a button is pressed.
   const std::optional<std::string>& answer() const { return answer_; }
+  // The message as shown, the frame that scrolls it, and the buttons in the order given.
+  const tk::Widget& text() const { return text_; }
+  const widgets::ScrollFrame& scroll() const { return *scroll_; }
+  const std::vector<tk::Widget>& buttons() const { return buttons_; }
 
  private:
   void choose(const std::string& value);
+  // Sizes the message's frame: the message's own size, or as tall as the work area allows.
+  void fit(const tk::Widget& row, const std::optional<platform::Monitor>& area);
   std::optional<std::string> answer_;
+  std::shared_ptr<widgets::ScrollFrame> scroll_;
+  tk::Widget text_;
+  std::vector<tk::Widget> buttons_;
 };
 
 }  // namespace ui::dialogs::message

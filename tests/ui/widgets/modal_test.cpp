@@ -6,10 +6,12 @@
 
 #include <X11/Xlib.h>
 
+#include "core/i18n/i18n.hpp"
 #include "platform/monitors.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/modal.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 
 namespace {
 
@@ -188,6 +190,47 @@ TEST_F(ModalTest, EscapeClosesWithoutAnAnswerWhereverTheFocusIs) {
   dialog->show();
   EXPECT_FALSE(dialog->widget().exists());
   EXPECT_EQ(dialog->result, std::nullopt);
+}
+
+// On a 1280×680 work area: a question listing 600 lessons shows its first lines and the count of
+// the rest; one whose few lines wrap over thousands of pixels scrolls. Neither window is taller
+// than the area, and their buttons stay in sight and answer.
+TEST_F(ModalTest, ALongMessageFitsTheWorkAreaWithItsButtonsInSight) {
+  const platform::Monitor small{.left = 0, .top = 0, .right = 1280, .bottom = 680, .primary = true};
+  std::string lessons, wide;
+  for (int i = 1; i <= 600; ++i) lessons += (i > 1 ? "\n" : "") + ("Lesson L" + std::to_string(i) + " leaves the timetable");
+  for (int i = 0; i < 12; ++i) {
+    if (i > 0) wide += "\n";
+    for (int w = 0; w < 300; ++w) wide += "placed ";
+  }
+  struct Case {
+    const std::string* text;
+    bool scrolls;
+  };
+  for (const Case& c : {Case{&lessons, false}, Case{&wide, true}}) {
+    auto question = tk::make<message::Question>(
+        top, "Lessons leave the timetable", *c.text,
+        std::vector<message::Button>{{"cancel", "Cancel", "secondary"}, {"go", "Change anyway", "primary"}},
+        std::string("cancel"), small);
+    when_shown([&](const tk::Toplevel& d) {
+      EXPECT_LE(d.height(), small.height() - ui::theme::px(message::FRAME_ALLOWANCE));
+      EXPECT_EQ(question->scroll().bar_shown(), c.scrolls);
+      const std::string shown = question->text().cget_str("-text");
+      if (c.text == &lessons)
+        EXPECT_EQ(shown.substr(shown.rfind('\n') + 1), core::i18n::tn("dialog.more", 600 - (message::MAX_LINES - 1)));
+      else
+        EXPECT_EQ(shown, wide);
+      ASSERT_EQ(question->buttons().size(), 2u);
+      for (const tk::Widget& button : question->buttons()) {
+        EXPECT_TRUE(button.ismapped());
+        EXPECT_GE(button.rooty(), d.rooty());
+        EXPECT_LE(button.rooty() + button.height(), d.rooty() + d.height() - ui::dialogs::BODY_PADDING);
+      }
+      question->buttons()[1].call("invoke");
+    });
+    question->show();
+    EXPECT_EQ(question->answer(), "go");
+  }
 }
 
 TEST_F(ModalTest, TheResponderAnswersWithoutAWindow) {
