@@ -286,7 +286,10 @@ class CatalogView : public tk::Object, public Translatable {
   bool undo();
   bool redo();
   bool _undo(const std::function<bool()>& action);
+  // Deletes the selected entity after its question; a refused or empty delete says why in a
+  // message and changes nothing.
   bool delete_entity();
+  void _delete_refused(const std::string& title, const std::string& message);
   // The week panel: grid mode, names, cell detail, presets and the way to the matrix and export.
   // A preset answers true when it wrote something; show_in_matrix answers true once it asked the
   // window, export_timetable gives the window's answer.
@@ -313,6 +316,9 @@ class CatalogView : public tk::Object, public Translatable {
   // widget. Refused while loading or busy, without a selection or while editing is blocked.
   bool commit(const Field& field, std::optional<std::string> value);
   bool _commit(const Entity& entity, const Field& field, std::optional<std::string> value);
+  // Commits what is typed in the form's text fields, as leaving them does: a question opened next
+  // takes the focus from them, and its answer is then not read against a workbook that changed.
+  void _commit_typed();
   // The values the typed text of a field must not repeat.
   std::vector<std::string> _others(const Field& field) const;
   void _revert(const Field& field);

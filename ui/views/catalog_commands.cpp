@@ -67,6 +67,11 @@ bool CatalogView::commit(const Field& field, std::optional<std::string> value) {
   return _commit(*entity, field, std::move(value));
 }
 
+void CatalogView::_commit_typed() {
+  for (const Field& field : s_.FIELDS)
+    if (typed_kind(field.kind)) commit(field, std::nullopt);
+}
+
 bool CatalogView::_commit(const Entity& entity, const Field& field, std::optional<std::string> value) {
   cc::CommitInput in{.sheet = s_.SHEET, .field = &field, .stored = value_of(entity, field.column)};
   if (typed_kind(field.kind)) {
@@ -143,6 +148,7 @@ std::string CatalogView::id_problem(const std::string& text) {
 bool CatalogView::change_id() {
   const std::optional<Entity> entity = selected();
   if (!entity || block_code() != ci::Block::None) return false;
+  _commit_typed();
   const std::optional<std::string> answer = dialogs::rename_id::ask(
       frame_.toplevel(), catalog::entity_id(*entity), [this](const std::string& id) { return id_problem(id); });
   if (!answer || answer->empty()) return false;
@@ -159,9 +165,10 @@ bool CatalogView::set_id(const std::string& proposed) {
 }
 
 bool CatalogView::rename(const std::string& old_id, const std::string& new_id) {
-  const core::excel_io::LoadResult& result = *_project.result();
-  const std::vector<edits::Reference> found = edits::references(result, s_.SHEET, old_id);
+  if (!_project.result()) return false;
+  const std::vector<edits::Reference> found = edits::references(*_project.result(), s_.SHEET, old_id);
   if (!found.empty()) {
+    const core::excel_io::LoadResult& result = *_project.result();
     const auto counts = edits::reference_counts(found);
     core::OrderedMap<std::string, std::string> titles;
     for (const auto& [sheet, count] : counts)
@@ -176,8 +183,12 @@ bool CatalogView::rename(const std::string& old_id, const std::string& new_id) {
       _load_inspector();
       return false;
     }
+    // The question ran events, a field's commit among them: the change is made on the workbook
+    // as it is now, never on the one read before the question.
+    if (!_project.result()) return false;
   }
-  std::vector<pj::RawEdit> changes = edits::rename_id(result, s_.SHEET, old_id, new_id, _project.aliases());
+  std::vector<pj::RawEdit> changes = edits::rename_id(*_project.result(), s_.SHEET, old_id, new_id, _project.aliases());
+  if (changes.empty()) return false;
   std::optional<std::pair<std::string, std::string>> room;
   if (s_.SHEET == edits::ROOMS) room = std::pair{old_id, new_id};
   selected_id = new_id;

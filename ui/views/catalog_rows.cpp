@@ -1,6 +1,7 @@
 // The catalog screen's row commands: adding one entity, the add menu, pasting rows copied from a
 // spreadsheet and deleting an entity with what refers to it. Each is one data edit through the
 // edit path; a refused add or delete puts the selection back where it was.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@ namespace edits = core::catalog_edits;
 namespace bulk = core::bulk;
 namespace paste_dialog = dialogs::paste_rows;
 using core::i18n::t;
+using core::i18n::tn;
 using theme::TOKENS;
 
 namespace {
@@ -162,16 +164,44 @@ bool CatalogView::paste() {
 
 // ---- deleting -----------------------------------------------------------------------------------
 
+void CatalogView::_delete_refused(const std::string& title, const std::string& message) {
+  dialogs::message::inform(frame_.toplevel(), title, message, t("dialog.ok"));
+}
+
 bool CatalogView::delete_entity() {
+  const std::string refused_title = t("catalog.delete.button");
+  if (const std::string reason = blocked_reason(); !reason.empty()) {
+    _delete_refused(refused_title, t("catalog.delete.blocked", {{"reason", reason}}));
+    return false;
+  }
+  // The Delete key reaches here with several rows selected, which the inspector does not delete.
+  if (const std::vector<std::string> ids = selected_ids(); ids.size() > 1) {
+    _delete_refused(refused_title, tn("catalog.delete.several", static_cast<std::int64_t>(ids.size())));
+    return false;
+  }
+  // What is typed in the form goes in first: the question takes the focus from the field, and a
+  // commit while it is open would change the workbook under the answer.
+  _commit_typed();
   const std::optional<Entity> entity = selected();
-  if (!entity || block_code() != ci::Block::None) return false;
-  const core::excel_io::LoadResult& result = *_project.result();
+  if (!entity) {
+    _delete_refused(refused_title, t("catalog.delete.none_selected"));
+    return false;
+  }
   const std::string id = catalog::entity_id(*entity);
   const std::string name = cr::display_name(*entity);
-  const edits::Dependents found = edits::dependents(result, s_.SHEET, id);
   const std::string title = t("catalog.delete.title", {{"name", name}});
-  const std::string message = cr::joined(cr::delete_lines(name, id, found, workbook_title(result, edits::LESSONS),
-                                                          workbook_title(result, edits::AVAILABILITY)));
+  edits::Dependents found;
+  std::string message;
+  {
+    // Not kept past the question: any edit made while it is open replaces the project's workbook.
+    const core::excel_io::LoadResult& result = *_project.result();
+    found = edits::dependents(result, s_.SHEET, id);
+    const std::vector<std::string_view> deletable = edits::modes(s_.SHEET, found);
+    const bool cascades = std::find(deletable.begin(), deletable.end(), edits::CASCADE) != deletable.end();
+    const std::int64_t placed = cascades ? cr::placed_blocks(_project.placements(), found.lessons) : 0;
+    message = cr::joined(cr::delete_lines(name, id, found, workbook_title(result, edits::LESSONS),
+                                          workbook_title(result, edits::AVAILABILITY), placed));
+  }
   if (!found.safe()) {
     dialogs::message::inform(frame_.toplevel(), title, message, t("dialog.ok"));
     return false;
@@ -192,9 +222,32 @@ bool CatalogView::delete_entity() {
         {{"cancel", t("dialog.cancel"), "secondary"}, {"delete", t("catalog.delete.confirm"), "danger"}}, "cancel");
     if (answer != "delete") return false;
   }
-  std::vector<pj::RawEdit> changes = edits::delete_entity(result, s_.SHEET, id, _project.aliases(), mode, replacement);
+
+  // The question ran events: read the project again, and delete only what the question named.
+  if (const std::string reason = blocked_reason(); !reason.empty()) {
+    _delete_refused(title, t("catalog.delete.blocked", {{"reason", reason}}));
+    return false;
+  }
+  const std::optional<Entity> still = selected();
+  const core::excel_io::LoadResult* now = _project.result();
+  if (!now || !still || catalog::entity_id(*still) != id || !edits::row_of(*now, s_.SHEET, id)) {
+    _delete_refused(title, t("catalog.delete.gone", {{"name", name}, {"id", id}}));
+    return false;
+  }
+  if (!cr::same_dependents(edits::dependents(*now, s_.SHEET, id), found)) {
+    _delete_refused(title, t("catalog.delete.changed", {{"name", name}}));
+    reload();
+    return false;
+  }
+  std::vector<pj::RawEdit> changes = edits::delete_entity(*now, s_.SHEET, id, _project.aliases(), mode, replacement);
+  if (changes.empty()) {
+    _delete_refused(title, t("catalog.delete.nothing", {{"name", name}, {"id", id}}));
+    return false;
+  }
   // The reload that the project's notice triggers selects the roster's first row.
   const std::optional<std::string> previous = selected_id;
+  // A workbook changed on disk makes the edit path ask its own question about the file.
+  const bool outside = _project.changed_on_disk();
   selected_id.reset();
   bool applied = false;
   try {
@@ -207,6 +260,11 @@ bool CatalogView::delete_entity() {
     // Nothing was deleted: the inspector keeps the entity it showed, and its fields stay editable.
     selected_id = previous;
     reload();
+    if (!outside) {
+      const std::string reason = blocked_reason();
+      _delete_refused(title, reason.empty() ? t("catalog.delete.not_applied")
+                                            : t("catalog.delete.blocked", {{"reason", reason}}));
+    }
   }
   return applied;
 }

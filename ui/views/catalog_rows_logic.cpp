@@ -97,12 +97,31 @@ std::string blocking_owners(const std::vector<edits::Reference>& blocking) {
   return out;
 }
 
+std::int64_t placed_blocks(const std::vector<core::Ref<core::Placement>>& placements,
+                           const std::vector<std::string>& lessons) {
+  const std::set<std::string> doomed(lessons.begin(), lessons.end());
+  std::int64_t count = 0;
+  for (const auto& placement : placements) {
+    const std::string& block = placement->block_id;
+    const std::size_t hash = block.rfind('#');
+    if (hash != std::string::npos && doomed.count(block.substr(0, hash))) ++count;
+  }
+  return count;
+}
+
+bool same_dependents(const edits::Dependents& a, const edits::Dependents& b) {
+  return a.lessons == b.lessons && a.changed == b.changed && a.availability == b.availability &&
+         a.optional == b.optional && a.blocking == b.blocking;
+}
+
 std::vector<std::string> delete_lines(const std::string& name, const std::string& id, const edits::Dependents& found,
-                                      const std::string& lessons_title, const std::string& availability_title) {
+                                      const std::string& lessons_title, const std::string& availability_title,
+                                      std::int64_t placed) {
   std::vector<std::string> lines{t("catalog.delete.intro", {{"name", name}, {"id", id}})};
   // A lesson that names the entity only for its second group refers to it too.
   const auto lessons = static_cast<std::int64_t>(found.lessons.size() + found.changed.size());
   if (lessons > 0) lines.push_back(tn("catalog.delete.lessons", lessons, {{"sheet", lessons_title}}));
+  if (placed > 0) lines.push_back(tn("catalog.delete.placed", placed));
   if (found.availability > 0)
     lines.push_back(tn("catalog.delete.availability", found.availability, {{"sheet", availability_title}}));
   if (!found.optional.empty())

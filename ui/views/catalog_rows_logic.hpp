@@ -71,12 +71,22 @@ std::string display_name(const Entity& entity);
 // The distinct referring rows of the blocking references, sorted, joined by ", ".
 std::string blocking_owners(const std::vector<core::catalog_edits::Reference>& blocking);
 
-// The lines of the delete question: the intro, then a line for the lessons, the availability rows,
-// the optional references and (when the deletion is blocked) the blocking references, each only
-// when there are some. The sheet titles are those of the user's workbook.
+// How many of the placements belong to blocks of the lessons given (a block id is its lesson's id,
+// "#" and a number): the placed lessons that leave the timetable when those lessons are deleted.
+std::int64_t placed_blocks(const std::vector<core::Ref<core::Placement>>& placements,
+                           const std::vector<std::string>& lessons);
+
+// Whether two findings of what refers to an entity name the same lessons, availability rows and
+// references.
+bool same_dependents(const core::catalog_edits::Dependents& a, const core::catalog_edits::Dependents& b);
+
+// The lines of the delete question: the intro, then a line for the lessons, the `placed` lessons of
+// the timetable that deleting them takes off it, the availability rows, the optional references
+// and (when the deletion is blocked) the blocking references, each only when there are some. The
+// sheet titles are those of the user's workbook.
 std::vector<std::string> delete_lines(const std::string& name, const std::string& id,
                                       const core::catalog_edits::Dependents& found, const std::string& lessons_title,
-                                      const std::string& availability_title);
+                                      const std::string& availability_title, std::int64_t placed = 0);
 // The lines joined by line feeds.
 std::string joined(const std::vector<std::string>& lines);
 

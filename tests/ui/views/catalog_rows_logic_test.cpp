@@ -29,7 +29,8 @@ class CatalogRowsLogic : public ::testing::Test {
     "column": {"id": "Teacher", "name": "Full name", "grade_name": "Year"},
     "reference": "{name} ({id})",
     "delete": {"intro": "Delete {name} ({id})?", "lessons_one": "{count} class in {sheet}",
-               "lessons_other": "{count} classes in {sheet}", "availability_one": "{count} slot in {sheet}",
+               "lessons_other": "{count} classes in {sheet}", "placed_one": "{count} placed",
+               "placed_other": "{count} placed", "availability_one": "{count} slot in {sheet}",
                "availability_other": "{count} slots in {sheet}", "optional_one": "{count} optional",
                "optional_other": "{count} optional", "blocking_one": "{count} block: {owners}",
                "blocking_other": "{count} blocks: {owners}", "cascade": "Cascade", "clear": "Clear",
@@ -144,12 +145,48 @@ TEST_F(CatalogRowsLogic, DeleteQuestionLines) {
   EXPECT_EQ(lines, (std::vector<std::string>{"Delete Room 1 (R1)?", "3 classes in Class plan", "1 slot in Availability",
                                              "1 optional", "4 blocks: A, B, C"}));
   EXPECT_EQ(joined(lines).back(), 'C');
+  // Placed lessons that leave the timetable come after the classes; none gives no line.
+  EXPECT_EQ(delete_lines("Ana", "T1", found, "Class plan", "Availability", 4)[2], "4 placed");
+  EXPECT_EQ(delete_lines("Ana", "T1", found, "Class plan", "Availability", 0).size(), lines.size());
   EXPECT_EQ(joined({"a", "b"}), "a\nb");
 
   // A nameless entity goes by its id; a section always does.
   EXPECT_EQ(display_name(make_ref(core::Teacher{.id = "T9", .name = ""})), "T9");
   EXPECT_EQ(display_name(make_ref(core::Teacher{.id = "T9", .name = "Bo"})), "Bo");
   EXPECT_EQ(display_name(make_ref(core::Section{.id = "1A"})), "1A");
+}
+
+// Blocks count by the lesson before their last "#": an id that only starts like a deleted lesson's,
+// or has no number, is not one of its blocks.
+TEST_F(CatalogRowsLogic, PlacedBlocksOfTheDeletedLessons) {
+  const auto at = [](const char* block) {
+    core::Placement placement;
+    placement.block_id = block;
+    return make_ref(placement);
+  };
+  const std::vector<core::Ref<core::Placement>> placed{at("L1#1"), at("L1#2"), at("L10#1"), at("L2#1"),
+                                                        at("L#3#1"),  at("L1")};
+  struct Case {
+    std::vector<std::string> lessons;
+    std::int64_t count;
+  };
+  for (const Case& c : {Case{{}, 0}, Case{{"L1"}, 2}, Case{{"L1", "L2"}, 3}, Case{{"L#3"}, 1}, Case{{"L9"}, 0}})
+    EXPECT_EQ(placed_blocks(placed, c.lessons), c.count) << ::testing::PrintToString(c.lessons);
+}
+
+// A finding that differs in any of its parts is another finding.
+TEST_F(CatalogRowsLogic, SameDependentsComparesEveryPart) {
+  edits::Dependents base;
+  base.lessons = {"L1"};
+  base.availability = 2;
+  EXPECT_TRUE(same_dependents(base, base));
+  std::vector<edits::Dependents> others(5, base);
+  others[0].lessons.push_back("L2");
+  others[1].changed = {"L3"};
+  others[2].availability = 3;
+  others[3].optional = {edits::Reference{.sheet = "subjects", .column = "teacher_id", .owner = "MAT"}};
+  others[4].blocking = {edits::Reference{.sheet = "sections", .column = "homeroom_id", .required = true, .owner = "A"}};
+  for (std::size_t i = 0; i < others.size(); ++i) EXPECT_FALSE(same_dependents(base, others[i])) << i;
 }
 
 TEST_F(CatalogRowsLogic, ModesAndCandidates) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,8 +112,10 @@ class CatalogRowsTest : public gui_test::KitTest {
     return path;
   }
 
-  std::shared_ptr<RowsScreen> make(const std::string& sheet = "teachers", const std::string& name = "teachers") {
+  std::shared_ptr<RowsScreen> make(const std::string& sheet = "teachers", const std::string& name = "teachers",
+                                   bool multi = false) {
     own_settings = screen_settings(sheet, name);
+    own_settings.MULTI = multi;
     RowsScreen::next_settings = &own_settings;
     top.set_geometry("1100x700");
     auto screen = ui::views::make_screen<RowsScreen>(top, project, host);
@@ -433,6 +436,117 @@ TEST_F(CatalogRowsTest, DeleteQuestionsFollowTheReferences) {
   EXPECT_EQ(lessons, std::vector<std::string>{"L2"});
   EXPECT_EQ(project.data()->subjects.size(), 1u);
   EXPECT_EQ(subjects->selected_id, "LEN");
+}
+
+// Ana's name is typed and not yet committed when Delete is pressed: the question takes the focus
+// from the entry, which commits what it holds. The delete still takes her and her class, and says
+// first how many placed lessons leave the timetable.
+TEST_F(CatalogRowsTest, ADeleteAfterATypedNameTakesTheTeacherAndSaysWhatLeavesTheTimetable) {
+  open_school({.grid = {{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P2", "R1"}}});
+  std::vector<std::string> messages;
+  ui::dialogs::message::responder = [&](const std::string&, const std::string& message, const std::vector<std::string>&) {
+    messages.push_back(message);
+    return std::optional<std::string>("ok");
+  };
+  auto screen = make();
+  ASSERT_EQ(screen->selected_id, "T1");
+  ASSERT_EQ(project.placements().size(), 2u);
+  ASSERT_TRUE(gui_test::focus_for_keys(screen->field_input("name").widget));
+  screen->field_var("name").set("Ana María");
+
+  std::string question;
+  gui_test::when_shown([&](const tk::Toplevel& window) {
+    auto dialog = window.interp().owner<ui::dialogs::delete_entity::DeleteDialog>(window.path());
+    ASSERT_TRUE(dialog);
+    question = dialog->body().children().front().cget_str("-text");
+    ASSERT_EQ(dialog->radios().size(), 2u);
+    dialog->radios()[1].call("invoke");  // with the classes that need her
+    dialog->ok().call("invoke");
+  });
+  EXPECT_TRUE(screen->delete_entity());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NE(question.find(tn("catalog.delete.placed", 2)), std::string::npos) << question;
+  std::vector<std::string> teachers, lessons;
+  for (const auto& teacher : project.data()->teachers) teachers.push_back(teacher->id);
+  for (const auto& lesson : project.data()->lessons) lessons.push_back(lesson->id);
+  EXPECT_EQ(teachers, std::vector<std::string>{"T2"});
+  EXPECT_EQ(lessons, std::vector<std::string>{"L2"});
+  EXPECT_TRUE(project.placements().empty());
+  // Two steps: the name, then the delete.
+  ASSERT_EQ(project.batches().size(), 2u);
+  ASSERT_TRUE(project.undo_data());
+  EXPECT_EQ(project.data()->teachers.front()->name, "Ana María");
+  EXPECT_EQ(project.data()->lessons.size(), 2u);
+}
+
+// Each delete that is refused, or finds nothing to do once its question is answered, says why in a
+// message and changes nothing.
+TEST_F(CatalogRowsTest, RefusedDeletesSayWhy) {
+  open_school();
+  std::vector<std::string> messages;
+  ui::dialogs::message::responder = [&](const std::string&, const std::string& message, const std::vector<std::string>&) {
+    messages.push_back(message);
+    return std::optional<std::string>("ok");
+  };
+  // What the delete question's answer is preceded by: an edit made while the question is open.
+  std::function<void()> meanwhile;
+  ui::dialogs::delete_entity::responder = [&](const std::vector<std::string>&, ui::dialogs::delete_entity::Candidates) {
+    if (meanwhile) meanwhile();
+    return std::optional<ui::dialogs::delete_entity::Answer>({"cascade", std::nullopt});
+  };
+  auto screen = make();
+  const auto teachers = [&] { return project.data()->teachers.size(); };
+
+  // Nothing selected (the roster's Delete key): nothing to delete.
+  screen->select(std::nullopt);
+  EXPECT_FALSE(screen->delete_entity());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages.back(), t("catalog.delete.none_selected"));
+
+  // While the solver runs.
+  screen->select("T1");
+  project.begin_solve();
+  EXPECT_FALSE(screen->delete_entity());
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages.back(), t("catalog.delete.blocked", {{"reason", screen->blocked_reason()}}));
+  project.end_solve();
+
+  // Ana gets a blocked slot while the question is open: the question no longer told the truth.
+  meanwhile = [&] {
+    edits::Blocked blocked;
+    blocked.insert_or_assign(core::school_blocks::Slot{"mon", "P3"}, "Course");
+    ASSERT_TRUE(project.apply_data_edit(
+        edits::set_availability(*project.result(), "teachers", "T1", blocked, project.aliases())));
+  };
+  EXPECT_FALSE(screen->delete_entity());
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages.back(), t("catalog.delete.changed", {{"name", "Ana"}}));
+  EXPECT_EQ(teachers(), 2u);
+  EXPECT_EQ(project.batches().size(), 1u);
+
+  // Ana is deleted elsewhere while the question is open.
+  meanwhile = [&] {
+    ASSERT_TRUE(project.apply_data_edit(edits::delete_entity(*project.result(), "teachers", "T1", project.aliases())));
+  };
+  screen->select("T1");
+  EXPECT_FALSE(screen->delete_entity());
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages.back(), t("catalog.delete.gone", {{"name", "Ana"}, {"id", "T1"}}));
+  EXPECT_EQ(teachers(), 1u);
+  EXPECT_EQ(project.batches().size(), 2u);
+  screen->widget().destroy();
+
+  // Two rows selected on a screen that selects several: the Delete key deletes neither.
+  auto several = make("teachers", "teachers", true);
+  ASSERT_TRUE(project.undo_data());
+  in().update();
+  several->tree().selection_set({"T1", "T2"});
+  in().update();
+  ASSERT_EQ(several->tree().selection().size(), 2u);
+  EXPECT_FALSE(several->delete_entity());
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_EQ(messages.back(), tn("catalog.delete.several", 2));
+  EXPECT_EQ(teachers(), 2u);
 }
 
 TEST_F(CatalogRowsTest, UndoAfterADeleteGivesBackEveryCell) {
