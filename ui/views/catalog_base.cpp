@@ -637,7 +637,12 @@ void CatalogView::_on_project(const pj::Changes& changes) {
   const catalog_inspector::ChangeDecision decision = catalog_inspector::decide_project_change(changes, in_view());
   if (decision.clear_selection) {
     selected_id.reset();
-    if (availability) availability->clear_selection();
+    // Another file's entities: nothing made on the last week stays, even under the same id.
+    _week_owner.reset();
+    if (availability) {
+      availability->forget_marks();
+      availability->clear_selection();
+    }
     if (!search_var_.get().empty()) search_var_.set("");
   }
   if (decision.reload)

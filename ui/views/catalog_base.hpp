@@ -356,6 +356,9 @@ class CatalogView : public tk::Object, public Translatable {
   // The week grid (screens with a week) and the inspected entity's week, empty until one is loaded.
   std::shared_ptr<widgets::AvailabilityGrid> availability;
   Week _week;
+  // The id of the entity whose week the grid shows (none before the first or after a file change):
+  // the grid's range, selection and hover belong to it.
+  std::optional<std::string> _week_owner;
 
  private:
   template <class T>

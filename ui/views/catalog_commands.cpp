@@ -191,15 +191,22 @@ bool CatalogView::rename(const std::string& old_id, const std::string& new_id) {
   if (changes.empty()) return false;
   std::optional<std::pair<std::string, std::string>> room;
   if (s_.SHEET == edits::ROOMS) room = std::pair{old_id, new_id};
+  // The same entity under its new id: the grid keeps what was made on its week.
+  const std::optional<std::string> owner = _week_owner;
+  if (_week_owner == old_id) _week_owner = new_id;
   selected_id = new_id;
   bool applied = false;
   try {
     applied = _apply(std::move(changes), std::move(room));
   } catch (...) {
     selected_id = old_id;
+    _week_owner = owner;
     throw;
   }
-  if (!applied) selected_id = old_id;
+  if (!applied) {
+    selected_id = old_id;
+    _week_owner = owner;
+  }
   return applied;
 }
 

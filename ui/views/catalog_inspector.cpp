@@ -366,6 +366,10 @@ void CatalogView::_load_week(const Entity& entity, const ci::InspectorLook& look
   const ag::Cells cells = _grid_cells();
   ag::SlotTexts closed;
   for (const auto& [slot, text] : closed_slots(entity)) closed.insert_or_assign(ag::Slot{slot.day, slot.period_id}, text);
+  if (_week_owner != id) {
+    availability->forget_marks();
+    _week_owner = id;
+  }
   availability->set_data(data.config.school_days, data.ordered_periods(), blocked, locked, cells, closed);
   set_grid_mode(mode_switch_->value().value_or(view));
   export_button_.set_state(_project.has_timetable() ? "normal" : "disabled");

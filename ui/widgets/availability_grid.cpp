@@ -63,6 +63,11 @@ void AvailabilityGrid::set_data(std::vector<std::string> days, ag::Periods perio
   model_.set_data(std::move(days), std::move(periods), blocked, locked, cells, closed);
 }
 
+void AvailabilityGrid::forget_marks() {
+  model_.forget_marks();
+  tooltip_.hide();
+}
+
 void AvailabilityGrid::set_mode(std::string_view mode) {
   model_.set_mode(mode);
   canvas_.configure("-cursor", model_.cursor());

@@ -31,6 +31,8 @@ class AvailabilityGrid : public tk::Object {
                 const availability_grid::SlotTexts& blocked, const availability_grid::SlotSet& locked = {},
                 const availability_grid::Cells& cells = {}, const availability_grid::SlotTexts& closed = {});
   void set_mode(std::string_view mode);
+  // Another entity's week comes next: the model forgets its marks and the hover's tip goes.
+  void forget_marks();
   // A full repaint (owners call it when they retranslate).
   void draw();
   void set_highlight(const availability_grid::Highlight& highlight) { model_.set_highlight(highlight); }

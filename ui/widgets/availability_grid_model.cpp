@@ -110,10 +110,27 @@ void GridModel::set_data(std::vector<std::string> days, Periods periods, const S
   touched_.clear();
   if (focus_ && !is_editable(*focus_)) focus_.reset();
   if (selected_ && (!day_index(selected_->day) || !period_index(selected_->period))) selected_.reset();
+  if (selected_) {
+    // A lesson now over the selected slot: the selection is that lesson, from its start.
+    const Slot start = start_of(*selected_);
+    if (start != *selected_) {
+      selected_ = start;
+      selected_part_ = 0;
+    }
+  }
 
   size.configured_height = wanted_height();
   if (host_.set_height) host_.set_height(size.configured_height);
   redraw();
+}
+
+void GridModel::forget_marks() {
+  paint_.reset();
+  touched_.clear();
+  last_range_.clear();
+  selected_.reset();
+  selected_part_ = 0;
+  focus_.reset();
 }
 
 void GridModel::set_mode(std::string_view mode) {

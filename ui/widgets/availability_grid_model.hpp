@@ -135,10 +135,15 @@ class GridModel {
 
   // ---- set-up -------------------------------------------------------------------------------
   // Replaces the whole week with copies of what it is given (none of the caller's containers is
-  // kept), ends a running stroke, drops a focus or selection that no longer exists, asks for the
-  // wanted height and redraws.
+  // kept), ends a running stroke, drops a focus or selection that no longer exists, moves the
+  // selection to the start of the lesson cell that now covers it, asks for the wanted height and
+  // redraws. The same entity's week again keeps the painted range, the selection and the focus;
+  // for another entity's call forget_marks first.
   void set_data(std::vector<std::string> days, Periods periods, const SlotTexts& blocked, const SlotSet& locked = {},
                 const Cells& cells = {}, const SlotTexts& closed = {});
+  // Drops what was made on the week shown so far: the painted range, the selected slot and the
+  // keyboard focus, and ends a running stroke; neither redraws nor tells on_select.
+  void forget_marks();
   // VIEW or EDIT; any other text is VIEW. Ends a running stroke, sets the cursor, redraws.
   void set_mode(std::string_view mode);
   // The slots an edit may change: days × teaching periods, less the locked ones.

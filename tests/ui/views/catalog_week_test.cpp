@@ -22,6 +22,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/scripted_port.hpp"
 #include "ui/controllers/file_actions.hpp"
+#include "ui/dialogs/delete_entity.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/views/catalog_base.hpp"
 #include "ui/widgets/availability_grid.hpp"
@@ -228,6 +229,59 @@ TEST_F(CatalogWeekTest, ARefusedStrokeShowsTheStoredAvailabilityAgain) {
   EXPECT_TRUE(project.batches().empty());
   EXPECT_EQ(host.after_edits, 0);
   EXPECT_EQ(shown(*screen), before);
+}
+
+// Three painted slots of Ana, then Luis, whose same three slots are blocked with reasons of their
+// own: a right-click on one of his asks about that slot alone, with its reason, and the answer
+// changes that slot of his; Ana's slots keep theirs. Her selected lesson goes with her too.
+TEST_F(CatalogWeekTest, ARangeAndASelectionStayWithTheTeacherTheyWereMadeOn) {
+  open_school({.grid = {{"L1#1", "tue", "P1", "R1"}},
+               .tweak = [](workbook_fixture::Book& b) {
+                 const char* reasons[][2] = {{"P1", "Course"}, {"P2", "Exam"}, {"P3", "Trip"}};
+                 for (int i = 0; i < 3; ++i)
+                   b.row("availability", 2 + i, {{"entity_type", S("Teacher")}, {"entity_id", S("T2")}, {"day", S("Mon")},
+                                                 {"period_id", S(reasons[i][0])}, {"reason", S(reasons[i][1])}});
+               }});
+  auto screen = make(teachers());
+  ASSERT_EQ(screen->selected_id, "T1");
+  ui::widgets::AvailabilityGrid& grid = *screen->availability_grid();
+  grid.select(ag::Slot{"tue", "P1"});
+  ASSERT_FALSE(screen->matrix_button().instate("disabled"));
+  screen->mode_switch()->invoke(std::string(ag::EDIT));
+  in().update();
+  stroke(*screen, "mon", {"P1", "P2", "P3"});
+  const std::map<std::string, std::string> painted{{"mon/P1", ""}, {"mon/P2", ""}, {"mon/P3", ""}};
+  ASSERT_EQ(stored("T1"), painted);
+  ASSERT_EQ(grid.model().last_range().size(), 3u);
+
+  screen->select("T2");
+  in().update();
+  EXPECT_TRUE(grid.model().last_range().empty());
+  EXPECT_EQ(grid.model().selected(), std::nullopt);
+  std::string prompt, prefilled;
+  gui_test::when_shown([&](const tk::Toplevel& window) {
+    auto dialog = window.interp().owner<ui::dialogs::delete_entity::ReasonDialog>(window.path());
+    ASSERT_TRUE(dialog);
+    prompt = dialog->prompt().cget_str("-text");
+    prefilled = dialog->entry().get();
+    dialog->entry().set("Dentist");
+    dialog->ok().call("invoke");
+  });
+  const ag::Box box = grid.model().cell_box("mon", "P2");
+  grid.widget().event_generate("<Button-3>", {.x = static_cast<int>((box.x0 + box.x1) / 2),
+                                              .y = static_cast<int>((box.y0 + box.y1) / 2)});
+  EXPECT_EQ(prompt, core::i18n::t("availability.reason_prompt", {{"count", 1}}));
+  EXPECT_EQ(prefilled, "Exam");
+  EXPECT_EQ(stored("T2"), (std::map<std::string, std::string>{{"mon/P1", "Course"}, {"mon/P2", "Dentist"}, {"mon/P3", "Trip"}}));
+  EXPECT_EQ(stored("T1"), painted);
+
+  // Back on Ana in view mode: no cell of hers is selected until one is picked.
+  screen->select("T1");
+  screen->mode_switch()->invoke(std::string(ag::VIEW));
+  in().update();
+  EXPECT_EQ(grid.model().selected(), std::nullopt);
+  EXPECT_EQ(screen->detail_label().cget_str("-text"), core::i18n::t("catalog.week.select_hint"));
+  EXPECT_TRUE(screen->matrix_button().instate("disabled"));
 }
 
 TEST_F(CatalogWeekTest, PresetsUndoAndTheEditKeys) {

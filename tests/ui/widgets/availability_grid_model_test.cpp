@@ -403,6 +403,57 @@ TEST_F(AvailabilityGridEditing, ReasonsAskForTheLastRangeOrOneSlot) {
   EXPECT_TRUE(quiet.reasons.empty());
 }
 
+// A reload of the same week keeps the painted range; forget_marks (another entity's week next)
+// drops the range, the selection and the focus, and a stroke under way reports nothing.
+TEST_F(AvailabilityGridEditing, MarksStayOverAReloadAndGoWithForgetMarks) {
+  press(s("mon", "P1"));
+  drag(s("mon", "P2"));
+  drag(s("mon", "P3"));
+  g.release();
+  const std::vector<Slot> range{s("mon", "P1"), s("mon", "P2"), s("mon", "P3")};
+  g.set_data(WEEK, six_and_two(), g.blocked(), {s("wed", "P1")});
+  ASSERT_EQ(g.last_range(), range);
+  right(s("mon", "P2"));
+  ASSERT_EQ(r.reasons.size(), 1u);
+  EXPECT_EQ(r.reasons[0], range);
+
+  g.forget_marks();
+  g.set_data(WEEK, six_and_two(), {{s("mon", "P2"), "other"}, {s("mon", "P3"), ""}});
+  EXPECT_TRUE(g.last_range().empty());
+  EXPECT_EQ(g.focus(), std::nullopt);
+  right(s("mon", "P2"));
+  ASSERT_EQ(r.reasons.size(), 2u);
+  EXPECT_EQ(r.reasons[1], std::vector<Slot>{s("mon", "P2")});
+
+  const auto changes = r.changes.size();
+  press(s("tue", "P1"));
+  drag(s("tue", "P2"));
+  g.forget_marks();
+  g.release();
+  EXPECT_EQ(g.painting(), std::nullopt);
+  EXPECT_EQ(r.changes.size(), changes);
+
+  g.set_mode(VIEW);
+  g.select(s("thu", "P2"));
+  g.forget_marks();
+  EXPECT_EQ(g.selected(), std::nullopt);
+}
+
+// A reload that puts a lesson over the selected slot selects that lesson from its start; one that
+// takes the lesson away leaves the slot selected.
+TEST_F(AvailabilityGridEditing, AReloadMovesTheSelectionToTheLessonOverIt) {
+  g.set_mode(VIEW);
+  g.select(s("tue", "P3"));
+  const Cells doubled{{s("tue", "P2"), GridCell{{{"A"}}, 2}}};
+  g.set_data(WEEK, six_and_two(), {}, {}, doubled);
+  EXPECT_EQ(g.selected(), s("tue", "P2"));
+  const Cells moved{{s("tue", "P1"), GridCell{{{"A"}}, 2}}};
+  g.set_data(WEEK, six_and_two(), {}, {}, moved);
+  EXPECT_EQ(g.selected(), s("tue", "P1"));
+  g.set_data(WEEK, six_and_two(), {});
+  EXPECT_EQ(g.selected(), s("tue", "P1"));
+}
+
 TEST_F(AvailabilityGridEditing, ArrowsPlaceThenWrapAndSpaceToggles) {
   g.set_data(WEEK, six_and_two(), {}, {s("mon", "P1")});
   g.move_focus(1, 0);  // the first only places
