@@ -209,7 +209,10 @@ void App::set_language(const std::string& code) { core::language_switch::set_lan
 void App::open_settings() {
   dialogs::settings::show_settings(
       root, [this](const std::string& code) { set_language(code); }, &project,
-      [this](const std::filesystem::path& backup) { return files->restore_backup(backup); }, [this] { show_periods(); });
+      [this](const std::filesystem::path& backup) { return files->restore_backup(backup); }, [this] { show_periods(); },
+      [this] {
+        if (auto* exporter = dynamic_cast<ExportTarget*>(view(nav_ids::EXPORT))) exporter->settings_saved();
+      });
 }
 
 void App::retranslate() {

@@ -92,6 +92,8 @@ class ExportTarget {
  public:
   virtual ~ExportTarget() = default;
   virtual bool show_entity(const std::string& kind, const std::string& key) = 0;
+  // The settings were saved: the export folder they hold is taken at once.
+  virtual void settings_saved() = 0;
 };
 
 // Routing target: the help screen's search field.
