@@ -108,8 +108,8 @@ TEST_F(WriteErrors, EveryWriterNamesTheUsersFileOrFolder) {
                           [&] { core::base_file::write(folder / "Lists.pelantro-base.xlsx", "en", {}); });
        }},
   };
-  // The key each error gives; the save keeps its own keys for a full disk and a refusal, and the
-  // export its own for a refusal.
+  // The key each error gives; the save keeps its own keys for a full disk, and the export its own
+  // for a refusal.
   const struct {
     int error;
     const char* key;
@@ -117,10 +117,10 @@ TEST_F(WriteErrors, EveryWriterNamesTheUsersFileOrFolder) {
     const char* export_key;
   } errors[] = {{ENOSPC, "error.write.disk_full", "error.disk_full", nullptr},
                 {EDQUOT, "error.write.quota", "error.quota_exceeded", nullptr},
-                {EROFS, "error.write.read_only", "error.workbook_locked", nullptr},
+                {EROFS, "error.write.read_only", nullptr, nullptr},
                 {EIO, "error.write.io", nullptr, nullptr},
                 {EFBIG, "error.write.too_large", nullptr, nullptr},
-                {EACCES, "error.write.denied", "error.workbook_locked", "export.error.locked"}};
+                {EACCES, "error.write.denied", nullptr, "export.error.locked"}};
 
   const std::string before = test_support::read_file(book);
   for (const auto& w : writers) {
