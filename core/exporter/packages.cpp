@@ -126,6 +126,10 @@ bool is_invalid(char32_t c) {
   }
 }
 
+// The embedding, override and isolate controls of bidirectional text: a file manager shows a name
+// that holds one in another order than it is stored.
+bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
 bool is_reserved(std::string_view upper) {
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
   if (upper.size() == 4 && (upper.substr(0, 3) == "COM" || upper.substr(0, 3) == "LPT"))
@@ -140,6 +144,7 @@ bool ExportOptions::has_format(std::string_view id) const { return contains(form
 
 std::string sanitize(std::string_view name) {
   std::u32string s = text::decode(name);
+  std::erase_if(s, is_bidi_control);
   // 1. invalid characters
   for (auto& c : s)
     if (is_invalid(c)) c = U'_';
