@@ -150,3 +150,41 @@ TEST_F(WriteErrors, EveryWriterNamesTheUsersFileOrFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShownFolder, IsAbsoluteNormalAndEndsWithoutASeparator) {
+  const fs::path cwd = fs::current_path();
+  const struct {
+    fs::path in;
+    fs::path out;
+  } cases[] = {
+      {"", cwd},
+      {".", cwd},
+      {"./", cwd},
+      {"a/./b/..", cwd / "a"},
+      {"/srv/school/", "/srv/school"},
+      {"/srv/school/.", "/srv/school"},
+      {"/", "/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::write_errors::shown_folder(c.in).string(), c.out.string()) << c.in;
+}
+
+TEST_F(WriteErrors, AWorkbookGivenByARelativeNameNamesItsFolderWithoutATrailingSeparator) {
+  const fs::path folder = tmp / "out";
+  project_fixture::write_school(folder / "school.pelantro.xlsx");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  struct Back {
+    fs::path to;
+    ~Back() { fs::current_path(to); }
+  } back{before};
+  const auto read = core::excel_io::load_workbook("school.pelantro.xlsx");
+  const Outcome got = fail_with(EIO, Step::Write, [&] {
+    core::excel_io::save_workbook(read, std::nullopt, {.make_backup = false});
+  });
+  EXPECT_EQ(got.key, "error.write.io");
+  EXPECT_EQ(got.params, (core::Params{{"file", "school.pelantro.xlsx"}, {"folder", fs::current_path().string()}}));
+}
+
+}  // namespace
