@@ -222,7 +222,10 @@ BaseFile read(const std::filesystem::path& path, const ExcelAliases& aliases) {
     }
     return out;
   } catch (const xlsx::XlsxError& e) {
-    // A sheet's part is read on first use: damage or a size beyond the limits shows only now.
+    // A sheet's part is read on first use: damage or a size beyond the limits shows only now. A
+    // sheet beyond the limits is refused as the workbook loader refuses it.
+    if (const auto* over = dynamic_cast<const xlsx::CellLimitError*>(&e))
+      throw BaseFileError("error.workbook_too_large", over->too_large_params(file_name(path)));
     throw BaseFileError("error.unreadable_workbook", {{"file", file_name(path)}, {"detail", e.detail()}});
   }
 }

@@ -1453,6 +1453,41 @@ for shift in range(shifts):
   }
 }
 
+// Only rows that hold a cell count toward the row limit: a sheet another program formatted to its
+// last row carries a row element for each row, every one empty.
+TEST(XlsxWorkbook, RowsThatHoldNoCellDoNotCountTowardTheRowLimit) {
+  TempDir dir;
+  python(R"PY(
+header = '<row r="1">' + "".join('<c r="%s1" t="inlineStr"><is><t>h%d</t></is></c>' % (chr(65 + c), c) for c in range(14)) + "</row>"
+styled = "".join('<row r="%d" s="1" customFormat="1"/>' % r for r in range(2, 1048577))
+minimal(sys.argv[1] + "/styled.xlsx", "<sheetData>" + header + styled + "</sheetData>")
+# Rows with cells among empty ones, open and closed, one holding only a styled empty cell.
+mixed = ('<row r="1"><c r="A1"><v>1</v></c></row>' + "".join('<row r="%d" s="1"/>' % r for r in range(2, 40)) +
+         '<row r="40"></row><row r="41" spans="1:3"><c r="B41"><v>41</v></c><c r="C41"><v>42</v></c></row>' +
+         "".join('<row r="%d"/>' % r for r in range(42, 60)) + '<row r="60"><c r="A60" s="1"/></row><row r="61"/>')
+minimal(sys.argv[1] + "/mixed.xlsx", "<sheetData>" + mixed + "</sheetData>")
+)PY",
+         {dir.path().string()});
+  auto styled = xl::Workbook::open(dir / "styled.xlsx");
+  EXPECT_EQ(styled->sheet_at(0).value(1, 14), xl::Value{std::string("h13")});
+
+  const std::string mixed = test_support::read_file(dir / "mixed.xlsx");
+  xl::Limits three;
+  three.max_sheet_rows = 3;
+  EXPECT_EQ(xl::Workbook::open_bytes(mixed, "mixed.xlsx", three)->sheet_at(0).value(41, 3),
+            xl::Value{std::int64_t{42}});
+  xl::Limits two;
+  two.max_sheet_rows = 2;
+  try {
+    xl::Workbook::open_bytes(mixed, "mixed.xlsx", two)->sheet_at(0).extent();
+    ADD_FAILURE() << "three rows with cells were read under a limit of two";
+  } catch (const xl::CellLimitError& e) {
+    EXPECT_TRUE(e.rows_over());
+    EXPECT_EQ(e.rows(), 3u);
+    EXPECT_EQ(e.cells(), 4u);
+  }
+}
+
 // Reading a sheet counts its cells first: a sheet, or a workbook, with more than the limits allow
 // is refused before its cells take memory, naming the sheet and its size.
 TEST(XlsxWorkbook, RefusesSheetsWithMoreCellsThanTheLimits) {
