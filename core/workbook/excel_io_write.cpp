@@ -14,6 +14,7 @@
 #include "core/workbook/excel_values.hpp"
 #include "core/workbook/template.hpp"
 #include "core/xlsx/errors.hpp"
+#include "core/xlsx/format_limit.hpp"
 
 namespace core::excel_io {
 
@@ -237,6 +238,9 @@ void write_rows(xlsx::Sheet& sheet, const std::vector<std::vector<Value>>& rows)
 }
 
 WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
+  if (const auto* formats = dynamic_cast<const xlsx::FormatLimitError*>(&e))
+    return WorkbookError("error.too_many_formats", formats->too_many_params(path.filename().string()),
+                         std::current_exception());
   if (const auto* over = dynamic_cast<const xlsx::CellLimitError*>(&e))
     return WorkbookError("error.workbook_too_large", over->too_large_params(path.filename().string()),
                          std::current_exception());

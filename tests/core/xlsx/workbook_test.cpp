@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/xlsx/errors.hpp"
+#include "core/xlsx/format_limit.hpp"
 #include "tests/core/xlsx/xlsx_fixtures.hpp"
 #include "tests/support/support.hpp"
 
@@ -1485,6 +1486,41 @@ minimal(sys.argv[1] + "/mixed.xlsx", "<sheetData>" + mixed + "</sheetData>")
     EXPECT_TRUE(e.rows_over());
     EXPECT_EQ(e.rows(), 3u);
     EXPECT_EQ(e.cells(), 4u);
+  }
+}
+
+// A styles part of more cell formats than can be read is refused before it is parsed; one of
+// exactly as many opens, prefixed names and tags cut anywhere counting the same.
+TEST(XlsxWorkbook, RefusesAStylesPartOfMoreCellFormatsThanTheLimit) {
+  TempDir dir;
+  python(R"PY(
+limit = int(sys.argv[2])
+for name, count, p in (("exact", limit, ""), ("over", limit + 1, ""), ("prefixed", limit + 1, "s:")):
+    # Attributes of varied length put the cuts between the inflated pieces at every byte of a tag.
+    xfs = "".join('<%sxf numFmtId="%d" fontId="0"%s/>' % (p, i % 50, " " * (i % 7)) for i in range(count))
+    styles = '<%sfonts count="1"><%sfont/></%sfonts><%scellXfs count="%d">%s</%scellXfs>' % (p, p, p, p, count, xfs, p)
+    path = "%s/%s.xlsx" % (sys.argv[1], name)
+    minimal(path, '<sheetData><row r="1"><c r="A1" s="3"><v>1</v></c></row></sheetData>', styles=styles)
+    if p:
+        with zipfile.ZipFile(path) as z:
+            items = {i.filename: z.read(i.filename) for i in z.infolist()}
+        items["xl/styles.xml"] = ('<?xml version="1.0" encoding="UTF-8"?><s:styleSheet xmlns:s="%s">%s</s:styleSheet>'
+                                  % (MAIN, styles)).encode()
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+            for n, data in items.items():
+                z.writestr(n, data)
+)PY",
+         {dir.path().string(), std::to_string(xl::MAX_CELL_FORMATS)});
+  EXPECT_EQ(xl::Workbook::open(dir / "exact.xlsx")->sheet_at(0).value(1, 1), xl::Value{std::int64_t{1}});
+  for (const char* name : {"over.xlsx", "prefixed.xlsx"}) {
+    try {
+      xl::Workbook::open(dir / name);
+      ADD_FAILURE() << name << " was opened";
+    } catch (const xl::FormatLimitError& e) {
+      EXPECT_EQ(e.kind(), xl::XlsxError::Kind::TooLarge) << name;
+      EXPECT_GT(e.formats(), xl::MAX_CELL_FORMATS) << name;
+      EXPECT_EQ(e.too_many_params(name).find("limit")->as_text(), std::to_string(xl::MAX_CELL_FORMATS));
+    }
   }
 }
 
