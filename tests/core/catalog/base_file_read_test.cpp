@@ -200,7 +200,7 @@ TEST(BaseFileRead, FarCellsCostTheirRowsAloneAndTooManyAreRefused) {
     EXPECT_EQ(e.message_key, "error.workbook_too_large");
     EXPECT_EQ(*e.params.find("file"), core::ParamValue(std::string("long.xlsx")));
     EXPECT_EQ(*e.params.find("sheet"), core::ParamValue(teachers));
-    EXPECT_GT(std::stoll(e.params.find("rows")->as_text()), static_cast<long long>(limits.max_sheet_rows));
+    EXPECT_GT(e.params.find("rows")->as_int(), static_cast<std::int64_t>(limits.max_sheet_rows));
     EXPECT_EQ(*e.params.find("row_limit"), core::ParamValue(static_cast<std::int64_t>(limits.max_sheet_rows)));
   }
 }

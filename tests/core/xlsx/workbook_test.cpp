@@ -1519,7 +1519,7 @@ for name, count, p in (("exact", limit, ""), ("over", limit + 1, ""), ("prefixed
     } catch (const xl::FormatLimitError& e) {
       EXPECT_EQ(e.kind(), xl::XlsxError::Kind::TooLarge) << name;
       EXPECT_GT(e.formats(), xl::MAX_CELL_FORMATS) << name;
-      EXPECT_EQ(e.too_many_params(name).find("limit")->as_text(), std::to_string(xl::MAX_CELL_FORMATS));
+      EXPECT_EQ(e.too_many_params(name).find("limit")->as_int(), static_cast<std::int64_t>(xl::MAX_CELL_FORMATS));
     }
   }
 }
