@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/logging.hpp"
+#include "core/base/write_errors.hpp"
 #include "core/catalog/base_file.hpp"
 #include "core/catalog/bulk.hpp"
 #include "core/catalog/catalog_edits.hpp"
@@ -190,7 +191,12 @@ TEST_F(FileActionsTest, SavingInTheUnsavedQuestionOnAReadOnlyWorkbookKeepsThePro
   port.answers = {std::string(SAVE)};
   EXPECT_FALSE(files.close());
   ASSERT_EQ(port.informed.size(), 1u);
-  EXPECT_EQ(port.informed[0].second, t("error.workbook_locked", {{"file", "locked.pelantro.xlsx"}}));
+  // For root the refusal at the last step is the folder's, which the message says.
+  const std::string refused =
+      ::geteuid() == 0 ? t("error.write.denied", {{"file", "locked.pelantro.xlsx"},
+                                                  {"folder", core::write_errors::shown_folder(path.parent_path()).string()}})
+                       : t("error.workbook_locked", {{"file", "locked.pelantro.xlsx"}});
+  EXPECT_EQ(port.informed[0].second, refused);
   EXPECT_TRUE(project.is_open());
   EXPECT_TRUE(project.dirty());
   EXPECT_TRUE(port.toasts.empty());
