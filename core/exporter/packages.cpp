@@ -204,9 +204,10 @@ fs::path default_folder(const std::optional<fs::path>& workbook) {
 
 KindSheets build_all(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
                      const std::optional<fs::path>& base_dir) {
+  auto sheets = sh::build_sheets(data, placements, std::span<const sh::SheetKind>(sh::KINDS), base_dir);
   KindSheets built;
-  for (const auto kind : sh::KINDS)
-    built[static_cast<std::size_t>(kind)] = sh::build_sheets(data, placements, kind, base_dir);
+  for (std::size_t i = 0; i < sh::KINDS.size(); ++i)
+    built[static_cast<std::size_t>(sh::KINDS[i])] = std::move(sheets[i]);
   return built;
 }
 

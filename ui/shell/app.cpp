@@ -24,6 +24,7 @@
 #include "ui/views/matrix_screen.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/views/school_setup.hpp"
+#include "ui/widgets/demos_panel.hpp"
 #include "ui/widgets/file_gate.hpp"
 
 namespace ui::app {
@@ -506,6 +507,10 @@ void App::request_close() {
 int App::offer_recovery() {
   if (project.is_open()) return 0;
   return recovery_keeper::offer(*port, [this](const std::filesystem::path& path) { return files->open_path(path, false); });
+}
+
+void App::read_demos_ahead() {
+  if (auto* dashboard = views::dashboard_of(view(nav_ids::DASHBOARD))) dashboard->demos().read_ahead();
 }
 
 }  // namespace ui::app

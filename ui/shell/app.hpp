@@ -193,6 +193,8 @@ class App : public Translatable {
   // ---- closing and recovery ----
   void request_close();
   int offer_recovery();
+  // Has the demos panel read the demos' figures on a thread of its own from now on.
+  void read_demos_ahead();
 
  private:
   void bind_shortcuts();
