@@ -148,6 +148,27 @@ def far_cell(parts, title):
     parts[part] = (sheet[:at] + '<row r="1048576">' + text_cell("XFD1048576", "far") + "</row>" + sheet[at:]).encode()
 
 
+def shape_styled_rows(parts):
+    """The class plan formatted to the sheet's last row: one row of 14 cells, then 1 048 575 empty
+    rows that carry only a format."""
+    styles = parts["xl/styles.xml"].decode()
+    count = int(re.search(r'<cellXfs count="(\d+)"', styles).group(1))
+    replace_rows(parts, CLASS_PLAN, [lesson_row(2, 0, "L1")[:-len("</row>")] + "".join(
+        text_cell("%s2" % chr(71 + c), "x") for c in range(8)) + "</row>"] + [
+        '<row r="%d" s="%d" customFormat="1"/>' % (r, count - 1) for r in range(3, 1048577)])
+
+
+def shape_formats(parts, formats):
+    """A styles part holding `formats` cell formats."""
+    styles = parts["xl/styles.xml"].decode()
+    head, rest = styles.split("<cellXfs", 1)
+    body = rest[rest.index(">") + 1:rest.index("</cellXfs>")]
+    tail = rest[rest.index("</cellXfs>"):]
+    extra = "".join('<xf numFmtId="%d" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>' % (i % 50)
+                    for i in range(formats))
+    parts["xl/styles.xml"] = (head + '<cellXfs count="%d">' % (body.count("<xf") + formats) + body + extra + tail).encode()
+
+
 def project_shape(template, out, fill):
     parts, order = read_package(template)
     fill(parts, order)
@@ -168,6 +189,8 @@ SHAPES = [
     ("classes-49k", "49 000 lesson rows sharing ten class ids (under the row limit)", lambda p, o: shape_classes(p, 49_000, 10)),
     ("three-49k", "49 000 rows of three cells (under the row limit)", lambda p, o: shape_three(p, 49_000)),
     ("lessons-49k", "49 000 rows of 14 cells, every reference unknown", lambda p, o: shape_full(p, 49_000)),
+    ("styled-rows", "one lesson row, then 1 048 575 empty rows carrying a format", lambda p, o: shape_styled_rows(p)),
+    ("formats-1m", "a styles part of 1 000 000 cell formats", lambda p, o: shape_formats(p, 1_000_000)),
 ]
 BASE_SHAPE = ("base-far", "base lists file, one cell at XFD1048576 (a data sheet and the mark sheet)")
 
@@ -226,8 +249,11 @@ def commands(dev, folder, name, out):
         template = os.path.join(folder, "template.xlsx")
         return wb, [("base-read", [dev, "base-read", wb]), ("base-kind", [dev, "base-kind", wb]),
                     ("base-plan", [dev, "base-plan", template, wb]), ("base-import", [dev, "base-import", template, wb, out])]
+    # The save in place writes a copy of the workbook (the measured file stays as it is).
+    copy = os.path.join(os.path.dirname(out), "in-place.xlsx")
     return wb, [("load", [dev, "load", wb]), ("audit", [dev, "audit", wb]),
-                ("save-copy", [dev, "project", wb, "--save-copy", out])]
+                ("save-copy", [dev, "project", wb, "--save-copy", out]),
+                ("save", ["/bin/sh", "-c", 'cp "$1" "$2" && exec "$0" project "$2" --save', dev, wb, copy])]
 
 
 def run(dev, folder, only):
@@ -250,8 +276,9 @@ def run(dev, folder, only):
                 print("| %s | %s | %.2f | %.2f | %.0f | %s | %s | %s |" % (what[name], step, seconds, processor, peak, outcome,
                                                                   "yes" if untouched else "NO", "yes" if passes else "NO"))
                 sys.stdout.flush()
-                if os.path.exists(out):
-                    os.remove(out)
+                for left in (out, os.path.join(tmp, "in-place.xlsx")):
+                    if os.path.exists(left):
+                        os.remove(left)
 
 
 def main():

@@ -89,10 +89,14 @@ std::filesystem::path home_dir() {
   return std::filesystem::current_path();
 }
 
-std::filesystem::path documents_dir() {
+namespace {
+// The desktop's folder of a kind (`xdg-user-dir DOCUMENTS`, `PICTURES`), unless the answer is empty,
+// relative or the home folder itself (its answer when none is configured), else `fallback` in the
+// home folder.
+std::filesystem::path desktop_folder(const char* kind, const char* fallback) {
   namespace fs = std::filesystem;
   const fs::path home = home_dir();
-  if (const auto answer = first_line_of({"xdg-user-dir", "DOCUMENTS"})) {
+  if (const auto answer = first_line_of({"xdg-user-dir", kind})) {
     const fs::path dir(*answer);
     std::error_code ec;
     const auto plain = [](fs::path p) {
@@ -104,8 +108,13 @@ std::filesystem::path documents_dir() {
                          (fs::exists(dir, ec) && fs::equivalent(dir, home, ec));
     if (dir.is_absolute() && !is_home) return dir;
   }
-  return home / "Documents";
+  return home / fallback;
 }
+}  // namespace
+
+std::filesystem::path documents_dir() { return desktop_folder("DOCUMENTS", "Documents"); }
+
+std::filesystem::path pictures_dir() { return desktop_folder("PICTURES", "Pictures"); }
 
 std::filesystem::path app_data_dir() {
   if (auto v = env("APPDATA")) return *v;

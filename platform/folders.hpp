@@ -14,4 +14,8 @@ std::filesystem::path home_dir();
 // relative or the home folder itself (its answer when no folder is configured), else ~/Documents.
 std::filesystem::path documents_dir();
 
+// The user's pictures folder, found as the documents folder is (`xdg-user-dir PICTURES`), else
+// ~/Pictures. Neither is created.
+std::filesystem::path pictures_dir();
+
 }  // namespace platform

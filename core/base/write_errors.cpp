@@ -35,7 +35,10 @@ const char* key_of(Kind kind) {
 fs::path shown_folder(const fs::path& folder) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : folder, ec);
-  return (ec ? folder : absolute).lexically_normal();
+  fs::path shown = (ec ? folder : absolute).lexically_normal();
+  // "/home/ana/." is normalised to "/home/ana/": the folder is shown without its last separator.
+  if (!shown.has_filename() && shown.has_relative_path()) shown = shown.parent_path();
+  return shown;
 }
 
 WriteError::WriteError(Kind kind_, fs::path file_, std::exception_ptr cause_)

@@ -29,7 +29,8 @@ std::optional<Kind> kind_of(const std::error_code& code);
 // The catalogue key of a kind.
 const char* key_of(Kind kind);
 
-// A folder as the user knows it: absolute, without "." and ".." steps.
+// A folder as the user knows it: absolute, without "." and ".." steps and without a separator at
+// its end (but for the root).
 std::filesystem::path shown_folder(const std::filesystem::path& folder);
 
 // A write into the user's file failed.

@@ -14,6 +14,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/xlsx/errors.hpp"
+#include "core/xlsx/format_limit.hpp"
 #include "core/xlsx/workbook.hpp"
 
 namespace core::base_file {
@@ -93,6 +94,8 @@ std::unique_ptr<xlsx::Workbook> open(const std::filesystem::path& path) {
       throw BaseFileError("error.file_not_found", {{"file", file_name(path)}});
     if (e.kind() == xlsx::XlsxError::Kind::AccessDenied)
       throw BaseFileError("error.workbook_locked", {{"file", file_name(path)}});
+    if (const auto* formats = dynamic_cast<const xlsx::FormatLimitError*>(&e))
+      throw BaseFileError("error.too_many_formats", formats->too_many_params(file_name(path)));
     throw BaseFileError("error.unreadable_workbook", {{"file", file_name(path)}, {"detail", e.detail()}});
   }
 }
@@ -222,7 +225,10 @@ BaseFile read(const std::filesystem::path& path, const ExcelAliases& aliases) {
     }
     return out;
   } catch (const xlsx::XlsxError& e) {
-    // A sheet's part is read on first use: damage or a size beyond the limits shows only now.
+    // A sheet's part is read on first use: damage or a size beyond the limits shows only now. A
+    // sheet beyond the limits is refused as the workbook loader refuses it.
+    if (const auto* over = dynamic_cast<const xlsx::CellLimitError*>(&e))
+      throw BaseFileError("error.workbook_too_large", over->too_large_params(file_name(path)));
     throw BaseFileError("error.unreadable_workbook", {{"file", file_name(path)}, {"detail", e.detail()}});
   }
 }

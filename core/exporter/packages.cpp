@@ -1,6 +1,7 @@
 #include "core/exporter/packages.hpp"
 
 #include <cxxabi.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +126,10 @@ bool is_invalid(char32_t c) {
   }
 }
 
+// The embedding, override and isolate controls of bidirectional text: a file manager shows a name
+// that holds one in another order than it is stored.
+bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
 bool is_reserved(std::string_view upper) {
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
   if (upper.size() == 4 && (upper.substr(0, 3) == "COM" || upper.substr(0, 3) == "LPT"))
@@ -139,6 +144,7 @@ bool ExportOptions::has_format(std::string_view id) const { return contains(form
 
 std::string sanitize(std::string_view name) {
   std::u32string s = text::decode(name);
+  std::erase_if(s, is_bidi_control);
   // 1. invalid characters
   for (auto& c : s)
     if (is_invalid(c)) c = U'_';
@@ -204,9 +210,10 @@ fs::path default_folder(const std::optional<fs::path>& workbook) {
 
 KindSheets build_all(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
                      const std::optional<fs::path>& base_dir) {
+  auto sheets = sh::build_sheets(data, placements, std::span<const sh::SheetKind>(sh::KINDS), base_dir);
   KindSheets built;
-  for (const auto kind : sh::KINDS)
-    built[static_cast<std::size_t>(kind)] = sh::build_sheets(data, placements, kind, base_dir);
+  for (std::size_t i = 0; i < sh::KINDS.size(); ++i)
+    built[static_cast<std::size_t>(sh::KINDS[i])] = std::move(sheets[i]);
   return built;
 }
 
@@ -351,6 +358,30 @@ std::optional<long> temp_owner(std::string_view name) {
   return std::stol(std::string(number));
 }
 
+// Whether a file is one the workbook writer made for itself and a kill left: "tmp." and random
+// letters or digits, and empty (the writer removes its name the moment the file is open, so a file
+// of a writer still at work goes from under nobody).
+bool is_writer_leftover(const fs::directory_entry& entry) {
+  const std::string name = entry.path().filename().string();
+  constexpr std::string_view HEAD = "tmp.";
+  if (name.size() < HEAD.size() + 6 || name.size() > HEAD.size() + 16 || name.compare(0, HEAD.size(), HEAD) != 0)
+    return false;
+  if (!std::all_of(name.begin() + HEAD.size(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      }))
+    return false;
+  struct stat st {};
+  return ::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+void remove_writer_leftovers(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!is_writer_leftover(*it)) continue;
+    if (::unlink(it->path().c_str()) == 0) log()->info("Removed the temporary file {} of an interrupted export", it->path().filename().string());
+  }
+}
+
 void write_file(const ExportFile& item, const ExportOptions& options, const RunHooks& hooks) {
   if (is_protected_target(item.path, hooks.protected_paths))
     throw std::runtime_error("the open project workbook is never replaced by an export");
@@ -382,7 +413,10 @@ std::vector<fs::path> run(const std::vector<ExportFile>& files, const ExportOpti
   const auto total = static_cast<std::int64_t>(files.size());
   std::set<fs::path> folders;
   for (const auto& item : files) folders.insert(item.path.has_parent_path() ? item.path.parent_path() : fs::path("."));
-  for (const auto& folder : folders) remove_stale_temp_files(folder, &temp_owner);
+  for (const auto& folder : folders) {
+    remove_stale_temp_files(folder, &temp_owner);
+    remove_writer_leftovers(folder);
+  }
   for (std::int64_t i = 1; i <= total; ++i) {
     const ExportFile& item = files[static_cast<std::size_t>(i - 1)];
     if (cancel && cancel->load()) {

@@ -1,6 +1,7 @@
 #include "core/exporter/sheets.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
@@ -138,150 +139,250 @@ std::vector<std::pair<std::string, std::string>> entity_keys(const SchoolData& d
   return out;
 }
 
-SheetRef build_sheet(const SchoolData& data, const std::vector<Ref<Placement>>& placements, SheetKind kind,
-                     std::string_view key_view, const std::optional<std::filesystem::path>& base_dir) {
-  const std::string key(key_view);
+namespace {
 
-  // 1. Lookups.
-  const auto subjects = by_id(data.subjects);
-  const auto teachers = by_id(data.teachers);
-  const auto rooms = by_id(data.rooms);
-  const auto sections = by_id(data.sections);
-  const auto lessons = by_id(data.lessons);
-  std::unordered_map<std::string, Block> blocks;
-  for (auto& b : data.blocks()) blocks[b.id] = b;
-  const auto ordered = data.ordered_periods();
-  std::unordered_map<std::string, std::size_t> row_of;
-  for (std::size_t i = 0; i < ordered.size(); ++i) row_of[ordered[i]->id] = i;
+// What the sheets of one school and timetable look up, made once for all the sheets built from
+// them: the records by id, the rows of the day, the placements that can be drawn with their parts
+// resolved, and for each kind of sheet which placements, lessons and availability rows concern
+// which entity. A sheet then reads only what concerns its own entity.
+class SheetBuilder {
+ public:
+  SheetBuilder(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
+               const std::optional<std::filesystem::path>& base_dir);
+
+  SheetRef build(SheetKind kind, const std::string& key);
+
+ private:
+  // A placement that can be drawn: its block, lesson and subject are known, its start period is a
+  // row that is no break, and its day is a school day.
+  struct Placed {
+    const Placement* placement;
+    const Block* block;
+    const Lesson* lesson;
+    std::size_t row;
+    std::vector<RawPart> parts;
+    std::optional<std::string> homeroom;
+  };
+  using Index = std::unordered_map<std::string, std::vector<std::size_t>>;
+
+  const std::unordered_map<std::string, std::string>& labels(SheetKind kind);
+  const school_blocks::SlotMap<school_blocks::CommonBlock>& common(SheetKind kind, const Section* section);
+  static void add(Index& index, const std::string& key, std::size_t at) {
+    auto& list = index[key];
+    if (list.empty() || list.back() != at) list.push_back(at);
+  }
+
+  const SchoolData& data_;
+  ById<Subject> subjects_;
+  ById<Teacher> teachers_;
+  ById<Room> rooms_;
+  ById<Section> sections_;
+  ById<Lesson> lessons_;
+  std::unordered_map<std::string, Block> blocks_;
+  std::vector<Ref<Period>> ordered_;
+  std::unordered_map<std::string, std::size_t> row_of_;
+  std::set<std::string> school_days_;
+  School school_;
+  std::vector<Row> rows_;
+  std::vector<Placed> placed_;
+  std::unordered_set<std::string> seen_;  // the blocks of the placements that can be drawn
+  std::array<Index, 3> placed_by_;        // kind -> entity -> places in placed_, in order
+  std::array<Index, 3> lessons_by_;       // kind -> entity -> places in data.lessons, in order
+  std::array<Index, 3> availability_by_;  // kind -> entity -> places in data.availability
+  std::unordered_map<std::string, std::int64_t> assigned_;  // teacher -> weekly periods
+  std::array<std::optional<std::unordered_map<std::string, std::string>>, 3> labels_{};
+  std::optional<school_blocks::SlotMap<school_blocks::CommonBlock>> school_wide_;
+  std::map<std::optional<Level>, school_blocks::SlotMap<school_blocks::CommonBlock>> by_level_;
+};
+
+std::size_t slot_of(SheetKind kind) { return static_cast<std::size_t>(kind); }
+
+SheetBuilder::SheetBuilder(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
+                           const std::optional<std::filesystem::path>& base_dir)
+    : data_(data),
+      subjects_(by_id(data.subjects)),
+      teachers_(by_id(data.teachers)),
+      rooms_(by_id(data.rooms)),
+      sections_(by_id(data.sections)),
+      lessons_(by_id(data.lessons)),
+      ordered_(data.ordered_periods()) {
+  for (auto& b : data.blocks()) blocks_[b.id] = b;
+  for (std::size_t i = 0; i < ordered_.size(); ++i) row_of_[ordered_[i]->id] = i;
   const auto& cfg = data.config;
-  const std::set<std::string> school_days(cfg.school_days.begin(), cfg.school_days.end());
+  school_days_.insert(cfg.school_days.begin(), cfg.school_days.end());
 
-  // 2. School facts.
   std::optional<std::filesystem::path> logo;
   if (cfg.logo_path) {
     std::filesystem::path p(*cfg.logo_path);
     logo = (!p.is_absolute() && base_dir) ? *base_dir / p : p;
   }
-  School school{cfg.school_name, cfg.city,    cfg.school_year,      cfg.principal,
-                logo,            data.logo,   cfg.motto,            cfg.address,
-                cfg.establishment_code,       cfg.shift,            cfg.principal_position,
-                cfg.valid_from,  cfg.country, cfg.code_label};
+  school_ = School{cfg.school_name, cfg.city,    cfg.school_year,      cfg.principal,
+                   logo,            data.logo,   cfg.motto,            cfg.address,
+                   cfg.establishment_code,       cfg.shift,            cfg.principal_position,
+                   cfg.valid_from,  cfg.country, cfg.code_label};
+  rows_.reserve(ordered_.size());
+  for (const auto& p : ordered_) rows_.push_back({p->id, p->label, p->start_time, p->end_time, p->is_break});
 
-  // 3. Name.
-  std::unordered_map<std::string, std::string> labels;
-  for (auto& [k, label] : entity_keys(data, kind)) labels[k] = label;
-  if (kind == SheetKind::TEACHER)
-    if (const Teacher* t = find(teachers, key)) labels[key] = t->name;
-  if (kind == SheetKind::ROOM)
-    if (const Room* r = find(rooms, key)) labels[key] = r->name;
-  auto named = labels.find(key);
-  const std::string name = named == labels.end() ? key : named->second;
-
-  // 4. New sheet.
-  std::vector<Row> rows;
-  rows.reserve(ordered.size());
-  for (const auto& p : ordered) rows.push_back({p->id, p->label, p->start_time, p->end_time, p->is_break});
-  auto sheet = std::make_shared<TimetableSheet>(
-      TimetableSheet{kind, key, name, std::move(school), cfg.school_days, std::move(rows)});
-
-  // 5. Extras.
-  const Section* section = kind == SheetKind::GRADE ? find(sections, key) : nullptr;
-  if (section) {
-    sheet->grade_name = section->grade_name;
-    sheet->section_label = section->section;
-    if (const Teacher* t = find_opt(teachers, section->homeroom_teacher_id)) sheet->homeroom_teacher = t->name;
-    if (const Room* r = find(rooms, section->homeroom_id)) sheet->homeroom_room = r->name;
-  }
-  if (kind == SheetKind::TEACHER)
-    if (const Teacher* t = find(teachers, key)) {
-      sheet->email = t->email;
-      sheet->phone = t->phone;
-      sheet->contract_hours = t->contract_hours;
-      std::int64_t assigned = 0;
-      for (const auto& l : data.lessons)
-        if (l->teacher_id == key || (l->is_split && l->aux_teacher_id == key)) assigned += l->weekly_periods;
-      sheet->assigned_periods = assigned;
-    }
-  if (kind == SheetKind::ROOM)
-    if (const Room* r = find(rooms, key)) sheet->capacity = r->capacity;
-
-  // 6. Common closures.
-  const auto common = kind == SheetKind::GRADE
-                          ? school_blocks::for_level(data, section ? std::optional<Level>(section->level) : std::nullopt)
-                          : school_blocks::school_wide(data);
-  for (const auto& [slot, block] : common) {
-    sheet->unavailable.insert(slot);
-    sheet->closed.insert_or_assign(slot, block.reason);
-  }
-
-  // 7. The entity's own availability.
-  const EntityType entity = entity_of(kind);
-  for (const auto& a : data.availability) {
-    if (a->entity_type != entity || a->entity_id != key) continue;
-    for (const auto& day : cfg.school_days)
-      for (const auto& p : ordered)
-        if (!p->is_break && a->covers(day, p->id)) sheet->unavailable.insert({day, p->id});
-  }
-
-  // 8. Periods of other levels.
-  if (section)
-    for (const auto& p : ordered)
-      if (!p->is_break && !p->applies_to_level(section->level))
-        for (const auto& day : cfg.school_days) sheet->unavailable.insert({day, p->id});
-
-  // 9. Lesson parts.
-  auto name_of_room = [&](const std::string& id) -> std::string {
-    if (id.empty()) return {};
-    const Room* r = find(rooms, id);
-    return r ? r->name : id;
-  };
-  auto grade_of = [&](const std::string& id) -> std::string {
-    const Section* s = find(sections, id);
-    return s ? short_names::label(*s) : id;
-  };
+  // The placements in block order, each with its parts resolved once.
   std::vector<const Placement*> sorted;
   sorted.reserve(placements.size());
   for (const auto& p : placements) sorted.push_back(p.get());
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const Placement* a, const Placement* b) { return a->block_id < b->block_id; });
+  for (const Placement* pl : sorted) {
+    auto b = blocks_.find(pl->block_id);
+    if (b == blocks_.end()) continue;
+    const Block& block = b->second;
+    const Lesson* lesson = find(lessons_, block.lesson_id);
+    if (!lesson) continue;
+    const Subject* subject = find(subjects_, lesson->subject_id);
+    if (!subject) continue;
+    auto row = row_of_.find(pl->period_id);
+    if (row == row_of_.end()) continue;
+    if (ordered_[row->second]->is_break || !school_days_.count(pl->day)) continue;
+    seen_.insert(block.id);
 
+    Placed entry{pl, &block, lesson, row->second, {}, std::nullopt};
+    entry.parts.push_back({subject, find(teachers_, lesson->teacher_id), pl->room_id,
+                           lesson->is_split ? lesson->effective_group_1_label() : std::string()});
+    if (lesson->is_split) {
+      const Subject* aux = find_opt(subjects_, lesson->aux_subject_id);
+      entry.parts.push_back({aux ? aux : subject, find_opt(teachers_, lesson->aux_teacher_id),
+                             (pl->aux_room_id && !pl->aux_room_id->empty()) ? *pl->aux_room_id : pl->room_id,
+                             lesson->effective_group_2_label()});
+    }
+    if (const Section* lesson_section = find(sections_, lesson->section_id))
+      entry.homeroom = lesson_section->homeroom_id;
+    const std::size_t at = placed_.size();
+    add(placed_by_[slot_of(SheetKind::GRADE)], lesson->section_id, at);
+    for (const RawPart& part : entry.parts) {
+      if (part.teacher) add(placed_by_[slot_of(SheetKind::TEACHER)], part.teacher->id, at);
+      add(placed_by_[slot_of(SheetKind::ROOM)], part.room_id, at);
+    }
+    placed_.push_back(std::move(entry));
+  }
+
+  for (std::size_t i = 0; i < data.lessons.size(); ++i) {
+    const Lesson& l = *data.lessons[i];
+    add(lessons_by_[slot_of(SheetKind::GRADE)], l.section_id, i);
+    add(lessons_by_[slot_of(SheetKind::TEACHER)], l.teacher_id, i);
+    const bool second_teacher = l.is_split && l.aux_teacher_id && *l.aux_teacher_id != l.teacher_id;
+    if (second_teacher) add(lessons_by_[slot_of(SheetKind::TEACHER)], *l.aux_teacher_id, i);
+    const auto room = data.effective_room_id(l);
+    const auto aux_room = data.effective_aux_room_id(l);
+    if (room) add(lessons_by_[slot_of(SheetKind::ROOM)], *room, i);
+    if (aux_room && aux_room != room) add(lessons_by_[slot_of(SheetKind::ROOM)], *aux_room, i);
+    assigned_[l.teacher_id] += l.weekly_periods;
+    if (second_teacher) assigned_[*l.aux_teacher_id] += l.weekly_periods;
+  }
+  for (std::size_t i = 0; i < data.availability.size(); ++i) {
+    const auto& a = *data.availability[i];
+    for (const SheetKind kind : KINDS)
+      if (a.entity_type == entity_of(kind)) add(availability_by_[slot_of(kind)], a.entity_id, i);
+  }
+}
+
+const std::unordered_map<std::string, std::string>& SheetBuilder::labels(SheetKind kind) {
+  auto& labels = labels_[slot_of(kind)];
+  if (!labels) {
+    labels.emplace();
+    for (auto& [k, label] : entity_keys(data_, kind)) (*labels)[k] = label;
+  }
+  return *labels;
+}
+
+const school_blocks::SlotMap<school_blocks::CommonBlock>& SheetBuilder::common(SheetKind kind, const Section* section) {
+  if (kind != SheetKind::GRADE) {
+    if (!school_wide_) school_wide_ = school_blocks::school_wide(data_);
+    return *school_wide_;
+  }
+  const std::optional<Level> level = section ? std::optional<Level>(section->level) : std::nullopt;
+  auto it = by_level_.find(level);
+  if (it == by_level_.end()) it = by_level_.emplace(level, school_blocks::for_level(data_, level)).first;
+  return it->second;
+}
+
+SheetRef SheetBuilder::build(SheetKind kind, const std::string& key) {
+  const std::size_t k = slot_of(kind);
+  const auto& cfg = data_.config;
+
+  // Name.
+  std::string name = key;
+  if (const auto named = labels(kind).find(key); named != labels(kind).end()) name = named->second;
+  if (kind == SheetKind::TEACHER)
+    if (const Teacher* t = find(teachers_, key)) name = t->name;
+  if (kind == SheetKind::ROOM)
+    if (const Room* r = find(rooms_, key)) name = r->name;
+
+  auto sheet = std::make_shared<TimetableSheet>(TimetableSheet{kind, key, name, school_, cfg.school_days, rows_});
+
+  // Extras.
+  const Section* section = kind == SheetKind::GRADE ? find(sections_, key) : nullptr;
+  if (section) {
+    sheet->grade_name = section->grade_name;
+    sheet->section_label = section->section;
+    if (const Teacher* t = find_opt(teachers_, section->homeroom_teacher_id)) sheet->homeroom_teacher = t->name;
+    if (const Room* r = find(rooms_, section->homeroom_id)) sheet->homeroom_room = r->name;
+  }
+  if (kind == SheetKind::TEACHER)
+    if (const Teacher* t = find(teachers_, key)) {
+      sheet->email = t->email;
+      sheet->phone = t->phone;
+      sheet->contract_hours = t->contract_hours;
+      const auto assigned = assigned_.find(key);
+      sheet->assigned_periods = assigned == assigned_.end() ? 0 : assigned->second;
+    }
+  if (kind == SheetKind::ROOM)
+    if (const Room* r = find(rooms_, key)) sheet->capacity = r->capacity;
+
+  // Common closures.
+  for (const auto& [slot, block] : common(kind, section)) {
+    sheet->unavailable.insert(slot);
+    sheet->closed.insert_or_assign(slot, block.reason);
+  }
+
+  // The entity's own availability.
+  if (const auto rows = availability_by_[k].find(key); rows != availability_by_[k].end())
+    for (const std::size_t i : rows->second) {
+      const auto& a = *data_.availability[i];
+      for (const auto& day : cfg.school_days)
+        for (const auto& p : ordered_)
+          if (!p->is_break && a.covers(day, p->id)) sheet->unavailable.insert({day, p->id});
+    }
+
+  // Periods of other levels.
+  if (section)
+    for (const auto& p : ordered_)
+      if (!p->is_break && !p->applies_to_level(section->level))
+        for (const auto& day : cfg.school_days) sheet->unavailable.insert({day, p->id});
+
+  // Lesson parts.
+  auto name_of_room = [&](const std::string& id) -> std::string {
+    if (id.empty()) return {};
+    const Room* r = find(rooms_, id);
+    return r ? r->name : id;
+  };
+  auto grade_of = [&](const std::string& id) -> std::string {
+    const Section* s = find(sections_, id);
+    return s ? short_names::label(*s) : id;
+  };
   OrderedMap<Slot, std::vector<std::pair<std::string, CellPart>>, SlotHash> slot_table;
   std::map<std::string, Start> starts;  // ordered by block id
-  std::unordered_set<std::string> seen;
-  for (const Placement* pl : sorted) {
-    auto b = blocks.find(pl->block_id);
-    if (b == blocks.end()) continue;
-    const Block& block = b->second;
-    const Lesson* lesson = find(lessons, block.lesson_id);
-    if (!lesson) continue;
-    const Subject* subject = find(subjects, lesson->subject_id);
-    if (!subject) continue;
-    auto row = row_of.find(pl->period_id);
-    if (row == row_of.end()) continue;
-    if (ordered[row->second]->is_break || !school_days.count(pl->day)) continue;
-    seen.insert(block.id);
-
-    std::vector<RawPart> raw;
-    raw.push_back({subject, find(teachers, lesson->teacher_id), pl->room_id,
-                   lesson->is_split ? lesson->effective_group_1_label() : std::string()});
-    if (lesson->is_split) {
-      const Subject* aux = find_opt(subjects, lesson->aux_subject_id);
-      raw.push_back({aux ? aux : subject, find_opt(teachers, lesson->aux_teacher_id),
-                     (pl->aux_room_id && !pl->aux_room_id->empty()) ? *pl->aux_room_id : pl->room_id,
-                     lesson->effective_group_2_label()});
-    }
-    const Section* lesson_section = find(sections, lesson->section_id);
-    const std::optional<std::string> homeroom =
-        lesson_section ? std::optional<std::string>(lesson_section->homeroom_id) : std::nullopt;
-
+  static const std::vector<std::size_t> NONE;
+  const auto concerning = placed_by_[k].find(key);
+  for (const std::size_t at : concerning == placed_by_[k].end() ? NONE : concerning->second) {
+    const Placed& entry = placed_[at];
+    const Placement* pl = entry.placement;
+    const Block& block = *entry.block;
+    const Lesson* lesson = entry.lesson;
     std::vector<CellPart> shown;
-    for (const RawPart& part : raw) {
+    for (const RawPart& part : entry.parts) {
       const std::string teacher_name = part.teacher ? part.teacher->name : std::string();
       std::string line2, line3;
       if (kind == SheetKind::GRADE) {
         if (lesson->section_id != key) continue;
         line2 = teacher_name;
-        line3 = part.room_id != homeroom ? name_of_room(part.room_id) : std::string();
+        line3 = part.room_id != entry.homeroom ? name_of_room(part.room_id) : std::string();
       } else if (kind == SheetKind::TEACHER) {
         if (!part.teacher || part.teacher->id != key) continue;
         line2 = grade_of(lesson->section_id);
@@ -298,23 +399,23 @@ SheetRef build_sheet(const SchoolData& data, const std::vector<Ref<Placement>>& 
     if (shown.empty()) continue;
 
     starts.insert_or_assign(block.id, Start{pl->day, pl->period_id, block.duration});
-    for (std::int64_t k = 0; k < block.duration; ++k) {
-      const std::size_t r = row->second + static_cast<std::size_t>(k);
-      if (r >= ordered.size()) break;
-      auto& list = slot_table[{pl->day, ordered[r]->id}];
+    for (std::int64_t n = 0; n < block.duration; ++n) {
+      const std::size_t r = entry.row + static_cast<std::size_t>(n);
+      if (r >= ordered_.size()) break;
+      auto& list = slot_table[{pl->day, ordered_[r]->id}];
       for (const auto& part : shown) list.emplace_back(block.id, part);
     }
   }
 
-  // 10. Merged cells.
+  // Merged cells.
   std::set<Slot> done;
   for (const auto& [block_id, start] : starts) {
-    const std::size_t first = row_of.at(start.period_id);
+    const std::size_t first = row_of_.at(start.period_id);
     std::vector<Slot> slots;
-    for (std::int64_t k = 0; k < start.duration; ++k) {
-      const std::size_t r = first + static_cast<std::size_t>(k);
-      if (r >= ordered.size()) break;
-      slots.push_back({start.day, ordered[r]->id});
+    for (std::int64_t n = 0; n < start.duration; ++n) {
+      const std::size_t r = first + static_cast<std::size_t>(n);
+      if (r >= ordered_.size()) break;
+      slots.push_back({start.day, ordered_[r]->id});
     }
     if (static_cast<std::int64_t>(slots.size()) != start.duration) continue;
     bool alone = true;
@@ -335,7 +436,7 @@ SheetRef build_sheet(const SchoolData& data, const std::vector<Ref<Placement>>& 
     done.insert(slots.begin(), slots.end());
   }
 
-  // 11. Single cells, by slot.
+  // Single cells, by slot.
   std::vector<const Slot*> singles;
   for (const auto& entry : slot_table)
     if (!done.count(entry.first)) singles.push_back(&entry.first);
@@ -346,21 +447,16 @@ SheetRef build_sheet(const SchoolData& data, const std::vector<Ref<Placement>>& 
     sheet->cells.insert_or_assign(*s, Cell{1, std::move(parts)});
   }
 
-  // 12. Pending.
+  // Pending.
   std::map<std::string, std::int64_t> missing_by_name;
-  for (const auto& l : data.lessons) {
-    bool belongs = false;
-    switch (kind) {
-      case SheetKind::GRADE: belongs = l->section_id == key; break;
-      case SheetKind::TEACHER: belongs = l->teacher_id == key || (l->is_split && l->aux_teacher_id == key); break;
-      case SheetKind::ROOM: belongs = data.effective_room_id(*l) == key || data.effective_aux_room_id(*l) == key; break;
-    }
-    if (!belongs) continue;
-    const Subject* subject = find(subjects, l->subject_id);
+  const auto own = lessons_by_[k].find(key);
+  for (const std::size_t i : own == lessons_by_[k].end() ? NONE : own->second) {
+    const Lesson& l = *data_.lessons[i];
+    const Subject* subject = find(subjects_, l.subject_id);
     if (!subject) continue;
     std::int64_t missing = 0;
-    for (const auto& b : l->blocks())
-      if (!seen.count(b.id)) missing += b.duration;
+    for (const auto& b : l.blocks())
+      if (!seen_.count(b.id)) missing += b.duration;
     if (missing > 0) missing_by_name[subject->name] += missing;
   }
   sheet->pending.assign(missing_by_name.begin(), missing_by_name.end());
@@ -368,11 +464,27 @@ SheetRef build_sheet(const SchoolData& data, const std::vector<Ref<Placement>>& 
   return sheet;
 }
 
+}  // namespace
+
+SheetRef build_sheet(const SchoolData& data, const std::vector<Ref<Placement>>& placements, SheetKind kind,
+                     std::string_view key, const std::optional<std::filesystem::path>& base_dir) {
+  return SheetBuilder(data, placements, base_dir).build(kind, std::string(key));
+}
+
 std::vector<SheetRef> build_sheets(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
                                    SheetKind kind, const std::optional<std::filesystem::path>& base_dir) {
-  std::vector<SheetRef> out;
-  for (const auto& [key, label] : entity_keys(data, kind))
-    out.push_back(build_sheet(data, placements, kind, key, base_dir));
+  return build_sheets(data, placements, std::array{kind}, base_dir)[0];
+}
+
+std::vector<std::vector<SheetRef>> build_sheets(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
+                                                std::span<const SheetKind> kinds,
+                                                const std::optional<std::filesystem::path>& base_dir) {
+  SheetBuilder builder(data, placements, base_dir);
+  std::vector<std::vector<SheetRef>> out;
+  for (const SheetKind kind : kinds) {
+    auto& sheets = out.emplace_back();
+    for (const auto& [key, label] : entity_keys(data, kind)) sheets.push_back(builder.build(kind, key));
+  }
   return out;
 }
 

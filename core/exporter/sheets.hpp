@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -145,6 +146,8 @@ struct TimetableSheet {
   // Every slot some cell occupies (its first row and the rows below it). Throws std::out_of_range
   // for a cell whose period or span lies outside the rows.
   std::set<Slot> covered() const;
+
+  bool operator==(const TimetableSheet&) const = default;
 };
 
 using SheetRef = std::shared_ptr<const TimetableSheet>;
@@ -170,5 +173,11 @@ SheetRef build_sheet(const SchoolData& data, const std::vector<Ref<Placement>>& 
 // The sheets of every entity that entity_keys lists for the kind, in that order.
 std::vector<SheetRef> build_sheets(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
                                    SheetKind kind, const std::optional<std::filesystem::path>& base_dir = std::nullopt);
+
+// The sheets of each kind, as build_sheets gives them, made from one set of look-ups: much cheaper
+// than building each sheet alone when all or most of them are needed.
+std::vector<std::vector<SheetRef>> build_sheets(const SchoolData& data, const std::vector<Ref<Placement>>& placements,
+                                                std::span<const SheetKind> kinds,
+                                                const std::optional<std::filesystem::path>& base_dir = std::nullopt);
 
 }  // namespace core::exporter::sheets

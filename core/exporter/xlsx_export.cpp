@@ -1,12 +1,15 @@
 #include "core/exporter/xlsx_export.hpp"
 
+#include <sys/statvfs.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 
 #include "core/base/app_info.hpp"
+#include "core/base/write_errors.hpp"
 #include "core/base/text.hpp"
 #include "core/exporter/colors.hpp"
 #include "core/exporter/pdf_export.hpp"
@@ -452,14 +455,40 @@ lxw_format* make_format(lxw_workbook* wb, const Style& s) {
   return f;
 }
 
+// The system's error behind a failed write of the workbook into `folder`, or 0 when it is none a
+// user can act on. The writer keeps no error number of its own: the last one the system set is
+// taken, and a disk found full stands for the write that could not finish.
+int write_failure(int last_error, const std::filesystem::path& folder) {
+  if (last_error != 0 && write_errors::kind_of(std::error_code(last_error, std::generic_category())))
+    return last_error;
+  struct statvfs st {};
+  if (::statvfs(folder.c_str(), &st) == 0 && st.f_bavail == 0) return ENOSPC;
+  return 0;
+}
+
+[[noreturn]] void writer_failed(lxw_error error, int last_error, const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  if (const int code = write_failure(last_error, folder))
+    throw std::filesystem::filesystem_error("cannot write the workbook", target,
+                                            std::error_code(code, std::generic_category()));
+  // The writer's text alone: the path written is the caller's temporary file.
+  throw std::runtime_error(std::string("the workbook writer failed: ") + lxw_strerror(error));
+}
+
 // The writer stores a column width w as ((int)(w·7 + 0.5) + 5) / 7; this gives back exactly N.
 double stored_width(double characters) { return characters - 5.0 / 7.0; }
 
 }  // namespace
 
 void save(const WorkbookModel& book, const std::filesystem::path& target) {
-  std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new(target.c_str()));
-  if (!wb) throw std::runtime_error("cannot start workbook " + target.string());
+  // The writer's own temporary files go beside the target, where the cleanup of a run that was
+  // killed finds them, and on the disk the workbook is written to.
+  std::string tmpdir = (target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")).string();
+  lxw_workbook_options writer_options{};
+  writer_options.tmpdir = tmpdir.data();
+  errno = 0;
+  std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(target.c_str(), &writer_options));
+  if (!wb) writer_failed(LXW_ERROR_MEMORY_MALLOC_FAILED, errno, target);
   std::map<Style, lxw_format*> formats;
   auto format_of = [&](const Style& s) -> lxw_format* {
     if (s.empty()) return nullptr;
@@ -514,9 +543,10 @@ void save(const WorkbookModel& book, const std::filesystem::path& target) {
   if (book.title) props.title = title.data();
   check(workbook_set_properties(wb.get(), &props), "document properties");
 
-  lxw_error error = workbook_close(wb.release());  // frees the workbook in every case
-  if (error != LXW_NO_ERROR)
-    throw std::runtime_error("cannot write " + target.string() + ": " + lxw_strerror(error));
+  errno = 0;
+  const lxw_error error = workbook_close(wb.release());  // frees the workbook in every case
+  const int last_error = errno;
+  if (error != LXW_NO_ERROR) writer_failed(error, last_error, target);
 }
 
 int write(const std::vector<SheetRef>& grades, const std::vector<SheetRef>& teachers,

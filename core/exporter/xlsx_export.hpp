@@ -139,7 +139,11 @@ WorkbookModel build(const std::vector<sheets::SheetRef>& grades, const std::vect
                     const std::vector<sheets::SheetRef>& rooms, const XlsxOptions& options = {}, bool single = false);
 
 // Writes a built workbook to `target` (not atomically: the caller passes a temporary path and
-// moves the file into place). Throws std::runtime_error when the writer fails.
+// moves the file into place); the writer's own short-lived temporary files ("tmp." and random
+// letters, removed as soon as they are open) are made in the target's folder. A full disk or
+// quota, a file too large, an input/output error or a refused write throws
+// std::filesystem::filesystem_error with the system's error; any other failure of the writer
+// std::runtime_error with the writer's text, which does not name `target`.
 void save(const WorkbookModel& workbook, const std::filesystem::path& target);
 
 // Builds and saves the workbook; returns its number of sheets.

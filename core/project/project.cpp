@@ -25,6 +25,7 @@
 #include "core/samples/demos.hpp"
 #include "core/solver/problem.hpp"
 #include "core/workbook/template.hpp"
+#include "core/xlsx/workbook.hpp"
 
 namespace core::project {
 
@@ -438,36 +439,23 @@ void Project::audit_before_solve() {
 }
 
 void Project::new_timetable(const fs::path& path, std::string_view language, std::string_view school_name) {
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
-  std::optional<fs::path> kept;
-  if (fs::exists(path)) kept = excel_safe_write::backup(path, excel_safe_write::default_backups_dir());
+  // The whole new workbook is made in memory and put at the path in one step.
   workbook_template::BuildOptions build;
   build.examples = false;
   build.aliases = aliases_;
   build.school_name = std::string(school_name);
-  auto workbook = workbook_template::build_workbook(language, build);
-  excel_safe_write::SaveOptions write;
-  write.make_backup = false;  // an earlier file is among the backups already
-  excel_safe_write::atomic_save(*workbook, path, write);
-
-  try {
-    LoadResult fresh = excel_io::load_workbook(path, aliases_);
-    fresh.data.meta.seed = new_seed();
-    fresh.data.meta.seed_locked = true;
-    excel_io::SaveWorkbookOptions save;
-    save.make_backup = false;
-    save.aliases = aliases_;
-    excel_io::save_workbook(fresh, std::nullopt, save);
-  } catch (...) {
-    // A create that fails half-way leaves what was there before: the earlier file, or nothing.
-    try {
-      if (kept) copy_file_atomic(*kept, path, true);
-      else fs::remove(path);
-    } catch (const std::exception& e) {
-      log()->warn("Could not undo the half-made workbook {}: {}", path.string(), e.what());
-    }
-    throw;
-  }
+  LoadResult blank;
+  blank.source.path = path;
+  blank.book = xlsx::Workbook::open_bytes(workbook_template::build_workbook(language, build)->save_to_bytes(),
+                                          path.filename().string());
+  SchoolData data = excel_io::reinterpret(blank, *aliases_).data;
+  data.meta.seed = new_seed();
+  data.meta.seed_locked = true;
+  excel_io::CreateWorkbookOptions create;
+  create.aliases = aliases_;
+  create.school_name = std::string(school_name);
+  create.make_backup = true;
+  excel_io::create_workbook(data, path, language, create);
   open(path);
 }
 
@@ -480,13 +468,14 @@ void Project::open_demo(std::string_view demo_id, std::string_view language) {
 
 void Project::save() { save_impl({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED}); }
 
-void Project::save_impl(std::initializer_list<std::string_view> kinds) {
+void Project::save_impl(std::initializer_list<std::string_view> kinds, const std::optional<fs::path>& onto) {
   require_open();
-  if (demo_) throw DemoSaveError(*demo_);
+  if (demo_ && !onto) throw DemoSaveError(*demo_);
   require_unchanged();
   SchoolData& data = result_->data;
   const auto stored_placements = data.placements;
   const std::string stored_hash = data.meta.input_hash;
+  const auto stored_quality = data.meta.quality_score;
   // The timetable written is the one in force, marked as made for the current input.
   if (state_ && !data.placements.empty()) {
     data.placements = placements();
@@ -501,18 +490,21 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds) {
     excel_io::SaveWorkbookOptions options;
     options.aliases = aliases_;
     options.edits = edits_;
-    // What is replaced must still be the file as last opened or saved, up to the last moment.
-    options.expected = fingerprint_;
-    saved = std::make_unique<LoadResult>(excel_io::save_workbook(*result_, std::nullopt, options));
+    // In place, what is replaced must still be the file as last opened or saved, up to the last
+    // moment; onto another file, the file found there when the save begins (see save_workbook).
+    if (!onto) options.expected = fingerprint_;
+    saved = std::make_unique<LoadResult>(excel_io::save_workbook(*result_, onto, options));
     fingerprint = saved->file;
     refreshed = compute_refresh(*saved, *aliases_, displaced_, {});
   } catch (...) {
     data.placements = stored_placements;
     data.meta.input_hash = stored_hash;
+    if (onto) data.meta.quality_score = stored_quality;
     throw;
   }
 
   install(std::move(saved));
+  if (onto) demo_.reset();
   edits_.clear();
   batches_.clear();
   undone_.clear();
@@ -537,32 +529,9 @@ void Project::save_as(const fs::path& target) {
   if (fs::equivalent(source, target, ec))
     throw fs::filesystem_error("Cannot save a workbook under its own name", source, target,
                                std::make_error_code(std::errc::file_exists));
-  // The copy replaces a file at the target in one step, after keeping it among the backups. It is
-  // of the bytes last opened or saved: a file changed since is refused.
-  std::string bytes;
-  try {
-    bytes = read_regular_file(source, std::numeric_limits<std::uint64_t>::max()).bytes;
-  } catch (const fs::filesystem_error&) {
-    throw WorkbookChangedError(source);
-  }
-  if (!fingerprint_ || digest::sha256_hex(bytes) != fingerprint_->sha256) throw WorkbookChangedError(source);
-  FileFingerprint written;
-  excel_safe_write::SaveOptions copy;
-  copy.written = &written;
-  excel_safe_write::atomic_save(excel_safe_write::Contents([&] { return bytes; }), target, copy);
-
-  result_->source.path = target;
-  fingerprint_ = written;
-  const auto demo = demo_;
-  demo_.reset();
-  try {
-    // The file (and for a demo its badge) changed too: the title must follow.
-    save_impl({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED});
-  } catch (...) {
-    demo_ = demo;
-    notify({FILE});  // the document now refers to the target, which holds the copy
-    throw;
-  }
+  // The open file with the unsaved work goes to the target in one replacement; the file (and for
+  // a demo its badge) changes too, so the title must follow.
+  save_impl({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED}, target);
   recent_files::add(target);
 }
 
@@ -572,10 +541,10 @@ void Project::save_copy_as(const fs::path& target) {
   if (fs::equivalent(result_->source.path, target, ec))
     throw fs::filesystem_error("Cannot save a copy over the open workbook", result_->source.path, target,
                                std::make_error_code(std::errc::file_exists));
-  // A new workbook replaces whatever is at the target: keep that file among the backups first.
-  if (fs::exists(target)) excel_safe_write::backup(target, excel_safe_write::default_backups_dir());
+  // A file at the target goes to the backups first and is replaced only as it was found.
   excel_io::CreateWorkbookOptions options;
   options.aliases = aliases_;
+  options.make_backup = true;
   excel_io::create_workbook(work_copy(), target, result_->source.language, options);
   open(target);
 }

@@ -236,8 +236,10 @@ class Project {
   // Reads the workbook and only then replaces the document; a failure leaves it as it was.
   // Throws excel_io::WorkbookError (also "error.not_timetable").
   void open(const std::filesystem::path& path, std::optional<std::string> demo = std::nullopt);
-  // Writes a new project workbook (an existing file goes to the backups first), gives it a locked
-  // random seed and opens it. A failure leaves the path as it was: the earlier file, or nothing.
+  // Writes a new project workbook with a locked random seed in one replacement and opens it; an
+  // existing file goes to the backups first, and is replaced only as it was found (a change by
+  // another program meanwhile refuses with excel_safe_write::TargetChangedError). A failure
+  // leaves the path as it was: the earlier file byte for byte, or nothing.
   void new_timetable(const std::filesystem::path& path, std::string_view language, std::string_view school_name = {});
   // Opens the open file again from disk, dropping every unsaved change; a demo stays a demo.
   void reload();
@@ -252,11 +254,13 @@ class Project {
   // Throws DemoSaveError, WorkbookChangedError, excel_safe_write::WorkbookLockedError or the
   // writer's other errors; on failure the document is as before (its new quality score aside).
   void save();
-  // The document goes on at `target`: the open file is copied there (an existing file at the
-  // target is backed up and replaced atomically; the open file itself is refused) and saved.
+  // The document goes on at `target`: the open file with the unsaved work is written there in one
+  // replacement (an existing file at the target is backed up and replaced only as it was found,
+  // else excel_safe_write::TargetChangedError; the open file itself is refused). On failure the
+  // document still refers to the open file and the target holds what it held.
   void save_as(const std::filesystem::path& target);
-  // Writes a new workbook at `target` from the current data and opens it; the open file is
-  // neither read nor written.
+  // Writes a new workbook at `target` from the current data in one replacement, as save_as
+  // replaces a file, and opens it; the open file is neither read nor written.
   void save_copy_as(const std::filesystem::path& target);
   // An independent deep copy of the school data as a save would write it.
   SchoolData work_copy() const;
@@ -355,8 +359,9 @@ class Project {
   void require_unchanged() const;
   // Replaces the loaded result (new generations).
   void install(std::unique_ptr<LoadResult> result);
-  // Saves in place and notifies `kinds` (save as adds FILE).
-  void save_impl(std::initializer_list<std::string_view> kinds);
+  // Saves in place, or into `onto` where the document then goes on, and notifies `kinds`.
+  void save_impl(std::initializer_list<std::string_view> kinds,
+                 const std::optional<std::filesystem::path>& onto = std::nullopt);
 
   // Data edits.
   std::unique_ptr<LoadResult> reread(LoadResult& from, const std::vector<RawEdit>& all,

@@ -173,6 +173,35 @@ std::optional<std::int64_t> pid_of(const nlohmann::json& v) {
   return value;
 }
 
+// The temporary file of a copy or note being written: ".", its name without the last suffix, ".",
+// this process's id (with "_" and a counter for a later attempt), ".tmp" and the last suffix.
+std::string temp_name(const fs::path& target, int attempt) {
+  std::string out = "." + target.stem().string() + "." + std::to_string(::getpid());
+  if (attempt > 0) out += "_" + std::to_string(attempt + 1);
+  return out + ".tmp" + target.extension().string();
+}
+
+// The process that made a temporary file named by temp_name(), or nullopt for any other name.
+std::optional<long> temp_owner(std::string_view name) {
+  std::string_view rest = name;
+  if (rest.empty() || rest.front() != '.') return std::nullopt;
+  if (ends_with(rest, ".tmp.xlsx")) rest.remove_suffix(9);
+  else if (ends_with(rest, ".tmp.json")) rest.remove_suffix(9);
+  else return std::nullopt;
+  const std::size_t dot = rest.rfind('.');
+  if (dot == std::string_view::npos || dot <= 1) return std::nullopt;
+  std::string_view number = rest.substr(dot + 1);
+  if (const std::size_t mark = number.find('_'); mark != std::string_view::npos) {
+    const std::string_view counter = number.substr(mark + 1);
+    if (counter.empty() || !std::all_of(counter.begin(), counter.end(), is_digit)) return std::nullopt;
+    number = number.substr(0, mark);
+  }
+  if (number.empty() || number.size() > 9 || number.front() == '0' ||
+      !std::all_of(number.begin(), number.end(), is_digit))
+    return std::nullopt;
+  return static_cast<long>(digits(number));
+}
+
 }  // namespace
 
 const std::string& session() {
@@ -195,21 +224,16 @@ fs::path write(const fs::path& path, const SchoolData& data, std::string_view la
   if (resolved(path.parent_path()) != resolved(folder()) || file.empty() || file[0] == '.' || !ends_with(file, ".xlsx"))
     throw std::invalid_argument("a recovery copy belongs in the recovery folder: " + path.string());
 
-  fs::create_directories(path.parent_path());
-  const fs::path temp = path.parent_path() / ("." + path.stem().string() + ".tmp.xlsx");
-  const auto remove_temp = [&temp] {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(temp, ec)) && (!fs::remove(temp, ec) || ec))
-      log()->warn("Could not remove {}", temp.string());
-  };
-  try {
-    excel_io::create_workbook(data, temp, language);
-    fs::rename(temp, path);
-  } catch (...) {
-    remove_temp();
-    throw;
+  // The copy is made whole in memory and goes through a temporary file named with this process:
+  // the next write in the folder removes what a writer killed on the way left there.
+  {
+    const std::string bytes = excel_io::new_workbook_bytes(data, path, language);
+    fs::create_directories(path.parent_path());
+    remove_stale_temp_files(path.parent_path(), temp_owner);
+    AtomicFile out(path, temp_name);
+    out.write(bytes);
+    out.commit();
   }
-  remove_temp();
 
   nlohmann::ordered_json note;
   note["name"] = std::string(name);
@@ -220,9 +244,7 @@ fs::path write(const fs::path& path, const SchoolData& data, std::string_view la
   if (discarded) note["discarded"] = true;
   // A note is never seen half written: a later scan would take it for a broken one and delete the
   // copy with it.
-  AtomicFile out(fs::path(path).replace_extension(".json"), [](const fs::path& target_note, int attempt) {
-    return "." + target_note.stem().string() + (attempt ? "." + std::to_string(attempt + 1) : "") + ".tmp.json";
-  });
+  AtomicFile out(fs::path(path).replace_extension(".json"), temp_name);
   out.write(note_text(note));
   out.commit();
   return path;
@@ -325,9 +347,7 @@ void mark_offered(const Copy& copy) {
       return;
     }
     json["offered"] = true;
-    AtomicFile out(note, [](const fs::path& target_note, int attempt) {
-      return "." + target_note.stem().string() + (attempt ? "." + std::to_string(attempt + 1) : "") + ".tmp.json";
-    });
+    AtomicFile out(note, temp_name);
     out.write(note_text(json));
     out.commit();
   } catch (const std::exception& e) {
@@ -341,6 +361,8 @@ std::vector<Copy> leftovers(std::optional<LocalTime> now) {
   std::vector<Copy> listed;
   if (!fs::is_directory(dir)) return listed;
 
+  // Those of writers that no longer run go at once, whatever their age.
+  remove_stale_temp_files(dir, temp_owner);
   std::vector<fs::path> notes, workbooks, temporaries;
   for (const auto& entry : fs::directory_iterator(dir)) {
     std::error_code ec;

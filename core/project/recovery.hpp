@@ -51,8 +51,10 @@ std::filesystem::path folder();
 // The copy with this running number in this run: "<session>_<number>.pelantro.xlsx" in folder().
 std::filesystem::path target(std::int64_t number);
 
-// Writes the copy workbook at `path` (through a temporary ".<name>.tmp.xlsx" and a rename, so a
-// copy never exists half written) and then its note (through ".<name>.tmp.json" and a rename).
+// Writes the copy workbook at `path`, made whole in memory, through a temporary file
+// ".<name without .xlsx>.<process id>.tmp.xlsx" and a rename (so a copy never exists half
+// written), and then its note (through ".<name without .json>.<process id>.tmp.json" and a
+// rename). Temporary files so named by processes that no longer run go from the folder first.
 // A path whose folder is not the recovery folder is refused with std::invalid_argument: recovery
 // copies never go to the user's folders. Errors of the workbook leave an earlier copy as it was.
 // `discarded` notes that the user let this work go on purpose.
@@ -73,7 +75,8 @@ std::optional<LocalTime> parse_time(std::string_view text);
 // The copies of ended runs, newest first (equal times in ascending order of their notes). On the
 // way deletes, by `now` (default: the current local time): offered copies noted more than MAX_AGE_DAYS ago,
 // unreadable notes more than a day old with their workbooks, copies without a note more than
-// MAX_AGE_DAYS old, and temporary files more than an hour old. A missing folder gives nothing.
+// MAX_AGE_DAYS old, temporary files of writers that no longer run, and other temporary files more
+// than an hour old. A missing folder gives nothing.
 std::vector<Copy> leftovers(std::optional<LocalTime> now = std::nullopt);
 
 // Whether the copy's source workbook was changed after the copy was written (to the second): a

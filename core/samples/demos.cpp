@@ -445,6 +445,9 @@ fs::path built_path(std::string_view demo_id, std::string_view language) {
 fs::path pristine(std::string_view demo_id, std::string_view language) {
   if (const fs::path shipped = packaged(demo_id, language); fs::is_regular_file(shipped)) return shipped;
   const fs::path built = built_path(demo_id, language);
+  // One builder at a time: the figures' reader and an opening may both want a missing demo.
+  static std::mutex building;
+  std::lock_guard lock(building);
   if (!fs::is_regular_file(built)) write(demo_id, language, built);
   return built;
 }
@@ -515,23 +518,100 @@ Figures figures_of(const SchoolData& data, std::int64_t errors, std::int64_t war
   return out;
 }
 
-Figures figures(std::string_view demo_id, std::string_view language) {
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, std::int64_t>, Figures> cache;
-  const fs::path path = pristine(demo_id, language);
+namespace {
+
+std::mutex figures_mutex;
+std::map<std::pair<std::string, std::int64_t>, Figures> figures_cache;
+
+std::pair<std::string, std::int64_t> figures_key(const fs::path& path) {
   const auto stamp = static_cast<std::int64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(fs::last_write_time(path).time_since_epoch()).count());
-  std::pair<std::string, std::int64_t> key{path.string(), stamp};
+  return {path.string(), stamp};
+}
+
+}  // namespace
+
+Figures figures(std::string_view demo_id, std::string_view language) {
+  const fs::path path = pristine(demo_id, language);
+  std::pair<std::string, std::int64_t> key = figures_key(path);
   {
-    std::lock_guard lock(mutex);
-    if (const auto it = cache.find(key); it != cache.end()) return it->second;
+    std::lock_guard lock(figures_mutex);
+    if (const auto it = figures_cache.find(key); it != figures_cache.end()) return it->second;
   }
   const auto read = excel_io::load_workbook(path);
   const auto report = excel_auditor::audit(read);
   const Figures out = figures_of(read.data, report.errors(), report.warnings());
-  std::lock_guard lock(mutex);
-  cache.emplace(std::move(key), out);
+  std::lock_guard lock(figures_mutex);
+  figures_cache.emplace(std::move(key), out);
   return out;
+}
+
+std::optional<Figures> known_figures(std::string_view demo_id, std::string_view language) {
+  std::error_code ec;
+  fs::path path = packaged(demo_id, language);
+  if (!fs::is_regular_file(path, ec)) path = built_path(demo_id, language);
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  try {
+    const auto key = figures_key(path);
+    std::lock_guard lock(figures_mutex);
+    if (const auto it = figures_cache.find(key); it != figures_cache.end()) return it->second;
+  } catch (const fs::filesystem_error&) {
+  }
+  return std::nullopt;
+}
+
+FiguresReader::~FiguresReader() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    requests_.clear();
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void FiguresReader::request(std::string_view demo_id, std::string_view language) {
+  std::pair<std::string, std::string> wanted{std::string(demo_id), std::string(language)};
+  {
+    std::lock_guard lock(mutex_);
+    if (reading_ == wanted) return;
+    std::erase(requests_, wanted);
+    requests_.push_front(std::move(wanted));
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  }
+  wake_.notify_one();
+}
+
+std::vector<FiguresReader::Result> FiguresReader::take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(done_, {});
+}
+
+bool FiguresReader::pending(std::string_view demo_id, std::string_view language) const {
+  const std::pair<std::string, std::string> wanted{std::string(demo_id), std::string(language)};
+  std::lock_guard lock(mutex_);
+  return reading_ == wanted || std::find(requests_.begin(), requests_.end(), wanted) != requests_.end();
+}
+
+void FiguresReader::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || !requests_.empty(); });
+    if (stop_) return;
+    reading_ = std::move(requests_.front());
+    requests_.pop_front();
+    const auto [demo, language] = *reading_;
+    lock.unlock();
+    Result result{demo, language, std::nullopt, {}};
+    try {
+      result.figures = figures(demo, language);
+    } catch (const std::exception& e) {
+      result.error = e.what();
+    }
+    lock.lock();
+    reading_.reset();
+    done_.push_back(std::move(result));
+  }
 }
 
 namespace testing {

@@ -3,12 +3,19 @@
 // school into the data folder (or shipped beside the program), and every opening gets a fresh
 // working copy in a folder of the running process, so a demo is never changed in place.
 #include <array>
-#include <set>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -122,6 +129,46 @@ Figures figures_of(const SchoolData& data, std::int64_t errors = 0, std::int64_t
 // audited once per workbook path and modification time for the life of the process. Failures are
 // not remembered.
 Figures figures(std::string_view demo_id, std::string_view language);
+
+// The figures `figures` read before for the demo's pristine workbook as it is now; none when it
+// has not read them yet, or the workbook is missing or changed since. Reads and builds nothing.
+std::optional<Figures> known_figures(std::string_view demo_id, std::string_view language);
+
+// Reads demos' figures on a thread of its own, in the order asked, so that the first look at a
+// demo does not wait for its workbook to be built, read and audited. The thread starts with the
+// first request and is joined when the reader goes (after the reading under way, if any).
+class FiguresReader {
+ public:
+  struct Result {
+    std::string demo;
+    std::string language;
+    std::optional<Figures> figures;  // none when they could not be read
+    std::string error;               // why, then
+  };
+
+  FiguresReader() = default;
+  ~FiguresReader();
+  FiguresReader(const FiguresReader&) = delete;
+  FiguresReader& operator=(const FiguresReader&) = delete;
+
+  // Asks for the figures of a demo; a request already waiting moves to the front.
+  void request(std::string_view demo_id, std::string_view language);
+  // The figures read since the last call, oldest first.
+  std::vector<Result> take();
+  // Whether a request of the demo in `language` waits or is being read.
+  bool pending(std::string_view demo_id, std::string_view language) const;
+
+ private:
+  void run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::pair<std::string, std::string>> requests_;
+  std::optional<std::pair<std::string, std::string>> reading_;
+  std::vector<Result> done_;
+  bool stop_ = false;
+  std::thread thread_;
+};
 
 namespace testing {
 // Called by write() once the workbook is made and before it is finished; a hook that throws fails

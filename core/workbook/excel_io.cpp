@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/workbook/excel_aliases.hpp"
+#include "core/xlsx/format_limit.hpp"
 #include "core/xlsx/errors.hpp"
 
 namespace core::excel_io {
@@ -113,6 +114,8 @@ std::unique_ptr<xlsx::Workbook> open_workbook(const std::filesystem::path& path)
       throw WorkbookError("error.file_not_found", {{"file", file}}, std::current_exception());
     if (e.kind() == Kind::AccessDenied)
       throw WorkbookError("error.workbook_locked", {{"file", file}}, std::current_exception());
+    if (const auto* formats = dynamic_cast<const xlsx::FormatLimitError*>(&e))
+      throw WorkbookError("error.too_many_formats", formats->too_many_params(file), std::current_exception());
     throw WorkbookError("error.unreadable_workbook", {{"file", file}, {"detail", e.detail()}},
                         std::current_exception());
   }

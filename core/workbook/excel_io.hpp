@@ -226,7 +226,10 @@ struct SaveWorkbookOptions {
 // `result.data`. The workbook is then written through the atomic save (lock test, backup of the
 // file replaced when asked, temporary file beside the target); the temporary file must read back
 // as a project workbook before it replaces the target. Nothing reaches the disk before that, and
-// the user's formats, formulas, extra columns, extra sheets and pictures are carried over.
+// the user's formats, formulas, extra columns, extra sheets and pictures are carried over. Into
+// another file (without `options.expected`), only the file found there when the save begins is
+// replaced, and a target found absent only while it stays so (excel_safe_write::SaveOptions::
+// replace_as_found): a change there refuses the save with excel_safe_write::TargetChangedError.
 //
 // The result's `file` is the fingerprint of the file written.
 //
@@ -241,15 +244,27 @@ LoadResult save_workbook(const LoadResult& result, const std::optional<std::file
 struct CreateWorkbookOptions {
   std::optional<std::int64_t> year{};                    // school year of the template; default: this year
   const excel_aliases::ExcelAliases* aliases = nullptr;  // default: the shared vocabulary
+  std::string school_name{};                             // the school's name in the template
+  bool make_backup = false;                              // copy a file being replaced to the backups first
+  std::optional<std::filesystem::path> backups_dir{};    // default: the atomic save's folder
+  std::optional<excel_safe_write::LocalTime> now{};      // stamp of the backup; default: now
 };
 
-// Makes a new project workbook at `path` holding `data`: the folder is created with its parents, a
-// template in `language` without example rows is written there (a file already at the path is
-// replaced without a backup), read back, given `data` and `language`, and saved again without a
-// backup; a new file that cannot be completed is removed again. Returns the final reading. Throws
-// what save_workbook throws and file-system errors.
+// Makes a new project workbook at `path` holding `data` and returns its reading. The whole file
+// is made in memory first: a template in `language` without example rows, read, given `data` and
+// `language`. It is then written through the atomic save in one replacement (the folder is
+// created with its parents; the file at the path is copied to the backups first when asked): it
+// replaces only the file found at the path when the save begins, and only while no other program
+// has made one there when none was found (excel_safe_write::TargetChangedError otherwise). On any
+// failure the path keeps what it held, byte for byte. Throws what save_workbook throws and
+// file-system errors.
 LoadResult create_workbook(const SchoolData& data, const std::filesystem::path& path, std::string_view language,
                            const CreateWorkbookOptions& options = {});
+
+// The complete file create_workbook would write at `path` (whose name only the messages use), made
+// in memory and checked to read back as a project workbook; nothing is written.
+std::string new_workbook_bytes(const SchoolData& data, const std::filesystem::path& path, std::string_view language,
+                               const CreateWorkbookOptions& options = {});
 
 // ---- loading -----------------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "core/workbook/excel_io.hpp"
 #include "core/workbook/excel_values.hpp"
 #include "core/xlsx/errors.hpp"
+#include "core/xlsx/format_limit.hpp"
 
 namespace core::excel_io {
 
@@ -760,6 +761,9 @@ LoadResult read_workbook(const fs::path& path, std::unique_ptr<xlsx::Workbook> b
 // makes the workbook unreadable, as a failure while opening it does.
 WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
   logging::get("core.excel_io")->warn("Could not read workbook {}: {}", path.filename().string(), e.detail());
+  if (const auto* formats = dynamic_cast<const xlsx::FormatLimitError*>(&e))
+    return WorkbookError("error.too_many_formats", formats->too_many_params(path.filename().string()),
+                         std::current_exception());
   if (const auto* over = dynamic_cast<const xlsx::CellLimitError*>(&e))
     return WorkbookError("error.workbook_too_large", over->too_large_params(path.filename().string()),
                          std::current_exception());

@@ -14,6 +14,7 @@
 #include "core/workbook/excel_values.hpp"
 #include "core/workbook/template.hpp"
 #include "core/xlsx/errors.hpp"
+#include "core/xlsx/format_limit.hpp"
 
 namespace core::excel_io {
 
@@ -237,6 +238,9 @@ void write_rows(xlsx::Sheet& sheet, const std::vector<std::vector<Value>>& rows)
 }
 
 WorkbookError unreadable(const fs::path& path, const xlsx::XlsxError& e) {
+  if (const auto* formats = dynamic_cast<const xlsx::FormatLimitError*>(&e))
+    return WorkbookError("error.too_many_formats", formats->too_many_params(path.filename().string()),
+                         std::current_exception());
   if (const auto* over = dynamic_cast<const xlsx::CellLimitError*>(&e))
     return WorkbookError("error.workbook_too_large", over->too_large_params(path.filename().string()),
                          std::current_exception());
@@ -412,32 +416,15 @@ void save_assets(xlsx::Workbook& workbook, const SchoolData& data, const Workboo
 
 // ---- saving and creating -------------------------------------------------------------------------
 
-LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>& path,
-                         const SaveWorkbookOptions& options) {
-  const ExcelAliases& aliases = options.aliases ? *options.aliases : excel_aliases::load_aliases();
-  const fs::path& origin = result.source.path;
-  const fs::path target = path ? *path : origin;
+namespace {
 
-  // A file the program could not open again is never written.
-  std::string suffix = file_suffix(target);
-  for (char& c : suffix) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (std::find(SUPPORTED_SUFFIXES.begin(), SUPPORTED_SUFFIXES.end(), suffix) == SUPPORTED_SUFFIXES.end())
-    throw WorkbookError("error.unsupported_format",
-                        {{"file", target.filename().string()}, {"suffix", suffix.empty() ? "?" : file_suffix(target)}});
-
-  // The file read must still open: one gone or damaged since is refused as on loading. The
-  // workbook the reading holds is that file with the edits applied, and a copy of it is written, so
-  // no sheet is read twice; for a reading that holds none, the edits are applied to the file again.
-  std::unique_ptr<xlsx::Workbook> book = open_workbook(origin);
-  // The writers record the sheets and columns they add in a copy: the caller's reading keeps
-  // describing the file on disk, whatever happens to this save.
-  WorkbookSource source = result.source;
-  const SchoolData& data = result.data;
+// Brings the workbook in line with `data`: the settings sheet (with the school-wide limits taken
+// from the meta), the seven table sheets, the hidden meta and solved-grid sheets and the logo.
+// The sheets and columns added are recorded in `source`. Damage found on the way makes the
+// workbook read from `origin` unreadable.
+void fill_workbook(xlsx::Workbook& workbook, WorkbookSource& source, const SchoolData& data,
+                   const ExcelAliases& aliases, const fs::path& origin) {
   try {
-    if (result.book) book = result.book->copy();
-    else workbook_fixes::apply_edits(*book, options.edits, source.language, aliases);
-    xlsx::Workbook& workbook = *book;
-
     SchoolConfig config = data.config;
     config.max_periods_day = data.meta.global_max_periods_day;
     config.max_gaps_day = data.meta.global_max_gaps_day;
@@ -451,29 +438,30 @@ LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>
     if (is_damage(e)) throw unreadable(origin, e);
     throw;
   }
+}
 
-  // The temporary file must read back as a project workbook before it replaces the target; that
-  // reading is the result. It reads the bytes just written and forced to disk, as they stand.
+// Reads the bytes of a workbook as the project workbook at `target`; one that does not read back
+// is unreadable.
+LoadResult read_back(std::string&& bytes, const fs::path& target, const ExcelAliases& aliases) {
+  LoadResult shell;
+  shell.source.path = target;
+  try {
+    shell.book = xlsx::Workbook::open_bytes(std::move(bytes), target.filename().string());
+  } catch (const xlsx::XlsxError& e) {
+    throw unreadable(target, e);
+  }
+  return reinterpret(shell, aliases);
+}
+
+// Writes the workbook at `target` in one replacement through the atomic save. The temporary file
+// must read back as a project workbook before it replaces the target; that reading is returned.
+// It reads the bytes just written and forced to disk, as they stand.
+LoadResult write_checked(std::unique_ptr<xlsx::Workbook> book, const fs::path& target, const fs::path& origin,
+                         excel_safe_write::SaveOptions save, const ExcelAliases& aliases) {
   std::optional<LoadResult> saved;
-  excel_safe_write::SaveOptions save;
-  save.backups_dir = options.backups_dir;
-  save.now = options.now;
-  save.make_backup = options.make_backup;
-  save.expected = options.expected;
-  std::error_code same_ec;
-  if (!save.expected && (target == origin || fs::equivalent(target, origin, same_ec))) save.expected = result.file;
   FileFingerprint written;
   save.written = &written;
-  save.verify_written = [&](const fs::path&, std::string&& written) {
-    LoadResult shell;
-    shell.source.path = target;
-    try {
-      shell.book = xlsx::Workbook::open_bytes(std::move(written), target.filename().string());
-    } catch (const xlsx::XlsxError& e) {
-      throw unreadable(target, e);
-    }
-    saved = reinterpret(shell, aliases);
-  };
+  save.verify_written = [&](const fs::path&, std::string&& bytes) { saved = read_back(std::move(bytes), target, aliases); };
   // Once its bytes are made, the workbook written is let go: the reading back reuses its memory.
   const excel_safe_write::Contents contents = [&book] {
     std::string bytes = book->save_to_bytes();
@@ -492,34 +480,96 @@ LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>
   return std::move(*saved);
 }
 
-LoadResult create_workbook(const SchoolData& data, const fs::path& path, std::string_view language,
-                           const CreateWorkbookOptions& options) {
-  const ExcelAliases& aliases = options.aliases ? *options.aliases : excel_aliases::load_aliases();
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+void require_supported(const fs::path& target) {
+  // A file the program could not open again is never written.
+  std::string suffix = file_suffix(target);
+  for (char& c : suffix) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (std::find(SUPPORTED_SUFFIXES.begin(), SUPPORTED_SUFFIXES.end(), suffix) == SUPPORTED_SUFFIXES.end())
+    throw WorkbookError("error.unsupported_format",
+                        {{"file", target.filename().string()}, {"suffix", suffix.empty() ? "?" : file_suffix(target)}});
+}
+
+// A new project workbook in memory: the template in `language` without example rows, read as a
+// file at `path` would be, given `data` and `language`.
+std::pair<std::unique_ptr<xlsx::Workbook>, WorkbookSource> new_workbook(const SchoolData& data, const fs::path& path,
+                                                                        std::string_view language,
+                                                                        const CreateWorkbookOptions& options,
+                                                                        const ExcelAliases& aliases) {
   workbook_template::BuildOptions build;
   build.examples = false;
   build.year = options.year;
   build.aliases = &aliases;
-  const std::unique_ptr<xlsx::Workbook> blank = workbook_template::build_workbook(language, build);
-  excel_safe_write::SaveOptions first;
-  first.make_backup = false;
-  std::error_code ec;
-  const bool existed = fs::exists(fs::symlink_status(path, ec));
-  excel_safe_write::atomic_save(*blank, path, first);
+  build.school_name = options.school_name;
+  LoadResult blank = read_back(workbook_template::build_workbook(language, build)->save_to_bytes(), path, aliases);
+  blank.source.language = std::string(language);
+  std::unique_ptr<xlsx::Workbook> book = std::move(blank.book);
+  if (!book) throw std::logic_error("the new workbook was not read");
+  fill_workbook(*book, blank.source, data, aliases, path);
+  return {std::move(book), std::move(blank.source)};
+}
 
+}  // namespace
+
+LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>& path,
+                         const SaveWorkbookOptions& options) {
+  const ExcelAliases& aliases = options.aliases ? *options.aliases : excel_aliases::load_aliases();
+  const fs::path& origin = result.source.path;
+  const fs::path target = path ? *path : origin;
+  require_supported(target);
+
+  // The file read must still open: one gone or damaged since is refused as on loading. The
+  // workbook the reading holds is that file with the edits applied, and a copy of it is written, so
+  // no sheet is read twice; for a reading that holds none, the edits are applied to the file again.
+  std::unique_ptr<xlsx::Workbook> book = open_workbook(origin);
+  // The writers record the sheets and columns they add in a copy: the caller's reading keeps
+  // describing the file on disk, whatever happens to this save.
+  WorkbookSource source = result.source;
   try {
-    LoadResult result = load_workbook(path, &aliases);
-    result.source.language = std::string(language);
-    result.data = data;
-    SaveWorkbookOptions second;
-    second.make_backup = false;
-    second.aliases = &aliases;
-    return save_workbook(result, std::nullopt, second);
-  } catch (...) {
-    // A new workbook that could not be completed is not left half-made.
-    if (!existed) fs::remove(path, ec);
+    if (result.book) book = result.book->copy();
+    else workbook_fixes::apply_edits(*book, options.edits, source.language, aliases);
+  } catch (const xlsx::XlsxError& e) {
+    if (is_damage(e)) throw unreadable(origin, e);
     throw;
   }
+  fill_workbook(*book, source, result.data, aliases, origin);
+
+  excel_safe_write::SaveOptions save;
+  save.backups_dir = options.backups_dir;
+  save.now = options.now;
+  save.make_backup = options.make_backup;
+  save.expected = options.expected;
+  std::error_code same_ec;
+  const bool in_place = target == origin || fs::equivalent(target, origin, same_ec);
+  if (!save.expected && in_place) save.expected = result.file;
+  // Onto another file: only the file found there when the save begins may be replaced.
+  save.replace_as_found = !in_place;
+  return write_checked(std::move(book), target, origin, std::move(save), aliases);
+}
+
+LoadResult create_workbook(const SchoolData& data, const fs::path& path, std::string_view language,
+                           const CreateWorkbookOptions& options) {
+  const ExcelAliases& aliases = options.aliases ? *options.aliases : excel_aliases::load_aliases();
+  require_supported(path);
+  auto [book, source] = new_workbook(data, path, language, options, aliases);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  excel_safe_write::SaveOptions save;
+  save.backups_dir = options.backups_dir;
+  save.now = options.now;
+  save.make_backup = options.make_backup;
+  save.replace_as_found = true;
+  return write_checked(std::move(book), path, path, std::move(save), aliases);
+}
+
+std::string new_workbook_bytes(const SchoolData& data, const fs::path& path, std::string_view language,
+                               const CreateWorkbookOptions& options) {
+  const ExcelAliases& aliases = options.aliases ? *options.aliases : excel_aliases::load_aliases();
+  auto [book, source] = new_workbook(data, path, language, options, aliases);
+  std::string bytes = book->save_to_bytes();
+  book.reset();
+  // A copy that would not open again is no copy.
+  std::string check = bytes;
+  read_back(std::move(check), path, aliases);
+  return bytes;
 }
 
 }  // namespace core::excel_io

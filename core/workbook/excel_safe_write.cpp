@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,12 @@ bool is_space_error(const std::error_code& code) {
 }
 
 fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+// Whether the folder lies on a file system mounted read-only.
+bool on_read_only_disk(const fs::path& folder) {
+  struct statvfs st {};
+  return ::statvfs(folder.c_str(), &st) == 0 && (st.f_flag & ST_RDONLY) != 0;
+}
 
 LocalTime current_local_time() {
   const std::time_t now = std::time(nullptr);
@@ -198,6 +205,11 @@ WorkbookChangedError::WorkbookChangedError(fs::path p)
     : UserError("error.workbook_changed", {{"file", p.filename().string()}}),
       path(std::move(p)),
       message_("Workbook changed on disk: " + path.string()) {}
+
+TargetChangedError::TargetChangedError(fs::path p)
+    : UserError("error.target_changed", {{"file", p.filename().string()}}),
+      path(std::move(p)),
+      message_("File changed on disk while saving over it: " + path.string()) {}
 
 DiskFullError::DiskFullError(fs::path folder_, bool quota_, std::exception_ptr cause_)
     : UserError(quota_ ? "error.quota_exceeded" : "error.disk_full", Params{{"folder", folder_.string()}}),
@@ -377,12 +389,44 @@ void replace_checked(AtomicFile& file, const fs::path& target, const FileFingerp
   file.commit();
 }
 
-}  // namespace
+// Puts the complete temporary file at a target that must still be absent: a file another program
+// made there meanwhile is never replaced, and the save is refused.
+void place_new(AtomicFile& file, const fs::path& target) {
+  const fs::path& temp = file.temp_path();
+  file.sync();
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    file.sync_folder();
+    return;
+  }
+  int error = errno;
+  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+    // A file system without the no-replace rename: a hard link is just as exclusive, and the
+    // AtomicFile removes the temporary name at the end.
+    if (::link(temp.c_str(), target.c_str()) == 0) {
+      file.sync_folder();
+      return;
+    }
+    error = errno;
+  }
+  if (error == EEXIST) throw WorkbookChangedError(target);
+  fail("cannot replace", target, error);
+}
 
-std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& path, const SaveOptions& options) {
+std::optional<fs::path> save_checked(const Contents& contents, const fs::path& path, const SaveOptions& options) {
   const fs::path target = path;
-  if (is_locked(target)) throw WorkbookLockedError(target);
-  if (options.expected && !file_holds(target, *options.expected)) throw WorkbookChangedError(target);
+  if (is_locked(target)) {
+    // A disk that may only be read is no other program's doing.
+    if (on_read_only_disk(folder_of(target))) throw write_errors::WriteError(Kind::ReadOnly, target);
+    throw WorkbookLockedError(target);
+  }
+  std::optional<FileFingerprint> expected = options.expected;
+  bool expect_absent = false;
+  if (!expected && options.replace_as_found) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(target, ec))) expect_absent = true;
+    else expected = current_fingerprint(target);
+  }
+  if (expected && !file_holds(target, *expected)) throw WorkbookChangedError(target);
   remove_stale_temps(target);
 
   fs::path temp;
@@ -405,9 +449,10 @@ std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& pa
                              options.now);
     try {
       // The copy must be the version that was read: one taken from a changed file is no backup of it.
-      if (made && options.expected && !file_holds(*made, *options.expected)) throw WorkbookChangedError(target);
+      if (made && expected && !file_holds(*made, *expected)) throw WorkbookChangedError(target);
       fault(testing::Step::Rename);
-      if (options.expected) replace_checked(file, target, *options.expected, options);
+      if (expected) replace_checked(file, target, *expected, options);
+      else if (expect_absent) place_new(file, target);
       else file.commit();
     } catch (...) {
       // The target keeps the content just copied, so that copy must not count as a backup.
@@ -435,7 +480,7 @@ std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& pa
     const auto kind = write_errors::kind_of(e.code());
     if (is_space_error(e.code()))
       throw DiskFullError(shown_folder(folder_of(target)), is_quota_error(e.code()), std::current_exception());
-    if (is_permission_error(e.code())) throw WorkbookLockedError(target, std::current_exception());
+    // The target itself could be written (see above): a refusal now is the folder's or the disk's.
     if (kind) throw write_errors::WriteError(*kind, target, std::current_exception());
     throw;
   } catch (...) {
@@ -444,6 +489,18 @@ std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& pa
   }
   if (made) rotate(options.backups_dir ? *options.backups_dir : default_backups_dir(), target, BACKUPS_KEPT);
   return made;
+}
+
+}  // namespace
+
+std::optional<fs::path> atomic_save(const Contents& contents, const fs::path& path, const SaveOptions& options) {
+  try {
+    return save_checked(contents, path, options);
+  } catch (const WorkbookChangedError& e) {
+    // The target is not the workbook read: the message must not say it was opened.
+    if (options.replace_as_found && !options.expected) throw TargetChangedError(e.path);
+    throw;
+  }
 }
 
 namespace testing {

@@ -51,6 +51,21 @@ class WorkbookChangedError : public UserError {
   std::string message_;
 };
 
+// A save onto a file other than the one read found that file changed, made or deleted by another
+// program while it was written over: it was not replaced. Key "error.target_changed" with the
+// parameter "file" (the file's name).
+class TargetChangedError : public UserError {
+ public:
+  explicit TargetChangedError(std::filesystem::path path);
+  // "File changed on disk while saving over it: " and the path.
+  const char* what() const noexcept override { return message_.c_str(); }
+
+  std::filesystem::path path;
+
+ private:
+  std::string message_;
+};
+
 // The disk holding a folder that a save writes to (the workbook's folder or the backups folder)
 // is full, or the user's quota on it is used up. Key "error.disk_full" (an exceeded quota:
 // "error.quota_exceeded") with the parameter "folder" (the folder's absolute path).
@@ -117,6 +132,11 @@ struct SaveOptions {
   // is written, against the backup copy, and last against the very file the save puts aside as it
   // replaces it; a difference at any of them refuses the save with WorkbookChangedError.
   std::optional<FileFingerprint> expected{};
+  // For a save onto a file other than the one read: the target may be replaced only as it is when
+  // the save begins. Its fingerprint is taken then and checked as `expected` is; a target that was
+  // absent must still be absent when the new file is put in place (the new file never replaces one
+  // another program made meanwhile). Ignored when `expected` is given.
+  bool replace_as_found = false;
   // When given, receives the fingerprint of the file the save put in place.
   FileFingerprint* written = nullptr;
 };
@@ -140,9 +160,13 @@ using Contents = std::function<std::string()>;
 // refused (should putting it back fail, it stays among the backups and the save stands). On any
 // failure the target keeps its old content, the temporary file is removed, and a backup copied by
 // this save is removed again, so failed saves never push older backups out of the rotation.
-// A permission error while writing or moving the temporary file becomes WorkbookLockedError (with
-// the error as its cause); a full disk or quota in the workbook's folder becomes DiskFullError
-// naming that folder; an input/output error or a file too large for the disk a
+// With `options.replace_as_found`, the target found when the save begins is the one expected, and
+// a target found absent is put in place only while nothing is there; a change found refuses the
+// save with TargetChangedError instead of WorkbookChangedError.
+// A target on a disk mounted read-only is refused with a write_errors::WriteError of the read-only
+// kind rather than as locked. A full disk or quota in the workbook's folder becomes DiskFullError
+// naming that folder; a permission error or a read-only disk while writing or moving the temporary
+// file (the folder's refusal), an input/output error or a file too large for the disk a
 // write_errors::WriteError naming the workbook; the backup copy fails as backup() does; any other
 // error is thrown unchanged. No error names the temporary file.
 std::optional<std::filesystem::path> atomic_save(const Contents& contents, const std::filesystem::path& path,

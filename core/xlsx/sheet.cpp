@@ -300,7 +300,8 @@ std::vector<TagAttribute> tag_attributes(std::string_view xml, std::size_t at) {
 }
 
 // Counts the cell and row elements of a sheet's text as it arrives, without parsing it: every "<c"
-// and every "<row" (with the root element's prefix) followed by a blank, "/" or ">".
+// (with the root element's prefix) followed by a blank, "/" or ">", and every "<row" so followed
+// once a cell follows it (a sheet formatted to its last row holds a row element for each row).
 class CellCounter {
  public:
   void feed(std::string_view piece) {
@@ -402,19 +403,45 @@ class CellCounter {
         const __m128i opens = _mm_cmpeq_epi8(at(0), lt);
         const __m128i after = at(1);
         const __m128i hits = _mm_and_si128(_mm_and_si128(opens, _mm_cmpeq_epi8(after, named)), ends(at(2)));
-        found += static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(hits))));
+        const auto cell_bits = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        found += static_cast<std::uint64_t>(std::popcount(cell_bits));
         const __m128i row_start = _mm_and_si128(opens, _mm_cmpeq_epi8(after, r));
-        if (_mm_movemask_epi8(row_start) == 0) continue;
-        const __m128i row_hits = _mm_and_si128(
-            _mm_and_si128(row_start, _mm_and_si128(_mm_cmpeq_epi8(at(2), o), _mm_cmpeq_epi8(at(3), w))), ends(at(4)));
-        rows += static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(row_hits))));
+        unsigned row_bits = 0;
+        if (_mm_movemask_epi8(row_start) != 0) {
+          const __m128i row_hits = _mm_and_si128(
+              _mm_and_si128(row_start, _mm_and_si128(_mm_cmpeq_epi8(at(2), o), _mm_cmpeq_epi8(at(3), w))), ends(at(4)));
+          row_bits = static_cast<unsigned>(_mm_movemask_epi8(row_hits));
+        }
+        if (row_bits == 0) {
+          // Cells only: the row open (if it had none yet) now holds one.
+          if (cell_bits != 0 && row_waits_) {
+            ++rows;
+            row_waits_ = false;
+          }
+          continue;
+        }
+        // Rows and cells in the order they stand.
+        for (unsigned all = cell_bits | row_bits; all != 0; all &= all - 1) {
+          const unsigned bit = all & (~all + 1);
+          if (row_bits & bit) row_waits_ = true;
+          else if (row_waits_) {
+            ++rows;
+            row_waits_ = false;
+          }
+        }
       }
 #endif
       for (; i < stop; ++i) {
         if (data[i] != '<') continue;
-        found += static_cast<std::uint64_t>((data[i + 1] == n) & ends_name(data[i + 2]));
-        rows += static_cast<std::uint64_t>((data[i + 1] == 'r') & (data[i + 2] == 'o') & (data[i + 3] == 'w') &
-                                           ends_name(data[i + 4]));
+        if ((data[i + 1] == n) & ends_name(data[i + 2])) {
+          ++found;
+          if (row_waits_) {
+            ++rows;
+            row_waits_ = false;
+          }
+        } else if ((data[i + 1] == 'r') & (data[i + 2] == 'o') & (data[i + 3] == 'w') & ends_name(data[i + 4])) {
+          row_waits_ = true;
+        }
       }
       cells_ += found;
       rows_ += rows;
@@ -425,11 +452,16 @@ class CellCounter {
       const void* lt = std::memchr(data + i, '<', stop - i);
       if (!lt) break;
       i = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
-      if (data[i + 1] == name[0] && same(text.substr(i + 1, name.size()), name) && ends_name(data[i + 1 + name.size()]))
+      if (data[i + 1] == name[0] && same(text.substr(i + 1, name.size()), name) && ends_name(data[i + 1 + name.size()])) {
         ++cells_;
-      else if (data[i + 1] == row_name_[0] && same(text.substr(i + 1, row_name_.size()), row_name_) &&
-               ends_name(data[i + 1 + row_name_.size()]))
-        ++rows_;
+        if (row_waits_) {
+          ++rows_;
+          row_waits_ = false;
+        }
+      } else if (data[i + 1] == row_name_[0] && same(text.substr(i + 1, row_name_.size()), row_name_) &&
+                 ends_name(data[i + 1 + row_name_.size()])) {
+        row_waits_ = true;
+      }
       ++i;
     }
   }
@@ -439,7 +471,8 @@ class CellCounter {
   std::string head_;   // the text until the root element's name is known
   std::string carry_;  // the end of the last piece
   std::uint64_t cells_ = 0;
-  std::uint64_t rows_ = 0;
+  std::uint64_t rows_ = 0;  // rows that hold a cell: one that only carries a format does not count
+  bool row_waits_ = false;  // a row began and no cell of it was met yet
 };
 
 }  // namespace

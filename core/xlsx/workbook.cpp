@@ -1,5 +1,7 @@
 #include "core/xlsx/workbook.hpp"
 
+#include "core/xlsx/format_limit.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -491,6 +493,24 @@ void Workbook::load() {
   }
 
   if (!styles_->part.empty()) {
+    // The formats are counted as the part is inflated, before it is parsed: every "<xf" (or a
+    // prefixed ":xf") followed by a blank, "/" or ">". The last bytes of a piece go on with the
+    // next, so that a tag cut between two counts once.
+    std::uint64_t formats = 0;
+    std::string tail;
+    p.read(styles_->part, [&](std::string_view piece) {
+      if (formats > MAX_CELL_FORMATS) return false;
+      const std::string text = tail + std::string(piece);
+      for (std::size_t i = text.find("xf", 1); i != std::string::npos && i + 2 < text.size(); i = text.find("xf", i + 1)) {
+        const char before = text[i - 1], after = text[i + 2];
+        if ((before == '<' || before == ':') &&
+            (after == ' ' || after == '/' || after == '>' || after == '\t' || after == '\n' || after == '\r'))
+          ++formats;
+      }
+      tail = text.substr(text.size() >= 3 ? text.size() - 3 : 0);
+      return false;  // only counted: the part is parsed below
+    });
+    if (formats > MAX_CELL_FORMATS) throw FormatLimitError(file_name(), formats, MAX_CELL_FORMATS);
     auto sroot = p.root(styles_->part);
     const Names sn(sroot);
     for (auto f = sroot.child(sn.q("numFmts").c_str()).first_child(); f; f = f.next_sibling())

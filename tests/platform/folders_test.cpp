@@ -28,4 +28,16 @@ TEST(Folders, DocumentsFollowTheDesktopsNameAndFallBackToTheHomeFolder) {
   EXPECT_EQ(platform::documents_dir(), home.path() / "Documents");
 }
 
+TEST(Folders, PicturesFollowTheDesktopsNameApartFromTheDocuments) {
+  TempDir home;
+  ScopedEnv h("HOME", home.path().string());
+  ScopedEnv config("XDG_CONFIG_HOME", (home.path() / ".config").string());
+  EXPECT_EQ(platform::pictures_dir(), home.path() / "Pictures");
+  fs::create_directories(home.path() / ".config");
+  test_support::write_file(home.path() / ".config" / "user-dirs.dirs",
+                           "XDG_DOCUMENTS_DIR=\"$HOME/Papeles\"\nXDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
+  EXPECT_EQ(platform::pictures_dir(), home.path() / "Fotos");
+  EXPECT_EQ(platform::documents_dir(), home.path() / "Papeles");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/small_disk.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -224,6 +225,29 @@ TEST_F(ExportTool, PrintsIntoTheDataFolderAndCleansOnlyPrints) {
   EXPECT_GE(cleaned["deleted"].get<int>(), 1);
   EXPECT_EQ(listing(data / "print"), (std::vector<std::string>{"Pelantro_keep.pdf", "notes.pdf"}));
   EXPECT_EQ(dev({"print-clean", "--max-age", "3600"})["deleted"], 0);
+}
+
+// The workbook file of an export on a disk that runs full: a keyed write error naming the user's
+// file and its folder, no temporary file named anywhere and none left, the writer's own included.
+TEST_F(ExportTool, AWorkbookOnAFullDiskGivesTheKeyedWriteError) {
+  const fs::path out = dir / "out";
+  test_support::SmallDisk small(out, 64 << 10);
+  if (!small.mounted()) GTEST_SKIP() << "no small disk on this system: " << small.why();
+  // Room for the start of the workbook, not for all of it.
+  test_support::write_file(out / "filler.bin", std::string((64 << 10) - (4 << 10), 'x'));
+  const auto r = test_support::run_dev(
+      with_school({"export", "--folder", out.string(), "--packages", "master", "--formats", "xlsx"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json result = json::parse(r.out);
+  json error;
+  for (const auto& e : result["events"])
+    if (e["kind"] == "file_error") error = e;
+  ASSERT_TRUE(error.is_object()) << r.out;
+  EXPECT_EQ(error["key"], "error.write.disk_full");
+  EXPECT_EQ(error["params"], json({{"file", "master_2026.xlsx"}, {"folder", out.string()}}));
+  EXPECT_EQ(r.out.find(".tmp"), std::string::npos) << r.out;
+  EXPECT_EQ(result["written"], json::array());
+  EXPECT_EQ(listing(out), std::vector<std::string>{"filler.bin"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/workbook/excel_io.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
@@ -43,6 +44,23 @@ TEST(KilledWrites, TheNextRunOfTheSameKindRemovesWhatAKillLeft) {
        [](const fs::path& dir) {
          return std::vector<std::string>{"base-write", "--lang", "en", (dir / "out" / "Lists.pelantro-base.xlsx").string()};
        }},
+      // Each run is a new session, so its copy has a name of its own: the temporary files of a
+      // killed one are met again only as those of a process that is gone.
+      {"recovery copy",
+       [](const fs::path& dir) {
+         return std::vector<std::string>{"recovery", "write", (dir / "school" / "school.pelantro.xlsx").string(),
+                                         "--number", "1"};
+       }},
+      {"save as",
+       [](const fs::path& dir) {
+         return std::vector<std::string>{"project", (dir / "school" / "school.pelantro.xlsx").string(), "--save-as",
+                                         (dir / "out" / "other.pelantro.xlsx").string()};
+       }},
+      {"save a copy",
+       [](const fs::path& dir) {
+         return std::vector<std::string>{"project", (dir / "school" / "school.pelantro.xlsx").string(), "--save-copy",
+                                         (dir / "out" / "copy.pelantro.xlsx").string()};
+       }},
   };
   for (const auto& kind : kinds) {
     TempDir dir;
@@ -68,6 +86,36 @@ TEST(KilledWrites, TheNextRunOfTheSameKindRemovesWhatAKillLeft) {
       for (const auto& file : files_under(dir.path())) EXPECT_FALSE(is_hidden(file)) << file << " was left";
     }
     EXPECT_GE(kills, 1) << kind.name << " made no temporary file";
+  }
+}
+
+// A kill at any point of a save onto another file leaves the file that was there byte for byte, or
+// the whole new workbook with the unsaved change: never a blank template, never the open file
+// without the change.
+TEST(KilledWrites, ASaveOntoAnotherFileLeavesTheOldTargetOrTheWholeNewOne) {
+  for (const char* how : {"--save-as", "--save-copy"}) {
+    TempDir dir;
+    test_support::ScopedEnv data_dir("PELANTRO_DATA_DIR", (dir / "data").string());
+    const fs::path source = project_fixture::write_school(dir / "school" / "school.pelantro.xlsx");
+    const fs::path target = dir / "out" / "plan.pelantro.xlsx";
+    int kills = 0;
+    for (int n = 1; n <= 40; ++n) {
+      SCOPED_TRACE(std::string(how) + ", killed at temporary file " + std::to_string(n));
+      project_fixture::write_school(target);
+      const std::string old = test_support::read_file(target);
+      test_support::RunResult killed;
+      {
+        test_support::ScopedEnv kill_at("PELANTRO_KILL_AT_TEMP", std::to_string(n));
+        killed = test_support::run_dev({"project", source.string(), "--print", "print_logo=off", how, target.string()});
+      }
+      if (killed.status == 0) break;
+      ASSERT_EQ(killed.status, -1) << killed.err;
+      ++kills;
+      if (test_support::read_file(target) == old) continue;
+      const auto read = core::excel_io::load_workbook(target);
+      EXPECT_FALSE(read.data.meta.print_options.at("print_logo")) << "the target lacks the unsaved change";
+    }
+    EXPECT_GE(kills, 2) << how;
   }
 }
 

@@ -91,8 +91,8 @@ TEST(DevSaveFaults, ANewProjectOnAFullDiskLeavesNothing) {
   const fs::path disk = dir / "disk";
   test_support::SmallDisk small(disk, 64 << 10);
   if (!small.mounted()) GTEST_SKIP() << "no small disk on this system: " << small.why();
-  // Room for the first, small file of the new project but not for the complete one.
-  test_support::write_file(disk / "filler.bin", std::string((64 << 10) - (16 << 10), 'x'));
+  // Room for the start of the new project's file, not for all of it.
+  test_support::write_file(disk / "filler.bin", std::string((64 << 10) - (4 << 10), 'x'));
   const auto r = test_support::run_dev({"project", "--new", (disk / "new.pelantro.xlsx").string()});
   EXPECT_EQ(r.status, 1) << r.out;
   const Json error = Json::parse(r.err.substr(r.err.rfind("{\"error\"")), nullptr, false);

@@ -92,7 +92,8 @@ std::optional<fs::path> ExportController::workbook_path() const {
 std::optional<fs::path> ExportController::base_dir() const {
   const auto path = project_.path();
   if (!path) return std::nullopt;
-  return fs::absolute(*path).parent_path();
+  // "./plan.xlsx" is in the folder itself, not in "<folder>/.".
+  return fs::absolute(*path).lexically_normal().parent_path();
 }
 
 fs::path ExportController::folder() const {

@@ -113,12 +113,18 @@ constexpr int OPENER_REAP_MS = 250;
 constexpr int OPENER_REAP_TRIES = 240;
 
 FileActions::FileActions(Port& port, core::project::Project& project) : port_(port), project_(project) {
-  opener = [&port](const fs::path& path) {
+  opener = [&port](const fs::path& path, Opened done) {
     const std::int64_t pid = platform::open_with_default_program(path);
-    // Collects the child once it has ended, so that no zombie is left behind.
+    // Collects the child once it has ended, so that no zombie is left behind, and tells how it
+    // ended.
     auto reap = std::make_shared<std::function<void(int)>>();
-    *reap = [&port, pid, weak = std::weak_ptr<std::function<void(int)>>(reap)](int tries) {
-      if (platform::reap_child(pid) || tries <= 0) return;
+    *reap = [&port, pid, done = std::move(done), weak = std::weak_ptr<std::function<void(int)>>(reap)](int tries) {
+      if (const auto status = platform::reap_child_status(pid)) {
+        if (*status != 0) logger()->warn("The desktop opener ended with status {}", *status);
+        if (done) done(*status == 0);
+        return;
+      }
+      if (tries <= 0) return;
       if (auto again = weak.lock()) port.after(OPENER_REAP_MS, [again, tries] { (*again)(tries - 1); });
     };
     port.after(OPENER_REAP_MS, [reap] { (*reap)(OPENER_REAP_TRIES); });
@@ -504,10 +510,16 @@ std::optional<fs::path> FileActions::download_base() {
                               {{s(LATER), t("base_file.later"), "secondary"}, {s(OPEN), t("base_file.open"), "primary"}},
                               s(OPEN));
   if (open == OPEN && opener) {
+    const auto failed = [&port = port_, target] {
+      port.inform(t("file.error_title"), t("base_file.open_failed", {{"path", target.string()}}), t("dialog.ok"));
+    };
     try {
-      opener(target);
+      opener(target, [alive = std::weak_ptr<int>(alive_), failed](bool ok) {
+        if (!ok && !alive.expired()) failed();
+      });
     } catch (const std::exception& e) {
       logger()->error("Could not open {}: {}", target.string(), e.what());
+      failed();
     }
   }
   return target;

@@ -116,9 +116,13 @@ class FileActions {
   std::function<void()> on_new;
   // Called when the user answers Discard, before the unsaved work is dropped.
   std::function<void()> on_discard;
-  // Hands a written file to the desktop's default program (default: the platform's opener, its
-  // child collected from a timer). Throws std::system_error when it cannot start.
-  std::function<void(const std::filesystem::path&)> opener;
+  // Called once with whether the desktop's program took the file (false: the opener ended with a
+  // failure); never when the opener is still running once it is no longer collected.
+  using Opened = std::function<void(bool ok)>;
+  // Hands a written file to the desktop's default program and reports later through `done`
+  // (default: the platform's opener, its child collected from a timer). Throws std::system_error
+  // when it cannot start.
+  std::function<void(const std::filesystem::path&, Opened done)> opener;
 
   // Listeners of the base lists actions, called with DOWNLOADED or IMPORTED after a download or an
   // import, in the order they came; each stays while its token is held.
@@ -182,6 +186,8 @@ class FileActions {
   Port& port_;
   core::project::Project& project_;
   std::vector<std::weak_ptr<const BaseListener>> base_listeners_;
+  // Held while this object lives: the opener's late report checks it.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace ui::file_actions

@@ -448,7 +448,14 @@ void GuideController::fold(bool folded) {
   folded_ = folded;
   Value update = Value::object();
   update["guide_strip"] = folded ? "folded" : "open";
-  core::app_config::update(update);
+  try {
+    core::app_config::update(update);
+  } catch (const std::system_error& e) {
+    // The strip folds all the same; only the next guide does not start that way.
+    guide_log()->warn("Could not store the guide strip's look: {}", e.what());
+  } catch (const nlohmann::json::exception& e) {
+    guide_log()->warn("Could not store the guide strip's look: {}", e.what());
+  }
   render();
 }
 

@@ -4,7 +4,6 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project/recent_files.hpp"
 #include "core/workbook/excel_safe_write.hpp"
 #include "platform/process.hpp"
 #include "ui/widgets/file_dialog.hpp"
@@ -84,14 +83,16 @@ tk::Treeview make_table(const tk::Widget& parent, const std::array<std::pair<std
 }  // namespace
 
 SettingsDialog::SettingsDialog(const tk::Widget& parent, LanguageChanged on_language_changed, pj::Project* project,
-                               OpenBackup on_open_backup, EditPeriods on_edit_periods)
+                               OpenBackup on_open_backup, EditPeriods on_edit_periods, Saved on_saved)
     : Modal(parent, t("settings.title")),
       on_language_changed_(std::move(on_language_changed)),
       project_(project != nullptr && project->is_open() ? project : nullptr),
       on_open_backup_(std::move(on_open_backup)),
-      on_edit_periods_(std::move(on_edit_periods)) {
+      on_edit_periods_(std::move(on_edit_periods)),
+      on_saved_(std::move(on_saved)) {
   const sm::FirstValues first = sm::first_values();
   language_ = first.language;
+  timeout_was_ = first.timeout;
   wrap_ = px(sm::WRAP);
 
   body().configure("-padding", 0);
@@ -208,8 +209,16 @@ void SettingsDialog::build_general(const tk::Widget& page) {
   section(page, "settings.general.recent_files");
   clear_recent_button =
       theme_layer::themed(page, "ttk::button", "info-outline", {{"-text", t("settings.general.clear_recent")}});
-  clear_recent_button.set_command([] { core::recent_files::clear(); });
+  clear_recent_button.set_command([this] { clear_recent(); });
   clear_recent_button.pack({.anchor = "w"});
+  clear_recent_note = note(page, "settings.general.clear_recent_pending");
+  clear_recent_note.pack_forget();
+}
+
+void SettingsDialog::clear_recent() {
+  clear_recent_ = true;
+  clear_recent_button.set_state("disabled");
+  clear_recent_note.pack({.pady = {2, 0}, .anchor = "w"});
 }
 
 void SettingsDialog::browse_export_folder() {
@@ -249,6 +258,10 @@ void SettingsDialog::build_solver(const tk::Widget& page) {
                                      {"-textvariable", attempts_text.name()}});
   attempts_box.set_state(shown.editable ? "normal" : "disabled");
   attempts_box.pack({.side = tk::Side::Left});
+  attempts_range = theme_layer::themed(
+      row, "ttk::label", "secondary",
+      {{"-text", t("settings.solver.range", {{"min", std::int64_t{1}}, {"max", core::MAX_SOLVER_ATTEMPTS}})}});
+  attempts_range.pack({.side = tk::Side::Left, .padx = {8, 0}});
   note(page, shown.editable ? "settings.solver.attempts_hint" : "settings.solver.attempts_no_file");
 
   section(page, "settings.solver.timeout");
@@ -264,6 +277,14 @@ void SettingsDialog::build_solver(const tk::Widget& page) {
   timeout_box.pack({.side = tk::Side::Left});
   theme_layer::themed(line, "ttk::label", "", {{"-text", t("settings.solver.seconds")}})
       .pack({.side = tk::Side::Left, .padx = {8, 0}});
+  timeout_range = theme_layer::themed(
+      line, "ttk::label", "secondary",
+      {{"-text", t("settings.solver.range", {{"min", sm::TIMEOUT_MIN}, {"max", sm::TIMEOUT_MAX}})}});
+  timeout_range.pack({.side = tk::Side::Left, .padx = {8, 0}});
+  // A box left, or Return in it, shows the value that will be used.
+  for (const tk::Widget* box : {&attempts_box, &timeout_box})
+    for (const char* event : {"<FocusOut>", "<Return>", "<KP_Enter>"})
+      box->bind(event, [this](const tk::Event&) { settle_numbers(); });
   note(page, "settings.solver.timeout_hint");
 
   section(page, "settings.solver.seed");
@@ -393,36 +414,69 @@ bool SettingsDialog::open_backups_folder() {
 
 // ---- saving ----------------------------------------------------------------------------------------
 
+void SettingsDialog::settle_numbers() {
+  if (!widget().exists()) return;
+  const std::string seconds = sm::timeout_used(timeout.get(), timeout_was_);
+  if (timeout.get() != seconds) timeout.set(seconds);
+  if (attempts_box.instate("disabled")) return;
+  const std::string attempts = sm::attempts_used(attempts_text.get(), attempts_was);
+  if (attempts_text.get() != attempts) attempts_text.set(attempts);
+}
+
 bool SettingsDialog::save() {
+  settle_numbers();
   const std::optional<std::string> chosen = language_choice->value();
-  // The attempts first: a workbook changed on disk refuses the edit before anything is stored.
-  if (const auto edits = sm::attempts_edit(project_, attempts_text.get(), attempts_was)) {
+  const auto edits = sm::attempts_edit(project_, attempts_text.get(), attempts_was);
+  // A workbook changed on disk would refuse the attempts edit: then nothing is stored at all.
+  if (edits && project_->changed_on_disk()) {
+    const core::excel_safe_write::WorkbookChangedError refused(project_->path().value_or(fs::path()));
+    show_error(t(refused.message_key, refused.params));
+    return false;
+  }
+  core::app_config::Value values =
+      sm::save_values(sensitivity.get(), export_folder.get(), timeout.get(), chosen, language_);
+  if (clear_recent_) values["recent_files"] = core::app_config::Value::array();
+  // The settings first: the workbook changes only once they are stored.
+  std::optional<core::app_config::Value> before;
+  std::optional<fs::path> file;
+  try {
+    file = core::app_config::config_path();
+    std::vector<std::string> keys;
+    for (auto it = values.begin(); it != values.end(); ++it) keys.push_back(it.key());
+    before = core::app_config::get_many(keys);
+    core::app_config::update(values);
+  } catch (const std::exception& e) {
+    log()->error("Could not store the settings: {}", e.what());
+    show_error(sm::store_failed(e, file));
+    return false;
+  }
+  if (edits) {
     try {
       project_->apply_data_edit(*edits);
     } catch (const core::UserError& e) {
+      // The workbook refused after all: the settings go back to what they were.
+      try {
+        core::app_config::update(*before);
+      } catch (const std::exception& undo) {
+        log()->error("Could not put the settings back: {}", undo.what());
+      }
       show_error(t(e.message_key, e.params));
       return false;
     }
   }
-  try {
-    core::app_config::update(
-        sm::save_values(sensitivity.get(), export_folder.get(), timeout.get(), chosen, language_));
-  } catch (const std::exception& e) {
-    log()->error("Could not store the settings: {}", e.what());
-    show_error(t("error.unexpected", {{"detail", e.what()}}));
-    return false;
-  }
   const auto language = sm::changed_language(chosen, language_);
   const LanguageChanged switch_to = on_language_changed_;
+  const Saved saved = on_saved_;
   destroy();
+  if (saved) saved();
   if (language && switch_to) switch_to(*language);
   return true;
 }
 
 void show_settings(const tk::Widget& parent, LanguageChanged on_language_changed, pj::Project* project,
-                   OpenBackup on_open_backup, EditPeriods on_edit_periods) {
+                   OpenBackup on_open_backup, EditPeriods on_edit_periods, Saved on_saved) {
   auto dialog = tk::make<SettingsDialog>(parent, std::move(on_language_changed), project, std::move(on_open_backup),
-                                         std::move(on_edit_periods));
+                                         std::move(on_edit_periods), std::move(on_saved));
   dialog->show();
 }
 

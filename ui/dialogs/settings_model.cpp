@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
+#include "core/base/write_errors.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/solver/solver.hpp"
@@ -85,6 +87,15 @@ std::optional<std::int64_t> parse_attempts(std::string_view text) {
   return std::clamp<std::int64_t>(*value, 1, core::MAX_SOLVER_ATTEMPTS);
 }
 
+std::string timeout_used(std::string_view text, std::string_view kept) {
+  if (const auto seconds = parse_timeout(text)) return std::to_string(*seconds);
+  return std::string(kept);
+}
+
+std::string attempts_used(std::string_view text, std::int64_t kept) {
+  return std::to_string(parse_attempts(text).value_or(kept));
+}
+
 std::optional<std::string> changed_language(const std::optional<std::string>& language, std::string_view stored_language) {
   if (!language || *language == stored_language) return std::nullopt;
   return language;
@@ -99,6 +110,18 @@ core::app_config::Value save_values(std::string_view sensitivity, std::string_vi
   if (const auto seconds = parse_timeout(timeout)) values["solver_timeout_s"] = *seconds;
   if (const auto code = changed_language(language, stored_language)) values["language"] = *code;
   return values;
+}
+
+std::string store_failed(const std::exception& error, const std::optional<std::filesystem::path>& file) {
+  namespace we = core::write_errors;
+  if (file) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+      if (const auto kind = we::kind_of(system->code())) {
+        const we::WriteError keyed(*kind, *file);
+        return t(keyed.message_key, keyed.params);
+      }
+  }
+  return t("settings.save_failed", {{"path", file ? file->string() : std::string()}});
 }
 
 // ---- attempts ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // tooltips, and the rows of the periods and backups tables.
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,6 +62,11 @@ std::optional<std::int64_t> parse_timeout(std::string_view text);
 // clamped to 1..5. None for anything else ("", "-1", "2.0", "²").
 std::optional<std::int64_t> parse_attempts(std::string_view text);
 
+// What a number box shows once the user leaves it: the value Save uses, clamped into its range, or
+// `kept` (the value in force) for a text that does not read.
+std::string timeout_used(std::string_view text, std::string_view kept);
+std::string attempts_used(std::string_view text, std::int64_t kept);
+
 // What Save stores, in this order: solver_mode, export_folder (stripped), solver_timeout_s (only
 // when the text reads), language (only when it differs from the stored one). `language` is the
 // selected code, none when nothing is selected.
@@ -69,6 +75,11 @@ core::app_config::Value save_values(std::string_view sensitivity, std::string_vi
                                     std::string_view stored_language);
 // The language Save switches to: the selected code when it differs from the stored one.
 std::optional<std::string> changed_language(const std::optional<std::string>& language, std::string_view stored_language);
+
+// The message of a settings file that could not be written (`file`, none when even its path could
+// not be made): the keyed text of a known write failure naming the file and its folder, else a
+// general one. Never the system's own words.
+std::string store_failed(const std::exception& error, const std::optional<std::filesystem::path>& file);
 
 // ---- attempts ----------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <unordered_map>
 
 #include "core/base/image_draw.hpp"
@@ -55,7 +56,7 @@ std::size_t code_points(std::string_view text) {
 }
 
 // A bold font by bare file name in the system's font folders.
-std::optional<std::filesystem::path> find_font_file(std::string_view file_name) {
+std::optional<std::filesystem::path> search_font_file(std::string_view file_name) {
   std::vector<std::filesystem::path> roots{"/usr/share/fonts", "/usr/local/share/fonts"};
   if (const char* home = std::getenv("HOME")) {
     roots.emplace_back(std::filesystem::path(home) / ".local/share/fonts");
@@ -68,6 +69,14 @@ std::optional<std::filesystem::path> find_font_file(std::string_view file_name) 
       if (it->path().filename() == file_name && it->is_regular_file(ec)) return it->path();
   }
   return std::nullopt;
+}
+
+// search_font_file, once per name for the life of the process (a search walks the font folders).
+std::optional<std::filesystem::path> find_font_file(std::string_view file_name) {
+  static std::map<std::string, std::optional<std::filesystem::path>, std::less<>> found;
+  auto it = found.find(file_name);
+  if (it == found.end()) it = found.emplace(std::string(file_name), search_font_file(file_name)).first;
+  return it->second;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "ui/views/matrix_screen.hpp"
 #include "ui/views/placeholder.hpp"
 #include "ui/views/school_setup.hpp"
+#include "ui/widgets/demos_panel.hpp"
 #include "ui/widgets/file_gate.hpp"
 
 namespace ui::app {
@@ -209,7 +210,10 @@ void App::set_language(const std::string& code) { core::language_switch::set_lan
 void App::open_settings() {
   dialogs::settings::show_settings(
       root, [this](const std::string& code) { set_language(code); }, &project,
-      [this](const std::filesystem::path& backup) { return files->restore_backup(backup); }, [this] { show_periods(); });
+      [this](const std::filesystem::path& backup) { return files->restore_backup(backup); }, [this] { show_periods(); },
+      [this] {
+        if (auto* exporter = dynamic_cast<ExportTarget*>(view(nav_ids::EXPORT))) exporter->settings_saved();
+      });
 }
 
 void App::retranslate() {
@@ -506,6 +510,10 @@ void App::request_close() {
 int App::offer_recovery() {
   if (project.is_open()) return 0;
   return recovery_keeper::offer(*port, [this](const std::filesystem::path& path) { return files->open_path(path, false); });
+}
+
+void App::read_demos_ahead() {
+  if (auto* dashboard = views::dashboard_of(view(nav_ids::DASHBOARD))) dashboard->demos().read_ahead();
 }
 
 }  // namespace ui::app

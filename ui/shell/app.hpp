@@ -92,6 +92,8 @@ class ExportTarget {
  public:
   virtual ~ExportTarget() = default;
   virtual bool show_entity(const std::string& kind, const std::string& key) = 0;
+  // The settings were saved: the export folder they hold is taken at once.
+  virtual void settings_saved() = 0;
 };
 
 // Routing target: the help screen's search field.
@@ -193,6 +195,8 @@ class App : public Translatable {
   // ---- closing and recovery ----
   void request_close();
   int offer_recovery();
+  // Has the demos panel read the demos' figures on a thread of its own from now on.
+  void read_demos_ahead();
 
  private:
   void bind_shortcuts();

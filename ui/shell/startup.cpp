@@ -74,6 +74,8 @@ int run(const AppFactory& factory) {
     main_window->window_state = window_setup::show_maximized(root);
     app::App* window = main_window.get();
     interp.after(OFFER_DELAY_MS, [window] { window->offer_recovery(); });
+    // Once the first window is drawn: the demos' figures are read while the user looks at it.
+    interp.after_idle([window] { window->read_demos_ahead(); });
     interp.mainloop();
     if (main_window->recovery && main_window->recovery->writing()) {
       // The keeper's bounded stop left a recovery write running: end here, without running the

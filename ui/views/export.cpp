@@ -461,6 +461,10 @@ void ExportView::on_project(const pj::Changes& changes) {
   }
 }
 
+void ExportView::settings_saved() {
+  if (frame_.exists()) folder_var.set(model_.folder_for_file_change());
+}
+
 void ExportView::on_show() {
   if (!model_.stale) return;
   model_.stale = false;

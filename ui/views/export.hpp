@@ -52,6 +52,8 @@ class ExportView : public tk::Object, public Translatable {
   // Reloads the entities and the state when a relevant change came since the last showing.
   void on_show();
   bool show_entity(const std::string& kind, const std::string& key);
+  // Shows the export folder the settings now hold (the open workbook's default without one).
+  void settings_saved();
   void step_entity(int step);
 
   // ---- actions ----

@@ -165,7 +165,8 @@ void ExportViewModel::store(const core::app_config::Value& values) {
 std::optional<fs::path> ExportViewModel::base_dir() const {
   const auto path = project_.path();
   if (!path) return std::nullopt;
-  return fs::absolute(*path).parent_path();
+  // "./plan.xlsx" is in the folder itself, not in "<folder>/.".
+  return fs::absolute(*path).lexically_normal().parent_path();
 }
 
 bool ExportViewModel::can_plan() const { return project_.is_open() && project_.state() != nullptr; }

@@ -15,6 +15,7 @@ class ExportScreen : public app::Screen, public app::ExportTarget, public Export
   void on_show() override { view_->on_show(); }
   void retranslate() override { view_->retranslate(); }
   bool show_entity(const std::string& kind, const std::string& key) override { return view_->show_entity(kind, key); }
+  void settings_saved() override { view_->settings_saved(); }
   bool export_tab_current() const override { return app_.current_tab() == navigation::EXPORT; }
   void show_school() override { app_.show_school(); }
   ExportView* view() const { return view_.get(); }

@@ -1,5 +1,7 @@
 #include "ui/views/help.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <system_error>
 
 #include "core/base/logging.hpp"
@@ -12,6 +14,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 #include "ui/views/help_search_model.hpp"
 
@@ -29,30 +32,43 @@ auto log() { return core::logging::get("ui.views.help"); }
 constexpr int REAP_MS = 200;
 constexpr int REAP_TRIES = 600;
 
-void reap_later(std::int64_t pid, int tries) {
+void reap_later(std::int64_t pid, int tries, std::function<void()> failed) {
   tk::Interp* interp = tk::Interp::instance();
   if (interp == nullptr || tries <= 0) return;
-  interp->after(REAP_MS, [pid, tries] {
+  interp->after(REAP_MS, [pid, tries, failed = std::move(failed)] {
     if (const auto status = platform::reap_child_status(pid)) {
-      if (*status != 0) log()->warn("The desktop opener ended with status {}", *status);
+      if (*status != 0) {
+        log()->warn("The desktop opener ended with status {}", *status);
+        if (failed) failed();
+      }
       return;
     }
-    reap_later(pid, tries - 1);
+    reap_later(pid, tries - 1, failed);
   });
 }
 
 }  // namespace
 
-void open_link(const std::string& url) {
+void open_link(const std::string& url, std::function<void()> failed) {
   if (opener) {
     opener(url);
     return;
   }
   try {
-    reap_later(platform::open_with_default_program(url), REAP_TRIES);
+    reap_later(platform::open_with_default_program(url), REAP_TRIES, failed);
   } catch (const std::system_error& e) {
     log()->warn("Could not open {}: {}", url, e.what());
+    if (failed) failed();
   }
+}
+
+std::string link_address(std::string_view url) {
+  constexpr std::string_view MAIL = "mailto:";
+  const bool mail = url.size() >= MAIL.size() &&
+                    std::equal(MAIL.begin(), MAIL.end(), url.begin(), [](char a, char b) {
+                      return a == std::tolower(static_cast<unsigned char>(b));
+                    });
+  return std::string(mail ? url.substr(MAIL.size()) : url);
 }
 
 }  // namespace help
@@ -189,7 +205,12 @@ void HelpView::follow(const help::LinkAction& action) {
   if (const auto* show_topic = std::get_if<help::ShowTopic>(&action)) {
     show(show_topic->topic);
   } else if (const auto* url = std::get_if<help::OpenUrl>(&action)) {
-    help::open_link(url->url);
+    // The window the message stands over may be gone by the time the opener has ended.
+    help::open_link(url->url, [parent = frame_.toplevel(), address = help::link_address(url->url)] {
+      if (!parent.exists()) return;
+      dialogs::message::inform(parent, t("file.error_title"), t("help.about.link_failed", {{"address", address}}),
+                               t("dialog.ok"));
+    });
   } else if (on_settings_) {
     // A copy: the settings may change the language, which rebuilds this page.
     const auto open_settings = on_settings_;

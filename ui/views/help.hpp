@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,8 +35,11 @@ extern std::function<void(const std::string& url)> opener;
 
 // Opens a web or mail link: through `opener` when it is set, else with the desktop's default
 // program (whose process is collected from a timer). A link that cannot be opened is logged as a
-// warning; the user sees nothing.
-void open_link(const std::string& url);
+// warning, and `failed` is called: at once when the opener cannot start, from the timer when it
+// ends with a failure.
+void open_link(const std::string& url, std::function<void()> failed = {});
+// The address a link names for the user: a mail link's address without its scheme, else the link.
+std::string link_address(std::string_view url);
 
 }  // namespace help
 

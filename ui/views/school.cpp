@@ -7,6 +7,7 @@
 #include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"
+#include "platform/folders.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/dialogs/address_labels.hpp"
@@ -207,11 +208,14 @@ void SchoolView::build_logo(const tk::Widget& parent) {
   bar.pack({.anchor = "w"});
   choose_button_ = theme_layer::themed(bar, "ttk::button", "info-outline");
   bind_text(choose_button_, "school.logo.choose");
+  choose_button_.set_command([this] { choose_logo(); });
   choose_button_.pack({.side = tk::Side::Left});
   embed_button_ = theme_layer::themed(bar, "ttk::button", "primary-outline");
   bind_text(embed_button_, "school.logo.embed");
+  embed_button_.set_command([this] { embed_logo_file(); });
   remove_button_ = theme_layer::themed(bar, "ttk::button", "danger-outline");
   bind_text(remove_button_, "school.logo.remove");
+  remove_button_.set_command([this] { remove_logo(); });
   remove_button_.pack({.side = tk::Side::Left, .padx = {px(6), 0}});
   logo_note_ = theme::make_label(side, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
                                  {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", px(330)}});
@@ -556,6 +560,10 @@ bool SchoolView::choose_logo() {
   request.title = t("school.logo.choose");
   // The desktop's dialog matches its patterns case by case.
   request.types = {{t("school.logo.images"), "*.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.gif *.GIF *.bmp *.BMP"}};
+  // Pictures are looked for where the desktop keeps them, else among the documents.
+  std::error_code error;
+  const std::filesystem::path pictures = platform::pictures_dir();
+  request.initial_dir = (std::filesystem::is_directory(pictures, error) ? pictures : platform::documents_dir()).string();
   const std::string chosen = dialogs::file_dialog::ask_open(frame_.toplevel(), request);
   if (chosen.empty()) return false;
   return set_logo_file(chosen);

@@ -564,6 +564,8 @@ void SchoolDayPresenter::on_project(const project::Changes& changes) {
   if (busy_) return;
   draft_.reset();
   bad_.clear();
+  // The level chosen in another workbook is checked against this one.
+  if (changes.count(project::FILE)) check_level();
   port_.reload();
 }
 
@@ -640,9 +642,16 @@ widgets::day_preview::ClosedMap SchoolDayPresenter::closed_periods() const {
   return out;
 }
 
-LevelChoice SchoolDayPresenter::refresh_levels() {
+void SchoolDayPresenter::check_level() {
+  if (!level) return;
   const Levels present = levels();
-  if (level && std::find(present.begin(), present.end(), *level) == present.end()) level.reset();
+  // A day with no rows is set up whole, from the start panel: there is no level's day to show.
+  if (std::find(present.begin(), present.end(), *level) == present.end() || rows().empty()) level.reset();
+}
+
+LevelChoice SchoolDayPresenter::refresh_levels() {
+  check_level();
+  const Levels present = levels();
   LevelChoice choice;
   choice.options.emplace_back(std::string(ALL_LEVELS), t("school_day.all_levels_short"));
   for (Level l : present) choice.options.emplace_back(std::string(core::to_text(l)), day_level_name(l));

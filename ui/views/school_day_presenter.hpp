@@ -355,7 +355,11 @@ class SchoolDayPresenter {
   // Whether removing the row for the chosen level would leave it to other levels.
   bool shared(const Draft& row) const;
   widgets::day_preview::ClosedMap closed_periods() const;
-  // Rebuilds the choice from the levels present; the chosen level goes when absent or hidden.
+  // Drops the chosen level when it is absent or the day has no rows (the start panel sets up the
+  // whole day).
+  void check_level();
+  // Rebuilds the choice from the levels present; the chosen level goes when absent, hidden or the
+  // day has no rows.
   LevelChoice refresh_levels();
   // A click on an option ("all" or a level value): drops the draft and rebuilds the screen.
   void choose_level(std::string_view value);

@@ -236,14 +236,60 @@ void DemosPanel::retranslate() {
   describe();
 }
 
+void DemosPanel::read_ahead() {
+  if (reader_) return;
+  reader_ = std::make_unique<demos::FiguresReader>();
+  const std::string language = core::i18n::current_language();
+  // Each request goes to the front: the last asked is read first.
+  for (auto it = demos::ORDER.rbegin(); it != demos::ORDER.rend(); ++it)
+    if (*it != selected_ && !demos::known_figures(*it, language)) reader_->request(*it, language);
+  if (!demos::known_figures(selected_, language)) reader_->request(selected_, language);
+  take_read();
+}
+
+void DemosPanel::take_read() {
+  reader_poll_.cancel();
+  if (!reader_) return;
+  const std::string language = core::i18n::current_language();
+  bool selected_came = false;
+  for (const demos::FiguresReader::Result& result : reader_->take()) {
+    if (!result.figures)
+      core::logging::get("ui.widgets.demos_panel")->error("Could not read the demo {}: {}", result.demo, result.error);
+    if (result.demo == selected_ && result.language == language) selected_came = true;
+  }
+  if (selected_came) describe();
+  bool waiting = false;
+  for (const auto demo : demos::ORDER) waiting = waiting || reader_->pending(demo, language);
+  if (waiting) reader_poll_ = list_.after(dp::READ_POLL_MS, [this] { take_read(); });
+}
+
 void DemosPanel::describe() {
-  const std::optional<demos::Figures> figures = figures_of(selected_);
+  std::optional<demos::Figures> figures;
+  bool reading = false;
+  const std::string language = core::i18n::current_language();
+  if (!reader_) {
+    figures = figures_of(selected_);
+  } else if (auto known = demos::known_figures(selected_, language)) {
+    figures = std::move(known);
+  } else {
+    // Read next (first asked again when it waits, or when a reading failed), shown once read.
+    reader_->request(selected_, language);
+    reading = true;
+    if (!reader_poll_.pending()) reader_poll_ = list_.after(dp::READ_POLL_MS, [this] { take_read(); });
+  }
   description_.configure("-text", t("demos." + selected_ + ".description"));
   rules_.configure("-text", t("demos." + selected_ + ".rules"));
   draw_meter(selected_);
   const std::array<std::string, 6> texts = dp::tile_texts(figures);
   for (std::size_t i = 0; i < texts.size(); ++i) tile_values_[i].configure("-text", texts[i]);
-  draw_tags(figures);
+  if (reading) {
+    for (const tk::Widget& chip : tags_) chip.destroy();
+    tags_.clear();
+    tag_texts_.clear();
+    tag_icons_.clear();
+  } else {
+    draw_tags(figures);
+  }
 }
 
 // ---- layout and painting -----------------------------------------------------------------------

@@ -45,6 +45,11 @@ class DemosPanel : public tk::Object, public Translatable {
 
   // The demo's figures in the interface language, or none (logged) when they cannot be read.
   std::optional<core::demos::Figures> figures_of(const std::string& demo);
+  // From now on the figures are read on a thread of the panel's own, every demo's in turn (the
+  // selected one first), and a demo whose figures are not read yet shows empty tiles until they
+  // are. Without it (the panel alone) a demo's figures are read when it is first described.
+  void read_ahead();
+  bool reading_ahead() const { return reader_ != nullptr; }
   std::string card_tooltip(const std::string& demo) const;
 
   const std::string& selected() const { return selected_; }
@@ -82,6 +87,8 @@ class DemosPanel : public tk::Object, public Translatable {
   void draw_meter(const std::string& demo);
   void draw_tags(const std::optional<core::demos::Figures>& figures);
   void describe();
+  // Takes what the reader has read; describes the selected demo again when its figures came.
+  void take_read();
 
   std::shared_ptr<SectionPanel> panel_;
   OnOpen on_open_;
@@ -101,6 +108,8 @@ class DemosPanel : public tk::Object, public Translatable {
   std::vector<std::string> tag_texts_;  // what each chip shows, for the flow
   std::vector<tk::Photo> tag_icons_;
   std::unique_ptr<relayout::Relayout> wrapping_;
+  std::unique_ptr<core::demos::FiguresReader> reader_;
+  tk::Timer reader_poll_;
 };
 
 }  // namespace ui::widgets

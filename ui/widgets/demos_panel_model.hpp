@@ -16,6 +16,7 @@ inline constexpr int SEGMENTS = 6;        // segments of the complexity meter
 inline constexpr int CARD_PAD = 1;        // a card's vertical padding at construction
 inline constexpr int COMPACT_INFO = 130;  // info area height, compact arrangement (design px)
 inline constexpr int FULL_INFO = 286;     // info area height, full arrangement (design px)
+inline constexpr int READ_POLL_MS = 40;   // how often the panel looks for figures read ahead
 
 // Per demo: card icon, colour role (icon, level text, filled meter segments) and complexity level.
 struct Level {

@@ -108,8 +108,8 @@ TEST_F(WriteErrors, EveryWriterNamesTheUsersFileOrFolder) {
                           [&] { core::base_file::write(folder / "Lists.pelantro-base.xlsx", "en", {}); });
        }},
   };
-  // The key each error gives; the save keeps its own keys for a full disk and a refusal, and the
-  // export its own for a refusal.
+  // The key each error gives; the save keeps its own keys for a full disk, and the export its own
+  // for a refusal.
   const struct {
     int error;
     const char* key;
@@ -117,10 +117,10 @@ TEST_F(WriteErrors, EveryWriterNamesTheUsersFileOrFolder) {
     const char* export_key;
   } errors[] = {{ENOSPC, "error.write.disk_full", "error.disk_full", nullptr},
                 {EDQUOT, "error.write.quota", "error.quota_exceeded", nullptr},
-                {EROFS, "error.write.read_only", "error.workbook_locked", nullptr},
+                {EROFS, "error.write.read_only", nullptr, nullptr},
                 {EIO, "error.write.io", nullptr, nullptr},
                 {EFBIG, "error.write.too_large", nullptr, nullptr},
-                {EACCES, "error.write.denied", "error.workbook_locked", "export.error.locked"}};
+                {EACCES, "error.write.denied", nullptr, "export.error.locked"}};
 
   const std::string before = test_support::read_file(book);
   for (const auto& w : writers) {
@@ -147,6 +147,44 @@ TEST_F(WriteErrors, EveryWriterNamesTheUsersFileOrFolder) {
   EXPECT_EQ(test_support::read_file(book), before);
   EXPECT_FALSE(fs::exists(folder / "grade_A.pdf"));
   EXPECT_FALSE(fs::exists(folder / "Lists.pelantro-base.xlsx"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShownFolder, IsAbsoluteNormalAndEndsWithoutASeparator) {
+  const fs::path cwd = fs::current_path();
+  const struct {
+    fs::path in;
+    fs::path out;
+  } cases[] = {
+      {"", cwd},
+      {".", cwd},
+      {"./", cwd},
+      {"a/./b/..", cwd / "a"},
+      {"/srv/school/", "/srv/school"},
+      {"/srv/school/.", "/srv/school"},
+      {"/", "/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::write_errors::shown_folder(c.in).string(), c.out.string()) << c.in;
+}
+
+TEST_F(WriteErrors, AWorkbookGivenByARelativeNameNamesItsFolderWithoutATrailingSeparator) {
+  const fs::path folder = tmp / "out";
+  project_fixture::write_school(folder / "school.pelantro.xlsx");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  struct Back {
+    fs::path to;
+    ~Back() { fs::current_path(to); }
+  } back{before};
+  const auto read = core::excel_io::load_workbook("school.pelantro.xlsx");
+  const Outcome got = fail_with(EIO, Step::Write, [&] {
+    core::excel_io::save_workbook(read, std::nullopt, {.make_backup = false});
+  });
+  EXPECT_EQ(got.key, "error.write.io");
+  EXPECT_EQ(got.params, (core::Params{{"file", "school.pelantro.xlsx"}, {"folder", fs::current_path().string()}}));
 }
 
 }  // namespace

@@ -184,6 +184,25 @@ TEST(BaseFileRead, FarCellsCostTheirRowsAloneAndTooManyAreRefused) {
     EXPECT_EQ(*e.params.find("file"), core::ParamValue(std::string("wide.xlsx")));
     EXPECT_EQ(*e.params.find("limit"), core::ParamValue(2'000'000));
   }
+
+  // A sheet over the row limit of every workbook read is refused as the workbook loader refuses it.
+  const core::xlsx::Limits limits;
+  {
+    auto book = core::xlsx::Workbook::open(path);
+    for (std::uint32_t row = 2; row <= limits.max_sheet_rows + 1; ++row)
+      book->find_sheet(teachers)->set_value(row, 1, core::xlsx::Value{"T" + std::to_string(row)});
+    book->save(dir / "long.xlsx");
+  }
+  try {
+    base::read(dir / "long.xlsx", aliases());
+    ADD_FAILURE() << "a sheet over the row limit was read";
+  } catch (const base::BaseFileError& e) {
+    EXPECT_EQ(e.message_key, "error.workbook_too_large");
+    EXPECT_EQ(*e.params.find("file"), core::ParamValue(std::string("long.xlsx")));
+    EXPECT_EQ(*e.params.find("sheet"), core::ParamValue(teachers));
+    EXPECT_GT(e.params.find("rows")->as_int(), static_cast<std::int64_t>(limits.max_sheet_rows));
+    EXPECT_EQ(*e.params.find("row_limit"), core::ParamValue(static_cast<std::int64_t>(limits.max_sheet_rows)));
+  }
 }
 
 TEST(BaseFileRead, TheHeaderRowNamesTwoColumnsWithinTheFirstTenRows) {

@@ -90,6 +90,12 @@ TEST(ExportNames, SanitizeHandlesReservedNamesSpacesAndSeparators) {
       {"-", "_"},
       {"line\nbreak\x01", "line_break"},
       {"Plan 2026.", "Plan_2026"},
+      // Bidirectional controls go: a right-to-left override would show "fdp.exe" as "exe.pdf".
+      {"grade_\u202Efdp.exe", "grade_fdp.exe"},
+      {"\u202A\u202B\u202C\u202D\u202Ex\u2066\u2067\u2068\u2069", "x"},
+      {"\u2067.hidden", "hidden"},
+      {"\u2069", "_"},
+      {"a\u2065b\u206Ac", "a\u2065b\u206Ac"},
   };
   for (const Case& c : cases) EXPECT_EQ(pk::sanitize(c.name), c.expected) << c.name;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/samples/sample_data.hpp"
 #include "tests/core/exporter/print_school.hpp"
 
 namespace {
@@ -155,6 +156,34 @@ TEST(Sheets, EntityKeysAndBuildSheets) {
   EXPECT_EQ(all[1]->key, "R1");
   core::SchoolData empty;
   EXPECT_TRUE(sh::build_sheets(empty, {}, SheetKind::TEACHER).empty());
+}
+
+// The sheets of all kinds built in one go are the sheets built one at a time, on a school of
+// split lessons, doubles, shared rooms and closures whose timetable has holes: placements dropped,
+// one at a period that is no row, one on a day that is no school day, one of an unknown block.
+TEST(Sheets, SheetsBuiltTogetherEqualSheetsBuiltAlone) {
+  const auto data = core::sample_data::s6("en");
+  auto placements = core::sample_data::s6_reference_placements(data, "en");
+  std::vector<core::Ref<core::Placement>> holed;
+  for (std::size_t i = 0; i < placements.size(); i += 3) holed.push_back(placements[i]);
+  ASSERT_GE(holed.size(), 3u);
+  for (const auto& [field, value] : {std::pair{0, "NO_PERIOD"}, std::pair{1, "sun"}, std::pair{2, "NO_BLOCK"}}) {
+    auto changed = *holed[static_cast<std::size_t>(field)];
+    (field == 0 ? changed.period_id : field == 1 ? changed.day : changed.block_id) = value;
+    holed.push_back(core::make_ref(changed));
+  }
+  const auto together = sh::build_sheets(data, holed, std::span<const SheetKind>(sh::KINDS));
+  ASSERT_EQ(together.size(), sh::KINDS.size());
+  std::size_t pending = 0;
+  for (std::size_t k = 0; k < sh::KINDS.size(); ++k) {
+    const auto keys = sh::entity_keys(data, sh::KINDS[k]);
+    ASSERT_EQ(together[k].size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(*together[k][i], *sh::build_sheet(data, holed, sh::KINDS[k], keys[i].first)) << keys[i].first;
+      pending += together[k][i]->pending.size();
+    }
+  }
+  EXPECT_GT(pending, 0u);  // the holes show as pending periods
 }
 
 TEST(Sheets, PrintContentFromOptions) {

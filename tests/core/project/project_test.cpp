@@ -684,31 +684,33 @@ TEST_F(ProjectTest, CopiesShareNothingWithTheDocument) {
 namespace core::project {
 namespace {
 
-// The copy to the new name succeeds and the save after it fails: the document stays on the new
-// file, which holds the copy, the demo marker comes back, and the title is told of the new file.
-TEST_F(ProjectTest, ASaveAsWhoseSaveFailsStaysOnTheTargetAndSaysSo) {
+// A Save as is one replacement: when it fails, the document stays on the open file (a demo stays
+// a demo), nothing is told, and no file is left at the target.
+TEST_F(ProjectTest, AFailedSaveAsStaysOnTheOpenFileAndTellsNothing) {
   Project p;
   p.open_demo("basic", "en");
   p.set_print_option("print_logo", false);
-  const std::string demo_bytes = test_support::read_file(*p.path());
+  const fs::path demo_path = *p.path();
+  const std::string demo_bytes = test_support::read_file(demo_path);
   Recorder rec;
   p.subscribe(rec.listener());
 
   struct Unhook {
     ~Unhook() { excel_safe_write::testing::set_fault_hook({}); }
   } unhook;
-  int renames = 0;
   excel_safe_write::testing::set_fault_hook([&](excel_safe_write::testing::Step step) {
-    if (step == excel_safe_write::testing::Step::Rename && ++renames == 2)
+    if (step == excel_safe_write::testing::Step::Rename)
       throw fs::filesystem_error("disk full", std::make_error_code(std::errc::no_space_on_device));
   });
   const auto target = dir / "mine.pelantro.xlsx";
   EXPECT_THROW(p.save_as(target), excel_safe_write::DiskFullError);
-  EXPECT_EQ(*p.path(), target);
-  EXPECT_EQ(test_support::read_file(target), demo_bytes);
+  EXPECT_EQ(*p.path(), demo_path);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(test_support::read_file(demo_path), demo_bytes);
   EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));
   EXPECT_TRUE(p.dirty());
-  EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({FILE})}));
+  EXPECT_FALSE(p.meta()->print_options.at("print_logo"));
+  EXPECT_TRUE(rec.calls.empty());
 }
 
 TEST_F(ProjectTest, OperationsOfAnOpenProjectRefuseAClosedOne) {

@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/base/atomic_file.hpp"
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
@@ -194,6 +197,185 @@ TEST_F(SaveGuard, AWriterThreadAtRandomMomentsNeverLosesItsVersion) {
   // something, but neither count is checked.
   RecordProperty("saved", saved);
   RecordProperty("refused", refused);
+}
+
+// ---- saving onto another file ------------------------------------------------------------------
+
+// The three ways of writing the open work onto a file other than the open one.
+struct Onto {
+  const char* name;
+  std::function<void(Project&, const fs::path&)> save;
+};
+const Onto ONTO[] = {
+    {"save as", [](Project& p, const fs::path& target) { p.save_as(target); }},
+    {"save a copy", [](Project& p, const fs::path& target) { p.save_copy_as(target); }},
+    {"new timetable", [](Project& p, const fs::path& target) { p.new_timetable(target, "en", "Nueva"); }},
+};
+
+// The names of the hidden files in a folder.
+std::set<std::string> hidden_in(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().front() == '.') out.insert(e.path().filename().string());
+  return out;
+}
+
+class SaveOnto : public SaveGuard {
+ protected:
+  void TearDown() override {
+    atomic_file_testing::set_fault({});
+    SaveGuard::TearDown();
+  }
+  // The open school with an unsaved change.
+  void open_changed(Project& p) {
+    source = project_fixture::write_school(dir / "school.pelantro.xlsx");
+    p.open(source);
+    ASSERT_TRUE(p.set_print_option("print_logo", false));
+  }
+  // Checks that the document is still the open school with its unsaved change.
+  void expect_unchanged(const Project& p) {
+    EXPECT_EQ(p.path(), std::optional<fs::path>(source));
+    EXPECT_TRUE(p.dirty());
+  }
+  fs::path source;
+};
+
+TEST_F(SaveOnto, AChangeToTheTargetJustBeforeTheReplaceIsRefusedAndKept) {
+  const fs::path folder = dir / "elsewhere";
+  fs::create_directories(folder);
+  int round = 0;
+  for (const auto& onto : ONTO) {
+    for (const auto& [how, write] : writers) {
+      SCOPED_TRACE(std::string(onto.name) + ", " + how);
+      Project p;
+      open_changed(p);
+      const fs::path target = folder / ("plan" + std::to_string(++round) + ".pelantro.xlsx");
+      project_fixture::write_school(target);
+      const std::string other = other_version(read_file(target), round);
+      sw::testing::set_fault_hook([&, write = write](sw::testing::Step step) {
+        if (step == sw::testing::Step::Rename) write(target, other);
+      });
+      try {
+        onto.save(p, target);
+        ADD_FAILURE() << "the other program's version was replaced";
+      } catch (const sw::TargetChangedError& e) {
+        EXPECT_EQ(e.message_key, "error.target_changed");
+        EXPECT_EQ(e.params, (Params{{"file", target.filename().string()}}));
+      }
+      sw::testing::set_fault_hook({});
+      EXPECT_EQ(read_file(target), other) << "the other program's version is in place";
+      EXPECT_EQ(hidden_in(folder), std::set<std::string>{});
+      expect_unchanged(p);
+    }
+  }
+
+  // A file another program makes where there was none is never replaced either.
+  for (const auto& onto : ONTO) {
+    SCOPED_TRACE(std::string(onto.name) + ", made meanwhile");
+    Project p;
+    open_changed(p);
+    const fs::path target = folder / ("new" + std::to_string(++round) + ".pelantro.xlsx");
+    sw::testing::set_fault_hook([&](sw::testing::Step step) {
+      if (step == sw::testing::Step::Rename) test_support::write_file(target, "made by another program");
+    });
+    EXPECT_THROW(onto.save(p, target), sw::TargetChangedError);
+    sw::testing::set_fault_hook({});
+    EXPECT_EQ(read_file(target), "made by another program");
+    EXPECT_EQ(hidden_in(folder), std::set<std::string>{});
+    expect_unchanged(p);
+  }
+  EXPECT_EQ(backups(), std::vector<std::string>{}) << "a refused save leaves no backup";
+}
+
+TEST_F(SaveOnto, AFailureAtAnyStepLeavesTheTargetByteForByteWithAKeyedMessage) {
+  using FileStep = atomic_file_testing::Step;
+  using SaveStep = sw::testing::Step;
+  const auto system_error = [](int error) {
+    return fs::filesystem_error("injected", std::error_code(error, std::generic_category()));
+  };
+  struct Point {
+    const char* name;
+    std::function<void()> install;
+    const char* key;
+  };
+  const Point points[] = {
+      {"writing the new file: disk full",
+       [] { atomic_file_testing::set_fault([](FileStep s) { return s == FileStep::Write ? ENOSPC : 0; }); },
+       "error.disk_full"},
+      {"writing the new file: input/output error",
+       [] { atomic_file_testing::set_fault([](FileStep s) { return s == FileStep::Write ? EIO : 0; }); },
+       "error.write.io"},
+      {"forcing it to disk: quota",
+       [] { atomic_file_testing::set_fault([](FileStep s) { return s == FileStep::Sync ? EDQUOT : 0; }); },
+       "error.quota_exceeded"},
+      {"the complete new file: file too large",
+       [&] {
+         sw::testing::set_fault_hook([&](SaveStep s) {
+           if (s == SaveStep::TempWritten) throw system_error(EFBIG);
+         });
+       },
+       "error.write.too_large"},
+      {"the backup copy: disk full",
+       [&] {
+         sw::testing::set_fault_hook([&](SaveStep s) {
+           if (s == SaveStep::Backup) throw system_error(ENOSPC);
+         });
+       },
+       "error.disk_full"},
+      {"the replace: disk full",
+       [&] {
+         sw::testing::set_fault_hook([&](SaveStep s) {
+           if (s == SaveStep::Rename) throw system_error(ENOSPC);
+         });
+       },
+       "error.disk_full"},
+      {"the replace: input/output error",
+       [&] {
+         sw::testing::set_fault_hook([&](SaveStep s) {
+           if (s == SaveStep::Rename) throw system_error(EIO);
+         });
+       },
+       "error.write.io"},
+  };
+  const fs::path folder = dir / "elsewhere";
+  const fs::path target = project_fixture::write_school(folder / "plan.pelantro.xlsx");
+  const std::string old = read_file(target);
+  for (const auto& onto : ONTO) {
+    for (const auto& point : points) {
+      SCOPED_TRACE(std::string(onto.name) + ", " + point.name);
+      Project p;
+      open_changed(p);
+      point.install();
+      try {
+        onto.save(p, target);
+        ADD_FAILURE() << "the save went through";
+      } catch (const UserError& e) {
+        EXPECT_EQ(e.message_key, point.key);
+        EXPECT_NE(i18n::catalog_translate("en", e.message_key), "[" + e.message_key + "]");
+        for (const auto& [name, value] : e.params)
+          EXPECT_EQ(value.as_text().find(".tmp"), std::string::npos) << name << " names a temporary file";
+      }
+      atomic_file_testing::set_fault({});
+      sw::testing::set_fault_hook({});
+      EXPECT_EQ(read_file(target), old);
+      EXPECT_EQ(hidden_in(folder), std::set<std::string>{});
+      EXPECT_FALSE(in_backups(old)) << "a failed save leaves no backup";
+      expect_unchanged(p);
+    }
+  }
+
+  // With nothing in the way each goes through, and the file it replaced is among the backups.
+  for (const auto& onto : ONTO) {
+    SCOPED_TRACE(onto.name);
+    Project p;
+    open_changed(p);
+    test_support::write_file(target, old);
+    onto.save(p, target);
+    EXPECT_EQ(p.path(), std::optional<fs::path>(target));
+    EXPECT_FALSE(p.dirty());
+    EXPECT_NE(read_file(target), old);
+    EXPECT_TRUE(in_backups(old));
+  }
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(SafeWrite, FailedSavesKeepTheTargetAndNeverTouchTheRotation) {
   const auto before = names_in(backups);
 
   enum class Failure { Contents, AfterTempWrite, RenameRefused, RenameFails };
-  int locked = 0;
+  int refused = 0;
   for (int i = 0; i < 25; ++i) {
     const auto failure = static_cast<Failure>(i % 4);
     sw::testing::set_fault_hook([&](sw::testing::Step step) {
@@ -197,15 +197,12 @@ TEST_F(SafeWrite, FailedSavesKeepTheTargetAndNeverTouchTheRotation) {
     try {
       sw::atomic_save(contents, target, options());
       ADD_FAILURE() << "save " << i << " succeeded";
-    } catch (const sw::WorkbookLockedError& e) {
-      ++locked;
-      EXPECT_EQ(failure, Failure::RenameRefused);
-      ASSERT_TRUE(e.cause);
-      EXPECT_THROW(std::rethrow_exception(e.cause), fs::filesystem_error);
     } catch (const core::write_errors::WriteError& e) {
-      // The disk's error names the workbook, not the temporary file.
-      EXPECT_EQ(failure, Failure::RenameFails) << e.what();
-      EXPECT_EQ(e.message_key, "error.write.io");
+      // The disk's or the folder's error names the workbook, not the temporary file; the target
+      // itself could be written, so a refusal is the folder's, not another program's.
+      EXPECT_TRUE(failure == Failure::RenameFails || failure == Failure::RenameRefused) << e.what();
+      EXPECT_EQ(e.message_key, failure == Failure::RenameRefused ? "error.write.denied" : "error.write.io");
+      if (failure == Failure::RenameRefused) ++refused;
       EXPECT_EQ(e.params, (core::Params{{"file", "Plan.pelantro.xlsx"}, {"folder", folder.string()}}));
       ASSERT_TRUE(e.cause);
       EXPECT_THROW(std::rethrow_exception(e.cause), fs::filesystem_error);
@@ -216,7 +213,7 @@ TEST_F(SafeWrite, FailedSavesKeepTheTargetAndNeverTouchTheRotation) {
     ASSERT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"}) << "save " << i;
     ASSERT_EQ(names_in(backups), before) << "save " << i;
   }
-  EXPECT_EQ(locked, 6);
+  EXPECT_EQ(refused, 6);
 
   // A save that goes through afterwards backs up the original and pushes out the oldest backup.
   sw::testing::set_fault_hook({});
@@ -343,6 +340,26 @@ TEST_F(SafeWrite, ReadOnlyTargetCountsAsLocked) {
   }
   EXPECT_FALSE(fs::exists(backups));
   EXPECT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"});
+  EXPECT_EQ(read_file(target), "original");
+}
+
+// A folder that may not be written is the folder's refusal, not another program holding the file.
+TEST_F(SafeWrite, AFolderThatMayNotBeWrittenGivesThePermissionKey) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+  write_file(target, "original");
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  struct Restore {
+    fs::path folder;
+    ~Restore() { fs::permissions(folder, fs::perms::owner_all); }
+  } restore{folder};
+  EXPECT_FALSE(sw::is_locked(target));
+  try {
+    sw::atomic_save(bytes("new"), target, options());
+    FAIL() << "saved into a folder that may not be written";
+  } catch (const core::write_errors::WriteError& e) {
+    EXPECT_EQ(e.message_key, "error.write.denied");
+    EXPECT_EQ(e.params, (core::Params{{"file", "Plan.pelantro.xlsx"}, {"folder", folder.string()}}));
+  }
   EXPECT_EQ(read_file(target), "original");
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/xlsx/errors.hpp"
+#include "core/xlsx/format_limit.hpp"
 #include "tests/core/xlsx/xlsx_fixtures.hpp"
 #include "tests/support/support.hpp"
 
@@ -1449,6 +1450,76 @@ for shift in range(shifts):
       EXPECT_EQ(e.rows(), std::uint64_t{ROWS}) << shift;
       EXPECT_EQ(e.row_limit(), std::uint64_t{ROWS - 1}) << shift;
       EXPECT_EQ(e.sheet(), "Data") << shift;
+    }
+  }
+}
+
+// Only rows that hold a cell count toward the row limit: a sheet another program formatted to its
+// last row carries a row element for each row, every one empty.
+TEST(XlsxWorkbook, RowsThatHoldNoCellDoNotCountTowardTheRowLimit) {
+  TempDir dir;
+  python(R"PY(
+header = '<row r="1">' + "".join('<c r="%s1" t="inlineStr"><is><t>h%d</t></is></c>' % (chr(65 + c), c) for c in range(14)) + "</row>"
+styled = "".join('<row r="%d" s="1" customFormat="1"/>' % r for r in range(2, 1048577))
+minimal(sys.argv[1] + "/styled.xlsx", "<sheetData>" + header + styled + "</sheetData>")
+# Rows with cells among empty ones, open and closed, one holding only a styled empty cell.
+mixed = ('<row r="1"><c r="A1"><v>1</v></c></row>' + "".join('<row r="%d" s="1"/>' % r for r in range(2, 40)) +
+         '<row r="40"></row><row r="41" spans="1:3"><c r="B41"><v>41</v></c><c r="C41"><v>42</v></c></row>' +
+         "".join('<row r="%d"/>' % r for r in range(42, 60)) + '<row r="60"><c r="A60" s="1"/></row><row r="61"/>')
+minimal(sys.argv[1] + "/mixed.xlsx", "<sheetData>" + mixed + "</sheetData>")
+)PY",
+         {dir.path().string()});
+  auto styled = xl::Workbook::open(dir / "styled.xlsx");
+  EXPECT_EQ(styled->sheet_at(0).value(1, 14), xl::Value{std::string("h13")});
+
+  const std::string mixed = test_support::read_file(dir / "mixed.xlsx");
+  xl::Limits three;
+  three.max_sheet_rows = 3;
+  EXPECT_EQ(xl::Workbook::open_bytes(mixed, "mixed.xlsx", three)->sheet_at(0).value(41, 3),
+            xl::Value{std::int64_t{42}});
+  xl::Limits two;
+  two.max_sheet_rows = 2;
+  try {
+    xl::Workbook::open_bytes(mixed, "mixed.xlsx", two)->sheet_at(0).extent();
+    ADD_FAILURE() << "three rows with cells were read under a limit of two";
+  } catch (const xl::CellLimitError& e) {
+    EXPECT_TRUE(e.rows_over());
+    EXPECT_EQ(e.rows(), 3u);
+    EXPECT_EQ(e.cells(), 4u);
+  }
+}
+
+// A styles part of more cell formats than can be read is refused before it is parsed; one of
+// exactly as many opens, prefixed names and tags cut anywhere counting the same.
+TEST(XlsxWorkbook, RefusesAStylesPartOfMoreCellFormatsThanTheLimit) {
+  TempDir dir;
+  python(R"PY(
+limit = int(sys.argv[2])
+for name, count, p in (("exact", limit, ""), ("over", limit + 1, ""), ("prefixed", limit + 1, "s:")):
+    # Attributes of varied length put the cuts between the inflated pieces at every byte of a tag.
+    xfs = "".join('<%sxf numFmtId="%d" fontId="0"%s/>' % (p, i % 50, " " * (i % 7)) for i in range(count))
+    styles = '<%sfonts count="1"><%sfont/></%sfonts><%scellXfs count="%d">%s</%scellXfs>' % (p, p, p, p, count, xfs, p)
+    path = "%s/%s.xlsx" % (sys.argv[1], name)
+    minimal(path, '<sheetData><row r="1"><c r="A1" s="3"><v>1</v></c></row></sheetData>', styles=styles)
+    if p:
+        with zipfile.ZipFile(path) as z:
+            items = {i.filename: z.read(i.filename) for i in z.infolist()}
+        items["xl/styles.xml"] = ('<?xml version="1.0" encoding="UTF-8"?><s:styleSheet xmlns:s="%s">%s</s:styleSheet>'
+                                  % (MAIN, styles)).encode()
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+            for n, data in items.items():
+                z.writestr(n, data)
+)PY",
+         {dir.path().string(), std::to_string(xl::MAX_CELL_FORMATS)});
+  EXPECT_EQ(xl::Workbook::open(dir / "exact.xlsx")->sheet_at(0).value(1, 1), xl::Value{std::int64_t{1}});
+  for (const char* name : {"over.xlsx", "prefixed.xlsx"}) {
+    try {
+      xl::Workbook::open(dir / name);
+      ADD_FAILURE() << name << " was opened";
+    } catch (const xl::FormatLimitError& e) {
+      EXPECT_EQ(e.kind(), xl::XlsxError::Kind::TooLarge) << name;
+      EXPECT_GT(e.formats(), xl::MAX_CELL_FORMATS) << name;
+      EXPECT_EQ(e.too_many_params(name).find("limit")->as_int(), static_cast<std::int64_t>(xl::MAX_CELL_FORMATS));
     }
   }
 }

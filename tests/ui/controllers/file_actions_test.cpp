@@ -9,9 +9,11 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base/logging.hpp"
+#include "core/base/write_errors.hpp"
 #include "core/catalog/base_file.hpp"
 #include "core/catalog/bulk.hpp"
 #include "core/catalog/catalog_edits.hpp"
@@ -190,7 +192,12 @@ TEST_F(FileActionsTest, SavingInTheUnsavedQuestionOnAReadOnlyWorkbookKeepsThePro
   port.answers = {std::string(SAVE)};
   EXPECT_FALSE(files.close());
   ASSERT_EQ(port.informed.size(), 1u);
-  EXPECT_EQ(port.informed[0].second, t("error.workbook_locked", {{"file", "locked.pelantro.xlsx"}}));
+  // For root the refusal at the last step is the folder's, which the message says.
+  const std::string refused =
+      ::geteuid() == 0 ? t("error.write.denied", {{"file", "locked.pelantro.xlsx"},
+                                                  {"folder", core::write_errors::shown_folder(path.parent_path()).string()}})
+                       : t("error.workbook_locked", {{"file", "locked.pelantro.xlsx"}});
+  EXPECT_EQ(port.informed[0].second, refused);
   EXPECT_TRUE(project.is_open());
   EXPECT_TRUE(project.dirty());
   EXPECT_TRUE(port.toasts.empty());
@@ -538,7 +545,7 @@ class FileActionsBaseTest : public FileActionsTest {
   void SetUp() override {
     FileActionsTest::SetUp();
     token = files.on_base([this](std::string_view flag) { heard.emplace_back(flag); });
-    files.opener = [this](const fs::path& path) { opened.push_back(path); };
+    files.opener = [this](const fs::path& path, const FileActions::Opened&) { opened.push_back(path); };
   }
   void TearDown() override {
     save_base_as = nullptr;
@@ -836,6 +843,50 @@ TEST_F(FileActionsBaseTest, BaseListenersGoWithTheirTokenAndTheOpenerIsReapedByA
   FileActions fresh{port, project};
   EXPECT_EQ(fresh.base_types().at(0).pattern, "*.pelantro-base.xlsx");
   EXPECT_TRUE(static_cast<bool>(fresh.opener));
+}
+
+// The desktop's opener is a program found on the PATH: one that ends with the status given, or none
+// at all. "Open" after a download says, naming the file, when no program took it.
+TEST_F(FileActionsBaseTest, OpenAfterADownloadReportsTheOpenersFailureWithThePath) {
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin);
+  struct Case {
+    const char* script;  // the opener's body; none: no opener on the PATH
+    bool ok;
+  };
+  const Case cases[] = {{"exit 1", false}, {"exit 0", true}, {nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script ? c.script : "no opener");
+    fs::remove(bin / "xdg-open");
+    if (c.script) {
+      test_support::write_file(bin / "xdg-open", std::string("#!/bin/sh\n") + c.script + "\n");
+      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    }
+    test_support::ScopedEnv path("PATH", bin.string());
+    port = ScriptedPort();
+    FileActions desktop{port, project};  // with the platform's opener
+    save_base_as = [&](const fs::path& folder, const std::string& name) -> std::optional<fs::path> {
+      return folder / name;
+    };
+    port.downloads = {false};
+    port.answers = {std::string(OPEN)};
+    const auto written = desktop.download_base();
+    ASSERT_TRUE(written);
+    // The report comes from the timer that collects the opener once it has ended.
+    for (int i = 0; i < 2000 && !port.timers.empty() && port.informed.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      auto due = std::move(port.timers);
+      port.timers.clear();
+      for (auto& [ms, fn] : due) fn();
+    }
+    if (c.ok) {
+      EXPECT_TRUE(port.informed.empty());
+    } else {
+      ASSERT_EQ(port.informed.size(), 1u);
+      EXPECT_EQ(port.informed[0].first, t("file.error_title"));
+      EXPECT_EQ(port.informed[0].second, t("base_file.open_failed", {{"path", written->string()}}));
+    }
+  }
 }
 
 }  // namespace

@@ -758,6 +758,27 @@ TEST_F(GuideControllerTest, FoldingIsStoredAndTheNextGuideStartsThatWay) {
   EXPECT_FALSE(strip->folds.back()) << "the stored choice wins";
 }
 
+// A settings file that can be neither read nor replaced: the strip folds and opens as pressed, the
+// failure only logged, and each later drawing keeps the look the user chose.
+TEST_F(GuideControllerTest, FoldingWhenTheSettingsCannotBeWrittenIsLoggedAndTheStripFollows) {
+  host.root_h = 1200;
+  running("FoldUnwritable.pelantro.xlsx");
+  ASSERT_FALSE(strip->folds.back());
+  const fs::path settings = core::app_config::config_path();
+  fs::remove(settings);
+  fs::create_directory(settings);
+  core::logging::Capture capture;
+  EXPECT_NO_THROW(callbacks.fold(true));
+  EXPECT_TRUE(strip->folds.back());
+  guide->retranslate();
+  EXPECT_TRUE(strip->folds.back()) << "the controller holds the look shown";
+  EXPECT_NO_THROW(callbacks.fold(false));
+  EXPECT_FALSE(strip->folds.back());
+  guide->retranslate();
+  EXPECT_FALSE(strip->folds.back());
+  EXPECT_EQ(capture.count("Could not store the guide strip", "ui.guide_controller"), 2);
+}
+
 TEST_F(GuideControllerTest, ALanguageChangeRendersARunningGuideOnly) {
   running("Language.pelantro.xlsx");
   core::i18n::set_language("es");

@@ -1,9 +1,12 @@
 // The settings dialog without a display: reading the time-limit and attempts boxes, the values
-// Save stores, the attempts shown and edited on a project, the number and size texts, and the rows
-// of the periods and backups tables.
+// Save stores, the message of a settings file that could not be written, the attempts shown and
+// edited on a project, the number and size texts, and the rows of the periods and backups tables.
 #include "ui/dialogs/settings_model.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include "core/i18n/i18n.hpp"
 #include "core/solver/solver.hpp"
@@ -31,6 +34,23 @@ TEST(SettingsModel, ReadsTheTimeLimitAndTheAttempts) {
       {" 2 ", 2}, {"0", 1}, {"7", 5}, {std::string(21, '9'), 5}, {"000000000000000000004", 4},
       {"-1", std::nullopt}, {"+2", std::nullopt}, {"2.0", std::nullopt}, {"\u00B2", std::nullopt}, {"", std::nullopt}};
   for (const auto& [text, value] : attempts) EXPECT_EQ(sm::parse_attempts(text), value) << "'" << text << "'";
+}
+
+// A settings file that could not be written is told in the catalogue's words, never the system's.
+TEST(SettingsModel, AFailedSettingsWriteIsAKeyedMessage) {
+  core::i18n::set_language("es");
+  const std::filesystem::path file = "/data/Pelantro/config.json";
+  const std::system_error full(ENOSPC, std::generic_category(), "No space left on device");
+  EXPECT_EQ(sm::store_failed(full, file),
+            t("error.write.disk_full", {{"file", "config.json"}, {"folder", "/data/Pelantro"}}));
+  const std::filesystem::filesystem_error folder("cannot read the settings file", file,
+                                                 std::error_code(EISDIR, std::generic_category()));
+  const std::runtime_error other("bad things");
+  for (const std::exception* error : {static_cast<const std::exception*>(&folder), static_cast<const std::exception*>(&other)})
+    EXPECT_EQ(sm::store_failed(*error, file), t("settings.save_failed", {{"path", file.string()}})) << error->what();
+  EXPECT_EQ(sm::store_failed(full, std::nullopt), t("settings.save_failed", {{"path", ""}}));
+  EXPECT_EQ(t("settings.save_failed", {{"path", "x"}}).find("settings could not"), std::string::npos) << "in Spanish";
+  core::i18n::set_language("en");
 }
 
 TEST(SettingsModel, NumberAndSizeTexts) {

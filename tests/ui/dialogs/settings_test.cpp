@@ -1,8 +1,9 @@
 // The settings dialog on a display, built without showing it and driven directly: saving the form
 // (and the language switched after the dialog is gone), Cancel and Escape, clearing the recent
-// files, the attempts of a saved workbook, the backups listed and restored, the backups folder
-// opened, the periods page; then opened from the header's chip in the main window, with a
-// screenshot of the solver page and a mode's tooltip.
+// files with Save, a settings file that cannot be written, the number boxes, the attempts of a
+// saved workbook, the backups listed and restored, the backups folder opened, the periods page;
+// then opened from the main window: from the header's chip, with a screenshot of the solver page
+// and a mode's tooltip, and a new export folder reaching the Export tab.
 #include "ui/dialogs/settings.hpp"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
+#include "ui/views/export.hpp"
+#include "ui/views/export_screen.hpp"
 #include "ui/widgets/chip_button.hpp"
 #include "ui/widgets/inputs.hpp"
 
@@ -149,7 +152,7 @@ TEST_F(SettingsDialogTest, SaveStoresTheFormAndSwitchesALanguageOnlyOnceTheDialo
   EXPECT_EQ(setting("solver_timeout_s"), 3600);  // an unreadable time limit keeps the stored one
 }
 
-TEST_F(SettingsDialogTest, CancelAndEscapeWriteNothingButClearingTheRecentFilesStays) {
+TEST_F(SettingsDialogTest, CancelAndEscapeWriteNothingAndTheRecentFilesGoOnlyWithSave) {
   test_support::write_file(dir.path() / "a.pelantro.xlsx", "x");
   core::recent_files::add(dir.path() / "a.pelantro.xlsx");
   ASSERT_FALSE(core::recent_files::recent().empty());
@@ -174,9 +177,19 @@ TEST_F(SettingsDialogTest, CancelAndEscapeWriteNothingButClearingTheRecentFilesS
   EXPECT_TRUE(gui_test::descendants(top, "Toplevel").empty());
   EXPECT_EQ(stored_file(), before);
 
+  // Clearing the recent files waits for Save, as every other setting does.
   build();
   dialog->clear_recent_button.call("invoke");
+  EXPECT_TRUE(dialog->clear_recent_button.instate("disabled"));
+  EXPECT_TRUE(dialog->clear_recent_note.managed());
+  EXPECT_FALSE(core::recent_files::recent().empty()) << "not at the click";
   dialog->cancel_button.call("invoke");
+  EXPECT_FALSE(core::recent_files::recent().empty());
+  EXPECT_EQ(stored_file(), before);
+  build();
+  EXPECT_FALSE(dialog->clear_recent_note.managed());
+  dialog->clear_recent_button.call("invoke");
+  ASSERT_TRUE(dialog->save());
   EXPECT_TRUE(core::recent_files::recent().empty());
   EXPECT_EQ(setting("recent_files"), nlohmann::ordered_json::array());
   EXPECT_TRUE(language_calls.empty());
@@ -238,6 +251,93 @@ for row in book[sys.argv[2]].iter_rows():
             std::string::npos)
       << messages[0];
   EXPECT_FALSE(project.dirty());
+}
+
+// A settings file that can be neither read nor replaced (a folder in its place): Save says so in the
+// interface's language, leaves the workbook as it was and stays open; Saving again adds no step.
+TEST_F(SettingsDialogTest, ASettingsFileThatCannotBeWrittenLeavesTheWorkbookAlone) {
+  const fs::path path = project_fixture::write_school(dir.path() / "plan.pelantro.xlsx", {}, false,
+                                                      [](workbook_fixture::Book& b) {
+                                                        b.setting("solver_attempts", workbook_fixture::I(4));
+                                                      });
+  core::project::Project project;
+  project.open(path);
+  core::i18n::set_language("es");
+  fs::remove(config_file());
+  fs::create_directory(config_file());
+  build(&project);
+  dialog->attempts_text.set("2");
+  dialog->timeout.set("700");
+  const std::string expected =
+      core::i18n::translate("es", "settings.save_failed", {{"path", config_file().string()}});
+  for (int press = 1; press <= 2; ++press) {
+    EXPECT_FALSE(dialog->save()) << press;
+    EXPECT_TRUE(dialog->widget().exists()) << press;
+    ASSERT_EQ(messages.size(), static_cast<std::size_t>(press));
+    EXPECT_EQ(messages.back(), expected);
+    EXPECT_TRUE(project.batches().empty()) << press;
+    EXPECT_EQ(core::solver::attempts_of(*project.data()), 4);
+    EXPECT_FALSE(project.dirty());
+  }
+  // Once the file can be written, one Save stores both, as one undo step.
+  fs::remove(config_file());
+  EXPECT_TRUE(dialog->save());
+  EXPECT_EQ(project.batches().size(), 1u);
+  EXPECT_EQ(core::solver::attempts_of(*project.data()), 2);
+  EXPECT_EQ(setting("solver_timeout_s"), 700);
+}
+
+// Numbers out of range or unreadable show, once the box is left, the value Save uses; the range
+// stands beside each box.
+TEST_F(SettingsDialogTest, NumberBoxesShowTheValueThatWillBeUsed) {
+  const fs::path path = project_fixture::write_school(dir.path() / "plan.pelantro.xlsx", {}, false,
+                                                      [](workbook_fixture::Book& b) {
+                                                        b.setting("solver_attempts", workbook_fixture::I(3));
+                                                      });
+  core::project::Project project;
+  project.open(path);
+  build(&project);
+  EXPECT_EQ(dialog->timeout_range.cget_str("-text"), t("settings.solver.range", {{"min", 10}, {"max", 3600}}));
+  EXPECT_EQ(dialog->attempts_range.cget_str("-text"), t("settings.solver.range", {{"min", 1}, {"max", 5}}));
+  const std::string kept = dialog->timeout.get();
+  ASSERT_EQ(kept, "120");
+  struct Case {
+    const char* timeout;
+    const char* timeout_used;
+    const char* attempts;
+    const char* attempts_used;
+  };
+  const Case cases[] = {
+      {"abc", "120", "x", "3"},   {"90.5", "120", "2.0", "3"}, {"5", "10", "7", "5"},
+      {"99999", "3600", "0", "1"}, {" 300 ", "300", "4", "4"},
+  };
+  for (const Case& c : cases) {
+    dialog->timeout.set(c.timeout);
+    dialog->attempts_text.set(c.attempts);
+    dialog->settle_numbers();
+    EXPECT_EQ(dialog->timeout.get(), c.timeout_used) << c.timeout;
+    EXPECT_EQ(dialog->attempts_text.get(), c.attempts_used) << c.attempts;
+  }
+  // Leaving the box by the keyboard does the same, and Save stores what was shown.
+  when_shown([&](st::SettingsDialog& shown) {
+    shown.page_var.set("solver");
+    shown.show_page();
+    shown.timeout.set("99999");
+    in().call({"focus", "-force", shown.timeout_box.path()});
+    in().update();
+    shown.timeout_box.event_generate("<Return>");
+    EXPECT_EQ(shown.timeout.get(), "3600");
+    shown.attempts_text.set("7");
+    in().call({"focus", "-force", shown.attempts_box.path()});
+    in().update();
+    in().call({"focus", "-force", shown.timeout_box.path()});
+    in().update();
+    EXPECT_EQ(shown.attempts_text.get(), "5") << "the attempts box was left";
+    shown.save_button.call("invoke");
+  });
+  st::show_settings(top, {}, &project);
+  EXPECT_EQ(setting("solver_timeout_s"), 3600);
+  EXPECT_EQ(core::solver::attempts_of(*project.data()), 5);
 }
 
 TEST_F(SettingsDialogTest, BackupsOfTheOpenWorkbookAndTheirRestore) {
@@ -379,6 +479,31 @@ TEST_F(SettingsInWindow, TheHeaderChipOpensTheDialog) {
   });
   app->header->settings_chip->widget().event_generate("<Button-1>", {.x = 5, .y = 5});
   EXPECT_TRUE(checked);
+  app.reset();
+  window.destroy();
+}
+
+TEST_F(SettingsInWindow, ANewExportFolderReachesTheOpenProjectsExportTabAtOnce) {
+  tk::Toplevel window = tk::Toplevel::create(in().root());
+  window.set_geometry("1200x760+0+0");
+  auto app = std::make_unique<ui::app::App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  const fs::path school =
+      project_fixture::write_school(dir.path() / "plan.pelantro.xlsx", std::vector<project_fixture::GridRow>{});
+  ASSERT_TRUE(app->files->open_path(school, false));
+  auto* exporter = ui::views::export_view_of(app->view("export"));
+  ASSERT_NE(exporter, nullptr);
+  const fs::path chosen = dir.path() / "timetables";
+  fs::create_directories(chosen);
+  ASSERT_NE(exporter->folder_var.get(), chosen.string());
+  when_shown([&](st::SettingsDialog& shown) {
+    shown.export_folder.set(chosen.string());
+    shown.save_button.call("invoke");
+  });
+  app->open_settings();
+  EXPECT_EQ(app->exporter->folder(), chosen);
+  EXPECT_EQ(exporter->folder_var.get(), chosen.string());
+  EXPECT_EQ(exporter->model().options().folder, chosen);
   app.reset();
   window.destroy();
 }

@@ -29,6 +29,7 @@
 #include "ui/views/help_model.hpp"
 #include "ui/views/help_screen.hpp"
 #include "ui/views/help_search_model.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 
 namespace {
@@ -65,6 +66,7 @@ class HelpTest : public gui_test::KitTest {
   }
   void TearDown() override {
     ui::views::help::opener = nullptr;
+    ui::dialogs::message::responder = nullptr;
     if (view && view->widget().exists()) view->widget().destroy();
     core::i18n::reset_for_tests();
     core::i18n::set_language("en");
@@ -421,6 +423,35 @@ TEST_F(HelpTest, LinksGoToTheDesktopOpenerAsOneArgumentAndItIsCollected) {
     return r.out.find('Z') != std::string::npos;
   };
   EXPECT_TRUE(gui_test::pump_until([&] { return !zombies(); }, std::chrono::seconds(2)));
+}
+
+// An opener that ends with a failure: the web and the mail link each say which address no program
+// could open.
+TEST_F(HelpTest, ALinkTheOpenerFailsOnNamesItsAddress) {
+  const auto bin = dir.path() / "bin";
+  std::filesystem::create_directories(bin);
+  test_support::write_file(bin / "xdg-open", "#!/bin/sh\nexit 1\n");
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  std::vector<std::string> messages;
+  ui::dialogs::message::responder = [&](const std::string&, const std::string& message,
+                                        const std::vector<std::string>&) -> std::optional<std::string> {
+    messages.push_back(message);
+    return "ok";
+  };
+  test_support::ScopedEnv path{"PATH", bin.string()};
+  make_view();
+  view->show("about");
+  in().update();
+  view->links.at("web").call("invoke");
+  EXPECT_TRUE(gui_test::pump_until([&] { return messages.size() == 1; })) << messages.size();
+  view->links.at("support").call("invoke");
+  EXPECT_TRUE(gui_test::pump_until([&] { return messages.size() == 2; })) << messages.size();
+  ui::dialogs::message::responder = nullptr;
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          core::i18n::t("help.about.link_failed", {{"address", std::string(core::app_info::WEBSITE)}}),
+                          core::i18n::t("help.about.link_failed",
+                                        {{"address", std::string(core::app_info::SUPPORT_EMAIL)}})}));
+  EXPECT_EQ(ui::views::help::link_address("MAILTO:a@b.example"), "a@b.example");
 }
 
 TEST_F(HelpTest, NoticesBoxFromTheFileOrAWarning) {

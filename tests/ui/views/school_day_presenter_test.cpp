@@ -441,6 +441,46 @@ TEST_F(SchoolDayScreen, LevelChoiceShowsOnlyForTwoLevelsSharingRecesses) {
   EXPECT_TRUE(screen->shared(screen->rows()[0]));
 }
 
+// A level chosen in one workbook is checked against the next one opened: kept while that one has it
+// and a day to show, else the whole day, so that the start panel's buttons set it up.
+TEST_F(SchoolDayScreen, AnotherWorkbookKeepsTheChosenLevelOnlyWhenItHasThatLevelsDay) {
+  core::SchoolData two = day_school();
+  two.sections.push_back(day_section("S2", Level::LOWER_SECONDARY));
+  open(two);
+  screen->choose_level("lower_secondary");
+  ASSERT_TRUE(screen->refresh_levels().shown);
+
+  core::SchoolData same = two;
+  same.config.school_name = "Otra";
+  const auto with_day = dir.path() / "with_day.pelantro.xlsx";
+  core::excel_io::create_workbook(same, with_day, "en");
+  project.open(with_day);
+  EXPECT_EQ(screen->level, Level::LOWER_SECONDARY);
+
+  core::SchoolData no_day = two;
+  no_day.periods.clear();
+  const auto empty = dir.path() / "no_day.pelantro.xlsx";
+  core::excel_io::create_workbook(no_day, empty, "en");
+  project.open(empty);
+  ASSERT_TRUE(screen->rows().empty());
+  EXPECT_FALSE(screen->level);
+  EXPECT_TRUE(screen->start_panel_shown(screen->rows()));
+  const sdp::ReloadPlan plan = screen->reload_plan();
+  EXPECT_TRUE(plan.generate_template);
+  EXPECT_EQ(plan.choice.value, "all");
+
+  port.generate = [](const sdp::Setting& s, const ui::dialogs::generate_periods::Preview&) { return s; };
+  EXPECT_TRUE(screen->generate_periods(day_model::TEMPLATES[0])) << "a template button";
+  EXPECT_FALSE(stored().empty());
+  ASSERT_TRUE(screen->undo());
+  ASSERT_TRUE(stored().empty());
+  // A level chosen on an empty day (it came along before the day went) gives way as well.
+  screen->level = Level::PRIMARY;
+  EXPECT_EQ(screen->refresh_levels().value, "all");
+  EXPECT_TRUE(screen->generate_periods()) << "Set up my own day";
+  EXPECT_FALSE(stored().empty());
+}
+
 TEST_F(SchoolDayScreen, OnlyFileDataAndSolverChangesDropTheDraft) {
   open(day_school());
   EXPECT_FALSE(screen->set_value(0, "start", "xx"));

@@ -670,8 +670,9 @@ TEST_F(SchoolDayDays, MenusPostUnderTheirButtonsAndGenerateThroughTheDialog) {
   EXPECT_EQ(day->last_popup.entrycget(0, "-label").str(), t("level.lower_secondary"));
   unpost();
 
-  // The start panel's buttons generate the empty day of every level.
-  day->show_level(std::nullopt);
+  // Another workbook, with the same levels and no day, while one level is still shown: the start
+  // panel's buttons generate the empty day of every level.
+  ASSERT_TRUE(day->presenter.level);
   core::SchoolData empty = two_levels();
   empty.periods.clear();
   open(empty);

@@ -543,6 +543,105 @@ print(hashlib.sha256(png).hexdigest() == digest, struct.unpack(">II", png[16:24]
   EXPECT_EQ(depth(), after_save);
 }
 
+// The logo block's buttons as a user presses them: the picture chosen in the file dialog shows in
+// the form and in the letterhead, reaches the saved workbook, and Remove takes it out again.
+TEST_F(SchoolEditsTest, TheLogoButtonsChooseAndRemoveAPictureThatReachesTheLetterheadAndTheFile) {
+  namespace fd = ui::dialogs::file_dialog;
+  const auto picture = dir / "red.png";
+  core::image::write_png(picture, core::image::Rgba(300, 150, Pixel{230, 20, 20, 255}));
+  std::vector<fd::Request> asked;
+  std::string answer = picture.string();
+  fd::picker = [&](fd::Kind kind, const fd::Request& request) {
+    EXPECT_EQ(kind, fd::Kind::OPEN);
+    asked.push_back(request);
+    return answer;
+  };
+  // How much of the picture's red the letterhead shows.
+  std::vector<int> reds;
+  ui::dialogs::letterhead::presenter = [&](const core::image::Rgba& shown) {
+    int n = 0;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x) {
+        const Pixel p = shown.at(x, y);
+        n += p[0] > 200 && p[1] < 60 && p[2] < 60;
+      }
+    reds.push_back(n);
+  };
+  const auto press = [&](const tk::Widget& button) {
+    button.call("invoke");
+    in().update();
+  };
+  // The logo rows of a saved workbook as openpyxl reads them: a PNG whose digest the head row
+  // gives, and its size; "none" without rows.
+  const auto stored_logo = [&](const std::filesystem::path& file) {
+    const auto r = test_support::run_python(R"(
+import sys, base64, hashlib, struct, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["_PELANTRO_ASSETS"] if "_PELANTRO_ASSETS" in wb.sheetnames else None
+rows = [r for r in ws.iter_rows(min_row=2, values_only=True) if r[0] == "logo"] if ws else []
+parts = "".join(r[2] for r in sorted((r for r in rows if int(r[1]) > 0), key=lambda r: int(r[1])))
+if parts:
+    png = base64.b64decode(parts)
+    head = [r for r in rows if int(r[1]) == 0][0][2]
+    print(png[:8] == b"\x89PNG\r\n\x1a\n", hashlib.sha256(png).hexdigest() == head.split(";")[3].split(":")[1],
+          struct.unpack(">II", png[16:24]))
+else:
+    print("none")
+)",
+                                            {file.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  ASSERT_TRUE(form->show_letterhead());
+  const std::size_t before = depth();
+
+  press(form->choose_button());
+  ASSERT_EQ(asked.size(), 1u);
+  // No pictures folder yet: the documents folder; the pictures folder once there is one.
+  EXPECT_EQ(asked[0].initial_dir, (dir.path() / "home" / "Documents").string());
+  EXPECT_EQ(depth(), before + 1);
+  EXPECT_EQ(form->logo_source(), "embedded");
+  EXPECT_EQ(form->logo_size(), (std::pair<int, int>{300, 150}));
+  const auto shot = tk::capture(form->logo_preview());
+  EXPECT_EQ(shot.at(form->logo_preview().width() / 2, form->logo_preview().height() / 2), (Pixel{230, 20, 20, 255}));
+  ASSERT_TRUE(form->show_letterhead());
+  ASSERT_EQ(reds.size(), 2u);
+  EXPECT_EQ(reds[0], 0);
+  EXPECT_GT(reds[1], 100) << "the logo is in the letterhead";
+  const auto saved = dir / "with_logo.xlsx";
+  app->project.save_copy_as(saved);
+  EXPECT_EQ(stored_logo(saved), "True True (300, 150)\n");
+  const std::size_t after_save = depth();  // the history as the copy left it
+
+  // A file that is no picture: the keyed message, and the stored logo stays.
+  std::filesystem::create_directories(dir.path() / "home" / "Pictures");
+  const auto words = dir / "notes.png";
+  test_support::write_file(words, "just some words");
+  answer = words.string();
+  press(form->choose_button());
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].initial_dir, (dir.path() / "home" / "Pictures").string());
+  const std::string lead = t("assets.not_an_image", {{"detail", ""}});
+  EXPECT_EQ(app->toast->text().rfind(lead.substr(0, lead.find('\n')), 0), 0u) << app->toast->text();
+  EXPECT_EQ(depth(), after_save);
+  EXPECT_EQ(form->logo_source(), "embedded");
+
+  // A cancelled dialog: nothing.
+  answer.clear();
+  press(form->choose_button());
+  EXPECT_EQ(depth(), after_save);
+
+  press(form->remove_button());
+  EXPECT_EQ(depth(), after_save + 1);
+  EXPECT_EQ(form->logo_source(), "none");
+  EXPECT_EQ(form->remove_button().cget_str("-state"), "disabled");
+  ASSERT_TRUE(form->show_letterhead());
+  EXPECT_EQ(reds.back(), 0);
+  const auto removed = dir / "without_logo.xlsx";
+  app->project.save_copy_as(removed);
+  EXPECT_EQ(stored_logo(removed), "none\n");
+}
+
 TEST_F(SchoolEditsTest, AConfiguredPictureFileIsShownAndOffersToBeEmbedded) {
   core::image::Rgba red(40, 20, Pixel{255, 0, 0, 255});
   for (int y = 0; y < 20; ++y)
@@ -571,7 +670,8 @@ wb.save(sys.argv[1])
   const auto artifacts = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
   std::filesystem::create_directories(artifacts);
   tk::capture_png(window, artifacts / "school_logo.png");
-  EXPECT_TRUE(form->embed_logo_file());
+  form->embed_button().call("invoke");
+  in().update();
   EXPECT_EQ(form->logo_source(), "embedded");
   EXPECT_FALSE(form->embed_button().managed());
 }
