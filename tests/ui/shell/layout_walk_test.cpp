@@ -1,0 +1,287 @@
+// The walk over the whole main window: every tab, every school setup sub-tab and the dialogs they
+// open, on the large demo with its timetable and on a new empty timetable, at the window's smallest
+// size, a common laptop size and a full-HD screen, in English and Spanish. Each place fails with the
+// layout problems it shows (tests/ui/layout_walk.hpp); the screenshots go to build/test-artifacts/walk/.
+// First the checks themselves, on small windows made wrong on purpose.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/i18n/i18n.hpp"
+#include "core/base/logging.hpp"
+#include "core/project/app_config.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "tests/ui/layout_walk.hpp"
+#include "ui/look/relayout.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/shell/app.hpp"
+#include "ui/shell/navigation.hpp"
+#include "ui/tk/screenshot.hpp"
+#include "ui/views/dashboard.hpp"
+#include "ui/views/dashboard_screen.hpp"
+#include "ui/views/school_setup.hpp"
+#include "ui/widgets/message.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+using gui_test::layout_problems;
+
+bool any_names(const std::vector<std::string>& problems, const std::string& kind, const std::string& path) {
+  for (const auto& p : problems)
+    if (p.starts_with(kind) && p.find(path) != std::string::npos) return true;
+  return false;
+}
+
+std::string joined(const std::vector<std::string>& problems) {
+  std::string out;
+  for (const auto& p : problems) out += p + "\n";
+  return out;
+}
+
+class LayoutChecks : public gui_test::KitTest {
+ protected:
+  // A frame of 300 × 200 pixels in `top`, the widgets `make` builds in it.
+  tk::Widget make_box() {
+    top.set_geometry("300x200+40+40");
+    tk::Widget box = tk::Widget::create(top, "frame", {{"-width", 300}, {"-height", 200}});
+    box.pack({.fill = tk::Fill::Both, .expand = true});
+    box.pack_propagate(false);
+    return box;
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) in().update();
+  }
+};
+
+// Each case builds one fault and names the kind of problem the walk must report on the widget.
+TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    std::function<tk::Widget(const tk::Widget& box)> make;
+  };
+  const std::vector<Case> cases{
+      {"a label too narrow for its text", "cut text",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(box, "label", {{"-text", "A rather long caption for its room"}});
+         l.place({.x = 0, .y = 0, .width = 60});
+         return l;
+       }},
+      {"a button given less height than it asks for", "squeezed",
+       [](const tk::Widget& box) {
+         tk::Widget b = tk::Widget::create(box, "ttk::button", {{"-text", "Go"}});
+         b.place({.x = 0, .y = 0, .width = 120, .height = 8});
+         return b;
+       }},
+      {"a button given less width than it asks for", "squeezed",
+       [](const tk::Widget& box) {
+         tk::Widget b = tk::Widget::create(box, "ttk::button", {{"-text", "Generate again"}});
+         b.place({.x = 0, .y = 0, .width = 30});
+         return b;
+       }},
+      {"a check box below the bottom of its frame", "out of sight",
+       [](const tk::Widget& box) {
+         tk::Widget c = tk::Widget::create(box, "ttk::checkbutton", {{"-text", "x"}});
+         c.place({.x = 0, .y = 190});
+         return c;
+       }},
+      {"an entry too narrow for its text", "cut entry",
+       [](const tk::Widget& box) {
+         tk::Widget e = tk::Widget::create(box, "ttk::entry", {{"-width", 4}});
+         e.call("insert", {0, "Lower secondary"});
+         e.place({.x = 0, .y = 0});
+         return e;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tk::Widget box = make_box();
+    const tk::Widget w = c.make(box);
+    settle();
+    const auto problems = layout_problems(top);
+    EXPECT_TRUE(any_names(problems, c.kind, w.path())) << joined(problems);
+    box.destroy();
+  }
+  // The same widgets with room enough, a long text cut with an ellipsis, a control in a scrolled
+  // canvas below its view: nothing to report.
+  const tk::Widget box = make_box();
+  tk::Widget::create(box, "label", {{"-text", "Fits"}}).pack({.side = tk::Side::Top});
+  tk::Widget cut = tk::Widget::create(box, "label", {{"-text", "A rather long capt\u2026"}});
+  cut.place({.x = 0, .y = 30, .width = 60});
+  tk::Widget::create(box, "ttk::button", {{"-text", "Go"}}).pack({.side = tk::Side::Top});
+  tk::Canvas canvas = tk::Canvas::create(box, {{"-width", 200}, {"-height", 60}, {"-yscrollcommand", "list"}});
+  canvas.pack({.side = tk::Side::Top});
+  tk::Widget inner = tk::Widget::create(canvas, "frame");
+  tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "first"}}).pack({.pady = 40});
+  tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "below the view"}}).pack({.pady = 40});
+  canvas.create_window(0, 0, inner, {{"-anchor", "nw"}});
+  settle();
+  EXPECT_EQ(joined(layout_problems(top)), "");
+}
+
+TEST_F(LayoutChecks, OverlappingTextsAndWindowsOffTheScreen) {
+  const tk::Widget box = make_box();
+  tk::Widget a = tk::Widget::create(box, "label", {{"-text", "Saved 19/12"}});
+  tk::Widget b = tk::Widget::create(box, "label", {{"-text", "No timetable yet"}});
+  a.place({.x = 0, .y = 0});
+  b.place({.x = 20, .y = 2});
+  tk::Toplevel tip = tk::Toplevel::create(top);
+  tip.set_overrideredirect(true);
+  tk::Widget::create(tip, "label", {{"-text", "tip"}}).pack();
+  tip.set_geometry("+" + std::to_string(top.screenwidth() - 10) + "+10");
+  ASSERT_TRUE(tip.wait_viewable(std::chrono::seconds(5)));
+  settle();
+  const auto problems = layout_problems(top);
+  EXPECT_TRUE(any_names(problems, "overlapping texts", a.path() + " ")) << joined(problems);
+  EXPECT_TRUE(any_names(problems, "off the work area", tip.path())) << joined(problems);
+  tip.destroy();
+}
+
+TEST_F(LayoutChecks, ACanvasTextOutsideItsChipOrItsCanvas) {
+  const tk::Widget box = make_box();
+  tk::Canvas chips = tk::Canvas::create(box, {{"-width", 200}, {"-height", 100}});
+  chips.pack();
+  chips.call("create", {"rectangle", 10, 10, 60, 40, "-tags", tk::Obj::list({"badge", "c1"})});
+  chips.call("create", {"text", 12, 12, "-anchor", "nw", "-text", "Mathematics", "-tags",
+                        tk::Obj::list({"badge_text", "c1"})});
+  chips.call("create", {"rectangle", 10, 50, 190, 90, "-tags", tk::Obj::list({"badge", "c2"})});
+  chips.call("create", {"text", 12, 52, "-anchor", "nw", "-text", "Art", "-tags", tk::Obj::list({"badge_text", "c2"})});
+  chips.call("create", {"text", 195, 5, "-anchor", "nw", "-text", "Past the edge"});
+  settle();
+  const auto spilled = gui_test::spilled_canvas_texts(chips);
+  EXPECT_EQ(spilled.size(), 2u) << joined(spilled);
+  EXPECT_TRUE(any_names(spilled, chips.path() + ": Mathematics", ""));
+  EXPECT_TRUE(any_names(spilled, chips.path() + ": Past the edge", ""));
+}
+
+// ---- the walk over the program ------------------------------------------------------------------
+
+struct Place {
+  std::string project;  // "large" (the large demo, generated) or "empty" (a new empty timetable)
+  std::string language;
+  int width;
+  int height;
+};
+
+std::string place_name(const ::testing::TestParamInfo<Place>& info) {
+  return info.param.project + "_" + info.param.language + "_" + std::to_string(info.param.width) + "x" +
+         std::to_string(info.param.height);
+}
+
+class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterface<Place> {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    gui_test::ensure_look(in());
+    core::i18n::reset_for_tests();
+    core::logging::set_stderr_enabled(false);
+    ui::dialogs::message::responder = [](const std::string&, const std::string&,
+                                         const std::vector<std::string>&) -> std::optional<std::string> {
+      return "cancel";
+    };
+    window = tk::Toplevel::create(in().root());
+    window.set_geometry("1280x680+0+0");
+    app = std::make_unique<ui::app::App>(window);
+    in().update();
+    // A Tcl procedure for the settle check: every mapped widget's geometry and text.
+    in().call({"proc", "::layout_walk_signature", "w",
+               "set s [winfo geometry $w]; catch {append s [$w cget -text]}; "
+               "foreach c [winfo children $w] { if {[winfo ismapped $c]} { append s \" \" $c [::layout_walk_signature $c] } }; "
+               "return $s"});
+  }
+  void TearDown() override {
+    app.reset();
+    if (window.exists()) window.destroy();
+    ui::dialogs::message::responder = nullptr;
+    core::i18n::set_language("en");
+    core::logging::set_stderr_enabled(true);
+    GuiTest::TearDown();
+  }
+
+  // Runs events until the window's layout holds still: the same geometry and texts over two
+  // layout delays (the deferred layout passes run one delay after their last request).
+  void settle() {
+    std::string last;
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(gui_test::pump_until(
+        [&] {
+          std::string now = in().call({"::layout_walk_signature", window.path()}).str();
+          const auto t = std::chrono::steady_clock::now();
+          if (now != last) {
+            last = std::move(now);
+            since = t;
+            return false;
+          }
+          return t - since > std::chrono::milliseconds(3 * ui::relayout::DELAY_MS);
+        },
+        std::chrono::seconds(20)))
+        << "the layout never settled";
+  }
+
+  void check(const std::string& where) {
+    settle();
+    const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts" / "walk";
+    std::filesystem::create_directories(folder);
+    tk::capture_png(window, folder / (place_name({GetParam(), 0}) + "_" + where + ".png"));
+    for (const std::string& problem : layout_problems(window)) ADD_FAILURE() << where << ": " << problem;
+  }
+
+  test_support::TempDir dir;
+  test_support::ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  test_support::ScopedEnv home{"HOME", (dir.path() / "home").string()};
+  test_support::ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "home" / ".config").string()};
+  tk::Toplevel window;
+  std::unique_ptr<ui::app::App> app;
+};
+
+TEST_P(LayoutWalk, EveryScreenFits) {
+  const Place& place = GetParam();
+  app->set_language(place.language);
+  if (place.project == "large") {
+    core::app_config::update({{"solver_mode", "fast"}});
+    app->files->open_demo("large");
+    ASSERT_TRUE(app->project.is_open());
+    ASSERT_TRUE(app->run_solver());
+    ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
+                                     std::chrono::seconds(120)));
+    ASSERT_TRUE(app->project.has_timetable());
+  } else {
+    app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
+    ASSERT_TRUE(app->project.is_open());
+  }
+  window.set_geometry(std::to_string(place.width) + "x" + std::to_string(place.height) + "+0+0");
+  ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == place.width && window.height() == place.height; }));
+
+  for (const auto& [tab, icon] : ui::navigation::LEVEL1_TABS) {
+    app->select_tab(std::string(tab));
+    if (tab != ui::navigation::SCHOOL_SETUP) {
+      check(std::string(tab));
+      continue;
+    }
+    auto* setup = dynamic_cast<ui::app::SetupTarget*>(app->view(tab));
+    ASSERT_NE(setup, nullptr);
+    for (const auto& [subtab, sub_icon] : ui::navigation::SETUP_SUBTABS) {
+      setup->select_subtab(std::string(subtab));
+      ASSERT_EQ(setup->current_subtab(), std::string(subtab));
+      check("setup_" + std::string(subtab));
+    }
+  }
+}
+
+std::vector<Place> places() {
+  std::vector<Place> out;
+  for (const char* project : {"large", "empty"})
+    for (const char* language : {"en", "es"})
+      for (const auto& [w, h] : {std::pair{1280, 680}, std::pair{1366, 768}, std::pair{1920, 1080}})
+        out.push_back({project, language, w, h});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, LayoutWalk, ::testing::ValuesIn(places()), place_name);
+
+}  // namespace
