@@ -128,6 +128,75 @@ inline std::vector<std::string> spilled_canvas_texts(const ui::tk::Canvas& canva
   return out;
 }
 
+// Every heading of a table (ttk treeview) whose text needs more than its column's width, and every
+// cell in sight whose text does and is not cut with an ellipsis, as "table path: column: text
+// (needs N, has M)". A heading keeps a few pixels clear on each side, so that two headings never
+// touch; a cell of the tree column also makes room for the rows' indent.
+inline std::vector<std::string> cut_table_texts(const ui::tk::Widget& tree) {
+  std::vector<std::string> out;
+  ui::tk::Interp& in = tree.interp();
+  std::string style = tree.cget_str("-style");
+  if (style.empty()) style = "Treeview";
+  const auto font_of = [&](const std::string& element, const char* fallback) {
+    std::string f = in.call({"ttk::style", "lookup", element, "-font"}).str();
+    if (f.empty()) f = in.call({"ttk::style", "lookup", "Treeview" + element.substr(style.size()), "-font"}).str();
+    return ui::tk::Font::named(in, f.empty() ? std::string(fallback) : f);
+  };
+  const ui::tk::Font heading_font = font_of(style + ".Heading", "TkHeadingFont");
+  const ui::tk::Font body_font = font_of(style, "TkDefaultFont");
+  const std::string show = tree.cget_str("-show");
+  std::vector<std::string> columns;
+  if (show.find("tree") != std::string::npos) columns.push_back("#0");
+  const auto display = tree.cget("-displaycolumns").to_strings();
+  if (display.size() == 1 && display[0] == "#all")
+    for (const std::string& c : tree.cget("-columns").to_strings()) columns.push_back(c);
+  else
+    for (const std::string& c : display) columns.push_back(c);
+  if (show.find("headings") != std::string::npos)
+    for (const std::string& c : columns) {
+      const std::string text = tree.call("heading", {c, "-text"}).str();
+      if (text.empty() || !tree.call("heading", {c, "-image"}).str().empty()) continue;
+      const int width = static_cast<int>(tree.call("column", {c, "-width"}).to_int());
+      const int need = heading_font.measure(text) + 8;
+      if (need > width) out.push_back(tree.path() + ": heading " + c + ": " + text + " (needs " + std::to_string(need) +
+                                      ", has " + std::to_string(width) + ")");
+    }
+  std::vector<std::string> items;
+  std::function<void(const std::string&)> gather = [&](const std::string& parent) {
+    for (const std::string& item : tree.call("children", {parent}).to_strings()) {
+      if (items.size() >= 80) return;
+      if (!tree.call("bbox", {item}).str().empty()) items.push_back(item);
+      if (tree.call("item", {item, "-open"}).to_bool()) gather(item);
+    }
+  };
+  gather("");
+  for (const std::string& item : items)
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const std::string& c = columns[i];
+      const std::string text =
+          c == "#0" ? tree.call("item", {item, "-text"}).str() : tree.call("set", {item, c}).str();
+      if (text.empty() || text.ends_with("\u2026") || text.find('\n') != std::string::npos) continue;
+      const auto box = tree.call("bbox", {item, c}).to_strings();
+      if (box.size() != 4) continue;
+      int room = std::stoi(box[2]);
+      if (c == "#0") {
+        // The indent of the row's level and its image.
+        int depth = 0;
+        for (std::string p = tree.call("parent", {item}).str(); !p.empty(); p = tree.call("parent", {p}).str()) ++depth;
+        room -= static_cast<int>(tree.pixels(in.call({"ttk::style", "lookup", style, "-indent"}).str().empty()
+                                                 ? ui::tk::Obj(20)
+                                                 : in.call({"ttk::style", "lookup", style, "-indent"}))) *
+                (depth + 1);
+        if (!tree.call("item", {item, "-image"}).str().empty()) continue;
+      }
+      const int need = body_font.measure(text) + 4;
+      if (need > room)
+        out.push_back(tree.path() + ": cell " + c + " of " + item + ": " + text + " (needs " + std::to_string(need) +
+                      ", has " + std::to_string(room) + ")");
+    }
+  return out;
+}
+
 namespace layout_detail {
 
 inline std::string text_of(const ui::tk::Widget& w, const std::string& cls) {
@@ -181,6 +250,8 @@ inline void walk(const ui::tk::Widget& w, const ScreenBox& clip, std::vector<std
                       std::to_string(child.width()) + ")");
     }
     if (shows_text(cls) && !text.empty() && cls != "TEntry" && cls != "Entry") texts.emplace_back(child, box);
+    if (cls == "Treeview")
+      for (const std::string& cut : cut_table_texts(child)) out.push_back("cut table text: " + cut);
     if (cls == "Canvas")
       for (const std::string& spill : spilled_canvas_texts(ui::tk::Canvas(child)))
         out.push_back("canvas text out of its room: " + spill);

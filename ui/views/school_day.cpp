@@ -40,6 +40,8 @@ constexpr std::array<DayColumn, 5> DAY_COLUMNS{{{sdp::START, 70, "center"},
                                                 {sdp::MINUTES, 50, "center"},
                                                 {sdp::BREAK, 70, "center"},
                                                 {sdp::LEVELS, 200, "w"}}};
+// The room a heading keeps clear beside its text, in design pixels.
+constexpr int HEADING_PAD = 16;
 
 tk::Widget day_frame(const tk::Widget& parent, int padx = 0, int pady = 0) {
   return tk::Widget::create(parent, "frame",
@@ -327,9 +329,14 @@ void SchoolDayView::retranslate() {
   preview->title.configure("-text", t("school_day.preview.title"));
   for (const auto& [day, box] : day_buttons) box.configure("-text", t("day_header." + day));
   tree.heading("#0", {{"-text", t("school_day.column.name")}, {"-anchor", "w"}});
-  for (const DayColumn& c : DAY_COLUMNS)
-    tree.heading(c.key, {{"-text", t("school_day.column." + std::string(c.key))},
-                         {"-anchor", c.key == sdp::LEVELS ? "w" : "center"}});
+  // A column is never narrower than its heading in this language, with room on either side.
+  const tk::Font bold = theme::font("body_bold");
+  for (const DayColumn& c : DAY_COLUMNS) {
+    const std::string heading = t("school_day.column." + std::string(c.key));
+    tree.heading(c.key, {{"-text", heading}, {"-anchor", c.key == sdp::LEVELS ? "w" : "center"}});
+    const int width = std::max(px(c.width), bold.measure(heading) + px(HEADING_PAD));
+    tree.column(c.key, {{"-width", width}, {"-minwidth", width}});
+  }
   reload();
 }
 
