@@ -14,6 +14,7 @@
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
@@ -179,8 +180,11 @@ tk::Widget ExportView::build_options(const tk::Widget& parent) {
   bind_text(options_panel_->title_label(), "export_view.options.title");
   bind_text(options_panel_->subtitle_label(), "export_view.options.subtitle");
 
+  // The options scroll where the panel is too short for them (a small window with the log open).
+  options_scroll_ = tk::make<widgets::ScrollFrame>(options_panel_->body(), TOKENS.surface);
+  options_scroll_->widget().pack({.fill = tk::Fill::Both, .expand = true});
   tk::Widget body =
-      tk::Widget::create(options_panel_->body(), "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(6)}});
+      tk::Widget::create(options_scroll_->body(), "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(6)}});
   body.pack({.fill = tk::Fill::Both, .expand = true});
 
   // Formats: PDF ticked, the workbook not, on every build.

@@ -26,6 +26,7 @@ class FlatScrollbar;
 class LogConsole;
 class Segmented;
 class SectionPanel;
+class ScrollFrame;
 }  // namespace ui::widgets
 
 namespace ui::views {
@@ -129,6 +130,7 @@ class ExportView : public tk::Object, public Translatable {
   tk::Widget frame_;
   std::shared_ptr<widgets::LogConsole> log_;
   std::shared_ptr<widgets::SectionPanel> packages_panel_, options_panel_, preview_panel_;
+  std::shared_ptr<widgets::ScrollFrame> options_scroll_;
   std::shared_ptr<widgets::FlatScrollbar> vbar_, hbar_;
   std::array<tk::Photo, 2> nav_icons_;
   tk::Photo print_icon_;
