@@ -128,6 +128,7 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   split_link_ = tk::Widget::create(links_, "ttk::button",
                                    {{"-style", theme_layer::button_style("primary-link")}, {"-cursor", "hand2"}});
   split_link_.pack({.side = tk::Side::Left});
+  theme_layer::match_parent_colour(split_link_);
   theme::make_compact(split_link_, {0, 0});
   split_link_.set_command([this] {
     if (callbacks_.split) {
