@@ -315,11 +315,25 @@ int StyleEngine::check_box_size() const {
   return std::max(12, tk::Font::named(*interp_, "TkDefaultFont").metrics().linespace * 3 / 4);
 }
 
+namespace {
+
+// The check box picture with clear columns at its right: the gap between the box and its label
+// (an image element's padding adds no room of its own).
+core::image::Rgba with_label_gap(const core::image::Rgba& box) {
+  const int gap = std::max(4, box.width * 2 / 5);
+  core::image::Rgba out(box.width + gap, box.height);
+  for (int y = 0; y < box.height; ++y)
+    for (int x = 0; x < box.width; ++x) out.set(x, y, box.at(x, y));
+  return out;
+}
+
+}  // namespace
+
 void StyleEngine::draw_check_boxes() {
   const int size = check_box_size();
   for (std::size_t i = 0; i < check_boxes_.size() && i < check_looks_.size(); ++i) {
     const auto& [fill, border, mark] = check_looks_[i];
-    check_boxes_[i].put(icons::check_box(size, fill, border, mark));
+    check_boxes_[i].put(with_label_gap(icons::check_box(size, fill, border, mark)));
   }
 }
 
@@ -339,7 +353,7 @@ void StyleEngine::build_check_box(const ColorSet& c) {
   const int size = check_box_size();
   check_boxes_.clear();
   for (const auto& [fill, border, tick] : check_looks_)
-    check_boxes_.push_back(tk::Photo::from_rgba(*interp_, icons::check_box(size, fill, border, tick)));
+    check_boxes_.push_back(tk::Photo::from_rgba(*interp_, with_label_gap(icons::check_box(size, fill, border, tick))));
   tk::Style s(*interp_);
   // Tk keeps a theme's elements for the interpreter's life: a later engine over the same theme (a
   // new look after a reset) makes its own element for its own pictures.
@@ -348,7 +362,7 @@ void StyleEngine::build_check_box(const ColorSet& c) {
   s.element_create(check_element_, "image",
                    {Obj::list({check_boxes_[0].name(), "disabled selected", check_boxes_[2].name(), "selected",
                                check_boxes_[1].name(), "disabled", check_boxes_[3].name()}),
-                    "-padding", Obj::list({0, 0, 6, 0}), "-sticky", "w"});
+                    "-sticky", "w"});
   const Obj label = Obj::list({"Checkbutton.label", "-sticky", "nswe"});
   const Obj inside = Obj::list({check_element_, "-side", "left", "-sticky", "", "Checkbutton.focus", "-side", "left",
                                 "-sticky", "w", "-children", label});
