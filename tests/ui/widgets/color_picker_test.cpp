@@ -48,6 +48,13 @@ TEST_F(KitTest, ColorPickerChoosesBySwatchAndByHex) {
   picker->entry().event_generate("<Return>");
   EXPECT_EQ(calls.back(), "#1E88E5");
   EXPECT_EQ(picker->hint().cget_str("-text"), "");
+  // A wrong text, then the colour already chosen typed again: the hint goes though nothing changes.
+  picker->hex_var().set("#12");
+  EXPECT_FALSE(picker->commit_hex());
+  picker->hex_var().set("#1E88E5");
+  EXPECT_TRUE(picker->commit_hex());
+  EXPECT_EQ(picker->hint().cget_str("-text"), "");
+  EXPECT_EQ(calls.size(), 2u);
   picker->set_enabled(false);
   picker->swatches().event_generate("<Button-1>", {.x = 5, .y = 5});
   EXPECT_EQ(calls.size(), 2u);
