@@ -113,8 +113,11 @@ tk::Widget ExportView::build_packages(const tk::Widget& parent) {
   bind_text(packages_panel_->title_label(), "export_view.packages.title");
   bind_text(packages_panel_->subtitle_label(), "export_view.packages.subtitle");
 
+  // The packages and the page's contents scroll where the panel is too short for them.
+  packages_scroll_ = tk::make<widgets::ScrollFrame>(packages_panel_->body(), TOKENS.surface);
+  packages_scroll_->widget().pack({.fill = tk::Fill::Both, .expand = true});
   tk::Widget inner =
-      tk::Widget::create(packages_panel_->body(), "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(2)}});
+      tk::Widget::create(packages_scroll_->body(), "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(2)}});
   inner.pack({.fill = tk::Fill::Both, .expand = true});
   for (const auto id : em::PACKAGE_ORDER) {
     const std::string key(id);
@@ -163,6 +166,8 @@ tk::Widget ExportView::build_packages(const tk::Widget& parent) {
     bind_text(check, "export_view.content." + key.substr(6));
     content_checks[key] = check;
   }
+  // Two columns where the longest text fits in half the width, else one.
+  grid.bind("<Configure>", [this, grid](const tk::Event&) { lay_out_content(grid); }, tk::Bind::Add);
 
   school_link = theme_layer::themed(inner, "ttk::button", "primary-link", {{"-cursor", "hand2"}});
   school_link.set_command([this] { host_.show_school(); });
@@ -351,6 +356,22 @@ tk::Widget ExportView::build_preview(const tk::Widget& parent) {
     return tk::Flow::Continue;
   }));
   return preview_panel_->widget();
+}
+
+void ExportView::lay_out_content(const tk::Widget& grid) {
+  if (!grid.exists() || grid.width() <= 1) return;
+  int widest = 0;
+  for (const auto& [key, check] : content_checks) widest = std::max(widest, check.reqwidth());
+  const int columns = 2 * widest + px(8) <= grid.width() ? 2 : 1;
+  if (columns == content_columns_) return;
+  content_columns_ = columns;
+  const int count = static_cast<int>(core::excel_schema::PRINT_KEYS.size());
+  const int rows = (count + columns - 1) / columns;
+  for (int c = 0; c < 2; ++c) grid.grid_columnconfigure(c, {.weight = c < columns ? 1 : 0});
+  for (int i = 0; i < count; ++i) {
+    const tk::Widget& check = content_checks.at(std::string(core::excel_schema::PRINT_KEYS[static_cast<std::size_t>(i)]));
+    check.grid({.row = i % rows, .column = i / rows, .sticky = "w"});
+  }
 }
 
 // ---- options -------------------------------------------------------------------------------------

@@ -121,11 +121,15 @@ std::shared_ptr<widgets::SectionPanel> SchoolView::build_group(const tk::Widget&
     build_days(body);
     tk::Widget line = tk::Widget::create(body, "frame", {{"-bg", TOKENS.surface}});
     line.pack({.fill = tk::Fill::X, .pady = {px(2), 0}});
+    // Two levels a line (name and short name each), so that the default names fit their fields.
     const auto& levels = form::level_row();
+    constexpr std::size_t PER_LINE = 4;
     for (std::size_t c = 0; c < levels.size(); ++c) {
-      line.grid_columnconfigure(static_cast<int>(c), {.weight = levels[c].weight});
+      const int column = static_cast<int>(c % PER_LINE);
+      line.grid_columnconfigure(column, {.weight = levels[c].weight, .uniform = "level" + std::to_string(c % 2)});
       build_field(line, levels[c].key)
-          .grid({.row = 0, .column = static_cast<int>(c), .sticky = "ew", .padx = {0, c % 2 == 1 ? px(8) : px(4)}});
+          .grid({.row = static_cast<int>(c / PER_LINE), .column = column, .sticky = "ew",
+                 .padx = {0, c % 2 == 1 ? px(8) : px(4)}, .pady = {0, px(2)}});
     }
   }
   return panel;
