@@ -65,14 +65,22 @@ PasteRowsDialog::PasteRowsDialog(const tk::Widget& parent, PasteModel& model)
   tip_ = std::make_unique<widgets::Tooltip>(tree_);
   tree_.bind("<Motion>", [this](const tk::Event& e) { on_motion(e); });
   tree_.bind("<Leave>", [this](const tk::Event&) { tip_->hide(); });
+  // A cell too long for its column is cut with an ellipsis (the row's state shows whole as its tip).
+  tree_.bind("<Configure>", [this](const tk::Event&) { fit_cells(); }, tk::Bind::Add);
 
   create_var_ = tk::Variable::create(widget(), "1");
   create_check_ = tk::Widget::create(body(), "ttk::checkbutton",
                                      {{"-variable", create_var_.name()}, {"-onvalue", "1"}, {"-offvalue", "0"}});
   create_check_.set_command([this] { refresh(); });
 
-  summary_ = tk::Widget::create(body(), "ttk::label", {{"-wraplength", px(820)}, {"-justify", "left"}});
+  // The summary asks for no width of its own and wraps at the width it gets: a longer summary after
+  // a tick never widens the dialog.
+  summary_ = tk::Widget::create(body(), "ttk::label", {{"-wraplength", px(820)}, {"-justify", "left"}, {"-width", 1}});
   summary_.pack({.fill = tk::Fill::X, .pady = {px(8), 0}, .anchor = "w"});
+  summary_.bind("<Configure>", [summary = summary_](const tk::Event& e) {
+    if (summary.exists() && e.width > 1 && summary.cget("-wraplength").to_int() != e.width)
+      summary.configure("-wraplength", e.width);
+  }, tk::Bind::Add);
 
   tk::Widget buttons = tk::Widget::create(body(), "ttk::frame");
   buttons.pack({.fill = tk::Fill::X, .pady = {px(14), 0}});
@@ -129,13 +137,16 @@ void PasteRowsDialog::refresh() {
   }
   tree_.delete_all();
   states_.clear();
+  cells_.clear();
   for (const TableRow& row : view.rows) {
     const auto image = images_.find(row.status);
     const std::string item = image == images_.end()
                                  ? tree_.insert("", -1, row.text, row.values)
                                  : tree_.insert("", -1, row.text, row.values, {{"-image", image->second.name()}});
     states_.emplace(item, row.state);
+    cells_.emplace(item, row.values);
   }
+  fit_cells();
   summary_.configure("-text", view.summary);
 
   if (view.create_rooms) {
@@ -148,6 +159,21 @@ void PasteRowsDialog::refresh() {
   ok_.configure("-text", view.ok_text);
   ok_.set_state(view.ok_enabled ? "normal" : "disabled");
   found_ = std::move(view.found);
+}
+
+void PasteRowsDialog::fit_cells() {
+  if (!tree_.exists()) return;
+  const std::vector<std::string> keys = tree_.cget("-columns").to_strings();
+  std::vector<int> rooms;
+  for (const std::string& key : keys)
+    rooms.push_back(static_cast<int>(tree_.call("column", {key, "-width"}).to_int()) - px(CELL_INSET));
+  const tk::Font font = theme::font("small");
+  const std::string ellipsis = t("format.ellipsis");
+  for (const auto& [item, values] : cells_)
+    for (std::size_t c = 0; c < values.size() && c < keys.size(); ++c) {
+      const std::string shown = widgets::elide_right(values[c], font, rooms[c], ellipsis);
+      if (tree_.call("set", {item, keys[c]}).str() != shown) tree_.call("set", {item, keys[c], shown});
+    }
 }
 
 void PasteRowsDialog::on_motion(const tk::Event& e) {
