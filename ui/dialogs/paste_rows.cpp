@@ -8,6 +8,7 @@
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/table_fit.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::dialogs::paste_rows {
@@ -66,7 +67,7 @@ PasteRowsDialog::PasteRowsDialog(const tk::Widget& parent, PasteModel& model)
   tree_.bind("<Motion>", [this](const tk::Event& e) { on_motion(e); });
   tree_.bind("<Leave>", [this](const tk::Event&) { tip_->hide(); });
   // A cell too long for its column is cut with an ellipsis (the row's state shows whole as its tip).
-  tree_.bind("<Configure>", [this](const tk::Event&) { fit_cells(); }, tk::Bind::Add);
+  widgets::table_fit::watch(tree_, theme::font("small").name());
 
   create_var_ = tk::Variable::create(widget(), "1");
   create_check_ = tk::Widget::create(body(), "ttk::checkbutton",
@@ -137,16 +138,15 @@ void PasteRowsDialog::refresh() {
   }
   tree_.delete_all();
   states_.clear();
-  cells_.clear();
+  widgets::table_fit::clear(tree_);
   for (const TableRow& row : view.rows) {
     const auto image = images_.find(row.status);
     const std::string item = image == images_.end()
                                  ? tree_.insert("", -1, row.text, row.values)
                                  : tree_.insert("", -1, row.text, row.values, {{"-image", image->second.name()}});
     states_.emplace(item, row.state);
-    cells_.emplace(item, row.values);
+    widgets::table_fit::set_row(tree_, item, row.values);
   }
-  fit_cells();
   summary_.configure("-text", view.summary);
 
   if (view.create_rooms) {
@@ -159,21 +159,6 @@ void PasteRowsDialog::refresh() {
   ok_.configure("-text", view.ok_text);
   ok_.set_state(view.ok_enabled ? "normal" : "disabled");
   found_ = std::move(view.found);
-}
-
-void PasteRowsDialog::fit_cells() {
-  if (!tree_.exists()) return;
-  const std::vector<std::string> keys = tree_.cget("-columns").to_strings();
-  std::vector<int> rooms;
-  for (const std::string& key : keys)
-    rooms.push_back(static_cast<int>(tree_.call("column", {key, "-width"}).to_int()) - px(CELL_INSET));
-  const tk::Font font = theme::font("small");
-  const std::string ellipsis = t("format.ellipsis");
-  for (const auto& [item, values] : cells_)
-    for (std::size_t c = 0; c < values.size() && c < keys.size(); ++c) {
-      const std::string shown = widgets::elide_right(values[c], font, rooms[c], ellipsis);
-      if (tree_.call("set", {item, keys[c]}).str() != shown) tree_.call("set", {item, keys[c], shown});
-    }
 }
 
 void PasteRowsDialog::on_motion(const tk::Event& e) {

@@ -36,8 +36,6 @@ void configure_table_style(tk::Interp& interp);
 
 class PasteRowsDialog : public Modal {
  public:
-  // What a cell's text keeps clear of its column's edges, in design pixels.
-  static constexpr int CELL_INSET = 12;
   PasteRowsDialog(const tk::Widget& parent, PasteModel& model);
   ~PasteRowsDialog() override;
 
@@ -69,8 +67,6 @@ class PasteRowsDialog : public Modal {
  private:
   void build_columns();
   void refresh();
-  // Cuts each cell's text to its column's width, from the whole texts of the rows.
-  void fit_cells();
   bool create_rooms() const { return create_var_.get() == "1"; }
 
   PasteModel* model_;
@@ -78,7 +74,6 @@ class PasteRowsDialog : public Modal {
   std::map<std::string, tk::Photo> images_;
   core::bulk::Check found_;
   std::map<std::string, std::string> states_;
-  std::map<std::string, std::vector<std::string>> cells_;
   std::vector<std::shared_ptr<widgets::Choice>> choices_;
   tk::Widget columns_row_;
   tk::Treeview tree_;
