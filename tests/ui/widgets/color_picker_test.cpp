@@ -152,4 +152,29 @@ TEST_F(KitTest, ColorButtonOpensItsPopupBelowAndClosesBeforeTheCallback) {
   EXPECT_FALSE(button->popup());
 }
 
+// A button at the screen's bottom right corner opens its popup whole on the screen: right-aligned
+// with the button and above it, its hex field within reach.
+TEST_F(KitTest, ColorButtonPopupStaysOnTheScreenAtItsEdges) {
+  auto button = tk::make<ColorButton>(top, [](const std::optional<std::string>&) {});
+  button->widget().pack();
+  in().update();
+  const int sw = top.screenwidth(), sh = top.screenheight();
+  top.set_geometry("+" + std::to_string(sw - top.reqwidth()) + "+" + std::to_string(sh - top.reqheight()));
+  ASSERT_TRUE(gui_test::pump_until([&] { return top.rootx() + top.width() >= sw - 2 && top.rooty() + top.height() >= sh - 2; }));
+  button->open();
+  ASSERT_TRUE(button->popup());
+  const tk::Toplevel popup = *button->popup();
+  ASSERT_TRUE(popup.wait_viewable(std::chrono::seconds(2)));
+  in().update();
+  const tk::Canvas& c = button->canvas();
+  EXPECT_LE(popup.rootx() + popup.width(), sw);
+  EXPECT_LE(popup.rooty() + popup.height(), sh);
+  EXPECT_GE(popup.rootx(), 0);
+  EXPECT_EQ(popup.rooty() + popup.height() + 2, c.rooty());  // flipped above the button
+  EXPECT_EQ(popup.rootx() + popup.width(), c.rootx() + c.width());
+  const tk::Widget& entry = button->picker()->entry();
+  EXPECT_LE(entry.rootx() + entry.width(), sw);
+  button->close();
+}
+
 }  // namespace color_picker_test
