@@ -23,6 +23,13 @@
 #include "ui/views/dashboard.hpp"
 #include "ui/views/dashboard_screen.hpp"
 #include "ui/views/school_setup.hpp"
+#include "ui/dialogs/base_file.hpp"
+#include "ui/dialogs/delete_entity.hpp"
+#include "ui/dialogs/export_summary.hpp"
+#include "ui/dialogs/guide.hpp"
+#include "ui/dialogs/letterhead.hpp"
+#include "ui/dialogs/new_project.hpp"
+#include "ui/dialogs/rename_id.hpp"
 #include "ui/widgets/message.hpp"
 
 namespace {
@@ -205,12 +212,13 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
 
   // Runs events until the window's layout holds still: the same geometry and texts over two
   // layout delays (the deferred layout passes run one delay after their last request).
-  void settle() {
+  void settle() { settle(window); }
+  void settle(const tk::Widget& shown) {
     std::string last;
     auto since = std::chrono::steady_clock::now();
     ASSERT_TRUE(gui_test::pump_until(
         [&] {
-          std::string now = in().call({"::layout_walk_signature", window.path()}).str();
+          std::string now = in().call({"::layout_walk_signature", shown.path()}).str();
           const auto t = std::chrono::steady_clock::now();
           if (now != last) {
             last = std::move(now);
@@ -223,12 +231,29 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
         << "the layout never settled";
   }
 
-  void check(const std::string& where) {
-    settle();
+  void check(const std::string& where) { check_window(window, where); }
+
+  // Settles `shown`, keeps its screenshot and fails with each layout problem it shows.
+  void check_window(const tk::Widget& shown, const std::string& where) {
+    settle(shown);
     const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts" / "walk";
     std::filesystem::create_directories(folder);
-    tk::capture_png(window, folder / (place_name({GetParam(), 0}) + "_" + where + ".png"));
-    for (const std::string& problem : layout_problems(window)) ADD_FAILURE() << where << ": " << problem;
+    tk::capture_png(shown, folder / (place_name({GetParam(), 0}) + "_" + where + ".png"));
+    for (const std::string& problem : layout_problems(shown)) ADD_FAILURE() << where << ": " << problem;
+  }
+
+  // Opens a dialog with `open` (which returns once it is closed), checks it once it is shown and
+  // closes it.
+  void check_dialog(const std::string& name, const std::function<void()>& open) {
+    bool seen = false;
+    gui_test::when_shown([&](const tk::Toplevel& dialog) {
+      seen = true;
+      check_window(dialog, "dialog_" + name);
+      dialog.destroy();
+    });
+    open();
+    in().update();
+    EXPECT_TRUE(seen) << name << " never came up";
   }
 
   test_support::TempDir dir;
@@ -271,6 +296,37 @@ TEST_P(LayoutWalk, EveryScreenFits) {
       check("setup_" + std::string(subtab));
     }
   }
+}
+
+// The dialogs the window and its screens open, each with what the screen would pass.
+TEST_P(LayoutWalk, EveryDialogFits) {
+  const Place& place = GetParam();
+  app->set_language(place.language);
+  app->files->open_demo(place.project == "large" ? "large" : "basic");
+  ASSERT_TRUE(app->project.is_open());
+  window.set_geometry(std::to_string(place.width) + "x" + std::to_string(place.height) + "+0+0");
+  ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == place.width && window.height() == place.height; }));
+  settle();
+  namespace dl = ui::dialogs;
+  check_dialog("settings", [&] { app->open_settings(); });
+  check_dialog("new_language", [&] { dl::new_project::ask_language(window, core::i18n::t("header.new_timetable")); });
+  check_dialog("guide_start", [&] { dl::guide::ask_start(window); });
+  check_dialog("guide_end", [&] { dl::guide::show_end(window); });
+  check_dialog("letterhead", [&] { dl::letterhead::show(window, app->project); });
+  check_dialog("delete_reason", [&] { dl::delete_entity::ask_reason(window, "", 3); });
+  check_dialog("rename_id", [&] { dl::rename_id::ask(window, "MAT", [](const std::string&) { return std::string(); }); });
+  check_dialog("base_download", [&] { dl::base_file::ask_download(window, true); });
+  check_dialog("export_summary", [&] {
+    dl::export_summary::Summary summary;
+    summary.packages = {{core::i18n::t("export_view.packages.grade"), "12 PDF"},
+                        {core::i18n::t("export_view.packages.teacher"), "40 PDF"}};
+    summary.total = 52;
+    summary.formats = "PDF";
+    summary.paper = "A4";
+    summary.folder = (dir / "a rather long folder name for the timetables of the whole school").string();
+    summary.warnings = {core::i18n::t("export_view.options.grayscale_tip")};
+    dl::export_summary::ask(window, summary);
+  });
 }
 
 std::vector<Place> places() {
