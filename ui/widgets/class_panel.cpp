@@ -67,7 +67,7 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   const tk::Widget form_row = tk::Widget::create(body_, "frame", {{"-bg", bg}});
   form_row.grid({.row = 1, .column = 0, .columnspan = 2, .sticky = "ew", .pady = {px(cpl::GAP), 0}});
   form_label_ = theme::make_label(form_row, muted, {{"-anchor", "w"}});
-  form_label_.pack({.side = tk::Side::Top, .anchor = "w", .pady = {0, px(2)}});
+  form_label_.pack({.side = tk::Side::Top, .pady = {0, px(2)}, .anchor = "w"});
   const tk::Widget choice = tk::Widget::create(form_row, "frame", {{"-bg", bg}});
   choice.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
   ChoiceOptions forms;

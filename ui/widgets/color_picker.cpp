@@ -54,7 +54,7 @@ ColorPicker::ColorPicker(const tk::Widget& parent, ColorCallback on_change, std:
   // Under the field, wrapped: a long hint is never cut at the edges of the picker.
   hint_ = theme::make_label(column, {.role = "small", .color = TOKENS.danger, .bg = bg_},
                             {{"-wraplength", px(HINT_WRAP)}, {"-justify", "left"}, {"-anchor", "w"}});
-  hint_.pack({.side = tk::Side::Top, .anchor = "w", .pady = {px(2), 0}});
+  hint_.pack({.side = tk::Side::Top, .pady = {px(2), 0}, .anchor = "w"});
   entry_.bind("<Return>", [this](const tk::Event&) { commit_hex(); });
   entry_.bind("<FocusOut>", [this](const tk::Event&) { commit_hex(); });
   draw();
