@@ -308,6 +308,13 @@ tk::Widget ExportView::build_preview(const tk::Widget& parent) {
   nav_icons_ = {tk::Photo::from_rgba(frame_.interp(), em::turn_quarter(chevron, true)),
                 tk::Photo::from_rgba(frame_.interp(), em::turn_quarter(chevron, false))};
 
+  // The button is packed first: a narrow preview shortens the choices (they cut their texts with an
+  // ellipsis), never the button.
+  this_button = theme_layer::themed(toolbar, "ttk::button", "info");
+  this_button.set_command([this] { export_this(); });
+  this_button.pack({.side = tk::Side::Right});
+  bind_text(this_button, "export_view.export_this");
+
   kind_choice = tk::make<widgets::Choice>(toolbar, widgets::ChoiceOptions{{std::string(em::pk::GRADE), ""}},
                                           std::string(em::pk::GRADE), 10, [this] { kind_changed(); });
   kind_choice->widget().pack({.side = tk::Side::Left, .padx = {0, px(6)}});
@@ -323,10 +330,6 @@ tk::Widget ExportView::build_preview(const tk::Widget& parent) {
   zoom_choice = tk::make<widgets::Choice>(toolbar, blank_labels(em::ZOOMS), std::string("page"), 16,
                                           [this] { schedule_preview(); });
   zoom_choice->widget().pack({.side = tk::Side::Left, .padx = {px(8), 0}});
-  this_button = theme_layer::themed(toolbar, "ttk::button", "info");
-  this_button.set_command([this] { export_this(); });
-  this_button.pack({.side = tk::Side::Right});
-  bind_text(this_button, "export_view.export_this");
 
   notice = theme::make_label(body, {.role = "small", .color = TOKENS.warning, .bg = TOKENS.surface}, {{"-anchor", "w"}});
   preview_area = tk::Widget::create(body, "frame", {{"-bg", TOKENS.bg}});
