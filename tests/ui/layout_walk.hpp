@@ -96,8 +96,10 @@ inline std::vector<std::string> spilled_canvas_texts(const ui::tk::Canvas& canva
   };
   std::map<std::string, std::array<long long, 4>> chips;
   for (const ui::tk::Obj& item : canvas.call("find", {"withtag", "badge"}).to_list()) chips[key(item)] = bbox(item);
-  const bool scrolls =
-      !canvas.cget_str("-yscrollcommand").empty() || !canvas.cget_str("-xscrollcommand").empty();
+  // A canvas with a scroll region shows a part of a larger picture (scrolled by a bar or along with
+  // another canvas): only its chips bound its texts.
+  const bool scrolls = !canvas.cget_str("-yscrollcommand").empty() || !canvas.cget_str("-xscrollcommand").empty() ||
+                       !canvas.cget_str("-scrollregion").empty();
   for (const ui::tk::Obj& item : canvas.call("find", {"all"}).to_list()) {
     if (canvas.call("type", {item}).str() != "text") continue;
     if (canvas.call("itemcget", {item, "-state"}).str() == "hidden") continue;

@@ -68,12 +68,18 @@ SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(4)}, {"-bd", 0}, {"-highlightthickness", 0}});
   const int gap = px(8);
-  frame_.grid_columnconfigure(0, {.weight = 1, .uniform = "school"});
-  frame_.grid_columnconfigure(1, {.weight = 1, .uniform = "school"});
+  frame_.grid_columnconfigure(0, {.weight = 1});
   frame_.grid_rowconfigure(0, {.weight = 1});
+  // The form scrolls where the window is too short for it.
+  scroll_ = tk::make<widgets::ScrollFrame>(frame_, TOKENS.bg);
+  scroll_->widget().grid({.row = 0, .column = 0, .sticky = "nsew"});
+  const tk::Widget& columns_frame = scroll_->body();
+  columns_frame.grid_columnconfigure(0, {.weight = 1, .uniform = "school"});
+  columns_frame.grid_columnconfigure(1, {.weight = 1, .uniform = "school"});
   const std::array<std::array<std::string_view, 2>, 2> columns{form::LEFT, form::RIGHT};
   for (int c = 0; c < 2; ++c) {
-    tk::Widget column = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}, {"-bd", 0}, {"-highlightthickness", 0}});
+    tk::Widget column =
+        tk::Widget::create(columns_frame, "frame", {{"-bg", TOKENS.bg}, {"-bd", 0}, {"-highlightthickness", 0}});
     column.grid({.row = 0,
                  .column = c,
                  .sticky = "nsew",
@@ -84,7 +90,7 @@ SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project
     }
   }
   blocked_ = theme::make_label(frame_, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.bg}, {{"-anchor", "w"}});
-  blocked_.grid({.row = 1, .column = 0, .columnspan = 2, .sticky = "w"});
+  blocked_.grid({.row = 1, .column = 0, .sticky = "w"});
   unsubscribe_ = project_.subscribe([this](const core::project::Changes& changes) { on_project(changes); });
   retranslate();
 }
@@ -264,7 +270,7 @@ void SchoolView::reload() {
   const bool editable = reason.empty();
   blocked_.configure("-text", reason);
   if (!editable)
-    blocked_.grid({.row = 1, .column = 0, .columnspan = 2, .sticky = "w"});
+    blocked_.grid({.row = 1, .column = 0, .sticky = "w"});
   else
     frame_.interp().call({"grid", "remove", blocked_.path()});
   const core::SchoolData* data = project_.data();

@@ -159,8 +159,9 @@ TEST_F(KitTest, ColorButtonPopupStaysOnTheScreenAtItsEdges) {
   button->widget().pack();
   in().update();
   const int sw = top.screenwidth(), sh = top.screenheight();
-  top.set_geometry("+" + std::to_string(sw - top.reqwidth()) + "+" + std::to_string(sh - top.reqheight()));
-  ASSERT_TRUE(gui_test::pump_until([&] { return top.rootx() + top.width() >= sw - 2 && top.rooty() + top.height() >= sh - 2; }));
+  const int w = button->widget().reqwidth(), h = button->widget().reqheight();
+  top.set_geometry(std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(sw - w) + "+" + std::to_string(sh - h));
+  ASSERT_TRUE(gui_test::pump_until([&] { return top.rootx() == sw - w && top.rooty() == sh - h && top.width() == w; }));
   button->open();
   ASSERT_TRUE(button->popup());
   const tk::Toplevel popup = *button->popup();
