@@ -172,11 +172,12 @@ struct Place {
   std::string language;
   int width;
   int height;
+  std::string group = "dialogs";  // "tabs" (the level-1 tabs), "setup" (its sub-tabs) or "dialogs"
 };
 
 std::string place_name(const ::testing::TestParamInfo<Place>& info) {
   return info.param.project + "_" + info.param.language + "_" + std::to_string(info.param.width) + "x" +
-         std::to_string(info.param.height);
+         std::to_string(info.param.height) + "_" + info.param.group;
 }
 
 class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterface<Place> {
@@ -264,7 +265,11 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
   std::unique_ptr<ui::app::App> app;
 };
 
-TEST_P(LayoutWalk, EveryScreenFits) {
+class ScreenWalk : public LayoutWalk {};
+class DialogWalk : public LayoutWalk {};
+
+// The level-1 tabs, or the school setup sub-tabs, of the place.
+TEST_P(ScreenWalk, EveryScreenFits) {
   const Place& place = GetParam();
   app->set_language(place.language);
   if (place.project == "large") {
@@ -283,6 +288,7 @@ TEST_P(LayoutWalk, EveryScreenFits) {
   ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == place.width && window.height() == place.height; }));
 
   for (const auto& [tab, icon] : ui::navigation::LEVEL1_TABS) {
+    if ((tab == ui::navigation::SCHOOL_SETUP) != (place.group == "setup")) continue;
     app->select_tab(std::string(tab));
     if (tab != ui::navigation::SCHOOL_SETUP) {
       check(std::string(tab));
@@ -299,10 +305,13 @@ TEST_P(LayoutWalk, EveryScreenFits) {
 }
 
 // The dialogs the window and its screens open, each with what the screen would pass.
-TEST_P(LayoutWalk, EveryDialogFits) {
+TEST_P(DialogWalk, EveryDialogFits) {
   const Place& place = GetParam();
   app->set_language(place.language);
-  app->files->open_demo(place.project == "large" ? "large" : "basic");
+  if (place.project == "large")
+    app->files->open_demo("large");
+  else
+    app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
   ASSERT_TRUE(app->project.is_open());
   window.set_geometry(std::to_string(place.width) + "x" + std::to_string(place.height) + "+0+0");
   ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == place.width && window.height() == place.height; }));
@@ -329,15 +338,17 @@ TEST_P(LayoutWalk, EveryDialogFits) {
   });
 }
 
-std::vector<Place> places() {
+// Each place a test of its own, so that the GUI runner deals them to its displays.
+std::vector<Place> places(const std::vector<std::string>& groups) {
   std::vector<Place> out;
   for (const char* project : {"large", "empty"})
     for (const char* language : {"en", "es"})
       for (const auto& [w, h] : {std::pair{1280, 680}, std::pair{1366, 768}, std::pair{1920, 1080}})
-        out.push_back({project, language, w, h});
+        for (const std::string& group : groups) out.push_back({project, language, w, h, group});
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, LayoutWalk, ::testing::ValuesIn(places()), place_name);
+INSTANTIATE_TEST_SUITE_P(Program, ScreenWalk, ::testing::ValuesIn(places({"tabs", "setup"})), place_name);
+INSTANTIATE_TEST_SUITE_P(Program, DialogWalk, ::testing::ValuesIn(places({"dialogs"})), place_name);
 
 }  // namespace
