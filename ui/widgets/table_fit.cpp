@@ -46,8 +46,18 @@ void fit_row(const State& s, const std::vector<std::string>& columns, const std:
   }
 }
 
+void fit_rows(const State& s);
+
 void fit(const State& s) {
   if (!s.tree.exists()) return;
+  try {
+    fit_rows(s);
+  } catch (const tk::Error&) {
+    // The table is being rebuilt (its columns changed): the next change of size fits it again.
+  }
+}
+
+void fit_rows(const State& s) {
   const std::vector<std::string> columns = columns_of(s.tree);
   std::vector<int> rooms;
   for (const std::string& c : columns)
