@@ -17,6 +17,7 @@
 #include "ui/widgets/period_groups.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/segmented.hpp"
+#include "ui/widgets/table_fit.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {
@@ -252,6 +253,8 @@ void SchoolDayView::build_table() {
                                       {"-selectmode", "browse"},
                                       {"-style", name}});
   tree.column("#0", {{"-width", px(190)}, {"-minwidth", px(150)}, {"-stretch", false}});
+  // A long list of levels is cut with an ellipsis (whole in the row's tip).
+  widgets::table_fit::watch(tree, theme::font("body").name());
   for (const DayColumn& c : DAY_COLUMNS)
     tree.column(c.key, {{"-width", px(c.width)},
                         {"-minwidth", px(c.width)},
@@ -416,6 +419,7 @@ void SchoolDayView::fill() {
 void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Problems& problems) {
   const std::optional<int> selected = selected_index();
   tree.delete_all();
+  widgets::table_fit::clear(tree);
   const tk::Obj error_tags = tk::Obj::list({"error"});
   const tk::Obj break_tags = tk::Obj::list({"break"});
   const tk::Obj no_tags = tk::Obj::list({});
@@ -423,6 +427,7 @@ void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Pr
     tree.call("insert", {"", "end", "-id", line.item, "-text", line.name, "-image",
                          (line.error ? error_image : blank_image).name(), "-values", tk::Obj::list_of(line.values),
                          "-tags", line.error ? error_tags : line.is_break ? break_tags : no_tags});
+    widgets::table_fit::set_row(tree, line.item, line.values);
   }
   schedule_overlays();
   if (selected && tree.exists_item(sdp::item_of(*selected))) {
