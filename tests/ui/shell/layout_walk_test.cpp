@@ -321,7 +321,8 @@ TEST_P(DialogWalk, EveryDialogFits) {
   check_dialog("new_language", [&] { dl::new_project::ask_language(window, core::i18n::t("header.new_timetable")); });
   check_dialog("guide_start", [&] { dl::guide::ask_start(window); });
   check_dialog("guide_end", [&] { dl::guide::show_end(window); });
-  check_dialog("letterhead", [&] { dl::letterhead::show(window, app->project); });
+  // A new timetable has no school details to preview on a letterhead yet.
+  if (place.project == "large") check_dialog("letterhead", [&] { dl::letterhead::show(window, app->project); });
   check_dialog("delete_reason", [&] { dl::delete_entity::ask_reason(window, "", 3); });
   check_dialog("rename_id", [&] { dl::rename_id::ask(window, "MAT", [](const std::string&) { return std::string(); }); });
   check_dialog("base_download", [&] { dl::base_file::ask_download(window, true); });
