@@ -8,6 +8,7 @@
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/table_fit.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::dialogs::paste_rows {
@@ -65,14 +66,22 @@ PasteRowsDialog::PasteRowsDialog(const tk::Widget& parent, PasteModel& model)
   tip_ = std::make_unique<widgets::Tooltip>(tree_);
   tree_.bind("<Motion>", [this](const tk::Event& e) { on_motion(e); });
   tree_.bind("<Leave>", [this](const tk::Event&) { tip_->hide(); });
+  // A cell too long for its column is cut with an ellipsis (the row's state shows whole as its tip).
+  widgets::table_fit::watch(tree_, theme::font("small").name());
 
   create_var_ = tk::Variable::create(widget(), "1");
   create_check_ = tk::Widget::create(body(), "ttk::checkbutton",
                                      {{"-variable", create_var_.name()}, {"-onvalue", "1"}, {"-offvalue", "0"}});
   create_check_.set_command([this] { refresh(); });
 
-  summary_ = tk::Widget::create(body(), "ttk::label", {{"-wraplength", px(820)}, {"-justify", "left"}});
+  // The summary asks for no width of its own and wraps at the width it gets: a longer summary after
+  // a tick never widens the dialog.
+  summary_ = tk::Widget::create(body(), "ttk::label", {{"-wraplength", px(820)}, {"-justify", "left"}, {"-width", 1}});
   summary_.pack({.fill = tk::Fill::X, .pady = {px(8), 0}, .anchor = "w"});
+  summary_.bind("<Configure>", [summary = summary_](const tk::Event& e) {
+    if (summary.exists() && e.width > 1 && summary.cget("-wraplength").to_int() != e.width)
+      summary.configure("-wraplength", e.width);
+  }, tk::Bind::Add);
 
   tk::Widget buttons = tk::Widget::create(body(), "ttk::frame");
   buttons.pack({.fill = tk::Fill::X, .pady = {px(14), 0}});
@@ -129,12 +138,14 @@ void PasteRowsDialog::refresh() {
   }
   tree_.delete_all();
   states_.clear();
+  widgets::table_fit::clear(tree_);
   for (const TableRow& row : view.rows) {
     const auto image = images_.find(row.status);
     const std::string item = image == images_.end()
                                  ? tree_.insert("", -1, row.text, row.values)
                                  : tree_.insert("", -1, row.text, row.values, {{"-image", image->second.name()}});
     states_.emplace(item, row.state);
+    widgets::table_fit::set_row(tree_, item, row.values);
   }
   summary_.configure("-text", view.summary);
 

@@ -315,11 +315,25 @@ int StyleEngine::check_box_size() const {
   return std::max(12, tk::Font::named(*interp_, "TkDefaultFont").metrics().linespace * 3 / 4);
 }
 
+namespace {
+
+// The check box picture with clear columns at its right: the gap between the box and its label
+// (an image element's padding adds no room of its own).
+core::image::Rgba with_label_gap(const core::image::Rgba& box) {
+  const int gap = std::max(4, box.width * 2 / 5);
+  core::image::Rgba out(box.width + gap, box.height);
+  for (int y = 0; y < box.height; ++y)
+    for (int x = 0; x < box.width; ++x) out.set(x, y, box.at(x, y));
+  return out;
+}
+
+}  // namespace
+
 void StyleEngine::draw_check_boxes() {
   const int size = check_box_size();
   for (std::size_t i = 0; i < check_boxes_.size() && i < check_looks_.size(); ++i) {
     const auto& [fill, border, mark] = check_looks_[i];
-    check_boxes_[i].put(icons::check_box(size, fill, border, mark));
+    check_boxes_[i].put(with_label_gap(icons::check_box(size, fill, border, mark)));
   }
 }
 
@@ -339,7 +353,7 @@ void StyleEngine::build_check_box(const ColorSet& c) {
   const int size = check_box_size();
   check_boxes_.clear();
   for (const auto& [fill, border, tick] : check_looks_)
-    check_boxes_.push_back(tk::Photo::from_rgba(*interp_, icons::check_box(size, fill, border, tick)));
+    check_boxes_.push_back(tk::Photo::from_rgba(*interp_, with_label_gap(icons::check_box(size, fill, border, tick))));
   tk::Style s(*interp_);
   // Tk keeps a theme's elements for the interpreter's life: a later engine over the same theme (a
   // new look after a reset) makes its own element for its own pictures.
@@ -348,7 +362,7 @@ void StyleEngine::build_check_box(const ColorSet& c) {
   s.element_create(check_element_, "image",
                    {Obj::list({check_boxes_[0].name(), "disabled selected", check_boxes_[2].name(), "selected",
                                check_boxes_[1].name(), "disabled", check_boxes_[3].name()}),
-                    "-padding", Obj::list({0, 0, 6, 0}), "-sticky", "w"});
+                    "-sticky", "w"});
   const Obj label = Obj::list({"Checkbutton.label", "-sticky", "nswe"});
   const Obj inside = Obj::list({check_element_, "-side", "left", "-sticky", "", "Checkbutton.focus", "-side", "left",
                                 "-sticky", "w", "-children", label});
@@ -384,29 +398,33 @@ void StyleEngine::build_style(const std::string& name, std::string_view role, st
       const std::string pressed = colors::blend(color, "#000000", 0.2);
       const std::string hover = colors::blend(color, "#FFFFFF", 0.12);
       s.configure(name, {{"-background", color}, {"-foreground", on}, {"-bordercolor", color},
-                         {"-lightcolor", color}, {"-darkcolor", color}, {"-focuscolor", on},
+                         {"-lightcolor", color}, {"-darkcolor", color}, {"-focuscolor", on}, {"-focusthickness", 0},
                          {"-padding", Obj::list({10, 5})}, {"-relief", "raised"}, {"-anchor", "center"}});
-      for (const char* option : {"-background", "-bordercolor", "-lightcolor", "-darkcolor"})
+      for (const char* option : {"-background", "-lightcolor", "-darkcolor"})
         s.map(name, option, {{"disabled", Obj(disabled_bg)}, {"pressed", Obj(pressed)}, {"active", Obj(hover)}});
+      // The keyboard focus shows as a solid border in the text colour, not a dotted ring.
+      s.map(name, "-bordercolor", {{"disabled", Obj(disabled_bg)}, {"focus", Obj(c.get("fg"))},
+                                   {"pressed", Obj(pressed)}, {"active", Obj(hover)}});
       s.map(name, "-relief", {{"pressed", Obj("raised")}});
       s.map(name, "-foreground", {{"disabled", Obj(disabled_fg)}});
     } else if (variant == "Outline") {
       s.configure(name, {{"-background", bg}, {"-foreground", color}, {"-bordercolor", color},
-                         {"-lightcolor", bg}, {"-darkcolor", bg}, {"-focuscolor", color},
+                         {"-lightcolor", bg}, {"-darkcolor", bg}, {"-focuscolor", color}, {"-focusthickness", 0},
                          {"-padding", Obj::list({10, 5})}, {"-relief", "raised"}, {"-anchor", "center"}});
       s.map(name, "-relief", {{"pressed", Obj("raised")}});
       for (const char* option : {"-background", "-lightcolor", "-darkcolor"})
         s.map(name, option, {{"disabled", Obj(bg)}, {"pressed", Obj(color)}, {"active", Obj(color)}});
       s.map(name, "-foreground", {{"disabled", Obj(disabled_fg)}, {"pressed", Obj(on)}, {"active", Obj(on)}});
-      s.map(name, "-bordercolor", {{"disabled", Obj(disabled_bg)}});
+      s.map(name, "-bordercolor", {{"disabled", Obj(disabled_bg)}, {"focus", Obj(c.get("fg"))}});
     } else if (variant == "Link") {
       const std::string hover = colors::blend(color, "#FFFFFF", 0.25);
       s.configure(name, {{"-background", bg}, {"-foreground", color}, {"-bordercolor", bg}, {"-lightcolor", bg},
-                         {"-darkcolor", bg}, {"-focuscolor", color}, {"-padding", Obj::list({2, 2})},
-                         {"-relief", "flat"}});
+                         {"-darkcolor", bg}, {"-focuscolor", color}, {"-focusthickness", 0},
+                         {"-padding", Obj::list({2, 2})}, {"-relief", "flat"}});
       for (const char* option : {"-background", "-bordercolor", "-lightcolor", "-darkcolor"})
         s.map(name, option, {{"active", Obj(bg)}, {"pressed", Obj(bg)}});
-      s.map(name, "-foreground", {{"disabled", Obj(disabled_fg)}, {"active", Obj(hover)}});
+      // A focused link shows in its hover colour, without a dotted ring.
+      s.map(name, "-foreground", {{"disabled", Obj(disabled_fg)}, {"active", Obj(hover)}, {"focus", Obj(hover)}});
     } else {
       throw ThemeError("style variant " + std::string(variant) + " does not apply to " + std::string(widget_class));
     }
@@ -441,6 +459,36 @@ std::string button_style(std::string_view keyword) {
   return engine ? engine->style(keyword, "TButton") : std::string("TButton");
 }
 
+void match_parent_colour(const tk::Widget& w) {
+  const tk::Widget parent = w.parent();
+  StyleEngine* engine = StyleEngine::instance();
+  if (!engine) return;
+  const std::string cls = w.winfo_class();
+  std::string style = w.cget_str("-style");
+  if (style.empty()) style = cls;
+  const bool link = cls == "TButton" && style.find(".Link.") != std::string::npos;
+  if (!link && cls != "TCheckbutton" && cls != "TRadiobutton") return;
+  std::string bg;
+  try {
+    bg = parent.cget_str("-background");
+  } catch (const tk::Error&) {
+    return;  // a themed frame: the theme's own colour
+  }
+  if (bg.empty() || bg == engine->current().colors.get("bg")) return;
+  std::string tag = bg;
+  std::erase(tag, '#');
+  const std::string derived = "On" + tag + "." + style;
+  tk::Style s(w.interp());
+  s.configure(derived, {{"-background", bg}});
+  s.map(derived, "-background", {{"active", Obj(bg)}, {"pressed", Obj(bg)}});
+  if (link)
+    for (const char* option : {"-bordercolor", "-lightcolor", "-darkcolor"}) {
+      s.configure(derived, {{option, bg}});
+      s.map(derived, option, {{"active", Obj(bg)}, {"pressed", Obj(bg)}});
+    }
+  w.configure("-style", derived);
+}
+
 tk::Widget themed(const tk::Widget& parent, std::string_view command, std::string_view keyword, tk::Options options) {
   tk::Widget w = tk::Widget::create(parent, command, options);
   if (!keyword.empty()) {
@@ -462,6 +510,7 @@ tk::Widget themed(const tk::Widget& parent, std::string_view command, std::strin
       throw;
     }
   }
+  match_parent_colour(w);
   return w;
 }
 

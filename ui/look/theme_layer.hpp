@@ -122,4 +122,9 @@ std::string button_style(std::string_view keyword);
 // A classic toplevel in the theme's background colour (the base of dialogs).
 tk::Toplevel themed_toplevel(const tk::Widget& parent);
 
+// Gives a check box, a radio button or a link on a classic frame of another colour than the
+// theme's background (a surface panel) a style of that frame's colour, so that it shows no band of
+// its own; any other widget is left as it is. `themed` does this for the widgets it makes.
+void match_parent_colour(const tk::Widget& w);
+
 }  // namespace ui::theme_layer

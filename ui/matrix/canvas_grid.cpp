@@ -213,6 +213,7 @@ void MatrixGrid::draw() {
   };
   execute(cgl::header_items(g, model_, colors, edge, role_of));
   retranslate();
+  reason_cells_ = cgl::reason_cells(model_);
   for (const auto& cell : model_.unavailable) draw_hatch(cell);
   for (const auto& [cell, over] : model_.markers) draw_marker(cell);
   std::vector<Cell> starts;
@@ -235,13 +236,23 @@ void MatrixGrid::draw_hatch(const Cell& cell) {
   const tk::Tag tag = cell_tag(cell);
   painter_->draw_hatch({b.x0, b.y0, b.x1, b.y1}, {tk::Tag("hatch"), tag});
   std::string text;
-  if (auto c = model_.closed.find(cell); c != model_.closed.end()) text = c->second.second;
-  if (model_.recess.count(cell)) text = core::i18n::t("matrix.break_label");
+  bool whole_only = false;
+  // A closed slot shows its reason once, in its topmost cell and only where it fits whole; the
+  // other cells keep the hatch, with the reason in their tip.
+  if (auto c = model_.closed.find(cell); c != model_.closed.end() && reason_cells_.count(cell)) {
+    text = c->second.second;
+    whole_only = true;
+  }
+  if (model_.recess.count(cell)) {
+    text = core::i18n::t("matrix.break_label");
+    whole_only = false;
+  }
   if (text.empty()) return;
   const std::string& font = font_name("small");
   const tk::Font measured = theme::font("small");
-  const std::string label = cgl::reason_label(text, b.x1 - b.x0 - px(6),
-                                              [&measured](std::string_view s) { return measured.measure(s); },
+  const int room = b.x1 - b.x0 - px(6);
+  if (whole_only && measured.measure(text) > room) return;
+  const std::string label = cgl::reason_label(text, room, [&measured](std::string_view s) { return measured.measure(s); },
                                               core::i18n::t("format.ellipsis"));
   body_batch().item("text").at((b.x0 + b.x1) / 2.0).at((b.y0 + b.y1) / 2.0).option("-font", font);
   body_batch().option("-fill", TOKENS.text_muted).option_value("-text", label);

@@ -126,6 +126,8 @@ class MatrixGrid : public tk::Object {
   std::vector<std::string> days_;
   Periods periods_;
   view_models::GridModel model_;
+  // The closed cells that show their reason as a text.
+  std::set<Cell> reason_cells_;
   std::string title_key_, detail_key_;
   double scale_, zoom_;
   double row_height_ = layout::ROW_HEIGHT;

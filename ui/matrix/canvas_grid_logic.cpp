@@ -1,5 +1,7 @@
 #include "ui/matrix/canvas_grid_logic.hpp"
 
+#include <tuple>
+
 #include <algorithm>
 #include <cmath>
 
@@ -172,6 +174,15 @@ std::string reason_label(std::string_view text, int room, const Measure& measure
     if (base.empty() || core::text::length(candidate) <= 1 || measure(candidate) <= room) return candidate;
     base.pop_back();
   }
+}
+
+std::set<vm::Cell> reason_cells(const vm::GridModel& model) {
+  // Cells order by row first: the first one met for a slot and reason is the topmost.
+  std::set<std::tuple<std::string, std::string, std::string>> seen;
+  std::set<vm::Cell> out;
+  for (const auto& [cell, closed] : model.closed)
+    if (seen.emplace(cell.day, cell.period_id, closed.second).second) out.insert(cell);
+  return out;
 }
 
 std::string title_role(std::string_view title, int width, int margin,

@@ -73,6 +73,10 @@ using Measure = std::function<int(std::string_view)>;
 // A hatched cell's reason cut to `room` pixels: a base cut from its end with the ellipsis behind
 // it at each pass; stops when it fits, at one code point or an empty base. Never endless.
 std::string reason_label(std::string_view text, int room, const Measure& measure, std::string_view ellipsis);
+// The closed cells that carry their reason as a text: of the cells of one day and period closed
+// for the same reason, the one in the topmost row (the others show their hatch alone, the reason
+// in their tip).
+std::set<vm::Cell> reason_cells(const vm::GridModel& model);
 // The font role of a row title: the first of grid_title, body_bold, small_bold in which it fits.
 std::string title_role(std::string_view title, int width, int margin,
                        const std::function<int(std::string_view role, std::string_view text)>& measure);

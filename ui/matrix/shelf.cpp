@@ -4,6 +4,7 @@
 #include "ui/look/colors.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/widgets/elided.hpp"
 
 namespace ui::matrix {
 
@@ -35,8 +36,7 @@ Shelf::Shelf(const tk::Widget& parent) {
   icon_ = icons::icon("layers", 20, TOKENS.primary);
   tk::Widget::create(header_, "label", {{"-image", icon_.name()}, {"-bg", surface}, {"-bd", 0}})
       .pack({.side = tk::Side::Left, .padx = {0, px(8)}});
-  title_ = theme::make_label(header_, {.role = "h2", .color = {}, .bg = surface});
-  title_.pack({.side = tk::Side::Left});
+  title_ = theme::make_label(header_, {.role = "h2", .color = {}, .bg = surface}, {{"-anchor", "w"}});
 
   search_var_ = tk::Variable::create(frame_);
   search_var_.on_write([this] { render(); });
@@ -55,6 +55,9 @@ Shelf::Shelf(const tk::Widget& parent) {
   teacher_filter_ = make_filter(14);
   subject_filter_ = make_filter(14);
   grade_filter_ = make_filter(11);
+  // Packed after the filters: a narrow shelf cuts its title, never a filter.
+  widgets::elided::make(title_);
+  title_.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
 
   body_ = tk::Widget::create(frame_, "frame", {{"-bg", surface}, {"-padx", px(12)}});
   body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true, .pady = {0, px(6)}});
@@ -118,7 +121,7 @@ void Shelf::set_grade_filter(const std::optional<std::string>& section_id) {
 
 void Shelf::retranslate() {
   Translatable::retranslate();
-  title_.configure("-text", core::i18n::t("matrix.shelf.title", {{"count", items_.size()}}));
+  widgets::elided::set_text(title_, core::i18n::t("matrix.shelf.title", {{"count", items_.size()}}));
   tooltip_->hide();
   const auto options = sm::filter_options(items_);
   const std::pair<widgets::Choice*, widgets::ChoiceOptions> filters[] = {

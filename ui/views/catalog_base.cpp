@@ -83,10 +83,15 @@ void CatalogView::build() {
 }
 
 std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
-  auto panel = tk::make<widgets::SectionPanel>(frame_, s_.ICON, widgets::SectionPanel::Options{.subtitle = !s_.CENTER});
+  auto panel = tk::make<widgets::SectionPanel>(
+      frame_, s_.ICON, widgets::SectionPanel::Options{.subtitle = !s_.CENTER, .elide_title = true});
   bind_text(panel->title_label(), view_key(".title"));
   bind_text(panel->subtitle_label(), view_key(".subtitle"));
-  if (s_.CENTER) widgets::attach(panel->title_label(), [key = view_key(".subtitle")] { return t(key); });
+  // While the title is cut, its own tip shows the whole title instead.
+  if (s_.CENTER)
+    widgets::attach(panel->title_label(), [key = view_key(".subtitle"), title = panel->title_label()] {
+      return widgets::elided::cut(title) ? std::string() : t(key);
+    });
 
   _toolbar_icons = {icons::icon("undo", 16, TOKENS.text), icons::icon("redo", 16, TOKENS.text),
                     icons::icon("search", 16, TOKENS.text_muted)};

@@ -238,9 +238,15 @@ void CatalogView::_build_field(const tk::Widget& parent, const Field& field, int
     });
     widgets::attach(input.widget, [this, field] { return field_tooltip(field); });
   }
-  tk::Widget hint = theme::make_label(
-      cell, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
-      {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", px(ci::hint_wraplength(s_.FORM_COLUMNS, field.span))}});
+  const int wrap = px(ci::hint_wraplength(s_.FORM_COLUMNS, field.span));
+  tk::Widget hint = theme::make_label(cell, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
+                                      {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", wrap}});
+  // In a narrow inspector the hint wraps at the width of its cell, never cut at its edge.
+  cell.bind("<Configure>", [hint, wrap](const tk::Event& e) {
+    if (!hint.exists() || e.width <= 1) return;
+    const int target = std::min(wrap, e.width);
+    if (hint.cget("-wraplength").to_int() != target) hint.configure("-wraplength", target);
+  }, tk::Bind::Add);
   _hints.insert_or_assign(field.column, hint);
 }
 

@@ -121,6 +121,7 @@ tk::Widget ClassroomsView::build_center(const tk::Widget& parent) {
     if (!alive.expired()) bring_class();
   });
   bring_button_.pack({.side = tk::Side::Left, .padx = {0, px(12)}, .before = &detail.split_link()});
+  theme_layer::match_parent_colour(bring_button_);
   widgets::attach(bring_button_, [] { return t("catalog.classrooms.bring_tip"); });
   theme::make_compact(bring_button_, {0, 0});
   return center;

@@ -14,6 +14,7 @@
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
@@ -112,8 +113,11 @@ tk::Widget ExportView::build_packages(const tk::Widget& parent) {
   bind_text(packages_panel_->title_label(), "export_view.packages.title");
   bind_text(packages_panel_->subtitle_label(), "export_view.packages.subtitle");
 
+  // The packages and the page's contents scroll where the panel is too short for them.
+  packages_scroll_ = tk::make<widgets::ScrollFrame>(packages_panel_->body(), TOKENS.surface);
+  packages_scroll_->widget().pack({.fill = tk::Fill::Both, .expand = true});
   tk::Widget inner =
-      tk::Widget::create(packages_panel_->body(), "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(2)}});
+      tk::Widget::create(packages_scroll_->body(), "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(2)}});
   inner.pack({.fill = tk::Fill::Both, .expand = true});
   for (const auto id : em::PACKAGE_ORDER) {
     const std::string key(id);
@@ -162,6 +166,8 @@ tk::Widget ExportView::build_packages(const tk::Widget& parent) {
     bind_text(check, "export_view.content." + key.substr(6));
     content_checks[key] = check;
   }
+  // Two columns where the longest text fits in half the width, else one.
+  grid.bind("<Configure>", [this, grid](const tk::Event&) { lay_out_content(grid); }, tk::Bind::Add);
 
   school_link = theme_layer::themed(inner, "ttk::button", "primary-link", {{"-cursor", "hand2"}});
   school_link.set_command([this] { host_.show_school(); });
@@ -179,8 +185,11 @@ tk::Widget ExportView::build_options(const tk::Widget& parent) {
   bind_text(options_panel_->title_label(), "export_view.options.title");
   bind_text(options_panel_->subtitle_label(), "export_view.options.subtitle");
 
+  // The options scroll where the panel is too short for them (a small window with the log open).
+  options_scroll_ = tk::make<widgets::ScrollFrame>(options_panel_->body(), TOKENS.surface);
+  options_scroll_->widget().pack({.fill = tk::Fill::Both, .expand = true});
   tk::Widget body =
-      tk::Widget::create(options_panel_->body(), "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(6)}});
+      tk::Widget::create(options_scroll_->body(), "frame", {{"-bg", TOKENS.surface}, {"-padx", px(12)}, {"-pady", px(6)}});
   body.pack({.fill = tk::Fill::Both, .expand = true});
 
   // Formats: PDF ticked, the workbook not, on every build.
@@ -299,6 +308,13 @@ tk::Widget ExportView::build_preview(const tk::Widget& parent) {
   nav_icons_ = {tk::Photo::from_rgba(frame_.interp(), em::turn_quarter(chevron, true)),
                 tk::Photo::from_rgba(frame_.interp(), em::turn_quarter(chevron, false))};
 
+  // The button is packed first: a narrow preview shortens the choices (they cut their texts with an
+  // ellipsis), never the button.
+  this_button = theme_layer::themed(toolbar, "ttk::button", "info");
+  this_button.set_command([this] { export_this(); });
+  this_button.pack({.side = tk::Side::Right});
+  bind_text(this_button, "export_view.export_this");
+
   kind_choice = tk::make<widgets::Choice>(toolbar, widgets::ChoiceOptions{{std::string(em::pk::GRADE), ""}},
                                           std::string(em::pk::GRADE), 10, [this] { kind_changed(); });
   kind_choice->widget().pack({.side = tk::Side::Left, .padx = {0, px(6)}});
@@ -314,10 +330,6 @@ tk::Widget ExportView::build_preview(const tk::Widget& parent) {
   zoom_choice = tk::make<widgets::Choice>(toolbar, blank_labels(em::ZOOMS), std::string("page"), 16,
                                           [this] { schedule_preview(); });
   zoom_choice->widget().pack({.side = tk::Side::Left, .padx = {px(8), 0}});
-  this_button = theme_layer::themed(toolbar, "ttk::button", "info");
-  this_button.set_command([this] { export_this(); });
-  this_button.pack({.side = tk::Side::Right});
-  bind_text(this_button, "export_view.export_this");
 
   notice = theme::make_label(body, {.role = "small", .color = TOKENS.warning, .bg = TOKENS.surface}, {{"-anchor", "w"}});
   preview_area = tk::Widget::create(body, "frame", {{"-bg", TOKENS.bg}});
@@ -347,6 +359,22 @@ tk::Widget ExportView::build_preview(const tk::Widget& parent) {
     return tk::Flow::Continue;
   }));
   return preview_panel_->widget();
+}
+
+void ExportView::lay_out_content(const tk::Widget& grid) {
+  if (!grid.exists() || grid.width() <= 1) return;
+  int widest = 0;
+  for (const auto& [key, check] : content_checks) widest = std::max(widest, check.reqwidth());
+  const int columns = 2 * widest + px(8) <= grid.width() ? 2 : 1;
+  if (columns == content_columns_) return;
+  content_columns_ = columns;
+  const int count = static_cast<int>(core::excel_schema::PRINT_KEYS.size());
+  const int rows = (count + columns - 1) / columns;
+  for (int c = 0; c < 2; ++c) grid.grid_columnconfigure(c, {.weight = c < columns ? 1 : 0});
+  for (int i = 0; i < count; ++i) {
+    const tk::Widget& check = content_checks.at(std::string(core::excel_schema::PRINT_KEYS[static_cast<std::size_t>(i)]));
+    check.grid({.row = i % rows, .column = i / rows, .sticky = "w"});
+  }
 }
 
 // ---- options -------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@ class FlatScrollbar;
 class LogConsole;
 class Segmented;
 class SectionPanel;
+class ScrollFrame;
 }  // namespace ui::widgets
 
 namespace ui::views {
@@ -100,6 +101,8 @@ class ExportView : public tk::Object, public Translatable {
 
   void pull_options();
   void options_changed();
+  // Lays the page's content checks out in two columns where they fit, else in one.
+  void lay_out_content(const tk::Widget& grid);
   void color_chosen();
   void show_folder();
   void pattern_chosen();
@@ -131,6 +134,8 @@ class ExportView : public tk::Object, public Translatable {
   tk::Widget frame_;
   std::shared_ptr<widgets::LogConsole> log_;
   std::shared_ptr<widgets::SectionPanel> packages_panel_, options_panel_, preview_panel_;
+  std::shared_ptr<widgets::ScrollFrame> options_scroll_, packages_scroll_;
+  int content_columns_ = 2;
   std::shared_ptr<widgets::FlatScrollbar> vbar_, hbar_;
   std::array<tk::Photo, 2> nav_icons_;
   tk::Photo print_icon_;

@@ -69,12 +69,18 @@ SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(4)}, {"-bd", 0}, {"-highlightthickness", 0}});
   const int gap = px(8);
-  frame_.grid_columnconfigure(0, {.weight = 1, .uniform = "school"});
-  frame_.grid_columnconfigure(1, {.weight = 1, .uniform = "school"});
+  frame_.grid_columnconfigure(0, {.weight = 1});
   frame_.grid_rowconfigure(0, {.weight = 1});
+  // The form scrolls where the window is too short for it.
+  scroll_ = tk::make<widgets::ScrollFrame>(frame_, TOKENS.bg);
+  scroll_->widget().grid({.row = 0, .column = 0, .sticky = "nsew"});
+  const tk::Widget& columns_frame = scroll_->body();
+  columns_frame.grid_columnconfigure(0, {.weight = 1, .uniform = "school"});
+  columns_frame.grid_columnconfigure(1, {.weight = 1, .uniform = "school"});
   const std::array<std::array<std::string_view, 2>, 2> columns{form::LEFT, form::RIGHT};
   for (int c = 0; c < 2; ++c) {
-    tk::Widget column = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}, {"-bd", 0}, {"-highlightthickness", 0}});
+    tk::Widget column =
+        tk::Widget::create(columns_frame, "frame", {{"-bg", TOKENS.bg}, {"-bd", 0}, {"-highlightthickness", 0}});
     column.grid({.row = 0,
                  .column = c,
                  .sticky = "nsew",
@@ -85,7 +91,7 @@ SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project
     }
   }
   blocked_ = theme::make_label(frame_, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.bg}, {{"-anchor", "w"}});
-  blocked_.grid({.row = 1, .column = 0, .columnspan = 2, .sticky = "w"});
+  blocked_.grid({.row = 1, .column = 0, .sticky = "w"});
   unsubscribe_ = project_.subscribe([this](const core::project::Changes& changes) { on_project(changes); });
   retranslate();
 }
@@ -122,11 +128,15 @@ std::shared_ptr<widgets::SectionPanel> SchoolView::build_group(const tk::Widget&
     build_days(body);
     tk::Widget line = tk::Widget::create(body, "frame", {{"-bg", TOKENS.surface}});
     line.pack({.fill = tk::Fill::X, .pady = {px(2), 0}});
+    // Two levels a line (name and short name each), so that the default names fit their fields.
     const auto& levels = form::level_row();
+    constexpr std::size_t PER_LINE = 4;
     for (std::size_t c = 0; c < levels.size(); ++c) {
-      line.grid_columnconfigure(static_cast<int>(c), {.weight = levels[c].weight});
+      const int column = static_cast<int>(c % PER_LINE);
+      line.grid_columnconfigure(column, {.weight = levels[c].weight, .uniform = "level" + std::to_string(c % 2)});
       build_field(line, levels[c].key)
-          .grid({.row = 0, .column = static_cast<int>(c), .sticky = "ew", .padx = {0, c % 2 == 1 ? px(8) : px(4)}});
+          .grid({.row = static_cast<int>(c / PER_LINE), .column = column, .sticky = "ew",
+                 .padx = {0, c % 2 == 1 ? px(8) : px(4)}, .pady = {0, px(2)}});
     }
   }
   return panel;
@@ -264,7 +274,7 @@ void SchoolView::reload() {
   const bool editable = reason.empty();
   blocked_.configure("-text", reason);
   if (!editable)
-    blocked_.grid({.row = 1, .column = 0, .columnspan = 2, .sticky = "w"});
+    blocked_.grid({.row = 1, .column = 0, .sticky = "w"});
   else
     frame_.interp().call({"grid", "remove", blocked_.path()});
   const core::SchoolData* data = project_.data();

@@ -24,6 +24,7 @@
 #include "ui/views/school_form_model.hpp"
 #include "ui/views/school_setup.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/section_panel.hpp"
 
 namespace ui::views {
@@ -136,6 +137,7 @@ class SchoolView : public SetupSubview {
   bool loading_ = false;
   bool busy_ = false;
   tk::Widget blocked_;
+  std::shared_ptr<widgets::ScrollFrame> scroll_;
   tk::Widget letterhead_button_;
   tk::Widget custom_link_;
   tk::Canvas logo_preview_;

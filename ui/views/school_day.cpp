@@ -17,6 +17,7 @@
 #include "ui/widgets/period_groups.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/segmented.hpp"
+#include "ui/widgets/table_fit.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {
@@ -40,6 +41,8 @@ constexpr std::array<DayColumn, 5> DAY_COLUMNS{{{sdp::START, 70, "center"},
                                                 {sdp::MINUTES, 50, "center"},
                                                 {sdp::BREAK, 70, "center"},
                                                 {sdp::LEVELS, 200, "w"}}};
+// The room a heading keeps clear beside its text, in design pixels.
+constexpr int HEADING_PAD = 16;
 
 tk::Widget day_frame(const tk::Widget& parent, int padx = 0, int pady = 0) {
   return tk::Widget::create(parent, "frame",
@@ -250,6 +253,8 @@ void SchoolDayView::build_table() {
                                       {"-selectmode", "browse"},
                                       {"-style", name}});
   tree.column("#0", {{"-width", px(190)}, {"-minwidth", px(150)}, {"-stretch", false}});
+  // A long list of levels is cut with an ellipsis (whole in the row's tip).
+  widgets::table_fit::watch(tree, theme::font("body").name());
   for (const DayColumn& c : DAY_COLUMNS)
     tree.column(c.key, {{"-width", px(c.width)},
                         {"-minwidth", px(c.width)},
@@ -327,9 +332,14 @@ void SchoolDayView::retranslate() {
   preview->title.configure("-text", t("school_day.preview.title"));
   for (const auto& [day, box] : day_buttons) box.configure("-text", t("day_header." + day));
   tree.heading("#0", {{"-text", t("school_day.column.name")}, {"-anchor", "w"}});
-  for (const DayColumn& c : DAY_COLUMNS)
-    tree.heading(c.key, {{"-text", t("school_day.column." + std::string(c.key))},
-                         {"-anchor", c.key == sdp::LEVELS ? "w" : "center"}});
+  // A column is never narrower than its heading in this language, with room on either side.
+  const tk::Font bold = theme::font("body_bold");
+  for (const DayColumn& c : DAY_COLUMNS) {
+    const std::string heading = t("school_day.column." + std::string(c.key));
+    tree.heading(c.key, {{"-text", heading}, {"-anchor", c.key == sdp::LEVELS ? "w" : "center"}});
+    const int width = std::max(px(c.width), bold.measure(heading) + px(HEADING_PAD));
+    tree.column(c.key, {{"-width", width}, {"-minwidth", width}});
+  }
   reload();
 }
 
@@ -409,6 +419,7 @@ void SchoolDayView::fill() {
 void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Problems& problems) {
   const std::optional<int> selected = selected_index();
   tree.delete_all();
+  widgets::table_fit::clear(tree);
   const tk::Obj error_tags = tk::Obj::list({"error"});
   const tk::Obj break_tags = tk::Obj::list({"break"});
   const tk::Obj no_tags = tk::Obj::list({});
@@ -416,6 +427,7 @@ void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Pr
     tree.call("insert", {"", "end", "-id", line.item, "-text", line.name, "-image",
                          (line.error ? error_image : blank_image).name(), "-values", tk::Obj::list_of(line.values),
                          "-tags", line.error ? error_tags : line.is_break ? break_tags : no_tags});
+    widgets::table_fit::set_row(tree, line.item, line.values);
   }
   schedule_overlays();
   if (selected && tree.exists_item(sdp::item_of(*selected))) {

@@ -23,7 +23,7 @@ namespace countries = core::countries;
 
 const std::vector<GroupSpec>& groups() {
   static const std::vector<GroupSpec> table{
-      {"identity", "school", {{{"institution_type", 2}, {"school_name", 5}}, {{"motto", 1}}}},
+      {"identity", "school", {{{"institution_type", 3}, {"school_name", 5}}, {{"motto", 1}}}},
       {"official",
        "file-text",
        {{{"country", 2}, {"establishment_code", 2}, {"sector", 2}, {"shift", 2}},

@@ -110,6 +110,7 @@ tk::Widget TeachersView::build_center(const tk::Widget& parent) {
   another_grade = tk::Widget::create(detail.links(), "ttk::button",
                                      {{"-style", theme_layer::button_style("primary-link")}, {"-cursor", "hand2"}});
   another_grade.pack({.side = tk::Side::Left, .padx = {0, px(12)}, .before = &detail.split_link()});
+  theme_layer::match_parent_colour(another_grade);
   theme::make_compact(another_grade, {0, 0});
   another_grade.set_command([alive, this] {
     if (!alive.expired()) _another_grade_menu();

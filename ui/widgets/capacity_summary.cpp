@@ -9,6 +9,7 @@
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/segmented.hpp"
+#include "ui/widgets/table_fit.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
 namespace ui::widgets {
@@ -98,6 +99,7 @@ CapacitySummary::CapacitySummary(const tk::Widget& parent, OnOpen on_open, std::
     tree.column("#0", {{"-width", px(140)}, {"-minwidth", px(110)}, {"-stretch", true}});
     tree.column("figures", {{"-width", px(80)}, {"-minwidth", px(80)}, {"-stretch", false}, {"-anchor", "e"}});
     tree.column("state", {{"-width", px(100)}, {"-minwidth", px(100)}, {"-stretch", false}, {"-anchor", "w"}});
+    table_fit::watch(tree, theme::font("small").name());
     auto vbar = tk::make<FlatScrollbar>(box, "vertical", tk::ArgsCommand{}, TOKENS.surface);
     auto hbar = tk::make<FlatScrollbar>(box, "horizontal", tk::ArgsCommand{}, TOKENS.surface);
     vbar->attach(tree);
@@ -139,6 +141,7 @@ void CapacitySummary::retranslate() {
     tree.heading("figures", {{"-text", t("capacity.column.figures")}, {"-anchor", "e"}});
     tree.heading("state", {{"-text", t("capacity.column.state")}, {"-anchor", "w"}});
     sorters_[k]->decorate();
+    table_fit::fit_headings(tree, theme::font("small").name());
   }
   ChoiceOptions options;
   for (const std::string_view kind : cs::KINDS) options.push_back({std::string(kind), t("capacity.tab." + std::string(kind))});
@@ -216,11 +219,13 @@ void CapacitySummary::render() {
   for (std::size_t k = 0; k < cs::KINDS.size(); ++k) {
     const tk::Treeview& tree = trees_[k];
     tree.delete_all();
+    table_fit::clear(tree);
     items_[k].clear();
     for (const Capacity& item : shown(cs::KINDS[k])) {
       const std::string state(item.state());
       const std::string id = tree.insert("", -1, " " + name_of(item), {cs::figures_text(item), cs::state_text(item)},
                                          {{"-image", images_.at(state).name()}});
+      table_fit::set_row(tree, id, {cs::figures_text(item), cs::state_text(item)});
       items_[k].emplace(id, item);
     }
     sorters_[k]->apply();

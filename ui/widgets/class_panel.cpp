@@ -62,11 +62,14 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   summary_ = theme::make_label(stepper, plain, {{"-anchor", "w"}});
   summary_.pack({.side = tk::Side::Left, .padx = {px(10), 0}});
 
-  // Row 1: the form and the doubles.
-  form_label_ = theme::make_label(body_, muted, {{"-anchor", "w"}});
-  form_label_.grid({.row = 1, .column = 0, .sticky = "w", .padx = {0, px(8)}, .pady = {px(cpl::GAP), 0}});
-  const tk::Widget choice = tk::Widget::create(body_, "frame", {{"-bg", bg}});
-  choice.grid({.row = 1, .column = 1, .sticky = "ew", .pady = {px(cpl::GAP), 0}});
+  // Row 1: the form and the doubles, under their caption across the panel's whole width, so that
+  // the form's buttons keep their size in a narrow panel.
+  const tk::Widget form_row = tk::Widget::create(body_, "frame", {{"-bg", bg}});
+  form_row.grid({.row = 1, .column = 0, .columnspan = 2, .sticky = "ew", .pady = {px(cpl::GAP), 0}});
+  form_label_ = theme::make_label(form_row, muted, {{"-anchor", "w"}});
+  form_label_.pack({.side = tk::Side::Top, .pady = {0, px(2)}, .anchor = "w"});
+  const tk::Widget choice = tk::Widget::create(form_row, "frame", {{"-bg", bg}});
+  choice.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
   ChoiceOptions forms;
   for (const std::string& f : cpl::FORMS) forms.push_back({f, ""});
   form_ = tk::make<Segmented>(choice, forms, std::string(cpl::SINGLES), [this] { form_changed(); });
@@ -128,6 +131,7 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   split_link_ = tk::Widget::create(links_, "ttk::button",
                                    {{"-style", theme_layer::button_style("primary-link")}, {"-cursor", "hand2"}});
   split_link_.pack({.side = tk::Side::Left});
+  theme_layer::match_parent_colour(split_link_);
   theme::make_compact(split_link_, {0, 0});
   split_link_.set_command([this] {
     if (callbacks_.split) {

@@ -1,5 +1,8 @@
 #include "ui/widgets/color_picker.hpp"
 
+#include "platform/monitors.hpp"
+#include "ui/widgets/placement.hpp"
+
 #include <chrono>
 
 #include "ui/look/icons.hpp"
@@ -47,9 +50,11 @@ ColorPicker::ColorPicker(const tk::Widget& parent, ColorCallback on_change, std:
   column.pack({.side = tk::Side::Left, .padx = {px(12), 0}});
   hex_var_ = tk::Variable::create(frame_);
   entry_ = tk::Entry::create(column, {{"-width", 10}, {"-textvariable", hex_var_.name()}});
-  entry_.pack({.side = tk::Side::Left});
-  hint_ = theme::make_label(column, {.role = "small", .color = TOKENS.danger, .bg = bg_});
-  hint_.pack({.side = tk::Side::Left, .padx = {px(8), 0}});
+  entry_.pack({.side = tk::Side::Top, .anchor = "w"});
+  // Under the field, wrapped: a long hint is never cut at the edges of the picker.
+  hint_ = theme::make_label(column, {.role = "small", .color = TOKENS.danger, .bg = bg_},
+                            {{"-wraplength", px(HINT_WRAP)}, {"-justify", "left"}, {"-anchor", "w"}});
+  hint_.pack({.side = tk::Side::Top, .pady = {px(2), 0}, .anchor = "w"});
   entry_.bind("<Return>", [this](const tk::Event&) { commit_hex(); });
   entry_.bind("<FocusOut>", [this](const tk::Event&) { commit_hex(); });
   draw();
@@ -90,6 +95,7 @@ bool ColorPicker::commit_hex() {
     hint_.configure("-text", input.hint);
     return false;
   }
+  hint_.configure("-text", "");
   choose(input.color);
   return true;
 }
@@ -172,8 +178,11 @@ void ColorButton::open() {
   picker->set_color_quietly(state_.color);
   picker->widget().pack();
   picker_ = picker;
-  popup.set_geometry("+" + std::to_string(preview_.rootx()) + "+" +
-                     std::to_string(preview_.rooty() + preview_.height() + 2));
+  // Under the button, flipped above it or moved left where it would leave the work area.
+  popup.interp().update_idletasks();
+  const dialogs::Box anchor{preview_.rootx(), preview_.rooty(), preview_.width(), preview_.height()};
+  popup.set_geometry(dialogs::geometry_text(dialogs::place_popup(anchor, popup.reqwidth(), popup.reqheight(), 2,
+                                                                 platform::monitors(popup.interp().display()))));
   popup.bind("<Escape>", [this](const tk::Event&) { close(); });
   popup.bind("<FocusOut>", [this](const tk::Event&) { on_popup_focus_out(); });
   // Focus can be forced into an override-redirect window only once it is shown.

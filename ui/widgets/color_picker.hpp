@@ -20,6 +20,8 @@ using ColorCallback = std::function<void(const std::optional<std::string>& color
 
 class ColorPicker : public tk::Object {
  public:
+  // The width at which the hint under the hex field wraps, in design pixels.
+  static constexpr int HINT_WRAP = 150;
   // `bg` empty: TOKENS.surface.
   ColorPicker(const tk::Widget& parent, ColorCallback on_change, std::string_view bg = {});
 

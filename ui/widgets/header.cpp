@@ -84,8 +84,9 @@ Header::Header(const tk::Widget& parent, Callbacks callbacks) : callbacks_(std::
   set_seed(std::nullopt, false);
 
   settings_chip = tk::make<ChipButton>(frame_, maybe(callbacks_.on_settings));
-  settings_chip->add_icon("settings", TOKENS.text, 20);
+  tk::Widget gear = settings_chip->add_icon("settings", TOKENS.text, 20);
   settings_chip->widget().pack({.side = tk::Side::Right});
+  for (const tk::Widget& w : {settings_chip->widget(), gear}) attach(w, [] { return core::i18n::t("settings.title"); });
 }
 
 void Header::set_file(const std::optional<std::string>& name, bool dirty, const std::string& tip) {

@@ -35,6 +35,8 @@ KpiCard::KpiCard(const tk::Widget& parent, std::string icon_name, std::string ac
   title_label = theme::make_label(texts_, {.role = "body_bold", .color = TOKENS.text_muted, .bg = surface}, {{"-anchor", "w"}});
   title_label.pack({.fill = tk::Fill::X});
   value_label = theme::make_label(texts_, {.role = "kpi", .bg = surface}, {{"-anchor", "w"}});
+  // A narrow card cuts its figure's words with an ellipsis, whole in its tip.
+  elided::make(value_label);
   value_label.pack({.fill = tk::Fill::X});
   caption_row_ = tk::Widget::create(texts_, "frame", {{"-bg", surface}});
   caption_row_.pack({.fill = tk::Fill::X});
@@ -60,7 +62,7 @@ KpiCard::KpiCard(const tk::Widget& parent, std::string icon_name, std::string ac
   attach(caption_label, [this] { return caption() != whole_ ? whole_ : std::string(); });
 }
 
-void KpiCard::set_value(std::string_view text) { value_label.configure("-text", text); }
+void KpiCard::set_value(std::string_view text) { elided::set_text(value_label, std::string(text)); }
 
 void KpiCard::set_caption(std::string text, std::string_view color, std::string short_form) {
   whole_ = std::move(text);

@@ -85,7 +85,7 @@ LogConsole::LogConsole(const tk::Widget& parent, std::string title_key, Options 
   if (options_.stacked) theme::make_compact(toggle_, {8, 2});
 
   filter_ = tk::make<Choice>(row, choice_options(model_), std::string(ALL_LEVELS),
-                             options_.narrow ? 10 : filter_chars(row.interp()), [this] { filter_changed(); });
+                             filter_chars(row.interp()), [this] { filter_changed(); });
   if (options_.stacked) filter_->widget().pack({.side = tk::Side::Left, .padx = {0, px(6)}});
   else filter_->widget().pack({.side = tk::Side::Right, .padx = {px(6), px(6)}});
   tk::Widget label = theme::make_label(row, {.role = "body", .color = TOKENS.text_muted, .bg = surface});

@@ -39,6 +39,14 @@ Position place_dialog(const Box& parent, int width, int height, const std::vecto
   return clamp_into(centred_over(parent, width, height), width, height, monitor_near(monitors, parent));
 }
 
+Position place_popup(const Box& anchor, int width, int height, int gap, const std::vector<platform::Monitor>& monitors) {
+  const platform::Monitor area = monitor_near(monitors, anchor);
+  Position p{anchor.x, anchor.y + anchor.height + gap};
+  if (p.y + height > area.bottom && anchor.y - gap - height >= area.top) p.y = anchor.y - gap - height;
+  if (p.x + width > area.right) p.x = anchor.x + anchor.width - width;
+  return clamp_into(p, width, height, area);
+}
+
 Position place_tip(int x, int y, int width, int height, int dx, int dy, const std::vector<platform::Monitor>& monitors) {
   const platform::Monitor area = monitor_near(monitors, Box{x, y, 1, 1});
   Position p{x + dx, y + dy};

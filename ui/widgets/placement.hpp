@@ -42,6 +42,12 @@ Position place_dialog(const Box& parent, int width, int height, const std::vecto
 // one holding the pointer, else the nearest), then kept inside that area.
 Position place_tip(int x, int y, int width, int height, int dx, int dy, const std::vector<platform::Monitor>& monitors);
 
+// A popup's place under the control `anchor` opens it from: below it with `gap` pixels between,
+// its left edge on the control's; flipped above the control where it would leave the bottom of
+// the control's work area (the one holding the control's centre, else the nearest), and right-
+// aligned with the control where it would leave the right edge; then kept inside that area.
+Position place_popup(const Box& anchor, int width, int height, int gap, const std::vector<platform::Monitor>& monitors);
+
 // The Tk geometry text of a position: "+x+y", negative values written "+-8".
 std::string geometry_text(Position position);
 

@@ -2,6 +2,7 @@
 
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/widgets/elided.hpp"
 
 namespace ui::widgets {
 
@@ -23,14 +24,26 @@ SectionPanel::SectionPanel(const tk::Widget& parent, std::string_view icon_name,
     tk::Widget::create(header_, "label", {{"-image", icon_->name()}, {"-bg", surface}, {"-bd", 0}})
         .pack({.side = tk::Side::Left, .padx = {0, px(10)}});
   }
-  tk::Widget texts = tk::Widget::create(header_, "frame", {{"-bg", surface}});
-  texts.pack({.side = tk::Side::Left});
-  title_ = theme::make_label(texts, {.role = "h2", .color = {}, .bg = surface});
-  title_.pack({.anchor = "w"});
-  subtitle_ = theme::make_label(texts, {.role = "small", .color = TOKENS.text_muted, .bg = surface});
-  if (options.subtitle) subtitle_.pack({.anchor = "w"});
+  // The buttons are packed before the texts: a narrow header takes its room from the title, never
+  // from the buttons.
   actions_ = tk::Widget::create(header_, "frame", {{"-bg", surface}});
   actions_.pack({.side = tk::Side::Right});
+  tk::Widget texts = tk::Widget::create(header_, "frame", {{"-bg", surface}});
+  title_ = theme::make_label(texts, {.role = "h2", .color = {}, .bg = surface});
+  subtitle_ = theme::make_label(texts, {.role = "small", .color = TOKENS.text_muted, .bg = surface});
+  if (options.elide_title) {
+    texts.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
+    elided::make(title_);
+    elided::make(subtitle_);
+    title_.configure("-anchor", "w");
+    subtitle_.configure("-anchor", "w");
+    title_.pack({.fill = tk::Fill::X});
+    if (options.subtitle) subtitle_.pack({.fill = tk::Fill::X});
+  } else {
+    texts.pack({.side = tk::Side::Left});
+    title_.pack({.anchor = "w"});
+    if (options.subtitle) subtitle_.pack({.anchor = "w"});
+  }
   theme::make_line(frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
   body_ = tk::Widget::create(frame_, "frame", {{"-bg", surface}});
   body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});

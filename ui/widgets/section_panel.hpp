@@ -19,6 +19,9 @@ class SectionPanel : public tk::Object {
   struct Options {
     bool subtitle = true;      // false: the subtitle label exists but is never shown
     std::string icon_color{};  // empty: TOKENS.primary
+    // The title and subtitle take the header's room left of the buttons and are cut with an
+    // ellipsis where it is short (their whole texts as tips).
+    bool elide_title = false;
   };
   // `icon_name` empty: a header without icon.
   SectionPanel(const tk::Widget& parent, std::string_view icon_name, const Options& options);

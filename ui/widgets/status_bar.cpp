@@ -1,7 +1,11 @@
 #include "ui/widgets/status_bar.hpp"
 
+#include <algorithm>
+
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
+#include "core/i18n/i18n.hpp"
+#include "ui/widgets/tooltip.hpp"
 
 namespace ui::widgets {
 
@@ -14,7 +18,6 @@ StatusBar::StatusBar(const tk::Widget& parent) {
   tk::Widget inner = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.surface}, {"-padx", px(14)}, {"-pady", px(6)}});
   inner.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
   checks_frame_ = tk::Widget::create(inner, "frame", {{"-bg", TOKENS.surface}});
-  checks_frame_.pack({.side = tk::Side::Left});
   state_label_ = theme::make_label(inner, {.role = "body", .color = {}, .bg = TOKENS.surface});
   state_label_.pack({.side = tk::Side::Right});
   const int size = px(10);
@@ -27,6 +30,10 @@ StatusBar::StatusBar(const tk::Widget& parent) {
   dot_.pack({.side = tk::Side::Right, .padx = {px(14), px(6)}});
   saved_label_ = theme::make_label(inner, {.role = "body", .color = TOKENS.text_muted, .bg = TOKENS.surface});
   saved_label_.pack({.side = tk::Side::Right});
+  // Packed last: the state and the saving time keep their room, the checks take what is left.
+  checks_frame_.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
+  inner_ = inner;
+  inner.bind("<Configure>", [this](const tk::Event&) { fit_checks(); }, tk::Bind::Add);
   retranslate();
 }
 
@@ -57,6 +64,8 @@ void StatusBar::retranslate() {
 
 void StatusBar::render_checks() {
   for (const tk::Widget& child : checks_frame_.children()) child.destroy();
+  check_labels_.clear();
+  check_texts_.clear();
   for (std::size_t i = 0; i < checks_.size(); ++i) {
     if (i > 0) theme::make_line(checks_frame_, true).pack({.side = tk::Side::Left, .fill = tk::Fill::Y, .padx = px(12)});
     const status_bar::CheckResult result = checks_[i]();
@@ -64,9 +73,47 @@ void StatusBar::render_checks() {
                                       : icons::icon("alert-triangle", 16, TOKENS.warning);
     tk::Widget::create(checks_frame_, "label", {{"-image", image.name()}, {"-bg", TOKENS.surface}, {"-bd", 0}})
         .pack({.side = tk::Side::Left, .padx = {0, px(6)}});
-    theme::make_label(checks_frame_, {.role = "body", .color = {}, .bg = TOKENS.surface}, {{"-text", result.text}})
-        .pack({.side = tk::Side::Left});
+    check_labels_.push_back(
+        theme::make_label(checks_frame_, {.role = "body", .color = {}, .bg = TOKENS.surface}, {{"-text", result.text}}));
+    check_texts_.push_back(result.text);
+    check_labels_.back().pack({.side = tk::Side::Left});
   }
+  fit_checks();
+}
+
+void StatusBar::fit_checks() {
+  if (!inner_.exists() || inner_.width() <= 1) return;
+  // The room the checks have: the bar's width less its padding and the texts at its right.
+  int room = inner_.width() - 2 * px(14) - saved_label_.reqwidth() - dot_.reqwidth() - px(20) - state_label_.reqwidth();
+  const tk::Font font = theme::font("body");
+  std::vector<int> widths;
+  for (const std::string& text : check_texts_) widths.push_back(font.measure(text));
+  // What is not text (icons, separators, paddings) keeps its width; each text needs its whole width.
+  int total = 0;
+  for (const tk::Widget& child : checks_frame_.children()) {
+    const bool label = std::find(check_labels_.begin(), check_labels_.end(), child) != check_labels_.end();
+    if (!label) total += child.reqwidth();
+    const auto info = child.interp().call({"pack", "info", child.path()}).to_strings();
+    for (std::size_t k = 0; k + 1 < info.size(); k += 2)
+      if (info[k] == "-padx")
+        for (const std::string& part : tk::Obj(info[k + 1]).to_strings()) total += std::stoi(part);
+  }
+  for (const int w : widths) total += w + 2 * label_pad();
+  room = std::max(0, room);
+  for (std::size_t i = check_labels_.size(); i-- > 0;) {
+    const int over = total - room;
+    const int target = over > 0 ? std::max(0, widths[i] - over) : widths[i];
+    const std::string shown =
+        target >= widths[i] ? check_texts_[i] : elide_right(check_texts_[i], font, target, core::i18n::t("format.ellipsis"));
+    total -= widths[i] - font.measure(shown);
+    if (check_labels_[i].cget_str("-text") != shown) check_labels_[i].configure("-text", shown);
+  }
+}
+
+int StatusBar::label_pad() const {
+  if (check_labels_.empty()) return 0;
+  const tk::Widget& l = check_labels_.front();
+  return static_cast<int>(l.cget("-padx").to_int() + l.cget("-bd").to_int() + l.cget("-highlightthickness").to_int());
 }
 
 void StatusBar::render_saved() { saved_label_.configure("-text", status_bar::saved_text(last_saved_, has_file_)); }

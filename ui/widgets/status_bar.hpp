@@ -38,6 +38,9 @@ class StatusBar : public tk::Object, public Translatable {
   void render_checks();
   void render_saved();
   void render_state();
+  // Cuts the check texts, from the last one back, to the room the bar leaves them.
+  void fit_checks();
+  int label_pad() const;
 
   tk::Widget frame_;
   std::vector<Check> checks_;
@@ -49,6 +52,9 @@ class StatusBar : public tk::Object, public Translatable {
   tk::Canvas dot_;
   long long dot_item_ = 0;
   tk::Widget saved_label_;
+  tk::Widget inner_;
+  std::vector<tk::Widget> check_labels_;
+  std::vector<std::string> check_texts_;
 };
 
 }  // namespace ui::widgets

@@ -107,9 +107,12 @@ void StepCard::set_link(std::string_view text, std::function<void()> command, bo
     link.place({.relx = 1.0, .rely = 0.5, .anchor = "e"});
   else if (text.empty() && link_shown())
     link.place_forget();
-  // The title keeps clear of the link that lies over the head's right end.
+  // The title keeps clear of the link that lies over the head's right end, and the head is as tall
+  // as the link, whose borders are never clipped.
+  const int taller = text.empty() ? 0 : std::max(0, link.reqheight() - title_label.reqheight());
   title_label.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true,
-                    .padx = {0, text.empty() ? 0 : link.reqwidth() + px(6)}});
+                    .padx = {0, text.empty() ? 0 : link.reqwidth() + px(6)},
+                    .pady = {taller / 2, taller - taller / 2}});
 }
 
 void StepCard::set_running(bool running, double fraction, std::string_view text, std::function<void()> on_stop,

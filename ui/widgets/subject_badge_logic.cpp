@@ -135,8 +135,13 @@ std::string fit(std::string_view text, std::string_view shorter, int room, const
     if (!candidate.empty() && measure(candidate) <= room) return std::string(candidate);
   std::u32string base = core::text::decode(shorter.empty() ? text : shorter);
   const std::string dots = ellipsis();
+  const std::u32string whole = base;
   while (!base.empty() && measure(core::text::encode(base) + dots) > room) base.pop_back();
-  return base.empty() ? std::string() : core::text::encode(base) + dots;
+  if (!base.empty()) return core::text::encode(base) + dots;
+  // Too narrow even for a letter and the ellipsis: the first letter alone, so that the chip never
+  // loses its subject while the letter fits.
+  if (!whole.empty() && measure(core::text::encode(whole.substr(0, 1))) <= room) return core::text::encode(whole.substr(0, 1));
+  return {};
 }
 
 BadgeLook badge_look(const std::optional<std::string>& color, const std::optional<std::string>& split_text,

@@ -39,8 +39,8 @@ core::image::Rgba render_lock(int size, std::string_view color, std::string_view
 using Measure = std::function<int(std::string_view)>;
 
 // The text that shows in at most `room` pixels: `text`, else `shorter`, else the beginning of
-// `shorter` (or of `text` when `shorter` is empty) with the ellipsis behind it; empty when not
-// even one character fits with the ellipsis. The ellipsis is asked for only when it is needed.
+// `shorter` (or of `text` when `shorter` is empty) with the ellipsis behind it, else its first
+// character alone; empty when not even that fits. The ellipsis is asked for only when it is needed.
 std::string fit(std::string_view text, std::string_view shorter, int room, const Measure& measure,
                 const std::function<std::string()>& ellipsis);
 

@@ -39,7 +39,8 @@ void Tooltip::show(int x_root, int y_root) {
   window.set_overrideredirect(true);
   window.set_topmost(true);
   const tk::Widget label = theme::make_label(window, {.role = "small", .color = {}, .bg = TOKENS.surface_alt},
-                                            {{"-text", text_}, {"-padx", px(8)}, {"-pady", px(4)}});
+                                            {{"-text", text_}, {"-padx", px(8)}, {"-pady", px(4)},
+                                             {"-wraplength", px(TOOLTIP_WRAP)}, {"-justify", "left"}});
   label.pack({.padx = 1, .pady = 1});
   // Inside the work area of the pointer's display (the label knows its size at once; 1 pixel of
   // border on each side).

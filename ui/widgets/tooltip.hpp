@@ -19,6 +19,8 @@ namespace ui::widgets {
 inline constexpr int TOOLTIP_DELAY_MS = 450;
 // The short delay for tips that follow the pointer from item to item within one widget.
 inline constexpr int TOOLTIP_QUICK_MS = 150;
+// The width (design pixels) at which a tip's text wraps onto further lines.
+inline constexpr int TOOLTIP_WRAP = 360;
 
 class Tooltip {
  public:

@@ -5,6 +5,7 @@
 #include "core/i18n/i18n.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
+#include "ui/widgets/table_fit.hpp"
 
 namespace ui::widgets {
 
@@ -70,12 +71,14 @@ TriageTable::TriageTable(const tk::Widget& parent, OnFix on_fix) : on_fix_(std::
       },
       tk::Bind::Add);
   tree_.bind("<Configure>", [this](const tk::Event&) { close_editor(); }, tk::Bind::Add);
+  table_fit::watch(tree_, "TkDefaultFont");
   retranslate();
 }
 
 void TriageTable::set_issues(std::vector<at::AuditIssue> issues) {
   close_editor();
   tree_.delete_all();
+  table_fit::clear(tree_);
   issues_.clear();
   for (std::size_t i = 0; i < issues.size(); ++i) {
     const std::string id = tt::row_id(i);
@@ -83,6 +86,7 @@ void TriageTable::set_issues(std::vector<at::AuditIssue> issues) {
     // Tk takes the row's id only ahead of the other options.
     tree_.call("insert", {"", "end", "-id", id, "-values", tk::Obj::list_of(texts), "-tags",
                           tk::Obj::list({issues[i].severity})});
+    table_fit::set_row(tree_, id, std::vector<std::string>(texts.begin(), texts.end()));
     issues_.emplace_back(id, std::move(issues[i]));
   }
 }
@@ -90,6 +94,7 @@ void TriageTable::set_issues(std::vector<at::AuditIssue> issues) {
 void TriageTable::retranslate_headings() {
   for (const std::string_view column : tt::COLUMNS)
     tree_.heading(column, {{"-text", t("audit_view.column." + std::string(column))}, {"-anchor", "w"}});
+  table_fit::fit_headings(tree_, theme::font("body_bold").name());
 }
 
 void TriageTable::retranslate() {
@@ -118,9 +123,10 @@ int TriageTable::visible_rows() const {
 std::array<std::string, 6> TriageTable::row_values(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= issues_.size())
     throw std::out_of_range("the triage table has no row " + std::to_string(index));
-  const std::vector<std::string> values = tree_.item_cget(tt::row_id(static_cast<std::size_t>(index)), "-values").to_strings();
+  // The whole texts, also of cells shown cut.
+  const std::string id = tt::row_id(static_cast<std::size_t>(index));
   std::array<std::string, 6> out;
-  for (std::size_t i = 0; i < out.size() && i < values.size(); ++i) out[i] = values[i];
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = table_fit::full_text(tree_, id, std::string(tt::COLUMNS[i]));
   return out;
 }
 

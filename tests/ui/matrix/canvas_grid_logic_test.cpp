@@ -202,6 +202,19 @@ TEST_F(MatrixGridLogic, ReasonLabelsAndTitleFonts) {
   EXPECT_EQ(title_role("ABCDEFGHIJKLMNOP", 76, 8, measure), "small_bold");
 }
 
+// A slot closed for every row names its reason once, in its topmost row; another reason in the
+// same slot, and the same reason in another slot, each name theirs once too.
+TEST_F(MatrixGridLogic, AClosedSlotNamesItsReasonOnce) {
+  vm::GridModel m;
+  for (int row = 0; row < 4; ++row) m.closed[Cell{row, "mon", "P1"}] = {"school", "School event"};
+  m.closed[Cell{2, "mon", "P1"}] = {"level", "Activity"};
+  m.closed[Cell{1, "tue", "P1"}] = {"school", "School event"};
+  m.closed[Cell{3, "tue", "P1"}] = {"school", "School event"};
+  const std::set<Cell> expected{Cell{0, "mon", "P1"}, Cell{2, "mon", "P1"}, Cell{1, "tue", "P1"}};
+  EXPECT_EQ(reason_cells(m), expected);
+  EXPECT_TRUE(reason_cells(vm::GridModel{}).empty());
+}
+
 TEST_F(MatrixGridLogic, DrawingPlans) {
   vm::GridModel m;
   m.rows = {{"LAB", "LAB", {}, 0}, {"LAB", "LAB", {}, 1}, {"R1", "A1", {}, 0}};

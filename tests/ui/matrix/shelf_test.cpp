@@ -6,6 +6,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/matrix/shelf.hpp"
+#include "ui/widgets/elided.hpp"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(ShelfTest, SixtyChipsAndANoteForSeventyFiveItems) {
   shelf->set_items(list);
   EXPECT_EQ(shelf->total(), 75u);
   EXPECT_EQ(shelf->chips().size(), 60u);
-  EXPECT_EQ(shelf->title_label().cget_str("-text"), core::i18n::t("matrix.shelf.title", {{"count", 75}}));
+  EXPECT_EQ(ui::widgets::elided::full_text(shelf->title_label()), core::i18n::t("matrix.shelf.title", {{"count", 75}}));
   auto thirty_first = grid_info(shelf->chips().at(list[30].block_id));
   EXPECT_EQ(thirty_first["-row"], "0");
   EXPECT_EQ(thirty_first["-column"], "15");
@@ -108,7 +109,7 @@ TEST_F(ShelfTest, MessagesFiltersAndRepeatedItems) {
   shelf->set_search("nothing like it");
   EXPECT_TRUE(shelf->chips().empty());
   EXPECT_EQ(loose_labels().at(0).cget_str("-text"), core::i18n::t("matrix.shelf.no_match"));
-  EXPECT_EQ(shelf->title_label().cget_str("-text"), core::i18n::t("matrix.shelf.title", {{"count", 6}}));
+  EXPECT_EQ(ui::widgets::elided::full_text(shelf->title_label()), core::i18n::t("matrix.shelf.title", {{"count", 6}}));
 
   // A refill without the chosen class falls back to every class; the search stays.
   shelf->set_search("");

@@ -186,7 +186,7 @@ class Dashboard : public gui_test::GuiTest {
 TEST_F(Dashboard, WithoutProjectShowsNoFiguresAndLeadsToAFile) {
   const std::string dash = t("dashboard.kpi.none");
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(view->kpi(i).value_label.cget_str("-text"), dash) << i;
+    EXPECT_EQ(ui::widgets::elided::full_text(view->kpi(i).value_label), dash) << i;
     EXPECT_EQ(view->kpi(i).caption(), t("dashboard.kpi.no_file")) << i;
     EXPECT_EQ(manager(view->kpi(i).bar), "") << i;
   }
@@ -629,7 +629,7 @@ TEST_F(DashboardWindow, AdvancedDemoFromTheDemosPanelShowsWhatTheToolShows) {
   }
   EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.key == "log.quality_score"; }), 0);
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(dashboard->kpi(i).value_label.cget_str("-text"), tool["kpis"][i]["value"]) << i;
+    EXPECT_EQ(ui::widgets::elided::full_text(dashboard->kpi(i).value_label), tool["kpis"][i]["value"]) << i;
     const std::string caption = dashboard->kpi(i).caption();
     EXPECT_TRUE(caption == tool["kpis"][i]["caption"] || caption == tool["kpis"][i]["short"]) << i << caption;
   }

@@ -48,6 +48,13 @@ TEST_F(KitTest, ColorPickerChoosesBySwatchAndByHex) {
   picker->entry().event_generate("<Return>");
   EXPECT_EQ(calls.back(), "#1E88E5");
   EXPECT_EQ(picker->hint().cget_str("-text"), "");
+  // A wrong text, then the colour already chosen typed again: the hint goes though nothing changes.
+  picker->hex_var().set("#12");
+  EXPECT_FALSE(picker->commit_hex());
+  picker->hex_var().set("#1E88E5");
+  EXPECT_TRUE(picker->commit_hex());
+  EXPECT_EQ(picker->hint().cget_str("-text"), "");
+  EXPECT_EQ(calls.size(), 2u);
   picker->set_enabled(false);
   picker->swatches().event_generate("<Button-1>", {.x = 5, .y = 5});
   EXPECT_EQ(calls.size(), 2u);
@@ -143,6 +150,32 @@ TEST_F(KitTest, ColorButtonOpensItsPopupBelowAndClosesBeforeTheCallback) {
   EXPECT_EQ(c.cget_str("-cursor"), "");
   button->open();
   EXPECT_FALSE(button->popup());
+}
+
+// A button at the screen's bottom right corner opens its popup whole on the screen: right-aligned
+// with the button and above it, its hex field within reach.
+TEST_F(KitTest, ColorButtonPopupStaysOnTheScreenAtItsEdges) {
+  auto button = tk::make<ColorButton>(top, [](const std::optional<std::string>&) {});
+  button->widget().pack();
+  in().update();
+  const int sw = top.screenwidth(), sh = top.screenheight();
+  const int w = button->widget().reqwidth(), h = button->widget().reqheight();
+  top.set_geometry(std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(sw - w) + "+" + std::to_string(sh - h));
+  ASSERT_TRUE(gui_test::pump_until([&] { return top.rootx() == sw - w && top.rooty() == sh - h && top.width() == w; }));
+  button->open();
+  ASSERT_TRUE(button->popup());
+  const tk::Toplevel popup = *button->popup();
+  ASSERT_TRUE(popup.wait_viewable(std::chrono::seconds(2)));
+  in().update();
+  const tk::Canvas& c = button->canvas();
+  EXPECT_LE(popup.rootx() + popup.width(), sw);
+  EXPECT_LE(popup.rooty() + popup.height(), sh);
+  EXPECT_GE(popup.rootx(), 0);
+  EXPECT_EQ(popup.rooty() + popup.height() + 2, c.rooty());  // flipped above the button
+  EXPECT_EQ(popup.rootx() + popup.width(), c.rootx() + c.width());
+  const tk::Widget& entry = button->picker()->entry();
+  EXPECT_LE(entry.rootx() + entry.width(), sw);
+  button->close();
 }
 
 }  // namespace color_picker_test

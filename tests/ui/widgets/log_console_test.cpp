@@ -137,7 +137,14 @@ TEST_F(LogConsoleTest, HighlightedPartsTakeTheirKindsTagAndKeepTheLink) {
 TEST_F(LogConsoleTest, NarrowAndStackedLayouts) {
   auto narrow = tk_make({.controls = {}, .narrow = true});
   EXPECT_EQ(narrow->text_widget().cget("-width").to_int(), 24);
-  EXPECT_EQ(narrow->filter().widget().cget("-width").to_int(), 10);
+  // The narrow console's level filter still shows its longest choice whole, in every language.
+  const ui::tk::Font field = ui::tk::Font::named(in(), "TkTextFont");
+  const auto room = narrow->filter().widget().cget("-width").to_int() * field.measure("0");
+  for (const auto& [code, name] : core::i18n::available_languages()) {
+    EXPECT_GE(room, field.measure(core::i18n::translate(code, "log.filter_all"))) << code;
+    for (std::string_view level : ui::widgets::LEVELS)
+      EXPECT_GE(room, field.measure(core::i18n::translate(code, "log.level." + std::string(level)))) << code;
+  }
   // No controls: the toggle button exists but is not laid out, and no other button is made.
   EXPECT_EQ(in().call({"winfo", "manager", narrow->toggle_button().path()}).str(), "");
   EXPECT_EQ(gui_test::descendants(narrow->widget(), "TButton").size(), 1u);

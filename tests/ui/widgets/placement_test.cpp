@@ -64,6 +64,25 @@ TEST(DialogPlacement, TipsFlipAtTheEdgesOfThePointersWorkArea) {
   for (const auto& c : cases) EXPECT_EQ(place_tip(c.x, c.y, c.width, 40, 12, 16, desk), c.expected) << c.what;
 }
 
+TEST(DialogPlacement, PopupsOpenUnderTheirControlAndFlipAtTheEdges) {
+  const std::vector<Monitor> desk = {{0, 0, 1920, 1040, true}, {1920, 0, 3840, 1080}};
+  struct Case {
+    const char* what;
+    Box anchor;
+    Position expected;
+  };
+  // A popup of 300 x 200 under a control of 46 x 40, 2 pixels apart.
+  const Case cases[] = {
+      {"room below and right", {100, 100, 46, 40}, {100, 142}},
+      {"at the right edge: right-aligned with the control", {1800, 100, 46, 40}, {1546, 142}},
+      {"at the bottom: above the control", {100, 900, 46, 40}, {100, 698}},
+      {"in the bottom right corner: above and right-aligned", {1870, 990, 46, 40}, {1616, 788}},
+      {"on the right display: stays there", {3700, 100, 46, 40}, {3446, 142}},
+      {"no room above nor below: kept inside the area", {100, 150, 46, 900}, {100, 840}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(place_popup(c.anchor, 300, 200, 2, desk), c.expected) << c.what;
+}
+
 TEST(DialogPlacement, GeometryTextKeepsNegativeCoordinates) {
   EXPECT_EQ(geometry_text({500, 250}), "+500+250");
   EXPECT_EQ(geometry_text({-1920, -8}), "+-1920+-8");

@@ -110,7 +110,7 @@ TEST(SubjectBadgeFit, SecondLines) {
       {"Mathematics", "Math", 4, "Math"},
       {"Mathematics", "Math", 3, "Ma…"},
       {"Mathematics", "", 5, "Math…"},
-      {"Mathematics", "Math", 1, ""},  // never a lone ellipsis
+      {"Mathematics", "Math", 1, "M"},  // never a lone ellipsis: the first letter alone
       {"Mathematics", "Math", 0, ""},
       {"Äöü", "", 2, "Ä…"},
       {"", "", 5, ""},

@@ -95,6 +95,22 @@ TEST_F(KitTest, ElidedLabelCutsToItsPlaceAndTellsTheWholeText) {
   EXPECT_EQ(problems[0].rfind(plain.path() + ": " + whole, 0), 0u) << problems[0];
 }
 
+// A long tip wraps at a readable width instead of running across the screen as one line.
+TEST_F(KitTest, TooltipWrapsALongTextAtAReadableWidth) {
+  Tooltip tip(top, QUICK);
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "at most two free periods in a row for each teacher ";
+  tip.schedule(text, 100, 100);
+  ASSERT_TRUE(pump_until([&] { return tip.shown() && tip.window()->viewable(); }));
+  in().update();
+  const tk::Toplevel w = *tip.window();
+  const tk::Widget label = w.children().at(0);
+  EXPECT_LE(w.width(), ui::theme::px(TOOLTIP_WRAP) + 2 * ui::theme::px(8) + 2);
+  const int line = ui::theme::font("small").metrics().linespace;
+  EXPECT_GT(label.height(), 3 * line);
+  tip.hide();
+}
+
 TEST_F(KitTest, TooltipLeftBeforeItsDelayNeverShows) {
   tk::Widget label = tk::Widget::create(top, "label", {{"-text", "Locked"}});
   label.pack();

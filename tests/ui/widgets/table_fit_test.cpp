@@ -1,0 +1,56 @@
+// Tables that cut their long cells with an ellipsis and keep their columns as wide as their
+// headings, on a real display.
+#include "ui/widgets/table_fit.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/look/theme.hpp"
+
+namespace {
+
+namespace tk = ui::tk;
+namespace tf = ui::widgets::table_fit;
+using gui_test::KitTest;
+
+TEST_F(KitTest, TableCellsAreCutToTheirColumnAndWholeAgainWhenItWidens) {
+  tk::Treeview tree = tk::Treeview::create(top, {{"-columns", tk::Obj::list({"state", "note"})}, {"-show", "headings"}});
+  tree.column("state", {{"-width", 80}, {"-stretch", false}});
+  tree.column("note", {{"-width", 200}, {"-stretch", false}});
+  tree.pack();
+  tf::watch(tree, "TkDefaultFont");
+  const std::string long_state = "Over the capacity of the room";
+  const std::string item = tree.insert("", -1, "", {long_state, "ok"});
+  tf::set_row(tree, item, {long_state, "ok"});
+  in().update();
+  const tk::Font font = tk::Font::named(in(), "TkDefaultFont");
+  const std::string shown = tree.call("set", {item, "state"}).str();
+  EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+  EXPECT_LE(font.measure(shown), 80 - ui::theme::px(tf::CELL_INSET));
+  EXPECT_EQ(tree.call("set", {item, "note"}).str(), "ok");
+  EXPECT_EQ(tf::full_text(tree, item, "state"), long_state);
+
+  tree.column("state", {{"-width", 400}});
+  tf::refit(tree);
+  EXPECT_EQ(tree.call("set", {item, "state"}).str(), long_state);
+
+  // A new set of rows forgets the old ones.
+  tree.delete_all();
+  tf::clear(tree);
+  EXPECT_EQ(tf::full_text(tree, item, "state"), "");
+}
+
+TEST_F(KitTest, TableColumnsWidenToTheirHeadingsOnly) {
+  tk::Treeview tree = tk::Treeview::create(top, {{"-columns", tk::Obj::list({"minutes", "levels"})}, {"-show", "headings"}});
+  tree.column("minutes", {{"-width", 20}, {"-minwidth", 10}});
+  tree.column("levels", {{"-width", 300}, {"-minwidth", 10}});
+  tree.heading("minutes", {{"-text", "Minutos"}});
+  tree.heading("levels", {{"-text", "Niveles"}});
+  tf::fit_headings(tree, "TkHeadingFont");
+  const int need = tk::Font::named(in(), "TkHeadingFont").measure("Minutos") + ui::theme::px(tf::HEADING_PAD);
+  EXPECT_EQ(tree.call("column", {"minutes", "-width"}).to_int(), need);
+  EXPECT_EQ(tree.call("column", {"minutes", "-minwidth"}).to_int(), need);
+  EXPECT_EQ(tree.call("column", {"levels", "-width"}).to_int(), 300);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Tables (ttk treeviews) whose cells never show a text cut bare: a text longer than its column is
+// cut at the end with the catalogue's ellipsis, from the whole text kept here, again whenever the
+// table or a column changes width; and a column is never narrower than its heading.
+#include <string>
+#include <vector>
+
+#include "ui/tk/tk.hpp"
+
+namespace ui::widgets::table_fit {
+
+// A cell's text keeps this much clear of its column's edges (design pixels), a heading this much.
+inline constexpr int CELL_INSET = 12;
+inline constexpr int HEADING_PAD = 16;
+
+// Makes the table fit its cells from now on, measured in the named font; once per table.
+void watch(const tk::Treeview& tree, const std::string& font_name);
+// Records the whole texts of a row's data columns, in the order of the table's columns, and shows
+// them fitted; a table not watched is left as it is.
+void set_row(const tk::Treeview& tree, const std::string& item, std::vector<std::string> values);
+// Forgets the rows (after the table was emptied).
+void clear(const tk::Treeview& tree);
+// The whole text of a cell, "" for a row or column it does not know.
+std::string full_text(const tk::Treeview& tree, const std::string& item, const std::string& column);
+// Fits every known row now.
+void refit(const tk::Treeview& tree);
+// Widens each data column whose heading, in the heading font, needs more than its width, and
+// makes that its minimum.
+void fit_headings(const tk::Treeview& tree, const std::string& heading_font);
+
+}  // namespace ui::widgets::table_fit
