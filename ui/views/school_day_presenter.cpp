@@ -366,12 +366,7 @@ bool SchoolDayPresenter::set_value(int index, std::string_view column, const std
   if (column == NAME) {
     next.label = core::text::strip(text);
   } else if (column == BREAK) {
-    next.is_break = !row.is_break;
-    if (!row.is_break && sd::is_auto_label(row.label)) next.label.clear();
-    if (row.is_break && row.label == t("matrix.break_label")) {
-      next.is_break = false;
-      next.label.clear();
-    }
+    next = sd::toggled_break(row);
   } else if (column == START || column == END) {
     const bool start = column == START;
     std::string& time = start ? next.start : next.end;
