@@ -218,7 +218,7 @@ std::vector<DemandLevel> demand_levels(std::int64_t grades, std::int64_t periods
   if (grades == 0) return {{t("catalog.subjects.demand_none"), {}}};
   const auto missing = [without](std::string_view key) { return without > 0 ? tn(key, without) : std::string(); };
   return {
-      {tn("catalog.subjects.demand", grades, {{"periods", periods}}), missing("catalog.subjects.without")},
+      {tn("catalog.subjects.demand", grades, {{"weekly", tn("catalog.subjects.demand_periods", periods)}}), missing("catalog.subjects.without")},
       {tn("catalog.subjects.demand_short", grades, {{"periods", periods}}), missing("catalog.subjects.without_short")},
       {tn("catalog.subjects.demand_grades", grades), missing("catalog.subjects.without_short")},
   };
