@@ -7,10 +7,16 @@ namespace ui::timetable_state {
 namespace project = core::project;
 using core::i18n::t;
 
+std::int64_t conflicts(const project::Project& p) {
+  if (p.timetable_status() != project::TIMETABLE_CURRENT || p.state() == nullptr) return 0;
+  return static_cast<std::int64_t>(p.state()->conflicts().size());
+}
+
 std::string sentence(const project::Project& p) {
   const std::string_view status = p.timetable_status();
   if (status == project::TIMETABLE_INCOMPLETE)
     return core::i18n::tn("timetable.incomplete", p.total_blocks() - p.placed_blocks());
+  if (const std::int64_t n = conflicts(p); n > 0) return core::i18n::tn("timetable.conflicts", n);
   return t("timetable." + std::string(status));
 }
 
@@ -19,7 +25,9 @@ std::string short_text(const project::Project& p) {
   return sentence(p);
 }
 
-bool is_fine(const project::Project& p) { return p.timetable_status() == project::TIMETABLE_CURRENT; }
+bool is_fine(const project::Project& p) {
+  return p.timetable_status() == project::TIMETABLE_CURRENT && conflicts(p) == 0;
+}
 
 std::string placed(const project::Project& p, std::string_view key, const core::Params& params) {
   const std::int64_t placed = p.placed_blocks(), total = p.total_blocks();

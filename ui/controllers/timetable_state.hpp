@@ -10,10 +10,14 @@
 
 namespace ui::timetable_state {
 
+// The sentence of the timetable's status; a complete timetable with conflicts says how many, and
+// which rule they break, as the dashboard and the export do.
 std::string sentence(const core::project::Project& project);
+// The conflicts of a current timetable (days over a hard gap limit); 0 for any other status.
+std::int64_t conflicts(const core::project::Project& project);
 // The sentence, or the short text of a stale timetable.
 std::string short_text(const core::project::Project& project);
-// True exactly when the timetable is current.
+// True exactly when the timetable is current and has no conflict.
 bool is_fine(const core::project::Project& project);
 // The text of `key` with `placed` and `total` (blocks), or of key + "_periods" with `periods` and
 // `total_periods` as well when the periods outnumber the blocks; `params` follow.

@@ -104,6 +104,22 @@ TEST_F(TimetableState, SentencesByStatus) {
   EXPECT_EQ(timetable_state::sentence(project), t("timetable.stale"));
   EXPECT_EQ(timetable_state::short_text(project), t("timetable.stale_short"));
   EXPECT_FALSE(timetable_state::is_fine(project));
+
+  // No free period allowed between lessons: every block placed, and the days over the limit are
+  // conflicts that the sentence counts and names, as the dashboard and the export do.
+  ASSERT_TRUE(project.apply_rule_settings({{"global_max_gaps_day", std::int64_t{0}}}));
+  const core::solver::Solution tight = solve();
+  project.apply_solution(tight);
+  ASSERT_TRUE(tight.unplaced.empty());
+  ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_CURRENT);
+  const std::int64_t conflicts = timetable_state::conflicts(project);
+  ASSERT_GT(conflicts, 0) << "the demo's teachers cannot all keep their days free of gaps";
+  EXPECT_EQ(conflicts, static_cast<std::int64_t>(project.state()->conflicts().size()));
+  EXPECT_EQ(timetable_state::sentence(project), tn("timetable.conflicts", conflicts));
+  EXPECT_NE(timetable_state::sentence(project).find(std::to_string(conflicts) + " conflict"), std::string::npos);
+  EXPECT_NE(timetable_state::sentence(project).find("hard limit"), std::string::npos);
+  EXPECT_EQ(timetable_state::sentence(project).find("up to date"), std::string::npos);
+  EXPECT_FALSE(timetable_state::is_fine(project));
 }
 
 }  // namespace
