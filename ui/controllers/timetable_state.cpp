@@ -1,5 +1,7 @@
 #include "ui/controllers/timetable_state.hpp"
 
+#include <algorithm>
+
 #include "core/i18n/i18n.hpp"
 
 namespace ui::timetable_state {
@@ -18,6 +20,29 @@ std::string sentence(const project::Project& p) {
     return core::i18n::tn("timetable.incomplete", p.total_blocks() - p.placed_blocks());
   if (const std::int64_t n = conflicts(p); n > 0) return core::i18n::tn("timetable.conflicts", n);
   return t("timetable." + std::string(status));
+}
+
+std::optional<std::string> first_to_enter(const core::SchoolData& data) {
+  const bool periods = std::any_of(data.periods.begin(), data.periods.end(), [](const auto& p) { return !p->is_break; });
+  std::string_view missing;
+  if (!periods || data.config.school_days.empty())
+    missing = "periods";
+  else if (!data.lessons.empty())
+    return std::nullopt;
+  else if (data.subjects.empty())
+    missing = "subjects";
+  else if (data.teachers.empty())
+    missing = "teachers";
+  else if (data.sections.empty())
+    missing = "sections";
+  else
+    missing = "plan";
+  return t("timetable.empty." + std::string(missing));
+}
+
+std::optional<std::string> first_to_enter(const project::Project& p) {
+  if (!p.is_open() || p.data() == nullptr) return std::nullopt;
+  return first_to_enter(*p.data());
 }
 
 std::string short_text(const project::Project& p) {

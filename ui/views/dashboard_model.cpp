@@ -159,6 +159,10 @@ std::vector<StepView> steps(const StepsInput& in, const Texts& tx) {
   } else if (p.warnings) {
     review.state = sc::PROBLEM;
     review.subtitle = tx.tn("dashboard.steps.warnings", p.warnings, {});
+  } else if (!in.empty.empty()) {
+    // Nothing wrong, and nothing to place either: not done, and what to enter first.
+    review.state = sc::PENDING;
+    review.subtitle = in.empty;
   } else {
     review.state = sc::DONE;
     review.subtitle = tx.t("dashboard.steps.no_errors", {});

@@ -109,7 +109,17 @@ std::array<ButtonState, 6> buttons(bool open, bool solving, bool dirty) {
 
 PageModel page(const pj::Project& project) {
   const bool open = project.is_open();
-  return page(open, project.solving(), project.dirty(), open ? project.report() : nullptr);
+  PageModel m = page(open, project.solving(), project.dirty(), open ? project.report() : nullptr);
+  // A school with nothing to place is not ready, whatever its health: the figures stay, told in
+  // a neutral colour, with what to enter first.
+  if (const auto first = timetable_state::first_to_enter(project)) {
+    m.empty = *first;
+    if (m.center_color == "success") {
+      m.center_color = "text_muted";
+      if (!m.segments.empty()) m.segments.front().second = palette::TOKENS.primary;
+    }
+  }
+  return m;
 }
 
 PageModel page(bool open, bool solving, bool dirty, const at::AuditReport* report) {
@@ -258,7 +268,8 @@ Cards cards(const pj::Project& project, const core::excel_aliases::ExcelAliases&
     std::replace(when.begin(), when.end(), 'T', ' ');
     c.embedded_lines[3] = t("audit_view.embedded.solved_at", {{"when", when}});
   }
-  c.generate_wanted = open && project.timetable_status() == pj::TIMETABLE_NONE;
+  c.generate_wanted =
+      open && project.timetable_status() == pj::TIMETABLE_NONE && !timetable_state::first_to_enter(project);
   return c;
 }
 

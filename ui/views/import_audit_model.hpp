@@ -77,6 +77,7 @@ struct PageModel {
   std::vector<core::audit_types::AuditIssue> listed;
   std::string triage_count;  // "" while no project is open
   bool clean = false;        // a report without errors or warnings
+  std::string empty;         // what to enter first while the school has nothing to place, else ""
   bool blocked = true;       // the capacity figures stay away
 };
 // The page over a report (none while no project is open or before its first audit).

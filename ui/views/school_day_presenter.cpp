@@ -868,17 +868,21 @@ std::vector<StatusCheck> SchoolDayPresenter::status_checks() const {
       std::count_if(data->periods.begin(), data->periods.end(), [](const auto& p) { return !p->is_break; }));
   const auto count = static_cast<std::int64_t>(sd::problems(sd::drafts(*data), levels()).size());
   StatusCheck periods = [this, teaching]() -> Check {
-    if (is_shared()) return {tn("school_day.check_periods", teaching), true};
+    if (is_shared()) return {tn("school_day.check_periods", teaching), teaching > 0};
     const auto* now = project_.data();
     std::vector<std::string> texts;
+    bool all_teach = true;
     for (const GroupCount& c : group_counts(now ? sd::drafts(*now) : std::vector<Draft>{})) {
+      all_teach = all_teach && c.periods > 0;
       std::vector<std::string> shorts;
       for (Level l : c.group) shorts.push_back(t("level_short." + std::string(core::to_text(l))));
       texts.push_back(t("school_day.check_group", {{"levels", day_joined(shorts, "/")}, {"count", c.periods}}));
     }
-    return {t("school_day.check_groups", {{"groups", day_joined(texts, t("school_day.preview.separator"))}}), true};
+    return {t("school_day.check_groups", {{"groups", day_joined(texts, t("school_day.preview.separator"))}}), all_teach};
   };
-  StatusCheck problems_check = [count]() -> Check { return {tn("school_day.check_problems", count), count == 0}; };
+  StatusCheck problems_check = [count, teaching]() -> Check {
+    return {tn("school_day.check_problems", count), teaching > 0 && count == 0};
+  };
   return {periods, problems_check};
 }
 

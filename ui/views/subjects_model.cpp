@@ -157,8 +157,10 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
     if (count_of(counts, subject->id) == 0) ++unused;
   const auto total = static_cast<std::int64_t>(data.subjects.size());
   return {
-      [total] { return widgets::status_bar::CheckResult(tn("catalog.subjects.check_count", total)); },
-      [unused] { return widgets::status_bar::CheckResult(tn("catalog.subjects.check_unused", unused), unused == 0); },
+      [total] { return widgets::status_bar::CheckResult(tn("catalog.subjects.check_count", total), total > 0); },
+      [unused, total] {
+        return widgets::status_bar::CheckResult(tn("catalog.subjects.check_unused", unused), total > 0 && unused == 0);
+      },
   };
 }
 
