@@ -49,10 +49,6 @@ core::ParamValue param_of(const at::Value& value) {
   return value.dump();
 }
 
-std::string render_now(const at::AuditIssue& issue) {
-  return at::render(issue, [](std::string_view key, const core::Params& params) { return t(key, params); });
-}
-
 }  // namespace
 
 // ---- findings ----------------------------------------------------------------------------------------
@@ -189,21 +185,38 @@ LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file,
   return plan;
 }
 
-LogLine fix_line(const at::AuditIssue& issue, const std::string& message, bool applied, const at::AuditReport* after) {
+namespace {
+
+core::Params message_params(const at::AuditIssue& issue) {
+  // The finding's message travels as its key and parameters, never as text: the log renders the
+  // whole line in the language it is shown in. Key parameters keep their keys.
+  const core::Params values =
+      at::resolve_params(issue.params, [](std::string_view key, const core::Params&) { return std::string(key); });
+  core::Params out{{"code", issue.code}, {"message_key", issue.message_key}};
+  if (!issue.params.is_object()) return out;
+  for (const auto& [name, value] : issue.params.items()) {
+    const bool key = name.size() > 4 && name.ends_with("_key");
+    if (const core::ParamValue* v = values.find(key ? name.substr(0, name.size() - 4) : name))
+      out.set("message." + name, *v);
+  }
+  return out;
+}
+
+}  // namespace
+
+LogLine fix_line(const at::AuditIssue& issue, bool applied, const at::AuditReport* after) {
   if (!applied) return {"audit_view.log.not_fixed", "WARN", {{"code", issue.code}}};
-  if (still_reported(after, issue))
-    return {"audit_view.log.still_open", "WARN", {{"code", issue.code}, {"message", message}}};
-  return {"audit_view.log.fixed", "OK", {{"code", issue.code}, {"message", message}}};
+  if (still_reported(after, issue)) return {"audit_view.log.still_open", "WARN", message_params(issue)};
+  return {"audit_view.log.fixed", "OK", message_params(issue)};
 }
 
 std::optional<LogLine> apply_fix(pj::Project& project, const at::AuditIssue& issue, const at::Value& value) {
   if (project.solving()) return std::nullopt;
-  const std::string message = render_now(issue);
   // A finding from an older report may point at a row that has since moved: carry out only one the
   // present report still holds.
-  if (!holds(project.is_open() ? project.report() : nullptr, issue)) return fix_line(issue, message, false, nullptr);
+  if (!holds(project.is_open() ? project.report() : nullptr, issue)) return fix_line(issue, false, nullptr);
   const bool applied = project.apply_fix(issue, value);
-  return fix_line(issue, message, applied, project.report());
+  return fix_line(issue, applied, project.report());
 }
 
 // ---- the workbook cards --------------------------------------------------------------------------------
