@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 
 #include "core/base/app_info.hpp"
+#include "core/base/text.hpp"
 #include "core/i18n/app_paths.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/samples/sample_data.hpp"
@@ -317,6 +320,30 @@ TEST(DemoLocalize, EveryShippedNameFileGivesEnoughDistinctPairs) {
   EXPECT_GE(files, 2);
   EXPECT_TRUE(names("xx").is_null());
   EXPECT_THROW(names("../en"), std::invalid_argument);
+}
+
+TEST(DemoLocalize, ATranslatedDemoCodesItsSubjectsInItsOwnLanguage) {
+  for (std::string_view demo : ORDER) {
+    const SchoolData es = build(demo, "es");
+    const SchoolData en = build(demo, "en");
+    std::set<std::string> codes;
+    for (const auto& subject : es.subjects) {
+      EXPECT_TRUE(codes.insert(subject->abbreviation).second) << demo << ": " << subject->abbreviation << " twice";
+      const auto english = std::find_if(en.subjects.begin(), en.subjects.end(),
+                                        [&](const auto& s) { return s->id == subject->id; });
+      if (english == en.subjects.end() || (*english)->name == subject->name) continue;
+      // A translated name gets a code that starts as the name does ("CL" for Comunicación y
+      // Lenguaje, never the English "Sp").
+      EXPECT_EQ(core::text::casefold(core::text::left(subject->abbreviation, 1)),
+                core::text::casefold(core::text::left(subject->name, 1)))
+          << demo << ": " << subject->name << " coded " << subject->abbreviation;
+    }
+  }
+  // The English demos keep their codes.
+  const SchoolData en = build(BASIC, "en");
+  std::vector<std::string> english;
+  for (const auto& subject : en.subjects) english.push_back(subject->abbreviation);
+  EXPECT_EQ(english, (std::vector<std::string>{"Ma", "Sp", "Sc", "En"}));
 }
 
 TEST(DemoFigures, CountsFollowTheirRules) {
