@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "core/audit/excel_auditor.hpp"
 #include "core/base/numbers.hpp"
@@ -28,6 +29,19 @@ bool has(const pj::Changes& changes, std::string_view kind) { return changes.fin
 std::string file_name(const pj::Project& project) {
   if (const auto path = project.path()) return path->filename().string();
   return project.demo().value_or("");
+}
+
+// A stored "YYYY-MM-DDTHH:MM:SS" in the language's date form, as the file card writes its time; any
+// other text as it stands, the "T" made a blank.
+std::string stored_time(std::string text) {
+  core::date_format::DateTime when;
+  char separator = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &when.year, &when.month, &when.day, &separator, &when.hour,
+                  &when.minute, &when.second) == 7 &&
+      (separator == 'T' || separator == ' '))
+    return core::date_format::format(t("format.datetime"), when);
+  std::replace(text.begin(), text.end(), 'T', ' ');
+  return text;
 }
 
 core::date_format::DateTime date_time(const pj::LocalTime& when) {
@@ -277,9 +291,7 @@ Cards cards(const pj::Project& project, const core::excel_aliases::ExcelAliases&
   if (c.embedded_status == pj::EMBEDDED_STALE) {
     c.embedded_lines[3] = tn("audit_view.embedded.displaced", static_cast<std::int64_t>(project.displaced().size()));
   } else if (c.embedded_status == pj::EMBEDDED_FRESH && !project.data()->meta.solved_at.empty()) {
-    std::string when = project.data()->meta.solved_at;
-    std::replace(when.begin(), when.end(), 'T', ' ');
-    c.embedded_lines[3] = t("audit_view.embedded.solved_at", {{"when", when}});
+    c.embedded_lines[3] = t("audit_view.embedded.solved_at", {{"when", stored_time(project.data()->meta.solved_at)}});
   }
   c.generate_wanted =
       open && project.timetable_status() == pj::TIMETABLE_NONE && !timetable_state::first_to_enter(project);
