@@ -880,8 +880,10 @@ std::vector<StatusCheck> SchoolDayPresenter::status_checks() const {
     }
     return {t("school_day.check_groups", {{"groups", day_joined(texts, t("school_day.preview.separator"))}}), all_teach};
   };
-  StatusCheck problems_check = [count, teaching]() -> Check {
-    return {tn("school_day.check_problems", count), teaching > 0 && count == 0};
+  // The stored day's problems, and every time the table shows unreadable (it is not stored yet).
+  StatusCheck problems_check = [this, count, teaching]() -> Check {
+    const std::int64_t all = count + static_cast<std::int64_t>(bad_.size());
+    return {tn("school_day.check_problems", all), teaching > 0 && all == 0};
   };
   return {periods, problems_check};
 }
