@@ -47,6 +47,7 @@ std::optional<std::string> first_to_enter(const project::Project& p) {
 
 std::string short_text(const project::Project& p) {
   if (p.timetable_status() == project::TIMETABLE_STALE) return t("timetable.stale_short");
+  if (const std::int64_t n = conflicts(p); n > 0) return core::i18n::tn("timetable.conflicts_short", n);
   return sentence(p);
 }
 

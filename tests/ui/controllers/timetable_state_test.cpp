@@ -119,6 +119,7 @@ TEST_F(TimetableState, SentencesByStatus) {
   EXPECT_NE(timetable_state::sentence(project).find(std::to_string(conflicts) + " conflict"), std::string::npos);
   EXPECT_NE(timetable_state::sentence(project).find("hard limit"), std::string::npos);
   EXPECT_EQ(timetable_state::sentence(project).find("up to date"), std::string::npos);
+  EXPECT_EQ(timetable_state::short_text(project), tn("timetable.conflicts_short", conflicts));
   EXPECT_FALSE(timetable_state::is_fine(project));
 }
 

@@ -166,7 +166,7 @@ TEST_F(GuideDialogTest, BothDialogsBuildWithoutPictures) {
   };
   {
     auto start = tk::make<gd::StartDialog>(top);
-    auto end = tk::make<gd::EndDialog>(top);
+    auto end = tk::make<gd::EndDialog>(top, core::i18n::t("guide.end.text"));
     EXPECT_EQ(labels_with_images(start->widget()), 1);
     EXPECT_EQ(labels_with_images(end->widget()), 1);
     start->destroy();
@@ -174,7 +174,7 @@ TEST_F(GuideDialogTest, BothDialogsBuildWithoutPictures) {
   }
   NoMascot none;
   auto start = tk::make<gd::StartDialog>(top);
-  auto end = tk::make<gd::EndDialog>(top);
+  auto end = tk::make<gd::EndDialog>(top, core::i18n::t("guide.end.text"));
   EXPECT_EQ(labels_with_images(start->widget()), 0);
   EXPECT_EQ(labels_with_images(end->widget()), 0);
   EXPECT_EQ(start->options().size(), 3u);
