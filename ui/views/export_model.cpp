@@ -254,7 +254,7 @@ std::string ExportViewModel::start_choice() const {
 }
 
 std::string ExportViewModel::example_name(std::string_view stored) const {
-  const auto* data = project_.is_open() ? project_.data() : nullptr;
+  const auto* data = project_.data();
   const std::string year = data ? data->config.school_year : std::string(YEAR_WITHOUT_PROJECT);
   // The entity the preview shows, under its kind; a made-up section while none is shown.
   if (data && entity && !entity->empty())

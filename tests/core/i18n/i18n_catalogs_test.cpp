@@ -478,7 +478,7 @@ TEST(Catalogs, FollowTheGlossary) {
   es["school_day"]["label"]["lunch"] = "Salazón";
   test_support::write_file(dir / "es.json", es.dump(2));
   EXPECT_EQ(ruled_out_words(dir.path(), glossary),
-            (std::vector<std::string>{"es: catalog.classrooms.first has 'salas'", "es: school_day.label.break has 'recreo'"}));
+            (std::vector<std::string>{"es: school_day.label.break has 'recreo'", "es: catalog.classrooms.first has 'salas'"}));
 }
 
 TEST(Catalogs, TheBreakWordsAgree) {

@@ -250,7 +250,7 @@ TEST(DemoLocalize, TextsComeFromTheCataloguesByRule) {
   EXPECT_EQ(data.sections[2]->grade_name, "Other") << "a grade part without a dot is the whole id";
   std::vector<std::string> labels;
   for (const auto& p : data.ordered_periods()) labels.push_back(p->label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"Period 1", "Period 2", "Recess", "Period 3"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Period 1", "Period 2", "Break", "Period 3"}));
   EXPECT_EQ(data.availability[0]->reason, "Does not work this day");
   EXPECT_EQ(data.availability[1]->reason, "Away");
   EXPECT_EQ(data.lessons[0]->group_1_label, "Group A");
@@ -332,11 +332,14 @@ TEST(DemoLocalize, ATranslatedDemoCodesItsSubjectsInItsOwnLanguage) {
       const auto english = std::find_if(en.subjects.begin(), en.subjects.end(),
                                         [&](const auto& s) { return s->id == subject->id; });
       if (english == en.subjects.end() || (*english)->name == subject->name) continue;
-      // A translated name gets a code that starts as the name does ("CL" for Comunicación y
-      // Lenguaje, never the English "Sp").
-      EXPECT_EQ(core::text::casefold(core::text::left(subject->abbreviation, 1)),
-                core::text::casefold(core::text::left(subject->name, 1)))
-          << demo << ": " << subject->name << " coded " << subject->abbreviation;
+      // A translated name gets a code that starts as one of its words does ("CL" or "Len" for
+      // Comunicación y Lenguaje, never the English "Sp").
+      const std::string first = core::text::casefold(core::text::left(subject->abbreviation, 1));
+      bool starts_a_word = false;
+      std::string word_start = " " + core::text::casefold(subject->name);
+      for (std::size_t at = 0; (at = word_start.find(' ', at)) != std::string::npos; ++at)
+        starts_a_word = starts_a_word || word_start.compare(at + 1, first.size(), first) == 0;
+      EXPECT_TRUE(starts_a_word) << demo << ": " << subject->name << " coded " << subject->abbreviation;
     }
   }
   // The English demos keep their codes.

@@ -60,6 +60,10 @@ TEST_F(TimetableState, SentencesByStatus) {
   EXPECT_EQ(timetable_state::placed(project, "test.placed", {{"extra", "x"}}), "0/0 x");
 
   project.open_demo("intermediate", "en");
+  // Gaps as free as the rules allow, so that a complete timetable has no conflict.
+  ASSERT_TRUE(project.apply_rule_settings({{"global_max_gaps_day", std::int64_t{6}},
+                                           {"global_max_consecutive_gaps", std::nullopt},
+                                           {"global_max_section_gaps", std::nullopt}}));
   ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_NONE);
   EXPECT_EQ(timetable_state::sentence(project), t("timetable.none"));
   EXPECT_EQ(timetable_state::short_text(project), t("timetable.none"));
@@ -88,6 +92,7 @@ TEST_F(TimetableState, SentencesByStatus) {
   project.apply_solution(full);
   ASSERT_TRUE(full.unplaced.empty()) << "the demo solves completely with this seed";
   ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_CURRENT);
+  ASSERT_EQ(timetable_state::conflicts(project), 0);
   EXPECT_EQ(timetable_state::sentence(project), t("timetable.current"));
   EXPECT_EQ(timetable_state::short_text(project), t("timetable.current"));
   EXPECT_TRUE(timetable_state::is_fine(project));

@@ -401,9 +401,11 @@ TEST_F(Subjects, RosterCellsAndChecks) {
   EXPECT_EQ(checks[1]().text, "unused 2");
   EXPECT_FALSE(checks[1]().ok);
   const auto empty = sv::status_checks(data);
+  // No subject at all is nothing to tick.
   EXPECT_EQ(empty[0]().text, "subjects 0");
+  EXPECT_FALSE(empty[0]().ok);
   EXPECT_EQ(empty[1]().text, "unused 0");
-  EXPECT_TRUE(empty[1]().ok);
+  EXPECT_FALSE(empty[1]().ok);
 
   EXPECT_EQ(sv::class_entities(&data, {"M"}), Strings{});
   const SchoolData full = school();
