@@ -25,6 +25,7 @@
 #include "ui/views/export.hpp"
 #include "ui/views/export_screen.hpp"
 #include "ui/widgets/demos_panel.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
@@ -724,7 +725,7 @@ TEST_F(MainWindow, ANewEmptyTimetableSaysWhatToEnterFirstAndNeverReadsAsReady) {
     ASSERT_NE(dashboard, nullptr);
     ui::widgets::StepCard& review = dashboard->action_card("review");
     EXPECT_NE(review.state(), "done") << language;
-    EXPECT_EQ(review.subtitle_label.cget_str("-text"), first) << language;
+    EXPECT_EQ(ui::widgets::elided::full_text(review.subtitle_label), first) << language;  // cut to fit, whole on hover
     EXPECT_EQ(app->solver_blocked_reason(), first) << language;
     for (const auto& [text, ticked] : check_ticks()) EXPECT_FALSE(ticked) << language << ": " << text;
     EXPECT_EQ(check_ticks().size(), 3u) << language;
