@@ -1,5 +1,6 @@
 #include "core/audit/audit_feasibility.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -205,30 +206,39 @@ std::vector<AuditIssue> check_feasibility(const SchoolData& data, const RowOf& r
   for (const auto& s : data.sections) level_of_section.insert_or_assign(s->id, s->level);
   const auto figures = capacity_of(data, index);
   std::vector<AuditIssue> out;
+  // While the week has no teaching period at all, every shortage has that one cause: the findings
+  // keep their codes and figures and say so.
+  const bool no_periods =
+      data.config.school_days.empty() ||
+      std::none_of(data.periods.begin(), data.periods.end(), [](const auto& p) { return !p->is_break; });
+  const auto shortage = [no_periods](AuditIssue issue) {
+    if (no_periods) issue.message_key = "audit." + issue.code.substr(4) + ".no_periods";
+    return issue;
+  };
 
   const auto& teacher_figures = figures.at(std::string(TEACHERS));
   for (std::size_t i = 0; i < data.teachers.size(); ++i) {
     const auto& t = data.teachers[i];
     const auto& f = teacher_figures[i];
     if (f.demand == 0 || f.demand <= f.supply) continue;
-    out.push_back(error("AUD-E10", "teachers", "teacher_id", row_of("teachers", t.get()),
-                        {{"teacher", t->name}, {"demand", f.demand}, {"supply", f.supply}}, t->id));
+    out.push_back(shortage(error("AUD-E10", "teachers", "teacher_id", row_of("teachers", t.get()),
+                                 {{"teacher", t->name}, {"demand", f.demand}, {"supply", f.supply}}, t->id)));
   }
   const auto& section_figures = figures.at(std::string(SECTIONS));
   for (std::size_t i = 0; i < data.sections.size(); ++i) {
     const auto& s = data.sections[i];
     const auto& f = section_figures[i];
     if (f.demand <= f.supply) continue;
-    out.push_back(error("AUD-E11", "sections", "section_id", row_of("sections", s.get()),
-                        {{"section", s->id}, {"demand", f.demand}, {"supply", f.supply}}, s->id));
+    out.push_back(shortage(error("AUD-E11", "sections", "section_id", row_of("sections", s.get()),
+                                 {{"section", s->id}, {"demand", f.demand}, {"supply", f.supply}}, s->id)));
   }
   const auto& room_figures = figures.at(std::string(ROOMS));
   for (std::size_t i = 0; i < data.rooms.size(); ++i) {
     const auto& r = data.rooms[i];
     const auto& f = room_figures[i];
     if (f.demand <= f.supply) continue;
-    out.push_back(error("AUD-E12", "rooms", "room_id", row_of("rooms", r.get()),
-                        {{"room", r->name}, {"demand", f.demand}, {"supply", f.supply}}, r->id));
+    out.push_back(shortage(error("AUD-E12", "rooms", "room_id", row_of("rooms", r.get()),
+                                 {{"room", r->name}, {"demand", f.demand}, {"supply", f.supply}}, r->id)));
   }
   for (const auto& lesson : data.lessons) {
     if (lesson->block_length != 2) continue;

@@ -12,6 +12,7 @@
 #include "core/base/errors.hpp"
 #include "core/base/slot_mask.hpp"
 #include "core/base/text.hpp"
+#include "core/catalog/recesses.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/problem.hpp"
@@ -320,6 +321,18 @@ Numbering numbering(const std::vector<Ref<Period>>& items) {
 std::map<std::string, int> numbers(const SchoolData& data) { return numbering(data.ordered_periods()).by_id; }
 
 bool is_auto_label(std::string_view label) { return LabelPatterns().is_auto(label); }
+
+bool is_auto_break_label(std::string_view label) {
+  const std::string folded = text::casefold(text::strip(label));
+  return folded.empty() || recesses::recess_words().contains(folded);
+}
+
+Draft toggled_break(const Draft& row) {
+  Draft next = row;
+  next.is_break = !row.is_break;
+  if (row.is_break ? is_auto_break_label(row.label) : is_auto_label(row.label)) next.label.clear();
+  return next;
+}
 
 std::vector<Draft> labelled(const std::vector<Draft>& rows, std::string_view language) {
   std::vector<Draft> out = ordered(rows);

@@ -125,6 +125,13 @@ std::map<std::string, int> numbers(const SchoolData& data);
 // True when the label, trimmed, is empty or is the period label of an available language with
 // every number placeholder filled by digits (any script, leading zeros allowed), case ignored.
 bool is_auto_label(std::string_view label);
+// True when the label, trimmed and case-folded, is empty or a word for a break that the program
+// writes or once wrote, in any available language ("Break", "Receso", "Recess", "Recreo"...).
+bool is_auto_break_label(std::string_view label);
+// The row with its break box flipped. A teaching row becomes a break and drops an automatic period
+// label (the break text takes its place); a break with an automatic break label becomes a teaching
+// row without label, numbered with the others; any other label is kept as typed.
+Draft toggled_break(const Draft& row);
 // Copies of the rows in canonical order with their final labels in `language`: breaks trimmed (or
 // the break text when empty), automatic period labels renumbered, other labels kept as typed.
 std::vector<Draft> labelled(const std::vector<Draft>& rows, std::string_view language);

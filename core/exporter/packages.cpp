@@ -190,12 +190,24 @@ std::string sanitize(std::string_view name) {
   return text::encode(s);
 }
 
+std::string without_word(std::string_view name, std::string_view word) {
+  const std::string folded = text::casefold(name), key = text::casefold(text::strip(word));
+  if (key.empty() || folded.size() <= key.size() + 1 || folded.compare(0, key.size(), key) != 0 ||
+      folded[key.size()] != ' ')
+    return std::string(name);
+  // The case-folded prefix may differ in length from the original's: cut at the first blank.
+  const std::size_t blank = name.find(' ');
+  if (blank == std::string_view::npos) return std::string(name);
+  return text::strip(name.substr(blank + 1));
+}
+
 std::string file_name(std::string_view pattern, std::string_view kind, std::string_view entity,
                       std::string_view year, std::string_view extension, std::string_view language) {
   const std::string type = i18n::translate(language, "report.file." + std::string(kind));
+  const bool typed = pattern.find("{type}") != std::string_view::npos;
   std::string name(pattern);
   name = replace_all(std::move(name), "{type}", type);
-  name = replace_all(std::move(name), "{entity}", entity);
+  name = replace_all(std::move(name), "{entity}", typed ? without_word(entity, type) : std::string(entity));
   name = replace_all(std::move(name), "{year}", year);
   return sanitize(name) + "." + std::string(extension);
 }

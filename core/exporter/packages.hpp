@@ -123,8 +123,13 @@ struct ExportEvent {
 // beginning with ".", "-" or "_".
 std::string sanitize(std::string_view name);
 
+// The name without a first word that repeats `word` (case ignored, a blank after it): "Aula 4.A"
+// under "aula" gives "4.A"; any other name, or one that is the word alone, as it is.
+std::string without_word(std::string_view name, std::string_view word);
+
 // The pattern filled with the type text of `kind` in `language`, the entity and the year, cleaned,
-// then "." and the extension.
+// then "." and the extension. Where the pattern writes the type, an entity that begins with the
+// type's word does not repeat it ("aula_4.A", not "aula_Aula_4.A").
 std::string file_name(std::string_view pattern, std::string_view kind, std::string_view entity,
                       std::string_view year, std::string_view extension, std::string_view language);
 

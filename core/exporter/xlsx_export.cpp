@@ -12,6 +12,7 @@
 #include "core/base/write_errors.hpp"
 #include "core/base/text.hpp"
 #include "core/exporter/colors.hpp"
+#include "core/exporter/packages.hpp"
 #include "core/exporter/pdf_export.hpp"
 #include "core/i18n/i18n.hpp"
 
@@ -350,7 +351,11 @@ namespace {
 
 std::string wanted_title(const TimetableSheet& tt, std::string_view lang) {
   if (tt.kind == SheetKind::GRADE) return tt.name;
-  return i18n::translate(lang, "report.tab." + std::string(sheets::to_text(tt.kind)), {{"name", tt.name}});
+  const std::string key = "report.tab." + std::string(sheets::to_text(tt.kind));
+  // A name that already begins with the tab's word ("Room 101") is not given it twice.
+  const std::string word = text::strip(i18n::translate(lang, key, {{"name", ""}}));
+  if (packages::without_word(tt.name, word) != tt.name) return tt.name;
+  return i18n::translate(lang, key, {{"name", tt.name}});
 }
 
 std::string link_location(const std::string& title) {

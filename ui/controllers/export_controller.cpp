@@ -132,7 +132,7 @@ bool ExportController::start(const ExportOptions& options, bool summarized) {
     if (pending > 0) message += tn("export_view.warn_pending", pending) + "\n";
     if (conflicts > 0) message += tn("export_view.warn_conflicts", conflicts) + "\n";
     message += t("export_view.warn_question");
-    const auto answer = host_.ask(t("export_view.warn_title"), message,
+    const auto answer = host_.ask(t(pending > 0 ? "export_view.warn_title" : "export_view.warn_title_conflicts"), message,
                                   {{"cancel", t("dialog.cancel"), "secondary"},
                                    {"export", t("export_view.warn_continue"), "primary"}},
                                   std::string("cancel"));

@@ -242,6 +242,7 @@ void GuideController::exit() {
 }
 
 void GuideController::finish() {
+  end_text_ = end_text();
   record_.reset();
   store();
   active_ = false;
@@ -251,7 +252,17 @@ void GuideController::finish() {
   later(&GuideController::show_end);
 }
 
-void GuideController::show_end() { host_.show_end(); }
+void GuideController::show_end() { host_.show_end(end_text_); }
+
+std::string GuideController::end_text() const {
+  const auto& log = project_.activity();
+  const bool exported = std::any_of(log.begin(), log.end(), wrote_files);
+  const bool saved = project_.path().has_value() && !project_.dirty();
+  if (exported && saved) return t("guide.end.text");
+  if (exported) return t("guide.end.text_unsaved_exported");
+  if (saved) return t("guide.end.text_not_exported");
+  return t("guide.end.text_unsaved");
+}
 
 void GuideController::on_project(const core::project::Changes& changes) {
   if (changes.count(core::project::FILE)) {

@@ -99,15 +99,12 @@ void StartDialog::choose(const std::string& value) {
 
 // ---- the end dialog ----
 
-EndDialog::EndDialog(const tk::Widget& parent) : Modal(parent, t("guide.end.title")) {
+EndDialog::EndDialog(const tk::Widget& parent, const std::string& text) : Modal(parent, t("guide.end.title")) {
   const tk::Widget column = mascot_row(body(), tavi::CELEBRATING, false);
   theme::make_label(column, {.role = "h1"}, {{"-anchor", "w"}, {"-text", t("guide.end.done")}}).pack({.anchor = "w"});
-  theme::make_label(column, {.role = "body", .color = TOKENS.text_muted},
-                    {{"-anchor", "w"},
-                     {"-justify", "left"},
-                     {"-wraplength", px(TEXT_WIDTH)},
-                     {"-text", t("guide.end.text")}})
-      .pack({.pady = {px(6), 0}, .anchor = "w"});
+  text_label = theme::make_label(column, {.role = "body", .color = TOKENS.text_muted},
+                                 {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", px(TEXT_WIDTH)}, {"-text", text}});
+  text_label.pack({.pady = {px(6), 0}, .anchor = "w"});
   close_button = theme_layer::themed(column, "ttk::button", "info", {{"-text", t("dialog.close")}});
   close_button.set_command([this] { destroy(); });
   close_button.pack({.pady = {px(16), 0}, .anchor = "e"});
@@ -124,12 +121,12 @@ std::optional<std::string> ask_start(const tk::Widget& parent) {
   return dialog->choice();
 }
 
-void show_end(const tk::Widget& parent) {
+void show_end(const tk::Widget& parent, const std::string& text) {
   if (end_responder) {
     end_responder();
     return;
   }
-  auto dialog = tk::make<EndDialog>(parent);
+  auto dialog = tk::make<EndDialog>(parent, text);
   dialog->show();
 }
 

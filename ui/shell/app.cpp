@@ -191,8 +191,13 @@ void App::refresh_status_checks() {
     const auto* data = project.data();
     const auto teachers = static_cast<std::int64_t>(data ? data->teachers.size() : 0);
     const auto sections = static_cast<std::int64_t>(data ? data->sections.size() : 0);
-    checks.push_back([teachers] { return widgets::status_bar::CheckResult(core::i18n::tn("status.teachers_loaded", teachers)); });
-    checks.push_back([sections] { return widgets::status_bar::CheckResult(core::i18n::tn("status.sections_configured", sections)); });
+    // A count of none is nothing to tick.
+    checks.push_back([teachers] {
+      return widgets::status_bar::CheckResult(core::i18n::tn("status.teachers_loaded", teachers), teachers > 0);
+    });
+    checks.push_back([sections] {
+      return widgets::status_bar::CheckResult(core::i18n::tn("status.sections_configured", sections), sections > 0);
+    });
   }
   checks.push_back([this] {
     return widgets::status_bar::CheckResult(timetable_state::short_text(project), timetable_state::is_fine(project));
@@ -457,7 +462,7 @@ void App::bind_shortcuts() {
 std::string App::solver_blocked_reason() const {
   if (!project.is_open()) return t("app.needs_file");
   if (const int errors = project.error_count(); errors > 0) return core::i18n::tn("solver_ui.blocked_errors", errors);
-  if (project.data()->lessons.empty()) return t("solver_ui.blocked_empty");
+  if (const auto first = timetable_state::first_to_enter(project)) return *first;
   return {};
 }
 

@@ -80,7 +80,7 @@ std::optional<std::string> WindowGuide::ask(const std::string& title, const std:
 }
 
 std::optional<std::string> WindowGuide::ask_start() { return dialogs::guide::ask_start(app_.root); }
-void WindowGuide::show_end() { dialogs::guide::show_end(app_.root); }
+void WindowGuide::show_end(const std::string& text) { dialogs::guide::show_end(app_.root, text); }
 
 guide_controller::GuideHost::Cancel WindowGuide::after_idle(std::function<void()> fn, int delay_ms) {
   tk::Interp& interp = app_.root.interp();

@@ -136,9 +136,10 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data,
     if (over(record)) ++over_count;
   const auto rooms = static_cast<std::int64_t>(data.rooms.size());
   return {
-      [rooms] { return widgets::status_bar::CheckResult(tn("catalog.classrooms.check_count", rooms)); },
-      [over_count] {
-        return widgets::status_bar::CheckResult(tn("catalog.classrooms.check_over", over_count), over_count == 0);
+      [rooms] { return widgets::status_bar::CheckResult(tn("catalog.classrooms.check_count", rooms), rooms > 0); },
+      [over_count, rooms] {
+        return widgets::status_bar::CheckResult(tn("catalog.classrooms.check_over", over_count),
+                                                rooms > 0 && over_count == 0);
       },
   };
 }

@@ -252,6 +252,7 @@ void DashboardView::refresh_actions(const db::ProjectView& view) {
   input.missing = host_.needs_file_reason();
   input.blocked = host_.solver_blocked_reason();
   if (project_.is_open()) input.sentence = timetable_state::sentence(project_);
+  input.empty = timetable_state::first_to_enter(project_).value_or("");
   input.result_unseen = host_.result_unseen();
   input.solve_running = action_cards_.at("solve")->running();
   const auto views = db::steps(input, texts_);

@@ -159,6 +159,10 @@ std::vector<StepView> steps(const StepsInput& in, const Texts& tx) {
   } else if (p.warnings) {
     review.state = sc::PROBLEM;
     review.subtitle = tx.tn("dashboard.steps.warnings", p.warnings, {});
+  } else if (!in.empty.empty()) {
+    // Nothing wrong, and nothing to place either: not done, and what to enter first.
+    review.state = sc::PENDING;
+    review.subtitle = in.empty;
   } else {
     review.state = sc::DONE;
     review.subtitle = tx.t("dashboard.steps.no_errors", {});
@@ -254,7 +258,8 @@ std::vector<KpiView> kpis(const ProjectView& p, const Texts& tx) {
   if (ungenerated)
     lessons.caption = tx.tn("dashboard.kpi.lessons.to_place", total, {});
   else if (total != 0 && placed == total && p.total_periods != total)
-    lessons.caption = tx.tn("dashboard.kpi.lessons.all_placed_periods", placed, {{"periods", p.placed_periods}});
+    lessons.caption = tx.tn("dashboard.kpi.lessons.all_placed_periods", placed,
+                              {{"weekly", tx.tn("dashboard.kpi.lessons.placed_periods", p.placed_periods, {})}});
   else if (total != 0 && placed == total)
     lessons.caption = tx.t("dashboard.kpi.lessons.all_placed", {});
   else if (!p.has_state)
@@ -333,7 +338,12 @@ FreeList free_rows(const core::SchoolData* data, std::int64_t cap, const Texts& 
 }
 
 std::string gap_warning_text(const core::timetable_view::GapWarning& w, const Texts& tx) {
-  const core::Params params{{"day", tx.t("day." + w.day, {})}, {"gaps", w.gaps}, {"maximum", w.maximum}};
+  // The limit is a count of its own: its words agree with it, not with the gaps.
+  const core::Params params{{"day", tx.t("day." + w.day, {})},
+                            {"gaps", w.gaps},
+                            {"maximum", w.maximum},
+                            {"allowed", tx.tn("warning.allowed", w.maximum, {})},
+                            {"preferred", tx.tn("warning.preferred", w.maximum, {})}};
   if (w.gaps > w.maximum) return tx.tn("warning." + w.kind, w.gaps, params);
   return tx.tn(w.kind == core::constraints::GAPS_RUN ? "warning.run_within" : "warning.gaps_within", w.gaps, params);
 }

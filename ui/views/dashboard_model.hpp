@@ -108,6 +108,7 @@ struct StepsInput {
   std::string missing;  // the main window's reason that needs a file ("" while one is open)
   std::string blocked;  // the main window's reason the solver cannot run ("" when it can)
   std::string sentence;  // the one-line state of the timetable
+  std::string empty;     // what to enter first while the school has nothing to place ("" once it has)
   bool result_unseen = false;
   bool solve_running = false;  // the solve card shows a run
 };

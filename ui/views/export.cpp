@@ -523,6 +523,7 @@ void ExportView::apply_entities() { entity_choice->set_options(model_.entity_opt
 void ExportView::reload_entities() {
   model_.reload_entities();
   apply_entities();
+  refresh_example();
   schedule_preview();
 }
 
@@ -530,17 +531,20 @@ void ExportView::kind_changed() {
   model_.kind = kind_choice->value().value_or(std::string(em::pk::GRADE));
   model_.kind_changed();
   apply_entities();
+  refresh_example();
   schedule_preview();
 }
 
 void ExportView::entity_picked() {
   model_.entity = entity_choice->value();
+  refresh_example();
   schedule_preview();
 }
 
 void ExportView::step_entity(int step) {
   if (!model_.step_entity(step)) return;
   entity_choice->set_value(model_.entity);
+  refresh_example();
   schedule_preview();
 }
 
@@ -556,6 +560,7 @@ bool ExportView::show_entity(const std::string& kind, const std::string& key) {
   }
   kind_choice->set_value(model_.kind);
   apply_entities();
+  refresh_example();
   schedule_preview();
   return true;
 }

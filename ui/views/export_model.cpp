@@ -257,6 +257,10 @@ std::string ExportViewModel::start_choice() const {
 std::string ExportViewModel::example_name(std::string_view stored) const {
   const auto* data = project_.data();
   const std::string year = data ? data->config.school_year : std::string(YEAR_WITHOUT_PROJECT);
+  // The entity the preview shows, under its kind; a made-up section while none is shown.
+  if (data && entity && !entity->empty())
+    for (const auto& [key, name] : entities(kind))
+      if (key == *entity) return pk::file_name(stored, kind, name, year, pk::PDF, language);
   return pk::file_name(stored, pk::GRADE, EXAMPLE_ENTITY, year, pk::PDF, language);
 }
 

@@ -223,12 +223,16 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
   }
   const auto sections = static_cast<std::int64_t>(data.sections.size());
   return {
-      [sections] { return widgets::status_bar::CheckResult(tn("catalog.grades_classes.check_configured", sections)); },
-      [over_count] {
-        return widgets::status_bar::CheckResult(tn("catalog.grades_classes.check_over", over_count), over_count == 0);
+      [sections] {
+        return widgets::status_bar::CheckResult(tn("catalog.grades_classes.check_configured", sections), sections > 0);
       },
-      [free_count] {
-        return widgets::status_bar::CheckResult(tn("catalog.grades_classes.check_free", free_count), free_count == 0);
+      [over_count, sections] {
+        return widgets::status_bar::CheckResult(tn("catalog.grades_classes.check_over", over_count),
+                                                sections > 0 && over_count == 0);
+      },
+      [free_count, sections] {
+        return widgets::status_bar::CheckResult(tn("catalog.grades_classes.check_free", free_count),
+                                                sections > 0 && free_count == 0);
       },
   };
 }

@@ -207,7 +207,7 @@ std::optional<ResultsPage> results_page(std::string_view search_text) {
   if (query.empty()) return std::nullopt;
   const std::vector<Entry> hits = search(query);
   ResultsPage page;
-  page.title = t("help.title");
+  page.title = t("help.search.title", {{"query", query}});
   page.count = hits.size();
   if (hits.empty()) {
     page.subtitle = t("help.search.none", {{"query", query}});

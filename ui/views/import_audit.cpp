@@ -104,11 +104,13 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
   tk::Widget inner = tk::Widget::create(clean_block_, "frame", {{"-bg", surface}, {"-padx", px(16)}, {"-pady", px(6)}});
   inner.pack({.fill = tk::Fill::X});
   clean_icon_ = icons::icon("check-circle", 24, color("success"));
-  tk::Widget::create(inner, "label", {{"-image", clean_icon_.name()}, {"-bg", surface}, {"-bd", 0}})
-      .pack({.side = tk::Side::Left, .padx = {0, px(12)}});
-  bind_text(theme::make_label(inner, {.role = "body_bold", .color = {}, .bg = surface}, {{"-anchor", "w"}}),
-            "audit_view.clean_text")
-      .pack({.side = tk::Side::Left});
+  empty_icon_ = icons::icon("info", 24, color("primary"));
+  clean_image_ = tk::Widget::create(inner, "label", {{"-image", clean_icon_.name()}, {"-bg", surface}, {"-bd", 0}});
+  clean_image_.pack({.side = tk::Side::Left, .padx = {0, px(12)}});
+  // The all-clear text, or what to enter first while the school has nothing to place.
+  clean_text_ = theme::make_label(inner, {.role = "body_bold", .color = {}, .bg = surface},
+                                  {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", px(760)}});
+  clean_text_.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
   clean_ = theme_layer::themed(inner, "ttk::button", "success");
   clean_.set_command([this] { host_.generate(); });
   bind_text(clean_, "audit_view.clean_generate");
@@ -202,6 +204,8 @@ void ImportAuditView::retranslate() {
   donut_->set_center(m.center_value, m.center_caption, color(m.center_color));
   for (std::size_t i = 0; i < counters_.size(); ++i) counters_[i].configure("-text", m.counters[i].text);
   solver_note_.configure({{"-text", m.note}, {"-fg", color(m.note_color)}});
+  clean_text_.configure("-text", m.empty.empty() ? core::i18n::t("audit_view.clean_text") : m.empty);
+  clean_image_.configure("-image", (m.empty.empty() ? clean_icon_ : empty_icon_).name());
   render_cards();
   table_->retranslate_headings();
   table_->set_issues(m.listed);

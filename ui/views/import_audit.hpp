@@ -69,6 +69,9 @@ class ImportAuditView : public tk::Object, public Translatable {
   widgets::DonutChart& donut() { return *donut_; }
   const tk::Widget& bottom() const { return bottom_; }
   const tk::Widget& clean_block() const { return clean_block_; }
+  const tk::Widget& clean_text() const { return clean_text_; }
+  const tk::Widget& clean_image() const { return clean_image_; }
+  const tk::Photo& empty_icon() const { return empty_icon_; }
   const tk::Widget& sheets_frame() const { return sheets_frame_; }
   const tk::Widget& embedded_border() const { return embedded_border_; }
   const std::array<tk::Widget, 3>& dots() const { return dots_; }
@@ -96,8 +99,8 @@ class ImportAuditView : public tk::Object, public Translatable {
   std::array<tk::Widget, 4> embedded_lines_;
   tk::Widget triage_count_, solver_note_;
   std::shared_ptr<widgets::TriageTable> table_;
-  tk::Widget clean_block_, clean_;
-  tk::Photo clean_icon_;
+  tk::Widget clean_block_, clean_, clean_text_, clean_image_;
+  tk::Photo clean_icon_, empty_icon_;
   tk::Widget bottom_;
   std::shared_ptr<widgets::CapacitySummary> capacity_;
   std::shared_ptr<widgets::LogConsole> log_;

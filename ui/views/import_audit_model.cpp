@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "core/audit/excel_auditor.hpp"
 #include "core/base/numbers.hpp"
@@ -30,6 +31,19 @@ std::string file_name(const pj::Project& project) {
   return project.demo().value_or("");
 }
 
+// A stored "YYYY-MM-DDTHH:MM:SS" in the language's date form, as the file card writes its time; any
+// other text as it stands, the "T" made a blank.
+std::string stored_time(std::string text) {
+  core::date_format::DateTime when;
+  char separator = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &when.year, &when.month, &when.day, &separator, &when.hour,
+                  &when.minute, &when.second) == 7 &&
+      (separator == 'T' || separator == ' '))
+    return core::date_format::format(t("format.datetime"), when);
+  std::replace(text.begin(), text.end(), 'T', ' ');
+  return text;
+}
+
 core::date_format::DateTime date_time(const pj::LocalTime& when) {
   const auto day = std::chrono::floor<std::chrono::days>(when);
   const std::chrono::year_month_day ymd{day};
@@ -47,10 +61,6 @@ core::ParamValue param_of(const at::Value& value) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_null()) return std::nullopt;
   return value.dump();
-}
-
-std::string render_now(const at::AuditIssue& issue) {
-  return at::render(issue, [](std::string_view key, const core::Params& params) { return t(key, params); });
 }
 
 }  // namespace
@@ -109,7 +119,17 @@ std::array<ButtonState, 6> buttons(bool open, bool solving, bool dirty) {
 
 PageModel page(const pj::Project& project) {
   const bool open = project.is_open();
-  return page(open, project.solving(), project.dirty(), open ? project.report() : nullptr);
+  PageModel m = page(open, project.solving(), project.dirty(), open ? project.report() : nullptr);
+  // A school with nothing to place is not ready, whatever its health: the figures stay, told in
+  // a neutral colour, with what to enter first.
+  if (const auto first = timetable_state::first_to_enter(project)) {
+    m.empty = *first;
+    if (m.center_color == "success") {
+      m.center_color = "text_muted";
+      if (!m.segments.empty()) m.segments.front().second = palette::TOKENS.primary;
+    }
+  }
+  return m;
 }
 
 PageModel page(bool open, bool solving, bool dirty, const at::AuditReport* report) {
@@ -179,21 +199,38 @@ LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file,
   return plan;
 }
 
-LogLine fix_line(const at::AuditIssue& issue, const std::string& message, bool applied, const at::AuditReport* after) {
+namespace {
+
+core::Params message_params(const at::AuditIssue& issue) {
+  // The finding's message travels as its key and parameters, never as text: the log renders the
+  // whole line in the language it is shown in. Key parameters keep their keys.
+  const core::Params values =
+      at::resolve_params(issue.params, [](std::string_view key, const core::Params&) { return std::string(key); });
+  core::Params out{{"code", issue.code}, {"message_key", issue.message_key}};
+  if (!issue.params.is_object()) return out;
+  for (const auto& [name, value] : issue.params.items()) {
+    const bool key = name.size() > 4 && name.ends_with("_key");
+    if (const core::ParamValue* v = values.find(key ? name.substr(0, name.size() - 4) : name))
+      out.set("message." + name, *v);
+  }
+  return out;
+}
+
+}  // namespace
+
+LogLine fix_line(const at::AuditIssue& issue, bool applied, const at::AuditReport* after) {
   if (!applied) return {"audit_view.log.not_fixed", "WARN", {{"code", issue.code}}};
-  if (still_reported(after, issue))
-    return {"audit_view.log.still_open", "WARN", {{"code", issue.code}, {"message", message}}};
-  return {"audit_view.log.fixed", "OK", {{"code", issue.code}, {"message", message}}};
+  if (still_reported(after, issue)) return {"audit_view.log.still_open", "WARN", message_params(issue)};
+  return {"audit_view.log.fixed", "OK", message_params(issue)};
 }
 
 std::optional<LogLine> apply_fix(pj::Project& project, const at::AuditIssue& issue, const at::Value& value) {
   if (project.solving()) return std::nullopt;
-  const std::string message = render_now(issue);
   // A finding from an older report may point at a row that has since moved: carry out only one the
   // present report still holds.
-  if (!holds(project.is_open() ? project.report() : nullptr, issue)) return fix_line(issue, message, false, nullptr);
+  if (!holds(project.is_open() ? project.report() : nullptr, issue)) return fix_line(issue, false, nullptr);
   const bool applied = project.apply_fix(issue, value);
-  return fix_line(issue, message, applied, project.report());
+  return fix_line(issue, applied, project.report());
 }
 
 // ---- the workbook cards --------------------------------------------------------------------------------
@@ -254,11 +291,10 @@ Cards cards(const pj::Project& project, const core::excel_aliases::ExcelAliases&
   if (c.embedded_status == pj::EMBEDDED_STALE) {
     c.embedded_lines[3] = tn("audit_view.embedded.displaced", static_cast<std::int64_t>(project.displaced().size()));
   } else if (c.embedded_status == pj::EMBEDDED_FRESH && !project.data()->meta.solved_at.empty()) {
-    std::string when = project.data()->meta.solved_at;
-    std::replace(when.begin(), when.end(), 'T', ' ');
-    c.embedded_lines[3] = t("audit_view.embedded.solved_at", {{"when", when}});
+    c.embedded_lines[3] = t("audit_view.embedded.solved_at", {{"when", stored_time(project.data()->meta.solved_at)}});
   }
-  c.generate_wanted = open && project.timetable_status() == pj::TIMETABLE_NONE;
+  c.generate_wanted =
+      open && project.timetable_status() == pj::TIMETABLE_NONE && !timetable_state::first_to_enter(project);
   return c;
 }
 

@@ -77,6 +77,7 @@ struct PageModel {
   std::vector<core::audit_types::AuditIssue> listed;
   std::string triage_count;  // "" while no project is open
   bool clean = false;        // a report without errors or warnings
+  std::string empty;         // what to enter first while the school has nothing to place, else ""
   bool blocked = true;       // the capacity figures stay away
 };
 // The page over a report (none while no project is open or before its first audit).
@@ -100,11 +101,11 @@ struct LogPlan {
 LogPlan plan_log(const core::project::Changes& changes, bool open, const std::string& file,
                  const core::audit_types::AuditReport* report);
 LogPlan plan_log(const core::project::Changes& changes, const core::project::Project& project);
-// The line a fix writes: "fixed" with the message rendered before it when it was applied and the
-// finding is gone, "still_open" when the new report holds one at the same place, "not_fixed" when
-// nothing was applied.
-LogLine fix_line(const core::audit_types::AuditIssue& issue, const std::string& message, bool applied,
-                 const core::audit_types::AuditReport* after);
+// The line a fix writes: "fixed" when it was applied and the finding is gone, "still_open" when the
+// new report holds one at the same place, "not_fixed" when nothing was applied. The first two carry
+// the finding's message as "message_key" with its parameters under "message.<name>", for the log
+// to render in the language it shows.
+LogLine fix_line(const core::audit_types::AuditIssue& issue, bool applied, const core::audit_types::AuditReport* after);
 
 // The page's fix of a finding: nothing while a solver runs; "not_fixed" when the present report no
 // longer holds the finding (it may come from an older reading, its row since moved); else the

@@ -366,12 +366,7 @@ bool SchoolDayPresenter::set_value(int index, std::string_view column, const std
   if (column == NAME) {
     next.label = core::text::strip(text);
   } else if (column == BREAK) {
-    next.is_break = !row.is_break;
-    if (!row.is_break && sd::is_auto_label(row.label)) next.label.clear();
-    if (row.is_break && row.label == t("matrix.break_label")) {
-      next.is_break = false;
-      next.label.clear();
-    }
+    next = sd::toggled_break(row);
   } else if (column == START || column == END) {
     const bool start = column == START;
     std::string& time = start ? next.start : next.end;
@@ -882,17 +877,23 @@ std::vector<StatusCheck> SchoolDayPresenter::status_checks() const {
       std::count_if(data->periods.begin(), data->periods.end(), [](const auto& p) { return !p->is_break; }));
   const auto count = static_cast<std::int64_t>(sd::problems(sd::drafts(*data), levels()).size());
   StatusCheck periods = [this, teaching]() -> Check {
-    if (is_shared()) return {tn("school_day.check_periods", teaching), true};
+    if (is_shared()) return {tn("school_day.check_periods", teaching), teaching > 0};
     const auto* now = project_.data();
     std::vector<std::string> texts;
+    bool all_teach = true;
     for (const GroupCount& c : group_counts(now ? sd::drafts(*now) : std::vector<Draft>{})) {
+      all_teach = all_teach && c.periods > 0;
       std::vector<std::string> shorts;
       for (Level l : c.group) shorts.push_back(t("level_short." + std::string(core::to_text(l))));
       texts.push_back(t("school_day.check_group", {{"levels", day_joined(shorts, "/")}, {"count", c.periods}}));
     }
-    return {t("school_day.check_groups", {{"groups", day_joined(texts, t("school_day.preview.separator"))}}), true};
+    return {t("school_day.check_groups", {{"groups", day_joined(texts, t("school_day.preview.separator"))}}), all_teach};
   };
-  StatusCheck problems_check = [count]() -> Check { return {tn("school_day.check_problems", count), count == 0}; };
+  // The stored day's problems, and every time the table shows unreadable (it is not stored yet).
+  StatusCheck problems_check = [this, count, teaching]() -> Check {
+    const std::int64_t all = count + static_cast<std::int64_t>(bad_.size());
+    return {tn("school_day.check_problems", all), teaching > 0 && all == 0};
+  };
   return {periods, problems_check};
 }
 

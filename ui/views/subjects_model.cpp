@@ -157,8 +157,10 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
     if (count_of(counts, subject->id) == 0) ++unused;
   const auto total = static_cast<std::int64_t>(data.subjects.size());
   return {
-      [total] { return widgets::status_bar::CheckResult(tn("catalog.subjects.check_count", total)); },
-      [unused] { return widgets::status_bar::CheckResult(tn("catalog.subjects.check_unused", unused), unused == 0); },
+      [total] { return widgets::status_bar::CheckResult(tn("catalog.subjects.check_count", total), total > 0); },
+      [unused, total] {
+        return widgets::status_bar::CheckResult(tn("catalog.subjects.check_unused", unused), total > 0 && unused == 0);
+      },
   };
 }
 
@@ -218,7 +220,7 @@ std::vector<DemandLevel> demand_levels(std::int64_t grades, std::int64_t periods
   if (grades == 0) return {{t("catalog.subjects.demand_none"), {}}};
   const auto missing = [without](std::string_view key) { return without > 0 ? tn(key, without) : std::string(); };
   return {
-      {tn("catalog.subjects.demand", grades, {{"periods", periods}}), missing("catalog.subjects.without")},
+      {tn("catalog.subjects.demand", grades, {{"weekly", tn("catalog.subjects.demand_periods", periods)}}), missing("catalog.subjects.without")},
       {tn("catalog.subjects.demand_short", grades, {{"periods", periods}}), missing("catalog.subjects.without_short")},
       {tn("catalog.subjects.demand_grades", grades), missing("catalog.subjects.without_short")},
   };

@@ -208,9 +208,11 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
   return {
       [balanced, total] {
         return widgets::status_bar::CheckResult(
-            t("catalog.teachers.check_balanced", {{"balanced", balanced}, {"total", total}}), balanced == total);
+            t("catalog.teachers.check_balanced", {{"balanced", balanced}, {"total", total}}), total > 0 && balanced == total);
       },
-      [idle] { return widgets::status_bar::CheckResult(tn("catalog.teachers.check_idle", idle), idle == 0); },
+      [idle, total] {
+        return widgets::status_bar::CheckResult(tn("catalog.teachers.check_idle", idle), total > 0 && idle == 0);
+      },
   };
 }
 

@@ -45,17 +45,37 @@ std::string_view kind_of(std::string_view name, const core::ParamValue& value) {
   return "";
 }
 
-core::Params prepared_params(const LogEntry& entry) {
+namespace {
+
+// The parameters of a nested message "x": those named "x.<name>", under <name>.
+core::Params nested_params(const core::Params& params, std::string_view outer) {
+  core::Params inner;
+  const std::string prefix = std::string(outer) + ".";
+  for (const auto& [name, value] : params)
+    if (name.starts_with(prefix)) inner.set(name.substr(prefix.size()), value);
+  return inner;
+}
+
+// A key parameter's text: "x_key" becomes "x", its key translated with the parameters "x.<name>"
+// (their own key parameters translated first), so that a message inside a message is rendered in
+// the same language as the line around it.
+core::Params resolved(const core::Params& params) {
   core::Params out;
-  for (const auto& [name, value] : entry.params) {
-    if (name.size() >= KEY_SUFFIX.size() && name.ends_with(KEY_SUFFIX))
-      out.set(name.substr(0, name.size() - KEY_SUFFIX.size()),
-              core::i18n::t(core::message_format::to_text(value)));
-    else
+  for (const auto& [name, value] : params) {
+    if (name.find('.') != std::string::npos) continue;
+    if (name.size() >= KEY_SUFFIX.size() && name.ends_with(KEY_SUFFIX)) {
+      const std::string outer = name.substr(0, name.size() - KEY_SUFFIX.size());
+      out.set(outer, core::i18n::t(core::message_format::to_text(value), resolved(nested_params(params, outer))));
+    } else {
       out.set(name, value);
+    }
   }
   return out;
 }
+
+}  // namespace
+
+core::Params prepared_params(const LogEntry& entry) { return resolved(entry.params); }
 
 std::string message(const LogEntry& entry) { return core::i18n::t(entry.key, prepared_params(entry)); }
 

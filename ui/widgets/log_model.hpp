@@ -59,7 +59,8 @@ bool reads_as_number(std::string_view text);
 std::string_view kind_of(std::string_view name, const core::ParamValue& value);
 
 // The entry's parameters ready for its text: a parameter "x_key" holds a catalogue key and becomes
-// "x" with the key's text; the later of two forms of one name wins.
+// "x" with the key's text, rendered with the parameters named "x.<name>" (which may hold keys of
+// their own the same way); the later of two forms of one name wins.
 core::Params prepared_params(const LogEntry& entry);
 // The entry's message in the interface language.
 std::string message(const LogEntry& entry);

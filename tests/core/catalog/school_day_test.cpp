@@ -268,6 +268,49 @@ TEST_F(SchoolDayLabels, WritesFinalLabelsInCanonicalOrder) {
   EXPECT_TRUE(day[0].label == "Periodo 7") << "the input is left alone";
 }
 
+TEST(SchoolDayBreakBox, UntickingRenamesOnlyAutomaticBreakNames) {
+  // The shipped catalogues: the words the program writes for a break in each language.
+  core::i18n::reset_for_tests();
+  const std::vector<Draft> day = {
+      row(std::string("P1"), "07:00", "07:40", false, {}, "Period 1"),
+      row(std::string("P2"), "07:40", "08:20", false, {}, "Period 2"),
+      row(std::string("REC_1"), "08:20", "08:40", true, {}, "?"),
+      row(std::string("P3"), "08:40", "09:20", false, {}, "Period 3"),
+  };
+  struct Case { const char* name; const char* language; std::vector<std::string> labels; };
+  const Case cases[] = {
+      {"Break", "en", {"Period 1", "Period 2", "Period 3", "Period 4"}},         // written in English
+      {"Receso", "es", {"Periodo 1", "Periodo 2", "Periodo 3", "Periodo 4"}},    // written in Spanish
+      {"Receso", "en", {"Period 1", "Period 2", "Period 3", "Period 4"}},        // the other language's word
+      {"Recess", "en", {"Period 1", "Period 2", "Period 3", "Period 4"}},        // the word of older workbooks
+      {" recreo ", "es", {"Periodo 1", "Periodo 2", "Periodo 3", "Periodo 4"}},
+      {"", "en", {"Period 1", "Period 2", "Period 3", "Period 4"}},
+      {"Assembly", "en", {"Period 1", "Period 2", "Assembly", "Period 4"}},      // a user's own name stays
+      {"Break time", "en", {"Period 1", "Period 2", "Break time", "Period 4"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Draft> rows = day;
+    rows[2].label = c.name;
+    rows[2] = sd::toggled_break(rows[2]);
+    EXPECT_FALSE(rows[2].is_break) << c.name;
+    std::vector<std::string> labels;
+    for (const Draft& r : sd::labelled(rows, c.language)) labels.push_back(r.label);
+    EXPECT_EQ(labels, c.labels) << "'" << c.name << "' in " << c.language;
+  }
+  // Ticking a numbered period makes it a break named by the program, and the numbering closes up.
+  std::vector<Draft> rows = day;
+  rows[2] = teach("P9", "08:20", "08:40");
+  rows[2].label = "Period 3";
+  rows[3].label = "Period 4";
+  rows[2] = sd::toggled_break(rows[2]);
+  std::vector<std::string> labels;
+  for (const Draft& r : sd::labelled(rows, "es")) labels.push_back(r.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Periodo 1", "Periodo 2", "Receso", "Periodo 3"}));
+  // A period the user named keeps its name when it becomes a break.
+  EXPECT_EQ(sd::toggled_break(row(std::string("P5"), "10:00", "10:40", false, {}, "Assembly")).label, "Assembly");
+  core::i18n::reset_for_tests();
+}
+
 TEST(SchoolDayNumbers, GivesNewRowsFreeIdentifiers) {
   struct Case { const char* what; std::vector<Draft> rows; std::vector<std::string> taken;
                 std::vector<std::optional<std::string>> ids; };

@@ -128,6 +128,13 @@ TEST(ExportNames, FileNameFillsTokensLiterallyInOrder) {
   EXPECT_EQ(pk::file_name("{type}_{entity}", "grade", "{year}", "2026", "pdf", "en"), "grade_2026.pdf");
   EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "master", "", "", "pdf", "en"), "master.pdf");
   EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "grade", "5.A", "2026", "pdf", "es"), "curso_5.A_2026.pdf");
+  // A name that begins with the type's word does not repeat it where the pattern writes the type.
+  EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "room", "Aula 4.A", "2026", "pdf", "es"), "aula_4.A_2026.pdf");
+  EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "room", "Room 101", "2026", "pdf", "en"), "room_101_2026.pdf");
+  EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "room", "Roomy hall", "2026", "pdf", "en"), "room_Roomy_hall_2026.pdf");
+  EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "room", "Aula", "2026", "pdf", "es"), "aula_Aula_2026.pdf");
+  EXPECT_EQ(pk::file_name("{entity}_{year}", "room", "Aula 4.A", "2026", "pdf", "es"), "Aula_4.A_2026.pdf")
+      << "without the type the name stays whole";
   // The extension is not cleaned and not counted.
   EXPECT_EQ(pk::file_name(std::string(130, 'n'), "grade", "", "", "a:b", "en"), std::string(120, 'n') + ".a:b");
 }

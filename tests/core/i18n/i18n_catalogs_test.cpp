@@ -173,6 +173,8 @@ std::vector<std::string> plural_problems(const fs::path& folder, const std::set<
   }
   // A number before a word is a count of that word ("3 errors"); "3 of 5" and "3 PDF" are not.
   const std::set<std::string> counts{"count", "errors", "warnings", "infos", "gaps"};
+  const std::set<std::string> second_counts{"count", "gaps", "maximum", "minimum", "periods", "free", "capacity", "groups"};
+  const std::set<std::string> not_counted{"of", "de", "in", "en"};
   for (const auto& file : catalogue_files_in(folder)) {
     const std::string code = file.stem().string();
     const auto texts = read(file);
@@ -180,8 +182,28 @@ std::vector<std::string> plural_problems(const fs::path& folder, const std::set<
       for (const char* form : {"_one", "_other"})
         if (!texts.contains(base + form)) problems.push_back(code + ": " + base + form + " is missing");
     for (const auto& [key, value] : texts) {
-      if (!value.is_string() || ends(key, "_one") || ends(key, "_other")) continue;
+      if (!value.is_string()) continue;
       const std::string text = value.get<std::string>();
+      if (ends(key, "_one") || ends(key, "_other")) {
+        // A plural form agrees with one count ({count}, or {gaps} where it has no {count}); a second
+        // number in it must not count a word, which would take the form of the first.
+        const std::string own = text.find("{count}") != std::string::npos ? "count" : "gaps";
+        for (const auto& name : second_counts) {
+          if (name == own) continue;
+          const std::string field = "{" + name + "} ";
+          for (std::size_t at = 0; (at = text.find(field, at)) != std::string::npos; at += field.size()) {
+            const std::size_t word = at + field.size();
+            const std::size_t end = text.find_first_of(" .,;:()", word);
+            const std::string next = text.substr(word, end == std::string::npos ? std::string::npos : end - word);
+            const bool abbreviation = next.size() <= 2 || (end != std::string::npos && text[end] == '.');
+            if (next.empty() || !std::islower(static_cast<unsigned char>(next[0])) || abbreviation ||
+                not_counted.contains(next))
+              continue;
+            problems.push_back(code + ": " + key + " counts {" + name + "} " + next + " by the form of {" + own + "}");
+          }
+        }
+        continue;
+      }
       for (const auto& name : counts) {
         const std::string field = "{" + name + "} ";
         for (std::size_t at = 0; (at = text.find(field, at)) != std::string::npos; at += field.size()) {
@@ -217,6 +239,17 @@ TEST(Catalogs, EveryCountedTextHasBothPluralFormsInEveryLanguage) {
                                       "en: log.unplaced counts {count} blocks without plural forms",
                                       "es: export_view.print_opened_one is missing", "es: log.unplaced_one is missing",
                                       "es: log.unplaced_other is missing"}));
+
+  // A text with two counts whose second count takes the words of the first: "1 free period; at most
+  // 2 is allowed" and "2 free periods; at most 1 are allowed".
+  en = Catalog::parse(test_support::read_file(SHIPPED / "en.json"));
+  en["warning"]["gap_conflict_other"] = "{gaps} free periods on {day}; at most {maximum} are allowed.";
+  en["catalog"]["subjects"]["demand_one"] = "{count} section · {periods} periods";
+  test_support::write_file(dir / "en.json", en.dump(2));
+  EXPECT_EQ(plural_problems(dir.path(), counted),
+            (std::vector<std::string>{"en: catalog.subjects.demand_one counts {periods} periods by the form of {count}",
+                                      "en: warning.gap_conflict_other counts {maximum} are by the form of {gaps}",
+                                      "es: export_view.print_opened_one is missing"}));
 }
 
 TEST(Catalogs, EnglishHasTheFoundationsKeys) {
@@ -374,6 +407,89 @@ TEST(Catalogs, EveryLanguageSaysWhyEditingIsBlocked) {
       const Catalog* v = texts.find(key);
       EXPECT_TRUE(v && v->is_string() && !v->get<std::string>().empty()) << file.stem() << ": " << key;
     }
+  }
+}
+
+// The words the glossary beside the catalogues rules out, by language: its last two columns.
+std::map<std::string, std::vector<std::string>> ruled_out(const fs::path& glossary) {
+  std::map<std::string, std::vector<std::string>> out;
+  const std::string text = test_support::read_file(glossary);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("| ", 0) != 0 || line.find('`') == std::string::npos) continue;
+    std::vector<std::string> cells;
+    for (std::size_t from = 1, bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
+      cells.push_back(line.substr(from, bar - from));
+    if (cells.size() != 6) continue;
+    for (const auto& [column, code] : {std::pair{4, "en"}, std::pair{5, "es"}}) {
+      const std::string& cell = cells[static_cast<std::size_t>(column)];
+      for (std::size_t open = 0; (open = cell.find('`', open)) != std::string::npos;) {
+        const std::size_t close = cell.find('`', open + 1);
+        out[code].push_back(cell.substr(open + 1, close - open - 1));
+        open = close + 1;
+      }
+    }
+  }
+  return out;
+}
+
+// Each text of a catalogue folder that holds a word the glossary rules out for its language, as
+// "code: key has 'word'"; whole words, case ignored. The help search keywords keep synonyms.
+std::vector<std::string> ruled_out_words(const fs::path& folder, const fs::path& glossary) {
+  std::vector<std::string> found;
+  const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0; };
+  for (const auto& [code, words] : ruled_out(glossary)) {
+    const auto texts = core::i18n::flatten(Catalog::parse(test_support::read_file(folder / (code + ".json"))));
+    for (const auto& [key, value] : texts) {
+      if (!value.is_string() || key.rfind("help.keywords.", 0) == 0) continue;
+      const std::string text = core::text::casefold(value.get<std::string>());
+      for (const std::string& word : words) {
+        const std::string wanted = core::text::casefold(word);
+        for (std::size_t at = 0; (at = text.find(wanted, at)) != std::string::npos; ++at) {
+          const std::size_t after = at + wanted.size();
+          if ((at == 0 || !letter(text[at - 1])) && (after == text.size() || !letter(text[after]))) {
+            found.push_back(code + ": " + key + " has '" + word + "'");
+            break;
+          }
+        }
+      }
+    }
+  }
+  return found;
+}
+
+TEST(Catalogs, FollowTheGlossary) {
+  const fs::path glossary = SHIPPED / "GLOSSARY.md";
+  const auto words = ruled_out(glossary);
+  ASSERT_TRUE(words.contains("en") && words.contains("es"));
+  EXPECT_TRUE(std::find(words.at("es").begin(), words.at("es").end(), "recreo") != words.at("es").end());
+  for (const auto& problem : ruled_out_words(SHIPPED, glossary)) ADD_FAILURE() << problem;
+
+  // A variant put back is named with its key, in another case and beside an accent, and a word
+  // that merely contains a ruled-out one is left alone.
+  test_support::TempDir dir;
+  for (const auto& file : catalogue_files()) fs::copy_file(file, dir / file.filename().string());
+  Catalog es = Catalog::parse(test_support::read_file(dir / "es.json"));
+  es["catalog"]["classrooms"]["first"] = "Aún no hay aulas. Añada las Salas donde se dan las clases.";
+  es["school_day"]["label"]["break"] = "Recreo";
+  es["school_day"]["label"]["lunch"] = "Salazón";
+  test_support::write_file(dir / "es.json", es.dump(2));
+  EXPECT_EQ(ruled_out_words(dir.path(), glossary),
+            (std::vector<std::string>{"es: school_day.label.break has 'recreo'", "es: catalog.classrooms.first has 'salas'"}));
+}
+
+TEST(Catalogs, TheBreakWordsAgree) {
+  // The program writes a generated break as "school_day.label.break" and shows a break cell with
+  // "matrix.break_label": one word in each language.
+  for (const fs::path& file : catalogue_files()) {
+    const auto texts = flat(file.stem().string());
+    const Catalog* shown = texts.find("matrix.break_label");
+    const Catalog* label = texts.find("school_day.label.break");
+    ASSERT_TRUE(shown && shown->is_string() && label && label->is_string()) << file.stem();
+    EXPECT_EQ(shown->get<std::string>(), label->get<std::string>()) << file.stem();
   }
 }
 

@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 
 #include "core/base/app_info.hpp"
+#include "core/base/text.hpp"
 #include "core/i18n/app_paths.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/samples/sample_data.hpp"
@@ -247,7 +250,7 @@ TEST(DemoLocalize, TextsComeFromTheCataloguesByRule) {
   EXPECT_EQ(data.sections[2]->grade_name, "Other") << "a grade part without a dot is the whole id";
   std::vector<std::string> labels;
   for (const auto& p : data.ordered_periods()) labels.push_back(p->label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"Period 1", "Period 2", "Recess", "Period 3"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Period 1", "Period 2", "Break", "Period 3"}));
   EXPECT_EQ(data.availability[0]->reason, "Does not work this day");
   EXPECT_EQ(data.availability[1]->reason, "Away");
   EXPECT_EQ(data.lessons[0]->group_1_label, "Group A");
@@ -317,6 +320,33 @@ TEST(DemoLocalize, EveryShippedNameFileGivesEnoughDistinctPairs) {
   EXPECT_GE(files, 2);
   EXPECT_TRUE(names("xx").is_null());
   EXPECT_THROW(names("../en"), std::invalid_argument);
+}
+
+TEST(DemoLocalize, ATranslatedDemoCodesItsSubjectsInItsOwnLanguage) {
+  for (std::string_view demo : ORDER) {
+    const SchoolData es = build(demo, "es");
+    const SchoolData en = build(demo, "en");
+    std::set<std::string> codes;
+    for (const auto& subject : es.subjects) {
+      EXPECT_TRUE(codes.insert(subject->abbreviation).second) << demo << ": " << subject->abbreviation << " twice";
+      const auto english = std::find_if(en.subjects.begin(), en.subjects.end(),
+                                        [&](const auto& s) { return s->id == subject->id; });
+      if (english == en.subjects.end() || (*english)->name == subject->name) continue;
+      // A translated name gets a code that starts as one of its words does ("CL" or "Len" for
+      // Comunicación y Lenguaje, never the English "Sp").
+      const std::string first = core::text::casefold(core::text::left(subject->abbreviation, 1));
+      bool starts_a_word = false;
+      std::string word_start = " " + core::text::casefold(subject->name);
+      for (std::size_t at = 0; (at = word_start.find(' ', at)) != std::string::npos; ++at)
+        starts_a_word = starts_a_word || word_start.compare(at + 1, first.size(), first) == 0;
+      EXPECT_TRUE(starts_a_word) << demo << ": " << subject->name << " coded " << subject->abbreviation;
+    }
+  }
+  // The English demos keep their codes.
+  const SchoolData en = build(BASIC, "en");
+  std::vector<std::string> english;
+  for (const auto& subject : en.subjects) english.push_back(subject->abbreviation);
+  EXPECT_EQ(english, (std::vector<std::string>{"Ma", "Sp", "Sc", "En"}));
 }
 
 TEST(DemoFigures, CountsFollowTheirRules) {

@@ -47,6 +47,7 @@ class FakeHost final : public GuideHost {
   std::vector<Question> asked;
   int start_dialogs = 0;
   int ends = 0;
+  std::vector<std::string> end_texts;
   std::vector<std::pair<std::string, std::string>> toasts;
   Strings calls;  // "tab:<id>", "subtab:<id>", "assign", "audit", "solver"
   std::optional<std::string> tab;
@@ -110,7 +111,10 @@ class FakeHost final : public GuideHost {
     starts.pop_front();
     return answer;
   }
-  void show_end() override { ++ends; }
+  void show_end(const std::string& text) override {
+    ++ends;
+    end_texts.push_back(text);
+  }
   Cancel after_idle(std::function<void()> fn, int delay_ms) override {
     auto slot = std::make_shared<std::optional<std::function<void()>>>(std::move(fn));
     idle_.emplace_back(delay_ms, slot);
@@ -343,6 +347,8 @@ TEST_F(GuideControllerTest, FinishingStoresEmptyProgressAndShowsTheEndAtIdle) {
   EXPECT_EQ(host.ends, 1);
   EXPECT_EQ(host.run_idle(), 0);
   EXPECT_EQ(host.ends, 1);
+  // Finished on the last step without an export: the dialog says it is saved, not exported.
+  EXPECT_EQ(host.end_texts, Strings{core::i18n::t("guide.end.text_not_exported")});
 
   // Reopened: no record and no question, although the saved workbook holds older progress.
   project.open(path);
@@ -443,6 +449,7 @@ TEST_F(GuideControllerTest, OnlyAnExportThatWroteFilesAfterTheStepWasEnteredFini
   EXPECT_EQ(host.ends, 0);
   host.run_idle();
   EXPECT_EQ(host.ends, 1);
+  EXPECT_EQ(host.end_texts, Strings{core::i18n::t("guide.end.text")}) << "saved and exported";
 }
 
 // ---- storage ------------------------------------------------------------------------------------------------

@@ -88,9 +88,18 @@ TEST_F(TimetableState, SentencesByStatus) {
   project.apply_solution(full);
   ASSERT_TRUE(full.unplaced.empty()) << "the demo solves completely with this seed";
   ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_CURRENT);
-  EXPECT_EQ(timetable_state::sentence(project), t("timetable.current"));
-  EXPECT_EQ(timetable_state::short_text(project), t("timetable.current"));
-  EXPECT_TRUE(timetable_state::is_fine(project));
+  // Every block placed, but days over a hard gap limit: complete with conflicts, counted and named
+  // as the dashboard and the export name them, and never "up to date".
+  const std::int64_t conflicts = timetable_state::conflicts(project);
+  ASSERT_GT(conflicts, 0) << "this seed leaves the demo's days over its gap limits";
+  EXPECT_EQ(conflicts, static_cast<std::int64_t>(project.state()->conflicts().size()));
+  const std::string said = timetable_state::sentence(project);
+  EXPECT_EQ(said, tn("timetable.conflicts", conflicts));
+  EXPECT_NE(said.find(std::to_string(conflicts) + " conflict"), std::string::npos) << said;
+  EXPECT_NE(said.find("hard limit"), std::string::npos) << said;
+  EXPECT_EQ(said.find("up to date"), std::string::npos) << said;
+  EXPECT_EQ(timetable_state::short_text(project), tn("timetable.conflicts_short", conflicts));
+  EXPECT_FALSE(timetable_state::is_fine(project));
   EXPECT_EQ(timetable_state::placed(project, "test.placed", {{"extra", "x"}}), placed_line());
 
   // A teacher's daily limit changed after the run: the timetable was made for other data.
@@ -104,6 +113,16 @@ TEST_F(TimetableState, SentencesByStatus) {
   EXPECT_EQ(timetable_state::sentence(project), t("timetable.stale"));
   EXPECT_EQ(timetable_state::short_text(project), t("timetable.stale_short"));
   EXPECT_FALSE(timetable_state::is_fine(project));
+
+  // A complete timetable without conflicts is complete and up to date.
+  project.open_demo("basic", "en");
+  const core::solver::Solution clean = solve();
+  project.apply_solution(clean);
+  ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_CURRENT);
+  ASSERT_EQ(timetable_state::conflicts(project), 0);
+  EXPECT_EQ(timetable_state::sentence(project), t("timetable.current"));
+  EXPECT_EQ(timetable_state::short_text(project), t("timetable.current"));
+  EXPECT_TRUE(timetable_state::is_fine(project));
 }
 
 }  // namespace

@@ -25,10 +25,14 @@
 #include "ui/views/export.hpp"
 #include "ui/views/export_screen.hpp"
 #include "ui/widgets/demos_panel.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/widgets/segmented.hpp"
+#include "ui/widgets/step_card.hpp"
 
 namespace {
 
@@ -73,6 +77,38 @@ class MainWindow : public gui_test::GuiTest {
       if (w.winfo_class() != "Label") continue;
       const std::string text = w.cget_str("-text");
       if (!text.empty()) out.push_back(text);
+    }
+    return out;
+  }
+
+  // Each status-bar check as its text and whether its icon is the green tick.
+  std::vector<std::pair<std::string, bool>> check_ticks() {
+    const std::string tick = ui::icons::icon("check-circle", 16, ui::palette::TOKENS.success).name();
+    std::vector<std::pair<std::string, bool>> out;
+    std::optional<bool> ticked;
+    for (const auto& w : app->status_bar->checks_frame().children()) {
+      if (w.winfo_class() != "Label") continue;
+      if (const std::string image = w.cget_str("-image"); !image.empty()) {
+        ticked = image == tick;
+      } else if (ticked) {
+        out.emplace_back(w.cget_str("-text"), *ticked);
+        ticked.reset();
+      }
+    }
+    return out;
+  }
+
+  // The texts of every label and button under `top` that is on screen.
+  std::vector<std::string> shown_texts(const tk::Widget& top) {
+    std::vector<std::string> out;
+    for (const tk::Widget& w : top.children()) {
+      if (in().call({"winfo", "ismapped", w.path()}).str() != "1") continue;
+      const std::string cls = w.winfo_class();
+      if (cls == "Label" || cls == "TLabel" || cls == "TButton" || cls == "Button") {
+        const std::string text = w.cget_str("-text");
+        if (!text.empty()) out.push_back(text);
+      }
+      for (const std::string& inner : shown_texts(w)) out.push_back(inner);
     }
     return out;
   }
@@ -665,6 +701,52 @@ TEST_F(MainWindow, AProjectGivenOpenIsUsedAsItIsWithEveryTabEnabled) {
   EXPECT_TRUE(app->export_locked()) << "a schedule without a placed block";
   EXPECT_EQ(app->solver_blocked_reason(), "");
   app.reset();  // the window lets go of the project before it goes
+}
+
+// A new timetable has nothing to place: no screen calls it ready, no count of none is ticked green,
+// and the screens name the first thing to enter, in either language.
+TEST_F(MainWindow, ANewEmptyTimetableSaysWhatToEnterFirstAndNeverReadsAsReady) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  app->project.new_timetable(dir.path() / "Nueva.pelantro.xlsx", "en", "Escuela Norte");
+  ASSERT_TRUE(app->project.is_open());
+  in().update();
+
+  for (const char* language : {"en", "es"}) {
+    app->set_language(language);
+    const std::string first = core::i18n::t("timetable.empty.periods");
+    ASSERT_EQ(ui::timetable_state::first_to_enter(app->project), first) << language;
+    const std::string ready_word = core::i18n::t("audit_view.clean_text");
+
+    // The dashboard: the review is not done, and says what to enter; the run is held back by it.
+    app->select_tab("dashboard");
+    in().update();
+    auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+    ASSERT_NE(dashboard, nullptr);
+    ui::widgets::StepCard& review = dashboard->action_card("review");
+    EXPECT_NE(review.state(), "done") << language;
+    EXPECT_EQ(ui::widgets::elided::full_text(review.subtitle_label), first) << language;  // cut to fit, whole on hover
+    EXPECT_EQ(app->solver_blocked_reason(), first) << language;
+    for (const auto& [text, ticked] : check_ticks()) EXPECT_FALSE(ticked) << language << ": " << text;
+    EXPECT_EQ(check_ticks().size(), 3u) << language;
+
+    // The import check: no all-clear and no Generate button, but what to enter first.
+    app->show_import_audit();
+    in().update();
+    const auto texts = shown_texts(app->view("school_setup")->frame());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), first), texts.end()) << language;
+    for (const std::string& text : texts) {
+      EXPECT_NE(text, ready_word) << language;
+      EXPECT_NE(text, core::i18n::t("audit_view.clean_generate")) << language;
+    }
+
+    // The school day's own checks: no teaching period is nothing to tick.
+    app->show_periods();
+    in().update();
+    const auto day_checks = check_ticks();
+    ASSERT_FALSE(day_checks.empty()) << language;
+    for (const auto& [text, ticked] : day_checks) EXPECT_FALSE(ticked) << language << ": " << text;
+  }
 }
 
 }  // namespace

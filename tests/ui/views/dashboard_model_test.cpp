@@ -230,7 +230,8 @@ TEST(DashboardFigures, CardsOfLessonsTeachersSectionsAndQuality) {
   p.total_periods = 44;
   p.placed_periods = 44;
   cards = kpis(p, TEXTS);
-  EXPECT_EQ(cards[0].caption, "dashboard.kpi.lessons.all_placed_periods_other{periods=44,count=40}");
+  EXPECT_EQ(cards[0].caption, "dashboard.kpi.lessons.all_placed_periods_other{weekly=dashboard.kpi.lessons.placed_periods_other{count=44},"
+            "count=40}");
   EXPECT_EQ(cards[0].accent, "success");
   EXPECT_EQ(cards[0].link, "");
   // No timetable yet; no state at all; no file.
@@ -267,18 +268,24 @@ TEST(DashboardHealth, GapWarningsClaimALimitOnlyWhenTheDayPassesIt) {
   const Case cases[] = {
       {"en", "teacher_gap", 4, 5, "4 free periods on Tuesday."},
       {"en", "teacher_gap", 5, 5, "5 free periods on Tuesday."},
-      {"en", "teacher_gap", 6, 5, "6 free periods on Tuesday, more than the 5 preferred."},
+      {"en", "teacher_gap", 6, 5, "6 free periods on Tuesday; at most 5 are preferred."},
+      {"en", "teacher_gap", 2, 1, "2 free periods on Tuesday; at most 1 is preferred."},
       {"en", "teacher_gap", 1, 3, "1 free period on Tuesday."},
       {"en", "gap_conflict", 6, 5, "6 free periods on Tuesday; at most 5 are allowed."},
+      {"en", "gap_conflict", 2, 1, "2 free periods on Tuesday; at most 1 is allowed."},
+      {"en", "section_conflict", 1, 0, "1 free period on Tuesday; at most 0 are allowed."},
       {"en", "gap_conflict", 5, 5, "5 free periods on Tuesday."},
       {"en", "run_conflict", 4, 5, "4 free periods in a row on Tuesday."},
       {"en", "run_conflict", 1, 0, "1 free period in a row on Tuesday; at most 0 are allowed."},
       {"es", "teacher_gap", 4, 5, "4 horas libres el martes."},
       {"es", "teacher_gap", 5, 5, "5 horas libres el martes."},
-      {"es", "teacher_gap", 6, 5, "6 horas libres el martes, más de las 5 preferidas."},
+      {"es", "teacher_gap", 6, 5, "6 horas libres el martes; se prefieren como mucho 5."},
+      {"es", "teacher_gap", 3, 1, "3 horas libres el martes; se prefiere como mucho 1."},
       {"es", "teacher_gap", 1, 3, "1 hora libre el martes."},
       {"es", "section_conflict", 6, 5, "6 horas libres el martes; se permiten como mucho 5."},
       {"es", "section_conflict", 5, 5, "5 horas libres el martes."},
+      {"es", "gap_conflict", 2, 1, "2 horas libres el martes; se permite como mucho 1."},
+      {"es", "run_conflict", 1, 0, "1 hora libre seguida el martes; se permiten como mucho 0."},
       {"es", "run_conflict", 4, 5, "4 horas libres seguidas el martes."},
   };
   core::i18n::reset_for_tests();
@@ -314,7 +321,8 @@ TEST(DashboardHealth, RingCountersAndRowsFromTheGapWarnings) {
   EXPECT_EQ(h.rows[1].tone, "danger");
   EXPECT_EQ(h.rows[1].view, "by_teacher");
   EXPECT_EQ(h.rows[1].title, "warning.gap_conflict_title{teacher=Teacher 1,day=day.mon,gaps=2,maximum=1}");
-  EXPECT_EQ(h.rows[1].detail, "warning.gap_conflict_other{day=day.mon,gaps=2,maximum=1,count=2}");
+  EXPECT_EQ(h.rows[1].detail, "warning.gap_conflict_other{day=day.mon,gaps=2,maximum=1,allowed=warning.allowed_one{count=1},"
+            "preferred=warning.preferred_one{count=1},count=2}");
   EXPECT_EQ(health(p, 5, TEXTS).rows[3].view, "by_grade");
 
   p.warnings_list.resize(1);  // soft only

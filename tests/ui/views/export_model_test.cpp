@@ -382,9 +382,16 @@ TEST_F(ExportModel, StepAndShowEntities) {
   open(FULL, lab);
   model->reload_entities();
   EXPECT_EQ(model->entity, "A");
+  // The file-name example names the section the preview shows, with the open project's year.
+  const std::string year = project.data()->config.school_year;
+  EXPECT_EQ(model->example_name(pk::DEFAULT_PATTERN), pk::file_name(pk::DEFAULT_PATTERN, "grade", "A", year, "pdf", "en"));
   model->kind = "teacher";
   model->kind_changed();
   EXPECT_EQ(model->entity, "T1");
+  const auto& teachers = model->entities("teacher");
+  ASSERT_FALSE(teachers.empty());
+  EXPECT_EQ(model->example_name(pk::DEFAULT_PATTERN),
+            pk::file_name(pk::DEFAULT_PATTERN, "teacher", teachers.front().second, year, "pdf", "en"));
   const struct {
     int step;
     const char* expected;

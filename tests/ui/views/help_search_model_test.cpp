@@ -39,7 +39,7 @@ class HelpSearch : public ::testing::Test {
   },
   "help": {
     "title": "Help",
-    "search": {"none": "Nothing for {query}", "found_one": "{count} hit for {query}",
+    "search": {"title": "Search: {query}", "none": "Nothing for {query}", "found_one": "{count} hit for {query}",
                "found_other": "{count} hits for {query}", "go": "Open {where}", "where": "{section} › {page}"},
     "nav": {"start": "Start", "guides": "Guides", "paste": "Paste", "files": "Files", "trouble": "Trouble",
             "shortcuts": "Keys", "glossary": "Glossary", "faq": "FAQ", "about": "About", "suite": "Programs"},
@@ -182,13 +182,14 @@ TEST_F(HelpSearch, ResultsPageCountsEveryHitAndShowsForty) {
 
   const auto none = help::results_page("  nowhere ");
   ASSERT_TRUE(none);
-  EXPECT_EQ(none->title, "Help");
+  EXPECT_EQ(none->title, "Search: nowhere") << "the title says what was searched";
   EXPECT_EQ(none->subtitle, "Nothing for nowhere");
   EXPECT_TRUE(none->cards.empty());
 
   const auto literal = help::results_page("{count}");
   ASSERT_TRUE(literal);
   EXPECT_EQ(literal->subtitle, "Nothing for {count}") << "the query is a value, never a pattern";
+  EXPECT_EQ(literal->title, "Search: {count}");
 
   const auto one = help::results_page("quokka");
   ASSERT_TRUE(one);

@@ -10,6 +10,7 @@
 #include "tests/support/support.hpp"
 #include "ui/look/palette.hpp"
 #include "ui/views/import_audit_model.hpp"
+#include "ui/widgets/log_model.hpp"
 
 namespace {
 
@@ -135,16 +136,21 @@ TEST_F(ImportAuditModel, FixLineTellsWhetherTheFindingIsGone) {
   issue.sheet = "teachers";
   issue.row = 3;
   issue.column = "max_periods_day";
+  issue.params = {{"column_name_key", "excel.column.max_periods_day"}, {"value", 7}};
   at::AuditReport after;
-  EXPECT_EQ(fix_line(issue, "msg", true, &after), (LogLine{"audit_view.log.fixed", "OK", {{"code", "AUD-E05"}, {"message", "msg"}}}));
-  EXPECT_EQ(fix_line(issue, "msg", false, &after), (LogLine{"audit_view.log.not_fixed", "WARN", {{"code", "AUD-E05"}}}));
+  // The message goes as its key and parameters, key parameters with their keys.
+  EXPECT_EQ(fix_line(issue, true, &after),
+            (LogLine{"audit_view.log.fixed", "OK",
+                     {{"code", "AUD-E05"}, {"message_key", "audit.x"},
+                      {"message.column_name_key", "excel.column.max_periods_day"}, {"message.value", 7}}}));
+  EXPECT_EQ(fix_line(issue, false, &after), (LogLine{"audit_view.log.not_fixed", "WARN", {{"code", "AUD-E05"}}}));
   // Another value that is still wrong: the same place is reported again, with another message.
   at::AuditIssue again = issue;
   again.params = {{"value", "x"}};
   after.issues = {again};
-  EXPECT_EQ(fix_line(issue, "msg", true, &after).key, "audit_view.log.still_open");
+  EXPECT_EQ(fix_line(issue, true, &after).key, "audit_view.log.still_open");
   after.issues[0].row = 4;
-  EXPECT_EQ(fix_line(issue, "msg", true, &after).key, "audit_view.log.fixed");
+  EXPECT_EQ(fix_line(issue, true, &after).key, "audit_view.log.fixed");
 }
 
 TEST_F(ImportAuditModel, ArrangePlans) {
@@ -286,10 +292,20 @@ TEST_F(DamagedWorkbook, FixesFromTheTableAreUndoableAndSaved) {
   ASSERT_TRUE(find(project, "AUD-W01") && find(project, "AUD-E04") && find(project, "AUD-E05"));
 
   const at::AuditIssue w01 = *find(project, "AUD-W01");
-  const std::string message = at::render(w01);
   auto line = apply_fix(project, w01);
   ASSERT_TRUE(line);
-  EXPECT_EQ(*line, (LogLine{"audit_view.log.fixed", "OK", {{"code", "AUD-W01"}, {"message", message}}}));
+  EXPECT_EQ(line->key, "audit_view.log.fixed");
+  EXPECT_EQ(line->level, "OK");
+  // The line, shown after a language switch, is whole in the new language: the finding's message
+  // with its sheet and column names too.
+  const ui::widgets::LogEntry entry{ui::widgets::local_now(), line->level, line->key, line->params, {}};
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    EXPECT_EQ(ui::widgets::message(entry),
+              core::i18n::t("audit_view.log.fixed", {{"code", "AUD-W01"}, {"message", at::render(w01)}}))
+        << language;
+  }
+  core::i18n::set_language("en");
   EXPECT_TRUE(project.dirty());
   EXPECT_FALSE(find(project, "AUD-W01"));
 
@@ -308,7 +324,16 @@ TEST_F(DamagedWorkbook, FixesFromTheTableAreUndoableAndSaved) {
   const at::AuditIssue e04 = *find(project, "AUD-E04");
   ASSERT_TRUE(e04.fix && !e04.fix->options.empty());
   const std::string room = e04.fix->options.front();
-  EXPECT_EQ(apply_fix(project, e04, room)->key, "audit_view.log.fixed");
+  const auto e04_line = apply_fix(project, e04, room);
+  ASSERT_TRUE(e04_line);
+  EXPECT_EQ(e04_line->key, "audit_view.log.fixed");
+  // Rendered again after the switch, as the findings table renders the finding itself.
+  const ui::widgets::LogEntry e04_entry{ui::widgets::local_now(), "OK", e04_line->key, e04_line->params, {}};
+  core::i18n::set_language("es");
+  const std::string spanish = ui::widgets::message(e04_entry);
+  EXPECT_EQ(spanish, core::i18n::t("audit_view.log.fixed", {{"code", "AUD-E04"}, {"message", at::render(e04)}}));
+  core::i18n::set_language("en");
+  EXPECT_NE(ui::widgets::message(e04_entry), spanish);
 
   // A value that is still no number leaves the finding where it was.
   const at::AuditIssue e05 = *find(project, "AUD-E05");

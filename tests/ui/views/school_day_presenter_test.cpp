@@ -557,7 +557,7 @@ TEST_F(SchoolDayScreen, SchemeBlockerSaysWhyRecessesCannotSwitch) {
   EXPECT_EQ(screen->recess(), (day_model::RecessMap{{Level::PRIMARY, {"P2"}}}));
 }
 
-TEST_F(SchoolDayScreen, StatusChecksCountTheStoredDay) {
+TEST_F(SchoolDayScreen, StatusChecksCountTheStoredDayAndTheUnreadableTimes) {
   open(day_school());
   auto checks = screen->status_checks();
   ASSERT_EQ(checks.size(), 2u);
@@ -566,6 +566,9 @@ TEST_F(SchoolDayScreen, StatusChecksCountTheStoredDay) {
   // A draft with problems leaves the checks as the stored day makes them.
   EXPECT_FALSE(screen->set_value(1, "start", "08:10"));
   EXPECT_EQ(screen->status_checks()[1](), (sdp::Check{tn("school_day.check_problems", 0), true}));
+  // A time the table shows unreadable is a problem, though the stored day is still sound.
+  screen->set_value(2, "end", "25:99");
+  EXPECT_EQ(screen->status_checks()[1](), (sdp::Check{tn("school_day.check_problems", 1), false}));
 
   // Per-level recesses: one text per group.
   core::SchoolData data = day_school();

@@ -34,7 +34,8 @@ const char* const CATALOGUE = R"json({
     "center_title": "TITLE", "center_none": "NONE",
     "cannot_teach_tip": "catalog.subjects.cannot_teach_tip", "no_classes_whole": "WHOLE",
     "mark_to_teach": "MARK", "demand_none": "catalog.subjects.demand_none",
-    "demand_one": "catalog.subjects.demand_one {count}/{periods}", "demand_other": "catalog.subjects.demand_other {count}/{periods}",
+    "demand_one": "catalog.subjects.demand_one {count}/{weekly}", "demand_other": "catalog.subjects.demand_other {count}/{weekly}",
+    "demand_periods_one": "{count}p", "demand_periods_other": "{count}ps",
     "demand_short_one": "short {count}/{periods}", "demand_short_other": "short {count}/{periods}",
     "demand_grades_one": "g{count}", "demand_grades_other": "g{count}",
     "without_one": "catalog.subjects.without_one {count}", "without_other": "catalog.subjects.without_other {count}",
@@ -156,7 +157,7 @@ TEST_F(Subjects, CentreListsTeacherlessClassesThenTeachersThenIdleAndUnableOnes)
   // Grades 1A, 2A, 1B, 2B; 16 periods; only 1B's class counts as without teacher ("*" does not).
   ASSERT_EQ(c.demand_texts.size(), 3u);
   EXPECT_EQ(c.demand_texts[0],
-            (sv::DemandLevel{"catalog.subjects.demand_other 4/16", "catalog.subjects.without_one 1"}));
+            (sv::DemandLevel{"catalog.subjects.demand_other 4/16ps", "catalog.subjects.without_one 1"}));
   EXPECT_EQ(c.demand_texts[1], (sv::DemandLevel{"short 4/16", "-1"}));
   EXPECT_EQ(c.demand_texts[2], (sv::DemandLevel{"g4", "-1"}));
   EXPECT_EQ(sv::without_tip(&data, {"M"}, c.without), "missing in s1B");
@@ -176,7 +177,7 @@ TEST_F(Subjects, CentreWithoutSubjectOrClassesAndWithBlockedEditing) {
   data.lessons.push_back(lesson("L8", "3A", "M", "T9", 1));
   const sv::Center stray = sv::center(&data, {"M"}, "", {});
   EXPECT_EQ(stray.rows.size(), 8u);
-  EXPECT_EQ(stray.demand_texts[0].first, "catalog.subjects.demand_other 5/0");
+  EXPECT_EQ(stray.demand_texts[0].first, "catalog.subjects.demand_other 5/0ps");
 
   const sv::Center blocked = sv::center(&data, {"M"}, "BUSY", {});
   EXPECT_TRUE(blocked.active);
@@ -187,7 +188,7 @@ TEST_F(Subjects, CentreWithoutSubjectOrClassesAndWithBlockedEditing) {
   // unable; only the "*" class is teacherless: no count, no tooltip, yet it is in `without`.
   data.lessons = {data.lessons[3], lesson("L9", "1B", "M", "*", 2)};
   const sv::Center p = sv::center(&data, {"P"}, "", {});
-  EXPECT_EQ(p.demand_texts[0].first, "catalog.subjects.demand_one 1/0");
+  EXPECT_EQ(p.demand_texts[0].first, "catalog.subjects.demand_one 1/0ps");
   EXPECT_EQ(p.demand_texts[0].second, "");
   const sv::Center m = sv::center(&data, {"M"}, "", {});
   EXPECT_EQ(m.without, Strings{"L9"});
@@ -400,9 +401,11 @@ TEST_F(Subjects, RosterCellsAndChecks) {
   EXPECT_EQ(checks[1]().text, "unused 2");
   EXPECT_FALSE(checks[1]().ok);
   const auto empty = sv::status_checks(data);
+  // No subject at all is nothing to tick.
   EXPECT_EQ(empty[0]().text, "subjects 0");
+  EXPECT_FALSE(empty[0]().ok);
   EXPECT_EQ(empty[1]().text, "unused 0");
-  EXPECT_TRUE(empty[1]().ok);
+  EXPECT_FALSE(empty[1]().ok);
 
   EXPECT_EQ(sv::class_entities(&data, {"M"}), Strings{});
   const SchoolData full = school();

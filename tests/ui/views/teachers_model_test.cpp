@@ -245,11 +245,12 @@ TEST_F(Teachers, StatusChecksCountBalancedAndIdleTeachers) {
   EXPECT_FALSE(checks[0]().ok);
   EXPECT_EQ(checks[1]().text, "idle 2");
   EXPECT_FALSE(checks[1]().ok);
+  // No teacher at all is nothing to tick.
   checks = tm::status_checks(SchoolData{});
   EXPECT_EQ(checks[0]().text, "balanced 0 of 0");
-  EXPECT_TRUE(checks[0]().ok);
+  EXPECT_FALSE(checks[0]().ok);
   EXPECT_EQ(checks[1]().text, "idle 0");
-  EXPECT_TRUE(checks[1]().ok);
+  EXPECT_FALSE(checks[1]().ok);
 }
 
 // ---- the centre --------------------------------------------------------------------------------------
