@@ -11,7 +11,7 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/import_audit.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -44,10 +44,7 @@ struct Fixture {
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void redraw(benchmark::State& st, std::string_view demo) {
   Fixture& f = fixture();

@@ -15,7 +15,7 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/catalog_base.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -24,16 +24,7 @@ namespace catalog = ui::views::catalog;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Host : catalog::CatalogHost {
-  bool in_view(std::string_view) const override { return true; }
-  void after_data_edit() override {}
-  void changed_outside() override {}
-  void download_base() override {}
-  void import_base(const std::string&) override {}
-  void toast(const std::string&, std::string_view) override {}
-  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-  bool show_export(const std::string&, const std::string&) override { return false; }
-};
+using Host = bench::QuietCatalogHost;
 
 class Screen : public ui::views::CatalogView {
  public:
@@ -64,21 +55,14 @@ class Screen : public ui::views::CatalogView {
 };
 
 void BM_NameCommit(benchmark::State& st) {
-  std::string pattern = (fs::temp_directory_path() / "pelantro-bench-edit-XXXXXX").string();
-  const fs::path data = ::mkdtemp(pattern.data());
-  ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-  auto interp = themed_interp();
-  core::i18n::set_language("en");
-  tk::Toplevel window = tk::Toplevel::create(interp->root());
-  window.set_geometry("1366x900+0+0");
-  Host host;
-  core::project::Project project;
-  project.open_demo("large", "en");
+  bench::CatalogDemo demo("edit", "1366x900+0+0");
+  auto& interp = demo.interp;
+  auto& project = demo.project;
 
   // Two listeners around the screen's own: the time between them is the screen's reload.
   Clock::time_point before_screen, after_screen;
   auto first = project.subscribe([&](const core::project::Changes&) { before_screen = Clock::now(); });
-  auto view = ui::views::make_screen<Screen>(window, project, host);
+  auto view = ui::views::make_screen<Screen>(demo.window, project, demo.host);
   auto last = project.subscribe([&](const core::project::Changes&) { after_screen = Clock::now(); });
   view->widget().pack({.fill = tk::Fill::Both, .expand = true});
   const std::string teacher = catalog::entity_id(view->entities().at(view->entities().size() / 2));
@@ -107,7 +91,6 @@ void BM_NameCommit(benchmark::State& st) {
   last();
   view->widget().destroy();
   interp->update();
-  fs::remove_all(data);
 }
 
 BENCHMARK(BM_NameCommit)->Unit(benchmark::kMillisecond)->Iterations(20);

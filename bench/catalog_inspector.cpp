@@ -17,7 +17,7 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/catalog_base.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -25,16 +25,7 @@ namespace tk = ui::tk;
 namespace catalog = ui::views::catalog;
 namespace fs = std::filesystem;
 
-struct Host : catalog::CatalogHost {
-  bool in_view(std::string_view) const override { return true; }
-  void after_data_edit() override {}
-  void changed_outside() override {}
-  void download_base() override {}
-  void import_base(const std::string&) override {}
-  void toast(const std::string&, std::string_view) override {}
-  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-  bool show_export(const std::string&, const std::string&) override { return false; }
-};
+using Host = bench::QuietCatalogHost;
 
 class Screen : public ui::views::CatalogView {
  public:
@@ -64,16 +55,9 @@ class Screen : public ui::views::CatalogView {
 };
 
 void BM_LoadBusiestTeacher(benchmark::State& st) {
-  std::string pattern = (fs::temp_directory_path() / "pelantro-bench-inspector-XXXXXX").string();
-  const fs::path data = ::mkdtemp(pattern.data());
-  ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-  auto interp = themed_interp();
-  core::i18n::set_language("en");
-  tk::Toplevel window = tk::Toplevel::create(interp->root());
-  window.set_geometry("1366x900+0+0");
-  Host host;
-  core::project::Project project;
-  project.open_demo("large", "en");
+  bench::CatalogDemo demo("inspector", "1366x900+0+0");
+  auto& interp = demo.interp;
+  auto& project = demo.project;
   // A timetable, so that the teacher's week is full: the fast solver's.
   project.audit_before_solve();
   project.begin_solve();
@@ -96,7 +80,7 @@ void BM_LoadBusiestTeacher(benchmark::State& st) {
   for (const auto& [teacher, count] : periods)
     if (busiest.empty() || std::pair(blocks[teacher], count) > std::pair(blocks[busiest], periods[busiest])) busiest = teacher;
 
-  auto view = ui::views::make_screen<Screen>(window, project, host);
+  auto view = ui::views::make_screen<Screen>(demo.window, project, demo.host);
   view->widget().pack({.fill = tk::Fill::Both, .expand = true});
   view->select(busiest);
   interp->update();
@@ -111,7 +95,6 @@ void BM_LoadBusiestTeacher(benchmark::State& st) {
   st.counters["weekly_periods"] = periods[busiest];
   view->widget().destroy();
   interp->update();
-  fs::remove_all(data);
 }
 
 BENCHMARK(BM_LoadBusiestTeacher)->Unit(benchmark::kMillisecond)->Iterations(40);

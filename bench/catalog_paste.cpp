@@ -18,7 +18,7 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/catalog_base.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -64,16 +64,9 @@ class Screen : public ui::views::CatalogView {
 };
 
 void BM_PasteFiveHundredTeachers(benchmark::State& st) {
-  std::string pattern = (fs::temp_directory_path() / "pelantro-bench-catalog-paste-XXXXXX").string();
-  const fs::path data = ::mkdtemp(pattern.data());
-  ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-  auto interp = themed_interp();
-  core::i18n::set_language("en");
-  tk::Toplevel window = tk::Toplevel::create(interp->root());
-  window.set_geometry("1366x900+0+0");
-  Host host;
-  core::project::Project project;
-  project.open_demo("large", "en");
+  bench::CatalogDemo demo("catalog-paste", "1366x900+0+0");
+  auto& interp = demo.interp;
+  auto& project = demo.project;
   const auto teachers = static_cast<double>(project.data()->teachers.size());
 
   std::string rows = "Name\tAbbreviation\tContract periods\n";
@@ -81,7 +74,7 @@ void BM_PasteFiveHundredTeachers(benchmark::State& st) {
     rows += "Pasted Teacher " + std::to_string(i) + "\tPT" + std::to_string(i) + "\t" + std::to_string(10 + i % 20) + "\n";
   interp->clipboard_set(rows);
 
-  auto view = ui::views::make_screen<Screen>(window, project, host);
+  auto view = ui::views::make_screen<Screen>(demo.window, project, demo.host);
   view->widget().pack({.fill = tk::Fill::Both, .expand = true});
   interp->update();
 
@@ -105,7 +98,6 @@ void BM_PasteFiveHundredTeachers(benchmark::State& st) {
   st.counters["added"] = added;
   view->widget().destroy();
   interp->update();
-  fs::remove_all(data);
 }
 
 BENCHMARK(BM_PasteFiveHundredTeachers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

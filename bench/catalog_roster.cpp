@@ -16,7 +16,7 @@
 #include "ui/views/catalog_base.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -24,16 +24,7 @@ namespace tk = ui::tk;
 namespace catalog = ui::views::catalog;
 namespace fs = std::filesystem;
 
-struct Host : catalog::CatalogHost {
-  bool in_view(std::string_view) const override { return true; }
-  void after_data_edit() override {}
-  void changed_outside() override {}
-  void download_base() override {}
-  void import_base(const std::string&) override {}
-  void toast(const std::string&, std::string_view) override {}
-  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-  bool show_export(const std::string&, const std::string&) override { return false; }
-};
+using Host = bench::QuietCatalogHost;
 
 // The teachers with four columns of their own; `long_texts` repeats each text so that it is cut.
 class Screen : public ui::views::CatalogView {
@@ -71,30 +62,17 @@ const catalog::CatalogSettings& settings() {
   return s;
 }
 
-struct Fixture {
-  fs::path data;
-  std::unique_ptr<tk::Interp> interp;
-  tk::Toplevel window;
+struct Fixture : bench::DemoWindow {
   Host host;
   core::project::Project project;
 
-  Fixture() {
-    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-catalog-XXXXXX").string();
-    data = ::mkdtemp(pattern.data());
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
+  Fixture() : DemoWindow("catalog") {
     project.open_demo("large", "en");
     Screen::settings = &settings();
   }
-  ~Fixture() { fs::remove_all(data); }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 std::shared_ptr<Screen> screen(Fixture& f, const std::string& geometry) {
   f.window.set_geometry(geometry);

@@ -21,7 +21,7 @@
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/segmented.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -30,16 +30,7 @@ namespace catalog = ui::views::catalog;
 namespace ag = ui::widgets::availability_grid;
 namespace fs = std::filesystem;
 
-struct Host : catalog::CatalogHost {
-  bool in_view(std::string_view) const override { return true; }
-  void after_data_edit() override {}
-  void changed_outside() override {}
-  void download_base() override {}
-  void import_base(const std::string&) override {}
-  void toast(const std::string&, std::string_view) override {}
-  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-  bool show_export(const std::string&, const std::string&) override { return false; }
-};
+using Host = bench::QuietCatalogHost;
 
 class Screen : public ui::views::CatalogView {
  public:
@@ -83,21 +74,9 @@ std::vector<ag::Slot> free_run(const ag::GridModel& grid) {
 }
 
 void BM_StrokeOnBusiestTeacher(benchmark::State& st) {
-  std::string pattern = (fs::temp_directory_path() / "pelantro-bench-week-XXXXXX").string();
-  const fs::path data = ::mkdtemp(pattern.data());
-  ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-  auto interp = themed_interp();
-  core::i18n::set_language("en");
-  tk::Toplevel window = tk::Toplevel::create(interp->root());
-  window.set_geometry("1366x900+0+0");
-  Host host;
-  core::project::Project project;
-  project.open_demo("large", "en");
-  project.audit_before_solve();
-  project.begin_solve();
-  project.apply_solution(
-      core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-  project.end_solve();
+  bench::CatalogDemo demo("week", "1366x900+0+0", true);
+  auto& interp = demo.interp;
+  auto& project = demo.project;
 
   std::map<std::string, int> blocks;
   const auto placements = project.placements();
@@ -108,7 +87,7 @@ void BM_StrokeOnBusiestTeacher(benchmark::State& st) {
   for (const auto& [teacher, count] : blocks)
     if (busiest.empty() || count > blocks[busiest]) busiest = teacher;
 
-  auto view = ui::views::make_screen<Screen>(window, project, host);
+  auto view = ui::views::make_screen<Screen>(demo.window, project, demo.host);
   view->widget().pack({.fill = tk::Fill::Both, .expand = true});
   view->select(busiest);
   view->mode_switch()->invoke(std::string(ag::EDIT));
@@ -143,7 +122,6 @@ void BM_StrokeOnBusiestTeacher(benchmark::State& st) {
   st.counters["last_edit_ms"] = view->last_edit_ms;
   view->widget().destroy();
   interp->update();
-  fs::remove_all(data);
 }
 
 BENCHMARK(BM_StrokeOnBusiestTeacher)->Unit(benchmark::kMillisecond)->Iterations(20);

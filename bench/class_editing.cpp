@@ -22,38 +22,23 @@
 #include "ui/widgets/message.hpp"
 #include "ui/tk/interp.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
 namespace tk = ui::tk;
 namespace fs = std::filesystem;
 
-struct Demo {
-  std::unique_ptr<tk::Interp> interp;
-  tk::Toplevel window;
+struct Demo : bench::DemoWindow {
   class_host::Host host;
   core::project::Project project;
   std::shared_ptr<class_host::Screen> view;
   std::string section;
   std::vector<std::string> rows;  // the two busiest subject rows
-  fs::path data;
   double placed = 0;
 
-  Demo() {
-    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-classes-XXXXXX").string();
-    data = ::mkdtemp(pattern.data());
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1600x900+0+0");
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
+  Demo() : DemoWindow("classes", "1600x900+0+0") {
+    bench::open_demo(project, true);
 
     const auto placements = project.placements();
     std::map<std::string, double> blocks;
@@ -64,8 +49,7 @@ struct Demo {
       if (section.empty() || count > blocks[section]) section = id;
     placed = blocks[section];
 
-    view = ui::views::make_screen<class_host::Screen>(window, project, host);
-    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    view = bench::show_screen<class_host::Screen>(window, project, host);
     view->select(section);
     interp->update();
     // The subjects of the section by weekly periods, busiest first.
@@ -86,16 +70,10 @@ struct Demo {
     ui::dialogs::message::responder = nullptr;
     view->widget().destroy();
     interp->update();
-    fs::remove_all(data);
   }
 };
 
-// One interpreter and one solved demo for every run of the program.
-std::unique_ptr<Demo> shared;
-Demo& demo_once() {
-  if (!shared) shared = std::make_unique<Demo>();
-  return *shared;
-}
+Demo& demo_once() { return bench::once<Demo>(); }
 
 void BM_FocusClassRow(benchmark::State& st) {
   Demo& demo = demo_once();
@@ -139,7 +117,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  shared.reset();  // the screen and the interpreter go before the program's statics
+  bench::kept<Demo>().reset();  // the screen and the interpreter go before the program's statics
   benchmark::Shutdown();
   return 0;
 }

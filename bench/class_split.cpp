@@ -19,6 +19,8 @@
 #include "ui/dialogs/split_class_logic.hpp"
 #include "ui/views/class_editing_logic.hpp"
 
+#include "bench/demo_fixture.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,21 +42,13 @@ class NoView : public sl::View {
 };
 
 struct Demo {
+  bench::DataFolder data{"split"};
   core::project::Project project;
   cp::SchoolClass item;
   std::vector<std::string> teachers;  // two teachers for group 2, neither the class's
 
   Demo() {
-    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-split-XXXXXX").string();
-    const fs::path data = ::mkdtemp(pattern.data());
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    core::i18n::set_language("en");
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
+    bench::open_demo(project, true);
     std::map<std::string, std::size_t> placed;
     for (const auto& placement : project.placements()) {
       const std::string& block = placement->block_id;

@@ -19,7 +19,7 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/classrooms.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -27,17 +27,7 @@ namespace tk = ui::tk;
 namespace fs = std::filesystem;
 namespace bc = ui::dialogs::bring_class;
 
-class Host : public ui::views::catalog::CatalogHost {
- public:
-  bool in_view(std::string_view) const override { return true; }
-  void after_data_edit() override {}
-  void changed_outside() override {}
-  void download_base() override {}
-  void import_base(const std::string&) override {}
-  void toast(const std::string&, std::string_view) override {}
-  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-  bool show_export(const std::string&, const std::string&) override { return false; }
-};
+using Host = bench::QuietCatalogHost;
 
 // The screen with its roster fill opened to the benchmark.
 class Screen : public ui::views::ClassroomsView {
@@ -46,47 +36,25 @@ class Screen : public ui::views::ClassroomsView {
   using ClassroomsView::_fill_roster;
 };
 
-struct Demo {
-  std::unique_ptr<tk::Interp> interp;
-  tk::Toplevel window;
+struct Demo : bench::DemoWindow {
   Host host;
   core::project::Project project;
   std::shared_ptr<Screen> view;
   std::vector<bc::Option> offers;
-  fs::path data;
 
-  Demo() {
-    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-rooms-XXXXXX").string();
-    data = ::mkdtemp(pattern.data());
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1600x900+0+0");
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
-    view = ui::views::make_screen<Screen>(window, project, host);
-    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
-    interp->update();
+  Demo() : DemoWindow("rooms", "1600x900+0+0") {
+    bench::open_demo(project, true);
+    view = bench::show_screen<Screen>(window, project, host);
     // Every class of the school: a room no class is in.
     offers = bc::bring_offers(*project.data(), "\x01 no room");
   }
   ~Demo() {
     view->widget().destroy();
     interp->update();
-    fs::remove_all(data);
   }
 };
 
-std::unique_ptr<Demo> shared;
-Demo& demo_once() {
-  if (!shared) shared = std::make_unique<Demo>();
-  return *shared;
-}
+Demo& demo_once() { return bench::once<Demo>(); }
 
 void BM_RosterFill(benchmark::State& st) {
   Demo& demo = demo_once();
@@ -126,7 +94,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  shared.reset();  // the screen and the interpreter go before the program's statics
+  bench::kept<Demo>().reset();  // the screen and the interpreter go before the program's statics
   benchmark::Shutdown();
   return 0;
 }

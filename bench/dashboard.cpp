@@ -19,7 +19,7 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/dashboard.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -50,7 +50,7 @@ class Host : public ui::views::DashboardHost {
 };
 
 struct Fixture {
-  fs::path data = fs::temp_directory_path() / ("pelantro-bench-dashboard-" + std::to_string(::getpid()));
+  bench::DataFolder data{"dashboard"};
   std::unique_ptr<tk::Interp> interp;
   core::project::Project project;
   Host host;
@@ -58,31 +58,18 @@ struct Fixture {
   std::shared_ptr<ui::views::DashboardView> view;
 
   Fixture() {
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
     interp = themed_interp();
     core::i18n::set_language("en");
     window = tk::Toplevel::create(interp->root());
     window.set_geometry("1366x768+0+0");
     view = tk::make<ui::views::DashboardView>(window, project, host);
     view->widget().pack({.fill = tk::Fill::Both, .expand = true});
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
+    bench::open_demo(project, true);
     interp->update();
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(data, ec);
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void BM_RedrawLargeSolved(benchmark::State& st) {
   auto& f = fixture();

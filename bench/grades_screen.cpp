@@ -17,7 +17,7 @@
 #include "ui/widgets/assign_list.hpp"
 #include "ui/widgets/class_panel.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -26,16 +26,7 @@ namespace catalog = ui::views::catalog;
 namespace gc = ui::views::grades_classes;
 namespace fs = std::filesystem;
 
-struct Host : catalog::CatalogHost {
-  bool in_view(std::string_view) const override { return true; }
-  void after_data_edit() override {}
-  void changed_outside() override {}
-  void download_base() override {}
-  void import_base(const std::string&) override {}
-  void toast(const std::string&, std::string_view) override {}
-  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-  bool show_export(const std::string&, const std::string&) override { return false; }
-};
+using Host = bench::QuietCatalogHost;
 
 class Screen : public ui::views::GradesClassesView {
  public:
@@ -44,36 +35,20 @@ class Screen : public ui::views::GradesClassesView {
   using GradesClassesView::refresh_center;
 };
 
-struct Fixture {
-  fs::path data;
-  std::unique_ptr<tk::Interp> interp;
-  tk::Toplevel window;
+struct Fixture : bench::DemoWindow {
   Host host;
   core::project::Project project;
   std::shared_ptr<Screen> screen;
   std::vector<std::string> sections;
 
-  Fixture() {
-    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-grades-XXXXXX").string();
-    data = ::mkdtemp(pattern.data());
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1600x900+0+0");
+  Fixture() : DemoWindow("grades", "1600x900+0+0") {
     project.open_demo("large", "en");
     for (const auto& section : project.data()->sections) sections.push_back(section->id);
-    screen = ui::views::make_screen<Screen>(window, project, host);
-    screen->widget().pack({.fill = tk::Fill::Both, .expand = true});
-    interp->update();
+    screen = bench::show_screen<Screen>(window, project, host);
   }
-  ~Fixture() { fs::remove_all(data); }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void BM_CentreAllSections(benchmark::State& st) {
   Fixture& f = fixture();

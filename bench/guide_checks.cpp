@@ -14,35 +14,23 @@
 #include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
 
+#include "bench/demo_fixture.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 namespace g = core::guide;
 
 struct Fixture {
-  fs::path data = fs::temp_directory_path() / ("pelantro-bench-guide-" + std::to_string(::getpid()));
+  bench::DataFolder data{"guide"};
   core::project::Project project;
 
   Fixture() {
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    core::i18n::set_language("en");
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(data, ec);
+    bench::open_demo(project, true);
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void BM_StripChecks(benchmark::State& state) {
   const auto& project = fixture().project;

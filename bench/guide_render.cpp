@@ -16,6 +16,8 @@
 #include "core/solver/solver.hpp"
 #include "ui/controllers/guide_controller.hpp"
 
+#include "bench/demo_fixture.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,22 +25,11 @@ namespace g = core::guide;
 namespace gc = ui::guide_controller;
 
 struct Fixture {
-  fs::path data = fs::temp_directory_path() / ("pelantro-bench-guide-render-" + std::to_string(::getpid()));
+  bench::DataFolder data{"guide-render"};
   core::project::Project project;
 
   Fixture() {
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    core::i18n::set_language("en");
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(data, ec);
+    bench::open_demo(project, true);
   }
 };
 

@@ -12,7 +12,7 @@
 #include "ui/views/help.hpp"
 #include "ui/views/help_search_model.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -36,10 +36,7 @@ struct Fixture {
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void BM_ModelKeystroke(benchmark::State& st) {
   core::i18n::set_language("en");

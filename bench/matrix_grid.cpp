@@ -12,7 +12,7 @@
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/tk/interp.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -51,10 +51,7 @@ struct Fixture {
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void draw(benchmark::State& st, std::string_view view) {
   auto& f = fixture();

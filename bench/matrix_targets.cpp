@@ -23,7 +23,7 @@
 #include "ui/matrix/interaction.hpp"
 #include "ui/tk/interp.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -117,10 +117,7 @@ struct Fixture {
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void compute_in(benchmark::State& st, std::string_view view) {
   Fixture& f = fixture();

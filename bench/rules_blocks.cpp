@@ -22,7 +22,7 @@
 #include "ui/views/constraints.hpp"
 #include "ui/widgets/availability_grid.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -30,18 +30,10 @@ namespace fs = std::filesystem;
 namespace tk = ui::tk;
 namespace cp = ui::views::constraints_presenter;
 
-class Host : public cp::RulesHost {
- public:
-  std::string needs_file_reason() const override { return {}; }
-  std::string solver_blocked_reason() const override { return {}; }
-  void after_data_edit() override {}
-  void changed_outside() override {}
-  bool start_trial(std::function<void(const core::project::Solution*)>) override { return false; }
-  void stop_solver() override {}
-};
+using Host = bench::QuietRulesHost;
 
 struct Fixture {
-  fs::path data = fs::temp_directory_path() / ("pelantro-bench-blocks-" + std::to_string(::getpid()));
+  bench::DataFolder data{"blocks"};
   std::unique_ptr<tk::Interp> interp;
   core::project::Project project;
   Host host;
@@ -51,15 +43,8 @@ struct Fixture {
   int questions = 0;
 
   Fixture() {
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
     interp = themed_interp();
-    core::i18n::set_language("en");
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
+    bench::open_demo(project, true);
     window = tk::Toplevel::create(interp->root());
     window.set_geometry("1366x768+0+0");
     view = tk::make<ui::views::ConstraintsView>(window, project, host);
@@ -75,8 +60,6 @@ struct Fixture {
   ~Fixture() {
     ui::dialogs::message::responder = nullptr;
     unsubscribe();
-    std::error_code ec;
-    fs::remove_all(data, ec);
   }
 
   // The school's own slots with every teaching period of the first day added.
@@ -89,10 +72,7 @@ struct Fixture {
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void BM_CloseADayLarge(benchmark::State& st) {
   auto& f = fixture();

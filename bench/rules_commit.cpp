@@ -16,25 +16,17 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/constraints.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
 
-class Host : public ui::views::constraints_presenter::RulesHost {
- public:
-  std::string needs_file_reason() const override { return {}; }
-  std::string solver_blocked_reason() const override { return {}; }
-  void after_data_edit() override {}
-  void changed_outside() override {}
-  bool start_trial(std::function<void(const core::project::Solution*)>) override { return false; }
-  void stop_solver() override {}
-};
+using Host = bench::QuietRulesHost;
 
 struct Fixture {
-  fs::path data = fs::temp_directory_path() / ("pelantro-bench-rules-" + std::to_string(::getpid()));
+  bench::DataFolder data{"rules"};
   std::unique_ptr<tk::Interp> interp;
   core::project::Project project;
   Host host;
@@ -43,7 +35,6 @@ struct Fixture {
   core::project::Unsubscribe unsubscribe;
 
   Fixture() {
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
     interp = themed_interp();
     core::i18n::set_language("en");
     window = tk::Toplevel::create(interp->root());
@@ -56,15 +47,10 @@ struct Fixture {
   }
   ~Fixture() {
     unsubscribe();
-    std::error_code ec;
-    fs::remove_all(data, ec);
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void BM_WeightCommitLarge(benchmark::State& st) {
   auto& f = fixture();

@@ -16,6 +16,8 @@
 #include "core/solver/solver.hpp"
 #include "ui/views/school_day_presenter.hpp"
 
+#include "bench/demo_fixture.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,21 +34,10 @@ struct QuietPort : sdp::Port {
 };
 
 struct Fixture {
-  fs::path data = fs::temp_directory_path() / ("pelantro-bench-day-edit-" + std::to_string(::getpid()));
+  bench::DataFolder data{"day-edit"};
   core::project::Project project;
   Fixture() {
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    core::i18n::set_language("en");
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
-  }
-  ~Fixture() {
-    std::error_code ec;
-    fs::remove_all(data, ec);
+    bench::open_demo(project, true);
   }
   // The first teaching period's row, and a new label for it.
   int first_period() const {
@@ -57,10 +48,7 @@ struct Fixture {
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void take_back(benchmark::State& state, Fixture& f) {
   state.PauseTiming();

@@ -15,6 +15,8 @@
 #include "core/solver/solver.hpp"
 #include "ui/views/school_day_presenter.hpp"
 
+#include "bench/demo_fixture.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,33 +32,21 @@ struct QuietPort : sdp::Port {
 };
 
 struct Fixture {
-  fs::path data = fs::temp_directory_path() / ("pelantro-bench-day-generate-" + std::to_string(::getpid()));
+  bench::DataFolder data{"day-generate"};
   core::project::Project project;
   QuietPort port;
   std::unique_ptr<sdp::SchoolDayPresenter> screen;
 
   Fixture() {
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    core::i18n::set_language("en");
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
+    bench::open_demo(project, true);
     screen = std::make_unique<sdp::SchoolDayPresenter>(project, port);
   }
   ~Fixture() {
     screen.reset();
-    std::error_code ec;
-    fs::remove_all(data, ec);
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 // The day as it stands, one period shorter: the typed length the user is changing.
 void BM_GeneratePreviewKeystroke(benchmark::State& state) {

@@ -19,7 +19,7 @@
 #include "ui/views/school_day.hpp"
 #include "ui/views/school_setup.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -44,7 +44,7 @@ core::SchoolData forty_rows() {
 }
 
 struct Fixture {
-  fs::path data = fs::temp_directory_path() / ("pelantro-bench-day-overlays-" + std::to_string(::getpid()));
+  bench::DataFolder data{"day-overlays"};
   std::unique_ptr<tk::Interp> interp;
   core::project::Project project;
   tk::Toplevel window;
@@ -52,7 +52,6 @@ struct Fixture {
   ui::views::SchoolDayView* day = nullptr;
 
   Fixture() {
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
     fs::create_directories(data);
     interp = themed_interp();
     core::i18n::set_language("en");
@@ -69,15 +68,10 @@ struct Fixture {
   }
   ~Fixture() {
     app.reset();
-    std::error_code ec;
-    fs::remove_all(data, ec);
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void BM_OverlaysAfterOneScrollStep(benchmark::State& st) {
   auto& f = fixture();

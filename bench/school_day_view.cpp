@@ -18,7 +18,7 @@
 #include "ui/views/school_day.hpp"
 #include "ui/views/school_setup.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace tk = ui::tk;
 
 struct Fixture {
-  fs::path data = fs::temp_directory_path() / ("pelantro-bench-school-day-" + std::to_string(::getpid()));
+  bench::DataFolder data{"school-day"};
   std::unique_ptr<tk::Interp> interp;
   core::project::Project project;
   tk::Toplevel window;
@@ -34,18 +34,12 @@ struct Fixture {
   ui::views::SchoolDayView* day = nullptr;
 
   Fixture() {
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
     interp = themed_interp();
     core::i18n::set_language("en");
     window = tk::Toplevel::create(interp->root());
     window.set_geometry("1366x768+0+0");
     app = std::make_unique<ui::app::App>(window, &project);
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
+    bench::open_demo(project, true);
     app->show_periods();
     auto* setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
     day = dynamic_cast<ui::views::SchoolDayView*>(setup->subview("school_day"));
@@ -53,15 +47,10 @@ struct Fixture {
   }
   ~Fixture() {
     app.reset();
-    std::error_code ec;
-    fs::remove_all(data, ec);
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void BM_ReloadAndFill(benchmark::State& st) {
   auto& f = fixture();

@@ -12,7 +12,7 @@
 #include "ui/views/school.hpp"
 #include "ui/views/school_setup.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -49,10 +49,7 @@ struct Fixture {
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void BM_ReloadLargeDemoWithLogo(benchmark::State& st) {
   Fixture& f = fixture();

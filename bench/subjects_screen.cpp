@@ -20,36 +20,21 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/subjects.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
 namespace tk = ui::tk;
 namespace fs = std::filesystem;
 
-struct Demo {
-  std::unique_ptr<tk::Interp> interp;
-  tk::Toplevel window;
+struct Demo : bench::DemoWindow {
   class_host::Host host;
   core::project::Project project;
   std::shared_ptr<ui::views::SubjectsView> view;
   std::vector<std::string> subjects;  // the two with the most weekly periods
-  fs::path data;
 
-  Demo() {
-    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-subjects-XXXXXX").string();
-    data = ::mkdtemp(pattern.data());
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1600x900+0+0");
-    project.open_demo("large", "en");
-    project.audit_before_solve();
-    project.begin_solve();
-    project.apply_solution(
-        core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-    project.end_solve();
+  Demo() : DemoWindow("subjects", "1600x900+0+0") {
+    bench::open_demo(project, true);
 
     std::vector<std::pair<std::int64_t, std::string>> by_periods;
     for (const auto& [id, periods] : core::catalog_stats::subject_periods(*project.data()))
@@ -57,22 +42,15 @@ struct Demo {
     std::sort(by_periods.begin(), by_periods.end());
     for (std::size_t i = 0; i < by_periods.size() && i < 2; ++i) subjects.push_back(by_periods[i].second);
 
-    view = ui::views::make_screen<ui::views::SubjectsView>(window, project, host);
-    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
-    interp->update();
+    view = bench::show_screen<ui::views::SubjectsView>(window, project, host);
   }
   ~Demo() {
     view->widget().destroy();
     interp->update();
-    fs::remove_all(data);
   }
 };
 
-std::unique_ptr<Demo> shared;
-Demo& demo_once() {
-  if (!shared) shared = std::make_unique<Demo>();
-  return *shared;
-}
+Demo& demo_once() { return bench::once<Demo>(); }
 
 void BM_SelectSubject(benchmark::State& st) {
   Demo& demo = demo_once();
@@ -102,7 +80,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
-  shared.reset();  // the screen and the interpreter go before the program's statics
+  bench::kept<Demo>().reset();  // the screen and the interpreter go before the program's statics
   benchmark::Shutdown();
   return 0;
 }

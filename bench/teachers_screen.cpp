@@ -16,7 +16,7 @@
 #include "ui/tk/interp.hpp"
 #include "ui/views/teachers.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -24,16 +24,7 @@ namespace tk = ui::tk;
 namespace catalog = ui::views::catalog;
 namespace fs = std::filesystem;
 
-struct Host : catalog::CatalogHost {
-  bool in_view(std::string_view) const override { return true; }
-  void after_data_edit() override {}
-  void changed_outside() override {}
-  void download_base() override {}
-  void import_base(const std::string&) override {}
-  void toast(const std::string&, std::string_view) override {}
-  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-  bool show_export(const std::string&, const std::string&) override { return false; }
-};
+using Host = bench::QuietCatalogHost;
 
 class Screen : public ui::views::TeachersView {
  public:
@@ -41,34 +32,18 @@ class Screen : public ui::views::TeachersView {
   using TeachersView::_fill_roster;
 };
 
-struct Fixture {
-  fs::path data;
-  std::unique_ptr<tk::Interp> interp;
-  tk::Toplevel window;
+struct Fixture : bench::DemoWindow {
   Host host;
   core::project::Project project;
   std::shared_ptr<Screen> view;
 
-  Fixture() {
-    std::string pattern = (fs::temp_directory_path() / "pelantro-bench-teachers-XXXXXX").string();
-    data = ::mkdtemp(pattern.data());
-    ::setenv("PELANTRO_DATA_DIR", data.c_str(), 1);
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1600x900+0+0");
+  Fixture() : DemoWindow("teachers", "1600x900+0+0") {
     project.open_demo("large", "en");
-    view = ui::views::make_screen<Screen>(window, project, host);
-    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
-    interp->update();
+    view = bench::show_screen<Screen>(window, project, host);
   }
-  ~Fixture() { fs::remove_all(data); }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
+Fixture& fixture() { return bench::once<Fixture>(); }
 
 void fill(benchmark::State& st, bool cold) {
   Fixture& f = fixture();

@@ -10,20 +10,6 @@ if(NOT SYSTEM_PYTHON3)
   set(SYSTEM_PYTHON3 /usr/bin/python3)
 endif()
 
-# In the sanitizer build the code under test is instrumented; with PELANTRO_PLAIN_TESTS the test
-# code itself is compiled without the sanitizers (still linked with their runtimes) and without
-# optimisation, which makes that build much cheaper.
-option(PELANTRO_PLAIN_TESTS "Compile the test code itself without sanitizers" OFF)
-function(pelantro_plain_test_code target)
-  if(NOT PELANTRO_PLAIN_TESTS)
-    return()
-  endif()
-  get_target_property(opts ${target} COMPILE_OPTIONS)
-  list(FILTER opts EXCLUDE REGEX "sanitize")
-  list(APPEND opts -O0)
-  set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${opts}")
-endfunction()
-
 # The developer tool the tests run: this build's own, unless PELANTRO_TEST_DEV names another one
 # (the test command's release build runs the sanitizer build's tool and so never compiles its own).
 set(PELANTRO_TEST_DEV "" CACHE FILEPATH "The developer tool the tests run (empty: this build's own)")

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   # libraries
   tcl8.6-dev tk8.6-dev libcairo2-dev libzip-dev libdeflate-dev libpugixml-dev libxlsxwriter-dev
   nlohmann-json3-dev libutf8proc-dev libssl-dev libfmt-dev libspdlog-dev libstb-dev

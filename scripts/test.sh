@@ -73,9 +73,13 @@ cmake --build build -j "$JOBS" --target pelantro_tsan_tests
 # ---- sanitizer build --------------------------------------------------------------------------
 # Line tables only: enough for the sanitizers' reports, and much lighter to compile and link. -O1:
 # the instrumented tests run in less than half the time they take unoptimised, for a little more
-# compiling. The code under test is instrumented, the test code itself is not. Built with clang,
-# whose coverage the fuzz targets need, so that they link against this build's libraries (and the
-# GUI build above keeps the tree compiling with g++).
+# compiling. The code under test is instrumented; the code that only drives it (the test code, the
+# developer tool's own commands) is not, and only the libraries the fuzz targets link carry their
+# coverage. Linked with lld, much quicker than ld on programs of this size. Built with clang, whose
+# coverage the fuzz targets need, so that they link against this build's libraries (and the GUI
+# build above keeps the tree compiling with g++). The batches of its libraries and developer tool
+# join their files in the opposite order (PELANTRO_UNITY_REVERSE): such a file that compiles only
+# after a neighbour that brings in a header it needs fails in one of the two builds.
 HAVE_FUZZ=OFF
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then HAVE_FUZZ=ON; fi
 phase "sanitizer configure"
@@ -86,7 +90,7 @@ fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_FUZZ=$HAVE_FUZZ \
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" -DPELANTRO_UNITY=ON \
-  -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
+  -DPELANTRO_UNITY_REVERSE=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
 phase "sanitizer build: developer tool"
 cmake --build build-asan -j "$JOBS" --target pelantro-dev pelantro_resources
 phase "sanitizer build: tests"

@@ -40,9 +40,10 @@ inline void record_error(std::exception_ptr e) {
   }
 }
 
-// Runs events until `done` holds (up to two seconds, which only a failing test waits out).
+// Runs events until `done` holds (up to ten seconds, which only a failing test waits out: a loaded
+// machine may take seconds over what takes milliseconds alone).
 template <class F>
-bool pump_until(F done, std::chrono::milliseconds timeout = std::chrono::seconds(2)) {
+bool pump_until(F done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   return interp().wait_until(done, timeout);
 }
 

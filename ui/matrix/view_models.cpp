@@ -303,13 +303,18 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
   std::unordered_map<std::string, Ref<core::Period>> times;
   for (const auto& p : periods) times.insert_or_assign(p->id, p);
   std::map<core::Level, sb::SlotMap<sb::CommonBlock>> level_blocks;
-  const auto is_recess = [&own_breaks](const std::optional<core::Level>& level, const std::string& period_id) {
-    if (!level) return false;
+  // A level's own recesses, looked up once per entity: null without a level or without recesses.
+  using LevelRecesses = core::recesses::RecessMap::value_type;
+  const auto recesses_of = [&own_breaks](const std::optional<core::Level>& level) -> const LevelRecesses* {
+    if (!level) return nullptr;
     auto it = own_breaks.find(*level);
-    return it != own_breaks.end() && std::find(it->second.begin(), it->second.end(), period_id) != it->second.end();
+    return it == own_breaks.end() ? nullptr : &*it;
   };
-  const auto recess_of = [&times](core::Level level, const std::string& period_id) {
-    RecessCell cell{std::string(core::to_text(level)), "", ""};
+  const auto is_recess = [](const LevelRecesses* recesses, const std::string& period_id) {
+    return recesses && std::find(recesses->second.begin(), recesses->second.end(), period_id) != recesses->second.end();
+  };
+  const auto recess_of = [&times](const LevelRecesses& recesses, const std::string& period_id) {
+    RecessCell cell{std::string(core::to_text(recesses.first)), "", ""};
     if (const auto* p = lookup(times, period_id)) {
       cell.start = (*p)->start_time;
       cell.end = (*p)->end_time;
@@ -324,13 +329,14 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
       if (it == level_blocks.end()) it = level_blocks.emplace(*level, sb::for_level(data, level)).first;
       common = &it->second;
     }
+    const LevelRecesses* recesses = recesses_of(level);
     for (const auto& [slot, cause] : *common) {
       for (int row : rows) {
         Cell cell{row, slot.day, slot.period_id};
         model.unavailable.insert(cell);
-        if (cause.scope == sb::LEVEL && is_recess(level, slot.period_id)) {
+        if (cause.scope == sb::LEVEL && is_recess(recesses, slot.period_id)) {
           model.closed.insert_or_assign(cell, ClosedCell{std::string(sb::LEVEL), ""});
-          model.recess.insert_or_assign(cell, recess_of(*level, slot.period_id));
+          model.recess.insert_or_assign(cell, recess_of(*recesses, slot.period_id));
         } else {
           model.closed.insert_or_assign(cell, ClosedCell{cause.scope, cause.reason});
         }
@@ -344,13 +350,14 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
     if (entry->entity_type != entity) continue;
     const auto& rows = builder.rows_of(entry->entity_id);
     if (rows.empty()) continue;
-    const std::optional<core::Level> level = by_grade ? level_of(entry->entity_id) : std::nullopt;
+    const LevelRecesses* recesses = by_grade ? recesses_of(level_of(entry->entity_id)) : nullptr;
     for (const auto& day : days) {
       for (const auto& period : periods) {
         if (period->is_break || !entry->covers(day, period->id)) continue;
         mark_all(rows, day, period->id);
-        if (is_recess(level, period->id))
-          for (int row : rows) model.recess.insert_or_assign(Cell{row, day, period->id}, recess_of(*level, period->id));
+        if (is_recess(recesses, period->id))
+          for (int row : rows)
+            model.recess.insert_or_assign(Cell{row, day, period->id}, recess_of(*recesses, period->id));
       }
     }
   }

@@ -565,6 +565,16 @@ void Interp::update() {
   }
 }
 
+void Interp::update_without_timers() {
+  check_thread();
+  constexpr int NOT_TIMERS = TCL_WINDOW_EVENTS | TCL_FILE_EVENTS | TCL_IDLE_EVENTS | TCL_DONT_WAIT;
+  while (Tcl_DoOneEvent(NOT_TIMERS)) {
+  }
+  XSync(display(), False);
+  while (Tcl_DoOneEvent(NOT_TIMERS)) {
+  }
+}
+
 void Interp::update_idletasks() { call({"update", "idletasks"}); }
 
 bool Interp::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

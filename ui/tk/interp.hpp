@@ -189,6 +189,11 @@ class Interp {
   bool do_one_event(bool wait = true);
   // Handles every pending event and idle call, without waiting.
   void update();
+  // The same without the timers: handles the pending window, file and idle events, then waits for
+  // the display to answer every request made so far and handles the events that brings (a window's
+  // new size, ...). A test can deliver a burst of events so, with no timer run in between however
+  // slowly the machine goes.
+  void update_without_timers();
   void update_idletasks();
   // Runs events until `done` returns true or `timeout` passes; returns the last value of `done`.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);

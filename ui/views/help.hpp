@@ -92,6 +92,8 @@ class HelpView : public tk::Object, public Translatable {
   std::filesystem::path notices_file;
   int builds = 0;
   int rewraps = 0;
+  // Whether a rewrap waits for the end of a burst of resizes.
+  bool rewrap_pending() const { return fit_->pending(); }
 
  private:
   tk::Widget build_index();

@@ -200,10 +200,11 @@ void PickList::open() {
              }));
   popup.bind("<FocusOut>", [this](const tk::Event&) { frame_.after(10, [this] { focus_gone(); }); });
 
-  // The grab waits until the window is on screen, which the focus needs too.
+  // The grab waits until the window is on screen, which the focus needs too (as long as a dialog's
+  // grab waits: a loaded display may take a while to map it).
   previous_grab_ = frame_.interp().grab_current();
   try {
-    popup.grab_set(std::chrono::milliseconds(500));
+    popup.grab_set();
   } catch (const tk::Error&) {
     // Without the grab the popup still works by pointer and keys; presses elsewhere do not close it.
   }

@@ -36,7 +36,7 @@ Ref<Lesson> whole(std::string id, std::string section_id, std::string subject_id
   return make_ref(std::move(item));
 }
 
-SchoolData school() {
+SchoolData plan_school() {
   SchoolData data;
   data.subjects = {subject("MAT"), subject("ART", false, "LAB")};
   data.rooms = {room("R1"), room("R2"), room("LAB")};
@@ -52,7 +52,7 @@ std::vector<std::string> keys(const std::vector<cp::SchoolClass>& items) {
 }
 
 TEST(ClassPlanClasses, JoinsSinglesAndDoublesRowsIntoOneClass) {
-  auto data = school();
+  auto data = plan_school();
   data.lessons = {whole("LEC_001", "1A", "MAT", "T1", 3, 1), whole("LEC_002", "1A", "MAT", "T1", 4, 2)};
   auto list = cp::classes(data);
   ASSERT_EQ(list.size(), 1u);
@@ -75,7 +75,7 @@ TEST(ClassPlanClasses, JoinsSinglesAndDoublesRowsIntoOneClass) {
 }
 
 TEST(ClassPlanClasses, DraftsSplitsOrderAndOddRows) {
-  auto data = school();
+  auto data = plan_school();
   data.lessons = {
       whole("S1", "1A", "MAT", "T1", 2),             // two singles rows: two classes
       whole("S2", "1A", "MAT", "T1", 3),
@@ -118,7 +118,7 @@ TEST(ClassPlanClasses, DraftsSplitsOrderAndOddRows) {
 }
 
 TEST(ClassPlanClasses, NegativePeriodsFloorAndKeysOfUnwrittenClasses) {
-  auto data = school();
+  auto data = plan_school();
   data.lessons = {split("N", "1A", "MAT", "T1", -3, 2), whole("Q", "1B", "MAT", "T1", -3, 1)};
   const auto list = cp::classes(data);
   ASSERT_EQ(list.size(), 3u);
@@ -184,7 +184,7 @@ TEST(ClassPlanWriter, FieldsAndLessons) {
   EXPECT_EQ(cp::fields(any, 2, 2).at("teacher_id"), FieldValue{std::string("*")});
   EXPECT_EQ(cp::fields(any, 2, 2).at("room_id"), FieldValue{std::string("R1")});
 
-  auto data = school();
+  auto data = plan_school();
   data.lessons = {whole("L1", "1A", "MAT", "T1", 1), whole("L1", "1B", "MAT", "T1", 1)};
   EXPECT_EQ(cp::lesson_of(data, "L1"), data.lessons[0]);
   EXPECT_FALSE(cp::lesson_of(data, "l1"));

@@ -145,11 +145,12 @@ TEST_F(MatrixGridTest, TwoWidthsGiveOneRestretchThatKeepsTheMarks) {
   const double x = grid->body.xview().first;
   const std::size_t draws = grid->draw_count();
 
+  // Two sizes with no timer run in between: one burst, however slowly the machine goes.
   top.set_geometry("1000x300+20+20");
-  in().update();
+  in().update_without_timers();
   top.set_geometry("1100x300+20+20");
-  in().update();
-  gui_test::pump_until([&] { return grid->draw_count() > draws; }, std::chrono::milliseconds(1000));
+  in().update_without_timers();
+  ASSERT_TRUE(gui_test::pump_until([&] { return grid->draw_count() > draws; }));
   in().update();
   EXPECT_EQ(grid->draw_count(), draws + 1);
   EXPECT_EQ(grid->laid_for(), grid->body.width());

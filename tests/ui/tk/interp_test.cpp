@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/ui/gui_test.hpp"
 
@@ -295,6 +297,25 @@ TEST_F(GuiTest, TimersRunOnceAndCancelledOnesNever) {
   in().update();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(cancelled_runs, 0);
+}
+
+TEST_F(GuiTest, AnUpdateWithoutTimersHandlesTheDisplaysAnswersAndLeavesDueTimers) {
+  auto timer_runs = std::make_shared<int>(0);
+  auto sizes = std::make_shared<std::vector<int>>();
+  const Widget frame = Widget::create(top, "frame", {{"-width", 50}, {"-height", 40}});
+  frame.pack();
+  in().update();
+  frame.bind("<Configure>", [sizes](const Event& e) { sizes->push_back(e.width); });
+  Timer t = in().after(1, [timer_runs] { ++*timer_runs; });
+  for (int width : {60, 70, 80}) {
+    frame.configure("-width", width);
+    in().update_without_timers();
+  }
+  // Each new size reached the frame before the next, and the timer, due all along, waited.
+  EXPECT_EQ(*sizes, (std::vector<int>{60, 70, 80}));
+  EXPECT_EQ(*timer_runs, 0);
+  EXPECT_TRUE(t.pending());
+  ASSERT_TRUE(pump_until([&] { return *timer_runs == 1; }));
 }
 
 TEST_F(GuiTest, ModalGrabWaitsUntilTheDialogIsShown) {

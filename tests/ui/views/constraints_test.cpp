@@ -7,11 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "core/catalog/catalog_edits.hpp"
 #include "core/base/numbers.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/school/school_blocks.hpp"
+#include "core/solver/solver.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/delete_entity.hpp"
@@ -22,6 +28,7 @@
 #include "ui/matrix/canvas_grid_logic.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
+#include "ui/controllers/solver_controller.hpp"
 #include "ui/views/constraints_screen.hpp"
 #include "ui/views/matrix.hpp"
 #include "ui/views/matrix_screen.hpp"
@@ -39,6 +46,17 @@ namespace ag = ui::widgets::availability_grid;
 using core::i18n::t;
 using test_support::ScopedEnv;
 using test_support::TempDir;
+
+// A solver that works only once it is told to stop: a run that must still be going when the test
+// stops it, however quickly it would have ended.
+class UntilStopped final : public core::solver::SolverBackend {
+ public:
+  core::solver::Solution solve(const core::problem::ProblemRef& problem, const core::solver::SolverConfig& config,
+                               const core::solver::Emit& emit, const core::solver::CancelFlag& cancel) override {
+    while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return core::solver::LocalSearchBackend().solve(problem, config, emit, cancel);
+  }
+};
 
 class RulesTab : public gui_test::GuiTest {
  protected:
@@ -532,6 +550,9 @@ TEST_F(RulesTab, ATestRunOnADemoChangesNothingAndCanBeStopped) {
   EXPECT_TRUE(matrix->view().grid_widget()->model() == timetable);
 
   // Pressed again during the run: it stops, and the stopped run's result shows.
+  app->solver->worker_factory = [](const core::SchoolData& data, const core::solver::SolverConfig& config) {
+    return ui::solver_controller::thread_worker(data, config, std::make_shared<UntilStopped>());
+  };
   view->model().trial.reset();
   button.call("invoke");
   ASSERT_TRUE(view->model().trial_running);

@@ -429,16 +429,16 @@ TEST_F(Dashboard, HeightFitsTheDemosPanelAndTheConsole) {
   settle();
   EXPECT_FALSE(view->demos().compact());
 
-  // Ten resizes 20 ms apart make one fit (once the fits that the last one chained have run).
-  gui_test::pump_until([] { return false; }, std::chrono::milliseconds(400));
-  ASSERT_FALSE(view->fit_runner().pending());
+  // Ten resizes with no timer run in between make one fit (once the fits that the last one chained
+  // have run): one burst, however slowly the machine goes.
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->fit_runner().pending(); }));
   const int fits = view->fits();
   for (int i = 0; i < 10; ++i) {
     top.set_geometry("1366x" + std::to_string(700 + 10 * i) + "+0+0");
-    in().update();
-    gui_test::pump_until([] { return false; }, std::chrono::milliseconds(20));
+    in().update_without_timers();
   }
-  gui_test::pump_until([&] { return view->fits() > fits && !view->fit_runner().pending(); }, std::chrono::seconds(1));
+  EXPECT_EQ(view->fits(), fits);
+  ASSERT_TRUE(gui_test::pump_until([&] { return view->fits() > fits && !view->fit_runner().pending(); }));
   EXPECT_EQ(view->fits(), fits + 1);
 
   // A soak of resizes trips no layout loop.
@@ -447,7 +447,7 @@ TEST_F(Dashboard, HeightFitsTheDemosPanelAndTheConsole) {
     top.set_geometry("1366x" + std::to_string(400 + 17 * (i % 11)) + "+0+0");
     gui_test::pump_until([] { return false; }, std::chrono::milliseconds(30));
   }
-  gui_test::pump_until([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->fit_runner().pending(); }));
   EXPECT_EQ(ui::relayout::tripped().size(), tripped) << ui::relayout::tripped().back();
 
   // Folded by hand, the console ignores resizes.

@@ -81,10 +81,11 @@ class HelpTest : public gui_test::KitTest {
     in().update();
   }
 
-  // Runs events for `ms` milliseconds.
-  void run_for(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    gui_test::pump_until([&] { return std::chrono::steady_clock::now() >= until; }, std::chrono::milliseconds(ms + 500));
+  // Runs events until the page has taken its window's last size: the size changes handled and the
+  // rewrap they asked for done.
+  void settle() {
+    in().update_without_timers();
+    ASSERT_TRUE(gui_test::pump_until([&] { return !view->rewrap_pending(); }));
     in().update();
   }
 
@@ -265,21 +266,24 @@ TEST_F(HelpTest, QuestionRowsFoldOpenOneByOneAndStayOpen) {
 
 TEST_F(HelpTest, TextsRewrapOnceAfterABurstOfResizes) {
   make_view();
-  run_for(150);
+  settle();
   // The page area 700 pixels wide: the window is that much wider than the area.
   const int chrome = top.width() - view->scroll->widget().width();
   top.set_geometry(std::to_string(700 + chrome) + "x800");
-  run_for(150);
+  settle();
   ASSERT_EQ(view->scroll->widget().width(), 700);
   const tk::Widget subtitle = view->content.children()[1];
   EXPECT_EQ(subtitle.cget("-wraplength").to_int(), 640);
 
+  // Ten sizes with no timer run in between: one burst, however slowly the machine goes.
   view->rewraps = 0;
   for (int i = 0; i < 10; ++i) {
     top.set_geometry(std::to_string(800 + chrome + 10 * i) + "x800");
-    run_for(20);
+    in().update_without_timers();
   }
-  run_for(150);
+  EXPECT_TRUE(view->rewrap_pending());
+  EXPECT_EQ(view->rewraps, 0);
+  settle();
   EXPECT_EQ(view->rewraps, 1);
   EXPECT_EQ(subtitle.cget("-wraplength").to_int(), view->scroll->widget().width() - 60);
 }
@@ -486,7 +490,7 @@ TEST_F(HelpTest, NoticesBoxFromTheFileOrAWarning) {
   for (int i = 0; i < 200; ++i) lines += "Line " + std::to_string(i) + "\r\n";
   test_support::write_file(view->notices_file, lines);
   view->show("notices");
-  run_for(150);
+  settle();
   const tk::Widget box = view->notices_text;
   ASSERT_TRUE(box.exists());
   EXPECT_EQ(box.call("get", {"1.0", "end"}).str().find('\r'), std::string::npos);
@@ -501,10 +505,10 @@ TEST_F(HelpTest, NoticesBoxFromTheFileOrAWarning) {
   EXPECT_EQ(box.cget("-height").to_int(), wanted());
 
   top.set_geometry("900x260");
-  run_for(150);
+  settle();
   EXPECT_EQ(box.cget("-height").to_int(), 4);
   top.set_geometry("1200x800");
-  run_for(150);
+  settle();
   EXPECT_EQ(box.cget("-height").to_int(), wanted());
 }
 

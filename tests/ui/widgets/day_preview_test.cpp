@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -102,13 +103,17 @@ TEST_F(DayPreviewTest, ClickReportsTheTableIndexAndTheScreenShowsTheMarks) {
 
 TEST_F(DayPreviewTest, ABurstOfSizeChangesRedrawsOnce) {
   const std::size_t before = preview->draw_count();
-  const auto start = std::chrono::steady_clock::now();
+  const auto sizes = std::make_shared<int>(0);
+  preview->canvas.bind("<Configure>", [sizes](const tk::Event&) { ++*sizes; }, tk::Bind::Add);
+  // Ten new sizes, each one on the canvas before the next, and no timer run in between: a burst
+  // however long the machine takes over it.
   for (int i = 1; i <= 10; ++i) {
     top.set_geometry("460x" + std::to_string(420 + 3 * i));
-    in().update();
+    in().update_without_timers();
   }
-  ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ui::relayout::DELAY_MS))
-      << "the size changes did not come as one burst";
+  EXPECT_EQ(*sizes, 10);
+  EXPECT_TRUE(preview->redraw_pending());
+  EXPECT_EQ(preview->draw_count(), before);
   ASSERT_TRUE(pump_until([&] { return preview->draw_count() > before && !preview->redraw_pending(); }));
   EXPECT_EQ(preview->draw_count(), before + 1);
   EXPECT_EQ(preview->boxes().size(), 6u);

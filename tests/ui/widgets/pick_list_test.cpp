@@ -2,6 +2,7 @@
 // the focus it takes and gives back, scrolling, its place near the screen's bottom, and its look.
 #include "ui/widgets/pick_list.hpp"
 
+#include <chrono>
 #include <filesystem>
 
 #include "tests/ui/kit_fixture.hpp"
@@ -100,16 +101,22 @@ TEST_F(PickListTest, EscapeInsideAModalGivesTheGrabBack) {
   auto field = make_field(modal->body(), ROWS, "c");
   bool checked = false;
   gui_test::when_shown([&](const tk::Toplevel& dialog) {
+    // The dialog up with the keyboard focus, as a window manager gives it, before the first press:
+    // on a loaded display its window and its focus come a while after its grab.
+    ASSERT_TRUE(field->text().wait_viewable(std::chrono::seconds(10)));
+    ASSERT_TRUE(gui_test::focus_for_keys(dialog));
     press(field->text());
     ASSERT_TRUE(field->is_open());
     EXPECT_EQ(path_of(in().grab_current()), field->popup()->path());
+    ASSERT_TRUE(gui_test::pump_until([&] { return path_of(in().focus()) == field->popup()->path(); }))
+        << "the popup never got the focus: " << path_of(in().focus());
     key(*field->popup(), "<Escape>");
     EXPECT_FALSE(field->is_open());
     EXPECT_EQ(field->value(), "c");
     EXPECT_EQ(changes, 0);
     ASSERT_TRUE(in().grab_current());
     EXPECT_EQ(path_of(in().grab_current()), dialog.path());
-    ASSERT_TRUE(in().focus());
+    ASSERT_TRUE(gui_test::pump_until([&] { return in().focus().has_value(); }));
     EXPECT_EQ(path_of(in().focus()), field->widget().path());
     checked = true;
     dialog.destroy();
