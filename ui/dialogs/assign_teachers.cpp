@@ -78,6 +78,7 @@ AssignTeachersDialog::AssignTeachersDialog(const tk::Widget& parent, std::vector
   ok_ = tk::Widget::create(buttons, "ttk::button",
                            {{"-text", t("assign_teachers.ok")}, {"-style", button_style("primary")}});
   ok_.set_command([this] { _accept(); });
+  set_default(ok_);
   ok_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
 }
 

@@ -1,5 +1,8 @@
 #include "ui/widgets/message.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 
@@ -13,15 +16,20 @@ Question::Question(const tk::Widget& parent, const std::string& title, const std
       .pack({.anchor = "w"});
   tk::Widget row = theme_layer::themed(body(), "ttk::frame", "");
   row.pack({.fill = tk::Fill::X, .pady = {18, 0}});
+  // Without a default of the caller's, Return gives the answer that changes nothing: "cancel" where
+  // there is one, else the first.
+  const auto first_with = [&](const std::string& answer) {
+    return std::find_if(buttons.begin(), buttons.end(), [&](const Button& b) { return b.answer == answer; });
+  };
+  auto preferred = default_answer ? first_with(*default_answer) : buttons.end();
+  if (preferred == buttons.end()) preferred = first_with("cancel");
+  if (preferred == buttons.end()) preferred = buttons.begin();
   // Packed against the right edge from the last to the first: the row reads in the given order.
   for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
     tk::Widget button = theme_layer::themed(row, "ttk::button", it->style, {{"-text", it->label}});
     button.set_command([this, answer = it->answer] { choose(answer); });
     button.pack({.side = tk::Side::Right, .padx = {8, 0}});
-    if (default_answer && it->answer == *default_answer) {
-      focus_on_show(button);
-      widget().bind("<Return>", [this, answer = it->answer](const tk::Event&) { choose(answer); });
-    }
+    if (std::next(it).base() == preferred) set_default(button);
   }
 }
 
