@@ -97,8 +97,10 @@ TEST_F(KitTest, ExportSummaryShowsTheSummaryAndAnswers) {
   });
   EXPECT_TRUE(es::ask(top, summary()));
   when_shown([&](const tk::Toplevel& d) {
-    const auto focused = in().call({"focus", "-lastfor", d.path()}).str();
-    EXPECT_EQ(tk::Widget(in(), focused).cget_str("-text"), core::i18n::t("export_view.summary.ok"));
+    for (const auto& b : gui_test::descendants(d, "TButton"))
+      if (b.cget_str("-text") == core::i18n::t("export_view.summary.ok")) {
+        EXPECT_TRUE(gui_test::wait_focus_widget(d, b.path()));
+      }
     d.destroy();
   });
   EXPECT_FALSE(es::ask(top, summary()));

@@ -681,12 +681,17 @@ TEST_F(MainWindow, AProjectGivenOpenIsUsedAsItIsWithEveryTabEnabled) {
 
 namespace {
 
-// The values of the drop-downs, spinboxes and sliders under `w` that are on screen, by path.
+// The values of the drop-downs, spinboxes and sliders under `w` that show on screen (the widget at
+// their middle is themselves: not a screen stacked under the one shown), by path.
 std::map<std::string, std::string> control_values(const tk::Widget& w) {
   std::map<std::string, std::string> out;
   for (const char* cls : {"TCombobox", "TSpinbox", "TScale"})
-    for (const tk::Widget& control : gui_test::descendants(w, cls))
-      if (control.viewable()) out[control.path()] = control.call("get").str();
+    for (const tk::Widget& control : gui_test::descendants(w, cls)) {
+      if (!control.viewable()) continue;
+      const auto under = w.interp().containing(control.rootx() + control.width() / 2,
+                                               control.rooty() + control.height() / 2);
+      if (under == control) out[control.path()] = control.call("get").str();
+    }
   return out;
 }
 
@@ -774,8 +779,9 @@ TEST_F(MainWindow, TheWheelOverAClosedControlNeverChangesItsValue) {
   ASSERT_FALSE(items.empty());
   ASSERT_TRUE(app->show_class(section, items.front().key()));
   in().update();
-  ui::widgets::ClassPanel* panel = grades->panel();
-  ASSERT_NE(panel, nullptr);
+  ui::widgets::ClassPanel* owner = grades->panel();
+  ASSERT_NE(owner, nullptr);
+  ui::widgets::ClassDetail* panel = &owner->detail();
   const auto picks = [&] { return std::pair{panel->other().get(), panel->room().get()}; };
   const auto picked = picks();
   const auto before = control_values(window);
@@ -794,8 +800,13 @@ TEST_F(MainWindow, TheWheelOverAClosedControlNeverChangesItsValue) {
     ASSERT_TRUE(dialog);
     in().update();
     ASSERT_TRUE(dialog->bar().widget().ismapped()) << "more rows than the list shows";
-    const auto before = control_values(d);
-    ASSERT_GE(before.size(), 3u);
+    const auto teachers = [&] {
+      std::vector<std::optional<std::string>> out;
+      for (const auto& [key, choice] : dialog->choices()) out.push_back(choice->value());
+      return out;
+    };
+    const auto before = teachers();
+    ASSERT_GE(before.size(), 13u);
     // Down the rows from the top, a notch over each row still in the view.
     std::vector<tk::Widget> rows;
     for (const auto& [key, choice] : dialog->choices()) rows.push_back(choice->widget());
@@ -810,7 +821,7 @@ TEST_F(MainWindow, TheWheelOverAClosedControlNeverChangesItsValue) {
     }
     EXPECT_GE(turned, 12);
     EXPECT_GT(dialog->canvas().yview().first, 0.0);
-    EXPECT_EQ(control_values(d), before);
+    EXPECT_EQ(teachers(), before);
     checked = true;
     dialog->destroy();
   });
