@@ -25,13 +25,6 @@ const core::Room& room_entity(const Entity& entity) { return *std::get<core::Ref
 
 }  // namespace
 
-// Both groups of a split class in one room that takes one group at a time: nothing was written.
-void ClassroomsView::not_changed(const core::UserError& error) {
-  dialogs::message::inform(widget().toplevel(), t("classes.not_changed_title"), t(error.message_key, error.params),
-                           t("dialog.ok"));
-  refresh_detail();
-}
-
 std::shared_ptr<ClassroomsView> make_classrooms(const tk::Widget& parent, core::project::Project& project,
                                                 CatalogHost& host) {
   return make_screen<ClassroomsView>(parent, project, host);
