@@ -269,9 +269,15 @@ void ClassEditing::step_doubles(int step) {
 void ClassEditing::choose_room(const std::string& value) {
   const std::optional<std::string> room =
       value == class_editing::ROOM_DEFAULT ? std::nullopt : std::optional<std::string>(value);
-  each_class([&room](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
-    class_plan::set_room(writer.result, writer.aliases, item, room, &writer);
-  });
+  try {
+    each_class([&room](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+      class_plan::set_room(writer.result, writer.aliases, item, room, &writer);
+    });
+  } catch (const class_plan::GroupsError& error) {
+    // Nothing was written: the Room list goes back to the workbook's room.
+    not_changed(error);
+    return;
+  }
   refresh_detail();
 }
 

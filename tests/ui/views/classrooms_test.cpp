@@ -109,6 +109,7 @@ for r in ws.iter_rows(min_row=2, values_only=True):
 class Screen : public ui::views::ClassroomsView {
  public:
   using ClassroomsView::ClassroomsView;
+  using ClassroomsView::choose_room;
   using ClassroomsView::idle_detail;
   using ClassroomsView::row_tags;
 };
@@ -252,6 +253,38 @@ TEST_F(ClassroomsTest, BringingGroupTwoWritesItsOwnRoomColumnAndFocusesIt) {
   };
   EXPECT_FALSE(screen->bring_class());
   EXPECT_EQ(screen->bring_button().cget_str("-state"), "disabled");
+}
+
+// A room the split class's groups cannot share, picked in the Room list: the keyed reason in a
+// message, nothing written, and the list back on the room the workbook holds.
+TEST_F(ClassroomsTest, ARefusedRoomSaysWhyAndTheListShowsTheRoomAgain) {
+  std::vector<std::pair<std::string, std::string>> told;
+  ui::dialogs::message::responder = [&told](const std::string& title, const std::string& text,
+                                            const std::vector<std::string>&) -> std::optional<std::string> {
+    told.emplace_back(title, text);
+    return std::nullopt;
+  };
+  select("MUS");
+  screen->panel()->list().select_key("SP/1");
+  in().update();
+  auto& room = screen->panel()->detail().room();
+  ASSERT_EQ(room.value(), "MUS");
+  // Group 2 follows group 1: both would meet in R1, which holds one group at a time.
+  EXPECT_TRUE(room.choose("R1"));
+  in().update();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, t("classes.not_changed_title"));
+  EXPECT_EQ(told[0].second, t("classes.error.one_group_room", {{"room", "R1"}}));
+  EXPECT_EQ(room.value(), "MUS");
+  EXPECT_EQ(room.chosen() ? room.chosen()->value : std::nullopt, "MUS");
+  EXPECT_EQ(host.edits, 0);
+  project.save();
+  EXPECT_EQ(rooms_of(path, "SP"), (std::pair<std::string, std::string>{"MUS", ""}));
+  // A room both groups may share goes through.
+  EXPECT_TRUE(room.choose("R2"));
+  in().update();
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(host.edits, 1);
 }
 
 // ---- the dialog built directly ----------------------------------------------------------------------
