@@ -162,7 +162,8 @@ widgets::class_panel::Detail ClassroomsView::build_detail() {
   const cp::SchoolClass item = std::get<std::vector<cp::SchoolClass>>(targets).front();
   const std::optional<ClassRow> row = class_row(_focus_key);
   const std::string grade = grade_label(item.section_id);
-  class_editing::DetailExtras extras{.other = _split_teachers(item, item.subject_id, _other_group(item)),
+  class_editing::DetailExtras extras{.other = class_editing::detail_teachers(*data, item, _other_group(item),
+                                                                            teacher_loads()),
                                      .other_value = item.teacher_id,
                                      .legend = class_editing::load_legend(),
                                      .info = grade};
