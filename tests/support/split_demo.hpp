@@ -55,8 +55,7 @@ lessons, lh = table("Class plan")
 r = find(lessons, lh, "Class ID", lesson)
 assert lessons.cell(r, lh["Section ID"]).value == section
 for key, value in (("Subject ID", computing), ("Teacher ID", ids["Kira Lowther"]), ("Split in two groups", "Yes"),
-                   ("Group 1 name", "Group 1"), ("Group 2 name", "Group 2"), ("Group 2 subject ID", robotics),
-                   ("Group 2 teacher ID", ids["Mira Fenwright"])):
+                   ("Group 2 subject ID", robotics), ("Group 2 teacher ID", ids["Mira Fenwright"])):
     lessons.cell(r, lh[key]).value = value
 row = max(rows(lessons, lh, "Class ID")) + 1
 for key, value in (("Class ID", moved), ("Section ID", other), ("Subject ID", robotics),
