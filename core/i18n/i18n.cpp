@@ -37,6 +37,7 @@ struct State {
   Institution institution;
   LevelsPtr levels = std::make_shared<const Levels>();
   std::map<std::string, CatalogPtr, std::less<>> cache;
+  std::uint64_t revision = 0;  // grows with every change of the above that may change a text
 };
 
 struct DirOverride {
@@ -104,7 +105,10 @@ const std::string* lookup(const Catalog& tree, std::string_view key) {
 // Loads the fallback catalogue while it is empty; returns it.
 CatalogPtr ensure_fallback(State& s) {
   // Called with the lock held.
-  if (s.fallback->empty()) s.fallback = read_catalog(i18n_dir() / (std::string(FALLBACK_LANGUAGE) + ".json"));
+  if (s.fallback->empty()) {
+    s.fallback = read_catalog(i18n_dir() / (std::string(FALLBACK_LANGUAGE) + ".json"));
+    if (!s.fallback->empty()) ++s.revision;
+  }
   return s.fallback;
 }
 
@@ -256,6 +260,7 @@ void set_language(std::string_view code) {
   State& s = state();
   std::unique_lock lock(s.mutex);
   const CatalogPtr fallback = ensure_fallback(s);
+  ++s.revision;
   if (code == FALLBACK_LANGUAGE) {
     s.active = fallback;
     s.language = std::string(FALLBACK_LANGUAGE);
@@ -265,6 +270,7 @@ void set_language(std::string_view code) {
   const auto file = catalog_file(code);
   const CatalogPtr catalog = file ? read_catalog(*file) : empty_catalog();
   lock.lock();
+  ++s.revision;
   if (!catalog->empty()) {
     s.active = catalog;
     s.language = std::string(code);
@@ -280,6 +286,13 @@ std::string current_language() {
   return s.language;
 }
 
+std::uint64_t texts_revision() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  ensure_fallback(s);  // a fallback missing until now and found on the disk is a change
+  return s.revision;
+}
+
 bool has(std::string_view key) {
   const Snapshot snap = interface_snapshot();
   return lookup(*snap.first, key) || lookup(*snap.fallback, key);
@@ -289,6 +302,7 @@ void set_institution(std::string_view kind, std::string_view custom) {
   State& s = state();
   std::lock_guard lock(s.mutex);
   s.institution = Institution{kind.empty() ? "school" : std::string(kind), std::string(custom)};
+  ++s.revision;
 }
 
 Institution institution() {
@@ -304,6 +318,7 @@ void set_level_names(const OrderedMap<std::string, std::string>& names) {
   State& s = state();
   std::lock_guard lock(s.mutex);
   s.levels = std::move(levels);
+  ++s.revision;
 }
 
 std::string catalog_text(std::string_view key) {
@@ -434,6 +449,7 @@ void reset_for_tests(const fs::path& dir) {
   s.institution = Institution{};
   s.levels = std::make_shared<const Levels>();
   s.cache.clear();
+  ++s.revision;
 }
 
 }  // namespace core::i18n

@@ -49,6 +49,10 @@ std::string language_name(std::string_view code);
 // file on every call.
 void set_language(std::string_view code);
 std::string current_language();
+// A number that grows whenever the language, the institution, the level names or the catalogues
+// change (every setter here, even one that sets what was set): texts rendered and kept under one
+// revision hold until it moves.
+std::uint64_t texts_revision();
 
 // Whether the interface or the fallback catalogue has a text (even an empty one) at the key.
 bool has(std::string_view key);

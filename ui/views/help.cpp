@@ -267,19 +267,55 @@ void HelpView::on_search() {
     render();
     return;
   }
-  reset();
-  title(help::Title{page->title, page->subtitle, "search"});
+  // A results page after a results page keeps its widgets and changes their texts: a keystroke
+  // builds only the cards the page did not have yet and drops those it has too many.
+  if (shown_results_ && !page->subtitle.empty()) {
+    shown_results_->heading.configure("-text", page->title);
+    shown_results_->subtitle.configure({{"-text", page->subtitle}, {"-wraplength", wrap(1)}});
+    scroll->new_content();
+    scroll->canvas().yview_moveto(0);
+  } else {
+    reset();
+    title(help::Title{page->title, page->subtitle, "search"});
+    const std::vector<tk::Widget> built = content.children();
+    if (built.size() == 2 && !page->subtitle.empty())
+      shown_results_ = ShownResults{built[0].children().back(), built[1], {}};
+  }
   if (!page->cards.empty()) results.clear();
-  for (const help::ResultCard& hit : page->cards) {
+  std::vector<ResultCardWidgets> kept;
+  if (shown_results_) kept.swap(shown_results_->cards);
+  const std::size_t reused = std::min(kept.size(), page->cards.size());
+  const bool dropped = kept.size() > reused;
+  for (std::size_t i = reused; i < kept.size(); ++i) kept[i].card.destroy();
+  kept.resize(reused);
+  for (std::size_t i = 0; i < page->cards.size(); ++i) {
+    const help::ResultCard& hit = page->cards[i];
+    if (i < reused) {
+      const ResultCardWidgets& shown = kept[i];
+      shown.title.configure("-text", hit.title);
+      shown.go.configure("-text", hit.link);
+      shown.go.set_command([this, action = help::LinkAction{help::ShowTopic{hit.topic}}] { follow(action); });
+      shown.text.configure({{"-text", hit.text}, {"-wraplength", wrap(1)}});
+      results.emplace_back(shown.card, shown.go);
+      continue;
+    }
     tk::Widget card = card_frame(content);
     tk::Widget row = plain_frame(card, TOKENS.surface);
     row.pack({.fill = tk::Fill::X});
-    theme::make_label(row, {.role = "body_bold", .color = {}, .bg = TOKENS.surface}, {{"-text", hit.title}, {"-anchor", "w"}})
-        .pack({.side = tk::Side::Left, .anchor = "w"});
+    tk::Widget heading = theme::make_label(row, {.role = "body_bold", .color = {}, .bg = TOKENS.surface},
+                                           {{"-text", hit.title}, {"-anchor", "w"}});
+    heading.pack({.side = tk::Side::Left, .anchor = "w"});
     tk::Widget go = link(row, help::Link{{}, hit.link, help::ShowTopic{hit.topic}});
     go.pack({.side = tk::Side::Right});
-    text(card, hit.text, "body", TOKENS.text_muted).pack({.pady = {px(2), 0}, .anchor = "w"});
+    tk::Widget body = text(card, hit.text, "body", TOKENS.text_muted);
+    body.pack({.pady = {px(2), 0}, .anchor = "w"});
     results.emplace_back(card, go);
+    kept.push_back(ResultCardWidgets{card, heading, go, body});
+  }
+  if (shown_results_) {
+    // The labels of dropped cards no longer take wrap lengths.
+    if (dropped) std::erase_if(wrapped_, [](const auto& entry) { return !entry.first.exists(); });
+    shown_results_->cards = std::move(kept);
   }
   scroll->refresh();
 }
@@ -292,6 +328,7 @@ void HelpView::focus_search() {
 void HelpView::clear_search() { search_var.set(""); }
 
 void HelpView::reset() {
+  shown_results_.reset();
   for (const tk::Widget& child : content.children()) child.destroy();
   wrapped_.clear();
   faq_rows.clear();

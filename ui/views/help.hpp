@@ -118,7 +118,17 @@ class HelpView : public tk::Object, public Translatable {
   void suite_cards(const help::SuiteCards& block);
   void draw(const help::Block& block);
 
+  // The widgets of a results page on show, whose texts the next keystroke changes in place.
+  struct ResultCardWidgets {
+    tk::Widget card, title, go, text;
+  };
+  struct ShownResults {
+    tk::Widget heading, subtitle;
+    std::vector<ResultCardWidgets> cards;
+  };
+
   std::function<void()> on_settings_;
+  std::optional<ShownResults> shown_results_;
   std::string topic_{help::START};
   std::set<std::string> faq_open_;
   std::vector<std::pair<tk::Widget, int>> wrapped_;

@@ -1,6 +1,8 @@
 #include "ui/views/help_search_model.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include "core/base/app_info.hpp"
@@ -183,21 +185,57 @@ std::vector<KeywordEntry> keyword_entries() {
   return found;
 }
 
+namespace {
+
+// The index and the keyword entries with their folded texts, as the texts of one revision of the
+// catalogues render them: built at the first search and kept until the language, the institution
+// or the catalogues change, so that a keystroke only compares.
+struct Searchable {
+  std::uint64_t revision = 0;
+  std::vector<Entry> entries;
+  std::vector<std::string> folded;
+  std::vector<KeywordEntry> keywords;
+  std::vector<std::string> keywords_folded;
+};
+
+std::shared_ptr<const Searchable> searchable() {
+  static std::mutex mutex;
+  static std::shared_ptr<const Searchable> kept;
+  const std::uint64_t revision = core::i18n::texts_revision();
+  {
+    std::lock_guard lock(mutex);
+    if (kept && kept->revision == revision) return kept;
+  }
+  auto made = std::make_shared<Searchable>();
+  made->revision = revision;
+  made->entries = index();
+  for (const Entry& entry : made->entries) made->folded.push_back(fold(entry.heading + " " + entry.text));
+  made->keywords = keyword_entries();
+  for (const KeywordEntry& entry : made->keywords)
+    made->keywords_folded.push_back(fold(entry.heading + " " + entry.text + " " + entry.keywords));
+  std::lock_guard lock(mutex);
+  kept = std::move(made);
+  return kept;
+}
+
+}  // namespace
+
 std::vector<Entry> search(std::string_view query) {
   const std::vector<std::string> words = core::text::split_whitespace(fold(query));
   if (words.empty()) return {};
+  const std::shared_ptr<const Searchable> all = searchable();
   std::vector<Entry> found;
   std::set<std::string> pages;
-  for (Entry& entry : index()) {
-    if (!holds_all(fold(entry.heading + " " + entry.text), words)) continue;
-    pages.insert(entry.topic);
-    found.push_back(std::move(entry));
+  for (std::size_t i = 0; i < all->entries.size(); ++i) {
+    if (!holds_all(all->folded[i], words)) continue;
+    pages.insert(all->entries[i].topic);
+    found.push_back(all->entries[i]);
   }
-  for (KeywordEntry& entry : keyword_entries()) {
-    if (pages.count(entry.topic) || !holds_all(fold(entry.heading + " " + entry.text + " " + entry.keywords), words))
-      continue;
+  for (std::size_t i = 0; i < all->keywords.size(); ++i) {
+    const KeywordEntry& entry = all->keywords[i];
+    if (pages.count(entry.topic) || !holds_all(all->keywords_folded[i], words)) continue;
     pages.insert(entry.topic);
-    found.push_back(Entry{std::move(entry.topic), std::move(entry.where), std::move(entry.heading), std::move(entry.text)});
+    found.push_back(Entry{entry.topic, entry.where, entry.heading, entry.text});
   }
   return found;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The help centre's search without the display: every searchable help text as an index entry, one
 // keyword entry per page that has extra search words, the search itself (case- and accent-blind,
-// every word of the query a substring) and the results page built from its hits. Nothing is kept
-// between calls: every search reads the catalogues of the interface language anew.
+// every word of the query a substring) and the results page built from its hits. The search keeps
+// the index with its folded texts while the catalogues' texts stay as they are
+// (core::i18n::texts_revision); a change of language, institution or catalogue builds it anew.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "ui/views/school_day.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "core/catalog/school_day.hpp"
@@ -539,9 +540,42 @@ std::optional<sdp::Rect> SchoolDayView::cell_box(const std::string& item, std::s
   return sdp::Rect{std::stoi(box[0]), std::stoi(box[1]), std::stoi(box[2]), std::stoi(box[3])};
 }
 
+// The table's rows all stand at the top level, so a cell's box is its row's vertical span with its
+// column's horizontal one (Tk indents no top-level item): a pass asks the table for each visible
+// row once and for each column once, not for every cell.
+class SchoolDayView::PassBoxes {
+ public:
+  explicit PassBoxes(const tk::Treeview& tree) : tree_(tree) {}
+
+  std::optional<sdp::Rect> cell(const std::string& item, std::string_view column) {
+    auto row = rows_.find(item);
+    if (row == rows_.end()) row = rows_.emplace(item, ask(item, {})).first;
+    if (!row->second) return std::nullopt;
+    const std::string key = column == sdp::NAME ? std::string("#0") : std::string(column);
+    auto span = columns_.find(key);
+    if (span == columns_.end()) span = columns_.emplace(key, ask(item, key)).first;
+    if (!span->second) return std::nullopt;
+    return sdp::Rect{span->second->x, row->second->y, span->second->width, row->second->height};
+  }
+
+ private:
+  std::optional<sdp::Rect> ask(const std::string& item, const std::string& column) const {
+    const auto box = (column.empty() ? tree_.call("bbox", {item}) : tree_.call("bbox", {item, column})).to_strings();
+    if (box.size() != 4) return std::nullopt;
+    return sdp::Rect{std::stoi(box[0]), std::stoi(box[1]), std::stoi(box[2]), std::stoi(box[3])};
+  }
+
+  const tk::Treeview& tree_;
+  std::map<std::string, std::optional<sdp::Rect>> rows_;
+  std::map<std::string, std::optional<sdp::Rect>> columns_;
+};
+
 void SchoolDayView::place_overlays() {
-  place_break_checks();
-  place_fields();
+  if (!frame_.exists() || !tree.exists()) return;
+  const std::vector<sd::Draft> rows = presenter.rows();
+  PassBoxes boxes(tree);
+  place_break_checks(rows, boxes);
+  place_fields(rows, boxes);
 }
 
 void SchoolDayView::forward_to_tree(const tk::Widget& overlay) {
@@ -555,9 +589,7 @@ void SchoolDayView::forward_to_tree(const tk::Widget& overlay) {
   }
 }
 
-void SchoolDayView::place_fields() {
-  if (!frame_.exists() || !tree.exists()) return;
-  const std::vector<sd::Draft> rows = presenter.rows();
+void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& boxes) {
   const sdp::Problems problems = presenter.problems(rows);
   const std::vector<std::string> items = tree.children();
   const std::set<std::string> present(items.begin(), items.end());
@@ -578,7 +610,8 @@ void SchoolDayView::place_fields() {
     const sd::Draft& row = rows[static_cast<std::size_t>(*index)];
     for (std::string_view column : sdp::EDITABLE) {
       const std::pair key{item, std::string(column)};
-      const auto place = sdp::field_rect(cell_box(item, column), height, column == sdp::NAME, editable);
+      const auto place = sdp::field_rect(editable ? boxes.cell(item, column) : std::nullopt, height,
+                                         column == sdp::NAME, editable);
       auto found = fields.find(key);
       if (!place) {
         if (found != fields.end()) {
@@ -636,9 +669,7 @@ void SchoolDayView::place_fields() {
   }
 }
 
-void SchoolDayView::place_break_checks() {
-  if (!frame_.exists() || !tree.exists()) return;
-  const std::vector<sd::Draft> rows = presenter.rows();
+void SchoolDayView::place_break_checks(const std::vector<sd::Draft>& rows, PassBoxes& boxes) {
   const std::vector<std::string> items = tree.children();
   const std::set<std::string> present(items.begin(), items.end());
   for (auto it = break_checks.begin(); it != break_checks.end();) {
@@ -669,13 +700,13 @@ void SchoolDayView::place_break_checks() {
     const auto index = sdp::index_of(item);
     const bool is_break = index && static_cast<std::size_t>(*index) < rows.size() && rows[static_cast<std::size_t>(*index)].is_break;
     CheckShown& shown = checks_shown_[item];
-    // The box flips its own variable on a click: set it again on every pass.
-    var.set(is_break ? "1" : "0");
+    // The box flips its own variable on a click: bring it back on every pass where it differs.
+    if (const char* wanted = is_break ? "1" : "0"; var.get() != wanted) var.set(wanted);
     if (shown.disabled != blocked_now || !shown.at) {
       box.set_state(blocked_now ? "disabled" : "normal");
       shown.disabled = blocked_now;
     }
-    const auto centre = sdp::check_centre(cell_box(item, sdp::BREAK), height);
+    const auto centre = sdp::check_centre(boxes.cell(item, sdp::BREAK), height);
     if (centre == shown.at) continue;
     if (centre)
       box.place({.x = centre->first, .y = centre->second, .anchor = "center"});

@@ -4,20 +4,44 @@
 
 namespace ui::widgets {
 
+namespace {
+
+// The largest count in [0, n] for which `fits` holds, given that it holds for every count below one
+// for which it holds (a text's width does not shrink as code points are added); 0 when none does.
+// Measures about log2(n) candidates instead of one per removed code point.
+template <typename Fits>
+std::size_t longest_fitting(std::size_t n, const Fits& fits) {
+  std::size_t lo = 0, hi = n;  // fits(lo) is taken as true, fits(hi + 1) as false
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo + 1) / 2;
+    if (fits(mid))
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
+}  // namespace
+
 std::string elide_left(std::string_view text, const Measure& measure, int width, std::string_view ellipsis) {
   if (measure(text) <= width) return std::string(text);
-  std::u32string rest = core::text::decode(text);
-  std::size_t cut = 0;
-  auto candidate = [&] { return std::string(ellipsis) + core::text::encode(std::u32string_view(rest).substr(cut)); };
-  while (cut < rest.size() && measure(candidate()) > width) ++cut;
-  return candidate();
+  const std::u32string rest = core::text::decode(text);
+  auto candidate = [&](std::size_t kept) {
+    return std::string(ellipsis) + core::text::encode(std::u32string_view(rest).substr(rest.size() - kept));
+  };
+  const std::size_t kept =
+      longest_fitting(rest.size(), [&](std::size_t k) { return measure(candidate(k)) <= width; });
+  return candidate(kept);
 }
 
 std::string elide_right(std::string_view text, const Measure& measure, int width, std::string_view ellipsis) {
   if (measure(text) <= width) return std::string(text);
-  std::u32string rest = core::text::decode(text);
-  while (!rest.empty() && measure(core::text::encode(rest) + std::string(ellipsis)) > width) rest.pop_back();
-  return core::text::rstrip(core::text::encode(rest)) + std::string(ellipsis);
+  const std::u32string rest = core::text::decode(text);
+  auto prefix = [&](std::size_t kept) { return core::text::encode(std::u32string_view(rest).substr(0, kept)); };
+  const std::size_t kept =
+      longest_fitting(rest.size(), [&](std::size_t k) { return measure(prefix(k) + std::string(ellipsis)) <= width; });
+  return core::text::rstrip(prefix(kept)) + std::string(ellipsis);
 }
 
 }  // namespace ui::widgets

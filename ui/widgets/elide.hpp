@@ -11,8 +11,9 @@ namespace ui::widgets {
 using Measure = std::function<int(std::string_view)>;
 
 // Keeps the end of the text: the text itself when it fits in `width`, else `ellipsis` followed by
-// the longest end of the text with which it fits (one code point removed per step; white space at
-// the cut stays). When not even the ellipsis fits, the ellipsis alone.
+// the longest end of the text with which it fits (cut at a code point; white space at the cut
+// stays). When not even the ellipsis fits, the ellipsis alone. Both search the cut in about log2 of
+// the text's length measures, which holds as long as a longer text is never narrower.
 std::string elide_left(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
 
 // Keeps the beginning of the text: the longest beginning that fits together with the ellipsis,

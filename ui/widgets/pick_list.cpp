@@ -62,6 +62,8 @@ void PickList::set_options(pl::Options options, const Value& value, std::string 
 }
 
 void PickList::set_enabled(bool enabled) {
+  // The state it has already: the field was drawn for it by the last show.
+  if (enabled == model_.enabled()) return;
   model_.set_enabled(enabled);
   frame_.configure({{"-cursor", enabled ? "hand2" : ""}, {"-takefocus", enabled ? 1 : 0}});
   if (!enabled) close();

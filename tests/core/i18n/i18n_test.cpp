@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "core/base/logging.hpp"
@@ -251,6 +252,35 @@ TEST_F(I18n, LanguagesFallBackToEnglish) {
   test_support::write_file(dir / "es.json", R"({"app": {"title": "Nuevo"}})");
   i18n::set_language("es");
   EXPECT_EQ(i18n::t("app.title"), "Nuevo");
+}
+
+TEST_F(I18n, TheTextsRevisionMovesWithEverySetterAndAFallbackFound) {
+  const std::function<void()> changes[] = {
+      [] { i18n::set_language("es"); },
+      [] { i18n::set_language("es"); },  // read again: the file may have changed
+      [] { i18n::set_language("en"); },
+      [] { i18n::set_institution("academy"); },
+      [] { i18n::set_level_names({{"level.primary", "Nivel 1"}}); },
+      [this] { i18n::reset_for_tests(dir); },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    const std::uint64_t before = i18n::texts_revision();
+    changes[i]();
+    EXPECT_GT(i18n::texts_revision(), before) << i;
+  }
+  const std::uint64_t still = i18n::texts_revision();
+  EXPECT_EQ(i18n::t("app.title"), "Pelantro");
+  EXPECT_EQ(i18n::translate("es", "app.title"), "Pelantro ES");
+  EXPECT_EQ(i18n::texts_revision(), still) << "rendering changes nothing";
+
+  // A fallback missing at first and written later changes every text.
+  fs::remove(dir / "en.json");
+  i18n::reset_for_tests(dir);
+  EXPECT_EQ(i18n::t("app.title"), "[app.title]");
+  const std::uint64_t missing = i18n::texts_revision();
+  test_support::write_file(dir / "en.json", EN);
+  EXPECT_GT(i18n::texts_revision(), missing);
+  EXPECT_EQ(i18n::t("app.title"), "Pelantro");
 }
 
 TEST_F(I18n, TranslateCachesEachLanguageOnce) {

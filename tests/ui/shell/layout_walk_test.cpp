@@ -320,7 +320,12 @@ TEST_P(DialogWalk, EveryDialogFits) {
   check_dialog("settings", [&] { app->open_settings(); });
   check_dialog("new_language", [&] { dl::new_project::ask_language(window, core::i18n::t("header.new_timetable")); });
   check_dialog("guide_start", [&] { dl::guide::ask_start(window); });
-  check_dialog("guide_end", [&] { dl::guide::show_end(window); });
+  // The longest of the end texts.
+  std::string end_text;
+  for (const char* key : {"guide.end.text", "guide.end.text_unsaved_exported", "guide.end.text_not_exported",
+                          "guide.end.text_unsaved"})
+    if (core::i18n::t(key).size() > end_text.size()) end_text = core::i18n::t(key);
+  check_dialog("guide_end", [&] { dl::guide::show_end(window, end_text); });
   // A new timetable has no school details to preview on a letterhead yet.
   if (place.project == "large") check_dialog("letterhead", [&] { dl::letterhead::show(window, app->project); });
   check_dialog("delete_reason", [&] { dl::delete_entity::ask_reason(window, "", 3); });

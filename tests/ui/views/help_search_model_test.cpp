@@ -175,6 +175,14 @@ TEST_F(HelpSearch, TheNextSearchFollowsTheLanguage) {
   const auto hits = help::search("abrir");
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0], (help::Entry{"start", "Inicio", "Abrir el archivo", "uno"}));
+
+  // The index kept between searches goes with a catalogue read again, even of the same language.
+  test_support::write_file(dir.path() / "es.json", R"({
+  "help": {"nav": {"start": "Inicio"}, "start": {"step": {"1": {"title": "Cerrar el archivo", "text": "dos"}}}}
+})");
+  core::i18n::set_language("es");
+  EXPECT_TRUE(help::search("abrir").empty());
+  EXPECT_EQ(topics(help::search("cerrar dos")), std::vector<std::string>{"start"});
 }
 
 TEST_F(HelpSearch, ResultsPageCountsEveryHitAndShowsForty) {

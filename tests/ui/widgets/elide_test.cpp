@@ -37,11 +37,22 @@ TEST(Elide, CutsOneCodePointAtATimeBehindOrBeforeTheEllipsis) {
   EXPECT_EQ(elide_right("", ten_per_char, -5, "..."), "...");
 }
 
-TEST(Elide, MeasuresOncePerRemovedCharacter) {
-  measured = 0;
-  EXPECT_EQ(elide_right("abcdefghij", ten_per_char, 50, "…"), "abcd…");
-  // The whole text, then "abcdefghij…" down to "abcd…": seven candidates.
-  EXPECT_EQ(measured, 8);
+TEST(Elide, FindsTheCutInAFewMeasuresOfALongText) {
+  // A cell of a narrow column holds a few characters of a long text: the cut is searched, not
+  // walked back one code point at a time (which measured the text about 500 times here).
+  const std::string text(500, 'x');
+  struct Case {
+    int width;
+    std::size_t kept;  // the x's before the ellipsis
+  };
+  for (const Case c : {Case{50, 4}, Case{59, 4}, Case{60, 5}, Case{4989, 497}, Case{4999, 498}, Case{9, 0}}) {
+    measured = 0;
+    EXPECT_EQ(elide_right(text, ten_per_char, c.width, "…"), std::string(c.kept, 'x') + "…") << c.width;
+    EXPECT_LE(measured, 11) << c.width;
+    measured = 0;
+    EXPECT_EQ(elide_left(text, ten_per_char, c.width, "…"), "…" + std::string(c.kept, 'x')) << c.width;
+    EXPECT_LE(measured, 11) << c.width;
+  }
 }
 
 }  // namespace
