@@ -23,6 +23,14 @@ std::int64_t demand_added(std::int64_t total, std::int64_t more) {
   return sum;
 }
 
+// The periods a room offers with `groups` groups at a time, held at the largest number (or the
+// smallest) when the workbook's figure is too large to multiply.
+std::int64_t supply_times(std::int64_t groups, std::int64_t periods) {
+  std::int64_t product = 0;
+  if (__builtin_mul_overflow(groups, periods, &product)) return (groups < 0) != (periods < 0) ? INT64_MIN : INT64_MAX;
+  return product;
+}
+
 using audit_types::AuditIssue;
 using slots::SlotIndex;
 
@@ -181,7 +189,8 @@ OrderedMap<std::string, std::vector<Capacity>> capacity_of(const SchoolData& dat
   rooms.reserve(data.rooms.size());
   const auto all_periods = index.teaching_periods();
   for (const auto& r : data.rooms) {
-    const std::int64_t supply = r->simultaneous_groups * index.free_slot_count(EntityType::ROOM, r->id, all_periods);
+    const std::int64_t supply =
+        supply_times(r->simultaneous_groups, index.free_slot_count(EntityType::ROOM, r->id, all_periods));
     rooms.push_back(Capacity{std::string(ROOMS), r->id, r->name, value_or_zero(d.rooms, r->id), supply,
                              std::nullopt, r->room_type != RoomType::STANDARD});
   }

@@ -38,8 +38,12 @@ inline constexpr std::string_view ROOMS = bulk::ROOMS;
 inline constexpr std::string_view TEACHERS = bulk::TEACHERS;
 inline constexpr std::string_view SECTIONS = bulk::SECTIONS;
 inline constexpr std::string_view PLAN = bulk::PLAN;
-// The data sheets in the order they are written, read and imported.
+// The data sheets in the order they are written, read and shown.
 inline constexpr std::array<std::string_view, 5> ORDER{SUBJECTS, ROOMS, TEACHERS, SECTIONS, PLAN};
+// The same sheets in the order an import checks them: each after the sheets its cells name (a
+// subject's required room, a teacher's subjects, a section's homeroom and homeroom teacher, and
+// every list for the class plan).
+inline constexpr std::array<std::string_view, 5> CHECK_ORDER{ROOMS, SUBJECTS, TEACHERS, SECTIONS, PLAN};
 
 // The mark that identifies a base lists workbook, and its format version (a reader compares the
 // part before the first ".").
@@ -201,13 +205,14 @@ struct SheetImport {
 
 struct ImportPlan {
   std::vector<SheetImport> sheets;  // one per key of ORDER, in that order
-  std::vector<RawEdit> edits;       // of the included sheets, in order
+  std::vector<RawEdit> edits;       // of the included sheets, in CHECK_ORDER
   // Rows of that status over the included sheets.
   std::int64_t count(std::string_view status) const;
 };
 
-// Checks the file's sheets in ORDER against the project, each included sheet's new rows applied to
-// the scratch before the next sheet is checked, so later sheets see what earlier ones add. `only`
+// Checks the file's sheets in CHECK_ORDER against the project, each included sheet's new rows
+// applied to the scratch before the next sheet is checked, so that a reference to a room, subject or
+// teacher the same file adds resolves as one to the project's own. `only`
 // (none: every sheet) names the sheets whose edits are wanted; a sheet missing from the file gives
 // an empty, included import. The scratch (which must hold its workbook) is used up.
 ImportPlan plan(LoadResult scratch, const BaseFile& base, const ExcelAliases& aliases, const bulk::Shown& shown,

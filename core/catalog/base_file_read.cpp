@@ -273,11 +273,12 @@ std::int64_t ImportPlan::count(std::string_view status) const {
 ImportPlan plan(LoadResult scratch, const BaseFile& base, const ExcelAliases& aliases, const bulk::Shown& shown,
                 std::string_view palette, const std::optional<std::set<std::string>>& only) {
   ImportPlan out;
-  for (const auto sheet : ORDER) {
+  std::map<std::string, SheetImport> checked;
+  for (const auto sheet : CHECK_ORDER) {
     const std::string key(sheet);
     const Table* table = base.tables.find(key);
     if (table == nullptr || table->empty()) {
-      out.sheets.push_back({key, bulk::Check{}, {}, true});
+      checked.insert_or_assign(key, SheetImport{key, bulk::Check{}, {}, true});
       continue;
     }
     const auto guess = bulk::guess_columns(sheet, *table, aliases, shown_names(sheet));
@@ -292,12 +293,13 @@ ImportPlan plan(LoadResult scratch, const BaseFile& base, const ExcelAliases& al
       built = bulk::edits(scratch, sheet, found, aliases, true, palette);
     }
     const bool included = !only || only->count(key) != 0;
-    out.sheets.push_back({key, std::move(found), std::move(built.second), included});
+    checked.insert_or_assign(key, SheetImport{key, std::move(found), std::move(built.second), included});
     if (included && !built.first.empty()) {
       scratch = excel_io::reinterpret(scratch, aliases, built.first);
       out.edits.insert(out.edits.end(), built.first.begin(), built.first.end());
     }
   }
+  for (const auto sheet : ORDER) out.sheets.push_back(std::move(checked.at(std::string(sheet))));
   return out;
 }
 

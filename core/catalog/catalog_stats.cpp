@@ -203,7 +203,10 @@ OrderedMap<std::string, Occupancy> room_occupancy(const SchoolData& data,
         if (shut) ++blocked;
       }
     const std::int64_t slots = static_cast<std::int64_t>(days.size() * teaching.size()) - blocked;
-    const std::int64_t available = slots * std::max<std::int64_t>(1, room->simultaneous_groups);
+    std::int64_t available = 0;
+    // Held at the largest count when the room's figure is too large to multiply.
+    if (__builtin_mul_overflow(slots, std::max<std::int64_t>(1, room->simultaneous_groups), &available))
+      available = INT64_MAX;
     const bool placed = !placements.empty();
     const auto& use = placed ? timetable : planned;
     const auto it = use.find(room->id);

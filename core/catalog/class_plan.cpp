@@ -417,9 +417,10 @@ FieldValue text_or_none(std::string_view value) {
 
 // Throws GroupsError, before anything is recorded, when writing `value` into `column` of a group's
 // split row would leave the row as split_fault refuses it (as split and edit_groups refuse such
-// groups); nothing for a class that is not a group.
+// groups); nothing for a class that is not a group. The cells `pending` already sets in that row
+// (the operations recorded earlier into the same writer) count as written.
 void check_group_cell(const SchoolData& data, const SchoolClass& item, std::string_view column,
-                      const FieldValue& value);
+                      const FieldValue& value, const Writer* pending);
 
 bool write_list(Writer& writer, std::string_view teacher_id, std::string_view subject_id, bool declaring) {
   const auto& data = writer.result.data;
@@ -469,7 +470,7 @@ std::optional<Change> set_teacher(const LoadResult& result, const ExcelAliases& 
                                   std::string_view teacher_id, bool add_capability, Writer* into) {
   if (teacher_id == item.teacher_id) return std::nullopt;
   check_group_cell(result.data, item, item.group == GROUP_2 ? "aux_teacher_id" : "teacher_id",
-                   text_or_none(teacher_id));
+                   text_or_none(teacher_id), into);
   Target target(result, aliases, into);
   Writer& writer = *target.writer;
   if (teacher_id == ANY_TEACHER && !item.teacher_id.empty() && item.teacher_id != ANY_TEACHER)
@@ -484,7 +485,7 @@ std::optional<Change> set_room(const LoadResult& result, const ExcelAliases& ali
   if (room_id == item.room_id) return std::nullopt;
   const std::string_view column = item.group == GROUP_2 ? "aux_room_id" : "room_id";
   const FieldValue value = room_id ? FieldValue{*room_id} : FieldValue{};
-  check_group_cell(result.data, item, column, value);
+  check_group_cell(result.data, item, column, value, into);
   Target target(result, aliases, into);
   Writer& writer = *target.writer;
   for (const auto& row : item.rows()) writer.set(row, column, value);
@@ -635,7 +636,8 @@ namespace {
 
 // Records the teacher taking or getting a class of the subject in the section; false, with nothing
 // recorded, when the teacher already has one there, or (with `refuse_invalid`) when the new class's
-// shape would not be valid. Otherwise an invalid shape falls back to one period.
+// shape would not be valid. Otherwise an invalid shape falls back to one period. Throws GroupsError,
+// with nothing recorded, when the class taken is a group whose other group the teacher teaches.
 bool give_into(Writer& writer, std::string_view teacher_id, std::string_view subject_id, std::string_view section_id,
                const SchoolClass* like, bool refuse_invalid) {
   const auto& data = writer.result.data;
@@ -666,6 +668,9 @@ bool give_into(Writer& writer, std::string_view teacher_id, std::string_view sub
     }
   }
 
+  if (target)
+    check_group_cell(data, *target, target->group == GROUP_2 ? "aux_teacher_id" : "teacher_id",
+                     text_or_none(teacher_id), &writer);
   grant(writer, teacher_id, subject_id);
   if (target) {
     if (!target->teacher_id.empty()) writer.replaced.push_back(target->teacher_id);
@@ -949,11 +954,14 @@ bool apply_update(Lesson& lesson, std::string_view column, const FieldValue& val
 
 // The row read back with the cell written, as `leaving` reads a change's updates.
 void check_group_cell(const SchoolData& data, const SchoolClass& item, std::string_view column,
-                      const FieldValue& value) {
+                      const FieldValue& value, const Writer* pending) {
   if (!item.is_split()) return;
   const auto lesson = row_lesson(data, item);
   if (!lesson) return;
   Lesson changed = *lesson;
+  if (pending)
+    for (const auto& [id, written, cell] : pending->updates)
+      if (id == lesson->id) apply_update(changed, written, cell);
   if (!apply_update(changed, column, value)) return;
   if (auto fault = split_fault(data, changed)) throw std::move(*fault);
 }

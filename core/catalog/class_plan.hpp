@@ -246,12 +246,15 @@ std::optional<Change> remove(const LoadResult& result, const ExcelAliases& alias
 // Makes the teacher teach the subject in the section: the first class there without a teacher (else
 // the first class) is taken, its teacher recorded as replaced; with none, a new class shaped like
 // `like` (unless a group) or as suggested, else of one period. None when the teacher already teaches it.
+// Throws GroupsError, recording nothing, when the class taken is a group and the teacher already
+// teaches the other group of its split row (as set_teacher refuses it).
 std::optional<Change> give(const LoadResult& result, const ExcelAliases& aliases, std::string_view teacher_id,
                            std::string_view subject_id, std::string_view section_id,
                            const SchoolClass* like = nullptr, Writer* into = nullptr);
 // Gives the class's teacher the same subject in another section, as give does, and clears the
 // class's teacher. None for a class without a teacher, into its own section, into a section where
-// the teacher teaches the subject, or when no valid class can be planned there.
+// the teacher teaches the subject, or when no valid class can be planned there. Throws GroupsError,
+// recording nothing, where give would.
 std::optional<Change> move(const LoadResult& result, const ExcelAliases& aliases, const SchoolClass& item,
                            std::string_view section_id, Writer* into = nullptr);
 

@@ -132,7 +132,12 @@ std::vector<workbook_fixes::RawEdit> edits(const excel_io::LoadResult& result,
   for (const auto& item : pending(result.data)) {
     const auto it = chosen.find({item.section_id, item.subject_id});
     if (it == chosen.end() || it->second.empty()) continue;
-    class_plan::set_teacher(result, aliases, item, it->second, true, &writer);
+    try {
+      class_plan::set_teacher(result, aliases, item, it->second, true, &writer);
+    } catch (const class_plan::GroupsError&) {
+      // The teacher already takes the other group of this class's split lesson: the group keeps
+      // waiting for a teacher rather than the school losing its timetable.
+    }
   }
   const auto change = writer.change();
   return change ? change->edits : std::vector<workbook_fixes::RawEdit>{};

@@ -45,7 +45,8 @@ std::vector<class_plan::SchoolClass> pending(const SchoolData& data);
 std::vector<Proposal> propose(const SchoolData& data);
 
 // Writes the chosen teacher of each pair into every pending class of it (granting the subject when
-// the teacher cannot teach it yet); pairs left out or mapped to "" stay as they are. `plan` is the
+// the teacher cannot teach it yet); pairs left out or mapped to "" stay as they are, and so does a
+// group of a split lesson whose other group the teacher takes, before or by these edits. `plan` is the
 // column plan of the batch the edits join, so columns other edits add are not taken twice.
 std::vector<workbook_fixes::RawEdit> edits(const excel_io::LoadResult& result,
                                            const excel_aliases::ExcelAliases& aliases,

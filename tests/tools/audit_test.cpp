@@ -273,4 +273,27 @@ TEST(DevAuditWorkbook, CleanSmallSchool) {
   for (const auto& f : out["findings"]) EXPECT_FALSE(f["message"].get<std::string>().empty()) << f.dump();
 }
 
+// A room that takes more groups at once than a period count can hold: its capacity is held at the
+// largest count, never wrapped round to a negative one that reports a shortage and blocks solving.
+TEST(DevAudit, ARoomForCountlessGroupsIsNoShortage) {
+  TempDir tmp;
+  test_support::ScopedEnv data("PELANTRO_DATA_DIR", tmp.path().string());
+  const auto book = tmp / "large.pelantro.xlsx", edited = tmp / "edited.pelantro.xlsx";
+  ASSERT_EQ(test_support::run_dev({"demo", "build", "large", "en", book.string()}).status, 0);
+  const auto edit = test_support::run_dev(
+      {"edit", book.string(), edited.string(), "--set-number", "Classrooms!F4=9000000000000000000"});
+  ASSERT_EQ(edit.status, 0) << edit.err;
+  const json before = audit({book.string()});
+  const json after = audit({edited.string()});
+  const auto shortages = [](const json& report) {
+    std::vector<json> out;
+    for (const auto& f : report["findings"])
+      if (f["code"] == "AUD-E12") out.push_back(f);
+    return out;
+  };
+  for (const auto& f : shortages(after)) EXPECT_GE(f["params"]["supply"].get<std::int64_t>(), 0) << f;
+  EXPECT_EQ(shortages(after), shortages(before));
+  EXPECT_EQ(after["blocked"], before["blocked"]);
+}
+
 }  // namespace

@@ -346,4 +346,54 @@ TEST(BaseFileTool, ImportAddsTheFileOnceThenFindsItRepeated) {
   EXPECT_EQ(names[empty.title("teachers")], Json::parse(R"(["Ana","Bo","Cy"])"));
 }
 
+// A subject's required room named on the same file's classrooms sheet: the room the import adds is
+// the subject's required room, as the spreadsheet program reads the imported project.
+TEST(BaseFileTool, ARequiredRoomFromTheSameFileIsKept) {
+  using workbook_fixture::S;
+  workbook_fixture::Book school;
+  school.row("subjects", 2, {{"subject_id", S("CHE")}, {"name", S("Chemistry")}, {"abbreviation", S("Ch")},
+                             {"required_room_id", S("LAB")}});
+  school.row("subjects", 3, {{"subject_id", S("ART")}, {"name", S("Art")}, {"abbreviation", S("Ar")}});
+  school.row("rooms", 2, {{"room_id", S("LAB")}, {"name", S("Chem Lab")}, {"abbreviation", S("CL")},
+                          {"type", S("Laboratory")}});
+  school.load();
+  workbook_fixture::Book empty;
+  empty.load();
+  TempDir dir;
+  const auto file = dir / "lists.xlsx";
+  dev_json({"base-write", "--lang", "en", "--rows", school.path().string(), file.string()});
+
+  const Json planned = dev_json({"base-plan", empty.path().string(), file.string()});
+  EXPECT_EQ(planned["sheets"][0]["sheet"], "subjects");
+  EXPECT_EQ(planned["sheets"][0]["rows"][0]["warnings"], Json::array()) << planned["sheets"][0];
+  const auto out = dir / "imported.xlsx";
+  const Json imported = dev_json({"base-import", empty.path().string(), file.string(), out.string()});
+  EXPECT_EQ(imported["counts"]["error"], 0);
+
+  const auto& aliases = workbook_fixture::aliases();
+  const auto header = [&](std::string_view sheet, std::string_view column) {
+    return aliases.column_table(sheet).alias(column, "en");
+  };
+  const auto seen = test_support::run_python(R"PY(
+import sys, json, openpyxl
+path, subjects, rooms, subject_name, required, room_id, room_name = sys.argv[1:]
+wb = openpyxl.load_workbook(path)
+def records(title):
+    ws = wb[title]
+    head = [c.value for c in ws[1]]
+    return [dict(zip(head, r)) for r in ws.iter_rows(min_row=2, values_only=True) if any(r)]
+print(json.dumps({"subjects": {r[subject_name]: r[required] for r in records(subjects)},
+                  "rooms": {r[room_name]: r[room_id] for r in records(rooms)}}))
+)PY",
+                                             {out.string(), empty.title("subjects"), empty.title("rooms"),
+                                              header("subjects", "name"), header("subjects", "required_room_id"),
+                                              header("rooms", "room_id"), header("rooms", "name")});
+  ASSERT_EQ(seen.status, 0) << seen.err;
+  const Json book = Json::parse(seen.out);
+  ASSERT_TRUE(book["rooms"].contains("Chem Lab")) << book;
+  EXPECT_FALSE(book["rooms"]["Chem Lab"].get<std::string>().empty());
+  EXPECT_EQ(book["subjects"]["Chemistry"], book["rooms"]["Chem Lab"]) << book;
+  EXPECT_EQ(book["subjects"]["Art"], nullptr) << book;
+}
+
 }  // namespace

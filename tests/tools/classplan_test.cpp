@@ -2,6 +2,8 @@
 // the queries, the edits of one writer and what that program sees of the saved file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,7 @@
 #include "core/catalog/class_plan.hpp"
 #include "core/project/project.hpp"
 #include "core/workbook/excel_io.hpp"
+#include "tests/support/split_demo.hpp"
 #include "tests/tools/school_plan.hpp"
 
 namespace {
@@ -272,6 +275,66 @@ std::set<std::string> placed_blocks(const core::project::Project& project) {
   return out;
 }
 
+// Every road that sets a class's teacher, on the advanced demo with LEC_0107 split between Kira
+// (Computing) and Mira (Robotics): none puts one teacher on both groups; each refuses with the same
+// keyed reason, writes nothing, and the school's audit stays without AUD-E08.
+TEST(DevClassPlan, NoRoadPutsOneTeacherOnBothGroupsOfASplitClass) {
+  TempDir dir;
+  const auto book = dir.path() / "split.pelantro.xlsx";
+  const split_demo::Ids ids = split_demo::make(book);
+  ASSERT_FALSE(ids.kira.empty());
+  const auto codes = [](const Json& audit) {
+    std::set<std::string> out;
+    for (const auto& finding : audit["findings"]) out.insert(finding["code"].get<std::string>());
+    return out;
+  };
+  const Json before = dev_json({"audit", book.string()});
+  ASSERT_FALSE(before["blocked"].get<bool>()) << before;
+  ASSERT_EQ(codes(before).count("AUD-E08"), 0u) << before;
+
+  const std::string lesson = split_demo::LESSON, robotics = split_demo::ROBOTICS;
+  const Json groups = {{"label_1", "Group 1"},       {"label_2", "Group 2"}, {"subject_1", ids.computing},
+                       {"teacher_1", ids.kira},      {"subject_2", robotics}, {"teacher_2", ids.kira}};
+  Json both_robotics = groups;
+  both_robotics["subject_1"] = robotics;
+  struct Case {
+    const char* road;
+    Json op;
+    std::string teacher;  // the teacher the refusal names
+  };
+  const Case cases[] = {
+      {"give", {"give", ids.kira, robotics, split_demo::SECTION}, ids.kira},
+      {"give like her own class", {"give", ids.kira, robotics, split_demo::SECTION, split_demo::MOVED}, ids.kira},
+      {"move", {"move", split_demo::MOVED, split_demo::SECTION}, ids.kira},
+      {"set_teacher, group 2", {"set_teacher", lesson + "/2", ids.kira}, ids.kira},
+      {"set_teacher, group 1", {"set_teacher", lesson + "/1", ids.mira}, ids.mira},
+      {"split", {"split", split_demo::MOVED, both_robotics}, ids.kira},
+      {"edit_groups", {"edit_groups", lesson + "/1", groups}, ids.kira},
+  };
+  for (const auto& c : cases) {
+    const auto ops = dir.path() / "ops.json";
+    test_support::write_file(ops, Json::array({c.op}).dump());
+    const auto out = dir.path() / "out.pelantro.xlsx";
+    const auto run = test_support::run_dev({"classplan", book.string(), "--ops", ops.string(), "--apply", out.string()});
+    EXPECT_EQ(run.status, 1) << c.road << ": " << run.out;
+    const Json error = Json::parse(run.err, nullptr, false);
+    ASSERT_FALSE(error.is_discarded()) << c.road << ": " << run.err;
+    EXPECT_EQ(error["error"], "classes.error.same_teacher") << c.road;
+    EXPECT_EQ(error["params"], Json({{"teacher", c.teacher}})) << c.road;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.road;
+  }
+  // The hand-over of the issue, on its own: refused, and the school still schedulable.
+  test_support::write_file(dir.path() / "give.json",
+                           Json::array({{"give", ids.kira, robotics, split_demo::SECTION}}).dump());
+  EXPECT_EQ(test_support::run_dev({"classplan", book.string(), "--ops", (dir.path() / "give.json").string()}).status, 1);
+  const Json after = dev_json({"audit", book.string()});
+  EXPECT_EQ(codes(after).count("AUD-E08"), 0u) << after;
+  EXPECT_FALSE(after["blocked"].get<bool>());
+  // Group 2 is still Mira's.
+  const Json moved = dev_json({"classplan", book.string(), "--query", "find", lesson + "/2"});
+  EXPECT_EQ(moved["teacher"], ids.mira) << moved;
+}
+
 // For random class plan operations on a solved school, the blocks the plan says a change leaves
 // behind are exactly those placed before and not after the project applies it with the same late set.
 TEST(ClassPlanLeavingSlow, PredictedBlocksMatchWhatTheProjectLeavesOnASolvedSchool) {
@@ -321,6 +384,21 @@ TEST(ClassPlanLeavingSlow, PredictedBlocksMatchWhatTheProjectLeavesOnASolvedScho
       return true;
     };
     const auto stored = cp::groups_of(data, item);
+    // Whether giving `who` the subject in the section takes a group whose other group `who` teaches
+    // (the class taken is the first there without a teacher, else the first).
+    const auto takes_other_group = [&](const std::string& who, const std::string& of, const std::string& in) {
+      std::vector<cp::SchoolClass> here;
+      for (auto& one : cp::classes(data))
+        if (one.section_id == in && one.subject_id == of) {
+          if (one.teacher_id == who) return false;
+          here.push_back(std::move(one));
+        }
+      if (here.empty()) return false;
+      auto taken = std::find_if(here.begin(), here.end(), [](const auto& one) { return one.teacher_id.empty(); });
+      if (taken == here.end()) taken = here.begin();
+      const auto groups = cp::groups_of(data, *taken);
+      return groups && who == (taken->group == cp::GROUP_1 ? groups->teacher_2 : groups->teacher_1);
+    };
     switch (kind) {
       case TEACHER: {
         const auto choice = rng.below(6);
@@ -365,12 +443,17 @@ TEST(ClassPlanLeavingSlow, PredictedBlocksMatchWhatTheProjectLeavesOnASolvedScho
         break;
       case GIVE:
         what = "give " + subject + " in " + section + " to " + teacher;
-        change = cp::give(result, aliases, teacher, subject, section, &item);
+        if (!refusable(takes_other_group(teacher, subject, section),
+                       [&] { return cp::give(result, aliases, teacher, subject, section, &item); }))
+          continue;
         break;
-      case MOVE:
+      case MOVE: {
         what += " to " + section;
-        change = cp::move(result, aliases, item, section);
+        const bool refused = !item.teacher_id.empty() && section != item.section_id &&
+                             takes_other_group(item.teacher_id, item.subject_id, section);
+        if (!refusable(refused, [&] { return cp::move(result, aliases, item, section); })) continue;
         break;
+      }
       case SPLIT: {
         const auto second = rng.below(3) == 0 ? std::nullopt : std::optional<std::string>(room);
         const cp::Groups groups{"G1", "G2", item.subject_id, item.teacher_id, std::nullopt,

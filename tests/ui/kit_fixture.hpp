@@ -14,6 +14,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 
 namespace gui_test {
 
@@ -29,6 +30,7 @@ inline void ensure_look(ui::tk::Interp& in) {
   } catch (const std::out_of_range&) {
     ui::theme::init(in.root());
   }
+  ui::widgets::ScrollFrame::install_wheel_routing(in);
 }
 
 class KitTest : public GuiTest {

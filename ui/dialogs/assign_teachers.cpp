@@ -8,6 +8,7 @@
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 
 namespace ui::dialogs::assign_teachers {
 
@@ -43,6 +44,10 @@ AssignTeachersDialog::AssignTeachersDialog(const tk::Widget& parent, std::vector
   canvas_.create_window(0, 0, inner_, {{"-anchor", "nw"}});
   // The inner frame, at the origin, is the canvas's only item: its size is the scroll region.
   inner_.bind("<Configure>", [this](const tk::Event& e) { canvas_.set_scrollregion(0, 0, e.width, e.height); });
+  // The wheel over any row (its label, its closed drop-down) scrolls the list.
+  widgets::ScrollFrame::route_wheel(canvas_, [this](int delta) {
+    if (const int units = widgets::wheel_units(delta)) canvas_.yview_scroll(units, "units");
+  });
 
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const AssignRow& row = rows_[i];
@@ -73,6 +78,7 @@ AssignTeachersDialog::AssignTeachersDialog(const tk::Widget& parent, std::vector
   ok_ = tk::Widget::create(buttons, "ttk::button",
                            {{"-text", t("assign_teachers.ok")}, {"-style", button_style("primary")}});
   ok_.set_command([this] { _accept(); });
+  set_default(ok_);
   ok_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
 }
 

@@ -48,6 +48,7 @@ DownloadDialog::DownloadDialog(const tk::Widget& parent, bool can_include)
   download_ = tk::Widget::create(
       row, "ttk::button", {{"-text", t("base_file.download")}, {"-style", button_style("primary")}});
   download_.set_command([this] { accept(); });
+  set_default(download_);
   download_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
 }
 
@@ -129,6 +130,7 @@ ImportPreviewDialog::ImportPreviewDialog(const tk::Widget& parent, ImportPlan pl
   cancel.pack({.side = tk::Side::Right});
   ok_ = tk::Widget::create(row, "ttk::button", {{"-style", button_style("primary")}});
   ok_.set_command([this] { accept(); });
+  set_default(ok_);
   ok_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
 
   tabs_->set_value(first_tab(plan_, first));

@@ -49,6 +49,7 @@ CapacityDialog::CapacityDialog(const tk::Widget& parent, std::shared_ptr<const F
   bar.pack({.fill = tk::Fill::X, .pady = {px(10), 0}});
   tk::Widget close = theme_layer::themed(bar, "ttk::button", "primary", {{"-text", t("dialog.close")}});
   close.set_command([this] { destroy(); });
+  set_default(close);
   close.pack({.side = tk::Side::Right});
 }
 

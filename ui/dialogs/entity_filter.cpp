@@ -67,6 +67,7 @@ EntityFilterDialog::EntityFilterDialog(const tk::Widget& parent, const core::Sch
   apply_ = tk::Widget::create(actions, "ttk::button",
                               {{"-text", core::i18n::t("dialog.apply")}, {"-style", button_style("primary")}});
   apply_.set_command([this] { accept(); });
+  set_default(apply_);
   apply_.pack({.side = tk::Side::Right, .padx = {0, 8}});
 }
 

@@ -67,6 +67,7 @@ ExportSummaryDialog::ExportSummaryDialog(const tk::Widget& parent, const Summary
   tk::Widget ok = theme_layer::themed(buttons, "ttk::button", "primary", {{"-text", t("export_view.summary.ok")}});
   ok.set_command([this] { _accept(); });
   ok.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
+  set_default(ok);
 }
 
 void ExportSummaryDialog::_accept() {

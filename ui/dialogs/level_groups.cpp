@@ -36,6 +36,7 @@ LevelGroupsDialog::LevelGroupsDialog(const tk::Widget& parent, const Levels& lev
   cancel.pack({.side = tk::Side::Right});
   ok = tk::Widget::create(buttons, "ttk::button", {{"-text", t("school_day.groups.ok")}, {"-style", button_style("primary")}});
   ok.set_command([this] { accept(); });
+  set_default(ok);
   ok.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
   if (!choices.empty()) focus_on_show(choices.front().second->widget());
 }

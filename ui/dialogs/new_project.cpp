@@ -28,6 +28,7 @@ LanguageDialog::LanguageDialog(const tk::Widget& parent, const std::string& titl
   cancel.pack({.side = tk::Side::Right});
   tk::Widget go = theme_layer::themed(row, "ttk::button", "primary", {{"-text", t("dialog.continue")}});
   go.set_command([this] { accept(); });
+  set_default(go);
   go.pack({.side = tk::Side::Right, .padx = {0, 8}});
 }
 

@@ -91,6 +91,7 @@ PasteRowsDialog::PasteRowsDialog(const tk::Widget& parent, PasteModel& model)
   cancel.pack({.side = tk::Side::Right});
   ok_ = tk::Widget::create(buttons, "ttk::button", {{"-style", button_style("primary")}});
   ok_.set_command([this] { accept(); });
+  set_default(ok_);
   ok_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
 
   build_columns();

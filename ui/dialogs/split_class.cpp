@@ -100,6 +100,7 @@ SplitDialog::SplitDialog(const tk::Widget& parent, SplitModel model) : Modal(par
   ok_button_ = tk::Widget::create(actions, "ttk::button",
                                   {{"-text", t(editing ? "split.save" : "split.ok")}, {"-style", button_style("primary")}});
   ok_button_.set_command([this, editing] { presenter_->finish(std::string(editing ? SAVE : SPLIT)); });
+  set_default(ok_button_);
   ok_button_.pack({.side = tk::Side::Right});
   const tk::Widget cancel = tk::Widget::create(
       actions, "ttk::button", {{"-text", t("dialog.cancel")}, {"-style", button_style("secondary")}});

@@ -56,6 +56,7 @@ SubjectColorsDialog::SubjectColorsDialog(const tk::Widget& parent, const ColorCh
   cancel_.pack({.side = tk::Side::Right});
   ok_ = tk::Widget::create(buttons, "ttk::button", {{"-text", t("colors.ok")}, {"-style", button_style("primary")}});
   ok_.set_command([this] { _accept(); });
+  set_default(ok_);
   ok_.pack({.side = tk::Side::Right, .padx = {0, px(8)}});
   _draw();
 }

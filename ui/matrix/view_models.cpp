@@ -246,6 +246,9 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
       if (!builder.shown(room->id)) continue;
       const std::int64_t groups = std::max<std::int64_t>(1, room->simultaneous_groups);
       auto it = used.find(room->id);
+      std::int64_t total = 0;
+      // Held at the largest count when the room's figure is too large to multiply.
+      if (__builtin_mul_overflow(slots, groups, &total)) total = INT64_MAX;
       std::vector<TipLine> info;
       info.emplace_back("matrix.row_tip.name", core::Params{{"name", room->name}});
       info.emplace_back("matrix.row_tip.room_type",
@@ -253,7 +256,7 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
       if (room->capacity) info.emplace_back("matrix.row_tip.capacity", core::Params{{"count", *room->capacity}});
       info.emplace_back("matrix.row_tip.groups", core::Params{{"count", groups}});
       info.emplace_back("matrix.row_tip.occupancy",
-                        core::Params{{"used", it == used.end() ? 0 : it->second}, {"total", slots * groups}});
+                        core::Params{{"used", it == used.end() ? 0 : it->second}, {"total", total}});
       builder.add_row(room->id, room->abbreviation.empty() ? room->id : room->abbreviation, info,
                       static_cast<int>(std::min<std::int64_t>(groups, 1 << 20)));
     }

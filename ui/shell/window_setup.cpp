@@ -9,6 +9,7 @@
 #include "ui/look/theme_layer.hpp"
 #include "ui/look/title_bar.hpp"
 #include "ui/widgets/logo.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 
 namespace ui::window_setup {
 
@@ -37,6 +38,7 @@ tk::Toplevel create_root(tk::Interp& interp, const std::string& title) {
   else
     theme_layer::StyleEngine::instance()->theme_use(theme::THEME_NAME);
   theme::init(root, scale);
+  widgets::ScrollFrame::install_wheel_routing(interp);
   const auto [width, height] = min_size();
   root.set_minsize(width, height);
   icons::reset_cache();

@@ -216,6 +216,22 @@ bool ClassEditing::each_class(const std::function<void(const class_plan::SchoolC
   return apply_class_change(writer->change(), false);
 }
 
+void ClassEditing::not_changed(const core::UserError& error) {
+  dialogs::message::inform(widget().toplevel(), t("classes.not_changed_title"), t(error.message_key, error.params),
+                           t("dialog.ok"));
+  refresh_detail();
+}
+
+std::optional<class_plan::Change> ClassEditing::planned(
+    const std::function<std::optional<class_plan::Change>()>& plan) {
+  try {
+    return plan();
+  } catch (const class_plan::GroupsError& error) {
+    not_changed(error);
+    return std::nullopt;
+  }
+}
+
 // ---- the detail's commands --------------------------------------------------------------------------
 
 void ClassEditing::step_periods(int step) {
@@ -253,9 +269,15 @@ void ClassEditing::step_doubles(int step) {
 void ClassEditing::choose_room(const std::string& value) {
   const std::optional<std::string> room =
       value == class_editing::ROOM_DEFAULT ? std::nullopt : std::optional<std::string>(value);
-  each_class([&room](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
-    class_plan::set_room(writer.result, writer.aliases, item, room, &writer);
-  });
+  try {
+    each_class([&room](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+      class_plan::set_room(writer.result, writer.aliases, item, room, &writer);
+    });
+  } catch (const class_plan::GroupsError& error) {
+    // Nothing was written: the Room list goes back to the workbook's room.
+    not_changed(error);
+    return;
+  }
   refresh_detail();
 }
 
@@ -427,8 +449,10 @@ bool ClassEditing::give_in(const std::string& grade) {
   // Copies: the row and the teacher belong to state a reload replaces.
   const std::string teacher_id = *teacher;
   const std::string subject_id = item->subject_id;
-  return _take(teacher_id, subject_id, grade,
-               class_plan::give(*result, _project.aliases(), teacher_id, subject_id, grade, like ? &*like : nullptr));
+  return _take(teacher_id, subject_id, grade, planned([&] {
+                 return class_plan::give(*result, _project.aliases(), teacher_id, subject_id, grade,
+                                         like ? &*like : nullptr);
+               }));
 }
 
 bool ClassEditing::_take(const std::string& teacher_id, const std::string& subject_id, const std::string& grade,
@@ -491,15 +515,8 @@ bool ClassEditing::_give_teacher(const class_plan::SchoolClass& item, const std:
     }
   const auto* result = _project.result();
   if (!result) return false;
-  std::optional<class_plan::Change> change;
-  try {
-    change = class_plan::set_teacher(*result, _project.aliases(), item, teacher_id);
-  } catch (const class_plan::GroupsError& error) {
-    dialogs::message::inform(widget().toplevel(), t("classes.not_changed_title"), t(error.message_key, error.params),
-                             t("dialog.ok"));
-    refresh_detail();
-    return false;
-  }
+  const std::optional<class_plan::Change> change =
+      planned([&] { return class_plan::set_teacher(*result, _project.aliases(), item, teacher_id); });
   const bool applied = apply_class_change(change, false);
   refresh_detail();
   return applied;

@@ -86,6 +86,10 @@ class ClassEditing : public CatalogView {
   // The question with a cancel button and `ok`; true only for `ok`.
   bool ask(const std::string& title, const std::string& text, const std::string& ok);
   bool each_class(const std::function<void(const core::class_plan::SchoolClass&, core::class_plan::Writer&)>& operation);
+  // Says why a class edit was refused (nothing was written) and shows the detail as the workbook has it.
+  void not_changed(const core::UserError& error);
+  // The change `plan` returns; none, after saying why, when the plan refuses it with a GroupsError.
+  std::optional<core::class_plan::Change> planned(const std::function<std::optional<core::class_plan::Change>()>& plan);
 
   // ---- the detail's commands ----
   void step_periods(int step);

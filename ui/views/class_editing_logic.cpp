@@ -551,6 +551,16 @@ std::vector<PickOption> _split_teachers(const core::SchoolData& data, const Scho
   return out;
 }
 
+std::vector<PickOption> detail_teachers(const core::SchoolData& data, const SchoolClass& item, const std::string& other,
+                                        const core::catalog_stats::Counts& loads) {
+  std::vector<PickOption> out = _split_teachers(data, item, item.subject_id, other, loads);
+  if (item.teacher_id != core::ANY_TEACHER) return out;
+  const auto none = std::find_if(out.begin(), out.end(), [](const PickOption& o) { return o.value && o.value->empty(); });
+  out.insert(none, PickOption{.value = std::string(core::ANY_TEACHER), .label = t("classes.any_teacher"),
+                              .tip = t("classes.any_teacher_tip")});
+  return out;
+}
+
 std::vector<PickOption> _split_rooms(const core::SchoolData& data, const SchoolClass& item, int group,
                                      const Groups& groups) {
   std::string meaning;

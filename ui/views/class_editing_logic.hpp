@@ -201,6 +201,11 @@ struct SplitSource {
 std::vector<PickOption> _split_teachers(const core::SchoolData& data, const SchoolClass& item,
                                         const std::string& subject_id, const std::string& other,
                                         const core::catalog_stats::Counts& loads);
+// The teacher options of a class's detail: _split_teachers for its subject, with the any-teacher
+// entry before the no-teacher option when the class's teacher is ANY_TEACHER, so that the list can
+// show the teacher the class has.
+std::vector<PickOption> detail_teachers(const core::SchoolData& data, const SchoolClass& item, const std::string& other,
+                                        const core::catalog_stats::Counts& loads);
 // The room options of group 1 (`group` 1) or group 2 (any other number): the default option (no
 // value) saying what no room means for that group, then every room.
 std::vector<PickOption> _split_rooms(const core::SchoolData& data, const SchoolClass& item, int group,

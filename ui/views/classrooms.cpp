@@ -25,13 +25,6 @@ const core::Room& room_entity(const Entity& entity) { return *std::get<core::Ref
 
 }  // namespace
 
-// Both groups of a split class in one room that takes one group at a time: nothing was written.
-void ClassroomsView::not_changed(const core::UserError& error) {
-  dialogs::message::inform(widget().toplevel(), t("classes.not_changed_title"), t(error.message_key, error.params),
-                           t("dialog.ok"));
-  refresh_detail();
-}
-
 std::shared_ptr<ClassroomsView> make_classrooms(const tk::Widget& parent, core::project::Project& project,
                                                 CatalogHost& host) {
   return make_screen<ClassroomsView>(parent, project, host);
@@ -170,7 +163,8 @@ widgets::class_panel::Detail ClassroomsView::build_detail() {
   const cp::SchoolClass item = std::get<std::vector<cp::SchoolClass>>(targets).front();
   const std::optional<ClassRow> row = class_row(_focus_key);
   const std::string grade = grade_label(item.section_id);
-  class_editing::DetailExtras extras{.other = _split_teachers(item, item.subject_id, _other_group(item)),
+  class_editing::DetailExtras extras{.other = class_editing::detail_teachers(*data, item, _other_group(item),
+                                                                            teacher_loads()),
                                      .other_value = item.teacher_id,
                                      .legend = class_editing::load_legend(),
                                      .info = grade};

@@ -59,7 +59,6 @@ class ClassroomsView : public ClassEditing {
   void _load_classes(const std::string& room_id);
   void _on_check(const std::map<std::string, bool>& changes);
   void _choose_teacher(const std::string& value);
-  void not_changed(const core::UserError& error);
 
   // The figures of the latest roster fill, and the sentence of the room in the inspector.
   classrooms::Occupancies _occupancy;

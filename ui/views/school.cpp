@@ -1,5 +1,7 @@
 #include "ui/views/school.hpp"
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 #include <stdexcept>
 
@@ -94,6 +96,17 @@ SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project
   blocked_.grid({.row = 1, .column = 0, .sticky = "w"});
   unsubscribe_ = project_.subscribe([this](const core::project::Changes& changes) { on_project(changes); });
   retranslate();
+  take_background_clicks(frame_);
+}
+
+void SchoolView::take_background_clicks(const tk::Widget& w) {
+  static constexpr std::array<std::string_view, 4> BACKGROUND = {"Frame", "Label", "TFrame", "TLabel"};
+  if (std::find(BACKGROUND.begin(), BACKGROUND.end(), w.winfo_class()) != BACKGROUND.end())
+    w.bind("<Button-1>", [this](const tk::Event&) {
+      if (frame_.exists()) frame_.focus_set();
+      return tk::Flow::Continue;
+    }, tk::Bind::Add);
+  for (const tk::Widget& child : w.children()) take_background_clicks(child);
 }
 
 SchoolView::~SchoolView() {

@@ -117,6 +117,9 @@ class SchoolView : public SetupSubview {
   tk::Widget build_field(const tk::Widget& parent, std::string_view key);
   void build_logo(const tk::Widget& parent);
   void build_days(const tk::Widget& parent);
+  // A press on the form's background (its frames and labels under `w`) takes the focus to the
+  // form: the field being typed in commits, and undo and redo reach the form's history.
+  void take_background_clicks(const tk::Widget& w);
   void on_project(const core::project::Changes& changes);
   void show_hint(const std::string& key, const std::string& text);
   void load_date(const std::string& key, const core::FieldValue& value, bool editable);

@@ -320,11 +320,12 @@ void SubjectsView::_choose_other(const std::string& value) {
       return;
     case Action::Move:
       _take(route.teacher, route.subject, route.value,
-            cp::move(*_project.result(), _project.aliases(), *route.item, route.value));
+            planned([&] { return cp::move(*_project.result(), _project.aliases(), *route.item, route.value); }));
       return;
     case Action::Give:
-      _take(route.teacher, route.subject, route.value,
-            cp::give(*_project.result(), _project.aliases(), route.teacher, route.subject, route.value));
+      _take(route.teacher, route.subject, route.value, planned([&] {
+              return cp::give(*_project.result(), _project.aliases(), route.teacher, route.subject, route.value);
+            }));
       return;
   }
 }

@@ -220,9 +220,9 @@ void TeachersView::_choose_grade(const std::string& grade) {
   if (const auto* mine = row->plan_classes.find(teacher); mine && !mine->empty()) {
     const cp::SchoolClass item = mine->front();
     if (item.section_id == grade) return;
-    change = cp::move(*result, _project.aliases(), item, grade);
+    change = planned([&] { return cp::move(*result, _project.aliases(), item, grade); });
   } else {
-    change = cp::give(*result, _project.aliases(), teacher, row->subject_id, grade);
+    change = planned([&] { return cp::give(*result, _project.aliases(), teacher, row->subject_id, grade); });
   }
   _take(teacher, row->subject_id, grade, change);
 }

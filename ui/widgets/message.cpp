@@ -27,6 +27,14 @@ Question::Question(const tk::Widget& parent, const std::string& title, const std
   text_.pack({.anchor = "w"});
   tk::Widget row = theme_layer::themed(body(), "ttk::frame", "");
   row.pack({.fill = tk::Fill::X, .pady = {BUTTONS_GAP, 0}});
+  // Without a default of the caller's, Return gives the answer that changes nothing: "cancel" where
+  // there is one, else the first.
+  const auto first_with = [&](const std::string& answer) {
+    return std::find_if(buttons.begin(), buttons.end(), [&](const Button& b) { return b.answer == answer; });
+  };
+  auto preferred = default_answer ? first_with(*default_answer) : buttons.end();
+  if (preferred == buttons.end()) preferred = first_with("cancel");
+  if (preferred == buttons.end()) preferred = buttons.begin();
   // Packed against the right edge from the last to the first: the row reads in the given order.
   buttons_.resize(buttons.size());
   for (std::size_t i = buttons.size(); i-- > 0;) {
@@ -34,10 +42,7 @@ Question::Question(const tk::Widget& parent, const std::string& title, const std
     tk::Widget button = theme_layer::themed(row, "ttk::button", b.style, {{"-text", b.label}});
     button.set_command([this, answer = b.answer] { choose(answer); });
     button.pack({.side = tk::Side::Right, .padx = {8, 0}});
-    if (default_answer && b.answer == *default_answer) {
-      focus_on_show(button);
-      widget().bind("<Return>", [this, answer = b.answer](const tk::Event&) { choose(answer); });
-    }
+    if (buttons.begin() + static_cast<std::ptrdiff_t>(i) == preferred) set_default(button);
     buttons_[i] = button;
   }
   fit(row, area);

@@ -44,7 +44,8 @@ inline Responder responder;
 
 // Asks the question and blocks until it is answered; the key of the button pressed, or nothing when
 // the window was closed by Escape or its close control. The buttons read from left to right in the
-// order given, right-aligned; the one whose answer is `default_answer` takes the focus and Return
+// order given, right-aligned; the one whose answer is `default_answer` (without one, or with an
+// answer no button gives: "cancel" if a button gives it, else the first) takes the focus and Return
 // chooses it.
 std::optional<std::string> ask(const tk::Widget& parent, const std::string& title, const std::string& message,
                                const std::vector<Button>& buttons,

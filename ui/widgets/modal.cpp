@@ -1,6 +1,8 @@
 #include "ui/widgets/modal.hpp"
 
 #include <optional>
+#include <set>
+#include <string>
 
 #include "platform/monitors.hpp"
 #include "ui/widgets/placement.hpp"
@@ -9,11 +11,59 @@
 
 namespace ui::dialogs {
 
+namespace {
+
+// The windows of the dialogs being shown, by path.
+std::set<std::string>& shown_dialogs() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+// Kept on the root window: whether the application-wide focus keeper is bound.
+struct FocusKeeper {
+  bool bound = false;
+};
+
+bool inside(const std::string& path, const std::string& window) {
+  return path == window || (path.size() > window.size() && path.compare(0, window.size(), window) == 0 &&
+                            path[window.size()] == '.');
+}
+
+// Gives the keyboard back to the dialog that holds the grab when the focus went outside it.
+void keep_focus(tk::Interp& interp, const std::string& focused) {
+  const std::optional<tk::Widget> grab = interp.grab_current();
+  if (!grab || !shown_dialogs().count(grab->path()) || inside(focused, grab->path())) return;
+  const std::string dialog = grab->path();
+  interp.after_idle([dialog] {
+    tk::Interp* in = tk::Interp::instance();
+    if (!in || !shown_dialogs().count(dialog)) return;
+    const std::optional<tk::Widget> now = in->grab_current();
+    if (!now || now->path() != dialog || !now->viewable()) return;
+    const std::string last = in->call({"focus", "-lastfor", dialog}).str();
+    in->call({"focus", "-force", last.empty() ? dialog : last});
+  });
+}
+
+void bind_focus_keeper(tk::Interp& interp) {
+  auto& keeper = interp.attribute<FocusKeeper>(".");
+  if (keeper.bound) return;
+  tk::Interp* in = &interp;
+  interp.bind("all", "<FocusIn>", tk::EventHandler([in](const tk::Event& e) {
+                keep_focus(*in, e.widget);
+                return tk::Flow::Continue;
+              }),
+              tk::Bind::Add);
+  keeper.bound = true;
+}
+
+}  // namespace
+
 Modal::Modal(const tk::Widget& parent, std::string_view title)
     : parent_(parent), window_(theme_layer::themed_toplevel(parent)) {
   window_.set_title(title);
   window_.set_transient(parent.toplevel());
   window_.set_resizable(false, false);
+  window_.interp().call({"wm", "attributes", window_.path(), "-type", "dialog"});
   // Hidden until `show` has placed it: the dialog never flashes at a default position.
   window_.withdraw();
   title_bar::apply_dark(window_);
@@ -21,6 +71,22 @@ Modal::Modal(const tk::Widget& parent, std::string_view title)
   body_.pack({.fill = tk::Fill::Both, .expand = true});
   // On the toplevel itself, so that it fires whichever widget of the dialog has the focus.
   window_.bind("<Escape>", [this](const tk::Event&) { destroy(); });
+  for (const char* key : {"<Return>", "<KP_Enter>"})
+    window_.bind(key, [this](const tk::Event&) { press_default(); });
+}
+
+void Modal::set_default(const tk::Widget& button) {
+  if (default_ && default_->exists() && *default_ != button) default_->configure("-default", "normal");
+  default_ = button;
+  button.configure("-default", "active");
+  if (!focus_on_show_) focus_on_show(button);
+}
+
+void Modal::press_default() const {
+  if (!default_ || !default_->exists()) return;
+  if (const std::optional<tk::Widget> focus = window_.interp().focus(); focus && focus->winfo_class() == "Text") return;
+  // A disabled button ignores the invocation.
+  default_->call("invoke");
 }
 
 void Modal::show() {
@@ -51,11 +117,22 @@ void Modal::show() {
     throw;
   }
   if (!window_.exists()) return give_back();
+  // Forced: the application may not hold the keyboard at this moment (the second click of a
+  // double click went to the main window), and a question must take it as it shows.
   if (focus_on_show_ && focus_on_show_->exists())
-    focus_on_show_->focus_set();
+    focus_on_show_->focus_force();
   else
-    window_.focus_set();
-  window_.wait_window();
+    window_.focus_force();
+  bind_focus_keeper(interp);
+  const std::string path = window_.path();
+  shown_dialogs().insert(path);
+  try {
+    window_.wait_window();
+  } catch (...) {
+    shown_dialogs().erase(path);
+    throw;
+  }
+  shown_dialogs().erase(path);
   give_back();
 }
 

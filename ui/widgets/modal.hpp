@@ -5,7 +5,11 @@
 // the derived dialog keeps what the user chose in a result of its own, which stays readable.
 //
 // Dialogs are made with tk::make<Dialog>(...) so that the object lives as long as its window, and
-// shown once. Escape and the window's close control destroy the window without a choice.
+// shown once. Escape and the window's close control destroy the window without a choice; Return
+// (and the keypad's Enter) presses the dialog's default button, if it has one. The window is a
+// dialog to the window manager (transient for its parent's window, fixed in size: no minimise or
+// maximise buttons), and while it is up it keeps the keyboard: when the focus goes to a window
+// outside it (a click on the main window that the grab refuses), it is given back.
 #include <optional>
 #include <string_view>
 
@@ -38,12 +42,20 @@ class Modal : public tk::Object {
   // The widget that `show` gives the focus to, in place of the window itself: focusing a widget
   // of a window not yet shown has no lasting effect, since showing the window focuses it.
   void focus_on_show(const tk::Widget& widget) { focus_on_show_ = widget; }
+  // Makes `button` (a ttk button of the dialog) the default: drawn as such, focused by `show` unless
+  // the dialog chose another widget for that, and invoked by Return and Enter wherever the focus is
+  // in the dialog, except in a multi-line text (where Return starts a new line) and while the
+  // button is disabled.
+  void set_default(const tk::Widget& button);
 
  private:
+  void press_default() const;
+
   tk::Widget parent_;
   tk::Toplevel window_;
   tk::Widget body_;
   std::optional<tk::Widget> focus_on_show_;
+  std::optional<tk::Widget> default_;
 };
 
 // Whether a modal dialog (or a posted popup menu) holds the application's grab.

@@ -18,13 +18,62 @@ std::unordered_map<std::string, ScrollFrame*>& registry() {
   return frames;
 }
 
+// The scrolling areas that joined the routing without being scroll frames, by path.
+std::unordered_map<std::string, std::function<void(int)>>& areas() {
+  static std::unordered_map<std::string, std::function<void(int)>> routed;
+  return routed;
+}
+
 // Kept on the root window: whether its interpreter's "all" tag carries the wheel handler (bound
-// once, by the first scroll frame, and never removed).
+// once and never removed), and whether the stepping controls' class bindings were replaced.
 struct WheelBinding {
   bool bound = false;
+  bool classes = false;
 };
 
+// Tk's own procedure that steps a control of the class by one notch (-1 toward the start).
+std::string_view step_procedure(std::string_view cls) {
+  return cls == "TSpinbox" ? "ttk::spinbox::MouseWheel" : "ttk::combobox::Scroll";
+}
+
 }  // namespace
+
+void ScrollFrame::install_wheel_routing(tk::Interp& interp) {
+  auto& wheel = interp.attribute<WheelBinding>(".");
+  if (!wheel.bound) {
+    interp.bind_wheel("all", [](const tk::Event& e) {
+      on_wheel(e);
+      return tk::Flow::Continue;
+    }, tk::Bind::Add);
+    wheel.bound = true;
+  }
+  if (wheel.classes) return;
+  for (std::string_view cls : WHEEL_STEPPED) {
+    interp.bind_wheel(cls, [cls](const tk::Event& e) {
+      tk::Interp* in = tk::Interp::instance();
+      if (!in) return tk::Flow::Continue;
+      const std::optional<tk::Widget> focus = in->focus();
+      // Not focused: the event goes on to the application-wide routing, as over any other widget.
+      if (!focus || focus->path() != e.widget) return tk::Flow::Continue;
+      if (const int units = wheel_units(e.delta)) {
+        // Tk's procedure leaves a disabled control alone.
+        in->call({std::string(step_procedure(cls)), e.widget, units < 0 ? -1 : 1});
+      }
+      return tk::Flow::Break;
+    });
+  }
+  wheel.classes = true;
+}
+
+void ScrollFrame::route_wheel(const tk::Widget& area, std::function<void(int delta)> scroll) {
+  install_wheel_routing(area.interp());
+  areas()[area.path()] = std::move(scroll);
+  const std::string path = area.path();
+  area.bind("<Destroy>", [path](const tk::Event& e) {
+    if (e.widget == path) areas().erase(path);
+    return tk::Flow::Continue;
+  }, tk::Bind::Add);
+}
 
 ScrollFrame::ScrollFrame(const tk::Widget& parent, std::string_view bg) {
   const std::string color(bg.empty() ? std::string_view(theme::TOKENS.bg) : bg);
@@ -37,14 +86,7 @@ ScrollFrame::ScrollFrame(const tk::Widget& parent, std::string_view bg) {
   window_ = canvas_.create_window(0, 0, body_, {{"-anchor", "nw"}});
   body_.bind("<Configure>", [this](const tk::Event&) { layout(); });
   canvas_.bind("<Configure>", [this](const tk::Event&) { layout(); });
-  tk::Interp& interp = frame_.interp();
-  if (auto& wheel = interp.attribute<WheelBinding>("."); !wheel.bound) {
-    interp.bind_wheel("all", [](const tk::Event& e) {
-      on_wheel(e);
-      return tk::Flow::Continue;
-    }, tk::Bind::Add);
-    wheel.bound = true;
-  }
+  install_wheel_routing(frame_.interp());
   registry()[frame_.path()] = this;
 }
 
@@ -97,7 +139,7 @@ void ScrollFrame::layout() {
 
 void ScrollFrame::on_wheel(const tk::Event& e) {
   tk::Interp* interp = tk::Interp::instance();
-  if (!interp || registry().empty()) return;
+  if (!interp || (registry().empty() && areas().empty())) return;
   std::optional<tk::Widget> under;
   try {
     under = interp->containing(e.x_root, e.y_root);
@@ -105,18 +147,23 @@ void ScrollFrame::on_wheel(const tk::Event& e) {
     return;
   }
   if (!under) return;
-  // The innermost scroll frame that holds the widget decides.
+  // The innermost scroll frame or routed area that holds the widget decides.
   ScrollFrame* frame = nullptr;
-  for (std::string path = under->path(); !frame;) {
+  const std::function<void(int)>* area = nullptr;
+  for (std::string path = under->path(); !frame && !area;) {
     if (auto it = registry().find(path); it != registry().end()) frame = it->second;
+    if (auto it = areas().find(path); !frame && it != areas().end()) area = &it->second;
     const auto dot = path.rfind('.');
     if (dot == 0 || dot == std::string::npos) break;
     path.resize(dot);
   }
-  if (!frame) return;
+  if (!frame && !area) return;
   const std::string cls = under->winfo_class();
   if (std::find(SELF_SCROLLING.begin(), SELF_SCROLLING.end(), cls) != SELF_SCROLLING.end()) return;
-  frame->scroll_wheel(e.delta);
+  if (frame)
+    frame->scroll_wheel(e.delta);
+  else
+    (*area)(e.delta);
 }
 
 }  // namespace ui::widgets

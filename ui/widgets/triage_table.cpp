@@ -64,7 +64,7 @@ TriageTable::TriageTable(const tk::Widget& parent, OnFix on_fix) : on_fix_(std::
   tree_.call("tag", {"configure", std::string(at::WARNING), "-foreground", TOKENS.warning});
   tree_.call("tag", {"configure", std::string(at::INFO), "-foreground", TOKENS.text_muted});
 
-  tree_.bind("<Button-1>", [this](const tk::Event& e) { on_click(e); }, tk::Bind::Add);
+  tree_.bind("<Button-1>", [this](const tk::Event& e) { return on_click(e); }, tk::Bind::Add);
   tree_.bind_wheel([this](const tk::Event&) {
         close_editor();
         return tk::Flow::Continue;
@@ -136,11 +136,19 @@ const at::AuditIssue* TriageTable::find(const std::string& row) const {
   return nullptr;
 }
 
-void TriageTable::on_click(const tk::Event& e) {
+tk::Flow TriageTable::on_click(const tk::Event& e) {
   close_editor();
   const std::string row = tree_.identify_row(e.y);
-  if (row.empty()) return;
+  if (row.empty()) return tk::Flow::Continue;
   if (tree_.call("identify", {"column", e.x, e.y}).str() == tt::FIX_COLUMN) start_fix(row);
+  if (!editor_) return tk::Flow::Continue;
+  // The tree's class binding would take the keyboard back from the editor just opened: the press
+  // stops here, and selects its row as that binding would have.
+  if (tree_.exists_item(row)) {
+    tree_.selection_set({row});
+    tree_.call("focus", {row});
+  }
+  return tk::Flow::Break;
 }
 
 void TriageTable::start_fix(const std::string& row) {

@@ -59,7 +59,7 @@ class TriageTable : public tk::Object {
   void close_editor();
 
  private:
-  void on_click(const tk::Event& e);
+  tk::Flow on_click(const tk::Event& e);
   void yview(std::span<const tk::Obj> args);
   const core::audit_types::AuditIssue* find(const std::string& row) const;
 

@@ -526,6 +526,16 @@ TEST(ClassPlanGroups, GroupsNoTimetableCanHoldAreRefused) {
       EXPECT_TRUE(into.late.empty() && into.capability.empty()) << c.name;
     }
   }
+  // In one writer the cells recorded before count: G's first group given T1, then its second group
+  // given T1 as well.
+  {
+    cp::Writer into(f.result, f.aliases);
+    cp::set_teacher(f.result, f.aliases, f.item("G/1"), "T1", true, &into);
+    const auto recorded = into.updates;
+    EXPECT_THROW(cp::set_teacher(f.result, f.aliases, f.item("G/2"), "T1", true, &into), cp::GroupsError);
+    EXPECT_EQ(into.updates, recorded);
+    EXPECT_TRUE(cp::set_teacher(f.result, f.aliases, f.item("G/2"), "T1"));  // alone it is fine
+  }
   // The same shapes apart: one teacher per group, or the second group in a room of its own.
   EXPECT_TRUE(cp::split(f.result, f.aliases, f.item("L"), fine));
   EXPECT_TRUE(cp::split(f.result, f.aliases, f.item("L"), with([](cp::Groups& g) {

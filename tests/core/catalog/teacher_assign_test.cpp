@@ -189,4 +189,31 @@ TEST(TeacherAssign, EditsShareTheColumnPlanOfTheirBatch) {
   EXPECT_EQ(reread.data.lessons.front()->teacher_id, "T1");
 }
 
+// One teacher chosen for both subjects of a split lesson takes the first group only: the second
+// keeps waiting instead of the school losing its timetable to one teacher in two places.
+TEST(TeacherAssign, OneTeacherIsNeverWrittenIntoBothGroups) {
+  using workbook_fixture::S;
+  workbook_fixture::Book book;
+  const auto& aliases = workbook_fixture::aliases();
+  book.row("subjects", 2, {{"subject_id", S("MAT")}, {"name", S("Maths")}, {"abbreviation", S("MA")}});
+  book.row("subjects", 3, {{"subject_id", S("ART")}, {"name", S("Art")}, {"abbreviation", S("AR")}});
+  book.row("teachers", 2, {{"teacher_id", S("T1")}, {"name", S("One")}, {"abbreviation", S("ON")},
+                           {"subjects_taught", S("MAT, ART")}});
+  book.row("rooms", 2, {{"room_id", S("R1")}, {"name", S("Room")}, {"abbreviation", S("R1")}, {"type", S("standard")},
+                        {"simultaneous_groups", workbook_fixture::I(2)}});
+  book.row("sections", 2, {{"section_id", S("S1")}, {"level", S("primary")}, {"grade_name", S("First")},
+                           {"section", S("A")}, {"homeroom_id", S("R1")}});
+  book.row("lessons", 2, {{"lesson_id", S("L1")}, {"section_id", S("S1")}, {"subject_id", S("MAT")},
+                          {"teacher_id", S("*")}, {"weekly_periods", workbook_fixture::I(2)},
+                          {"block_length", workbook_fixture::I(1)}, {"is_split", S("Yes")},
+                          {"aux_subject_id", S("ART")}, {"aux_teacher_id", S("*")}});
+  const auto result = book.load();
+  ASSERT_EQ(ta::pending(result.data).size(), 2u);
+  const auto edits = ta::edits(result, aliases, {{{"S1", "MAT"}, "T1"}, {{"S1", "ART"}, "T1"}});
+  const auto reread = book.load(edits);
+  ASSERT_EQ(reread.data.lessons.size(), 1u);
+  EXPECT_EQ(reread.data.lessons.front()->teacher_id, "T1");
+  EXPECT_EQ(reread.data.lessons.front()->aux_teacher_id, "*");
+}
+
 }  // namespace

@@ -89,7 +89,21 @@ TEST_F(KitTest, ExportSummaryShowsTheSummaryAndAnswers) {
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(core::i18n::tn("export_view.summary.total", 1), core::i18n::t("export_view.summary.total_one", {{"count", 1}}));
 
-  // Escape answers no, as Cancel does.
+  // Return answers yes wherever the focus is, as OK does (which comes up focused); Escape answers
+  // no, as Cancel does.
+  when_shown([&](const tk::Toplevel& d) {
+    ASSERT_TRUE(gui_test::focus_for_keys(d));
+    d.event_generate("<Key-Return>");
+  });
+  EXPECT_TRUE(es::ask(top, summary()));
+  when_shown([&](const tk::Toplevel& d) {
+    for (const auto& b : gui_test::descendants(d, "TButton"))
+      if (b.cget_str("-text") == core::i18n::t("export_view.summary.ok")) {
+        EXPECT_TRUE(gui_test::wait_focus_widget(d, b.path()));
+      }
+    d.destroy();
+  });
+  EXPECT_FALSE(es::ask(top, summary()));
   when_shown([&](const tk::Toplevel& d) {
     ASSERT_TRUE(gui_test::focus_for_keys(d));
     d.event_generate("<Key-Escape>");

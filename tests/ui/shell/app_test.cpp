@@ -1,10 +1,12 @@
 // The main window on a display: tabs without a project, shortcuts, the file menu's demo entry,
-// a demo opened, and closing.
+// a demo opened, closing, and the wheel over the screens' closed controls.
 #include "ui/shell/app.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "core/base/app_info.hpp"
@@ -14,7 +16,13 @@
 #include "core/project/recent_files.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "core/catalog/class_plan.hpp"
+#include "core/samples/demos.hpp"
 #include "ui/controllers/timetable_state.hpp"
+#include "ui/dialogs/assign_teachers.hpp"
+#include "ui/views/catalog_subview.hpp"
+#include "ui/views/grades_classes.hpp"
+#include "ui/views/school_setup.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/shell/startup.hpp"
@@ -28,9 +36,11 @@
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/class_panel.hpp"
 #include "ui/widgets/log_console.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/palette.hpp"
+#include "ui/widgets/pick_list.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/step_card.hpp"
 
@@ -747,6 +757,159 @@ TEST_F(MainWindow, ANewEmptyTimetableSaysWhatToEnterFirstAndNeverReadsAsReady) {
     ASSERT_FALSE(day_checks.empty()) << language;
     for (const auto& [text, ticked] : day_checks) EXPECT_FALSE(ticked) << language << ": " << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The values of the drop-downs, spinboxes and sliders under `w` that show on screen (the widget at
+// their middle is themselves: not a screen stacked under the one shown), by path.
+std::map<std::string, std::string> control_values(const tk::Widget& w) {
+  std::map<std::string, std::string> out;
+  for (const char* cls : {"TCombobox", "TSpinbox", "TScale"})
+    for (const tk::Widget& control : gui_test::descendants(w, cls)) {
+      if (!control.viewable()) continue;
+      const auto under = w.interp().containing(control.rootx() + control.width() / 2,
+                                               control.rooty() + control.height() / 2);
+      if (under == control) out[control.path()] = control.call("get").str();
+    }
+  return out;
+}
+
+// The advanced demo, with the teacher of its first 25 single classes left to the program
+// ("*"), so that the assign-teachers dialog has more rows than it shows.
+std::filesystem::path advanced_with_open_teachers(const std::filesystem::path& path) {
+  core::demos::write(core::demos::ADVANCED, "en", path);
+  const auto edited = test_support::run_python(R"(
+import sys, openpyxl
+path, sheet, teacher_col, split_col = sys.argv[1:5]
+book = openpyxl.load_workbook(path)
+ws = book[sheet]
+head = [c.value for c in ws[1]]
+left = 25
+for row in ws.iter_rows(min_row=2):
+    if left and row[head.index(teacher_col)].value and row[head.index(split_col)].value != "Yes":
+        row[head.index(teacher_col)].value = "*"
+        left -= 1
+book.save(path)
+)",
+                                               {path.string(), core::i18n::t("excel.sheets.lessons"),
+                                                core::i18n::t("excel.columns.lessons.teacher_id"),
+                                                core::i18n::t("excel.columns.lessons.is_split")});
+  EXPECT_EQ(edited.status, 0) << edited.err;
+  return path;
+}
+
+TEST_F(MainWindow, TheWheelOverAClosedControlNeverChangesItsValue) {
+  core::i18n::set_language("en");
+  window.set_geometry("1600x1000+0+0");
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  ASSERT_TRUE(app->files->open_path(advanced_with_open_teachers(dir.path() / "advanced.xlsx"), false));
+  in().update();
+  const std::size_t batches = app->project.batches().size();
+  const bool dirty = app->project.dirty();
+  // Notches down and up over the middle of each widget, none of them clicked first.
+  const auto turn_over = [&](const std::vector<tk::Widget>& widgets) {
+    for (const tk::Widget& w : widgets) {
+      const int x = w.rootx() + w.width() / 2, y = w.rooty() + w.height() / 2;
+      ASSERT_EQ(in().containing(x, y), w) << w.path() << " is not under the pointer";
+      for (const char* notch : {"<Button-5>", "<Button-5>", "<Button-4>", "<Button-4>", "<Button-5>"}) {
+        w.event_generate(notch, {.x = w.width() / 2, .y = w.height() / 2, .x_root = x, .y_root = y});
+        in().update();
+      }
+    }
+  };
+  const auto paths = [&](const std::map<std::string, std::string>& controls) {
+    std::vector<tk::Widget> out;
+    for (const auto& [path, value] : controls) out.emplace_back(in(), path);
+    return out;
+  };
+  auto* setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
+  ASSERT_NE(setup, nullptr);
+  const auto unchanged = [&](const std::string& where) {
+    EXPECT_EQ(app->project.batches().size(), batches) << where;
+    EXPECT_EQ(app->project.dirty(), dirty) << where;
+  };
+
+  // The school form and the rules screen: every drop-down, spinbox and slider on screen.
+  const struct {
+    const char* tab;
+    const char* subtab;
+    std::size_t at_least;
+  } screens[] = {{"school_setup", "school", 5}, {"constraints", "", 3}};
+  for (const auto& screen : screens) {
+    app->select_tab(screen.tab);
+    if (*screen.subtab) setup->select_subtab(screen.subtab);
+    in().update();
+    const auto before = control_values(window);
+    EXPECT_GE(before.size(), screen.at_least) << screen.tab;
+    turn_over(paths(before));
+    EXPECT_EQ(control_values(window), before) << screen.tab;
+    unchanged(screen.tab);
+  }
+
+  // The class panel of a class of the first section: its pick lists and its form switch, beside
+  // the grades screen's own controls.
+  auto* subview = dynamic_cast<ui::views::CatalogSubview*>(setup->subview("grades_classes"));
+  ASSERT_NE(subview, nullptr);
+  auto grades = std::dynamic_pointer_cast<ui::views::GradesClassesView>(subview->screen());
+  ASSERT_NE(grades, nullptr);
+  const std::string section = app->project.data()->sections.front()->id;
+  const auto items = core::class_plan::of_grade(*app->project.data(), section);
+  ASSERT_FALSE(items.empty());
+  ASSERT_TRUE(app->show_class(section, items.front().key()));
+  in().update();
+  ui::widgets::ClassPanel* owner = grades->panel();
+  ASSERT_NE(owner, nullptr);
+  ui::widgets::ClassDetail* panel = &owner->detail();
+  const auto picks = [&] { return std::pair{panel->other().get(), panel->room().get()}; };
+  const auto picked = picks();
+  const auto before = control_values(window);
+  std::vector<tk::Widget> targets = paths(before);
+  for (const ui::widgets::PickList* pick : {&panel->other(), &panel->room()}) targets.push_back(pick->text());
+  for (const auto& [value, button] : panel->form().buttons()) targets.push_back(button);
+  turn_over(targets);
+  EXPECT_EQ(picks(), picked);
+  EXPECT_EQ(control_values(window), before);
+  unchanged("class panel");
+
+  // The assign-teachers dialog: over a row's drop-down the wheel scrolls the list.
+  bool checked = false;
+  gui_test::when_shown([&](const tk::Toplevel& d) {
+    auto dialog = in().owner<ui::dialogs::assign_teachers::AssignTeachersDialog>(d.path());
+    ASSERT_TRUE(dialog);
+    in().update();
+    ASSERT_TRUE(dialog->bar().widget().ismapped()) << "more rows than the list shows";
+    const auto teachers = [&] {
+      std::vector<std::optional<std::string>> out;
+      for (const auto& [key, choice] : dialog->choices()) out.push_back(choice->value());
+      return out;
+    };
+    const auto before = teachers();
+    ASSERT_GE(before.size(), 13u);
+    // Down the rows from the top, a notch over each row still in the view.
+    std::vector<tk::Widget> rows;
+    for (const auto& [key, choice] : dialog->choices()) rows.push_back(choice->widget());
+    std::sort(rows.begin(), rows.end(), [](const tk::Widget& a, const tk::Widget& b) { return a.rooty() < b.rooty(); });
+    int turned = 0;
+    for (const tk::Widget& row : rows) {
+      const int x = row.rootx() + row.width() / 2, y = row.rooty() + row.height() / 2;
+      if (in().containing(x, y) != row) continue;  // scrolled out of the view
+      row.event_generate("<Button-5>", {.x = row.width() / 2, .y = row.height() / 2, .x_root = x, .y_root = y});
+      in().update();
+      ++turned;
+    }
+    EXPECT_GE(turned, 12);
+    EXPECT_GT(dialog->canvas().yview().first, 0.0);
+    EXPECT_EQ(teachers(), before);
+    checked = true;
+    dialog->destroy();
+  });
+  EXPECT_FALSE(grades->assign_teachers());
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(app->project.batches().size(), batches);
 }
 
 }  // namespace

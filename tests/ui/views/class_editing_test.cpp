@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "tests/core/workbook_fixture.hpp"
+#include "tests/support/split_demo.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
 #include "ui/widgets/message.hpp"
@@ -22,6 +24,8 @@
 #include "ui/widgets/assign_list.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/class_panel.hpp"
+#include "ui/views/subjects.hpp"
+#include "ui/views/teachers.hpp"
 
 // A named namespace: the test programs join translation units in batches.
 namespace class_editing_test {
@@ -579,6 +583,92 @@ TEST_F(ClassEditingTest, GivingATeacherAsksWhenTheSubjectIsNewToThem) {
     if (teacher->id == "T2") {
       EXPECT_EQ(teacher->subjects_taught, (std::vector<std::string>{"LEN"}));
     }
+}
+
+
+// ---- hand-overs into a split class ------------------------------------------------------------------
+
+// The screens' own roads to a hand-over, opened to the test.
+class Teachers : public ui::views::TeachersView {
+ public:
+  using TeachersView::TeachersView;
+  using ClassEditing::give_in;
+};
+class Subjects : public ui::views::SubjectsView {
+ public:
+  using SubjectsView::SubjectsView;
+  using ClassEditing::give_in;
+};
+
+class ClassEditingSplitDemo : public gui_test::KitTest {
+ protected:
+  void TearDown() override {
+    ui::dialogs::message::responder = nullptr;
+    KitTest::TearDown();
+  }
+  test_support::TempDir files, data;
+  test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", data.path().string()};
+};
+
+// On the advanced demo with LEC_0107 split between Kira (Computing) and Mira (Robotics), every road
+// of the screens that gives Kira Robotics in D4.A refuses with the keyed reason and writes nothing.
+TEST_F(ClassEditingSplitDemo, NoHandOverPutsOneTeacherOnBothGroups) {
+  const fs::path path = files.path() / "split.pelantro.xlsx";
+  const split_demo::Ids ids = split_demo::make(path);
+  ASSERT_FALSE(ids.kira.empty());
+  core::i18n::set_language("en");
+  top.set_geometry("1600x900+0+0");
+  pj::Project project;
+  project.open(path);
+  class_host::Host host;
+  std::vector<std::string> told;
+  ui::dialogs::message::responder = [&told](const std::string& title, const std::string& text,
+                                            const std::vector<std::string>&) -> std::optional<std::string> {
+    told.push_back(title + "\n" + text);
+    return std::nullopt;
+  };
+  const auto teachers = ui::views::make_screen<Teachers>(top, project, host);
+  const auto subjects = ui::views::make_screen<Subjects>(top, project, host);
+  // Kira in the teachers' roster, or Robotics in the subjects', with her Robotics class focused.
+  const auto focus = [&](ui::views::ClassEditing& screen, const std::string& entity) {
+    screen.widget().pack({.fill = tk::Fill::Both, .expand = true});
+    in().update();
+    screen.tree().selection_set({entity});
+    screen.tree().event_generate("<<TreeviewSelect>>");
+    in().update();
+    screen.panel()->list().select_key(split_demo::MOVED);
+    in().update();
+    EXPECT_EQ(screen.focus_key(), split_demo::MOVED);
+  };
+  const auto done = [&](ui::views::ClassEditing& screen) {
+    screen.widget().pack_forget();
+    in().update();
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+  };
+  const std::string section = split_demo::SECTION;
+  const Road roads[] = {
+      {"teachers: another section", [&] { focus(*teachers, ids.kira); EXPECT_FALSE(teachers->give_in(section)); done(*teachers); }},
+      {"teachers: grade list", [&] { focus(*teachers, ids.kira); teachers->_choose_grade(section); done(*teachers); }},
+      {"subjects: another section", [&] { focus(*subjects, split_demo::ROBOTICS); EXPECT_FALSE(subjects->give_in(section)); done(*subjects); }},
+      {"subjects: grade chooser", [&] { focus(*subjects, split_demo::ROBOTICS); subjects->_choose_other(section); done(*subjects); }},
+  };
+  const std::string reason = core::i18n::t("classes.not_changed_title") + "\n" +
+                             core::i18n::t("classes.error.same_teacher", {{"teacher", ids.kira}});
+  const auto lesson = [&](const char* id) { return core::class_plan::lesson_of(*project.data(), std::string(id)); };
+  for (const auto& road : roads) {
+    told.clear();
+    road.take();
+    EXPECT_EQ(told, std::vector<std::string>{reason}) << road.name;
+    EXPECT_TRUE(project.batches().empty()) << road.name;
+    EXPECT_EQ(lesson(split_demo::LESSON)->teacher_id, ids.kira) << road.name;
+    EXPECT_EQ(lesson(split_demo::LESSON)->aux_teacher_id, ids.mira) << road.name;
+    EXPECT_EQ(lesson(split_demo::MOVED)->teacher_id, ids.kira) << road.name;
+  }
+  teachers->widget().destroy();
+  subjects->widget().destroy();
 }
 
 }  // namespace class_editing_test

@@ -41,8 +41,8 @@ using Strings = std::vector<std::string>;
 // S2 with 30; R2 takes two groups at once), LAB (required by Science) and MUS (capacity 30). M1: S1
 // Maths in its homeroom; SC: S1 Science in the lab, 10 periods of the lab's 8; A1: S2 Art brought
 // into R1; SP: S2 Physics / Chemistry split, group 1 brought into MUS, group 2 without a room of its
-// own. Nothing is placed.
-fs::path write_rooms(const fs::path& path) {
+// own. Nothing is placed. `m1_teacher` is M1's teacher cell.
+fs::path write_rooms(const fs::path& path, const char* m1_teacher = "T1") {
   workbook_fixture::Book b;
   b.setting("school_name", S("Escuela")).setting("school_year", I(2026)).setting("school_days", S("mon, tue"));
   for (int i = 0; i < 4; ++i) {
@@ -75,7 +75,7 @@ fs::path write_rooms(const fs::path& path) {
                            {"teacher_id", S(teacher)}, {"weekly_periods", I(weekly)}, {"block_length", I(1)},
                            {"is_split", S("No")}});
   };
-  lesson(2, "M1", "S1", "MAT", "T1");
+  lesson(2, "M1", "S1", "MAT", m1_teacher);
   lesson(3, "SC", "S1", "SCI", "T2", 10);
   lesson(4, "A1", "S2", "ART", "T1");
   b.row("lessons", 4, {{"room_id", S("R1")}});
@@ -109,6 +109,7 @@ for r in ws.iter_rows(min_row=2, values_only=True):
 class Screen : public ui::views::ClassroomsView {
  public:
   using ClassroomsView::ClassroomsView;
+  using ClassroomsView::choose_room;
   using ClassroomsView::idle_detail;
   using ClassroomsView::row_tags;
 };
@@ -119,7 +120,7 @@ class ClassroomsTest : public gui_test::KitTest {
     KitTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
     core::i18n::set_language("en");
-    path = write_rooms(files.path() / "rooms.pelantro.xlsx");
+    path = write_rooms(files.path() / "rooms.pelantro.xlsx", m1_teacher());
     project.open(path);
     top.set_geometry("1400x800+0+0");
     screen = ui::views::make_screen<Screen>(top, project, host);
@@ -133,6 +134,7 @@ class ClassroomsTest : public gui_test::KitTest {
     screen.reset();
     KitTest::TearDown();
   }
+  virtual const char* m1_teacher() const { return "T1"; }
 
   void select(const std::string& room) {
     screen->tree().selection_set({room});
@@ -252,6 +254,59 @@ TEST_F(ClassroomsTest, BringingGroupTwoWritesItsOwnRoomColumnAndFocusesIt) {
   };
   EXPECT_FALSE(screen->bring_class());
   EXPECT_EQ(screen->bring_button().cget_str("-state"), "disabled");
+}
+
+// A room the split class's groups cannot share, picked in the Room list: the keyed reason in a
+// message, nothing written, and the list back on the room the workbook holds.
+TEST_F(ClassroomsTest, ARefusedRoomSaysWhyAndTheListShowsTheRoomAgain) {
+  std::vector<std::pair<std::string, std::string>> told;
+  ui::dialogs::message::responder = [&told](const std::string& title, const std::string& text,
+                                            const std::vector<std::string>&) -> std::optional<std::string> {
+    told.emplace_back(title, text);
+    return std::nullopt;
+  };
+  select("MUS");
+  screen->panel()->list().select_key("SP/1");
+  in().update();
+  auto& room = screen->panel()->detail().room();
+  ASSERT_EQ(room.value(), "MUS");
+  // Group 2 follows group 1: both would meet in R1, which holds one group at a time.
+  EXPECT_TRUE(room.choose("R1"));
+  in().update();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, t("classes.not_changed_title"));
+  EXPECT_EQ(told[0].second, t("classes.error.one_group_room", {{"room", "R1"}}));
+  EXPECT_EQ(room.value(), "MUS");
+  EXPECT_EQ(room.chosen() ? room.chosen()->value : std::nullopt, "MUS");
+  EXPECT_EQ(host.edits, 0);
+  project.save();
+  EXPECT_EQ(rooms_of(path, "SP"), (std::pair<std::string, std::string>{"MUS", ""}));
+  // A room both groups may share goes through.
+  EXPECT_TRUE(room.choose("R2"));
+  in().update();
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(host.edits, 1);
+}
+
+class ClassroomsAnyTeacherTest : public ClassroomsTest {
+ protected:
+  const char* m1_teacher() const override { return "*"; }
+};
+
+// A class any teacher may take shows that entry in its teacher list, not an empty field.
+TEST_F(ClassroomsAnyTeacherTest, TheTeacherListShowsAnyTeacher) {
+  select("R1");
+  screen->panel()->list().select_key("M1");
+  in().update();
+  const auto& other = screen->panel()->detail().other();
+  ASSERT_NE(other.chosen(), nullptr);
+  EXPECT_EQ(other.chosen()->value, "*");
+  EXPECT_EQ(other.chosen()->label, t("classes.any_teacher"));
+  EXPECT_EQ(other.text().cget_str("-text"), t("classes.any_teacher"));
+  // A class with a teacher of its own is not offered the entry.
+  screen->panel()->list().select_key("A1");
+  in().update();
+  for (const auto& option : other.options()) EXPECT_NE(option.value, "*");
 }
 
 // ---- the dialog built directly ----------------------------------------------------------------------

@@ -208,6 +208,24 @@ print(wb['Class plan']['G2'].value, type(v).__name__, v)
   EXPECT_EQ(r.out, room + " int 5\n");
 }
 
+TEST_F(ImportAuditViewTest, TheInlineEditorHasTheKeyboardAsSoonAsItShows) {
+  // The window has the keyboard, as the user's would; the press opens the editor, and the keys
+  // typed at once go where the keyboard is: no click into the editor first.
+  ASSERT_TRUE(gui_test::focus_for_keys(view->table().tree()));
+  press_fix("AUD-E05");
+  ASSERT_TRUE(view->table().editor());
+  const std::optional<tk::Widget> keyboard = in().focus();
+  ASSERT_TRUE(keyboard);
+  EXPECT_EQ(*keyboard, *view->table().editor());
+  for (const char* key : {"4", "Return"}) in().call({"event", "generate", keyboard->path(), "<KeyPress>", "-keysym", key});
+  in().update();
+  EXPECT_EQ(row_of("AUD-E05"), "");
+  EXPECT_EQ(project().report()->errors(), 1);
+  ASSERT_TRUE(project().undo_data());
+  in().update();
+  EXPECT_NE(row_of("AUD-E05"), "");
+}
+
 TEST_F(ImportAuditViewTest, FileChangedOnDiskAsksAndLogsNothing) {
   const auto r = test_support::run_python(
       "import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\nwb['Teachers']['B5'] = 'Renamed'\nwb.save(sys.argv[1])\n",

@@ -291,6 +291,35 @@ TEST_F(SchoolEditsTest, ATypedNameIsOneUndoStepAndTheOnlyCellThatChanges) {
   EXPECT_EQ(app->project.data()->config.motto, "");
 }
 
+TEST_F(SchoolEditsTest, APressOnTheFormsBackgroundCommitsTheFieldAndLetsUndoReachTheForm) {
+  const auto& f = form->field("school_name");
+  // A caption, and the row frame that holds the fields: both are background.
+  for (const tk::Widget& background : {f.caption, f.cell.parent()}) {
+    const std::size_t before = depth();
+    const std::string was = f.var.get();
+    focus(f.input);
+    f.var.set(was + " Nueva");
+    in().call({"event", "generate", f.input.path(), "<KeyRelease>", "-when", "now"});
+    in().update();
+    EXPECT_EQ(depth(), before) << "typing alone writes nothing";
+    background.event_generate("<ButtonPress-1>", {.x = 1, .y = 1});
+    background.event_generate("<ButtonRelease-1>", {.x = 1, .y = 1});
+    in().update();
+    const std::optional<tk::Widget> keyboard = in().focus();
+    ASSERT_TRUE(keyboard);
+    EXPECT_EQ(*keyboard, form->frame()) << background.winfo_class();
+    EXPECT_EQ(depth(), before + 1) << background.winfo_class();
+    // Ctrl+Z and Ctrl+Y where the keyboard now is.
+    in().call({"event", "generate", keyboard->path(), "<Control-z>", "-when", "now"});
+    in().update();
+    EXPECT_EQ(depth(), before);
+    EXPECT_EQ(f.var.get(), was);
+    in().call({"event", "generate", keyboard->path(), "<Control-y>", "-when", "now"});
+    in().update();
+    EXPECT_EQ(f.var.get(), was + " Nueva");
+  }
+}
+
 TEST_F(SchoolEditsTest, AKeyWithoutARowGetsANewLastRowInTheWorkbooksLanguage) {
   ASSERT_FALSE(app->project.result()->source.config.rows.contains("level_name_preprimary"));
   const auto last = app->project.result()->source.sheets.find("config")->last_row;

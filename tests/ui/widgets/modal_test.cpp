@@ -76,6 +76,7 @@ TEST_F(ModalTest, IsAFixedSizeTransientWindowHiddenUntilShown) {
   EXPECT_EQ(w.state(), "withdrawn");
   EXPECT_EQ(in().call_str({"wm", "transient", w.path()}), top.path());
   EXPECT_EQ(in().call_str({"wm", "resizable", w.path()}), "0 0");
+  EXPECT_EQ(in().call_str({"wm", "attributes", w.path(), "-type"}), "dialog");
   EXPECT_EQ(dialog->body().winfo_class(), "TFrame");
   in().update();
   EXPECT_FALSE(w.ismapped());
@@ -231,6 +232,75 @@ TEST_F(ModalTest, ALongMessageFitsTheWorkAreaWithItsButtonsInSight) {
     question->show();
     EXPECT_EQ(question->answer(), "go");
   }
+}
+
+TEST_F(ModalTest, AQuestionTakesTheKeyboardBackAndReturnGivesItsDefault) {
+  using Buttons = std::vector<message::Button>;
+  const Buttons cancel_first{{"cancel", "Cancel", "secondary"}, {"replace", "Replace", "primary"}};
+  const struct {
+    Buttons buttons;
+    std::optional<std::string> given;
+    std::string answer;
+  } cases[] = {
+      {cancel_first, "replace", "replace"},
+      {cancel_first, std::nullopt, "cancel"},
+      {{{"replace", "Replace", "primary"}, {"cancel", "Cancel", "secondary"}}, "no such answer", "cancel"},
+      {{{"yes", "Yes", "primary"}, {"no", "No", "secondary"}}, std::nullopt, "yes"},
+  };
+  for (const auto& c : cases) {
+    when_shown([&](const tk::Toplevel& d) {
+      const auto in_dialog = [&] {
+        const std::optional<tk::Widget> keyboard = in().focus();
+        return keyboard && keyboard->path().rfind(d.path() + ".", 0) == 0;
+      };
+      ASSERT_TRUE(in().wait_until(in_dialog, std::chrono::seconds(10))) << "the question took the keyboard";
+      // The main window takes the keyboard, as a window manager gives it on the second click of
+      // a double click: the question takes it back.
+      in().call({"focus", "-force", top.path()});
+      ASSERT_TRUE(in().wait_until(in_dialog, std::chrono::seconds(10)));
+      in().focus()->event_generate("<Key-Return>");
+    });
+    EXPECT_EQ(message::ask(top, "Generate again", "Replace the timetable?", c.buttons, c.given), c.answer) << c.answer;
+  }
+}
+
+TEST_F(ModalTest, ReturnPressesTheDefaultButtonExceptInATextAndWhileItIsDisabled) {
+  struct NoteDialog : Modal {
+    NoteDialog(const tk::Widget& parent) : Modal(parent, "Note") {
+      entry = tk::Entry::create(body());
+      text = tk::Widget::create(body(), "text", {{"-height", 3}, {"-width", 20}});
+      ok = tk::Widget::create(body(), "ttk::button", {{"-text", "OK"}});
+      ok.set_command([this] {
+        ++presses;
+        destroy();
+      });
+      for (const tk::Widget& w : {static_cast<tk::Widget>(entry), text, ok}) w.pack();
+      set_default(ok);
+    }
+    tk::Entry entry;
+    tk::Widget text, ok;
+    int presses = 0;
+  };
+  auto dialog = tk::make<NoteDialog>(top);
+  when_shown([&](const tk::Toplevel& d) {
+    EXPECT_EQ(dialog->ok.cget_str("-default"), "active");
+    EXPECT_TRUE(gui_test::wait_focus_widget(d, dialog->ok.path()));
+    ASSERT_TRUE(gui_test::focus_for_keys(dialog->text));
+    dialog->text.event_generate("<Key-Return>");
+    in().update();
+    EXPECT_EQ(dialog->presses, 0);
+    EXPECT_EQ(dialog->text.call("get", {"1.0", "end"}).str(), "\n\n");
+    dialog->ok.configure("-state", "disabled");
+    ASSERT_TRUE(gui_test::focus_for_keys(dialog->entry));
+    dialog->entry.event_generate("<Key-KP_Enter>");
+    in().update();
+    EXPECT_EQ(dialog->presses, 0);
+    dialog->ok.configure("-state", "normal");
+    dialog->entry.event_generate("<Key-KP_Enter>");
+  });
+  dialog->show();
+  EXPECT_EQ(dialog->presses, 1);
+  EXPECT_FALSE(dialog->widget().exists());
 }
 
 TEST_F(ModalTest, TheResponderAnswersWithoutAWindow) {

@@ -1,5 +1,6 @@
 // The scroll frame on a real display: the bar only while needed, the stretched content, the wheel
-// routed to the frame under the pointer, and the cut show/hide loop.
+// routed to the frame or area under the pointer (a closed drop-down or spinbox steps only while
+// focused), and the cut show/hide loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +113,78 @@ TEST_F(ScrollFrameTest, TheWheelScrollsTheFrameUnderThePointerButNotTreesAndText
   std::size_t handlers = 0;
   for (std::size_t at = 0; (at = all.find("::pelantro::cb", at)) != std::string::npos; ++at) ++handlers;
   EXPECT_EQ(handlers, 1u) << all;
+}
+
+TEST_F(ScrollFrameTest, ControlsThatStepByTheWheelDoSoOnlyWhileFocused) {
+  auto sf = frame_with(900);
+  tk::Widget box = tk::Widget::create(sf->body(), "ttk::combobox", {{"-values", tk::Obj::list({"a", "b", "c"})},
+                                                                    {"-state", "readonly"}});
+  box.call("current", {1});
+  tk::Widget spin = tk::Widget::create(sf->body(), "ttk::spinbox", {{"-from", 0}, {"-to", 10}});
+  spin.call("set", {5});
+  tk::Widget scale = tk::Widget::create(sf->body(), "ttk::scale", {{"-from", 0}, {"-to", 10}, {"-value", 5}});
+  for (const tk::Widget& w : {box, spin, scale}) w.pack({.before = &content});
+  sf->refresh();
+  in().update();
+  ASSERT_TRUE(sf->bar_shown());
+  const auto value = [](const tk::Widget& w) { return w.call("get").str(); };
+
+  // Not focused: the value stays and the frame scrolls, as over a label.
+  for (const tk::Widget& w : {box, spin, scale}) {
+    const std::string was = value(w);
+    sf->canvas().yview_moveto(0);
+    ASSERT_EQ(in().containing(w.rootx() + w.width() / 2, w.rooty() + w.height() / 2), w) << w.winfo_class();
+    wheel(w, false);
+    wheel(w, false);
+    wheel(w, true);
+    EXPECT_EQ(value(w), was) << w.winfo_class();
+    EXPECT_GT(sf->canvas().yview().first, 0.0) << w.winfo_class();
+  }
+
+  // Focused: one step a notch, as Tk's own bindings do, and the frame stays.
+  sf->canvas().yview_moveto(0);
+  in().update();
+  const struct {
+    tk::Widget control;
+    bool up;
+    const char* after;
+  } focused[] = {{box, false, "c"}, {box, true, "b"}, {spin, true, "6"}, {spin, false, "5"}};
+  for (const auto& step : focused) {
+    ASSERT_TRUE(gui_test::focus_for_keys(step.control));
+    wheel(step.control, step.up);
+    EXPECT_EQ(value(step.control), step.after) << step.control.winfo_class() << (step.up ? " up" : " down");
+    EXPECT_EQ(sf->canvas().yview().first, 0.0);
+  }
+  // A disabled one does not step, focused or not.
+  box.configure("-state", "disabled");
+  wheel(box, false);
+  EXPECT_EQ(value(box), "b");
+}
+
+TEST_F(ScrollFrameTest, AnAreaThatJoinsTheRoutingScrollsOverItsRowsAndItsOwnBackground) {
+  tk::Canvas canvas = tk::Canvas::create(top, {{"-height", 100}, {"-highlightthickness", 0}});
+  canvas.pack({.fill = tk::Fill::X});
+  tk::Widget inner = tk::Widget::create(canvas, "frame");
+  canvas.create_window(0, 0, inner, {{"-anchor", "nw"}});
+  std::vector<tk::Widget> rows;
+  for (int i = 0; i < 12; ++i) {
+    rows.push_back(tk::Widget::create(inner, "ttk::combobox", {{"-values", tk::Obj::list({"x", "y"})},
+                                                               {"-state", "readonly"}}));
+    rows.back().call("current", {0});
+    rows.back().pack();
+  }
+  in().update();
+  canvas.set_scrollregion(0, 0, inner.reqwidth(), inner.reqheight());
+  std::vector<int> deltas;
+  ScrollFrame::route_wheel(canvas, [&](int delta) {
+    deltas.push_back(delta);
+    canvas.yview_scroll(ui::widgets::wheel_units(delta), "units");
+  });
+  wheel(rows[0], false);
+  wheel(canvas, false, std::pair{canvas.width() - 5, 50});
+  EXPECT_EQ(deltas, (std::vector<int>{-120, -120}));
+  EXPECT_GT(canvas.yview().first, 0.0);
+  EXPECT_EQ(rows[0].call("get").str(), "x");
 }
 
 TEST_F(ScrollFrameTest, ContainsItsOwnWidgetsOnly) {
