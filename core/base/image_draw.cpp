@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -27,6 +28,35 @@ FT_Library freetype() {
 const cairo_user_data_key_t FACE_KEY{};
 
 void done_face(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+// The cairo faces of the font files this thread has drawn with, opened once each (opening a face
+// reads and parses its file, and a fresh face starts without the glyphs drawn before). Per thread:
+// a FreeType face is not to be used by two threads at once.
+class FaceCache {
+ public:
+  ~FaceCache() {
+    for (auto& [path, font] : faces_) cairo_font_face_destroy(font);
+  }
+  // The face of the file, or null when FreeType cannot open it (not remembered: a file may appear).
+  cairo_font_face_t* get(const std::filesystem::path& font_file) {
+    if (const auto it = faces_.find(font_file.native()); it != faces_.end()) return it->second;
+    FT_Library lib = freetype();
+    if (!lib) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, font_file.c_str(), 0, &face) != 0) return nullptr;
+    cairo_font_face_t* font = cairo_ft_font_face_create_for_ft_face(face, 0);
+    if (cairo_font_face_set_user_data(font, &FACE_KEY, face, &done_face) != CAIRO_STATUS_SUCCESS) {
+      cairo_font_face_destroy(font);
+      FT_Done_Face(face);
+      return nullptr;
+    }
+    faces_.emplace(font_file.native(), font);
+    return font;
+  }
+
+ private:
+  std::map<std::string, cairo_font_face_t*> faces_;
+};
 
 }  // namespace
 
@@ -69,16 +99,9 @@ void Drawing::ellipse(double x0, double y0, double x1, double y1) {
 
 bool Drawing::text(const std::filesystem::path& font_file, double pixel_size, std::string_view text, double cx,
                    double cy, Pixel color) {
-  FT_Library lib = freetype();
-  if (!lib) return false;
-  FT_Face face = nullptr;
-  if (FT_New_Face(lib, font_file.c_str(), 0, &face) != 0) return false;
-  cairo_font_face_t* font = cairo_ft_font_face_create_for_ft_face(face, 0);
-  if (cairo_font_face_set_user_data(font, &FACE_KEY, face, &done_face) != CAIRO_STATUS_SUCCESS) {
-    cairo_font_face_destroy(font);
-    FT_Done_Face(face);
-    return false;
-  }
+  thread_local FaceCache faces;
+  cairo_font_face_t* font = faces.get(font_file);
+  if (!font) return false;
   cairo_save(cr_);
   cairo_set_font_face(cr_, font);
   cairo_set_font_size(cr_, pixel_size);
@@ -91,7 +114,6 @@ bool Drawing::text(const std::filesystem::path& font_file, double pixel_size, st
   cairo_move_to(cr_, cx - te.x_advance / 2, cy + (fe.ascent - fe.descent) / 2);
   cairo_show_text(cr_, s.c_str());
   cairo_restore(cr_);
-  cairo_font_face_destroy(font);
   return true;
 }
 
