@@ -1,5 +1,6 @@
 #include "core/catalog/base_file.hpp"
 
+#include <map>
 #include <unordered_map>
 
 #include "core/base/text.hpp"
@@ -45,6 +46,9 @@ std::string sheet_title(std::string_view sheet, std::string_view language) {
 }
 
 bulk::ShownNames shown_names(std::string_view sheet) {
+  // Headings that base lists files written by earlier versions carry, recognised still.
+  static const std::map<std::string_view, std::vector<std::string_view>> EARLIER{
+      {"plan_subject", {"Materia"}}, {"subjects_taught", {"Materias"}}};
   bulk::ShownNames out;
   const auto columns = bulk::columns(sheet);
   const auto languages = i18n::available_languages();
@@ -54,6 +58,8 @@ bulk::ShownNames shown_names(std::string_view sheet) {
       texts.push_back(i18n::translate(language, "catalog.field." + std::string(column)));
       texts.push_back(i18n::translate(language, "catalog.column." + std::string(column)));
     }
+    if (const auto earlier = EARLIER.find(column); earlier != EARLIER.end())
+      for (const std::string_view name : earlier->second) texts.emplace_back(name);
   }
   return out;
 }

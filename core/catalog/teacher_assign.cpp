@@ -135,8 +135,10 @@ std::vector<workbook_fixes::RawEdit> edits(const excel_io::LoadResult& result,
     try {
       class_plan::set_teacher(result, aliases, item, it->second, true, &writer);
     } catch (const class_plan::GroupsError&) {
-      // The teacher already takes the other group of this class's split lesson: the group keeps
-      // waiting for a teacher rather than the school losing its timetable.
+      // Where the workbook itself has the teacher on the other group of this split class, the
+      // choice is refused with its reason (the call throws again). Where only this same choice gave
+      // that teacher the other group, this group keeps waiting for a teacher instead.
+      class_plan::set_teacher(result, aliases, item, it->second, true, nullptr);
     }
   }
   const auto change = writer.change();

@@ -37,6 +37,7 @@
 #include "ui/views/catalog_inspector_logic.hpp"
 #include "ui/views/catalog_model.hpp"
 #include "ui/widgets/availability_grid_model.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/status_bar.hpp"
 #include "ui/widgets/translatable.hpp"
 
@@ -402,6 +403,8 @@ class CatalogView : public tk::Object, public Translatable {
   std::unique_ptr<relayout::Relayout> _title_fit;
   tk::Widget delete_button_, id_link_, id_label_;
   tk::Widget _blocked, empty_add_, _form, _main, _more, extra_;
+  // Holds the form: it scrolls where the window is too short for the fields and the week grid.
+  std::shared_ptr<widgets::ScrollFrame> form_scroll_;
   std::shared_ptr<widgets::Segmented> tab_switch_;
   std::shared_ptr<widgets::Segmented> mode_switch_, names_choice_;
   tk::Widget week_header_, week_title_, week_foot_, matrix_button_, export_button_, _detail_buttons, _preset_buttons,

@@ -18,6 +18,7 @@
 #include "ui/widgets/color_picker.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
@@ -84,7 +85,13 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_inspector() {
                                {{"-justify", "left"}, {"-wraplength", px(380)}, {"-anchor", "w"}});
   empty_add_ = theme_layer::themed(body, "ttk::button", "primary");
   empty_add_.set_command([this] { add(); });
-  _form = surface_frame(body, px(12), px(6));
+  form_scroll_ = tk::make<widgets::ScrollFrame>(body, TOKENS.surface);
+  _form = surface_frame(form_scroll_->body(), px(12), px(6));
+  _form.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+  // The view is as wide as the form asks: the scrolling never narrows the inspector.
+  _form.bind("<Configure>", [this](const tk::Event&) {
+    if (form_scroll_ && _form.exists()) form_scroll_->canvas().configure("-width", _form.reqwidth());
+  }, tk::Bind::Add);
 
   if (!s_.MORE.empty()) {
     tab_switch_ = tk::make<widgets::Segmented>(
@@ -244,7 +251,10 @@ void CatalogView::_build_field(const tk::Widget& parent, const Field& field, int
   // In a narrow inspector the hint wraps at the width of its cell, never cut at its edge.
   cell.bind("<Configure>", [hint, wrap](const tk::Event& e) {
     if (!hint.exists() || e.width <= 1) return;
-    const int target = std::min(wrap, e.width);
+    // The label's own edges come on top of its wrapped lines.
+    const int edges = 2 * static_cast<int>(hint.cget("-padx").to_int() + hint.cget("-borderwidth").to_int() +
+                                           hint.cget("-highlightthickness").to_int());
+    const int target = std::max(1, std::min(wrap, e.width - edges));
     if (hint.cget("-wraplength").to_int() != target) hint.configure("-wraplength", target);
   }, tk::Bind::Add);
   _hints.insert_or_assign(field.column, hint);
@@ -303,6 +313,7 @@ void CatalogView::_load_inspector() {
 
   if (look.shown != ci::Shown::One) {
     _form.pack_forget();
+    form_scroll_->widget().pack_forget();
     _blocked.configure("-text", look.blocked_text);
     _blocked.pack({.side = tk::Side::Top, .padx = px(14), .pady = px(14), .anchor = "w"});
     if (look.empty_add_shown) {
@@ -318,6 +329,7 @@ void CatalogView::_load_inspector() {
 
   _blocked.pack_forget();
   empty_add_.pack_forget();
+  form_scroll_->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   _form.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   _set_title(look.title);
   {
@@ -326,6 +338,8 @@ void CatalogView::_load_inspector() {
   }
   refresh_extra(&*entity);
   if (s_.HAS_AVAILABILITY) _load_week(*entity, look);
+  // The form asks for another height once loaded (the week grid's rows): the view follows at once.
+  form_scroll_->refresh();
 }
 
 void CatalogView::_load_field(const Field& field, const Entity& entity, const ci::InspectorLook& look) {

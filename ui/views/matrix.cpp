@@ -13,6 +13,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/matrix/view_models.hpp"
+#include "ui/widgets/elided.hpp"
 
 namespace ui::views {
 
@@ -198,8 +199,10 @@ void MatrixView::build_toolbar() {
       },
       tk::Bind::Add);
   run_button_.bind("<Leave>", [this](const tk::Event&) { run_tooltip_->hide(); }, tk::Bind::Add);
-  run_hint_ = theme::make_label(toolbar_, {.role = "small", .color = TOKENS.warning});
-  run_hint_.pack({.side = tk::Side::Right, .padx = {0, gap}});
+  run_hint_ = theme::make_label(toolbar_, {.role = "small", .color = TOKENS.warning}, {{"-anchor", "e"}});
+  // A long reason is cut to the room the toolbar leaves it, whole in its tip.
+  widgets::elided::make(run_hint_);
+  run_hint_.pack({.side = tk::Side::Right, .fill = tk::Fill::X, .expand = true, .padx = {0, gap}});
   progress_text_ = theme::make_label(toolbar_, {.role = "small", .color = TOKENS.text_muted});
   progress_ = tk::make<widgets::ProgressBar>(toolbar_, 140);
   images_.push_back(icons::icon("panel-right", 16, TOKENS.text));
@@ -325,7 +328,8 @@ void MatrixView::set_run_control(const mp::RunControl& control) {
     progress_->widget().pack_forget();
     progress_text_.pack_forget();
     // Beside the run button, where the toolbar first had it.
-    if (!run_hint_.managed()) run_hint_.pack({.side = tk::Side::Right, .padx = {0, px(8)}, .after = &run_button_});
+    if (!run_hint_.managed())
+      run_hint_.pack({.side = tk::Side::Right, .fill = tk::Fill::X, .expand = true, .padx = {0, px(8)}, .after = &run_button_});
   } else {
     run_hint_.pack_forget();
     if (!progress_->widget().managed()) {
@@ -333,7 +337,7 @@ void MatrixView::set_run_control(const mp::RunControl& control) {
       progress_text_.pack({.side = tk::Side::Right, .padx = {0, px(8)}, .after = &progress_->widget()});
     }
   }
-  run_hint_.configure("-text", control.hint);
+  widgets::elided::set_text(run_hint_, control.hint);
   shown_control_ = control;
 }
 

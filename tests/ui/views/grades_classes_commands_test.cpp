@@ -232,6 +232,7 @@ book.save(path)
   project.save();
   const std::map<std::string, Json> after = classes_of(path);
   std::map<std::string, Strings> split_teachers;
+  std::size_t waiting_groups = 0;
   for (const auto& [key, item] : after) {
     const std::pair<std::string, std::string> pair{item["section"], item["subject"]};
     const std::string lesson = key.substr(0, key.find('/'));
@@ -241,15 +242,20 @@ book.save(path)
       EXPECT_EQ(item["teacher"], before.at(key)["teacher"]) << key;
       continue;
     }
-    // A pair nobody could take keeps any teacher; every other one holds its proposed teacher.
+    // A pair nobody could take keeps any teacher; every other one holds its proposed teacher, but
+    // for the second group of a split class whose first group that teacher took: one teacher never
+    // teaches both groups, so that group keeps waiting for a teacher.
     const std::string& teacher = proposed.at(pair);
-    EXPECT_EQ(item["teacher"], teacher.empty() ? "*" : teacher) << key;
+    const auto first = split_teachers.find(lesson);
+    const bool taken = item["group"] == 2 && first != split_teachers.end() && first->second.front() == teacher;
+    EXPECT_EQ(item["teacher"], teacher.empty() || taken ? "*" : teacher) << key;
+    if (taken) ++waiting_groups;
     if (item["group"] != 0 && !teacher.empty()) split_teachers[lesson].push_back(item["teacher"]);
   }
   ASSERT_FALSE(split_teachers.empty()) << "no split class was given a teacher";
+  EXPECT_GT(waiting_groups, 0u) << "no split class was proposed one teacher for both groups";
   for (const auto& [lesson, teachers] : split_teachers) {
-    ASSERT_EQ(teachers.size(), 2u) << lesson;
-    EXPECT_EQ(teachers[0], teachers[1]) << lesson;
+    if (teachers.size() == 2) EXPECT_NE(teachers[0], teachers[1]) << lesson;
   }
 }
 

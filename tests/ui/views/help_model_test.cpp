@@ -404,7 +404,8 @@ TEST(ShippedHelp, BracesOnlyAsPlaceholdersOfTheTextsThatFillThem) {
         {"help.search.where", {"section", "page"}}, {"help.version", {"app", "version"}},
         {"help.about.language", {"language"}},   {"help.suite.for", {"who"}},
         {"help.legal.back", {"page"}},            {"help.legal.section", {"number", "title"}},
-        {"legal.updated", {"date"}},              {"legal.copyright", {"year", "name"}}};
+        {"legal.updated", {"date"}},              {"legal.copyright", {"year", "name"}},
+        {"help.about.link_failed", {"address"}},  {"help.search.title", {"query"}}};
     if (const auto it = own.find(key); it != own.end()) return it->second;
     std::set<std::string> names;
     if (key.rfind("help.faq.item.", 0) == 0 || key == "help.suite.intro" || key.rfind("legal.", 0) == 0) names = legal_names;

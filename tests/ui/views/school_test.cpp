@@ -114,7 +114,7 @@ TEST_F(SchoolFormTest, ColumnsStayEqualAndRowsShareTheirWidthByWeight) {
     EXPECT_EQ(column_frame_width("identity"), column_frame_width("official")) << geometry;
     EXPECT_EQ(form->panel("identity").widget().width(), form->panel("authorities").widget().width()) << geometry;
     const auto identity = column_widths("school_name", 2);
-    EXPECT_NEAR(identity[0], (identity[0] + identity[1]) * 2.0 / 7.0, 1.0) << geometry;
+    EXPECT_NEAR(identity[0], (identity[0] + identity[1]) * 3.0 / 8.0, 1.0) << geometry;
     const auto official = column_widths("country", 4);
     for (int w : official) EXPECT_NEAR(w, official[0], 1) << geometry;
     const auto authorities = column_widths("principal", 2);
