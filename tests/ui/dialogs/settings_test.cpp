@@ -323,15 +323,14 @@ TEST_F(SettingsDialogTest, NumberBoxesShowTheValueThatWillBeUsed) {
     shown.page_var.set("solver");
     shown.show_page();
     shown.timeout.set("99999");
-    in().call({"focus", "-force", shown.timeout_box.path()});
-    in().update();
+    ASSERT_TRUE(gui_test::focus_for_keys(shown.timeout_box));
     shown.timeout_box.event_generate("<Return>");
     EXPECT_EQ(shown.timeout.get(), "3600");
     shown.attempts_text.set("7");
-    in().call({"focus", "-force", shown.attempts_box.path()});
-    in().update();
-    in().call({"focus", "-force", shown.timeout_box.path()});
-    in().update();
+    ASSERT_TRUE(gui_test::focus_for_keys(shown.attempts_box));
+    ASSERT_TRUE(gui_test::focus_for_keys(shown.timeout_box));
+    // The box that lost the keyboard settles on its focus-out event.
+    ASSERT_TRUE(in().wait_until([&] { return shown.attempts_text.get() != "7"; }, std::chrono::seconds(5)));
     EXPECT_EQ(shown.attempts_text.get(), "5") << "the attempts box was left";
     shown.save_button.call("invoke");
   });

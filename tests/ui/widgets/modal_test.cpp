@@ -223,7 +223,8 @@ TEST_F(ModalTest, ALongMessageFitsTheWorkAreaWithItsButtonsInSight) {
         EXPECT_EQ(shown, wide);
       ASSERT_EQ(question->buttons().size(), 2u);
       for (const tk::Widget& button : question->buttons()) {
-        EXPECT_TRUE(button.ismapped());
+        // The window can show a moment before its last children are mapped.
+        EXPECT_TRUE(in().wait_until([&] { return button.ismapped(); }, std::chrono::seconds(5)));
         EXPECT_GE(button.rooty(), d.rooty());
         EXPECT_LE(button.rooty() + button.height(), d.rooty() + d.height() - ui::dialogs::BODY_PADDING);
       }
