@@ -93,11 +93,15 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=
   -DPELANTRO_UNITY_REVERSE=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
 phase "sanitizer build: developer tool"
 cmake --build build-asan -j "$JOBS" --target pelantro-dev pelantro_resources
-phase "sanitizer build: tests"
-cmake --build build-asan -j "$JOBS" --target pelantro_tests
 
-# ---- test runs ----------------------------------------------------------------------------------
-phase "GUI tests under Xvfb"
+# ---- the GUI tests, beside the sanitizer build of the tests ------------------------------------
+# The GUI tests spend about half their time waiting on the display and their own timers, so the
+# sanitizer build of the test program runs beside them, at a lower priority: it takes the cores
+# whenever the GUI tests leave them, and those tests still pass on a busy machine.
+phase "GUI tests under Xvfb, beside the sanitizer build of the tests"
+nice -n 10 cmake --build build-asan -j "$JOBS" --target pelantro_tests > build-asan/tests-build.log 2>&1 &
+build_pid=$!
+build_start=$SECONDS
 # Grabs and focus belong to a display, so a display runs its tests one at a time; the tests are
 # dealt out to several displays (every Nth test to each), each with a settings folder of its own.
 DISPLAYS=$((JOBS < 4 ? JOBS : 4))
@@ -115,10 +119,27 @@ for i in $(seq 1 "$DISPLAYS"); do
   pids+=($!)
   logs+=("build/gui-$i.log")
 done
-wait_jobs "GUI tests"
+gui_failed=0
+for i in "${!pids[@]}"; do wait "${pids[$i]}" || gui_failed=1; done
+# A failed GUI run ends the test command at once, without the build beside it.
+[ "$gui_failed" -eq 0 ] || kill "$build_pid" 2>/dev/null || true
+gui_took=$((SECONDS - build_start))
+build_failed=0
+wait "$build_pid" || build_failed=1
+printf '   GUI tests: %d s; sanitizer build of the tests: %d s\n' "$gui_took" "$((SECONDS - build_start))" >&2
+if [ "$gui_failed" -ne 0 ]; then
+  cat "${logs[@]}" >&2
+  echo "GUI tests failed" >&2
+  exit 1
+fi
 grep -h -e 'tests passed' -e 'Total Test time' build/gui-*.log >&2
 ran=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' build/gui-*.log | awk '{n += $1} END {print n + 0}')
 [ "$ran" -eq "$GUI_TESTS" ] || { echo "GUI tests: $ran of $GUI_TESTS ran" >&2; exit 1; }
+if [ "$build_failed" -ne 0 ]; then
+  cat build-asan/tests-build.log >&2
+  echo "sanitizer build of the tests failed" >&2
+  exit 1
+fi
 
 phase "worker-thread tests under ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/bin/pelantro_tsan_tests --gtest_brief=1

@@ -64,7 +64,8 @@ void png_error_to_flag(png_structp png, png_const_charp message) {
 void png_warning_ignored(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp; nothing with a destructor lives between setjmp and the jump.
-bool encode_into(const Rgba& image, bool alpha, std::string* out, std::string* error, std::vector<png_bytep>* rows) {
+bool encode_into(const Rgba& image, bool alpha, int level, std::string* out, std::string* error,
+                 std::vector<png_bytep>* rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, &png_error_to_flag, &png_warning_ignored);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -77,7 +78,7 @@ bool encode_into(const Rgba& image, bool alpha, std::string* out, std::string* e
     return false;
   }
   png_set_write_fn(png, out, &png_write_to_string, &png_flush_nothing);
-  png_set_compression_level(png, 9);
+  png_set_compression_level(png, level);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -91,7 +92,7 @@ bool encode_into(const Rgba& image, bool alpha, std::string* out, std::string* e
 
 }  // namespace
 
-std::string encode_png(const Rgba& image, bool alpha) {
+std::string encode_png(const Rgba& image, bool alpha, int level) {
   if (image.empty()) throw ImageError("cannot encode an empty image");
   if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
     throw ImageError("image buffer does not match its size");
@@ -101,12 +102,12 @@ std::string encode_png(const Rgba& image, bool alpha) {
         const_cast<png_bytep>(image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4);
   std::string out;
   std::string error;
-  if (!encode_into(image, alpha, &out, &error, &rows)) throw ImageError("PNG encoding failed: " + error);
+  if (!encode_into(image, alpha, level, &out, &error, &rows)) throw ImageError("PNG encoding failed: " + error);
   return out;
 }
 
-void write_png(const std::filesystem::path& path, const Rgba& image) {
-  const std::string bytes = encode_png(image);
+void write_png(const std::filesystem::path& path, const Rgba& image, int level) {
+  const std::string bytes = encode_png(image, true, level);
   try {
     core::write_file_atomic(path, bytes);
   } catch (const std::filesystem::filesystem_error& e) {

@@ -36,12 +36,16 @@ class ImageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// PNG bytes of the image at the highest zlib compression: 8-bit RGBA, or with `alpha` false
-// 8-bit RGB (the alpha channel dropped, for pictures that are opaque anyway).
-std::string encode_png(const Rgba& image, bool alpha = true);
+// zlib levels for PNG bytes: the smallest file, or a quick one (screenshots of the window).
+inline constexpr int PNG_SMALLEST = 9;
+inline constexpr int PNG_QUICK = 1;
+
+// PNG bytes of the image at the zlib compression `level` (the highest by default): 8-bit RGBA, or
+// with `alpha` false 8-bit RGB (the alpha channel dropped, for pictures that are opaque anyway).
+std::string encode_png(const Rgba& image, bool alpha = true, int level = PNG_SMALLEST);
 
 // Writes the image as a PNG file, atomically (a temporary file beside it, synced, then renamed).
-void write_png(const std::filesystem::path& path, const Rgba& image);
+void write_png(const std::filesystem::path& path, const Rgba& image, int level = PNG_SMALLEST);
 
 // A decoded picture and what its file declares about transparency.
 struct Picture {

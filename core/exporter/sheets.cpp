@@ -151,6 +151,8 @@ class SheetBuilder {
                const std::optional<std::filesystem::path>& base_dir);
 
   SheetRef build(SheetKind kind, const std::string& key);
+  // The entities entity_keys lists for the kind, in its order (listed once a kind).
+  const std::vector<std::pair<std::string, std::string>>& keys(SheetKind kind);
 
  private:
   // A placement that can be drawn: its block, lesson and subject are known, its start period is a
@@ -190,6 +192,7 @@ class SheetBuilder {
   std::array<Index, 3> lessons_by_;       // kind -> entity -> places in data.lessons, in order
   std::array<Index, 3> availability_by_;  // kind -> entity -> places in data.availability
   std::unordered_map<std::string, std::int64_t> assigned_;  // teacher -> weekly periods
+  std::array<std::optional<std::vector<std::pair<std::string, std::string>>>, 3> keys_{};  // kind -> listed entities
   std::array<std::optional<std::unordered_map<std::string, std::string>>, 3> labels_{};
   std::optional<school_blocks::SlotMap<school_blocks::CommonBlock>> school_wide_;
   std::map<std::optional<Level>, school_blocks::SlotMap<school_blocks::CommonBlock>> by_level_;
@@ -282,11 +285,17 @@ SheetBuilder::SheetBuilder(const SchoolData& data, const std::vector<Ref<Placeme
   }
 }
 
+const std::vector<std::pair<std::string, std::string>>& SheetBuilder::keys(SheetKind kind) {
+  auto& keys = keys_[slot_of(kind)];
+  if (!keys) keys = entity_keys(data_, kind);
+  return *keys;
+}
+
 const std::unordered_map<std::string, std::string>& SheetBuilder::labels(SheetKind kind) {
   auto& labels = labels_[slot_of(kind)];
   if (!labels) {
     labels.emplace();
-    for (auto& [k, label] : entity_keys(data_, kind)) (*labels)[k] = label;
+    for (const auto& [k, label] : keys(kind)) (*labels)[k] = label;
   }
   return *labels;
 }
@@ -483,7 +492,7 @@ std::vector<std::vector<SheetRef>> build_sheets(const SchoolData& data, const st
   std::vector<std::vector<SheetRef>> out;
   for (const SheetKind kind : kinds) {
     auto& sheets = out.emplace_back();
-    for (const auto& [key, label] : entity_keys(data, kind)) sheets.push_back(builder.build(kind, key));
+    for (const auto& [key, label] : builder.keys(kind)) sheets.push_back(builder.build(kind, key));
   }
   return out;
 }

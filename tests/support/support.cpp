@@ -157,6 +157,14 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+void fake_opener(const std::filesystem::path& bin, const char* body) {
+  std::filesystem::create_directories(bin);
+  std::filesystem::remove(bin / "xdg-open");
+  if (!body) return;
+  write_file(bin / "xdg-open", std::string("#!/bin/sh\n") + body + "\n");
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+}
+
 bool have_display() {
   const char* d = std::getenv("DISPLAY");
   return d && *d;

@@ -52,6 +52,10 @@ RunResult run_python(const std::string& script, const std::vector<std::string>& 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
+// Puts a desktop opener (`xdg-open`) into the folder `bin` (made if missing) that runs the shell
+// text `body`; with no body, removes it. A test puts `bin` first on the PATH.
+void fake_opener(const std::filesystem::path& bin, const char* body);
+
 // Whether the GUI tests can run: a display is set. Outside CI a test without one is skipped.
 bool have_display();
 

@@ -30,7 +30,7 @@ core::image::Rgba capture(const Widget& window) {
 }
 
 void capture_png(const Widget& window, const std::filesystem::path& path) {
-  core::image::write_png(path, capture(window));
+  core::image::write_png(path, capture(window), core::image::PNG_QUICK);
 }
 
 }  // namespace ui::tk

@@ -10,7 +10,7 @@ namespace ui::tk {
 // The pixels on screen over `window` (after pending drawing is done), popups above it included.
 core::image::Rgba capture(const Widget& window);
 
-// Writes that capture as a PNG file.
+// Writes that capture as a PNG file, compressed for speed (these are throwaway pictures of the window).
 void capture_png(const Widget& window, const std::filesystem::path& path);
 
 }  // namespace ui::tk

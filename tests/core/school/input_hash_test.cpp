@@ -135,7 +135,8 @@ SchoolData varied_school(int lessons) {
   return d;
 }
 
-// The two hashes of schools as stored workbooks hold them: they must never change.
+// The two hashes of schools as stored workbooks hold them. The hash functions must never change:
+// a pinned value moves only when a school below changes on purpose (a demo's content).
 TEST(InputHashPinned, SchoolsKeepTheirHashes) {
   struct Case {
     const char* what;

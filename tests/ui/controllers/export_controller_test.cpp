@@ -375,7 +375,6 @@ TEST_F(ExportControllerTest, PrintOpensOnePdfOrReportsTheFailure) {
 TEST_F(ExportControllerTest, PrintAndOpenFolderReportTheOpenersFailureWithThePath) {
   open(FULL);
   const fs::path bin = dir / "bin";
-  fs::create_directories(bin);
   const fs::path out = dir / "out";
   fs::create_directories(out);
   struct Case {
@@ -385,11 +384,7 @@ TEST_F(ExportControllerTest, PrintAndOpenFolderReportTheOpenersFailureWithThePat
   const Case cases[] = {{"exit 1", false}, {"exit 0", true}, {nullptr, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script ? c.script : "no opener");
-    fs::remove(bin / "xdg-open");
-    if (c.script) {
-      test_support::write_file(bin / "xdg-open", std::string("#!/bin/sh\n") + c.script + "\n");
-      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    }
+    test_support::fake_opener(bin, c.script);
     test_support::ScopedEnv path("PATH", bin.string());
     FakeHost host;
     ec::ExportController controller(project, host.host());

@@ -849,7 +849,6 @@ TEST_F(FileActionsBaseTest, BaseListenersGoWithTheirTokenAndTheOpenerIsReapedByA
 // at all. "Open" after a download says, naming the file, when no program took it.
 TEST_F(FileActionsBaseTest, OpenAfterADownloadReportsTheOpenersFailureWithThePath) {
   const fs::path bin = dir / "bin";
-  fs::create_directories(bin);
   struct Case {
     const char* script;  // the opener's body; none: no opener on the PATH
     bool ok;
@@ -857,11 +856,7 @@ TEST_F(FileActionsBaseTest, OpenAfterADownloadReportsTheOpenersFailureWithThePat
   const Case cases[] = {{"exit 1", false}, {"exit 0", true}, {nullptr, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script ? c.script : "no opener");
-    fs::remove(bin / "xdg-open");
-    if (c.script) {
-      test_support::write_file(bin / "xdg-open", std::string("#!/bin/sh\n") + c.script + "\n");
-      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    }
+    test_support::fake_opener(bin, c.script);
     test_support::ScopedEnv path("PATH", bin.string());
     port = ScriptedPort();
     FileActions desktop{port, project};  // with the platform's opener

@@ -386,10 +386,8 @@ TEST_F(SettingsDialogTest, BackupsOfTheOpenWorkbookAndTheirRestore) {
 TEST_F(SettingsDialogTest, OpenFolderAndThePeriodsPage) {
   // A fake desktop opener first on the PATH records its arguments.
   const fs::path bin = dir.path() / "bin";
-  fs::create_directories(bin);
   const fs::path log = dir.path() / "opened.txt";
-  test_support::write_file(bin / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + log.string() + "'; done\n");
-  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  test_support::fake_opener(bin, ("for a in \"$@\"; do echo \"$a\" >> '" + log.string() + "'; done").c_str());
   {
     ScopedEnv path{"PATH", bin.string() + ":/usr/bin:/bin"};
     build();

@@ -390,11 +390,8 @@ TEST_F(HelpTest, AboutPageLinks) {
 // Links reach a fake opener first on PATH that logs its arguments.
 TEST_F(HelpTest, LinksGoToTheDesktopOpenerAsOneArgumentAndItIsCollected) {
   const auto bin = dir.path() / "bin";
-  std::filesystem::create_directories(bin);
   const auto log = dir.path() / "opened.log";
-  test_support::write_file(bin / "xdg-open",
-                           "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.string() + "'; done\n");
-  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  test_support::fake_opener(bin, ("for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.string() + "'; done").c_str());
   const auto logged = [&] { return std::filesystem::exists(log) ? test_support::read_file(log) : std::string(); };
   core::logging::Capture capture;
   {
@@ -433,9 +430,7 @@ TEST_F(HelpTest, LinksGoToTheDesktopOpenerAsOneArgumentAndItIsCollected) {
 // could open.
 TEST_F(HelpTest, ALinkTheOpenerFailsOnNamesItsAddress) {
   const auto bin = dir.path() / "bin";
-  std::filesystem::create_directories(bin);
-  test_support::write_file(bin / "xdg-open", "#!/bin/sh\nexit 1\n");
-  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  test_support::fake_opener(bin, "exit 1");
   std::vector<std::string> messages;
   ui::dialogs::message::responder = [&](const std::string&, const std::string& message,
                                         const std::vector<std::string>&) -> std::optional<std::string> {
