@@ -27,6 +27,7 @@
 #include "ui/views/school_setup.hpp"
 #include "core/catalog/base_file.hpp"
 #include "core/catalog/catalog_edits.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/dialogs/delete_entity.hpp"
 #include "ui/shell/guide_host.hpp"
@@ -379,6 +380,7 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
 class ScreenWalk : public LayoutWalk {};
 class DialogWalk : public LayoutWalk {};
 class SetupDialogWalk : public LayoutWalk {};
+class CatalogDialogWalk : public LayoutWalk {};
 class TimetableWalk : public LayoutWalk {};
 
 // The object that stands behind `w` or behind one of the widgets below it.
@@ -466,8 +468,8 @@ TEST_P(DialogWalk, EveryDialogFits) {
   check_dialog("rename_id", [&] { subjects->id_link().call("invoke"); });
 }
 
-// The dialogs of the school setup screens, each opened by its screen's button or menu entry, on the
-// school's own lists.
+// The dialogs of the school day, the import check and the catalogs' add menu, each opened by its
+// screen's button or menu entry.
 TEST_P(SetupDialogWalk, EverySetupDialogFits) {
   ASSERT_NO_FATAL_FAILURE(open_place(false));
   const bool large = GetParam().project == "large";
@@ -505,7 +507,7 @@ TEST_P(SetupDialogWalk, EverySetupDialogFits) {
       check_dialog("capacity", [&] { audit->show_capacity(); });
   }
 
-  // Subjects: the add menu's paste entry with rows on the clipboard, the colours, deleting one.
+  // Subjects: the add menu's paste entry, with rows on the clipboard.
   auto subjects = catalog_screen<views::SubjectsView>("subjects");
   ASSERT_NE(subjects, nullptr);
   in().call({"clipboard", "clear"});
@@ -516,7 +518,56 @@ TEST_P(SetupDialogWalk, EverySetupDialogFits) {
   ASSERT_FALSE(subjects->add_menu().is_null());
   check_menu(subjects->add_menu(), "menu_subjects_add");
   check_dialog("paste_rows", [&] { subjects->add_menu().invoke(1); });
-  if (!large) return;
+
+  // The level groups: a school of four levels whose break is as long as a period, so that the
+  // levels may keep breaks of their own once the shared scheme is unticked (a question, answered yes).
+  core::SchoolData school;
+  school.config.school_name = "Escuela";
+  school.config.school_days = {"mon", "tue", "wed", "thu", "fri"};
+  const auto period = [](std::string id, std::int64_t order, std::string start, std::string end, bool is_break) {
+    return core::make_ref(core::Period{.id = std::move(id), .order = order, .label = "", .start_time = std::move(start),
+                                       .end_time = std::move(end), .is_break = is_break});
+  };
+  school.periods = {period("P1", 1, "08:00", "08:45", false), period("P2", 2, "08:45", "09:30", false),
+                    period("REC_1", 3, "09:30", "10:15", true), period("P3", 4, "10:15", "11:00", false)};
+  school.rooms = {core::make_ref(core::Room{.id = "R1", .name = "Room 1", .abbreviation = "R1"})};
+  int number = 0;
+  for (const core::Level level : {core::Level::PREPRIMARY, core::Level::PRIMARY, core::Level::LOWER_SECONDARY,
+                                  core::Level::UPPER_SECONDARY}) {
+    ++number;
+    school.sections.push_back(core::make_ref(core::Section{.id = "S" + std::to_string(number), .level = level,
+                                                           .grade_name = "Grade " + std::to_string(number),
+                                                           .section = "A", .homeroom_id = "R1"}));
+  }
+  const auto levels_path = dir / "levels.pelantro.xlsx";
+  core::excel_io::create_workbook(school, levels_path, GetParam().language);
+  ASSERT_TRUE(app->files->open_path(levels_path, false));
+  day = setup_subview<views::SchoolDayView>("school_day");
+  ASSERT_NE(day, nullptr);
+  ui::dialogs::message::responder = [](const std::string&, const std::string&,
+                                       const std::vector<std::string>& answers) -> std::optional<std::string> {
+    for (const std::string& a : answers)
+      if (a != "cancel") return a;
+    return "cancel";
+  };
+  day->shared_check.call("invoke");
+  ui::dialogs::message::responder = [](const std::string&, const std::string&,
+                                       const std::vector<std::string>&) -> std::optional<std::string> {
+    return "cancel";
+  };
+  settle();
+  ASSERT_FALSE(day->presenter.is_shared()) << day->presenter.scheme_blocker();
+  check("setup_school_day_by_level");
+  check_dialog("level_groups", [&] { day->groups_button.call("invoke"); });
+}
+
+// The dialogs of the catalog screens, each opened by its screen's button or link, on the large
+// demo's lists.
+TEST_P(CatalogDialogWalk, EveryCatalogDialogFits) {
+  ASSERT_NO_FATAL_FAILURE(open_place(false));
+  namespace views = ui::views;
+  auto subjects = catalog_screen<views::SubjectsView>("subjects");
+  ASSERT_NE(subjects, nullptr);
   check_dialog("subject_colors", [&] { subjects->colors_button().call("invoke"); });
   // Deleting a teacher who has lessons offers to hand them to another teacher.
   auto teachers = catalog_screen<views::CatalogView>("teachers");
@@ -648,6 +699,8 @@ std::vector<Place> places(const std::vector<std::string>& groups, bool large_onl
 INSTANTIATE_TEST_SUITE_P(Program, ScreenWalk, ::testing::ValuesIn(places({"tabs", "setup"})), place_name);
 INSTANTIATE_TEST_SUITE_P(Program, DialogWalk, ::testing::ValuesIn(places({"dialogs"})), place_name);
 INSTANTIATE_TEST_SUITE_P(Program, SetupDialogWalk, ::testing::ValuesIn(places({"setup_dialogs"})), place_name);
+INSTANTIATE_TEST_SUITE_P(Program, CatalogDialogWalk, ::testing::ValuesIn(places({"catalog_dialogs"}, true)),
+                         place_name);
 INSTANTIATE_TEST_SUITE_P(Program, TimetableWalk, ::testing::ValuesIn(places({"timetable"}, true)), place_name);
 
 }  // namespace
