@@ -29,7 +29,6 @@
 #include "core/catalog/catalog_edits.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "ui/controllers/file_actions.hpp"
-#include "ui/dialogs/delete_entity.hpp"
 #include "ui/shell/guide_host.hpp"
 #include "ui/views/catalog_subview.hpp"
 #include "ui/views/classrooms.hpp"
@@ -42,6 +41,7 @@
 #include "ui/views/school.hpp"
 #include "ui/views/school_day.hpp"
 #include "ui/views/subjects.hpp"
+#include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/class_panel.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/tooltip.hpp"
@@ -458,9 +458,39 @@ TEST_P(DialogWalk, EveryDialogFits) {
   // A new timetable has no school details to preview on a letterhead yet.
   if (large) check_dialog("letterhead", [&] { school->letterhead_button().call("invoke"); });
   check_dialog("address_labels", [&] { school->custom_link().call("invoke"); });
-  // The reason of blocked slots, as the rules screen's week grid asks for it.
-  check_dialog("delete_reason", [&] { ui::dialogs::delete_entity::ask_reason(window, "", 3); });
   if (!large) return;
+  // The reason of a blocked slot, as a right click on a blocked cell of the rules screen's week grid
+  // asks for it (a click blocks the cell first, or twice when it was blocked already); a new
+  // timetable has no periods to block yet.
+  app->select_tab(std::string(ui::navigation::CONSTRAINTS));
+  settle();
+  auto rules = owner_under<ui::views::ConstraintsView>(app->view(ui::navigation::CONSTRAINTS)->frame());
+  ASSERT_NE(rules, nullptr);
+  ASSERT_NE(rules->grid_widget, nullptr);
+  const tk::Canvas grid = rules->grid_widget->widget();
+  const auto blocked = [&] { return rules->grid_widget->model().blocked().size(); };
+  const auto click = [&](int x, int y) {
+    grid.event_generate("<ButtonPress-1>", {.x = x, .y = y});
+    grid.event_generate("<ButtonRelease-1>", {.x = x, .y = y});
+    in().update();
+  };
+  // The first of a few points over the grid that lies on a cell a click blocks.
+  int x = -1, y = -1;
+  for (const int fy : {2, 3, 4})
+    for (const int fx : {3, 4, 5, 6}) {
+      if (x >= 0) break;
+      const int px = grid.width() * fx / 8, py = grid.height() * fy / 6;
+      const std::size_t before = blocked();
+      click(px, py);
+      const std::size_t after = blocked();
+      // A cell blocked already is blocked again.
+      if (after < before) click(px, py);
+      if (after != before) x = px, y = py;
+    }
+  ASSERT_GE(x, 0) << "no cell of the rules grid takes a click";
+  settle();
+  check_dialog("delete_reason", [&] { grid.event_generate("<Button-3>", {.x = x, .y = y}); });
+
   auto subjects = catalog_screen<ui::views::SubjectsView>("subjects");
   ASSERT_NE(subjects, nullptr);
   ASSERT_TRUE(setup_area().select_entity("subjects", app->project.data()->subjects.front()->id));
