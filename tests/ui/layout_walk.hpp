@@ -284,8 +284,8 @@ inline void toplevels(const ui::tk::Widget& w, std::vector<ui::tk::Widget>& out)
 }  // namespace layout_detail
 
 // Every problem of a posted menu: the menu or one of its entries outside the work area of the
-// monitors, or an entry whose label and accelerator need more than the menu's width, each as
-// "what: menu path: label (the sizes)".
+// monitors (Tk itself makes a menu as wide as its widest entry), each as "what: menu path: label
+// (its box)".
 inline std::vector<std::string> menu_problems(const ui::tk::Menu& menu) {
   std::vector<std::string> out;
   const auto areas = platform::monitors(menu.interp().display());
@@ -299,24 +299,16 @@ inline std::vector<std::string> menu_problems(const ui::tk::Menu& menu) {
   const std::string last = menu.call("index", {"end"}).str();
   if (last == "none" || last.empty()) return out;
   const int count = std::stoi(last) + 1;
-  const std::string menu_font = menu.cget_str("-font");
   for (int i = 0; i < count; ++i) {
     const std::string type = menu.call("type", {i}).str();
     if (type == "separator" || type == "tearoff") continue;
     const std::string label = menu.entrycget(i, "-label").str();
-    const std::string accelerator = menu.entrycget(i, "-accelerator").str();
     const int top = menu.rooty() + static_cast<int>(menu.call("yposition", {i}).to_int());
     const int bottom = i + 1 < count ? menu.rooty() + static_cast<int>(menu.call("yposition", {i + 1}).to_int())
                                      : box.bottom;
     const ScreenBox entry{box.left, top, box.right, bottom};
     if (!inside(entry))
       out.push_back("menu entry off the work area: " + menu.path() + ": " + label + " (box " + entry.str() + ")");
-    const std::string entry_font = menu.entrycget(i, "-font").str();
-    const auto font = ui::tk::Font::named(menu.interp(), entry_font.empty() ? menu_font : entry_font);
-    const int need = font.measure(label) + (accelerator.empty() ? 0 : font.measure("  " + accelerator));
-    if (need > menu.width())
-      out.push_back("cut menu entry: " + menu.path() + ": " + label + " (needs " + std::to_string(need) + ", has " +
-                    std::to_string(menu.width()) + ")");
   }
   return out;
 }

@@ -512,6 +512,7 @@ TEST_P(SetupDialogWalk, EverySetupDialogFits) {
   ASSERT_FALSE(day->last_popup.is_null());
   check_menu(day->last_popup, "menu_day_template");
   check_dialog("generate_periods", [&] { day->last_popup.invoke(0); });
+
   // The import check: the base lists file's preview and the capacity lists.
   setup_area().select_subtab(std::string(ui::navigation::IMPORT_AUDIT));
   settle();
