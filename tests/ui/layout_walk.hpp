@@ -283,6 +283,48 @@ inline void toplevels(const ui::tk::Widget& w, std::vector<ui::tk::Widget>& out)
 
 }  // namespace layout_detail
 
+// Every problem of a posted menu: the menu or one of its entries outside the work area of the
+// monitors (Tk itself makes a menu as wide as its widest entry), each as "what: menu path: label
+// (its box)".
+inline std::vector<std::string> menu_problems(const ui::tk::Menu& menu) {
+  std::vector<std::string> out;
+  const auto areas = platform::monitors(menu.interp().display());
+  const auto inside = [&](const ScreenBox& b) {
+    return std::any_of(areas.begin(), areas.end(), [&](const platform::Monitor& m) {
+      return ScreenBox{m.left, m.top, m.right, m.bottom}.holds(b, 0);
+    });
+  };
+  const ScreenBox box = ScreenBox::of(menu);
+  if (!inside(box)) out.push_back("menu off the work area: " + menu.path() + " (box " + box.str() + ")");
+  const std::string last = menu.call("index", {"end"}).str();
+  if (last == "none" || last.empty()) return out;
+  const int count = std::stoi(last) + 1;
+  for (int i = 0; i < count; ++i) {
+    const std::string type = menu.call("type", {i}).str();
+    if (type == "separator" || type == "tearoff") continue;
+    const std::string label = menu.entrycget(i, "-label").str();
+    const int top = menu.rooty() + static_cast<int>(menu.call("yposition", {i}).to_int());
+    const int bottom = i + 1 < count ? menu.rooty() + static_cast<int>(menu.call("yposition", {i + 1}).to_int())
+                                     : box.bottom;
+    const ScreenBox entry{box.left, top, box.right, bottom};
+    if (!inside(entry))
+      out.push_back("menu entry off the work area: " + menu.path() + ": " + label + " (box " + entry.str() + ")");
+  }
+  return out;
+}
+
+// Every problem of a shown hover tip `tip` beyond those of layout_problems: a tip wider than its
+// text wrapped at `wrap` pixels with the label's padding (`padding` on each side) and a pixel of
+// border.
+inline std::vector<std::string> tip_problems(const ui::tk::Widget& tip, int wrap, int padding) {
+  std::vector<std::string> out;
+  const int most = wrap + 2 * padding + 2 + LAYOUT_SLACK;
+  if (tip.width() > most)
+    out.push_back("unwrapped tip: " + tip.path() + " (width " + std::to_string(tip.width()) + ", at most " +
+                  std::to_string(most) + ")");
+  return out;
+}
+
 // Every layout problem of the shown window `window` and of the mapped windows above it (its
 // dialogs, popups, menus and tips), each with its widget path, text and sizes.
 inline std::vector<std::string> layout_problems(const ui::tk::Widget& window) {

@@ -20,6 +20,8 @@ using theme_layer::button_style;
 namespace {
 // Width of a row's choice, in characters.
 constexpr int CHOICE_WIDTH = 34;
+// The width (design pixels) at which a row's problem wraps.
+constexpr int PROBLEM_WRAP = 300;
 }  // namespace
 
 AssignTeachersDialog::AssignTeachersDialog(const tk::Widget& parent, std::vector<AssignRow> rows)
@@ -43,7 +45,12 @@ AssignTeachersDialog::AssignTeachersDialog(const tk::Widget& parent, std::vector
   inner_ = tk::Widget::create(canvas_, "frame", {{"-background", TOKENS.surface}});
   canvas_.create_window(0, 0, inner_, {{"-anchor", "nw"}});
   // The inner frame, at the origin, is the canvas's only item: its size is the scroll region.
-  inner_.bind("<Configure>", [this](const tk::Event& e) { canvas_.set_scrollregion(0, 0, e.width, e.height); });
+  // The list is as wide as its rows (within the screen): it scrolls down only.
+  inner_.bind("<Configure>", [this](const tk::Event& e) {
+    canvas_.set_scrollregion(0, 0, e.width, e.height);
+    const int wanted = std::min(std::max(px(640), e.width), canvas_.screenwidth() - px(160));
+    if (canvas_.cget("-width").to_int() != wanted) canvas_.configure("-width", wanted);
+  });
   // The wheel over any row (its label, its closed drop-down) scrolls the list.
   widgets::ScrollFrame::route_wheel(canvas_, [this](int delta) {
     if (const int units = widgets::wheel_units(delta)) canvas_.yview_scroll(units, "units");
@@ -59,7 +66,8 @@ AssignTeachersDialog::AssignTeachersDialog(const tk::Widget& parent, std::vector
     choices_.emplace(row.key, std::move(choice));
     if (!row.problem.empty()) {
       tk::Widget problem = theme::make_label(inner_, {.role = "small", .color = TOKENS.danger, .bg = TOKENS.surface},
-                                             {{"-text", row.problem}, {"-anchor", "w"}});
+                                             {{"-text", row.problem}, {"-anchor", "w"}, {"-justify", "left"},
+                                              {"-wraplength", px(PROBLEM_WRAP)}});
       problem.grid({.row = r, .column = 2, .sticky = "w", .padx = {px(10), px(6)}});
       problems_.emplace(row.key, problem);
     }

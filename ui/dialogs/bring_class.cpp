@@ -8,6 +8,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/views/catalog_model.hpp"
+#include "ui/widgets/table_fit.hpp"
 
 namespace ui::dialogs::bring_class {
 
@@ -60,6 +61,9 @@ BringClassDialog::BringClassDialog(const tk::Widget& parent, std::string_view ti
     table_.column(key, {{"-width", px(width)}, {"-anchor", "w"}, {"-stretch", key == "subject"}});
   }
   table_.pack({.fill = tk::Fill::Both, .expand = true});
+  // A name longer than its column is cut with an ellipsis; no column is narrower than its heading.
+  widgets::table_fit::watch(table_, theme::font("body").name());
+  widgets::table_fit::fit_headings(table_, theme::font("body_bold").name());
 
   search_var_.on_write([this] { _fill(); });
   search_.bind("<Down>", [this](const tk::Event&) {
@@ -89,10 +93,13 @@ std::optional<Option> BringClassDialog::chosen() const {
 
 void BringClassDialog::_fill() {
   table_.delete_all();
+  widgets::table_fit::clear(table_);
   _by_row.clear();
   for (std::size_t index : filter_offers(_options, search_var_.get())) {
     const Option& option = _options[index];
-    _by_row.emplace(table_.insert("", -1, "", {option.subject, option.grade, option.room}), index);
+    const std::string item = table_.insert("", -1, "", {option.subject, option.grade, option.room});
+    widgets::table_fit::set_row(table_, item, {option.subject, option.grade, option.room});
+    _by_row.emplace(item, index);
   }
   empty_.configure("-text", _by_row.empty() ? t("bring_class.none") : std::string());
   _refresh();

@@ -1,5 +1,6 @@
 #include "ui/dialogs/entity_filter.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/i18n/i18n.hpp"
@@ -57,6 +58,13 @@ EntityFilterDialog::EntityFilterDialog(const tk::Widget& parent, const core::Sch
       variables_.emplace_back(id, var);
     }
   }
+  // The list is as wide as its widest row of names (within the screen), so that no name is cut;
+  // it scrolls down only.
+  holder.interp().update_idletasks();
+  int widest = 0;
+  for (const tk::Widget& child : scroll->body().children()) widest = std::max(widest, child.reqwidth());
+  const int room = holder.screenwidth() - px(120);
+  holder.configure("-width", std::clamp(widest + scroll->bar().widget().reqwidth() + px(4), px(model::LIST_WIDTH), room));
 
   tk::Widget actions = tk::Widget::create(body(), "ttk::frame");
   actions.pack({.fill = tk::Fill::X, .pady = {14, 0}});

@@ -16,8 +16,13 @@ using theme::TOKENS;
 namespace {
 
 // A label whose wrap length follows its width.
+// Wraps the label's text inside its own edges: its width less its padding, border and ring.
 void wrap_preview_label(const tk::Widget& label) {
-  label.bind("<Configure>", [label](const tk::Event& e) { label.configure("-wraplength", std::max(1, e.width)); });
+  label.bind("<Configure>", [label](const tk::Event& e) {
+    const int edge = label.pixels(label.cget("-padx")) + label.pixels(label.cget("-bd")) +
+                     label.pixels(label.cget("-highlightthickness"));
+    label.configure("-wraplength", std::max(1, e.width - 2 * edge));
+  });
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The walk over the whole main window: every tab, every school setup sub-tab and the dialogs they
-// open, on the large demo with its timetable and on a new empty timetable, at the window's smallest
-// size, a common laptop size and a full-HD screen, in English and Spanish. Each place fails with the
+// The walk over the whole main window: every tab, every school setup sub-tab, the dialogs they open
+// (each through the button, menu entry or command that opens it), their menus and a hover tip of
+// each kind, on the large demo with its timetable and on a new empty timetable, at the window's
+// smallest size, a common laptop size and a full-HD screen, in English and Spanish. Each place fails with the
 // layout problems it shows (tests/ui/layout_walk.hpp); the screenshots go to build/test-artifacts/walk/.
 // First the checks themselves, on small windows made wrong on purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,14 +25,26 @@
 #include "ui/views/dashboard.hpp"
 #include "ui/views/dashboard_screen.hpp"
 #include "ui/views/school_setup.hpp"
-#include "ui/dialogs/base_file.hpp"
-#include "ui/dialogs/delete_entity.hpp"
-#include "ui/dialogs/export_summary.hpp"
-#include "ui/dialogs/guide.hpp"
-#include "ui/dialogs/letterhead.hpp"
-#include "ui/dialogs/new_project.hpp"
-#include "ui/dialogs/rename_id.hpp"
+#include "core/catalog/base_file.hpp"
+#include "core/catalog/catalog_edits.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "ui/controllers/file_actions.hpp"
+#include "ui/shell/guide_host.hpp"
+#include "ui/views/catalog_subview.hpp"
+#include "ui/views/classrooms.hpp"
+#include "ui/views/constraints.hpp"
+#include "ui/views/export.hpp"
+#include "ui/views/grades_classes.hpp"
+#include "ui/views/import_audit.hpp"
+#include "ui/views/matrix.hpp"
+#include "ui/views/matrix_screen.hpp"
+#include "ui/views/school.hpp"
+#include "ui/views/school_day.hpp"
+#include "ui/views/subjects.hpp"
+#include "ui/widgets/availability_grid.hpp"
+#include "ui/widgets/class_panel.hpp"
 #include "ui/widgets/message.hpp"
+#include "ui/widgets/tooltip.hpp"
 
 namespace {
 
@@ -165,6 +179,40 @@ TEST_F(LayoutChecks, ACanvasTextOutsideItsChipOrItsCanvas) {
   EXPECT_TRUE(any_names(spilled, chips.path() + ": Past the edge", ""));
 }
 
+// A menu taller than the screen has entries out of the work area; a tip wider than its wrap width
+// with its padding was not wrapped. The same with few entries and a wrapped text: nothing to report.
+TEST_F(LayoutChecks, AMenuOffTheWorkAreaAndAnUnwrappedTip) {
+  const auto posted = [&](int entries) {
+    tk::Menu menu = tk::Menu::create(top);
+    for (int i = 0; i < entries; ++i) menu.add_command("Entry " + std::to_string(i), [] {});
+    menu.popup(top.rootx(), top.rooty());
+    EXPECT_TRUE(gui_test::pump_until([&] { return menu.ismapped(); }));
+    const auto problems = gui_test::menu_problems(menu);
+    menu.unpost();
+    in().call({"grab", "release", menu.path()});
+    menu.destroy();
+    return problems;
+  };
+  const auto tall = posted(150);
+  EXPECT_TRUE(any_names(tall, "menu entry off the work area", ".")) << joined(tall);
+  EXPECT_EQ(joined(posted(3)), "");
+
+  tk::Toplevel tip = tk::Toplevel::create(top);
+  tip.set_overrideredirect(true);
+  tk::Widget label = tk::Widget::create(
+      tip, "label", {{"-padx", 8}, {"-text", "A limit that holds for every teacher on every day of the week, unless the "
+                                             "teacher's own limit says otherwise; 0 leaves it open."}});
+  label.pack({.padx = 1, .pady = 1});
+  tip.set_geometry("+20+20");
+  ASSERT_TRUE(tip.wait_viewable(std::chrono::seconds(5)));
+  settle();
+  EXPECT_TRUE(any_names(gui_test::tip_problems(tip, 360, 8), "unwrapped tip", tip.path()));
+  label.configure("-wraplength", 360);
+  settle();
+  EXPECT_EQ(joined(gui_test::tip_problems(tip, 360, 8)), "");
+  tip.destroy();
+}
+
 // ---- the walk over the program ------------------------------------------------------------------
 
 struct Place {
@@ -234,6 +282,57 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
 
   void check(const std::string& where) { check_window(window, where); }
 
+  void open_place(bool solved);
+
+  ui::views::SchoolSetupView& setup_area() {
+    auto* area = dynamic_cast<ui::views::SchoolSetupView*>(app->view(ui::navigation::SCHOOL_SETUP));
+    if (!area) throw std::logic_error("no school setup screen");
+    return *area;
+  }
+  // The sub-view of a school setup sub-tab, shown.
+  template <class V>
+  V* setup_subview(const std::string& subtab) {
+    app->select_tab(std::string(ui::navigation::SCHOOL_SETUP));
+    setup_area().select_subtab(subtab);
+    settle();
+    return dynamic_cast<V*>(setup_area().subview(subtab));
+  }
+  // The catalog screen of a school setup sub-tab, shown.
+  template <class V>
+  std::shared_ptr<V> catalog_screen(const std::string& subtab) {
+    auto* sub = setup_subview<ui::views::CatalogSubview>(subtab);
+    return sub ? std::dynamic_pointer_cast<V>(sub->screen()) : nullptr;
+  }
+
+  // Checks a menu its screen has just posted, keeps its screenshot and takes it down again.
+  void check_menu(const tk::Menu& menu, const std::string& where) {
+    ASSERT_TRUE(gui_test::pump_until([&] { return menu.ismapped(); })) << where << ": the menu never came up";
+    check_window(menu, where);
+    for (const std::string& problem : gui_test::menu_problems(menu)) ADD_FAILURE() << where << ": " << problem;
+    menu.unpost();
+    in().call({"grab", "release", menu.path()});
+    in().update();
+  }
+
+  // Moves the pointer onto (x, y) of `over` as a user would, checks the hover tip that comes up
+  // (it belongs to `over`) and moves the pointer off again.
+  void check_tip(const tk::Widget& over, int x, int y, const std::string& where) {
+    gui_test::warp_to(window, 1, 1);
+    gui_test::warp_to(over, x, y);
+    tk::Widget tip;
+    ASSERT_TRUE(gui_test::pump_until([&] {
+      for (const tk::Widget& t : gui_test::descendants(over, "Toplevel"))
+        if (t.viewable()) tip = t;
+      return !tip.is_null();
+    })) << where << ": no tip came up";
+    check_window(tip, where);
+    for (const std::string& problem : gui_test::tip_problems(tip, ui::theme::px(ui::widgets::TOOLTIP_WRAP),
+                                                             ui::theme::px(8)))
+      ADD_FAILURE() << where << ": " << problem;
+    gui_test::warp_to(window, 1, 1);
+    in().update();
+  }
+
   // Settles `shown`, keeps its screenshot and fails with each layout problem it shows.
   void check_window(const tk::Widget& shown, const std::string& where) {
     settle(shown);
@@ -244,15 +343,28 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
   }
 
   // Opens a dialog with `open` (which returns once it is closed), checks it once it is shown and
-  // closes it.
+  // closes it. A dialog that never comes up fails; the watch for it ends with `open`, so that it
+  // cannot take a later dialog for its own.
   void check_dialog(const std::string& name, const std::function<void()>& open) {
     bool seen = false;
-    gui_test::when_shown([&](const tk::Toplevel& dialog) {
-      seen = true;
-      check_window(dialog, "dialog_" + name);
-      dialog.destroy();
-    });
+    const auto armed = std::make_shared<bool>(true);
+    const auto watch = std::make_shared<std::function<void()>>();
+    *watch = [this, armed, &seen, name, again = std::weak_ptr<std::function<void()>>(watch)] {
+      if (!*armed) return;
+      const auto grab = in().grab_current();
+      if (grab && grab->viewable()) {
+        *armed = false;
+        seen = true;
+        const tk::Toplevel dialog(*grab);
+        check_window(dialog, "dialog_" + name);
+        if (dialog.exists()) dialog.destroy();
+      } else if (const auto next = again.lock()) {
+        in().after(10, *next);
+      }
+    };
+    in().after(10, *watch);
     open();
+    *armed = false;
     in().update();
     EXPECT_TRUE(seen) << name << " never came up";
   }
@@ -267,25 +379,23 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
 
 class ScreenWalk : public LayoutWalk {};
 class DialogWalk : public LayoutWalk {};
+class SetupDialogWalk : public LayoutWalk {};
+class CatalogDialogWalk : public LayoutWalk {};
+class TimetableWalk : public LayoutWalk {};
+
+// The object that stands behind `w` or behind one of the widgets below it.
+template <class T>
+std::shared_ptr<T> owner_under(const tk::Widget& w) {
+  if (auto found = gui_test::interp().owner<T>(w.path())) return found;
+  for (const tk::Widget& child : w.children())
+    if (auto found = owner_under<T>(child)) return found;
+  return nullptr;
+}
 
 // The level-1 tabs, or the school setup sub-tabs, of the place.
 TEST_P(ScreenWalk, EveryScreenFits) {
   const Place& place = GetParam();
-  app->set_language(place.language);
-  if (place.project == "large") {
-    core::app_config::update({{"solver_mode", "fast"}});
-    app->files->open_demo("large");
-    ASSERT_TRUE(app->project.is_open());
-    ASSERT_TRUE(app->run_solver());
-    ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
-                                     std::chrono::seconds(120)));
-    ASSERT_TRUE(app->project.has_timetable());
-  } else {
-    app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
-    ASSERT_TRUE(app->project.is_open());
-  }
-  window.set_geometry(std::to_string(place.width) + "x" + std::to_string(place.height) + "+0+0");
-  ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == place.width && window.height() == place.height; }));
+  ASSERT_NO_FATAL_FAILURE(open_place(place.project == "large"));
 
   for (const auto& [tab, icon] : ui::navigation::LEVEL1_TABS) {
     if ((tab == ui::navigation::SCHOOL_SETUP) != (place.group == "setup")) continue;
@@ -304,57 +414,324 @@ TEST_P(ScreenWalk, EveryScreenFits) {
   }
 }
 
-// The dialogs the window and its screens open, each with what the screen would pass.
-TEST_P(DialogWalk, EveryDialogFits) {
+// Opens the place's project (the large demo, solved when `solved`, or a new empty timetable) and
+// sizes the window.
+void LayoutWalk::open_place(bool solved) {
   const Place& place = GetParam();
   app->set_language(place.language);
-  if (place.project == "large")
+  if (place.project == "large") {
+    core::app_config::update({{"solver_mode", "fast"}});
     app->files->open_demo("large");
-  else
+    ASSERT_TRUE(app->project.is_open());
+    if (solved) {
+      ASSERT_TRUE(app->run_solver());
+      ASSERT_TRUE(gui_test::pump_until([&] { return !app->project.solving() && !app->solver->running(); },
+                                       std::chrono::seconds(120)));
+      ASSERT_TRUE(app->project.has_timetable());
+    }
+  } else {
     app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
-  ASSERT_TRUE(app->project.is_open());
+    ASSERT_TRUE(app->project.is_open());
+  }
   window.set_geometry(std::to_string(place.width) + "x" + std::to_string(place.height) + "+0+0");
   ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == place.width && window.height() == place.height; }));
   settle();
-  namespace dl = ui::dialogs;
+}
+
+// The window's own dialogs, each opened by the command its button, menu entry or controller runs.
+TEST_P(DialogWalk, EveryDialogFits) {
+  ASSERT_NO_FATAL_FAILURE(open_place(false));
+  const bool large = GetParam().project == "large";
   check_dialog("settings", [&] { app->open_settings(); });
-  check_dialog("new_language", [&] { dl::new_project::ask_language(window, core::i18n::t("header.new_timetable")); });
-  check_dialog("guide_start", [&] { dl::guide::ask_start(window); });
-  // The longest of the end texts.
+  // A new workbook from the template first asks for its language.
+  check_dialog("new_language", [&] { app->files->download_template(); });
+  check_dialog("guide_start", [&] { app->guide->offer(); });
+  // The longest of the end texts, as the guide's last step hands it to the window.
   std::string end_text;
   for (const char* key : {"guide.end.text", "guide.end.text_unsaved_exported", "guide.end.text_not_exported",
                           "guide.end.text_unsaved"})
     if (core::i18n::t(key).size() > end_text.size()) end_text = core::i18n::t(key);
-  check_dialog("guide_end", [&] { dl::guide::show_end(window, end_text); });
+  check_dialog("guide_end", [&] { app->guide->show_end(end_text); });
+  check_dialog("base_download", [&] { app->files->download_base(); });
+  auto* school = setup_subview<ui::views::SchoolView>("school");
+  ASSERT_NE(school, nullptr);
   // A new timetable has no school details to preview on a letterhead yet.
-  if (place.project == "large") check_dialog("letterhead", [&] { dl::letterhead::show(window, app->project); });
-  check_dialog("delete_reason", [&] { dl::delete_entity::ask_reason(window, "", 3); });
-  check_dialog("rename_id", [&] { dl::rename_id::ask(window, "MAT", [](const std::string&) { return std::string(); }); });
-  check_dialog("base_download", [&] { dl::base_file::ask_download(window, true); });
-  check_dialog("export_summary", [&] {
-    dl::export_summary::Summary summary;
-    summary.packages = {{core::i18n::t("export_view.packages.grade"), "12 PDF"},
-                        {core::i18n::t("export_view.packages.teacher"), "40 PDF"}};
-    summary.total = 52;
-    summary.formats = "PDF";
-    summary.paper = "A4";
-    summary.folder = (dir / "a rather long folder name for the timetables of the whole school").string();
-    summary.warnings = {core::i18n::t("export_view.options.grayscale_tip")};
-    dl::export_summary::ask(window, summary);
-  });
+  if (large) check_dialog("letterhead", [&] { school->letterhead_button().call("invoke"); });
+  check_dialog("address_labels", [&] { school->custom_link().call("invoke"); });
+  if (!large) return;
+  // The reason of a blocked slot, as a right click on a blocked cell of the rules screen's week grid
+  // asks for it (a click blocks the cell first, or twice when it was blocked already); a new
+  // timetable has no periods to block yet.
+  app->select_tab(std::string(ui::navigation::CONSTRAINTS));
+  settle();
+  auto rules = owner_under<ui::views::ConstraintsView>(app->view(ui::navigation::CONSTRAINTS)->frame());
+  ASSERT_NE(rules, nullptr);
+  ASSERT_NE(rules->grid_widget, nullptr);
+  const tk::Canvas grid = rules->grid_widget->widget();
+  const auto blocked = [&] { return rules->grid_widget->model().blocked().size(); };
+  const auto click = [&](int x, int y) {
+    grid.event_generate("<ButtonPress-1>", {.x = x, .y = y});
+    grid.event_generate("<ButtonRelease-1>", {.x = x, .y = y});
+    in().update();
+  };
+  // The first of a few points over the grid that lies on a cell a click blocks.
+  int x = -1, y = -1;
+  for (const int fy : {2, 3, 4})
+    for (const int fx : {3, 4, 5, 6}) {
+      if (x >= 0) break;
+      const int px = grid.width() * fx / 8, py = grid.height() * fy / 6;
+      const std::size_t before = blocked();
+      click(px, py);
+      const std::size_t after = blocked();
+      // A cell blocked already is blocked again.
+      if (after < before) click(px, py);
+      if (after != before) x = px, y = py;
+    }
+  ASSERT_GE(x, 0) << "no cell of the rules grid takes a click";
+  settle();
+  check_dialog("delete_reason", [&] { grid.event_generate("<Button-3>", {.x = x, .y = y}); });
+
+  auto subjects = catalog_screen<ui::views::SubjectsView>("subjects");
+  ASSERT_NE(subjects, nullptr);
+  ASSERT_TRUE(setup_area().select_entity("subjects", app->project.data()->subjects.front()->id));
+  settle();
+  check_dialog("rename_id", [&] { subjects->id_link().call("invoke"); });
 }
 
-// Each place a test of its own, so that the GUI runner deals them to its displays.
-std::vector<Place> places(const std::vector<std::string>& groups) {
+// The dialogs of the school day, the import check and the catalogs' add menu, each opened by its
+// screen's button or menu entry.
+TEST_P(SetupDialogWalk, EverySetupDialogFits) {
+  ASSERT_NO_FATAL_FAILURE(open_place(false));
+  const bool large = GetParam().project == "large";
+  namespace views = ui::views;
+
+  // The school day: the template menu's first entry generates periods.
+  auto* day = setup_subview<views::SchoolDayView>("school_day");
+  ASSERT_NE(day, nullptr);
+  day->template_button.call("invoke");
+  ASSERT_FALSE(day->last_popup.is_null());
+  check_menu(day->last_popup, "menu_day_template");
+  check_dialog("generate_periods", [&] { day->last_popup.invoke(0); });
+
+  // The import check: the base lists file's preview and the capacity lists.
+  setup_area().select_subtab(std::string(ui::navigation::IMPORT_AUDIT));
+  settle();
+  auto audit = in().owner<views::ImportAuditView>(setup_area().subview(ui::navigation::IMPORT_AUDIT)->frame().path());
+  ASSERT_NE(audit, nullptr);
+  if (large) {
+    // The school's own lists with a new subject of a long name and another subject renamed.
+    auto rows = core::base_file::current_rows(*app->project.data(), GetParam().language);
+    auto& subjects = rows.at(core::base_file::SUBJECTS);
+    ASSERT_GE(subjects.size(), 3u);
+    subjects.push_back(subjects[1]);
+    subjects.back()[0] = "Introduction to the natural sciences and their laboratory methods";
+    subjects[2][0] += " II";
+    const auto base = dir / "lists.pelantro-base.xlsx";
+    core::base_file::write(base, GetParam().language, {}, &rows);
+    ui::file_actions::pick_base = [base] { return std::optional<std::filesystem::path>(base); };
+    check_dialog("base_import", [&] { audit->button("base_import").call("invoke"); });
+    ui::file_actions::pick_base = nullptr;
+    // The compact page shows the lists as a link that opens them.
+    if (audit->capacity().digest_link().viewable())
+      check_dialog("capacity", [&] { audit->capacity().digest_link().call("invoke"); });
+    else
+      check_dialog("capacity", [&] { audit->show_capacity(); });
+  }
+
+  // Subjects: the add menu's paste entry, with rows on the clipboard.
+  auto subjects = catalog_screen<views::SubjectsView>("subjects");
+  ASSERT_NE(subjects, nullptr);
+  in().call({"clipboard", "clear"});
+  in().call({"clipboard", "append",
+             "Name\tAbbreviation\nIntroduction to the natural sciences and their laboratory methods\tINS\n"
+             "Mathematics\tMAT\n\tXX\nHistory of art and of the music of the twentieth century\tHAM\n"});
+  subjects->add_menu_button().call("invoke");
+  ASSERT_FALSE(subjects->add_menu().is_null());
+  check_menu(subjects->add_menu(), "menu_subjects_add");
+  check_dialog("paste_rows", [&] { subjects->add_menu().invoke(1); });
+
+  // The level groups: a school of four levels whose break is as long as a period, so that the
+  // levels may keep breaks of their own once the shared scheme is unticked (a question, answered yes).
+  core::SchoolData school;
+  school.config.school_name = "Escuela";
+  school.config.school_days = {"mon", "tue", "wed", "thu", "fri"};
+  const auto period = [](std::string id, std::int64_t order, std::string start, std::string end, bool is_break) {
+    return core::make_ref(core::Period{.id = std::move(id), .order = order, .label = "", .start_time = std::move(start),
+                                       .end_time = std::move(end), .is_break = is_break});
+  };
+  school.periods = {period("P1", 1, "08:00", "08:45", false), period("P2", 2, "08:45", "09:30", false),
+                    period("REC_1", 3, "09:30", "10:15", true), period("P3", 4, "10:15", "11:00", false)};
+  school.rooms = {core::make_ref(core::Room{.id = "R1", .name = "Room 1", .abbreviation = "R1"})};
+  int number = 0;
+  for (const core::Level level : {core::Level::PREPRIMARY, core::Level::PRIMARY, core::Level::LOWER_SECONDARY,
+                                  core::Level::UPPER_SECONDARY}) {
+    ++number;
+    school.sections.push_back(core::make_ref(core::Section{.id = "S" + std::to_string(number), .level = level,
+                                                           .grade_name = "Grade " + std::to_string(number),
+                                                           .section = "A", .homeroom_id = "R1"}));
+  }
+  const auto levels_path = dir / "levels.pelantro.xlsx";
+  core::excel_io::create_workbook(school, levels_path, GetParam().language);
+  ASSERT_TRUE(app->files->open_path(levels_path, false));
+  day = setup_subview<views::SchoolDayView>("school_day");
+  ASSERT_NE(day, nullptr);
+  ui::dialogs::message::responder = [](const std::string&, const std::string&,
+                                       const std::vector<std::string>& answers) -> std::optional<std::string> {
+    for (const std::string& a : answers)
+      if (a != "cancel") return a;
+    return "cancel";
+  };
+  day->shared_check.call("invoke");
+  ui::dialogs::message::responder = [](const std::string&, const std::string&,
+                                       const std::vector<std::string>&) -> std::optional<std::string> {
+    return "cancel";
+  };
+  settle();
+  ASSERT_FALSE(day->presenter.is_shared()) << day->presenter.scheme_blocker();
+  check("setup_school_day_by_level");
+  check_dialog("level_groups", [&] { day->groups_button.call("invoke"); });
+}
+
+// The dialogs of the catalog screens, each opened by its screen's button or link, on the large
+// demo's lists.
+TEST_P(CatalogDialogWalk, EveryCatalogDialogFits) {
+  ASSERT_NO_FATAL_FAILURE(open_place(false));
+  namespace views = ui::views;
+  auto subjects = catalog_screen<views::SubjectsView>("subjects");
+  ASSERT_NE(subjects, nullptr);
+  check_dialog("subject_colors", [&] { subjects->colors_button().call("invoke"); });
+  // Deleting a teacher who has lessons offers to hand them to another teacher.
+  auto teachers = catalog_screen<views::CatalogView>("teachers");
+  ASSERT_NE(teachers, nullptr);
+  const core::SchoolData* data = app->project.data();
+  ASSERT_TRUE(setup_area().select_entity("teachers", data->lessons.back()->teacher_id));
+  settle();
+  check_dialog("delete_entity", [&] { teachers->delete_button().call("invoke"); });
+
+  // Classrooms: bringing a class into the first room.
+  auto rooms = catalog_screen<views::ClassroomsView>("classrooms");
+  ASSERT_NE(rooms, nullptr);
+  ASSERT_TRUE(setup_area().select_entity("classrooms", data->rooms.front()->id));
+  settle();
+  check_dialog("bring_class", [&] { rooms->bring_button().call("invoke"); });
+
+  // Grades and classes: assigning teachers, and splitting the first class of the first section.
+  // The teachers of the first 25 single classes left to the program, for the dialog to propose.
+  core::OrderedMap<std::string, core::FieldValue> open_teachers;
+  for (const auto& lesson : data->lessons)
+    if (!lesson->is_split && open_teachers.size() < 25)
+      open_teachers.insert_or_assign(lesson->id, std::string(core::ANY_TEACHER));
+  ASSERT_TRUE(app->project.apply_data_edit(core::catalog_edits::set_field_many(
+      *app->project.result(), "lessons", "teacher_id", open_teachers, app->project.aliases())));
+  data = app->project.data();
+  auto grades = catalog_screen<views::GradesClassesView>("grades_classes");
+  ASSERT_NE(grades, nullptr);
+  check_dialog("assign_teachers", [&] { grades->assign_button().call("invoke"); });
+  ASSERT_TRUE(setup_area().select_entity("grades_classes", data->lessons.back()->section_id));
+  settle();
+  const auto row = std::find_if(grades->rows().begin(), grades->rows().end(),
+                                [](const auto& r) { return !r.plan_classes.empty(); });
+  ASSERT_NE(row, grades->rows().end());
+  ASSERT_TRUE(grades->focus_class_row(row->key));
+  settle();
+  ASSERT_NE(grades->panel(), nullptr);
+  check_dialog("split_class", [&] { grades->panel()->detail().split_link().call("invoke"); });
+}
+
+// On the solved large demo: the timetable's filter, moving a lesson, the export summary, the file
+// and chip menus, and a hover tip of each kind (a control's, a grid chip's, a row heading's).
+TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
+  ASSERT_NO_FATAL_FAILURE(open_place(true));
+  namespace views = ui::views;
+  app->select_tab(std::string(ui::navigation::MATRIX));
+  settle();
+  auto* screen = dynamic_cast<views::MatrixScreen*>(app->view(ui::navigation::MATRIX));
+  ASSERT_NE(screen, nullptr);
+  views::MatrixView& matrix = screen->view();
+  check_dialog("entity_filter", [&] { matrix.filter_button().call("invoke"); });
+
+  // The first lesson the timetable placed, has not pinned and shows as a chip.
+  std::optional<std::string> block;
+  for (const auto& lesson : app->project.data()->lessons) {
+    const std::string id = lesson->id + "#1";
+    const auto at = app->project.snapshot(id);
+    if (!at || at->pinned) continue;
+    matrix.select_block(id);
+    if (matrix.presenter().selected_badge()) {
+      block = id;
+      break;
+    }
+  }
+  ASSERT_TRUE(block) << "no placed lesson in sight";
+  settle();
+  check_dialog("move_to", [&] { matrix.move_selected(); });
+
+  // The chip menu at a chip near the window's bottom right corner, as a right click opens it.
+  matrix.select_block(block);
+  matrix.open_menu(window.rootx() + window.width() - 20, window.rooty() + window.height() - 20);
+  check_menu(matrix.menu(), "menu_chip");
+  app->show_file_menu();
+  check_menu(app->file_menu(), "menu_file");
+
+  // Tips: a rules limit, a chip of the grid and a class's row heading.
+  app->select_tab(std::string(ui::navigation::CONSTRAINTS));
+  settle();
+  auto rules = owner_under<views::ConstraintsView>(app->view(ui::navigation::CONSTRAINTS)->frame());
+  ASSERT_NE(rules, nullptr);
+  ASSERT_FALSE(rules->limit_labels.empty());
+  const tk::Widget& limit = rules->limit_labels.begin()->second;
+  check_tip(limit, limit.width() / 2, limit.height() / 2, "tip_limit");
+  app->select_tab(std::string(ui::navigation::MATRIX));
+  settle();
+  std::vector<tk::Canvas> canvases;
+  for (const tk::Widget& c : gui_test::descendants(screen->frame(), "Canvas"))
+    if (c.viewable()) canvases.emplace_back(c);
+  bool chip_tip = false;
+  // The grid's own canvas (it follows the pointer) and a chip of it in sight.
+  for (const tk::Canvas& canvas : canvases) {
+    if (in().call({"bind", canvas.path(), "<Motion>"}).str().empty()) continue;
+    const int x = static_cast<int>(canvas.call("canvasx", {0}).to_double());
+    const int y = static_cast<int>(canvas.call("canvasy", {0}).to_double());
+    for (const tk::Obj& chip : canvas.call("find", {"withtag", "badge"}).to_list()) {
+      const auto box = canvas.call("bbox", {chip}).to_list();
+      if (box.size() != 4) continue;
+      const int cx = static_cast<int>((box[0].to_int() + box[2].to_int()) / 2) - x;
+      const int cy = static_cast<int>((box[1].to_int() + box[3].to_int()) / 2) - y;
+      if (cx < 4 || cy < 4 || cx > canvas.width() - 4 || cy > canvas.height() - 4) continue;
+      check_tip(canvas, cx, cy, "tip_chip");
+      chip_tip = true;
+      break;
+    }
+    if (chip_tip) break;
+  }
+  EXPECT_TRUE(chip_tip) << "no chip in sight";
+
+  // The export summary, as the Export tab's button asks before it writes.
+  app->select_tab(std::string(ui::navigation::EXPORT));
+  settle();
+  auto* exporting = owner_under<views::ExportView>(app->view(ui::navigation::EXPORT)->frame()).get();
+  ASSERT_NE(exporting, nullptr);
+  check_dialog("export_summary", [&] { exporting->generate(); });
+}
+
+// Each place a test of its own, so that the GUI runner deals them to its displays. `large_only`:
+// the places on the large demo.
+std::vector<Place> places(const std::vector<std::string>& groups, bool large_only = false) {
   std::vector<Place> out;
-  for (const char* project : {"large", "empty"})
+  for (const char* project : {"large", "empty"}) {
+    if (large_only && std::string(project) != "large") continue;
     for (const char* language : {"en", "es"})
       for (const auto& [w, h] : {std::pair{1280, 680}, std::pair{1366, 768}, std::pair{1920, 1080}})
         for (const std::string& group : groups) out.push_back({project, language, w, h, group});
+  }
   return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, ScreenWalk, ::testing::ValuesIn(places({"tabs", "setup"})), place_name);
 INSTANTIATE_TEST_SUITE_P(Program, DialogWalk, ::testing::ValuesIn(places({"dialogs"})), place_name);
+INSTANTIATE_TEST_SUITE_P(Program, SetupDialogWalk, ::testing::ValuesIn(places({"setup_dialogs"})), place_name);
+INSTANTIATE_TEST_SUITE_P(Program, CatalogDialogWalk, ::testing::ValuesIn(places({"catalog_dialogs"}, true)),
+                         place_name);
+INSTANTIATE_TEST_SUITE_P(Program, TimetableWalk, ::testing::ValuesIn(places({"timetable"}, true)), place_name);
 
 }  // namespace
