@@ -590,7 +590,7 @@ void CatalogView::_x_scrolled(const std::string& first, const std::string& last)
 int CatalogView::_padding(const tk::Obj& value) { return catalog_fit::padding_total(value.to_strings()); }
 
 void CatalogView::_fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
-                                    const tk::Widget& actions, int icon) {
+                                    const tk::Widget& actions, int icon, widgets::SectionPanel* panel) {
   int used = 0;
   for (const tk::Widget& child : actions.children()) {
     if (child.interp().call({"winfo", "manager", child.path()}).str() != "pack") continue;
@@ -601,8 +601,12 @@ void CatalogView::_fit_header_title(const tk::Widget& label, const std::string& 
     used += child.reqwidth() + padding;
   }
   const tk::Font h2 = theme::font("h2");
-  const std::string text = catalog_fit::fit_header_title(
-      full, header.width(), used, icon, [&h2](std::string_view s) { return h2.measure(s); }, t("format.ellipsis"));
+  const auto measure = [&h2](std::string_view s) { return h2.measure(s); };
+  const std::string ellipsis = t("format.ellipsis");
+  // Beside the actions only when it fits there whole; else the title has the whole line.
+  const bool below = panel && !catalog_fit::header_title_fits(full, header.width(), used, icon, measure);
+  if (panel) panel->set_actions_below(below);
+  const std::string text = catalog_fit::fit_header_title(full, header.width(), below ? 0 : used, icon, measure, ellipsis);
   if (label.cget_str("-text") != text) label.configure("-text", text);
 }
 
@@ -614,7 +618,7 @@ void CatalogView::_set_title(std::string text) {
 void CatalogView::_fit_title() {
   const tk::Widget& title = inspector_panel_->title_label();
   _fit_header_title(title, _title_full, title.parent().parent(), inspector_panel_->actions(),
-                    px(catalog_fit::INSPECTOR_ICON));
+                    px(catalog_fit::INSPECTOR_ICON), inspector_panel_.get());
 }
 
 void CatalogView::set_center_title(std::string text) {

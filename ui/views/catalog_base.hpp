@@ -266,9 +266,11 @@ class CatalogView : public tk::Object, public Translatable {
   // The horizontal padding of a pack -padx value (a Tcl list): one number counts twice.
   static int _padding(const tk::Obj& value);
   // Shows `full` in `label`, cut to the room `header` leaves beside the packed children of
-  // `actions` and an icon `icon` px wide.
+  // `actions` and an icon `icon` px wide. With a `panel`, a title that does not fit beside the
+  // actions sends them to their own line under it first, and is cut only where the whole header
+  // is too narrow.
   static void _fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
-                                const tk::Widget& actions, int icon);
+                                const tk::Widget& actions, int icon, widgets::SectionPanel* panel = nullptr);
 
   // ---- editing commands ----
   // Adding, the add menu and pasting rows.

@@ -106,12 +106,24 @@ int padding_total(const std::vector<std::string>& parts) {
   return static_cast<int>(total);
 }
 
+namespace {
+
+int title_room(int header_width, int used, int icon) {
+  const int gap = used > px(ACTIONS_MIN) ? px(ACTIONS_GAP) : 0;
+  return header_width - used - px(TITLE_INSET) - gap - icon;
+}
+
+}  // namespace
+
 std::string fit_header_title(std::string_view full, int header_width, int used, int icon, const Measure& h2,
                              std::string_view ellipsis) {
-  const int gap = used > px(ACTIONS_MIN) ? px(ACTIONS_GAP) : 0;
-  const int room = header_width - used - px(TITLE_INSET) - gap - icon;
+  const int room = title_room(header_width, used, icon);
   if (header_width <= 1 || room <= 0 || h2(full) <= room) return std::string(full);
   return widgets::elide_right(full, h2, room, ellipsis);
+}
+
+bool header_title_fits(std::string_view full, int header_width, int used, int icon, const Measure& h2) {
+  return header_width <= 1 || h2(full) <= title_room(header_width, used, icon);
 }
 
 std::optional<std::string> column_at(std::string_view identified, const std::vector<std::string>& keys) {

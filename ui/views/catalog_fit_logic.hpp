@@ -80,6 +80,9 @@ int padding_total(const std::vector<std::string>& parts);
 // laid out (width <= 1) or leaves no room.
 std::string fit_header_title(std::string_view full, int header_width, int used, int icon, const Measure& h2,
                              std::string_view ellipsis);
+// Whether `full` shows whole beside buttons `used` px wide (as fit_header_title counts the room);
+// true while the header is not laid out.
+bool header_title_fits(std::string_view full, int header_width, int used, int icon, const Measure& h2);
 
 // The column of `identify column`'s answer ("#N", N counting displayed columns from 0) among
 // `keys`; none for any other answer or a number out of range.

@@ -189,16 +189,10 @@ void MatrixView::build_toolbar() {
   run_button_ = tk::Widget::create(toolbar_, "ttk::button", {{"-style", style("success")}});
   run_button_.set_command([this] { presenter_->on_run_solver(); });
   run_button_.pack({.side = tk::Side::Right});
-  run_tooltip_ = std::make_shared<widgets::Tooltip>(run_button_);
-  run_button_.bind(
-      "<Enter>",
-      [this](const tk::Event& e) {
-        const std::string key = presenter_->run_tooltip_key();
-        run_tooltip_->schedule(key.empty() ? presenter_->run_control().hint : core::i18n::t(key), e.x_root,
-                               e.y_root);
-      },
-      tk::Bind::Add);
-  run_button_.bind("<Leave>", [this](const tk::Event&) { run_tooltip_->hide(); }, tk::Bind::Add);
+  run_tooltip_ = widgets::attach(run_button_, [this] {
+    const std::string key = presenter_->run_tooltip_key();
+    return key.empty() ? presenter_->run_control().hint : core::i18n::t(key);
+  });
   run_hint_ = theme::make_label(toolbar_, {.role = "small", .color = TOKENS.warning}, {{"-anchor", "e"}});
   // A long reason is cut to the room the toolbar leaves it, whole in its tip.
   widgets::elided::make(run_hint_);

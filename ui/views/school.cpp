@@ -598,7 +598,11 @@ bool SchoolView::set_logo_file(const std::filesystem::path& path) {
   try {
     logo = core::assets::prepare_logo(path);
   } catch (const core::assets::AssetError& e) {
-    app_.toast->show(t(e.message_key, e.params), "ERROR");
+    // The decoder's own words are for the log; the user is told which file could not be used.
+    const core::ParamValue* detail = e.params.find("detail");
+    core::logging::get("ui.school")->warn("The picture {} cannot be used as the logo: {}", path.string(),
+                                          detail && detail->is_text() ? detail->as_text() : std::string());
+    app_.toast->show(t("school.logo.unreadable", {{"file", path.filename().string()}}), "ERROR");
     return false;
   }
   if (!apply(core::catalog_edits::set_logo(logo))) return false;

@@ -274,7 +274,10 @@ void SchoolDayView::build_table() {
                      place_overlays();
                    }),
                    "-yscrollcommand");
-  tree.bind("<Configure>", [this](const tk::Event&) { schedule_overlays(); }, tk::Bind::Add);
+  tree.bind("<Configure>", [this](const tk::Event&) {
+    schedule_overlays();
+    if (start_panel.exists() && start_panel.managed()) place_start_panel();
+  }, tk::Bind::Add);
   bar->widget().pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
   tree.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
   tree.call("tag", {"configure", "error", "-foreground", TOKENS.danger});
@@ -312,11 +315,28 @@ void SchoolDayView::build_start_panel() {
   start_own.pack({.fill = tk::Fill::X, .pady = {0, px(8)}});
   start_or = theme::make_label(start_panel, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface});
   start_or.pack({.pady = {0, px(4)}});
+  start_templates = day_frame(start_panel);
+  start_templates.pack({.fill = tk::Fill::X});
   for (const sd::Template& tpl : sd::TEMPLATES) {
-    tk::Widget b = theme_layer::themed(start_panel, "ttk::button", "info-outline");
+    tk::Widget b = theme_layer::themed(start_templates, "ttk::button", "info-outline");
     b.set_command([this, tpl] { presenter.generate_periods(tpl); });
-    b.pack({.fill = tk::Fill::X, .pady = {0, px(4)}});
     start_buttons.emplace_back(tpl.key, b);
+  }
+  lay_out_start_buttons(1);
+}
+
+void SchoolDayView::lay_out_start_buttons(int columns) {
+  if (columns == start_columns) return;
+  start_columns = columns;
+  for (int c = 0; c < 2; ++c)
+    start_templates.grid_columnconfigure(c, {.weight = c < columns ? 1 : 0, .uniform = c < columns ? "start" : ""});
+  for (std::size_t i = 0; i < start_buttons.size(); ++i) {
+    const int column = static_cast<int>(i) % columns;
+    start_buttons[i].second.grid({.row = static_cast<int>(i) / columns,
+                                  .column = column,
+                                  .sticky = "ew",
+                                  .padx = {column > 0 ? px(4) : 0, 0},
+                                  .pady = {0, px(4)}});
   }
 }
 
@@ -448,7 +468,52 @@ void SchoolDayView::show_start_panel(bool shown) {
   for (const auto& [key, button] : start_buttons) button.configure("-text", t("school_day.template." + key));
   start_own.configure("-text", t("school_day.start_own"));
   start_or.configure("-text", t("school_day.start_or"));
-  frame_.interp().call({"place", start_panel.path(), "-in", tree.path(), "-relx", 0.5, "-rely", 0.45, "-anchor", "center"});
+  place_start_panel();
+}
+
+int SchoolDayView::heading_height() const {
+  // The table tells its regions, not its headings' height: the first line below them.
+  const int height = std::min(tree.height(), px(120));
+  const int x = std::max(1, std::min(tree.width() / 2, px(40)));
+  int below = 0;
+  for (int y = 0; y < height; ++y) {
+    if (tree.call("identify", {"region", x, y}).str() == "heading")
+      below = y + 1;
+    else if (below > 0)
+      break;
+  }
+  return below;
+}
+
+void SchoolDayView::place_start_panel() {
+  const int height = tree.height();
+  if (height <= 1) {
+    // Not laid out yet: the table's first size change places it.
+    frame_.interp().call({"place", start_panel.path(), "-in", tree.path(), "-relx", 0.5, "-rely", 0.45, "-x", 0, "-y", 0,
+                          "-anchor", "center"});
+    return;
+  }
+  const int gap = px(8);
+  const int top = heading_height() + gap;
+  const int bottom = height - gap;
+  // The panel's height with the template buttons one under the other and two side by side.
+  const int fixed = start_hint.reqheight() + px(8) + start_own.reqheight() + px(8) + start_or.reqheight() + px(4);
+  int single = 0, paired = 0;
+  for (std::size_t i = 0; i < start_buttons.size(); ++i) {
+    const int h = start_buttons[i].second.reqheight() + px(4);
+    single += h;
+    if (i % 2 == 0) paired += std::max(h, i + 1 < start_buttons.size() ? start_buttons[i + 1].second.reqheight() + px(4) : 0);
+  }
+  const int columns = fixed + single <= bottom - top ? 1 : 2;
+  lay_out_start_buttons(columns);
+  const int panel = fixed + (columns == 1 ? single : paired);
+  // Centred at 45 % of the table's height where that keeps it whole below the headings; nearer
+  // the headings where it does not; never over them.
+  int y = static_cast<int>(height * 0.45) - panel / 2;
+  y = std::min(y, bottom - panel);
+  y = std::max(y, top);
+  frame_.interp().call({"place", start_panel.path(), "-in", tree.path(), "-relx", 0.5, "-rely", 0, "-x", 0, "-y", y,
+                        "-anchor", "n"});
 }
 
 void SchoolDayView::refresh_foot(const std::vector<sd::Draft>& rows, const sdp::Problems& problems) {

@@ -127,8 +127,9 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   tk::Treeview tree;
   std::shared_ptr<widgets::FlatScrollbar> bar;
   std::unique_ptr<widgets::Tooltip> tip;
-  tk::Widget start_panel, start_hint, start_own, start_or;
+  tk::Widget start_panel, start_hint, start_own, start_or, start_templates;
   std::vector<std::pair<std::string, tk::Widget>> start_buttons;  // template key -> button, in order
+  int start_columns = 0;  // template buttons side by side on the start panel
   tk::Photo error_image, blank_image;
 
  private:
@@ -154,6 +155,11 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   void apply_scheme(const school_day::SchemeState& scheme);
   void fill_table(const std::vector<core::school_day::Draft>& rows, const school_day::Problems& problems);
   void show_start_panel(bool shown);
+  // Places the shown start panel inside the table's body, under its headings: one template button
+  // under the other where that fits, else two side by side.
+  void place_start_panel();
+  void lay_out_start_buttons(int columns);
+  int heading_height() const;
   void refresh_foot(const std::vector<core::school_day::Draft>& rows, const school_day::Problems& problems);
   void level_changed();
   void scheme_toggled();

@@ -63,7 +63,7 @@ Modal::Modal(const tk::Widget& parent, std::string_view title)
   window_.set_title(title);
   window_.set_transient(parent.toplevel());
   window_.set_resizable(false, false);
-  window_.interp().call({"wm", "attributes", window_.path(), "-type", "dialog"});
+  title_bar::mark_dialog(window_);
   // Hidden until `show` has placed it: the dialog never flashes at a default position.
   window_.withdraw();
   title_bar::apply_dark(window_);

@@ -28,7 +28,8 @@ SectionPanel::SectionPanel(const tk::Widget& parent, std::string_view icon_name,
   // from the buttons.
   actions_ = tk::Widget::create(header_, "frame", {{"-bg", surface}});
   actions_.pack({.side = tk::Side::Right});
-  tk::Widget texts = tk::Widget::create(header_, "frame", {{"-bg", surface}});
+  texts_ = tk::Widget::create(header_, "frame", {{"-bg", surface}});
+  const tk::Widget& texts = texts_;
   title_ = theme::make_label(texts, {.role = "h2", .color = {}, .bg = surface});
   subtitle_ = theme::make_label(texts, {.role = "small", .color = TOKENS.text_muted, .bg = surface});
   if (options.elide_title) {
@@ -47,6 +48,17 @@ SectionPanel::SectionPanel(const tk::Widget& parent, std::string_view icon_name,
   theme::make_line(frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
   body_ = tk::Widget::create(frame_, "frame", {{"-bg", surface}});
   body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+}
+
+void SectionPanel::set_actions_below(bool below) {
+  if (below == actions_below_) return;
+  actions_below_ = below;
+  actions_.pack_forget();
+  // Still packed before the texts, so that they keep their claim on the room.
+  if (below)
+    actions_.pack({.side = tk::Side::Bottom, .pady = {px(6), 0}, .anchor = "e", .before = &texts_});
+  else
+    actions_.pack({.side = tk::Side::Right, .before = &texts_});
 }
 
 }  // namespace ui::widgets

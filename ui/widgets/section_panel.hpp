@@ -36,6 +36,11 @@ class SectionPanel : public tk::Object {
   const std::optional<tk::Photo>& icon() const { return icon_; }
   const tk::Widget& header() const { return header_; }
 
+  // Moves the action buttons onto a line of their own under the title (right-aligned), or back
+  // beside it: a header too narrow for both keeps the whole title.
+  void set_actions_below(bool below);
+  bool actions_below() const { return actions_below_; }
+
  private:
   tk::Widget frame_;
   tk::Widget header_;
@@ -43,7 +48,9 @@ class SectionPanel : public tk::Object {
   tk::Widget title_;
   tk::Widget subtitle_;
   tk::Widget actions_;
+  tk::Widget texts_;
   tk::Widget body_;
+  bool actions_below_ = false;
 };
 
 }  // namespace ui::widgets

@@ -50,13 +50,31 @@ void Tooltip::show(int x_root, int y_root) {
   window_ = window;
 }
 
+namespace {
+
+// Whether the pointer came onto the widget and has not moved over it since.
+struct Hover {
+  bool entered = false;
+};
+
+}  // namespace
+
 std::shared_ptr<Tooltip> attach(const tk::Widget& widget, std::function<std::string()> text, int delay_ms) {
   auto tip = std::make_shared<Tooltip>(widget, delay_ms);
-  widget.bind("<Enter>", [tip, text = std::move(text)](const tk::Event& e) {
+  auto hover = std::make_shared<Hover>();
+  // The tip waits for the pointer to move over the widget: a widget that slides under a resting
+  // pointer (the layout changed around it) gets the crossing event alone, and shows no tip.
+  widget.bind("<Enter>", [hover](const tk::Event&) { hover->entered = true; }, tk::Bind::Add);
+  widget.bind("<Motion>", [tip, hover, text = std::move(text)](const tk::Event& e) {
+    if (!hover->entered) return;
+    hover->entered = false;
     const std::string shown = text();
     if (!shown.empty()) tip->schedule(shown, e.x_root, e.y_root);
   }, tk::Bind::Add);
-  widget.bind("<Leave>", [tip](const tk::Event&) { tip->hide(); }, tk::Bind::Add);
+  widget.bind("<Leave>", [tip, hover](const tk::Event&) {
+    hover->entered = false;
+    tip->hide();
+  }, tk::Bind::Add);
   return tip;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Hover tips and text eliding. A tip is a small borderless window with the tip's text that shows a
 // delay after the pointer came onto a widget, below and right of the pointer, and goes when the
-// pointer leaves. `attach` gives a whole widget a tip whose text is asked for at each entry; owners
+// pointer leaves. `attach` gives a whole widget a tip whose text is asked for at the first motion
+// over it after each entry; owners
 // with one tip per item inside a widget (grid cells, list rows) keep a Tooltip and call `schedule`
 // on every motion and `hide` on leaving: re-scheduling the text already shown or pending changes
 // nothing, so a tip stays put within one item.
@@ -55,8 +56,10 @@ class Tooltip {
   std::string text_;
 };
 
-// Gives `widget` a tip: on entering, `text` is asked for and, when not empty, scheduled at the
-// pointer; leaving hides it. The tip lives as long as the widget's bindings.
+// Gives `widget` a tip: at the first motion of the pointer over it after entering, `text` is asked
+// for and, when not empty, scheduled at the pointer (a widget that comes under a pointer at rest
+// shows nothing until the pointer moves); leaving hides it. The tip lives as long as the widget's
+// bindings.
 std::shared_ptr<Tooltip> attach(const tk::Widget& widget, std::function<std::string()> text,
                                 int delay_ms = TOOLTIP_DELAY_MS);
 

@@ -462,6 +462,7 @@ TEST_F(SettingsInWindow, TheHeaderChipOpensTheDialog) {
     // The thorough choice's tooltip names its iterations.
     const tk::Widget& thorough = shown->mode_buttons.at("thorough");
     thorough.event_generate("<Enter>", {.x_root = thorough.rootx() + 5, .y_root = thorough.rooty() + 5});
+    thorough.event_generate("<Motion>", {.x_root = thorough.rootx() + 5, .y_root = thorough.rooty() + 5});
     const auto started = std::chrono::steady_clock::now();
     const bool found = gui_test::pump_until([&] {
       for (const auto& tip : gui_test::descendants(in().root(), "Label"))

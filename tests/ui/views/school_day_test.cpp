@@ -279,26 +279,35 @@ TEST_F(SchoolDayTest, TheStartPanelStandsOverAnEmptyDayAndGroupsReplaceTheTableF
   empty.periods.clear();
   open(empty);
   EXPECT_TRUE(items().empty());
-  const auto info = in().call({"place", "info", day->start_panel.path()}).to_strings();
-  const auto option = [&](const std::string& name) {
-    const auto it = std::find(info.begin(), info.end(), name);
-    return it == info.end() || it + 1 == info.end() ? std::string() : *(it + 1);
-  };
-  EXPECT_EQ(option("-in"), day->tree.path());
-  EXPECT_EQ(std::stod(option("-relx")), 0.5);
-  EXPECT_EQ(std::stod(option("-rely")), 0.45);
-  const auto packed = in().call({"pack", "slaves", day->start_panel.path()}).to_strings();
-  std::vector<std::string> buttons(packed.end() - 4, packed.end());
-  std::vector<std::string> wanted;
-  for (const char* key : {"morning", "afternoon", "extended", "weekend"}) {
-    const auto it = std::find_if(day->start_buttons.begin(), day->start_buttons.end(),
-                                 [&](const auto& b) { return b.first == key; });
-    ASSERT_NE(it, day->start_buttons.end()) << key;
-    wanted.push_back(it->second.path());
-    EXPECT_EQ(it->second.cget_str("-text"), t(std::string("school_day.template.") + key));
+  EXPECT_EQ(in().call({"place", "info", day->start_panel.path()}).to_strings().at(1), day->tree.path());
+  std::vector<std::string> keys;
+  for (const auto& [key, button] : day->start_buttons) {
+    keys.push_back(key);
+    EXPECT_EQ(button.cget_str("-text"), t("school_day.template." + key));
   }
-  EXPECT_EQ(buttons, wanted);
+  EXPECT_EQ(keys, (std::vector<std::string>{"morning", "afternoon", "extended", "weekend"}));
   EXPECT_TRUE(day->start_panel.viewable());
+  // Whole inside the table's body at every height the window leaves it (down to what the smallest
+  // window keeps below an open guide strip): never over the headings or the hint above them, the
+  // buttons in reading order, one under the other where that fits.
+  for (const char* size : {"1366x768+0+0", "1280x680+0+0", "1280x615+0+0"}) {
+    window.set_geometry(size);
+    ASSERT_TRUE(gui_test::pump_until([&] { return window.geometry().rfind(size, 0) == 0; })) << size;
+    in().update();
+    const tk::Widget& panel = day->start_panel;
+    const int top = panel.rooty() - day->tree.rooty();
+    EXPECT_NE(day->tree.call("identify", {"region", panel.rootx() - day->tree.rootx() + 2, top}).str(), "heading") << size;
+    EXPECT_GE(top, 0) << size;
+    EXPECT_LE(top + panel.height(), day->tree.height()) << size;
+    for (std::size_t i = 1; i < day->start_buttons.size(); ++i) {
+      const tk::Widget& before = day->start_buttons[i - 1].second;
+      const tk::Widget& button = day->start_buttons[i].second;
+      EXPECT_TRUE(button.rooty() > before.rooty() || (button.rooty() == before.rooty() && button.rootx() > before.rootx()))
+          << size << " " << i;
+      EXPECT_GE(button.width(), button.reqwidth()) << size << " " << i;
+    }
+    if (std::string_view(size).starts_with("1366")) EXPECT_EQ(day->start_columns, 1);
+  }
 
   // Rows in the day, none of them for the level shown: no panel.
   core::SchoolData primary_only = two_levels();

@@ -562,14 +562,16 @@ print(hashlib.sha256(png).hexdigest() == digest, struct.unpack(">II", png[16:24]
   EXPECT_EQ(r.out, "True (512, 256)\n");
 
 
-  // Not a picture: an error toast with its text whole, nothing written.
+  // Not a picture, or no file at all: an error toast naming the file, without the decoder's own
+  // words, and nothing written.
   const std::size_t after_save = depth();
   const auto text = dir / "notes.png";
   test_support::write_file(text, "just some words");
-  EXPECT_FALSE(form->set_logo_file(text));
-  EXPECT_EQ(app->toast->text().find('{'), std::string::npos) << app->toast->text();
-  EXPECT_NE(app->toast->text().find(t("assets.not_an_image", {{"detail", ""}}).substr(0, 20)), std::string::npos);
-  EXPECT_EQ(depth(), after_save);
+  for (const auto& picked : {text, dir / "gone.jpg"}) {
+    EXPECT_FALSE(form->set_logo_file(picked));
+    EXPECT_EQ(app->toast->text(), t("school.logo.unreadable", {{"file", picked.filename().string()}}));
+    EXPECT_EQ(depth(), after_save);
+  }
 }
 
 // The logo block's buttons as a user presses them: the picture chosen in the file dialog shows in
@@ -650,8 +652,7 @@ else:
   press(form->choose_button());
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1].initial_dir, (dir.path() / "home" / "Pictures").string());
-  const std::string lead = t("assets.not_an_image", {{"detail", ""}});
-  EXPECT_EQ(app->toast->text().rfind(lead.substr(0, lead.find('\n')), 0), 0u) << app->toast->text();
+  EXPECT_EQ(app->toast->text(), t("school.logo.unreadable", {{"file", "notes.png"}}));
   EXPECT_EQ(depth(), after_save);
   EXPECT_EQ(form->logo_source(), "embedded");
 

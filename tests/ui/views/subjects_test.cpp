@@ -333,4 +333,41 @@ TEST_F(SubjectsTest, TheDemandLineShortensAsTheWindowNarrows) {
   EXPECT_EQ(title(), full);
 }
 
+// The inspector's title keeps the subject's whole name: where the header is too narrow for it
+// beside the tab switch and the buttons, those go to a line of their own under it, whole; only a
+// header narrower than the name itself cuts it, with an ellipsis and the whole name as its tip.
+TEST_F(SubjectsTest, TheInspectorTitleKeepsTheWholeNameBeforeTheActionsTakeTheirRoom) {
+  open();
+  const std::string name = project().data()->subjects.front()->name;
+  ui::widgets::SectionPanel& panel = screen->inspector_panel();
+  const tk::Widget& title = panel.title_label();
+  const auto at = [this](int width) {
+    window.set_geometry(std::to_string(width) + "x900+0+0");
+    in().update();
+    in().call({"after", "150"});
+    in().update();
+  };
+  for (const int width : {1900, 1366, 1280}) {
+    at(width);
+    EXPECT_EQ(title.cget_str("-text"), name) << width;
+    for (const tk::Widget& action : panel.actions().children()) {
+      if (!action.ismapped()) continue;
+      EXPECT_GE(action.width(), action.reqwidth()) << width << " " << action.path();
+      EXPECT_LE(action.rootx() + action.width(), panel.header().rootx() + panel.header().width()) << width;
+      if (panel.actions_below()) {
+        EXPECT_GE(action.rooty(), title.rooty() + title.height()) << width;
+      }
+    }
+  }
+  at(1900);
+  EXPECT_FALSE(panel.actions_below()) << "a wide header keeps the actions beside the title";
+
+  set(project(), "subjects", project().data()->subjects.front()->id, "name", std::string(60, 'M'));
+  at(1280);
+  const std::string shown = title.cget_str("-text");
+  EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+  EXPECT_TRUE(panel.actions_below());
+  EXPECT_LE(title.rootx() + title.width(), panel.header().rootx() + panel.header().width());
+}
+
 }  // namespace subjects_test

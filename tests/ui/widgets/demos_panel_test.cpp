@@ -188,6 +188,7 @@ TEST_F(DemosPanelTest, RefusedOpeningDoesNothingAndTellsWhy) {
   EXPECT_EQ(panel->selected(), "intermediate");
   EXPECT_TRUE(opened.empty());
   panel->open_button().event_generate("<Enter>", {.x_root = 200, .y_root = 200});
+  panel->open_button().event_generate("<Motion>", {.x_root = 200, .y_root = 200});
   EXPECT_EQ(tip_text(in()), "A timetable is being generated");
   panel->open_button().event_generate("<Leave>");
 
@@ -222,6 +223,7 @@ TEST_F(DemosPanelTest, ArrangementsChipsAndHover) {
     for (int x = 0; x < icon.width; ++x) danger = danger || icon.at(x, y) == Pixel{239, 68, 68, 255};
   EXPECT_TRUE(danger);
   errors_chip->children()[1].event_generate("<Enter>", {.x_root = 100, .y_root = 500});
+  errors_chip->children()[1].event_generate("<Motion>", {.x_root = 100, .y_root = 500});
   EXPECT_EQ(tip_text(in()), core::i18n::tn("demos.feature.errors", 3));
   errors_chip->children()[1].event_generate("<Leave>");
 

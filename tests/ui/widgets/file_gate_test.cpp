@@ -89,6 +89,7 @@ TEST_F(FileGate, HoverOverALockedControlShowsTheReasonAfterTheDelay) {
   lock(view, "Open a workbook first");
   const auto entered = std::chrono::steady_clock::now();
   on_button.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+  on_button.event_generate("<Motion>", {.x_root = 300, .y_root = 300});
   // A shown label anywhere in the application carrying the reason: the tip.
   std::function<bool(const tk::Widget&)> shows = [&](const tk::Widget& w) {
     for (const auto& c : w.children()) {
@@ -107,12 +108,14 @@ TEST_F(FileGate, HoverOverALockedControlShowsTheReasonAfterTheDelay) {
   // Every button of a locked segmented control carries the reason, the disabled one too.
   for (const auto& [value, button] : segmented->buttons()) {
     button.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+    button.event_generate("<Motion>", {.x_root = 300, .y_root = 300});
     EXPECT_TRUE(gui_test::pump_until([&] { return shows(app_root); })) << value;
     button.event_generate("<Leave>");
     EXPECT_TRUE(gui_test::pump_until([&] { return !shows(app_root); })) << value;
   }
   unlock(view);
   on_button.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+  on_button.event_generate("<Motion>", {.x_root = 300, .y_root = 300});
   gui_test::pump_until([] { return false; }, std::chrono::milliseconds(600));
   EXPECT_FALSE(shows(app_root));
   on_button.event_generate("<Leave>");

@@ -168,6 +168,7 @@ TEST_F(GuideStripTest, TooltipsOfNextAndFold) {
   ASSERT_TRUE(top.wait_viewable(std::chrono::seconds(5)));
   in().update();
   strip->next_button.event_generate("<Enter>");
+  strip->next_button.event_generate("<Motion>");
   EXPECT_TRUE(strip->next_tip().pending());
   ASSERT_TRUE(pump_until([&] { return strip->next_tip().shown(); }, std::chrono::milliseconds(1500)));
   EXPECT_EQ(strip->next_tip().window()->children().at(0).cget_str("-text"), "Go on");
@@ -178,10 +179,12 @@ TEST_F(GuideStripTest, TooltipsOfNextAndFold) {
   quiet.next_tip.clear();
   strip->show(quiet, false);
   strip->next_button.event_generate("<Enter>");
+  strip->next_button.event_generate("<Motion>");
   EXPECT_FALSE(strip->next_tip().pending()) << "an empty tip schedules nothing";
   strip->next_button.event_generate("<Leave>");
 
   strip->fold_button.event_generate("<Enter>");
+  strip->fold_button.event_generate("<Motion>");
   const auto fold_tip = [&]() -> std::optional<tk::Widget> {
     for (const tk::Widget& w : strip->fold_button.children())
       if (w.winfo_class() == "Toplevel") return w;

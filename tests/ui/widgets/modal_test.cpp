@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "core/i18n/i18n.hpp"
@@ -89,6 +91,54 @@ TEST_F(ModalTest, IsAFixedSizeTransientWindowHiddenUntilShown) {
   dialog->show();
   EXPECT_TRUE(grabbed);
   EXPECT_FALSE(ui::dialogs::input_grabbed(in()));
+}
+
+// The window types a dialog declares follow the window manager the root names: Openbox frames a
+// dialog with minimise and maximise buttons and leaves them out only on helper windows.
+TEST_F(ModalTest, DeclaresItselfADialogInTheWayTheRunningWindowManagerFramesOne) {
+  Display* display = in().display();
+  const Window root = DefaultRootWindow(display);
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Window manager = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+  const Window stranger = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+  struct Case {
+    const char* what;
+    const char* manager_name;  // nullptr: no manager on the root
+    bool names_itself;         // the check window holds the check property too
+    const char* types;
+  };
+  const Case cases[] = {
+      {"no window manager", nullptr, true, "dialog"},
+      {"Openbox", "Openbox", true, "toolbar dialog"},
+      {"another manager", "Xfwm4", true, "dialog"},
+      {"a stale check property", "Openbox", false, "dialog"},
+  };
+  for (const Case& c : cases) {
+    XDeleteProperty(display, root, check);
+    XDeleteProperty(display, manager, check);
+    if (c.manager_name) {
+      XChangeProperty(display, root, check, XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&manager), 1);
+      if (c.names_itself)
+        XChangeProperty(display, manager, check, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&manager), 1);
+      else
+        XChangeProperty(display, manager, check, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&stranger), 1);
+      XChangeProperty(display, manager, name, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(c.manager_name), static_cast<int>(std::strlen(c.manager_name)));
+    }
+    XSync(display, False);
+    auto dialog = sized_dialog(top, 200, 100);
+    EXPECT_EQ(in().call_str({"wm", "attributes", dialog->widget().path(), "-type"}), c.types) << c.what;
+    dialog->destroy();
+  }
+  XDeleteProperty(display, root, check);
+  XDestroyWindow(display, manager);
+  XDestroyWindow(display, stranger);
+  XSync(display, False);
 }
 
 TEST_F(ModalTest, AsksTheWindowManagerForADarkFrameOnTheScreensWorkArea) {

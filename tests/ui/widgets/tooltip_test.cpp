@@ -118,9 +118,11 @@ TEST_F(KitTest, TooltipLeftBeforeItsDelayNeverShows) {
   std::string reason = "";
   auto tip = attach(label, [&] { return reason; }, QUICK);
   label.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+  label.event_generate("<Motion>", {.x_root = 300, .y_root = 300});
   EXPECT_FALSE(tip->pending());  // an empty text: nothing
   reason = "Open a file first";
   label.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+  label.event_generate("<Motion>", {.x_root = 300, .y_root = 300});
   EXPECT_TRUE(tip->pending());
   label.event_generate("<Leave>");
   EXPECT_FALSE(tip->pending());
@@ -129,10 +131,41 @@ TEST_F(KitTest, TooltipLeftBeforeItsDelayNeverShows) {
   EXPECT_FALSE(tip->shown());
 
   label.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+  label.event_generate("<Motion>", {.x_root = 300, .y_root = 300});
   ASSERT_TRUE(pump_until([&] { return tip->shown(); }));
   EXPECT_EQ(tip->window()->children().at(0).cget_str("-text"), "Open a file first");
   label.event_generate("<Leave>");
   EXPECT_FALSE(tip->shown());
+}
+
+// A widget that slides under a pointer at rest, because the layout around it changed (a band
+// above it went away), shows no tip until the pointer moves over it.
+TEST_F(KitTest, TooltipWaitsForThePointerToMoveOverItsWidget) {
+  const tk::Widget band = tk::Widget::create(top, "frame", {{"-width", 200}, {"-height", 60}});
+  band.pack({.side = tk::Side::Top, .anchor = "w"});
+  const tk::Widget button = tk::Widget::create(top, "label", {{"-text", "Generate again"}, {"-width", 20}});
+  button.pack({.side = tk::Side::Top, .anchor = "w"});
+  in().update();
+  int asked = 0;
+  auto tip = attach(button, [&] {
+    ++asked;
+    return std::string("Build the timetable");
+  }, QUICK);
+  gui_test::warp_to(band, 10, 10);
+  ASSERT_FALSE(tip->pending());
+  band.pack_forget();
+  ASSERT_TRUE(pump_until([&] { return button.y() == 0; }));
+  pump_until([] { return false; }, std::chrono::milliseconds(4 * QUICK));
+  EXPECT_FALSE(tip->pending());
+  EXPECT_FALSE(tip->shown());
+
+  // The first motion over it schedules the tip; further motion asks for no new text.
+  gui_test::warp_to(button, 12, 11);
+  ASSERT_TRUE(pump_until([&] { return tip->shown(); }));
+  EXPECT_EQ(tip->window()->children().at(0).cget_str("-text"), "Build the timetable");
+  gui_test::warp_to(button, 14, 12);
+  EXPECT_EQ(asked, 1);
+  tip->hide();
 }
 
 TEST_F(KitTest, TooltipOfAnOwnerDestroyedMeanwhileShowsNothing) {
