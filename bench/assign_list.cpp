@@ -6,22 +6,17 @@
 #include "ui/tk/interp.hpp"
 #include "ui/widgets/assign_list.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
 namespace al = ui::widgets::assign_list;
 namespace tk = ui::tk;
 
-struct Fixture {
-  std::unique_ptr<tk::Interp> interp;
-  tk::Toplevel window;
+struct Fixture : bench::DemoWindow {
   std::shared_ptr<ui::widgets::AssignList> list;
 
-  Fixture() {
-    interp = themed_interp();
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("420x700+0+0");
+  Fixture() : DemoWindow("assign-list", "420x700+0+0") {
     list = tk::make<ui::widgets::AssignList>(window, al::Callbacks{.on_change = [](const std::map<std::string, bool>&) {},
                                                                    .on_focus = [](const std::optional<std::string>&) {}});
     list->widget().pack({.fill = tk::Fill::Both, .expand = true});

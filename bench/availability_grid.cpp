@@ -11,7 +11,7 @@
 #include "ui/tk/interp.hpp"
 #include "ui/widgets/availability_grid.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
@@ -19,18 +19,14 @@ using namespace core;
 namespace ag = ui::widgets::availability_grid;
 namespace tk = ui::tk;
 
-struct Fixture {
-  std::unique_ptr<tk::Interp> interp;
+struct Fixture : bench::DemoWindow {
   SchoolData data;
-  tk::Toplevel window;
   std::shared_ptr<ui::widgets::AvailabilityGrid> grid;
   std::string teacher;
   std::size_t lessons = 0;
 
-  Fixture() {
-    interp = themed_interp();
-    data = sample_data::s7();
-    data.placements = sample_data::s7_reference_placements(data);
+  Fixture() : DemoWindow("availability-grid", "900x600+0+0") {
+    data = bench::s7_placed();
     std::map<std::string, std::map<entity_week::Slot, std::vector<entity_week::Occupant>>> weeks;
     for (const auto& t : data.teachers) {
       auto week = entity_week::week(data, data.placements, entity_week::TEACHERS, t->id);
@@ -60,8 +56,6 @@ struct Fixture {
         for (const auto& day : data.config.school_days)
           for (const auto& p : data.ordered_periods())
             if (!p->is_break && a->covers(day, p->id)) blocked.insert_or_assign({day, p->id}, a->reason);
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("900x600+0+0");
     grid = tk::make<ui::widgets::AvailabilityGrid>(window, ag::Callbacks{.on_change = [](const ag::SlotTexts&) {}});
     grid->widget().pack({.fill = tk::Fill::Both, .expand = true});
     grid->set_data(data.config.school_days, data.ordered_periods(), blocked, {}, cells);

@@ -4,16 +4,10 @@
 // (roster refill and inspector load, timed between two listeners around the screen's) are given
 // apart as counters, in milliseconds.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
-
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "ui/tk/interp.hpp"
-#include "ui/views/catalog_base.hpp"
+#include <vector>
 
 #include "bench/demo_fixture.hpp"
 
@@ -21,36 +15,17 @@ namespace {
 
 namespace tk = ui::tk;
 namespace catalog = ui::views::catalog;
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-using Host = bench::QuietCatalogHost;
-
-class Screen : public ui::views::CatalogView {
+class Screen : public bench::TeacherCatalog<Screen, true> {
  public:
-  Screen(Key key, const tk::Widget& parent, core::project::Project& project, catalog::CatalogHost& host)
-      : CatalogView(key, parent, project, host, settings()) {}
+  using TeacherCatalog::TeacherCatalog;
 
   static const catalog::CatalogSettings& settings() {
-    static const catalog::CatalogSettings s{
-        .SHEET = "teachers",
-        .NAME = "bench",
-        .COLUMNS = {{"abbreviation", 70}, {"contract_hours", 60, false, "e"}},
-        .FIELDS = {{.column = "name", .span = 2},
-                   {.column = "abbreviation"},
-                   {.column = "color_hex", .kind = "avatar"},
-                   {.column = "contract_hours", .kind = "integer"},
-                   {.column = "max_periods_day", .kind = "integer"},
-                   {.column = "email", .span = 2}},
-        .HAS_AVAILABILITY = true};
+    static const catalog::CatalogSettings s =
+        teachers({{"abbreviation", 70}, {"contract_hours", 60, false, "e"}},
+                 teacher_fields({{.column = "max_periods_day", .kind = "integer"}}));
     return s;
-  }
-
- protected:
-  FirstCell first_cell(const catalog::Entity& entity) override { return {*catalog::entity_name(entity)}; }
-  std::vector<std::string> row_cells(const catalog::Entity& entity) override {
-    const auto& teacher = std::get<core::Ref<core::Teacher>>(entity);
-    return {teacher->abbreviation, teacher->contract_hours ? std::to_string(*teacher->contract_hours) : ""};
   }
 };
 

@@ -4,84 +4,53 @@
 // blocked slots and week, and the grid's data and drawing. Counters: the teacher's placed blocks
 // and lessons.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
 #include "core/school/entity_week.hpp"
-#include "core/solver/solver.hpp"
-#include "ui/tk/interp.hpp"
-#include "ui/views/catalog_base.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace tk = ui::tk;
 namespace catalog = ui::views::catalog;
-namespace fs = std::filesystem;
 
-using Host = bench::QuietCatalogHost;
-
-class Screen : public ui::views::CatalogView {
+class Screen : public bench::TeacherCatalog<Screen> {
  public:
-  Screen(Key key, const tk::Widget& parent, core::project::Project& project, catalog::CatalogHost& host)
-      : CatalogView(key, parent, project, host, settings()) {}
+  using TeacherCatalog::TeacherCatalog;
   using CatalogView::_load_inspector;
 
   static const catalog::CatalogSettings& settings() {
-    static const catalog::CatalogSettings s{
-        .SHEET = "teachers",
-        .NAME = "bench",
-        .COLUMNS = {{"abbreviation", 70}},
-        .FIELDS = {{.column = "name", .span = 2},
-                   {.column = "abbreviation"},
-                   {.column = "color_hex", .kind = "avatar"},
-                   {.column = "contract_hours", .kind = "integer"},
-                   {.column = "max_periods_day", .kind = "integer"},
-                   {.column = "max_consecutive", .kind = "integer"},
-                   {.column = "max_gaps_day", .kind = "integer"},
-                   {.column = "email", .span = 2}},
-        .HAS_AVAILABILITY = true};
+    static const catalog::CatalogSettings s = teachers(
+        {{"abbreviation", 70}},
+        teacher_fields({{.column = "max_periods_day", .kind = "integer"},
+                        {.column = "max_consecutive", .kind = "integer"},
+                        {.column = "max_gaps_day", .kind = "integer"}}));
     return s;
   }
-
- protected:
-  FirstCell first_cell(const catalog::Entity& entity) override { return {*catalog::entity_name(entity)}; }
 };
 
 void BM_LoadBusiestTeacher(benchmark::State& st) {
-  bench::CatalogDemo demo("inspector", "1366x900+0+0");
+  // A timetable, so that the teacher's week is full: the fast solver's.
+  bench::CatalogDemo demo("inspector", "1366x900+0+0", true);
   auto& interp = demo.interp;
   auto& project = demo.project;
-  // A timetable, so that the teacher's week is full: the fast solver's.
-  project.audit_before_solve();
-  project.begin_solve();
-  project.apply_solution(
-      core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())));
-  project.end_solve();
 
   // The busiest teacher: the most placed blocks, ties and an unsolved demo by weekly periods.
-  std::map<std::string, int> blocks, periods, lessons;
+  std::map<std::string, int> periods, lessons;
   for (const auto& lesson : project.data()->lessons) {
     if (lesson->teacher_id.empty() || lesson->teacher_id == core::ANY_TEACHER) continue;
     periods[lesson->teacher_id] += static_cast<int>(lesson->weekly_periods);
     ++lessons[lesson->teacher_id];
   }
-  const auto placements = project.placements();
-  for (const auto& [teacher, count] : periods)
-    for (const auto& [slot, occupants] : core::entity_week::week(*project.data(), placements, "teachers", teacher))
-      blocks[teacher] += static_cast<int>(occupants.size());
+  auto blocks = bench::placed_blocks(project, core::entity_week::TEACHERS);
   std::string busiest;
   for (const auto& [teacher, count] : periods)
     if (busiest.empty() || std::pair(blocks[teacher], count) > std::pair(blocks[busiest], periods[busiest])) busiest = teacher;
 
-  auto view = ui::views::make_screen<Screen>(demo.window, project, demo.host);
-  view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+  auto view = bench::show_screen<Screen>(demo.window, project, demo.host);
   view->select(busiest);
   interp->update();
   for (auto _ : st) {

@@ -4,19 +4,14 @@
 // and the selection) to the screen drawn again. Each iteration is undone, untimed. Counters: the
 // teachers before the paste and the rows added.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
 #include "ui/dialogs/paste_rows.hpp"
-#include "ui/tk/interp.hpp"
-#include "ui/views/catalog_base.hpp"
 
 #include "bench/demo_fixture.hpp"
 
@@ -24,42 +19,18 @@ namespace {
 
 namespace tk = ui::tk;
 namespace catalog = ui::views::catalog;
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct Host : catalog::CatalogHost {
-  bool in_view(std::string_view) const override { return true; }
-  void after_data_edit() override {}
-  void changed_outside() override {}
-  void download_base() override {}
-  void import_base(const std::string&) override {}
-  void toast(const std::string&, std::string_view) override { ++toasts; }
-  void show_in_matrix(const std::string&, const std::string&, const std::string&, const std::string&) override {}
-  bool show_export(const std::string&, const std::string&) override { return false; }
-  int toasts = 0;
-};
-
-class Screen : public ui::views::CatalogView {
+class Screen : public bench::TeacherCatalog<Screen, true> {
  public:
-  Screen(Key key, const tk::Widget& parent, core::project::Project& project, catalog::CatalogHost& host)
-      : CatalogView(key, parent, project, host, settings()) {}
+  using TeacherCatalog::TeacherCatalog;
   using CatalogView::paste;
 
   static const catalog::CatalogSettings& settings() {
-    static const catalog::CatalogSettings s{
-        .SHEET = "teachers",
-        .NAME = "bench",
-        .COLUMNS = {{"abbreviation", 70}, {"contract_hours", 70, false, "e"}},
-        .FIELDS = {{.column = "name", .span = 2}, {.column = "abbreviation"}, {.column = "contract_hours", .kind = "integer"}},
-        .HAS_AVAILABILITY = true};
+    static const catalog::CatalogSettings s =
+        teachers({{"abbreviation", 70}, {"contract_hours", 70, false, "e"}},
+                 {{.column = "name", .span = 2}, {.column = "abbreviation"}, {.column = "contract_hours", .kind = "integer"}});
     return s;
-  }
-
- protected:
-  FirstCell first_cell(const catalog::Entity& entity) override { return {*catalog::entity_name(entity)}; }
-  std::vector<std::string> row_cells(const catalog::Entity& entity) override {
-    const auto& teacher = std::get<core::Ref<core::Teacher>>(entity);
-    return {teacher->abbreviation, teacher->contract_hours ? std::to_string(*teacher->contract_hours) : ""};
   }
 };
 
@@ -74,9 +45,7 @@ void BM_PasteFiveHundredTeachers(benchmark::State& st) {
     rows += "Pasted Teacher " + std::to_string(i) + "\tPT" + std::to_string(i) + "\t" + std::to_string(10 + i % 20) + "\n";
   interp->clipboard_set(rows);
 
-  auto view = ui::views::make_screen<Screen>(demo.window, project, demo.host);
-  view->widget().pack({.fill = tk::Fill::Both, .expand = true});
-  interp->update();
+  auto view = bench::show_screen<Screen>(demo.window, project, demo.host);
 
   Clock::time_point answered;
   ui::dialogs::paste_rows::responder = [&](ui::dialogs::paste_rows::PasteModel& model) {

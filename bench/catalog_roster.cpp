@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,6 @@ namespace {
 
 namespace tk = ui::tk;
 namespace catalog = ui::views::catalog;
-namespace fs = std::filesystem;
-
-using Host = bench::QuietCatalogHost;
 
 // The teachers with four columns of their own; `long_texts` repeats each text so that it is cut.
 class Screen : public ui::views::CatalogView {
@@ -62,24 +58,15 @@ const catalog::CatalogSettings& settings() {
   return s;
 }
 
-struct Fixture : bench::DemoWindow {
-  Host host;
-  core::project::Project project;
-
-  Fixture() : DemoWindow("catalog") {
-    project.open_demo("large", "en");
-    Screen::settings = &settings();
-  }
+struct Fixture : bench::CatalogDemo {
+  Fixture() : CatalogDemo("catalog", {}) { Screen::settings = &settings(); }
 };
 
 Fixture& fixture() { return bench::once<Fixture>(); }
 
 std::shared_ptr<Screen> screen(Fixture& f, const std::string& geometry) {
   f.window.set_geometry(geometry);
-  auto view = ui::views::make_screen<Screen>(f.window, f.project, f.host);
-  view->widget().pack({.fill = tk::Fill::Both, .expand = true});
-  f.interp->update();
-  return view;
+  return bench::show_screen<Screen>(f.window, f.project, f.host);
 }
 
 void BM_SearchKeystroke(benchmark::State& st) {

@@ -5,19 +5,12 @@
 // workbook re-read, audited, the timetable state rebuilt), the screen reloaded and the grid drawn.
 // Each stroke is taken back, untimed, before the next. Counters: the teacher's placed blocks.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
 #include "core/school/entity_week.hpp"
-#include "core/solver/solver.hpp"
-#include "ui/tk/interp.hpp"
-#include "ui/views/catalog_base.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/segmented.hpp"
 
@@ -25,34 +18,18 @@
 
 namespace {
 
-namespace tk = ui::tk;
 namespace catalog = ui::views::catalog;
 namespace ag = ui::widgets::availability_grid;
-namespace fs = std::filesystem;
 
-using Host = bench::QuietCatalogHost;
-
-class Screen : public ui::views::CatalogView {
+class Screen : public bench::TeacherCatalog<Screen> {
  public:
-  Screen(Key key, const tk::Widget& parent, core::project::Project& project, catalog::CatalogHost& host)
-      : CatalogView(key, parent, project, host, settings()) {}
+  using TeacherCatalog::TeacherCatalog;
   using CatalogView::undo;
 
   static const catalog::CatalogSettings& settings() {
-    static const catalog::CatalogSettings s{.SHEET = "teachers",
-                                            .NAME = "bench",
-                                            .COLUMNS = {{"abbreviation", 70}},
-                                            .FIELDS = {{.column = "name", .span = 2},
-                                                       {.column = "abbreviation"},
-                                                       {.column = "color_hex", .kind = "avatar"},
-                                                       {.column = "contract_hours", .kind = "integer"},
-                                                       {.column = "email", .span = 2}},
-                                            .HAS_AVAILABILITY = true};
+    static const catalog::CatalogSettings s = teachers({{"abbreviation", 70}}, teacher_fields({}));
     return s;
   }
-
- protected:
-  FirstCell first_cell(const catalog::Entity& entity) override { return {*catalog::entity_name(entity)}; }
 };
 
 // Three free editable periods in a row on one day, or none.
@@ -78,17 +55,10 @@ void BM_StrokeOnBusiestTeacher(benchmark::State& st) {
   auto& interp = demo.interp;
   auto& project = demo.project;
 
-  std::map<std::string, int> blocks;
-  const auto placements = project.placements();
-  for (const auto& teacher : project.data()->teachers)
-    for (const auto& [slot, occupants] : core::entity_week::week(*project.data(), placements, "teachers", teacher->id))
-      blocks[teacher->id] += static_cast<int>(occupants.size());
-  std::string busiest;
-  for (const auto& [teacher, count] : blocks)
-    if (busiest.empty() || count > blocks[busiest]) busiest = teacher;
+  const auto blocks = bench::placed_blocks(project, core::entity_week::TEACHERS);
+  const std::string busiest = bench::busiest(blocks);
 
-  auto view = ui::views::make_screen<Screen>(demo.window, project, demo.host);
-  view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+  auto view = bench::show_screen<Screen>(demo.window, project, demo.host);
   view->select(busiest);
   view->mode_switch()->invoke(std::string(ag::EDIT));
   interp->update();
@@ -118,7 +88,7 @@ void BM_StrokeOnBusiestTeacher(benchmark::State& st) {
     interp->update_idletasks();
     st.ResumeTiming();
   }
-  st.counters["week_groups"] = static_cast<double>(blocks[busiest]);
+  st.counters["week_groups"] = blocks.at(busiest);
   st.counters["last_edit_ms"] = view->last_edit_ms;
   view->widget().destroy();
   interp->update();

@@ -6,71 +6,47 @@
 //   per iteration), reported per step.
 // The section is the one with the most placed blocks; the rows are its two busiest subjects.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
 #include "core/school/entity_week.hpp"
-#include "core/solver/solver.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
 #include "ui/widgets/message.hpp"
-#include "ui/tk/interp.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace tk = ui::tk;
-namespace fs = std::filesystem;
-
-struct Demo : bench::DemoWindow {
-  class_host::Host host;
-  core::project::Project project;
-  std::shared_ptr<class_host::Screen> view;
+struct Demo : bench::ScreenDemo<class_host::Screen, class_host::Host> {
   std::string section;
   std::vector<std::string> rows;  // the two busiest subject rows
   double placed = 0;
 
-  Demo() : DemoWindow("classes", "1600x900+0+0") {
-    bench::open_demo(project, true);
+  Demo() : ScreenDemo("classes", "1600x900+0+0", true) {
+    const auto blocks = bench::placed_blocks(project, core::entity_week::SECTIONS);
+    section = bench::busiest(blocks);
+    placed = blocks.at(section);
 
-    const auto placements = project.placements();
-    std::map<std::string, double> blocks;
-    for (const auto& s : project.data()->sections)
-      for (const auto& [slot, occupants] : core::entity_week::week(*project.data(), placements, "sections", s->id))
-        blocks[s->id] += static_cast<double>(occupants.size());
-    for (const auto& [id, count] : blocks)
-      if (section.empty() || count > blocks[section]) section = id;
-    placed = blocks[section];
-
-    view = bench::show_screen<class_host::Screen>(window, project, host);
     view->select(section);
     interp->update();
     // The subjects of the section by weekly periods, busiest first.
-    std::vector<std::pair<std::int64_t, std::string>> by_periods;
+    std::map<std::string, std::int64_t> periods;
     for (const auto& row : view->rows()) {
-      std::int64_t periods = 0;
+      std::int64_t& count = periods[row.key];
       for (const auto& [id, list] : row.plan_classes)
-        for (const auto& item : list) periods += item.periods;
-      by_periods.emplace_back(-periods, row.key);
+        for (const auto& item : list) count += item.periods;
     }
-    std::sort(by_periods.begin(), by_periods.end());
-    for (std::size_t i = 0; i < by_periods.size() && i < 2; ++i) rows.push_back(by_periods[i].second);
+    rows = bench::most(periods, 2);
     ui::dialogs::message::responder = [](const std::string&, const std::string&, const std::vector<std::string>&) {
       return std::optional<std::string>("go");
     };
   }
-  ~Demo() {
-    ui::dialogs::message::responder = nullptr;
-    view->widget().destroy();
-    interp->update();
-  }
+  ~Demo() { ui::dialogs::message::responder = nullptr; }
 };
 
 Demo& demo_once() { return bench::once<Demo>(); }
@@ -113,11 +89,4 @@ BENCHMARK(BM_StepPeriods)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  bench::kept<Demo>().reset();  // the screen and the interpreter go before the program's statics
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_benchmarks<Demo>(argc, argv); }

@@ -7,16 +7,11 @@
 //   the empty text; on this school both list every offer (the counter found_by_a shows it), the
 //   table's largest refill.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "core/solver/solver.hpp"
 #include "ui/dialogs/bring_class.hpp"
-#include "ui/tk/interp.hpp"
 #include "ui/views/classrooms.hpp"
 
 #include "bench/demo_fixture.hpp"
@@ -24,10 +19,7 @@
 namespace {
 
 namespace tk = ui::tk;
-namespace fs = std::filesystem;
 namespace bc = ui::dialogs::bring_class;
-
-using Host = bench::QuietCatalogHost;
 
 // The screen with its roster fill opened to the benchmark.
 class Screen : public ui::views::ClassroomsView {
@@ -36,22 +28,11 @@ class Screen : public ui::views::ClassroomsView {
   using ClassroomsView::_fill_roster;
 };
 
-struct Demo : bench::DemoWindow {
-  Host host;
-  core::project::Project project;
-  std::shared_ptr<Screen> view;
-  std::vector<bc::Option> offers;
+struct Demo : bench::ScreenDemo<Screen> {
+  // Every class of the school: a room no class is in.
+  std::vector<bc::Option> offers = bc::bring_offers(*project.data(), "\x01 no room");
 
-  Demo() : DemoWindow("rooms", "1600x900+0+0") {
-    bench::open_demo(project, true);
-    view = bench::show_screen<Screen>(window, project, host);
-    // Every class of the school: a room no class is in.
-    offers = bc::bring_offers(*project.data(), "\x01 no room");
-  }
-  ~Demo() {
-    view->widget().destroy();
-    interp->update();
-  }
+  Demo() : ScreenDemo("rooms", "1600x900+0+0", true) {}
 };
 
 Demo& demo_once() { return bench::once<Demo>(); }
@@ -90,11 +71,4 @@ BENCHMARK(BM_BringFilterKeystroke)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  bench::kept<Demo>().reset();  // the screen and the interpreter go before the program's statics
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_benchmarks<Demo>(argc, argv); }

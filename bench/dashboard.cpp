@@ -3,27 +3,17 @@
 // activity rows and Tk's drawing of them. The main window runs it on every project change while
 // the dashboard is shown, twice per solver run, and on every language change. Counters: the gap
 // warnings behind the health panel and the blocks placed.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <benchmark/benchmark.h>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "core/solver/solver.hpp"
-#include "ui/look/theme.hpp"
-#include "ui/look/theme_layer.hpp"
-#include "ui/tk/interp.hpp"
+#include <optional>
+#include <string>
+
 #include "ui/views/dashboard.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace tk = ui::tk;
 
 // The main window's answers, for a window that only shows the dashboard.
@@ -49,19 +39,12 @@ class Host : public ui::views::DashboardHost {
   bool solver_trial() const override { return false; }
 };
 
-struct Fixture {
-  bench::DataFolder data{"dashboard"};
-  std::unique_ptr<tk::Interp> interp;
+struct Fixture : bench::DemoWindow {
   core::project::Project project;
   Host host;
-  tk::Toplevel window;
   std::shared_ptr<ui::views::DashboardView> view;
 
-  Fixture() {
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1366x768+0+0");
+  Fixture() : DemoWindow("dashboard", "1366x768+0+0") {
     view = tk::make<ui::views::DashboardView>(window, project, host);
     view->widget().pack({.fill = tk::Fill::Both, .expand = true});
     bench::open_demo(project, true);

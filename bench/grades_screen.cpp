@@ -4,15 +4,10 @@
 // four maps, the cells and tags of every row, the sort and the column fit). Counters: the sections
 // and the centre's rows.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "ui/tk/interp.hpp"
 #include "ui/views/grades_classes.hpp"
 #include "ui/widgets/assign_list.hpp"
 #include "ui/widgets/class_panel.hpp"
@@ -21,12 +16,7 @@
 
 namespace {
 
-namespace tk = ui::tk;
-namespace catalog = ui::views::catalog;
 namespace gc = ui::views::grades_classes;
-namespace fs = std::filesystem;
-
-using Host = bench::QuietCatalogHost;
 
 class Screen : public ui::views::GradesClassesView {
  public:
@@ -35,16 +25,11 @@ class Screen : public ui::views::GradesClassesView {
   using GradesClassesView::refresh_center;
 };
 
-struct Fixture : bench::DemoWindow {
-  Host host;
-  core::project::Project project;
-  std::shared_ptr<Screen> screen;
+struct Fixture : bench::ScreenDemo<Screen> {
   std::vector<std::string> sections;
 
-  Fixture() : DemoWindow("grades", "1600x900+0+0") {
-    project.open_demo("large", "en");
+  Fixture() : ScreenDemo("grades", "1600x900+0+0", false) {
     for (const auto& section : project.data()->sections) sections.push_back(section->id);
-    screen = bench::show_screen<Screen>(window, project, host);
   }
 };
 
@@ -52,14 +37,14 @@ Fixture& fixture() { return bench::once<Fixture>(); }
 
 void BM_CentreAllSections(benchmark::State& st) {
   Fixture& f = fixture();
-  f.screen->tree().selection_set(f.sections);
+  f.view->tree().selection_set(f.sections);
   f.interp->update();
   for (auto _ : st) {
-    f.screen->refresh_center();
+    f.view->refresh_center();
     f.interp->update_idletasks();
   }
-  st.counters["sections"] = static_cast<double>(f.screen->selected_ids().size());
-  st.counters["rows"] = static_cast<double>(f.screen->rows().size());
+  st.counters["sections"] = static_cast<double>(f.view->selected_ids().size());
+  st.counters["rows"] = static_cast<double>(f.view->rows().size());
 }
 
 void BM_CentreModelAllSections(benchmark::State& st) {
@@ -78,10 +63,10 @@ void BM_CentreModelAllSections(benchmark::State& st) {
 void BM_RosterFill(benchmark::State& st) {
   Fixture& f = fixture();
   for (auto _ : st) {
-    f.screen->_fill_roster();
+    f.view->_fill_roster();
     f.interp->update_idletasks();
   }
-  st.counters["sections"] = static_cast<double>(f.screen->tree().children("").size());
+  st.counters["sections"] = static_cast<double>(f.view->tree().children("").size());
 }
 
 BENCHMARK(BM_CentreAllSections)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -90,4 +75,4 @@ BENCHMARK(BM_RosterFill)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetit
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks<Fixture>(argc, argv); }

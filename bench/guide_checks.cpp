@@ -1,39 +1,20 @@
 // The guide's step checks as one rendering of its strip asks them, with the "large" demo open and
 // solved: the check of the current step and `done` of every other step of the mode. The strip is
 // drawn anew on every project change while the guide runs. One run per mode and current step.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "core/guide/guide.hpp"
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "core/solver/solver.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace g = core::guide;
 
-struct Fixture {
-  bench::DataFolder data{"guide"};
-  core::project::Project project;
-
-  Fixture() {
-    bench::open_demo(project, true);
-  }
-};
-
-Fixture& fixture() { return bench::once<Fixture>(); }
-
 void BM_StripChecks(benchmark::State& state) {
-  const auto& project = fixture().project;
+  const auto& project = bench::once<bench::DemoProject>("guide", true).project;
   const auto mode = g::MODES[static_cast<std::size_t>(state.range(0))];
   const g::StepList steps = *g::steps_of(mode);
   const auto current = static_cast<std::size_t>(state.range(1));

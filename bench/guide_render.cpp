@@ -2,39 +2,20 @@
 // mode "excel" at its "plan" step (where the class plan's pending teachers are counted): the step's
 // check, `done` of every other step, the step texts and dot tips through the catalogue, the actions,
 // and the setup tab marks (which ask `done` again). Everything but the Tk widgets. Target: under 10 ms.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <benchmark/benchmark.h>
 
 #include "core/guide/guide.hpp"
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "core/solver/solver.hpp"
 #include "ui/controllers/guide_controller.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace g = core::guide;
 namespace gc = ui::guide_controller;
 
-struct Fixture {
-  bench::DataFolder data{"guide-render"};
-  core::project::Project project;
-
-  Fixture() {
-    bench::open_demo(project, true);
-  }
-};
-
 void BM_RenderAtPlan(benchmark::State& state) {
-  static Fixture f;
+  const auto& project = bench::once<bench::DemoProject>("guide-render", true).project;
   const g::Record record = g::start(g::EXCEL)
                                .with_flag(g::DOWNLOADED)
                                .with_flag(g::IMPORTED)
@@ -45,7 +26,7 @@ void BM_RenderAtPlan(benchmark::State& state) {
                                .past(g::REVIEW)
                                .past(g::AVAILABILITY)
                                .at(g::PLAN);
-  const gc::DocumentFacts facts(f.project);
+  const gc::DocumentFacts facts(project);
   std::size_t marked = 0;
   for (auto _ : state) {
     const auto view = gc::build_view(record, facts, {false, ""});

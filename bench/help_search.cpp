@@ -20,16 +20,10 @@ namespace tk = ui::tk;
 
 const std::string TYPED = "the timetable of a t";
 
-struct Fixture {
-  std::unique_ptr<tk::Interp> interp;
-  tk::Toplevel window;
+struct Fixture : bench::DemoWindow {
   std::shared_ptr<ui::views::HelpView> view;
 
-  Fixture() {
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1366x768+0+0");
+  Fixture() : DemoWindow("help", "1366x768+0+0") {
     view = tk::make<ui::views::HelpView>(window);
     view->widget().pack({.fill = tk::Fill::Both, .expand = true});
     interp->update();

@@ -20,19 +20,13 @@ using namespace core;
 namespace vm = ui::matrix::view_models;
 namespace tk = ui::tk;
 
-struct Fixture {
-  std::unique_ptr<tk::Interp> interp;
+struct Fixture : bench::DemoWindow {
   SchoolData data;
   std::vector<timetable_view::TeacherGap> gaps;
-  tk::Toplevel window;
 
-  Fixture() {
-    interp = themed_interp();
-    data = sample_data::s7();
-    data.placements = sample_data::s7_reference_placements(data);
+  Fixture() : DemoWindow("matrix-grid", "1900x1000+0+0") {
+    data = bench::s7_placed();
     gaps = timetable_view::teacher_gaps(constraints::load_state(data).state);
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1900x1000+0+0");
     interp->update();
   }
   vm::GridModel model(std::string_view view, const std::vector<Ref<Placement>>& placements) const {

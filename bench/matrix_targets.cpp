@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <unistd.h>
 
 #include "core/base/logging.hpp"
 #include "core/project/project.hpp"
@@ -44,11 +42,7 @@ void report(benchmark::State& st, std::vector<double> ms) {
 // ---- the rules alone ----------------------------------------------------------------------------
 
 constraints::ScheduleState& s7_state() {
-  static constraints::ScheduleState state = [] {
-    SchoolData data = sample_data::s7();
-    data.placements = sample_data::s7_reference_placements(data);
-    return constraints::load_state(data).state;
-  }();
+  static constraints::ScheduleState state = constraints::load_state(bench::s7_placed()).state;
   return state;
 }
 
@@ -93,27 +87,14 @@ struct Screen : il::Screen {
   bool unassign(const std::string&) override { return false; }
 };
 
-struct Fixture {
-  std::unique_ptr<tk::Interp> interp;
-  std::filesystem::path folder;
+struct Fixture : bench::DemoWindow {
   project::Project project;
-  tk::Toplevel window;
 
-  Fixture() {
+  Fixture() : DemoWindow("targets", "1900x1000+0+0") {
     logging::set_stderr_enabled(false);
-    folder = std::filesystem::temp_directory_path() / ("pelantro-bench-targets-" + std::to_string(::getpid()));
-    SchoolData data = sample_data::s7();
-    data.placements = sample_data::s7_reference_placements(data);
-    excel_io::create_workbook(data, folder / "s7.pelantro.xlsx", "es");
-    project.open(folder / "s7.pelantro.xlsx");
-    interp = themed_interp();
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1900x1000+0+0");
+    excel_io::create_workbook(bench::s7_placed(), data / "s7.pelantro.xlsx", "es");
+    project.open(data / "s7.pelantro.xlsx");
     interp->update();
-  }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
   }
 };
 

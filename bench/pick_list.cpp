@@ -8,24 +8,19 @@
 #include "ui/tk/interp.hpp"
 #include "ui/widgets/pick_list.hpp"
 
-#include "bench/themed_interp.hpp"
+#include "bench/demo_fixture.hpp"
 
 namespace {
 
 namespace tk = ui::tk;
 namespace pl = ui::widgets::pick_list;
 
-struct Fixture {
-  std::unique_ptr<tk::Interp> interp;
-  tk::Toplevel window;
+struct Fixture : bench::DemoWindow {
   std::shared_ptr<ui::widgets::PickList> field;
   std::size_t options = 0;
 
-  Fixture() {
-    interp = themed_interp();
+  Fixture() : DemoWindow("pick-list", "360x200+40+40") {
     const core::SchoolData data = core::sample_data::s7();
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("360x200+40+40");
     field = tk::make<ui::widgets::PickList>(window);
     pl::Options rows{{"", "No teacher"}, {"__separator__", "Teachers of the subject", std::string(pl::SEPARATOR)}};
     int i = 0;

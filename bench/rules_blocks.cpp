@@ -5,62 +5,33 @@
 // project's re-read, re-audit and schedule state, and the tab's refresh. Each iteration closes the
 // day and opens it again (two strokes, the second one asks nothing); the figures are per stroke.
 // A second benchmark times the count of displaced blocks alone.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <benchmark/benchmark.h>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "core/school/school_blocks.hpp"
-#include "core/solver/solver.hpp"
-#include "ui/widgets/message.hpp"
-#include "ui/tk/interp.hpp"
-#include "ui/views/constraints.hpp"
 #include "ui/widgets/availability_grid.hpp"
+#include "ui/widgets/message.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace tk = ui::tk;
 namespace cp = ui::views::constraints_presenter;
 
-using Host = bench::QuietRulesHost;
-
-struct Fixture {
-  bench::DataFolder data{"blocks"};
-  std::unique_ptr<tk::Interp> interp;
-  core::project::Project project;
-  Host host;
-  tk::Toplevel window;
-  std::shared_ptr<ui::views::ConstraintsView> view;
-  core::project::Unsubscribe unsubscribe;
+struct Fixture : bench::RulesDemo {
   int questions = 0;
 
-  Fixture() {
-    interp = themed_interp();
-    bench::open_demo(project, true);
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1366x768+0+0");
-    view = tk::make<ui::views::ConstraintsView>(window, project, host);
-    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
-    unsubscribe = project.subscribe([this](const core::project::Changes& changes) { view->on_project(changes); });
-    view->reload();
+  Fixture() : RulesDemo("blocks", true) {
     ui::dialogs::message::responder = [this](const std::string&, const std::string&, const std::vector<std::string>&) {
       ++questions;
       return std::optional<std::string>("block");
     };
-    interp->update();
   }
-  ~Fixture() {
-    ui::dialogs::message::responder = nullptr;
-    unsubscribe();
-  }
+  ~Fixture() { ui::dialogs::message::responder = nullptr; }
 
   // The school's own slots with every teaching period of the first day added.
   cp::ag::SlotTexts closed_day() const {

@@ -3,54 +3,19 @@
 // batch, its re-read of the rule settings, the re-audit and the schedule state rebuilt, and the
 // tab's refresh of every control. Each iteration moves the weight between two values, so every
 // release records a change.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <benchmark/benchmark.h>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "ui/tk/interp.hpp"
-#include "ui/views/constraints.hpp"
+#include "ui/tk/widget.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace tk = ui::tk;
 
-using Host = bench::QuietRulesHost;
+using Fixture = bench::RulesDemo;
 
-struct Fixture {
-  bench::DataFolder data{"rules"};
-  std::unique_ptr<tk::Interp> interp;
-  core::project::Project project;
-  Host host;
-  tk::Toplevel window;
-  std::shared_ptr<ui::views::ConstraintsView> view;
-  core::project::Unsubscribe unsubscribe;
-
-  Fixture() {
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1366x768+0+0");
-    view = tk::make<ui::views::ConstraintsView>(window, project, host);
-    view->widget().pack({.fill = tk::Fill::Both, .expand = true});
-    unsubscribe = project.subscribe([this](const core::project::Changes& changes) { view->on_project(changes); });
-    project.open_demo("large", "en");
-    interp->update();
-  }
-  ~Fixture() {
-    unsubscribe();
-  }
-};
-
-Fixture& fixture() { return bench::once<Fixture>(); }
+Fixture& fixture() { return bench::once<Fixture>("rules", false); }
 
 void BM_WeightCommitLarge(benchmark::State& st) {
   auto& f = fixture();

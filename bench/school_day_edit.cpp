@@ -5,40 +5,23 @@
 // (untimed) before the next.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/catalog/school_day.hpp"
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "core/solver/solver.hpp"
 #include "ui/views/school_day_presenter.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace sd = core::school_day;
 namespace sdp = ui::views::school_day;
 
-struct QuietPort : sdp::Port {
-  bool confirm(const std::string&) override { return true; }
-  void changed_outside() override {}
-  void after_data_edit() override {}
-  void inform(const std::string&) override {}
-  void fill() override {}
-  void reload() override {}
-};
-
-struct Fixture {
-  bench::DataFolder data{"day-edit"};
-  core::project::Project project;
-  Fixture() {
-    bench::open_demo(project, true);
-  }
+struct Fixture : bench::DemoProject {
+  Fixture() : DemoProject("day-edit", true) {}
   // The first teaching period's row, and a new label for it.
   int first_period() const {
     const auto rows = sd::drafts(*project.data());
@@ -58,7 +41,7 @@ void take_back(benchmark::State& state, Fixture& f) {
 
 void BM_CommitOneCell(benchmark::State& state) {
   Fixture& f = fixture();
-  QuietPort port;
+  bench::QuietDayPort port(true);
   sdp::SchoolDayPresenter screen(f.project, port);
   const int row = f.first_period();
   for (auto _ : state) {

@@ -2,48 +2,24 @@
 // solved. It generates the day, fits it into the stored one, gives the new rows their ids and
 // predicts the workbook edit with every placed block checked against the new day (nothing is
 // cached between keystrokes). Display-free: the screen's presenter with a port that draws nothing.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <benchmark/benchmark.h>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "core/solver/solver.hpp"
+#include <memory>
+#include <string>
+
 #include "ui/views/school_day_presenter.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace sdp = ui::views::school_day;
 
-struct QuietPort : sdp::Port {
-  bool confirm(const std::string&) override { return false; }
-  void changed_outside() override {}
-  void after_data_edit() override {}
-  void inform(const std::string&) override {}
-  void fill() override {}
-  void reload() override {}
-};
-
-struct Fixture {
-  bench::DataFolder data{"day-generate"};
-  core::project::Project project;
-  QuietPort port;
+struct Fixture : bench::DemoProject {
+  bench::QuietDayPort port{false};
   std::unique_ptr<sdp::SchoolDayPresenter> screen;
 
-  Fixture() {
-    bench::open_demo(project, true);
-    screen = std::make_unique<sdp::SchoolDayPresenter>(project, port);
-  }
-  ~Fixture() {
-    screen.reset();
-  }
+  Fixture() : DemoProject("day-generate", true), screen(std::make_unique<sdp::SchoolDayPresenter>(project, port)) {}
 };
 
 Fixture& fixture() { return bench::once<Fixture>(); }

@@ -2,29 +2,16 @@
 // at 1366x768, drawn on a display (run under xvfb-run). Each step moves the table one row and places
 // the field labels and break boxes again at once, inside the scroll callback: the cell boxes are
 // asked of the table, labels that left the view are unmapped and the others re-placed.
-#include <unistd.h>
+#include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <benchmark/benchmark.h>
-
 #include "core/catalog/school_day.hpp"
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
 #include "core/workbook/excel_io.hpp"
-#include "ui/shell/app.hpp"
-#include "ui/tk/interp.hpp"
-#include "ui/views/school_day.hpp"
-#include "ui/views/school_setup.hpp"
-
-#include "bench/demo_fixture.hpp"
+#include "bench/main_window.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace tk = ui::tk;
 
 core::SchoolData forty_rows() {
   core::SchoolData data;
@@ -43,31 +30,14 @@ core::SchoolData forty_rows() {
   return data;
 }
 
-struct Fixture {
-  bench::DataFolder data{"day-overlays"};
-  std::unique_ptr<tk::Interp> interp;
-  core::project::Project project;
-  tk::Toplevel window;
-  std::unique_ptr<ui::app::App> app;
+struct Fixture : bench::MainWindow {
   ui::views::SchoolDayView* day = nullptr;
 
-  Fixture() {
-    fs::create_directories(data);
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    const fs::path workbook = data / "forty.pelantro.xlsx";
+  Fixture() : MainWindow("day-overlays") {
+    const std::filesystem::path workbook = data / "forty.pelantro.xlsx";
     core::excel_io::create_workbook(forty_rows(), workbook, "en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1366x768+0+0");
-    app = std::make_unique<ui::app::App>(window, &project);
     project.open(workbook);
-    app->show_periods();
-    auto* setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
-    day = dynamic_cast<ui::views::SchoolDayView*>(setup->subview("school_day"));
-    interp->update();
-  }
-  ~Fixture() {
-    app.reset();
+    day = show_school_day();
   }
 };
 
@@ -88,4 +58,4 @@ BENCHMARK(BM_OverlaysAfterOneScrollStep)->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks<Fixture>(argc, argv); }

@@ -2,51 +2,21 @@
 // display (run under xvfb-run). A reload runs after every project change while the screen stays
 // subscribed: day boxes, buttons, the level choice, the table's lines, the foot and the preview
 // (closed periods walk every availability row). A row selection redraws the preview.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <benchmark/benchmark.h>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "core/solver/solver.hpp"
-#include "ui/shell/app.hpp"
-#include "ui/tk/interp.hpp"
-#include "ui/views/school_day.hpp"
-#include "ui/views/school_setup.hpp"
+#include <string>
+#include <vector>
 
-#include "bench/demo_fixture.hpp"
+#include "bench/main_window.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace tk = ui::tk;
-
-struct Fixture {
-  bench::DataFolder data{"school-day"};
-  std::unique_ptr<tk::Interp> interp;
-  core::project::Project project;
-  tk::Toplevel window;
-  std::unique_ptr<ui::app::App> app;
+struct Fixture : bench::MainWindow {
   ui::views::SchoolDayView* day = nullptr;
 
-  Fixture() {
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1366x768+0+0");
-    app = std::make_unique<ui::app::App>(window, &project);
+  Fixture() : MainWindow("school-day") {
     bench::open_demo(project, true);
-    app->show_periods();
-    auto* setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
-    day = dynamic_cast<ui::views::SchoolDayView*>(setup->subview("school_day"));
-    interp->update();
-  }
-  ~Fixture() {
-    app.reset();
+    day = show_school_day();
   }
 };
 
@@ -75,4 +45,4 @@ BENCHMARK(BM_SelectRow)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks<Fixture>(argc, argv); }

@@ -4,19 +4,16 @@
 // preview (the decoded, reduced picture is kept while the stored bytes stay the same).
 #include <benchmark/benchmark.h>
 
-#include "core/catalog/catalog_edits.hpp"
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "ui/shell/app.hpp"
-#include "ui/tk/interp.hpp"
-#include "ui/views/school.hpp"
-#include "ui/views/school_setup.hpp"
+#include <string>
 
-#include "bench/demo_fixture.hpp"
+#include "core/base/image.hpp"
+#include "core/catalog/catalog_edits.hpp"
+#include "core/workbook/assets.hpp"
+#include "ui/views/school.hpp"
+
+#include "bench/main_window.hpp"
 
 namespace {
-
-namespace tk = ui::tk;
 
 // A picture of colour bands with some detail, 1600×900 before it is prepared as the logo.
 std::string picture() {
@@ -27,24 +24,14 @@ std::string picture() {
   return core::image::encode_png(image);
 }
 
-struct Fixture {
-  std::unique_ptr<tk::Interp> interp;
-  tk::Toplevel window;
-  std::unique_ptr<ui::app::App> app;
+struct Fixture : bench::MainWindow {
   ui::views::SchoolView* form = nullptr;
 
-  Fixture() {
-    interp = themed_interp();
-    core::i18n::set_language("en");
-    window = tk::Toplevel::create(interp->root());
-    window.set_geometry("1366x768+0+0");
-    app = std::make_unique<ui::app::App>(window);
+  Fixture() : MainWindow("school-form") {
     app->files->open_demo("large");
-    auto& project = app->project;
     const auto logo = core::assets::prepare_logo_bytes(picture());
     project.apply_data_edit(core::catalog_edits::set_logo(logo));
-    auto* setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
-    form = dynamic_cast<ui::views::SchoolView*>(setup->subview("school"));
+    form = setup_page<ui::views::SchoolView>("school");
     interp->update();
   }
 };
@@ -60,4 +47,4 @@ BENCHMARK(BM_ReloadLargeDemoWithLogo)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks<Fixture>(argc, argv); }

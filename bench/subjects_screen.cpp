@@ -4,49 +4,25 @@
 // alternate (the two with the most weekly periods) so that every selection is a change. The
 // figure to watch is the median time of one selection.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/catalog/catalog_stats.hpp"
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
-#include "core/solver/solver.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
-#include "ui/tk/interp.hpp"
 #include "ui/views/subjects.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace tk = ui::tk;
-namespace fs = std::filesystem;
-
-struct Demo : bench::DemoWindow {
-  class_host::Host host;
-  core::project::Project project;
-  std::shared_ptr<ui::views::SubjectsView> view;
+struct Demo : bench::ScreenDemo<ui::views::SubjectsView, class_host::Host> {
   std::vector<std::string> subjects;  // the two with the most weekly periods
 
-  Demo() : DemoWindow("subjects", "1600x900+0+0") {
-    bench::open_demo(project, true);
-
-    std::vector<std::pair<std::int64_t, std::string>> by_periods;
-    for (const auto& [id, periods] : core::catalog_stats::subject_periods(*project.data()))
-      by_periods.emplace_back(-periods, id);
-    std::sort(by_periods.begin(), by_periods.end());
-    for (std::size_t i = 0; i < by_periods.size() && i < 2; ++i) subjects.push_back(by_periods[i].second);
-
-    view = bench::show_screen<ui::views::SubjectsView>(window, project, host);
-  }
-  ~Demo() {
-    view->widget().destroy();
-    interp->update();
+  Demo() : ScreenDemo("subjects", "1600x900+0+0", true) {
+    subjects = bench::most(core::catalog_stats::subject_periods(*project.data()), 2);
   }
 };
 
@@ -76,11 +52,4 @@ BENCHMARK(BM_SelectSubject)->Unit(benchmark::kMillisecond)->Iterations(20)->Repe
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  bench::kept<Demo>().reset();  // the screen and the interpreter go before the program's statics
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::run_benchmarks<Demo>(argc, argv); }

@@ -4,27 +4,16 @@
 // and selecting one teacher (the inspector, the centre's class and subject rows and the detail),
 // alternating between two teachers. Counters: the rows and the centre's rows.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/i18n/i18n.hpp"
-#include "core/project/project.hpp"
 #include "ui/look/icons.hpp"
-#include "ui/tk/interp.hpp"
 #include "ui/views/teachers.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
-
-namespace tk = ui::tk;
-namespace catalog = ui::views::catalog;
-namespace fs = std::filesystem;
-
-using Host = bench::QuietCatalogHost;
 
 class Screen : public ui::views::TeachersView {
  public:
@@ -32,18 +21,9 @@ class Screen : public ui::views::TeachersView {
   using TeachersView::_fill_roster;
 };
 
-struct Fixture : bench::DemoWindow {
-  Host host;
-  core::project::Project project;
-  std::shared_ptr<Screen> view;
+using Fixture = bench::ScreenDemo<Screen>;
 
-  Fixture() : DemoWindow("teachers", "1600x900+0+0") {
-    project.open_demo("large", "en");
-    view = bench::show_screen<Screen>(window, project, host);
-  }
-};
-
-Fixture& fixture() { return bench::once<Fixture>(); }
+Fixture& fixture() { return bench::once<Fixture>("teachers", "1600x900+0+0", false); }
 
 void fill(benchmark::State& st, bool cold) {
   Fixture& f = fixture();
@@ -77,4 +57,4 @@ BENCHMARK(BM_SelectTeacher)->Unit(benchmark::kMillisecond)->Iterations(30)->Repe
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks<Fixture>(argc, argv); }

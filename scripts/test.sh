@@ -77,9 +77,9 @@ cmake --build build -j "$JOBS" --target pelantro_tsan_tests
 # developer tool's own commands) is not, and only the libraries the fuzz targets link carry their
 # coverage. Linked with lld, much quicker than ld on programs of this size. Built with clang, whose
 # coverage the fuzz targets need, so that they link against this build's libraries (and the GUI
-# build above keeps the tree compiling with g++). The batches of its libraries and developer tool
-# join their files in the opposite order (PELANTRO_UNITY_REVERSE): such a file that compiles only
-# after a neighbour that brings in a header it needs fails in one of the two builds.
+# build above keeps the tree compiling with g++). The batches of its libraries, developer tool and
+# tests join their files in the opposite order (PELANTRO_UNITY_REVERSE): such a file that compiles
+# only after a neighbour that brings in a header it needs fails in one of the two builds.
 HAVE_FUZZ=OFF
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then HAVE_FUZZ=ON; fi
 phase "sanitizer configure"

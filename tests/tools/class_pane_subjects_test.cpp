@@ -75,7 +75,9 @@ TEST(DevClassPane, SubjectsPeriodsAndUnusedCheckAgreeWithTheClassPlan) {
   ASSERT_FALSE(center["rows"].empty());
   EXPECT_EQ(center["demand"].size(), expected["sums"].contains(first) ? 3u : 1u);
   for (const auto& row : center["rows"])
-    if (!row["key"].get<std::string>().starts_with("teacher:")) EXPECT_EQ(row["state"], "on") << row;
+    if (!row["key"].get<std::string>().starts_with("teacher:")) {
+      EXPECT_EQ(row["state"], "on") << row;
+    }
 }
 
 }  // namespace class_pane_subjects_test

@@ -107,7 +107,9 @@ TEST(DevClassPane, GradesRosterChecksAndCentreAgreeWithTheClassPlan) {
   EXPECT_EQ(detail["message"], "");
   EXPECT_NE(detail["title"], "");
   for (const auto& row : center["rows"])
-    if (row["key"] == ticked) EXPECT_EQ(std::to_string(detail["periods"].get<long long>()), row["note"][0]) << row;
+    if (row["key"] == ticked) {
+      EXPECT_EQ(std::to_string(detail["periods"].get<long long>()), row["note"][0]) << row;
+    }
   EXPECT_TRUE(detail["other_value"].is_string());
   EXPECT_TRUE(detail["form"].is_string());
   if (!unticked.empty()) {

@@ -16,7 +16,8 @@
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+// A named namespace: the batched build joins test files whose helpers would meet.
+namespace excel_auditor_test {
 
 using namespace core;
 namespace ea = core::excel_auditor;
@@ -1525,4 +1526,4 @@ TEST(AuditShortNames, SectionsSharingAShortName) {
   }
 }
 
-}  // namespace
+}  // namespace excel_auditor_test

@@ -137,8 +137,12 @@ TEST_F(WriteErrors, EveryWriterNamesTheUsersFileOrFolder) {
       for (const auto& [name, value] : got.params) {
         const std::string text = value.as_text();
         EXPECT_EQ(text.find(".tmp"), std::string::npos) << name << " names a temporary file: " << text;
-        if (name == "folder") EXPECT_EQ(fs::path(text), w.in.lexically_normal()) << text;
-        if (name == "file" && !w.file.empty()) EXPECT_EQ(text, w.file);
+        if (name == "folder") {
+          EXPECT_EQ(fs::path(text), w.in.lexically_normal()) << text;
+        }
+        if (name == "file" && !w.file.empty()) {
+          EXPECT_EQ(text, w.file);
+        }
       }
       EXPECT_EQ(got.text.find(".tmp"), std::string::npos) << got.text;
       EXPECT_EQ(hidden_files(w.in), std::set<std::string>{}) << "a temporary file was left";

@@ -331,9 +331,10 @@ TEST(Bulk, CheckRefusesATextNoCellCanHold) {
     ASSERT_EQ(found.rows.size(), 2u);
     EXPECT_EQ(found.rows[0].status, bulk::NEW) << "the other rows stay";
     EXPECT_EQ(found.rows[1].status, c.status);
-    if (c.status == bulk::ERROR)
+    if (c.status == bulk::ERROR) {
       EXPECT_EQ(found.rows[1].reason,
                 (bulk::Reason{"bulk.reason.too_long", {{"column", "name"}, {"maximum", 32767}}}));
+    }
   }
 }
 

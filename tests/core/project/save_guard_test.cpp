@@ -59,7 +59,9 @@ void replace(const fs::path& path, const std::string& bytes, bool keep_time) {
   const fs::path side = path.parent_path() / "other-program.part";
   test_support::write_file(side, bytes);
   const timespec times[2] = {st.st_atim, st.st_mtim};
-  if (keep_time) ASSERT_EQ(::utimensat(AT_FDCWD, side.c_str(), times, 0), 0);
+  if (keep_time) {
+    ASSERT_EQ(::utimensat(AT_FDCWD, side.c_str(), times, 0), 0);
+  }
   fs::rename(side, path);
 }
 void replace_by_rename(const fs::path& path, const std::string& bytes) { replace(path, bytes, false); }
@@ -191,7 +193,9 @@ TEST_F(SaveGuard, AWriterThreadAtRandomMomentsNeverLosesItsVersion) {
     done ? ++saved : ++refused;
     const bool at_target = read_file(path) == other;
     EXPECT_TRUE(at_target || in_backups(other)) << (done ? "saved" : "refused") << " and the other version is gone";
-    if (!done) EXPECT_TRUE(at_target);
+    if (!done) {
+      EXPECT_TRUE(at_target);
+    }
   }
   // Which way each round went depends on the timing; both must have happened for the test to mean
   // something, but neither count is checked.

@@ -682,7 +682,9 @@ TEST(GuideView, GenerateOffersProblemsAndAGenerateButtonBlockedForAReason) {
     EXPECT_EQ(got.back().enabled, c.enabled);
     EXPECT_EQ(got.back().tip, c.tip);
     EXPECT_EQ(got.back().style, "info");
-    if (got.size() == 2) EXPECT_EQ(got.front().style, "secondary-outline");
+    if (got.size() == 2) {
+      EXPECT_EQ(got.front().style, "secondary-outline");
+    }
   }
 }
 

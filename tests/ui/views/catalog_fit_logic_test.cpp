@@ -203,7 +203,8 @@ TEST(CatalogFit, SelectionTitleAndSelectedRows) {
   const std::vector<catalog::Entity> entities{
       core::make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = "AN"}),
       core::make_ref(core::Teacher{.id = "T2", .name = "", .abbreviation = "X"}),
-      core::make_ref(core::Section{.id = "1A", .level = core::Level::PRIMARY})};
+      core::make_ref(core::Section{
+          .id = "1A", .level = core::Level::PRIMARY, .grade_name = "", .section = "", .homeroom_id = ""})};
   EXPECT_EQ(center_target_text({"T1"}, entities, "test"), "Ana");
   EXPECT_EQ(center_target_text({"T2"}, entities, "test"), "T2");  // empty name
   EXPECT_EQ(center_target_text({"1A"}, entities, "test"), "1A");  // no name at all

@@ -78,13 +78,15 @@ class CatalogHooks : public ::testing::Test {
     core::i18n::reset_for_tests(dir.path());
     core::i18n::set_language("en");
     data.config.school_days = {"mon", "tue"};
-    data.periods = {make_ref(core::Period{.id = "P1", .order = 1}), make_ref(core::Period{.id = "P2", .order = 2})};
+    data.periods = {make_ref(core::Period{.id = "P1", .order = 1, .label = "", .start_time = "", .end_time = ""}),
+                    make_ref(core::Period{.id = "P2", .order = 2, .label = "", .start_time = "", .end_time = ""})};
     data.availability = {
         make_ref(core::Availability{.entity_type = EntityType::SCHOOL, .entity_id = "*", .day = "mon", .period_id = "P1"}),
         make_ref(core::Availability{.entity_type = EntityType::LEVEL, .entity_id = "primary", .day = "tue",
                                     .period_id = "P2", .reason = "Sport"})};
     data.teachers = {make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = "AN"})};
-    data.sections = {make_ref(core::Section{.id = "1A", .level = core::Level::PRIMARY})};
+    data.sections = {make_ref(core::Section{
+        .id = "1A", .level = core::Level::PRIMARY, .grade_name = "", .section = "", .homeroom_id = ""})};
   }
   void TearDown() override { core::i18n::reset_for_tests(); }
 

@@ -137,9 +137,9 @@ TEST_F(CatalogRowsLogic, DeleteQuestionLines) {
   found.lessons = {"L1", "L2"};
   found.changed = {"L5"};
   found.availability = 1;
-  found.optional = {edits::Reference{.sheet = "subjects", .owner = "MAT"}};
+  found.optional = {edits::Reference{.sheet = "subjects", .column = "", .owner = "MAT"}};
   for (const char* owner : {"C", "A", "C", "B"})
-    found.blocking.push_back(edits::Reference{.sheet = "sections", .required = true, .owner = owner});
+    found.blocking.push_back(edits::Reference{.sheet = "sections", .column = "", .required = true, .owner = owner});
   EXPECT_EQ(blocking_owners(found.blocking), "A, B, C");
   const std::vector<std::string> lines = delete_lines("Room 1", "R1", found, "Class plan", "Availability");
   EXPECT_EQ(lines, (std::vector<std::string>{"Delete Room 1 (R1)?", "3 classes in Class plan", "1 slot in Availability",
@@ -151,9 +151,11 @@ TEST_F(CatalogRowsLogic, DeleteQuestionLines) {
   EXPECT_EQ(joined({"a", "b"}), "a\nb");
 
   // A nameless entity goes by its id; a section always does.
-  EXPECT_EQ(display_name(make_ref(core::Teacher{.id = "T9", .name = ""})), "T9");
-  EXPECT_EQ(display_name(make_ref(core::Teacher{.id = "T9", .name = "Bo"})), "Bo");
-  EXPECT_EQ(display_name(make_ref(core::Section{.id = "1A"})), "1A");
+  EXPECT_EQ(display_name(make_ref(core::Teacher{.id = "T9", .name = "", .abbreviation = ""})), "T9");
+  EXPECT_EQ(display_name(make_ref(core::Teacher{.id = "T9", .name = "Bo", .abbreviation = ""})), "Bo");
+  EXPECT_EQ(display_name(make_ref(
+                core::Section{.id = "1A", .level = {}, .grade_name = "", .section = "", .homeroom_id = ""})),
+            "1A");
 }
 
 // Blocks count by the lesson before their last "#": an id that only starts like a deleted lesson's,
@@ -198,10 +200,10 @@ TEST_F(CatalogRowsLogic, ModesAndCandidates) {
   EXPECT_EQ(mode_texts({edits::CASCADE}, "subjects"), (Modes{{"cascade", "Cascade"}}));
 
   // Every other entity in order; a shared name is told apart by the id.
-  const std::vector<Entity> teachers{make_ref(core::Teacher{.id = "T1", .name = "Ana"}),
-                                     make_ref(core::Teacher{.id = "T2", .name = "Ana"}),
-                                     make_ref(core::Teacher{.id = "T3", .name = ""}),
-                                     make_ref(core::Teacher{.id = "T4", .name = "Bo"})};
+  const std::vector<Entity> teachers{make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = ""}),
+                                     make_ref(core::Teacher{.id = "T2", .name = "Ana", .abbreviation = ""}),
+                                     make_ref(core::Teacher{.id = "T3", .name = "", .abbreviation = ""}),
+                                     make_ref(core::Teacher{.id = "T4", .name = "Bo", .abbreviation = ""})};
   EXPECT_EQ(candidates(teachers, "T1"),
             (ui::dialogs::delete_entity::Candidates{{"T2", "Ana (T2)"}, {"T3", "T3"}, {"T4", "Bo"}}));
 }

@@ -111,8 +111,9 @@ core::SchoolData week_school() {
 }
 
 Occupant occupant(std::string block, std::string lesson, int group_no = 0, std::size_t length = 1) {
-  return Occupant{.block_id = std::move(block), .lesson_id = std::move(lesson),
-                  .period_ids = std::vector<std::string>(length, "P"), .group = group_no};
+  return Occupant{.block_id = std::move(block), .lesson_id = std::move(lesson), .day = "", .period_id = "",
+                  .period_ids = std::vector<std::string>(length, "P"), .subject_id = "", .section_id = "",
+                  .teacher_id = "", .room_id = "", .group = group_no, .group_label = ""};
 }
 
 TEST_F(ClassEditingLogic, TeacherOptionsCompareTheLoadWithTheContract) {

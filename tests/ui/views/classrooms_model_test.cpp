@@ -135,8 +135,8 @@ TEST_F(Classrooms, PercentAndWarnTagFollowUsedAgainstAvailable) {
 }
 
 TEST_F(Classrooms, CellsAndSharedRoomTooltip) {
-  auto lab = make_ref(core::Room{.id = "L", .name = "Lab", .room_type = core::RoomType::LAB, .capacity = 0,
-                                 .simultaneous_groups = 2});
+  auto lab = make_ref(core::Room{.id = "L", .name = "Lab", .abbreviation = "", .room_type = core::RoomType::LAB,
+                                 .capacity = 0, .simultaneous_groups = 2});
   SchoolData data;
   data.rooms = {room("R"), lab, room("Z", 30, 0)};
   const cr::Occupancies map = [] {

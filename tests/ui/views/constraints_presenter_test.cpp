@@ -247,9 +247,9 @@ TEST(ConstraintsPresenter, SummarisesTheTestRun) {
   run.conflicts.resize(3);
   const std::string result =
       t("constraints.trial.result", {{"placed", 40}, {"total", 42}, {"quality", "87.2"}, {"conflicts", 3}});
-  const cp::TrialFacts idle{.open = true};
+  const cp::TrialFacts idle{.open = true, .solver_blocked_reason = ""};
   EXPECT_EQ(cp::trial_summary({}), "");
-  EXPECT_EQ(cp::trial_summary({.open = false, .running = true, .trial = &run}), "");
+  EXPECT_EQ(cp::trial_summary({.open = false, .running = true, .solver_blocked_reason = "", .trial = &run}), "");
   cp::TrialFacts f = idle;
   f.running = true;
   f.solver_blocked_reason = "3 errors";

@@ -255,7 +255,9 @@ book.save(path)
   ASSERT_FALSE(split_teachers.empty()) << "no split class was given a teacher";
   EXPECT_GT(waiting_groups, 0u) << "no split class was proposed one teacher for both groups";
   for (const auto& [lesson, teachers] : split_teachers) {
-    if (teachers.size() == 2) EXPECT_NE(teachers[0], teachers[1]) << lesson;
+    if (teachers.size() == 2) {
+      EXPECT_NE(teachers[0], teachers[1]) << lesson;
+    }
   }
 }
 

@@ -357,8 +357,9 @@ TEST_F(GradesClasses, TheScreensTextsAreTheClassEditors) {
   EXPECT_EQ(shown.tips, (std::map<std::string, std::string>{
                             {"L1/1", both}, {"L1/2", both}, {"L2", "NO TEACHER TIP"}}));
   for (const auto& row : shown.rows)
-    if (!row.plan_classes.empty())
+    if (!row.plan_classes.empty()) {
       EXPECT_EQ(row.label, ui::views::class_editing::class_label(&data, row.plan_classes.begin()->second.front(), 1));
+    }
 }
 
 TEST_F(GradesClasses, SeveralSectionsOneRowPerSubject) {
@@ -479,7 +480,7 @@ Strings shown_options(const gc::Options& options) {
 
 cp::SchoolClass target(std::string section_id, std::string teacher, std::int64_t periods) {
   return cp::SchoolClass{.section_id = std::move(section_id), .subject_id = "MAT", .teacher_id = std::move(teacher),
-                         .periods = periods};
+                         .room_id = std::nullopt, .periods = periods};
 }
 
 TEST_F(GradesClasses, TeacherOptions) {

@@ -86,7 +86,9 @@ TEST(HelpModel, NumberedCostsOneLookupMoreThanItsItems) {
     EXPECT_EQ(keys.size(), static_cast<std::size_t>(k));
     ASSERT_EQ(asked.size(), static_cast<std::size_t>(k + 1));
     EXPECT_EQ(asked.back(), "p." + std::to_string(k + 1) + ".x");
-    if (k > 0) EXPECT_EQ(keys.back(), "p." + std::to_string(k)) << "keys carry no probe";
+    if (k > 0) {
+      EXPECT_EQ(keys.back(), "p." + std::to_string(k)) << "keys carry no probe";
+    }
   }
 }
 
@@ -342,7 +344,9 @@ TEST(ShippedHelp, EveryPageKeyInEnglishAndSpanish) {
   // A Spanish page never mixes in English: every help and legal text has its translation.
   const auto en = shipped("en"), es = shipped("es");
   for (const auto& [key, text] : en)
-    if (key.rfind("help.", 0) == 0 || key.rfind("legal.", 0) == 0) EXPECT_TRUE(es.count(key)) << "es lacks " << key;
+    if (key.rfind("help.", 0) == 0 || key.rfind("legal.", 0) == 0) {
+      EXPECT_TRUE(es.count(key)) << "es lacks " << key;
+    }
 }
 
 TEST(ShippedHelp, ListsAreAsLongInBothLanguagesAndLongEnough) {

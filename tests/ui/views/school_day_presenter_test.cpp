@@ -920,7 +920,6 @@ std::vector<std::string> day_ids_of(const std::vector<Draft>& rows) {
   return out;
 }
 
-}  // namespace
 
 TEST_F(SchoolDayScreen, TheShownDayReadsBackAsASetting) {
   core::SchoolData data = day_school();
@@ -1076,7 +1075,7 @@ wb.save(sys.argv[1])
 
 TEST_F(SchoolDayScreen, CopyingTakesAnotherLevelsStoredDay) {
   core::SchoolData data = day_scheme_school(20);
-  data.periods.push_back(core::make_ref(core::Period{.id = "P4", .order = 5, .start_time = "10:40", .end_time = "11:20", .applies_to = {DAY_LOWER}}));
+  data.periods.push_back(core::make_ref(core::Period{.id = "P4", .order = 5, .label = "", .start_time = "10:40", .end_time = "11:20", .applies_to = {DAY_LOWER}}));
   open(data);
   EXPECT_TRUE(screen->copy_menu().empty());
   EXPECT_FALSE(screen->copy_from(DAY_LOWER));
@@ -1229,3 +1228,5 @@ TEST_F(SchoolDayScreen, AGroupsRecessesAndPeriodsAreEditedInItsBox) {
   EXPECT_EQ(depth(), batches + 2);
   EXPECT_EQ(screen->groups, (sdp::Grouping{{DAY_PRIMARY}, {DAY_LOWER}, {DAY_UPPER}}));
 }
+
+}  // namespace

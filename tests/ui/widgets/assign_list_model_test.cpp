@@ -227,7 +227,9 @@ TEST_F(AssignListModel, SeeScrollsTheLeast) {
   for (const auto& c : cases) {
     const auto got = m.see_fraction(c.key, c.top, c.bottom);
     ASSERT_EQ(got.has_value(), c.to.has_value()) << c.key;
-    if (got) EXPECT_NEAR(*got, *c.to, 1e-9) << c.key;
+    if (got) {
+      EXPECT_NEAR(*got, *c.to, 1e-9) << c.key;
+    }
   }
 }
 

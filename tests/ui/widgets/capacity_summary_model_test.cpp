@@ -7,7 +7,8 @@
 #include "tests/support/support.hpp"
 #include "ui/widgets/capacity_summary_model.hpp"
 
-namespace {
+// A named namespace: the batched build joins test files whose helpers would meet.
+namespace capacity_summary_model_test {
 
 using namespace ui::widgets::capacity_summary;
 namespace af = core::audit_feasibility;
@@ -187,4 +188,4 @@ TEST_F(CapacitySummaryModel, HostsFitRowsIntoTheirHeight) {
   for (const auto& c : cases) EXPECT_EQ(rows_fitting(c.height, chrome, row_height()), c.rows) << c.height;
 }
 
-}  // namespace
+}  // namespace capacity_summary_model_test

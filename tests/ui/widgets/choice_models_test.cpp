@@ -4,7 +4,8 @@
 #include "ui/look/palette.hpp"
 #include "ui/widgets/choice_models.hpp"
 
-namespace {
+// A named namespace: the batched build joins test files whose helpers would meet.
+namespace choice_models_test {
 
 using namespace ui::widgets;
 using ui::palette::TOKENS;
@@ -125,4 +126,4 @@ TEST(ChoiceModel, ValuesBehindLabelsAlsoWhenLabelsRepeat) {
   EXPECT_EQ(ChoiceModel({{"x", "A"}, {"y", "B"}}).labels(), (std::vector<std::string>{"A", "B"}));
 }
 
-}  // namespace
+}  // namespace choice_models_test

@@ -119,7 +119,8 @@ TEST(ClassDetailPresent, EdgeCases) {
          EXPECT_TRUE(v.room.options.empty());
          EXPECT_FALSE(v.room.enabled);
        }},
-      {"a split text without a split callback", split_text, {.several_text = "S"},
+      {"a split text without a split callback", split_text,
+       {.several_text = "S", .default_label_key = "", .default_icon = ""},
        [](const DetailView& v) {
          EXPECT_EQ(v.split_text, "Edit groups");
          EXPECT_FALSE(v.split_enabled);

@@ -6,7 +6,8 @@
 #include "ui/look/palette.hpp"
 #include "ui/widgets/demos_panel_model.hpp"
 
-namespace {
+// A named namespace: the batched build joins test files whose helpers would meet.
+namespace demos_panel_model_test {
 
 using namespace ui::widgets::demos_panel;
 using core::demos::Figures;
@@ -147,4 +148,4 @@ TEST_F(DemosPanelModel, AWidgetLiesInsideACardOnlyBelowItsPath) {
   EXPECT_FALSE(inside("", ".w2"));
 }
 
-}  // namespace
+}  // namespace demos_panel_model_test

@@ -9,7 +9,8 @@
 
 #include "core/i18n/i18n.hpp"
 
-namespace {
+// A named namespace: the batched build joins test files whose helpers would meet.
+namespace message_logic_test {
 
 namespace message = ui::dialogs::message;
 using core::i18n::tn;
@@ -55,4 +56,4 @@ TEST(MessageLogic, AMessageScrollsOnlyWhenTallerThanTheRoomLeft) {
     EXPECT_EQ(message::scroll_height(c.natural, c.work, c.chrome, c.floor), c.height) << c.natural << " in " << c.work;
 }
 
-}  // namespace
+}  // namespace message_logic_test

@@ -8,7 +8,8 @@
 #include "ui/look/palette.hpp"
 #include "ui/widgets/subject_badge_logic.hpp"
 
-namespace {
+// A named namespace: the batched build joins test files whose helpers would meet.
+namespace subject_badge_logic_test {
 
 using namespace ui::widgets::subject_badge;
 using core::image::Pixel;
@@ -140,4 +141,4 @@ TEST(SubjectBadgeFit, ChipColours) {
   for (const auto& c : cases) EXPECT_EQ(badge_look(c.color, c.split_text, c.split_color), c.look) << c.color.value_or("-");
 }
 
-}  // namespace
+}  // namespace subject_badge_logic_test
