@@ -52,6 +52,8 @@ CatalogView::CatalogView(Key, const tk::Widget& parent, pj::Project& project, Ca
 
 CatalogView::~CatalogView() {
   if (unsubscribe_) unsubscribe_();
+  // The table may outlive the screen: its next drawing turn must not call the screen.
+  _undrawn_turn.cancel();
 }
 
 void CatalogView::build() {
