@@ -385,8 +385,8 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
   p.subscribe(rec.listener());
   solver::Solution solution;
   const Changes opened = kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
-  // The file read back is the school in force: the save tells of the file, not of new data.
-  const Changes saved = kinds({META, DIRTY, ACTIVITY, SAVED});
+  // The first save after the solve reads back a timetable marked as made for the input: new data.
+  const Changes saved = kinds({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED});
   struct Case {
     const char* operation;
     std::function<void()> run;
@@ -414,7 +414,7 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
       {"note_export", [&] { p.note_export(2, 2, "/tmp"); }, kinds({ACTIVITY})},
       {"save", [&] { p.save(); }, saved},
       // Save as also names the file: the title and the demo badge follow it. SAVED tells it from
-      // an opening, which sends the same other kinds.
+      // an opening. The file reads back as the school just saved: no new data.
       {"save_as", [&] { p.save_as(dir / "other.pelantro.xlsx"); }, kinds({FILE, META, DIRTY, ACTIVITY, SAVED})},
       {"save_copy_as", [&] { p.save_copy_as(dir / "copy.pelantro.xlsx"); }, opened},
       {"open_demo", [&] { p.open_demo("basic", "en"); }, opened},
