@@ -503,7 +503,28 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds, const std
     throw;
   }
 
-  install(std::move(saved));
+  // The file read back is normally the school in force: its records, findings and displaced
+  // lessons are then kept as they are, so the screens holding them need no rebuild. Only the
+  // versions stamped on writing may differ; the meta is taken from the file and told.
+  const bool same_school = report_ && refreshed.report.issues == report_->issues &&
+                           refreshed.displaced.size() == displaced_.size() &&
+                           refreshed.last_displaced.size() == last_displaced_.size() && [&] {
+                             ProjectMeta stamped = data.meta;
+                             stamped.app_version = saved->data.meta.app_version;
+                             stamped.schema_version = saved->data.meta.schema_version;
+                             std::swap(stamped, data.meta);
+                             const bool same = saved->data == data;
+                             std::swap(stamped, data.meta);
+                             return same;
+                           }();
+  if (same_school) {
+    result_->data.meta = saved->data.meta;
+    result_->source = std::move(saved->source);
+    result_->book = std::move(saved->book);
+    result_->file = saved->file;
+  } else {
+    install(std::move(saved));
+  }
   if (onto) demo_.reset();
   edits_.clear();
   batches_.clear();
@@ -512,13 +533,20 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds, const std
   dirty_ = false;
   last_saved_ = local_now();
   sync_institution();
-  report_ = std::move(refreshed.report);
-  state_ = std::move(refreshed.state);
-  displaced_ = std::move(refreshed.displaced);
-  last_displaced_ = std::move(refreshed.last_displaced);
+  if (!same_school) {
+    report_ = std::move(refreshed.report);
+    state_ = std::move(refreshed.state);
+    displaced_ = std::move(refreshed.displaced);
+    last_displaced_ = std::move(refreshed.last_displaced);
+  }
   audited_ = marker();
   log_activity("activity.file_saved", {{"file", file_name(result_->source.path)}}, LEVEL_OK, {}, "save");
-  notify(kinds);
+  if (!same_school)
+    notify(kinds);
+  else if (onto)
+    notify({FILE, META, DIRTY, ACTIVITY, SAVED});
+  else
+    notify({META, DIRTY, ACTIVITY, SAVED});
 }
 
 void Project::save_as(const fs::path& target) {

@@ -200,9 +200,23 @@ int avatar_font_size(int big, std::string_view text) {
   return std::max(8, round_even(big * factor));
 }
 
+namespace {
+
+std::string avatar_key(std::string_view color, std::string_view text, int side) {
+  return key({"avatar", std::to_string(side), std::string(color), std::string(text)});
+}
+
+}  // namespace
+
+std::optional<tk::Photo> avatar_if_drawn(std::string_view color, std::string_view text, int size) {
+  auto it = cache().find(avatar_key(color, text, theme::px(size)));
+  if (it == cache().end()) return std::nullopt;
+  return it->second;
+}
+
 tk::Photo avatar(std::string_view color, std::string_view text, int size) {
   const int s = theme::px(size);
-  const std::string k = key({"avatar", std::to_string(s), std::string(color), std::string(text)});
+  const std::string k = avatar_key(color, text, s);
   auto it = cache().find(k);
   if (it != cache().end()) return it->second;
   const int big = s * SUPERSAMPLE;

@@ -39,6 +39,8 @@ tk::Photo bar(double fraction, std::string_view color, std::string_view backgrou
 
 // A disc of `color` with `text` (initials) centred in the readable text colour.
 tk::Photo avatar(std::string_view color, std::string_view text, int size = 22);
+// The avatar when it is drawn already (in the cache), else none; draws nothing.
+std::optional<tk::Photo> avatar_if_drawn(std::string_view color, std::string_view text, int size = 22);
 
 // Empties the cache (a new root window needs new photos).
 void reset_cache();

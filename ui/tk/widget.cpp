@@ -85,6 +85,18 @@ void Widget::configure(std::string_view option, const Obj& value) const { call("
 
 Obj Widget::cget(std::string_view option) const { return call("cget", {option}); }
 
+bool Widget::configure_changed(Options options) const {
+  std::vector<Obj> args;
+  for (const Option& o : options) {
+    if (cget(o.name).str() == o.value.str()) continue;
+    args.emplace_back(o.name);
+    args.push_back(o.value);
+  }
+  if (args.empty()) return false;
+  call("configure", std::span<const Obj>(args));
+  return true;
+}
+
 namespace {
 template <class Fn>
 void replace_command(const Widget& w, Fn fn, std::string_view option) {

@@ -83,6 +83,9 @@ class Widget {
   void configure(std::string_view option, const Obj& value) const;
   Obj cget(std::string_view option) const;
   std::string cget_str(std::string_view option) const { return cget(option).str(); }
+  // Sets only the options whose value differs from the widget's: Tk lays out and redraws a widget
+  // after every configure, changed or not. True when any option was set.
+  bool configure_changed(Options options) const;
   // Sets a command option ("-command", "-yscrollcommand", "-postcommand") to a C++ callback of this
   // widget; the callback it replaces is released.
   void set_command(Command fn, std::string_view option = "-command") const;

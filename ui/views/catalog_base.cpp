@@ -1,6 +1,8 @@
 #include "ui/views/catalog_base.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <span>
 #include <stdexcept>
 
@@ -50,6 +52,8 @@ CatalogView::CatalogView(Key, const tk::Widget& parent, pj::Project& project, Ca
 
 CatalogView::~CatalogView() {
   if (unsubscribe_) unsubscribe_();
+  // The table may outlive the screen: its next drawing turn must not call the screen.
+  _undrawn_turn.cancel();
 }
 
 void CatalogView::build() {
@@ -302,6 +306,8 @@ void CatalogView::_fill_roster() {
   const std::vector<std::string> remembered = s_.MULTI ? tree_.selection() : std::vector<std::string>{};
   tree_.delete_all();
   _images.clear();
+  _undrawn.clear();
+  _undrawn_turn.cancel();
   _full.clear();
   _image_width.clear();
 
@@ -327,6 +333,9 @@ void CatalogView::_fill_roster() {
       words.push_back(tk::Obj("-image"));
       words.push_back(tk::Obj(first.image->name()));
       _images.push_back(*first.image);
+    } else if (first.draw) {
+      _image_width[id] = first.draw_width;
+      _undrawn.emplace(id, std::move(first.draw));
     }
     _full[id] = std::move(texts);
     tree_.call("insert", std::span<const tk::Obj>(words));
@@ -355,6 +364,53 @@ void CatalogView::_fill_roster() {
   _own_selection = restore.rows;
   count_.configure("-text", tn(view_key(".count"), static_cast<std::int64_t>(list.size()),
                                {{"shown", static_cast<std::int64_t>(admission.shown())}}));
+  _draw_images(true);
+}
+
+std::vector<std::string> CatalogView::_rows_in_view() const {
+  const std::vector<std::string> rows = tree_.children("");
+  if (rows.empty()) return rows;
+  const auto view = tree_.call("yview").to_strings();
+  const double top = view.size() == 2 ? std::stod(view[0]) : 0.0;
+  // Before the table has its size, as many rows as its window could show.
+  int height = tree_.height();
+  if (height <= 1)
+    height = static_cast<int>(
+        tree_.interp().call({"winfo", "height", tree_.interp().call({"winfo", "toplevel", tree_.path()}).str()}).to_int());
+  if (height <= 1) height = tree_.screenheight();
+  const std::size_t first = std::min(rows.size(), static_cast<std::size_t>(std::floor(top * static_cast<double>(rows.size()))));
+  const std::size_t count = static_cast<std::size_t>(height / std::max(1, px(catalog::ROW_HEIGHT))) + 2;
+  return {rows.begin() + static_cast<std::ptrdiff_t>(first),
+          rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), first + count))};
+}
+
+void CatalogView::_draw_images(bool in_view_only) {
+  _undrawn_turn.cancel();
+  if (_undrawn.empty()) return;
+  const auto draw = [this](const std::string& row) {
+    auto it = _undrawn.find(row);
+    if (it == _undrawn.end()) return;
+    const std::function<tk::Photo()> make = std::move(it->second);
+    _undrawn.erase(it);
+    if (!tree_.exists_item(row)) return;
+    const tk::Photo photo = make();
+    tree_.item(row, {{"-image", photo.name()}});
+    _images.push_back(photo);
+  };
+  for (const std::string& row : _rows_in_view()) draw(row);
+  if (!in_view_only) {
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + catalog::IMAGE_TURN;
+    const std::vector<std::string> rows = tree_.children("");
+    std::size_t i = 0;
+    for (; i < rows.size() && !_undrawn.empty() && Clock::now() < until; ++i) draw(rows[i]);
+    // Rows gone from the table since the fill keep nothing waiting.
+    if (i == rows.size()) _undrawn.clear();
+  }
+  if (_undrawn.empty()) return;
+  // The next turn comes once the loop is idle (what is waiting has been drawn and served), and runs
+  // as a timer, so that the idle work after it is not held up either.
+  _undrawn_turn = tree_.after_idle([this] { _undrawn_turn = tree_.after(0, [this] { _draw_images(false); }); });
 }
 
 void CatalogView::_search_changed() {

@@ -90,6 +90,10 @@ class CatalogView : public tk::Object, public Translatable {
   struct FirstCell {
     std::string text;
     std::optional<tk::Photo> image{};
+    // An image still to be drawn, with the width it will have: the fill draws it for a row in view
+    // and leaves the others to a few short turns of the event loop after it.
+    std::function<tk::Photo()> draw{};
+    int draw_width = 0;
   };
 
   ~CatalogView() override;
@@ -337,8 +341,15 @@ class CatalogView : public tk::Object, public Translatable {
   core::project::Project& _project;
   CatalogHost& _host;
 
+  // Draws the images still undrawn of the rows in view, then of the next rows in order while a
+  // turn lasts, and leaves the rest to the next turn of the loop.
+  void _draw_images(bool in_view_only);
+  std::vector<std::string> _rows_in_view() const;
+
   // State of the last fill.
   std::vector<tk::Photo> _images;
+  std::map<std::string, std::function<tk::Photo()>> _undrawn;
+  tk::Timer _undrawn_turn;
   std::map<std::string, std::vector<std::string>> _full;
   std::map<std::string, int> _image_width;
   std::map<std::string, int> _user_widths;

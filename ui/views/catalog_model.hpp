@@ -7,6 +7,7 @@
 // Translation keys of a catalog screen are "catalog." + NAME + an ending. The four setup screens
 // ("classrooms", "subjects", "teachers", "grades_classes") each need the endings in VIEW_KEY_ENDINGS.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -41,6 +42,8 @@ inline constexpr std::array<std::string_view, 3> COLOR_KINDS{COLOR, COLOR_BUTTON
 // ---- constants shared by the catalog screens ----------------------------------------------------
 inline constexpr std::string_view TABLE_STYLE = "Catalog.Treeview";  // the roster's ttk style
 inline constexpr int ROW_HEIGHT = 28;                                // roster row height, design px
+// The longest a turn of drawing the roster's images out of view holds the event loop.
+inline constexpr std::chrono::milliseconds IMAGE_TURN{12};
 inline constexpr int DETAIL_LINES = 3;                               // lines of the week detail
 inline constexpr std::string_view MAIN_TAB = "main";
 inline constexpr std::string_view MORE_TAB = "more";

@@ -481,12 +481,12 @@ void ExportView::refresh_state() {
 }
 
 void ExportView::on_project(const pj::Changes& changes) {
-  if (!frame_.exists() || !model_.project_changed(changes)) return;
+  if (!frame_.exists()) return;
+  const bool relevant = model_.project_changed(changes);
   if (changes.count(pj::FILE)) folder_var.set(model_.folder_for_file_change());
-  if (host_.export_tab_current()) {
-    on_show();
-    refresh_state();
-  }
+  if (!host_.export_tab_current()) return;
+  if (relevant) on_show();
+  if (relevant || changes.count(pj::FILE)) refresh_state();
 }
 
 void ExportView::settings_saved() {

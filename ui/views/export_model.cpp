@@ -128,6 +128,8 @@ std::vector<LogLine> log_lines(const pk::ExportEvent& event) {
 bool should_unfold(bool collapsed, int spare_height, int body_height) { return collapsed && spare_height >= body_height; }
 
 bool relevant_change(const pj::Changes& changes) {
+  // A save under another name keeps the school: the entities and the preview stay as they are.
+  if (changes.count(pj::SAVED) && !changes.count(pj::DATA) && !changes.count(pj::SOLUTION)) return false;
   for (const auto kind : {pj::FILE, pj::DATA, pj::SOLUTION, pj::PLACEMENTS, pj::SOLVER}) {
     if (changes.count(kind)) return true;
   }

@@ -160,7 +160,9 @@ bool MatrixPresenter::show_cell(std::string_view view, const std::string& key, c
 // ---- project changes -------------------------------------------------------------------------
 
 void MatrixPresenter::on_project(const pj::Changes& changes) {
+  bool filtered = false;
   if (has(changes, pj::FILE)) {
+    for (const auto& entry : visible_) filtered = filtered || entry.second.has_value();
     reset_visible();
     surface_.clear_log();
     select_block(std::nullopt);
@@ -176,9 +178,13 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
     surface_.cancel_interaction();
     const bool data_edit = has(changes, pj::DATA) && !has(changes, pj::FILE);
     const auto tab = host_.current_tab();
+    // Saved under another name with the school unchanged: the grid already shows it, unless a
+    // choice of rows was just put back to all of them.
+    const bool same_school =
+        has(changes, pj::SAVED) && !has(changes, pj::DATA) && !has(changes, pj::SOLUTION) && !filtered;
     if (data_edit && tab != std::optional<std::string>(std::string(MATRIX_TAB)))
       stale_ = true;
-    else
+    else if (!same_school)
       reload();
     // The selection is cleared through select_block, so the grid's outline and the inspector go
     // with it and no command sees a block the display no longer marks.

@@ -34,7 +34,12 @@ void TeachersView::_fill_roster() {
 CatalogView::FirstCell TeachersView::first_cell(const Entity& entity) {
   const core::Teacher& teacher = teacher_of(entity);
   const std::string color = tm::avatar_color(roster_, teacher.id).value_or(TOKENS.neutral());
-  return {teacher.name, icons::avatar(color, tm::avatar_letters(teacher.abbreviation), tm::AVATAR_SIZE)};
+  std::string letters = tm::avatar_letters(teacher.abbreviation);
+  if (auto drawn = icons::avatar_if_drawn(color, letters, tm::AVATAR_SIZE)) return {teacher.name, std::move(drawn)};
+  // A new avatar takes a few milliseconds to draw: the roster draws those of the rows in view first.
+  return {.text = teacher.name,
+          .draw = [color, letters = std::move(letters)] { return icons::avatar(color, letters, tm::AVATAR_SIZE); },
+          .draw_width = px(tm::AVATAR_SIZE)};
 }
 
 std::vector<std::string> TeachersView::row_cells(const Entity& entity) {

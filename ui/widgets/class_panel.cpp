@@ -204,37 +204,37 @@ void ClassDetail::show(const cpl::Detail& detail) {
   // Whatever happens while the controls are refilled, the handlers listen again afterwards.
   const core::ScopedFlag loading(loading_);
   const cpl::DetailView v = cpl::present(shown_, context());
-  title_.configure({{"-text", fit_title(v.title)}, {"-fg", TOKENS.get(v.title_colour)}});
-  periods_value_.configure("-text", v.periods);
-  periods_minus_.set_state(v.steppers_enabled ? "normal" : "disabled");
-  periods_plus_.set_state(v.steppers_enabled ? "normal" : "disabled");
+  title_.configure_changed({{"-text", fit_title(v.title)}, {"-fg", TOKENS.get(v.title_colour)}});
+  periods_value_.configure_changed({{"-text", v.periods}});
+  periods_minus_.configure_changed({{"-state", v.steppers_enabled ? "normal" : "disabled"}});
+  periods_plus_.configure_changed({{"-state", v.steppers_enabled ? "normal" : "disabled"}});
   paint_periods();
-  summary_.configure("-text", v.summary);
+  summary_.configure_changed({{"-text", v.summary}});
   if (v.form)
     form_->set_value(v.form);
   else
     form_->clear();
   form_->set_all_enabled(v.forms_enabled, v.forms_disabled);
   if (v.mixed_shown) {
-    doubles_value_.configure("-text", v.doubles);
+    doubles_value_.configure_changed({{"-text", v.doubles}});
     if (!mixed_.managed()) mixed_.pack({.side = tk::Side::Left, .padx = {px(8), 0}});
   } else if (mixed_.managed()) {
     mixed_.pack_forget();
   }
   other_->set_options(v.other.options, v.other.value, v.other.text);
   other_->legend = v.legend;
-  other_caption_.configure("-text", t(v.other_caption_key));
+  other_caption_.configure_changed({{"-text", t(v.other_caption_key)}});
   const tk::Photo& icon = shown_.other_icon.empty() ? icons_.at("other") : icon_named(shown_.other_icon);
-  other_icon_label_.configure("-image", icon.name());
+  other_icon_label_.configure_changed({{"-image", icon.name()}});
   other_->set_enabled(v.other.enabled);
   room_->set_options(v.room.options, v.room.value, v.room.text);
   room_->set_enabled(v.room.enabled);
   if (info_value_) {
-    info_value_->configure("-text", v.info);
-    info_link_->configure("-fg", TOKENS.get(v.info_colour));
+    info_value_->configure_changed({{"-text", v.info}});
+    info_link_->configure_changed({{"-fg", TOKENS.get(v.info_colour)}});
   }
-  split_link_.configure("-text", v.split_text.empty() ? t("classes.split") : v.split_text);
-  split_link_.set_state(v.split_enabled ? "normal" : "disabled");
+  split_link_.configure_changed({{"-text", v.split_text.empty() ? t("classes.split") : v.split_text}});
+  split_link_.configure_changed({{"-state", v.split_enabled ? "normal" : "disabled"}});
 }
 
 void ClassDetail::retranslate() {
@@ -315,7 +315,7 @@ bool ClassDetail::typeable() const { return cpl::typeable(shown_, static_cast<bo
 
 void ClassDetail::paint_periods() {
   const bool on = typeable();
-  periods_value_.configure({{"-bg", on ? TOKENS.surface_alt : TOKENS.surface},
+  periods_value_.configure_changed({{"-bg", on ? TOKENS.surface_alt : TOKENS.surface},
                             {"-highlightthickness", on ? 1 : 0},
                             {"-highlightbackground", TOKENS.border},
                             {"-highlightcolor", TOKENS.border},

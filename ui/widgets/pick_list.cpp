@@ -93,16 +93,16 @@ void PickList::show() {
   const pl::FieldDisplay d = model_.display();
   if (d.mark) {
     mark_image_ = icons::icon(d.mark->name, pl::ICON_SIZE, TOKENS.get(d.mark->role));
-    mark_.configure("-image", mark_image_->name());
+    mark_.configure_changed({{"-image", mark_image_->name()}});
     if (!mark_.managed()) mark_.pack({.side = tk::Side::Left, .padx = {px(6), 0}, .before = &text_});
   } else {
-    mark_.configure("-image", "");
+    mark_.configure_changed({{"-image", ""}});
     mark_image_.reset();
     if (mark_.managed()) mark_.pack_forget();
   }
   const std::string fitted = pl::fit_text(d.text, measure_of("body"), text_.width(), theme::scale(),
                                           core::i18n::t("format.ellipsis"));
-  text_.configure({{"-text", fitted}, {"-fg", TOKENS.get(d.colour)}});
+  text_.configure_changed({{"-text", fitted}, {"-fg", TOKENS.get(d.colour)}});
 }
 
 void PickList::enter(const tk::Event& e) {

@@ -40,7 +40,7 @@ void Segmented::build() {
 void Segmented::paint() {
   for (const auto& [value, label] : buttons_) {
     const SegmentedModel::Look look = model_.look(value);
-    label.configure({{"-bg", look.bg}, {"-fg", look.fg}, {"-state", look.state}, {"-cursor", look.cursor}});
+    label.configure_changed({{"-bg", look.bg}, {"-fg", look.fg}, {"-state", look.state}, {"-cursor", look.cursor}});
   }
 }
 

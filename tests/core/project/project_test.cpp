@@ -385,6 +385,7 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
   p.subscribe(rec.listener());
   solver::Solution solution;
   const Changes opened = kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+  // The first save after the solve reads back a timetable marked as made for the input: new data.
   const Changes saved = kinds({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED});
   struct Case {
     const char* operation;
@@ -413,8 +414,8 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
       {"note_export", [&] { p.note_export(2, 2, "/tmp"); }, kinds({ACTIVITY})},
       {"save", [&] { p.save(); }, saved},
       // Save as also names the file: the title and the demo badge follow it. SAVED tells it from
-      // an opening, which sends the same other kinds.
-      {"save_as", [&] { p.save_as(dir / "other.pelantro.xlsx"); }, kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED})},
+      // an opening. The file reads back as the school just saved: no new data.
+      {"save_as", [&] { p.save_as(dir / "other.pelantro.xlsx"); }, kinds({FILE, META, DIRTY, ACTIVITY, SAVED})},
       {"save_copy_as", [&] { p.save_copy_as(dir / "copy.pelantro.xlsx"); }, opened},
       {"open_demo", [&] { p.open_demo("basic", "en"); }, opened},
       {"new_timetable", [&] { p.new_timetable(dir / "new" / "fresh.pelantro.xlsx", "en", "Nueva"); }, opened},
@@ -431,6 +432,52 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
     ASSERT_EQ(rec.calls.size(), before + 1) << c.operation;
     EXPECT_EQ(rec.calls.back(), *c.sent) << c.operation;
   }
+}
+
+// A save whose file reads back as the school in force keeps its records and findings and tells
+// the screens only of the file, the meta and the unsaved state; the file holds the change.
+TEST_F(ProjectTest, ASaveTellsOfNewDataOnlyWhenTheFileReadsBackDifferent) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}});
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "save as" : "save");
+    Project p;
+    p.open(path);
+    Recorder rec;
+    p.subscribe(rec.listener());
+    p.set_print_option("print_footer", !p.meta()->print_options.at("print_footer"));
+    const bool footer = p.meta()->print_options.at("print_footer");
+    const auto* teacher = p.data()->teachers.front().get();
+    const auto issues = p.report()->issues;
+    const fs::path target = elsewhere ? dir / "kept.pelantro.xlsx" : path;
+    if (elsewhere)
+      p.save_as(target);
+    else
+      p.save();
+    EXPECT_EQ(rec.calls.back(), elsewhere ? kinds({FILE, META, DIRTY, ACTIVITY, SAVED})
+                                          : kinds({META, DIRTY, ACTIVITY, SAVED}));
+    EXPECT_EQ(p.data()->teachers.front().get(), teacher);
+    EXPECT_EQ(p.report()->issues, issues);
+    EXPECT_FALSE(p.dirty());
+    EXPECT_EQ(*p.path(), target);
+    Project again;
+    again.open(target);
+    EXPECT_EQ(again.meta()->print_options.at("print_footer"), footer);
+    EXPECT_TRUE(*again.data() == *p.data());
+    p.close();
+  }
+  // Lessons that no longer fit are left out of the file: it reads back different, and the
+  // screens are told of the new data.
+  const auto crowded = school({{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P1", "R1"}}, "crowded.pelantro.xlsx");
+  Project p;
+  p.open(crowded);
+  ASSERT_EQ(p.displaced().size(), 1u);
+  p.set_print_option("print_footer", !p.meta()->print_options.at("print_footer"));
+  Recorder rec;
+  p.subscribe(rec.listener());
+  p.save();
+  EXPECT_EQ(rec.calls.back(), kinds({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED}));
+  EXPECT_TRUE(p.displaced().empty());
+  EXPECT_EQ(p.data()->placements.size(), 1u);
 }
 
 // A user's workbook with a column of their own and a coloured header: solving and saving keep

@@ -1,4 +1,5 @@
-// Canvas items made through one reused argument vector, and deleting them all.
+// Canvas items made through one reused argument vector, and deleting them all; options set only
+// where they differ.
 #include <gtest/gtest.h>
 
 #include "tests/ui/gui_test.hpp"
@@ -38,6 +39,17 @@ TEST_F(GuiTest, ItemBatchGivesEachItemItsOwnOptionsAndTags) {
   canvas.delete_all();
   EXPECT_TRUE(canvas.call("find", {"all"}).to_list().empty());
   EXPECT_NO_THROW(canvas.delete_all());
+}
+
+TEST_F(GuiTest, ConfigureChangedSetsOnlyTheOptionsThatDiffer) {
+  const Widget label = Widget::create(top, "label", {{"-text", "{a b} [c]"}, {"-fg", "#102030"}});
+  EXPECT_FALSE(label.configure_changed({{"-text", "{a b} [c]"}, {"-fg", "#102030"}}));
+  EXPECT_TRUE(label.configure_changed({{"-text", "{a b} [c]"}, {"-fg", "#405060"}}));
+  EXPECT_EQ(label.cget_str("-text"), "{a b} [c]");
+  EXPECT_EQ(label.cget_str("-fg"), "#405060");
+  EXPECT_TRUE(label.configure_changed({{"-text", ""}}));
+  EXPECT_EQ(label.cget_str("-text"), "");
+  EXPECT_THROW(label.configure_changed({{"-nosuchoption", "1"}}), Error);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/ui/views/class_host_screen.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/widgets/message.hpp"
+#include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
@@ -283,6 +284,38 @@ TEST_F(TeachersScreen, TheAvatarShowsThePaletteColourOfTheTeachersPosition) {
       if (std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2) ++found;
     }
   EXPECT_GT(found, 20) << expected;
+}
+
+// A fill with no avatar drawn yet draws those of the rows in view at once, sized as they will be
+// drawn, and the others once the loop is served; each row ends with its teacher's own avatar.
+TEST_F(TeachersScreen, NewAvatarsComeFirstForTheRowsInViewAndThenForTheRest) {
+  ASSERT_NO_FATAL_FAILURE(open_demo());
+  top.set_geometry("1600x420+0+0");
+  ASSERT_TRUE(gui_test::pump_until([&] { return top.height() == 420; }));
+  in().update();
+  const auto image_of = [&](const std::string& row) { return view->tree().item_cget(row, "-image").str(); };
+  const std::vector<std::string> rows = view->tree().children("");
+  ASSERT_EQ(rows.size(), project.data()->teachers.size());
+
+  ui::icons::reset_cache();
+  view->reload();
+  const int row_height = ui::theme::px(ui::views::catalog::ROW_HEIGHT);
+  const std::size_t in_view = static_cast<std::size_t>(view->tree().height() / row_height);
+  ASSERT_LT(in_view + 3, rows.size());
+  for (std::size_t i = 0; i < in_view; ++i) EXPECT_NE(image_of(rows[i]), "") << rows[i];
+  EXPECT_EQ(image_of(rows.back()), "");
+  for (const std::string& row : rows) EXPECT_EQ(view->image_widths().at(row), ui::theme::px(tm::AVATAR_SIZE)) << row;
+
+  EXPECT_TRUE(gui_test::pump_until([&] {
+    return std::all_of(rows.begin(), rows.end(), [&](const std::string& row) { return !image_of(row).empty(); });
+  }));
+  const tm::Roster& roster = view->roster();
+  for (const auto& teacher : project.data()->teachers) {
+    const std::string color = tm::avatar_color(roster, teacher->id).value_or(ui::theme::TOKENS.neutral());
+    const auto drawn = ui::icons::avatar_if_drawn(color, tm::avatar_letters(teacher->abbreviation), tm::AVATAR_SIZE);
+    ASSERT_TRUE(drawn) << teacher->id;
+    EXPECT_EQ(image_of(teacher->id), drawn->name()) << teacher->id;
+  }
 }
 
 TEST_F(TeachersScreen, LeavingAClassAsksEveryTimeAndEmptiesItsTeacher) {
