@@ -39,19 +39,6 @@ print_phases() {
 }
 trap print_phases EXIT
 
-# Waits for the jobs started in the background (their ids in "pids", their output in the files of
-# "logs", in the same order); shows the output of those that failed and stops the run if any did.
-wait_jobs() {
-  local failed=0 i
-  for i in "${!pids[@]}"; do
-    if ! wait "${pids[$i]}"; then
-      failed=1
-      cat "${logs[$i]}" >&2
-    fi
-  done
-  [ "$failed" -eq 0 ] || { echo "$1 failed" >&2; exit 1; }
-}
-
 phase "package check"
 ./scripts/setup.sh
 
@@ -145,16 +132,29 @@ phase "worker-thread tests under ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./build/bin/pelantro_tsan_tests --gtest_brief=1
 
 phase "tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
-# One process per shard (sanitizer start-up is slow).
-pids=() logs=()
-for i in $(seq 0 $((JOBS - 1))); do
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 GTEST_TOTAL_SHARDS=$JOBS GTEST_SHARD_INDEX=$i \
-    PELANTRO_CI="$CI_FLAG" ./build-asan/bin/pelantro_tests --gtest_brief=1 \
-    > "build-asan/shard-$i.log" 2>&1 &
-  pids+=($!)
-  logs+=("build-asan/shard-$i.log")
+# One process per shard (sanitizer start-up is slow), three shards a core, run a core's worth at a
+# time: a few long tests then fill one shard of many instead of one of a few.
+SHARDS=$((JOBS * 3))
+run_shard() {
+  local rc=0
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 GTEST_TOTAL_SHARDS=$SHARDS GTEST_SHARD_INDEX=$1 \
+    PELANTRO_CI="$CI_FLAG" ./build-asan/bin/pelantro_tests --gtest_brief=1 > "build-asan/shard-$1.log" 2>&1 || rc=$?
+  echo "$rc" > "build-asan/shard-$1.rc"
+}
+rm -f build-asan/shard-*.log build-asan/shard-*.rc
+for i in $(seq 0 $((SHARDS - 1))); do
+  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+  run_shard "$i" &
 done
-wait_jobs "sanitizer tests"
+wait
+failed=0
+for i in $(seq 0 $((SHARDS - 1))); do
+  if [ "$(cat "build-asan/shard-$i.rc" 2>/dev/null)" != 0 ]; then
+    failed=1
+    cat "build-asan/shard-$i.log" >&2
+  fi
+done
+[ "$failed" -eq 0 ] || { echo "sanitizer tests failed" >&2; exit 1; }
 # Each shard's count (the shards end with the leak checker's report of its suppressions).
 grep -h -e '^\[==========\] ' -e '^\[  PASSED  \]' -e '^\[  SKIPPED \]' build-asan/shard-*.log >&2
 
