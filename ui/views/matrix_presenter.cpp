@@ -175,8 +175,9 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
   if (has(changes, pj::FILE) || has(changes, pj::DATA) || has(changes, pj::SOLUTION)) {
     surface_.cancel_interaction();
     const bool data_edit = has(changes, pj::DATA) && !has(changes, pj::FILE);
-    const auto tab = host_.current_tab();
-    if (data_edit && tab != std::optional<std::string>(std::string(MATRIX_TAB)))
+    // A new timetable or an edit while another tab shows is drawn when the grid is shown next.
+    const bool later = !has(changes, pj::FILE) && host_.current_tab() != std::optional<std::string>(std::string(MATRIX_TAB));
+    if (later)
       stale_ = true;
     else
       reload();
