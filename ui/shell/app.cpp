@@ -210,20 +210,6 @@ void App::make_screens_for(const core::project::Changes& changes) {
   }
 }
 
-void App::make_screens_ahead() {
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    if (views[i].second) continue;
-    root.interp().after_idle(
-        [this, i, alive = std::weak_ptr<int>(alive_)] {
-          if (alive.expired() || !root.exists()) return;
-          make_screen(i);
-          make_screens_ahead();
-        },
-        root.path());
-    return;
-  }
-}
-
 void App::select_tab(const std::string& tab) {
   // A disabled tab's screen is not made for nothing.
   const bool known = std::any_of(views.begin(), views.end(), [&](const auto& v) { return v.first == tab; });

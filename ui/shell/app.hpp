@@ -149,9 +149,6 @@ class App : public Translatable {
   Screen* view(std::string_view tab);
   // The screen of a tab when it is made; null otherwise.
   Screen* made_view(std::string_view tab) const;
-  // Makes the screens not made yet, one per idle turn of the event loop, so that a first show finds
-  // its screen ready and no single turn holds the window for all of them.
-  void make_screens_ahead();
 
   // ---- tabs ----
   std::optional<std::string> current_tab() const { return nav->selected(); }
