@@ -37,6 +37,9 @@ namespace nav_ids = navigation;
 
 namespace {
 
+// The wait before each screen made ahead of its first show, once the loop went idle.
+constexpr int SCREEN_AHEAD_MS = 50;
+
 // A tab still waiting for its screen: the placeholder page.
 class PlaceholderScreen : public Screen {
  public:
@@ -208,6 +211,29 @@ void App::make_screens_for(const core::project::Changes& changes) {
     core::project::Project::ListenAt place(project, screens_place_);
     if (make_screen(i) != nullptr) place.tell(changes);
   }
+}
+
+void App::make_screens_ahead() {
+  const auto next = std::find_if(views.begin(), views.end(), [](const auto& v) { return !v.second; });
+  if (next == views.end()) return;
+  const auto index = static_cast<std::size_t>(next - views.begin());
+  // Idle first (what waits to be drawn is drawn), then a short wait, in which the loop serves what
+  // came meanwhile: neither an update of the idle tasks nor a whole update makes the next one.
+  const std::string owner = root.path();
+  root.interp().after_idle(
+      [this, index, owner, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired()) return;
+        root.interp().after(
+            SCREEN_AHEAD_MS,
+            [this, index, alive] {
+              if (alive.expired() || !root.exists()) return;
+              // Not before the window is on screen.
+              if (root.ismapped()) make_screen(index);
+              make_screens_ahead();
+            },
+            owner);
+      },
+      owner);
 }
 
 void App::select_tab(const std::string& tab) {

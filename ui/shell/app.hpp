@@ -149,6 +149,9 @@ class App : public Translatable {
   Screen* view(std::string_view tab);
   // The screen of a tab when it is made; null otherwise.
   Screen* made_view(std::string_view tab) const;
+  // Makes the screens not made yet, one at a time, each after the loop went idle once: the window
+  // is drawn and answers between them, and a file opened later finds them made.
+  void make_screens_ahead();
 
   // ---- tabs ----
   std::optional<std::string> current_tab() const { return nav->selected(); }

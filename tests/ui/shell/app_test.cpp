@@ -197,6 +197,27 @@ TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndHearTheFirst
   EXPECT_EQ(topmost(), app->made_view("dashboard")->frame());
 }
 
+TEST_F(MainWindow, ScreensMadeAheadWaitForTheLoopAndStayUnderTheShownOne) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  const auto made = [&] {
+    return std::count_if(app->views.begin(), app->views.end(), [](const auto& v) { return v.second != nullptr; });
+  };
+  app->make_screens_ahead();
+  in().update_idletasks();  // the idle tasks alone make none
+  EXPECT_EQ(made(), 1);
+  ASSERT_TRUE(gui_test::pump_until([&] { return made() == 6; }, std::chrono::seconds(20)));
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  EXPECT_EQ(app->made_view("dashboard")->frame().parent().children().back(), app->made_view("dashboard")->frame());
+  // Made without a file, the gated screens are locked like the others.
+  for (const char* tab : {"constraints", "matrix"}) {
+    const auto buttons = descendants(app->made_view(tab)->frame(), "TButton");
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](const tk::Widget& b) {
+      return ui::file_gate::reason(b) == core::i18n::t("app.needs_file");
+    })) << tab;
+  }
+}
+
 TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
   app = std::make_unique<App>(window);
   ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
