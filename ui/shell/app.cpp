@@ -127,14 +127,20 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   solver->on_done.push_back([this](bool applied) { on_generated(applied); });
 
   factories_ = default_screens();
-  for (auto& [id, factory] : screens) factories_[id] = std::move(factory);
+  std::vector<std::string> caller_tabs;
+  for (auto& [id, factory] : screens) {
+    factories_[id] = std::move(factory);
+    caller_tabs.push_back(id);
+  }
   for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) views.emplace_back(std::string(id), nullptr);
   // The screens hear each change here, however late they are made; the first change makes those
   // still missing.
   screens_place_ = project.make_listener_place();
   unsubscribe_.push_back(
       project.subscribe([this](const core::project::Changes& changes) { make_screens_for(changes); }));
-  view(nav_ids::DASHBOARD);
+  // The first screen shown, and those the caller gave, are made at once.
+  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS)
+    if (id == nav_ids::DASHBOARD || std::find(caller_tabs.begin(), caller_tabs.end(), id) != caller_tabs.end()) view(id);
 
   file_menu_ = theme::make_menu(root);
   recent_menu_ = theme::make_menu(file_menu_);

@@ -139,7 +139,8 @@ class App : public Translatable {
   std::shared_ptr<widgets::StatusBar> status_bar;
   // Every tab in the order of the navigation bar with its screen. A screen is made when it is first
   // asked for (shown, routed to, reached by `view`), else at the project's first change, so that it
-  // hears every change from the first; until then it is null. Only the dashboard is made at once.
+  // hears every change from the first; until then it is null. Only the dashboard and the screens
+  // given to the constructor are made at once.
   std::vector<std::pair<std::string, std::unique_ptr<Screen>>> views;
   // The step-by-step guide; made after the first screen, so null while that is built.
   std::unique_ptr<guide_host::WindowGuide> guide;

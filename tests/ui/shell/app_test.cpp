@@ -164,10 +164,10 @@ TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndHearTheFirst
     EXPECT_EQ(app->made_view(tab), nullptr) << tab;
 
   // Reached while the dashboard shows: made, locked without a file, and under the dashboard.
-  Screen* rules = app->view("constraints");
+  ui::app::Screen* rules = app->view("constraints");
   ASSERT_NE(rules, nullptr);
   EXPECT_EQ(app->made_view("constraints"), rules);
-  const auto buttons = descendants(rules->frame(), "TButton");
+  const auto buttons = gui_test::descendants(rules->frame(), "TButton");
   ASSERT_FALSE(buttons.empty());
   const auto gated_by = [](const std::vector<tk::Widget>& controls, const std::string& reason) {
     return std::any_of(controls.begin(), controls.end(),
@@ -193,7 +193,7 @@ TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndHearTheFirst
   const auto& entries = matrix->view().log().model().entries();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.front().key, "log.demo_loaded");
-  EXPECT_TRUE(gated_by(descendants(app->made_view("export")->frame(), "TButton"), core::i18n::t("app.needs_timetable")));
+  EXPECT_TRUE(gated_by(gui_test::descendants(app->made_view("export")->frame(), "TButton"), core::i18n::t("app.needs_timetable")));
   EXPECT_EQ(topmost(), app->made_view("dashboard")->frame());
 }
 
@@ -211,7 +211,7 @@ TEST_F(MainWindow, ScreensMadeAheadWaitForTheLoopAndStayUnderTheShownOne) {
   EXPECT_EQ(app->made_view("dashboard")->frame().parent().children().back(), app->made_view("dashboard")->frame());
   // Made without a file, the gated screens are locked like the others.
   for (const char* tab : {"constraints", "matrix"}) {
-    const auto buttons = descendants(app->made_view(tab)->frame(), "TButton");
+    const auto buttons = gui_test::descendants(app->made_view(tab)->frame(), "TButton");
     EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](const tk::Widget& b) {
       return ui::file_gate::reason(b) == core::i18n::t("app.needs_file");
     })) << tab;
