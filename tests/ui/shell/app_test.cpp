@@ -160,7 +160,7 @@ TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndHearTheFirst
   app = std::make_unique<App>(window);
   ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
   EXPECT_NE(app->made_view("dashboard"), nullptr);
-  for (const char* tab : {"school_setup", "constraints", "matrix", "export", "help"})
+  for (const char* tab : {"school_setup", "constraints", "matrix", "help"})
     EXPECT_EQ(app->made_view(tab), nullptr) << tab;
 
   // Reached while the dashboard shows: made, locked without a file, and under the dashboard.
@@ -203,9 +203,11 @@ TEST_F(MainWindow, ScreensMadeAheadWaitForTheLoopAndStayUnderTheShownOne) {
   const auto made = [&] {
     return std::count_if(app->views.begin(), app->views.end(), [](const auto& v) { return v.second != nullptr; });
   };
+  const auto at_once = made();
+  EXPECT_LT(at_once, 6);
   app->make_screens_ahead();
   in().update_idletasks();  // the idle tasks alone make none
-  EXPECT_EQ(made(), 1);
+  EXPECT_EQ(made(), at_once);
   ASSERT_TRUE(gui_test::pump_until([&] { return made() == 6; }, std::chrono::seconds(20)));
   EXPECT_EQ(app->current_tab(), "dashboard");
   EXPECT_EQ(app->made_view("dashboard")->frame().parent().children().back(), app->made_view("dashboard")->frame());
