@@ -96,14 +96,18 @@ class MainWindow : public gui_test::GuiTest {
   std::vector<std::pair<std::string, bool>> check_ticks() {
     const std::string tick = ui::icons::icon("check-circle", 16, ui::palette::TOKENS.success).name();
     std::vector<std::pair<std::string, bool>> out;
-    std::optional<bool> ticked;
+    // Whether an icon came before the text, and whether it is the tick (two flags: g++ 12 warns,
+    // wrongly, that an optional<bool> here may be read uninitialised).
+    bool have_icon = false;
+    bool ticked = false;
     for (const auto& w : app->status_bar->checks_frame().children()) {
       if (w.winfo_class() != "Label") continue;
       if (const std::string image = w.cget_str("-image"); !image.empty()) {
+        have_icon = true;
         ticked = image == tick;
-      } else if (ticked) {
-        out.emplace_back(w.cget_str("-text"), *ticked);
-        ticked.reset();
+      } else if (have_icon) {
+        out.emplace_back(w.cget_str("-text"), ticked);
+        have_icon = false;
       }
     }
     return out;

@@ -306,7 +306,9 @@ TEST_F(SchoolDayTest, TheStartPanelStandsOverAnEmptyDayAndGroupsReplaceTheTableF
           << size << " " << i;
       EXPECT_GE(button.width(), button.reqwidth()) << size << " " << i;
     }
-    if (std::string_view(size).starts_with("1366")) EXPECT_EQ(day->start_columns, 1);
+    if (std::string_view(size).starts_with("1366")) {
+      EXPECT_EQ(day->start_columns, 1);
+    }
   }
 
   // Rows in the day, none of them for the level shown: no panel.
