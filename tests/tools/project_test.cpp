@@ -37,13 +37,14 @@ TEST(DevProjectSlow, OpensSolvesAndSavesAWorkbook) {
   EXPECT_EQ(solved["placed_blocks"], 3);
   EXPECT_EQ(solved["meta"]["seed"], 11);
   EXPECT_EQ(solved["run"]["fingerprint"], solved["run_fingerprint"]);
+  // The save reads back the school held in memory, so it tells only of the meta and the state.
   const Json expected_notifications = Json::parse(R"([
     ["activity","audit","data","dirty","file","meta","solution"],
     ["audit","solution"],
     ["solver"],
     ["activity","audit","dirty","meta","solution"],
     ["solver"],
-    ["activity","audit","data","dirty","meta","saved","solution"]])");
+    ["activity","dirty","meta","saved"]])");
   EXPECT_EQ(solved["notifications"], expected_notifications);
 
   // The file holds the solved grid, the seed and the quality as Python rounds it; the run
@@ -84,8 +85,9 @@ TEST(DevProjectSlow, RefusesToSaveADemoInPlaceAndSavesItUnderAnotherName) {
   const Json saved = dev_json({"project", "--demo", "basic", "--save-as", target.string()});
   EXPECT_EQ(saved["demo"], nullptr);
   EXPECT_EQ(saved["path"], target.string());
+  // Saved under another name, the school read back unchanged: the file, the meta and the state.
   EXPECT_EQ(saved["notifications"].back(),
-            Json::parse(R"(["activity","audit","data","dirty","file","meta","saved","solution"])"));
+            Json::parse(R"(["activity","dirty","file","meta","saved"])"));
   EXPECT_EQ(dev_json({"project", target.string()})["demo"], nullptr);
 }
 
