@@ -95,7 +95,14 @@ class ChooserFrame {
         core::logging::get("ui.widgets.file_dialog")->warn("Could not frame the file chooser: {}", e.what());
       }
     }));
-    interp_.call({"trace", "add", "execution", command, when, script});
+    try {
+      interp_.call({"trace", "add", "execution", command, when, script});
+    } catch (const tk::Error& e) {
+      // A Tk without that procedure: its chooser comes up as Tk frames it.
+      core::logging::get("ui.widgets.file_dialog")->warn("Could not watch {}: {}", command, e.what());
+      interp_.release(script);
+      return;
+    }
     traces_.push_back({command, when, script});
   }
 
