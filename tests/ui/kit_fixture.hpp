@@ -147,4 +147,17 @@ inline void warp_to(const ui::tk::Widget& w, int x, int y) {
   interp().update();
 }
 
+// Moves the pointer to the corner of the screen farthest from the centre of `window` (a mapped
+// toplevel or a widget of one), 5 pixels in: a test whose widgets react to the pointer resting over
+// them (hover colours, focus following the pointer without a window manager) no longer depends on
+// where an earlier test left it.
+inline void park_pointer_away_from(const ui::tk::Widget& window) {
+  const ui::tk::Widget top = window.toplevel();
+  const int centre_x = window.rootx() + window.width() / 2, centre_y = window.rooty() + window.height() / 2;
+  const int x = centre_x < top.screenwidth() / 2 ? top.screenwidth() - 5 : 5;
+  const int y = centre_y < top.screenheight() / 2 ? top.screenheight() - 5 : 5;
+  top.event_generate("<Motion>", {.x = x - top.rootx(), .y = y - top.rooty(), .warp = true});
+  interp().update();
+}
+
 }  // namespace gui_test

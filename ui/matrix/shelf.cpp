@@ -175,7 +175,10 @@ void Shelf::add_chip(const ShelfItem& item, const sm::ChipCell& cell) {
   chips_.insert_or_assign(item.block_id, chip);
   for (const tk::Widget& w : {chip, title, detail}) {
     w.configure("-cursor", "hand2");
-    w.bind("<Enter>", [this, item](const tk::Event& e) { tooltip_->schedule(sm::cause_text(item), e.x_root, e.y_root); },
+    // On motion, not on entering: a chip that comes under a pointer at rest (the strip filled or
+    // scrolled under it) shows no tip until the pointer moves. Scheduling the tip already pending or
+    // shown changes nothing, so it stays put while the pointer moves over the chip.
+    w.bind("<Motion>", [this, item](const tk::Event& e) { tooltip_->schedule(sm::cause_text(item), e.x_root, e.y_root); },
            tk::Bind::Add);
     w.bind("<Leave>", [this](const tk::Event&) { tooltip_->hide(); }, tk::Bind::Add);
     w.bind("<ButtonPress-1>", [this, item](const tk::Event& e) { press(item, e); }, tk::Bind::Add);

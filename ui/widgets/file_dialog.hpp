@@ -36,7 +36,10 @@ inline std::string last_folder;
 std::string start_folder(const std::string& wanted);
 
 // The path the user chose, "" when the dialog was cancelled. The dialog's own texts follow the
-// interface language; it starts in `start_folder(request.initial_dir)`.
+// interface language; it starts in `start_folder(request.initial_dir)`. On X11, where the dialog is
+// Tk's own window, it is framed as the program's dialogs are: declared to the window manager as
+// one without minimise and maximise buttons, transient for the parent's window, inside that
+// window's work area, with the keyboard; Escape closes it without a choice.
 std::string ask_open(const tk::Widget& parent, const Request& request);
 std::string ask_save(const tk::Widget& parent, const Request& request);
 // A folder (that may not exist yet), with the title and start folder of the request.

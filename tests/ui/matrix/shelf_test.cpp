@@ -6,6 +6,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/matrix/shelf.hpp"
+#include "ui/matrix/shelf_model.hpp"
 #include "ui/widgets/elided.hpp"
 
 namespace {
@@ -138,6 +139,32 @@ TEST_F(ShelfTest, PressOnAChipLineCallsTheHostOnce) {
   EXPECT_EQ(motions, 1);
   EXPECT_EQ(releases, 1);
   EXPECT_EQ(presses.size(), 1u);
+}
+
+// A chip that comes under a pointer at rest (the strip filled in under it) gets the crossing event
+// alone and shows no tip; the pointer moving over it schedules the chip's own tip.
+TEST_F(ShelfTest, ChipTipWaitsForThePointerToMoveOverTheChip) {
+  const auto list = items(3);
+  shelf->set_items(list);
+  in().update();
+  const tk::Widget first = shelf->chips().at(list[0].block_id);
+  const int x = first.rootx() + first.width() / 2, y = first.rooty() + first.height() / 2;
+  shelf->set_items({});
+  in().update();
+  top.event_generate("<Motion>", {.x = x - top.rootx(), .y = y - top.rooty(), .warp = true});
+  in().update_without_timers();
+  shelf->set_items(list);
+  in().update_without_timers();
+  const tk::Widget under = shelf->chips().at(list[0].block_id);
+  const std::optional<tk::Widget> pointed = in().containing(x, y);
+  ASSERT_TRUE(pointed && (*pointed == under || pointed->parent() == under)) << "the chip is not under the pointer";
+  EXPECT_FALSE(shelf->tooltip().pending());
+  EXPECT_FALSE(shelf->tooltip().shown());
+
+  top.event_generate("<Motion>", {.x = x + 2 - top.rootx(), .y = y - top.rooty(), .warp = true});
+  in().update_without_timers();
+  EXPECT_TRUE(shelf->tooltip().pending() || shelf->tooltip().shown());
+  EXPECT_EQ(shelf->tooltip().text(), ui::matrix::shelf_model::cause_text(list[0]));
 }
 
 TEST_F(ShelfTest, SearchWritesRenderEachTimeWithoutGrowingTheCallbacks) {

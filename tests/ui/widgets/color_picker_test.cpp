@@ -101,6 +101,7 @@ TEST_F(KitTest, ColorButtonOpensItsPopupBelowAndClosesBeforeTheCallback) {
   auto avatar = tk::make<ColorButton>(top, [](const std::optional<std::string>&) {}, "", true);
   avatar->widget().pack({.anchor = "w"});
   in().update();
+  gui_test::park_pointer_away_from(top);
   const tk::Canvas& c = button->canvas();
   EXPECT_EQ(c.cget_str("-width"), "46");
   EXPECT_EQ(c.cget_str("-height"), "26");
@@ -162,6 +163,7 @@ TEST_F(KitTest, ColorButtonPopupStaysOnTheScreenAtItsEdges) {
   const int w = button->widget().reqwidth(), h = button->widget().reqheight();
   top.set_geometry(std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(sw - w) + "+" + std::to_string(sh - h));
   ASSERT_TRUE(gui_test::pump_until([&] { return top.rootx() == sw - w && top.rooty() == sh - h && top.width() == w; }));
+  gui_test::park_pointer_away_from(top);
   button->open();
   ASSERT_TRUE(button->popup());
   const tk::Toplevel popup = *button->popup();

@@ -86,6 +86,8 @@ TEST_F(KitTest, DashboardWidgetsGallery) {
 
   ASSERT_TRUE(win.wait_viewable(std::chrono::seconds(5)));
   in().update();
+  // The pointer resting over a card would light it.
+  gui_test::park_pointer_away_from(win);
   ASSERT_TRUE(gui_test::pump_until([&] { return sections->caption() == "Pri.: 12 · L. sec.: 6"; }));
   in().update();
 
