@@ -137,7 +137,7 @@ TEST_F(DayScreenTool, GeneratesSplitsJoinsRegroupsAndTakesTemplates) {
   core::SchoolData data;
   data.config.school_name = "Escuela";
   data.config.school_days = {"mon", "tue", "wed", "thu", "fri"};
-  data.periods = {core::make_ref(core::Period{.id = "P1", .order = 1, .start_time = "08:00", .end_time = "08:45"})};
+  data.periods = {core::make_ref(core::Period{.id = "P1", .order = 1, .label = "", .start_time = "08:00", .end_time = "08:45"})};
   data.rooms = {core::make_ref(core::Room{.id = "R1", .name = "Room 1", .abbreviation = "R1"})};
   for (const auto& [id, level] : {std::pair{"S1", core::Level::PRIMARY}, {"S2", core::Level::LOWER_SECONDARY}})
     data.sections.push_back(core::make_ref(
