@@ -119,6 +119,21 @@ core::image::Rgba check_box(int size, std::string_view fill, std::string_view bo
   return core::image::resize_lanczos(d.to_rgba(), size, size);
 }
 
+core::image::Rgba laid_over(const core::image::Rgba& picture, std::string_view background) {
+  const core::image::Pixel under = ink(background);
+  core::image::Rgba out(picture.width, picture.height);
+  // Tk's own blend: (window × (255 − alpha) + picture × alpha) / 255, cut to a whole number.
+  const auto mix = [](int window, int colour, int alpha) {
+    return static_cast<std::uint8_t>((window * (255 - alpha) + colour * alpha) / 255);
+  };
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const core::image::Pixel p = picture.at(x, y);
+      out.set(x, y, {mix(under[0], p[0], p[3]), mix(under[1], p[1], p[3]), mix(under[2], p[2], p[3]), 255});
+    }
+  return out;
+}
+
 core::image::Rgba render(std::string_view name, int size, std::string_view color) {
   const core::image::Pixel fill = ink(color);
   const std::filesystem::path base = core::app_paths::resource_path("assets/icons");

@@ -29,6 +29,10 @@ core::image::Rgba placeholder(int size, std::string_view color);
 // with a check mark of `mark` when a mark colour is given (a ticked box).
 core::image::Rgba check_box(int size, std::string_view fill, std::string_view border, std::string_view mark = {});
 
+// The picture laid over a background colour, pixel for pixel as Tk lays a partly transparent
+// picture over a window: every pixel of the result is opaque.
+core::image::Rgba laid_over(const core::image::Rgba& picture, std::string_view background);
+
 // A square of one colour.
 tk::Photo swatch(std::string_view color, int size = 20);
 

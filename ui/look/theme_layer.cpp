@@ -333,8 +333,36 @@ void StyleEngine::draw_check_boxes() {
   const int size = check_box_size();
   for (std::size_t i = 0; i < check_boxes_.size() && i < check_looks_.size(); ++i) {
     const auto& [fill, border, mark] = check_looks_[i];
-    check_boxes_[i].put(with_label_gap(icons::check_box(size, fill, border, mark)));
+    const core::image::Rgba box = with_label_gap(icons::check_box(size, fill, border, mark));
+    check_boxes_[i].put(box);
+    for (auto& [background, boxes] : opaque_checks_)
+      if (i < boxes.size()) boxes[i].put(icons::laid_over(box, background));
   }
+}
+
+void StyleEngine::opaque_check_layout(const std::string& style, const std::string& background) {
+  auto found = std::find_if(opaque_checks_.begin(), opaque_checks_.end(),
+                            [&](const auto& entry) { return entry.first == background; });
+  if (found == opaque_checks_.end()) {
+    std::vector<tk::Photo> boxes;
+    for (const tk::Photo& box : check_boxes_)
+      boxes.push_back(tk::Photo::from_rgba(*interp_, icons::laid_over(box.read(), background)));
+    found = opaque_checks_.emplace(opaque_checks_.end(), background, std::move(boxes));
+  }
+  const std::vector<tk::Photo>& boxes = found->second;
+  if (boxes.size() < 4) return;
+  // Elements live as long as the interpreter: each layout made gets an element of its own.
+  static int made = 0;
+  const std::string element = std::string(CHECK_ELEMENT) + ".opaque" + std::to_string(++made);
+  tk::Style s(*interp_);
+  s.element_create(element, "image",
+                   {Obj::list({boxes[0].name(), "disabled selected", boxes[2].name(), "selected", boxes[1].name(),
+                               "disabled", boxes[3].name()}),
+                    "-sticky", "w"});
+  const Obj label = Obj::list({"Checkbutton.label", "-sticky", "nswe"});
+  const Obj inside = Obj::list({element, "-side", "left", "-sticky", "", "Checkbutton.focus", "-side", "left",
+                                "-sticky", "w", "-children", label});
+  s.layout(style, Obj::list({"Checkbutton.padding", "-sticky", "nswe", "-children", inside}));
 }
 
 void StyleEngine::build_check_box(const ColorSet& c) {
@@ -354,6 +382,10 @@ void StyleEngine::build_check_box(const ColorSet& c) {
   check_boxes_.clear();
   for (const auto& [fill, border, tick] : check_looks_)
     check_boxes_.push_back(tk::Photo::from_rgba(*interp_, with_label_gap(icons::check_box(size, fill, border, tick))));
+  // Boxes laid over a background follow the new look too.
+  for (auto& [background, boxes] : opaque_checks_)
+    for (std::size_t i = 0; i < boxes.size() && i < check_boxes_.size(); ++i)
+      boxes[i].put(icons::laid_over(check_boxes_[i].read(), background));
   tk::Style s(*interp_);
   // Tk keeps a theme's elements for the interpreter's life: a later engine over the same theme (a
   // new look after a reset) makes its own element for its own pictures.

@@ -81,6 +81,12 @@ class StyleEngine {
 
   tk::Interp& interp() const { return *interp_; }
 
+  // Gives `style` (a check button style such as "Break.TCheckbutton") the kit's check box laid over
+  // `background`, in the current theme. Its pictures have no partly transparent pixel, so Tk draws
+  // them without reading the window back: for boxes that always stand on that colour and move
+  // often. The pictures follow the kit's when the fonts change.
+  void opaque_check_layout(const std::string& style, const std::string& background);
+
   // Re-measures what the styles take from Tk's named fonts (the tree's row height); the theme
   // calls it after it has re-pointed the fonts.
   void fonts_changed();
@@ -106,6 +112,9 @@ class StyleEngine {
   std::vector<std::tuple<std::string, std::string, std::string>> check_looks_;
   std::vector<tk::Photo> check_boxes_;
   std::string check_element_;
+  // The check box pictures laid over one background each (opaque_check_layout), in the order of
+  // check_boxes_.
+  std::vector<std::pair<std::string, std::vector<tk::Photo>>> opaque_checks_;
 };
 
 // Runs `action` now when the engine exists; otherwise keeps it under `key` (a later action with the

@@ -268,6 +268,9 @@ void SchoolDayView::build_table() {
     tree.interp().call(std::span<const tk::Obj>(words));
   });
   tk::Style(frame_.interp()).configure("Break.TCheckbutton", {{"-background", TOKENS.surface}});
+  // The boxes move with their rows on every scroll step: pictures laid over their own background
+  // draw without Tk reading the window back first.
+  if (auto* engine = theme_layer::StyleEngine::instance()) engine->opaque_check_layout("Break.TCheckbutton", TOKENS.surface);
   // The overlays follow every scroll step at once.
   tree.set_command(tk::ArgsCommand([this](std::span<const tk::Obj> args) {
                      if (args.size() >= 2) bar->set(args[0].str(), args[1].str());

@@ -4,9 +4,11 @@
 #include <filesystem>
 
 #include "tests/ui/gui_test.hpp"
+#include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/tk/screenshot.hpp"
+#include "ui/tk/variable.hpp"
 
 namespace {
 
@@ -237,6 +239,80 @@ TEST_F(ThemeTest, GalleryScreenshot) {
   EXPECT_EQ(shot.at(outline.rootx() - gallery.rootx(), outline.rooty() - gallery.rooty() + outline.height() / 2),
             (core::image::Pixel{239, 68, 68, 255}));
   gallery.destroy();
+}
+
+// Boxes whose pictures are laid over their background look, state by state, as the kit's boxes on
+// that background: only how Tk draws them changes.
+TEST_F(ThemeTest, CheckBoxesLaidOverTheirBackgroundLookAsTheKitsOnIt) {
+  const std::string surface = TOKENS.surface;
+  auto* engine = theme_layer::StyleEngine::instance();
+  ASSERT_NE(engine, nullptr);
+  engine->opaque_check_layout("Laid.TCheckbutton", surface);
+  tk::Style style(in());
+  for (const char* name : {"Laid.TCheckbutton", "Kit.TCheckbutton"}) style.configure(name, {{"-background", surface}});
+  ASSERT_NE(in().call({"ttk::style", "layout", "Laid.TCheckbutton"}).str(),
+            in().call({"ttk::style", "layout", "TCheckbutton"}).str());
+
+  tk::Toplevel win = theme_layer::themed_toplevel(in().root());
+  win.set_geometry("+0+0");
+  win.configure({{"-bg", surface}});
+  struct Look {
+    const char* ticked;
+    const char* state;
+  };
+  const Look looks[] = {{"0", "!disabled"}, {"1", "!disabled"}, {"0", "disabled"}, {"1", "disabled"}};
+  std::vector<std::pair<tk::Widget, tk::Widget>> pairs;
+  std::vector<tk::Variable> vars;
+  int row = 0;
+  for (const Look& look : looks) {
+    std::pair<tk::Widget, tk::Widget> pair;
+    int column = 0;
+    for (const char* name : {"Kit.TCheckbutton", "Laid.TCheckbutton"}) {
+      tk::Widget box = tk::Widget::create(win, "ttk::checkbutton", {{"-style", name}, {"-takefocus", 0}});
+      const tk::Variable var = tk::Variable::create(box, look.ticked);
+      box.configure("-variable", var.name());
+      box.set_state(look.state);
+      box.grid({.row = row, .column = column, .padx = 8, .pady = 4});
+      (column++ == 0 ? pair.first : pair.second) = box;
+      vars.push_back(var);
+    }
+    pairs.push_back(pair);
+    ++row;
+  }
+  ASSERT_TRUE(win.wait_viewable(std::chrono::seconds(5)));
+  in().update();
+  const core::image::Rgba shot = tk::capture(win);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto& [kit, laid] = pairs[i];
+    ASSERT_EQ(kit.width(), laid.width()) << i;
+    ASSERT_EQ(kit.height(), laid.height()) << i;
+    int differing = 0;
+    int marked = 0;  // pixels of the box itself, not of its background
+    for (int y = 0; y < kit.height(); ++y)
+      for (int x = 0; x < kit.width(); ++x) {
+        const auto a = shot.at(kit.rootx() - win.rootx() + x, kit.rooty() - win.rooty() + y);
+        const auto b = shot.at(laid.rootx() - win.rootx() + x, laid.rooty() - win.rooty() + y);
+        for (int c = 0; c < 3; ++c) differing += std::abs(a[c] - b[c]) > 1;
+        marked += a != shot.at(0, 0);
+      }
+    EXPECT_EQ(differing, 0) << "look " << i;
+    EXPECT_GT(marked, 20) << "look " << i;
+  }
+  win.destroy();
+}
+
+TEST(CheckBoxPictures, LaidOverABackgroundEveryPixelIsOpaqueAndBlendedAsTkDoes) {
+  core::image::Rgba picture(4, 1);
+  picture.set(0, 0, {200, 100, 50, 0});     // clear: the background
+  picture.set(1, 0, {200, 100, 50, 255});   // opaque: the picture
+  picture.set(2, 0, {200, 100, 50, 128});   // half: (under × 127 + colour × 128) / 255
+  picture.set(3, 0, {0, 255, 255, 1});
+  const core::image::Rgba laid = icons::laid_over(picture, "#102030");
+  EXPECT_EQ(laid.at(0, 0), (core::image::Pixel{16, 32, 48, 255}));
+  EXPECT_EQ(laid.at(1, 0), (core::image::Pixel{200, 100, 50, 255}));
+  EXPECT_EQ(laid.at(2, 0), (core::image::Pixel{(16 * 127 + 200 * 128) / 255, (32 * 127 + 100 * 128) / 255,
+                                               (48 * 127 + 50 * 128) / 255, 255}));
+  EXPECT_EQ(laid.at(3, 0), (core::image::Pixel{(16 * 254) / 255, (32 * 254 + 255) / 255, (48 * 254 + 255) / 255, 255}));
 }
 
 }  // namespace
