@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/i18n/i18n.hpp"
@@ -90,18 +91,21 @@ TEST_F(KitTest, StatusBarChecksGiveWayToTheTextsAtTheRight) {
                    [] { return status_bar::CheckResult("60 sections configured"); },
                    [] { return status_bar::CheckResult("No timetable yet, generate one", false); }});
   // Every check's text gets the width it asks for (the packer squeezes the last one otherwise).
-  const auto fits = [&] {
+  const auto squeezed = [&] {
+    std::string out;
     for (const tk::Widget& child : bar->checks_frame().children())
       if (child.winfo_class() == "Label" && !child.cget_str("-text").empty() && child.width() + 1 < child.reqwidth())
-        return false;
-    return true;
+        out += child.cget_str("-text") + " (" + std::to_string(child.width()) + " of " +
+               std::to_string(child.reqwidth()) + ") ";
+    return out;
   };
-  ASSERT_TRUE(gui_test::pump_until(fits));
+  const auto fits = [&] { return squeezed().empty(); };
+  ASSERT_TRUE(gui_test::pump_until(fits)) << squeezed() << "in " << bar->checks_frame().width();
   const core::date_format::DateTime when{2026, 12, 17, 8, 5, 0};
   for (const auto& change : std::vector<std::function<void()>>{[&] { bar->set_last_saved(when); },
                                                                 [&] { bar->set_state(status_bar::UNSAVED); }}) {
     change();
-    EXPECT_TRUE(gui_test::pump_until(fits)) << bar->saved_text() << " / " << bar->state_text();
+    EXPECT_TRUE(gui_test::pump_until(fits)) << squeezed() << "beside " << bar->saved_text() << " / " << bar->state_text();
   }
   const auto children = bar->checks_frame().children();
   EXPECT_TRUE(children.back().cget_str("-text").ends_with("\u2026")) << children.back().cget_str("-text");
