@@ -83,8 +83,10 @@ void StatusBar::render_checks() {
 
 void StatusBar::fit_checks() {
   if (!inner_.exists() || inner_.width() <= 1) return;
-  // The room the checks have: the bar's width less its padding and the texts at its right.
-  int room = inner_.width() - 2 * px(14) - saved_label_.reqwidth() - dot_.reqwidth() - px(20) - state_label_.reqwidth();
+  // The room the checks have: the bar's width less its padding, the texts at its right and a gap
+  // before them.
+  int room = inner_.width() - 2 * px(14) - saved_label_.reqwidth() - dot_.reqwidth() - px(20) - state_label_.reqwidth() -
+             px(12);
   const tk::Font font = theme::font("body");
   std::vector<int> widths;
   for (const std::string& text : check_texts_) widths.push_back(font.measure(text));
