@@ -44,6 +44,9 @@ struct ScreenBox {
 // How many pixels a size may fall short of what a widget asks for (rounding of scaled paddings).
 inline constexpr int LAYOUT_SLACK = 2;
 
+// How far apart (pixels) the texts of two neighbouring table headings must stay to read as two.
+inline constexpr int HEADING_GAP = 6;
+
 // The classes of widgets that show a text of their own.
 inline bool shows_text(std::string_view cls) {
   static const std::vector<std::string_view> TEXTS{"Label",      "TLabel",      "TButton",     "TCheckbutton",
@@ -154,15 +157,53 @@ inline std::vector<std::string> cut_table_texts(const ui::tk::Widget& tree) {
     for (const std::string& c : tree.cget("-columns").to_strings()) columns.push_back(c);
   else
     for (const std::string& c : display) columns.push_back(c);
-  if (show.find("headings") != std::string::npos)
+  // The padding (left and right) of the headings' or the cells' texts.
+  const auto padding_of = [&](const std::string& part) {
+    std::string padding = in.call({"ttk::style", "lookup", style + "." + part, "-padding"}).str();
+    if (padding.empty()) padding = in.call({"ttk::style", "lookup", part, "-padding"}).str();
+    std::vector<int> pads;
+    for (const ui::tk::Obj& p : ui::tk::Obj(padding).to_list()) pads.push_back(static_cast<int>(tree.pixels(p)));
+    return std::pair{pads.empty() ? 0 : pads[0], pads.size() >= 3 ? pads[2] : pads.empty() ? 0 : pads[0]};
+  };
+  if (show.find("headings") != std::string::npos) {
+    // Inside a pixel of border.
+    const auto [heading_left, heading_right] = padding_of("Heading");
+    const int pad_left = heading_left + 1;
+    const int pad_right = heading_right + 1;
+    // Where each heading's text lies along the table, to find neighbours that run into each other.
+    struct Span {
+      std::string column, text;
+      int left = 0, right = 0;
+    };
+    std::vector<Span> spans;
+    int x = 0;
     for (const std::string& c : columns) {
-      const std::string text = tree.call("heading", {c, "-text"}).str();
-      if (text.empty() || !tree.call("heading", {c, "-image"}).str().empty()) continue;
       const int width = static_cast<int>(tree.call("column", {c, "-width"}).to_int());
-      const int need = heading_font.measure(text) + 8;
+      const std::string text = tree.call("heading", {c, "-text"}).str();
+      const int start = x;
+      x += width;
+      if (text.empty() || !tree.call("heading", {c, "-image"}).str().empty()) {
+        spans.push_back({c, "", start, start});
+        continue;
+      }
+      const int need = heading_font.measure(text) + std::max(8, pad_left + pad_right);
       if (need > width) out.push_back(tree.path() + ": heading " + c + ": " + text + " (needs " + std::to_string(need) +
                                       ", has " + std::to_string(width) + ")");
+      const int text_width = heading_font.measure(text);
+      const std::string anchor = tree.call("heading", {c, "-anchor"}).str();
+      const int left = anchor.find('w') != std::string::npos   ? start + pad_left
+                       : anchor.find('e') != std::string::npos ? start + width - pad_right - text_width
+                                                               : start + (width - text_width) / 2;
+      spans.push_back({c, text, left, left + text_width});
     }
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+      const Span& a = spans[i - 1];
+      const Span& b = spans[i];
+      if (a.text.empty() || b.text.empty() || b.left - a.right >= HEADING_GAP) continue;
+      out.push_back(tree.path() + ": headings " + a.column + " and " + b.column + " touch: " + a.text + " | " + b.text +
+                    " (" + std::to_string(b.left - a.right) + " px apart, at least " + std::to_string(HEADING_GAP) + ")");
+    }
+  }
   std::vector<std::string> items;
   std::function<void(const std::string&)> gather = [&](const std::string& parent) {
     for (const std::string& item : tree.call("children", {parent}).to_strings()) {
@@ -172,6 +213,7 @@ inline std::vector<std::string> cut_table_texts(const ui::tk::Widget& tree) {
     }
   };
   gather("");
+  const auto cell_pads = padding_of("Cell");
   for (const std::string& item : items)
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const std::string& c = columns[i];
@@ -191,7 +233,7 @@ inline std::vector<std::string> cut_table_texts(const ui::tk::Widget& tree) {
                 (depth + 1);
         if (!tree.call("item", {item, "-image"}).str().empty()) continue;
       }
-      const int need = body_font.measure(text) + 4;
+      const int need = body_font.measure(text) + std::max(4, cell_pads.first + cell_pads.second);
       if (need > room)
         out.push_back(tree.path() + ": cell " + c + " of " + item + ": " + text + " (needs " + std::to_string(need) +
                       ", has " + std::to_string(room) + ")");

@@ -197,7 +197,10 @@ void StyleEngine::build_theme(const ThemeDefinition& def) {
                                    {"-lightcolor", c.get("inputbg")},
                                    {"-darkcolor", c.get("inputbg")},
                                    {"-relief", "flat"},
-                                   {"-font", "TkHeadingFont"}});
+                                   {"-font", "TkHeadingFont"},
+                                   // Room on each side of a heading's text, so that a heading set
+                                   // flush right never runs into a neighbour set flush left.
+                                   {"-padding", Obj::list({4, 0})}});
   s.map("Treeview.Heading", "-background", {{"active", Obj(c.get("active"))}});
 
   for (const char* check : {"TCheckbutton", "TRadiobutton"}) {

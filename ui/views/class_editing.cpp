@@ -8,6 +8,7 @@
 #include "ui/dialogs/split_class.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/widgets/availability_grid.hpp"
+#include "ui/widgets/popup_menu.hpp"
 
 namespace ui::views {
 
@@ -435,7 +436,8 @@ void ClassEditing::_another_grade_menu() {
     });
   if (grade_menu_.entry_count() == 0) return;
   if (another_grade.is_null() || !another_grade.exists()) return;
-  grade_menu_.popup(another_grade.rootx(), another_grade.rooty() + another_grade.height());
+  // A school of many sections lists more than a screen's height: the menu goes on in columns.
+  widgets::popup_menu(grade_menu_, another_grade.rootx(), another_grade.rooty() + another_grade.height());
 }
 
 bool ClassEditing::give_in(const std::string& grade) {

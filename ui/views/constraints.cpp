@@ -10,6 +10,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/availability_grid.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
@@ -47,11 +48,14 @@ ConstraintsView::ConstraintsView(const tk::Widget& parent, pj::Project& project,
   right_column = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}});
   right_column.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true, .padx = {gap, 0}});
 
-  fixed_panel = build_fixed(left_column);
+  left_scroll = tk::make<widgets::ScrollFrame>(left_column);
+  left_scroll->widget().pack({.fill = tk::Fill::Both, .expand = true});
+  const tk::Widget& left = left_scroll->body();
+  fixed_panel = build_fixed(left);
   fixed_panel->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::X});
-  limits_panel = build_limits(left_column);
+  limits_panel = build_limits(left);
   limits_panel->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {gap, 0}});
-  quality_panel = build_quality(left_column);
+  quality_panel = build_quality(left);
   quality_panel->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true, .pady = {gap, 0}});
   // The test run first, at the bottom: the blocked slots take exactly the height left above it.
   trial_panel = build_trial(right_column);

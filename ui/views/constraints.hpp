@@ -17,6 +17,7 @@ namespace ui::widgets {
 class AvailabilityGrid;
 class Segmented;
 class SectionPanel;
+class ScrollFrame;
 }
 
 namespace ui::views {
@@ -52,6 +53,8 @@ class ConstraintsView : public tk::Object, public Translatable, public std::enab
 
   // ---- widgets, for the window and tests ----
   tk::Widget left_column, right_column;
+  // The left column's panels scroll when they need more height than the window leaves.
+  std::shared_ptr<widgets::ScrollFrame> left_scroll;
   std::map<std::string, tk::Widget, std::less<>> fixed_labels;
   std::map<std::string, tk::Variable, std::less<>> limit_vars;
   std::map<std::string, tk::Widget, std::less<>> limit_boxes, limit_labels, limit_notes;

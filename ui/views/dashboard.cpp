@@ -77,9 +77,17 @@ void wrap_to_width(const tk::Widget& container, const tk::Widget& label) {
         if (found == nullptr) return;
         auto& labels = found->labels;
         std::erase_if(labels, [](const auto& entry) { return !entry.first.exists(); });
+        if (labels.empty()) return;
+        // The room inside the container's border and padding, then inside each label's own.
+        const tk::Widget box(interp, path);
+        const auto edge = [](const tk::Widget& w, const char* padding) {
+          return w.pixels(w.cget(padding)) + w.pixels(w.cget("-bd")) + w.pixels(w.cget("-highlightthickness"));
+        };
+        const int inner = event.width - 2 * edge(box, "-padx");
         for (const auto& [target, minimum] : labels) {
-          if (event.width < minimum) continue;
-          if (event.width != target.pixels(target.cget("-wraplength"))) target.configure("-wraplength", event.width);
+          if (inner < minimum) continue;
+          const int wrap = inner - 2 * edge(target, "-padx");
+          if (wrap != target.pixels(target.cget("-wraplength"))) target.configure("-wraplength", wrap);
         }
       },
       tk::Bind::Add);
@@ -572,7 +580,13 @@ void DashboardView::clear_activity() {
 
 void DashboardView::render_activity() {
   destroy_children(activity_frame_);
-  if (!project_.is_open()) {
+  // With no project the frame asks for the room its texts and buttons take (a hint wrapped on
+  // more lines at a narrow width); the entries fill as many rows as its fixed height holds.
+  const bool empty = !project_.is_open();
+  activity_frame_.pack_propagate(empty);
+  // Back to the fixed height (the frame keeps the height its content last asked for).
+  if (!empty) activity_frame_.configure("-height", db::ACTIVITY_ROWS * activity_row_height_ + px(8));
+  if (empty) {
     render_empty_state();
     return;
   }

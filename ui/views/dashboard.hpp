@@ -74,7 +74,8 @@ class DashboardHost {
   virtual bool solver_trial() const = 0;
 };
 
-// Keeps the label's wrap length at the container's width (at least 80 design pixels); one handler
+// Keeps the label's wrap length at the room the container's width leaves inside its own border
+// and padding and the label's (when that room is at least 80 design pixels); one handler
 // per container, bound once, serves every label given for it while the label lives.
 void wrap_to_width(const tk::Widget& container, const tk::Widget& label);
 // A one-line label packed to fill the width of `parent`, its text cut with an ellipsis (and shown

@@ -35,6 +35,8 @@ void configure_style(tk::Interp& interp) {
                          {"-font", small}});
   style.configure(name + ".Heading",
                   {{"-background", TOKENS.surface_alt}, {"-foreground", TOKENS.text_muted}, {"-font", small}, {"-relief", "flat"}});
+  // The figures sit flush right beside the states flush left: room on each side keeps them apart.
+  style.configure(name + ".Cell", {{"-padding", tk::Obj::list({px(4), 0})}});
   style.map(name, "-background", {{"selected", tk::Obj(TOKENS.hover())}});
   style.map(name, "-foreground", {{"selected", tk::Obj(TOKENS.text)}});
 }

@@ -310,6 +310,7 @@ void DemosPanel::arrange() {
   foot_.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {gap, 0}});
   tags_frame_.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {gap, 0}});
   if (!compact_) rules_.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {gap, 0}, .anchor = "w"});
+  fit_info();
 }
 
 void DemosPanel::set_hover(const std::optional<std::string>& demo) {
@@ -362,6 +363,19 @@ void DemosPanel::flow_tags(int room) {
   for (std::size_t i = 0; i < tags_.size(); ++i)
     tags_[i].place({.x = flow.positions[i].first, .y = flow.positions[i].second, .height = height});
   tags_frame_.configure("-height", flow.height);
+  fit_info();
+}
+
+void DemosPanel::fit_info() {
+  // The parts shown, one gap between each two, inside the area's own padding. The fixed height
+  // keeps the panel still from one demo to the next; a demo whose parts need more gets more.
+  int need = 2 * info_.pixels(info_.cget("-pady"));
+  int shown = 0;
+  for (const tk::Widget& w : {description_, tiles_frame_, foot_, tags_frame_, rules_})
+    if (w.managed()) need += w.reqheight(), ++shown;
+  need += std::max(0, shown - 1) * px(4);
+  const int height = std::max(px(compact_ ? dp::COMPACT_INFO : dp::FULL_INFO), need);
+  if (info_.pixels(info_.cget("-height")) != height) info_.configure("-height", height);
 }
 
 void DemosPanel::draw_meter(const std::string& demo) {

@@ -84,6 +84,8 @@ class DemosPanel : public tk::Object, public Translatable {
   void paint();
   void wrap();
   void flow_tags(int room);
+  // Makes the info area tall enough for what it shows, never lower than its fixed height.
+  void fit_info();
   void draw_meter(const std::string& demo);
   void draw_tags(const std::optional<core::demos::Figures>& figures);
   void describe();

@@ -55,6 +55,19 @@ Position place_tip(int x, int y, int width, int height, int dx, int dy, const st
   return clamp_into(p, width, height, area);
 }
 
+std::vector<std::size_t> column_breaks(const std::vector<int>& heights, int room) {
+  std::vector<std::size_t> out;
+  int column = 0;
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    if (column > 0 && column + heights[i] > room) {
+      out.push_back(i);
+      column = 0;
+    }
+    column += heights[i];
+  }
+  return out;
+}
+
 std::string geometry_text(Position p) { return "+" + std::to_string(p.x) + "+" + std::to_string(p.y); }
 
 }  // namespace ui::dialogs

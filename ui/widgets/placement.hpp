@@ -1,5 +1,6 @@
 #pragma once
 // Where a dialog goes: over its parent, kept on the work area of the parent's display.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ Position place_tip(int x, int y, int width, int height, int dx, int dy, const st
 // the control's work area (the one holding the control's centre, else the nearest), and right-
 // aligned with the control where it would leave the right edge; then kept inside that area.
 Position place_popup(const Box& anchor, int width, int height, int gap, const std::vector<platform::Monitor>& monitors);
+
+// The entries of a menu (their heights, in order) that start a new column so that no column is
+// taller than `room`: each column takes entries while they fit, an entry taller than the room
+// stands alone. Empty when the menu fits in one column.
+std::vector<std::size_t> column_breaks(const std::vector<int>& heights, int room);
 
 // The Tk geometry text of a position: "+x+y", negative values written "+-8".
 std::string geometry_text(Position position);

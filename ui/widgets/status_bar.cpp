@@ -83,8 +83,10 @@ void StatusBar::render_checks() {
 
 void StatusBar::fit_checks() {
   if (!inner_.exists() || inner_.width() <= 1) return;
-  // The room the checks have: the bar's width less its padding and the texts at its right.
-  int room = inner_.width() - 2 * px(14) - saved_label_.reqwidth() - dot_.reqwidth() - px(20) - state_label_.reqwidth();
+  // The room the checks have: the bar's width less its padding, the texts at its right and a gap
+  // before them.
+  int room = inner_.width() - 2 * px(14) - saved_label_.reqwidth() - dot_.reqwidth() - px(20) - state_label_.reqwidth() -
+             px(12);
   const tk::Font font = theme::font("body");
   std::vector<int> widths;
   for (const std::string& text : check_texts_) widths.push_back(font.measure(text));
@@ -95,8 +97,11 @@ void StatusBar::fit_checks() {
     if (!label) total += child.reqwidth();
     const auto info = child.interp().call({"pack", "info", child.path()}).to_strings();
     for (std::size_t k = 0; k + 1 < info.size(); k += 2)
-      if (info[k] == "-padx")
-        for (const std::string& part : tk::Obj(info[k + 1]).to_strings()) total += std::stoi(part);
+      if (info[k] == "-padx") {
+        // One number pads both sides; two are the left and the right.
+        const auto parts = tk::Obj(info[k + 1]).to_strings();
+        for (const std::string& part : parts) total += std::stoi(part) * (parts.size() == 1 ? 2 : 1);
+      }
   }
   for (const int w : widths) total += w + 2 * label_pad();
   room = std::max(0, room);
@@ -116,12 +121,17 @@ int StatusBar::label_pad() const {
   return static_cast<int>(l.cget("-padx").to_int() + l.cget("-bd").to_int() + l.cget("-highlightthickness").to_int());
 }
 
-void StatusBar::render_saved() { saved_label_.configure("-text", status_bar::saved_text(last_saved_, has_file_)); }
+// The texts at the right take their room from the checks: the checks fit again after each change.
+void StatusBar::render_saved() {
+  saved_label_.configure("-text", status_bar::saved_text(last_saved_, has_file_));
+  fit_checks();
+}
 
 void StatusBar::render_state() {
   // The text first: a value that is no state still gets its (bracketed) text before the colour fails.
   state_label_.configure("-text", status_bar::state_text(state_));
   dot_.itemconfigure(static_cast<int>(dot_item_), {{"-fill", status_bar::state_color(state_)}});
+  fit_checks();
 }
 
 }  // namespace ui::widgets

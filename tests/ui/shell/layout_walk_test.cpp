@@ -1,8 +1,9 @@
 // The walk over the whole main window: every tab, every school setup sub-tab, the dialogs they open
 // (each through the button, menu entry or command that opens it), their menus and a hover tip of
-// each kind, on the large demo with its timetable and on a new empty timetable, at the window's
-// smallest size, a common laptop size and a full-HD screen, in English and Spanish. Each place fails with the
-// layout problems it shows (tests/ui/layout_walk.hpp); the screenshots go to build/test-artifacts/walk/.
+// each kind, on the large demo with its timetable and on a new empty timetable (the screens also
+// with no project open), at the window's smallest size, a common laptop size and a full-HD screen,
+// in English and Spanish. Each place fails with the layout problems it shows
+// (tests/ui/layout_walk.hpp); the screenshots go to build/test-artifacts/walk/.
 // First the checks themselves, on small windows made wrong on purpose.
 #include <gtest/gtest.h>
 
@@ -15,12 +16,15 @@
 #include "core/i18n/i18n.hpp"
 #include "core/base/logging.hpp"
 #include "core/project/app_config.hpp"
+#include "core/project/recent_files.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/layout_walk.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/shell/navigation.hpp"
+#include "ui/shell/window_setup_logic.hpp"
+#include "ui/shell/window_state.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/dashboard.hpp"
 #include "ui/views/dashboard_screen.hpp"
@@ -41,6 +45,7 @@
 #include "ui/views/school.hpp"
 #include "ui/views/school_day.hpp"
 #include "ui/views/subjects.hpp"
+#include "ui/views/teachers.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/class_panel.hpp"
 #include "ui/widgets/message.hpp"
@@ -179,6 +184,26 @@ TEST_F(LayoutChecks, ACanvasTextOutsideItsChipOrItsCanvas) {
   EXPECT_TRUE(any_names(spilled, chips.path() + ": Past the edge", ""));
 }
 
+// A heading set flush right beside one set flush left: their texts run into each other ("Periods
+// State"); set apart, the same headings pass.
+TEST_F(LayoutChecks, NeighbouringTableHeadingsThatTouch) {
+  const tk::Widget box = make_box();
+  // Headings without padding of their own, whatever the theme gives the others.
+  in().call({"ttk::style", "configure", "Flush.Treeview.Heading", "-padding", 0});
+  tk::Treeview tree = tk::Treeview::create(
+      box, {{"-columns", tk::Obj::list({"figures", "state"})}, {"-show", "headings"}, {"-style", "Flush.Treeview"}});
+  tree.column("figures", {{"-width", 90}, {"-anchor", "e"}});
+  tree.column("state", {{"-width", 90}, {"-anchor", "w"}});
+  tree.heading("figures", {{"-text", "Periods"}, {"-anchor", "e"}});
+  tree.heading("state", {{"-text", "State"}, {"-anchor", "w"}});
+  tree.pack({.fill = tk::Fill::Both, .expand = true});
+  settle();
+  const auto touching = gui_test::cut_table_texts(tree);
+  EXPECT_TRUE(any_names(touching, tree.path() + ": headings figures and state touch", "")) << joined(touching);
+  tree.heading("state", {{"-anchor", "center"}});
+  EXPECT_EQ(joined(gui_test::cut_table_texts(tree)), "");
+}
+
 // A menu taller than the screen has entries out of the work area; a tip wider than its wrap width
 // with its padding was not wrapped. The same with few entries and a wrapped text: nothing to report.
 TEST_F(LayoutChecks, AMenuOffTheWorkAreaAndAnUnwrappedTip) {
@@ -216,7 +241,7 @@ TEST_F(LayoutChecks, AMenuOffTheWorkAreaAndAnUnwrappedTip) {
 // ---- the walk over the program ------------------------------------------------------------------
 
 struct Place {
-  std::string project;  // "large" (the large demo, generated) or "empty" (a new empty timetable)
+  std::string project;  // "large" (the large demo, generated), "empty" (a new empty timetable) or "none" (no project)
   std::string language;
   int width;
   int height;
@@ -399,6 +424,8 @@ TEST_P(ScreenWalk, EveryScreenFits) {
 
   for (const auto& [tab, icon] : ui::navigation::LEVEL1_TABS) {
     if ((tab == ui::navigation::SCHOOL_SETUP) != (place.group == "setup")) continue;
+    // Without a project only the tabs that need none can be chosen.
+    if (!app->nav->is_enabled(std::string(tab))) continue;
     app->select_tab(std::string(tab));
     if (tab != ui::navigation::SCHOOL_SETUP) {
       check(std::string(tab));
@@ -414,8 +441,8 @@ TEST_P(ScreenWalk, EveryScreenFits) {
   }
 }
 
-// Opens the place's project (the large demo, solved when `solved`, or a new empty timetable) and
-// sizes the window.
+// Opens the place's project (the large demo, solved when `solved`, a new empty timetable, or none)
+// and sizes the window.
 void LayoutWalk::open_place(bool solved) {
   const Place& place = GetParam();
   app->set_language(place.language);
@@ -429,7 +456,7 @@ void LayoutWalk::open_place(bool solved) {
                                        std::chrono::seconds(120)));
       ASSERT_TRUE(app->project.has_timetable());
     }
-  } else {
+  } else if (place.project == "empty") {
     app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
     ASSERT_TRUE(app->project.is_open());
   }
@@ -442,6 +469,11 @@ void LayoutWalk::open_place(bool solved) {
 TEST_P(DialogWalk, EveryDialogFits) {
   ASSERT_NO_FATAL_FAILURE(open_place(false));
   const bool large = GetParam().project == "large";
+  // Before its first run the status bar tells of the missing timetable beside its longest checks.
+  if (large) {
+    ASSERT_NE(setup_subview<ui::views::CatalogSubview>("grades_classes"), nullptr);
+    check("setup_grades_classes_unsolved");
+  }
   check_dialog("settings", [&] { app->open_settings(); });
   // A new workbook from the template first asks for its language.
   check_dialog("new_language", [&] { app->files->download_template(); });
@@ -636,6 +668,29 @@ TEST_P(CatalogDialogWalk, EveryCatalogDialogFits) {
   settle();
   ASSERT_NE(grades->panel(), nullptr);
   check_dialog("split_class", [&] { grades->panel()->detail().split_link().call("invoke"); });
+
+  // The teachers screen's menu of other sections, under its link, for the first class of the
+  // teacher that the link offers more sections for.
+  auto teacher_view = catalog_screen<views::TeachersView>("teachers");
+  ASSERT_NE(teacher_view, nullptr);
+  ASSERT_TRUE(setup_area().select_entity("teachers", data->lessons.back()->teacher_id));
+  settle();
+  bool offered = false;
+  for (const auto& r : teacher_view->rows()) {
+    if (r.plan_classes.empty() || !teacher_view->focus_class_row(r.key)) continue;
+    in().update();
+    if ((offered = !teacher_view->another_grade_link().instate("disabled"))) break;
+  }
+  ASSERT_TRUE(offered) << "no class of the teacher can go to another section";
+  settle();
+  teacher_view->another_grade_link().call("invoke");
+  tk::Widget grade_menu;
+  ASSERT_TRUE(gui_test::pump_until([&] {
+    for (const tk::Widget& m : gui_test::descendants(teacher_view->widget(), "Menu"))
+      if (m.ismapped()) grade_menu = m;
+    return !grade_menu.is_null();
+  })) << "the menu of other sections never came up";
+  check_menu(tk::Menu(grade_menu), "menu_another_section");
 }
 
 // On the solved large demo: the timetable's filter, moving a lesson, the export summary, the file
@@ -670,8 +725,28 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   matrix.select_block(block);
   matrix.open_menu(window.rootx() + window.width() - 20, window.rooty() + window.height() - 20);
   check_menu(matrix.menu(), "menu_chip");
+  // The file menu with its recent workbooks, long paths among them, and that submenu posted.
+  const auto folder = dir / "Timetables of the school year" / "Second term, after the changes of the staff";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"Escuela Nueva.pelantro.xlsx", "Timetable of the upper secondary classes, draft.pelantro.xlsx",
+                           "Horario definitivo del segundo trimestre con los cambios.pelantro.xlsx"}) {
+    test_support::write_file(folder / name, "");
+    core::recent_files::add(folder / name);
+  }
   app->show_file_menu();
-  check_menu(app->file_menu(), "menu_file");
+  const tk::Menu& file_menu = app->file_menu();
+  ASSERT_TRUE(gui_test::pump_until([&] { return file_menu.ismapped(); }));
+  check_window(file_menu, "menu_file");
+  for (const std::string& problem : gui_test::menu_problems(file_menu)) ADD_FAILURE() << "menu_file: " << problem;
+  int cascade = -1;
+  for (int i = 0; i < file_menu.entry_count(); ++i)
+    if (file_menu.call("type", {i}).str() == "cascade") cascade = i;
+  ASSERT_GE(cascade, 0) << "no recent workbooks in the file menu";
+  file_menu.call("postcascade", {cascade});
+  check_menu(app->recent_menu(), "menu_recent");
+  file_menu.unpost();
+  in().call({"grab", "release", file_menu.path()});
+  in().update();
 
   // Tips: a rules limit, a chip of the grid and a class's row heading.
   app->select_tab(std::string(ui::navigation::CONSTRAINTS));
@@ -714,20 +789,30 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   check_dialog("export_summary", [&] { exporting->generate(); });
 }
 
+// The program's smallest window: its minimum on a screen of 1280 × 680, less the frame of the
+// window manager.
+std::pair<int, int> smallest_window() {
+  return ui::window_state::minimum_size(platform::Monitor{.left = 0, .top = 0, .right = 1280, .bottom = 680},
+                                        ui::window_setup::MIN_SIZE);
+}
+
 // Each place a test of its own, so that the GUI runner deals them to its displays. `large_only`:
 // the places on the large demo.
-std::vector<Place> places(const std::vector<std::string>& groups, bool large_only = false) {
+std::vector<Place> places(const std::vector<std::string>& groups, bool large_only = false,
+                          std::vector<std::string> projects = {"large", "empty"}) {
   std::vector<Place> out;
-  for (const char* project : {"large", "empty"}) {
-    if (large_only && std::string(project) != "large") continue;
+  for (const std::string& project : projects) {
+    if (large_only && project != "large") continue;
     for (const char* language : {"en", "es"})
-      for (const auto& [w, h] : {std::pair{1280, 680}, std::pair{1366, 768}, std::pair{1920, 1080}})
+      for (const auto& [w, h] : {smallest_window(), std::pair{1366, 768}, std::pair{1920, 1080}})
         for (const std::string& group : groups) out.push_back({project, language, w, h, group});
   }
   return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, ScreenWalk, ::testing::ValuesIn(places({"tabs", "setup"})), place_name);
+// The screens as the program starts, before any project is open.
+INSTANTIATE_TEST_SUITE_P(Start, ScreenWalk, ::testing::ValuesIn(places({"tabs"}, false, {"none"})), place_name);
 INSTANTIATE_TEST_SUITE_P(Program, DialogWalk, ::testing::ValuesIn(places({"dialogs"})), place_name);
 INSTANTIATE_TEST_SUITE_P(Program, SetupDialogWalk, ::testing::ValuesIn(places({"setup_dialogs"})), place_name);
 INSTANTIATE_TEST_SUITE_P(Program, CatalogDialogWalk, ::testing::ValuesIn(places({"catalog_dialogs"}, true)),

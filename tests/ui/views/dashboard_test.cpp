@@ -257,30 +257,39 @@ TEST_F(Dashboard, EmptyStateHintStartsAtTheFrameWidthAndFollowsIt) {
   for (int i = 0; i < 5; ++i) view->retranslate();
   hints = labels_with(view->activity_frame(), t("dashboard.empty.hint"));
   ASSERT_EQ(hints.size(), 1u);
-  top.set_geometry("1200x820+0+0");
-  settle();
-  EXPECT_EQ(hints[0].pixels(hints[0].cget("-wraplength")), view->activity_frame().width());
+  // Narrower than the hint's one line, inside the frame's padding: the hint wraps within the room
+  // it is given, never past it.
+  for (const int narrow : {1200, 700}) {
+    SCOPED_TRACE(narrow);
+    top.set_geometry(std::to_string(narrow) + "x820+0+0");
+    settle();
+    const int wrap = hints[0].pixels(hints[0].cget("-wraplength"));
+    EXPECT_LT(wrap, view->activity_frame().width());
+    EXPECT_LE(hints[0].reqwidth(), hints[0].width());
+    EXPECT_GE(wrap + 40, hints[0].width());
+  }
 }
 
 TEST_F(Dashboard, WrapHandlerKeepsLengthBelowMinimumAndIgnoresDeadLabels) {
-  tk::Widget box = tk::Widget::create(top, "frame");
+  // The wrap length leaves out the frame's padding and the label's own border and padding.
+  tk::Widget box = tk::Widget::create(top, "frame", {{"-padx", 10}});
   box.place({.x = 0, .y = 0, .width = 200, .height = 20});
   in().update();
-  tk::Widget label = tk::Widget::create(box, "label", {{"-wraplength", 120}});
-  tk::Widget other = tk::Widget::create(box, "label", {{"-wraplength", 120}});
+  tk::Widget label = tk::Widget::create(box, "label", {{"-wraplength", 120}, {"-padx", 0}, {"-bd", 0}});
+  tk::Widget other = tk::Widget::create(box, "label", {{"-wraplength", 120}, {"-padx", 3}, {"-bd", 1}});
   ui::views::wrap_to_width(box, label);
   ui::views::wrap_to_width(box, other);
   const auto configure = [&](int width) {
     in().call({"event", "generate", box.path(), "<Configure>", "-width", width, "-height", 20});
   };
-  configure(79);
+  configure(99);
   EXPECT_EQ(label.pixels(label.cget("-wraplength")), 120);
   configure(300);
-  EXPECT_EQ(label.pixels(label.cget("-wraplength")), 300);
-  EXPECT_EQ(other.pixels(other.cget("-wraplength")), 300);
+  EXPECT_EQ(label.pixels(label.cget("-wraplength")), 280);
+  EXPECT_EQ(other.pixels(other.cget("-wraplength")), 272);
   other.destroy();
   configure(250);
-  EXPECT_EQ(label.pixels(label.cget("-wraplength")), 250);
+  EXPECT_EQ(label.pixels(label.cget("-wraplength")), 230);
   // One binding on the container, not one per label.
   EXPECT_EQ(in().call({"bind", box.path(), "<Configure>"}).str().find('\n'), std::string::npos);
 }

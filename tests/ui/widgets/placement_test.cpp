@@ -83,6 +83,23 @@ TEST(DialogPlacement, PopupsOpenUnderTheirControlAndFlipAtTheEdges) {
   for (const auto& c : cases) EXPECT_EQ(place_popup(c.anchor, 300, 200, 2, desk), c.expected) << c.what;
 }
 
+TEST(DialogPlacement, MenusTallerThanTheScreenGoOnInColumns) {
+  struct Case {
+    const char* what;
+    std::vector<int> heights;
+    int room;
+    std::vector<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {"fits: one column", {22, 22, 22}, 66, {}},
+      {"one entry too many: a second column from it", {22, 22, 22, 22}, 66, {3}},
+      {"several columns, a separator counts its own height", {22, 22, 8, 22, 22, 22, 22}, 50, {2, 4, 6}},
+      {"an entry taller than the room stands alone", {22, 80, 22}, 60, {1, 2}},
+      {"no entries", {}, 60, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(column_breaks(c.heights, c.room), c.expected) << c.what;
+}
+
 TEST(DialogPlacement, GeometryTextKeepsNegativeCoordinates) {
   EXPECT_EQ(geometry_text({500, 250}), "+500+250");
   EXPECT_EQ(geometry_text({-1920, -8}), "+-1920+-8");

@@ -1,7 +1,10 @@
 // The status bar on screen: checks with their icons and dividers, the state dot, the saved text.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -75,6 +78,37 @@ TEST_F(KitTest, StatusBarStateAndLastSaved) {
   EXPECT_EQ(bar->saved_text(), t("status.never_saved"));
   bar->set_last_saved(when, false);
   EXPECT_EQ(bar->saved_text(), "");
+}
+
+// The checks take the room the texts at the right leave, whichever of them changes last: the last
+// check is cut with an ellipsis, never pushed under the saved text.
+TEST_F(KitTest, StatusBarChecksGiveWayToTheTextsAtTheRight) {
+  top.set_geometry("640x60+0+0");
+  auto bar = tk::make<StatusBar>(top);
+  bar->widget().pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
+  ASSERT_TRUE(gui_test::pump_until([&] { return bar->checks_frame().width() > 1 && top.width() == 640; }));
+  bar->set_checks({[] { return status_bar::CheckResult("121 teachers with their lessons"); },
+                   [] { return status_bar::CheckResult("60 sections configured"); },
+                   [] { return status_bar::CheckResult("No timetable yet, generate one", false); }});
+  // Every check's text gets the width it asks for (the packer squeezes the last one otherwise).
+  const auto squeezed = [&] {
+    std::string out;
+    for (const tk::Widget& child : bar->checks_frame().children())
+      if (child.winfo_class() == "Label" && !child.cget_str("-text").empty() && child.width() + 1 < child.reqwidth())
+        out += child.cget_str("-text") + " (" + std::to_string(child.width()) + " of " +
+               std::to_string(child.reqwidth()) + ") ";
+    return out;
+  };
+  const auto fits = [&] { return squeezed().empty(); };
+  ASSERT_TRUE(gui_test::pump_until(fits)) << squeezed() << "in " << bar->checks_frame().width();
+  const core::date_format::DateTime when{2026, 12, 17, 8, 5, 0};
+  for (const auto& change : std::vector<std::function<void()>>{[&] { bar->set_last_saved(when); },
+                                                                [&] { bar->set_state(status_bar::UNSAVED); }}) {
+    change();
+    EXPECT_TRUE(gui_test::pump_until(fits)) << squeezed() << "beside " << bar->saved_text() << " / " << bar->state_text();
+  }
+  const auto children = bar->checks_frame().children();
+  EXPECT_TRUE(children.back().cget_str("-text").ends_with("\u2026")) << children.back().cget_str("-text");
 }
 
 }  // namespace
