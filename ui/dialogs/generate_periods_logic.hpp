@@ -26,7 +26,7 @@ struct Setting {
   std::string start = "07:00";
   int length = 40;
   int count = 8;
-  std::vector<Recess> recesses{Recess{4, 20}};
+  std::vector<Recess> recesses = std::vector<Recess>(1, Recess{4, 20});
   bool operator==(const Setting&) const = default;
 };
 
