@@ -155,6 +155,9 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   assembled_ = true;
   select_tab(std::string(nav_ids::DASHBOARD));
   root.set_protocol("WM_DELETE_WINDOW", [this] { request_close(); });
+  // Laid out whole before it shows: the window maps with every widget in its place, and a click on
+  // it reaches the widget under the pointer from its first frame.
+  interp.update_idletasks();
 }
 
 App::~App() {
