@@ -375,6 +375,8 @@ void ExportView::lay_out_content(const tk::Widget& grid) {
     const tk::Widget& check = content_checks.at(std::string(core::excel_schema::PRINT_KEYS[static_cast<std::size_t>(i)]));
     check.grid({.row = i % rows, .column = i / rows, .sticky = "w"});
   }
+  // The column grew or shrank inside a scroll area whose own size stays: its scroll region follows.
+  if (packages_scroll_) packages_scroll_->refresh();
 }
 
 // ---- options -------------------------------------------------------------------------------------
