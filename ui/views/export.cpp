@@ -672,7 +672,9 @@ void ExportView::message_state(const std::string& text) {
 bool ExportView::render_preview() {
   job_ = {};
   ++render_count;
-  const std::string reason = project_.solving() ? std::string() : controller_.blocked_reason();
+  // A run keeps the page of the school it runs on; without an open school there is none to draw.
+  const bool school = project_.is_open() && project_.state() != nullptr;
+  const std::string reason = project_.solving() && school ? std::string() : controller_.blocked_reason();
   if (!reason.empty() || !entity_shown()) {
     message_state(reason.empty() ? t("export_view.preview.empty") : reason);
     return false;
