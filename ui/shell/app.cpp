@@ -138,10 +138,10 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   screens_place_ = project.make_listener_place();
   unsubscribe_.push_back(
       project.subscribe([this](const core::project::Changes& changes) { make_screens_for(changes); }));
-  // The first screen shown, the export screen (its preview is never drawn for a school it was not
-  // made before) and those the caller gave are made at once.
+  // The first screen shown and those the caller gave are made at once.
   for (const auto& [id, icon] : nav_ids::LEVEL1_TABS)
-    if (id == nav_ids::DASHBOARD || id == nav_ids::EXPORT || std::find(caller_tabs.begin(), caller_tabs.end(), id) != caller_tabs.end()) view(id);
+    if (id == nav_ids::DASHBOARD || std::find(caller_tabs.begin(), caller_tabs.end(), id) != caller_tabs.end())
+      view(id);
 
   file_menu_ = theme::make_menu(root);
   recent_menu_ = theme::make_menu(file_menu_);

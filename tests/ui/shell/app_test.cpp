@@ -164,7 +164,7 @@ TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndHearTheFirst
   app = std::make_unique<App>(window);
   ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
   EXPECT_NE(app->made_view("dashboard"), nullptr);
-  for (const char* tab : {"school_setup", "constraints", "matrix", "help"})
+  for (const char* tab : {"school_setup", "constraints", "matrix", "export", "help"})
     EXPECT_EQ(app->made_view(tab), nullptr) << tab;
 
   // Reached while the dashboard shows: made, locked without a file, and under the dashboard.
