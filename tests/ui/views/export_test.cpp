@@ -345,8 +345,6 @@ TEST_F(ExportTab, ProjectChangesWaitForTheTabAndBlockedStatesShow) {
   EXPECT_EQ(view->generate_button.cget_str("-state"), "normal");
 }
 
-}  // namespace
-
 // A run that starts with no school open (or after the one shown was closed while the tab was
 // hidden, its choices not read again yet) draws no page: the preview says a file is needed.
 TEST_F(ExportTab, ARunWithNoSchoolOpenDrawsNoPage) {
@@ -361,3 +359,5 @@ TEST_F(ExportTab, ARunWithNoSchoolOpenDrawsNoPage) {
   EXPECT_EQ(view->model().preview_sheet(), nullptr);
   project.end_solve();
 }
+
+}  // namespace
