@@ -152,6 +152,7 @@ int child(const fs::path& home, long long started) {
   ui::app::App* window = app.get();
   interp.after(ui::startup::OFFER_DELAY_MS, [window] { window->offer_recovery(); });
   interp.after_idle([window] { window->read_demos_ahead(); });
+  window->make_screens_ahead();
   root.wait_viewable(std::chrono::seconds(30));
   interp.update();
   std::vector<Step> steps;

@@ -119,6 +119,9 @@ CatalogPtr cached_catalog(State& s, std::string_view language) {
   if (!is_plain_code(language)) return empty_catalog();
   const auto it = s.cache.find(language);
   if (it != s.cache.end()) return it->second;
+  // The fallback's and the active language's files are read already.
+  if (language == FALLBACK_LANGUAGE && !s.fallback->empty()) return s.cache.emplace(std::string(language), s.fallback).first->second;
+  if (language == s.language && !s.active->empty()) return s.cache.emplace(std::string(language), s.active).first->second;
   const auto file = catalog_file(language);
   CatalogPtr catalog = file ? read_catalog(*file) : empty_catalog();
   s.cache.emplace(std::string(language), catalog);
@@ -245,6 +248,12 @@ OrderedMap<std::string, std::string> available_languages() {
       }
     }
     const CatalogPtr catalog = read_catalog(p);
+    {
+      // Read whole for its name: kept for the texts of that language, which are asked for next.
+      State& s = state();
+      std::lock_guard lock(s.mutex);
+      if (!catalog->empty() && !s.cache.contains(code)) s.cache.emplace(code, catalog);
+    }
     const std::string* found = lookup(*catalog, "_meta.language_name");
     const std::string name = found && !found->empty() ? *found : code;
     if (!stat_ec) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -137,6 +138,8 @@ std::optional<Fingerprint> file_fingerprint(const fs::path& path) { return curre
 struct Project::ListenerList {
   std::uint64_t next = 0;
   std::vector<std::pair<std::uint64_t, Listener>> items;
+  // The place new listeners go before (0: at the end).
+  std::uint64_t place = 0;
 };
 
 Project::Project(const ExcelAliases* aliases)
@@ -146,7 +149,9 @@ Project::~Project() = default;
 
 Unsubscribe Project::subscribe(Listener listener) {
   const std::uint64_t id = ++listeners_->next;
-  listeners_->items.emplace_back(id, std::move(listener));
+  auto& items = listeners_->items;
+  auto at = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.first == listeners_->place; });
+  items.emplace(at, id, std::move(listener));
   std::weak_ptr<ListenerList> weak = listeners_;
   return [weak, id] {
     const auto list = weak.lock();
@@ -158,6 +163,34 @@ Unsubscribe Project::subscribe(Listener listener) {
         return;
       }
   };
+}
+
+Project::ListenerPlace Project::make_listener_place() {
+  const std::uint64_t id = ++listeners_->next;
+  listeners_->items.emplace_back(id, [](const Changes&) {});
+  return {id};
+}
+
+Project::ListenAt::ListenAt(Project& project, ListenerPlace place)
+    : project_(project), before_(project.listeners_->place), first_(project.listeners_->next + 1) {
+  project_.listeners_->place = place.id;
+}
+
+Project::ListenAt::~ListenAt() { project_.listeners_->place = before_; }
+
+void Project::ListenAt::tell(const Changes& changes) const {
+  std::vector<std::pair<std::uint64_t, Listener>> told;
+  for (const auto& item : project_.listeners_->items)
+    if (item.first >= first_) told.push_back(item);
+  for (const auto& [id, listener] : told) {
+    try {
+      listener(changes);
+    } catch (const std::exception& e) {
+      log()->error("A project listener failed: {}", e.what());
+    } catch (...) {
+      log()->error("A project listener failed");
+    }
+  }
 }
 
 void Project::notify(std::initializer_list<std::string_view> kinds) {

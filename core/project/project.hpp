@@ -170,8 +170,30 @@ class Project {
   Project& operator=(const Project&) = delete;
 
   // ---- listeners ----
-  // Appends a listener (the same one may be registered twice and is then called twice).
+  // Appends a listener (the same one may be registered twice and is then called twice), or puts it
+  // at the place a ListenAt guard names.
   Unsubscribe subscribe(Listener listener);
+  // A place in the listeners' order, made at the end of it now; it lasts as long as the project.
+  struct ListenerPlace {
+    std::uint64_t id = 0;
+  };
+  ListenerPlace make_listener_place();
+  // While it lives, subscribe() puts each new listener at `place`, after those put there before:
+  // a part made late hears every change where it would have heard it had it been made at once.
+  class ListenAt {
+   public:
+    ListenAt(Project& project, ListenerPlace place);
+    ~ListenAt();
+    ListenAt(const ListenAt&) = delete;
+    ListenAt& operator=(const ListenAt&) = delete;
+    // Tells `changes` to the listeners put at the place under this guard that are still there.
+    void tell(const Changes& changes) const;
+
+   private:
+    Project& project_;
+    std::uint64_t before_;
+    std::uint64_t first_;
+  };
 
   // ---- fields the screens read ----
   const LoadResult* result() const { return result_.get(); }

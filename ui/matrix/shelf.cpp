@@ -140,55 +140,75 @@ void Shelf::retranslate() {
 
 void Shelf::render() {
   ++render_count_;
-  for (const auto& child : chips_frame_.children()) child.destroy();
+  for (const auto& note : notes_)
+    if (note.exists()) note.destroy();
+  notes_.clear();
   const auto items = visible_items();
   chips_.clear();
   const sm::RenderPlan plan = sm::render_plan(items_.size(), items.size(), unknown_, rows_);
+  std::size_t used = 0;
   if (plan.message_key) {
-    theme::make_label(chips_frame_, {.role = "body", .color = TOKENS.text_muted, .bg = TOKENS.surface},
-                      {{"-text", core::i18n::t(*plan.message_key)}})
-        .grid({.row = 0, .column = 0, .sticky = "w", .pady = px(8)});
-    return;
+    tk::Widget message = theme::make_label(chips_frame_, {.role = "body", .color = TOKENS.text_muted, .bg = TOKENS.surface},
+                                           {{"-text", core::i18n::t(*plan.message_key)}});
+    message.grid({.row = 0, .column = 0, .sticky = "w", .pady = px(8)});
+    notes_.push_back(message);
+  } else {
+    for (const auto& cell : plan.chips) place_chip(used++, items[cell.item], cell);
+    if (plan.hidden > 0) {
+      tk::Widget note = theme::make_label(chips_frame_, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
+                                          {{"-text", core::i18n::tn("matrix.shelf.more", static_cast<std::int64_t>(plan.hidden))},
+                                           {"-padx", px(10)}});
+      note.grid({.row = 0, .column = plan.note_column, .rowspan = sm::clamp_rows(rows_), .sticky = "w"});
+      notes_.push_back(note);
+    }
   }
-  for (const auto& cell : plan.chips) add_chip(items[cell.item], cell);
-  if (plan.hidden > 0) {
-    theme::make_label(chips_frame_, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
-                      {{"-text", core::i18n::tn("matrix.shelf.more", static_cast<std::int64_t>(plan.hidden))},
-                       {"-padx", px(10)}})
-        .grid({.row = 0, .column = plan.note_column, .rowspan = sm::clamp_rows(rows_), .sticky = "w"});
-  }
-  canvas_.xview_moveto(0.0);
+  for (std::size_t slot = used; slot < pool_.size(); ++slot)
+    if (pool_[slot].frame.managed()) pool_[slot].frame.grid_forget();
+  slot_items_.resize(used);
+  if (!plan.message_key) canvas_.xview_moveto(0.0);
 }
 
-void Shelf::add_chip(const ShelfItem& item, const sm::ChipCell& cell) {
+void Shelf::place_chip(std::size_t slot, const ShelfItem& item, const sm::ChipCell& cell) {
   const std::string color = item.color && !item.color->empty() ? *item.color : TOKENS.neutral();
   const std::string text_color = colors::text_color_for(color);
-  const tk::Widget chip =
-      tk::Widget::create(chips_frame_, "frame", {{"-bg", color}, {"-padx", px(10)}, {"-pady", px(5)}});
-  const tk::Widget title = theme::make_label(chip, {.role = "body_bold", .color = text_color, .bg = color},
-                                             {{"-text", sm::chip_title(item)}, {"-anchor", "w"}});
-  title.pack({.anchor = "w"});
-  const tk::Widget detail = theme::make_label(chip, {.role = "small", .color = text_color, .bg = color},
-                                              {{"-text", sm::chip_detail(item)}, {"-anchor", "w"}});
-  detail.pack({.anchor = "w"});
-  chip.grid({.row = cell.row, .column = cell.column, .sticky = "nsew", .padx = {0, px(8)}, .pady = {0, px(6)}});
-  chips_.insert_or_assign(item.block_id, chip);
-  for (const tk::Widget& w : {chip, title, detail}) {
-    w.configure("-cursor", "hand2");
-    // On motion, not on entering: a chip that comes under a pointer at rest (the strip filled or
-    // scrolled under it) shows no tip until the pointer moves. Scheduling the tip already pending or
-    // shown changes nothing, so it stays put while the pointer moves over the chip.
-    w.bind("<Motion>", [this, item](const tk::Event& e) { tooltip_->schedule(sm::cause_text(item), e.x_root, e.y_root); },
-           tk::Bind::Add);
-    w.bind("<Leave>", [this](const tk::Event&) { tooltip_->hide(); }, tk::Bind::Add);
-    w.bind("<ButtonPress-1>", [this, item](const tk::Event& e) { press(item, e); }, tk::Bind::Add);
-    w.bind("<B1-Motion>", [this](const tk::Event& e) {
-      if (on_chip_motion) on_chip_motion(e.x_root, e.y_root);
-    }, tk::Bind::Add);
-    w.bind("<ButtonRelease-1>", [this](const tk::Event& e) {
-      if (on_chip_release) on_chip_release(e.x_root, e.y_root);
-    }, tk::Bind::Add);
+  if (slot >= slot_items_.size()) slot_items_.resize(slot + 1);
+  slot_items_[slot] = item;
+  if (slot >= pool_.size()) {
+    Chip chip;
+    chip.frame = tk::Widget::create(chips_frame_, "frame", {{"-bg", color}, {"-padx", px(10)}, {"-pady", px(5)}});
+    chip.title = theme::make_label(chip.frame, {.role = "body_bold", .color = text_color, .bg = color}, {{"-anchor", "w"}});
+    chip.title.pack({.anchor = "w"});
+    chip.detail = theme::make_label(chip.frame, {.role = "small", .color = text_color, .bg = color}, {{"-anchor", "w"}});
+    chip.detail.pack({.anchor = "w"});
+    // The chip's item is read when the event comes: the chip shows another one after each render.
+    for (const tk::Widget& w : {chip.frame, chip.title, chip.detail}) {
+      w.configure("-cursor", "hand2");
+      // On motion, not on entering: a chip that comes under a pointer at rest (the strip filled or
+      // scrolled under it) shows no tip until the pointer moves. Scheduling the tip already pending or
+      // shown changes nothing, so it stays put while the pointer moves over the chip.
+      w.bind("<Motion>", [this, slot](const tk::Event& e) {
+        if (slot < slot_items_.size()) tooltip_->schedule(sm::cause_text(slot_items_[slot]), e.x_root, e.y_root);
+      }, tk::Bind::Add);
+      w.bind("<Leave>", [this](const tk::Event&) { tooltip_->hide(); }, tk::Bind::Add);
+      w.bind("<ButtonPress-1>", [this, slot](const tk::Event& e) {
+        if (slot < slot_items_.size()) press(slot_items_[slot], e);
+      }, tk::Bind::Add);
+      w.bind("<B1-Motion>", [this](const tk::Event& e) {
+        if (on_chip_motion) on_chip_motion(e.x_root, e.y_root);
+      }, tk::Bind::Add);
+      w.bind("<ButtonRelease-1>", [this](const tk::Event& e) {
+        if (on_chip_release) on_chip_release(e.x_root, e.y_root);
+      }, tk::Bind::Add);
+    }
+    pool_.push_back(chip);
+  } else {
+    pool_[slot].frame.configure("-bg", color);
   }
+  const Chip& chip = pool_[slot];
+  chip.title.configure({{"-text", sm::chip_title(item)}, {"-fg", text_color}, {"-bg", color}});
+  chip.detail.configure({{"-text", sm::chip_detail(item)}, {"-fg", text_color}, {"-bg", color}});
+  chip.frame.grid({.row = cell.row, .column = cell.column, .sticky = "nsew", .padx = {0, px(8)}, .pady = {0, px(6)}});
+  chips_.insert_or_assign(item.block_id, chip.frame);
 }
 
 void Shelf::press(const ShelfItem& item, const tk::Event& event) {

@@ -74,7 +74,8 @@ class Shelf : public tk::Object, public Translatable {
   void render();
   void press(const ShelfItem& item, const tk::Event& event);
   void on_wheel(const tk::Event& event);
-  void add_chip(const ShelfItem& item, const shelf_model::ChipCell& cell);
+  // Shows `item` in the chip of `slot` at `cell`, making the chip when the slot has none yet.
+  void place_chip(std::size_t slot, const ShelfItem& item, const shelf_model::ChipCell& cell);
   shelf_model::Filters filters() const;
 
   std::vector<ShelfItem> items_;
@@ -82,6 +83,16 @@ class Shelf : public tk::Object, public Translatable {
   int rows_ = 2;
   std::map<std::string, tk::Widget> chips_;
   std::size_t render_count_ = 0;
+  // The chip widgets made so far, kept from one render to the next (taking widgets down is slow in
+  // Tk): a render shows its items in the first of them and hides the rest.
+  struct Chip {
+    tk::Widget frame;
+    tk::Widget title;
+    tk::Widget detail;
+  };
+  std::vector<Chip> pool_;
+  std::vector<ShelfItem> slot_items_;  // the item each chip of the pool shows now
+  std::vector<tk::Widget> notes_;      // the strip's message or overflow note
 
   tk::Widget frame_;
   std::unique_ptr<widgets::Tooltip> tooltip_;

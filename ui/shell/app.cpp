@@ -1,5 +1,6 @@
 #include "ui/shell/app.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/base/app_info.hpp"
@@ -35,6 +36,9 @@ using theme::TOKENS;
 namespace nav_ids = navigation;
 
 namespace {
+
+// The wait before each screen made ahead of its first show, once the loop went idle.
+constexpr int SCREEN_AHEAD_MS = 50;
 
 // A tab still waiting for its screen: the placeholder page.
 class PlaceholderScreen : public Screen {
@@ -122,13 +126,22 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   unsubscribe_.push_back(project.subscribe([this](const core::project::Changes& changes) { unlock_screens(changes); }));
   solver->on_done.push_back([this](bool applied) { on_generated(applied); });
 
-  auto table = default_screens();
-  for (auto& [id, factory] : screens) table[id] = std::move(factory);
-  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) {
-    auto screen = table.at(std::string(id))(content_, *this, id, icon);
-    screen->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
-    views.emplace_back(std::string(id), std::move(screen));
+  factories_ = default_screens();
+  std::vector<std::string> caller_tabs;
+  for (auto& [id, factory] : screens) {
+    factories_[id] = std::move(factory);
+    caller_tabs.push_back(id);
   }
+  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) views.emplace_back(std::string(id), nullptr);
+  // The screens hear each change here, however late they are made; the first change makes those
+  // still missing.
+  screens_place_ = project.make_listener_place();
+  unsubscribe_.push_back(
+      project.subscribe([this](const core::project::Changes& changes) { make_screens_for(changes); }));
+  // The first screen shown and those the caller gave are made at once.
+  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS)
+    if (id == nav_ids::DASHBOARD || std::find(caller_tabs.begin(), caller_tabs.end(), id) != caller_tabs.end())
+      view(id);
 
   file_menu_ = theme::make_menu(root);
   recent_menu_ = theme::make_menu(file_menu_);
@@ -139,36 +152,111 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   unsubscribe_.push_back(project.subscribe([this](const core::project::Changes& changes) { on_project(changes); }));
   retranslate();
   language_token_ = core::language_switch::subscribe(std::weak_ptr<const void>(alive_), [this] { retranslate(); });
+  assembled_ = true;
   select_tab(std::string(nav_ids::DASHBOARD));
   root.set_protocol("WM_DELETE_WINDOW", [this] { request_close(); });
+  // Laid out whole before it shows: the window maps with every widget in its place, and a click on
+  // it reaches the widget under the pointer from its first frame.
+  interp.update_idletasks();
 }
 
 App::~App() {
   // A screen's view is held by its widgets and uses the project, the controllers and its screen:
   // take every screen's widgets down while all of them still exist.
   for (auto& [id, screen] : views)
-    if (screen->frame().exists()) screen->frame().destroy();
+    if (screen && screen->frame().exists()) screen->frame().destroy();
   core::language_switch::unsubscribe(language_token_);
   for (auto& unsubscribe : unsubscribe_) {
     if (unsubscribe) unsubscribe();
   }
 }
 
-Screen* App::view(std::string_view tab) const {
+Screen* App::view(std::string_view tab) {
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (views[i].first == tab) return make_screen(i);
+  }
+  return nullptr;
+}
+
+Screen* App::made_view(std::string_view tab) const {
   for (const auto& [id, screen] : views) {
     if (id == tab) return screen.get();
   }
   return nullptr;
 }
 
+Screen* App::make_screen(std::size_t index) {
+  auto& [id, screen] = views[index];
+  // A screen that asks for itself while it is made gets nothing.
+  if (screen || (making_ & (std::size_t{1} << index)) != 0) return screen.get();
+  making_ |= std::size_t{1} << index;
+  std::unique_ptr<Screen> made;
+  {
+    core::project::Project::ListenAt place(project, screens_place_);
+    made = factories_.at(id)(content_, *this, id, nav_ids::LEVEL1_TABS[index].second);
+  }
+  making_ &= ~(std::size_t{1} << index);
+  made->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
+  // Made last, its frame would lie over the screen that shows.
+  if (current_tab() != id) root.interp().call({"lower", made->frame().path()});
+  screen = std::move(made);
+  if (assembled_) catch_up(id, *screen);
+  return screen.get();
+}
+
+void App::catch_up(const std::string& tab, Screen& screen) {
+  screen.retranslate();
+  if (app_logic::is_gated(tab)) {
+    if (!project.is_open())
+      file_gate::lock(screen.frame(), needs_file_reason());
+    else if (tab == nav_ids::EXPORT && export_locked_)
+      file_gate::lock(screen.frame(), t("app.needs_timetable"));
+  }
+  if (tab == nav_ids::SCHOOL_SETUP && guide) guide->setup_made();
+}
+
+void App::make_screens_for(const core::project::Changes& changes) {
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (views[i].second) continue;
+    core::project::Project::ListenAt place(project, screens_place_);
+    if (make_screen(i) != nullptr) place.tell(changes);
+  }
+}
+
+void App::make_screens_ahead() {
+  const auto next = std::find_if(views.begin(), views.end(), [](const auto& v) { return !v.second; });
+  if (next == views.end()) return;
+  const auto index = static_cast<std::size_t>(next - views.begin());
+  // Idle first (what waits to be drawn is drawn), then a short wait, in which the loop serves what
+  // came meanwhile: neither an update of the idle tasks nor a whole update makes the next one.
+  const std::string owner = root.path();
+  root.interp().after_idle(
+      [this, index, owner, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired()) return;
+        root.interp().after(
+            SCREEN_AHEAD_MS,
+            [this, index, alive] {
+              if (alive.expired() || !root.exists()) return;
+              // Not before the window is on screen.
+              if (root.ismapped()) make_screen(index);
+              make_screens_ahead();
+            },
+            owner);
+      },
+      owner);
+}
+
 void App::select_tab(const std::string& tab) {
+  // A disabled tab's screen is not made for nothing.
+  const bool known = std::any_of(views.begin(), views.end(), [&](const auto& v) { return v.first == tab; });
+  if (!known || !nav->is_enabled(tab)) return;
   Screen* screen = view(tab);
-  if (screen == nullptr || !nav->is_enabled(tab)) return;
+  if (screen == nullptr) return;
   nav->select(tab);
   if (tab == nav_ids::MATRIX && result_unseen) {
     result_unseen = false;
     nav->set_dot(tab, false);
-    if (Screen* dashboard = view(nav_ids::DASHBOARD)) dashboard->retranslate();
+    refresh_dashboard_steps();
   }
   root.interp().call({"raise", screen->frame().path()});
   screen->on_show();
@@ -217,7 +305,8 @@ void App::open_settings() {
       root, [this](const std::string& code) { set_language(code); }, &project,
       [this](const std::filesystem::path& backup) { return files->restore_backup(backup); }, [this] { show_periods(); },
       [this] {
-        if (auto* exporter = dynamic_cast<ExportTarget*>(view(nav_ids::EXPORT))) exporter->settings_saved();
+        // A screen still to be made reads the settings when it is.
+        if (auto* exporter = dynamic_cast<ExportTarget*>(made_view(nav_ids::EXPORT))) exporter->settings_saved();
       });
 }
 
@@ -228,7 +317,8 @@ void App::retranslate() {
   header->retranslate();
   status_bar->retranslate();
   toast->retranslate();
-  for (auto& [id, screen] : views) screen->retranslate();
+  for (auto& [id, screen] : views)
+    if (screen) screen->retranslate();
   if (guide) guide->controller().retranslate();
   refresh_chrome();
   lock_screens();
@@ -255,7 +345,7 @@ void App::on_project(const core::project::Changes& changes) {
 std::vector<Screen*> App::gated_views() const {
   std::vector<Screen*> out;
   for (const auto& [id, screen] : views) {
-    if (app_logic::is_gated(id)) out.push_back(screen.get());
+    if (screen && app_logic::is_gated(id)) out.push_back(screen.get());
   }
   return out;
 }
@@ -271,9 +361,10 @@ void App::lock_screens() {
     for (Screen* screen : gated_views()) file_gate::lock(screen->frame(), reason);
     return;
   }
-  Screen* exporter = view(nav_ids::EXPORT);
+  Screen* exporter = made_view(nav_ids::EXPORT);
   const bool locked = app_logic::export_locked(project.state() != nullptr, project.has_timetable(), project.solving());
-  switch (app_logic::export_lock_action(locked, export_locked_)) {
+  // A screen still to be made takes the lock when it is made.
+  switch (exporter ? app_logic::export_lock_action(locked, export_locked_) : app_logic::ExportLockAction::None) {
     case app_logic::ExportLockAction::Lock:
       file_gate::lock(exporter->frame(), t("app.needs_timetable"));
       break;
@@ -483,7 +574,15 @@ void App::on_generated(bool completed_and_applied) {
   result_unseen = true;
   nav->set_dot(std::string(nav_ids::MATRIX), true);
   nav->pulse(std::string(nav_ids::MATRIX), MATRIX_PULSES);
-  if (Screen* dashboard = view(nav_ids::DASHBOARD)) dashboard->retranslate();
+  refresh_dashboard_steps();
+}
+
+void App::refresh_dashboard_steps() {
+  // Only the dashboard's step cards read the mark.
+  if (auto* dashboard = views::dashboard_of(view(nav_ids::DASHBOARD)))
+    dashboard->refresh_steps();
+  else if (Screen* screen = view(nav_ids::DASHBOARD))
+    screen->retranslate();
 }
 
 void App::request_close() {

@@ -137,12 +137,22 @@ class App : public Translatable {
   std::shared_ptr<widgets::Header> header;
   std::shared_ptr<widgets::NavBar> nav;
   std::shared_ptr<widgets::StatusBar> status_bar;
+  // Every tab in the order of the navigation bar with its screen. A screen is made when it is first
+  // asked for (shown, routed to, reached by `view`), else at the project's first change, so that it
+  // hears every change from the first; until then it is null. Only the dashboard and the screens
+  // given to the constructor are made at once.
   std::vector<std::pair<std::string, std::unique_ptr<Screen>>> views;
-  // The step-by-step guide; made after the screens, so null while they are built.
+  // The step-by-step guide; made after the first screen, so null while that is built.
   std::unique_ptr<guide_host::WindowGuide> guide;
   bool result_unseen = false;
 
-  Screen* view(std::string_view tab) const;
+  // The screen of a tab, made now when it is not yet; null for an unknown tab.
+  Screen* view(std::string_view tab);
+  // The screen of a tab when it is made; null otherwise.
+  Screen* made_view(std::string_view tab) const;
+  // Makes the screens not made yet, one at a time, each after the loop went idle once: the window
+  // is drawn and answers between them, and a file opened later finds them made.
+  void make_screens_ahead();
 
   // ---- tabs ----
   std::optional<std::string> current_tab() const { return nav->selected(); }
@@ -206,9 +216,19 @@ class App : public Translatable {
   std::vector<Screen*> gated_views() const;
   void refresh_chrome();
   void on_generated(bool completed_and_applied);
+  void refresh_dashboard_steps();
   void on_new_timetable();
   void show_subtab(const std::string& subtab);
+  Screen* make_screen(std::size_t index);
+  // Makes every screen not made yet and tells it `changes` (the change it was made for).
+  void make_screens_for(const core::project::Changes& changes);
+  // What a screen made after the window was put together takes from it: texts, locks, marks.
+  void catch_up(const std::string& tab, Screen& screen);
 
+  std::map<std::string, ScreenFactory, std::less<>> factories_;
+  core::project::Project::ListenerPlace screens_place_;
+  bool assembled_ = false;
+  std::size_t making_ = 0;
   tk::Widget content_;
   tk::Menu file_menu_;
   tk::Menu recent_menu_;

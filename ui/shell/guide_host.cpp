@@ -101,14 +101,25 @@ views::SchoolSetupView* setup_of(app::App& app) {
 }
 }  // namespace
 
-bool WindowGuide::has_setup() { return setup_of(app_) != nullptr; }
+// A school setup screen still to be made counts: it takes the marks when it is made.
+bool WindowGuide::has_setup() {
+  app::Screen* made = app_.made_view(navigation::SCHOOL_SETUP);
+  return made == nullptr || dynamic_cast<views::SchoolSetupView*>(made) != nullptr;
+}
 
 void WindowGuide::select_subtab(const std::string& subtab) {
   if (auto* setup = setup_of(app_)) setup->select_subtab(subtab);
 }
 
 void WindowGuide::set_marks(const std::vector<std::string>& subtabs) {
-  if (auto* setup = setup_of(app_)) setup->set_marks(subtabs);
+  marks_ = subtabs;
+  if (auto* setup = dynamic_cast<views::SchoolSetupView*>(app_.made_view(navigation::SCHOOL_SETUP)))
+    setup->set_marks(subtabs);
+}
+
+void WindowGuide::setup_made() {
+  if (auto* setup = dynamic_cast<views::SchoolSetupView*>(app_.made_view(navigation::SCHOOL_SETUP)))
+    setup->set_marks(marks_);
 }
 
 void WindowGuide::assign_teachers() {

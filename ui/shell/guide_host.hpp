@@ -56,11 +56,15 @@ class WindowGuide final : public guide_controller::GuideHost, public views::Dash
   std::optional<int> root_height() override;
   int screen_height() override;
 
+  // The school setup screen was made: it takes the marks set before.
+  void setup_made();
+
  private:
   class Strip;
   app::App& app_;
   tk::Widget content_;
   Strip* strip_ = nullptr;  // owned by the controller
+  std::vector<std::string> marks_;
   std::unique_ptr<guide_controller::GuideController> controller_;
 };
 

@@ -76,6 +76,7 @@ int run(const AppFactory& factory) {
     interp.after(OFFER_DELAY_MS, [window] { window->offer_recovery(); });
     // Once the first window is drawn: the demos' figures are read while the user looks at it.
     interp.after_idle([window] { window->read_demos_ahead(); });
+    window->make_screens_ahead();
     interp.mainloop();
     if (main_window->recovery && main_window->recovery->writing()) {
       // The keeper's bounded stop left a recovery write running: end here, without running the

@@ -1,5 +1,6 @@
 #include "ui/shell/window_setup.hpp"
 
+#include <future>
 
 #include "platform/monitors.hpp"
 #include "platform/screen.hpp"
@@ -26,6 +27,8 @@ double ui_scale(tk::Interp& interp) {
 }
 
 tk::Toplevel create_root(tk::Interp& interp, const std::string& title) {
+  // The icon's pictures take a while to draw: on a thread of their own while the rest is set up.
+  auto icon_pictures = std::async(std::launch::async, [] { return widgets::logo::window_pictures(); });
   theme::register_theme();
   const double scale = ui_scale(interp);
   tk::Toplevel root = interp.root();
@@ -44,7 +47,7 @@ tk::Toplevel create_root(tk::Interp& interp, const std::string& title) {
   icons::reset_cache();
   tavi::reset_cache();
   root.configure({{"-background", theme::TOKENS.bg}});
-  widgets::logo::apply_window_icon(root);
+  widgets::logo::apply_window_icon(root, icon_pictures.get());
   title_bar::apply_dark(root);
   return root;
 }

@@ -210,6 +210,13 @@ void DashboardView::on_show() {
   if (stale_) retranslate();
 }
 
+void DashboardView::refresh_steps() {
+  if (db::redraws_now(host_.current_tab()))
+    refresh_actions(db::view_of(project_));
+  else
+    stale_ = true;
+}
+
 void DashboardView::on_solver_log(const core::solver::SolverEvent& event) {
   if (db::copies_solver_log(event.key)) log_->log(event.key, event.level, event.params);
 }

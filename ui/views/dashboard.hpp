@@ -94,6 +94,8 @@ class DashboardView : public tk::Object, public Translatable {
   void retranslate() override;
   // The tab was selected: redraws when a change came in while it was hidden.
   void on_show();
+  // The step cards again, as the window's result-unseen mark now says (the rest is as it was).
+  void refresh_steps();
   // Hides the activity entries shown now (the project's log stays as it is).
   void clear_activity();
   // Opens the matrix at a gap warning.

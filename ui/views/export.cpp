@@ -375,6 +375,8 @@ void ExportView::lay_out_content(const tk::Widget& grid) {
     const tk::Widget& check = content_checks.at(std::string(core::excel_schema::PRINT_KEYS[static_cast<std::size_t>(i)]));
     check.grid({.row = i % rows, .column = i / rows, .sticky = "w"});
   }
+  // The column grew or shrank inside a scroll area whose own size stays: its scroll region follows.
+  if (packages_scroll_) packages_scroll_->refresh();
 }
 
 // ---- options -------------------------------------------------------------------------------------
@@ -670,7 +672,9 @@ void ExportView::message_state(const std::string& text) {
 bool ExportView::render_preview() {
   job_ = {};
   ++render_count;
-  const std::string reason = project_.solving() ? std::string() : controller_.blocked_reason();
+  // A run keeps the page of the school it runs on; without an open school there is none to draw.
+  const bool school = project_.is_open() && project_.state() != nullptr;
+  const std::string reason = project_.solving() && school ? std::string() : controller_.blocked_reason();
   if (!reason.empty() || !entity_shown()) {
     message_state(reason.empty() ? t("export_view.preview.empty") : reason);
     return false;

@@ -423,7 +423,7 @@ bool ExportViewModel::show_entity(std::string_view of, std::string_view key) {
 
 sh::SheetRef ExportViewModel::preview_sheet() {
   const auto sheet_kind = sh::kind_from_text(kind);
-  if (!sheet_kind || !entity) return nullptr;
+  if (!sheet_kind || !entity || !project_.is_open() || !project_.state()) return nullptr;
   if (built_) {
     for (const auto& sheet : (*built_)[static_cast<std::size_t>(*sheet_kind)]) {
       if (sheet->key == *entity) return sheet;

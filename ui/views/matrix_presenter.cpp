@@ -177,12 +177,13 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
   if (has(changes, pj::FILE) || has(changes, pj::DATA) || has(changes, pj::SOLUTION)) {
     surface_.cancel_interaction();
     const bool data_edit = has(changes, pj::DATA) && !has(changes, pj::FILE);
-    const auto tab = host_.current_tab();
     // Saved under another name with the school unchanged: the grid already shows it, unless a
     // choice of rows was just put back to all of them.
     const bool same_school =
         has(changes, pj::SAVED) && !has(changes, pj::DATA) && !has(changes, pj::SOLUTION) && !filtered;
-    if (data_edit && tab != std::optional<std::string>(std::string(MATRIX_TAB)))
+    // A new timetable or an edit while another tab shows is drawn when the grid is shown next.
+    const bool later = !has(changes, pj::FILE) && host_.current_tab() != std::optional<std::string>(std::string(MATRIX_TAB));
+    if (later)
       stale_ = true;
     else if (!same_school)
       reload();

@@ -287,6 +287,7 @@ void DemosPanel::describe() {
     tags_.clear();
     tag_texts_.clear();
     tag_icons_.clear();
+    drawn_chips_.clear();
   } else {
     draw_tags(figures);
   }
@@ -385,11 +386,18 @@ void DemosPanel::draw_meter(const std::string& demo) {
 }
 
 void DemosPanel::draw_tags(const std::optional<demos::Figures>& figures) {
+  std::vector<dp::Chip> chips = dp::chips(figures, compact_);
+  // The same chips again (the page drawn again): the ones shown stay.
+  if (!tags_.empty() && chips == drawn_chips_) {
+    flow_tags(dp::chip_room(info_.width()));
+    return;
+  }
   for (const tk::Widget& chip : tags_) chip.destroy();
   tags_.clear();
   tag_texts_.clear();
   tag_icons_.clear();
-  for (const dp::Chip& entry : dp::chips(figures, compact_)) {
+  drawn_chips_ = chips;
+  for (const dp::Chip& entry : chips) {
     const std::string& alt = TOKENS.surface_alt;
     tk::Widget chip = tk::Widget::create(tags_frame_, "frame", {{"-bg", alt},
                                                                 {"-highlightthickness", 1},

@@ -108,6 +108,7 @@ class DemosPanel : public tk::Object, public Translatable {
   tk::Canvas meter_;
   std::vector<tk::Widget> tags_;
   std::vector<std::string> tag_texts_;  // what each chip shows, for the flow
+  std::vector<demos_panel::Chip> drawn_chips_;  // what the chips in tags_ were made from
   std::vector<tk::Photo> tag_icons_;
   std::unique_ptr<relayout::Relayout> wrapping_;
   std::unique_ptr<core::demos::FiguresReader> reader_;

@@ -76,6 +76,7 @@ struct Chip {
   std::string text;   // the full feature text
   std::string shown;  // what the chip shows: the count alone in the compact arrangement
   bool danger = false;  // the icon in the danger colour (the errors chip)
+  bool operator==(const Chip&) const = default;
 };
 // The features present (count not 0), in FEATURES order, with their "demos.feature.<key>" texts.
 std::vector<Chip> feature_texts(const core::demos::Figures& figures, bool compact);

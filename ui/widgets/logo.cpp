@@ -18,9 +18,11 @@ tk::Photo photo(int size) {
   return tk::Photo::from_rgba(*interp, render(theme::px(size)));
 }
 
-void apply_window_icon(const tk::Toplevel& window) {
+void apply_window_icon(const tk::Toplevel& window) { apply_window_icon(window, window_pictures()); }
+
+void apply_window_icon(const tk::Toplevel& window, const std::vector<core::image::Rgba>& pictures) {
   std::vector<tk::Photo> photos;
-  for (int size : PHOTO_SIZES) photos.push_back(tk::Photo::from_rgba(window.interp(), render(size)));
+  for (const auto& picture : pictures) photos.push_back(tk::Photo::from_rgba(window.interp(), picture));
   window.set_iconphoto(photos, true);
   window.interp().attribute<WindowIcons>(window.path()).photos = std::move(photos);
 }

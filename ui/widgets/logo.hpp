@@ -14,6 +14,8 @@ tk::Photo photo(int size = 36);
 // at PHOTO_SIZES (not scaled) through `wm iconphoto -default`. The window holds the photos for as
 // long as it exists. (Tk on X11 takes no .ico file as a window's bitmap, so no icon file is used.)
 void apply_window_icon(const tk::Toplevel& window);
+// The same with the pictures window_pictures() drew (on another thread, say).
+void apply_window_icon(const tk::Toplevel& window, const std::vector<core::image::Rgba>& pictures);
 
 // The icon photos that apply_window_icon left on `window`, largest first (none when it was not
 // called for it).

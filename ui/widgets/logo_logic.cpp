@@ -78,4 +78,10 @@ std::filesystem::path write_icon_file(const std::filesystem::path& path) {
   return path;
 }
 
+std::vector<image::Rgba> window_pictures() {
+  std::vector<image::Rgba> out;
+  for (int size : PHOTO_SIZES) out.push_back(render(size));
+  return out;
+}
+
 }  // namespace ui::widgets::logo

@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "core/base/image.hpp"
 
@@ -25,6 +26,8 @@ int ray_width(int canvas);
 // Throws colors::ColorError (an std::invalid_argument) for a colour without six hexadecimal digits
 // after its "#".
 core::image::Rgba render(int size, std::string_view color = {});
+// The emblem at every PHOTO_SIZES size, in that order.
+std::vector<core::image::Rgba> window_pictures();
 
 // Writes an ICO file at `path` (its folder made first) holding the emblem at every ICON_SIZES size,
 // each drawn at its own size; returns `path`.

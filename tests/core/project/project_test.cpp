@@ -112,6 +112,29 @@ TEST_F(ProjectTest, ListenersAreCalledInOrderFromACopyAndAFailingOneDoesNotStopT
   EXPECT_EQ(rec.calls.size(), 4u);
 }
 
+TEST_F(ProjectTest, ListenersMadeLateAtAPlaceAreCalledThereAndCanBeToldTheChangeTheyMissed) {
+  Project p;
+  std::vector<std::string> calls;
+  p.subscribe([&](const Changes&) { calls.push_back("first"); });
+  const Project::ListenerPlace place = p.make_listener_place();
+  p.subscribe([&](const Changes&) { calls.push_back("last"); });
+  Unsubscribe un_gone;
+  {
+    Project::ListenAt at(p, place);
+    p.subscribe([&](const Changes&) { calls.push_back("late 1"); });
+    un_gone = p.subscribe([&](const Changes&) { calls.push_back("gone"); });
+    p.subscribe([&](const Changes&) { calls.push_back("late 2"); });
+    un_gone();
+    at.tell(kinds({DATA}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"late 1", "late 2"}));
+  }
+  // Once the guard is gone, a new listener goes at the end again.
+  p.subscribe([&](const Changes&) { calls.push_back("after"); });
+  calls.clear();
+  p.close();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "late 1", "late 2", "last", "after"}));
+}
+
 TEST_F(ProjectTest, OpensAWorkbookWithItsAuditStateFiguresAndOneActivityEntry) {
   const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R1"}});
   Project p;

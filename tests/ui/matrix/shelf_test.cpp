@@ -1,6 +1,7 @@
 // The shelf panel on a real display: chips, overflow note, messages, presses and search writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "core/i18n/i18n.hpp"
@@ -139,6 +140,20 @@ TEST_F(ShelfTest, PressOnAChipLineCallsTheHostOnce) {
   EXPECT_EQ(motions, 1);
   EXPECT_EQ(releases, 1);
   EXPECT_EQ(presses.size(), 1u);
+
+  // Other items shown in the strip's chips: each chip reads and names the item it shows now.
+  auto next = items(7);
+  std::rotate(next.begin(), next.begin() + 4, next.end());
+  shelf->set_items(next);
+  in().update();
+  for (const ShelfItem& item : next) {
+    const tk::Widget chip = shelf->chips().at(item.block_id);
+    EXPECT_EQ(chip.children().at(0).cget_str("-text"), ui::matrix::shelf_model::chip_title(item)) << item.block_id;
+    chip.children().at(1).event_generate("<ButtonPress-1>", {.x = 2, .y = 2, .x_root = 5, .y_root = 6, .button = 1});
+    ASSERT_FALSE(presses.empty());
+    EXPECT_EQ(std::get<0>(presses.back()), item.block_id);
+  }
+  EXPECT_EQ(presses.size(), 1 + next.size());
 }
 
 // A chip that comes under a pointer at rest (the strip filled in under it) gets the crossing event

@@ -32,6 +32,7 @@
 #include "ui/views/dashboard_screen.hpp"
 #include "ui/views/export.hpp"
 #include "ui/views/export_screen.hpp"
+#include "ui/views/matrix_screen.hpp"
 #include "ui/widgets/demos_panel.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_gate.hpp"
@@ -157,6 +158,70 @@ TEST_F(MainWindow, WithoutProjectOnlyDashboardSetupAndHelpAreReachable) {
   EXPECT_EQ(app->current_tab(), "school_setup");
   EXPECT_FALSE(app->matrix_key("undo"));
   EXPECT_TRUE(check_texts().empty());
+}
+
+TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndHearTheFirstChange) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  EXPECT_NE(app->made_view("dashboard"), nullptr);
+  for (const char* tab : {"school_setup", "constraints", "matrix", "export", "help"})
+    EXPECT_EQ(app->made_view(tab), nullptr) << tab;
+
+  // Reached while the dashboard shows: made, locked without a file, and under the dashboard.
+  ui::app::Screen* rules = app->view("constraints");
+  ASSERT_NE(rules, nullptr);
+  EXPECT_EQ(app->made_view("constraints"), rules);
+  const auto buttons = gui_test::descendants(rules->frame(), "TButton");
+  ASSERT_FALSE(buttons.empty());
+  const auto gated_by = [](const std::vector<tk::Widget>& controls, const std::string& reason) {
+    return std::any_of(controls.begin(), controls.end(),
+                       [&](const tk::Widget& control) { return ui::file_gate::reason(control) == reason; });
+  };
+  EXPECT_TRUE(gated_by(buttons, core::i18n::t("app.needs_file")));
+  // Tk lists the children lowest first.
+  const auto topmost = [&] { return rules->frame().parent().children().back(); };
+  EXPECT_EQ(topmost(), app->made_view("dashboard")->frame());
+  EXPECT_EQ(app->current_tab(), "dashboard");
+
+  // The first change makes every screen still missing, and they hear it: the timetable's log
+  // starts with the opened demo, the export screen waits for a timetable.
+  auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+  ASSERT_NE(dashboard, nullptr);
+  dashboard->demos().select("basic");
+  dashboard->demos().open_selected();
+  in().update();
+  ASSERT_TRUE(app->project.is_open());
+  for (const auto& [id, screen] : app->views) EXPECT_NE(screen, nullptr) << id;
+  auto* matrix = dynamic_cast<ui::views::MatrixScreen*>(app->made_view("matrix"));
+  ASSERT_NE(matrix, nullptr);
+  const auto& entries = matrix->view().log().model().entries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front().key, "log.demo_loaded");
+  EXPECT_TRUE(gated_by(gui_test::descendants(app->made_view("export")->frame(), "TButton"), core::i18n::t("app.needs_timetable")));
+  EXPECT_EQ(topmost(), app->made_view("dashboard")->frame());
+}
+
+TEST_F(MainWindow, ScreensMadeAheadWaitForTheLoopAndStayUnderTheShownOne) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  const auto made = [&] {
+    return std::count_if(app->views.begin(), app->views.end(), [](const auto& v) { return v.second != nullptr; });
+  };
+  const auto at_once = made();
+  EXPECT_LT(at_once, 6);
+  app->make_screens_ahead();
+  in().update_idletasks();  // the idle tasks alone make none
+  EXPECT_EQ(made(), at_once);
+  ASSERT_TRUE(gui_test::pump_until([&] { return made() == 6; }, std::chrono::seconds(20)));
+  EXPECT_EQ(app->current_tab(), "dashboard");
+  EXPECT_EQ(app->made_view("dashboard")->frame().parent().children().back(), app->made_view("dashboard")->frame());
+  // Made without a file, the gated screens are locked like the others.
+  for (const char* tab : {"constraints", "matrix"}) {
+    const auto buttons = gui_test::descendants(app->made_view(tab)->frame(), "TButton");
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](const tk::Widget& b) {
+      return ui::file_gate::reason(b) == core::i18n::t("app.needs_file");
+    })) << tab;
+  }
 }
 
 TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {

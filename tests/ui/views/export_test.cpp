@@ -345,4 +345,19 @@ TEST_F(ExportTab, ProjectChangesWaitForTheTabAndBlockedStatesShow) {
   EXPECT_EQ(view->generate_button.cget_str("-state"), "normal");
 }
 
+// A run that starts with no school open (or after the one shown was closed while the tab was
+// hidden, its choices not read again yet) draws no page: the preview says a file is needed.
+TEST_F(ExportTab, ARunWithNoSchoolOpenDrawsNoPage) {
+  host.current = false;
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }, std::chrono::milliseconds(1500)));
+  project.close();
+  ASSERT_TRUE(view->model().entity.has_value());  // read again only when the tab shows
+  project.begin_solve();
+  EXPECT_FALSE(view->render_preview());
+  EXPECT_TRUE(view->photo().is_null());
+  EXPECT_EQ(view->canvas.itemcget(view->message_item, "-text").str(), t("app.needs_file"));
+  EXPECT_EQ(view->model().preview_sheet(), nullptr);
+  project.end_solve();
+}
+
 }  // namespace

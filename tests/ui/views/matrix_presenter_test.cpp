@@ -272,6 +272,21 @@ TEST_F(MatrixPresenterTest, DataEditOnAnotherTabRebuildsOnceWhenShown) {
   EXPECT_TRUE(presenter.conflict_days().empty());
 }
 
+TEST_F(MatrixPresenterTest, ANewTimetableOnAnotherTabIsDrawnOnceWhenShown) {
+  open(gap_school(dir / "gaps.xlsx"));
+  host.tab = "dashboard";
+  const int grids = surface.grids;
+  const std::size_t lines = surface.lines.size();
+  project.audit_before_solve();  // tells a new timetable, as a run's start and its result do
+  EXPECT_TRUE(presenter.stale());
+  EXPECT_EQ(surface.grids, grids);
+  EXPECT_GT(surface.lines.size(), lines);  // the log still hears it at once
+  host.tab = std::string(MATRIX_TAB);
+  presenter.on_show();
+  EXPECT_EQ(surface.grids, grids + 1);
+  EXPECT_FALSE(presenter.stale());
+}
+
 TEST_F(MatrixPresenterTest, RunControlStates) {
   struct Case {
     const char* name;
