@@ -116,12 +116,17 @@ int StatusBar::label_pad() const {
   return static_cast<int>(l.cget("-padx").to_int() + l.cget("-bd").to_int() + l.cget("-highlightthickness").to_int());
 }
 
-void StatusBar::render_saved() { saved_label_.configure("-text", status_bar::saved_text(last_saved_, has_file_)); }
+// The saving time and the state take their room first: a change of either fits the checks again.
+void StatusBar::render_saved() {
+  saved_label_.configure("-text", status_bar::saved_text(last_saved_, has_file_));
+  fit_checks();
+}
 
 void StatusBar::render_state() {
   // The text first: a value that is no state still gets its (bracketed) text before the colour fails.
   state_label_.configure("-text", status_bar::state_text(state_));
   dot_.itemconfigure(static_cast<int>(dot_item_), {{"-fill", status_bar::state_color(state_)}});
+  fit_checks();
 }
 
 }  // namespace ui::widgets
