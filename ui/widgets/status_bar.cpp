@@ -95,8 +95,11 @@ void StatusBar::fit_checks() {
     if (!label) total += child.reqwidth();
     const auto info = child.interp().call({"pack", "info", child.path()}).to_strings();
     for (std::size_t k = 0; k + 1 < info.size(); k += 2)
-      if (info[k] == "-padx")
-        for (const std::string& part : tk::Obj(info[k + 1]).to_strings()) total += std::stoi(part);
+      if (info[k] == "-padx") {
+        // One value pads both sides.
+        const auto parts = tk::Obj(info[k + 1]).to_strings();
+        for (const std::string& part : parts) total += std::stoi(part) * (parts.size() == 1 ? 2 : 1);
+      }
   }
   for (const int w : widths) total += w + 2 * label_pad();
   room = std::max(0, room);
