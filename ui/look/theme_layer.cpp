@@ -227,6 +227,16 @@ void StyleEngine::build_theme(const ThemeDefinition& def) {
   s.map("TNotebook.Tab", "-foreground", {{"selected", Obj(colors::text_color_for(c.get("primary")))}});
   s.configure("TProgressbar", {{"-background", c.get("primary")}, {"-troughcolor", c.get("dark")},
                                {"-bordercolor", c.get("border")}});
+  // Buttons show the keyboard focus by their border (see build_style), so their layouts leave out
+  // the focus element, whose ring Tk always draws dotted. Every button style inherits these.
+  s.layout("TButton", Obj::list({"Button.border", "-sticky", "nswe", "-border", 1, "-children",
+                                 Obj::list({"Button.padding", "-sticky", "nswe", "-children",
+                                            Obj::list({"Button.label", "-sticky", "nswe"})})}));
+  s.layout("TMenubutton",
+           Obj::list({"Menubutton.border", "-sticky", "nswe", "-children",
+                      Obj::list({"Menubutton.indicator", "-side", "right", "-sticky", "", "Menubutton.padding",
+                                 "-sticky", "we", "-children",
+                                 Obj::list({"Menubutton.label", "-side", "left", "-sticky", ""})})}));
   // A plain TButton looks like a primary one.
   build_style("TButton", "primary", "", "TButton");
 

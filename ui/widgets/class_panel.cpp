@@ -54,6 +54,7 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   periods_label_.grid({.row = 0, .column = 0, .sticky = "w", .padx = {0, px(8)}});
   const tk::Widget stepper = tk::Widget::create(body_, "frame", {{"-bg", bg}});
   stepper.grid({.row = 0, .column = 1, .sticky = "ew"});
+  stepper_ = stepper;
   periods_minus_ = step_button(stepper, "minus", [this] { callbacks_.periods(-1); });
   periods_value_ = theme::make_label(stepper, {.role = "body_bold", .bg = bg}, {{"-padx", px(8)}});
   periods_value_.pack({.side = tk::Side::Left, .padx = px(2)});
@@ -70,10 +71,11 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   form_label_.pack({.side = tk::Side::Top, .pady = {0, px(2)}, .anchor = "w"});
   const tk::Widget choice = tk::Widget::create(form_row, "frame", {{"-bg", bg}});
   choice.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  choice_ = choice;
   ChoiceOptions forms;
   for (const std::string& f : cpl::FORMS) forms.push_back({f, ""});
   form_ = tk::make<Segmented>(choice, forms, std::string(cpl::SINGLES), [this] { form_changed(); });
-  form_->widget().pack({.side = tk::Side::Left});
+  form_->widget().grid({.row = 0, .column = 0, .sticky = "w"});
   mixed_ = tk::Widget::create(choice, "frame", {{"-bg", bg}});
   doubles_minus_ = step_button(mixed_, "minus", [this] { callbacks_.doubles(-1); });
   doubles_value_ = theme::make_label(mixed_, {.role = "body_bold", .bg = bg}, {{"-padx", px(6)}});
@@ -151,7 +153,10 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   attach(periods_label_, [this] { return cpl::periods_label_tip(shown_); }, TOOLTIP_QUICK_MS);
   attach(periods_value_, [this] { return cpl::periods_value_tip(shown_, static_cast<bool>(callbacks_.periods_to)); },
          TOOLTIP_QUICK_MS);
-  attach(summary_, [this] { return cpl::summary_tip(shown_); }, TOOLTIP_QUICK_MS);
+  attach(summary_, [this] {
+    const std::string tip = cpl::summary_tip(shown_);
+    return summary_.cget_str("-text") == summary_full_ || tip.empty() ? tip : summary_full_ + "\n" + tip;
+  }, TOOLTIP_QUICK_MS);
   attach(form_label_, [this] { return cpl::form_label_tip(shown_); }, TOOLTIP_QUICK_MS);
   for (const std::string& f : cpl::FORMS)
     attach(form_->button(f), [this, f] { return cpl::form_button_tip(shown_, f); }, TOOLTIP_QUICK_MS);
@@ -160,7 +165,10 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
 
   title_fit_ = std::make_unique<relayout::Relayout>(
       relayout::widget_host(frame_), "classes.detail_title",
-      [this] { title_.configure("-text", fit_title(shown_.message.empty() ? shown_.title : shown_.message)); },
+      [this] {
+        title_.configure("-text", fit_title(shown_.message.empty() ? shown_.title : shown_.message));
+        fit_form_rows();
+      },
       [this] { return relayout::Size{frame_.width()}; });
   frame_.bind("<Configure>", [request = title_fit_->requester()](const tk::Event&) { request(); }, tk::Bind::Add);
 
@@ -209,18 +217,15 @@ void ClassDetail::show(const cpl::Detail& detail) {
   periods_minus_.configure_changed({{"-state", v.steppers_enabled ? "normal" : "disabled"}});
   periods_plus_.configure_changed({{"-state", v.steppers_enabled ? "normal" : "disabled"}});
   paint_periods();
-  summary_.configure_changed({{"-text", v.summary}});
+  summary_full_ = v.summary;
   if (v.form)
     form_->set_value(v.form);
   else
     form_->clear();
   form_->set_all_enabled(v.forms_enabled, v.forms_disabled);
-  if (v.mixed_shown) {
-    doubles_value_.configure_changed({{"-text", v.doubles}});
-    if (!mixed_.managed()) mixed_.pack({.side = tk::Side::Left, .padx = {px(8), 0}});
-  } else if (mixed_.managed()) {
-    mixed_.pack_forget();
-  }
+  mixed_shown_ = v.mixed_shown;
+  if (v.mixed_shown) doubles_value_.configure_changed({{"-text", v.doubles}});
+  fit_form_rows();
   other_->set_options(v.other.options, v.other.value, v.other.text);
   other_->legend = v.legend;
   other_caption_.configure_changed({{"-text", t(v.other_caption_key)}});
@@ -303,6 +308,32 @@ std::string ClassDetail::fit_title(const std::string& text) const {
   const int room = title_room();
   if (room <= 0 || font.measure(text) <= room) return text;
   return elide_right(text, font, room, t("format.ellipsis"));
+}
+
+void ClassDetail::fit_form_rows() {
+  // The summary beside the steppers: cut with "…" to the room the row leaves it.
+  const tk::Font font = tk::Font::named(frame_.interp(), summary_.cget_str("-font"));
+  const int pad = summary_.reqwidth() - font.measure(summary_.cget_str("-text"));
+  const int room = stepper_.width() - summary_.x() - pad;
+  std::string shown = summary_full_;
+  if (stepper_.width() > 1 && font.measure(shown) > room)
+    shown = elide_right(shown, font, std::max(room, 0), t("format.ellipsis"));
+  summary_.configure_changed({{"-text", shown}});
+
+  // The doubles stepper: beside the form's buttons where both fit, else on a line of its own.
+  if (!mixed_shown_) {
+    if (mixed_.managed()) mixed_.grid_forget();
+    return;
+  }
+  const int doubles = doubles_minus_.reqwidth() + doubles_value_.reqwidth() + doubles_plus_.reqwidth();
+  const int width = choice_.width();
+  const bool below = width > 1 && form_->widget().reqwidth() + px(8) + doubles > width;
+  if (mixed_.managed() && below == doubles_below_) return;
+  doubles_below_ = below;
+  if (below)
+    mixed_.grid({.row = 1, .column = 0, .sticky = "w", .pady = {px(4), 0}});
+  else
+    mixed_.grid({.row = 0, .column = 1, .sticky = "w", .padx = {px(8), 0}});
 }
 
 bool ClassDetail::title_cut() const {

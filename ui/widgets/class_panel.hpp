@@ -82,6 +82,7 @@ class ClassDetail : public tk::Object {
   std::string fit_title(const std::string& text) const;
   int title_room() const;
   bool title_cut() const;
+  void fit_form_rows();
 
   class_panel::Callbacks callbacks_;
   std::string other_label_;
@@ -95,14 +96,16 @@ class ClassDetail : public tk::Object {
 
   tk::Widget frame_, fold_button_, title_, body_;
   std::shared_ptr<Tooltip> title_tip_;
-  tk::Widget periods_label_, periods_minus_, periods_value_, periods_plus_, summary_;
+  tk::Widget periods_label_, periods_minus_, periods_value_, periods_plus_, summary_, stepper_;
+  std::string summary_full_;
   std::optional<tk::Entry> periods_editor_;
   std::unique_ptr<Tooltip> notice_;
   tk::Timer notice_job_;
   std::string notice_text_;
   tk::Widget form_label_;
   std::shared_ptr<Segmented> form_;
-  tk::Widget mixed_, doubles_minus_, doubles_value_, doubles_plus_;
+  tk::Widget choice_, mixed_, doubles_minus_, doubles_value_, doubles_plus_;
+  bool mixed_shown_ = false, doubles_below_ = false;
   std::optional<tk::Widget> info_caption_, info_value_, info_link_;
   tk::Widget other_icon_label_, other_caption_;
   std::shared_ptr<PickList> other_;

@@ -166,6 +166,7 @@ void ColorButton::draw() {
 
 void ColorButton::open() {
   if (!state_.enabled || popup_) return;
+  previous_focus_ = frame_.interp().focus();
   tk::Toplevel popup = tk::Toplevel::create(frame_, {{"-bg", TOKENS.border}});
   popup.set_overrideredirect(true);
   popup_ = popup;
@@ -189,16 +190,29 @@ void ColorButton::open() {
   if (popup.wait_viewable(std::chrono::seconds(2)) && popup_ && *popup_ == popup) popup.focus_force();
 }
 
-void ColorButton::on_popup_focus_out() {
-  if (!popup_) return;
+bool ColorButton::focus_in_popup() const {
+  if (!popup_) return false;
   const auto focus = frame_.interp().focus();
   const std::string& base = popup_->path();
-  const bool inside = focus && (focus->path() == base || focus->path().rfind(base + ".", 0) == 0);
-  if (!inside) close();
+  return focus && (focus->path() == base || focus->path().rfind(base + ".", 0) == 0);
+}
+
+void ColorButton::on_popup_focus_out() {
+  if (popup_ && !focus_in_popup()) close();
 }
 
 void ColorButton::close() {
   if (!popup_) return;
+  // The focus goes back to where it was (else to the button) while the popup still has it: once
+  // the popup is gone the application may no longer hold the keyboard focus to give, and typing
+  // would reach none of its fields.
+  if (focus_in_popup()) {
+    if (previous_focus_ && previous_focus_->exists())
+      previous_focus_->focus_set();
+    else if (frame_.exists())
+      frame_.focus_set();
+  }
+  previous_focus_.reset();
   const tk::Toplevel popup = *popup_;
   popup_.reset();
   picker_.reset();

@@ -93,6 +93,7 @@ class ColorButton : public tk::Object {
  private:
   void draw();
   void on_popup_focus_out();
+  bool focus_in_popup() const;
 
   ColorCallback on_change_;
   color_picker::PickerState state_;
@@ -103,6 +104,7 @@ class ColorButton : public tk::Object {
   tk::Photo image_;
   std::optional<tk::Toplevel> popup_;
   std::weak_ptr<ColorPicker> picker_;
+  std::optional<tk::Widget> previous_focus_;
 };
 
 }  // namespace ui::widgets

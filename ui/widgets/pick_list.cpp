@@ -144,13 +144,16 @@ void PickList::open() {
     for (const auto& [state, text] : legend) {
       const tk::Widget line = tk::Widget::create(frame, "frame", {{"-bg", TOKENS.surface_alt}});
       line.pack({.fill = tk::Fill::X, .padx = px(pl::PAD), .pady = {px(3), 0}});
+      // A line longer than the popup is wide wraps under its mark rather than being cut.
+      int room = width - 2 - 2 * px(pl::PAD);
       if (pl::state_icon(state)) {
         const tk::Photo image = state_image(state, pl::LEGEND_ICON_SIZE);
         tk::Widget::create(line, "label", {{"-image", image.name()}, {"-bg", TOKENS.surface_alt}, {"-bd", 0}})
-            .pack({.side = tk::Side::Left, .padx = {0, px(4)}});
+            .pack({.side = tk::Side::Left, .padx = {0, px(4)}, .anchor = "n"});
+        room -= image.width() + px(4);
       }
       theme::make_label(line, {.role = "small", .color = TOKENS.get(pl::state_colour(state)), .bg = TOKENS.surface_alt},
-                        {{"-text", text}})
+                        {{"-text", text}, {"-wraplength", std::max(room, px(40))}, {"-justify", "left"}})
           .pack({.side = tk::Side::Left});
     }
     tk::Widget::create(frame, "frame", {{"-bg", TOKENS.surface_alt}, {"-height", px(4)}}).pack({.fill = tk::Fill::X});

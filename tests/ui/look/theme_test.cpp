@@ -92,6 +92,25 @@ TEST_F(ThemeTest, StylesAreCreatedOnFirstUseWithTheRoleColours) {
   EXPECT_EQ(top.children().size(), children);  // the refused widget is gone again
 }
 
+// Tk draws a layout's focus element as a dotted ring whatever its options say; buttons show the
+// focus by a solid border of their own.
+TEST_F(ThemeTest, ButtonsShowTheFocusByTheirBorderWithoutADottedRing) {
+  auto& engine = *theme_layer::StyleEngine::instance();
+  tk::Style style(in());
+  const std::string fg = engine.current().colors.get("fg");
+  for (const char* keyword : {"", "primary", "secondary", "danger-outline", "info-outline", "info-link"}) {
+    const std::string name = engine.style(keyword, "TButton");
+    SCOPED_TRACE(name);
+    EXPECT_EQ(style.layout(name).str().find(".focus"), std::string::npos) << style.layout(name).str();
+    if (name.find(".Link.") == std::string::npos)
+      EXPECT_EQ(style.lookup(name, "-bordercolor", "focus"), fg);
+    else
+      EXPECT_NE(style.lookup(name, "-foreground", "focus"), style.lookup(name, "-foreground"));
+  }
+  EXPECT_EQ(style.layout("TMenubutton").str().find(".focus"), std::string::npos);
+  EXPECT_NE(style.layout("TMenubutton").str().find("Menubutton.indicator"), std::string::npos);
+}
+
 TEST_F(ThemeTest, InitScalesAndRepointsTheFontsAt96Dpi) {
   EXPECT_DOUBLE_EQ(theme::scale(), 1.0);
   EXPECT_EQ(theme::px(10), 10);

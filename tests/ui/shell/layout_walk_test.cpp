@@ -693,6 +693,45 @@ TEST_P(CatalogDialogWalk, EveryCatalogDialogFits) {
   check_menu(tk::Menu(grade_menu), "menu_another_section");
 }
 
+// The class panel of the two screens that show it with a class given the mixed form (its summary
+// and its doubles stepper beside the form's buttons), and the teacher list of Grades and classes
+// open with its legend.
+TEST_P(CatalogDialogWalk, TheClassPanelFitsWithTheMixedFormAndItsTeacherList) {
+  ASSERT_NO_FATAL_FAILURE(open_place(false));
+  namespace views = ui::views;
+  ui::widgets::ClassPanel* panel = nullptr;
+  for (const char* subtab : {"subjects", "grades_classes"}) {
+    SCOPED_TRACE(subtab);
+    auto screen = catalog_screen<views::ClassEditing>(subtab);
+    ASSERT_NE(screen, nullptr);
+    // The school read again: an edit replaces it.
+    const auto& lesson = *app->project.data()->lessons.front();
+    const std::string entity = std::string(subtab) == "subjects" ? lesson.subject_id : lesson.section_id;
+    ASSERT_TRUE(setup_area().select_entity(subtab, entity));
+    settle();
+    bool mixed = false;
+    for (std::size_t i = 0; i < screen->rows().size() && !mixed; ++i) {
+      const std::string key = screen->rows()[i].key;
+      if (screen->rows()[i].plan_classes.empty() || !screen->focus_class_row(key)) continue;
+      settle();
+      ASSERT_NE(screen->panel(), nullptr);
+      ui::widgets::ClassDetail& detail = screen->panel()->detail();
+      detail.form().invoke("mixed");
+      settle();
+      mixed = screen->panel() && screen->panel()->detail().mixed().ismapped();
+    }
+    ASSERT_TRUE(mixed) << "no class took the mixed form";
+    check(std::string("class_panel_mixed_") + subtab);
+    panel = screen->panel();
+  }
+  // The teacher list of the last class (Grades and classes), with its legend.
+  ui::widgets::PickList& teachers = panel->detail().other();
+  teachers.open();
+  ASSERT_TRUE(teachers.is_open());
+  check_window(*teachers.popup(), "class_panel_teacher_list");
+  teachers.close();
+}
+
 // On the solved large demo: the timetable's filter, moving a lesson, the export summary, the file
 // and chip menus, and a hover tip of each kind (a control's, a grid chip's, a row heading's).
 TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {

@@ -253,4 +253,39 @@ TEST_F(ClassPanelTest, LookOfTypeableAndMixedDetails) {
   EXPECT_EQ(tk::capture(typeable->periods_value()).at(0, 0), colour_pixel(TOKENS.border));
 }
 
+// A narrow panel: the summary beside the steppers is cut with "…" (whole in its tip) and the
+// doubles stepper goes under the form's buttons rather than past the panel's edge.
+TEST_F(ClassPanelTest, ANarrowPanelCutsTheSummaryAndPutsTheDoublesUnderTheForm) {
+  struct Case {
+    int width;
+    bool cut;
+  };
+  for (const Case c : {Case{600, false}, Case{330, true}}) {
+    SCOPED_TRACE(c.width);
+    top.set_geometry(std::to_string(c.width) + "x420+40+40");
+    auto detail = make_detail(recorder.callbacks());
+    cp::Detail record = class_record(6, "mixed");
+    record.summary = "1 double period and 4 single periods";
+    detail->show(record);
+    ASSERT_TRUE(gui_test::pump_until([&] {
+      in().update();
+      return detail->widget().width() <= c.width && detail->mixed().ismapped();
+    }));
+    in().update();
+    const tk::Widget& summary = detail->summary();
+    const std::string shown = summary.cget_str("-text");
+    EXPECT_EQ(shown.ends_with(t("format.ellipsis")), c.cut) << shown;
+    EXPECT_GE(summary.width(), summary.reqwidth()) << shown;
+    const tk::Widget& frame = detail->widget();
+    EXPECT_LE(summary.rootx() + summary.width(), frame.rootx() + frame.width());
+    const tk::Widget& mixed = detail->mixed();
+    EXPECT_GE(mixed.width(), mixed.reqwidth());
+    EXPECT_LE(mixed.rootx() + mixed.width(), frame.rootx() + frame.width());
+    const tk::Widget form = mixed.parent();
+    // Under the form's buttons only when they do not fit beside them.
+    const auto segmented = form.children().front();
+    EXPECT_EQ(mixed.rooty() >= segmented.rooty() + segmented.height(), c.cut);
+  }
+}
+
 }  // namespace

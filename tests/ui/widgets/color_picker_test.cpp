@@ -153,6 +153,37 @@ TEST_F(KitTest, ColorButtonOpensItsPopupBelowAndClosesBeforeTheCallback) {
   EXPECT_FALSE(button->popup());
 }
 
+// The popup holds the keyboard focus while open; Escape or a choice hands it back to the field
+// that had it, so that typing reaches that field again.
+TEST_F(KitTest, ColorButtonPopupGivesTheFocusBack) {
+  top.set_geometry("300x300+40+40");
+  auto button = tk::make<ColorButton>(top, [](const std::optional<std::string>&) {});
+  button->widget().pack({.anchor = "w"});
+  const tk::Widget entry = tk::Widget::create(top, "ttk::entry");
+  entry.pack();
+  in().update();
+  const auto focused = [&] {
+    const auto f = in().focus();
+    return f ? f->path() : std::string("(none)");
+  };
+  for (const char* close : {"escape", "swatch"}) {
+    SCOPED_TRACE(close);
+    entry.focus_force();
+    ASSERT_TRUE(gui_test::pump_until([&] { return focused() == entry.path(); }));
+    button->open();
+    ASSERT_TRUE(button->popup());
+    const std::string popup = button->popup()->path();
+    ASSERT_TRUE(gui_test::pump_until([&] { return focused().starts_with(popup); }));
+    if (std::string_view(close) == "escape")
+      in().focus()->event_generate("<Escape>");
+    else
+      button->picker()->swatches().event_generate("<Button-1>", {.x = 30, .y = 25});
+    in().update();
+    EXPECT_FALSE(button->popup());
+    EXPECT_EQ(focused(), entry.path());
+  }
+}
+
 // A button at the screen's bottom right corner opens its popup whole on the screen: right-aligned
 // with the button and above it, its hex field within reach.
 TEST_F(KitTest, ColorButtonPopupStaysOnTheScreenAtItsEdges) {

@@ -143,6 +143,31 @@ TEST_F(PickListTest, PressOutsideClosesAndTheLegendKeepsItOpen) {
   EXPECT_EQ(changes, 0);
 }
 
+TEST_F(PickListTest, ALegendWiderThanThePopupWrapsInsideIt) {
+  top.set_geometry("220x120+40+40");
+  auto field = make_field(top, ROWS);
+  field->legend = {{"full", "Planned periods equal the contract periods of this teacher"},
+                   {"over", "Planned periods above the contract periods of this teacher"}};
+  field->open();
+  ASSERT_TRUE(field->is_open());
+  in().update();
+  const tk::Toplevel popup = *field->popup();
+  const auto lines = gui_test::descendants(popup, "Label");
+  int texts = 0;
+  for (const tk::Widget& line : lines) {
+    if (line.cget_str("-text").empty()) continue;  // a state mark
+    ++texts;
+    SCOPED_TRACE(line.cget_str("-text"));
+    EXPECT_GE(line.width(), line.reqwidth());
+    EXPECT_GE(line.rootx(), popup.rootx());
+    EXPECT_LE(line.rootx() + line.width(), popup.rootx() + popup.width());
+    EXPECT_LE(line.rooty() + line.height(), popup.rooty() + popup.height());
+    // Wrapped: taller than one line of its font.
+    EXPECT_GT(line.reqheight(), ui::theme::font("small").metrics().linespace + 2);
+  }
+  EXPECT_EQ(texts, 2);
+}
+
 TEST_F(PickListTest, LongListsScrollToTheChosenRowAndWithTheWheel) {
   pl::Options rows;
   for (int i = 0; i < 20; ++i) rows.push_back({"v" + std::to_string(i), "Teacher " + std::to_string(i)});

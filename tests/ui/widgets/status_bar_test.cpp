@@ -1,6 +1,7 @@
 // The status bar on screen: checks with their icons and dividers, the state dot, the saved text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -109,6 +110,37 @@ TEST_F(KitTest, StatusBarChecksGiveWayToTheTextsAtTheRight) {
   }
   const auto children = bar->checks_frame().children();
   EXPECT_TRUE(children.back().cget_str("-text").ends_with("\u2026")) << children.back().cget_str("-text");
+}
+
+// The saving time arrives after the checks (a workbook opened or saved): the checks give it room,
+// the last one cut at its end with "…", none drawn under it.
+TEST_F(KitTest, StatusBarChecksMakeRoomForALaterSavingTimeAndState) {
+  top.set_geometry("1000x60");
+  auto bar = tk::make<StatusBar>(top);
+  bar->widget().pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
+  bar->set_checks({[] { return status_bar::CheckResult("60 sections configured"); },
+                   [] { return status_bar::CheckResult("0 sections plan more periods than their week holds"); },
+                   [] { return status_bar::CheckResult("Timetable out of date", false); }});
+  in().update();
+  bar->set_last_saved(core::date_format::DateTime{2026, 12, 19, 19, 20, 0});
+  bar->set_state(status_bar::UNSAVED);
+  in().update();
+  const auto labels = descendants(bar->checks_frame(), "Label");
+  const tk::Widget last = labels.back();
+  const std::string shown = last.cget_str("-text");
+  EXPECT_TRUE(shown.ends_with(t("format.ellipsis"))) << shown;
+  EXPECT_TRUE(std::string("Timetable out of date").starts_with(shown.substr(0, shown.size() - t("format.ellipsis").size())))
+      << shown;
+  for (const tk::Widget& label : labels) {
+    SCOPED_TRACE(label.cget_str("-text"));
+    EXPECT_GE(label.width(), label.reqwidth());
+  }
+  const auto saved = descendants(bar->widget(), "Label");
+  const auto at = std::find_if(saved.begin(), saved.end(), [&](const tk::Widget& w) {
+    return w.cget_str("-text") == bar->saved_text();
+  });
+  ASSERT_NE(at, saved.end());
+  EXPECT_LE(last.rootx() + last.width(), at->rootx());
 }
 
 }  // namespace
