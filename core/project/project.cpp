@@ -178,33 +178,32 @@ Project::ListenAt::ListenAt(Project& project, ListenerPlace place)
 
 Project::ListenAt::~ListenAt() { project_.listeners_->place = before_; }
 
+namespace {
+
+// A listener that fails is logged; the others still hear the change.
+void tell_listener(const Listener& listener, const Changes& changes) {
+  try {
+    listener(changes);
+  } catch (const std::exception& e) {
+    log()->error("A project listener failed: {}", e.what());
+  } catch (...) {
+    log()->error("A project listener failed");
+  }
+}
+
+}  // namespace
+
 void Project::ListenAt::tell(const Changes& changes) const {
   std::vector<std::pair<std::uint64_t, Listener>> told;
   for (const auto& item : project_.listeners_->items)
     if (item.first >= first_) told.push_back(item);
-  for (const auto& [id, listener] : told) {
-    try {
-      listener(changes);
-    } catch (const std::exception& e) {
-      log()->error("A project listener failed: {}", e.what());
-    } catch (...) {
-      log()->error("A project listener failed");
-    }
-  }
+  for (const auto& [id, listener] : told) tell_listener(listener, changes);
 }
 
 void Project::notify(std::initializer_list<std::string_view> kinds) {
   const Changes changes(kinds.begin(), kinds.end());
   const auto copy = listeners_->items;  // listeners added or removed meanwhile wait for the next one
-  for (const auto& [id, listener] : copy) {
-    try {
-      listener(changes);
-    } catch (const std::exception& e) {
-      log()->error("A project listener failed: {}", e.what());
-    } catch (...) {
-      log()->error("A project listener failed");
-    }
-  }
+  for (const auto& [id, listener] : copy) tell_listener(listener, changes);
 }
 
 // ---- statuses and figures -----------------------------------------------------------------------------
