@@ -11,7 +11,13 @@ struct Font::State {
   Interp* interp = nullptr;
   std::string name;
   bool owned = false;
+  // Held from the first measurement on: Tk drops a font that no widget uses, and finding it again
+  // in the system's font list costs far more than the measurement itself. Tk updates a held font
+  // in place when the named font is configured.
+  Tk_Font held = nullptr;
   ~State() {
+    // Tk releases its fonts with its main window; after that there is nothing to give back.
+    if (held && interp && Interp::instance() == interp && Tk_MainWindow(interp->raw())) Tk_FreeFont(held);
     if (owned && interp && Interp::instance() == interp) {
       try {
         interp->call({"font", "delete", name});
@@ -129,16 +135,16 @@ int Font::measure(std::string_view text) const {
   Tk_Window main = Tk_MainWindow(interp.raw());
   if (!main) throw Error("Tk has no main window");
   // The C interface takes the text as it stands: `font measure` would read "-displayof" as an option.
-  Tk_Font font = Tk_GetFont(interp.raw(), main, name().c_str());
-  if (!font) {
-    std::string message = Obj::ref(Tcl_GetObjResult(interp.raw())).str();
-    Tcl_ResetResult(interp.raw());
-    throw Error(message);
+  if (!state_->held) {
+    state_->held = Tk_GetFont(interp.raw(), main, name().c_str());
+    if (!state_->held) {
+      std::string message = Obj::ref(Tcl_GetObjResult(interp.raw())).str();
+      Tcl_ResetResult(interp.raw());
+      throw Error(message);
+    }
   }
   std::string internal = to_tcl_text(text);
-  int width = Tk_TextWidth(font, internal.data(), static_cast<int>(internal.size()));
-  Tk_FreeFont(font);
-  return width;
+  return Tk_TextWidth(state_->held, internal.data(), static_cast<int>(internal.size()));
 }
 
 }  // namespace ui::tk
