@@ -717,6 +717,7 @@ void CatalogView::_on_project(const pj::Changes& changes) {
 }
 
 void CatalogView::reload() {
+  _pending_inspector = false;
   if (selected_id && !selected()) selected_id.reset();
   _fill_roster();
   if (!selected_id && in_view()) _select_first();
@@ -729,8 +730,41 @@ void CatalogView::on_show() {
   if (_pending_reload) {
     _pending_reload = false;
     reload();
+  } else if (_pending_inspector) {
+    _pending_inspector = false;
+    if (!selected_id) _select_first();
+    _load_inspector();
   }
   if (!selected_id && _select_first()) _load_inspector();
+  if (_pending_layout) {
+    _pending_layout = false;
+    form_scroll_->refresh();
+  }
+}
+
+bool CatalogView::prepare_step() {
+  if (!frame_.exists() || in_view()) return false;
+  if (_pending_reload) {
+    _pending_reload = false;
+    _pending_inspector = true;
+    if (selected_id && !selected()) selected_id.reset();
+    _fill_roster();
+    return true;
+  }
+  if (_pending_inspector || (!selected_id && !tree_.children("").empty())) {
+    _pending_inspector = false;
+    if (!selected_id) _select_first();
+    // Laid out by the loop's own idle pass before the next piece.
+    catalog_inspector::ScopedFlag later(_layout_later);
+    _load_inspector();
+    return true;
+  }
+  if (_pending_layout) {
+    _pending_layout = false;
+    form_scroll_->refresh();
+    return true;
+  }
+  return false;
 }
 
 void CatalogView::retranslate() {

@@ -111,6 +111,10 @@ class CatalogView : public tk::Object, public Translatable {
   std::vector<std::string> selected_ids() const;
   virtual std::vector<widgets::StatusBar::Check> status_checks();
   void on_show();
+  // While the screen is hidden, does the next piece of what its showing would do (the reload
+  // owed, then the first row selected and inspected, then the inspector laid out); false once
+  // nothing is left. Its showing finishes what is left.
+  bool prepare_step();
   // The window's edit keys "undo" and "redo" (Ctrl+Z, Ctrl+Y), left alone while a field being typed
   // in has the keyboard focus; true when the screen acted on the key.
   bool handle_key(const std::string& name);
@@ -360,6 +364,11 @@ class CatalogView : public tk::Object, public Translatable {
   bool _loading = false;
   bool _busy = false;
   bool _pending_reload = false;
+  // Pieces of a preparation still owed: the first row's selection and inspection, the layout of
+  // the inspector's scroll area.
+  bool _pending_inspector = false;
+  bool _pending_layout = false;
+  bool _layout_later = false;  // the inspector being loaded leaves its layout to _pending_layout
 
   // The inspector's form: caption, input, text variable (text and integer fields) and hint of each
   // field, by column; built once.

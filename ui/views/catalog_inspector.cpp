@@ -339,7 +339,8 @@ void CatalogView::_load_inspector() {
   refresh_extra(&*entity);
   if (s_.HAS_AVAILABILITY) _load_week(*entity, look);
   // The form asks for another height once loaded (the week grid's rows): the view follows at once.
-  form_scroll_->refresh();
+  _pending_layout = _layout_later;
+  if (!_layout_later) form_scroll_->refresh();
 }
 
 void CatalogView::_load_field(const Field& field, const Entity& entity, const ci::InspectorLook& look) {

@@ -29,6 +29,11 @@ void CatalogSubview::on_show() {
   if (auto screen = screen_.lock()) screen->on_show();
 }
 
+bool CatalogSubview::prepare_step() {
+  auto screen = screen_.lock();
+  return screen && screen->prepare_step();
+}
+
 std::vector<widgets::StatusBar::Check> CatalogSubview::status_checks() {
   auto screen = screen_.lock();
   if (!screen || app_.project.data() == nullptr) return {};

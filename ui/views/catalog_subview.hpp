@@ -40,6 +40,7 @@ class CatalogSubview : public SetupSubview, public CatalogHost {
   const tk::Widget& frame() const override { return frame_; }
   void retranslate() override;
   void on_show() override;
+  bool prepare_step() override;
   std::vector<widgets::StatusBar::Check> status_checks() override;
   // Selects the entity's roster row; false when the sheet has no entity with that id.
   bool select_entity(const std::string& entity_id) override;

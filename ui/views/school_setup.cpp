@@ -52,6 +52,12 @@ class ImportAuditSubview : public SetupSubview, public ImportAuditHost {
   void on_show() override {
     if (auto page = page_.lock()) page->on_show();
   }
+  bool prepare_step() override {
+    auto page = page_.lock();
+    if (!page || !page->redraw_pending()) return false;
+    page->on_show();
+    return true;
+  }
 
   // ---- ImportAuditHost ----
   bool audit_page_in_view() const override { return area_.showing(nav_ids::IMPORT_AUDIT); }
@@ -123,11 +129,15 @@ SchoolSetupView::SchoolSetupView(const tk::Widget& content, app::App& app, Subvi
   retranslate();
   select_subtab(std::string(nav_ids::IMPORT_AUDIT));
   // After the sub-views, so that every notification reaches them before the area.
-  unsubscribe_ = app_.project.subscribe([this](const core::project::Changes&) { on_project(); });
+  unsubscribe_ = app_.project.subscribe([this](const core::project::Changes& changes) {
+    on_project();
+    if (changes.contains(core::project::FILE) && app_.project.is_open()) prepare_hidden();
+  });
   on_project();
 }
 
 SchoolSetupView::~SchoolSetupView() {
+  prepare_turn_.cancel();
   if (unsubscribe_) unsubscribe_();
 }
 
@@ -137,6 +147,22 @@ void SchoolSetupView::on_project() {
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
     pills_->set_enabled(std::string(id), school_setup::pill_enabled(id, open));
   if (!open) select_subtab(std::string(nav_ids::IMPORT_AUDIT));
+}
+
+void SchoolSetupView::prepare_hidden() {
+  prepare_turn_.cancel();
+  // The next turn comes once the loop is idle (what waits to be drawn has been drawn), and runs as
+  // a timer, so that the idle work after it is not held up either.
+  prepare_turn_ = frame_.after_idle([this] {
+    prepare_turn_ = frame_.after(0, [this] {
+      if (!app_.project.is_open()) return;
+      for (const auto& [id, view] : subviews_) {
+        if (showing(id) || !view->prepare_step()) continue;
+        prepare_hidden();
+        return;
+      }
+    });
+  });
 }
 
 std::optional<std::string> SchoolSetupView::current_subtab() const { return pills_->selected(); }

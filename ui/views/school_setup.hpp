@@ -29,6 +29,9 @@ class SetupSubview : public Translatable, public school_setup::EditHistory {
  public:
   virtual const tk::Widget& frame() const = 0;
   virtual void on_show() {}
+  // Does, while the sub-view is hidden, the next piece of the work its first showing would do;
+  // false once nothing is left. A school just opened is made ready this way, a piece at a time.
+  virtual bool prepare_step() { return false; }
   virtual std::vector<widgets::StatusBar::Check> status_checks() { return {}; }
   // Selects an entity of the sub-view's list; false when it lists no such entity.
   virtual bool select_entity(const std::string& /*entity_id*/) { return false; }
@@ -83,6 +86,8 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget, public app:
  private:
   void on_project();
   void shown(const std::string& subtab);
+  // One piece of the hidden sub-views' preparation per turn of the loop, once it is idle.
+  void prepare_hidden();
   void label_pills();
   std::optional<school_setup::Focus> focus() const;
 
@@ -93,6 +98,7 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget, public app:
   std::set<std::string> marks_;
   std::vector<std::pair<std::string, std::unique_ptr<SetupSubview>>> subviews_;
   core::project::Unsubscribe unsubscribe_;
+  tk::Timer prepare_turn_;
 };
 
 // The screen-table entry that makes the area.

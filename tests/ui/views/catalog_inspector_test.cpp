@@ -296,6 +296,57 @@ TEST_F(CatalogInspectorTest, HiddenScreenWaitsForItsShowing) {
   EXPECT_TRUE(screen->pending_reload());
 }
 
+TEST_F(CatalogInspectorTest, AHiddenScreenIsReadiedPieceByPieceAsItsShowingWould) {
+  open_school();
+  host.subtab = "other";
+  auto screen = make(inspector_settings());
+  const auto rename = [&](const char* id, const char* name) {
+    return project.apply_data_edit(core::catalog_edits::set_field(*project.result(), "teachers", id, "name",
+                                                                  core::FieldValue{std::string(name)}, project.aliases()));
+  };
+  ASSERT_TRUE(rename("T2", "Pedro"));
+  ASSERT_TRUE(screen->pending_reload());
+  const int fills = counts.fills;
+
+  // The reload owed comes alone, then the first row selected and inspected, then the layout.
+  EXPECT_TRUE(screen->prepare_step());
+  EXPECT_EQ(counts.fills, fills + 1);
+  EXPECT_FALSE(screen->pending_reload());
+  EXPECT_EQ(roster(*screen), (std::vector<std::string>{" Ana", " Pedro"}));
+  EXPECT_EQ(screen->selected_id, std::nullopt);
+  EXPECT_TRUE(screen->prepare_step());
+  EXPECT_EQ(screen->selected_id, "T1");
+  EXPECT_EQ(screen->tree().selection(), std::vector<std::string>{"T1"});
+  EXPECT_EQ(screen->field_var("name").get(), "Ana");
+  EXPECT_TRUE(screen->form().managed());
+  EXPECT_TRUE(screen->prepare_step());
+  EXPECT_FALSE(screen->prepare_step());
+  EXPECT_EQ(counts.fills, fills + 1);
+
+  // Shown once readied: nothing is filled again and the same row stays inspected.
+  host.subtab = "test";
+  screen->on_show();
+  EXPECT_EQ(counts.fills, fills + 1);
+  EXPECT_EQ(screen->selected_id, "T1");
+  EXPECT_EQ(screen->field_var("name").get(), "Ana");
+  // A shown screen reloads at once and is never readied behind the user's back.
+  ASSERT_TRUE(rename("T2", "Luis"));
+  EXPECT_FALSE(screen->prepare_step());
+  EXPECT_EQ(counts.fills, fills + 2);
+
+  // Shown halfway through: the showing finishes what is left, without filling again.
+  host.subtab = "other";
+  ASSERT_TRUE(project.apply_data_edit(core::catalog_edits::set_field(*project.result(), "teachers", "T1", "name",
+                                                                     core::FieldValue{std::string("Eva")}, project.aliases())));
+  ASSERT_TRUE(screen->prepare_step());
+  EXPECT_EQ(counts.fills, fills + 3);
+  host.subtab = "test";
+  screen->on_show();
+  EXPECT_EQ(counts.fills, fills + 3);
+  EXPECT_EQ(screen->selected_id, "T1");
+  EXPECT_EQ(screen->field_var("name").get(), "Eva");
+}
+
 TEST_F(CatalogInspectorTest, ReasonQuestionOverPaintedSlots) {
   open_school();
   auto screen = make(inspector_settings());

@@ -13,6 +13,7 @@
 #include "ui/dialogs/guide.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/shell/app.hpp"
+#include "ui/views/catalog_subview.hpp"
 #include "ui/views/import_audit.hpp"
 #include "ui/views/school.hpp"
 
@@ -179,6 +180,52 @@ TEST_F(SchoolSetupTest, TheAuditPageRedrawsOnceWhenItsPillIsSelectedAgain) {
   EXPECT_FALSE(page->redraw_pending());
   click_pill("import_audit");
   EXPECT_EQ(page->redraws(), before + 1);
+}
+
+TEST_F(SchoolSetupTest, AnOpenedSchoolReadiesTheHiddenSubTabsInIdleTurnsAsTheirShowingWould) {
+  start();
+  ASSERT_NO_FATAL_FAILURE();
+  ASSERT_TRUE(app->files->open_demo("basic"));
+  ASSERT_EQ(app->current_tab(), "dashboard");
+  const char* const catalogs[] = {"subjects", "classrooms", "teachers", "grades_classes"};
+  const auto screen_of = [&](const char* subtab) {
+    auto* subview = dynamic_cast<ui::views::CatalogSubview*>(setup->subview(subtab));
+    return subview ? subview->screen() : nullptr;
+  };
+  const auto ready = [&] {
+    if (audit_page()->redraw_pending()) return false;
+    for (const char* subtab : catalogs) {
+      const auto screen = screen_of(subtab);
+      if (!screen || screen->pending_reload() || !screen->selected_id) return false;
+    }
+    return true;
+  };
+  // Nothing of it waits for the sub-tabs to be shown.
+  ASSERT_TRUE(gui_test::pump_until(ready));
+  for (const char* subtab : catalogs) {
+    const auto screen = screen_of(subtab);
+    const std::vector<std::string> rows = screen->tree().children("");
+    ASSERT_FALSE(rows.empty()) << subtab;
+    EXPECT_EQ(screen->selected_id, rows.front()) << subtab;
+    EXPECT_EQ(screen->tree().selection(), std::vector<std::string>{rows.front()}) << subtab;
+  }
+  const auto teachers = screen_of("teachers");
+  const std::string first = teachers->tree().children("").front();
+  const std::string name = teachers->field_var("name").get();
+  EXPECT_EQ(teachers->tree().item_cget(first, "-text").str(), " " + name);
+
+  // Shown, the sub-tab keeps what was readied: the same row and the same inspector.
+  click_pill("teachers");
+  EXPECT_EQ(teachers->selected_id, first);
+  EXPECT_EQ(teachers->field_var("name").get(), name);
+  EXPECT_FALSE(teachers->pending_reload());
+
+  // A data edit later does not ready the hidden sub-tabs: it waits for their showing.
+  auto& project = app->project;
+  ASSERT_TRUE(project.apply_data_edit(
+      core::catalog_edits::set_config(*project.result(), "motto", std::string("Learning together"), project.aliases())));
+  in().update();
+  EXPECT_TRUE(audit_page()->redraw_pending());
 }
 
 TEST_F(SchoolSetupTest, ThePillsTakeTheFocusOutOfAHiddenFieldAndEditKeysSpareTypingFields) {
