@@ -519,6 +519,7 @@ TEST_F(ProjectTest, ASaveStillFindsALogoFileThatIsNoLongerBesideTheWorkbook) {
                                    [](Book& b) { b.setting("logo_path", S("logo.png")); });
     Project p;
     p.open(path);
+    p.save();  // the file in the form the program writes: the next save reads back the same school
     ASSERT_TRUE(p.report()->with_code("AUD-W07").empty());
     if (c.elsewhere) {
       p.save_as(folder / "other" / "school.pelantro.xlsx");
