@@ -78,19 +78,38 @@ fs::path plain_folder(const fs::path& folder) {
   return out;
 }
 
-// Whether `name` in `folder` would be a protected file: the same folder and the same case-folded
-// name, or the very same file under another name.
-bool is_protected(const fs::path& folder, const std::string& name, const std::vector<fs::path>& protected_paths) {
-  if (protected_paths.empty()) return false;
-  const fs::path here = plain_folder(folder);
-  const std::string folded = text::casefold(name);
-  for (const auto& p : protected_paths) {
-    if (plain_folder(p.parent_path()) == here && text::casefold(p.filename().string()) == folded) return true;
-    std::error_code ec;
-    if (fs::equivalent(folder / name, p, ec) && !ec) return true;
+// The protected files as a plan names its files around them in one folder: that folder and each
+// protected file's folder are made plain once, not for every name tried.
+class ProtectedNames {
+ public:
+  ProtectedNames(const fs::path& folder, const std::vector<fs::path>& protected_paths) : folder_(folder) {
+    if (protected_paths.empty()) return;
+    const fs::path here = plain_folder(folder);
+    for (const auto& p : protected_paths)
+      files_.push_back({p, plain_folder(p.parent_path()) == here ? text::casefold(p.filename().string()) : ""});
   }
-  return false;
-}
+
+  // Whether `name` in the folder would be a protected file: the same folder and the same
+  // case-folded name, or the very same file under another name.
+  bool covers(const std::string& name) const {
+    if (files_.empty()) return false;
+    const std::string folded = text::casefold(name);
+    for (const auto& [path, folded_here] : files_) {
+      if (!folded_here.empty() && folded_here == folded) return true;
+      std::error_code ec;
+      if (fs::equivalent(folder_ / name, path, ec) && !ec) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct File {
+    fs::path path;
+    std::string folded_here;  // the case-folded name when the file is in the folder, else ""
+  };
+  fs::path folder_;
+  std::vector<File> files_;
+};
 
 bool is_protected_target(const fs::path& target, const std::vector<fs::path>& protected_paths) {
   for (const auto& p : protected_paths) {
@@ -242,11 +261,11 @@ std::vector<ExportFile> plan(const KindSheets& built, std::string_view year, con
   const auto& rooms = built[2];
 
   std::set<std::string> planned;
+  const ProtectedNames guarded(options.folder, protected_paths);
   const auto path_for = [&](std::string_view kind, std::string_view entity, std::string_view ext) {
     std::string name = file_name(options.pattern, kind, entity, year, ext, options.language);
     const std::string stem = name.substr(0, name.size() - ext.size() - 1);
-    for (int counter = 2;
-         planned.count(text::casefold(name)) || is_protected(options.folder, name, protected_paths); ++counter)
+    for (int counter = 2; planned.count(text::casefold(name)) || guarded.covers(name); ++counter)
       name = stem + "_" + std::to_string(counter) + "." + std::string(ext);
     planned.insert(text::casefold(name));
     return options.folder / name;

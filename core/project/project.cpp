@@ -127,6 +127,21 @@ Refreshed compute_refresh(const LoadResult& result, const ExcelAliases& aliases,
   return out;
 }
 
+// Whether the audit looks for the logo's file on disk: a path given without the picture stored.
+// Its finding then depends on the folder and the disk, not only on the school.
+bool logo_path_without_logo(const SchoolData& data) {
+  return data.config.logo_path && !data.config.logo_path->empty() && !data.logo;
+}
+
+// Whether two readings found the same sheets, headers, rows and settings cells, wherever the file
+// is and whatever its hidden meta rows hold (the audit reads those through the school's meta).
+bool same_provenance(const excel_io::WorkbookSource& a, const excel_io::WorkbookSource& b) {
+  return a.language == b.language && a.sheets == b.sheets && a.missing_sheets == b.missing_sheets &&
+         a.config == b.config && a.mixed_languages == b.mixed_languages && a.has_meta == b.has_meta &&
+         a.has_grid == b.has_grid && a.current_hash == b.current_hash && a.logo_damaged == b.logo_damaged &&
+         a.meta_cut == b.meta_cut && a.text_replaced == b.text_replaced;
+}
+
 }  // namespace
 
 // ---- file fingerprint and errors ---------------------------------------------------------------------
@@ -515,9 +530,15 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds, const std
   }
   if (const auto q = quality()) data.meta.quality_score = round1(*q);
 
+  // The findings in force were made for exactly the school about to be written (the timetable
+  // taken over above changed nothing they depend on): a read-back equal to it needs no new audit.
+  const bool audit_current = report_ && audited_ && *audited_ == marker() && late_blocks().empty() &&
+                             last_displaced_.empty() && !logo_path_without_logo(data);
+
   std::unique_ptr<LoadResult> saved;
   Refreshed refreshed;
   std::optional<Fingerprint> fingerprint;
+  bool same_school = false;
   try {
     excel_io::SaveWorkbookOptions options;
     options.aliases = aliases_;
@@ -527,7 +548,27 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds, const std
     if (!onto) options.expected = fingerprint_;
     saved = std::make_unique<LoadResult>(excel_io::save_workbook(*result_, onto, options));
     fingerprint = saved->file;
-    refreshed = compute_refresh(*saved, *aliases_, displaced_, {});
+    // The file read back is normally the school in force: its records, findings and displaced
+    // lessons are then kept as they are, so the screens holding them need no rebuild. Only the
+    // versions stamped on writing may differ; the meta is taken from the file and told.
+    const bool same_data = [&] {
+      ProjectMeta stamped = data.meta;
+      stamped.app_version = saved->data.meta.app_version;
+      stamped.schema_version = saved->data.meta.schema_version;
+      std::swap(stamped, data.meta);
+      const bool same = saved->data == data;
+      std::swap(stamped, data.meta);
+      return same;
+    }();
+    // Read back as the school in force, from sheets found as before: the audit would find what it
+    // found, so it is not run again.
+    same_school = audit_current && same_data && same_provenance(saved->source, result_->source);
+    if (!same_school) {
+      refreshed = compute_refresh(*saved, *aliases_, displaced_, {});
+      same_school = same_data && report_ && refreshed.report.issues == report_->issues &&
+                    refreshed.displaced.size() == displaced_.size() &&
+                    refreshed.last_displaced.size() == last_displaced_.size();
+    }
   } catch (...) {
     data.placements = stored_placements;
     data.meta.input_hash = stored_hash;
@@ -535,20 +576,6 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds, const std
     throw;
   }
 
-  // The file read back is normally the school in force: its records, findings and displaced
-  // lessons are then kept as they are, so the screens holding them need no rebuild. Only the
-  // versions stamped on writing may differ; the meta is taken from the file and told.
-  const bool same_school = report_ && refreshed.report.issues == report_->issues &&
-                           refreshed.displaced.size() == displaced_.size() &&
-                           refreshed.last_displaced.size() == last_displaced_.size() && [&] {
-                             ProjectMeta stamped = data.meta;
-                             stamped.app_version = saved->data.meta.app_version;
-                             stamped.schema_version = saved->data.meta.schema_version;
-                             std::swap(stamped, data.meta);
-                             const bool same = saved->data == data;
-                             std::swap(stamped, data.meta);
-                             return same;
-                           }();
   if (same_school) {
     result_->data.meta = saved->data.meta;
     result_->source = std::move(saved->source);

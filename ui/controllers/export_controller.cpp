@@ -112,14 +112,15 @@ core::date_format::DateTime ExportController::now() const {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
-bool ExportController::start(const ExportOptions& options, bool summarized) {
+bool ExportController::start(const ExportOptions& options, bool summarized, const pk::KindSheets* built) {
   if (running() || !blocked_reason().empty()) return false;
   ExportOptions stamped = options;
   stamped.generated = now();
   stamped.folder = fs::absolute(stamped.folder.empty() ? folder() : stamped.folder);
   std::vector<fs::path> protect;
   if (const auto path = project_.path()) protect.push_back(fs::absolute(*path));
-  const auto files = pk::plan(*project_.data(), project_.placements(), stamped, base_dir(), protect);
+  const auto files = built ? pk::plan(*built, project_.data()->config.school_year, stamped, protect)
+                           : pk::plan(*project_.data(), project_.placements(), stamped, base_dir(), protect);
   if (files.empty()) {
     host_.toast(t("export_view.nothing_selected"), "WARN");
     return false;

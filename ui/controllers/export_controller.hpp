@@ -85,8 +85,11 @@ class ExportController {
   std::string blocked_reason() const;
   // The stored export folder when it is an absolute path, else the default folder of the workbook.
   std::filesystem::path folder() const;
-  // Plans and starts an export; true when a worker was started.
-  bool start(const ExportOptions& options, bool summarized = false);
+  // Plans and starts an export; true when a worker was started. `built`, when given, are the
+  // sheets of the school and timetable in force as build_all makes them for the workbook's folder:
+  // the plan then names its files from them instead of building every sheet again.
+  bool start(const ExportOptions& options, bool summarized = false,
+             const core::exporter::packages::KindSheets* built = nullptr);
   void stop();
   // Writes one print PDF and hands it to the viewer; the number of sheets in it, 0 when nothing was
   // written or the viewer could not start. Once the viewer took the file the toast says so and

@@ -613,7 +613,7 @@ bool ExportView::export_this() {
   if (controller_.running() || !entity_shown()) return false;
   auto options = model_.options();
   options.only = std::make_pair(model_.kind, *model_.entity);
-  const bool started = controller_.start(options);
+  const bool started = controller_.start(options, false, model_.sheets_for_export());
   if (started) log_started(options.folder);
   return started;
 }
@@ -630,7 +630,7 @@ bool ExportView::generate() {
                                                .paper = s.paper, .color = s.color, .folder = s.folder,
                                                .warnings = s.warnings};
   if (!dialogs::export_summary::ask(frame_.toplevel(), shown)) return false;
-  const bool started = controller_.start(options, true);
+  const bool started = controller_.start(options, true, model_.sheets_for_export());
   if (started) log_started(options.folder);
   return started;
 }

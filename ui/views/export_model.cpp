@@ -281,10 +281,15 @@ widgets::ChoiceOptions ExportViewModel::pattern_options() const {
 
 const pk::KindSheets& ExportViewModel::built() {
   if (!built_) {
-    built_ = pk::build_all(*project_.data(), project_.placements(), base_dir());
+    built_dir_ = base_dir();
+    built_ = pk::build_all(*project_.data(), project_.placements(), built_dir_);
     ++builds_;
   }
   return *built_;
+}
+
+const pk::KindSheets* ExportViewModel::sheets_for_export() const {
+  return built_ && built_dir_ == base_dir() ? &*built_ : nullptr;
 }
 
 ExportViewModel::Counts ExportViewModel::package_counts() {

@@ -192,6 +192,9 @@ class ExportViewModel {
   bool project_changed(const core::project::Changes& changes);
   bool stale = true;
   bool sheets_kept() const { return built_.has_value(); }
+  // The kept sheets when they were built for the workbook's folder as it is now (a save under
+  // another name keeps them, though a relative logo path then points elsewhere); else none.
+  const pk::KindSheets* sheets_for_export() const;
   // How many times every sheet was built (for tests and the bench).
   int sheet_builds() const { return builds_; }
 
@@ -217,6 +220,7 @@ class ExportViewModel {
   export_controller::ExportController& controller_;
   std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>> entities_;
   std::optional<pk::KindSheets> built_;
+  std::optional<std::filesystem::path> built_dir_;  // the folder the kept sheets resolve paths in
   int builds_ = 0;
   bool store_failed_ = false;
 };

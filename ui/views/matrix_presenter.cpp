@@ -165,7 +165,8 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
     for (const auto& entry : visible_) filtered = filtered || entry.second.has_value();
     reset_visible();
     surface_.clear_log();
-    select_block(std::nullopt);
+    // The grid and the inspector let the selection go below, once the grid is what it will be.
+    selected_.reset();
     run_reported_ = false;
     if (project_.is_open()) {
       if (project_.demo())

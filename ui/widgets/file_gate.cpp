@@ -40,6 +40,11 @@ std::vector<tk::Widget> controls(const tk::Widget& view) {
   return out;
 }
 
+// Set on a view while `lock` may have left controls under it locked.
+struct ViewLocked {
+  bool value = false;
+};
+
 GateState& hint(const tk::Widget& control) {
   tk::Interp& interp = control.interp();
   GateState& gate = interp.attribute<GateState>(control.path());
@@ -62,6 +67,7 @@ void set_needs_file(const tk::Widget& widget, bool needs_file) {
 
 void lock(const tk::Widget& view, const std::string& reason) {
   tk::Interp& interp = view.interp();
+  interp.attribute<ViewLocked>(view.path()).value = true;
   for (const tk::Widget& control : controls(view)) {
     GateState& gate = hint(control);
     *gate.reason = reason;
@@ -79,6 +85,10 @@ void lock(const tk::Widget& view, const std::string& reason) {
 
 void unlock(const tk::Widget& view) {
   tk::Interp& interp = view.interp();
+  // A view never locked, or unlocked since, has no control to give back: its tree is not walked.
+  ViewLocked* locked = interp.find_attribute<ViewLocked>(view.path());
+  if (locked == nullptr || !locked->value) return;
+  locked->value = false;
   for (const tk::Widget& control : controls(view)) {
     GateState* gate = interp.find_attribute<GateState>(control.path());
     if (gate == nullptr || !gate->state) continue;

@@ -503,6 +503,35 @@ TEST_F(ProjectTest, ASaveTellsOfNewDataOnlyWhenTheFileReadsBackDifferent) {
   EXPECT_EQ(p.data()->placements.size(), 1u);
 }
 
+// A logo given by a path beside the workbook, with no picture stored, is looked for on disk: a
+// save that reads back as the same school still finds the file gone, in place or in another folder.
+TEST_F(ProjectTest, ASaveStillFindsALogoFileThatIsNoLongerBesideTheWorkbook) {
+  const struct {
+    const char* name;
+    bool elsewhere;
+  } cases[] = {{"saved in place after the file went", false}, {"saved as into another folder", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir / (c.elsewhere ? "as" : "in");
+    fs::create_directories(folder / "other");
+    std::ofstream(folder / "logo.png") << "picture";
+    const auto path = write_school(folder / "school.pelantro.xlsx", {{"L1#1", "mon", "P1", "R1"}}, false,
+                                   [](Book& b) { b.setting("logo_path", S("logo.png")); });
+    Project p;
+    p.open(path);
+    p.save();  // the file in the form the program writes: the next save reads back the same school
+    ASSERT_TRUE(p.report()->with_code("AUD-W07").empty());
+    if (c.elsewhere) {
+      p.save_as(folder / "other" / "school.pelantro.xlsx");
+    } else {
+      fs::remove(folder / "logo.png");
+      p.save();
+    }
+    EXPECT_EQ(p.report()->with_code("AUD-W07").size(), 1u);
+    p.close();
+  }
+}
+
 // A user's workbook with a column of their own and a coloured header: solving and saving keep
 // both, write the quality rounded as Python rounds it, and keep the file as it was among the backups.
 TEST_F(ProjectTest, SavingASolvedWorkbookKeepsTheUsersColumnAndFormattingSlow) {
