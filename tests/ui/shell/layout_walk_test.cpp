@@ -284,26 +284,27 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
     GuiTest::TearDown();
   }
 
-  // Runs events until the window's layout holds still: the same geometry and texts over two
-  // layout delays (the deferred layout passes run one delay after their last request).
+  // Runs events until the window's layout holds still: no layout pass or other short deferred
+  // work (a debounce, an idle call) is left to run, and the geometry and texts stay the same over
+  // a round trip to the display.
   void settle() { settle(window); }
   void settle(const tk::Widget& shown) {
     std::string last;
-    auto since = std::chrono::steady_clock::now();
     ASSERT_TRUE(gui_test::pump_until(
         [&] {
+          in().update_without_timers();
+          in().update();
           std::string now = in().call({"::layout_walk_signature", shown.path()}).str();
-          const auto t = std::chrono::steady_clock::now();
-          if (now != last) {
-            last = std::move(now);
-            since = t;
-            return false;
-          }
-          return t - since > std::chrono::milliseconds(3 * ui::relayout::DELAY_MS);
+          const bool same = now == last;
+          last = std::move(now);
+          return same && !in().short_timer_pending(std::chrono::milliseconds(SHORT_WORK_MS));
         },
         std::chrono::seconds(20)))
         << "the layout never settled";
   }
+  // The longest delay of the work a screen defers to lay itself out or to redraw (a layout pass
+  // waits one layout delay, the export preview a little more).
+  static constexpr int SHORT_WORK_MS = 3 * ui::relayout::DELAY_MS;
 
   void check(const std::string& where) { check_window(window, where); }
 
