@@ -3,11 +3,13 @@
 // each kind, on the large demo with its timetable and on a new empty timetable (the screens also
 // with no project open), at the window's smallest size, a common laptop size and a full-HD screen,
 // in English and Spanish. Each place fails with the layout problems it shows
-// (tests/ui/layout_walk.hpp); the screenshots go to build/test-artifacts/walk/.
+// (tests/ui/layout_walk.hpp); the screenshots of the places that show one go to
+// build/test-artifacts/walk/ (of every place with PELANTRO_WALK_SCREENSHOTS=1).
 // First the checks themselves, on small windows made wrong on purpose.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -359,13 +361,16 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
     in().update();
   }
 
-  // Settles `shown`, keeps its screenshot and fails with each layout problem it shows.
+  // Settles `shown` and fails with each layout problem it shows. The screenshot of a place that
+  // shows a problem is kept, and of every place when PELANTRO_WALK_SCREENSHOTS is set.
   void check_window(const tk::Widget& shown, const std::string& where) {
     settle(shown);
+    const auto problems = layout_problems(shown);
+    for (const std::string& problem : problems) ADD_FAILURE() << where << ": " << problem;
+    if (problems.empty() && !std::getenv("PELANTRO_WALK_SCREENSHOTS")) return;
     const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts" / "walk";
     std::filesystem::create_directories(folder);
     tk::capture_png(shown, folder / (place_name({GetParam(), 0}) + "_" + where + ".png"));
-    for (const std::string& problem : layout_problems(shown)) ADD_FAILURE() << where << ": " << problem;
   }
 
   // Opens a dialog with `open` (which returns once it is closed), checks it once it is shown and
