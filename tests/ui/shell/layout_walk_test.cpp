@@ -13,12 +13,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/i18n/i18n.hpp"
 #include "core/base/logging.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/recent_files.hpp"
+#include "core/samples/demos.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/layout_walk.hpp"
 #include "ui/look/relayout.hpp"
@@ -447,6 +450,31 @@ TEST_P(ScreenWalk, EveryScreenFits) {
   }
 }
 
+// Puts a demo where the program keeps the demos it has built, in this test's data folder, so that
+// opening it copies it as usual without building it again. The demo is built once for this build
+// of the test program (its folder is named after the program's file time: the demos' builder is
+// linked into it) and copied from there.
+void provide_built_demo(std::string_view demo_id, std::string_view language) {
+  namespace fs = std::filesystem;
+  const fs::path target = core::demos::built_path(demo_id, language);
+  if (fs::is_regular_file(target) || fs::is_regular_file(core::demos::packaged(demo_id, language))) return;
+  const auto stamp = static_cast<unsigned long long>(
+      fs::last_write_time(fs::read_symlink("/proc/self/exe")).time_since_epoch().count());
+  const fs::path root = fs::path(PELANTRO_BINARY_DIR) / "test-fixtures" / "demos";
+  const fs::path own = root / std::to_string(stamp);
+  const fs::path shared = own / std::string(language) / core::demos::file_name(demo_id);
+  if (!fs::is_regular_file(shared)) {
+    // The demos of earlier builds go; the demo is made beside its place and renamed into it, so
+    // that the other displays' cases never read half of it.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root, ec))
+      if (entry.path() != own) fs::remove_all(entry.path(), ec);
+    core::demos::write(demo_id, language, shared);
+  }
+  fs::create_directories(target.parent_path());
+  fs::copy_file(shared, target, fs::copy_options::overwrite_existing);
+}
+
 // Opens the place's project (the large demo, solved when `solved`, a new empty timetable, or none)
 // and sizes the window.
 void LayoutWalk::open_place(bool solved) {
@@ -454,6 +482,7 @@ void LayoutWalk::open_place(bool solved) {
   app->set_language(place.language);
   if (place.project == "large") {
     core::app_config::update({{"solver_mode", "fast"}});
+    ASSERT_NO_THROW(provide_built_demo("large", place.language));
     app->files->open_demo("large");
     ASSERT_TRUE(app->project.is_open());
     if (solved) {
