@@ -29,6 +29,7 @@ struct TimerRecord {
   Interp* interp = nullptr;
   std::uint64_t id = 0;
   bool idle = false;
+  int ms = 0;
   Tcl_TimerToken token = nullptr;
   Command fn;
   std::string owner;
@@ -510,7 +511,8 @@ Timer Interp::after(int ms, Command fn, std::string_view owner) {
     watch(record->owner);
     owned_timers_[record->owner].push_back(record->id);
   }
-  record->token = Tcl_CreateTimerHandler(std::max(0, ms), &timer_proc, record.get());
+  record->ms = std::max(0, ms);
+  record->token = Tcl_CreateTimerHandler(record->ms, &timer_proc, record.get());
   timers_.emplace(record->id, record);
   return Timer(record);
 }
@@ -530,6 +532,11 @@ Timer Interp::after_idle(Command fn, std::string_view owner) {
   Tcl_DoWhenIdle(&idle_proc, record.get());
   timers_.emplace(record->id, record);
   return Timer(record);
+}
+
+bool Interp::short_timer_pending(std::chrono::milliseconds longest) const {
+  return std::any_of(timers_.begin(), timers_.end(),
+                     [&](const auto& entry) { return entry.second->idle || entry.second->ms <= longest.count(); });
 }
 
 void Interp::cancel_timer(std::uint64_t id) {

@@ -181,6 +181,10 @@ class Interp {
   // widget cancels the timer when it is destroyed.
   Timer after(int ms, Command fn, std::string_view owner = {});
   Timer after_idle(Command fn, std::string_view owner = {});
+  // Whether a call of `after_idle`, or of `after` for at most `longest`, has not run yet: work
+  // deferred by a short delay (a layout pass, a debounce) is still to come. Slower timers (a pulse,
+  // a hover tip's delay) do not count.
+  bool short_timer_pending(std::chrono::milliseconds longest) const;
 
   // ---- the event loop --------------------------------------------------------------------
   // Runs events until the root window is destroyed.

@@ -3,20 +3,25 @@
 // each kind, on the large demo with its timetable and on a new empty timetable (the screens also
 // with no project open), at the window's smallest size, a common laptop size and a full-HD screen,
 // in English and Spanish. Each place fails with the layout problems it shows
-// (tests/ui/layout_walk.hpp); the screenshots go to build/test-artifacts/walk/.
+// (tests/ui/layout_walk.hpp); the screenshots of the places that show one go to
+// build/test-artifacts/walk/ (of every place with PELANTRO_WALK_SCREENSHOTS=1).
 // First the checks themselves, on small windows made wrong on purpose.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/i18n/i18n.hpp"
 #include "core/base/logging.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/recent_files.hpp"
+#include "core/samples/demos.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/layout_walk.hpp"
 #include "ui/look/relayout.hpp"
@@ -284,26 +289,27 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
     GuiTest::TearDown();
   }
 
-  // Runs events until the window's layout holds still: the same geometry and texts over two
-  // layout delays (the deferred layout passes run one delay after their last request).
+  // Runs events until the window's layout holds still: no layout pass or other short deferred
+  // work (a debounce, an idle call) is left to run, and the geometry and texts stay the same over
+  // a round trip to the display.
   void settle() { settle(window); }
   void settle(const tk::Widget& shown) {
     std::string last;
-    auto since = std::chrono::steady_clock::now();
     ASSERT_TRUE(gui_test::pump_until(
         [&] {
+          in().update_without_timers();
+          in().update();
           std::string now = in().call({"::layout_walk_signature", shown.path()}).str();
-          const auto t = std::chrono::steady_clock::now();
-          if (now != last) {
-            last = std::move(now);
-            since = t;
-            return false;
-          }
-          return t - since > std::chrono::milliseconds(3 * ui::relayout::DELAY_MS);
+          const bool same = now == last;
+          last = std::move(now);
+          return same && !in().short_timer_pending(std::chrono::milliseconds(SHORT_WORK_MS));
         },
         std::chrono::seconds(20)))
         << "the layout never settled";
   }
+  // The longest delay of the work a screen defers to lay itself out or to redraw (a layout pass
+  // waits one layout delay, the export preview a little more).
+  static constexpr int SHORT_WORK_MS = 3 * ui::relayout::DELAY_MS;
 
   void check(const std::string& where) { check_window(window, where); }
 
@@ -358,13 +364,16 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
     in().update();
   }
 
-  // Settles `shown`, keeps its screenshot and fails with each layout problem it shows.
+  // Settles `shown` and fails with each layout problem it shows. The screenshot of a place that
+  // shows a problem is kept, and of every place when PELANTRO_WALK_SCREENSHOTS is set.
   void check_window(const tk::Widget& shown, const std::string& where) {
     settle(shown);
+    const auto problems = layout_problems(shown);
+    for (const std::string& problem : problems) ADD_FAILURE() << where << ": " << problem;
+    if (problems.empty() && !std::getenv("PELANTRO_WALK_SCREENSHOTS")) return;
     const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts" / "walk";
     std::filesystem::create_directories(folder);
     tk::capture_png(shown, folder / (place_name({GetParam(), 0}) + "_" + where + ".png"));
-    for (const std::string& problem : layout_problems(shown)) ADD_FAILURE() << where << ": " << problem;
   }
 
   // Opens a dialog with `open` (which returns once it is closed), checks it once it is shown and
@@ -441,6 +450,31 @@ TEST_P(ScreenWalk, EveryScreenFits) {
   }
 }
 
+// Puts a demo where the program keeps the demos it has built, in this test's data folder, so that
+// opening it copies it as usual without building it again. The demo is built once for this build
+// of the test program (its folder is named after the program's file time: the demos' builder is
+// linked into it) and copied from there.
+void provide_built_demo(std::string_view demo_id, std::string_view language) {
+  namespace fs = std::filesystem;
+  const fs::path target = core::demos::built_path(demo_id, language);
+  if (fs::is_regular_file(target) || fs::is_regular_file(core::demos::packaged(demo_id, language))) return;
+  const auto stamp = static_cast<unsigned long long>(
+      fs::last_write_time(fs::read_symlink("/proc/self/exe")).time_since_epoch().count());
+  const fs::path root = fs::path(PELANTRO_BINARY_DIR) / "test-fixtures" / "demos";
+  const fs::path own = root / std::to_string(stamp);
+  const fs::path shared = own / std::string(language) / core::demos::file_name(demo_id);
+  if (!fs::is_regular_file(shared)) {
+    // The demos of earlier builds go; the demo is made beside its place and renamed into it, so
+    // that the other displays' cases never read half of it.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root, ec))
+      if (entry.path() != own) fs::remove_all(entry.path(), ec);
+    core::demos::write(demo_id, language, shared);
+  }
+  fs::create_directories(target.parent_path());
+  fs::copy_file(shared, target, fs::copy_options::overwrite_existing);
+}
+
 // Opens the place's project (the large demo, solved when `solved`, a new empty timetable, or none)
 // and sizes the window.
 void LayoutWalk::open_place(bool solved) {
@@ -448,6 +482,7 @@ void LayoutWalk::open_place(bool solved) {
   app->set_language(place.language);
   if (place.project == "large") {
     core::app_config::update({{"solver_mode", "fast"}});
+    ASSERT_NO_THROW(provide_built_demo("large", place.language));
     app->files->open_demo("large");
     ASSERT_TRUE(app->project.is_open());
     if (solved) {

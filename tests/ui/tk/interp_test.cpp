@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -297,6 +298,30 @@ TEST_F(GuiTest, TimersRunOnceAndCancelledOnesNever) {
   in().update();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(cancelled_runs, 0);
+}
+
+// Idle calls and timers of a short delay are work still to come until they run or are cancelled;
+// a timer of a longer delay is not, however soon it falls due.
+TEST_F(GuiTest, ShortTimersAndIdleCallsArePendingWorkAndSlowerTimersAreNot) {
+  const auto longest = std::chrono::milliseconds(300);
+  ASSERT_TRUE(pump_until([&] { return !in().short_timer_pending(longest); }));
+  Timer slow = in().after(5000, [] {});
+  EXPECT_FALSE(in().short_timer_pending(longest));
+  in().after_idle([] {});
+  EXPECT_TRUE(in().short_timer_pending(longest));
+  in().update_idletasks();
+  EXPECT_FALSE(in().short_timer_pending(longest));
+  Timer at_the_limit = in().after(300, [] {});
+  EXPECT_TRUE(in().short_timer_pending(longest));
+  at_the_limit.cancel();
+  EXPECT_FALSE(in().short_timer_pending(longest));
+  bool ran = false;
+  in().after(20, [&] { ran = true; });
+  EXPECT_TRUE(in().short_timer_pending(longest));
+  ASSERT_TRUE(pump_until([&] { return ran; }));
+  EXPECT_FALSE(in().short_timer_pending(longest));
+  EXPECT_TRUE(slow.pending());
+  slow.cancel();
 }
 
 TEST_F(GuiTest, AnUpdateWithoutTimersHandlesTheDisplaysAnswersAndLeavesDueTimers) {
