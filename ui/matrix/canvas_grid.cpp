@@ -1,6 +1,7 @@
 #include "ui/matrix/canvas_grid.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/i18n/i18n.hpp"
@@ -183,8 +184,19 @@ void MatrixGrid::raise_tags(const std::vector<std::string_view>& tags) {
   for (auto tag : tags) body.raise_item(tk::Tag(tag));
 }
 
+namespace {
+
+// A grid with more chips than this draws those out of view in slices of about SLICE_MS each.
+constexpr std::size_t SLICED_ABOVE = 400;
+constexpr int SLICE_MS = 12;
+
+}  // namespace
+
 void MatrixGrid::draw() {
   ++draw_count_;
+  slice_timer_.cancel();
+  pending_.clear();
+  pending_next_ = 0;
   for (tk::Canvas* c : {&corner, &top, &left, &body}) c->delete_all();
   painter_->begin_draw();
   owner_.clear();
@@ -219,8 +231,59 @@ void MatrixGrid::draw() {
   std::vector<Cell> starts;
   for (const auto& [cell, badge] : model_.badges) starts.push_back(cell);
   std::sort(starts.begin(), starts.end());
-  for (const auto& cell : starts) draw_badge(cell);
+  if (starts.size() <= SLICED_ABOVE) {
+    for (const auto& cell : starts) draw_badge(cell);
+    raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
+    return;
+  }
+  // Who owns which cell is known at once, whatever is still to be drawn.
+  for (const auto& cell : starts) {
+    const vm::BadgeSpec* spec = model_.badges.find(cell);
+    if (!spec || !layout_->find_column(cell.day, cell.period_id)) continue;
+    for (const auto& covered : cgl::covered(*layout_, cell, spec->span)) owner_.insert_or_assign(covered, cell.period_id);
+  }
+  const double height = g.row_height > 0 ? g.row_height : 1;
+  view_top_row_ = static_cast<int>(std::floor(body.yview().first * g.total_height / height));
+  view_rows_ = static_cast<int>(std::ceil(std::max(body.height(), body.reqheight()) / height)) + 1;
+  for (const auto& cell : starts) {
+    if (row_in_view(cell.row))
+      draw_badge(cell);
+    else
+      pending_.push_back(cell);
+  }
   raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
+  if (!pending_.empty()) {
+    slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+  }
+}
+
+bool MatrixGrid::row_in_view(int row) const {
+  return row < view_rows_ || (row >= view_top_row_ && row < view_top_row_ + view_rows_);
+}
+
+void MatrixGrid::draw_slice(bool whole) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(SLICE_MS);
+  constexpr std::size_t CHECK_EVERY = 8;
+  std::size_t drawn = 0;
+  while (pending_next_ < pending_.size()) {
+    draw_badge(pending_[pending_next_++]);
+    if (!whole && ++drawn % CHECK_EVERY == 0 && Clock::now() >= until) break;
+  }
+  // The marks drawn since (selection, highlight, targets) stay above the new chips, in their order.
+  body.call("raise", {"highlight||related||selection||target"});
+  if (pending_next_ < pending_.size()) {
+    slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+  } else {
+    pending_.clear();
+    pending_next_ = 0;
+  }
+}
+
+void MatrixGrid::finish_drawing() {
+  if (!drawing()) return;
+  slice_timer_.cancel();
+  draw_slice(true);
 }
 
 void MatrixGrid::retranslate() {
@@ -325,6 +388,7 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::G
 }
 
 int MatrixGrid::apply_model(vm::GridModel model) {
+  finish_drawing();
   const auto dirty = cgl::dirty_cells(model_, model, *layout_);
   if (!dirty) {
     set_model(days_, periods_, std::move(model), title_key_, detail_key_);
@@ -451,11 +515,13 @@ std::string MatrixGrid::period_tooltip(const layout::Column& column) const {
   return it == period_by_id_.end() ? std::string() : cgl::period_tooltip(*it->second);
 }
 
-int MatrixGrid::items_in_cell(const Cell& cell) const {
+int MatrixGrid::items_in_cell(const Cell& cell) {
+  finish_drawing();
   return static_cast<int>(body.find_withtag(cell_tag(cell)).size());
 }
 
 void MatrixGrid::redraw_cell(const Cell& cell) {
+  finish_drawing();
   auto o = owner_.find(cell);
   const std::string start = o != owner_.end() ? o->second : cell.period_id;
   const vm::BadgeSpec* spec = model_.badges.find(Cell{cell.row, cell.day, start});

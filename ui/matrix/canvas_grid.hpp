@@ -74,7 +74,7 @@ class MatrixGrid : public tk::Object {
   std::string cell_tooltip(const Cell& cell) const;
   std::string period_tooltip(const layout::Column& column) const;
   std::string row_tooltip(int row) const { return canvas_grid_logic::row_tooltip(model_, row); }
-  int items_in_cell(const Cell& cell) const;
+  int items_in_cell(const Cell& cell);
   // The hover tips of the period headers, the row titles and the body (what they show or will show).
   const widgets::Tooltip& header_tip() const { return *tooltip_; }
   const widgets::Tooltip& row_tip() const { return *row_tooltip_; }
@@ -92,9 +92,14 @@ class MatrixGrid : public tk::Object {
   void restretch();
   // Texts of the corner title and the day headers in the current language.
   void retranslate();
-  // Full redraw of the four canvases.
+  // Full redraw of the four canvases. On a large grid the chips of the rows in view are drawn at
+  // once and the others in short slices on timers, so that the window answers meanwhile; whatever
+  // reads or changes the body's chips through the grid finishes them first.
   void draw();
   std::size_t draw_count() const { return draw_count_; }
+  // Whether chips of the last draw are still to be drawn; finish_drawing draws them now.
+  bool drawing() const { return pending_next_ < pending_.size(); }
+  void finish_drawing();
 
   tk::Canvas corner, top, left, body;
   // Text of the body tooltip over a cell of a target row while targets are shown.
@@ -116,6 +121,10 @@ class MatrixGrid : public tk::Object {
   void draw_hatch(const Cell& cell);
   void draw_marker(const Cell& cell);
   void draw_badge(const Cell& cell);
+  // Draws the waiting chips, all of them or as many as fit in a slice, the rest on a next timer.
+  void draw_slice(bool whole);
+  // The rows the body shows now, and those it shows from the top.
+  bool row_in_view(int row) const;
   void on_body_motion(const tk::Event& event);
   void on_header_motion(const tk::Event& event);
   void on_left_motion(const tk::Event& event);
@@ -153,6 +162,11 @@ class MatrixGrid : public tk::Object {
   };
   std::map<std::string, LoadedFont> fonts_;
   std::size_t draw_count_ = 0;
+  // The chips of the last draw still to be drawn, from pending_next_ on, and the slice's timer.
+  std::vector<Cell> pending_;
+  std::size_t pending_next_ = 0;
+  tk::Timer slice_timer_;
+  int view_top_row_ = 0, view_rows_ = 0;
 };
 
 }  // namespace ui::matrix

@@ -80,8 +80,14 @@ Inspector::Inspector(const tk::Widget& parent, core::project::Project& project, 
 }
 
 void Inspector::show(const std::optional<view_models::BadgeSpec>& badge, const std::optional<Where>& where) {
+  const bool was_empty = !badge_ || !where_;
   badge_ = badge;
   where_ = where;
+  // Empty before and after, with its text shown: nothing changes, and laying the panel out again
+  // would only run every pending idle task here.
+  if (was_empty && (!badge || !where) && empty_.managed() &&
+      empty_.cget_str("-text") == logic::content(project_, badge_, where_).empty_text)
+    return;
   retranslate();
 }
 

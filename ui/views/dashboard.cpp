@@ -52,6 +52,12 @@ void destroy_children(const tk::Widget& frame) {
   for (const tk::Widget& child : frame.children()) child.destroy();
 }
 
+// Joins the texts that decide what a list draws into one comparable text.
+void add_part(std::string& key, std::string_view part) {
+  key.append(part);
+  key.push_back('\x1f');
+}
+
 }  // namespace
 
 tk::Widget line_label(const tk::Widget& parent, const theme::LabelOptions& look, const std::string& text) {
@@ -291,7 +297,12 @@ void DashboardView::refresh_actions(const db::ProjectView& view) {
 
 // ---- the redraw ----------------------------------------------------------------------------------------
 
-void DashboardView::retranslate() { redraw(db::view_of(project_)); }
+void DashboardView::retranslate() {
+  // Drawn anew whole, the lists included.
+  warnings_shown_.clear();
+  activity_shown_.clear();
+  redraw(db::view_of(project_));
+}
 
 void DashboardView::redraw(const db::ProjectView& view) {
   ++redraws_;
@@ -460,7 +471,6 @@ void DashboardView::render_warnings() {
     render_free_periods();
     return;
   }
-  destroy_children(warnings_frame_);
   // The rows of the warnings kept by the last redraw.
   db::ProjectView listed;
   listed.open = true;
@@ -470,6 +480,18 @@ void DashboardView::render_warnings() {
   warn_title_.configure("-text", h.heading);
   warn_count_.configure("-text", h.count);
   const std::string surface = color("surface");
+  std::string shown = "warnings" + std::to_string(px(100));
+  for (const std::string& part : {surface, color("primary"), color("danger"), color("surface_alt"), color("text_muted"),
+                                  core::i18n::t("dashboard.health.resolve"), core::i18n::t("dashboard.health.conflict_tag")})
+    add_part(shown, part);
+  for (const db::HealthRow& r : h.rows) {
+    for (const std::string& part : {std::to_string(r.number), color(r.tone), std::string(r.conflict ? "c" : "-"), r.title,
+                                    r.detail, r.warning.kind, r.warning.teacher_id, r.warning.day, r.warning.period_id})
+      add_part(shown, part);
+  }
+  if (shown == warnings_shown_) return;
+  destroy_children(warnings_frame_);
+  warnings_shown_ = std::move(shown);
   int tallest = 0;
   for (const db::HealthRow& r : h.rows) {
     if (r.number > 1) theme::make_line(warnings_frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
@@ -514,10 +536,35 @@ void DashboardView::resolve(const core::timetable_view::GapWarning& warning) {
 }
 
 void DashboardView::render_free_periods() {
-  destroy_children(warnings_frame_);
-  if (!project_.is_open() || project_.data() == nullptr) return;
+  if (!project_.is_open() || project_.data() == nullptr) {
+    destroy_children(warnings_frame_);
+    warnings_shown_.clear();
+    return;
+  }
   const db::FreeList free = db::free_rows(project_.data(), warning_capacity_, texts_);
-  if (free.total == 0) return;
+  if (free.total == 0) {
+    destroy_children(warnings_frame_);
+    warnings_shown_.clear();
+    return;
+  }
+  const std::string surface = color("surface");
+  std::string shown = "free" + std::to_string(px(100));
+  for (const std::string& part : {surface, color("warning"), color("primary"), color("text_muted"),
+                                  core::i18n::t("dashboard.free.see")})
+    add_part(shown, part);
+  for (const db::FreeRow& r : free.rows)
+    for (const std::string& part : {std::to_string(r.position), r.section_id, r.title, r.hint}) add_part(shown, part);
+  if (shown != warnings_shown_) {
+    destroy_children(warnings_frame_);
+    warnings_shown_ = std::move(shown);
+    draw_free_rows(free);
+  }
+  warn_title_.configure("-text", free.heading);
+  warn_count_.configure("-text", free.count);
+  warn_head_.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {px(8), 0}, .before = &warnings_frame_});
+}
+
+void DashboardView::draw_free_rows(const db::FreeList& free) {
   const std::string surface = color("surface");
   for (const db::FreeRow& r : free.rows) {
     if (r.position > 1) theme::make_line(warnings_frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
@@ -539,9 +586,6 @@ void DashboardView::render_free_periods() {
     hint.pack({.fill = tk::Fill::X, .anchor = "w"});
     wrap_to_width(body, hint);
   }
-  warn_title_.configure("-text", free.heading);
-  warn_count_.configure("-text", free.count);
-  warn_head_.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {px(8), 0}, .before = &warnings_frame_});
 }
 
 // ---- the activity panel --------------------------------------------------------------------------------
@@ -586,27 +630,40 @@ void DashboardView::clear_activity() {
 }
 
 void DashboardView::render_activity() {
-  destroy_children(activity_frame_);
   // With no project the frame asks for the room its texts and buttons take (a hint wrapped on
   // more lines at a narrow width); the entries fill as many rows as its fixed height holds.
   const bool empty = !project_.is_open();
-  activity_frame_.pack_propagate(empty);
-  // Back to the fixed height (the frame keeps the height its content last asked for).
-  if (!empty) activity_frame_.configure("-height", db::ACTIVITY_ROWS * activity_row_height_ + px(8));
   if (empty) {
+    destroy_children(activity_frame_);
+    activity_shown_.clear();
+    activity_frame_.pack_propagate(true);
     render_empty_state();
     return;
   }
   const std::string surface = color("surface");
   const std::string muted = color("text_muted");
   const auto visible = db::visible_activity(project_.activity(), activity_cleared_);
+  const std::size_t shown = std::min<std::size_t>(visible.size(), static_cast<std::size_t>(activity_capacity_));
+  std::string drawn = "activity" + std::to_string(px(100));
+  for (const std::string& part : {surface, muted, core::i18n::t("dashboard.activity.empty")}) add_part(drawn, part);
+  for (std::size_t i = visible.size() - shown; i < visible.size(); ++i) {
+    const db::ActivityRow r = db::activity_row(visible[i], texts_);
+    for (const std::string& part : {r.time, r.tooltip, r.icon, r.chip, color(r.chip_color), r.text,
+                                    visible[i].detail_key.empty() ? std::string("-") : r.detail})
+      add_part(drawn, part);
+  }
+  activity_frame_.pack_propagate(false);
+  // Back to the fixed height (the frame keeps the height its content last asked for).
+  activity_frame_.configure("-height", db::ACTIVITY_ROWS * activity_row_height_ + px(8));
+  if (drawn == activity_shown_) return;
+  destroy_children(activity_frame_);
+  activity_shown_ = std::move(drawn);
   if (visible.empty()) {
     theme::make_label(activity_frame_, {.role = "body", .color = muted, .bg = surface},
                       {{"-text", core::i18n::t("dashboard.activity.empty")}})
         .pack({.pady = px(8), .anchor = "w"});
     return;
   }
-  const std::size_t shown = std::min<std::size_t>(visible.size(), static_cast<std::size_t>(activity_capacity_));
   for (std::size_t i = visible.size() - shown; i < visible.size(); ++i) {
     const pj::ActivityEntry& entry = visible[i];
     const db::ActivityRow r = db::activity_row(entry, texts_);

@@ -163,6 +163,7 @@ class DashboardView : public tk::Object, public Translatable {
   void fit_warnings();
   void render_warnings();
   void render_free_periods();
+  void draw_free_rows(const dashboard::FreeList& free);
   void show_warn_head();
   // activity panel
   void fit_activity();
@@ -184,6 +185,10 @@ class DashboardView : public tk::Object, public Translatable {
   std::uint64_t activity_cleared_ = 0;  // sequence number of the newest entry hidden by the clear
   std::int64_t activity_capacity_ = dashboard::ACTIVITY_ROWS;
   std::int64_t warning_capacity_ = dashboard::WARNING_ROWS;
+  // What the warnings list and the activity list show now, as one text each: a redraw after a
+  // change that would draw the same rows keeps the widgets it drew (making and taking down Tk
+  // windows is slow); retranslate draws them anew.
+  std::string warnings_shown_, activity_shown_;
   int warning_row_height_ = 0;
   int activity_row_height_ = 0;
   std::optional<std::pair<int, int>> fit_for_;

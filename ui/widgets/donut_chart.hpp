@@ -2,7 +2,9 @@
 // A ring chart on a canvas: the ring (drawn by render_ring) as one image item, a value text and a
 // caption in its hole. The owner hands over segments and texts at each change. Made with
 // tk::make<DonutChart>(...).
+#include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +21,8 @@ class DonutChart : public tk::Object {
 
   const tk::Canvas& widget() const { return canvas_; }
 
-  // Draws the ring anew (empty colour surface_alt). A colour it cannot read throws and leaves the
+  // Draws the ring anew (empty colour surface_alt), unless it shows these segments on that colour
+  // already. A colour it cannot read throws and leaves the
   // ring shown before.
   void set_segments(const std::vector<Segment>& segments);
   // The value in `color` (empty: text) and the caption's text.
@@ -38,6 +41,8 @@ class DonutChart : public tk::Object {
   tk::Canvas canvas_;
   tk::Photo image_;
   long long ring_ = 0, value_ = 0, caption_ = 0;
+  // The segments and the empty colour of the ring shown.
+  std::optional<std::pair<std::vector<Segment>, std::string>> drawn_;
 };
 
 }  // namespace ui::widgets

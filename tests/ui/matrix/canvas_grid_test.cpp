@@ -61,6 +61,49 @@ class MatrixGridTest : public KitTest {
   }
 };
 
+// A grid of 2 400 chips draws the rows in view at once and the rest on timers: meanwhile each cell's
+// owner is known, a reading of a cell's items finishes the drawing, and the selection made before
+// the last chips came stays above them.
+TEST_F(MatrixGridTest, ALargeGridDrawsTheRowsOutOfViewInSlices) {
+  const std::vector<std::string> days{"mon", "tue", "wed", "thu", "fri"};
+  MatrixGrid::Periods periods;
+  for (int p = 0; p < 8; ++p) periods.push_back(period("p" + std::to_string(p)));
+  vm::GridModel m;
+  constexpr int ROWS = 60;
+  for (int r = 0; r < ROWS; ++r) {
+    m.rows.push_back({"S" + std::to_string(r), "S" + std::to_string(r)});
+    for (const auto& day : days)
+      for (const auto& p : periods)
+        m.badges.insert_or_assign(Cell{r, day, p->id}, chip("L" + std::to_string(r) + day + p->id + "#1", "#1E88E5"));
+  }
+  const std::size_t chips = m.badges.size();
+  auto grid = make(days, periods, m);
+  const auto badge_items = [&] { return grid->body.find_withtag(tk::Tag("badge")).size(); };
+  ASSERT_FALSE(grid->drawing());
+  ASSERT_EQ(badge_items(), chips);
+
+  grid->draw();
+  ASSERT_TRUE(grid->drawing());
+  EXPECT_GT(badge_items(), 0u);
+  EXPECT_LT(badge_items(), chips);
+  const Cell last{ROWS - 1, "fri", "p7"};
+  ASSERT_NE(grid->badge_at(last), nullptr);
+  EXPECT_EQ(grid->badge_at(last)->block_id, "L59frip7#1");
+  grid->select(std::string("L59frip7#1"));
+  ASSERT_TRUE(gui_test::pump_until([&] { return !grid->drawing(); }));
+  EXPECT_EQ(badge_items(), chips);
+  const auto all = grid->body.call("find", {"all"}).to_list();
+  const auto selection = grid->body.find_withtag(tk::Tag("selection"));
+  ASSERT_EQ(selection.size(), 1u);
+  EXPECT_EQ(all.back().to_int(), selection.front()) << "the selection is the topmost item";
+
+  grid->draw();
+  ASSERT_TRUE(grid->drawing());
+  EXPECT_EQ(grid->items_in_cell(last), 3);  // the chip's picture and its two texts
+  EXPECT_FALSE(grid->drawing());
+  EXPECT_EQ(badge_items(), chips);
+}
+
 TEST_F(MatrixGridTest, DrawsLayersInOrderAndKeepsAwkwardIdsApart) {
   // Period and block ids a Tk tag would read as expressions, and texts Tcl would quote.
   const std::vector<std::string> ids{"A!B", "C&&D", "E||F", "G^H", "I J", "K\"L", "M{N}"};

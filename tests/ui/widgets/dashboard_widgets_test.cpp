@@ -142,4 +142,22 @@ TEST_F(KitTest, DashboardWidgetsGallery) {
   win.destroy();
 }
 
+// The ring picture is made again only when its segments change: a redraw with the same figures
+// keeps the picture shown, and other figures, or the first ones again, give a new one.
+TEST_F(KitTest, DonutChartDrawsItsRingOnlyWhenTheSegmentsChange) {
+  auto donut = tk::make<DonutChart>(top, 112, 15);
+  const std::vector<Segment> first{{3, TOKENS.success}, {1, TOKENS.danger}};
+  donut->set_segments(first);
+  const tk::Photo shown = donut->image();
+  donut->set_segments(first);
+  EXPECT_TRUE(donut->image() == shown);
+  donut->set_segments({{2, TOKENS.success}, {2, TOKENS.danger}});
+  const tk::Photo other = donut->image();
+  EXPECT_FALSE(other == shown);
+  EXPECT_EQ(donut->widget().itemcget(donut->ring_item(), "-image").str(), other.name());
+  donut->set_segments(first);
+  EXPECT_FALSE(donut->image() == other);
+  EXPECT_EQ(donut->widget().itemcget(donut->ring_item(), "-image").str(), donut->image().name());
+}
+
 }  // namespace
