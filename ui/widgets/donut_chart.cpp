@@ -28,11 +28,14 @@ DonutChart::DonutChart(const tk::Widget& parent, int size, int thickness, std::s
 }
 
 void DonutChart::set_segments(const std::vector<Segment>& segments) {
+  // Drawing a ring takes a while, and every redraw of the owner hands over its segments.
+  if (drawn_ && drawn_->first == segments && drawn_->second == TOKENS.surface_alt) return;
   // The ring is drawn whole before anything shown changes.
   const core::image::Rgba ring = render_ring(size_, thickness_, segments, TOKENS.surface_alt);
   tk::Photo next = tk::Photo::from_rgba(canvas_.interp(), ring);
   canvas_.itemconfigure(ring_, {{"-image", next.name()}});
   image_ = std::move(next);
+  drawn_.emplace(segments, TOKENS.surface_alt);
 }
 
 void DonutChart::set_center(std::string_view value, std::string_view caption, std::string_view color) {

@@ -2,7 +2,9 @@
 // A ring chart on a canvas: the ring (drawn by render_ring) as one image item, a value text and a
 // caption in its hole. The owner hands over segments and texts at each change. Made with
 // tk::make<DonutChart>(...).
+#include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +21,8 @@ class DonutChart : public tk::Object {
 
   const tk::Canvas& widget() const { return canvas_; }
 
-  // Draws the ring anew (empty colour surface_alt). A colour it cannot read throws and leaves the
-  // ring shown before.
+  // Draws the ring anew (empty colour surface_alt); the same segments as the ring shown keep it. A
+  // colour it cannot read throws and leaves the ring shown before.
   void set_segments(const std::vector<Segment>& segments);
   // The value in `color` (empty: text) and the caption's text.
   void set_center(std::string_view value, std::string_view caption, std::string_view color = {});
@@ -38,6 +40,8 @@ class DonutChart : public tk::Object {
   tk::Canvas canvas_;
   tk::Photo image_;
   long long ring_ = 0, value_ = 0, caption_ = 0;
+  // What the shown ring was drawn from: segments and empty colour.
+  std::optional<std::pair<std::vector<Segment>, std::string>> drawn_;
 };
 
 }  // namespace ui::widgets

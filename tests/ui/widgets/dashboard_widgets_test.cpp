@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "core/base/image.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -139,6 +140,44 @@ TEST_F(KitTest, DashboardWidgetsGallery) {
   EXPECT_THROW(donut->set_segments({{1, "#FFF"}}), ui::colors::ColorError);
   EXPECT_TRUE(donut->image() == before);
   EXPECT_EQ(ring->widget().itemcget(ring->caption_item(), "-state").str(), "hidden");
+  win.destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// The ring shown is the one its segments make: the same segments keep it, others draw it anew.
+TEST_F(KitTest, DonutRingFollowsItsSegments) {
+  tk::Toplevel win = ui::theme_layer::themed_toplevel(in().root());
+  auto donut = tk::make<DonutChart>(win, 64, 10);
+  donut->widget().pack();
+  // A point on the ring just right of its top, where the first segment starts.
+  const int x = donut->size() / 2 + 2;
+  const int y = donut->thickness() / 2;
+  const auto shown = [&] {
+    const tk::Obj rgb = in().call({donut->image().name(), "get", x, y});
+    std::vector<int> out;
+    for (const tk::Obj& part : rgb.to_list()) out.push_back(static_cast<int>(part.to_int()));
+    return out;
+  };
+  const auto expected = [&](const std::vector<Segment>& segments) {
+    const Pixel p = render_ring(donut->size(), donut->thickness(), segments, TOKENS.surface_alt).at(x, y);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<Segment> first{{3, TOKENS.success}, {1, TOKENS.danger}};
+  const std::vector<Segment> second{{1, TOKENS.warning}, {3, TOKENS.success}};
+  donut->set_segments(first);
+  const tk::Photo drawn = donut->image();
+  EXPECT_EQ(shown(), expected(first));
+  donut->set_segments(first);
+  EXPECT_TRUE(donut->image() == drawn);
+  donut->set_segments(second);
+  EXPECT_FALSE(donut->image() == drawn);
+  EXPECT_EQ(shown(), expected(second));
+  EXPECT_NE(expected(first), expected(second));
+  donut->set_segments({});
+  EXPECT_EQ(shown(), expected({}));
   win.destroy();
 }
 
