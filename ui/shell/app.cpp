@@ -223,7 +223,16 @@ void App::make_screens_for(const core::project::Changes& changes) {
   }
 }
 
-void App::make_screens_ahead() {
+void App::make_screens_ahead() { make_screen_ahead(false); }
+
+bool App::shown_screen_viewable() const {
+  if (!root.exists() || !root.ismapped()) return false;
+  const auto tab = current_tab();
+  const Screen* shown = tab ? made_view(*tab) : nullptr;
+  return shown != nullptr && shown->frame().viewable();
+}
+
+void App::make_screen_ahead(bool window_drawn) {
   const auto next = std::find_if(views.begin(), views.end(), [](const auto& v) { return !v.second; });
   if (next == views.end()) return;
   const auto index = static_cast<std::size_t>(next - views.begin());
@@ -231,15 +240,20 @@ void App::make_screens_ahead() {
   // came meanwhile: neither an update of the idle tasks nor a whole update makes the next one.
   const std::string owner = root.path();
   root.interp().after_idle(
-      [this, index, owner, alive = std::weak_ptr<int>(alive_)] {
+      [this, index, owner, window_drawn, alive = std::weak_ptr<int>(alive_)] {
         if (alive.expired()) return;
         root.interp().after(
             SCREEN_AHEAD_MS,
-            [this, index, alive] {
+            [this, index, window_drawn, alive] {
               if (alive.expired() || !root.exists()) return;
-              // Not before the window is on screen.
-              if (root.ismapped()) make_screen(index);
-              make_screens_ahead();
+              // Not before the window is drawn: once the screen that shows is mapped, one more
+              // round lets the loop serve its exposure and draw it before a screen is made.
+              if (!window_drawn) {
+                make_screen_ahead(shown_screen_viewable());
+                return;
+              }
+              make_screen(index);
+              make_screen_ahead(true);
             },
             owner);
       },

@@ -150,8 +150,9 @@ class App : public Translatable {
   Screen* view(std::string_view tab);
   // The screen of a tab when it is made; null otherwise.
   Screen* made_view(std::string_view tab) const;
-  // Makes the screens not made yet, one at a time, each after the loop went idle once: the window
-  // is drawn and answers between them, and a file opened later finds them made.
+  // Makes the screens not made yet, one at a time, each after the loop went idle once, the first
+  // once the window is drawn: the window shows first and answers between them, and a file opened
+  // later finds them made.
   void make_screens_ahead();
 
   // ---- tabs ----
@@ -220,6 +221,11 @@ class App : public Translatable {
   void on_new_timetable();
   void show_subtab(const std::string& subtab);
   Screen* make_screen(std::size_t index);
+  // The next screen still missing, made after an idle pass and a short wait; until the window is
+  // drawn (`window_drawn`), the rounds only watch for the shown screen to be mapped.
+  void make_screen_ahead(bool window_drawn);
+  // Whether the window and the screen it shows are mapped.
+  bool shown_screen_viewable() const;
   // Makes every screen not made yet and tells it `changes` (the change it was made for).
   void make_screens_for(const core::project::Changes& changes);
   // What a screen made after the window was put together takes from it: texts, locks, marks.
