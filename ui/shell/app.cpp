@@ -630,8 +630,8 @@ int App::offer_recovery() {
   return recovery_keeper::offer(*port, [this](const std::filesystem::path& path) { return files->open_path(path, false); });
 }
 
-void App::read_demos_ahead() {
-  if (auto* dashboard = views::dashboard_of(view(nav_ids::DASHBOARD))) dashboard->demos().read_ahead();
+void App::read_demos_ahead(std::unique_ptr<core::demos::FiguresReader> started) {
+  if (auto* dashboard = views::dashboard_of(view(nav_ids::DASHBOARD))) dashboard->demos().read_ahead(std::move(started));
 }
 
 }  // namespace ui::app

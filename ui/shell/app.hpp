@@ -16,6 +16,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
 #include "core/project/project.hpp"
+#include "core/samples/demos.hpp"
 #include "ui/controllers/export_controller.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/controllers/file_actions_port.hpp"
@@ -206,8 +207,9 @@ class App : public Translatable {
   // ---- closing and recovery ----
   void request_close();
   int offer_recovery();
-  // Has the demos panel read the demos' figures on a thread of its own from now on.
-  void read_demos_ahead();
+  // Has the demos panel read the demos' figures on a thread of its own from now on; `started`, when
+  // given, is the reader that start-up set to work before the window was made.
+  void read_demos_ahead(std::unique_ptr<core::demos::FiguresReader> started = nullptr);
 
  private:
   void bind_shortcuts();
