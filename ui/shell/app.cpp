@@ -16,6 +16,7 @@
 #include "ui/controllers/timetable_state.hpp"
 #include "ui/widgets/modal.hpp"
 #include "ui/dialogs/settings.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/guide_host.hpp"
 #include "ui/views/constraints_screen.hpp"
@@ -223,7 +224,7 @@ void App::make_screens_for(const core::project::Changes& changes) {
   }
 }
 
-void App::make_screens_ahead() { make_screen_ahead(false); }
+void App::make_screens_ahead() { make_screen_ahead(false, SCREEN_AHEAD_MS); }
 
 bool App::shown_screen_viewable() const {
   if (!root.exists() || !root.ismapped()) return false;
@@ -232,7 +233,7 @@ bool App::shown_screen_viewable() const {
   return shown != nullptr && shown->frame().viewable();
 }
 
-void App::make_screen_ahead(bool window_drawn) {
+void App::make_screen_ahead(bool window_drawn, int wait_ms) {
   const auto next = std::find_if(views.begin(), views.end(), [](const auto& v) { return !v.second; });
   if (next == views.end()) return;
   const auto index = static_cast<std::size_t>(next - views.begin());
@@ -240,20 +241,24 @@ void App::make_screen_ahead(bool window_drawn) {
   // came meanwhile: neither an update of the idle tasks nor a whole update makes the next one.
   const std::string owner = root.path();
   root.interp().after_idle(
-      [this, index, owner, window_drawn, alive = std::weak_ptr<int>(alive_)] {
+      [this, index, owner, window_drawn, wait_ms, alive = std::weak_ptr<int>(alive_)] {
         if (alive.expired()) return;
         root.interp().after(
-            SCREEN_AHEAD_MS,
+            wait_ms,
             [this, index, window_drawn, alive] {
               if (alive.expired() || !root.exists()) return;
               // Not before the window is drawn: once the screen that shows is mapped, one more
-              // round lets the loop serve its exposure and draw it before a screen is made.
+              // round lets the loop serve its exposure and draw it, and its first layout pass
+              // (made a relayout's delay after its first size) go first, before a screen is made.
               if (!window_drawn) {
-                make_screen_ahead(shown_screen_viewable());
+                if (shown_screen_viewable())
+                  make_screen_ahead(true, relayout::DELAY_MS + SCREEN_AHEAD_MS);
+                else
+                  make_screen_ahead(false, SCREEN_AHEAD_MS);
                 return;
               }
               make_screen(index);
-              make_screen_ahead(true);
+              make_screen_ahead(true, SCREEN_AHEAD_MS);
             },
             owner);
       },

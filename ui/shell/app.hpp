@@ -223,9 +223,9 @@ class App : public Translatable {
   void on_new_timetable();
   void show_subtab(const std::string& subtab);
   Screen* make_screen(std::size_t index);
-  // The next screen still missing, made after an idle pass and a short wait; until the window is
+  // The next screen still missing, made after an idle pass and `wait_ms`; until the window is
   // drawn (`window_drawn`), the rounds only watch for the shown screen to be mapped.
-  void make_screen_ahead(bool window_drawn);
+  void make_screen_ahead(bool window_drawn, int wait_ms);
   // Whether the window and the screen it shows are mapped.
   bool shown_screen_viewable() const;
   // Makes every screen not made yet and tells it `changes` (the change it was made for).
