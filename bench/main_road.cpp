@@ -141,7 +141,10 @@ void set_home(const fs::path& home) {
 int child(const fs::path& home, long long started) {
   const auto t0 = Clock::time_point(std::chrono::nanoseconds(started));
   set_home(home);
+  ui::window_setup::prepare();
   core::language_switch::set_language(core::app_config::get("language").get<std::string>());
+  auto demo_figures = std::make_unique<core::demos::FiguresReader>();
+  demo_figures->request_all(core::i18n::current_language());
   tk::Interp::Settings settings;
   settings.show_root = false;
   tk::Interp interp(settings);
@@ -151,7 +154,7 @@ int child(const fs::path& home, long long started) {
   app->window_state = ui::window_setup::show_maximized(root);
   ui::app::App* window = app.get();
   interp.after(ui::startup::OFFER_DELAY_MS, [window] { window->offer_recovery(); });
-  interp.after_idle([window] { window->read_demos_ahead(); });
+  window->read_demos_ahead(std::move(demo_figures));
   window->make_screens_ahead();
   root.wait_viewable(std::chrono::seconds(30));
   interp.update();

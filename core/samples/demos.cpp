@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -445,6 +447,9 @@ fs::path built_path(std::string_view demo_id, std::string_view language) {
 fs::path pristine(std::string_view demo_id, std::string_view language) {
   if (const fs::path shipped = packaged(demo_id, language); fs::is_regular_file(shipped)) return shipped;
   const fs::path built = built_path(demo_id, language);
+  // A built workbook is only ever renamed into place whole: one that is there is ready, also while
+  // another demo is being built.
+  if (fs::is_regular_file(built)) return built;
   // One builder at a time: the figures' reader and an opening may both want a missing demo.
   static std::mutex building;
   std::lock_guard lock(building);
@@ -522,6 +527,10 @@ namespace {
 
 std::mutex figures_mutex;
 std::map<std::pair<std::string, std::int64_t>, Figures> figures_cache;
+// The workbooks being read and audited now, and the signal that one of them is done: a second
+// asker of the same workbook waits for the first instead of reading it again.
+std::set<std::pair<std::string, std::int64_t>> figures_reading;
+std::condition_variable figures_read;
 
 std::pair<std::string, std::int64_t> figures_key(const fs::path& path) {
   const auto stamp = static_cast<std::int64_t>(
@@ -535,15 +544,33 @@ Figures figures(std::string_view demo_id, std::string_view language) {
   const fs::path path = pristine(demo_id, language);
   std::pair<std::string, std::int64_t> key = figures_key(path);
   {
-    std::lock_guard lock(figures_mutex);
+    std::unique_lock lock(figures_mutex);
+    figures_read.wait(lock, [&] { return !figures_reading.contains(key); });
     if (const auto it = figures_cache.find(key); it != figures_cache.end()) return it->second;
+    figures_reading.insert(key);
   }
-  const auto read = excel_io::load_workbook(path);
-  const auto report = excel_auditor::audit(read);
-  const Figures out = figures_of(read.data, report.errors(), report.warnings());
-  std::lock_guard lock(figures_mutex);
-  figures_cache.emplace(std::move(key), out);
-  return out;
+  // A failed reading is not remembered: the next asker reads again.
+  auto done = [&key] {
+    {
+      std::lock_guard lock(figures_mutex);
+      figures_reading.erase(key);
+    }
+    figures_read.notify_all();
+  };
+  try {
+    const auto read = excel_io::load_workbook(path);
+    const auto report = excel_auditor::audit(read);
+    const Figures out = figures_of(read.data, report.errors(), report.warnings());
+    {
+      std::lock_guard lock(figures_mutex);
+      figures_cache.emplace(key, out);
+    }
+    done();
+    return out;
+  } catch (...) {
+    done();
+    throw;
+  }
 }
 
 std::optional<Figures> known_figures(std::string_view demo_id, std::string_view language) {
@@ -580,6 +607,11 @@ void FiguresReader::request(std::string_view demo_id, std::string_view language)
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
   }
   wake_.notify_one();
+}
+
+void FiguresReader::request_all(std::string_view language) {
+  // Each request goes to the front: the last asked is read first.
+  for (auto it = ORDER.rbegin(); it != ORDER.rend(); ++it) request(*it, language);
 }
 
 std::vector<FiguresReader::Result> FiguresReader::take() {

@@ -126,8 +126,9 @@ struct Figures {
 Figures figures_of(const SchoolData& data, std::int64_t errors = 0, std::int64_t warnings = 0);
 
 // The figures of the demo's pristine workbook in `language` (built first when missing), read and
-// audited once per workbook path and modification time for the life of the process. Failures are
-// not remembered.
+// audited once per workbook path and modification time for the life of the process; a caller that
+// asks while another thread reads the same workbook waits for that reading. Failures are not
+// remembered.
 Figures figures(std::string_view demo_id, std::string_view language);
 
 // The figures `figures` read before for the demo's pristine workbook as it is now; none when it
@@ -153,6 +154,8 @@ class FiguresReader {
 
   // Asks for the figures of a demo; a request already waiting moves to the front.
   void request(std::string_view demo_id, std::string_view language);
+  // Asks for every demo's figures, to be read in the order the demos are offered.
+  void request_all(std::string_view language);
   // The figures read since the last call, oldest first.
   std::vector<Result> take();
   // Whether a request of the demo in `language` waits or is being read.

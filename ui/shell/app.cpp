@@ -16,6 +16,7 @@
 #include "ui/controllers/timetable_state.hpp"
 #include "ui/widgets/modal.hpp"
 #include "ui/dialogs/settings.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/guide_host.hpp"
 #include "ui/views/constraints_screen.hpp"
@@ -223,7 +224,16 @@ void App::make_screens_for(const core::project::Changes& changes) {
   }
 }
 
-void App::make_screens_ahead() {
+void App::make_screens_ahead() { make_screen_ahead(false, SCREEN_AHEAD_MS); }
+
+bool App::shown_screen_viewable() const {
+  if (!root.exists() || !root.ismapped()) return false;
+  const auto tab = current_tab();
+  const Screen* shown = tab ? made_view(*tab) : nullptr;
+  return shown != nullptr && shown->frame().viewable();
+}
+
+void App::make_screen_ahead(bool window_drawn, int wait_ms) {
   const auto next = std::find_if(views.begin(), views.end(), [](const auto& v) { return !v.second; });
   if (next == views.end()) return;
   const auto index = static_cast<std::size_t>(next - views.begin());
@@ -231,15 +241,24 @@ void App::make_screens_ahead() {
   // came meanwhile: neither an update of the idle tasks nor a whole update makes the next one.
   const std::string owner = root.path();
   root.interp().after_idle(
-      [this, index, owner, alive = std::weak_ptr<int>(alive_)] {
+      [this, index, owner, window_drawn, wait_ms, alive = std::weak_ptr<int>(alive_)] {
         if (alive.expired()) return;
         root.interp().after(
-            SCREEN_AHEAD_MS,
-            [this, index, alive] {
+            wait_ms,
+            [this, index, window_drawn, alive] {
               if (alive.expired() || !root.exists()) return;
-              // Not before the window is on screen.
-              if (root.ismapped()) make_screen(index);
-              make_screens_ahead();
+              // Not before the window is drawn: once the screen that shows is mapped, one more
+              // round lets the loop serve its exposure and draw it, and its first layout pass
+              // (made a relayout's delay after its first size) go first, before a screen is made.
+              if (!window_drawn) {
+                if (shown_screen_viewable())
+                  make_screen_ahead(true, relayout::DELAY_MS + SCREEN_AHEAD_MS);
+                else
+                  make_screen_ahead(false, SCREEN_AHEAD_MS);
+                return;
+              }
+              make_screen(index);
+              make_screen_ahead(true, SCREEN_AHEAD_MS);
             },
             owner);
       },
@@ -616,8 +635,8 @@ int App::offer_recovery() {
   return recovery_keeper::offer(*port, [this](const std::filesystem::path& path) { return files->open_path(path, false); });
 }
 
-void App::read_demos_ahead() {
-  if (auto* dashboard = views::dashboard_of(view(nav_ids::DASHBOARD))) dashboard->demos().read_ahead();
+void App::read_demos_ahead(std::unique_ptr<core::demos::FiguresReader> started) {
+  if (auto* dashboard = views::dashboard_of(view(nav_ids::DASHBOARD))) dashboard->demos().read_ahead(std::move(started));
 }
 
 }  // namespace ui::app

@@ -16,6 +16,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
 #include "core/project/project.hpp"
+#include "core/samples/demos.hpp"
 #include "ui/controllers/export_controller.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/controllers/file_actions_port.hpp"
@@ -150,8 +151,9 @@ class App : public Translatable {
   Screen* view(std::string_view tab);
   // The screen of a tab when it is made; null otherwise.
   Screen* made_view(std::string_view tab) const;
-  // Makes the screens not made yet, one at a time, each after the loop went idle once: the window
-  // is drawn and answers between them, and a file opened later finds them made.
+  // Makes the screens not made yet, one at a time, each after the loop went idle once, the first
+  // once the window is drawn: the window shows first and answers between them, and a file opened
+  // later finds them made.
   void make_screens_ahead();
 
   // ---- tabs ----
@@ -205,8 +207,9 @@ class App : public Translatable {
   // ---- closing and recovery ----
   void request_close();
   int offer_recovery();
-  // Has the demos panel read the demos' figures on a thread of its own from now on.
-  void read_demos_ahead();
+  // Has the demos panel read the demos' figures on a thread of its own from now on; `started`, when
+  // given, is the reader that start-up set to work before the window was made.
+  void read_demos_ahead(std::unique_ptr<core::demos::FiguresReader> started = nullptr);
 
  private:
   void bind_shortcuts();
@@ -220,6 +223,11 @@ class App : public Translatable {
   void on_new_timetable();
   void show_subtab(const std::string& subtab);
   Screen* make_screen(std::size_t index);
+  // The next screen still missing, made after an idle pass and `wait_ms`; until the window is
+  // drawn (`window_drawn`), the rounds only watch for the shown screen to be mapped.
+  void make_screen_ahead(bool window_drawn, int wait_ms);
+  // Whether the window and the screen it shows are mapped.
+  bool shown_screen_viewable() const;
   // Makes every screen not made yet and tells it `changes` (the change it was made for).
   void make_screens_for(const core::project::Changes& changes);
   // What a screen made after the window was put together takes from it: texts, locks, marks.

@@ -11,6 +11,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
 #include "core/project/app_config.hpp"
+#include "core/samples/demos.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/shell/window_setup.hpp"
 
@@ -60,8 +61,13 @@ int run(const AppFactory& factory) {
   std::unique_ptr<tk::Interp> interp_holder;
   std::unique_ptr<app::App> main_window;
   try {
+    window_setup::prepare();
     core::logging::set_level(spdlog::level::info);
     core::language_switch::set_language(core::app_config::get("language").get<std::string>());
+    // The demos panel shows the first demo's figures from the start: its workbook is built and read
+    // on a thread of its own while the interpreter and the window are made, then the others.
+    auto demo_figures = std::make_unique<core::demos::FiguresReader>();
+    demo_figures->request_all(core::i18n::current_language());
     tk::Interp::Settings settings;
     settings.show_root = false;
     interp_holder = std::make_unique<tk::Interp>(settings);
@@ -74,8 +80,8 @@ int run(const AppFactory& factory) {
     main_window->window_state = window_setup::show_maximized(root);
     app::App* window = main_window.get();
     interp.after(OFFER_DELAY_MS, [window] { window->offer_recovery(); });
-    // Once the first window is drawn: the demos' figures are read while the user looks at it.
-    interp.after_idle([window] { window->read_demos_ahead(); });
+    // The reader goes on with the other demos' figures while the user looks at the window.
+    window->read_demos_ahead(std::move(demo_figures));
     window->make_screens_ahead();
     interp.mainloop();
     if (main_window->recovery && main_window->recovery->writing()) {

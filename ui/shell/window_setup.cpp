@@ -1,6 +1,8 @@
 #include "ui/shell/window_setup.hpp"
 
 #include <future>
+#include <mutex>
+#include <optional>
 
 #include "platform/monitors.hpp"
 #include "platform/screen.hpp"
@@ -13,6 +15,25 @@
 #include "ui/widgets/scroll_frame.hpp"
 
 namespace ui::window_setup {
+
+namespace {
+
+using Pictures = std::vector<core::image::Rgba>;
+
+std::mutex prepared_mutex;
+std::optional<std::future<Pictures>> prepared_pictures;
+
+// The icon's pictures take a while to draw: on a thread of their own while the rest is set up.
+std::future<Pictures> draw_pictures() {
+  return std::async(std::launch::async, [] { return widgets::logo::window_pictures(); });
+}
+
+}  // namespace
+
+void prepare() {
+  std::lock_guard lock(prepared_mutex);
+  if (!prepared_pictures) prepared_pictures = draw_pictures();
+}
 
 std::pair<int, int> min_size() { return {theme::px(MIN_SIZE.first), theme::px(MIN_SIZE.second)}; }
 
@@ -27,8 +48,13 @@ double ui_scale(tk::Interp& interp) {
 }
 
 tk::Toplevel create_root(tk::Interp& interp, const std::string& title) {
-  // The icon's pictures take a while to draw: on a thread of their own while the rest is set up.
-  auto icon_pictures = std::async(std::launch::async, [] { return widgets::logo::window_pictures(); });
+  std::future<Pictures> icon_pictures;
+  {
+    std::lock_guard lock(prepared_mutex);
+    if (prepared_pictures) icon_pictures = std::move(*prepared_pictures);
+    prepared_pictures.reset();
+  }
+  if (!icon_pictures.valid()) icon_pictures = draw_pictures();
   theme::register_theme();
   const double scale = ui_scale(interp);
   tk::Toplevel root = interp.root();

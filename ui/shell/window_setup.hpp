@@ -17,6 +17,11 @@ std::pair<int, int> min_size();
 // The UI scale of this desktop: its Xft.dpi (else 96) and the primary display's work area.
 double ui_scale(tk::Interp& interp);
 
+// Starts, on a thread of its own, what create_root would otherwise wait for (the window icon's
+// pictures), so that it is ready by then; call it first thing, before the interpreter is made.
+// The next create_root takes it; without this call create_root starts it itself.
+void prepare();
+
 // The interpreter's root window, set up and still hidden: the theme registered and in use, Tk's
 // scaling from the UI scale, the title, the theme's fonts at that scale, the scaled minimum size,
 // fresh picture caches, the theme's background, the window icon and the dark title bar.

@@ -236,9 +236,9 @@ void DemosPanel::retranslate() {
   describe();
 }
 
-void DemosPanel::read_ahead() {
+void DemosPanel::read_ahead(std::unique_ptr<demos::FiguresReader> started) {
   if (reader_) return;
-  reader_ = std::make_unique<demos::FiguresReader>();
+  reader_ = started ? std::move(started) : std::make_unique<demos::FiguresReader>();
   const std::string language = core::i18n::current_language();
   // Each request goes to the front: the last asked is read first.
   for (auto it = demos::ORDER.rbegin(); it != demos::ORDER.rend(); ++it)

@@ -48,7 +48,9 @@ class DemosPanel : public tk::Object, public Translatable {
   // From now on the figures are read on a thread of the panel's own, every demo's in turn (the
   // selected one first), and a demo whose figures are not read yet shows empty tiles until they
   // are. Without it (the panel alone) a demo's figures are read when it is first described.
-  void read_ahead();
+  // `started`, when given, is a reader already at work (started before the panel was made): the
+  // panel takes it over with what it was asked for.
+  void read_ahead(std::unique_ptr<core::demos::FiguresReader> started = nullptr);
   bool reading_ahead() const { return reader_ != nullptr; }
   std::string card_tooltip(const std::string& demo) const;
 

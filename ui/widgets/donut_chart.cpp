@@ -28,7 +28,7 @@ DonutChart::DonutChart(const tk::Widget& parent, int size, int thickness, std::s
 }
 
 void DonutChart::set_segments(const std::vector<Segment>& segments) {
-  // The same ring on the same track colour is the one shown: drawing it again would change nothing.
+  // Drawing a ring takes a while, and every redraw of the owner hands over its segments.
   if (drawn_ && drawn_->first == segments && drawn_->second == TOKENS.surface_alt) return;
   // The ring is drawn whole before anything shown changes.
   const core::image::Rgba ring = render_ring(size_, thickness_, segments, TOKENS.surface_alt);

@@ -21,9 +21,8 @@ class DonutChart : public tk::Object {
 
   const tk::Canvas& widget() const { return canvas_; }
 
-  // Draws the ring anew (empty colour surface_alt), unless it shows these segments on that colour
-  // already. A colour it cannot read throws and leaves the
-  // ring shown before.
+  // Draws the ring anew (empty colour surface_alt); the same segments as the ring shown keep it. A
+  // colour it cannot read throws and leaves the ring shown before.
   void set_segments(const std::vector<Segment>& segments);
   // The value in `color` (empty: text) and the caption's text.
   void set_center(std::string_view value, std::string_view caption, std::string_view color = {});
@@ -41,7 +40,7 @@ class DonutChart : public tk::Object {
   tk::Canvas canvas_;
   tk::Photo image_;
   long long ring_ = 0, value_ = 0, caption_ = 0;
-  // The segments and the empty colour of the ring shown.
+  // What the shown ring was drawn from: segments and empty colour.
   std::optional<std::pair<std::vector<Segment>, std::string>> drawn_;
 };
 

@@ -10,6 +10,8 @@
 #include <numeric>
 #include <set>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "core/base/app_info.hpp"
 #include "core/base/text.hpp"
@@ -407,6 +409,32 @@ TEST(DemoFiles, FiguresAreReadOncePerModificationTimeAndFailuresAreNotKept) {
   test_support::write_file(built, good);
   fs::last_write_time(built, stamp + std::chrono::seconds(5));
   EXPECT_EQ(figures(BASIC, "en"), first);
+}
+
+TEST(DemoFiles, AReaderAskedForEveryDemoReadsThemInTheOrderOffered) {
+  test_support::TempDir dir;
+  test_support::ScopedEnv data("PELANTRO_DATA_DIR", dir.path().string());
+  std::vector<FiguresReader::Result> results;
+  {
+    FiguresReader reader;
+    reader.request_all("en");
+    // The first demo is asked for again on this thread while the reader is at work: both get the
+    // same figures.
+    const Figures here = figures(BASIC, "en");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (results.size() < ORDER.size() && std::chrono::steady_clock::now() < deadline) {
+      for (auto& result : reader.take()) results.push_back(std::move(result));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(results.size(), ORDER.size());
+    EXPECT_EQ(results.front().figures, here);
+  }
+  for (std::size_t i = 0; i < ORDER.size(); ++i) {
+    EXPECT_EQ(results[i].demo, ORDER[i]);
+    EXPECT_EQ(results[i].language, "en");
+    ASSERT_TRUE(results[i].figures.has_value()) << results[i].demo << ": " << results[i].error;
+    EXPECT_EQ(known_figures(ORDER[i], "en"), results[i].figures);
+  }
 }
 
 TEST(DemoFiles, AWriteThatFailsMidwayLeavesNothingAtTheTarget) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "core/base/image.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -142,22 +143,44 @@ TEST_F(KitTest, DashboardWidgetsGallery) {
   win.destroy();
 }
 
-// The ring picture is made again only when its segments change: a redraw with the same figures
-// keeps the picture shown, and other figures, or the first ones again, give a new one.
-TEST_F(KitTest, DonutChartDrawsItsRingOnlyWhenTheSegmentsChange) {
-  auto donut = tk::make<DonutChart>(top, 112, 15);
+// The ring shown is the one its segments make: the same segments keep it, others draw it anew,
+// and the first ones again give a new picture too.
+TEST_F(KitTest, DonutRingFollowsItsSegments) {
+  tk::Toplevel win = ui::theme_layer::themed_toplevel(in().root());
+  auto donut = tk::make<DonutChart>(win, 64, 10);
+  donut->widget().pack();
+  // A point on the ring just right of its top, where the first segment starts.
+  const int x = donut->size() / 2 + 2;
+  const int y = donut->thickness() / 2;
+  const auto shown = [&] {
+    const tk::Obj rgb = in().call({donut->image().name(), "get", x, y});
+    std::vector<int> out;
+    for (const tk::Obj& part : rgb.to_list()) out.push_back(static_cast<int>(part.to_int()));
+    return out;
+  };
+  const auto expected = [&](const std::vector<Segment>& segments) {
+    const Pixel p = render_ring(donut->size(), donut->thickness(), segments, TOKENS.surface_alt).at(x, y);
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
   const std::vector<Segment> first{{3, TOKENS.success}, {1, TOKENS.danger}};
+  const std::vector<Segment> second{{1, TOKENS.warning}, {3, TOKENS.success}};
   donut->set_segments(first);
-  const tk::Photo shown = donut->image();
+  const tk::Photo drawn = donut->image();
+  EXPECT_EQ(shown(), expected(first));
   donut->set_segments(first);
-  EXPECT_TRUE(donut->image() == shown);
-  donut->set_segments({{2, TOKENS.success}, {2, TOKENS.danger}});
+  EXPECT_TRUE(donut->image() == drawn);
+  donut->set_segments(second);
   const tk::Photo other = donut->image();
-  EXPECT_FALSE(other == shown);
+  EXPECT_FALSE(other == drawn);
   EXPECT_EQ(donut->widget().itemcget(donut->ring_item(), "-image").str(), other.name());
+  EXPECT_EQ(shown(), expected(second));
+  EXPECT_NE(expected(first), expected(second));
   donut->set_segments(first);
   EXPECT_FALSE(donut->image() == other);
-  EXPECT_EQ(donut->widget().itemcget(donut->ring_item(), "-image").str(), donut->image().name());
+  EXPECT_EQ(shown(), expected(first));
+  donut->set_segments({});
+  EXPECT_EQ(shown(), expected({}));
+  win.destroy();
 }
 
 }  // namespace
