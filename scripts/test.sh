@@ -44,11 +44,13 @@ phase "package check"
 
 # ---- release build ------------------------------------------------------------------------------
 # The program, the GUI tests and the worker-thread tests under ThreadSanitizer, each module compiled
-# once, at -O1, and the translation units joined in batches (PELANTRO_UNITY). The benchmarks and the
-# developer tool are not built here: a plain `cmake --build build` builds them. The GUI tests run
-# the developer tool of the sanitizer build.
+# once, at -O1, and the translation units joined in batches (PELANTRO_UNITY). The GUI tests' own
+# code, which only drives the screens, compiles unoptimised (PELANTRO_PLAIN_TESTS). Linked with lld.
+# The benchmarks and the developer tool are not built here: a plain `cmake --build build` builds
+# them. The GUI tests run the developer tool of the sanitizer build.
 phase "release configure"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_RELEASE_OPT=-O1 -DPELANTRO_TSAN_TESTS=ON -DPELANTRO_UNITY=ON \
+  -DPELANTRO_PLAIN_TESTS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DPELANTRO_TEST_DEV="$PWD/build-asan/bin/pelantro-dev" >/dev/null
 phase "release build: program"
 cmake --build build -j "$JOBS" --target pelantro pelantro_resources
