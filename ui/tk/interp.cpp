@@ -674,8 +674,17 @@ void Interp::set_scaling(double pixels_per_point) { call({"tk", "scaling", pixel
 
 bool Interp::exists(std::string_view path) {
   check_thread();
-  if (!Tk_MainWindow(interp_)) return false;
-  return call({"winfo", "exists", path}).to_bool();
+  Tk_Window main = Tk_MainWindow(interp_);
+  if (!main) return false;
+  // What `winfo exists` answers, without evaluating a command: every widget call asks this first.
+  // A window being destroyed no longer exists.
+  const std::string name(path);
+  Tk_Window win = Tk_NameToWindow(interp_, name.c_str(), main);
+  if (!win) {
+    Tcl_ResetResult(interp_);
+    return false;
+  }
+  return (reinterpret_cast<Tk_FakeWin*>(win)->flags & TK_ALREADY_DEAD) == 0;
 }
 
 void Interp::watch(const std::string& path) {

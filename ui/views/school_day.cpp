@@ -610,10 +610,16 @@ std::optional<sdp::Rect> SchoolDayView::cell_box(const std::string& item, std::s
 
 // The table's rows all stand at the top level, so a cell's box is its row's vertical span with its
 // column's horizontal one (Tk indents no top-level item): a pass asks the table for each visible
-// row once and for each column once, not for every cell.
+// row once and for each column once, not for every cell. The table's items and height are asked
+// once for the whole pass too.
 class SchoolDayView::PassBoxes {
  public:
-  explicit PassBoxes(const tk::Treeview& tree) : tree_(tree) {}
+  explicit PassBoxes(const tk::Treeview& tree)
+      : items(tree.children()), present(items.begin(), items.end()), height(tree.height()), tree_(tree) {}
+
+  const std::vector<std::string> items;
+  const std::set<std::string> present;
+  const int height;
 
   std::optional<sdp::Rect> cell(const std::string& item, std::string_view column) {
     auto row = rows_.find(item);
@@ -642,8 +648,9 @@ void SchoolDayView::place_overlays() {
   if (!frame_.exists() || !tree.exists()) return;
   const std::vector<sd::Draft> rows = presenter.rows();
   PassBoxes boxes(tree);
-  place_break_checks(rows, boxes);
-  place_fields(rows, boxes);
+  const bool blocked_now = !presenter.blocked_reason().empty();
+  place_break_checks(rows, boxes, blocked_now);
+  place_fields(rows, boxes, !blocked_now);
 }
 
 void SchoolDayView::forward_to_tree(const tk::Widget& overlay) {
@@ -657,12 +664,10 @@ void SchoolDayView::forward_to_tree(const tk::Widget& overlay) {
   }
 }
 
-void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& boxes) {
+void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& boxes, bool editable) {
   const sdp::Problems problems = presenter.problems(rows);
-  const std::vector<std::string> items = tree.children();
-  const std::set<std::string> present(items.begin(), items.end());
   for (auto it = fields.begin(); it != fields.end();) {
-    if (present.contains(it->first.first)) {
+    if (boxes.present.contains(it->first.first)) {
       ++it;
       continue;
     }
@@ -670,15 +675,13 @@ void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& 
     fields_shown_.erase(it->first);
     it = fields.erase(it);
   }
-  const bool editable = presenter.blocked_reason().empty();
-  const int height = tree.height();
-  for (const std::string& item : items) {
+  for (const std::string& item : boxes.items) {
     const auto index = sdp::index_of(item);
     if (!index || static_cast<std::size_t>(*index) >= rows.size()) continue;
     const sd::Draft& row = rows[static_cast<std::size_t>(*index)];
     for (std::string_view column : sdp::EDITABLE) {
       const std::pair key{item, std::string(column)};
-      const auto place = sdp::field_rect(editable ? boxes.cell(item, column) : std::nullopt, height,
+      const auto place = sdp::field_rect(editable ? boxes.cell(item, column) : std::nullopt, boxes.height,
                                          column == sdp::NAME, editable);
       auto found = fields.find(key);
       if (!place) {
@@ -737,11 +740,9 @@ void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& 
   }
 }
 
-void SchoolDayView::place_break_checks(const std::vector<sd::Draft>& rows, PassBoxes& boxes) {
-  const std::vector<std::string> items = tree.children();
-  const std::set<std::string> present(items.begin(), items.end());
+void SchoolDayView::place_break_checks(const std::vector<sd::Draft>& rows, PassBoxes& boxes, bool blocked_now) {
   for (auto it = break_checks.begin(); it != break_checks.end();) {
-    if (present.contains(it->first)) {
+    if (boxes.present.contains(it->first)) {
       ++it;
       continue;
     }
@@ -749,9 +750,7 @@ void SchoolDayView::place_break_checks(const std::vector<sd::Draft>& rows, PassB
     checks_shown_.erase(it->first);
     it = break_checks.erase(it);
   }
-  const bool blocked_now = !presenter.blocked_reason().empty();
-  const int height = tree.height();
-  for (const std::string& item : items) {
+  for (const std::string& item : boxes.items) {
     auto found = break_checks.find(item);
     if (found == break_checks.end()) {
       tk::Widget box = theme_layer::themed(tree, "ttk::checkbutton", "", {{"-style", "Break.TCheckbutton"}, {"-takefocus", 0}});
@@ -770,11 +769,12 @@ void SchoolDayView::place_break_checks(const std::vector<sd::Draft>& rows, PassB
     CheckShown& shown = checks_shown_[item];
     // The box flips its own variable on a click: bring it back on every pass where it differs.
     if (const char* wanted = is_break ? "1" : "0"; var.get() != wanted) var.set(wanted);
-    if (shown.disabled != blocked_now || !shown.at) {
+    // A new box starts enabled, as its record says; a box out of view keeps its state unasked.
+    if (shown.disabled != blocked_now) {
       box.set_state(blocked_now ? "disabled" : "normal");
       shown.disabled = blocked_now;
     }
-    const auto centre = sdp::check_centre(boxes.cell(item, sdp::BREAK), height);
+    const auto centre = sdp::check_centre(boxes.cell(item, sdp::BREAK), boxes.height);
     if (centre == shown.at) continue;
     if (centre)
       box.place({.x = centre->first, .y = centre->second, .anchor = "center"});

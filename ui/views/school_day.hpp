@@ -171,8 +171,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   tk::Flow next(bool down);
   // The cell boxes of one overlay pass, each row's and each column's span asked of the table once.
   class PassBoxes;
-  void place_fields(const std::vector<core::school_day::Draft>& rows, PassBoxes& boxes);
-  void place_break_checks(const std::vector<core::school_day::Draft>& rows, PassBoxes& boxes);
+  void place_fields(const std::vector<core::school_day::Draft>& rows, PassBoxes& boxes, bool editable);
+  void place_break_checks(const std::vector<core::school_day::Draft>& rows, PassBoxes& boxes, bool blocked_now);
   std::optional<school_day::Rect> cell_box(const std::string& item, std::string_view column) const;
   // The wheel and the pointer over an overlay go to the table underneath.
   void forward_to_tree(const tk::Widget& overlay);

@@ -1,5 +1,6 @@
 // The Tk binding under a real display: hostile texts, events, errors, lifetimes, timers, modal grabs.
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include <atomic>
 #include <chrono>
@@ -220,6 +221,29 @@ TEST_F(GuiTest, DestroyingAWidgetDropsItsCallbacksTimersAndState) {
   EXPECT_THROW(frame.width(), Error);
   EXPECT_THROW(in().attribute<int>(frame.path()), Error);
   EXPECT_NO_THROW(frame.destroy());
+}
+
+TEST_F(GuiTest, ExistsAnswersAsTkDoesAndLeavesNoResult) {
+  Widget frame = Widget::create(in().root(), "frame");
+  Widget label = Widget::create(frame, "label");
+  for (const std::string& path : {std::string("."), frame.path(), label.path(), frame.path() + ".nothing",
+                                  std::string(".nothing"), std::string("nothing"), std::string()}) {
+    const bool exists = in().exists(path);
+    // A failed look-up leaves no error message behind for the next command.
+    EXPECT_STREQ(Tcl_GetStringResult(in().raw()), "") << path;
+    EXPECT_EQ(exists, in().call({"winfo", "exists", path}).to_bool()) << path;
+  }
+  // While it is being destroyed a window no longer exists, for its own and its parent's bindings.
+  std::vector<bool> seen;
+  // A plain Tcl binding: the widget's own handlers are dropped before Tk runs its <Destroy> ones.
+  const Obj probe = in().command([&, path = label.path()] {
+    seen.push_back(in().exists(path));
+    seen.push_back(in().call({"winfo", "exists", path}).to_bool());
+  });
+  in().call({"bind", label.path(), "<Destroy>", probe});
+  frame.destroy();
+  EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(label.exists());
 }
 
 TEST_F(GuiTest, ACallbackMayDestroyItsOwnWidget) {
