@@ -124,7 +124,11 @@ SchoolSetupView::SchoolSetupView(const tk::Widget& content, app::App& app, Subvi
   body_.grid_columnconfigure(0, {.weight = 1});
 
   factories_ = default_subviews();
-  for (auto& [id, factory] : subviews) factories_[id] = std::move(factory);
+  std::set<std::string, std::less<>> caller_subtabs;
+  for (auto& [id, factory] : subviews) {
+    factories_[id] = std::move(factory);
+    caller_subtabs.insert(id);
+  }
   // Every sub-view's place comes before the area's listener, however late the sub-view is made, so
   // that every notification reaches the sub-views before the area.
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) {
@@ -133,8 +137,9 @@ SchoolSetupView::SchoolSetupView(const tk::Widget& content, app::App& app, Subvi
   }
   unsubscribe_make_ = app_.project.subscribe(
       [this](const core::project::Changes& changes) { make_subviews_for(changes); });
+  // The sub-view shown first and those the caller gave are made at once.
   for (std::size_t i = 0; i < subviews_.size(); ++i)
-    if (subviews_[i].first == nav_ids::IMPORT_AUDIT) make_subview(i);
+    if (subviews_[i].first == nav_ids::IMPORT_AUDIT || caller_subtabs.contains(subviews_[i].first)) make_subview(i);
   retranslate();
   select_subtab(std::string(nav_ids::IMPORT_AUDIT));
   unsubscribe_ = app_.project.subscribe([this](const core::project::Changes& changes) {

@@ -2,8 +2,9 @@
 // The school setup area: the main window's school-setup screen. A bar of pills over seven
 // sub-views stacked in one cell (the import-audit page, the school form, the school day and the
 // catalogs), of which only the import-audit page can be reached while no project is open. The
-// import-audit page is made with the area; the others one per idle turn after it, or at once when
-// first asked for or when the project changes before their turn. It
+// import-audit page and the sub-views the caller gives are made with the area; the others one per
+// idle turn after it, or at once when first asked for or when the project changes before their
+// turn. It
 // passes the window's requests (becoming visible, status checks, undo and redo, selecting an
 // entity) on to the shown sub-view, and carries the guide's done marks on its pills.
 #include <functional>
