@@ -336,8 +336,7 @@ TEST_F(CatalogInspectorTest, AHiddenScreenIsReadiedPieceByPieceAsItsShowingWould
 
   // Shown halfway through: the showing finishes what is left, without filling again.
   host.subtab = "other";
-  ASSERT_TRUE(project.apply_data_edit(core::catalog_edits::set_field(*project.result(), "teachers", "T1", "name",
-                                                                     core::FieldValue{std::string("Eva")}, project.aliases())));
+  ASSERT_TRUE(rename("T1", "Eva"));
   ASSERT_TRUE(screen->prepare_step());
   EXPECT_EQ(counts.fills, fills + 3);
   host.subtab = "test";
