@@ -181,9 +181,9 @@ Unsubscribe Project::subscribe(Listener listener) {
 }
 
 Project::ListenerPlace Project::make_listener_place() {
-  // A place is kept as an empty listener, put where a new listener would go now.
-  static_cast<void>(subscribe([](const Changes&) {}));
-  return {listeners_->next};
+  const std::uint64_t id = ++listeners_->next;
+  listeners_->items.emplace_back(id, [](const Changes&) {});
+  return {id};
 }
 
 Project::ListenAt::ListenAt(Project& project, ListenerPlace place)

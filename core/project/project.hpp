@@ -173,8 +173,7 @@ class Project {
   // Appends a listener (the same one may be registered twice and is then called twice), or puts it
   // at the place a ListenAt guard names.
   Unsubscribe subscribe(Listener listener);
-  // A place in the listeners' order, made where subscribe() would put a listener now (at the end,
-  // or at the place a ListenAt guard names); it lasts as long as the project.
+  // A place in the listeners' order, made at the end of it now; it lasts as long as the project.
   struct ListenerPlace {
     std::uint64_t id = 0;
   };

@@ -1,6 +1,5 @@
 #include "ui/views/school_setup.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "ui/look/theme.hpp"
@@ -22,9 +21,6 @@ using theme::TOKENS;
 namespace nav_ids = navigation;
 
 namespace {
-
-// The wait before each sub-view made ahead of its first show, once the loop went idle.
-constexpr int SUBVIEW_AHEAD_MS = 50;
 
 // A sub-tab still waiting for its screen.
 class PlaceholderSubview : public SetupSubview {
@@ -123,88 +119,26 @@ SchoolSetupView::SchoolSetupView(const tk::Widget& content, app::App& app, Subvi
   body_.grid_rowconfigure(0, {.weight = 1});
   body_.grid_columnconfigure(0, {.weight = 1});
 
-  factories_ = default_subviews();
-  std::set<std::string, std::less<>> caller_subtabs;
-  for (auto& [id, factory] : subviews) {
-    factories_[id] = std::move(factory);
-    caller_subtabs.insert(id);
-  }
-  // Every sub-view's place comes before the area's listener, however late the sub-view is made, so
-  // that every notification reaches the sub-views before the area.
+  auto table = default_subviews();
+  for (auto& [id, factory] : subviews) table[id] = std::move(factory);
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) {
-    subviews_.emplace_back(std::string(id), nullptr);
-    places_.push_back(app_.project.make_listener_place());
+    auto subview = table.at(std::string(id))(body_, app_, *this);
+    subview->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
+    subviews_.emplace_back(std::string(id), std::move(subview));
   }
-  unsubscribe_make_ = app_.project.subscribe(
-      [this](const core::project::Changes& changes) { make_subviews_for(changes); });
-  // The sub-view shown first and those the caller gave are made at once.
-  for (std::size_t i = 0; i < subviews_.size(); ++i)
-    if (subviews_[i].first == nav_ids::IMPORT_AUDIT || caller_subtabs.contains(subviews_[i].first)) make_subview(i);
   retranslate();
   select_subtab(std::string(nav_ids::IMPORT_AUDIT));
+  // After the sub-views, so that every notification reaches them before the area.
   unsubscribe_ = app_.project.subscribe([this](const core::project::Changes& changes) {
     on_project();
     if (changes.contains(core::project::FILE) && app_.project.is_open()) prepare_hidden();
   });
   on_project();
-  assembled_ = true;
-  make_subview_ahead();
 }
 
 SchoolSetupView::~SchoolSetupView() {
   prepare_turn_.cancel();
-  make_turn_.cancel();
   if (unsubscribe_) unsubscribe_();
-  if (unsubscribe_make_) unsubscribe_make_();
-}
-
-SetupSubview* SchoolSetupView::make_subview(std::size_t index) {
-  auto& [id, view] = subviews_[index];
-  // A sub-view that asks for itself while it is made gets nothing.
-  if (view || (making_ & (std::size_t{1} << index)) != 0) return view.get();
-  making_ |= std::size_t{1} << index;
-  std::unique_ptr<SetupSubview> made;
-  {
-    core::project::Project::ListenAt place(app_.project, places_[index]);
-    made = factories_.at(id)(body_, app_, *this);
-  }
-  making_ &= ~(std::size_t{1} << index);
-  made->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
-  // Made last, its frame would lie over the sub-view that shows.
-  if (current_subtab() != id) frame_.interp().call({"lower", made->frame().path()});
-  view = std::move(made);
-  if (assembled_) {
-    view->retranslate();
-    // A sub-view of an open school made late still gets its hidden preparation.
-    if (app_.project.is_open()) prepare_hidden();
-  }
-  return view.get();
-}
-
-void SchoolSetupView::make_subviews_for(const core::project::Changes& changes) {
-  for (std::size_t i = 0; i < subviews_.size(); ++i) {
-    if (subviews_[i].second) continue;
-    core::project::Project::ListenAt place(app_.project, places_[i]);
-    if (make_subview(i) != nullptr) place.tell(changes);
-  }
-}
-
-void SchoolSetupView::make_subview_ahead() {
-  make_turn_.cancel();
-  const auto missing = [this] {
-    return std::find_if(subviews_.begin(), subviews_.end(), [](const auto& entry) { return !entry.second; });
-  };
-  if (missing() == subviews_.end()) return;
-  // Idle first (what waits to be drawn or mapped is done), then a short wait in which the loop
-  // serves what came meanwhile; one sub-view a turn.
-  make_turn_ = frame_.after_idle([this, missing] {
-    make_turn_ = frame_.after(SUBVIEW_AHEAD_MS, [this, missing] {
-      const auto next = missing();
-      if (next == subviews_.end()) return;
-      make_subview(static_cast<std::size_t>(next - subviews_.begin()));
-      make_subview_ahead();
-    });
-  });
 }
 
 void SchoolSetupView::on_project() {
@@ -223,7 +157,7 @@ void SchoolSetupView::prepare_hidden() {
     prepare_turn_ = frame_.after(0, [this] {
       if (!app_.project.is_open()) return;
       for (const auto& [id, view] : subviews_) {
-        if (!view || showing(id) || !view->prepare_step()) continue;
+        if (showing(id) || !view->prepare_step()) continue;
         prepare_hidden();
         return;
       }
@@ -234,8 +168,8 @@ void SchoolSetupView::prepare_hidden() {
 std::optional<std::string> SchoolSetupView::current_subtab() const { return pills_->selected(); }
 
 SetupSubview* SchoolSetupView::subview(std::string_view subtab) const {
-  for (std::size_t i = 0; i < subviews_.size(); ++i)
-    if (subviews_[i].first == subtab) return const_cast<SchoolSetupView*>(this)->make_subview(i);
+  for (const auto& [id, view] : subviews_)
+    if (id == subtab) return view.get();
   return nullptr;
 }
 
@@ -321,8 +255,7 @@ void SchoolSetupView::retranslate() {
   if (!frame_.exists()) return;
   Translatable::retranslate();
   label_pills();
-  for (auto& [id, view] : subviews_)
-    if (view) view->retranslate();
+  for (auto& [id, view] : subviews_) view->retranslate();
 }
 
 app::ScreenFactory school_setup_screen(SubviewTable subviews) {

@@ -1,10 +1,7 @@
 #pragma once
 // The school setup area: the main window's school-setup screen. A bar of pills over seven
 // sub-views stacked in one cell (the import-audit page, the school form, the school day and the
-// catalogs), of which only the import-audit page can be reached while no project is open. The
-// import-audit page and the sub-views the caller gives are made with the area; the others one per
-// idle turn after it, or at once when first asked for or when the project changes before their
-// turn. It
+// catalogs), of which only the import-audit page can be reached while no project is open. It
 // passes the window's requests (becoming visible, status checks, undo and redo, selecting an
 // entity) on to the shown sub-view, and carries the guide's done marks on its pills.
 #include <functional>
@@ -78,7 +75,7 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget, public app:
 
   // Whether the sub-tab is what the user sees: the school-setup tab is current and its pill selected.
   bool showing(std::string_view subtab) const;
-  // The sub-view of a sub-tab, made now if it is still to be made; null for an unknown id.
+  // The sub-view of a sub-tab, null for an unknown id.
   SetupSubview* subview(std::string_view subtab) const;
   // The sub-tabs whose pills carry the guide's done mark (order and repeats do not count).
   void set_marks(const std::vector<std::string>& subtabs);
@@ -88,12 +85,6 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget, public app:
 
  private:
   void on_project();
-  // The sub-view at `index`, made (at its place among the project's listeners) if still missing.
-  SetupSubview* make_subview(std::size_t index);
-  // The sub-views still missing when the project changes are made and told the change.
-  void make_subviews_for(const core::project::Changes& changes);
-  // The next missing sub-view, once the loop is idle and has served what came meanwhile.
-  void make_subview_ahead();
   void shown(const std::string& subtab);
   // One piece of the hidden sub-views' preparation per turn of the loop, once it is idle.
   void prepare_hidden();
@@ -105,18 +96,9 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget, public app:
   tk::Widget body_;
   std::shared_ptr<widgets::PillTabs> pills_;
   std::set<std::string> marks_;
-  SubviewTable factories_;
-  // In the sub-tabs' order; a sub-view still to be made is null.
   std::vector<std::pair<std::string, std::unique_ptr<SetupSubview>>> subviews_;
-  // Each sub-view's place among the project's listeners, in the sub-tabs' order, before the area's.
-  std::vector<core::project::Project::ListenerPlace> places_;
-  // The sub-views being made, one bit each.
-  std::size_t making_ = 0;
-  bool assembled_ = false;
-  core::project::Unsubscribe unsubscribe_make_;
   core::project::Unsubscribe unsubscribe_;
   tk::Timer prepare_turn_;
-  tk::Timer make_turn_;
 };
 
 // The screen-table entry that makes the area.

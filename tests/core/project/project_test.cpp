@@ -135,27 +135,6 @@ TEST_F(ProjectTest, ListenersMadeLateAtAPlaceAreCalledThereAndCanBeToldTheChange
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "late 1", "late 2", "last", "after"}));
 }
 
-TEST_F(ProjectTest, APlaceMadeUnderAGuardLiesAtTheGuardsPlace) {
-  // A part made late can keep a place of its own for its parts made later still.
-  Project p;
-  std::vector<std::string> calls;
-  const Project::ListenerPlace outer = p.make_listener_place();
-  p.subscribe([&](const Changes&) { calls.push_back("last"); });
-  Project::ListenerPlace inner;
-  {
-    Project::ListenAt at(p, outer);
-    p.subscribe([&](const Changes&) { calls.push_back("part"); });
-    inner = p.make_listener_place();
-    p.subscribe([&](const Changes&) { calls.push_back("whole"); });
-  }
-  {
-    Project::ListenAt at(p, inner);
-    p.subscribe([&](const Changes&) { calls.push_back("later part"); });
-  }
-  p.close();
-  EXPECT_EQ(calls, (std::vector<std::string>{"part", "later part", "whole", "last"}));
-}
-
 TEST_F(ProjectTest, OpensAWorkbookWithItsAuditStateFiguresAndOneActivityEntry) {
   const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R1"}});
   Project p;
