@@ -67,10 +67,13 @@ cmake --build build -j "$JOBS" --target pelantro_tsan_tests
 # coverage. Linked with lld, much quicker than ld on programs of this size. Built with clang, whose
 # coverage the fuzz targets need, so that they link against this build's libraries (and the GUI
 # build above keeps the tree compiling with g++). The batches of its libraries, developer tool and
-# tests join their files in the opposite order (PELANTRO_UNITY_REVERSE), and by 8 where the release
-# build joins them by 16: such a file that compiles only after a neighbour that brings in a header
-# it needs fails in one of the two builds. (Larger batches would save clang little here, under a
-# tenth: most of its time goes to instrumenting and optimising the code under test.)
+# tests join their files in the opposite order (PELANTRO_UNITY_REVERSE), and the libraries' by 8
+# where the release build joins them by 16: such a file that compiles only after a neighbour that
+# brings in a header it needs fails in one of the two builds. (Larger batches would save clang
+# little on the libraries, under a tenth: most of its time goes to instrumenting and optimising the
+# code under test. The test code, unoptimised, is joined by 16: a fifth less than by 8.) The screen
+# logic is instrumented but not optimised (PELANTRO_UI_LOGIC_OPT): it compiles in half the time,
+# and the tests spend little of their time in it, unlike the core's, which stays at -O1.
 HAVE_FUZZ=OFF
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then HAVE_FUZZ=ON; fi
 phase "sanitizer configure"
@@ -81,7 +84,7 @@ fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_FUZZ=$HAVE_FUZZ \
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" -DPELANTRO_UNITY=ON -DPELANTRO_UNITY_BATCH=8 \
-  -DPELANTRO_UNITY_REVERSE=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
+  -DPELANTRO_TESTS_UNITY_BATCH=16 -DPELANTRO_UI_LOGIC_OPT=-O0 -DPELANTRO_UNITY_REVERSE=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
 phase "sanitizer build: developer tool"
 cmake --build build-asan -j "$JOBS" --target pelantro-dev pelantro_resources
 

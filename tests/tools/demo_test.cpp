@@ -5,7 +5,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace demo_test {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -94,4 +94,4 @@ TEST(DevDemo, FiguresMatchTheDemosAndOnlyTheErrorsDemoHasAuditErrors) {
   EXPECT_EQ(codes, (std::set<std::string>{"AUD-E03", "AUD-E04", "AUD-E05"})) << audit.out;  // duplicate id, unknown room, text in a number cell
 }
 
-}  // namespace
+}  // namespace demo_test

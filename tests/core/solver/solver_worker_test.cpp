@@ -12,7 +12,7 @@
 #include "core/workbook/excel_io.hpp"
 #include "tests/core/timetable_fixture.hpp"
 
-namespace {
+namespace solver_worker_test {
 
 using namespace core;
 using namespace fixtures;
@@ -248,4 +248,4 @@ TEST(SolverWorker, ShutdownWaitsABoundedTimeAndTheDestructorJoins) {
   EXPECT_TRUE(polite->left);
 }
 
-}  // namespace
+}  // namespace solver_worker_test

@@ -111,7 +111,7 @@ TEST_F(LogModelTest, PiecesGiveTheMessageWithEachParameterApart) {
   for (const auto& c : cases) {
     const std::vector<LogSegment> pieces = segments(c.entry);
     EXPECT_EQ(pieces, c.pieces) << c.what;
-    EXPECT_EQ(joined(pieces), message(c.entry)) << c.what;
+    EXPECT_EQ(joined(pieces), ui::widgets::message(c.entry)) << c.what;
   }
 }
 
