@@ -41,6 +41,21 @@ namespace {
 // The wait before each screen made ahead of its first show, once the loop went idle.
 constexpr int SCREEN_AHEAD_MS = 50;
 
+// The timetable's screen keeps a log of what happens to the open school (the opening, each run,
+// each edit): it is made at the first change, so that its log misses none of them. The others show
+// the school as it is and catch up when they are made.
+constexpr bool made_at_first_change(std::string_view tab) { return tab == nav_ids::MATRIX; }
+
+// What a screen made while a school is open is told once it is made: every kind an opening tells,
+// and the solver's, for a run under way.
+const core::project::Changes& catch_up_changes() {
+  static const core::project::Changes kinds{
+      std::string(core::project::FILE),     std::string(core::project::DATA), std::string(core::project::AUDIT),
+      std::string(core::project::SOLUTION), std::string(core::project::META), std::string(core::project::DIRTY),
+      std::string(core::project::ACTIVITY), std::string(core::project::SOLVER)};
+  return kinds;
+}
+
 // A tab still waiting for its screen: the placeholder page.
 class PlaceholderScreen : public Screen {
  public:
@@ -134,8 +149,8 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
     caller_tabs.push_back(id);
   }
   for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) views.emplace_back(std::string(id), nullptr);
-  // The screens hear each change here, however late they are made; the first change makes those
-  // still missing.
+  // The screens hear each change here, however late they are made; a change makes those that keep
+  // a log of them, the others catch up when they are made.
   screens_place_ = project.make_listener_place();
   unsubscribe_.push_back(
       project.subscribe([this](const core::project::Changes& changes) { make_screens_for(changes); }));
@@ -191,18 +206,20 @@ Screen* App::make_screen(std::size_t index) {
   // A screen that asks for itself while it is made gets nothing.
   if (screen || (making_ & (std::size_t{1} << index)) != 0) return screen.get();
   making_ |= std::size_t{1} << index;
-  std::unique_ptr<Screen> made;
-  {
-    core::project::Project::ListenAt place(project, screens_place_);
-    made = factories_.at(id)(content_, *this, id, nav_ids::LEVEL1_TABS[index].second);
-  }
+  core::project::Project::ListenAt place(project, screens_place_);
+  std::unique_ptr<Screen> made = factories_.at(id)(content_, *this, id, nav_ids::LEVEL1_TABS[index].second);
   making_ &= ~(std::size_t{1} << index);
   made->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
   // Made last, its frame would lie over the screen that shows.
   if (current_tab() != id) root.interp().call({"lower", made->frame().path()});
   screen = std::move(made);
-  if (assembled_) catch_up(id, *screen);
-  return screen.get();
+  if (!assembled_) return screen.get();
+  Screen* const made_now = screen.get();
+  catch_up(id, *made_now);
+  // Made after the window heard a change, with a school open: the screen hears, at its place, what
+  // it would have heard had it been made before the school opened.
+  if (changed_ && project.is_open()) place.tell(catch_up_changes());
+  return made_now;
 }
 
 void App::catch_up(const std::string& tab, Screen& screen) {
@@ -216,12 +233,10 @@ void App::catch_up(const std::string& tab, Screen& screen) {
   if (tab == nav_ids::SCHOOL_SETUP && guide) guide->setup_made();
 }
 
-void App::make_screens_for(const core::project::Changes& changes) {
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    if (views[i].second) continue;
-    core::project::Project::ListenAt place(project, screens_place_);
-    if (make_screen(i) != nullptr) place.tell(changes);
-  }
+void App::make_screens_for(const core::project::Changes&) {
+  changed_ = true;
+  for (std::size_t i = 0; i < views.size(); ++i)
+    if (!views[i].second && made_at_first_change(views[i].first)) make_screen(i);
 }
 
 void App::make_screens_ahead() { make_screen_ahead(false, SCREEN_AHEAD_MS); }

@@ -228,7 +228,8 @@ class App : public Translatable {
   void make_screen_ahead(bool window_drawn, int wait_ms);
   // Whether the window and the screen it shows are mapped.
   bool shown_screen_viewable() const;
-  // Makes every screen not made yet and tells it `changes` (the change it was made for).
+  // Notes that the window heard a change and makes the screens still missing that keep a log of
+  // the changes (they catch up on the open school as they are made).
   void make_screens_for(const core::project::Changes& changes);
   // What a screen made after the window was put together takes from it: texts, locks, marks.
   void catch_up(const std::string& tab, Screen& screen);
@@ -236,6 +237,8 @@ class App : public Translatable {
   std::map<std::string, ScreenFactory, std::less<>> factories_;
   core::project::Project::ListenerPlace screens_place_;
   bool assembled_ = false;
+  // Whether the window heard a change of the project since it was put together.
+  bool changed_ = false;
   std::size_t making_ = 0;
   tk::Widget content_;
   tk::Menu file_menu_;

@@ -160,7 +160,7 @@ TEST_F(MainWindow, WithoutProjectOnlyDashboardSetupAndHelpAreReachable) {
   EXPECT_TRUE(check_texts().empty());
 }
 
-TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndHearTheFirstChange) {
+TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndCatchUpOnTheOpenSchool) {
   app = std::make_unique<App>(window);
   ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
   EXPECT_NE(app->made_view("dashboard"), nullptr);
@@ -183,22 +183,47 @@ TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndHearTheFirst
   EXPECT_EQ(topmost(), app->made_view("dashboard")->frame());
   EXPECT_EQ(app->current_tab(), "dashboard");
 
-  // The first change makes every screen still missing, and they hear it: the timetable's log
-  // starts with the opened demo, the export screen waits for a timetable.
+  // Opening a school makes only the timetable, whose log must miss nothing; the screens made later
+  // show the open school as if they had heard it: the timetable's log starts with the opened demo,
+  // the export screen waits for a timetable.
   auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
   ASSERT_NE(dashboard, nullptr);
   dashboard->demos().select("basic");
   dashboard->demos().open_selected();
   in().update();
   ASSERT_TRUE(app->project.is_open());
-  for (const auto& [id, screen] : app->views) EXPECT_NE(screen, nullptr) << id;
+  for (const char* tab : {"school_setup", "export", "help"}) EXPECT_EQ(app->made_view(tab), nullptr) << tab;
   auto* matrix = dynamic_cast<ui::views::MatrixScreen*>(app->made_view("matrix"));
   ASSERT_NE(matrix, nullptr);
   const auto& entries = matrix->view().log().model().entries();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.front().key, "log.demo_loaded");
-  EXPECT_TRUE(gated_by(gui_test::descendants(app->made_view("export")->frame(), "TButton"), core::i18n::t("app.needs_timetable")));
+  ui::app::Screen* exporter = app->view("export");
+  ASSERT_NE(exporter, nullptr);
+  EXPECT_TRUE(gated_by(gui_test::descendants(exporter->frame(), "TButton"), core::i18n::t("app.needs_timetable")));
   EXPECT_EQ(topmost(), app->made_view("dashboard")->frame());
+}
+
+TEST_F(MainWindow, ASchoolSetupMadeAfterTheOpenReadiesItsHiddenSubTabsLikeOneMadeBefore) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  ASSERT_TRUE(app->files->open_demo("basic"));
+  ASSERT_EQ(app->made_view("school_setup"), nullptr);
+  auto* setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
+  ASSERT_NE(setup, nullptr);
+  ASSERT_EQ(app->current_tab(), "dashboard");
+  const auto teachers = [&] {
+    auto* subview = dynamic_cast<ui::views::CatalogSubview*>(setup->subview("teachers"));
+    return subview ? subview->screen() : nullptr;
+  };
+  // Hidden, the sub-tab reads the school and inspects its first row, as it does once a school opens.
+  ASSERT_TRUE(gui_test::pump_until([&] {
+    const auto screen = teachers();
+    return screen && !screen->pending_reload() && screen->selected_id;
+  }));
+  const std::vector<std::string> rows = teachers()->tree().children("");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(teachers()->selected_id, rows.front());
 }
 
 TEST_F(MainWindow, ScreensMadeAheadWaitForTheLoopAndStayUnderTheShownOne) {

@@ -307,7 +307,7 @@ TEST_F(MatrixInWindow, TheLargeDemoKeepsItsTextsInPlaceAtBothSizesInBothLanguage
   // The screens stacked under the one shown.
   const auto hidden = [&](const tk::Widget& w) {
     for (const auto& [id, screen] : app->views)
-      if (id != app->current_tab() && screen->frame() == w) return true;
+      if (id != app->current_tab() && screen && screen->frame() == w) return true;
     return false;
   };
   const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
