@@ -4,7 +4,7 @@
 #include "core/base/image.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace image_test {
 
 using core::image::Rgba;
 
@@ -68,9 +68,9 @@ TEST(Image, PixelAccessIsBoundsChecked) {
   EXPECT_EQ(img.at(1, 1), (core::image::Pixel{0, 0, 0, 0}));
 }
 
-}  // namespace
+}  // namespace image_test
 
-namespace {
+namespace image_test {
 
 TEST(Image, AlphaBoxAndCrop) {
   Rgba img(10, 8);
@@ -133,4 +133,4 @@ TEST(Image, IcoHoldsEachImageAsAPngEntry) {
   EXPECT_THROW(core::image::encode_ico({}), core::image::ImageError);
 }
 
-}  // namespace
+}  // namespace image_test

@@ -13,6 +13,8 @@
 namespace {
 
 using namespace ui::window_state;
+// Named here: a neighbour in a batch may bring in another Size.
+using ui::window_state::Size;
 namespace app_config = core::app_config;
 
 const Monitor FULL_HD{0, 0, 1920, 1040, true};
