@@ -215,8 +215,9 @@ void Project::ListenAt::tell(const Changes& changes) const {
   for (const auto& [id, listener] : told) tell_listener(listener, changes);
 }
 
-void Project::notify(std::initializer_list<std::string_view> kinds) {
-  const Changes changes(kinds.begin(), kinds.end());
+void Project::notify(std::initializer_list<std::string_view> kinds) { notify(Changes(kinds.begin(), kinds.end())); }
+
+void Project::notify(const Changes& changes) {
   const auto copy = listeners_->items;  // listeners added or removed meanwhile wait for the next one
   for (const auto& [id, listener] : copy) tell_listener(listener, changes);
 }
@@ -437,7 +438,7 @@ void Project::open(const fs::path& path, std::optional<std::string> demo) {
     log_activity("activity.demo_opened", std::move(params), LEVEL_OK, "activity.file_loaded_detail",
                  "file-spreadsheet");
   }
-  notify({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY});
+  notify(Changes(OPENED.begin(), OPENED.end()));
 }
 
 void Project::reload() {

@@ -61,6 +61,8 @@ inline constexpr std::string_view SOLVER = "solver";          // a solver run be
 inline constexpr std::string_view ACTIVITY = "activity";      // the activity log changed
 inline constexpr std::string_view PLACEMENTS = "placements";  // a manual edit, undo or redo moved blocks
 inline constexpr std::string_view SAVED = "saved";            // the document was written to its file (save, save as)
+// Every kind that opening a workbook tells.
+inline constexpr std::array<std::string_view, 7> OPENED{FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY};
 
 // The kinds of one notification, each once.
 using Changes = std::set<std::string, std::less<>>;
@@ -370,6 +372,7 @@ class Project {
 
  private:
   void notify(std::initializer_list<std::string_view> kinds);
+  void notify(const Changes& changes);
   void refresh();
   void sync_institution();
   void forget_edits();

@@ -49,10 +49,11 @@ constexpr bool made_at_first_change(std::string_view tab) { return tab == nav_id
 // What a screen made while a school is open is told once it is made: every kind an opening tells,
 // and the solver's, for a run under way.
 const core::project::Changes& catch_up_changes() {
-  static const core::project::Changes kinds{
-      std::string(core::project::FILE),     std::string(core::project::DATA), std::string(core::project::AUDIT),
-      std::string(core::project::SOLUTION), std::string(core::project::META), std::string(core::project::DIRTY),
-      std::string(core::project::ACTIVITY), std::string(core::project::SOLVER)};
+  static const core::project::Changes kinds = [] {
+    core::project::Changes all(core::project::OPENED.begin(), core::project::OPENED.end());
+    all.emplace(core::project::SOLVER);
+    return all;
+  }();
   return kinds;
 }
 
