@@ -597,21 +597,30 @@ FiguresReader::~FiguresReader() {
   if (thread_.joinable()) thread_.join();
 }
 
-void FiguresReader::request(std::string_view demo_id, std::string_view language) {
+void FiguresReader::queue_front(std::string_view demo_id, std::string_view language) {
   std::pair<std::string, std::string> wanted{std::string(demo_id), std::string(language)};
+  if (reading_ == wanted) return;
+  std::erase(requests_, wanted);
+  requests_.push_front(std::move(wanted));
+}
+
+void FiguresReader::request(std::string_view demo_id, std::string_view language) {
   {
     std::lock_guard lock(mutex_);
-    if (reading_ == wanted) return;
-    std::erase(requests_, wanted);
-    requests_.push_front(std::move(wanted));
+    queue_front(demo_id, language);
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
   }
   wake_.notify_one();
 }
 
 void FiguresReader::request_all(std::string_view language) {
-  // Each request goes to the front: the last asked is read first.
-  for (auto it = ORDER.rbegin(); it != ORDER.rend(); ++it) request(*it, language);
+  {
+    // All queued before the thread takes one: each goes to the front, the last asked is read first.
+    std::lock_guard lock(mutex_);
+    for (auto it = ORDER.rbegin(); it != ORDER.rend(); ++it) queue_front(*it, language);
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  }
+  wake_.notify_one();
 }
 
 std::vector<FiguresReader::Result> FiguresReader::take() {

@@ -163,6 +163,8 @@ class FiguresReader {
 
  private:
   void run();
+  // Puts a request in front of those waiting; the caller holds mutex_ and starts the thread.
+  void queue_front(std::string_view demo_id, std::string_view language);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
