@@ -69,6 +69,7 @@ if(PELANTRO_GUI)
     add_executable(pelantro_ui_tests ${PELANTRO_UI_TESTS})
     target_link_libraries(pelantro_ui_tests PRIVATE pelantro_ui pelantro_test_support GTest::gtest_main)
     pelantro_plain_test_code(pelantro_ui_tests)
+    set_target_properties(pelantro_ui_tests PROPERTIES UNITY_BUILD_BATCH_SIZE ${PELANTRO_TESTS_UNITY_BATCH})
     add_dependencies(pelantro_ui_tests ${PELANTRO_TEST_DEV_TARGET} pelantro_resources)
     # One X display is shared by every GUI test: grabs and focus are global, so they run one at a time.
     gtest_discover_tests(pelantro_ui_tests

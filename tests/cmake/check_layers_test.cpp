@@ -9,7 +9,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace check_layers_test {
 
 namespace fs = std::filesystem;
 using test_support::TempDir;
@@ -99,4 +99,4 @@ TEST(CheckLayers, RefusesAFolderOfTheCoreWithoutARow) {
       << result.err;
 }
 
-}  // namespace
+}  // namespace check_layers_test

@@ -6,7 +6,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace folders_test {
 
 namespace fs = std::filesystem;
 using test_support::ScopedEnv;
@@ -40,4 +40,4 @@ TEST(Folders, PicturesFollowTheDesktopsNameApartFromTheDocuments) {
   EXPECT_EQ(platform::documents_dir(), home.path() / "Papeles");
 }
 
-}  // namespace
+}  // namespace folders_test

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace heap_test {
 
 // Whether [begin, end) lies inside the process's heap mapping (split into several lines of
 // /proc/self/maps once part of it is marked for large pages).
@@ -91,4 +91,4 @@ TEST(Heap, LargePageReservationIsMadeOnceAndLeavesTheAllocatorWorking) {
       ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace heap_test

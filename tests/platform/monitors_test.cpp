@@ -4,7 +4,7 @@
 
 #include "platform/monitors.hpp"
 
-namespace {
+namespace monitors_test {
 
 using platform::Area;
 using platform::Monitor;
@@ -59,4 +59,4 @@ TEST(Monitors, TheMonitorOfAGeometryHoldsItsCentre) {
   EXPECT_EQ(m->box(), (std::array<int, 4>{-1920, 0, 0, 1040}));
 }
 
-}  // namespace
+}  // namespace monitors_test

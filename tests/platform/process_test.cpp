@@ -12,7 +12,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace process_test {
 
 TEST(Process, RunningOnlyForALiveProcessOfAValidId) {
   EXPECT_TRUE(platform::process_running(::getpid()));
@@ -74,4 +74,4 @@ TEST(Process, TheOpenerGetsTheTargetAsOneArgumentWithoutAShell) {
   }
 }
 
-}  // namespace
+}  // namespace process_test

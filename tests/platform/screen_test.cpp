@@ -3,7 +3,7 @@
 
 #include "platform/screen.hpp"
 
-namespace {
+namespace screen_test {
 
 TEST(XftDpi, ReadFromTheResourceText) {
   struct Case {
@@ -22,4 +22,4 @@ TEST(XftDpi, ReadFromTheResourceText) {
   for (const auto& c : cases) EXPECT_EQ(platform::xft_dpi(c.resources), c.expected) << c.resources;
 }
 
-}  // namespace
+}  // namespace screen_test

@@ -7,7 +7,7 @@
 #include "tests/support/support.hpp"
 #include "tests/tools/school_plan.hpp"
 
-namespace {
+namespace audit_test {
 
 using nlohmann::json;
 using test_support::TempDir;
@@ -296,4 +296,4 @@ TEST(DevAudit, ARoomForCountlessGroupsIsNoShortage) {
   EXPECT_EQ(after["blocked"], before["blocked"]);
 }
 
-}  // namespace
+}  // namespace audit_test

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace dev_base_file_test {
 
 using Json = nlohmann::json;
 using test_support::TempDir;
@@ -190,9 +190,9 @@ TEST(BaseFileToolSlow, SpreadsheetProgramOpensTheWorkbook) {
   EXPECT_TRUE(std::filesystem::exists(dir / "base.pdf")) << r.out << r.err;
 }
 
-}  // namespace
+}  // namespace dev_base_file_test
 
-namespace {
+namespace dev_base_file_test {
 
 namespace fs = std::filesystem;
 
@@ -396,4 +396,4 @@ print(json.dumps({"subjects": {r[subject_name]: r[required] for r in records(sub
   EXPECT_EQ(book["subjects"]["Art"], nullptr) << book;
 }
 
-}  // namespace
+}  // namespace dev_base_file_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace bench_test {
 
 using json = nlohmann::json;
 
@@ -45,4 +45,4 @@ TEST(DevBenchSlow, TheLargeSchoolIsPlacedCompletelyInNormalMode) {
   EXPECT_EQ(s7.at("hard_violations"), 0);
 }
 
-}  // namespace
+}  // namespace bench_test

@@ -8,7 +8,7 @@
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_bulk_test {
 
 using Json = nlohmann::json;
 using test_support::TempDir;
@@ -192,4 +192,4 @@ TEST(BulkTool, ApplyAddsPastedClassesAndGrantsOnce) {
   EXPECT_EQ(rows["rooms"][0][2], "Laboratorio");
 }
 
-}  // namespace
+}  // namespace dev_bulk_test

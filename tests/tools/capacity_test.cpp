@@ -7,7 +7,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_capacity_test {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -85,4 +85,4 @@ TEST(DevCapacity, StructuralErrorsBlockTheFigures) {
   EXPECT_NE(test_support::run_dev({"capacity", book.string(), "--lang", "../x"}).status, 0);
 }
 
-}  // namespace
+}  // namespace dev_capacity_test

@@ -8,7 +8,7 @@
 #include "core/workbook/excel_aliases.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_catalog_edits_test {
 
 namespace schema = core::excel_schema;
 using Json = nlohmann::json;
@@ -272,4 +272,4 @@ TEST(DevCatalogEdits, WrongUseIsRefused) {
     EXPECT_EQ(test_support::run_dev(args).status, 2) << args[2];
 }
 
-}  // namespace
+}  // namespace dev_catalog_edits_test

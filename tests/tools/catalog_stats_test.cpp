@@ -8,7 +8,7 @@
 
 #include "tests/tools/school_plan.hpp"
 
-namespace {
+namespace dev_catalog_stats_test {
 
 using school_plan::Json;
 using school_plan::add_row;
@@ -161,4 +161,4 @@ TEST(DevCatalogStats, AssignTeachersWritesEveryPendingClassOfThePair) {
   EXPECT_EQ(dev_json({"catalog-stats", out})["pending"], Json::array());
 }
 
-}  // namespace
+}  // namespace dev_catalog_stats_test

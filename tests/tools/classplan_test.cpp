@@ -16,7 +16,7 @@
 #include "tests/support/split_demo.hpp"
 #include "tests/tools/school_plan.hpp"
 
-namespace {
+namespace classplan_test {
 
 using school_plan::Json;
 using school_plan::add_row;
@@ -498,4 +498,4 @@ TEST(ClassPlanLeavingSlow, PredictedBlocksMatchWhatTheProjectLeavesOnASolvedScho
   EXPECT_GT(shelving, 0);
 }
 
-}  // namespace
+}  // namespace classplan_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_colors_test {
 
 // The same palettes computed independently: Python's colorsys for HLS -> RGB and Python's round()
 // (half to even) for the channels.
@@ -70,4 +70,4 @@ TEST(DevShortName, PrintsTheProposalAndItsLengthInCodePoints) {
   EXPECT_EQ(test_support::run_dev({"short-name", "Primero"}).status, 2);
 }
 
-}  // namespace
+}  // namespace dev_colors_test

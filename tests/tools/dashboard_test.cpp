@@ -6,7 +6,7 @@
 
 #include "tests/tools/school_plan.hpp"
 
-namespace {
+namespace dev_dashboard_test {
 
 using school_plan::Json;
 using school_plan::dev_json;
@@ -84,4 +84,4 @@ TEST(DevDashboard, SolvedDemoShowsItsTimetableInSpanish) {
   EXPECT_EQ(shown["steps"][0]["title"], "Proyecto cargado");
 }
 
-}  // namespace
+}  // namespace dev_dashboard_test

@@ -8,7 +8,7 @@
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace day_screen_test {
 
 using OrderedJson = nlohmann::ordered_json;
 
@@ -188,4 +188,4 @@ TEST_F(DayScreenTool, GeneratesSplitsJoinsRegroupsAndTakesTemplates) {
   }
 }
 
-}  // namespace
+}  // namespace day_screen_test

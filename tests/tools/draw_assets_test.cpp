@@ -6,7 +6,7 @@
 #include "core/base/image.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace draw_assets_test {
 
 TEST(DrawAssets, DrawsEveryIconAtEachSizeAndEveryPose) {
   test_support::TempDir dir;
@@ -27,4 +27,4 @@ TEST(DrawAssets, DrawsEveryIconAtEachSizeAndEveryPose) {
   EXPECT_EQ(test_support::run_dev({"draw-assets"}).status, 2);
 }
 
-}  // namespace
+}  // namespace draw_assets_test

@@ -9,7 +9,7 @@
 #include "tests/support/small_disk.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_export_test {
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
@@ -250,4 +250,4 @@ TEST_F(ExportTool, AWorkbookOnAFullDiskGivesTheKeyedWriteError) {
   EXPECT_EQ(listing(out), std::vector<std::string>{"filler.bin"});
 }
 
-}  // namespace
+}  // namespace dev_export_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace hash_test {
 
 TEST(DevHash, HashesRowsGivenAsJson) {
   test_support::TempDir tmp;
@@ -28,4 +28,4 @@ TEST(DevHash, HashesRowsGivenAsJson) {
   EXPECT_EQ(test_support::run_dev({"hash", "--json", school.string()}).status, 1);
 }
 
-}  // namespace
+}  // namespace hash_test

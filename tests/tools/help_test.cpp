@@ -6,7 +6,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_help_test {
 
 using OrderedJson = nlohmann::ordered_json;
 
@@ -150,4 +150,4 @@ TEST(DevHelpShipped, PagesAndSearchInBothLanguages) {
   }
 }
 
-}  // namespace
+}  // namespace dev_help_test

@@ -11,7 +11,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace killed_writes_test {
 
 namespace fs = std::filesystem;
 using test_support::TempDir;
@@ -119,4 +119,4 @@ TEST(KilledWrites, ASaveOntoAnotherFileLeavesTheOldTargetOrTheWholeNewOne) {
   }
 }
 
-}  // namespace
+}  // namespace killed_writes_test

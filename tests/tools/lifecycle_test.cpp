@@ -16,7 +16,7 @@
 #include "core/project/recovery.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace lifecycle_test {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -325,4 +325,4 @@ TEST(DevProcessRunning, ZeroIsNotAProcessAndTheCallerIs) {
   EXPECT_EQ(run_dev({"process-running", "99999999999"}).out, "false\n");
 }
 
-}  // namespace
+}  // namespace lifecycle_test

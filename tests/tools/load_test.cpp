@@ -14,7 +14,7 @@
 #include "tests/support/support.hpp"
 #include "tests/tools/school_plan.hpp"
 
-namespace {
+namespace load_test {
 
 using Json = nlohmann::json;
 namespace schema = core::excel_schema;
@@ -185,4 +185,4 @@ TEST(DevLoad, RefusesWhatIsNoWorkbook) {
   EXPECT_EQ(Json::parse(fifo.err)["error"], "error.unreadable_workbook");
 }
 
-}  // namespace
+}  // namespace load_test

@@ -6,7 +6,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_logo_test {
 
 using Json = nlohmann::json;
 using test_support::TempDir;
@@ -93,4 +93,4 @@ print(json.dumps({
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.xlsx"));
 }
 
-}  // namespace
+}  // namespace dev_logo_test

@@ -5,7 +5,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace manual_test {
 
 using json = nlohmann::ordered_json;
 
@@ -55,4 +55,4 @@ TEST_F(ManualCommand, DropsPinsUndoesAndSaves) {
                   {"origin", "manual"}}));
 }
 
-}  // namespace
+}  // namespace manual_test

@@ -5,7 +5,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace matrix_model_test {
 
 using Json = nlohmann::json;
 
@@ -56,4 +56,4 @@ TEST(MatrixModelCommand, VisibleEntitiesAndBadUse) {
   EXPECT_EQ(test_support::run_dev({"matrix-model", "--sample", "s9"}).status, 2);
 }
 
-}  // namespace
+}  // namespace matrix_model_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_preview_test {
 
 using json = nlohmann::ordered_json;
 
@@ -47,4 +47,4 @@ TEST(DevPreview, PagesAndLetterheadsAsRgbPictures) {
             2);
 }
 
-}  // namespace
+}  // namespace dev_preview_test

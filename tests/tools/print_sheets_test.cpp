@@ -5,7 +5,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace print_sheets_test {
 
 // The print colour arithmetic computed independently, with Python's round() (half to even).
 constexpr const char* PYTHON_PRINT_COLORS = R"PY(
@@ -113,9 +113,9 @@ TEST(DevSheets, KeysAndErrors) {
   EXPECT_TRUE(j[0].at("cells").empty());
 }
 
-}  // namespace
+}  // namespace print_sheets_test
 
-namespace {
+namespace print_sheets_test {
 
 TEST(DevPdf, RendersTheSelectedSheetsReproducibly) {
   test_support::TempDir dir;
@@ -149,4 +149,4 @@ TEST(DevTextWidth, MeasuresInThePageFonts) {
   EXPECT_EQ(test_support::run_dev({"text-width", "x", "--font", "italic"}).status, 2);
 }
 
-}  // namespace
+}  // namespace print_sheets_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_problem_test {
 
 using json = nlohmann::ordered_json;
 
@@ -81,4 +81,4 @@ TEST(DevProblem, ReportsBadInputClearly) {
   EXPECT_NE(err.find("Primary"), std::string::npos) << err;
 }
 
-}  // namespace
+}  // namespace dev_problem_test

@@ -7,7 +7,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_project_test {
 
 using Json = nlohmann::json;
 using test_support::TempDir;
@@ -91,4 +91,4 @@ TEST(DevProjectSlow, RefusesToSaveADemoInPlaceAndSavesItUnderAnotherName) {
   EXPECT_EQ(dev_json({"project", target.string()})["demo"], nullptr);
 }
 
-}  // namespace
+}  // namespace dev_project_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace sample_check_test {
 
 using json = nlohmann::json;
 
@@ -49,4 +49,4 @@ TEST(DevSampleCheckSlow, LargeSampleLoadsWithoutDisplacement) {
   EXPECT_EQ(out.at("placed"), out.at("blocks"));
 }
 
-}  // namespace
+}  // namespace sample_check_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_sample_s7_test {
 
 TEST(DevSampleS7Slow, SummaryAndReferenceCells) {
   const auto r = test_support::run_dev({"sample", "s7", "--dump", "summary"});
@@ -27,4 +27,4 @@ TEST(DevSampleS7Slow, SummaryAndReferenceCells) {
             nlohmann::ordered_json({"tue.P3", "thu.P1", "thu.P4", "thu.P6", "fri.P3", "fri.P4"}));
 }
 
-}  // namespace
+}  // namespace dev_sample_s7_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace sample_test {
 
 using nlohmann::json;
 
@@ -96,4 +96,4 @@ TEST(DevRng, PrintsTheReferenceDraws) {
   EXPECT_EQ(r.out, "0.6103322316492847\n0.19336748551492167\n0.8790882301236017\n");
 }
 
-}  // namespace
+}  // namespace sample_test

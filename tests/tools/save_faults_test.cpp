@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace {
+namespace save_faults_test {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -188,4 +188,4 @@ TEST(DevSaveFaults, SavesKilledAtRandomPointsLeaveTheWorkbookWholeAndTheNextSave
   EXPECT_EQ(saved[read_file(book)], "first.pelantro.xlsx");
 }
 
-}  // namespace
+}  // namespace save_faults_test

@@ -8,7 +8,7 @@
 #include "core/workbook/excel_aliases.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace save_test {
 
 namespace fs = std::filesystem;
 namespace schema = core::excel_schema;
@@ -217,4 +217,4 @@ TEST_F(SaveToolSlow, BadArgumentsAreRefused) {
   EXPECT_NE(missing.err.find("error.file_not_found"), std::string::npos) << missing.err;
 }
 
-}  // namespace
+}  // namespace save_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace schema_test {
 
 TEST(DevSchema, ListsSheetsKeysAndHashColumns) {
   const auto r = test_support::run_dev({"schema"});
@@ -34,4 +34,4 @@ TEST(DevSchema, ListsSheetsKeysAndHashColumns) {
   EXPECT_EQ(test_support::run_dev({"schema", "extra"}).status, 2);
 }
 
-}  // namespace
+}  // namespace schema_test

@@ -7,7 +7,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace schoolday_change_test {
 
 using Json = nlohmann::ordered_json;
 
@@ -95,4 +95,4 @@ TEST_F(SchoolDayEdits, ChangeRefusesAWeekTooLarge) {
   EXPECT_NE(r.err.find("slots"), std::string::npos) << r.err;
 }
 
-}  // namespace
+}  // namespace schoolday_change_test

@@ -9,7 +9,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace schoolday_test {
 
 using Json = nlohmann::ordered_json;
 
@@ -282,4 +282,4 @@ TEST(DevSchoolDay, ReadsTheStoredDayOfAWorkbook) {
   EXPECT_EQ(test_support::run_dev({"schoolday", "drafts", "--wb", wb, "--rows", wb}).status, 2);
 }
 
-}  // namespace
+}  // namespace schoolday_test

@@ -3,7 +3,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_settings_test {
 
 namespace fs = std::filesystem;
 
@@ -46,4 +46,4 @@ TEST(DevSettings, CorruptFilesAreSetAsideAndUnknownKeysFail) {
   EXPECT_NE(bad.err.find("Unknown config key: colour"), std::string::npos) << bad.err;
 }
 
-}  // namespace
+}  // namespace dev_settings_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace solve_test {
 
 using json = nlohmann::ordered_json;
 
@@ -243,4 +243,4 @@ TEST(DevSolve, TightSampleWithTheSolversTrace) {
   EXPECT_EQ(test_support::run_dev({"solve", "--sample", "tight", "--blocks", "0"}).status, 2);
 }
 
-}  // namespace
+}  // namespace solve_test

@@ -5,7 +5,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace t_test {
 
 TEST(DevT, RendersKeysInTheAskedLanguage) {
   struct Case { std::vector<std::string> args; std::string out; };
@@ -50,4 +50,4 @@ TEST(DevLegal, RendersEveryDocumentInEveryShippedLanguage) {
   EXPECT_EQ(test_support::run_dev({"legal", "html", "terms", "en"}).status, 2);
 }
 
-}  // namespace
+}  // namespace t_test

@@ -10,7 +10,7 @@
 #include "core/xlsx/reference.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace dev_template_test {
 
 namespace fs = std::filesystem;
 namespace schema = core::excel_schema;
@@ -177,4 +177,4 @@ TEST(DevTemplateSlow, LibreOfficeOpensTheTemplateWithoutRepair) {
   EXPECT_EQ(std::count(levels.begin(), levels.end(), ','), 3) << levels;
 }
 
-}  // namespace
+}  // namespace dev_template_test

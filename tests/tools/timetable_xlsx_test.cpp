@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace timetable_xlsx_test {
 
 using json = nlohmann::ordered_json;
 
@@ -128,4 +128,4 @@ TEST(DevTimetableXlsxSlow, SpreadsheetProgramConvertsTheWorkbook) {
   EXPECT_TRUE(std::filesystem::exists(dir / "full.pdf")) << r.out << r.err;
 }
 
-}  // namespace
+}  // namespace timetable_xlsx_test

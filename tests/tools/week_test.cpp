@@ -11,7 +11,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace week_test {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -87,4 +87,4 @@ print(" ".join(sorted(out)))
   EXPECT_EQ(test_support::run_dev({"week", book.string(), "teachers", teacher, "--names", "long"}).status, 2);
 }
 
-}  // namespace
+}  // namespace week_test

@@ -7,7 +7,7 @@
 #include <limits>
 #include <map>
 
-namespace {
+namespace audit_feasibility_test {
 
 using namespace core;
 namespace af = core::audit_feasibility;
@@ -382,4 +382,4 @@ TEST(Feasibility, DoubleLessonsNeedAFreePairOfConsecutivePeriods) {
   }
 }
 
-}  // namespace
+}  // namespace audit_feasibility_test

@@ -7,7 +7,7 @@
 #include "core/audit/excel_auditor.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
-namespace {
+namespace audit_source_test {
 
 using namespace core;
 using namespace workbook_fixture;
@@ -102,4 +102,4 @@ TEST(AuditSource, AuditNamesWhatItFindsAsTheWorkbookWritesIt) {
   EXPECT_EQ(ea::audit(r).issues, report.issues);
 }
 
-}  // namespace
+}  // namespace audit_source_test

@@ -8,7 +8,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace atomic_file_test {
 
 namespace fs = std::filesystem;
 using test_support::read_file;
@@ -117,4 +117,4 @@ TEST(AtomicFile, CopyKeepsModeAndTimesAndRefusesATakenNameWhenAsked) {
   EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"source.xlsx", "taken.xlsx", "target.xlsx"}));
 }
 
-}  // namespace
+}  // namespace atomic_file_test

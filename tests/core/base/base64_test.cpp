@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace base64_test {
 
 namespace b64 = core::base64;
 
@@ -45,4 +45,4 @@ TEST(Base64, DecodingIsStrict) {
     EXPECT_EQ(b64::decode(text), std::nullopt) << text;
 }
 
-}  // namespace
+}  // namespace base64_test

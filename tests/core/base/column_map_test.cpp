@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace column_map_test {
 
 using core::ColumnKey;
 using core::ColumnMap;
@@ -109,4 +109,4 @@ TEST(ColumnMap, CopiesMadeAndDroppedOnSeveralThreadsLeaveTheOriginalIntact) {
   EXPECT_EQ(original, sample());
 }
 
-}  // namespace
+}  // namespace column_map_test

@@ -10,7 +10,7 @@
 #include "core/base/params.hpp"
 #include "core/base/slot_mask.hpp"
 
-namespace {
+namespace containers_test {
 
 TEST(OrderedMap, KeepsInsertionOrderAndPositionOnReplace) {
   core::OrderedMap<std::string, int> m{{"b", 1}, {"a", 2}};
@@ -217,4 +217,4 @@ TEST(Logging, CaptureSeesNamedLoggers) {
   EXPECT_EQ(records[0].level, spdlog::level::warn);
 }
 
-}  // namespace
+}  // namespace containers_test

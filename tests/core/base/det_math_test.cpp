@@ -11,7 +11,7 @@
 #include "core/base/rng.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace det_math_test {
 
 using core::det_math::exp;
 
@@ -118,4 +118,4 @@ TEST(DetMath, MatchesAnIndependentImplementation) { compare_with_oracle(20'000);
 
 TEST(DetMathSlow, MillionArgumentsMatchAnIndependentImplementation) { compare_with_oracle(1'000'000); }
 
-}  // namespace
+}  // namespace det_math_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace digest_test {
 
 using core::digest::Sha256;
 using core::digest::sha256_hex;
@@ -45,4 +45,4 @@ TEST(Digest, TakesNothingOnceEnded) {
   EXPECT_THROW(sha.hex(), std::logic_error);
 }
 
-}  // namespace
+}  // namespace digest_test

@@ -12,7 +12,7 @@
 #include "core/base/digest.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace file_fingerprint_test {
 
 namespace fs = std::filesystem;
 using test_support::read_file;
@@ -116,4 +116,4 @@ TEST(FileFingerprint, RefusesWhatIsNoRegularFileWithoutWaitingAndAFileOverTheLim
   EXPECT_FALSE(core::current_fingerprint(fifo));
 }
 
-}  // namespace
+}  // namespace file_fingerprint_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace json_text_test {
 
 // The written form must be byte-identical to Python's json.dumps(obj, indent=2, ensure_ascii=False).
 TEST(JsonText, IndentedFormMatchesPython) {
@@ -64,4 +64,4 @@ TEST(JsonText, CanonicalFormMatchesPython) {
     EXPECT_EQ(core::json_text::canonical(nlohmann::ordered_json::parse(docs[i])), expected[i]) << docs[i];
 }
 
-}  // namespace
+}  // namespace json_text_test

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-namespace {
+namespace logging_test {
 
 TEST(Logging, LinesShowStampLevelNameLoggerAndMessage) {
   const auto formatter = core::logging::line_formatter();
@@ -23,4 +23,4 @@ TEST(Logging, LinesShowStampLevelNameLoggerAndMessage) {
   }
 }
 
-}  // namespace
+}  // namespace logging_test

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace numbers_test {
 
 using namespace core::numbers;
 
@@ -89,4 +89,4 @@ TEST(Numbers, ShortestRoundTripText) {
   for (const auto& c : cases) EXPECT_EQ(shortest(c.in), c.expected) << c.expected;
 }
 
-}  // namespace
+}  // namespace numbers_test

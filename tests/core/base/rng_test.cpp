@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace {
+namespace rng_test {
 
 // Pinned outputs, computed independently from the published xoshiro256** and splitmix64
 // algorithms. Changing them changes the timetable of every stored seed.
@@ -82,4 +82,4 @@ TEST(Rng, NewSeedHas31Bits) {
   for (int i = 0; i < 100; ++i) EXPECT_LT(core::new_seed(), 1u << 31);
 }
 
-}  // namespace
+}  // namespace rng_test

@@ -11,7 +11,7 @@
 #include "core/base/text.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace similarity_test {
 
 using core::similarity::ratio;
 
@@ -73,4 +73,4 @@ TEST(Similarity, CountsCodePointsNotBytes) {
   EXPECT_EQ(core::similarity::matching_characters(U"abxcd", U"cdxab"), 2u);
 }
 
-}  // namespace
+}  // namespace similarity_test

@@ -7,7 +7,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace text_test {
 
 using namespace core::text;
 
@@ -219,9 +219,9 @@ sys.stdout.write('\n'.join(out))
   EXPECT_EQ(mismatches, 0);
 }
 
-}  // namespace
+}  // namespace text_test
 
-namespace {
+namespace text_test {
 
 TEST(Text, SearchFoldingIsCaseFoldingCanonicalDecompositionAndNoMarks) {
   struct Case { const char* in; const char* expected; };
@@ -310,4 +310,4 @@ sys.stdout.write('\n'.join('%s %s' % (h(t), h(fold(t))) for t in texts))
   EXPECT_EQ(mismatches, 0);
 }
 
-}  // namespace
+}  // namespace text_test

@@ -21,7 +21,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace write_errors_test {
 
 namespace fs = std::filesystem;
 namespace pk = core::exporter::packages;
@@ -153,9 +153,9 @@ TEST_F(WriteErrors, EveryWriterNamesTheUsersFileOrFolder) {
   EXPECT_FALSE(fs::exists(folder / "Lists.pelantro-base.xlsx"));
 }
 
-}  // namespace
+}  // namespace write_errors_test
 
-namespace {
+namespace write_errors_test {
 
 TEST(ShownFolder, IsAbsoluteNormalAndEndsWithoutASeparator) {
   const fs::path cwd = fs::current_path();
@@ -191,4 +191,4 @@ TEST_F(WriteErrors, AWorkbookGivenByARelativeNameNamesItsFolderWithoutATrailingS
   EXPECT_EQ(got.params, (core::Params{{"file", "school.pelantro.xlsx"}, {"folder", fs::current_path().string()}}));
 }
 
-}  // namespace
+}  // namespace write_errors_test

@@ -8,7 +8,7 @@
 #include "core/xlsx/workbook.hpp"
 #include "tests/core/base_school.hpp"
 
-namespace {
+namespace base_file_read_test {
 
 namespace base = core::base_file;
 namespace fs = std::filesystem;
@@ -318,4 +318,4 @@ TEST(BaseFilePlan, OnlyTheChosenSheetsReachTheProject) {
   EXPECT_EQ(none.sheets[2].found.rows.size(), 1u);
 }
 
-}  // namespace
+}  // namespace base_file_read_test

@@ -10,7 +10,7 @@
 #include "core/xlsx/workbook.hpp"
 #include "tests/core/base_school.hpp"
 
-namespace {
+namespace catalog_base_file_test {
 
 namespace base = core::base_file;
 using Strings = std::vector<std::string>;
@@ -88,9 +88,9 @@ TEST(BaseFile, CurrentRowsSpeakTheUsersTerms) {
   EXPECT_EQ(empty.size(), 5u);
 }
 
-}  // namespace
+}  // namespace catalog_base_file_test
 
-namespace {
+namespace catalog_base_file_test {
 
 namespace fs = std::filesystem;
 
@@ -207,4 +207,4 @@ TEST(BaseFileWrite, AFolderThatCannotBeWrittenIsAFileSystemError) {
   fs::permissions(tmp / "locked", fs::perms::owner_all);
 }
 
-}  // namespace
+}  // namespace catalog_base_file_test

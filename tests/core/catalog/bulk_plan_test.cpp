@@ -5,7 +5,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/core/base_school.hpp"
 
-namespace {
+namespace bulk_plan_test {
 
 namespace plan = core::bulk_plan;
 namespace cp = core::class_plan;
@@ -266,4 +266,4 @@ TEST(BulkPlan, ExampleRowsHaveSixTextsInTheLanguage) {
   }
 }
 
-}  // namespace
+}  // namespace bulk_plan_test

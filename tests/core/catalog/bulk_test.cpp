@@ -5,7 +5,7 @@
 #include "core/base/text.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
-namespace {
+namespace bulk_test {
 
 namespace bulk = core::bulk;
 using workbook_fixture::Book;
@@ -459,4 +459,4 @@ TEST(Bulk, EditsColourNewSubjects) {
   EXPECT_NE(reread.data.subjects[3]->color_hex, reread.data.subjects[4]->color_hex);
 }
 
-}  // namespace
+}  // namespace bulk_test

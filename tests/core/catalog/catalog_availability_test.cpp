@@ -9,7 +9,7 @@
 #include "tests/core/edit_batch_check.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
-namespace {
+namespace catalog_availability_test {
 
 namespace ce = core::catalog_edits;
 namespace fixes = core::workbook_fixes;
@@ -343,4 +343,4 @@ TEST(CatalogAvailability, PresetsChangeOnlyEditableSlots) {
             sorted(map_of({{"tue", "P1", "x"}})));
 }
 
-}  // namespace
+}  // namespace catalog_availability_test

@@ -10,7 +10,7 @@
 #include "tests/core/edit_batch_check.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
-namespace {
+namespace catalog_edits_test {
 
 namespace ce = core::catalog_edits;
 namespace fixes = core::workbook_fixes;
@@ -547,4 +547,4 @@ TEST(CatalogEdits, SetConfigFindsSwappedHeadersAndAddsMissingOnes) {
   }
 }
 
-}  // namespace
+}  // namespace catalog_edits_test

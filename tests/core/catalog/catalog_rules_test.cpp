@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace catalog_rules_test {
 
 namespace cr = core::catalog_rules;
 using cr::Problem;
@@ -86,4 +86,4 @@ TEST(CatalogRules, ParseGivesTheStoredValue) {
   EXPECT_THROW(cr::parse("teachers", "colour", "x"), std::out_of_range);
 }
 
-}  // namespace
+}  // namespace catalog_rules_test

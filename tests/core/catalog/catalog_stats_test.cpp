@@ -7,7 +7,7 @@
 #include "core/school/capabilities.hpp"
 #include "tests/core/school_fixtures.hpp"
 
-namespace {
+namespace catalog_stats_test {
 
 using namespace core;
 using namespace fixtures;
@@ -184,4 +184,4 @@ TEST(Capabilities, SectionsTeachingInSectionOrder) {
   EXPECT_TRUE(capabilities::sections_teaching(data, "T9", "MAT").empty());
 }
 
-}  // namespace
+}  // namespace catalog_stats_test

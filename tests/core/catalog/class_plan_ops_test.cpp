@@ -7,7 +7,7 @@
 #include "core/catalog/class_plan.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
-namespace {
+namespace class_plan_ops_test {
 
 namespace cp = core::class_plan;
 using workbook_fixture::Book;
@@ -564,4 +564,4 @@ TEST(ClassPlanGroups, UsualLabelsCountPairsTiesByCodePoint) {
   EXPECT_EQ(cp::usual_labels(data), Labels({"A", "B"}));
 }
 
-}  // namespace
+}  // namespace class_plan_ops_test

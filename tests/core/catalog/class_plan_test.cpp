@@ -7,7 +7,7 @@
 
 #include "tests/core/school_fixtures.hpp"
 
-namespace {
+namespace class_plan_test {
 
 using namespace core;
 namespace cp = core::class_plan;
@@ -354,4 +354,4 @@ TEST(ClassPlanLeaving, RemovedAndShelvedBlocks) {
   EXPECT_EQ(cp::apply_late(lost, {"X"}), (Set{"LA#1", "LB#1", "LB#2", "X"}));
 }
 
-}  // namespace
+}  // namespace class_plan_test

@@ -8,7 +8,7 @@
 #include "core/workbook/excel_io.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
-namespace {
+namespace recesses_test {
 
 namespace rc = core::recesses;
 using core::Availability;
@@ -199,4 +199,4 @@ TEST(Recesses, SectionRecessesMoveToTheLevelAndLeaveWhenUnwanted) {
   }
 }
 
-}  // namespace
+}  // namespace recesses_test

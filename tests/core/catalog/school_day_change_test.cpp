@@ -11,7 +11,7 @@
 #include "tests/core/edit_batch_check.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
-namespace {
+namespace school_day_change_test {
 
 namespace sd = core::school_day;
 namespace fixes = core::workbook_fixes;
@@ -272,4 +272,4 @@ TEST(SchoolDayChange, NewIdsSkipEveryIdTheWorkbookStillUses) {
   EXPECT_EQ(out[2].id, "P10");
 }
 
-}  // namespace
+}  // namespace school_day_change_test

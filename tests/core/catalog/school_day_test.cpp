@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace catalog_school_day_test {
 
 namespace fs = std::filesystem;
 namespace sd = core::school_day;
@@ -654,4 +654,4 @@ TEST(SchoolDayGroups, RemovesAGroupsLastPeriod) {
   EXPECT_THROW(sd::group_removed(one, {}, {}), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace catalog_school_day_test

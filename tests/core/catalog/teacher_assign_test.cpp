@@ -6,7 +6,7 @@
 #include "tests/core/school_fixtures.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
-namespace {
+namespace teacher_assign_test {
 
 using namespace core;
 using namespace fixtures;
@@ -216,4 +216,4 @@ TEST(TeacherAssign, OneTeacherIsNeverWrittenIntoBothGroups) {
   EXPECT_EQ(reread.data.lessons.front()->aux_teacher_id, "*");
 }
 
-}  // namespace
+}  // namespace teacher_assign_test

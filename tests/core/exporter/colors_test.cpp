@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace exporter_colors_test {
 
 namespace pc = core::exporter::colors;
 
@@ -97,4 +97,4 @@ TEST(PrintColors, GrayTonesOnePerDistinctColourInNameOrder) {
   EXPECT_EQ(folded, (Pairs{{"X", "#474747"}, {"#222222", "#B8B8B8"}, {"#111111", "#6B6B6B"}}));
 }
 
-}  // namespace
+}  // namespace exporter_colors_test

@@ -12,7 +12,7 @@
 #include "tests/core/exporter/export_school.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace packages_test {
 
 namespace fs = std::filesystem;
 namespace pk = core::exporter::packages;
@@ -472,4 +472,4 @@ TEST(ExportRun, TemporaryNameFollowsTheTarget) {
   EXPECT_EQ(test_support::read_file(target), "new");
 }
 
-}  // namespace
+}  // namespace packages_test

@@ -14,7 +14,7 @@
 #include "tests/core/exporter/print_school.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace pdf_export_test {
 
 namespace fs = std::filesystem;
 namespace sh = core::exporter::sheets;
@@ -332,4 +332,4 @@ TEST_F(PdfExport, ConcurrentRendersGiveEqualBytes) {
   EXPECT_EQ(a, pdf::render_bytes(sheets));
 }
 
-}  // namespace
+}  // namespace pdf_export_test

@@ -8,7 +8,7 @@
 #include "tests/core/exporter/print_school.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace pdf_grid_test {
 
 namespace fs = std::filesystem;
 namespace sh = core::exporter::sheets;
@@ -307,4 +307,4 @@ TEST_F(PdfGrid, AnUnreadableColourFailsTheRenderAndKeepsTheTarget) {
   EXPECT_EQ(pdf::render({sheet}, target, plain), 1);
 }
 
-}  // namespace
+}  // namespace pdf_grid_test

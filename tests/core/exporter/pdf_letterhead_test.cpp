@@ -13,7 +13,7 @@
 #include "tests/core/exporter/pdf_support.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace pdf_letterhead_test {
 
 namespace sh = core::exporter::sheets;
 namespace pdf = core::exporter::pdf_export;
@@ -212,4 +212,4 @@ TEST(PdfLetterhead, AFullPageEmbedsExactlyTheTwoFontsAndIsSound) {
   EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
 }
 
-}  // namespace
+}  // namespace pdf_letterhead_test

@@ -4,7 +4,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/core/exporter/print_school.hpp"
 
-namespace {
+namespace pdf_titles_test {
 
 namespace sh = core::exporter::sheets;
 namespace pdf = core::exporter::pdf_export;
@@ -55,4 +55,4 @@ TEST_F(PdfTitles, LongDate) {
   EXPECT_EQ(pdf::long_date({2027, 9, 1}, "xx"), "September 1, 2027");  // unknown language: English
 }
 
-}  // namespace
+}  // namespace pdf_titles_test

@@ -8,7 +8,7 @@
 #include "tests/core/exporter/pdf_support.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace preview_test {
 
 namespace sh = core::exporter::sheets;
 namespace pdf = core::exporter::pdf_export;
@@ -102,4 +102,4 @@ TEST(Preview, LetterheadJoinsTheTopAndBottomBands) {
   EXPECT_EQ(small.at(10, static_cast<int>(std::nearbyint(33 * per_mm))), (core::image::Pixel{0xB0, 0xB0, 0xB0, 255}));
 }
 
-}  // namespace
+}  // namespace preview_test

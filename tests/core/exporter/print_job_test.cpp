@@ -10,7 +10,7 @@
 #include "tests/core/exporter/export_school.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace print_job_test {
 
 namespace fs = std::filesystem;
 namespace pk = core::exporter::packages;
@@ -113,4 +113,4 @@ TEST(PrintJob, WritesIntoThePrintFolderAndCleansOnlyOldPrints) {
   EXPECT_EQ(pj::clean(0, [] { return Clock::now() + std::chrono::hours(2); }), 1);
 }
 
-}  // namespace
+}  // namespace print_job_test

@@ -5,7 +5,7 @@
 #include "core/samples/sample_data.hpp"
 #include "tests/core/exporter/print_school.hpp"
 
-namespace {
+namespace sheets_test {
 
 namespace sh = core::exporter::sheets;
 using sh::SheetKind;
@@ -212,4 +212,4 @@ TEST(Sheets, CoveredAndGroup) {
   EXPECT_THROW(s.covered(), std::out_of_range);
 }
 
-}  // namespace
+}  // namespace sheets_test

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace {
+namespace worker_test {
 
 namespace fs = std::filesystem;
 namespace pk = core::exporter::packages;
@@ -177,4 +177,4 @@ TEST(ExportWorker, ShutdownIsBounded) {
   EXPECT_EQ(events.back().index, 1);
 }
 
-}  // namespace
+}  // namespace worker_test

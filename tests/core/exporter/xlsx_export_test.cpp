@@ -8,7 +8,7 @@
 #include "core/exporter/colors.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace xlsx_export_test {
 
 namespace sh = core::exporter::sheets;
 namespace xe = core::exporter::xlsx_export;
@@ -204,4 +204,4 @@ TEST(TimetableXlsxWorkbook, OrderTitlesLinksAndEmptyInputs) {
   EXPECT_THROW(xe::write({a}, {}, {}, dir / "no" / "book.xlsx", {}), std::runtime_error);
 }
 
-}  // namespace
+}  // namespace xlsx_export_test

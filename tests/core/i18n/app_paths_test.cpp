@@ -9,7 +9,7 @@
 #include "core/base/version.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace app_paths_test {
 
 namespace fs = std::filesystem;
 using test_support::ScopedEnv;
@@ -91,4 +91,4 @@ TEST(Version, NamesAndNumbersAgree) {
   EXPECT_EQ(core::app_info::PRODUCT_NAME, "Pelantro 2027");
 }
 
-}  // namespace
+}  // namespace app_paths_test

@@ -5,7 +5,7 @@
 #include "core/school/models.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace countries_test {
 
 using namespace core;
 namespace co = core::countries;
@@ -163,9 +163,9 @@ TEST_F(CountriesTest, CodeLabel) {
   EXPECT_EQ(co::division_count(Letterhead{.country = "custom"}), 1);
 }
 
-}  // namespace
+}  // namespace countries_test
 
-namespace {
+namespace countries_test {
 
 // The shipped catalogues hold a text for every key these functions and the school form render,
 // and recognise each kind in both languages.
@@ -198,4 +198,4 @@ TEST(Countries, ShippedCataloguesCoverEveryCountryAndKind) {
   }
 }
 
-}  // namespace
+}  // namespace countries_test

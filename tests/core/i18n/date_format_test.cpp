@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace date_format_test {
 
 using core::date_format::DateTime;
 
@@ -54,4 +54,4 @@ TEST(DateFormat, UnknownDirectivesAndAFinalPercentStayAsWritten) {
   EXPECT_EQ(core::date_format::format("[legal.updated]", d), "[legal.updated]");
 }
 
-}  // namespace
+}  // namespace date_format_test

@@ -13,7 +13,7 @@
 #include "core/workbook/excel_aliases.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace i18n_catalogs_test {
 
 namespace fs = std::filesystem;
 using core::i18n::Catalog;
@@ -505,4 +505,4 @@ TEST(Catalogs, TheLunchWordIsTheGeneratedLunchLabel) {
   }
 }
 
-}  // namespace
+}  // namespace i18n_catalogs_test

@@ -9,7 +9,7 @@
 #include "core/base/logging.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace i18n_test {
 
 namespace fs = std::filesystem;
 namespace i18n = core::i18n;
@@ -348,4 +348,4 @@ TEST_F(I18n, RendersWholeTextsWhileAnotherThreadSwitchesLanguage) {
   EXPECT_EQ(odd, 0);
 }
 
-}  // namespace
+}  // namespace i18n_test

@@ -6,7 +6,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace language_switch_test {
 
 namespace fs = std::filesystem;
 namespace ls = core::language_switch;
@@ -121,4 +121,4 @@ TEST_F(LanguageSwitch, ListenersMaySubscribeAndUnsubscribeDuringABroadcast) {
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "owner:en", "late:en"}));
 }
 
-}  // namespace
+}  // namespace language_switch_test

@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace legal_test {
 
 namespace fs = std::filesystem;
 namespace legal = core::legal;
@@ -138,4 +138,4 @@ TEST_F(Legal, UnknownDocumentsGiveMissingKeyTexts) {
             "# [legal.cookies.title]\n\n*Updated 02/11/2026*\n\n[legal.cookies.intro]");
 }
 
-}  // namespace
+}  // namespace legal_test

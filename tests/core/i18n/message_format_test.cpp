@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace message_format_test {
 
 using core::Params;
 using core::message_format::BadParameters;
@@ -86,4 +86,4 @@ TEST(MessageFormat, ValuesAreInsertedVerbatimAndFieldNamesAreListed) {
             "{'name': \"it's\", 'n': 3, 'x': 1.0, 'b': False, 'z': None}");
 }
 
-}  // namespace
+}  // namespace message_format_test

@@ -7,7 +7,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace app_config_test {
 
 namespace fs = std::filesystem;
 using core::app_config::Value;
@@ -207,4 +207,4 @@ TEST_F(AppConfig, AFailedWriteLeavesThePreviousFileAndNoTemporaryFile) {
   EXPECT_TRUE(leftovers().empty());
 }
 
-}  // namespace
+}  // namespace app_config_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace backups_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -76,4 +76,4 @@ TEST(Backups, RestoreChecksTheFolderBeforeTheBackupAndWritesNothingWhenRefused) 
   EXPECT_FALSE(fs::exists(tmp / "backupsX"));
 }
 
-}  // namespace
+}  // namespace backups_test

@@ -16,7 +16,7 @@
 #include "tests/support/support.hpp"
 
 namespace core::project {
-namespace {
+namespace project_edits_test {
 
 // Another program's change of the workbook: a cell written (a new text each time) and the file
 // saved again.
@@ -454,5 +454,5 @@ TEST_F(ProjectEdits, RefusedManualEditsChangeNothing) {
   EXPECT_TRUE(*p.data()->placements.back() == (Placement{"L2#1", "mon", "P2", "R2", std::nullopt, false, Origin::SOLVER}));
 }
 
-}  // namespace
+}  // namespace project_edits_test
 }  // namespace core::project

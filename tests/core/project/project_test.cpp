@@ -18,7 +18,7 @@
 #include "tests/support/support.hpp"
 
 namespace core::project {
-namespace {
+namespace project_test {
 
 namespace fs = std::filesystem;
 using project_fixture::GridRow;
@@ -372,11 +372,11 @@ TEST_F(ProjectTest, CloseForgetsTheSchoolAndItsWording) {
   EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY})}));
 }
 
-}  // namespace
+}  // namespace project_test
 }  // namespace core::project
 
 namespace core::project {
-namespace {
+namespace project_test {
 
 // Solves the open project through the hand-over the program uses.
 void solve(Project& p, std::int64_t seed = 7) {
@@ -740,11 +740,11 @@ TEST_F(ProjectTest, ANewTimetableKeepsTheFileItReplacesAndHasALockedSeed) {
   EXPECT_EQ(test_support::read_file(copies[0]), "whatever was there");
 }
 
-}  // namespace
+}  // namespace project_test
 }  // namespace core::project
 
 namespace core::project {
-namespace {
+namespace project_test {
 
 TEST_F(ProjectTest, TheSchoolsInstitutionAndLevelNamesApplyWhileItIsOpen) {
   const auto path = write_school(dir / "colegio.pelantro.xlsx", {}, false, [](Book& b) {
@@ -777,11 +777,11 @@ TEST_F(ProjectTest, CopiesShareNothingWithTheDocument) {
   EXPECT_EQ(draft, excel_io::load_workbook(path));
 }
 
-}  // namespace
+}  // namespace project_test
 }  // namespace core::project
 
 namespace core::project {
-namespace {
+namespace project_test {
 
 // A Save as is one replacement: when it fails, the document stays on the open file (a demo stays
 // a demo), nothing is told, and no file is left at the target.
@@ -822,5 +822,5 @@ TEST_F(ProjectTest, OperationsOfAnOpenProjectRefuseAClosedOne) {
   EXPECT_FALSE(p.is_open());
 }
 
-}  // namespace
+}  // namespace project_test
 }  // namespace core::project

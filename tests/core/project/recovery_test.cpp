@@ -11,7 +11,7 @@
 #include "core/samples/sample_data.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace recovery_test {
 
 namespace fs = std::filesystem;
 namespace recovery = core::recovery;
@@ -219,4 +219,4 @@ TEST_F(RecoveryFolder, ASourceChangedAfterTheCopyIsToldToTheSecond) {
   EXPECT_FALSE(recovery::source_changed(unsourced));
 }
 
-}  // namespace
+}  // namespace recovery_test

@@ -24,7 +24,7 @@
 #include "tests/support/support.hpp"
 
 namespace core::project {
-namespace {
+namespace save_guard_test {
 
 namespace fs = std::filesystem;
 namespace sw = excel_safe_write;
@@ -382,5 +382,5 @@ TEST_F(SaveOnto, AFailureAtAnyStepLeavesTheTargetByteForByteWithAKeyedMessage) {
   }
 }
 
-}  // namespace
+}  // namespace save_guard_test
 }  // namespace core::project

@@ -22,7 +22,7 @@
 #include "tests/support/support.hpp"
 
 namespace core::demos {
-namespace {
+namespace demos_test {
 
 namespace fs = std::filesystem;
 
@@ -452,5 +452,5 @@ TEST(DemoFiles, AWriteThatFailsMidwayLeavesNothingAtTheTarget) {
   EXPECT_TRUE(fs::is_regular_file(target));
 }
 
-}  // namespace
+}  // namespace demos_test
 }  // namespace core::demos

@@ -8,7 +8,7 @@
 
 #include "core/samples/sample_s6.hpp"
 
-namespace {
+namespace sample_data_test {
 
 namespace sd = core::sample_data;
 using core::Availability;
@@ -655,4 +655,4 @@ TEST(SampleGenerated, S6CopiesAreFreshAndStrict) {
   EXPECT_EQ(placements[7]->period_id, "P6");
 }
 
-}  // namespace
+}  // namespace sample_data_test

@@ -6,7 +6,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace sample_random_test {
 
 TEST(SampleRandom, FirstDrawsMatchTheReferenceGenerator) {
   struct Case { std::uint64_t seed; std::vector<double> draws; };
@@ -54,4 +54,4 @@ TEST(SampleRandom, PickDrawsOnceEvenForOneChoice) {
   EXPECT_THROW(c.pick(0), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace sample_random_test

@@ -8,7 +8,7 @@
 #include <map>
 #include <numeric>
 
-namespace {
+namespace sample_s6_test {
 
 using namespace core::sample_s6;
 
@@ -587,4 +587,4 @@ TEST(SampleS6Build, SimultaneousGroupsShareOneCell) {
   }
 }
 
-}  // namespace
+}  // namespace sample_s6_test

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-namespace {
+namespace sample_s7_test {
 
 using namespace core::sample_s7;
 using core::Level;
@@ -853,4 +853,4 @@ TEST(SampleS7Slow, ReferencePlacementsAreClashFreeAndInsideAvailability) {
   for (const auto& t : s.teachers) EXPECT_EQ(load[t->id], t->contract_hours) << t->id;
 }
 
-}  // namespace
+}  // namespace sample_s7_test

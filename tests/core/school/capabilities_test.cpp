@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace capabilities_test {
 
 using namespace core;
 namespace cap = core::capabilities;
@@ -107,4 +107,4 @@ TEST(Capabilities, WrittenIdsFollowTheSubjectList) {
   EXPECT_TRUE(cap::written_ids(data, {"x"}).empty());
 }
 
-}  // namespace
+}  // namespace capabilities_test

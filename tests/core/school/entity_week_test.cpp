@@ -4,7 +4,7 @@
 
 #include "tests/core/timetable_fixture.hpp"
 
-namespace {
+namespace entity_week_test {
 
 using namespace core;
 using namespace fixtures;
@@ -67,4 +67,4 @@ TEST(EntityWeek, ShowsTheGroupsEachEntityHas) {
   EXPECT_EQ(last[0].period_ids, std::vector<std::string>{"P6"});
 }
 
-}  // namespace
+}  // namespace entity_week_test

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace excel_schema_test {
 
 using namespace core::excel_schema;
 using core::to_text;
@@ -204,4 +204,4 @@ TEST(ExcelSchema, HashColumnsNameColumnsOfTheirSheets) {
   for (auto key : LEGACY_HASH_CONFIG) EXPECT_NE(find_config_key(key), nullptr) << key;
 }
 
-}  // namespace
+}  // namespace excel_schema_test

@@ -12,7 +12,7 @@
 #include "core/samples/demos.hpp"
 
 namespace core::input_hash {
-namespace {
+namespace input_hash_test {
 
 // A school of `lessons` lessons whose every table holds rows of every kind of value the hashes
 // meet: absent and empty optional fields, empty texts (null) in the first column, numbers first,
@@ -232,5 +232,5 @@ TEST(InputHashOrder, RowsGoInTheOrderOfTheirWholeTexts) {
   }
 }
 
-}  // namespace
+}  // namespace input_hash_test
 }  // namespace core::input_hash

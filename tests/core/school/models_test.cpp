@@ -7,7 +7,7 @@
 
 #include "core/school/excel_schema.hpp"
 
-namespace {
+namespace models_test {
 
 using namespace core;
 
@@ -327,4 +327,4 @@ TEST(SchoolData, CopiesShareRecordsDeepCopiesDoNot) {
   EXPECT_NE(same.get(), data.placements[0].get());
 }
 
-}  // namespace
+}  // namespace models_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace school_blocks_test {
 
 using namespace core;
 using namespace core::school_blocks;
@@ -119,4 +119,4 @@ TEST(SchoolBlocks, WholeDays) {
   EXPECT_TRUE(school_wide(SchoolData{}).empty());
 }
 
-}  // namespace
+}  // namespace school_blocks_test

@@ -4,7 +4,7 @@
 
 #include "core/base/text.hpp"
 
-namespace {
+namespace short_names_test {
 
 using namespace core;
 namespace sn = core::short_names;
@@ -151,4 +151,4 @@ TEST(ShortNames, RepeatedGroupsCaseFoldedNames) {
   EXPECT_EQ(groups.at("strasse"), (std::vector<std::string>{"S9", "S10"}));
 }
 
-}  // namespace
+}  // namespace short_names_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace slots_test {
 
 using namespace core;
 using core::slots::SlotIndex;
@@ -113,4 +113,4 @@ TEST(SlotIndex, ConsecutivePairsNeverSpanABreakOrAnotherLevelsPeriod) {
   EXPECT_TRUE(SlotIndex(one).consecutive_pairs(Level::PRIMARY).empty());
 }
 
-}  // namespace
+}  // namespace slots_test

@@ -6,7 +6,7 @@
 
 #include "core/base/logging.hpp"
 
-namespace {
+namespace school_subject_colors_test {
 
 namespace sc = core::subject_colors;
 using Strings = std::vector<std::string>;
@@ -135,4 +135,4 @@ TEST(SubjectColors, AssignSkipsTakenEntriesThatAreNoColours) {
   EXPECT_EQ(capture.count("not a colour", "core.subject_colors"), 3);
 }
 
-}  // namespace
+}  // namespace school_subject_colors_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace teacher_colors_test {
 
 using namespace core;
 namespace tc = core::teacher_colors;
@@ -33,4 +33,4 @@ TEST(TeacherColors, OwnColourElseDefaultOfPosition) {
   EXPECT_EQ(dup.at("A"), "#10B981");
 }
 
-}  // namespace
+}  // namespace teacher_colors_test

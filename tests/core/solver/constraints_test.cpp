@@ -10,7 +10,7 @@
 #include "core/solver/scoring.hpp"
 #include "tests/core/timetable_fixture.hpp"
 
-namespace {
+namespace solver_constraints_test {
 
 using namespace core;
 using namespace fixtures;
@@ -502,9 +502,9 @@ TEST(Violations, DailyAndConsecutiveLimits) {
   EXPECT_TRUE(w.state.violations(w.block("Z#1"), w.slot("tue", "P5")).empty());
 }
 
-}  // namespace
+}  // namespace solver_constraints_test
 
-namespace {
+namespace solver_constraints_test {
 
 // ---- stored placements ---------------------------------------------------------------------------
 
@@ -685,4 +685,4 @@ TEST(Probes, SoftDeltaMeasuresTheQualityChange) {
   EXPECT_EQ(w.state.assign(w.block("S#3")), w.slot("mon", "P6"));
 }
 
-}  // namespace
+}  // namespace solver_constraints_test

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 namespace core::history {
-namespace {
+namespace history_test {
 
 Action move(const std::string& block, const std::string& from, const std::string& to) {
   return {std::string(MOVE), {{block, Snapshot{"mon", from}, Snapshot{"mon", to}}}};
@@ -111,5 +111,5 @@ TEST(Action, InverseReversesChangesAndSwapsBeforeAndAfter) {
   EXPECT_TRUE(cases[3].action.block_ids().empty());
 }
 
-}  // namespace
+}  // namespace history_test
 }  // namespace core::history

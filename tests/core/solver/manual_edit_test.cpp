@@ -9,7 +9,7 @@
 #include "core/samples/sample_data.hpp"
 #include "tests/core/timetable_fixture.hpp"
 
-namespace {
+namespace manual_edit_test {
 
 using namespace core;
 using namespace fixtures;
@@ -460,4 +460,4 @@ TEST(ApplyAction, ARefusedActionChangesNothing) {
   EXPECT_TRUE(picture(w.state) == start);
 }
 
-}  // namespace
+}  // namespace manual_edit_test

@@ -6,7 +6,7 @@
 
 #include "tests/core/school_fixtures.hpp"
 
-namespace {
+namespace problem_test {
 
 using namespace core;
 using namespace core::problem;
@@ -444,4 +444,4 @@ TEST(Problem, InvariantsOnGeneratedSchoolsWithBrokenData) {
   }
 }
 
-}  // namespace
+}  // namespace problem_test

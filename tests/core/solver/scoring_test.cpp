@@ -6,7 +6,7 @@
 
 #include "tests/core/school_fixtures.hpp"
 
-namespace {
+namespace scoring_test {
 
 using namespace core;
 using namespace core::scoring;
@@ -365,4 +365,4 @@ TEST(Evaluate, EdgeCases) {
   EXPECT_THROW(evaluate(*p, std::vector<int>{-1, 5, -1}), std::out_of_range);  // a double past the day's end
 }
 
-}  // namespace
+}  // namespace scoring_test

@@ -19,7 +19,7 @@ void PrintTo(const Cause& c, std::ostream* os) {
 }
 }  // namespace core::solver
 
-namespace {
+namespace solver_test {
 
 using namespace core;
 using namespace fixtures;
@@ -233,9 +233,9 @@ TEST(ExplainBlock, RoomCapacityAndTheTeacherWhoseRunIsTooLong) {
   EXPECT_EQ(causes.back(), (sv::Cause{"consecutive_limit", "Teacher T2", 1, 10}));
 }
 
-}  // namespace
+}  // namespace solver_test
 
-namespace {
+namespace solver_test {
 
 // ---- the attempt: stop checks, progress, trail ---------------------------------------------------
 
@@ -1153,4 +1153,4 @@ TEST(ApplySolution, RefusesABrokenResultOrOneForOtherData) {
   }
 }
 
-}  // namespace
+}  // namespace solver_test

@@ -22,7 +22,7 @@
 #include "core/samples/sample_tight.hpp"
 #include "core/solver/constraints.hpp"
 
-namespace {
+namespace solver_tight_test {
 
 using namespace core;
 namespace sv = core::solver;
@@ -778,4 +778,4 @@ TEST(SolverTight, AttemptsKeepTheBestOfTheirSeeds) {
   EXPECT_GT(compared, 2) << "some attempt left blocks unplaced";
 }
 
-}  // namespace
+}  // namespace solver_tight_test

@@ -4,7 +4,7 @@
 
 #include "tests/core/timetable_fixture.hpp"
 
-namespace {
+namespace timetable_view_test {
 
 using namespace core;
 using namespace fixtures;
@@ -160,4 +160,4 @@ TEST(BlockNotes, ComeInTheirFixedOrder) {
   EXPECT_TRUE(std::none_of(tue.begin(), tue.end(), [](const tv::SoftNote& n) { return n.kind == "consecutive_days"; }));
 }
 
-}  // namespace
+}  // namespace timetable_view_test

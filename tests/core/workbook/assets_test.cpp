@@ -10,7 +10,7 @@
 #include "core/workbook/template.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace assets_test {
 
 namespace assets = core::assets;
 namespace image = core::image;
@@ -246,4 +246,4 @@ TEST(LogoRows, ReadFromTheAssetsSheetOfAWorkbook) {
   EXPECT_EQ(assets::read_assets(*again), (std::pair<std::optional<std::string>, bool>{std::nullopt, true}));
 }
 
-}  // namespace
+}  // namespace assets_test

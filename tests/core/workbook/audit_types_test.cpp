@@ -4,7 +4,7 @@
 
 #include "core/i18n/i18n.hpp"
 
-namespace {
+namespace audit_types_test {
 
 using namespace core::audit_types;
 
@@ -113,4 +113,4 @@ TEST(AuditRender, UsesTheCataloguesByDefault) {
   core::i18n::reset_for_tests();
 }
 
-}  // namespace
+}  // namespace audit_types_test

@@ -11,7 +11,7 @@
 
 #include "core/school/models.hpp"
 
-namespace {
+namespace cell_map_test {
 
 using core::CellMap;
 using core::ColumnKey;
@@ -238,4 +238,4 @@ TEST(CellMap, ComparesByContent) {
   EXPECT_NE(a, CellMap<FieldValue>());
 }
 
-}  // namespace
+}  // namespace cell_map_test

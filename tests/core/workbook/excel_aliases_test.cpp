@@ -5,7 +5,7 @@
 #include "core/base/text.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace excel_aliases_test {
 
 using namespace core::excel_aliases;
 using Json = nlohmann::ordered_json;
@@ -284,4 +284,4 @@ TEST(ExcelAliases, SharedVocabularyIsBuiltOnceFromTheShippedCatalogues) {
   EXPECT_EQ(a.sheets.resolve(a.sheets.alias("lessons", "es"))->key, "lessons");
 }
 
-}  // namespace
+}  // namespace excel_aliases_test

@@ -10,7 +10,7 @@
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace excel_io_read_test {
 
 using namespace core;
 using namespace workbook_fixture;
@@ -736,4 +736,4 @@ TEST(LoadWorkbook, RefusesASheetWithMoreRowsThanCanBeReadAndLeavesTheFileAlone) 
   EXPECT_EQ(test_support::read_file(b.path()), before);
 }
 
-}  // namespace
+}  // namespace excel_io_read_test

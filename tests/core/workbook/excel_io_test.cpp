@@ -12,7 +12,7 @@
 #include "core/xlsx/errors.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace excel_io_test {
 
 using namespace core;
 namespace io = core::excel_io;
@@ -239,9 +239,9 @@ TEST(ModelValues, ToModelFillsTheRecordsForms) {
   EXPECT_EQ(room.room_type, RoomType::LAB);
 }
 
-}  // namespace
+}  // namespace excel_io_test
 
-namespace {
+namespace excel_io_test {
 
 TEST(WorkbookLanguage, DecidedByStoredLanguageThenTitles) {
   using Sets = std::map<std::string, std::set<std::string>>;
@@ -349,4 +349,4 @@ TEST_F(OpenWorkbook, FailuresBecomeWorkbookErrors) {
   }
 }
 
-}  // namespace
+}  // namespace excel_io_test

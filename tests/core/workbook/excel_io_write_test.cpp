@@ -15,7 +15,7 @@
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace excel_io_write_test {
 
 using namespace core;
 using namespace workbook_fixture;
@@ -650,9 +650,9 @@ TEST(CreateWorkbook, HoldsTheWholeSchoolInTheGivenLanguage) {
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
 }
 
-}  // namespace
+}  // namespace excel_io_write_test
 
-namespace {
+namespace excel_io_write_test {
 
 TEST(SaveWorkbook, AHiddenValueNoCellCanHoldIsCutOnOpeningSoTheWorkbookSaves) {
   // Another program wrote a meta value of 40 000 characters; this layer would never write one.
@@ -690,9 +690,9 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
   EXPECT_EQ(*std::get_if<std::string>(again.source.meta_raw.find("notes")), *kept);
 }
 
-}  // namespace
+}  // namespace excel_io_write_test
 
-namespace {
+namespace excel_io_write_test {
 
 TEST(SaveWorkbook, MalformedTextReadsAsReplacementCharactersAndSavesValid) {
   // Another program wrote bytes that are not UTF-8 into a sheet's title and into a cell.
@@ -729,4 +729,4 @@ with zipfile.ZipFile(sys.argv[1]) as z:
   EXPECT_FALSE(io::load_workbook(b.path(), &aliases()).source.text_replaced);
 }
 
-}  // namespace
+}  // namespace excel_io_write_test

@@ -16,7 +16,7 @@
 #include "tests/support/small_disk.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace excel_safe_write_test {
 
 namespace fs = std::filesystem;
 namespace sw = core::excel_safe_write;
@@ -533,4 +533,4 @@ TEST_F(SafeWrite, ARealFullDiskKeepsTheWorkbookAndItsBackupsAsTheyWere) {
   }
 }
 
-}  // namespace
+}  // namespace excel_safe_write_test

@@ -4,7 +4,7 @@
 
 #include "tests/support/support.hpp"
 
-namespace {
+namespace excel_values_test {
 
 using namespace core;
 using namespace core::excel_values;
@@ -391,4 +391,4 @@ TEST(CellValues, ShippedVocabularyReadsBackWhatItWrites) {
   }
 }
 
-}  // namespace
+}  // namespace excel_values_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace file_kinds_test {
 
 TEST(FileKinds, StemRemovesEveryKindEndingIgnoringCase) {
   struct Case {
@@ -40,4 +40,4 @@ TEST(FileKinds, NamesAndPathsConvertToEitherKind) {
   EXPECT_EQ(kinds::timetable_path("notes.xlsx"), std::filesystem::path("notes.pelantro.xlsx"));
 }
 
-}  // namespace
+}  // namespace file_kinds_test

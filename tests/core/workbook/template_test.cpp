@@ -10,7 +10,7 @@
 #include "core/xlsx/errors.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace template_test {
 
 namespace fs = std::filesystem;
 namespace tpl = core::workbook_template;
@@ -341,4 +341,4 @@ TEST(TemplateFile, WrittenAtomicallyNeverOverTheOpenProject) {
   }
 }
 
-}  // namespace
+}  // namespace template_test

@@ -8,7 +8,7 @@
 #include "core/xlsx/errors.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
-namespace {
+namespace workbook_fixes_test {
 
 namespace xl = core::xlsx;
 namespace fixes = core::workbook_fixes;
@@ -184,11 +184,11 @@ TEST(RawEdits, AFailingBatchLeavesTheWorkbookAsItWas) {
   }
 }
 
-}  // namespace
+}  // namespace workbook_fixes_test
 
 // ---- audit fixes ---------------------------------------------------------------------------------
 
-namespace {
+namespace workbook_fixes_test {
 
 namespace at = core::audit_types;
 namespace io = core::excel_io;
@@ -343,4 +343,4 @@ TEST(AuditFixes, AppliedEditsRepairTheWorkbookAsRead) {
   for (const auto& row : r.source.sheets.at("lessons").rows) EXPECT_TRUE(row.problems.empty()) << row.number;
 }
 
-}  // namespace
+}  // namespace workbook_fixes_test

@@ -11,9 +11,9 @@
 
 #include "core/xlsx/workbook.hpp"
 
-namespace xl = core::xlsx;
+namespace workbook_copy_test {
 
-namespace {
+namespace xl = core::xlsx;
 
 constexpr std::uint32_t ROWS = 300;
 
@@ -79,8 +79,6 @@ void edit(xl::Workbook& book, const std::string& mark) {
   data.clear(4, 1);
   data.set_value(5, 1, xl::Value{2.5});
 }
-
-}  // namespace
 
 // A copy shares the sheets' text and cells with the workbook it copies, and keeps sharing them
 // while cells are written; each side reads and saves only its own edits, and both read back as
@@ -340,3 +338,5 @@ TEST(XlsxWorkbookRelease, ASheetThatLetGoOfItsTextReadsWritesAndCopiesAsOneThatK
   EXPECT_EQ(reading(*other), reading(*other_kept));
   EXPECT_EQ(other->save_to_bytes(), other_kept->save_to_bytes());
 }
+
+}  // namespace workbook_copy_test

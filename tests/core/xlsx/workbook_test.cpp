@@ -12,13 +12,13 @@
 #include "tests/core/xlsx/xlsx_fixtures.hpp"
 #include "tests/support/support.hpp"
 
+namespace workbook_test {
+
 namespace xl = core::xlsx;
 using nlohmann::json;
 using test_support::TempDir;
 using xlsx_fixtures::python;
 using xlsx_fixtures::python_json;
-
-namespace {
 
 // What `pelantro-dev xlsx dump` says, as {sheet: {ref: [type, value, formula]}} for non-empty cells.
 json dump_cells(const std::filesystem::path& wb) {
@@ -74,8 +74,6 @@ class XlsxOpenpyxl : public ::testing::Test {
   static TempDir* dir_;
 };
 TempDir* XlsxOpenpyxl::dir_ = nullptr;
-
-}  // namespace
 
 TEST_F(XlsxOpenpyxl, DumpAgreesWithOpenpyxl) {
   expect_same_cells(dump_cells(rich()), python_json(xlsx_fixtures::OPENPYXL_CELLS, {rich().string()}));
@@ -755,8 +753,6 @@ TEST_F(XlsxLibreOfficeSlow, DumpAgreesWithOpenpyxlOnALibreOfficeWorkbook) {
   expect_same_cells(dump_cells(lo), python_json(xlsx_fixtures::OPENPYXL_CELLS, {lo.string()}));
 }
 
-namespace {
-
 // A cell as text, to compare two readings and show where they differ.
 std::string cell_text(const xl::Cell& c) {
   std::string value = std::visit(
@@ -796,8 +792,6 @@ std::vector<std::string> reading(xl::Sheet& s) {
   }
   return out;
 }
-
-}  // namespace
 
 // A sheet that is only read is scanned from its text instead of being parsed into an XML tree;
 // whatever the text holds, the cells read exactly as the tree gives them (or fail the same way).
@@ -902,8 +896,6 @@ print(json.dumps(names))
   }
 }
 
-namespace {
-
 // Two changes of a format that the format tests derive.
 xl::StyleChange wrapped() {
   xl::StyleChange change;
@@ -918,8 +910,6 @@ xl::StyleChange bold_font() {
   change.font->bold = true;
   return change;
 }
-
-}  // namespace
 
 // A derived format is the first existing one written out the same way, else a new one: the same
 // attributes in another order, another value or another child make a different format.
@@ -1567,3 +1557,5 @@ minimal(sys.argv[1], '<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="B1"/><c 
   again->sheet_at(1).set_value(1, 2, xl::Value{std::int64_t{6}});
   EXPECT_THROW(again->sheet_at(0).extent(), xl::CellLimitError);
 }
+
+}  // namespace workbook_test

@@ -15,7 +15,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace export_controller_test {
 
 namespace fs = std::filesystem;
 namespace pk = core::exporter::packages;
@@ -424,4 +424,4 @@ TEST_F(ExportControllerTest, PrintAndOpenFolderReportTheOpenersFailureWithThePat
   }
 }
 
-}  // namespace
+}  // namespace export_controller_test

@@ -6,7 +6,7 @@
 #include "ui/controllers/export_host.hpp"
 #include "ui/widgets/message.hpp"
 
-namespace {
+namespace export_host_test {
 
 using gui_test::KitTest;
 namespace message = ui::dialogs::message;
@@ -36,4 +36,4 @@ TEST_F(KitTest, ExportHostUsesTheRootTimerTheDialogsAndTheToast) {
   toast.hide();
 }
 
-}  // namespace
+}  // namespace export_host_test

@@ -9,7 +9,7 @@
 #include "ui/widgets/message.hpp"
 #include "ui/dialogs/new_project.hpp"
 
-namespace {
+namespace file_actions_port_test {
 
 using gui_test::KitTest;
 namespace dialogs = ui::dialogs;
@@ -64,4 +64,4 @@ TEST_F(FileActionsPort, PassesQuestionsDialogsAndToastsOn) {
   EXPECT_EQ(toast.text(), "Saved.");
 }
 
-}  // namespace
+}  // namespace file_actions_port_test

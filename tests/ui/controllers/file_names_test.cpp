@@ -11,7 +11,7 @@
 #include "tests/support/support.hpp"
 
 namespace ui::file_names {
-namespace {
+namespace file_names_test {
 
 namespace fs = std::filesystem;
 using core::i18n::t;
@@ -57,5 +57,5 @@ TEST_F(FileNames, ADemoIsNamedAfterItsTranslatedNameInTheCurrentLanguage) {
   }
 }
 
-}  // namespace
+}  // namespace file_names_test
 }  // namespace ui::file_names

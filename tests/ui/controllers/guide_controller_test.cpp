@@ -19,7 +19,7 @@
 #include "ui/look/tavi_logic.hpp"
 
 namespace ui::guide_controller {
-namespace {
+namespace guide_controller_test {
 
 namespace fs = std::filesystem;
 namespace g = core::guide;
@@ -801,5 +801,5 @@ TEST_F(GuideControllerTest, ALanguageChangeRendersARunningGuideOnly) {
   EXPECT_EQ(strip->shown.size(), shown);
 }
 
-}  // namespace
+}  // namespace guide_controller_test
 }  // namespace ui::guide_controller

@@ -24,7 +24,7 @@
 #include "tests/ui/scripted_port.hpp"
 
 namespace ui::recovery_keeper {
-namespace {
+namespace recovery_keeper_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -629,5 +629,5 @@ TEST_F(RecoveryOfferTest, DiscardedWorkIsOfferedAsDiscarded) {
   EXPECT_TRUE(follows(port.asked[1].message, wording("recovery.message", "large.pelantro.xlsx"))) << port.asked[1].message;
 }
 
-}  // namespace
+}  // namespace recovery_keeper_test
 }  // namespace ui::recovery_keeper

@@ -14,7 +14,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/gui_test.hpp"
 
-namespace {
+namespace recovery_timer_test {
 
 namespace fs = std::filesystem;
 using gui_test::GuiTest;
@@ -85,4 +85,4 @@ TEST_F(RecoveryOnTk, ASaveDuringAHeldWriteRemovesThatCopyOnceTheWriteEnds) {
   keeper.stop();
 }
 
-}  // namespace
+}  // namespace recovery_timer_test

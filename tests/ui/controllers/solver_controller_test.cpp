@@ -16,7 +16,7 @@
 #include "tests/support/support.hpp"
 #include "ui/controllers/solver_controller.hpp"
 
-namespace {
+namespace solver_controller_test {
 
 namespace solver = core::solver;
 using core::project::Project;
@@ -406,4 +406,4 @@ TEST(SolverProgress, TextsInLongShortAndStoppingForm) {
     for (bool short_form : {false, true}) EXPECT_EQ(progress_text(p, true, short_form), t("solver_ui.stopping"));
 }
 
-}  // namespace
+}  // namespace solver_controller_test

@@ -14,7 +14,7 @@
 #include "ui/controllers/solver_host.hpp"
 #include "ui/widgets/toast.hpp"
 
-namespace {
+namespace solver_host_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -104,4 +104,4 @@ TEST_F(SolverHostTest, ARealRunOnTheIntermediateDemoEndsApplied) {
   EXPECT_NE(project.timetable_status(), core::project::TIMETABLE_NONE);
 }
 
-}  // namespace
+}  // namespace solver_host_test

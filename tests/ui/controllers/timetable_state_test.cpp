@@ -12,7 +12,7 @@
 #include "tests/support/support.hpp"
 #include "ui/controllers/timetable_state.hpp"
 
-namespace {
+namespace timetable_state_test {
 
 using core::i18n::t;
 using core::i18n::tn;
@@ -125,4 +125,4 @@ TEST_F(TimetableState, SentencesByStatus) {
   EXPECT_TRUE(timetable_state::is_fine(project));
 }
 
-}  // namespace
+}  // namespace timetable_state_test

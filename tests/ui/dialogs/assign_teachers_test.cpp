@@ -15,7 +15,7 @@
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
 
-namespace {
+namespace assign_teachers_test {
 
 using gui_test::KitTest;
 using gui_test::when_shown;
@@ -98,4 +98,4 @@ TEST_F(AssignTeachersDialogTest, TheResponderAnswersWithoutAWindow) {
   EXPECT_EQ(seen, rows(2));
 }
 
-}  // namespace
+}  // namespace assign_teachers_test

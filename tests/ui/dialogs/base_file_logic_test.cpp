@@ -11,7 +11,7 @@
 #include "ui/look/palette.hpp"
 
 namespace ui::dialogs::base_file {
-namespace {
+namespace base_file_logic_test {
 
 namespace bulk = core::bulk;
 using core::i18n::t;
@@ -186,5 +186,5 @@ TEST_F(BaseFileLogicTest, TheHookAnswerStandsForTheOfferedPlanARePlanOrNone) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
-}  // namespace
+}  // namespace base_file_logic_test
 }  // namespace ui::dialogs::base_file

@@ -18,7 +18,7 @@
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/segmented.hpp"
 
-namespace {
+namespace dialog_base_file_test {
 
 using gui_test::KitTest;
 using gui_test::when_shown;
@@ -235,4 +235,4 @@ TEST_F(BaseFileDialogTest, APreviewWithoutRowsAndTheHook) {
   EXPECT_EQ(replans, 0);
 }
 
-}  // namespace
+}  // namespace dialog_base_file_test

@@ -5,7 +5,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/dialogs/capacity.hpp"
 
-namespace {
+namespace capacity_test {
 
 using gui_test::KitTest;
 using gui_test::when_shown;
@@ -107,4 +107,4 @@ TEST_F(CapacityDialogTest, EscapeClosesWithoutOpening) {
   EXPECT_EQ(opened, 0);
 }
 
-}  // namespace
+}  // namespace capacity_test

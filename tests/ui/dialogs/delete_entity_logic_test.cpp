@@ -9,7 +9,7 @@
 #include "core/xlsx/workbook.hpp"
 
 namespace ui::dialogs::delete_entity {
-namespace {
+namespace delete_entity_logic_test {
 
 TEST(DeleteEntityLogic, TheChoiceWarningAndConfirmFollowTheMode) {
   std::vector<std::string> warned;
@@ -83,5 +83,5 @@ TEST(DeleteEntityLogic, AReasonBeyondACellIsCutAtACharacterBoundary) {
   EXPECT_EQ(fits, std::string(limit - 2, 'a') + emoji);
 }
 
-}  // namespace
+}  // namespace delete_entity_logic_test
 }  // namespace ui::dialogs::delete_entity

@@ -13,7 +13,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/widgets/inputs.hpp"
 
-namespace {
+namespace delete_entity_test {
 
 using gui_test::KitTest;
 using gui_test::when_shown;
@@ -170,4 +170,4 @@ TEST_F(DeleteEntityDialogTest, TheRespondersAnswerUnchangedWithoutAWindow) {
   EXPECT_EQ(in().root().children().size(), before);
 }
 
-}  // namespace
+}  // namespace delete_entity_test

@@ -7,7 +7,7 @@
 #include "ui/matrix/view_models.hpp"
 
 namespace ui::dialogs::entity_filter_model {
-namespace {
+namespace entity_filter_model_test {
 
 namespace vm = ui::matrix::view_models;
 
@@ -51,5 +51,5 @@ TEST(EntityFilterModel, TeachersAreOneGroupByNameThenId) {
   EXPECT_TRUE(entries(groups(core::SchoolData{}, vm::BY_CLASSROOM)).empty());
 }
 
-}  // namespace
+}  // namespace entity_filter_model_test
 }  // namespace ui::dialogs::entity_filter_model

@@ -9,7 +9,7 @@
 #include "ui/dialogs/export_summary.hpp"
 #include "ui/tk/screenshot.hpp"
 
-namespace {
+namespace export_summary_test {
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
@@ -131,4 +131,4 @@ TEST_F(KitTest, ExportSummaryShowsTheSummaryAndAnswers) {
   EXPECT_EQ(in().root().children().size(), before);
 }
 
-}  // namespace
+}  // namespace export_summary_test

@@ -6,7 +6,7 @@
 
 #include "core/i18n/i18n.hpp"
 
-namespace {
+namespace generate_periods_logic_test {
 
 namespace gp = ui::dialogs::generate_periods;
 using core::i18n::t;
@@ -105,4 +105,4 @@ TEST_F(GeneratePeriodsLogic, RefreshShowsWhyOrWhatThePreviewSays) {
   EXPECT_EQ(empty, (gp::Refresh{"", "why not", false, true}));
 }
 
-}  // namespace
+}  // namespace generate_periods_logic_test

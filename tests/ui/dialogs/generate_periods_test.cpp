@@ -9,7 +9,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 
-namespace {
+namespace generate_periods_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -106,4 +106,4 @@ TEST_F(GeneratePeriodsDialogTest, EscapeClosesWithoutAnAnswerAndTheResponderAnsw
   EXPECT_EQ(previewed.size(), asked);
 }
 
-}  // namespace
+}  // namespace generate_periods_test

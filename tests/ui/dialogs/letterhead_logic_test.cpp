@@ -7,7 +7,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace letterhead_logic_test {
 
 namespace lh = ui::dialogs::letterhead;
 
@@ -38,4 +38,4 @@ TEST_F(LetterheadPicture, TopAndBottomBandsOfTheFirstSectionsPage) {
   EXPECT_NE(a4->height, 225);
 }
 
-}  // namespace
+}  // namespace letterhead_logic_test

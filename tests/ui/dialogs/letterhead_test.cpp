@@ -10,7 +10,7 @@
 #include "ui/dialogs/letterhead.hpp"
 #include "ui/tk/screenshot.hpp"
 
-namespace {
+namespace letterhead_test {
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
@@ -69,4 +69,4 @@ TEST_F(KitTest, LetterheadPreviewShowsThePictureInARing) {
   core::logging::set_stderr_enabled(true);
 }
 
-}  // namespace
+}  // namespace letterhead_test

@@ -6,7 +6,7 @@
 
 #include "core/i18n/i18n.hpp"
 
-namespace {
+namespace level_groups_logic_test {
 
 namespace lg = ui::dialogs::level_groups;
 using core::Level;
@@ -57,4 +57,4 @@ TEST(LevelGroupsLogic, GroupsFollowTheNumbersInAscendingOrder) {
   EXPECT_EQ(lg::grouping(levels, values), (lg::Grouping{{GROUP_PRI, GROUP_LOW}, {GROUP_PRE}, {GROUP_UP}}));
 }
 
-}  // namespace
+}  // namespace level_groups_logic_test

@@ -9,7 +9,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/widgets/inputs.hpp"
 
-namespace {
+namespace level_groups_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -66,4 +66,4 @@ TEST_F(LevelGroupsDialogTest, EscapeGivesNothingAndTheResponderAnswersAlone) {
   EXPECT_EQ(offered, lg::Levels{Level::PRIMARY});
 }
 
-}  // namespace
+}  // namespace level_groups_test

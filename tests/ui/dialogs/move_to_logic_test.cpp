@@ -9,7 +9,7 @@
 #include "core/i18n/i18n.hpp"
 
 namespace ui::dialogs::move_to_logic {
-namespace {
+namespace move_to_logic_test {
 
 namespace me = core::manual_edit;
 
@@ -76,5 +76,5 @@ TEST_F(MoveToLogicTest, OffersTeachingPeriodsOnly) {
             (widgets::ChoiceOptions{{"mon", "Monday"}, {"tue", "Tuesday"}}));
 }
 
-}  // namespace
+}  // namespace move_to_logic_test
 }  // namespace ui::dialogs::move_to_logic

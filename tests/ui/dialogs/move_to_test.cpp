@@ -10,7 +10,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme.hpp"
 
-namespace {
+namespace move_to_test {
 
 using gui_test::KitTest;
 using gui_test::when_shown;
@@ -127,4 +127,4 @@ TEST_F(MoveToDialogTest, TheResponderAnswersUnchangedWithoutAWindow) {
   EXPECT_FALSE(in().grab_current());
 }
 
-}  // namespace
+}  // namespace move_to_test

@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 
-namespace {
+namespace new_project_test {
 
 using gui_test::KitTest;
 using gui_test::when_shown;
@@ -70,4 +70,4 @@ TEST_F(LanguageQuestion, TheResponderAnswersWithoutAWindow) {
   EXPECT_FALSE(gui_test::interp().grab_current());
 }
 
-}  // namespace
+}  // namespace new_project_test

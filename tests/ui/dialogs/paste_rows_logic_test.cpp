@@ -9,7 +9,7 @@
 #include "core/i18n/i18n.hpp"
 
 namespace ui::dialogs::paste_rows {
-namespace {
+namespace paste_rows_logic_test {
 
 namespace bulk = core::bulk;
 using core::i18n::t;
@@ -191,5 +191,5 @@ TEST_F(PasteRowsLogicTest, TheCreateRoomsOptionOnlyForSectionsWithMissingRooms) 
   EXPECT_FALSE(refresh(without, {"grade_name"}, true).create_rooms);
 }
 
-}  // namespace
+}  // namespace paste_rows_logic_test
 }  // namespace ui::dialogs::paste_rows

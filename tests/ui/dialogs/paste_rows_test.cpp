@@ -19,7 +19,7 @@
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/tooltip.hpp"
 
-namespace {
+namespace paste_rows_test {
 
 using gui_test::KitTest;
 using gui_test::pump_until;
@@ -242,4 +242,4 @@ TEST_F(PasteRowsDialogTest, TheGrabComesBackAfterAMessageBoxOverTheDialog) {
   EXPECT_FALSE(in().grab_current());
 }
 
-}  // namespace
+}  // namespace paste_rows_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace rename_id_logic_test {
 
 using ui::dialogs::rename_id::check;
 using ui::dialogs::rename_id::RenameCheck;
@@ -29,4 +29,4 @@ TEST(RenameIdLogic, AcceptsOnlyANewIdWithoutProblem) {
   EXPECT_EQ(asked, (std::vector<std::string>{"T2", "", "NEWID", "t1"}));
 }
 
-}  // namespace
+}  // namespace rename_id_logic_test

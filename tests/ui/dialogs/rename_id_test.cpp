@@ -13,7 +13,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme.hpp"
 
-namespace {
+namespace rename_id_test {
 
 using gui_test::KitTest;
 using gui_test::when_shown;
@@ -111,4 +111,4 @@ TEST_F(RenameIdDialogTest, TheResponderAnswersUnchangedWithoutAWindow) {
   EXPECT_EQ(in().root().children().size(), before);
 }
 
-}  // namespace
+}  // namespace rename_id_test

@@ -13,7 +13,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace settings_model_test {
 
 namespace sm = ui::dialogs::settings_model;
 namespace pj = core::project;
@@ -158,4 +158,4 @@ TEST(SettingsModel, BackupRows) {
   EXPECT_EQ(rows[0].cells, (std::array<std::string, 4>{"Plan", "2025-03-01", "09:05", t("settings.backups.backup_kb", {{"size", 2}})}));
 }
 
-}  // namespace
+}  // namespace settings_model_test

@@ -27,7 +27,7 @@
 #include "ui/widgets/chip_button.hpp"
 #include "ui/widgets/inputs.hpp"
 
-namespace {
+namespace settings_test {
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
@@ -506,4 +506,4 @@ TEST_F(SettingsInWindow, ANewExportFolderReachesTheOpenProjectsExportTabAtOnce) 
   window.destroy();
 }
 
-}  // namespace
+}  // namespace settings_test

@@ -9,7 +9,7 @@
 
 #include "core/i18n/i18n.hpp"
 
-namespace {
+namespace split_class_logic_test {
 
 namespace sc = ui::dialogs::split_class_logic;
 using sc::Groups;
@@ -235,4 +235,4 @@ TEST(SplitPresenter, SwapWithoutCallbackDoesNothing) {
   EXPECT_EQ(asked, 0);
 }
 
-}  // namespace
+}  // namespace split_class_logic_test

@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 
-namespace {
+namespace split_class_test {
 
 namespace tk = ui::tk;
 namespace sc = ui::dialogs::split_class;
@@ -141,4 +141,4 @@ TEST_F(SplitClassTest, ACallbackThatThrowsDuringAPickLeavesTheDialogUsable) {
   EXPECT_EQ(answer.first, "save");
 }
 
-}  // namespace
+}  // namespace split_class_test

@@ -3,7 +3,7 @@
 
 #include "ui/look/colors.hpp"
 
-namespace {
+namespace look_colors_test {
 
 using namespace ui::colors;
 
@@ -62,4 +62,4 @@ TEST(Colors, LuminanceContrastAndTextColour) {
   EXPECT_EQ(text_color_for("#777777", "#ABCDEF", "#abcdef"), "#ABCDEF");
 }
 
-}  // namespace
+}  // namespace look_colors_test

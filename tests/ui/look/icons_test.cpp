@@ -10,7 +10,7 @@
 #include "ui/look/tavi.hpp"
 #include "ui/look/theme.hpp"
 
-namespace {
+namespace icons_test {
 
 using gui_test::GuiTest;
 using core::image::Rgba;
@@ -174,4 +174,4 @@ TEST_F(GuiTest, TaviPicturesAreCachedIncludingFailures) {
   EXPECT_TRUE(ui::tavi::image(ui::tavi::EXCEL, 80));
 }
 
-}  // namespace
+}  // namespace icons_test

@@ -6,7 +6,7 @@
 
 #include "ui/look/palette.hpp"
 
-namespace {
+namespace palette_test {
 
 using namespace ui;
 using palette::TOKENS;
@@ -47,4 +47,4 @@ TEST(Scaling, PxAndFontSizesAtTheUsualScales) {
       EXPECT_EQ(palette::font_pixels(points[i], scales[j]), expected[i][j]) << points[i] << "pt @" << scales[j];
 }
 
-}  // namespace
+}  // namespace palette_test

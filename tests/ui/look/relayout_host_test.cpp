@@ -6,7 +6,7 @@
 #include "tests/ui/gui_test.hpp"
 #include "ui/look/relayout_host.hpp"
 
-namespace {
+namespace relayout_host_test {
 
 using namespace ui::relayout;
 using gui_test::GuiTest;
@@ -30,4 +30,4 @@ TEST_F(GuiTest, RelayoutOnAWidgetCoalescesConfigureEvents) {
   EXPECT_EQ(widths.size(), 1u);
 }
 
-}  // namespace
+}  // namespace relayout_host_test

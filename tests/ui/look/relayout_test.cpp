@@ -6,7 +6,7 @@
 #include "core/base/logging.hpp"
 #include "ui/look/relayout.hpp"
 
-namespace {
+namespace relayout_test {
 
 using namespace ui::relayout;
 
@@ -151,4 +151,4 @@ TEST(Relayout, ADestroyedRelayoutLeavesNoTimerBehind) {
   EXPECT_EQ(works, 0);
 }
 
-}  // namespace
+}  // namespace relayout_test

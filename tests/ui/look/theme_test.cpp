@@ -10,7 +10,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/tk/variable.hpp"
 
-namespace {
+namespace theme_test {
 
 using gui_test::GuiTest;
 using namespace ui;
@@ -334,4 +334,4 @@ TEST(CheckBoxPictures, LaidOverABackgroundEveryPixelIsOpaqueAndBlendedAsTkDoes) 
   EXPECT_EQ(laid.at(3, 0), (core::image::Pixel{(16 * 254) / 255, (32 * 254 + 255) / 255, (48 * 254 + 255) / 255, 255}));
 }
 
-}  // namespace
+}  // namespace theme_test

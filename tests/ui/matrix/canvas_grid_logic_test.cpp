@@ -6,7 +6,7 @@
 #include "ui/look/palette.hpp"
 #include "ui/matrix/canvas_grid_logic.hpp"
 
-namespace {
+namespace canvas_grid_logic_test {
 
 using namespace ui::matrix::canvas_grid_logic;
 namespace lo = ui::matrix::layout;
@@ -273,4 +273,4 @@ TEST_F(MatrixGridLogic, TargetOverlays) {
   EXPECT_DOUBLE_EQ(*gy, 0.0);
 }
 
-}  // namespace
+}  // namespace canvas_grid_logic_test

@@ -11,7 +11,7 @@
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/tk/screenshot.hpp"
 
-namespace {
+namespace canvas_grid_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -315,4 +315,4 @@ TEST_F(MatrixGridTest, SampleSchoolChipsShowTheirSubjectColours) {
   EXPECT_GT(probed, 50);
 }
 
-}  // namespace
+}  // namespace canvas_grid_test

@@ -3,7 +3,7 @@
 
 #include "ui/matrix/ghost_logic.hpp"
 
-namespace {
+namespace ghost_logic_test {
 
 using ui::matrix::ghost_logic::geometry;
 
@@ -28,4 +28,4 @@ TEST(MatrixGhostGeometry, UnderOrBesideThePointer) {
         << c.x << "," << c.y;
 }
 
-}  // namespace
+}  // namespace ghost_logic_test

@@ -5,7 +5,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/matrix/ghost.hpp"
 
-namespace {
+namespace ghost_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -50,4 +50,4 @@ TEST_F(GhostTest, OneClickThroughWindowUnderThePointer) {
   EXPECT_TRUE(ghost.click_through);
 }
 
-}  // namespace
+}  // namespace ghost_test

@@ -15,7 +15,7 @@
 #include "tests/ui/matrix/editing_fixture.hpp"
 
 namespace ui::matrix::inspector_logic {
-namespace {
+namespace inspector_logic_test {
 
 using core::timetable_view::SoftNote;
 using view_models::BadgeSpec;
@@ -185,5 +185,5 @@ TEST_F(InspectorLogicTest, LanguageChangeRebuildsEveryText) {
   EXPECT_EQ(c.notes, "Este bloque no incumple ninguna regla blanda.");
 }
 
-}  // namespace
+}  // namespace inspector_logic_test
 }  // namespace ui::matrix::inspector_logic

@@ -12,7 +12,7 @@
 #include "tests/ui/matrix/editing_fixture.hpp"
 #include "ui/look/theme.hpp"
 
-namespace {
+namespace inspector_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -116,4 +116,4 @@ TEST_F(InspectorTest, LanguageChangeRebuildsTheShownBlock) {
   EXPECT_EQ(panel->notes().cget_str("-text"), core::i18n::t("inspector.soft_none"));
 }
 
-}  // namespace
+}  // namespace inspector_test

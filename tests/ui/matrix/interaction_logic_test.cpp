@@ -15,7 +15,7 @@
 #include "ui/matrix/canvas_grid_logic.hpp"
 #include "ui/matrix/interaction_logic.hpp"
 
-namespace {
+namespace interaction_logic_test {
 
 using namespace ui::matrix::interaction_logic;
 namespace me = core::manual_edit;
@@ -872,4 +872,4 @@ TEST_F(MatrixInteractionMachine, GridErrorsLeaveTheGestureIdleAndTheTimetableAsI
   EXPECT_EQ(project.snapshot("L2#1")->period_id, free.second);
 }
 
-}  // namespace
+}  // namespace interaction_logic_test

@@ -18,7 +18,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/matrix.hpp"
 
-namespace {
+namespace interaction_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -253,4 +253,4 @@ TEST_F(MatrixDragTest, EscapeMidDragChangesNothing) {
   EXPECT_TRUE(grid->target_rows().empty());
 }
 
-}  // namespace
+}  // namespace interaction_test

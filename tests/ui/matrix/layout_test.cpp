@@ -3,7 +3,7 @@
 
 #include "ui/matrix/layout.hpp"
 
-namespace {
+namespace layout_test {
 
 using namespace ui::matrix::layout;
 
@@ -122,4 +122,4 @@ TEST(MatrixLayout, ScalesEveryLengthOnceHalfToEven) {
   EXPECT_FALSE(GridLayout(WEEK, SEVEN, 4) == GridLayout(WEEK, SEVEN, 4, {.row_height = 34}));
 }
 
-}  // namespace
+}  // namespace layout_test

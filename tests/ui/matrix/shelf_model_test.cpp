@@ -5,7 +5,7 @@
 #include "core/i18n/i18n.hpp"
 #include "ui/matrix/shelf_model.hpp"
 
-namespace {
+namespace shelf_model_test {
 
 using namespace ui::matrix::shelf_model;
 using core::i18n::t;
@@ -191,4 +191,4 @@ TEST_F(MatrixShelfModel, WheelSteps) {
     EXPECT_EQ(wheel_steps(c.delta), c.steps) << c.delta;
 }
 
-}  // namespace
+}  // namespace shelf_model_test

@@ -10,7 +10,7 @@
 #include "ui/matrix/shelf_model.hpp"
 #include "ui/widgets/elided.hpp"
 
-namespace {
+namespace shelf_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -211,4 +211,4 @@ TEST_F(ShelfTest, WheelScrollsTheStripSideways) {
   EXPECT_EQ(shelf->canvas().xview().first, 0.0);
 }
 
-}  // namespace
+}  // namespace shelf_test

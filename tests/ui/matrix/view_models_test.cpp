@@ -6,7 +6,7 @@
 
 #include "ui/matrix/view_models.hpp"
 
-namespace {
+namespace view_models_test {
 
 using namespace ui::matrix::view_models;
 using core::make_ref;
@@ -444,4 +444,4 @@ TEST(MatrixViewModels, LanesNeverOverlapWhileARoomHasAFreeLane) {
   EXPECT_EQ(order, (std::vector<std::string>{"L1#1", "L2#1", "L3#1", "L4#1"}));
 }
 
-}  // namespace
+}  // namespace view_models_test

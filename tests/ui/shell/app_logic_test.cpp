@@ -9,7 +9,7 @@
 #include "ui/shell/app_logic.hpp"
 #include "ui/shell/navigation.hpp"
 
-namespace {
+namespace app_logic_test {
 
 using namespace ui::app_logic;
 namespace nav = ui::navigation;
@@ -151,4 +151,4 @@ TEST(AppLogicClose, WaitsForTheRunThenEndsItAfterTheBound) {
   EXPECT_EQ(close_step(true, 10.0), CloseStep::Shutdown);
 }
 
-}  // namespace
+}  // namespace app_logic_test

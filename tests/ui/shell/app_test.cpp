@@ -45,7 +45,7 @@
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/step_card.hpp"
 
-namespace {
+namespace app_test {
 
 namespace tk = ui::tk;
 using test_support::ScopedEnv;
@@ -431,9 +431,9 @@ TEST_F(MainWindow, ErrorInACallbackShowsOneBoxNamingTheType) {
   EXPECT_EQ(questions.size(), 1u);
 }
 
-}  // namespace
+}  // namespace app_test
 
-namespace {
+namespace app_test {
 
 using core::image::Pixel;
 
@@ -462,9 +462,9 @@ TEST_F(MainWindow, ScreenshotWithBasicDemoOpen) {
   EXPECT_EQ(at(dot, dot.width() / 2, dot.height() / 2), (Pixel{34, 197, 94, 255}));
 }
 
-}  // namespace
+}  // namespace app_test
 
-namespace {
+namespace app_test {
 
 namespace file_dialog = ui::dialogs::file_dialog;
 
@@ -507,9 +507,9 @@ TEST_F(MainWindow, CloseDuringARunWaitsForTheRunToEnd) {
   EXPECT_FALSE(app->solver->running());
 }
 
-}  // namespace
+}  // namespace app_test
 
-namespace {
+namespace app_test {
 
 TEST_F(MainWindow, ShortcutsDoNothingUnderAnOpenQuestion) {
   app = std::make_unique<App>(window);
@@ -534,9 +534,9 @@ TEST_F(MainWindow, ShortcutsDoNothingUnderAnOpenQuestion) {
   ui::dialogs::file_dialog::picker = nullptr;
 }
 
-}  // namespace
+}  // namespace app_test
 
-namespace {
+namespace app_test {
 
 TEST_F(MainWindow, ErrorBoxShowsWhileTheRootIsHidden) {
   ASSERT_FALSE(tk::Widget(in(), ".").viewable());  // the test program's root stays withdrawn
@@ -552,9 +552,9 @@ TEST_F(MainWindow, ErrorBoxShowsWhileTheRootIsHidden) {
   EXPECT_TRUE(box_shown);
 }
 
-}  // namespace
+}  // namespace app_test
 
-namespace {
+namespace app_test {
 
 namespace pk = core::exporter::packages;
 
@@ -705,9 +705,9 @@ TEST_F(MainWindow, GateLocksScreensWithoutAFileAndRestoresEveryControlWhenOneOpe
   EXPECT_EQ(setup->free_button.cget_str("-state"), "normal");
 }
 
-}  // namespace
+}  // namespace app_test
 
-namespace {
+namespace app_test {
 
 TEST_F(MainWindow, TheExportTabShowsTimetablesItIsAskedFor) {
   app = std::make_unique<App>(window);
@@ -791,9 +791,9 @@ TEST_F(MainWindow, FileMenuStatesFollowTheProjectAndTheRunAndRecentLabelsAreCut)
   app->project.end_solve();
 }
 
-}  // namespace
+}  // namespace app_test
 
-namespace {
+namespace app_test {
 
 TEST_F(MainWindow, AProjectGivenOpenIsUsedAsItIsWithEveryTabEnabled) {
   core::project::Project project;
@@ -853,9 +853,9 @@ TEST_F(MainWindow, ANewEmptyTimetableSaysWhatToEnterFirstAndNeverReadsAsReady) {
   }
 }
 
-}  // namespace
+}  // namespace app_test
 
-namespace {
+namespace app_test {
 
 // The values of the drop-downs, spinboxes and sliders under `w` that show on screen (the widget at
 // their middle is themselves: not a screen stacked under the one shown), by path.
@@ -1006,4 +1006,4 @@ TEST_F(MainWindow, TheWheelOverAClosedControlNeverChangesItsValue) {
   EXPECT_EQ(app->project.batches().size(), batches);
 }
 
-}  // namespace
+}  // namespace app_test

@@ -25,7 +25,7 @@
 #include "ui/views/school_setup.hpp"
 #include "ui/widgets/guide_strip.hpp"
 
-namespace {
+namespace guide_host_test {
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
@@ -174,4 +174,4 @@ print("guide_flags" in rows)
   EXPECT_EQ(strip().next_button.cget_str("-text"), core::i18n::translate("es", "guide.next"));
 }
 
-}  // namespace
+}  // namespace guide_host_test

@@ -56,7 +56,7 @@
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/tooltip.hpp"
 
-namespace {
+namespace layout_walk_test {
 
 namespace tk = ui::tk;
 using gui_test::layout_problems;
@@ -893,4 +893,4 @@ INSTANTIATE_TEST_SUITE_P(Program, CatalogDialogWalk, ::testing::ValuesIn(places(
                          place_name);
 INSTANTIATE_TEST_SUITE_P(Program, TimetableWalk, ::testing::ValuesIn(places({"timetable"}, true)), place_name);
 
-}  // namespace
+}  // namespace layout_walk_test

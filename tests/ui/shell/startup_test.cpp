@@ -12,7 +12,7 @@
 #include "tests/support/support.hpp"
 #include "ui/widgets/message.hpp"
 
-namespace {
+namespace startup_test {
 
 TEST(StartupDeathTest, ThrowingFactoryIsReportedAndEndsWithOne) {
   PELANTRO_REQUIRE_DISPLAY();
@@ -69,4 +69,4 @@ TEST(StartupDeathTest, StartsInTheStoredLanguageAndEndsWithZeroWhenTheWindowClos
       ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace startup_test

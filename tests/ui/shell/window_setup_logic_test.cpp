@@ -3,7 +3,7 @@
 
 #include "ui/shell/window_setup_logic.hpp"
 
-namespace {
+namespace window_setup_logic_test {
 
 using ui::window_setup::ui_scale;
 
@@ -27,4 +27,4 @@ TEST(UiScale, DpiCappedByTheWorkAreaRoundedHalfEvenNeverBelowOne) {
   EXPECT_DOUBLE_EQ(ui::window_setup::tk_scaling(1.41), 1.88);
 }
 
-}  // namespace
+}  // namespace window_setup_logic_test

@@ -8,7 +8,7 @@
 #include "ui/shell/window_setup.hpp"
 #include "ui/widgets/logo.hpp"
 
-namespace {
+namespace window_setup_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -47,4 +47,4 @@ TEST_F(KitTest, RootIsSetUpHiddenThenShownWhereItWasLeft) {
   core::logging::set_stderr_enabled(true);
 }
 
-}  // namespace
+}  // namespace window_setup_test

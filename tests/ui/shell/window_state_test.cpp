@@ -10,7 +10,7 @@
 #include "tests/support/support.hpp"
 #include "ui/shell/window_state.hpp"
 
-namespace {
+namespace window_state_test {
 
 using namespace ui::window_state;
 // Named here: a neighbour in a batch may bring in another Size.
@@ -232,4 +232,4 @@ TEST_F(WindowStateTest, PlanFitsTheSavedGeometryAndDropsAStaleOne) {
   }
 }
 
-}  // namespace
+}  // namespace window_state_test

@@ -11,7 +11,7 @@
 
 #include "tests/ui/gui_test.hpp"
 
-namespace {
+namespace interp_test {
 
 using gui_test::GuiTest;
 using gui_test::pump_until;
@@ -562,4 +562,4 @@ TEST_F(GuiTest, OffThreadUseIsRefused) {
   EXPECT_TRUE(threw);
 }
 
-}  // namespace
+}  // namespace interp_test

@@ -5,7 +5,7 @@
 
 #include "ui/tk/obj.hpp"
 
-namespace {
+namespace obj_test {
 
 using ui::tk::Obj;
 
@@ -49,4 +49,4 @@ TEST(TclObj, NumbersAndErrors) {
   EXPECT_FALSE(Obj("0").empty());
 }
 
-}  // namespace
+}  // namespace obj_test

@@ -5,7 +5,7 @@
 #include "tests/ui/gui_test.hpp"
 #include "ui/tk/screenshot.hpp"
 
-namespace {
+namespace photo_test {
 
 using gui_test::GuiTest;
 using namespace ui::tk;
@@ -61,4 +61,4 @@ TEST_F(GuiTest, ScreenshotOfAHiddenWindowIsRefused) {
   EXPECT_THROW(capture(hidden), Error);
 }
 
-}  // namespace
+}  // namespace photo_test

@@ -4,7 +4,7 @@
 #include "tests/ui/gui_test.hpp"
 #include "ui/tk/variable.hpp"
 
-namespace {
+namespace variable_test {
 
 namespace tk = ui::tk;
 class TkVariable : public gui_test::GuiTest {};
@@ -31,4 +31,4 @@ TEST_F(TkVariable, TracesWritesAndGoesWithItsWidget) {
   EXPECT_THROW(v.set("x"), tk::Error);
 }
 
-}  // namespace
+}  // namespace variable_test

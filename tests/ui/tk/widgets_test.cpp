@@ -5,7 +5,7 @@
 #include "tests/ui/gui_test.hpp"
 #include "ui/tk/widgets.hpp"
 
-namespace {
+namespace widgets_test {
 
 using gui_test::GuiTest;
 using namespace ui::tk;
@@ -52,4 +52,4 @@ TEST_F(GuiTest, ConfigureChangedSetsOnlyTheOptionsThatDiffer) {
   EXPECT_THROW(label.configure_changed({{"-nosuchoption", "1"}}), Error);
 }
 
-}  // namespace
+}  // namespace widgets_test

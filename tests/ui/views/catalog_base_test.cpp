@@ -25,7 +25,7 @@
 #include "ui/widgets/tooltip.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
-namespace {
+namespace catalog_base_test {
 
 namespace tk = ui::tk;
 namespace pj = core::project;
@@ -536,4 +536,4 @@ TEST_F(CatalogBaseTest, ListenerGoesWithTheScreen) {
   EXPECT_EQ(counts.fills, fills + 1);
 }
 
-}  // namespace
+}  // namespace catalog_base_test

@@ -12,7 +12,7 @@
 #include "tests/support/support.hpp"
 #include "ui/look/palette.hpp"
 
-namespace {
+namespace catalog_commands_logic_test {
 
 using namespace ui::views::catalog_commands;
 using core::FieldValue;
@@ -139,4 +139,4 @@ TEST_F(CatalogCommandsLogic, RenameQuestionHasOneLinePerSheetInOrder) {
                                       "1 row in Materias"}));
 }
 
-}  // namespace
+}  // namespace catalog_commands_logic_test

@@ -14,7 +14,7 @@
 #include "tests/support/support.hpp"
 #include "ui/look/palette.hpp"
 
-namespace {
+namespace catalog_fit_logic_test {
 
 using namespace ui::views::catalog_fit;
 namespace catalog = ui::views::catalog;
@@ -222,4 +222,4 @@ TEST(CatalogFit, SelectionTitleAndSelectedRows) {
   EXPECT_TRUE(catalog::CatalogSettings{}.hidden_columns.empty());
 }
 
-}  // namespace
+}  // namespace catalog_fit_logic_test

@@ -12,7 +12,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace catalog_inspector_logic_test {
 
 using namespace ui::views::catalog_inspector;
 using core::make_ref;
@@ -268,4 +268,4 @@ TEST(CatalogInspectorChanges, ReloadingKindsAndVisibility) {
   EXPECT_FALSE(in_view(std::nullopt, "teachers", "teachers"));
 }
 
-}  // namespace
+}  // namespace catalog_inspector_logic_test

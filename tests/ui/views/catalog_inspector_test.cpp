@@ -29,7 +29,7 @@
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/segmented.hpp"
 
-namespace {
+namespace catalog_inspector_test {
 
 namespace tk = ui::tk;
 namespace pj = core::project;
@@ -602,4 +602,4 @@ print(" ".join(out))
   EXPECT_EQ(saved(), "Class plan:0:1 Availability:0:1 Subjects:0:1 grid:LAB1,LAB1\n");
 }
 
-}  // namespace
+}  // namespace catalog_inspector_test

@@ -12,7 +12,7 @@
 #include "tests/support/support.hpp"
 #include "ui/look/palette.hpp"
 
-namespace {
+namespace catalog_model_test {
 
 using namespace ui::views::catalog;
 using core::EntityType;
@@ -207,4 +207,4 @@ TEST(CatalogFill, SelectionKeptAcrossARefill) {
   EXPECT_EQ(restore_selection({}, std::nullopt, holds), SelectionRestore{});
 }
 
-}  // namespace
+}  // namespace catalog_model_test

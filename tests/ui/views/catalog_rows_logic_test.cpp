@@ -11,7 +11,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace catalog_rows_logic_test {
 
 using namespace ui::views::catalog_rows;
 using core::FieldValue;
@@ -208,4 +208,4 @@ TEST_F(CatalogRowsLogic, ModesAndCandidates) {
             (ui::dialogs::delete_entity::Candidates{{"T2", "Ana (T2)"}, {"T3", "T3"}, {"T4", "Bo"}}));
 }
 
-}  // namespace
+}  // namespace catalog_rows_logic_test

@@ -23,7 +23,7 @@
 #include "ui/dialogs/paste_rows.hpp"
 #include "ui/views/catalog_base.hpp"
 
-namespace {
+namespace catalog_rows_test {
 
 namespace tk = ui::tk;
 namespace fs = std::filesystem;
@@ -600,4 +600,4 @@ TEST_F(CatalogRowsTest, RefusedAddOrDeleteKeepsTheEntityShown) {
   host.files = nullptr;
 }
 
-}  // namespace
+}  // namespace catalog_rows_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace catalog_week_logic_test {
 
 namespace cw = ui::views::catalog_week;
 namespace ag = ui::widgets::availability_grid;
@@ -220,4 +220,4 @@ TEST(CatalogWeekLogic, APresetThatChangesNothingWritesNothing) {
   EXPECT_FALSE(cw::same_blocked(blocked, *afternoons));
 }
 
-}  // namespace
+}  // namespace catalog_week_logic_test

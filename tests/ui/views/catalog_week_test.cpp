@@ -28,7 +28,7 @@
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/segmented.hpp"
 
-namespace {
+namespace catalog_week_test {
 
 namespace tk = ui::tk;
 namespace pj = core::project;
@@ -457,4 +457,4 @@ TEST_F(CatalogWeekTest, NoTimetableNoExport) {
   EXPECT_TRUE(host.matrix.empty());
 }
 
-}  // namespace
+}  // namespace catalog_week_test

@@ -11,7 +11,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace constraints_presenter_test {
 
 namespace cp = ui::views::constraints_presenter;
 namespace pj = core::project;
@@ -676,4 +676,4 @@ TEST_F(RulesOnProject, TestRunsStartStopAndKeepTheirResult) {
   EXPECT_TRUE(project.batches().empty());
 }
 
-}  // namespace
+}  // namespace constraints_presenter_test

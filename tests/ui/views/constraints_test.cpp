@@ -37,7 +37,7 @@
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/toast.hpp"
 
-namespace {
+namespace constraints_test {
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
@@ -572,4 +572,4 @@ TEST_F(RulesTab, ATestRunOnADemoChangesNothingAndCanBeStopped) {
   EXPECT_FALSE(app->project.dirty());
 }
 
-}  // namespace
+}  // namespace constraints_test

@@ -7,7 +7,7 @@
 #include "ui/look/palette.hpp"
 #include "ui/views/dashboard_model.hpp"
 
-namespace {
+namespace dashboard_model_test {
 
 using namespace ui::views::dashboard;
 namespace pj = core::project;
@@ -460,4 +460,4 @@ TEST(DashboardFit, LogLinesShrinkThenFoldAndTheFloorHoldsAtOneSize) {
   EXPECT_FALSE(plan_fit(in, 200).changed);
 }
 
-}  // namespace
+}  // namespace dashboard_model_test

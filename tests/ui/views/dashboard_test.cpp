@@ -30,7 +30,7 @@
 #include "ui/widgets/log_console.hpp"
 #include "ui/widgets/step_card.hpp"
 
-namespace {
+namespace dashboard_test {
 
 namespace tk = ui::tk;
 namespace pj = core::project;
@@ -698,4 +698,4 @@ TEST_F(DashboardWindow, BasicDemoSolvedShowsItsScoreCountersAndRing) {
   EXPECT_EQ(at(shot, ring, x, y), (Pixel{34, 197, 94, 255}));
 }
 
-}  // namespace
+}  // namespace dashboard_test

@@ -17,7 +17,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace export_model_test {
 
 namespace fs = std::filesystem;
 namespace em = ui::views::export_model;
@@ -469,4 +469,4 @@ TEST_F(ExportModel, PrintContentTicksFollowTheProject) {
   EXPECT_TRUE(model->pdf_options().content.logo);
 }
 
-}  // namespace
+}  // namespace export_model_test

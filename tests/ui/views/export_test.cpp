@@ -22,7 +22,7 @@
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/toast.hpp"
 
-namespace {
+namespace export_test {
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
@@ -360,4 +360,4 @@ TEST_F(ExportTab, ARunWithNoSchoolOpenDrawsNoPage) {
   project.end_solve();
 }
 
-}  // namespace
+}  // namespace export_test

@@ -22,7 +22,7 @@
 #include "ui/shell/app_logic.hpp"
 #include "ui/views/help_search_model.hpp"
 
-namespace {
+namespace help_model_test {
 
 namespace help = ui::views::help;
 
@@ -540,4 +540,4 @@ TEST(ShippedHelp, ShortcutTextsNameTheKeysTheProgramBinds) {
   }
 }
 
-}  // namespace
+}  // namespace help_model_test

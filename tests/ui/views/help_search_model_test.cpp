@@ -16,7 +16,7 @@
 #include "tests/support/support.hpp"
 #include "ui/views/help_model.hpp"
 
-namespace {
+namespace help_search_model_test {
 
 namespace help = ui::views::help;
 using Json = nlohmann::ordered_json;
@@ -272,4 +272,4 @@ TEST_P(ShippedHelpSearch, EveryKeywordLineHasAWordFoundThroughItAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedHelpSearch, ::testing::Values("en", "es"));
 
-}  // namespace
+}  // namespace help_search_model_test

@@ -32,7 +32,7 @@
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 
-namespace {
+namespace help_test {
 
 namespace tk = ui::tk;
 using core::image::Pixel;
@@ -646,4 +646,4 @@ TEST_F(HelpTest, CtrlFFocusesTheSearchOnTheHelpTabOnly) {
   window.destroy();
 }
 
-}  // namespace
+}  // namespace help_test

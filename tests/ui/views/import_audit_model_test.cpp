@@ -12,7 +12,7 @@
 #include "ui/views/import_audit_model.hpp"
 #include "ui/widgets/log_model.hpp"
 
-namespace {
+namespace import_audit_model_test {
 
 using namespace ui::views::import_audit;
 namespace at = core::audit_types;
@@ -399,4 +399,4 @@ TEST_F(DamagedWorkbook, CardsAndDevCommand) {
   EXPECT_EQ(page_json["cards"]["sheets"].size(), 8u);
 }
 
-}  // namespace
+}  // namespace import_audit_model_test

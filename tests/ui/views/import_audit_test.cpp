@@ -21,7 +21,7 @@
 #include "ui/views/school_setup.hpp"
 #include "ui/widgets/file_gate.hpp"
 
-namespace {
+namespace import_audit_test {
 
 namespace tk = ui::tk;
 namespace at = core::audit_types;
@@ -422,4 +422,4 @@ wb.save(sys.argv[1])
   EXPECT_TRUE(view->capacity().compact());
 }
 
-}  // namespace
+}  // namespace import_audit_test

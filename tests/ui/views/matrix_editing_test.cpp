@@ -12,7 +12,7 @@
 #include "ui/dialogs/move_to.hpp"
 #include "ui/views/matrix.hpp"
 
-namespace {
+namespace matrix_editing_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -147,4 +147,4 @@ TEST_F(MatrixEditingViewTest, KeysTypedIntoAnEntryRunNoCommand) {
   entry.destroy();
 }
 
-}  // namespace
+}  // namespace matrix_editing_test

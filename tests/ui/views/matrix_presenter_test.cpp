@@ -20,7 +20,7 @@
 #include "ui/look/palette.hpp"
 
 namespace ui::views::matrix_presenter {
-namespace {
+namespace matrix_presenter_test {
 
 namespace fs = std::filesystem;
 namespace vm = ui::matrix::view_models;
@@ -689,5 +689,5 @@ TEST_F(MatrixEditingTest, InspectorPlaceSpansTheChip) {
   EXPECT_EQ(presenter.inspector_place(), std::nullopt);
 }
 
-}  // namespace
+}  // namespace matrix_presenter_test
 }  // namespace ui::views::matrix_presenter

@@ -21,7 +21,7 @@
 #include "ui/views/dashboard.hpp"
 #include "ui/views/dashboard_screen.hpp"
 
-namespace {
+namespace matrix_screen_test {
 
 namespace tk = ui::tk;
 namespace vm = ui::matrix::view_models;
@@ -345,4 +345,4 @@ TEST_F(MatrixInWindow, TheLargeDemoKeepsItsTextsInPlaceAtBothSizesInBothLanguage
   app->set_language("en");
 }
 
-}  // namespace
+}  // namespace matrix_screen_test

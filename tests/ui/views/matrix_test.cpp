@@ -14,7 +14,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/views/matrix.hpp"
 
-namespace {
+namespace matrix_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -159,4 +159,4 @@ TEST_F(MatrixViewTest, TheScreenFitsItselfOnceItsSizeSettles) {
   }
 }
 
-}  // namespace
+}  // namespace matrix_test

@@ -6,7 +6,7 @@
 #include "ui/look/palette.hpp"
 #include "ui/views/placeholder_presenter.hpp"
 
-namespace {
+namespace placeholder_presenter_test {
 
 using namespace ui::views::placeholder_presenter;
 
@@ -75,4 +75,4 @@ TEST(PlaceholderPresenterCatalogues, EveryShippedLanguageHasTheNotice) {
   core::i18n::set_language("en");
 }
 
-}  // namespace
+}  // namespace placeholder_presenter_test

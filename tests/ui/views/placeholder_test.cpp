@@ -12,7 +12,7 @@
 #include "ui/views/placeholder.hpp"
 #include "ui/views/placeholder_presenter.hpp"
 
-namespace {
+namespace placeholder_test {
 
 using gui_test::KitTest;
 using ui::tk::Widget;
@@ -73,4 +73,4 @@ TEST_F(KitTest, PlaceholderPageShowsTheTabCentredAndFollowsTheLanguage) {
   core::i18n::set_language("en");
 }
 
-}  // namespace
+}  // namespace placeholder_test

@@ -26,7 +26,7 @@ namespace ui::views::school_day {
 void PrintTo(const Check& check, std::ostream* os) { *os << "(" << check.text << ", " << check.passed << ")"; }
 }  // namespace ui::views::school_day
 
-namespace {
+namespace school_day_presenter_test {
 
 namespace day_model = core::school_day;
 namespace sdp = ui::views::school_day;
@@ -863,11 +863,11 @@ TEST_F(SchoolDayScreen, EditingInPlaceMovesOnAndOverlaysFitTheirCells) {
   EXPECT_EQ(sdp::check_centre(sdp::Rect{400, 280, 70, 24}, 300), std::nullopt);
 }
 
-}  // namespace
+}  // namespace school_day_presenter_test
 
 // ---- whole days, the recess scheme and level groups -------------------------------------------------
 
-namespace {
+namespace school_day_presenter_test {
 
 using day_model::Recess;
 using DayReply = std::pair<std::string, std::string>;
@@ -1229,4 +1229,4 @@ TEST_F(SchoolDayScreen, AGroupsRecessesAndPeriodsAreEditedInItsBox) {
   EXPECT_EQ(screen->groups, (sdp::Grouping{{DAY_PRIMARY}, {DAY_LOWER}, {DAY_UPPER}}));
 }
 
-}  // namespace
+}  // namespace school_day_presenter_test

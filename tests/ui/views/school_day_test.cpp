@@ -30,7 +30,7 @@
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
 
-namespace {
+namespace school_day_test {
 
 namespace tk = ui::tk;
 namespace pj = core::project;
@@ -748,4 +748,4 @@ TEST_F(SchoolDayDays, TheSchemeBoxAndTheGroupBoxesWriteAndRebuildCleanly) {
   EXPECT_EQ(depth(), grouped + 2);
 }
 
-}  // namespace
+}  // namespace school_day_test

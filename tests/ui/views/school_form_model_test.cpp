@@ -12,7 +12,7 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace {
+namespace school_form_model_test {
 
 namespace form = ui::views::school_form;
 namespace pj = core::project;
@@ -194,9 +194,9 @@ TEST_F(SchoolFormModel, TheDeveloperToolPrintsTheFormAsShown) {
   EXPECT_NE(r.status, 0);
 }
 
-}  // namespace
+}  // namespace school_form_model_test
 
-namespace {
+namespace school_form_model_test {
 
 TEST_F(SchoolFormModel, ChecksAndStoredValuesFollowTheFieldKind) {
   EXPECT_EQ(form::check("school_name", "  "), t("catalog.rule.required"));
@@ -404,9 +404,9 @@ TEST_F(SchoolFormModel, TheLogoBlockAndItsPreviewSize) {
   EXPECT_EQ(form::legacy_logo(config, dir.path() / "elsewhere" / "x.xlsx"), dir.path() / "logo.png");
 }
 
-}  // namespace
+}  // namespace school_form_model_test
 
-namespace {
+namespace school_form_model_test {
 
 TEST_F(SchoolFormModel, TheDeveloperToolEditsTheFormAsAUserWould) {
   const auto path = write("edits.xlsx", {});
@@ -442,4 +442,4 @@ TEST_F(SchoolFormModel, TheDeveloperToolEditsTheFormAsAUserWould) {
   EXPECT_FALSE(config.valid_from);
 }
 
-}  // namespace
+}  // namespace school_form_model_test

@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "ui/shell/navigation.hpp"
 
-namespace {
+namespace school_setup_logic_test {
 
 namespace setup = ui::views::school_setup;
 using setup::Focus;
@@ -79,4 +79,4 @@ TEST(SchoolSetupLogic, MarksCountAsASetAndMarkedPillsReadTheDoneText) {
   EXPECT_EQ(setup::pill_label("subjects", marks), core::i18n::t("setup.subjects"));
 }
 
-}  // namespace
+}  // namespace school_setup_logic_test

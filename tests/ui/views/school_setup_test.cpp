@@ -17,7 +17,7 @@
 #include "ui/views/import_audit.hpp"
 #include "ui/views/school.hpp"
 
-namespace {
+namespace school_setup_test {
 
 namespace tk = ui::tk;
 using test_support::ScopedEnv;
@@ -297,4 +297,4 @@ TEST_F(SchoolSetupTest, MarksRelabelOnlyWhenTheyChangeAndSurviveALanguageChange)
   EXPECT_EQ(setup->pills().label("teachers"), spanish);
 }
 
-}  // namespace
+}  // namespace school_setup_test

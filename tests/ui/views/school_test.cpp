@@ -25,7 +25,7 @@
 #include "ui/views/school_setup.hpp"
 #include "ui/widgets/elided.hpp"
 
-namespace {
+namespace school_test {
 
 namespace tk = ui::tk;
 namespace pj = core::project;
@@ -758,4 +758,4 @@ TEST_F(SchoolEditsTest, TheLetterheadPreviewOpensForASchoolWithClassesEvenWhileS
   EXPECT_EQ(widths.size(), 1u);
 }
 
-}  // namespace
+}  // namespace school_test

@@ -12,7 +12,7 @@
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
-namespace {
+namespace capacity_summary_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -181,4 +181,4 @@ TEST_F(CapacitySummaryTest, ASortIsKeptPerListAndShownByANewSummary) {
   EXPECT_EQ(heading(*again, "teachers", "figures"), "Periods \u25B2");
 }
 
-}  // namespace
+}  // namespace capacity_summary_test

@@ -5,7 +5,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/widgets/chip_button.hpp"
 
-namespace {
+namespace chip_button_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -61,4 +61,4 @@ TEST_F(KitTest, ChipButtonActsAsOneButtonOverAllItsParts) {
   EXPECT_NO_THROW(bare->widget().event_generate("<Button-1>"));
 }
 
-}  // namespace
+}  // namespace chip_button_test

@@ -10,7 +10,7 @@
 #include "ui/widgets/nav_bar.hpp"
 #include "ui/widgets/status_bar.hpp"
 
-namespace {
+namespace chrome_screenshot_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -59,4 +59,4 @@ TEST_F(KitTest, ChromeScreenshot) {
   win.destroy();
 }
 
-}  // namespace
+}  // namespace chrome_screenshot_test

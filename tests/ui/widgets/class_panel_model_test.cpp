@@ -6,7 +6,7 @@
 
 #include "core/i18n/i18n.hpp"
 
-namespace {
+namespace class_panel_model_test {
 
 namespace cp = ui::widgets::class_panel;
 using cp::Detail;
@@ -183,4 +183,4 @@ TEST(TypedPeriods, Outcomes) {
     EXPECT_EQ(cp::typed_periods_outcome(c.text, c.shown), c.outcome) << c.text;
 }
 
-}  // namespace
+}  // namespace class_panel_model_test

@@ -14,7 +14,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/tk/screenshot.hpp"
 
-namespace {
+namespace class_panel_test {
 
 namespace tk = ui::tk;
 namespace cp = ui::widgets::class_panel;
@@ -288,4 +288,4 @@ TEST_F(ClassPanelTest, ANarrowPanelCutsTheSummaryAndPutsTheDoublesUnderTheForm) 
   }
 }
 
-}  // namespace
+}  // namespace class_panel_test

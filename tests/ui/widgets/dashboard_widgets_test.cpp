@@ -15,7 +15,7 @@
 #include "ui/widgets/kpi_card.hpp"
 #include "ui/widgets/step_card.hpp"
 
-namespace {
+namespace dashboard_widgets_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -183,4 +183,4 @@ TEST_F(KitTest, DonutRingFollowsItsSegments) {
   win.destroy();
 }
 
-}  // namespace
+}  // namespace dashboard_widgets_test

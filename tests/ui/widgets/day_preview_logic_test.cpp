@@ -10,7 +10,7 @@
 #include "core/i18n/i18n.hpp"
 #include "ui/widgets/day_preview_logic.hpp"
 
-namespace {
+namespace day_preview_logic_test {
 
 namespace pvl = ui::widgets::day_preview;
 using core::Level;
@@ -235,4 +235,4 @@ TEST(DayPreviewText, WrapsWholeWordsAndReadsOnlyCanonicalTimes) {
   EXPECT_EQ(pvl::readable(rows).front().end, 450);
 }
 
-}  // namespace
+}  // namespace day_preview_logic_test

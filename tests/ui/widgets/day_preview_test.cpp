@@ -16,7 +16,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/day_preview.hpp"
 
-namespace {
+namespace day_preview_test {
 
 using core::Level;
 using core::i18n::t;
@@ -138,4 +138,4 @@ TEST_F(DayPreviewTest, TipNamesAnUnlabelledTeachingPeriodAsANewPeriod) {
   EXPECT_EQ(preview->numbers().at({Level::PRIMARY, 0}), 1);
 }
 
-}  // namespace
+}  // namespace day_preview_test

@@ -15,7 +15,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/demos_panel.hpp"
 
-namespace {
+namespace demos_panel_test {
 
 using gui_test::KitTest;
 using gui_test::pump_until;
@@ -255,9 +255,9 @@ TEST_F(DemosPanelTest, ArrangementsChipsAndHover) {
   EXPECT_EQ(panel->hover(), std::nullopt);
 }
 
-}  // namespace
+}  // namespace demos_panel_test
 
-namespace {
+namespace demos_panel_test {
 
 TEST_F(DemosPanelTest, UnreadableFiguresAreLoggedEachTimeAndShowNothing) {
   // A data folder that is a plain file: no demo can be built there.
@@ -275,4 +275,4 @@ TEST_F(DemosPanelTest, UnreadableFiguresAreLoggedEachTimeAndShowNothing) {
   EXPECT_EQ(log.count("Could not read the demo basic", "ui.widgets.demos_panel"), 2);
 }
 
-}  // namespace
+}  // namespace demos_panel_test

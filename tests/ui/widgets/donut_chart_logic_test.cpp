@@ -11,7 +11,7 @@
 #include "ui/look/colors.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"
 
-namespace {
+namespace donut_chart_logic_test {
 
 using namespace ui::widgets;
 using core::image::Pixel;
@@ -91,4 +91,4 @@ TEST(DonutRing, AgreesWithTheSameRingDrawnByPillow) {
   for (std::size_t i = 0; i < 4; ++i) EXPECT_LE(diff[i].get<double>(), 2.0) << "channel " << i << ": " << r.out;
 }
 
-}  // namespace
+}  // namespace donut_chart_logic_test

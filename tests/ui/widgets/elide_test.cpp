@@ -4,7 +4,7 @@
 #include "core/base/text.hpp"
 #include "ui/widgets/elide.hpp"
 
-namespace {
+namespace elide_test {
 
 using namespace ui::widgets;
 
@@ -55,4 +55,4 @@ TEST(Elide, FindsTheCutInAFewMeasuresOfALongText) {
   }
 }
 
-}  // namespace
+}  // namespace elide_test

@@ -21,7 +21,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/widgets/file_dialog.hpp"
 
-namespace {
+namespace file_dialog_test {
 
 using gui_test::KitTest;
 using gui_test::when_shown;
@@ -246,4 +246,4 @@ TEST_F(KitTest, TkChooserIsFramedAsADialogWithoutMinimiseOrMaximiseButtons) {
   }
 }
 
-}  // namespace
+}  // namespace file_dialog_test

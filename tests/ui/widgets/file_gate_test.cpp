@@ -8,7 +8,7 @@
 #include "ui/widgets/log_console.hpp"
 #include "ui/widgets/segmented.hpp"
 
-namespace {
+namespace file_gate_test {
 
 namespace tk = ui::tk;
 using namespace ui::file_gate;
@@ -121,4 +121,4 @@ TEST_F(FileGate, HoverOverALockedControlShowsTheReasonAfterTheDelay) {
   on_button.event_generate("<Leave>");
 }
 
-}  // namespace
+}  // namespace file_gate_test

@@ -5,7 +5,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 
-namespace {
+namespace flat_scrollbar_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -132,4 +132,4 @@ TEST_F(FlatScrollbarTest, DrivesAScrolledCanvasBothWays) {
   EXPECT_EQ(horizontal->widget().coords(horizontal->thumb_item()), (std::vector<double>{100, 2, 150, 8}));
 }
 
-}  // namespace
+}  // namespace flat_scrollbar_test

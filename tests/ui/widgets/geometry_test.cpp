@@ -7,7 +7,7 @@
 
 #include "ui/widgets/geometry.hpp"
 
-namespace {
+namespace geometry_test {
 
 using namespace ui::widgets;
 
@@ -95,4 +95,4 @@ TEST(ProgressGeometry, FractionsAreClampedAndTheFillRoundsHalfToEven) {
   for (const auto& c : cases) EXPECT_EQ(fill_width(c.width, c.fraction), c.fill) << c.width << " × " << c.fraction;
 }
 
-}  // namespace
+}  // namespace geometry_test

@@ -11,7 +11,7 @@
 #include "ui/look/palette.hpp"
 #include "ui/widgets/header_logic.hpp"
 
-namespace {
+namespace header_logic_test {
 
 namespace header = ui::widgets::header;
 using ui::palette::TOKENS;
@@ -113,4 +113,4 @@ TEST(HeaderName, SplitsBeforeTheLastFiveCharacters) {
   EXPECT_EQ(header::split_name("Sun"), (std::pair<std::string, std::string>{"", "Sun"}));
 }
 
-}  // namespace
+}  // namespace header_logic_test

@@ -9,7 +9,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/widgets/header.hpp"
 
-namespace {
+namespace header_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -99,4 +99,4 @@ TEST_F(KitTest, HeaderSeedChipByLock) {
   EXPECT_EQ(seeds, 1);
 }
 
-}  // namespace
+}  // namespace header_test

@@ -18,7 +18,7 @@
 #include "ui/widgets/tooltip.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
-namespace {
+namespace kit_gallery_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -150,4 +150,4 @@ TEST_F(KitTest, QuestionDialogScreenshot) {
   EXPECT_TRUE(captured);
 }
 
-}  // namespace
+}  // namespace kit_gallery_test

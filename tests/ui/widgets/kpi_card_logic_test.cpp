@@ -3,7 +3,7 @@
 
 #include "ui/widgets/kpi_card_logic.hpp"
 
-namespace {
+namespace kpi_card_logic_test {
 
 namespace kc = ui::widgets::kpi_card;
 
@@ -21,4 +21,4 @@ TEST(KpiCardLogic, ShortCaptionOnlyWhenGivenLaidOutAndTooWide) {
     EXPECT_EQ(kc::choose_caption(whole, c.short_form, c.width, measure), *c.expected) << c.width;
 }
 
-}  // namespace
+}  // namespace kpi_card_logic_test

@@ -12,7 +12,7 @@
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
 
-namespace {
+namespace log_console_test {
 
 using gui_test::KitTest;
 using ui::widgets::LogConsole;
@@ -203,4 +203,4 @@ TEST_F(LogConsoleTest, SaveWritesTheWholeLogThroughThePicker) {
   EXPECT_EQ(in().clipboard_get(), console->as_text());
 }
 
-}  // namespace
+}  // namespace log_console_test

@@ -11,7 +11,7 @@
 #include "tests/support/support.hpp"
 #include "ui/widgets/log_model.hpp"
 
-namespace {
+namespace log_model_test {
 
 using core::ParamValue;
 using core::Params;
@@ -179,4 +179,4 @@ TEST_F(LogModelTest, LinesAndTheWholeText) {
   EXPECT_EQ(log.entries().back().timestamp.year, now.year);
 }
 
-}  // namespace
+}  // namespace log_model_test

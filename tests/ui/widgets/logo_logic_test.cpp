@@ -10,7 +10,7 @@
 #include "ui/look/colors.hpp"
 #include "ui/widgets/logo_logic.hpp"
 
-namespace {
+namespace logo_logic_test {
 
 namespace logo = ui::widgets::logo;
 namespace image = core::image;
@@ -118,4 +118,4 @@ print(kind, count, " ".join(sizes))
   EXPECT_NE(test_support::run_dev({"emblem", "0", (dir / "x.png").string()}).status, 0);
 }
 
-}  // namespace
+}  // namespace logo_logic_test

@@ -4,7 +4,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/widgets/logo.hpp"
 
-namespace {
+namespace logo_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -33,4 +33,4 @@ TEST_F(KitTest, EmblemPhotoIsScaledFromDesignPixels) {
   EXPECT_EQ(photo.read(), logo::render(ui::theme::px(36)));
 }
 
-}  // namespace
+}  // namespace logo_test

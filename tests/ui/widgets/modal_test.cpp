@@ -15,7 +15,7 @@
 #include "ui/widgets/modal.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 
-namespace {
+namespace modal_test {
 
 using gui_test::KitTest;
 using gui_test::when_shown;
@@ -406,4 +406,4 @@ TEST_F(ModalTest, ShortcutsStayQuietWhileADialogHoldsTheGrab) {
   EXPECT_EQ(*fired, 1);
 }
 
-}  // namespace
+}  // namespace modal_test

@@ -6,7 +6,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/widgets/nav_bar.hpp"
 
-namespace {
+namespace nav_bar_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -91,4 +91,4 @@ TEST_F(KitTest, NavDisabledSelectedTabLooksDisabledAndIgnoresClicks) {
   EXPECT_EQ(tab.cget_str("-text"), "  School");
 }
 
-}  // namespace
+}  // namespace nav_bar_test

@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "ui/widgets/period_groups_logic.hpp"
 
-namespace {
+namespace period_groups_logic_test {
 
 namespace pgl = ui::widgets::period_groups;
 using core::Level;
@@ -97,4 +97,4 @@ TEST(PeriodGroupLines, ShowOwnLabelsProblemsAndUnreadableTimes) {
   EXPECT_EQ(pgl::lines(rows, GROUP_RECESS, {Level::PRIMARY}, {}).at(1).name, t("school_day.label.break"));
 }
 
-}  // namespace
+}  // namespace period_groups_logic_test

@@ -12,7 +12,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/period_groups.hpp"
 
-namespace {
+namespace period_groups_test {
 
 using core::Level;
 using core::i18n::t;
@@ -161,4 +161,4 @@ TEST_F(PeriodGroupsTest, HeaderBandAndBoxColoursOnScreen) {
   EXPECT_EQ(field(2, "start").cget_str("-fg"), ui::theme::TOKENS.text_muted);
 }
 
-}  // namespace
+}  // namespace period_groups_test

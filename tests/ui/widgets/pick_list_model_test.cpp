@@ -7,7 +7,7 @@
 
 #include "ui/look/palette.hpp"
 
-namespace {
+namespace pick_list_model_test {
 
 namespace pl = ui::widgets::pick_list;
 using pl::CanvasItem;
@@ -186,4 +186,4 @@ TEST(PickListPopup, DrawItemsRowByRow) {
   EXPECT_EQ(pl::draw_items({{"b", "Ben"}}, -1, std::nullopt, 200, 1.25, seven)[0].coords[0], 38);
 }
 
-}  // namespace
+}  // namespace pick_list_model_test

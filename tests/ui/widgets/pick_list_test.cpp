@@ -12,7 +12,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/tk/screenshot.hpp"
 
-namespace {
+namespace pick_list_test {
 
 namespace tk = ui::tk;
 namespace pl = ui::widgets::pick_list;
@@ -250,4 +250,4 @@ TEST_F(PickListTest, LookOfRowsAndField) {
   field->close();
 }
 
-}  // namespace
+}  // namespace pick_list_test

@@ -5,7 +5,7 @@
 #include "ui/look/colors.hpp"
 #include "ui/widgets/pill_tabs.hpp"
 
-namespace {
+namespace pill_tabs_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -118,4 +118,4 @@ TEST_F(KitTest, APulseFlashesATabAndKeepsAPillsBorder) {
   EXPECT_EQ(pills->tab_widget("teachers").cget_str("-bg"), TOKENS.surface);
 }
 
-}  // namespace
+}  // namespace pill_tabs_test

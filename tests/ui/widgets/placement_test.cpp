@@ -4,7 +4,7 @@
 
 #include "ui/widgets/placement.hpp"
 
-namespace {
+namespace placement_test {
 
 using namespace ui::dialogs;
 using platform::Monitor;
@@ -105,4 +105,4 @@ TEST(DialogPlacement, GeometryTextKeepsNegativeCoordinates) {
   EXPECT_EQ(geometry_text({-1920, -8}), "+-1920+-8");
 }
 
-}  // namespace
+}  // namespace placement_test

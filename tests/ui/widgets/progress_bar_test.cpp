@@ -6,7 +6,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/widgets/progress_bar.hpp"
 
-namespace {
+namespace progress_bar_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -49,4 +49,4 @@ TEST_F(KitTest, ProgressBarFillsItsFractionOfTheWidth) {
   EXPECT_EQ(tinted->widget().itemcget(tinted->fill_item(), "-fill").str(), TOKENS.primary);
 }
 
-}  // namespace
+}  // namespace progress_bar_test

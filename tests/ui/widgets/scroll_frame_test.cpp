@@ -10,7 +10,7 @@
 #include "ui/look/relayout.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 
-namespace {
+namespace scroll_frame_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -226,4 +226,4 @@ TEST_F(ScrollFrameTest, ABarThatKeepsComingAndGoingIsStopped) {
   EXPECT_EQ(log.count("Layout loop cut", "ui.widgets.scroll_frame"), 2);
 }
 
-}  // namespace
+}  // namespace scroll_frame_test

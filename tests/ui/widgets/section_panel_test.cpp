@@ -5,7 +5,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/widgets/section_panel.hpp"
 
-namespace {
+namespace section_panel_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -43,4 +43,4 @@ TEST_F(KitTest, SectionPanelHasAHeaderALineAndABody) {
   EXPECT_EQ(*tinted->icon(), ui::icons::icon("play", 24, TOKENS.teal));
 }
 
-}  // namespace
+}  // namespace section_panel_test

@@ -5,7 +5,7 @@
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/segmented.hpp"
 
-namespace {
+namespace segmented_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -122,4 +122,4 @@ TEST_F(KitTest, ChoiceGivesBackTheValueOfTheEntryPickedAlsoAmongEqualLabels) {
   EXPECT_EQ(picked.size(), 2u);
 }
 
-}  // namespace
+}  // namespace segmented_test

@@ -5,7 +5,7 @@
 
 #include "ui/widgets/sort_key.hpp"
 
-namespace {
+namespace sort_key_test {
 
 using namespace ui::widgets::tree_sort;
 using Json = nlohmann::ordered_json;
@@ -109,4 +109,4 @@ TEST(SortKey, SavedStatesAndClicks) {
   EXPECT_EQ(saved_form(s), Json::array({"capacity", false}));
 }
 
-}  // namespace
+}  // namespace sort_key_test

@@ -6,7 +6,7 @@
 #include "ui/look/palette.hpp"
 #include "ui/widgets/status_bar_logic.hpp"
 
-namespace {
+namespace status_bar_logic_test {
 
 namespace status_bar = ui::widgets::status_bar;
 using ui::palette::TOKENS;
@@ -59,4 +59,4 @@ TEST_F(StatusBarTexts, StatesHaveTheirWordsAndDotColours) {
   EXPECT_EQ(status_bar::state_color(status_bar::SOLVING), "#1E88E5");
 }
 
-}  // namespace
+}  // namespace status_bar_logic_test

@@ -12,7 +12,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/widgets/status_bar.hpp"
 
-namespace {
+namespace status_bar_test {
 
 using gui_test::KitTest;
 using gui_test::descendants;
@@ -143,4 +143,4 @@ TEST_F(KitTest, StatusBarChecksMakeRoomForALaterSavingTimeAndState) {
   EXPECT_LE(last.rootx() + last.width(), at->rootx());
 }
 
-}  // namespace
+}  // namespace status_bar_test

@@ -4,7 +4,7 @@
 #include "ui/look/palette.hpp"
 #include "ui/widgets/step_card_logic.hpp"
 
-namespace {
+namespace step_card_logic_test {
 
 namespace sc = ui::widgets::step_card;
 using ui::palette::TOKENS;
@@ -40,4 +40,4 @@ TEST(StepCardLook, FollowsStateEnabledHoverAndRunning) {
   EXPECT_TRUE(sc::filled(sc::PRIMARY) && sc::filled(sc::SUCCESS) && !sc::filled(sc::DONE));
 }
 
-}  // namespace
+}  // namespace step_card_logic_test

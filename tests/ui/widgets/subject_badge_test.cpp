@@ -5,7 +5,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/widgets/subject_badge.hpp"
 
-namespace {
+namespace subject_badge_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -101,4 +101,4 @@ TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {
   EXPECT_EQ(BadgePainter::fit(name, "", 0), "");
 }
 
-}  // namespace
+}  // namespace subject_badge_test

@@ -7,7 +7,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme.hpp"
 
-namespace {
+namespace table_fit_test {
 
 namespace tk = ui::tk;
 namespace tf = ui::widgets::table_fit;
@@ -53,4 +53,4 @@ TEST_F(KitTest, TableColumnsWidenToTheirHeadingsOnly) {
   EXPECT_EQ(tree.call("column", {"levels", "-width"}).to_int(), 300);
 }
 
-}  // namespace
+}  // namespace table_fit_test

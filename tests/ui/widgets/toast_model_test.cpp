@@ -8,7 +8,7 @@
 #include "ui/look/palette.hpp"
 #include "ui/widgets/toast_model.hpp"
 
-namespace {
+namespace toast_model_test {
 
 using namespace ui::widgets;
 using ui::palette::TOKENS;
@@ -160,4 +160,4 @@ TEST(ToastModel, CloseRunsNoCommandAndAnOfferMayHaveNoActions) {
   EXPECT_TRUE(toast.action_labels().empty());
 }
 
-}  // namespace
+}  // namespace toast_model_test

@@ -10,7 +10,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/toast.hpp"
 
-namespace {
+namespace toast_test {
 
 using gui_test::KitTest;
 using ui::tk::Widget;
@@ -75,4 +75,4 @@ TEST_F(KitTest, AnOfferButtonHidesTheOfferThenRunsItsCommand) {
   EXPECT_TRUE(toast.actions().empty());
 }
 
-}  // namespace
+}  // namespace toast_test

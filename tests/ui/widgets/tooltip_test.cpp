@@ -5,7 +5,7 @@
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/tooltip.hpp"
 
-namespace {
+namespace tooltip_test {
 
 using gui_test::KitTest;
 using gui_test::pump_until;
@@ -190,4 +190,4 @@ TEST_F(KitTest, ElidingMeasuresWithTheFont) {
   EXPECT_EQ(elide_right("-displayof", font, 1000, "…"), "-displayof");  // texts are never read as options
 }
 
-}  // namespace
+}  // namespace tooltip_test

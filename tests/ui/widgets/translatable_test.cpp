@@ -6,7 +6,7 @@
 #include "tests/ui/gui_test.hpp"
 #include "ui/widgets/translatable.hpp"
 
-namespace {
+namespace translatable_test {
 
 using gui_test::GuiTest;
 using ui::tk::Widget;
@@ -94,4 +94,4 @@ TEST_F(TranslatableTest, RetranslateDropsGoneWidgetsAndRefusedOptions) {
   EXPECT_EQ(c.cget_str("-text"), "[demo.missing]");
 }
 
-}  // namespace
+}  // namespace translatable_test

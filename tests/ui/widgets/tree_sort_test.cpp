@@ -5,7 +5,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
-namespace {
+namespace tree_sort_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -120,4 +120,4 @@ TEST_F(TreeSortTest, ASavedColumnTheListLacksChangesNothing) {
   EXPECT_EQ(names(), before);
 }
 
-}  // namespace
+}  // namespace tree_sort_test

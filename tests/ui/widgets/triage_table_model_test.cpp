@@ -5,7 +5,7 @@
 #include "tests/support/support.hpp"
 #include "ui/widgets/triage_table_model.hpp"
 
-namespace {
+namespace triage_table_model_test {
 
 using namespace ui::widgets::triage_table;
 namespace at = core::audit_types;
@@ -133,4 +133,4 @@ TEST_F(TriageTableModel, EditorAndRowMeasures) {
   EXPECT_EQ(visible_rows(100, 28), 3);
 }
 
-}  // namespace
+}  // namespace triage_table_model_test

@@ -11,7 +11,7 @@
 #include "ui/widgets/capacity_summary.hpp"
 #include "ui/widgets/triage_table.hpp"
 
-namespace {
+namespace triage_table_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -255,4 +255,4 @@ TEST_F(TriageTableTest, EqualFindingsAreToldApartByTheirRow) {
   EXPECT_EQ(calls[0].value, "Lab");
 }
 
-}  // namespace
+}  // namespace triage_table_test
