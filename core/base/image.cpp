@@ -269,8 +269,17 @@ Rgba resize_lanczos(const Rgba& image, int width, int height) {
   Axis ax = make_axis(image.width, width);
   const std::size_t dw = static_cast<std::size_t>(width), dh = static_cast<std::size_t>(height);
   std::vector<double> mid(dw * sh * 4, 0.0);
+  // A source row equal to the one above gives the same samples: they are copied, not summed again.
+  // `same_as` names, for each source row, the first row of its run of equal rows.
+  std::vector<std::size_t> same_as(sh);
   for (std::size_t y = 0; y < sh; ++y) {
     const std::uint8_t* row = &image.pixels[y * sw * 4];
+    if (y > 0 && std::memcmp(row, row - sw * 4, sw * 4) == 0) {
+      same_as[y] = same_as[y - 1];
+      std::memcpy(&mid[y * dw * 4], &mid[(y - 1) * dw * 4], dw * 4 * sizeof(double));
+      continue;
+    }
+    same_as[y] = y;
     for (std::size_t i = 0; i < sw; ++i) {
       const double a = row[i * 4 + 3];
       for (int c = 0; c < 3; ++c) src[i * 4 + c] = row[i * 4 + c] * a / 255.0;
@@ -289,9 +298,22 @@ Rgba resize_lanczos(const Rgba& image, int width, int height) {
   Axis ay = make_axis(image.height, height);
   Rgba out(width, height);
   std::vector<double> row(dw * 4);
+  // An output row whose taps have the weights of the row above and read rows equal to the ones it
+  // read, in order, comes out equal to it: it is copied.
+  const auto repeats = [&](std::size_t y) {
+    if (y == 0 || ay.weights[y] != ay.weights[y - 1]) return false;
+    const std::size_t first = static_cast<std::size_t>(ay.first[y]), before = static_cast<std::size_t>(ay.first[y - 1]);
+    for (std::size_t k = 0; k < ay.weights[y].size(); ++k)
+      if (same_as[first + k] != same_as[before + k]) return false;
+    return true;
+  };
   for (std::size_t y = 0; y < dh; ++y) {
     const auto& w = ay.weights[y];
     const std::size_t first = static_cast<std::size_t>(ay.first[y]);
+    if (repeats(y)) {
+      std::memcpy(&out.pixels[y * dw * 4], &out.pixels[(y - 1) * dw * 4], dw * 4);
+      continue;
+    }
     std::fill(row.begin(), row.end(), 0.0);
     for (std::size_t k = 0; k < w.size(); ++k) {
       const double* in = &mid[(first + k) * dw * 4];

@@ -124,14 +124,20 @@ Rgba Drawing::to_rgba() {
   const int stride = cairo_image_surface_get_stride(surface_);
   for (int y = 0; y < height_; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < width_; ++x) {
-      // Premultiplied native-endian ARGB to straight RGBA.
+    std::uint8_t* p = &out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4];
+    for (int x = 0; x < width_; ++x, p += 4) {
+      // Premultiplied native-endian ARGB to straight RGBA; opaque and clear pixels need no division.
       std::uint32_t v = row[x];
       unsigned a = v >> 24, r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-      auto un = [a](unsigned c) {
-        return static_cast<std::uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a));
-      };
-      out.set(x, y, {un(r), un(g), un(b), static_cast<std::uint8_t>(a)});
+      if (a == 255) {
+        p[0] = static_cast<std::uint8_t>(r), p[1] = static_cast<std::uint8_t>(g), p[2] = static_cast<std::uint8_t>(b);
+      } else if (a == 0) {
+        p[0] = p[1] = p[2] = 0;
+      } else {
+        const auto un = [a](unsigned c) { return static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a)); };
+        p[0] = un(r), p[1] = un(g), p[2] = un(b);
+      }
+      p[3] = static_cast<std::uint8_t>(a);
     }
   }
   return out;

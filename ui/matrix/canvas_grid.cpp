@@ -186,7 +186,8 @@ void MatrixGrid::raise_tags(const std::vector<std::string_view>& tags) {
 
 namespace {
 
-// A grid with more chips than this draws those out of view in slices of about SLICE_MS each.
+// A grid with more chips than this draws those out of view, with the hatches and markers of their
+// rows, in slices of about SLICE_MS each.
 constexpr std::size_t SLICED_ABOVE = 400;
 constexpr int SLICE_MS = 12;
 
@@ -197,6 +198,8 @@ void MatrixGrid::draw() {
   slice_timer_.cancel();
   pending_.clear();
   pending_next_ = 0;
+  pending_marks_.clear();
+  marks_next_ = 0;
   for (tk::Canvas* c : {&corner, &top, &left, &body}) c->delete_all();
   painter_->begin_draw();
   owner_.clear();
@@ -226,15 +229,31 @@ void MatrixGrid::draw() {
   execute(cgl::header_items(g, model_, colors, edge, role_of));
   retranslate();
   reason_cells_ = cgl::reason_cells(model_);
-  for (const auto& cell : model_.unavailable) draw_hatch(cell);
-  for (const auto& [cell, over] : model_.markers) draw_marker(cell);
   std::vector<Cell> starts;
   for (const auto& [cell, badge] : model_.badges) starts.push_back(cell);
   std::sort(starts.begin(), starts.end());
   if (starts.size() <= SLICED_ABOVE) {
+    for (const auto& cell : model_.unavailable) draw_hatch(cell);
+    for (const auto& [cell, over] : model_.markers) draw_marker(cell);
     for (const auto& cell : starts) draw_badge(cell);
     raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
     return;
+  }
+  const double height = g.row_height > 0 ? g.row_height : 1;
+  view_top_row_ = static_cast<int>(std::floor(body.yview().first * g.total_height / height));
+  view_rows_ = static_cast<int>(std::ceil(std::max(body.height(), body.reqheight()) / height)) + 1;
+  // The hatches and markers of the rows out of view come first on the timers, before any chip.
+  for (const auto& cell : model_.unavailable) {
+    if (row_in_view(cell.row))
+      draw_hatch(cell);
+    else
+      pending_marks_.push_back({cell, false});
+  }
+  for (const auto& [cell, over] : model_.markers) {
+    if (row_in_view(cell.row))
+      draw_marker(cell);
+    else
+      pending_marks_.push_back({cell, true});
   }
   // Who owns which cell is known at once, whatever is still to be drawn.
   for (const auto& cell : starts) {
@@ -242,9 +261,6 @@ void MatrixGrid::draw() {
     if (!spec || !layout_->find_column(cell.day, cell.period_id)) continue;
     for (const auto& covered : cgl::covered(*layout_, cell, spec->span)) owner_.insert_or_assign(covered, cell.period_id);
   }
-  const double height = g.row_height > 0 ? g.row_height : 1;
-  view_top_row_ = static_cast<int>(std::floor(body.yview().first * g.total_height / height));
-  view_rows_ = static_cast<int>(std::ceil(std::max(body.height(), body.reqheight()) / height)) + 1;
   for (const auto& cell : starts) {
     if (row_in_view(cell.row))
       draw_badge(cell);
@@ -252,9 +268,7 @@ void MatrixGrid::draw() {
       pending_.push_back(cell);
   }
   raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
-  if (!pending_.empty()) {
-    slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
-  }
+  if (drawing()) slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
 }
 
 bool MatrixGrid::row_in_view(int row) const {
@@ -266,17 +280,31 @@ void MatrixGrid::draw_slice(bool whole) {
   const auto until = Clock::now() + std::chrono::milliseconds(SLICE_MS);
   constexpr std::size_t CHECK_EVERY = 8;
   std::size_t drawn = 0;
-  while (pending_next_ < pending_.size()) {
+  bool out_of_time = false;
+  while (marks_next_ < pending_marks_.size() && !out_of_time) {
+    const auto& [cell, marker] = pending_marks_[marks_next_++];
+    if (marker)
+      draw_marker(cell);
+    else
+      draw_hatch(cell);
+    // With the last of them, every layer drawn so far is put back in its order, as if they had
+    // been drawn at once; the chips still to come go above.
+    if (marks_next_ == pending_marks_.size()) raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
+    out_of_time = !whole && ++drawn % CHECK_EVERY == 0 && Clock::now() >= until;
+  }
+  while (pending_next_ < pending_.size() && !out_of_time) {
     draw_badge(pending_[pending_next_++]);
-    if (!whole && ++drawn % CHECK_EVERY == 0 && Clock::now() >= until) break;
+    out_of_time = !whole && ++drawn % CHECK_EVERY == 0 && Clock::now() >= until;
   }
   // The marks drawn since (selection, highlight, targets) stay above the new chips, in their order.
   body.call("raise", {"highlight||related||selection||target"});
-  if (pending_next_ < pending_.size()) {
+  if (drawing()) {
     slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
   } else {
     pending_.clear();
     pending_next_ = 0;
+    pending_marks_.clear();
+    marks_next_ = 0;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ui/look/relayout.hpp"
@@ -92,13 +93,13 @@ class MatrixGrid : public tk::Object {
   void restretch();
   // Texts of the corner title and the day headers in the current language.
   void retranslate();
-  // Full redraw of the four canvases. On a large grid the chips of the rows in view are drawn at
-  // once and the others in short slices on timers, so that the window answers meanwhile; whatever
-  // reads or changes the body's chips through the grid finishes them first.
+  // Full redraw of the four canvases. On a large grid the chips, hatches and markers of the rows in
+  // view are drawn at once and the others in short slices on timers, so that the window answers
+  // meanwhile; whatever reads or changes the body's items through the grid finishes them first.
   void draw();
   std::size_t draw_count() const { return draw_count_; }
-  // Whether chips of the last draw are still to be drawn; finish_drawing draws them now.
-  bool drawing() const { return pending_next_ < pending_.size(); }
+  // Whether items of the last draw are still to be drawn; finish_drawing draws them now.
+  bool drawing() const { return pending_next_ < pending_.size() || marks_next_ < pending_marks_.size(); }
   void finish_drawing();
 
   tk::Canvas corner, top, left, body;
@@ -165,6 +166,9 @@ class MatrixGrid : public tk::Object {
   // The chips of the last draw still to be drawn, from pending_next_ on, and the slice's timer.
   std::vector<Cell> pending_;
   std::size_t pending_next_ = 0;
+  // The hatches (false) and markers (true) still to be drawn before those chips, from marks_next_ on.
+  std::vector<std::pair<Cell, bool>> pending_marks_;
+  std::size_t marks_next_ = 0;
   tk::Timer slice_timer_;
   int view_top_row_ = 0, view_rows_ = 0;
 };

@@ -128,6 +128,7 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
 }
 
 MatrixView::~MatrixView() {
+  later_.cancel();
   fit_.reset();
   if (unsubscribe_) unsubscribe_();
   if (solver_) {
@@ -285,6 +286,30 @@ void MatrixView::show_grid(const mp::GridModel& model) {
   } else
     grid_->set_model(data.config.school_days, data.ordered_periods(), model, title);
   grid_->widget().pack({.fill = tk::Fill::Both, .expand = true});
+}
+
+namespace {
+
+// How long the presenter's later work waits before it looks again whether the grid is still drawing.
+constexpr int DRAWING_WAIT_MS = 10;
+
+}  // namespace
+
+void MatrixView::later(std::function<void()> work) {
+  later_.cancel();
+  wait_then(std::move(work));
+}
+
+void MatrixView::wait_then(std::function<void()> work) {
+  // Once the loop is idle and the grid has drawn all its rows, on a timer's turn of its own: the
+  // repaint, the grid's slices and the work never hold the loop together.
+  later_ = frame_.interp().after_idle([this, work = std::move(work)] {
+    if (grid_ && grid_->drawing()) {
+      later_ = frame_.interp().after(DRAWING_WAIT_MS, [this, work] { wait_then(work); }, frame_.path());
+      return;
+    }
+    later_ = frame_.interp().after(0, [work] { work(); }, frame_.path());
+  }, frame_.path());
 }
 
 void MatrixView::apply_model(const mp::GridModel& model) {

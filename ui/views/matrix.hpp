@@ -123,6 +123,8 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   void set_switch(std::string_view view) override;
   bool highlight(const std::string& key, const std::string& day, const std::string& period_id) override;
   int toolbar_height() override;
+  void later(std::function<void()> work) override;
+  void wait_then(std::function<void()> work);
   void refresh_inspector() override;
   std::optional<core::manual_edit::SlotKey> ask_move(const matrix_presenter::MoveRequest& request) override;
   void fill_menu(const std::vector<matrix_presenter::MenuRow>& rows, int x_root, int y_root) override;
@@ -165,6 +167,8 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   tk::Widget inspector_button_;
   tk::Menu menu_;
   std::unique_ptr<matrix_presenter::MatrixPresenter> presenter_;
+  // The presenter's work for a later turn: waits for the loop to be idle, then for a timer's turn.
+  tk::Timer later_;
   core::project::Unsubscribe unsubscribe_;
 };
 

@@ -105,11 +105,47 @@ void MatrixPresenter::on_view_selected(std::string_view view) {
   reload(false);
 }
 
-GridModel MatrixPresenter::build_model() const {
+GridModel MatrixPresenter::build_model() const { return build_model(view_); }
+
+GridModel MatrixPresenter::build_model(const std::string& view) const {
   const core::SchoolData& data = *project_.data();
   std::vector<core::timetable_view::TeacherGap> gaps;
-  if (view_ == vm::BY_TEACHER && project_.state()) gaps = core::timetable_view::teacher_gaps(*project_.state());
-  return vm::build_model(data, project_.placements(), view_, visible_keys(view_), gaps);
+  if (view == vm::BY_TEACHER && project_.state()) gaps = core::timetable_view::teacher_gaps(*project_.state());
+  return vm::build_model(data, project_.placements(), view, visible_keys(view), gaps);
+}
+
+bool MatrixPresenter::built(const std::string& view) const {
+  const auto placements = project_.placements();
+  return std::any_of(built_.begin(), built_.end(), [&](const BuiltModel& b) {
+    return b.model.view == view && b.visible == visible_keys(view) && b.data == project_.data() &&
+           b.state == project_.state() && b.placements == placements;
+  });
+}
+
+const GridModel& MatrixPresenter::view_model(std::string_view view) {
+  const std::string target = view_or_current(view);
+  auto placements = project_.placements();
+  for (const auto& b : built_)
+    if (b.model.view == target && b.visible == visible_keys(target) && b.data == project_.data() &&
+        b.state == project_.state() && b.placements == placements)
+      return b.model;
+  std::erase_if(built_, [&target](const BuiltModel& b) { return b.model.view == target; });
+  return built_
+      .emplace_back(BuiltModel{visible_keys(target), project_.data(), project_.state(), std::move(placements),
+                               build_model(target)})
+      .model;
+}
+
+bool MatrixPresenter::build_ahead() {
+  if (area_ != Area::GRID || !project_.is_open() || !project_.state()) return false;
+  for (auto v : vm::VIEWS) {
+    const std::string view(v);
+    if (built(view)) continue;
+    view_model(view);
+    surface_.later([this] { build_ahead(); });
+    return true;
+  }
+  return false;
 }
 
 void MatrixPresenter::reload(bool shelf) {
@@ -135,7 +171,7 @@ void MatrixPresenter::reload(bool shelf) {
     surface_.set_shelf_items({}, false);
     return;
   }
-  model_ = build_model();
+  model_ = view_model();
   area_ = Area::GRID;
   empty_key_.clear();
   surface_.show_grid(model_);
@@ -145,6 +181,8 @@ void MatrixPresenter::reload(bool shelf) {
         ui::matrix::shelf_model::shelf_items(data, core::timetable_view::shelf(*project_.state())), false);
   if (last_height_ != 0) fit_grid(last_height_);
   surface_.redraw_selection();
+  // The other views' models are built on later turns, so that a switch finds its model ready.
+  surface_.later([this] { build_ahead(); });
 }
 
 bool MatrixPresenter::show_cell(std::string_view view, const std::string& key, const std::string& day,
@@ -160,6 +198,13 @@ bool MatrixPresenter::show_cell(std::string_view view, const std::string& key, c
 // ---- project changes -------------------------------------------------------------------------
 
 void MatrixPresenter::on_project(const pj::Changes& changes) {
+  // Only the unsaved flag, the meta, the activity log, a save or a run starting or ending leave
+  // every grid as it was.
+  for (const auto& change : changes)
+    if (change != pj::DIRTY && change != pj::META && change != pj::ACTIVITY && change != pj::SAVED && change != pj::SOLVER) {
+      built_.clear();
+      break;
+    }
   bool filtered = false;
   if (has(changes, pj::FILE)) {
     for (const auto& entry : visible_) filtered = filtered || entry.second.has_value();
@@ -184,10 +229,13 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
         has(changes, pj::SAVED) && !has(changes, pj::DATA) && !has(changes, pj::SOLUTION) && !filtered;
     // A new timetable or an edit while another tab shows is drawn when the grid is shown next.
     const bool later = !has(changes, pj::FILE) && host_.current_tab() != std::optional<std::string>(std::string(MATRIX_TAB));
-    if (later)
+    if (later) {
       stale_ = true;
-    else if (!same_school)
+      // A new timetable is likely to be looked at next: its grids are built ahead meanwhile.
+      if (has(changes, pj::SOLUTION) && !has(changes, pj::DATA)) surface_.later([this] { build_ahead(); });
+    } else if (!same_school) {
       reload();
+    }
     // The selection is cleared through select_block, so the grid's outline and the inspector go
     // with it and no command sees a block the display no longer marks.
     select_block(std::nullopt);
@@ -218,7 +266,7 @@ ConflictDays MatrixPresenter::conflict_days() const {
 }
 
 void MatrixPresenter::after_edit() {
-  model_ = build_model();
+  model_ = view_model();
   if (has_grid_) surface_.apply_model(model_);
   surface_.set_shelf_items(
       ui::matrix::shelf_model::shelf_items(*project_.data(), core::timetable_view::shelf(*project_.state())), false);

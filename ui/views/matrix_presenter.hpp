@@ -4,6 +4,7 @@
 // the height fitting and the rows each view shows. The Tk screen (ui/views/matrix) carries out what
 // this decides through a Surface and reaches the main window through a Host. Display-free.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -162,6 +163,8 @@ class Surface {
   virtual bool highlight(const std::string& /*key*/, const std::string& /*day*/, const std::string& /*period_id*/) {
     return false;
   }
+  // Runs `work` on a later turn of the event loop, once the window has answered what is waiting.
+  virtual void later(std::function<void()> /*work*/) {}
   // The toolbar's requested height in pixels.
   virtual int toolbar_height() { return 0; }
   // The move-to dialog's answer; none when cancelled.
@@ -193,6 +196,12 @@ class MatrixPresenter {
   bool has_grid() const { return has_grid_; }
   const GridModel& model() const { return model_; }
   GridModel build_model() const;
+  // A view's model (the current one by default) with its rows as they are chosen: the one built
+  // since the school or its timetable last changed, else built now and kept (one per view).
+  const GridModel& view_model(std::string_view view = {});
+  // Builds the model of one view not yet built, and asks the surface to come back later for the
+  // next one; false when every view has its model.
+  bool build_ahead();
   // False, with nothing changed, without a grid or an open project.
   bool show_cell(std::string_view view, const std::string& key, const std::string& day, const std::string& period_id);
 
@@ -267,6 +276,8 @@ class MatrixPresenter {
 
  private:
   void write(LogLine line);
+  GridModel build_model(const std::string& view) const;
+  bool built(const std::string& view) const;
   void reset_visible();
   std::string view_or_current(std::string_view view) const;
 
@@ -277,6 +288,16 @@ class MatrixPresenter {
   bool stale_ = false;
   std::vector<std::int64_t> summary_;
   GridModel model_;
+  // The models view_model built for the school and timetable as they are now, with the rows each
+  // showed; every change that can alter a grid drops them.
+  struct BuiltModel {
+    Visible visible;
+    const core::SchoolData* data = nullptr;
+    const core::constraints::ScheduleState* state = nullptr;
+    std::vector<core::Ref<core::Placement>> placements;
+    GridModel model;
+  };
+  std::vector<BuiltModel> built_;
   std::vector<std::pair<std::string, Visible>> visible_;
   std::optional<bool> compact_;
   int last_height_ = 0;

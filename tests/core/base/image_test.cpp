@@ -1,6 +1,10 @@
 // RGBA images and their PNG form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 #include "core/base/image.hpp"
 #include "tests/support/support.hpp"
 
@@ -113,6 +117,86 @@ TEST(Image, LanczosKeepsFlatColourAndDoesNotBleedUnderTransparency) {
   EXPECT_EQ(small.at(0, 0)[3], 255);
   EXPECT_EQ(small.at(9, 0)[3], 0);
   EXPECT_THROW(core::image::resize_lanczos(half, 0, 3), core::image::ImageError);
+}
+
+// Every output sample summed from every tap, row by row: what the resize must give to the bit.
+Rgba plain_lanczos(const Rgba& image, int width, int height) {
+  const auto kernel = [](double x) {
+    constexpr double pi = 3.14159265358979323846;
+    if (x == 0.0) return 1.0;
+    if (x <= -3.0 || x >= 3.0) return 0.0;
+    const double px = pi * x;
+    return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+  };
+  struct Taps {
+    int first = 0;
+    std::vector<double> weights;
+  };
+  const auto axis = [&](int src, int dst) {
+    std::vector<Taps> out(static_cast<std::size_t>(dst));
+    const double scale = static_cast<double>(src) / dst, filter = std::max(scale, 1.0), support = 3.0 * filter;
+    for (int i = 0; i < dst; ++i) {
+      const double centre = (i + 0.5) * scale;
+      const int lo = std::max(static_cast<int>(std::floor(centre - support)), 0);
+      const int hi = std::min(static_cast<int>(std::ceil(centre + support)), src);
+      double total = 0;
+      for (int j = lo; j < hi; ++j) total += out[i].weights.emplace_back(kernel((j + 0.5 - centre) / filter));
+      if (total != 0)
+        for (double& v : out[i].weights) v /= total;
+      out[i].first = lo;
+    }
+    return out;
+  };
+  const auto ax = axis(image.width, width), ay = axis(image.height, height);
+  std::vector<double> mid(static_cast<std::size_t>(width) * image.height * 4);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 4; ++c) {
+        double sum = 0;
+        for (std::size_t k = 0; k < ax[x].weights.size(); ++k) {
+          const core::image::Pixel p = image.at(ax[x].first + static_cast<int>(k), y);
+          sum += ax[x].weights[k] * (c == 3 ? p[3] : p[c] * static_cast<double>(p[3]) / 255.0);
+        }
+        mid[(static_cast<std::size_t>(y) * width + x) * 4 + c] = sum;
+      }
+  Rgba out(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      double v[4] = {0, 0, 0, 0};
+      for (std::size_t k = 0; k < ay[y].weights.size(); ++k)
+        for (int c = 0; c < 4; ++c)
+          v[c] += ay[y].weights[k] * mid[((ay[y].first + k) * width + x) * 4 + c];
+      const double a = std::clamp(v[3], 0.0, 255.0);
+      core::image::Pixel p{0, 0, 0, static_cast<std::uint8_t>(std::nearbyint(a))};
+      for (int c = 0; c < 3; ++c)
+        if (p[3] != 0) p[c] = static_cast<std::uint8_t>(std::clamp(std::nearbyint(std::clamp(v[c], 0.0, a) * 255.0 / a), 0.0, 255.0));
+      out.set(x, y, p);
+    }
+  return out;
+}
+
+TEST(Image, LanczosGivesTheSameBitsWhereRowsRepeat) {
+  // Pictures whose rows repeat in runs (a rounded chip, bands, a single row), and one whose rows
+  // never do: each reduced exactly as summing every row would.
+  Rgba chip(96, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const int dx = std::max({0, 12 - x, x - 83}), dy = std::max({0, 12 - y, y - 51});
+      if (dx * dx + dy * dy <= 144) chip.set(x, y, {30, 136, 229, 255});
+    }
+  Rgba bands(40, 37);
+  for (int y = 0; y < 37; ++y)
+    for (int x = 0; x < 40; ++x) bands.set(x, y, {static_cast<std::uint8_t>(y / 5 * 40), static_cast<std::uint8_t>(x * 6), 90, static_cast<std::uint8_t>(y < 20 ? 255 : 100 + x)});
+  Rgba noise(23, 19);
+  std::uint32_t seed = 7;
+  for (auto& byte : noise.pixels) byte = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  const Rgba line(30, 1, {200, 10, 10, 180});
+  for (const auto& [picture, w, h] : {std::tuple{chip, 24, 16}, std::tuple{chip, 25, 15}, std::tuple{chip, 96, 7},
+                                      std::tuple{bands, 10, 9}, std::tuple{bands, 40, 80}, std::tuple{noise, 7, 5},
+                                      std::tuple{line, 9, 4}}) {
+    const Rgba got = core::image::resize_lanczos(picture, w, h);
+    EXPECT_EQ(got, plain_lanczos(picture, w, h)) << picture.width << "x" << picture.height << " to " << w << "x" << h;
+  }
 }
 
 TEST(Image, IcoHoldsEachImageAsAPngEntry) {

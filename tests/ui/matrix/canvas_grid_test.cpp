@@ -2,6 +2,7 @@
 // wheel scrolling, re-stretching, targets and a screenshot of a sample school.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/i18n/i18n.hpp"
@@ -102,6 +103,53 @@ TEST_F(MatrixGridTest, ALargeGridDrawsTheRowsOutOfViewInSlices) {
   EXPECT_EQ(grid->items_in_cell(last), 3);  // the chip's picture and its two texts
   EXPECT_FALSE(grid->drawing());
   EXPECT_EQ(badge_items(), chips);
+}
+
+// The hatches and markers of the rows out of view come on the timers too, before any chip, and end
+// below every chip as if they had been drawn at once.
+TEST_F(MatrixGridTest, ALargeGridDrawsTheHatchesOutOfViewInSlicesBelowTheChips) {
+  const std::vector<std::string> days{"mon", "tue", "wed", "thu", "fri"};
+  MatrixGrid::Periods periods;
+  for (int p = 0; p < 8; ++p) periods.push_back(period("p" + std::to_string(p)));
+  vm::GridModel m;
+  constexpr int ROWS = 60;
+  for (int r = 0; r < ROWS; ++r) {
+    m.rows.push_back({"T" + std::to_string(r), "T" + std::to_string(r)});
+    for (const auto& day : days)
+      for (int p = 0; p < 8; ++p) {
+        const Cell cell{r, day, periods[static_cast<std::size_t>(p)]->id};
+        if (p % 2 == 0)
+          m.badges.insert_or_assign(cell, chip("L" + std::to_string(r) + day + cell.period_id + "#1", "#1E88E5"));
+        else
+          m.unavailable.insert(cell);
+      }
+    m.markers.emplace(Cell{r, "mon", "p1"}, r % 2 == 0);
+  }
+  auto grid = make(days, periods, m);
+  const auto count = [&](std::string_view tag) { return grid->body.find_withtag(tk::Tag(tag)).size(); };
+  ASSERT_FALSE(grid->drawing());
+  ASSERT_EQ(count("hatch"), m.unavailable.size());
+  ASSERT_EQ(count("marker"), m.markers.size());
+
+  grid->draw();
+  ASSERT_TRUE(grid->drawing());
+  EXPECT_GT(count("hatch"), 0u);
+  EXPECT_LT(count("hatch"), m.unavailable.size());
+  EXPECT_LT(count("marker"), m.markers.size());
+  EXPECT_EQ(grid->items_in_cell({ROWS - 1, "mon", "p1"}), 2);  // the hatch and the marker, drawn now
+  EXPECT_FALSE(grid->drawing());
+  EXPECT_EQ(count("hatch"), m.unavailable.size());
+
+  grid->draw();
+  ASSERT_TRUE(gui_test::pump_until([&] { return !grid->drawing(); }));
+  EXPECT_EQ(count("hatch"), m.unavailable.size());
+  EXPECT_EQ(count("marker"), m.markers.size());
+  const auto order = layers(*grid);
+  const auto first_chip = std::find(order.begin(), order.end(), 4);
+  ASSERT_NE(first_chip, order.end());
+  EXPECT_TRUE(std::is_sorted(order.begin(), first_chip));
+  EXPECT_EQ(std::count_if(first_chip, order.end(), [](int layer) { return layer < 4; }), 0)
+      << "a hatch or a marker above a chip";
 }
 
 TEST_F(MatrixGridTest, DrawsLayersInOrderAndKeepsAwkwardIdsApart) {

@@ -574,6 +574,53 @@ TEST_F(MatrixEditingTest, PinUnpinAndUnassignGoThroughTheHistory) {
                             core::history::Snapshot{"mon", "P1", false, core::Origin::SOLVER})));
 }
 
+TEST_F(MatrixEditingTest, AViewShownAgainShowsTheSchoolAsItIsNow) {
+  // The two views not shown are built ahead, one a turn; an edit drops them.
+  EXPECT_TRUE(presenter.build_ahead());
+  EXPECT_TRUE(presenter.build_ahead());
+  EXPECT_FALSE(presenter.build_ahead());
+  presenter.select_block("L1#1");
+  ASSERT_TRUE(presenter.toggle_pin());
+  EXPECT_TRUE(presenter.build_ahead());
+  ASSERT_TRUE(presenter.undo());
+  presenter.select_block(std::nullopt);
+
+  const GridModel by_grade = presenter.model();
+  presenter.set_view(vm::BY_TEACHER);
+  const GridModel by_teacher = presenter.model();
+  presenter.set_view(vm::BY_GRADE);
+  EXPECT_EQ(presenter.model(), by_grade);
+
+  // An edit while another view shows reaches both views.
+  presenter.set_view(vm::BY_TEACHER);
+  ASSERT_TRUE(presenter.unassign("L1#1"));
+  EXPECT_NE(presenter.model(), by_teacher);
+  EXPECT_EQ(presenter.model(), presenter.build_model());
+  presenter.set_view(vm::BY_GRADE);
+  EXPECT_NE(presenter.model(), by_grade);
+  EXPECT_EQ(presenter.model(), presenter.build_model());
+
+  // Undone, and a choice of rows made and dropped again.
+  ASSERT_TRUE(presenter.undo());
+  EXPECT_EQ(presenter.model(), by_grade);
+  presenter.set_visible_keys(std::set<std::string>{}, vm::BY_TEACHER);
+  presenter.set_view(vm::BY_TEACHER);
+  EXPECT_TRUE(presenter.model().rows.empty());
+  presenter.set_visible_keys(std::nullopt);
+  EXPECT_EQ(presenter.model(), by_teacher);
+
+  // A data edit on another tab: the grid drawn when shown again names the teacher anew.
+  host.tab = "catalog";
+  const auto& source = project.result()->source.sheets.at("teachers");
+  ASSERT_TRUE(project.apply_data_edit({core::workbook_fixes::RawEdit{
+      std::string(core::workbook_fixes::SET_CELL), source.title, 3, source.columns.at("name"),
+      core::xlsx::Value{std::string("Luisa")}}}));
+  host.tab = std::string(MATRIX_TAB);
+  presenter.on_show();
+  EXPECT_NE(presenter.model(), by_teacher);
+  EXPECT_EQ(presenter.model(), presenter.build_model());
+}
+
 TEST_F(MatrixEditingTest, NothingChangesWhileSolving) {
   presenter.select_block("L1#2");
   project.begin_solve();
