@@ -86,28 +86,21 @@ bool contains_record(const std::vector<Ref<Placement>>& list, const Ref<Placemen
   return false;
 }
 
-// What one refresh works out before anything of the document changes.
-struct Refreshed {
-  AuditReport report;
-  std::unique_ptr<ScheduleState> state;
-  std::vector<Ref<Placement>> displaced;
-  std::vector<std::pair<Ref<Placement>, std::optional<Violation>>> last_displaced;
-};
-
-Refreshed compute_refresh(const LoadResult& result, const ExcelAliases& aliases,
+// Reads only what it is given: safe on any thread for data, provenance and vocabulary it owns or
+// that nobody changes meanwhile.
+Refreshed compute_refresh(const SchoolData& data, const excel_auditor::Provenance& source, const ExcelAliases& aliases,
                           const std::vector<Ref<Placement>>& displaced_before, const std::set<std::string>& late) {
   Refreshed out;
-  const excel_auditor::Provenance source = excel_auditor::provenance(result);
   const excel_auditor::AliasVocabulary vocabulary(aliases);
   // The audit may have loaded the state already, from the same data with the same late blocks.
   std::optional<constraints::LoadedState> audited;
-  out.report = excel_auditor::audit(&result.data, source, &vocabulary,
+  out.report = excel_auditor::audit(&data, source, &vocabulary,
                                     std::vector<std::string>(late.begin(), late.end()), &audited);
   bool structural = false;
   for (const auto& issue : out.report.issues) structural = structural || excel_auditor::is_structural(issue.code);
   if (!structural) {
     try {
-      auto loaded = audited ? std::move(*audited) : constraints::load_state(result.data, std::nullopt, late);
+      auto loaded = audited ? std::move(*audited) : constraints::load_state(data, std::nullopt, late);
       out.state = std::make_unique<ScheduleState>(std::move(loaded.state));
       out.displaced = std::move(loaded.displaced);
     } catch (const problem::ProblemTooLargeError& e) {
@@ -125,6 +118,11 @@ Refreshed compute_refresh(const LoadResult& result, const ExcelAliases& aliases,
     out.last_displaced.emplace_back(p, std::move(reason));
   }
   return out;
+}
+
+Refreshed compute_refresh(const LoadResult& result, const ExcelAliases& aliases,
+                          const std::vector<Ref<Placement>>& displaced_before, const std::set<std::string>& late) {
+  return compute_refresh(result.data, excel_auditor::provenance(result), aliases, displaced_before, late);
 }
 
 // Whether the audit looks for the logo's file on disk: a path given without the picture stored.
@@ -359,7 +357,10 @@ void Project::sync_institution() {
 }
 
 void Project::refresh() {
-  Refreshed r = compute_refresh(*result_, *aliases_, displaced_, late_blocks());
+  take_refresh(compute_refresh(*result_, *aliases_, displaced_, late_blocks()));
+}
+
+void Project::take_refresh(Refreshed r) {
   sync_institution();
   report_ = std::move(r.report);
   state_ = std::move(r.state);
@@ -692,13 +693,41 @@ std::string Project::run_fingerprint() const {
   return digest::sha256_hex(text).substr(0, 8);
 }
 
-void Project::apply_solution(const Solution& solution) {
+ResultPreparer Project::result_preparer() const {
   require_open();
-  solver::apply_solution(result_->data, solution, iso_seconds(local_now()));
+  // Copies only: the records are immutable and shared, the lists and settings are the copy's own.
+  return [data = result_->data, source = excel_auditor::provenance(*result_), aliases = aliases_,
+          displaced = displaced_, late = late_blocks(),
+          at = marker(), language = i18n::current_language()](
+             const Solution& solution) mutable -> std::shared_ptr<PreparedResult> {
+    // A result the project will refuse is left to it: refusing it here too would say so twice.
+    if (solution.hard_violations > 0 || solution.input_hash != excel_io::compute_input_hash(data)) return nullptr;
+    auto prepared = std::make_shared<PreparedResult>();
+    prepared->marker = at;
+    prepared->language = language;
+    prepared->placements.reserve(solution.placements.size());
+    for (const Placement& p : solution.placements) prepared->placements.push_back(make_ref(p));
+    // The time of solving is given when the project takes the result over; the audit does not read it.
+    solver::apply_solution(data, solution, {}, &prepared->placements);
+    prepared->refreshed = compute_refresh(data, source, *aliases, displaced, late);
+    return prepared;
+  };
+}
+
+void Project::apply_solution(const Solution& solution, std::shared_ptr<PreparedResult> prepared, bool ends_solve) {
+  require_open();
+  // Worked out for this school as it still is, or not at all.
+  if (prepared && (!(prepared->marker == marker()) || prepared->language != i18n::current_language()))
+    prepared.reset();
+  solver::apply_solution(result_->data, solution, iso_seconds(local_now()), prepared ? &prepared->placements : nullptr);
   solution_ = solution;
   dirty_ = true;
   forget_edits();
-  refresh();
+  if (prepared)
+    take_refresh(std::move(prepared->refreshed));
+  else
+    refresh();
+  if (ends_solve) solving_ = false;
   const bool complete = solution.unplaced.empty();
   log_activity("activity.solver_finished",
                {{"seconds", numbers::one_decimal(solution.elapsed)},
@@ -706,7 +735,10 @@ void Project::apply_solution(const Solution& solution) {
                 {"total", solution.total_blocks},
                 {"conflicts", static_cast<std::int64_t>(solution.conflicts.size())}},
                complete ? LEVEL_OK : LEVEL_WARN, "activity.solver_finished_detail", "settings");
-  notify({SOLUTION, AUDIT, META, DIRTY, ACTIVITY});
+  if (ends_solve)
+    notify({SOLUTION, AUDIT, META, DIRTY, ACTIVITY, SOLVER});
+  else
+    notify({SOLUTION, AUDIT, META, DIRTY, ACTIVITY});
 }
 
 void Project::note_solver_discarded(const Solution& solution) {

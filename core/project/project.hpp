@@ -160,6 +160,24 @@ struct AuditMarker {
   bool operator==(const AuditMarker&) const = default;
 };
 
+// What one refresh of the audit works out before anything of the document changes.
+struct Refreshed {
+  AuditReport report;
+  std::unique_ptr<ScheduleState> state;
+  std::vector<Ref<Placement>> displaced;
+  std::vector<std::pair<Ref<Placement>, std::optional<Violation>>> last_displaced;
+};
+
+// A solver result made ready off the GUI thread (see Project::result_preparer): its records and
+// the refresh of the school holding them.
+struct PreparedResult {
+  AuditMarker marker;  // the project's when the copies were taken: good only while it is the same
+  std::string language;  // the language its texts were named in, likewise
+  std::vector<Ref<Placement>> placements;
+  Refreshed refreshed;
+};
+using ResultPreparer = std::function<std::shared_ptr<PreparedResult>(const Solution& solution)>;
+
 // ---- the project -----------------------------------------------------------------------------------
 
 class Project {
@@ -298,9 +316,16 @@ class Project {
   std::int64_t next_seed() const;
   // 8 hexadecimal digits naming the solver's inputs (data and rule settings).
   std::string run_fingerprint() const;
+  // What taking a solver result over will need, worked out ahead: a step that may run on any
+  // thread (it reads only the copies taken here) and makes the result's records and the audit of
+  // the school holding them. Throws solver::SolutionRejected as apply_solution does.
+  ResultPreparer result_preparer() const;
   // Takes a solver result over into the data (refused with solver::SolutionRejected when it does
-  // not fit the data; nothing changes then).
-  void apply_solution(const Solution& solution);
+  // not fit the data; nothing changes then). A prepared result is used when the school is still
+  // as it was when its preparer was made, and worked out again here otherwise. `ends_solve` leaves
+  // the solving state in the same notification.
+  void apply_solution(const Solution& solution, std::shared_ptr<PreparedResult> prepared = nullptr,
+                      bool ends_solve = false);
   void note_solver_discarded(const Solution& solution);
   void note_export(std::int64_t written, std::int64_t total, const std::string& folder);
   void set_seed_locked(bool locked);
@@ -374,6 +399,7 @@ class Project {
   void notify(std::initializer_list<std::string_view> kinds);
   void notify(const Changes& changes);
   void refresh();
+  void take_refresh(Refreshed refreshed);
   void sync_institution();
   void forget_edits();
   void log_activity(std::string key, Params params, std::string_view level = LEVEL_OK, std::string detail_key = {},

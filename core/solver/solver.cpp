@@ -1072,7 +1072,8 @@ Solution solve(const SchoolData& data, SolverConfig config, const Emit& emit, co
 
 // ---- writing a result into the school data -----------------------------------------------------
 
-void apply_solution(SchoolData& data, const Solution& solution, const std::string& solved_at) {
+void apply_solution(SchoolData& data, const Solution& solution, const std::string& solved_at,
+                    const std::vector<Ref<Placement>>* records) {
   const auto refuse = [](std::string key, Params params, const std::string& why) {
     logging::get("core.solver")->error("Solution not applied: {}", why);
     throw SolutionRejected(std::move(key), std::move(params));
@@ -1086,10 +1087,14 @@ void apply_solution(SchoolData& data, const Solution& solution, const std::strin
            solution.input_hash.empty() ? "the result carries no input hash"
                                        : "the school changed since the run started");
 
-  std::vector<Ref<Placement>> placements;
-  placements.reserve(solution.placements.size());
-  for (const Placement& p : solution.placements) placements.push_back(make_ref(p));
-  data.placements = std::move(placements);
+  if (records != nullptr && records->size() == solution.placements.size()) {
+    data.placements = *records;
+  } else {
+    std::vector<Ref<Placement>> placements;
+    placements.reserve(solution.placements.size());
+    for (const Placement& p : solution.placements) placements.push_back(make_ref(p));
+    data.placements = std::move(placements);
+  }
   data.meta.seed = solution.seed;
   data.meta.input_hash = input_hash::compute_input_hash(data);
   data.meta.solved_at = solved_at;

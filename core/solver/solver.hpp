@@ -370,7 +370,9 @@ class SolutionRejected : public UserError {
 // meta records the run's seed, the input hash, `solved_at` as given and the quality to one
 // decimal. Refuses (SolutionRejected, logged as an error, nothing changed) a result that breaks a
 // hard rule, and one whose input hash is missing or differs from the data's: the school changed
-// after the run started, or the result was not made from it.
-void apply_solution(SchoolData& data, const Solution& solution, const std::string& solved_at);
+// after the run started, or the result was not made from it. `records`, when given, are the
+// result's placements already made into records (in the result's order): the data takes them over.
+void apply_solution(SchoolData& data, const Solution& solution, const std::string& solved_at,
+                    const std::vector<Ref<Placement>>* records = nullptr);
 
 }  // namespace core::solver

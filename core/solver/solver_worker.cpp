@@ -67,6 +67,12 @@ SolverWorker::~SolverWorker() {
   join();
 }
 
+void SolverWorker::set_result_step(std::function<void(const solver::Solution& solution)> step) {
+  std::lock_guard lock(mutex_);
+  if (started_) throw std::logic_error("a solver worker's result step is set before it starts");
+  result_step_ = std::move(step);
+}
+
 void SolverWorker::start() {
   {
     std::lock_guard lock(mutex_);
@@ -128,6 +134,15 @@ void SolverWorker::run() {
     Solution solution = backend_->solve(compiled, config_, [this](const SolverEvent& e) { events.push(e); }, cancel_);
     step = "reporting the result";
     if (!input_hash.empty()) solution.input_hash = std::move(input_hash);
+    if (result_step_) {
+      try {
+        result_step_(solution);
+      } catch (const std::exception& e) {
+        logging::get("core.solver_worker")->error("Preparing the result failed: {}", e.what());
+      } catch (...) {
+        logging::get("core.solver_worker")->error("Preparing the result failed");
+      }
+    }
     SolverEvent closing{.kind = std::string(solution.timed_out   ? solver::EVENT_TIMEOUT
                                             : solution.cancelled ? solver::EVENT_CANCELLED
                                                                  : solver::EVENT_SUCCESS)};

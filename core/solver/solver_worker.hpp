@@ -9,6 +9,7 @@
 // are immutable), so the owner may go on using and changing its data while the run works.
 #include <array>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,11 @@ class SolverWorker {
   SolverWorker(const SolverWorker&) = delete;
   SolverWorker& operator=(const SolverWorker&) = delete;
 
+  // Work to do with the run's result on the worker's thread, before the closing event is queued
+  // (not after a failure): what the owner will need of the result can be made ready there. Set
+  // before start (afterwards it throws std::logic_error); a failure of it is logged and the
+  // result goes out all the same. Whatever it writes is visible to the reader of the closing event.
+  void set_result_step(std::function<void(const solver::Solution& solution)> step);
   // Starts the thread; once per worker (a second call throws std::logic_error).
   void start();
   // Asks the run to stop; any thread, any time, any number of times; never waits.
@@ -80,6 +86,7 @@ class SolverWorker {
   SolverConfig config_;
   std::shared_ptr<SolverBackend> backend_;
   std::optional<SchoolData> data_;  // read by the worker thread only, once started
+  std::function<void(const solver::Solution&)> result_step_;  // likewise
   solver::CancelFlag cancel_{false};
 
   mutable std::mutex mutex_;  // guards problem_, started_, done_

@@ -27,9 +27,19 @@ class ThreadWorker final : public Worker {
   std::optional<SolverEvent> next_event() override { return worker_->events.try_pop(); }
   core::problem::ProblemRef problem() const override { return worker_->problem(); }
   bool wait(double seconds) override { return worker_->wait(seconds); }
+  void prepare_result(project::ResultPreparer preparer) override {
+    // The slot is written on the worker's thread before the closing event is queued, and read on
+    // the GUI thread only after that event has been taken from the queue.
+    worker_->set_result_step([slot = prepared_, preparer = std::move(preparer)](const Solution& solution) {
+      *slot = preparer(solution);
+    });
+  }
+  std::shared_ptr<project::PreparedResult> prepared_result() override { return *prepared_; }
 
  private:
   std::unique_ptr<core::solver_worker::SolverWorker> worker_;
+  std::shared_ptr<std::shared_ptr<project::PreparedResult>> prepared_ =
+      std::make_shared<std::shared_ptr<project::PreparedResult>>();
 };
 
 std::string phase_text(const std::string& phase) { return t("solver.phase." + phase); }
@@ -137,6 +147,8 @@ bool SolverController::start(TrialCallback on_trial) {
   if (is_trial) config.attempts = 1;
 
   std::unique_ptr<Worker> worker = worker_factory(*project_.data(), config);
+  // A test run's result goes to its callback, never into the project.
+  if (!is_trial) worker->prepare_result(project_.result_preparer());
   config_ = config;
   budget_.reset();
   worker_ = std::move(worker);
@@ -260,7 +272,8 @@ void SolverController::finish(const SolverEvent& closing) {
     bool progress_cleared = false;
     void end_solve() {
       solve_ended = true;
-      self->project_.end_solve();
+      // Taking a result over may have left the solving state already, in the same notification.
+      if (self->project_.solving()) self->project_.end_solve();
     }
     void clear_progress() {
       progress_cleared = true;
@@ -305,7 +318,7 @@ void SolverController::finish(const SolverEvent& closing) {
                  {"attempts", solution->attempts_run},
                  {"fingerprint", run_info_.second}};
   emit_log(info);
-  const bool applied = apply(closing.kind, *solution);
+  const bool applied = apply(closing.kind, *solution, ended->prepared_result());
   closing_guard.end_solve();
   closing_guard.clear_progress();
   const bool completed = applied && closing.kind == solver::EVENT_SUCCESS;
@@ -323,7 +336,8 @@ void SolverController::finish(const SolverEvent& closing) {
   }
 }
 
-bool SolverController::apply(const std::string& kind, const Solution& solution) {
+bool SolverController::apply(const std::string& kind, const Solution& solution,
+                             std::shared_ptr<project::PreparedResult> prepared) {
   const std::int64_t current = project_.placed_blocks();
   if (kind != solver::EVENT_SUCCESS && current != 0 && solution.placed() < current) {
     const auto answer = seams_.ask(
@@ -337,7 +351,7 @@ bool SolverController::apply(const std::string& kind, const Solution& solution) 
     }
   }
   try {
-    project_.apply_solution(solution);
+    project_.apply_solution(solution, std::move(prepared), true);
   } catch (const solver::SolutionRejected&) {
     // The result no longer fits the data (logged by the project): the current timetable stays.
     return false;

@@ -63,6 +63,11 @@ class Worker {
   virtual core::problem::ProblemRef problem() const = 0;
   // Waits up to `seconds` for the thread to end; true when it has ended.
   virtual bool wait(double seconds) = 0;
+  // Given before start: the step that makes the result ready for the project on the worker's own
+  // thread. A worker without that ignores it, and the project then does the work itself.
+  virtual void prepare_result(core::project::ResultPreparer preparer) { (void)preparer; }
+  // What that step made, once the closing event has been taken; nothing when it made nothing.
+  virtual std::shared_ptr<core::project::PreparedResult> prepared_result() { return nullptr; }
 };
 using WorkerFactory = std::function<std::unique_ptr<Worker>(const core::SchoolData& data, const SolverConfig& config)>;
 // The solver worker for the data (its own thread, compiling the data there), with the default
@@ -145,7 +150,8 @@ class SolverController {
   void emit_progress(const std::optional<Progress>& progress);
   void emit_log(const SolverEvent& event);
   void finish(const SolverEvent& closing);
-  bool apply(const std::string& kind, const Solution& solution);
+  bool apply(const std::string& kind, const Solution& solution,
+             std::shared_ptr<core::project::PreparedResult> prepared);
   template <class L, class... A>
   void call_all(const std::vector<L>& listeners, const A&... args);
 

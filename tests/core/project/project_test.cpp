@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base/logging.hpp"
@@ -370,6 +371,50 @@ TEST_F(ProjectTest, CloseForgetsTheSchoolAndItsWording) {
   EXPECT_FALSE(p.last_saved());
   EXPECT_EQ(i18n::institution().kind, "school");
   EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY})}));
+}
+
+TEST_F(ProjectTest, APreparedResultIsTakenOverOnlyWhileTheSchoolIsAsItWas) {
+  // The same result taken over without preparing it: what the prepared one must come to.
+  Project plain;
+  plain.open(school());
+  plain.audit_before_solve();
+  const auto solution = solver::solve(*plain.data(), solver::SolverConfig::for_mode("fast", 7));
+  plain.begin_solve();
+  plain.apply_solution(solution);
+  plain.end_solve();
+  ASSERT_EQ(plain.placed_blocks(), 3);
+
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed after the preparer was made" : "unchanged");
+    Project p;
+    p.open(school());
+    p.audit_before_solve();
+    const ResultPreparer prepare = p.result_preparer();
+    p.begin_solve();
+    std::shared_ptr<PreparedResult> prepared;
+    std::thread([&] { prepared = prepare(solution); }).join();  // where the program runs it
+    ASSERT_NE(prepared, nullptr);
+    ASSERT_EQ(prepared->placements.size(), solution.placements.size());
+    if (changed) p.set_seed_locked(!p.meta()->seed_locked);
+    Recorder rec;
+    p.subscribe(rec.listener());
+    p.apply_solution(solution, prepared, true);
+
+    EXPECT_FALSE(p.solving());
+    EXPECT_EQ(rec.calls, (std::vector<Changes>{kinds({SOLUTION, AUDIT, META, DIRTY, ACTIVITY, SOLVER})}));
+    // The prepared records became the data's while they were good; new ones were made otherwise.
+    ASSERT_FALSE(p.data()->placements.empty());
+    EXPECT_EQ(p.data()->placements.front().get() == prepared->placements.front().get(), !changed);
+    EXPECT_EQ(p.placed_blocks(), plain.placed_blocks());
+    EXPECT_EQ(p.state()->assign(), plain.state()->assign());
+    EXPECT_EQ(p.report()->issues.size(), plain.report()->issues.size());
+    EXPECT_EQ(p.error_count(), plain.error_count());
+    EXPECT_EQ(p.displaced().size(), plain.displaced().size());
+    EXPECT_EQ(p.timetable_status(), plain.timetable_status());
+    EXPECT_EQ(p.meta()->quality_score, plain.meta()->quality_score);
+    EXPECT_EQ(p.meta()->input_hash, plain.meta()->input_hash);
+    EXPECT_FALSE(p.meta()->solved_at.empty());
+  }
 }
 
 }  // namespace project_test

@@ -176,6 +176,48 @@ TEST(SolverWorker, AFailureGivesItsEventsThenTheErrorLineThenTheErrorEvent) {
   EXPECT_TRUE(worker->events.empty());  // nothing after the closing event
 }
 
+TEST(SolverWorker, TheResultStepRunsOnTheWorkerBeforeTheClosingEventAndNeverStopsIt) {
+  struct Seen {
+    std::string thread;
+    std::size_t queued = 0;  // events in the queue when the step ran
+    std::string input_hash;
+  };
+  for (const bool step_fails : {false, true}) {
+    SCOPED_TRACE(step_fails ? "the step fails" : "the step works");
+    logging::Capture capture;
+    auto backend = std::make_shared<Scripted>();
+    const auto worker = sw::SolverWorker::for_data(school(), sv::SolverConfig::for_mode("fast", 1), backend);
+    auto seen = std::make_shared<Seen>();
+    worker->set_result_step([seen, raw = worker.get(), step_fails](const sv::Solution& solution) {
+      char name[32] = {};
+      pthread_getname_np(pthread_self(), name, sizeof name);
+      seen->thread = name;
+      seen->queued = raw->events.size();
+      seen->input_hash = solution.input_hash;
+      if (step_fails) throw std::runtime_error("no room");
+    });
+    worker->start();
+    EXPECT_THROW(worker->set_result_step(nullptr), std::logic_error);
+    const auto events = finish(*worker);
+    EXPECT_EQ(kinds(events), (std::vector<std::string>{"log:step.0", "log:step.1", "success"}));
+    EXPECT_EQ(seen->thread, "pelantro-solver");
+    EXPECT_EQ(seen->queued, 2u);  // the two log lines, not yet the closing event
+    ASSERT_TRUE(events.back().solution);
+    EXPECT_FALSE(seen->input_hash.empty());
+    EXPECT_EQ(seen->input_hash, events.back().solution->input_hash);  // the result as it goes out
+    EXPECT_EQ(capture.count("Preparing the result failed", "core.solver_worker"), step_fails ? 1 : 0);
+  }
+  // A failed run has no result to prepare.
+  auto backend = std::make_shared<Scripted>();
+  backend->fail = true;
+  const auto worker = sw::SolverWorker::for_data(school(), sv::SolverConfig::for_mode("fast", 1), backend);
+  bool ran = false;
+  worker->set_result_step([&ran](const sv::Solution&) { ran = true; });
+  worker->start();
+  EXPECT_EQ(kinds(finish(*worker)).back(), "error");
+  EXPECT_FALSE(ran);
+}
+
 TEST(SolverWorker, NothingToSolveOrAnUncompilableSchoolFails) {
   SchoolData too_long = school();
   for (int i = 0; i < 130; ++i) too_long.periods.push_back(period("Z" + std::to_string(i), 100 + i));
