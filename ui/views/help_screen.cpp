@@ -1,5 +1,9 @@
 #include "ui/views/help_screen.hpp"
 
+#include <optional>
+#include <string>
+
+#include "core/i18n/i18n.hpp"
 #include "ui/views/help.hpp"
 
 namespace ui::views {
@@ -8,15 +12,23 @@ namespace {
 
 class HelpScreen : public app::Screen, public app::HelpSearchTarget {
  public:
-  HelpScreen(const tk::Widget& content, app::App& app) {
+  HelpScreen(const tk::Widget& content, app::App& app) : made_in_(core::i18n::current_language()) {
     view_ = tk::make<HelpView>(content, [&app] { app.open_settings(); });
   }
   const tk::Widget& frame() const override { return view_->widget(); }
-  void retranslate() override { view_->retranslate(); }
+  void retranslate() override {
+    // The view was put together in the language it was made in: the first call in that same
+    // language (the window's, once the screen is made) would only build the same page again.
+    const bool as_made = made_in_ && *made_in_ == core::i18n::current_language();
+    made_in_.reset();
+    if (!as_made) view_->retranslate();
+  }
   void focus_search() override { view_->focus_search(); }
   HelpView* view() const { return view_.get(); }
 
  private:
+  // The language the view was made in, until the first call to retranslate.
+  std::optional<std::string> made_in_;
   std::shared_ptr<HelpView> view_;
 };
 
