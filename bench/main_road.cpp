@@ -72,19 +72,26 @@ class StallMeter {
   void reset() {
     last_ = Clock::now();
     worst_ = 0;
+    worst_from_ = last_;
   }
   // The longest gap so far, the one still open counted too.
   double worst() const { return std::max(worst_, ms_since(last_)); }
+  // When the longest gap began.
+  Clock::time_point worst_from() const { return ms_since(last_) > worst_ ? last_ : worst_from_; }
 
  private:
   void tick() {
     const auto now = Clock::now();
-    worst_ = std::max(worst_, ms_since(last_, now));
+    if (ms_since(last_, now) > worst_) {
+      worst_ = ms_since(last_, now);
+      worst_from_ = last_;
+    }
     last_ = now;
     interp_.after(TICK_MS, [this] { tick(); });
   }
   tk::Interp& interp_;
   Clock::time_point last_{};
+  Clock::time_point worst_from_{};
   double worst_ = 0;
 };
 
@@ -121,7 +128,8 @@ Step run_step(tk::Interp& interp, StallMeter& meter, const std::string& name, co
     const auto ns = [](Clock::time_point at) {
       return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count());
     };
-    std::fprintf(stderr, "step\t%s\t%.9f\t%.9f\n", name.c_str(), ns(begin) / 1e9, ns(begin) / 1e9 + total / 1e3);
+    std::fprintf(stderr, "step\t%s\t%.9f\t%.9f\tlongest stall from %.9f\n", name.c_str(), ns(begin) / 1e9,
+                 ns(begin) / 1e9 + total / 1e3, ns(meter.worst_from()) / 1e9);
   }
   return {name, meter.worst(), total, cpu};
 }

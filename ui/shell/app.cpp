@@ -218,7 +218,7 @@ Screen* App::make_screen(std::size_t index) {
   Screen* const made_now = screen.get();
   catch_up(id, *made_now);
   // Made after the window heard a change, with a school open: the screen hears, at its place, what
-  // it would have heard had it been made before the school opened.
+  // it would have heard had it been made before the school opened (see screens_hear_the_open).
   if (changed_ && project.is_open()) place.tell(catch_up_changes());
   return made_now;
 }

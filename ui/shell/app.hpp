@@ -151,6 +151,9 @@ class App : public Translatable {
   Screen* view(std::string_view tab);
   // The screen of a tab when it is made; null otherwise.
   Screen* made_view(std::string_view tab) const;
+  // Whether a screen made now hears, once made, every kind of change an opening tells (a school is
+  // open and the window heard a change): it may leave showing the school until then.
+  bool screens_hear_the_open() const { return assembled_ && changed_ && project.is_open(); }
   // Makes the screens not made yet, one at a time, each after the loop went idle once, the first
   // once the window is drawn: the window shows first and answers between them, and a file opened
   // later finds them made.

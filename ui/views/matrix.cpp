@@ -50,7 +50,7 @@ struct MatrixView::ProgressEntry {
 };
 
 MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project, mp::Host& host,
-                       ui::solver_controller::SolverController* solver)
+                       ui::solver_controller::SolverController* solver, bool told_the_open)
     : project_(project), solver_(solver) {
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(mp::PAD)}, {"-bd", 0},
@@ -124,7 +124,7 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
   retranslate();
   unsubscribe_ = project_.subscribe([this](const core::project::Changes& changes) { presenter_->on_project(changes); });
   frame_.bind("<Configure>", [this](const tk::Event& e) { on_configure(e); }, tk::Bind::Add);
-  presenter_->reload();
+  if (!told_the_open) presenter_->reload();
 }
 
 MatrixView::~MatrixView() {

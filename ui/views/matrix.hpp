@@ -28,9 +28,10 @@ namespace ui::views {
 class MatrixView : public tk::Object, public Translatable, private matrix_presenter::Surface {
  public:
   // `solver` may be null (no run control events then); its log and progress lists get one entry
-  // each, removed again when the screen goes.
+  // each, removed again when the screen goes. A view that is told every kind of change an opening
+  // tells right after it is made (`told_the_open`) shows the school then, not first here too.
   MatrixView(const tk::Widget& parent, core::project::Project& project, matrix_presenter::Host& host,
-             ui::solver_controller::SolverController* solver = nullptr);
+             ui::solver_controller::SolverController* solver = nullptr, bool told_the_open = false);
   ~MatrixView() override;
   MatrixView(const MatrixView&) = delete;
   MatrixView& operator=(const MatrixView&) = delete;

@@ -3,7 +3,7 @@
 namespace ui::views {
 
 MatrixScreen::MatrixScreen(const tk::Widget& content, app::App& app)
-    : app_(app), view_(tk::make<MatrixView>(content, app.project, *this, app.solver.get())) {}
+    : app_(app), view_(tk::make<MatrixView>(content, app.project, *this, app.solver.get(), app.screens_hear_the_open())) {}
 
 bool MatrixScreen::handle_key(const std::string& key) {
   return view_->handle_key(key);
