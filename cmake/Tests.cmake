@@ -56,7 +56,7 @@ if(PELANTRO_CORE_TESTS)
   add_executable(pelantro_tests ${PELANTRO_CORE_TESTS} ${PELANTRO_UI_LOGIC_TESTS})
   target_link_libraries(pelantro_tests PRIVATE pelantro_ui_logic pelantro_test_support GTest::gtest_main)
   add_dependencies(pelantro_tests ${PELANTRO_TEST_DEV_TARGET} pelantro_resources)
-  pelantro_plain_test_code(pelantro_tests)
+  pelantro_plain_test_code(pelantro_tests pelantro_core pelantro_ui_logic)
   set_target_properties(pelantro_tests PROPERTIES UNITY_BUILD_BATCH_SIZE ${PELANTRO_TESTS_UNITY_BATCH})
   gtest_discover_tests(pelantro_tests
     DISCOVERY_MODE PRE_TEST
@@ -68,7 +68,7 @@ if(PELANTRO_GUI)
   if(PELANTRO_UI_TESTS)
     add_executable(pelantro_ui_tests ${PELANTRO_UI_TESTS})
     target_link_libraries(pelantro_ui_tests PRIVATE pelantro_ui pelantro_test_support GTest::gtest_main)
-    pelantro_plain_test_code(pelantro_ui_tests)
+    pelantro_plain_test_code(pelantro_ui_tests pelantro_core pelantro_ui_logic pelantro_ui)
     set_target_properties(pelantro_ui_tests PROPERTIES UNITY_BUILD_BATCH_SIZE ${PELANTRO_TESTS_UNITY_BATCH})
     add_dependencies(pelantro_ui_tests ${PELANTRO_TEST_DEV_TARGET} pelantro_resources)
     # One X display is shared by every GUI test: grabs and focus are global, so they run one at a time.
