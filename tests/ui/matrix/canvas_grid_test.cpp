@@ -62,16 +62,23 @@ class MatrixGridTest : public KitTest {
   }
 };
 
+// The large grids: 60 rows of a week of five days of eight periods.
+constexpr int LARGE_ROWS = 60;
+const std::vector<std::string> LARGE_DAYS{"mon", "tue", "wed", "thu", "fri"};
+MatrixGrid::Periods large_periods() {
+  MatrixGrid::Periods periods;
+  for (int p = 0; p < 8; ++p) periods.push_back(period("p" + std::to_string(p)));
+  return periods;
+}
+
 // A grid of 2 400 chips draws the rows in view at once and the rest on timers: meanwhile each cell's
 // owner is known, a reading of a cell's items finishes the drawing, and the selection made before
 // the last chips came stays above them.
 TEST_F(MatrixGridTest, ALargeGridDrawsTheRowsOutOfViewInSlices) {
-  const std::vector<std::string> days{"mon", "tue", "wed", "thu", "fri"};
-  MatrixGrid::Periods periods;
-  for (int p = 0; p < 8; ++p) periods.push_back(period("p" + std::to_string(p)));
+  const auto& days = LARGE_DAYS;
+  const MatrixGrid::Periods periods = large_periods();
   vm::GridModel m;
-  constexpr int ROWS = 60;
-  for (int r = 0; r < ROWS; ++r) {
+  for (int r = 0; r < LARGE_ROWS; ++r) {
     m.rows.push_back({"S" + std::to_string(r), "S" + std::to_string(r)});
     for (const auto& day : days)
       for (const auto& p : periods)
@@ -87,7 +94,7 @@ TEST_F(MatrixGridTest, ALargeGridDrawsTheRowsOutOfViewInSlices) {
   ASSERT_TRUE(grid->drawing());
   EXPECT_GT(badge_items(), 0u);
   EXPECT_LT(badge_items(), chips);
-  const Cell last{ROWS - 1, "fri", "p7"};
+  const Cell last{LARGE_ROWS - 1, "fri", "p7"};
   ASSERT_NE(grid->badge_at(last), nullptr);
   EXPECT_EQ(grid->badge_at(last)->block_id, "L59frip7#1");
   grid->select(std::string("L59frip7#1"));
@@ -108,12 +115,10 @@ TEST_F(MatrixGridTest, ALargeGridDrawsTheRowsOutOfViewInSlices) {
 // The hatches and markers of the rows out of view come on the timers too, before any chip, and end
 // below every chip as if they had been drawn at once.
 TEST_F(MatrixGridTest, ALargeGridDrawsTheHatchesOutOfViewInSlicesBelowTheChips) {
-  const std::vector<std::string> days{"mon", "tue", "wed", "thu", "fri"};
-  MatrixGrid::Periods periods;
-  for (int p = 0; p < 8; ++p) periods.push_back(period("p" + std::to_string(p)));
+  const auto& days = LARGE_DAYS;
+  const MatrixGrid::Periods periods = large_periods();
   vm::GridModel m;
-  constexpr int ROWS = 60;
-  for (int r = 0; r < ROWS; ++r) {
+  for (int r = 0; r < LARGE_ROWS; ++r) {
     m.rows.push_back({"T" + std::to_string(r), "T" + std::to_string(r)});
     for (const auto& day : days)
       for (int p = 0; p < 8; ++p) {
@@ -136,7 +141,7 @@ TEST_F(MatrixGridTest, ALargeGridDrawsTheHatchesOutOfViewInSlicesBelowTheChips) 
   EXPECT_GT(count("hatch"), 0u);
   EXPECT_LT(count("hatch"), m.unavailable.size());
   EXPECT_LT(count("marker"), m.markers.size());
-  EXPECT_EQ(grid->items_in_cell({ROWS - 1, "mon", "p1"}), 2);  // the hatch and the marker, drawn now
+  EXPECT_EQ(grid->items_in_cell({LARGE_ROWS - 1, "mon", "p1"}), 2);  // the hatch and the marker, drawn now
   EXPECT_FALSE(grid->drawing());
   EXPECT_EQ(count("hatch"), m.unavailable.size());
 
