@@ -114,21 +114,20 @@ GridModel MatrixPresenter::build_model(const std::string& view) const {
   return vm::build_model(data, project_.placements(), view, visible_keys(view), gaps);
 }
 
-bool MatrixPresenter::built(const std::string& view) const {
-  const auto placements = project_.placements();
-  return std::any_of(built_.begin(), built_.end(), [&](const BuiltModel& b) {
-    return b.model.view == view && b.visible == visible_keys(view) && b.data == project_.data() &&
-           b.state == project_.state() && b.placements == placements;
-  });
+const MatrixPresenter::BuiltModel* MatrixPresenter::find_built(const std::string& view,
+                                                               const std::vector<core::Ref<core::Placement>>& placements) const {
+  const Visible& visible = visible_keys(view);
+  for (const auto& b : built_)
+    if (b.model.view == view && b.visible == visible && b.data == project_.data() && b.state == project_.state() &&
+        b.placements == placements)
+      return &b;
+  return nullptr;
 }
 
 const GridModel& MatrixPresenter::view_model(std::string_view view) {
   const std::string target = view_or_current(view);
   auto placements = project_.placements();
-  for (const auto& b : built_)
-    if (b.model.view == target && b.visible == visible_keys(target) && b.data == project_.data() &&
-        b.state == project_.state() && b.placements == placements)
-      return b.model;
+  if (const BuiltModel* b = find_built(target, placements)) return b->model;
   std::erase_if(built_, [&target](const BuiltModel& b) { return b.model.view == target; });
   return built_
       .emplace_back(BuiltModel{visible_keys(target), project_.data(), project_.state(), std::move(placements),
@@ -140,7 +139,7 @@ bool MatrixPresenter::build_ahead() {
   if (area_ != Area::GRID || !project_.is_open() || !project_.state()) return false;
   for (auto v : vm::VIEWS) {
     const std::string view(v);
-    if (built(view)) continue;
+    if (find_built(view, project_.placements())) continue;
     view_model(view);
     surface_.later([this] { build_ahead(); });
     return true;

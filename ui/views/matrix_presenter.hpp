@@ -277,7 +277,6 @@ class MatrixPresenter {
  private:
   void write(LogLine line);
   GridModel build_model(const std::string& view) const;
-  bool built(const std::string& view) const;
   void reset_visible();
   std::string view_or_current(std::string_view view) const;
 
@@ -298,6 +297,9 @@ class MatrixPresenter {
     GridModel model;
   };
   std::vector<BuiltModel> built_;
+  // The model built for a view with the rows it shows now, for the school, timetable and placements
+  // as they are; null when there is none.
+  const BuiltModel* find_built(const std::string& view, const std::vector<core::Ref<core::Placement>>& placements) const;
   std::vector<std::pair<std::string, Visible>> visible_;
   std::optional<bool> compact_;
   int last_height_ = 0;
