@@ -46,12 +46,13 @@ phase "package check"
 # The program, the GUI tests and the worker-thread tests under ThreadSanitizer, each module compiled
 # once, at -O1, and the translation units joined in batches (PELANTRO_UNITY): the libraries' by 16,
 # the test programs' by 32. The GUI tests' own code, which only drives the screens, compiles
-# unoptimised (PELANTRO_PLAIN_TESTS). Linked with lld.
+# unoptimised (PELANTRO_PLAIN_TESTS), with clang, which takes about a third of g++'s time on it
+# (PELANTRO_PLAIN_TESTS_CXX; the program and the libraries stay g++'s). Linked with lld.
 # The benchmarks and the developer tool are not built here: a plain `cmake --build build` builds
 # them. The GUI tests run the developer tool of the sanitizer build.
 phase "release configure"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_RELEASE_OPT=-O1 -DPELANTRO_TSAN_TESTS=ON -DPELANTRO_UNITY=ON -DPELANTRO_TESTS_UNITY_BATCH=32 \
-  -DPELANTRO_PLAIN_TESTS=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_PLAIN_TESTS_CXX=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DPELANTRO_TEST_DEV="$PWD/build-asan/bin/pelantro-dev" >/dev/null
 phase "release build: program"
 cmake --build build -j "$JOBS" --target pelantro pelantro_resources
@@ -74,8 +75,10 @@ cmake --build build -j "$JOBS" --target pelantro_tsan_tests
 # little on the libraries, under a tenth: most of its time goes to instrumenting and optimising the
 # code under test. The test code, unoptimised, is joined by 32, as in the release build, in the
 # opposite order.) The screen logic is instrumented but not optimised (PELANTRO_UI_LOGIC_OPT): it
-# compiles in half the time, and the tests spend little of their time in it, unlike the core's,
-# which stays at -O1.
+# compiles in half the time, and the tests spend little of their time in it. So do the core's
+# modules outside the .xlsx layer, the solver, the sample schools and the base utilities
+# (PELANTRO_CORE_COLD_OPT), where the tests spend most of their time in the core and which stay at
+# -O1. The core then compiles in about half the time, and the tests take about a third longer.
 HAVE_FUZZ=OFF
 if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then HAVE_FUZZ=ON; fi
 phase "sanitizer configure"
@@ -86,7 +89,7 @@ fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_FUZZ=$HAVE_FUZZ \
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" -DPELANTRO_UNITY=ON -DPELANTRO_UNITY_BATCH=8 \
-  -DPELANTRO_TESTS_UNITY_BATCH=32 -DPELANTRO_UI_LOGIC_OPT=-O0 -DPELANTRO_UNITY_REVERSE=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
+  -DPELANTRO_TESTS_UNITY_BATCH=32 -DPELANTRO_UI_LOGIC_OPT=-O0 -DPELANTRO_CORE_COLD_OPT=-O0 -DPELANTRO_UNITY_REVERSE=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
 phase "sanitizer build: developer tool"
 cmake --build build-asan -j "$JOBS" --target pelantro-dev pelantro_resources
 

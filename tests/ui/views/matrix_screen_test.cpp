@@ -319,7 +319,9 @@ TEST_F(MatrixInWindow, TheLargeDemoKeepsItsTextsInPlaceAtBothSizesInBothLanguage
       SCOPED_TRACE(shown);
       app->set_language(language);
       window.set_geometry(std::to_string(width) + "x" + std::to_string(height) + "+0+0");
-      ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == width && window.height() == height; }));
+      ASSERT_TRUE(gui_test::pump_until([&, width = width, height = height] {
+        return window.width() == width && window.height() == height;
+      }));
 
       app->select_tab("dashboard");
       in().update();

@@ -55,7 +55,7 @@ TEST_F(KitTest, PlaceholderPageShowsTheTabCentredAndFollowsTheLanguage) {
   for (auto [width, height] : {std::pair{600, 400}, std::pair{900, 700}}) {
     const std::string geometry = std::to_string(width) + "x" + std::to_string(height);
     top.set_geometry(geometry);
-    ASSERT_TRUE(gui_test::pump_until([&] {
+    ASSERT_TRUE(gui_test::pump_until([&, width = width, height = height] {
       return view->widget().width() == width && view->widget().height() == height;
     })) << geometry;
     in().update();
