@@ -103,7 +103,7 @@ void Inspector::retranslate() {
     details_.pack_forget();
     empty_.configure("-text", content.empty_text);
     if (!empty_.managed()) empty_.pack({.anchor = "w"});
-    scroll_->refresh();
+    lay_out();
     return;
   }
   empty_.pack_forget();
@@ -117,6 +117,13 @@ void Inspector::retranslate() {
   pin_button_.set_state(content.pin.enabled ? "normal" : "disabled");
   unassign_button_.configure("-text", content.unassign.text);
   unassign_button_.set_state(content.unassign.enabled ? "normal" : "disabled");
+  lay_out();
+}
+
+void Inspector::lay_out() {
+  // Until the panel is first mapped, its scroll frame lays it out at its first <Configure>, once the
+  // loop gives it its size: laying it out before would only run every pending idle task here.
+  if (!mapped_ && !(mapped_ = frame_.ismapped())) return;
   scroll_->refresh();
 }
 

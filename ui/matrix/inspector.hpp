@@ -44,7 +44,11 @@ class Inspector : public tk::Object, public Translatable {
   const tk::Widget& unassign_button() const { return unassign_button_; }
 
  private:
+  void lay_out();
+
   core::project::Project& project_;
+  // Whether the panel has been mapped once.
+  bool mapped_ = false;
   std::optional<view_models::BadgeSpec> badge_;
   std::optional<Where> where_;
   tk::Widget frame_;

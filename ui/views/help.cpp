@@ -113,6 +113,7 @@ HelpView::HelpView(const tk::Widget& parent, std::function<void()> on_settings)
   panel.grid({.row = 0, .column = 0, .sticky = "nsw", .padx = {0, px(10)}});
   build_workspace().grid({.row = 0, .column = 1, .sticky = "nsew"});
   retranslate();
+  made_ = true;
 }
 
 // ---- the index -------------------------------------------------------------------------------------
@@ -198,7 +199,9 @@ void HelpView::render() {
   context.settings = static_cast<bool>(on_settings_);
   context.notices_file = notices_file;
   for (const help::Block& block : help::page(topic_, context)) draw(block);
-  scroll->refresh();
+  // Being made, the page is laid out once the loop gives it its size: laying it out now would only
+  // run every pending idle task of the window here.
+  if (made_) scroll->refresh();
 }
 
 void HelpView::follow(const help::LinkAction& action) {

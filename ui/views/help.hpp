@@ -128,6 +128,8 @@ class HelpView : public tk::Object, public Translatable {
   };
 
   std::function<void()> on_settings_;
+  // Set once the view is made: until then its page is laid out by its scroll frame's first <Configure>.
+  bool made_ = false;
   std::optional<ShownResults> shown_results_;
   std::string topic_{help::START};
   std::set<std::string> faq_open_;
