@@ -16,12 +16,16 @@ using theme::TOKENS;
 namespace {
 
 // A label whose wrap length follows its width.
-// Wraps the label's text inside its own edges: its width less its padding, border and ring.
+// Wraps the label's text inside its own edges: its width less its padding, border and ring. A wrap
+// one pixel wider is not taken: a line that then just fits widens the label's request by as much,
+// which can shrink the column it shares with others by a pixel again, and so on for ever.
 void wrap_preview_label(const tk::Widget& label) {
   label.bind("<Configure>", [label](const tk::Event& e) {
     const int edge = label.pixels(label.cget("-padx")) + label.pixels(label.cget("-bd")) +
                      label.pixels(label.cget("-highlightthickness"));
-    label.configure("-wraplength", std::max(1, e.width - 2 * edge));
+    const int wrap = std::max(1, e.width - 2 * edge);
+    const int now = label.pixels(label.cget("-wraplength"));
+    if (wrap != now + 1) label.configure("-wraplength", wrap);
   });
 }
 
