@@ -89,11 +89,19 @@ tk::Widget make_label(const tk::Widget& parent, const LabelOptions& look, tk::Op
 void make_compact(const tk::Widget& widget, std::pair<int, int> padding) {
   std::string base = widget.cget_str("-style");
   if (base.empty()) base = widget.winfo_class();
+  widget.configure("-style", compact_style(widget.interp(), base, padding));
+}
+
+std::string compact_style(tk::Interp& interp, const std::string& base, std::pair<int, int> padding) {
   const std::string prefix = "Compact" + std::to_string(padding.first) + "x" + std::to_string(padding.second) + ".";
   const std::string style = base.starts_with(prefix) ? base : prefix + base;
-  tk::Style(widget.interp()).configure(style, {{"-padding", tk::Obj::list({px(padding.first), px(padding.second)})},
-                                               {"-font", font("small").name()}});
-  widget.configure("-style", style);
+  const tk::Style styles(interp);
+  const tk::Obj pad = tk::Obj::list({px(padding.first), px(padding.second)});
+  const std::string small = font("small").name();
+  // Setting a style makes ttk re-style every widget of the window: only when it is not set so yet.
+  if (styles.lookup(style, "-padding") != pad.str() || styles.lookup(style, "-font") != small)
+    styles.configure(style, {{"-padding", pad}, {"-font", small}});
+  return style;
 }
 
 tk::Widget make_panel(const tk::Widget& parent, std::string_view bg, bool border) {

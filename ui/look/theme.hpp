@@ -55,6 +55,9 @@ tk::Widget make_label(const tk::Widget& parent, const LabelOptions& look = {}, t
 // Restyles a ttk widget as "Compact{h}x{v}." + its style (or class), with padding px(h), px(v) and
 // the "small" font.
 void make_compact(const tk::Widget& widget, std::pair<int, int> padding = {8, 1});
+// The compact style made from `base` (a style or a widget class), set up in the current theme when
+// it is not yet: a widget may take it later without re-styling the window then.
+std::string compact_style(tk::Interp& interp, const std::string& base, std::pair<int, int> padding = {8, 1});
 
 // A surface panel with a one-pixel outline in the border colour (the outline off when !border).
 tk::Widget make_panel(const tk::Widget& parent, std::string_view bg = {}, bool border = true);

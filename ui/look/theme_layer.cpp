@@ -280,6 +280,7 @@ void StyleEngine::build_theme(const ThemeDefinition& def) {
   };
   for (const Entry& e : options) interp_->option_add(e.pattern, Obj(e.value), "startupFile");
   theme_file_dialogs(c.get("inputbg"), c.get("inputfg"), c.get("selectfg"));
+  for (const std::string_view look : SWITCHED_BUTTON_LOOKS) style(look, "TButton");
 }
 
 void StyleEngine::theme_file_dialogs(const std::string& background, const std::string& text,

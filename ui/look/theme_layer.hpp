@@ -27,6 +27,12 @@ inline constexpr std::array<std::string_view, 16> ROLES = {
     "primary", "secondary", "success", "info",     "warning",  "danger",  "light",   "dark",
     "bg",      "fg",        "selectbg", "selectfg", "border",  "inputfg", "inputbg", "active"};
 
+// The button looks screens switch to while the program runs (at a solver run's start and end). They
+// are made with the theme, while the window has few widgets: a style made later makes ttk re-style
+// every widget of the window.
+inline constexpr std::array<std::string_view, 4> SWITCHED_BUTTON_LOOKS = {"success", "success-outline", "danger",
+                                                                         "info-outline"};
+
 // A style keyword or colour role the layer does not know.
 class ThemeError : public std::invalid_argument {
  public:

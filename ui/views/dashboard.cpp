@@ -301,6 +301,8 @@ void DashboardView::retranslate() {
   // Drawn anew whole, the lists included.
   warnings_shown_.clear();
   activity_shown_.clear();
+  list_look_.clear();
+  activity_look_.clear();
   redraw(db::view_of(project_));
 }
 
@@ -480,53 +482,123 @@ void DashboardView::render_warnings() {
   warn_title_.configure("-text", h.heading);
   warn_count_.configure("-text", h.count);
   const std::string surface = color("surface");
-  std::string shown = "warnings" + std::to_string(px(100));
+  std::string look = "warnings" + std::to_string(px(100));
   for (const std::string& part : {surface, color("primary"), color("danger"), color("surface_alt"), color("text_muted"),
                                   core::i18n::t("dashboard.health.resolve"), core::i18n::t("dashboard.health.conflict_tag")})
-    add_part(shown, part);
+    add_part(look, part);
+  std::string shown = look;
   for (const db::HealthRow& r : h.rows) {
     for (const std::string& part : {std::to_string(r.number), color(r.tone), std::string(r.conflict ? "c" : "-"), r.title,
                                     r.detail, r.warning.kind, r.warning.teacher_id, r.warning.day, r.warning.period_id})
       add_part(shown, part);
   }
   if (shown == warnings_shown_) return;
-  destroy_children(warnings_frame_);
   warnings_shown_ = std::move(shown);
+  keep_list_rows(ListKind::WARNINGS, look, h.rows.size());
+  row_warnings_.clear();
+  for (const db::HealthRow& r : h.rows) row_warnings_.push_back(r.warning);
   int tallest = 0;
-  for (const db::HealthRow& r : h.rows) {
-    if (r.number > 1) theme::make_line(warnings_frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
-    tk::Widget row = tk::Widget::create(warnings_frame_, "frame", {{"-bg", surface}, {"-pady", px(5)}});
-    row.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
-    theme::make_label(row, {.role = "body_bold", .color = color(r.tone), .bg = surface},
-                      {{"-width", 3}, {"-text", std::to_string(r.number)}})
-        .pack({.side = tk::Side::Left});
-    tk::Widget link = theme::make_label(row, {.role = "small", .color = color("primary"), .bg = surface},
-                                        {{"-cursor", "hand2"}, {"-text", core::i18n::t("dashboard.health.resolve")}});
-    link.pack({.side = tk::Side::Right, .padx = {px(10), 0}, .anchor = "n"});
-    // The row's own warning, copied: the list is replaced by every redraw.
-    link.bind("<Button-1>", [this, warning = r.warning](const tk::Event&) { resolve(warning); });
-    tk::Widget texts = tk::Widget::create(row, "frame", {{"-bg", surface}});
-    texts.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
-    tk::Widget head = tk::Widget::create(texts, "frame", {{"-bg", surface}});
-    head.pack({.fill = tk::Fill::X, .anchor = "w"});
-    if (r.conflict) {
-      theme::make_label(head, {.role = "small", .color = color("danger"), .bg = color("surface_alt")},
-                        {{"-padx", px(6)}, {"-pady", px(1)}, {"-text", core::i18n::t("dashboard.health.conflict_tag")}})
-          .pack({.side = tk::Side::Right, .padx = px(8)});
+  for (std::size_t i = 0; i < h.rows.size(); ++i) {
+    const db::HealthRow& r = h.rows[i];
+    ListRow& row = list_row(i);
+    row.number.configure({{"-fg", color(r.tone)}, {"-text", std::to_string(r.number)}});
+    if (r.conflict && !row.tag.exists()) {
+      row.tag = theme::make_label(row.title.parent(), {.role = "small", .color = color("danger"), .bg = color("surface_alt")},
+                                  {{"-padx", px(6)}, {"-pady", px(1)}, {"-text", core::i18n::t("dashboard.health.conflict_tag")}});
+      row.tag.pack({.side = tk::Side::Right, .padx = px(8), .before = &row.title});
+    } else if (!r.conflict && row.tag.exists()) {
+      row.tag.destroy();
     }
-    const tk::Widget title = line_label(head, {.role = "body_bold", .bg = surface}, r.title);
-    title.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
-    tk::Widget detail = theme::make_label(texts, {.role = "small", .color = color("text_muted"), .bg = surface},
-                                          {{"-anchor", "w"}, {"-justify", "left"}, {"-text", r.detail}});
-    detail.pack({.fill = tk::Fill::X, .anchor = "w"});
-    wrap_to_width(texts, detail);
+    widgets::elided::set_text(row.title, r.title);
+    // Measured on one line, as a new label asks before its container's width wraps it.
+    const tk::Obj wrap = row.detail.cget("-wraplength");
+    row.detail.configure({{"-wraplength", 0}, {"-text", r.detail}});
+    const int detail_height = row.detail.reqheight();
+    row.detail.configure("-wraplength", wrap);
     // The row with its padding and the line above it.
-    tallest = std::max(tallest, 2 * px(5) + title.reqheight() + detail.reqheight() + 1);
+    tallest = std::max(tallest, 2 * px(5) + row.title.reqheight() + detail_height + 1);
   }
   // Rows taller than foreseen (larger fonts) leave fewer of them room.
   if (tallest > warning_row_height_) {
     warning_row_height_ = tallest;
     fit_warnings();
+  }
+}
+
+void DashboardView::clear_list_rows() {
+  destroy_children(warnings_frame_);
+  list_rows_.clear();
+  list_kind_ = ListKind::NONE;
+  list_look_.clear();
+}
+
+void DashboardView::keep_list_rows(ListKind kind, const std::string& look, std::size_t count) {
+  if (look != list_look_) {
+    clear_list_rows();
+    list_look_ = look;
+  }
+  while (list_rows_.size() > count) {
+    ListRow& last = list_rows_.back();
+    if (last.line.exists()) last.line.destroy();
+    last.row.destroy();
+    list_rows_.pop_back();
+  }
+  if (kind != list_kind_) {
+    for (ListRow& row : list_rows_) {
+      if (row.inner.exists()) row.inner.destroy();
+      row.inner = row.tag = row.title = row.detail = tk::Widget();
+    }
+    list_kind_ = kind;
+  }
+}
+
+DashboardView::ListRow& DashboardView::list_row(std::size_t index) {
+  const std::string surface = color("surface");
+  if (index >= list_rows_.size()) {
+    ListRow row;
+    if (index > 0) {
+      row.line = theme::make_line(warnings_frame_);
+      row.line.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+    }
+    row.row = tk::Widget::create(warnings_frame_, "frame", {{"-bg", surface}, {"-pady", px(5)}});
+    row.row.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+    row.number = theme::make_label(row.row, {.role = "body_bold", .bg = surface}, {{"-width", 3}});
+    row.number.pack({.side = tk::Side::Left});
+    row.link = theme::make_label(row.row, {.role = "small", .color = color("primary"), .bg = surface}, {{"-cursor", "hand2"}});
+    row.link.pack({.side = tk::Side::Right, .padx = {px(10), 0}, .anchor = "n"});
+    row.link.bind("<Button-1>", [this, index](const tk::Event&) { on_row_link(index); });
+    list_rows_.push_back(std::move(row));
+  }
+  ListRow& row = list_rows_[index];
+  if (row.inner.exists()) return row;
+  const bool warnings = list_kind_ == ListKind::WARNINGS;
+  row.link.configure("-text", core::i18n::t(warnings ? "dashboard.health.resolve" : "dashboard.free.see"));
+  row.inner = tk::Widget::create(row.row, "frame", {{"-bg", surface}});
+  row.inner.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
+  if (warnings) {
+    tk::Widget head = tk::Widget::create(row.inner, "frame", {{"-bg", surface}});
+    head.pack({.fill = tk::Fill::X, .anchor = "w"});
+    row.title = line_label(head, {.role = "body_bold", .bg = surface}, "");
+    row.title.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
+  } else {
+    row.title = theme::make_label(row.inner, {.role = "body_bold", .bg = surface}, {{"-anchor", "w"}});
+    row.title.pack({.anchor = "w"});
+  }
+  row.detail = theme::make_label(row.inner, {.role = "small", .color = color("text_muted"), .bg = surface},
+                                 {{"-anchor", "w"}, {"-justify", "left"}});
+  row.detail.pack({.fill = tk::Fill::X, .anchor = "w"});
+  wrap_to_width(row.inner, row.detail);
+  return row;
+}
+
+void DashboardView::on_row_link(std::size_t index) {
+  // Copied: the answer may redraw the list.
+  if (list_kind_ == ListKind::WARNINGS && index < row_warnings_.size()) {
+    const core::timetable_view::GapWarning warning = row_warnings_[index];
+    resolve(warning);
+  } else if (list_kind_ == ListKind::FREE && index < row_sections_.size()) {
+    const std::string section = row_sections_[index];
+    host_.show_entity("grades_classes", section);
   }
 }
 
@@ -537,26 +609,27 @@ void DashboardView::resolve(const core::timetable_view::GapWarning& warning) {
 
 void DashboardView::render_free_periods() {
   if (!project_.is_open() || project_.data() == nullptr) {
-    destroy_children(warnings_frame_);
+    clear_list_rows();
     warnings_shown_.clear();
     return;
   }
   const db::FreeList free = db::free_rows(project_.data(), warning_capacity_, texts_);
   if (free.total == 0) {
-    destroy_children(warnings_frame_);
+    clear_list_rows();
     warnings_shown_.clear();
     return;
   }
   const std::string surface = color("surface");
-  std::string shown = "free" + std::to_string(px(100));
+  std::string look = "free" + std::to_string(px(100));
   for (const std::string& part : {surface, color("warning"), color("primary"), color("text_muted"),
                                   core::i18n::t("dashboard.free.see")})
-    add_part(shown, part);
+    add_part(look, part);
+  std::string shown = look;
   for (const db::FreeRow& r : free.rows)
     for (const std::string& part : {std::to_string(r.position), r.section_id, r.title, r.hint}) add_part(shown, part);
   if (shown != warnings_shown_) {
-    destroy_children(warnings_frame_);
     warnings_shown_ = std::move(shown);
+    keep_list_rows(ListKind::FREE, look, free.rows.size());
     draw_free_rows(free);
   }
   warn_title_.configure("-text", free.heading);
@@ -565,26 +638,14 @@ void DashboardView::render_free_periods() {
 }
 
 void DashboardView::draw_free_rows(const db::FreeList& free) {
-  const std::string surface = color("surface");
-  for (const db::FreeRow& r : free.rows) {
-    if (r.position > 1) theme::make_line(warnings_frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
-    tk::Widget row = tk::Widget::create(warnings_frame_, "frame", {{"-bg", surface}, {"-pady", px(5)}});
-    row.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
-    theme::make_label(row, {.role = "body_bold", .color = color("warning"), .bg = surface},
-                      {{"-width", 3}, {"-text", std::to_string(r.position)}})
-        .pack({.side = tk::Side::Left});
-    tk::Widget link = theme::make_label(row, {.role = "small", .color = color("primary"), .bg = surface},
-                                        {{"-cursor", "hand2"}, {"-text", core::i18n::t("dashboard.free.see")}});
-    link.pack({.side = tk::Side::Right, .padx = {px(10), 0}, .anchor = "n"});
-    link.bind("<Button-1>", [this, section = r.section_id](const tk::Event&) { host_.show_entity("grades_classes", section); });
-    tk::Widget body = tk::Widget::create(row, "frame", {{"-bg", surface}});
-    body.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
-    theme::make_label(body, {.role = "body_bold", .bg = surface}, {{"-anchor", "w"}, {"-text", r.title}})
-        .pack({.anchor = "w"});
-    tk::Widget hint = theme::make_label(body, {.role = "small", .color = color("text_muted"), .bg = surface},
-                                        {{"-anchor", "w"}, {"-justify", "left"}, {"-text", r.hint}});
-    hint.pack({.fill = tk::Fill::X, .anchor = "w"});
-    wrap_to_width(body, hint);
+  row_sections_.clear();
+  for (const db::FreeRow& r : free.rows) row_sections_.push_back(r.section_id);
+  for (std::size_t i = 0; i < free.rows.size(); ++i) {
+    const db::FreeRow& r = free.rows[i];
+    ListRow& row = list_row(i);
+    row.number.configure({{"-fg", color("warning")}, {"-text", std::to_string(r.position)}});
+    row.title.configure("-text", r.title);
+    row.detail.configure("-text", r.hint);
   }
 }
 
@@ -634,7 +695,7 @@ void DashboardView::render_activity() {
   // more lines at a narrow width); the entries fill as many rows as its fixed height holds.
   const bool empty = !project_.is_open();
   if (empty) {
-    destroy_children(activity_frame_);
+    clear_activity_rows();
     activity_shown_.clear();
     activity_frame_.pack_propagate(true);
     render_empty_state();
@@ -644,10 +705,13 @@ void DashboardView::render_activity() {
   const std::string muted = color("text_muted");
   const auto visible = db::visible_activity(project_.activity(), activity_cleared_);
   const std::size_t shown = std::min<std::size_t>(visible.size(), static_cast<std::size_t>(activity_capacity_));
-  std::string drawn = "activity" + std::to_string(px(100));
-  for (const std::string& part : {surface, muted, core::i18n::t("dashboard.activity.empty")}) add_part(drawn, part);
+  std::string look = "activity" + std::to_string(px(100));
+  for (const std::string& part : {surface, muted, core::i18n::t("dashboard.activity.empty")}) add_part(look, part);
+  std::string drawn = look;
+  std::vector<db::ActivityRow> rows;
   for (std::size_t i = visible.size() - shown; i < visible.size(); ++i) {
-    const db::ActivityRow r = db::activity_row(visible[i], texts_);
+    rows.push_back(db::activity_row(visible[i], texts_));
+    const db::ActivityRow& r = rows.back();
     for (const std::string& part : {r.time, r.tooltip, r.icon, r.chip, color(r.chip_color), r.text,
                                     visible[i].detail_key.empty() ? std::string("-") : r.detail})
       add_part(drawn, part);
@@ -656,44 +720,83 @@ void DashboardView::render_activity() {
   // Back to the fixed height (the frame keeps the height its content last asked for).
   activity_frame_.configure("-height", db::ACTIVITY_ROWS * activity_row_height_ + px(8));
   if (drawn == activity_shown_) return;
-  destroy_children(activity_frame_);
   activity_shown_ = std::move(drawn);
   if (visible.empty()) {
+    clear_activity_rows();
     theme::make_label(activity_frame_, {.role = "body", .color = muted, .bg = surface},
                       {{"-text", core::i18n::t("dashboard.activity.empty")}})
         .pack({.pady = px(8), .anchor = "w"});
     return;
   }
-  for (std::size_t i = visible.size() - shown; i < visible.size(); ++i) {
-    const pj::ActivityEntry& entry = visible[i];
-    const db::ActivityRow r = db::activity_row(entry, texts_);
-    if (i > visible.size() - shown) theme::make_line(activity_frame_).pack({.side = tk::Side::Top, .fill = tk::Fill::X});
-    tk::Widget row = tk::Widget::create(activity_frame_, "frame", {{"-bg", surface}, {"-pady", px(3)}});
-    row.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
-    tk::Widget time = theme::make_label(row, {.role = "small", .color = muted, .bg = surface}, {{"-text", r.time}});
-    time.pack({.side = tk::Side::Left});
-    widgets::attach(time, [this, entry] { return db::activity_row(entry, texts_).tooltip; });
-    const tk::Photo icon = icons::icon(r.icon, 18, muted);
-    tk::Widget::create(row, "label", {{"-image", icon.name()}, {"-bg", surface}, {"-bd", 0}})
-        .pack({.side = tk::Side::Left, .padx = px(12)});
-    const std::string level = color(r.chip_color);
-    tk::Widget::create(row, "label",
-                       {{"-text", r.chip},
-                        {"-font", theme::font("small").name()},
-                        {"-fg", level},
-                        {"-bg", surface},
-                        {"-bd", 0},
-                        {"-highlightthickness", 1},
-                        {"-highlightbackground", level},
-                        {"-highlightcolor", level},
-                        {"-padx", px(10)},
-                        {"-pady", px(2)}})
-        .pack({.side = tk::Side::Right});
-    tk::Widget box = tk::Widget::create(row, "frame", {{"-bg", surface}});
-    box.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
-    line_label(box, {.role = "body_bold", .bg = surface}, r.text);
-    if (!entry.detail_key.empty()) line_label(box, {.role = "small", .color = muted, .bg = surface}, r.detail);
+  // The rows drawn last are given their new texts; a new look, or the empty notice, makes them anew.
+  if (look != activity_look_ || activity_rows_.empty()) {
+    clear_activity_rows();
+    activity_look_ = look;
   }
+  while (activity_rows_.size() > shown) {
+    ActivityWidgets& last = activity_rows_.back();
+    if (last.line.exists()) last.line.destroy();
+    last.row.destroy();
+    activity_rows_.pop_back();
+  }
+  activity_entries_.assign(visible.end() - static_cast<std::ptrdiff_t>(shown), visible.end());
+  for (std::size_t i = 0; i < shown; ++i) {
+    const db::ActivityRow& r = rows[i];
+    ActivityWidgets& row = activity_widgets(i);
+    row.time.configure("-text", r.time);
+    const tk::Photo icon = icons::icon(r.icon, 18, muted);
+    row.icon.configure("-image", icon.name());
+    const std::string level = color(r.chip_color);
+    row.chip.configure({{"-text", r.chip}, {"-fg", level}, {"-highlightbackground", level}, {"-highlightcolor", level}});
+    widgets::elided::set_text(row.text, r.text);
+    if (activity_entries_[i].detail_key.empty()) {
+      if (row.detail.exists()) row.detail.destroy();
+    } else if (row.detail.exists()) {
+      widgets::elided::set_text(row.detail, r.detail);
+    } else {
+      row.detail = line_label(row.box, {.role = "small", .color = muted, .bg = surface}, r.detail);
+    }
+  }
+}
+
+void DashboardView::clear_activity_rows() {
+  destroy_children(activity_frame_);
+  activity_rows_.clear();
+  activity_entries_.clear();
+  activity_look_.clear();
+}
+
+DashboardView::ActivityWidgets& DashboardView::activity_widgets(std::size_t index) {
+  if (index < activity_rows_.size()) return activity_rows_[index];
+  const std::string surface = color("surface");
+  const std::string muted = color("text_muted");
+  ActivityWidgets row;
+  if (index > 0) {
+    row.line = theme::make_line(activity_frame_);
+    row.line.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  }
+  row.row = tk::Widget::create(activity_frame_, "frame", {{"-bg", surface}, {"-pady", px(3)}});
+  row.row.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  row.time = theme::make_label(row.row, {.role = "small", .color = muted, .bg = surface});
+  row.time.pack({.side = tk::Side::Left});
+  widgets::attach(row.time, [this, index] {
+    return index < activity_entries_.size() ? db::activity_row(activity_entries_[index], texts_).tooltip : std::string();
+  });
+  row.icon = tk::Widget::create(row.row, "label", {{"-bg", surface}, {"-bd", 0}});
+  row.icon.pack({.side = tk::Side::Left, .padx = px(12)});
+  row.chip = tk::Widget::create(row.row, "label",
+                                {{"-font", theme::font("small").name()},
+                                 {"-bg", surface},
+                                 {"-bd", 0},
+                                 {"-highlightthickness", 1},
+                                 {"-padx", px(10)},
+                                 {"-pady", px(2)}});
+  row.chip.pack({.side = tk::Side::Right});
+  row.box = tk::Widget::create(row.row, "frame", {{"-bg", surface}});
+  row.box.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
+  row.text = line_label(row.box, {.role = "body_bold", .bg = surface}, "");
+  activity_rows_.push_back(std::move(row));
+  return activity_rows_.back();
 }
 
 void DashboardView::render_empty_state() {

@@ -165,9 +165,28 @@ class DashboardView : public tk::Object, public Translatable {
   void render_free_periods();
   void draw_free_rows(const dashboard::FreeList& free);
   void show_warn_head();
+  // The rows of the warnings frame are kept from one redraw to the next and given their new texts:
+  // making and taking down Tk windows is slow. A list of the other kind keeps each row's frame,
+  // number and link and makes its texts anew; a new look (colours, scale, language) makes all anew.
+  enum class ListKind { NONE, WARNINGS, FREE };
+  struct ListRow {
+    tk::Widget line, row, number, link;  // no line above the first row
+    tk::Widget inner;                    // the texts, made for the list's kind
+    tk::Widget tag, title, detail;       // the tag: a warning that is a conflict only
+  };
+  void clear_list_rows();
+  // Keeps `count` rows for a list of `kind` drawn with `look`, every row's texts still to be set.
+  void keep_list_rows(ListKind kind, const std::string& look, std::size_t count);
+  ListRow& list_row(std::size_t index);
+  void on_row_link(std::size_t index);
   // activity panel
+  struct ActivityWidgets {
+    tk::Widget line, row, time, icon, chip, box, text, detail;  // no line above the first row
+  };
   void fit_activity();
   void render_activity();
+  void clear_activity_rows();
+  ActivityWidgets& activity_widgets(std::size_t index);
   void render_empty_state();
   // height fitting
   void on_configure(const tk::Event& event);
@@ -189,6 +208,13 @@ class DashboardView : public tk::Object, public Translatable {
   // change that would draw the same rows keeps the widgets it drew (making and taking down Tk
   // windows is slow); retranslate draws them anew.
   std::string warnings_shown_, activity_shown_;
+  ListKind list_kind_ = ListKind::NONE;
+  std::string list_look_, activity_look_;
+  std::vector<ListRow> list_rows_;
+  std::vector<core::timetable_view::GapWarning> row_warnings_;  // what each warning row's link resolves
+  std::vector<std::string> row_sections_;                       // what each free row's link shows
+  std::vector<ActivityWidgets> activity_rows_;
+  std::vector<core::project::ActivityEntry> activity_entries_;  // the entry of each activity row
   int warning_row_height_ = 0;
   int activity_row_height_ = 0;
   std::optional<std::pair<int, int>> fit_for_;

@@ -62,8 +62,9 @@ void wrap_to_width(const tk::Widget& label, int less = 0) {
 
 }  // namespace
 
-SchoolDayView::SchoolDayView(const tk::Widget& parent, core::project::Project& project, app::App& app)
-    : presenter(project, *this), project_(project), app_(app) {
+SchoolDayView::SchoolDayView(const tk::Widget& parent, core::project::Project& project, app::App& app,
+                             std::function<bool()> in_view)
+    : presenter(project, *this), project_(project), app_(app), in_view_(std::move(in_view)) {
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(4)}, {"-bd", 0}, {"-highlightthickness", 0}});
   error_image = icons::icon("alert-triangle", 16, TOKENS.danger);
@@ -367,8 +368,25 @@ void SchoolDayView::retranslate() {
   reload();
 }
 
+void SchoolDayView::project_changed() {
+  // A hidden screen catches up when it is shown (its showing reloads it): its table and overlays
+  // are not redrawn meanwhile for nothing, at a solver run's end or an edit on another screen.
+  if (in_view_ && !in_view_()) {
+    reload_left_ = true;
+    return;
+  }
+  reload();
+}
+
+bool SchoolDayView::prepare_step() {
+  if (!reload_left_) return false;
+  reload();
+  return true;
+}
+
 void SchoolDayView::reload() {
   if (!frame_.exists()) return;
+  reload_left_ = false;
   ++reloads;
   ++reloads_everywhere;
   close_editor(false);

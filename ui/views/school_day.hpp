@@ -4,6 +4,7 @@
 // school days, chooses which level's day to look at, and reads the day's problems and a timeline
 // preview. A thin Tk view: what it shows and every change of the day is decided by the
 // display-free presenter (ui/views/school_day_presenter), which this view serves as its Port.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,7 +39,10 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // The table's row height, design pixels.
   static constexpr int ROW_HEIGHT = 24;
 
-  SchoolDayView(const tk::Widget& parent, core::project::Project& project, app::App& app);
+  // `in_view` says whether the screen may be in front; while it is not, a change of the project
+  // leaves the reload to the next showing (none: always).
+  SchoolDayView(const tk::Widget& parent, core::project::Project& project, app::App& app,
+                std::function<bool()> in_view = {});
   ~SchoolDayView() override;
   SchoolDayView(const SchoolDayView&) = delete;
   SchoolDayView& operator=(const SchoolDayView&) = delete;
@@ -50,7 +54,11 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
 
   // ---- SetupSubview ----
   const tk::Widget& frame() const override { return frame_; }
+  // Reloads, and so catches up with what changed while the screen was hidden.
   void on_show() override { reload(); }
+  // A reload left while the screen was hidden is done in an idle turn after an opening, so that
+  // the first showing finds the table and its overlays made.
+  bool prepare_step() override;
   std::vector<widgets::StatusBar::Check> status_checks() override;
   // Sets every text that is not bound to a key, then reloads.
   void retranslate() override;
@@ -182,8 +190,12 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // A call from the idle loop, dropped with the screen.
   void later(tk::Command fn);
 
+  void project_changed() override;
+
   core::project::Project& project_;
   app::App& app_;
+  std::function<bool()> in_view_;
+  bool reload_left_ = false;
   tk::Widget frame_;
   std::vector<tk::Timer> timers_;
   std::optional<tk::Entry> editor_;

@@ -561,7 +561,7 @@ void SchoolDayPresenter::on_project(const project::Changes& changes) {
   bad_.clear();
   // The level chosen in another workbook is checked against this one.
   if (changes.count(project::FILE)) check_level();
-  port_.reload();
+  port_.project_changed();
 }
 
 bool SchoolDayPresenter::undo() { return step(false); }

@@ -71,6 +71,8 @@ class Port {
   virtual void fill() = 0;
   // Rebuild the whole screen.
   virtual void reload() = 0;
+  // The project changed under the screen: rebuild it now, or, while it is hidden, when it shows.
+  virtual void project_changed() { reload(); }
   // The generate-periods dialog, prefilled with `setting`: the accepted setting, none when cancelled.
   virtual std::optional<Setting> ask_generate(const std::string& title, const Setting& setting,
                                               const dialogs::generate_periods::Preview& preview);

@@ -96,8 +96,10 @@ SubviewTable default_subviews() {
   table["school"] = [](const tk::Widget& body, app::App& app, SchoolSetupView&) {
     return std::unique_ptr<SetupSubview>(std::make_unique<SchoolView>(body, app.project, app));
   };
+  // While another tab is in front, a change leaves the school day to its next showing.
   table["school_day"] = [](const tk::Widget& body, app::App& app, SchoolSetupView&) {
-    return std::unique_ptr<SetupSubview>(std::make_unique<SchoolDayView>(body, app.project, app));
+    return std::unique_ptr<SetupSubview>(std::make_unique<SchoolDayView>(
+        body, app.project, app, [&app] { return app.current_tab() == nav_ids::SCHOOL_SETUP; }));
   };
   table["grades_classes"] = catalog_subview<GradesClassesView>("grades_classes");
   table["subjects"] = catalog_subview<SubjectsView>("subjects");

@@ -57,28 +57,66 @@ std::string StatusBar::dot_color() const { return dot_.itemcget(static_cast<int>
 
 void StatusBar::retranslate() {
   Translatable::retranslate();
+  // Drawn anew whole in the new language.
+  for (const tk::Widget& child : checks_frame_.children()) child.destroy();
+  check_labels_.clear();
+  check_icons_.clear();
+  check_lines_.clear();
   render_checks();
   render_saved();
   render_state();
 }
 
 void StatusBar::render_checks() {
-  for (const tk::Widget& child : checks_frame_.children()) child.destroy();
-  check_labels_.clear();
+  // The widgets of the checks shown so far take the new checks' pictures and texts: making and
+  // taking down Tk windows is slow, and the checks change with every screen shown.
+  keep_checks(checks_.size(), checks_.empty() ? 0 : checks_.size() - 1);
   check_texts_.clear();
   for (std::size_t i = 0; i < checks_.size(); ++i) {
-    if (i > 0) theme::make_line(checks_frame_, true).pack({.side = tk::Side::Left, .fill = tk::Fill::Y, .padx = px(12)});
-    const status_bar::CheckResult result = checks_[i]();
+    const bool made = i < check_labels_.size();
+    if (!made && i > 0 && check_lines_.size() < i) {
+      check_lines_.push_back(theme::make_line(checks_frame_, true));
+      check_lines_.back().pack({.side = tk::Side::Left, .fill = tk::Fill::Y, .padx = px(12)});
+    }
+    const status_bar::CheckResult result = [&] {
+      try {
+        return checks_[i]();
+      } catch (...) {
+        // What was rendered before the failing check stays, with the line placed for it.
+        keep_checks(i, i);
+        throw;
+      }
+    }();
     const tk::Photo image = result.ok ? icons::icon("check-circle", 16, TOKENS.success)
                                       : icons::icon("alert-triangle", 16, TOKENS.warning);
-    tk::Widget::create(checks_frame_, "label", {{"-image", image.name()}, {"-bg", TOKENS.surface}, {"-bd", 0}})
-        .pack({.side = tk::Side::Left, .padx = {0, px(6)}});
+    check_texts_.push_back(result.text);
+    if (made) {
+      check_icons_[i].configure("-image", image.name());
+      check_labels_[i].configure("-text", result.text);
+      continue;
+    }
+    check_icons_.push_back(
+        tk::Widget::create(checks_frame_, "label", {{"-image", image.name()}, {"-bg", TOKENS.surface}, {"-bd", 0}}));
+    check_icons_.back().pack({.side = tk::Side::Left, .padx = {0, px(6)}});
     check_labels_.push_back(
         theme::make_label(checks_frame_, {.role = "body", .color = {}, .bg = TOKENS.surface}, {{"-text", result.text}}));
-    check_texts_.push_back(result.text);
     check_labels_.back().pack({.side = tk::Side::Left});
   }
   fit_checks();
+}
+
+void StatusBar::keep_checks(std::size_t count, std::size_t lines) {
+  while (check_labels_.size() > count) {
+    check_labels_.back().destroy();
+    check_labels_.pop_back();
+    check_icons_.back().destroy();
+    check_icons_.pop_back();
+  }
+  // The line before check k is line k - 1.
+  while (check_lines_.size() > lines) {
+    check_lines_.back().destroy();
+    check_lines_.pop_back();
+  }
 }
 
 void StatusBar::fit_checks() {

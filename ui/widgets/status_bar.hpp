@@ -54,6 +54,11 @@ class StatusBar : public tk::Object, public Translatable {
   tk::Widget saved_label_;
   tk::Widget inner_;
   std::vector<tk::Widget> check_labels_;
+  // Each check's picture and the line before it (none before the first): kept from one set of
+  // checks to the next, which only changes their pictures and texts.
+  std::vector<tk::Widget> check_icons_, check_lines_;
+  // Takes down the widgets of the checks from `count` on and the lines from `lines` on.
+  void keep_checks(std::size_t count, std::size_t lines);
   std::vector<std::string> check_texts_;
 };
 

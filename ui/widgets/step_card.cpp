@@ -45,6 +45,11 @@ StepCard::StepCard(const tk::Widget& parent, int number, std::function<void()> c
   link = theme_layer::themed(head_, "ttk::button", link_style_, {{"-cursor", "hand2"}});
   link.set_command([this] { invoke_link(); });
   theme::make_compact(link, {8, 0});
+  // The compact forms of both looks of the link are set up now: a style made when the link first
+  // turns green (a run's end) would re-style every widget of the window.
+  if (theme_layer::StyleEngine* engine = theme_layer::StyleEngine::instance())
+    for (const char* look : {"info-outline", "success-outline"})
+      theme::compact_style(link.interp(), engine->style(look, "TButton"), {8, 0});
   attach(link, [this] { return tooltip_text(); });
   progress = tk::make<ProgressBar>(status_, 110, 8, TOKENS.primary, TOKENS.border);
   stop_button = theme_layer::themed(card_, "ttk::button", "danger-outline");

@@ -404,6 +404,43 @@ TEST_F(Dashboard, HealthRowsEachResolveTheirOwnWarning) {
   EXPECT_EQ(view->soft_value().cget_str("-text"), std::to_string(warnings.size() - conflicts));
 }
 
+TEST_F(Dashboard, ANewActivityEntryMovesTheTextsThroughTheRowsAlreadyDrawn) {
+  project.open_demo("basic", "en");
+  project.audit_before_solve();
+  for (int i = 0; i < 9; ++i) project.note_export(i + 1, 10, "exports");
+  in().update();
+  settle();
+  const auto rows = [&] {
+    std::vector<std::string> out;
+    for (const auto& child : view->activity_frame().children()) out.push_back(child.path());
+    return out;
+  };
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& label : descendants(view->activity_frame(), "Label"))
+      if (label.cget_str("-font") == ui::theme::font("body_bold").name())
+        out.push_back(ui::widgets::elided::full_text(label));
+    return out;
+  };
+  const auto drawn = rows();
+  const auto shown = texts();
+  ASSERT_GE(shown.size(), 2u);
+  ASSERT_EQ(static_cast<std::int64_t>(shown.size()), view->activity_capacity());
+  project.note_export(9, 10, "exports");
+  in().update();
+  // The same windows, each showing the entry after the one it showed.
+  EXPECT_EQ(rows(), drawn);
+  const auto now = texts();
+  ASSERT_EQ(now.size(), shown.size());
+  EXPECT_TRUE(std::equal(shown.begin() + 1, shown.end(), now.begin()));
+  EXPECT_EQ(now.back(), ui::views::dashboard::activity_row(project.activity().back(), ui::views::dashboard::catalogue_texts()).text);
+  // The full redraw (a new language, a new look) draws them anew.
+  view->retranslate();
+  in().update();
+  EXPECT_NE(rows(), drawn);
+  EXPECT_EQ(texts(), now);
+}
+
 TEST_F(Dashboard, ActivityShowsTheNewestRowsAndClearHidesOnlyWhatWasThere) {
   project.open_demo("basic", "en");
   project.audit_before_solve();

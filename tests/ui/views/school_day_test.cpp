@@ -406,6 +406,36 @@ TEST_F(SchoolDayTest, ColoursOnScreenAndNothingReachesADestroyedScreen) {
   EXPECT_EQ(SchoolDayView::reloads_everywhere, before);
 }
 
+TEST_F(SchoolDayTest, AHiddenScreenLeavesItsReloadToItsShowingOrToAnIdleTurnAfterAnOpening) {
+  open(two_levels());
+  const std::vector<std::string> before = items();
+  app->select_tab("dashboard");
+  in().update();
+  const int reloads = day->reloads;
+  // An edit made elsewhere is not drawn on the hidden screen; its showing draws it.
+  ASSERT_TRUE(project.apply_data_edit(
+      core::catalog_edits::set_config(*project.result(), "motto", core::FieldValue(std::string("Now")), project.aliases())));
+  in().update();
+  EXPECT_EQ(day->reloads, reloads);
+
+  // Another workbook, one period shorter, opened while the dashboard is in front: the opening
+  // itself leaves the table as it was, an idle turn after it readies the screen.
+  core::SchoolData shorter = two_levels();
+  shorter.periods.pop_back();
+  const std::filesystem::path other = dir / "other.xlsx";
+  core::excel_io::create_workbook(shorter, other, "en");
+  ASSERT_TRUE(app->files->open_path(other, false));
+  EXPECT_EQ(day->reloads, reloads);
+  EXPECT_EQ(items(), before);
+  ASSERT_TRUE(gui_test::pump_until([&] { return items().size() == before.size() - 1; }));
+  EXPECT_EQ(day->reloads, reloads + 1);
+
+  app->show_periods();
+  in().update();
+  EXPECT_EQ(items().size(), before.size() - 1);
+  EXPECT_FALSE(day->blocked.managed());
+}
+
 // ---- editing in place, overlays, clicks ---------------------------------------------------------
 
 // One level, `count` periods of 20 minutes from 07:00: more rows than the table shows at once.
