@@ -58,6 +58,17 @@ void add_part(std::string& key, std::string_view part) {
   key.push_back('\x1f');
 }
 
+// Takes down the rows kept past the first `count`, each with the line beneath it.
+template <class Row>
+void drop_rows_past(std::vector<Row>& rows, std::size_t count) {
+  while (rows.size() > count) {
+    Row& last = rows.back();
+    if (last.line.exists()) last.line.destroy();
+    last.row.destroy();
+    rows.pop_back();
+  }
+}
+
 }  // namespace
 
 tk::Widget line_label(const tk::Widget& parent, const theme::LabelOptions& look, const std::string& text) {
@@ -537,12 +548,7 @@ void DashboardView::keep_list_rows(ListKind kind, const std::string& look, std::
     clear_list_rows();
     list_look_ = look;
   }
-  while (list_rows_.size() > count) {
-    ListRow& last = list_rows_.back();
-    if (last.line.exists()) last.line.destroy();
-    last.row.destroy();
-    list_rows_.pop_back();
-  }
+  drop_rows_past(list_rows_, count);
   if (kind != list_kind_) {
     for (ListRow& row : list_rows_) {
       if (row.inner.exists()) row.inner.destroy();
@@ -733,12 +739,7 @@ void DashboardView::render_activity() {
     clear_activity_rows();
     activity_look_ = look;
   }
-  while (activity_rows_.size() > shown) {
-    ActivityWidgets& last = activity_rows_.back();
-    if (last.line.exists()) last.line.destroy();
-    last.row.destroy();
-    activity_rows_.pop_back();
-  }
+  drop_rows_past(activity_rows_, shown);
   activity_entries_.assign(visible.end() - static_cast<std::ptrdiff_t>(shown), visible.end());
   for (std::size_t i = 0; i < shown; ++i) {
     const db::ActivityRow& r = rows[i];
