@@ -71,9 +71,8 @@ cmake --build build -j "$JOBS" --target pelantro_tsan_tests
 # build above keeps the tree compiling with g++). The batches of its libraries, developer tool and
 # tests join their files in the opposite order (PELANTRO_UNITY_REVERSE), and the libraries' by 8
 # where the release build joins them by 16: such a file that compiles only after a neighbour that
-# brings in a header it needs fails in one of the two builds. (Larger batches would save clang
-# little on the libraries, under a tenth: most of its time goes to instrumenting and optimising the
-# code under test. The test code, unoptimised, is joined by 32, as in the release build, in the
+# brings in a header it needs fails in one of the two builds. (Joined by 16, the unoptimised
+# screen logic takes about a fifth less of clang's time; the optimised core saves less. The test code, unoptimised, is joined by 32, as in the release build, in the
 # opposite order.) The screen logic is instrumented but not optimised (PELANTRO_UI_LOGIC_OPT): it
 # compiles in half the time, and the tests spend little of their time in it. So do the core's
 # modules outside the .xlsx layer, the solver, the sample schools and the base utilities
