@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace core::text {
@@ -238,7 +240,20 @@ std::string encode(char32_t code_point) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
   for (std::size_t i = 0; i < bytes.size();) {
+    // Runs of ASCII, most of a workbook's text, eight bytes at a time.
+    std::uint64_t word = 0;
+    while (i + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & HIGH_BITS) != 0) break;
+      i += sizeof word;
+    }
+    if (i == bytes.size()) break;
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const std::size_t start = i;
     const char32_t c = next_code_point(bytes, i);
     // A genuine U+FFFD in the input is three bytes EF BF BD; a replacement for bad input is not.

@@ -128,6 +128,12 @@ TEST(Text, MalformedUtf8ReadsAsReplacementCharacters) {
       {"\xf4\x90\x80\x80", false, U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"\xe2\x82x", false, U"\uFFFDx"},      // maximal prefix replaced once
       {std::string("a\0b", 3), true, std::u32string(U"a\0b", 3)},
+      // Long runs of ASCII around the bytes that matter: at a run's end, inside one, at the tail.
+      {"abcdefghijklmnop\xc3", false, U"abcdefghijklmnop\uFFFD"},
+      {"abcdefghij\xc0\xafklmnopqr", false, U"abcdefghij\uFFFD\uFFFDklmnopqr"},
+      {"abcdefgh\xc3\xa9ijklmnop\xe2\x82\xac", true, U"abcdefghéijklmnop€"},
+      {"abcdefg\xf0\x9f\x98\x80hijklmno", true, U"abcdefg\U0001F600hijklmno"},
+      {"abcdefghabcdefgh\xed\xa0\x80", false, U"abcdefghabcdefgh\uFFFD\uFFFD\uFFFD"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
