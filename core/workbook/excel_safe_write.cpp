@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -412,6 +414,49 @@ void place_new(AtomicFile& file, const fs::path& target) {
   fail("cannot replace", target, error);
 }
 
+// Forces the complete temporary file to disk and runs the checks of `options` on it and on its
+// `bytes`; the file's digest is returned when `options.written` asks for one. The check given the
+// bytes needs nothing from the disk, so it runs while a thread of its own waits for the disk, which
+// on a busy disk takes longer than the check. Neither is over before both are: the sync's failure
+// is thrown before the check's, as when they ran one after the other.
+std::string sync_and_check(AtomicFile& file, std::string&& bytes, const SaveOptions& options) {
+  if (options.verify || !options.verify_written) {
+    file.sync();
+    std::string digest = options.written ? digest::sha256_hex(bytes) : std::string();
+    fault(testing::Step::TempWritten);
+    if (options.verify) options.verify(file.temp_path());
+    if (options.verify_written) options.verify_written(file.temp_path(), std::move(bytes));
+    return digest;
+  }
+  std::exception_ptr sync_failed;
+  std::thread syncing([&file, &sync_failed] {
+    try {
+      file.sync();
+    } catch (...) {
+      sync_failed = std::current_exception();
+    }
+  });
+  struct Join {
+    std::thread& thread;
+    ~Join() { thread.join(); }
+  };
+  std::string digest;
+  std::exception_ptr check_failed;
+  {
+    const Join join{syncing};
+    try {
+      digest = options.written ? digest::sha256_hex(bytes) : std::string();
+      options.verify_written(file.temp_path(), std::move(bytes));
+    } catch (...) {
+      check_failed = std::current_exception();
+    }
+  }
+  if (sync_failed) std::rethrow_exception(sync_failed);
+  if (check_failed) std::rethrow_exception(check_failed);
+  fault(testing::Step::TempWritten);
+  return digest;
+}
+
 std::optional<fs::path> save_checked(const Contents& contents, const fs::path& path, const SaveOptions& options) {
   const fs::path target = path;
   if (is_locked(target)) {
@@ -436,11 +481,7 @@ std::optional<fs::path> save_checked(const Contents& contents, const fs::path& p
     temp = file.temp_path();
     std::string bytes = contents();
     file.write(bytes);
-    file.sync();
-    std::string written_digest = options.written ? digest::sha256_hex(bytes) : std::string();
-    fault(testing::Step::TempWritten);
-    if (options.verify) options.verify(temp);
-    if (options.verify_written) options.verify_written(temp, std::move(bytes));
+    std::string written_digest = sync_and_check(file, std::move(bytes), options);
     std::string().swap(bytes);  // whatever the check left of it is not needed any more
 
     // The new file is complete: only now is the old one copied to the backups.

@@ -124,9 +124,10 @@ struct SaveOptions {
   // exception it throws fails the save like any other failure, so a file that does not read back
   // never replaces the target.
   std::function<void(const std::filesystem::path& temp)> verify{};
-  // The same check given, besides the temporary file's path, the very bytes just written to it and
-  // forced to disk, which it may take over: the file need not be read back from the disk. Called
-  // after `verify` when both are given.
+  // The same check given, besides the temporary file's path, the very bytes just written to it,
+  // which it may take over: the file need not be read back from the disk. Without `verify` it runs
+  // while the file is forced to disk, and the save goes on only once both are done; when both
+  // checks are given it is called after `verify`, once the file is on disk.
   std::function<void(const std::filesystem::path& temp, std::string&& written)> verify_written{};
   // The file the save replaces as it must still be: what was read from it. Checked before anything
   // is written, against the backup copy, and last against the very file the save puts aside as it

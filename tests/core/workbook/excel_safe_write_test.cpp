@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "core/base/atomic_file.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/write_errors.hpp"
 #include "core/xlsx/workbook.hpp"
@@ -269,6 +271,71 @@ TEST_F(SafeWrite, TheCheckOfTheWrittenBytesSeesTheTemporaryFile) {
   EXPECT_TRUE(sw::atomic_save(bytes("good"), target, accepting));
   EXPECT_EQ(taken, "good");
   EXPECT_EQ(read_file(target), "good");
+}
+
+// Removes the hook of the temporary files' steps whatever the test does.
+struct FileFaultGuard {
+  ~FileFaultGuard() { core::atomic_file_testing::set_fault({}); }
+};
+
+// The check of the written bytes runs while the temporary file is forced to disk: the sync below
+// waits (seconds at most) for the check to begin, and fails the save when it never does.
+TEST_F(SafeWrite, TheCheckOfTheWrittenBytesRunsWhileTheFileGoesToDisk) {
+  write_file(target, "original");
+  const FileFaultGuard guard;
+  std::promise<void> checking;
+  std::shared_future<void> began = checking.get_future().share();
+  core::atomic_file_testing::set_fault([began](core::atomic_file_testing::Step step) {
+    if (step != core::atomic_file_testing::Step::Sync) return 0;
+    return began.wait_for(10s) == std::future_status::ready ? 0 : EIO;
+  });
+  std::string checked;
+  sw::SaveOptions overlapping = options();
+  overlapping.verify_written = [&](const fs::path&, std::string&& written) {
+    checking.set_value();
+    checked = std::move(written);
+  };
+  EXPECT_TRUE(sw::atomic_save(bytes("new"), target, overlapping));
+  EXPECT_EQ(checked, "new");
+  EXPECT_EQ(read_file(target), "new");
+}
+
+// Either failing fails the save and leaves the target, the folder and the backups as they were;
+// when both fail, the disk's failure is the one told, as when the check came after the sync.
+TEST_F(SafeWrite, AFailedSyncOrCheckOfTheWrittenBytesFailsTheSave) {
+  struct Case {
+    const char* name;
+    bool sync_fails;
+    bool check_fails;
+    bool told_as_disk_error;
+  };
+  for (const Case& c : {Case{"sync", true, false, true}, Case{"check", false, true, false},
+                        Case{"both", true, true, true}}) {
+    SCOPED_TRACE(c.name);
+    write_file(target, "original");
+    const FileFaultGuard guard;
+    core::atomic_file_testing::set_fault([&c](core::atomic_file_testing::Step step) {
+      return step == core::atomic_file_testing::Step::Sync && c.sync_fails ? EIO : 0;
+    });
+    sw::SaveOptions failing = options();
+    failing.verify_written = [&c](const fs::path&, std::string&&) {
+      if (c.check_fails) throw std::runtime_error("does not read back");
+    };
+    bool disk_error = false;
+    bool check_error = false;
+    try {
+      sw::atomic_save(bytes("new"), target, failing);
+    } catch (const core::write_errors::WriteError& e) {
+      disk_error = e.kind == core::write_errors::Kind::InputOutput;
+    } catch (const std::runtime_error&) {
+      check_error = true;
+    }
+    EXPECT_EQ(disk_error, c.told_as_disk_error);
+    EXPECT_EQ(check_error, !c.told_as_disk_error);
+    EXPECT_EQ(read_file(target), "original");
+    EXPECT_EQ(names_in(folder), std::set<std::string>{"Plan.pelantro.xlsx"});
+    EXPECT_TRUE(names_in(backups).empty());
+  }
 }
 
 TEST_F(SafeWrite, TemporaryFileIsNamedBesideTheTargetAndNeverFollowsALink) {
