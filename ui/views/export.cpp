@@ -487,8 +487,10 @@ void ExportView::on_project(const pj::Changes& changes) {
   const bool relevant = model_.project_changed(changes);
   if (changes.count(pj::FILE)) folder_var.set(model_.folder_for_file_change());
   if (!host_.export_tab_current()) return;
+  // A save under another name changes only the folder, set above: the files planned and the
+  // buttons stay as they are.
   if (relevant) on_show();
-  if (relevant || changes.count(pj::FILE)) refresh_state();
+  if (relevant || (changes.count(pj::FILE) && !changes.count(pj::SAVED))) refresh_state();
 }
 
 void ExportView::settings_saved() {

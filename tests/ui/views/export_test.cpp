@@ -315,6 +315,24 @@ TEST_F(ExportTab, APageThatCannotBeDrawnSaysSoOnce) {
   EXPECT_EQ(view->canvas.itemcget(view->message_item, "-text").str(), "");
 }
 
+// Saved under another name while the tab shows: the folder line follows the new file, and the
+// files planned and the buttons stay as they were.
+TEST_F(ExportTab, ASaveUnderAnotherNameMovesOnlyTheFolder) {
+  host.current = true;
+  view->on_show();
+  const std::string count = view->count_label.cget_str("-text");
+  const std::string folder = view->folder_var.get();
+  ASSERT_FALSE(count.empty());
+  fs::create_directories(dir.path() / "elsewhere");
+  project.save_as(dir.path() / "elsewhere" / "copy.pelantro.xlsx");
+  EXPECT_NE(view->folder_var.get(), folder);
+  EXPECT_EQ(view->folder_var.get(), controller->folder().string());
+  EXPECT_EQ(view->count_label.cget_str("-text"), count);
+  EXPECT_EQ(view->blocked.cget_str("-text"), "");
+  EXPECT_EQ(view->generate_button.cget_str("-state"), "normal");
+  EXPECT_FALSE(view->model().stale);
+}
+
 TEST_F(ExportTab, ProjectChangesWaitForTheTabAndBlockedStatesShow) {
   host.current = false;
   ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }, std::chrono::milliseconds(1500)));
