@@ -197,10 +197,12 @@ bool MatrixPresenter::show_cell(std::string_view view, const std::string& key, c
 // ---- project changes -------------------------------------------------------------------------
 
 void MatrixPresenter::on_project(const pj::Changes& changes) {
-  // Only the unsaved flag, the meta, the activity log, a save or a run starting or ending leave
-  // every grid as it was.
+  // Only the unsaved flag, the meta, the activity log, a save (under another name too: the school
+  // and timetable in force stay the very same) or a run starting or ending leave every grid as it was.
+  const bool same_school_saved = has(changes, pj::SAVED) && !has(changes, pj::DATA) && !has(changes, pj::SOLUTION);
   for (const auto& change : changes)
-    if (change != pj::DIRTY && change != pj::META && change != pj::ACTIVITY && change != pj::SAVED && change != pj::SOLVER) {
+    if (change != pj::DIRTY && change != pj::META && change != pj::ACTIVITY && change != pj::SAVED &&
+        change != pj::SOLVER && !(change == pj::FILE && same_school_saved)) {
       built_.clear();
       break;
     }

@@ -621,6 +621,30 @@ TEST_F(MatrixEditingTest, AViewShownAgainShowsTheSchoolAsItIsNow) {
   EXPECT_EQ(presenter.model(), presenter.build_model());
 }
 
+// A save under another name keeps the very school and timetable in force: the grids built stay
+// built; another file opened builds them anew.
+TEST_F(MatrixEditingTest, ASaveUnderAnotherNameKeepsTheGridsBuilt) {
+  project.save();
+  EXPECT_TRUE(presenter.build_ahead());
+  EXPECT_TRUE(presenter.build_ahead());
+  ASSERT_FALSE(presenter.build_ahead());
+  const GridModel shown = presenter.model();
+
+  core::project::Changes told;
+  struct Listening {
+    core::project::Unsubscribe stop;
+    ~Listening() { stop(); }
+  } listening{project.subscribe([&told](const core::project::Changes& c) { told = c; })};
+  project.save_as(dir / "copy.xlsx");
+  ASSERT_TRUE(told.count(std::string(core::project::FILE)));
+  ASSERT_FALSE(told.count(std::string(core::project::DATA))) << "the school read back is the one in force";
+  EXPECT_FALSE(presenter.build_ahead());
+  EXPECT_EQ(presenter.model(), shown);
+
+  project.open(dir / "school.xlsx");
+  EXPECT_TRUE(presenter.build_ahead());
+}
+
 TEST_F(MatrixEditingTest, NothingChangesWhileSolving) {
   presenter.select_block("L1#2");
   project.begin_solve();
