@@ -414,28 +414,36 @@ void place_new(AtomicFile& file, const fs::path& target) {
   fail("cannot replace", target, error);
 }
 
-// Forces the complete temporary file to disk and runs the checks of `options` on it and on its
-// `bytes`; the file's digest is returned when `options.written` asks for one. The check given the
-// bytes needs nothing from the disk, so it runs while a thread of its own waits for the disk, which
-// on a busy disk takes longer than the check. Neither is over before both are: the sync's failure
-// is thrown before the check's, as when they ran one after the other.
+// Forces the complete temporary file to disk, then runs the checks of `options` on it and on its
+// `bytes`; the file's digest is returned when `options.written` asks for one.
+std::string sync_then_check(AtomicFile& file, std::string&& bytes, const SaveOptions& options) {
+  file.sync();
+  std::string digest = options.written ? digest::sha256_hex(bytes) : std::string();
+  fault(testing::Step::TempWritten);
+  if (options.verify) options.verify(file.temp_path());
+  if (options.verify_written) options.verify_written(file.temp_path(), std::move(bytes));
+  return digest;
+}
+
+// The same, but the check given the bytes needs nothing from the disk, so it runs while a thread
+// of its own waits for the disk, which on a busy disk takes longer than the check. Neither is over
+// before both are: the sync's failure is thrown before the check's, as when they ran one after the
+// other. With a check of the file on disk too, or no thread to be had, they do run so.
 std::string sync_and_check(AtomicFile& file, std::string&& bytes, const SaveOptions& options) {
-  if (options.verify || !options.verify_written) {
-    file.sync();
-    std::string digest = options.written ? digest::sha256_hex(bytes) : std::string();
-    fault(testing::Step::TempWritten);
-    if (options.verify) options.verify(file.temp_path());
-    if (options.verify_written) options.verify_written(file.temp_path(), std::move(bytes));
-    return digest;
-  }
+  if (options.verify || !options.verify_written) return sync_then_check(file, std::move(bytes), options);
   std::exception_ptr sync_failed;
-  std::thread syncing([&file, &sync_failed] {
-    try {
-      file.sync();
-    } catch (...) {
-      sync_failed = std::current_exception();
-    }
-  });
+  std::thread syncing;
+  try {
+    syncing = std::thread([&file, &sync_failed] {
+      try {
+        file.sync();
+      } catch (...) {
+        sync_failed = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    return sync_then_check(file, std::move(bytes), options);
+  }
   struct Join {
     std::thread& thread;
     ~Join() { thread.join(); }
