@@ -19,6 +19,12 @@ using theme::TOKENS;
 
 MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, vm::GridModel model,
                        std::string title_key, std::string detail_key, double zoom)
+    : MatrixGrid(parent, std::move(days), std::move(periods), std::make_shared<const vm::GridModel>(std::move(model)),
+                 std::move(title_key), std::move(detail_key), zoom) {}
+
+MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods,
+                       std::shared_ptr<const vm::GridModel> model, std::string title_key, std::string detail_key,
+                       double zoom)
     : days_(std::move(days)),
       periods_(std::move(periods)),
       model_(std::move(model)),
@@ -115,7 +121,7 @@ layout::GridLayout MatrixGrid::make_layout() {
   int width = 0;
   if (!body.is_null() && body.exists()) width = body.width() > 1 ? body.width() : 0;
   laid_for_ = width;
-  return layout::GridLayout(days_, periods_, static_cast<int>(model_.rows.size()),
+  return layout::GridLayout(days_, periods_, static_cast<int>(model_->rows.size()),
                             {.scale = scale_, .zoom = zoom_, .row_height = row_height_, .available_width = width});
 }
 
@@ -214,7 +220,7 @@ void MatrixGrid::draw() {
                   {"-yscrollincrement", g.row_height}});
   const int edge = std::max(2, px(2));
   const cgl::Colors colors = cgl::theme_colors();
-  execute(cgl::grid_items(g, model_, colors, edge));
+  execute(cgl::grid_items(g, *model_, colors, edge));
   std::map<std::string, tk::Font> measured;
   const auto role_of = [&](std::string_view title) {
     return cgl::title_role(title, g.title_width, px(8), [&](std::string_view role, std::string_view text) {
@@ -226,15 +232,15 @@ void MatrixGrid::draw() {
       return it->second.measure(text);
     });
   };
-  execute(cgl::header_items(g, model_, colors, edge, role_of));
+  execute(cgl::header_items(g, *model_, colors, edge, role_of));
   retranslate();
-  reason_cells_ = cgl::reason_cells(model_);
+  reason_cells_ = cgl::reason_cells(*model_);
   std::vector<Cell> starts;
-  for (const auto& [cell, badge] : model_.badges) starts.push_back(cell);
+  for (const auto& [cell, badge] : model_->badges) starts.push_back(cell);
   std::sort(starts.begin(), starts.end());
   if (starts.size() <= SLICED_ABOVE) {
-    for (const auto& cell : model_.unavailable) draw_hatch(cell);
-    for (const auto& [cell, over] : model_.markers) draw_marker(cell);
+    for (const auto& cell : model_->unavailable) draw_hatch(cell);
+    for (const auto& [cell, over] : model_->markers) draw_marker(cell);
     for (const auto& cell : starts) draw_badge(cell);
     raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
     return;
@@ -243,13 +249,13 @@ void MatrixGrid::draw() {
   view_top_row_ = static_cast<int>(std::floor(body.yview().first * g.total_height / height));
   view_rows_ = static_cast<int>(std::ceil(std::max(body.height(), body.reqheight()) / height)) + 1;
   // The hatches and markers of the rows out of view come first on the timers, before any chip.
-  for (const auto& cell : model_.unavailable) {
+  for (const auto& cell : model_->unavailable) {
     if (row_in_view(cell.row))
       draw_hatch(cell);
     else
       pending_marks_.push_back({cell, false});
   }
-  for (const auto& [cell, over] : model_.markers) {
+  for (const auto& [cell, over] : model_->markers) {
     if (row_in_view(cell.row))
       draw_marker(cell);
     else
@@ -257,7 +263,7 @@ void MatrixGrid::draw() {
   }
   // Who owns which cell is known at once, whatever is still to be drawn.
   for (const auto& cell : starts) {
-    const vm::BadgeSpec* spec = model_.badges.find(cell);
+    const vm::BadgeSpec* spec = model_->badges.find(cell);
     if (!spec || !layout_->find_column(cell.day, cell.period_id)) continue;
     for (const auto& covered : cgl::covered(*layout_, cell, spec->span)) owner_.insert_or_assign(covered, cell.period_id);
   }
@@ -330,11 +336,11 @@ void MatrixGrid::draw_hatch(const Cell& cell) {
   bool whole_only = false;
   // A closed slot shows its reason once, in its topmost cell and only where it fits whole; the
   // other cells keep the hatch, with the reason in their tip.
-  if (auto c = model_.closed.find(cell); c != model_.closed.end() && reason_cells_.count(cell)) {
+  if (auto c = model_->closed.find(cell); c != model_->closed.end() && reason_cells_.count(cell)) {
     text = c->second.second;
     whole_only = true;
   }
-  if (model_.recess.count(cell)) {
+  if (model_->recess.count(cell)) {
     text = core::i18n::t("matrix.break_label");
     whole_only = false;
   }
@@ -354,15 +360,15 @@ void MatrixGrid::draw_marker(const Cell& cell) {
   if (!layout_->find_column(cell.day, cell.period_id)) return;
   const layout::Box b = layout_->cell_box(cell.row, cell.day, cell.period_id);
   const double r = std::max(2, px(4)), cx = (b.x0 + b.x1) / 2.0, cy = (b.y0 + b.y1) / 2.0;
-  const auto it = model_.markers.find(cell);
-  const bool over = it != model_.markers.end() && it->second;
+  const auto it = model_->markers.find(cell);
+  const bool over = it != model_->markers.end() && it->second;
   body_batch().item("oval").at(cx - r).at(cy - r).at(cx + r).at(cy + r);
   body_batch().option("-fill", over ? TOKENS.danger : TOKENS.warning).option("-width", "0");
   body_batch().tags({tk::Tag("marker"), cell_tag(cell)}).create();
 }
 
 void MatrixGrid::draw_badge(const Cell& start) {
-  const vm::BadgeSpec* spec = model_.badges.find(start);
+  const vm::BadgeSpec* spec = model_->badges.find(start);
   if (!spec || !layout_->find_column(start.day, start.period_id)) return;
   std::vector<tk::Tag> tags;
   for (const auto& cell : cgl::covered(*layout_, start, spec->span)) {
@@ -390,10 +396,18 @@ void MatrixGrid::draw_badge(const Cell& start) {
 
 void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::GridModel model, std::string title_key,
                            std::string detail_key) {
+  set_model(std::move(days), std::move(periods), std::make_shared<const vm::GridModel>(std::move(model)),
+            std::move(title_key), std::move(detail_key));
+}
+
+void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::shared_ptr<const vm::GridModel> model,
+                           std::string title_key, std::string detail_key) {
   const double x = body.xview().first;
   const bool same_periods = std::equal(periods.begin(), periods.end(), periods_.begin(), periods_.end(),
                                        [](const auto& a, const auto& b) { return *a == *b; });
-  if (days == days_ && same_periods && model == model_ && title_key == title_key_ && detail_key == detail_key_) {
+  const bool same_all = days == days_ && same_periods && (model == model_ || *model == *model_) &&
+                        title_key == title_key_ && detail_key == detail_key_;
+  if (same_all) {
     highlighted_.reset();
     body.delete_items(tk::Tag("highlight"));
     clear_targets();
@@ -415,9 +429,11 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::G
   body.yview_moveto(0.0);
 }
 
-int MatrixGrid::apply_model(vm::GridModel model) {
+int MatrixGrid::apply_model(vm::GridModel model) { return apply_model(std::make_shared<const vm::GridModel>(std::move(model))); }
+
+int MatrixGrid::apply_model(std::shared_ptr<const vm::GridModel> model) {
   finish_drawing();
-  const auto dirty = cgl::dirty_cells(model_, model, *layout_);
+  const auto dirty = cgl::dirty_cells(*model_, *model, *layout_);
   if (!dirty) {
     set_model(days_, periods_, std::move(model), title_key_, detail_key_);
     return -1;
@@ -428,11 +444,11 @@ int MatrixGrid::apply_model(vm::GridModel model) {
   }
   model_ = std::move(model);
   for (const auto& cell : *dirty) {
-    if (model_.unavailable.count(cell)) draw_hatch(cell);
-    if (model_.markers.count(cell)) draw_marker(cell);
+    if (model_->unavailable.count(cell)) draw_hatch(cell);
+    if (model_->markers.count(cell)) draw_marker(cell);
   }
   for (const auto& cell : *dirty)
-    if (model_.badges.contains(cell)) draw_badge(cell);
+    if (model_->badges.contains(cell)) draw_badge(cell);
   select(selected_);
   raise_tags({cgl::TOP_LAYERS.begin(), cgl::TOP_LAYERS.end()});
   return static_cast<int>(dirty->size());
@@ -440,7 +456,7 @@ int MatrixGrid::apply_model(vm::GridModel model) {
 
 std::vector<MatrixGrid::Cell> MatrixGrid::cells_of(const std::string& block_id) const {
   std::vector<Cell> out;
-  for (const auto& [cell, badge] : model_.badges)
+  for (const auto& [cell, badge] : model_->badges)
     if (badge.block_id == block_id) out.push_back(cell);
   std::sort(out.begin(), out.end());
   return out;
@@ -452,7 +468,7 @@ void MatrixGrid::select(const std::optional<std::string>& block_id) {
   selected_ = block_id;
   if (!block_id) return;
   const int w = std::max(2, px(2));
-  for (const auto& [cell, badge] : model_.badges) {
+  for (const auto& [cell, badge] : model_->badges) {
     if (!related_.count(badge.block_id) || badge.block_id == *block_id) continue;
     if (!layout_->find_column(cell.day, cell.period_id)) continue;
     const layout::Box b = layout_->cell_box(cell.row, cell.day, cell.period_id, static_cast<int>(badge.span));
@@ -463,7 +479,7 @@ void MatrixGrid::select(const std::optional<std::string>& block_id) {
   for (const auto& cell : cells_of(*block_id)) {
     if (!layout_->find_column(cell.day, cell.period_id)) continue;
     const layout::Box b =
-        layout_->cell_box(cell.row, cell.day, cell.period_id, static_cast<int>(model_.badges.find(cell)->span));
+        layout_->cell_box(cell.row, cell.day, cell.period_id, static_cast<int>(model_->badges.find(cell)->span));
     body.create_rectangle(b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1, {{"-outline", TOKENS.text}, {"-width", w}, {"-fill", ""}},
                           {tk::Tag("selection")});
   }
@@ -502,7 +518,7 @@ void MatrixGrid::clear_targets() {
 
 bool MatrixGrid::highlight(const std::string& key, const std::string& day, const std::string& period_id) {
   body.delete_items(tk::Tag("highlight"));
-  const auto row = model_.first_row(key);
+  const auto row = model_->first_row(key);
   if (!row || !layout_->find_column(day, period_id)) {
     highlighted_.reset();
     return false;
@@ -529,13 +545,13 @@ std::pair<double, double> MatrixGrid::screen_point(double canvas_x, double canva
 }
 
 std::optional<MatrixGrid::Cell> MatrixGrid::cell_at(double x, double y) const {
-  return cgl::cell_at(*layout_, model_.rows.size(), x, y);
+  return cgl::cell_at(*layout_, model_->rows.size(), x, y);
 }
 
-const vm::BadgeSpec* MatrixGrid::badge_at(const Cell& cell) const { return cgl::badge_at(model_, owner_, cell); }
+const vm::BadgeSpec* MatrixGrid::badge_at(const Cell& cell) const { return cgl::badge_at(*model_, owner_, cell); }
 
 std::string MatrixGrid::cell_tooltip(const Cell& cell) const {
-  return cgl::cell_tooltip(model_, owner_, *layout_, period_by_id_, cell);
+  return cgl::cell_tooltip(*model_, owner_, *layout_, period_by_id_, cell);
 }
 
 std::string MatrixGrid::period_tooltip(const layout::Column& column) const {
@@ -552,7 +568,7 @@ void MatrixGrid::redraw_cell(const Cell& cell) {
   finish_drawing();
   auto o = owner_.find(cell);
   const std::string start = o != owner_.end() ? o->second : cell.period_id;
-  const vm::BadgeSpec* spec = model_.badges.find(Cell{cell.row, cell.day, start});
+  const vm::BadgeSpec* spec = model_->badges.find(Cell{cell.row, cell.day, start});
   std::vector<Cell> cells = cgl::covered(*layout_, Cell{cell.row, cell.day, start}, spec ? spec->span : 1);
   if (std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
   for (const auto& c : cells) {
@@ -560,14 +576,14 @@ void MatrixGrid::redraw_cell(const Cell& cell) {
     owner_.erase(c);
   }
   for (const auto& c : cells)
-    if (model_.unavailable.count(c)) draw_hatch(c);
+    if (model_->unavailable.count(c)) draw_hatch(c);
   for (const auto& c : cells)
-    if (model_.badges.contains(c)) draw_badge(c);
+    if (model_->badges.contains(c)) draw_badge(c);
 }
 
 void MatrixGrid::fit_rows(double available_height) {
   const int bar = static_cast<int>(hbar_->widget().cget("-height").to_int());
-  set_row_height(cgl::fit_row_height(available_height, model_.rows.size(), layout_->header_height, bar, scale_, zoom_));
+  set_row_height(cgl::fit_row_height(available_height, model_->rows.size(), layout_->header_height, bar, scale_, zoom_));
 }
 
 void MatrixGrid::set_row_height(double design_pixels) {
@@ -589,7 +605,7 @@ void MatrixGrid::restretch() {
   layout_ = std::move(next);
   draw();
   select(selected);
-  if (highlighted) highlight(model_.rows[static_cast<std::size_t>(highlighted->row)].key, highlighted->day, highlighted->period_id);
+  if (highlighted) highlight(model_->rows[static_cast<std::size_t>(highlighted->row)].key, highlighted->day, highlighted->period_id);
   body.xview_moveto(x);
   if (!targets.empty() && on_relayout) on_relayout();
 }

@@ -38,16 +38,23 @@ class MatrixGrid : public tk::Object {
 
   MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, view_models::GridModel model,
              std::string title_key, std::string detail_key = {}, double zoom = 1.0);
+  MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods,
+             std::shared_ptr<const view_models::GridModel> model, std::string title_key, std::string detail_key = {},
+             double zoom = 1.0);
 
   const tk::Widget& widget() const { return frame_; }
-  const view_models::GridModel& model() const { return model_; }
+  const view_models::GridModel& model() const { return *model_; }
   const layout::GridLayout& grid_layout() const { return *layout_; }
 
   // A new model (days, periods, keys): drawn afresh, or only the marks reset when all are equal.
   void set_model(std::vector<std::string> days, Periods periods, view_models::GridModel model, std::string title_key,
                  std::string detail_key = {});
+  // The same with a model shared with its builder, taken without a copy.
+  void set_model(std::vector<std::string> days, Periods periods, std::shared_ptr<const view_models::GridModel> model,
+                 std::string title_key, std::string detail_key = {});
   // The model after an edit: redraws only the changed cells; their number, or -1 after a rebuild.
   int apply_model(view_models::GridModel model);
+  int apply_model(std::shared_ptr<const view_models::GridModel> model);
   // Start cells of the block's chips, ascending.
   std::vector<Cell> cells_of(const std::string& block_id) const;
   void set_related(std::set<std::string> block_ids) { related_ = std::move(block_ids); }
@@ -74,7 +81,7 @@ class MatrixGrid : public tk::Object {
   const view_models::BadgeSpec* badge_at(const Cell& cell) const;
   std::string cell_tooltip(const Cell& cell) const;
   std::string period_tooltip(const layout::Column& column) const;
-  std::string row_tooltip(int row) const { return canvas_grid_logic::row_tooltip(model_, row); }
+  std::string row_tooltip(int row) const { return canvas_grid_logic::row_tooltip(*model_, row); }
   int items_in_cell(const Cell& cell);
   // The hover tips of the period headers, the row titles and the body (what they show or will show).
   const widgets::Tooltip& header_tip() const { return *tooltip_; }
@@ -135,7 +142,8 @@ class MatrixGrid : public tk::Object {
   tk::Widget frame_;
   std::vector<std::string> days_;
   Periods periods_;
-  view_models::GridModel model_;
+  // Shared with whoever built it: a model is never changed once drawn.
+  std::shared_ptr<const view_models::GridModel> model_;
   // The closed cells that show their reason as a text.
   std::set<Cell> reason_cells_;
   std::string title_key_, detail_key_;

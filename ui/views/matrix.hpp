@@ -103,6 +103,8 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   // A press on a shelf chip arms a drag of its block.
   void on_chip_press(const matrix::shelf_model::ShelfItem& item, int x_root, int y_root);
   std::string style(std::string_view keyword) const;
+  // The model as the grid keeps it: the presenter's own when it is that one.
+  std::shared_ptr<const matrix_presenter::GridModel> shared_model(const matrix_presenter::GridModel& model) const;
 
   // ---- Surface
   void log(const matrix_presenter::LogLine& line) override;

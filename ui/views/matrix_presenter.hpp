@@ -5,6 +5,7 @@
 // this decides through a Surface and reaches the main window through a Host. Display-free.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -194,11 +195,14 @@ class MatrixPresenter {
   Area area() const { return area_; }
   const std::string& empty_key() const { return empty_key_; }
   bool has_grid() const { return has_grid_; }
-  const GridModel& model() const { return model_; }
+  const GridModel& model() const { return *model_; }
+  // The model shown, shared with the grid that draws it.
+  const std::shared_ptr<const GridModel>& shared_model() const { return model_; }
   GridModel build_model() const;
   // A view's model (the current one by default) with its rows as they are chosen: the one built
   // since the school or its timetable last changed, else built now and kept (one per view).
   const GridModel& view_model(std::string_view view = {});
+  std::shared_ptr<const GridModel> shared_view_model(std::string_view view = {});
   // Builds the model of one view not yet built, and asks the surface to come back later for the
   // next one; false when every view has its model.
   bool build_ahead();
@@ -286,7 +290,7 @@ class MatrixPresenter {
   std::string view_ = std::string(ui::matrix::view_models::BY_GRADE);
   bool stale_ = false;
   std::vector<std::int64_t> summary_;
-  GridModel model_;
+  std::shared_ptr<const GridModel> model_;
   // The models view_model built for the school and timetable as they are now, with the rows each
   // showed; every change that can alter a grid drops them.
   struct BuiltModel {
@@ -294,7 +298,7 @@ class MatrixPresenter {
     const core::SchoolData* data = nullptr;
     const core::constraints::ScheduleState* state = nullptr;
     std::vector<core::Ref<core::Placement>> placements;
-    GridModel model;
+    std::shared_ptr<const GridModel> model;
   };
   std::vector<BuiltModel> built_;
   // The model built for a view with the rows it shows now, for the school, timetable and placements
