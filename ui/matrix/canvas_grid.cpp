@@ -1,8 +1,11 @@
 #include "ui/matrix/canvas_grid.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 #include "core/i18n/i18n.hpp"
 #include "ui/look/colors.hpp"
@@ -54,6 +57,7 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
                                              body.call("xview", args);
                                            }));
   vbar_ = tk::make<widgets::FlatScrollbar>(frame_, "vertical", tk::ArgsCommand([this](std::span<const tk::Obj> args) {
+                                             before_scroll();
                                              body.call("yview", args);
                                            }));
   body.set_command(tk::ArgsCommand([this](std::span<const tk::Obj> args) {
@@ -112,6 +116,8 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
       relayout::widget_host(frame_), "matrix.columns", [this] { restretch(); },
       [this] { return relayout::Size{body.width()}; });
   body.bind("<Configure>", [this](const tk::Event& e) {
+    // A taller body shows rows that the slices may not have reached yet.
+    if (drawing() && e.height > view_bands().front().second) finish_drawing();
     if (e.width != laid_for_) stretch_->request();
   }, tk::Bind::Add);
   draw();
@@ -168,7 +174,7 @@ const std::string& MatrixGrid::font_name(const std::string& role) {
 }
 
 // Option names, colours, fonts and tag lists go in as shared values, never as script text.
-void MatrixGrid::execute(const std::vector<cgl::Item>& items) {
+void MatrixGrid::execute(std::span<const cgl::Item> items) {
   std::vector<tk::Tag> tags;
   for (const auto& item : items) {
     tk::ItemBatch& batch = batch_of(item.canvas).item(item.type);
@@ -197,7 +203,34 @@ namespace {
 constexpr std::size_t SLICED_ABOVE = 400;
 constexpr int SLICE_MS = 12;
 
+// The lowest and highest y of an item's coordinates.
+std::pair<double, double> y_span(const cgl::Item& item) {
+  double low = 0, high = 0;
+  for (std::size_t i = 1; i < item.coords.size(); i += 2) {
+    low = i == 1 ? item.coords[i] : std::min(low, item.coords[i]);
+    high = i == 1 ? item.coords[i] : std::max(high, item.coords[i]);
+  }
+  return {low, high};
+}
+
 }  // namespace
+
+std::vector<std::pair<double, double>> MatrixGrid::view_bands() const {
+  const double height = layout_->row_height > 0 ? layout_->row_height : 1;
+  return {{0.0, view_rows_ * height}, {view_top_row_ * height, (view_top_row_ + view_rows_) * height}};
+}
+
+void MatrixGrid::execute_in_view(std::vector<cgl::Item> items) {
+  const auto bands = view_bands();
+  std::vector<cgl::Item> now;
+  for (auto& item : items) {
+    bool shown = item.canvas == cgl::Canvas::Corner || item.canvas == cgl::Canvas::Top;
+    const auto [low, high] = y_span(item);
+    for (const auto& [y0, y1] : bands) shown = shown || (high >= y0 && low < y1);
+    (shown ? now : pending_items_).push_back(std::move(item));
+  }
+  execute(now);
+}
 
 void MatrixGrid::draw() {
   ++draw_count_;
@@ -206,11 +239,20 @@ void MatrixGrid::draw() {
   pending_next_ = 0;
   pending_marks_.clear();
   marks_next_ = 0;
+  pending_items_.clear();
+  items_next_ = 0;
+  std::vector<Cell> starts;
+  for (const auto& [cell, badge] : model_->badges) starts.push_back(cell);
+  std::sort(starts.begin(), starts.end());
+  const bool sliced = starts.size() > SLICED_ABOVE;
+  const auto& g = *layout_;
+  const int step = g.columns.empty() ? 1 : g.columns.front().width;
+  const double height = g.row_height > 0 ? g.row_height : 1;
+  view_top_row_ = static_cast<int>(std::floor(std::max(0.0, body.canvasy(0)) / height));
+  view_rows_ = static_cast<int>(std::ceil(std::max(body.height(), body.reqheight()) / height)) + 1;
   for (tk::Canvas* c : {&corner, &top, &left, &body}) c->delete_all();
   painter_->begin_draw();
   owner_.clear();
-  const auto& g = *layout_;
-  const int step = g.columns.empty() ? 1 : g.columns.front().width;
   body.configure({{"-scrollregion", tk::Obj::list_of(std::vector<int>{0, 0, g.total_width, g.total_height})},
                   {"-xscrollincrement", step},
                   {"-yscrollincrement", g.row_height}});
@@ -220,34 +262,34 @@ void MatrixGrid::draw() {
                   {"-yscrollincrement", g.row_height}});
   const int edge = std::max(2, px(2));
   const cgl::Colors colors = cgl::theme_colors();
-  execute(cgl::grid_items(g, *model_, colors, edge));
-  std::map<std::string, tk::Font> measured;
   const auto role_of = [&](std::string_view title) {
-    return cgl::title_role(title, g.title_width, px(8), [&](std::string_view role, std::string_view text) {
-      auto it = measured.find(std::string(role));
-      if (it == measured.end()) {
-        font_name(std::string(role));
-        it = measured.emplace(std::string(role), theme::font(role)).first;
-      }
+    const auto key = std::make_pair(std::string(title), g.title_width);
+    auto kept = title_roles_.find(key);
+    if (kept != title_roles_.end()) return kept->second;
+    const std::string role = cgl::title_role(title, g.title_width, px(8), [&](std::string_view role, std::string_view text) {
+      font_name(std::string(role));
+      auto it = measured_.find(std::string(role));
+      if (it == measured_.end()) it = measured_.emplace(std::string(role), theme::font(role)).first;
       return it->second.measure(text);
     });
+    return title_roles_.emplace(key, role).first->second;
   };
-  execute(cgl::header_items(g, *model_, colors, edge, role_of));
+  std::vector<cgl::Item> items = cgl::grid_items(g, *model_, colors, edge);
+  std::vector<cgl::Item> headers = cgl::header_items(g, *model_, colors, edge, role_of);
+  items.insert(items.end(), std::make_move_iterator(headers.begin()), std::make_move_iterator(headers.end()));
+  if (sliced)
+    execute_in_view(std::move(items));
+  else
+    execute(items);
   retranslate();
   reason_cells_ = cgl::reason_cells(*model_);
-  std::vector<Cell> starts;
-  for (const auto& [cell, badge] : model_->badges) starts.push_back(cell);
-  std::sort(starts.begin(), starts.end());
-  if (starts.size() <= SLICED_ABOVE) {
+  if (!sliced) {
     for (const auto& cell : model_->unavailable) draw_hatch(cell);
     for (const auto& [cell, over] : model_->markers) draw_marker(cell);
     for (const auto& cell : starts) draw_badge(cell);
     raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
     return;
   }
-  const double height = g.row_height > 0 ? g.row_height : 1;
-  view_top_row_ = static_cast<int>(std::floor(body.yview().first * g.total_height / height));
-  view_rows_ = static_cast<int>(std::ceil(std::max(body.height(), body.reqheight()) / height)) + 1;
   // The hatches and markers of the rows out of view come first on the timers, before any chip.
   for (const auto& cell : model_->unavailable) {
     if (row_in_view(cell.row))
@@ -287,6 +329,18 @@ void MatrixGrid::draw_slice(bool whole) {
   constexpr std::size_t CHECK_EVERY = 8;
   std::size_t drawn = 0;
   bool out_of_time = false;
+  // The lines and row titles out of view first; with the last of them the layers are put back in
+  // their order, and the titles' edge above the titles' backgrounds.
+  while (items_next_ < pending_items_.size() && !out_of_time) {
+    const std::size_t end = whole ? pending_items_.size() : std::min(pending_items_.size(), items_next_ + CHECK_EVERY);
+    execute(std::span<const cgl::Item>(pending_items_.data() + items_next_, end - items_next_));
+    items_next_ = end;
+    if (items_next_ == pending_items_.size()) {
+      raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
+      left.raise_item(tk::Tag("row_header_edge"));
+    }
+    out_of_time = !whole && Clock::now() >= until;
+  }
   while (marks_next_ < pending_marks_.size() && !out_of_time) {
     const auto& [cell, marker] = pending_marks_[marks_next_++];
     if (marker)
@@ -311,6 +365,8 @@ void MatrixGrid::draw_slice(bool whole) {
     pending_next_ = 0;
     pending_marks_.clear();
     marks_next_ = 0;
+    pending_items_.clear();
+    items_next_ = 0;
   }
 }
 
@@ -524,11 +580,17 @@ bool MatrixGrid::highlight(const std::string& key, const std::string& day, const
     return false;
   }
   const layout::Box b = layout_->cell_box(*row, day, period_id);
+  const auto [fx, fy] = cgl::highlight_fractions(*layout_, b);
+  // A view moved to rows the slices may not have reached yet shows them whole.
+  if (fy && drawing()) {
+    const double height = layout_->row_height > 0 ? layout_->row_height : 1;
+    const int top_row = static_cast<int>(std::floor(*fy * layout_->total_height / height));
+    if (top_row != 0 && top_row != view_top_row_) before_scroll();
+  }
   body.create_rectangle(b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1,
                         {{"-outline", TOKENS.primary}, {"-width", std::max(2, px(2))}, {"-fill", ""}},
                         {tk::Tag("highlight")});
   highlighted_ = Cell{*row, day, period_id};
-  const auto [fx, fy] = cgl::highlight_fractions(*layout_, b);
   if (fx) body.xview_moveto(*fx);
   if (fy) body.yview_moveto(*fy);
   return true;
@@ -613,10 +675,17 @@ void MatrixGrid::restretch() {
 void MatrixGrid::on_wheel(const tk::Event& event, bool horizontal) {
   const int n = cgl::wheel_steps(event.delta);
   if (n == 0) return;
-  if (horizontal || (event.state & tk::SHIFT_MASK))
+  if (horizontal || (event.state & tk::SHIFT_MASK)) {
     body.xview_scroll(n, "units");
-  else
+  } else {
+    before_scroll();
     body.yview_scroll(n, "units");
+  }
+}
+
+void MatrixGrid::before_scroll() {
+  // Rows drawn at once are whole across; any other row may still wait for its slice.
+  finish_drawing();
 }
 
 void MatrixGrid::on_body_motion(const tk::Event& event) {

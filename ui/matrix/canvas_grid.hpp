@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -106,7 +107,10 @@ class MatrixGrid : public tk::Object {
   void draw();
   std::size_t draw_count() const { return draw_count_; }
   // Whether items of the last draw are still to be drawn; finish_drawing draws them now.
-  bool drawing() const { return pending_next_ < pending_.size() || marks_next_ < pending_marks_.size(); }
+  bool drawing() const {
+    return pending_next_ < pending_.size() || marks_next_ < pending_marks_.size() ||
+           items_next_ < pending_items_.size();
+  }
   void finish_drawing();
 
   tk::Canvas corner, top, left, body;
@@ -125,7 +129,11 @@ class MatrixGrid : public tk::Object {
   tk::ItemBatch& body_batch() { return batch_of(canvas_grid_logic::Canvas::Body); }
   // A role's font name; the font is made once and kept loaded while the grid lives.
   const std::string& font_name(const std::string& role);
-  void execute(const std::vector<canvas_grid_logic::Item>& items);
+  void execute(std::span<const canvas_grid_logic::Item> items);
+  // The items whose rows show now run at once, the others wait for the slices.
+  void execute_in_view(std::vector<canvas_grid_logic::Item> items);
+  // The body's spans of y drawn at once: the rows from the top, and those in view.
+  std::vector<std::pair<double, double>> view_bands() const;
   void draw_hatch(const Cell& cell);
   void draw_marker(const Cell& cell);
   void draw_badge(const Cell& cell);
@@ -137,6 +145,8 @@ class MatrixGrid : public tk::Object {
   void on_header_motion(const tk::Event& event);
   void on_left_motion(const tk::Event& event);
   void on_wheel(const tk::Event& event, bool horizontal);
+  // Called before the body scrolls up or down: the drawing is finished first.
+  void before_scroll();
   void raise_tags(const std::vector<std::string_view>& tags);
 
   tk::Widget frame_;
@@ -177,6 +187,12 @@ class MatrixGrid : public tk::Object {
   // The hatches (false) and markers (true) still to be drawn before those chips, from marks_next_ on.
   std::vector<std::pair<Cell, bool>> pending_marks_;
   std::size_t marks_next_ = 0;
+  // The lines and row titles out of view, from items_next_ on, drawn before the hatches and markers.
+  std::vector<canvas_grid_logic::Item> pending_items_;
+  std::size_t items_next_ = 0;
+  // The font role of each row title for a title width, and the fonts that measured them.
+  std::map<std::pair<std::string, int>, std::string> title_roles_;
+  std::map<std::string, tk::Font> measured_;
   tk::Timer slice_timer_;
   int view_top_row_ = 0, view_rows_ = 0;
 };
