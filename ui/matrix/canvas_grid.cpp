@@ -450,6 +450,31 @@ void MatrixGrid::draw_badge(const Cell& start) {
   painter_->draw_badge({b.x0, b.y0, b.x1, b.y1}, badge);
 }
 
+bool MatrixGrid::prepare(const std::shared_ptr<const vm::GridModel>& model, std::chrono::milliseconds budget) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + budget;
+  if (prepared_.lock() != model) {
+    prepared_ = model;
+    prepared_next_ = 0;
+  }
+  const auto& badges = model->badges;
+  while (prepared_next_ < badges.size()) {
+    const auto& [cell, spec] = *(badges.begin() + static_cast<std::ptrdiff_t>(prepared_next_++));
+    if (!layout_->find_column(cell.day, cell.period_id)) continue;
+    // The chip's size on any row: the grid keeps its columns and row height from view to view.
+    const layout::Box b = layout_->badge_box(0, cell.day, cell.period_id, static_cast<int>(spec.span));
+    widgets::subject_badge::BadgePainter::Badge badge{spec.text, spec.secondary, spec.color, spec.secondary_short};
+    if (spec.split) {
+      badge.split_text = spec.split->text;
+      badge.split_color = spec.split->color;
+    }
+    badge.pinned = spec.pinned;
+    const bool made = painter_->prepare({b.x0, b.y0, b.x1, b.y1}, badge);
+    if ((made || prepared_next_ % 16 == 0) && Clock::now() >= until) break;
+  }
+  return prepared_next_ >= badges.size();
+}
+
 void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::GridModel model, std::string title_key,
                            std::string detail_key) {
   set_model(std::move(days), std::move(periods), std::make_shared<const vm::GridModel>(std::move(model)),

@@ -6,6 +6,7 @@
 // shows the selection, drop targets, highlight, drag ghost and tooltips. What it draws comes from
 // ui/matrix/canvas_grid_logic; tags are built from fixed names and indices only.
 // Made with tk::make<MatrixGrid>(...).
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +54,9 @@ class MatrixGrid : public tk::Object {
   // The same with a model shared with its builder, taken without a copy.
   void set_model(std::vector<std::string> days, Periods periods, std::shared_ptr<const view_models::GridModel> model,
                  std::string title_key, std::string detail_key = {});
+  // Makes ahead, for about `budget`, the chip pictures and cut texts that drawing the model will
+  // need; true once all are made (a next call goes on where this one stopped).
+  bool prepare(const std::shared_ptr<const view_models::GridModel>& model, std::chrono::milliseconds budget);
   // The model after an edit: redraws only the changed cells; their number, or -1 after a rebuild.
   int apply_model(view_models::GridModel model);
   int apply_model(std::shared_ptr<const view_models::GridModel> model);
@@ -193,6 +197,9 @@ class MatrixGrid : public tk::Object {
   // The font role of each row title for a title width, and the fonts that measured them.
   std::map<std::pair<std::string, int>, std::string> title_roles_;
   std::map<std::string, tk::Font> measured_;
+  // The model whose chips prepare went through, up to prepared_next_.
+  std::weak_ptr<const view_models::GridModel> prepared_;
+  std::size_t prepared_next_ = 0;
   tk::Timer slice_timer_;
   int view_top_row_ = 0, view_rows_ = 0;
 };

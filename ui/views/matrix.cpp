@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <chrono>
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
@@ -295,6 +296,17 @@ namespace {
 constexpr int DRAWING_WAIT_MS = 10;
 
 }  // namespace
+
+namespace {
+
+// How long one turn of making chip pictures ahead may take.
+constexpr std::chrono::milliseconds PREPARE_TURN{6};
+
+}  // namespace
+
+bool MatrixView::prepare(const std::shared_ptr<const mp::GridModel>& model) {
+  return !grid_ || grid_->prepare(model, PREPARE_TURN);
+}
 
 void MatrixView::later(std::function<void()> work) {
   later_.cancel();

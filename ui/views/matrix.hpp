@@ -126,6 +126,7 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   void set_switch(std::string_view view) override;
   bool highlight(const std::string& key, const std::string& day, const std::string& period_id) override;
   int toolbar_height() override;
+  bool prepare(const std::shared_ptr<const matrix_presenter::GridModel>& model) override;
   void later(std::function<void()> work) override;
   void wait_then(std::function<void()> work);
   void refresh_inspector() override;

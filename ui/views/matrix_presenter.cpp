@@ -146,10 +146,23 @@ std::shared_ptr<const GridModel> MatrixPresenter::shared_view_model(std::string_
 
 bool MatrixPresenter::build_ahead() {
   if (area_ != Area::GRID || !project_.is_open() || !project_.state()) return false;
+  const auto placements = project_.placements();
   for (auto v : vm::VIEWS) {
     const std::string view(v);
-    if (find_built(view, project_.placements())) continue;
+    if (find_built(view, placements)) continue;
     view_model(view);
+    surface_.later([this] { build_ahead(); });
+    return true;
+  }
+  // Every view has its model: then their chips' pictures and texts, the current view's first.
+  std::vector<std::string> order{view_};
+  for (auto v : vm::VIEWS)
+    if (v != view_) order.emplace_back(v);
+  for (const auto& view : order) {
+    BuiltModel* built = find_built(view, placements);
+    if (!built || built->prepared) continue;
+    built->prepared = surface_.prepare(built->model);
+    if (built->prepared) continue;
     surface_.later([this] { build_ahead(); });
     return true;
   }

@@ -164,6 +164,8 @@ class Surface {
   virtual bool highlight(const std::string& /*key*/, const std::string& /*day*/, const std::string& /*period_id*/) {
     return false;
   }
+  // Makes ahead, for a few milliseconds, what drawing the model will need; true once nothing is left.
+  virtual bool prepare(const std::shared_ptr<const GridModel>& /*model*/) { return true; }
   // Runs `work` on a later turn of the event loop, once the window has answered what is waiting.
   virtual void later(std::function<void()> /*work*/) {}
   // The toolbar's requested height in pixels.
@@ -203,8 +205,9 @@ class MatrixPresenter {
   // since the school or its timetable last changed, else built now and kept (one per view).
   const GridModel& view_model(std::string_view view = {});
   std::shared_ptr<const GridModel> shared_view_model(std::string_view view = {});
-  // Builds the model of one view not yet built, and asks the surface to come back later for the
-  // next one; false when every view has its model.
+  // Builds the model of one view not yet built, or has the surface make ahead a part of what
+  // drawing a built one needs, and asks the surface to come back later for the next; false when
+  // every view has its model and all it needs.
   bool build_ahead();
   // False, with nothing changed, without a grid or an open project.
   bool show_cell(std::string_view view, const std::string& key, const std::string& day, const std::string& period_id);
@@ -299,11 +302,15 @@ class MatrixPresenter {
     const core::constraints::ScheduleState* state = nullptr;
     std::vector<core::Ref<core::Placement>> placements;
     std::shared_ptr<const GridModel> model;
+    bool prepared = false;  // what drawing it needs is made
   };
   std::vector<BuiltModel> built_;
   // The model built for a view with the rows it shows now, for the school, timetable and placements
   // as they are; null when there is none.
   const BuiltModel* find_built(const std::string& view, const std::vector<core::Ref<core::Placement>>& placements) const;
+  BuiltModel* find_built(const std::string& view, const std::vector<core::Ref<core::Placement>>& placements) {
+    return const_cast<BuiltModel*>(std::as_const(*this).find_built(view, placements));
+  }
   std::vector<std::pair<std::string, Visible>> visible_;
   std::optional<bool> compact_;
   int last_height_ = 0;

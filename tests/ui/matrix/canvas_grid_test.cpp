@@ -197,6 +197,37 @@ TEST_F(MatrixGridTest, ALargeGridsLinesAndTitlesOutOfViewComeInSlicesAndAScrollF
   EXPECT_EQ(titles(), static_cast<std::size_t>(LARGE_ROWS));
 }
 
+// Chips made ahead for a model that is not shown yet: once done, drawing it makes no picture.
+TEST_F(MatrixGridTest, ChipsMadeAheadAreDrawnWithoutMakingPictures) {
+  const MatrixGrid::Periods periods = large_periods();
+  vm::GridModel first;
+  first.rows.push_back({"S0", "S0"});
+  first.badges.insert_or_assign(Cell{0, "mon", "p0"}, chip("L0#1", "#1E88E5"));
+  auto grid = make(LARGE_DAYS, periods, first);
+  vm::GridModel next;
+  next.view = std::string(vm::BY_TEACHER);
+  next.rows.push_back({"T0", "T0"});
+  const std::vector<std::string> colours{"#E53935", "#43A047", "#FB8C00", "#8E24AA"};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    vm::BadgeSpec b = chip("L" + std::to_string(i) + "#1", colours[i], static_cast<std::int64_t>(1 + i % 2));
+    b.pinned = i == 3;
+    next.badges.insert_or_assign(Cell{0, "tue", periods[2 * i]->id}, b);
+  }
+  const auto shared = std::make_shared<const vm::GridModel>(next);
+  const auto pictures = [&] { return in().call({"image", "names"}).to_list().size(); };
+  const std::size_t before = pictures();
+  int turns = 0;
+  while (!grid->prepare(shared, std::chrono::milliseconds(0))) ASSERT_LT(++turns, 20);
+  EXPECT_GE(turns, 1) << "a budget spent at once leaves pictures for the next turn";
+  const std::size_t made = pictures();
+  EXPECT_GT(made, before);
+  grid->set_model(LARGE_DAYS, periods, shared, "matrix.col_teacher");
+  in().update();
+  EXPECT_EQ(pictures(), made);
+  EXPECT_EQ(grid->body.find_withtag(tk::Tag("badge")).size(), colours.size());
+  EXPECT_EQ(grid->body.find_withtag(tk::Tag("overlay")).size(), 1u);  // the pinned chip's lock
+}
+
 TEST_F(MatrixGridTest, DrawsLayersInOrderAndKeepsAwkwardIdsApart) {
   // Period and block ids a Tk tag would read as expressions, and texts Tcl would quote.
   const std::vector<std::string> ids{"A!B", "C&&D", "E||F", "G^H", "I J", "K\"L", "M{N}"};
