@@ -294,11 +294,6 @@ namespace {
 
 // How long the presenter's later work waits before it looks again whether the grid is still drawing.
 constexpr int DRAWING_WAIT_MS = 10;
-
-}  // namespace
-
-namespace {
-
 // How long one turn of making chip pictures ahead may take.
 constexpr std::chrono::milliseconds PREPARE_TURN{6};
 
