@@ -1,8 +1,11 @@
 #include "ui/matrix/canvas_grid.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 #include "core/i18n/i18n.hpp"
 #include "ui/look/colors.hpp"
@@ -19,6 +22,12 @@ using theme::TOKENS;
 
 MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, vm::GridModel model,
                        std::string title_key, std::string detail_key, double zoom)
+    : MatrixGrid(parent, std::move(days), std::move(periods), std::make_shared<const vm::GridModel>(std::move(model)),
+                 std::move(title_key), std::move(detail_key), zoom) {}
+
+MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods,
+                       std::shared_ptr<const vm::GridModel> model, std::string title_key, std::string detail_key,
+                       double zoom)
     : days_(std::move(days)),
       periods_(std::move(periods)),
       model_(std::move(model)),
@@ -48,6 +57,7 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
                                              body.call("xview", args);
                                            }));
   vbar_ = tk::make<widgets::FlatScrollbar>(frame_, "vertical", tk::ArgsCommand([this](std::span<const tk::Obj> args) {
+                                             before_scroll();
                                              body.call("yview", args);
                                            }));
   body.set_command(tk::ArgsCommand([this](std::span<const tk::Obj> args) {
@@ -106,6 +116,8 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
       relayout::widget_host(frame_), "matrix.columns", [this] { restretch(); },
       [this] { return relayout::Size{body.width()}; });
   body.bind("<Configure>", [this](const tk::Event& e) {
+    // A taller body shows rows that the slices may not have reached yet.
+    if (drawing() && e.height > view_bands().front().second) finish_drawing();
     if (e.width != laid_for_) stretch_->request();
   }, tk::Bind::Add);
   draw();
@@ -115,7 +127,7 @@ layout::GridLayout MatrixGrid::make_layout() {
   int width = 0;
   if (!body.is_null() && body.exists()) width = body.width() > 1 ? body.width() : 0;
   laid_for_ = width;
-  return layout::GridLayout(days_, periods_, static_cast<int>(model_.rows.size()),
+  return layout::GridLayout(days_, periods_, static_cast<int>(model_->rows.size()),
                             {.scale = scale_, .zoom = zoom_, .row_height = row_height_, .available_width = width});
 }
 
@@ -162,7 +174,7 @@ const std::string& MatrixGrid::font_name(const std::string& role) {
 }
 
 // Option names, colours, fonts and tag lists go in as shared values, never as script text.
-void MatrixGrid::execute(const std::vector<cgl::Item>& items) {
+void MatrixGrid::execute(std::span<const cgl::Item> items) {
   std::vector<tk::Tag> tags;
   for (const auto& item : items) {
     tk::ItemBatch& batch = batch_of(item.canvas).item(item.type);
@@ -191,7 +203,34 @@ namespace {
 constexpr std::size_t SLICED_ABOVE = 400;
 constexpr int SLICE_MS = 12;
 
+// The lowest and highest y of an item's coordinates.
+std::pair<double, double> y_span(const cgl::Item& item) {
+  double low = 0, high = 0;
+  for (std::size_t i = 1; i < item.coords.size(); i += 2) {
+    low = i == 1 ? item.coords[i] : std::min(low, item.coords[i]);
+    high = i == 1 ? item.coords[i] : std::max(high, item.coords[i]);
+  }
+  return {low, high};
+}
+
 }  // namespace
+
+std::vector<std::pair<double, double>> MatrixGrid::view_bands() const {
+  const double height = layout_->row_height > 0 ? layout_->row_height : 1;
+  return {{0.0, view_rows_ * height}, {view_top_row_ * height, (view_top_row_ + view_rows_) * height}};
+}
+
+void MatrixGrid::execute_in_view(std::vector<cgl::Item> items) {
+  const auto bands = view_bands();
+  std::vector<cgl::Item> now;
+  for (auto& item : items) {
+    bool shown = item.canvas == cgl::Canvas::Corner || item.canvas == cgl::Canvas::Top;
+    const auto [low, high] = y_span(item);
+    for (const auto& [y0, y1] : bands) shown = shown || (high >= y0 && low < y1);
+    (shown ? now : pending_items_).push_back(std::move(item));
+  }
+  execute(now);
+}
 
 void MatrixGrid::draw() {
   ++draw_count_;
@@ -200,11 +239,20 @@ void MatrixGrid::draw() {
   pending_next_ = 0;
   pending_marks_.clear();
   marks_next_ = 0;
+  pending_items_.clear();
+  items_next_ = 0;
+  std::vector<Cell> starts;
+  for (const auto& [cell, badge] : model_->badges) starts.push_back(cell);
+  std::sort(starts.begin(), starts.end());
+  const bool sliced = starts.size() > SLICED_ABOVE;
+  const auto& g = *layout_;
+  const int step = g.columns.empty() ? 1 : g.columns.front().width;
+  const double height = g.row_height > 0 ? g.row_height : 1;
+  view_top_row_ = static_cast<int>(std::floor(std::max(0.0, body.canvasy(0)) / height));
+  view_rows_ = static_cast<int>(std::ceil(std::max(body.height(), body.reqheight()) / height)) + 1;
   for (tk::Canvas* c : {&corner, &top, &left, &body}) c->delete_all();
   painter_->begin_draw();
   owner_.clear();
-  const auto& g = *layout_;
-  const int step = g.columns.empty() ? 1 : g.columns.front().width;
   body.configure({{"-scrollregion", tk::Obj::list_of(std::vector<int>{0, 0, g.total_width, g.total_height})},
                   {"-xscrollincrement", step},
                   {"-yscrollincrement", g.row_height}});
@@ -214,42 +262,42 @@ void MatrixGrid::draw() {
                   {"-yscrollincrement", g.row_height}});
   const int edge = std::max(2, px(2));
   const cgl::Colors colors = cgl::theme_colors();
-  execute(cgl::grid_items(g, model_, colors, edge));
-  std::map<std::string, tk::Font> measured;
   const auto role_of = [&](std::string_view title) {
-    return cgl::title_role(title, g.title_width, px(8), [&](std::string_view role, std::string_view text) {
-      auto it = measured.find(std::string(role));
-      if (it == measured.end()) {
-        font_name(std::string(role));
-        it = measured.emplace(std::string(role), theme::font(role)).first;
-      }
+    const auto key = std::make_pair(std::string(title), g.title_width);
+    auto kept = title_roles_.find(key);
+    if (kept != title_roles_.end()) return kept->second;
+    const std::string role = cgl::title_role(title, g.title_width, px(8), [&](std::string_view role, std::string_view text) {
+      font_name(std::string(role));
+      auto it = measured_.find(std::string(role));
+      if (it == measured_.end()) it = measured_.emplace(std::string(role), theme::font(role)).first;
       return it->second.measure(text);
     });
+    return title_roles_.emplace(key, role).first->second;
   };
-  execute(cgl::header_items(g, model_, colors, edge, role_of));
+  std::vector<cgl::Item> items = cgl::grid_items(g, *model_, colors, edge);
+  std::vector<cgl::Item> headers = cgl::header_items(g, *model_, colors, edge, role_of);
+  items.insert(items.end(), std::make_move_iterator(headers.begin()), std::make_move_iterator(headers.end()));
+  if (sliced)
+    execute_in_view(std::move(items));
+  else
+    execute(items);
   retranslate();
-  reason_cells_ = cgl::reason_cells(model_);
-  std::vector<Cell> starts;
-  for (const auto& [cell, badge] : model_.badges) starts.push_back(cell);
-  std::sort(starts.begin(), starts.end());
-  if (starts.size() <= SLICED_ABOVE) {
-    for (const auto& cell : model_.unavailable) draw_hatch(cell);
-    for (const auto& [cell, over] : model_.markers) draw_marker(cell);
+  reason_cells_ = cgl::reason_cells(*model_);
+  if (!sliced) {
+    for (const auto& cell : model_->unavailable) draw_hatch(cell);
+    for (const auto& [cell, over] : model_->markers) draw_marker(cell);
     for (const auto& cell : starts) draw_badge(cell);
     raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
     return;
   }
-  const double height = g.row_height > 0 ? g.row_height : 1;
-  view_top_row_ = static_cast<int>(std::floor(body.yview().first * g.total_height / height));
-  view_rows_ = static_cast<int>(std::ceil(std::max(body.height(), body.reqheight()) / height)) + 1;
   // The hatches and markers of the rows out of view come first on the timers, before any chip.
-  for (const auto& cell : model_.unavailable) {
+  for (const auto& cell : model_->unavailable) {
     if (row_in_view(cell.row))
       draw_hatch(cell);
     else
       pending_marks_.push_back({cell, false});
   }
-  for (const auto& [cell, over] : model_.markers) {
+  for (const auto& [cell, over] : model_->markers) {
     if (row_in_view(cell.row))
       draw_marker(cell);
     else
@@ -257,7 +305,7 @@ void MatrixGrid::draw() {
   }
   // Who owns which cell is known at once, whatever is still to be drawn.
   for (const auto& cell : starts) {
-    const vm::BadgeSpec* spec = model_.badges.find(cell);
+    const vm::BadgeSpec* spec = model_->badges.find(cell);
     if (!spec || !layout_->find_column(cell.day, cell.period_id)) continue;
     for (const auto& covered : cgl::covered(*layout_, cell, spec->span)) owner_.insert_or_assign(covered, cell.period_id);
   }
@@ -281,6 +329,18 @@ void MatrixGrid::draw_slice(bool whole) {
   constexpr std::size_t CHECK_EVERY = 8;
   std::size_t drawn = 0;
   bool out_of_time = false;
+  // The lines and row titles out of view first; with the last of them the layers are put back in
+  // their order, and the titles' edge above the titles' backgrounds.
+  while (items_next_ < pending_items_.size() && !out_of_time) {
+    const std::size_t end = whole ? pending_items_.size() : std::min(pending_items_.size(), items_next_ + CHECK_EVERY);
+    execute(std::span<const cgl::Item>(pending_items_.data() + items_next_, end - items_next_));
+    items_next_ = end;
+    if (items_next_ == pending_items_.size()) {
+      raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
+      left.raise_item(tk::Tag("row_header_edge"));
+    }
+    out_of_time = !whole && Clock::now() >= until;
+  }
   while (marks_next_ < pending_marks_.size() && !out_of_time) {
     const auto& [cell, marker] = pending_marks_[marks_next_++];
     if (marker)
@@ -305,6 +365,8 @@ void MatrixGrid::draw_slice(bool whole) {
     pending_next_ = 0;
     pending_marks_.clear();
     marks_next_ = 0;
+    pending_items_.clear();
+    items_next_ = 0;
   }
 }
 
@@ -330,11 +392,11 @@ void MatrixGrid::draw_hatch(const Cell& cell) {
   bool whole_only = false;
   // A closed slot shows its reason once, in its topmost cell and only where it fits whole; the
   // other cells keep the hatch, with the reason in their tip.
-  if (auto c = model_.closed.find(cell); c != model_.closed.end() && reason_cells_.count(cell)) {
+  if (auto c = model_->closed.find(cell); c != model_->closed.end() && reason_cells_.count(cell)) {
     text = c->second.second;
     whole_only = true;
   }
-  if (model_.recess.count(cell)) {
+  if (model_->recess.count(cell)) {
     text = core::i18n::t("matrix.break_label");
     whole_only = false;
   }
@@ -354,15 +416,15 @@ void MatrixGrid::draw_marker(const Cell& cell) {
   if (!layout_->find_column(cell.day, cell.period_id)) return;
   const layout::Box b = layout_->cell_box(cell.row, cell.day, cell.period_id);
   const double r = std::max(2, px(4)), cx = (b.x0 + b.x1) / 2.0, cy = (b.y0 + b.y1) / 2.0;
-  const auto it = model_.markers.find(cell);
-  const bool over = it != model_.markers.end() && it->second;
+  const auto it = model_->markers.find(cell);
+  const bool over = it != model_->markers.end() && it->second;
   body_batch().item("oval").at(cx - r).at(cy - r).at(cx + r).at(cy + r);
   body_batch().option("-fill", over ? TOKENS.danger : TOKENS.warning).option("-width", "0");
   body_batch().tags({tk::Tag("marker"), cell_tag(cell)}).create();
 }
 
 void MatrixGrid::draw_badge(const Cell& start) {
-  const vm::BadgeSpec* spec = model_.badges.find(start);
+  const vm::BadgeSpec* spec = model_->badges.find(start);
   if (!spec || !layout_->find_column(start.day, start.period_id)) return;
   std::vector<tk::Tag> tags;
   for (const auto& cell : cgl::covered(*layout_, start, spec->span)) {
@@ -388,12 +450,45 @@ void MatrixGrid::draw_badge(const Cell& start) {
   painter_->draw_badge({b.x0, b.y0, b.x1, b.y1}, badge);
 }
 
+bool MatrixGrid::prepare(const std::shared_ptr<const vm::GridModel>& model, std::chrono::milliseconds budget) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + budget;
+  if (prepared_.lock() != model) {
+    prepared_ = model;
+    prepared_next_ = 0;
+  }
+  const auto& badges = model->badges;
+  while (prepared_next_ < badges.size()) {
+    const auto& [cell, spec] = *(badges.begin() + static_cast<std::ptrdiff_t>(prepared_next_++));
+    if (!layout_->find_column(cell.day, cell.period_id)) continue;
+    // The chip's size on any row: the grid keeps its columns and row height from view to view.
+    const layout::Box b = layout_->badge_box(0, cell.day, cell.period_id, static_cast<int>(spec.span));
+    widgets::subject_badge::BadgePainter::Badge badge{spec.text, spec.secondary, spec.color, spec.secondary_short};
+    if (spec.split) {
+      badge.split_text = spec.split->text;
+      badge.split_color = spec.split->color;
+    }
+    badge.pinned = spec.pinned;
+    const bool made = painter_->prepare({b.x0, b.y0, b.x1, b.y1}, badge);
+    if ((made || prepared_next_ % 16 == 0) && Clock::now() >= until) break;
+  }
+  return prepared_next_ >= badges.size();
+}
+
 void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::GridModel model, std::string title_key,
                            std::string detail_key) {
+  set_model(std::move(days), std::move(periods), std::make_shared<const vm::GridModel>(std::move(model)),
+            std::move(title_key), std::move(detail_key));
+}
+
+void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::shared_ptr<const vm::GridModel> model,
+                           std::string title_key, std::string detail_key) {
   const double x = body.xview().first;
   const bool same_periods = std::equal(periods.begin(), periods.end(), periods_.begin(), periods_.end(),
                                        [](const auto& a, const auto& b) { return *a == *b; });
-  if (days == days_ && same_periods && model == model_ && title_key == title_key_ && detail_key == detail_key_) {
+  const bool same_all = days == days_ && same_periods && (model == model_ || *model == *model_) &&
+                        title_key == title_key_ && detail_key == detail_key_;
+  if (same_all) {
     highlighted_.reset();
     body.delete_items(tk::Tag("highlight"));
     clear_targets();
@@ -415,9 +510,11 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::G
   body.yview_moveto(0.0);
 }
 
-int MatrixGrid::apply_model(vm::GridModel model) {
+int MatrixGrid::apply_model(vm::GridModel model) { return apply_model(std::make_shared<const vm::GridModel>(std::move(model))); }
+
+int MatrixGrid::apply_model(std::shared_ptr<const vm::GridModel> model) {
   finish_drawing();
-  const auto dirty = cgl::dirty_cells(model_, model, *layout_);
+  const auto dirty = cgl::dirty_cells(*model_, *model, *layout_);
   if (!dirty) {
     set_model(days_, periods_, std::move(model), title_key_, detail_key_);
     return -1;
@@ -428,11 +525,11 @@ int MatrixGrid::apply_model(vm::GridModel model) {
   }
   model_ = std::move(model);
   for (const auto& cell : *dirty) {
-    if (model_.unavailable.count(cell)) draw_hatch(cell);
-    if (model_.markers.count(cell)) draw_marker(cell);
+    if (model_->unavailable.count(cell)) draw_hatch(cell);
+    if (model_->markers.count(cell)) draw_marker(cell);
   }
   for (const auto& cell : *dirty)
-    if (model_.badges.contains(cell)) draw_badge(cell);
+    if (model_->badges.contains(cell)) draw_badge(cell);
   select(selected_);
   raise_tags({cgl::TOP_LAYERS.begin(), cgl::TOP_LAYERS.end()});
   return static_cast<int>(dirty->size());
@@ -440,7 +537,7 @@ int MatrixGrid::apply_model(vm::GridModel model) {
 
 std::vector<MatrixGrid::Cell> MatrixGrid::cells_of(const std::string& block_id) const {
   std::vector<Cell> out;
-  for (const auto& [cell, badge] : model_.badges)
+  for (const auto& [cell, badge] : model_->badges)
     if (badge.block_id == block_id) out.push_back(cell);
   std::sort(out.begin(), out.end());
   return out;
@@ -452,7 +549,7 @@ void MatrixGrid::select(const std::optional<std::string>& block_id) {
   selected_ = block_id;
   if (!block_id) return;
   const int w = std::max(2, px(2));
-  for (const auto& [cell, badge] : model_.badges) {
+  for (const auto& [cell, badge] : model_->badges) {
     if (!related_.count(badge.block_id) || badge.block_id == *block_id) continue;
     if (!layout_->find_column(cell.day, cell.period_id)) continue;
     const layout::Box b = layout_->cell_box(cell.row, cell.day, cell.period_id, static_cast<int>(badge.span));
@@ -463,7 +560,7 @@ void MatrixGrid::select(const std::optional<std::string>& block_id) {
   for (const auto& cell : cells_of(*block_id)) {
     if (!layout_->find_column(cell.day, cell.period_id)) continue;
     const layout::Box b =
-        layout_->cell_box(cell.row, cell.day, cell.period_id, static_cast<int>(model_.badges.find(cell)->span));
+        layout_->cell_box(cell.row, cell.day, cell.period_id, static_cast<int>(model_->badges.find(cell)->span));
     body.create_rectangle(b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1, {{"-outline", TOKENS.text}, {"-width", w}, {"-fill", ""}},
                           {tk::Tag("selection")});
   }
@@ -502,17 +599,23 @@ void MatrixGrid::clear_targets() {
 
 bool MatrixGrid::highlight(const std::string& key, const std::string& day, const std::string& period_id) {
   body.delete_items(tk::Tag("highlight"));
-  const auto row = model_.first_row(key);
+  const auto row = model_->first_row(key);
   if (!row || !layout_->find_column(day, period_id)) {
     highlighted_.reset();
     return false;
   }
   const layout::Box b = layout_->cell_box(*row, day, period_id);
+  const auto [fx, fy] = cgl::highlight_fractions(*layout_, b);
+  // A view moved to rows the slices may not have reached yet shows them whole.
+  if (fy && drawing()) {
+    const double height = layout_->row_height > 0 ? layout_->row_height : 1;
+    const int top_row = static_cast<int>(std::floor(*fy * layout_->total_height / height));
+    if (top_row != 0 && top_row != view_top_row_) before_scroll();
+  }
   body.create_rectangle(b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1,
                         {{"-outline", TOKENS.primary}, {"-width", std::max(2, px(2))}, {"-fill", ""}},
                         {tk::Tag("highlight")});
   highlighted_ = Cell{*row, day, period_id};
-  const auto [fx, fy] = cgl::highlight_fractions(*layout_, b);
   if (fx) body.xview_moveto(*fx);
   if (fy) body.yview_moveto(*fy);
   return true;
@@ -529,13 +632,13 @@ std::pair<double, double> MatrixGrid::screen_point(double canvas_x, double canva
 }
 
 std::optional<MatrixGrid::Cell> MatrixGrid::cell_at(double x, double y) const {
-  return cgl::cell_at(*layout_, model_.rows.size(), x, y);
+  return cgl::cell_at(*layout_, model_->rows.size(), x, y);
 }
 
-const vm::BadgeSpec* MatrixGrid::badge_at(const Cell& cell) const { return cgl::badge_at(model_, owner_, cell); }
+const vm::BadgeSpec* MatrixGrid::badge_at(const Cell& cell) const { return cgl::badge_at(*model_, owner_, cell); }
 
 std::string MatrixGrid::cell_tooltip(const Cell& cell) const {
-  return cgl::cell_tooltip(model_, owner_, *layout_, period_by_id_, cell);
+  return cgl::cell_tooltip(*model_, owner_, *layout_, period_by_id_, cell);
 }
 
 std::string MatrixGrid::period_tooltip(const layout::Column& column) const {
@@ -552,7 +655,7 @@ void MatrixGrid::redraw_cell(const Cell& cell) {
   finish_drawing();
   auto o = owner_.find(cell);
   const std::string start = o != owner_.end() ? o->second : cell.period_id;
-  const vm::BadgeSpec* spec = model_.badges.find(Cell{cell.row, cell.day, start});
+  const vm::BadgeSpec* spec = model_->badges.find(Cell{cell.row, cell.day, start});
   std::vector<Cell> cells = cgl::covered(*layout_, Cell{cell.row, cell.day, start}, spec ? spec->span : 1);
   if (std::find(cells.begin(), cells.end(), cell) == cells.end()) cells.push_back(cell);
   for (const auto& c : cells) {
@@ -560,14 +663,14 @@ void MatrixGrid::redraw_cell(const Cell& cell) {
     owner_.erase(c);
   }
   for (const auto& c : cells)
-    if (model_.unavailable.count(c)) draw_hatch(c);
+    if (model_->unavailable.count(c)) draw_hatch(c);
   for (const auto& c : cells)
-    if (model_.badges.contains(c)) draw_badge(c);
+    if (model_->badges.contains(c)) draw_badge(c);
 }
 
 void MatrixGrid::fit_rows(double available_height) {
   const int bar = static_cast<int>(hbar_->widget().cget("-height").to_int());
-  set_row_height(cgl::fit_row_height(available_height, model_.rows.size(), layout_->header_height, bar, scale_, zoom_));
+  set_row_height(cgl::fit_row_height(available_height, model_->rows.size(), layout_->header_height, bar, scale_, zoom_));
 }
 
 void MatrixGrid::set_row_height(double design_pixels) {
@@ -589,7 +692,7 @@ void MatrixGrid::restretch() {
   layout_ = std::move(next);
   draw();
   select(selected);
-  if (highlighted) highlight(model_.rows[static_cast<std::size_t>(highlighted->row)].key, highlighted->day, highlighted->period_id);
+  if (highlighted) highlight(model_->rows[static_cast<std::size_t>(highlighted->row)].key, highlighted->day, highlighted->period_id);
   body.xview_moveto(x);
   if (!targets.empty() && on_relayout) on_relayout();
 }
@@ -597,10 +700,17 @@ void MatrixGrid::restretch() {
 void MatrixGrid::on_wheel(const tk::Event& event, bool horizontal) {
   const int n = cgl::wheel_steps(event.delta);
   if (n == 0) return;
-  if (horizontal || (event.state & tk::SHIFT_MASK))
+  if (horizontal || (event.state & tk::SHIFT_MASK)) {
     body.xview_scroll(n, "units");
-  else
+  } else {
+    before_scroll();
     body.yview_scroll(n, "units");
+  }
+}
+
+void MatrixGrid::before_scroll() {
+  // Rows drawn at once are whole across; any other row may still wait for its slice.
+  finish_drawing();
 }
 
 void MatrixGrid::on_body_motion(const tk::Event& event) {

@@ -6,11 +6,13 @@
 // shows the selection, drop targets, highlight, drag ghost and tooltips. What it draws comes from
 // ui/matrix/canvas_grid_logic; tags are built from fixed names and indices only.
 // Made with tk::make<MatrixGrid>(...).
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -38,16 +40,26 @@ class MatrixGrid : public tk::Object {
 
   MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, view_models::GridModel model,
              std::string title_key, std::string detail_key = {}, double zoom = 1.0);
+  MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods,
+             std::shared_ptr<const view_models::GridModel> model, std::string title_key, std::string detail_key = {},
+             double zoom = 1.0);
 
   const tk::Widget& widget() const { return frame_; }
-  const view_models::GridModel& model() const { return model_; }
+  const view_models::GridModel& model() const { return *model_; }
   const layout::GridLayout& grid_layout() const { return *layout_; }
 
   // A new model (days, periods, keys): drawn afresh, or only the marks reset when all are equal.
   void set_model(std::vector<std::string> days, Periods periods, view_models::GridModel model, std::string title_key,
                  std::string detail_key = {});
+  // The same with a model shared with its builder, taken without a copy.
+  void set_model(std::vector<std::string> days, Periods periods, std::shared_ptr<const view_models::GridModel> model,
+                 std::string title_key, std::string detail_key = {});
+  // Makes ahead, for about `budget`, the chip pictures and cut texts that drawing the model will
+  // need; true once all are made (a next call goes on where this one stopped).
+  bool prepare(const std::shared_ptr<const view_models::GridModel>& model, std::chrono::milliseconds budget);
   // The model after an edit: redraws only the changed cells; their number, or -1 after a rebuild.
   int apply_model(view_models::GridModel model);
+  int apply_model(std::shared_ptr<const view_models::GridModel> model);
   // Start cells of the block's chips, ascending.
   std::vector<Cell> cells_of(const std::string& block_id) const;
   void set_related(std::set<std::string> block_ids) { related_ = std::move(block_ids); }
@@ -74,7 +86,7 @@ class MatrixGrid : public tk::Object {
   const view_models::BadgeSpec* badge_at(const Cell& cell) const;
   std::string cell_tooltip(const Cell& cell) const;
   std::string period_tooltip(const layout::Column& column) const;
-  std::string row_tooltip(int row) const { return canvas_grid_logic::row_tooltip(model_, row); }
+  std::string row_tooltip(int row) const { return canvas_grid_logic::row_tooltip(*model_, row); }
   int items_in_cell(const Cell& cell);
   // The hover tips of the period headers, the row titles and the body (what they show or will show).
   const widgets::Tooltip& header_tip() const { return *tooltip_; }
@@ -99,7 +111,10 @@ class MatrixGrid : public tk::Object {
   void draw();
   std::size_t draw_count() const { return draw_count_; }
   // Whether items of the last draw are still to be drawn; finish_drawing draws them now.
-  bool drawing() const { return pending_next_ < pending_.size() || marks_next_ < pending_marks_.size(); }
+  bool drawing() const {
+    return pending_next_ < pending_.size() || marks_next_ < pending_marks_.size() ||
+           items_next_ < pending_items_.size();
+  }
   void finish_drawing();
 
   tk::Canvas corner, top, left, body;
@@ -118,7 +133,11 @@ class MatrixGrid : public tk::Object {
   tk::ItemBatch& body_batch() { return batch_of(canvas_grid_logic::Canvas::Body); }
   // A role's font name; the font is made once and kept loaded while the grid lives.
   const std::string& font_name(const std::string& role);
-  void execute(const std::vector<canvas_grid_logic::Item>& items);
+  void execute(std::span<const canvas_grid_logic::Item> items);
+  // The items whose rows show now run at once, the others wait for the slices.
+  void execute_in_view(std::vector<canvas_grid_logic::Item> items);
+  // The body's spans of y drawn at once: the rows from the top, and those in view.
+  std::vector<std::pair<double, double>> view_bands() const;
   void draw_hatch(const Cell& cell);
   void draw_marker(const Cell& cell);
   void draw_badge(const Cell& cell);
@@ -130,12 +149,15 @@ class MatrixGrid : public tk::Object {
   void on_header_motion(const tk::Event& event);
   void on_left_motion(const tk::Event& event);
   void on_wheel(const tk::Event& event, bool horizontal);
+  // Called before the body scrolls up or down: the drawing is finished first.
+  void before_scroll();
   void raise_tags(const std::vector<std::string_view>& tags);
 
   tk::Widget frame_;
   std::vector<std::string> days_;
   Periods periods_;
-  view_models::GridModel model_;
+  // Shared with whoever built it: a model is never changed once drawn.
+  std::shared_ptr<const view_models::GridModel> model_;
   // The closed cells that show their reason as a text.
   std::set<Cell> reason_cells_;
   std::string title_key_, detail_key_;
@@ -169,6 +191,15 @@ class MatrixGrid : public tk::Object {
   // The hatches (false) and markers (true) still to be drawn before those chips, from marks_next_ on.
   std::vector<std::pair<Cell, bool>> pending_marks_;
   std::size_t marks_next_ = 0;
+  // The lines and row titles out of view, from items_next_ on, drawn before the hatches and markers.
+  std::vector<canvas_grid_logic::Item> pending_items_;
+  std::size_t items_next_ = 0;
+  // The font role of each row title for a title width, and the fonts that measured them.
+  std::map<std::pair<std::string, int>, std::string> title_roles_;
+  std::map<std::string, tk::Font> measured_;
+  // The model whose chips prepare went through, up to prepared_next_.
+  std::weak_ptr<const view_models::GridModel> prepared_;
+  std::size_t prepared_next_ = 0;
   tk::Timer slice_timer_;
   int view_top_row_ = 0, view_rows_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <chrono>
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
@@ -276,15 +277,16 @@ void MatrixView::show_grid(const mp::GridModel& model) {
   empty_.place_forget();
   const core::SchoolData& data = *project_.data();
   const std::string title(mp::title_key(model.view));
+  const auto shared = shared_model(model);
   if (!grid_) {
-    grid_ = tk::make<matrix::MatrixGrid>(grid_area_, data.config.school_days, data.ordered_periods(), model, title);
+    grid_ = tk::make<matrix::MatrixGrid>(grid_area_, data.config.school_days, data.ordered_periods(), shared, title);
     grid_port_ = std::make_unique<matrix::GridPort>(grid_);
     interaction_->attach(*grid_);
     // A grid laid out again for a new width while drop targets are shown ends the gesture.
     grid_->on_relayout = [this] { interaction_->cancel(); };
     grid_->body.bind("<Button-3>", [this](const tk::Event& e) { on_right_click(e); }, tk::Bind::Add);
   } else
-    grid_->set_model(data.config.school_days, data.ordered_periods(), model, title);
+    grid_->set_model(data.config.school_days, data.ordered_periods(), shared, title);
   grid_->widget().pack({.fill = tk::Fill::Both, .expand = true});
 }
 
@@ -292,8 +294,14 @@ namespace {
 
 // How long the presenter's later work waits before it looks again whether the grid is still drawing.
 constexpr int DRAWING_WAIT_MS = 10;
+// How long one turn of making chip pictures ahead may take.
+constexpr std::chrono::milliseconds PREPARE_TURN{6};
 
 }  // namespace
+
+bool MatrixView::prepare(const std::shared_ptr<const mp::GridModel>& model) {
+  return !grid_ || grid_->prepare(model, PREPARE_TURN);
+}
 
 void MatrixView::later(std::function<void()> work) {
   later_.cancel();
@@ -313,7 +321,13 @@ void MatrixView::wait_then(std::function<void()> work) {
 }
 
 void MatrixView::apply_model(const mp::GridModel& model) {
-  if (grid_) grid_->apply_model(model);
+  if (grid_) grid_->apply_model(shared_model(model));
+}
+
+std::shared_ptr<const mp::GridModel> MatrixView::shared_model(const mp::GridModel& model) const {
+  // The presenter's model is handed over as it is, without a copy.
+  const auto& shown = presenter_->shared_model();
+  return shown.get() == &model ? shown : std::make_shared<const mp::GridModel>(model);
 }
 
 void MatrixView::set_shelf_items(const std::vector<matrix::shelf_model::ShelfItem>& items, bool unknown) {

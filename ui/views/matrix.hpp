@@ -103,6 +103,8 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   // A press on a shelf chip arms a drag of its block.
   void on_chip_press(const matrix::shelf_model::ShelfItem& item, int x_root, int y_root);
   std::string style(std::string_view keyword) const;
+  // The model as the grid keeps it: the presenter's own when it is that one.
+  std::shared_ptr<const matrix_presenter::GridModel> shared_model(const matrix_presenter::GridModel& model) const;
 
   // ---- Surface
   void log(const matrix_presenter::LogLine& line) override;
@@ -124,6 +126,7 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   void set_switch(std::string_view view) override;
   bool highlight(const std::string& key, const std::string& day, const std::string& period_id) override;
   int toolbar_height() override;
+  bool prepare(const std::shared_ptr<const matrix_presenter::GridModel>& model) override;
   void later(std::function<void()> work) override;
   void wait_then(std::function<void()> work);
   void refresh_inspector() override;

@@ -43,6 +43,13 @@ std::string day_after_point(const std::string& day_key) {
   return dot == std::string::npos ? day_key : day_key.substr(dot + 1);
 }
 
+// A model without rows, for a view that shows no grid.
+std::shared_ptr<const GridModel> empty_model(const std::string& view) {
+  auto model = std::make_shared<GridModel>();
+  model->view = view;
+  return model;
+}
+
 const std::string* text_param(const core::Params& params, std::string_view name) {
   const core::ParamValue* value = params.find(name);
   return value && value->is_text() ? &value->as_text() : nullptr;
@@ -76,7 +83,7 @@ std::vector<MenuRow> menu_rows(bool editable, bool pinned) {
 }
 
 MatrixPresenter::MatrixPresenter(pj::Project& project, Host& host, Surface& surface)
-    : project_(project), host_(host), surface_(surface) {
+    : project_(project), host_(host), surface_(surface), model_(empty_model(view_)) {
   reset_visible();
 }
 
@@ -118,29 +125,44 @@ const MatrixPresenter::BuiltModel* MatrixPresenter::find_built(const std::string
                                                                const std::vector<core::Ref<core::Placement>>& placements) const {
   const Visible& visible = visible_keys(view);
   for (const auto& b : built_)
-    if (b.model.view == view && b.visible == visible && b.data == project_.data() && b.state == project_.state() &&
+    if (b.model->view == view && b.visible == visible && b.data == project_.data() && b.state == project_.state() &&
         b.placements == placements)
       return &b;
   return nullptr;
 }
 
-const GridModel& MatrixPresenter::view_model(std::string_view view) {
+const GridModel& MatrixPresenter::view_model(std::string_view view) { return *shared_view_model(view); }
+
+std::shared_ptr<const GridModel> MatrixPresenter::shared_view_model(std::string_view view) {
   const std::string target = view_or_current(view);
   auto placements = project_.placements();
   if (const BuiltModel* b = find_built(target, placements)) return b->model;
-  std::erase_if(built_, [&target](const BuiltModel& b) { return b.model.view == target; });
+  std::erase_if(built_, [&target](const BuiltModel& b) { return b.model->view == target; });
   return built_
       .emplace_back(BuiltModel{visible_keys(target), project_.data(), project_.state(), std::move(placements),
-                               build_model(target)})
+                               std::make_shared<const GridModel>(build_model(target))})
       .model;
 }
 
 bool MatrixPresenter::build_ahead() {
   if (area_ != Area::GRID || !project_.is_open() || !project_.state()) return false;
+  const auto placements = project_.placements();
   for (auto v : vm::VIEWS) {
     const std::string view(v);
-    if (find_built(view, project_.placements())) continue;
+    if (find_built(view, placements)) continue;
     view_model(view);
+    surface_.later([this] { build_ahead(); });
+    return true;
+  }
+  // Every view has its model: then their chips' pictures and texts, the current view's first.
+  std::vector<std::string> order{view_};
+  for (auto v : vm::VIEWS)
+    if (v != view_) order.emplace_back(v);
+  for (const auto& view : order) {
+    BuiltModel* built = find_built(view, placements);
+    if (!built || built->prepared) continue;
+    built->prepared = surface_.prepare(built->model);
+    if (built->prepared) continue;
     surface_.later([this] { build_ahead(); });
     return true;
   }
@@ -152,8 +174,7 @@ void MatrixPresenter::reload(bool shelf) {
   const auto [key, count] = filter_text();
   surface_.set_filter_text(key, count);
   if (!project_.is_open() || !project_.state()) {
-    model_ = GridModel{};
-    model_.view = view_;
+    model_ = empty_model(view_);
     area_ = Area::EMPTY;
     empty_key_ = project_.is_open() ? "matrix.empty_errors" : "matrix.empty_no_file";
     surface_.show_empty(empty_key_);
@@ -162,18 +183,17 @@ void MatrixPresenter::reload(bool shelf) {
   }
   const core::SchoolData& data = *project_.data();
   if (data.lessons.empty() || data.ordered_periods().empty()) {
-    model_ = GridModel{};
-    model_.view = view_;
+    model_ = empty_model(view_);
     area_ = Area::EMPTY;
     empty_key_ = "matrix.empty_new";
     surface_.show_empty(empty_key_);
     surface_.set_shelf_items({}, false);
     return;
   }
-  model_ = view_model();
+  model_ = shared_view_model();
   area_ = Area::GRID;
   empty_key_.clear();
-  surface_.show_grid(model_);
+  surface_.show_grid(*model_);
   has_grid_ = true;
   if (shelf)
     surface_.set_shelf_items(
@@ -267,8 +287,8 @@ ConflictDays MatrixPresenter::conflict_days() const {
 }
 
 void MatrixPresenter::after_edit() {
-  model_ = view_model();
-  if (has_grid_) surface_.apply_model(model_);
+  model_ = shared_view_model();
+  if (has_grid_) surface_.apply_model(*model_);
   surface_.set_shelf_items(
       ui::matrix::shelf_model::shelf_items(*project_.data(), core::timetable_view::shelf(*project_.state())), false);
   if (project_.last_edit()) log_action(*project_.last_edit(), project_.last_edit_undone());
@@ -471,7 +491,7 @@ void MatrixPresenter::select_block(const std::optional<std::string>& block_id) {
 
 std::optional<vm::BadgeSpec> MatrixPresenter::selected_badge() const {
   if (!selected_) return std::nullopt;
-  for (const auto& [cell, badge] : model_.badges)
+  for (const auto& [cell, badge] : model_->badges)
     if (badge.block_id == *selected_) return badge;
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 // this decides through a Surface and reaches the main window through a Host. Display-free.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -163,6 +164,8 @@ class Surface {
   virtual bool highlight(const std::string& /*key*/, const std::string& /*day*/, const std::string& /*period_id*/) {
     return false;
   }
+  // Makes ahead, for a few milliseconds, what drawing the model will need; true once nothing is left.
+  virtual bool prepare(const std::shared_ptr<const GridModel>& /*model*/) { return true; }
   // Runs `work` on a later turn of the event loop, once the window has answered what is waiting.
   virtual void later(std::function<void()> /*work*/) {}
   // The toolbar's requested height in pixels.
@@ -194,13 +197,17 @@ class MatrixPresenter {
   Area area() const { return area_; }
   const std::string& empty_key() const { return empty_key_; }
   bool has_grid() const { return has_grid_; }
-  const GridModel& model() const { return model_; }
+  const GridModel& model() const { return *model_; }
+  // The model shown, shared with the grid that draws it.
+  const std::shared_ptr<const GridModel>& shared_model() const { return model_; }
   GridModel build_model() const;
   // A view's model (the current one by default) with its rows as they are chosen: the one built
   // since the school or its timetable last changed, else built now and kept (one per view).
   const GridModel& view_model(std::string_view view = {});
-  // Builds the model of one view not yet built, and asks the surface to come back later for the
-  // next one; false when every view has its model.
+  std::shared_ptr<const GridModel> shared_view_model(std::string_view view = {});
+  // Builds the model of one view not yet built, or has the surface make ahead a part of what
+  // drawing a built one needs, and asks the surface to come back later for the next; false when
+  // every view has its model and all it needs.
   bool build_ahead();
   // False, with nothing changed, without a grid or an open project.
   bool show_cell(std::string_view view, const std::string& key, const std::string& day, const std::string& period_id);
@@ -286,7 +293,7 @@ class MatrixPresenter {
   std::string view_ = std::string(ui::matrix::view_models::BY_GRADE);
   bool stale_ = false;
   std::vector<std::int64_t> summary_;
-  GridModel model_;
+  std::shared_ptr<const GridModel> model_;
   // The models view_model built for the school and timetable as they are now, with the rows each
   // showed; every change that can alter a grid drops them.
   struct BuiltModel {
@@ -294,12 +301,16 @@ class MatrixPresenter {
     const core::SchoolData* data = nullptr;
     const core::constraints::ScheduleState* state = nullptr;
     std::vector<core::Ref<core::Placement>> placements;
-    GridModel model;
+    std::shared_ptr<const GridModel> model;
+    bool prepared = false;  // what drawing it needs is made
   };
   std::vector<BuiltModel> built_;
   // The model built for a view with the rows it shows now, for the school, timetable and placements
   // as they are; null when there is none.
   const BuiltModel* find_built(const std::string& view, const std::vector<core::Ref<core::Placement>>& placements) const;
+  BuiltModel* find_built(const std::string& view, const std::vector<core::Ref<core::Placement>>& placements) {
+    return const_cast<BuiltModel*>(std::as_const(*this).find_built(view, placements));
+  }
   std::vector<std::pair<std::string, Visible>> visible_;
   std::optional<bool> compact_;
   int last_height_ = 0;

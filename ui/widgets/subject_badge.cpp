@@ -59,44 +59,82 @@ void BadgePainter::draw_hatch(const Box& box, const std::vector<tk::Tag>& tags) 
   batch_.item("image").at(box.x0).at(box.y0).option("-anchor", "nw").option("-image", photo.name()).tags(tags).create();
 }
 
+namespace {
+
+// The chip's text sizes: the lock's size, the inset of the texts and the lock's room on the first line.
+constexpr int LOCK_SIZE = 14;
+constexpr int TEXT_INSET = 3;
+
+}  // namespace
+
+BadgePainter::Texts BadgePainter::texts(const Box& box, const Badge& badge, const BadgeLook& look) {
+  const int w = box.width();
+  const int inset = px(TEXT_INSET);
+  const int lock_room = badge.pinned ? px(LOCK_SIZE) - px(1) : 0;
+  if (!look.split)
+    return {&fitted(badge.text, "", w - 2 * inset - lock_room, "badge"),
+            &fitted(badge.secondary, badge.secondary_short, w - 2 * inset, "badge_small")};
+  // The two halves share the chip along its diagonal: each text keeps to its own side.
+  const int room = w - px(5) - w / 3;
+  return {&fitted(badge.text, "", room - lock_room, "badge"), &fitted(*badge.split_text, "", room, "badge")};
+}
+
+const tk::Photo& BadgePainter::chip_image(const Box& box, const BadgeLook& look, bool* made) {
+  const int w = box.width(), h = box.height();
+  return image(Key{"badge", w, h, look.color, look.second}, [&] {
+    if (made) *made = true;
+    return flatten(render_badge(w, h, look.color, radius_, look.second), TOKENS.surface);
+  });
+}
+
+const tk::Photo& BadgePainter::lock_image(bool* made) {
+  const int size = px(LOCK_SIZE);
+  return image(Key{"lock", size, size, "", std::nullopt}, [size, made] {
+    if (made) *made = true;
+    return render_lock(size, colors::WHITE, colors::blend(TOKENS.bg, colors::WHITE, 0.08));
+  });
+}
+
+bool BadgePainter::prepare(const Box& box, const Badge& badge) {
+  bool made = false;
+  const BadgeLook look = badge_look(badge.color, badge.split_text, badge.split_color);
+  chip_image(box, look, &made);
+  if (badge.pinned) lock_image(&made);
+  texts(box, badge, look);
+  return made;
+}
+
 void BadgePainter::draw_badge(const Box& box, const Badge& badge) {
   const int w = box.width(), h = box.height();
   const BadgeLook look = badge_look(badge.color, badge.split_text, badge.split_color);
-  const tk::Photo& chip = image(Key{"badge", w, h, look.color, look.second}, [&] {
-    return flatten(render_badge(w, h, look.color, radius_, look.second), TOKENS.surface);
-  });
+  const tk::Photo& chip = chip_image(box, look);
   load_fonts();
   const std::string fill = text_color(look.color);
   batch_.item("image").at(box.x0).at(box.y0).option("-anchor", "nw").option("-image", chip.name());
   batch_.tags(badge.shape_tags).create();
   // Texts stay inside the chip, cut with an ellipsis when too long; the pin lock reaches into the
   // top-right corner, so the first line keeps clear of it.
-  const int size = px(14);
-  const int inset = px(3);
-  const int lock_room = badge.pinned ? size - px(1) : 0;
+  const Texts shown = texts(box, badge, look);
+  const int inset = px(TEXT_INSET);
+  const int lock_room = badge.pinned ? px(LOCK_SIZE) - px(1) : 0;
   if (!look.split) {
     const double cx = (box.x0 + box.x1) / 2.0;
     const int room = w - 2 * inset - lock_room;
     const double main_x = box.x0 + inset + room / 2.0;
     batch_.item("text").at(main_x).at(box.y0 + 0.34 * h).option("-font", main_font_).option("-fill", fill);
-    batch_.option("-text", fitted(badge.text, "", room, "badge")).tags(badge.text_tags).create();
-    const std::string& secondary = fitted(badge.secondary, badge.secondary_short, w - 2 * inset, "badge_small");
+    batch_.option("-text", *shown.main).tags(badge.text_tags).create();
     batch_.item("text").at(cx).at(box.y0 + 0.7 * h).option("-font", small_font_).option("-fill", fill);
-    batch_.option("-text", secondary).tags(badge.text_tags).create();
+    batch_.option("-text", *shown.second).tags(badge.text_tags).create();
   } else {
-    // The two halves share the chip along its diagonal: each text keeps to its own side.
-    const int room = w - px(5) - w / 3;
     batch_.item("text").at(box.x0 + px(5)).at(box.y0 + px(5)).option("-anchor", "nw").option("-font", main_font_);
-    batch_.option("-fill", fill).option("-text", fitted(badge.text, "", room - lock_room, "badge"));
+    batch_.option("-fill", fill).option("-text", *shown.main);
     batch_.tags(badge.text_tags).create();
     batch_.item("text").at(box.x1 - px(5)).at(box.y1 - px(5)).option("-anchor", "se").option("-font", main_font_);
-    batch_.option("-fill", text_color(*look.second)).option("-text", fitted(*badge.split_text, "", room, "badge"));
+    batch_.option("-fill", text_color(*look.second)).option("-text", *shown.second);
     batch_.tags(badge.text_tags).create();
   }
   if (badge.pinned) {
-    const tk::Photo& lock = image(Key{"lock", size, size, "", std::nullopt}, [size] {
-      return render_lock(size, colors::WHITE, colors::blend(TOKENS.bg, colors::WHITE, 0.08));
-    });
+    const tk::Photo& lock = lock_image();
     batch_.item("image").at(box.x1 + px(1)).at(box.y0 - px(1)).option("-anchor", "ne").option("-image", lock.name());
     batch_.tags(badge.overlay_tags).create();
   }

@@ -38,6 +38,9 @@ class BadgePainter {
 
   // The chip's image, its two texts and, when pinned, the lock reaching past its top-right corner.
   void draw_badge(const Box& box, const Badge& badge);
+  // Makes ahead what drawing the chip in the box needs (its picture, the lock's, its cut texts);
+  // whether a picture had to be made.
+  bool prepare(const Box& box, const Badge& badge);
   // One image item for a hatched cell.
   void draw_hatch(const Box& box, const std::vector<tk::Tag>& tags);
   // The text for `room` pixels, measured in the chip font of `role` ("badge" or "badge_small").
@@ -58,6 +61,15 @@ class BadgePainter {
   template <class F>
   const tk::Photo& image(const Key& key, F factory);
 
+  // The chip's two texts as cut for its box: the main text and the second line (or the split half).
+  struct Texts {
+    const std::string* main;
+    const std::string* second;
+  };
+  Texts texts(const Box& box, const Badge& badge, const BadgeLook& look);
+  // The chip's and the lock's pictures; `made` is set when the picture was made now.
+  const tk::Photo& chip_image(const Box& box, const BadgeLook& look, bool* made = nullptr);
+  const tk::Photo& lock_image(bool* made = nullptr);
   // Text colour readable on a chip colour, worked out once per drawing.
   const std::string& text_color(const std::string& background);
   // Names of the chip fonts, kept loaded while the painter lives.

@@ -157,6 +157,77 @@ TEST_F(MatrixGridTest, ALargeGridDrawsTheHatchesOutOfViewInSlicesBelowTheChips) 
       << "a hatch or a marker above a chip";
 }
 
+// The row lines and titles out of view come in the slices too, and end as if drawn at once: every
+// title shown, the lines below the chips, the titles' edge above their backgrounds. A scroll while
+// slices remain shows the rows whole.
+TEST_F(MatrixGridTest, ALargeGridsLinesAndTitlesOutOfViewComeInSlicesAndAScrollFinishesThem) {
+  const auto& days = LARGE_DAYS;
+  const MatrixGrid::Periods periods = large_periods();
+  vm::GridModel m;
+  for (int r = 0; r < LARGE_ROWS; ++r) {
+    m.rows.push_back({"S" + std::to_string(r), "S" + std::to_string(r)});
+    for (const auto& day : days)
+      for (const auto& p : periods)
+        m.badges.insert_or_assign(Cell{r, day, p->id}, chip("L" + std::to_string(r) + day + p->id + "#1", "#1E88E5"));
+  }
+  auto grid = make(days, periods, m);
+  const auto titles = [&] { return grid->left.find_withtag(tk::Tag("row_title")).size(); };
+  ASSERT_EQ(titles(), static_cast<std::size_t>(LARGE_ROWS));
+
+  grid->draw();
+  ASSERT_TRUE(grid->drawing());
+  EXPECT_GT(titles(), 0u);
+  EXPECT_LT(titles(), static_cast<std::size_t>(LARGE_ROWS));
+  ASSERT_TRUE(gui_test::pump_until([&] { return !grid->drawing(); }));
+  EXPECT_EQ(titles(), static_cast<std::size_t>(LARGE_ROWS));
+  const auto order = layers(*grid);
+  const auto first_chip = std::find(order.begin(), order.end(), 4);
+  ASSERT_NE(first_chip, order.end());
+  EXPECT_EQ(std::count_if(first_chip, order.end(), [](int layer) { return layer < 4; }), 0) << "a line above a chip";
+  const auto left_items = grid->left.call("find", {"all"}).to_list();
+  const auto edges = grid->left.find_withtag(tk::Tag("row_header_edge"));
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_EQ(left_items.back().to_int(), edges.front()) << "the titles' edge is above their backgrounds";
+
+  grid->draw();
+  ASSERT_TRUE(grid->drawing());
+  in().call({"event", "generate", grid->body.path(), "<MouseWheel>", "-delta", "-120"});
+  EXPECT_FALSE(grid->drawing());
+  EXPECT_EQ(grid->body.find_withtag(tk::Tag("badge")).size(), m.badges.size());
+  EXPECT_EQ(titles(), static_cast<std::size_t>(LARGE_ROWS));
+}
+
+// Chips made ahead for a model that is not shown yet: once done, drawing it makes no picture.
+TEST_F(MatrixGridTest, ChipsMadeAheadAreDrawnWithoutMakingPictures) {
+  const MatrixGrid::Periods periods = large_periods();
+  vm::GridModel first;
+  first.rows.push_back({"S0", "S0"});
+  first.badges.insert_or_assign(Cell{0, "mon", "p0"}, chip("L0#1", "#1E88E5"));
+  auto grid = make(LARGE_DAYS, periods, first);
+  vm::GridModel next;
+  next.view = std::string(vm::BY_TEACHER);
+  next.rows.push_back({"T0", "T0"});
+  const std::vector<std::string> colours{"#E53935", "#43A047", "#FB8C00", "#8E24AA"};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    vm::BadgeSpec b = chip("L" + std::to_string(i) + "#1", colours[i], static_cast<std::int64_t>(1 + i % 2));
+    b.pinned = i == 3;
+    next.badges.insert_or_assign(Cell{0, "tue", periods[2 * i]->id}, b);
+  }
+  const auto shared = std::make_shared<const vm::GridModel>(next);
+  const auto pictures = [&] { return in().call({"image", "names"}).to_list().size(); };
+  const std::size_t before = pictures();
+  int turns = 0;
+  while (!grid->prepare(shared, std::chrono::milliseconds(0))) ASSERT_LT(++turns, 20);
+  EXPECT_GE(turns, 1) << "a budget spent at once leaves pictures for the next turn";
+  const std::size_t made = pictures();
+  EXPECT_GT(made, before);
+  grid->set_model(LARGE_DAYS, periods, shared, "matrix.col_teacher");
+  in().update();
+  EXPECT_EQ(pictures(), made);
+  EXPECT_EQ(grid->body.find_withtag(tk::Tag("badge")).size(), colours.size());
+  EXPECT_EQ(grid->body.find_withtag(tk::Tag("overlay")).size(), 1u);  // the pinned chip's lock
+}
+
 TEST_F(MatrixGridTest, DrawsLayersInOrderAndKeepsAwkwardIdsApart) {
   // Period and block ids a Tk tag would read as expressions, and texts Tcl would quote.
   const std::vector<std::string> ids{"A!B", "C&&D", "E||F", "G^H", "I J", "K\"L", "M{N}"};

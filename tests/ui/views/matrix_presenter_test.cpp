@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -442,6 +443,14 @@ struct EditingSurface : SpySurface {
   std::string focus_class() override { return focus; }
   void cancel_interaction() override { ++cancels; }
   void refresh_inspector() override { ++refreshes; }
+  // Each model takes this many turns of making ahead more than the first.
+  int extra_prepare_turns = 0;
+  std::vector<std::pair<std::string, const GridModel*>> prepared;
+  bool prepare(const std::shared_ptr<const GridModel>& model) override {
+    prepared.emplace_back(model->view, model.get());
+    const auto turns = std::count_if(prepared.begin(), prepared.end(), [&](const auto& p) { return p.second == model.get(); });
+    return turns > extra_prepare_turns;
+  }
 };
 
 class MatrixEditingTest : public ::testing::Test {
@@ -572,6 +581,37 @@ TEST_F(MatrixEditingTest, PinUnpinAndUnassignGoThroughTheHistory) {
   ASSERT_TRUE(presenter.undo());
   EXPECT_EQ(at("L1#1"), (std::optional<core::history::Snapshot>(
                             core::history::Snapshot{"mon", "P1", false, core::Origin::SOLVER})));
+}
+
+// Once every view has its model, their chips are made ahead, the shown view's first, each over as
+// many turns as the surface needs; the models made ahead are the ones a switch then draws, and an
+// edit starts it all again.
+TEST_F(MatrixEditingTest, BuildingAheadThenMakesEachViewsChipsAheadTheShownOneFirst) {
+  surface.extra_prepare_turns = 1;
+  presenter.set_view(vm::BY_TEACHER);
+  EXPECT_TRUE(presenter.build_ahead());  // the one view not built yet
+  EXPECT_TRUE(surface.prepared.empty());
+  int turns = 0;
+  while (presenter.build_ahead()) ASSERT_LT(++turns, 20);
+  const std::vector<std::string> views = [&] {
+    std::vector<std::string> out;
+    for (const auto& [view, model] : surface.prepared) out.push_back(view);
+    return out;
+  }();
+  EXPECT_EQ(views, (std::vector<std::string>{"by_teacher", "by_teacher", "by_grade", "by_grade", "by_classroom",
+                                             "by_classroom"}));
+  EXPECT_FALSE(presenter.build_ahead());
+  EXPECT_EQ(surface.prepared.size(), 6u);
+  presenter.set_view(vm::BY_CLASSROOM);
+  EXPECT_EQ(presenter.shared_model().get(), surface.prepared.back().second);
+
+  presenter.select_block("L1#1");
+  ASSERT_TRUE(presenter.toggle_pin());
+  surface.prepared.clear();
+  while (presenter.build_ahead()) ASSERT_LT(++turns, 40);
+  ASSERT_FALSE(surface.prepared.empty());
+  EXPECT_EQ(surface.prepared.front().first, "by_classroom");
+  EXPECT_EQ(surface.prepared.front().second, &presenter.model());
 }
 
 TEST_F(MatrixEditingTest, AViewShownAgainShowsTheSchoolAsItIsNow) {
