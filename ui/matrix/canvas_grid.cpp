@@ -18,7 +18,8 @@ using theme::px;
 using theme::TOKENS;
 
 MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, vm::GridModel model,
-                       std::string title_key, std::string detail_key, double zoom)
+                       std::string title_key, std::string detail_key, double zoom,
+                       std::optional<double> available_height)
     : days_(std::move(days)),
       periods_(std::move(periods)),
       model_(std::move(model)),
@@ -108,6 +109,10 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
   body.bind("<Configure>", [this](const tk::Event& e) {
     if (e.width != laid_for_) stretch_->request();
   }, tk::Bind::Add);
+  if (available_height) {
+    row_height_ = fitted_row_height(*available_height);
+    layout_ = std::make_unique<layout::GridLayout>(make_layout());
+  }
   draw();
 }
 
@@ -389,7 +394,7 @@ void MatrixGrid::draw_badge(const Cell& start) {
 }
 
 void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::GridModel model, std::string title_key,
-                           std::string detail_key) {
+                           std::string detail_key, std::optional<double> available_height) {
   const double x = body.xview().first;
   const bool same_periods = std::equal(periods.begin(), periods.end(), periods_.begin(), periods_.end(),
                                        [](const auto& a, const auto& b) { return *a == *b; });
@@ -407,6 +412,7 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::G
     for (const auto& p : periods_) period_by_id_.insert_or_assign(p->id, p);
     highlighted_.reset();
     target_rows_.clear();
+    if (available_height) row_height_ = fitted_row_height(*available_height);
     layout_ = std::make_unique<layout::GridLayout>(make_layout());
     draw();
   }
@@ -565,9 +571,11 @@ void MatrixGrid::redraw_cell(const Cell& cell) {
     if (model_.badges.contains(c)) draw_badge(c);
 }
 
-void MatrixGrid::fit_rows(double available_height) {
+void MatrixGrid::fit_rows(double available_height) { set_row_height(fitted_row_height(available_height)); }
+
+double MatrixGrid::fitted_row_height(double available_height) const {
   const int bar = static_cast<int>(hbar_->widget().cget("-height").to_int());
-  set_row_height(cgl::fit_row_height(available_height, model_.rows.size(), layout_->header_height, bar, scale_, zoom_));
+  return cgl::fit_row_height(available_height, model_.rows.size(), layout_->header_height, bar, scale_, zoom_);
 }
 
 void MatrixGrid::set_row_height(double design_pixels) {
