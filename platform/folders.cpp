@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -93,10 +97,42 @@ namespace {
 // The desktop's folder of a kind (`xdg-user-dir DOCUMENTS`, `PICTURES`), unless the answer is empty,
 // relative or the home folder itself (its answer when none is configured), else `fallback` in the
 // home folder.
+// The desktop's answer for a kind of folder. The helper's answer follows only from its environment
+// and the user's folder settings file; while none of them changed, the answer given last is given
+// again without starting the helper anew (a child process each time).
+std::optional<std::string> desktop_answer(const char* kind, const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  std::string key(kind);
+  for (const std::string& var : {std::string("PATH"), std::string("XDG_CONFIG_HOME"), "XDG_" + key + "_DIR"})
+    key += '\0' + env(var.c_str()).value_or(std::string());
+  key += '\0' + home.string() + '\0';
+  const fs::path settings = fs::path(env("XDG_CONFIG_HOME").value_or((home / ".config").string())) / "user-dirs.dirs";
+  if (std::ifstream in(settings, std::ios::binary); in) {
+    key += "file\0";
+    key.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  struct Asked {
+    std::string kind, key;
+    std::optional<std::string> answer;
+  };
+  static std::mutex guard;
+  static std::vector<Asked> asked;  // the last answer for each kind
+  {
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const Asked& a : asked)
+      if (a.kind == kind && a.key == key) return a.answer;
+  }
+  std::optional<std::string> answer = first_line_of({"xdg-user-dir", kind});
+  const std::lock_guard<std::mutex> lock(guard);
+  std::erase_if(asked, [kind](const Asked& a) { return a.kind == kind; });
+  asked.push_back({kind, std::move(key), answer});
+  return answer;
+}
+
 std::filesystem::path desktop_folder(const char* kind, const char* fallback) {
   namespace fs = std::filesystem;
   const fs::path home = home_dir();
-  if (const auto answer = first_line_of({"xdg-user-dir", kind})) {
+  if (const auto answer = desktop_answer(kind, home)) {
     const fs::path dir(*answer);
     std::error_code ec;
     const auto plain = [](fs::path p) {

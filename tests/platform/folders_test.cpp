@@ -19,6 +19,12 @@ TEST(Folders, DocumentsFollowTheDesktopsNameAndFallBackToTheHomeFolder) {
   // Nothing configured: the desktop's answer is the home folder, which counts as none.
   EXPECT_EQ(platform::documents_dir(), home.path() / "Documents");
   EXPECT_FALSE(fs::exists(home.path() / "Documents")) << "the folder is never created";
+  {
+    // Asked again with the folder named in the environment: the answer follows it.
+    ScopedEnv named("XDG_DOCUMENTS_DIR", (home.path() / "Escritorio").string());
+    EXPECT_EQ(platform::documents_dir(), home.path() / "Escritorio");
+  }
+  EXPECT_EQ(platform::documents_dir(), home.path() / "Documents");
 
   fs::create_directories(home.path() / ".config");
   test_support::write_file(home.path() / ".config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papeles\"\n");

@@ -21,13 +21,14 @@ using theme::px;
 using theme::TOKENS;
 
 MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, vm::GridModel model,
-                       std::string title_key, std::string detail_key, double zoom)
+                       std::string title_key, std::string detail_key, double zoom,
+                       std::optional<double> available_height)
     : MatrixGrid(parent, std::move(days), std::move(periods), std::make_shared<const vm::GridModel>(std::move(model)),
-                 std::move(title_key), std::move(detail_key), zoom) {}
+                 std::move(title_key), std::move(detail_key), zoom, available_height) {}
 
 MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods,
                        std::shared_ptr<const vm::GridModel> model, std::string title_key, std::string detail_key,
-                       double zoom)
+                       double zoom, std::optional<double> available_height)
     : days_(std::move(days)),
       periods_(std::move(periods)),
       model_(std::move(model)),
@@ -120,6 +121,10 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
     if (drawing() && e.height > view_bands().front().second) finish_drawing();
     if (e.width != laid_for_) stretch_->request();
   }, tk::Bind::Add);
+  if (available_height) {
+    row_height_ = fitted_row_height(*available_height);
+    layout_ = std::make_unique<layout::GridLayout>(make_layout());
+  }
   draw();
 }
 
@@ -476,13 +481,14 @@ bool MatrixGrid::prepare(const std::shared_ptr<const vm::GridModel>& model, std:
 }
 
 void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::GridModel model, std::string title_key,
-                           std::string detail_key) {
+                           std::string detail_key, std::optional<double> available_height) {
   set_model(std::move(days), std::move(periods), std::make_shared<const vm::GridModel>(std::move(model)),
-            std::move(title_key), std::move(detail_key));
+            std::move(title_key), std::move(detail_key), available_height);
 }
 
 void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::shared_ptr<const vm::GridModel> model,
-                           std::string title_key, std::string detail_key) {
+                           std::string title_key, std::string detail_key,
+                           std::optional<double> available_height) {
   const double x = body.xview().first;
   const bool same_periods = std::equal(periods.begin(), periods.end(), periods_.begin(), periods_.end(),
                                        [](const auto& a, const auto& b) { return *a == *b; });
@@ -502,6 +508,7 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
     for (const auto& p : periods_) period_by_id_.insert_or_assign(p->id, p);
     highlighted_.reset();
     target_rows_.clear();
+    if (available_height) row_height_ = fitted_row_height(*available_height);
     layout_ = std::make_unique<layout::GridLayout>(make_layout());
     draw();
   }
@@ -668,9 +675,11 @@ void MatrixGrid::redraw_cell(const Cell& cell) {
     if (model_->badges.contains(c)) draw_badge(c);
 }
 
-void MatrixGrid::fit_rows(double available_height) {
+void MatrixGrid::fit_rows(double available_height) { set_row_height(fitted_row_height(available_height)); }
+
+double MatrixGrid::fitted_row_height(double available_height) const {
   const int bar = static_cast<int>(hbar_->widget().cget("-height").to_int());
-  set_row_height(cgl::fit_row_height(available_height, model_->rows.size(), layout_->header_height, bar, scale_, zoom_));
+  return cgl::fit_row_height(available_height, model_->rows.size(), layout_->header_height, bar, scale_, zoom_);
 }
 
 void MatrixGrid::set_row_height(double design_pixels) {

@@ -38,22 +38,26 @@ class MatrixGrid : public tk::Object {
   using Cell = view_models::Cell;
   using Periods = std::vector<core::Ref<core::Period>>;
 
+  // Given the height it has to fill, its rows are fitted to it before the first drawing (see fit_rows).
   MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, view_models::GridModel model,
-             std::string title_key, std::string detail_key = {}, double zoom = 1.0);
+             std::string title_key, std::string detail_key = {}, double zoom = 1.0,
+             std::optional<double> available_height = std::nullopt);
   MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods,
              std::shared_ptr<const view_models::GridModel> model, std::string title_key, std::string detail_key = {},
-             double zoom = 1.0);
+             double zoom = 1.0, std::optional<double> available_height = std::nullopt);
 
   const tk::Widget& widget() const { return frame_; }
   const view_models::GridModel& model() const { return *model_; }
   const layout::GridLayout& grid_layout() const { return *layout_; }
 
   // A new model (days, periods, keys): drawn afresh, or only the marks reset when all are equal.
+  // Given the height to fill, the new rows are fitted to it before they are drawn.
   void set_model(std::vector<std::string> days, Periods periods, view_models::GridModel model, std::string title_key,
-                 std::string detail_key = {});
+                 std::string detail_key = {}, std::optional<double> available_height = std::nullopt);
   // The same with a model shared with its builder, taken without a copy.
   void set_model(std::vector<std::string> days, Periods periods, std::shared_ptr<const view_models::GridModel> model,
-                 std::string title_key, std::string detail_key = {});
+                 std::string title_key, std::string detail_key = {},
+                 std::optional<double> available_height = std::nullopt);
   // Makes ahead, for about `budget`, the chip pictures and cut texts that drawing the model will
   // need; true once all are made (a next call goes on where this one stopped).
   bool prepare(const std::shared_ptr<const view_models::GridModel>& model, std::chrono::milliseconds budget);
@@ -124,6 +128,8 @@ class MatrixGrid : public tk::Object {
   std::function<void()> on_relayout;
 
  private:
+  // The row height that makes the rows fill `available_height` (see fit_rows).
+  double fitted_row_height(double available_height) const;
   layout::GridLayout make_layout();
   tk::Tag cell_tag(const Cell& cell) const;
   tk::Tag block_tag(const std::string& block_id);

@@ -227,20 +227,33 @@ void ImportAuditView::render_cards() {
   const ia::Cards c = ia::cards(project_, project_.aliases());
   for (std::size_t i = 0; i < file_lines_.size(); ++i) file_lines_[i].configure("-text", c.file_lines[i]);
 
-  for (const auto& child : sheets_frame_.children()) child.destroy();
-  sheet_marks_.clear();
-  for (const auto& s : c.sheets) {
-    const std::string surface = color("surface");
-    tk::Widget cell = tk::Widget::create(sheets_frame_, "frame", {{"-bg", surface}});
-    cell.grid({.row = s.row, .column = s.column, .sticky = "w", .padx = {0, px(10)}});
-    sheet_marks_.push_back(icons::icon(s.icon, 14, color(s.icon_color)));
-    tk::Widget::create(cell, "label", {{"-image", sheet_marks_.back().name()}, {"-bg", surface}, {"-bd", 0}})
-        .pack({.side = tk::Side::Left, .padx = {0, px(6)}});
-    tk::Widget name =
-        theme::make_label(cell, {.role = "small", .color = color(s.name_color), .bg = surface}, {{"-text", s.name}});
-    name.pack({.side = tk::Side::Left});
-    widgets::attach(name, [tip = s.tooltip] { return tip; });
+  // The cells made by an earlier render take the new texts, marks and places; the marks they
+  // showed are let go once the new ones are in.
+  std::vector<tk::Photo> marks;
+  const std::string surface = color("surface");
+  for (std::size_t i = 0; i < c.sheets.size(); ++i) {
+    const ia::SheetCell& s = c.sheets[i];
+    if (i == sheet_cells_.size()) {
+      SheetCellWidgets made;
+      made.cell = tk::Widget::create(sheets_frame_, "frame", {{"-bg", surface}});
+      made.mark = tk::Widget::create(made.cell, "label", {{"-bg", surface}, {"-bd", 0}});
+      made.mark.pack({.side = tk::Side::Left, .padx = {0, px(6)}});
+      made.name = theme::make_label(made.cell, {.role = "small", .color = color(s.name_color), .bg = surface}, {});
+      made.name.pack({.side = tk::Side::Left});
+      made.tip = std::make_shared<std::string>();
+      widgets::attach(made.name, [tip = made.tip] { return *tip; });
+      sheet_cells_.push_back(std::move(made));
+    }
+    SheetCellWidgets& cell = sheet_cells_[i];
+    marks.push_back(icons::icon(s.icon, 14, color(s.icon_color)));
+    cell.cell.configure("-bg", surface);
+    cell.mark.configure({{"-image", marks.back().name()}, {"-bg", surface}});
+    cell.name.configure({{"-text", s.name}, {"-fg", color(s.name_color)}, {"-bg", surface}});
+    *cell.tip = s.tooltip;
+    cell.cell.grid({.row = s.row, .column = s.column, .sticky = "w", .padx = {0, px(10)}});
   }
+  for (std::size_t i = c.sheets.size(); i < sheet_cells_.size(); ++i) sheet_cells_[i].cell.grid_forget();
+  sheet_marks_ = std::move(marks);
 
   embedded_border_.configure(
       {{"-highlightbackground", color(c.embedded_color)}, {"-highlightcolor", color(c.embedded_color)}});

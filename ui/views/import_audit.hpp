@@ -94,6 +94,12 @@ class ImportAuditView : public tk::Object, public Translatable {
   std::array<tk::Widget, 3> counters_;
   std::array<tk::Widget, 4> file_lines_;
   tk::Widget sheets_frame_;
+  // One cell per sheet, made at the first render and given each later render's texts.
+  struct SheetCellWidgets {
+    tk::Widget cell, mark, name;
+    std::shared_ptr<std::string> tip;  // the name's tooltip
+  };
+  std::vector<SheetCellWidgets> sheet_cells_;
   std::vector<tk::Photo> sheet_marks_;
   tk::Widget embedded_border_;
   std::array<tk::Widget, 4> embedded_lines_;

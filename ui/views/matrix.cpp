@@ -272,21 +272,22 @@ void MatrixView::show_empty(std::string_view key) {
   empty_.place({.relx = 0.5, .rely = 0.5, .anchor = "center"});
 }
 
-void MatrixView::show_grid(const mp::GridModel& model) {
+void MatrixView::show_grid(const mp::GridModel& model, std::optional<int> available_height) {
   empty_key_.clear();
   empty_.place_forget();
   const core::SchoolData& data = *project_.data();
   const std::string title(mp::title_key(model.view));
   const auto shared = shared_model(model);
   if (!grid_) {
-    grid_ = tk::make<matrix::MatrixGrid>(grid_area_, data.config.school_days, data.ordered_periods(), shared, title);
+    grid_ = tk::make<matrix::MatrixGrid>(grid_area_, data.config.school_days, data.ordered_periods(), shared, title,
+                                         std::string(), 1.0, available_height);
     grid_port_ = std::make_unique<matrix::GridPort>(grid_);
     interaction_->attach(*grid_);
     // A grid laid out again for a new width while drop targets are shown ends the gesture.
     grid_->on_relayout = [this] { interaction_->cancel(); };
     grid_->body.bind("<Button-3>", [this](const tk::Event& e) { on_right_click(e); }, tk::Bind::Add);
   } else
-    grid_->set_model(data.config.school_days, data.ordered_periods(), shared, title);
+    grid_->set_model(data.config.school_days, data.ordered_periods(), shared, title, std::string(), available_height);
   grid_->widget().pack({.fill = tk::Fill::Both, .expand = true});
 }
 

@@ -110,7 +110,7 @@ class MatrixView : public tk::Object, public Translatable, private matrix_presen
   void log(const matrix_presenter::LogLine& line) override;
   void clear_log() override;
   void show_empty(std::string_view key) override;
-  void show_grid(const matrix_presenter::GridModel& model) override;
+  void show_grid(const matrix_presenter::GridModel& model, std::optional<int> available_height) override;
   void apply_model(const matrix_presenter::GridModel& model) override;
   void set_shelf_items(const std::vector<matrix::shelf_model::ShelfItem>& items, bool unknown) override;
   void cancel_interaction() override;

@@ -169,8 +169,15 @@ bool MatrixPresenter::build_ahead() {
   return false;
 }
 
+void MatrixPresenter::refill_shelf() {
+  shelf_stale_ = false;
+  surface_.set_shelf_items(
+      ui::matrix::shelf_model::shelf_items(*project_.data(), core::timetable_view::shelf(*project_.state())), false);
+}
+
 void MatrixPresenter::reload(bool shelf) {
   stale_ = false;
+  if (shelf) shelf_stale_ = false;
   const auto [key, count] = filter_text();
   surface_.set_filter_text(key, count);
   if (!project_.is_open() || !project_.state()) {
@@ -193,11 +200,14 @@ void MatrixPresenter::reload(bool shelf) {
   model_ = shared_view_model();
   area_ = Area::GRID;
   empty_key_.clear();
-  surface_.show_grid(*model_);
+  surface_.show_grid(*model_, last_height_ != 0 ? std::optional<int>(grid_height(last_height_)) : std::nullopt);
   has_grid_ = true;
-  if (shelf)
-    surface_.set_shelf_items(
-        ui::matrix::shelf_model::shelf_items(data, core::timetable_view::shelf(*project_.state())), false);
+  // A shelf another tab hides is filled when the timetable shows next: the run or the edit that
+  // usually comes first changes it again.
+  if (shelf && host_.current_tab() != std::optional<std::string>(std::string(MATRIX_TAB)))
+    shelf_stale_ = true;
+  else if (shelf)
+    refill_shelf();
   if (last_height_ != 0) fit_grid(last_height_);
   surface_.redraw_selection();
   // The other views' models are built on later turns, so that a switch finds its model ready.
@@ -276,7 +286,10 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
 }
 
 void MatrixPresenter::on_show() {
-  if (stale_) reload();
+  if (stale_)
+    reload();
+  else if (shelf_stale_ && project_.is_open() && project_.state())
+    refill_shelf();
 }
 
 ConflictDays MatrixPresenter::conflict_days() const {
@@ -289,8 +302,7 @@ ConflictDays MatrixPresenter::conflict_days() const {
 void MatrixPresenter::after_edit() {
   model_ = shared_view_model();
   if (has_grid_) surface_.apply_model(*model_);
-  surface_.set_shelf_items(
-      ui::matrix::shelf_model::shelf_items(*project_.data(), core::timetable_view::shelf(*project_.state())), false);
+  refill_shelf();
   if (project_.last_edit()) log_action(*project_.last_edit(), project_.last_edit_undone());
   ConflictDays now = conflict_days();
   for (const auto& c : project_.state()->conflicts())
@@ -718,11 +730,15 @@ Fit MatrixPresenter::fit_height(int height) {
   return fit;
 }
 
+int MatrixPresenter::grid_height(int height) {
+  const bool compact = compact_.value_or(false);
+  return height - 2 * ui::palette::px(PAD) - surface_.toolbar_height() - ui::palette::px(BOTTOM_HEIGHT[compact]) -
+         2 * ui::palette::px(GAP);
+}
+
 std::optional<int> MatrixPresenter::fit_grid(int height) {
   if (!has_grid_) return std::nullopt;
-  const bool compact = compact_.value_or(false);
-  const int available = height - 2 * ui::palette::px(PAD) - surface_.toolbar_height() -
-                        ui::palette::px(BOTTOM_HEIGHT[compact]) - 2 * ui::palette::px(GAP);
+  const int available = grid_height(height);
   surface_.fit_rows(available);
   return available;
 }

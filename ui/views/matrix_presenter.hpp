@@ -141,7 +141,8 @@ class Surface {
   // The empty-state message with its key; the grid, when there is one, is unpacked.
   virtual void show_empty(std::string_view /*key*/) {}
   // Creates the grid the first time (wiring it), else gives it the model; then packs it.
-  virtual void show_grid(const GridModel& /*model*/) {}
+  // The grid for the model; given the height the grid is to fill, its rows fit it from the first drawing.
+  virtual void show_grid(const GridModel& /*model*/, std::optional<int> /*available_height*/) {}
   // Redraws only the cells that differ from the model shown.
   virtual void apply_model(const GridModel& /*model*/) {}
   virtual void set_shelf_items(const std::vector<ui::matrix::shelf_model::ShelfItem>& /*items*/, bool /*unknown*/) {}
@@ -218,6 +219,8 @@ class MatrixPresenter {
   void after_edit();
   ConflictDays conflict_days() const;
   bool stale() const { return stale_; }
+  // Whether the shelf waits for the timetable's next showing to be filled.
+  bool shelf_stale() const { return shelf_stale_; }
 
   // ---- log lines
   void on_solver_log(const core::solver::SolverEvent& event);
@@ -272,6 +275,8 @@ class MatrixPresenter {
   // ---- fitting
   Fit fit_height(int height);
   std::optional<int> fit_grid(int height);
+  // The height the grid has to fill in a screen `height` high.
+  int grid_height(int height);
   std::optional<bool> compact() const { return compact_; }
   int last_height() const { return last_height_; }
 
@@ -292,6 +297,9 @@ class MatrixPresenter {
   Surface& surface_;
   std::string view_ = std::string(ui::matrix::view_models::BY_GRADE);
   bool stale_ = false;
+  bool shelf_stale_ = false;
+  // Fills the shelf with the unplaced blocks as they are now.
+  void refill_shelf();
   std::vector<std::int64_t> summary_;
   std::shared_ptr<const GridModel> model_;
   // The models view_model built for the school and timetable as they are now, with the rows each

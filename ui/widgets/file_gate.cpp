@@ -1,6 +1,8 @@
 #include "ui/widgets/file_gate.hpp"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ui/widgets/log_console.hpp"
@@ -40,9 +42,12 @@ std::vector<tk::Widget> controls(const tk::Widget& view) {
   return out;
 }
 
-// Set on a view while `lock` may have left controls under it locked.
+// Set on a view while `lock` may have left controls under it locked, with the controls each lock
+// found: the unlock gives back those, without walking the view's tree again.
 struct ViewLocked {
   bool value = false;
+  std::vector<tk::Widget> controls;
+  std::unordered_set<std::string> paths;  // of `controls`, so that a lock again adds each once
 };
 
 GateState& hint(const tk::Widget& control) {
@@ -67,8 +72,12 @@ void set_needs_file(const tk::Widget& widget, bool needs_file) {
 
 void lock(const tk::Widget& view, const std::string& reason) {
   tk::Interp& interp = view.interp();
-  interp.attribute<ViewLocked>(view.path()).value = true;
-  for (const tk::Widget& control : controls(view)) {
+  ViewLocked& locked = interp.attribute<ViewLocked>(view.path());
+  locked.value = true;
+  const std::vector<tk::Widget> found = controls(view);
+  for (const tk::Widget& control : found)
+    if (locked.paths.insert(control.path()).second) locked.controls.push_back(control);
+  for (const tk::Widget& control : found) {
     GateState& gate = hint(control);
     *gate.reason = reason;
     const bool fresh = !gate.state.has_value();
@@ -89,7 +98,11 @@ void unlock(const tk::Widget& view) {
   ViewLocked* locked = interp.find_attribute<ViewLocked>(view.path());
   if (locked == nullptr || !locked->value) return;
   locked->value = false;
-  for (const tk::Widget& control : controls(view)) {
+  const std::vector<tk::Widget> found = std::move(locked->controls);
+  locked->controls.clear();
+  locked->paths.clear();
+  for (const tk::Widget& control : found) {
+    // A control destroyed since took its state with it.
     GateState* gate = interp.find_attribute<GateState>(control.path());
     if (gate == nullptr || !gate->state) continue;
     const auto remembered = std::move(*gate->state);

@@ -296,6 +296,39 @@ TEST_F(MatrixGridTest, WheelScrollsTheBodyAndTheTitlesFollow) {
   EXPECT_EQ(grid->grid_layout().row_height, ui::matrix::layout::MIN_ROW_HEIGHT);
 }
 
+// Given the height to fill, a new grid and a new model come drawn once, with the rows a later
+// fit_rows gives; that fit then draws nothing.
+TEST_F(MatrixGridTest, AGridGivenItsHeightIsDrawnOnceWithItsRowsFitted) {
+  MatrixGrid::Periods periods{period("P1"), period("P2")};
+  const auto rows = [](int count) {
+    vm::GridModel m;
+    for (int i = 0; i < count; ++i) m.rows.push_back({"E" + std::to_string(i), "E" + std::to_string(i)});
+    return m;
+  };
+  auto plain = make({"mon"}, periods, rows(4));
+  plain->fit_rows(400);
+  const double fitted = plain->row_height();
+
+  auto grid = tk::make<MatrixGrid>(top, std::vector<std::string>{"mon"}, periods, rows(4), "matrix.break_label",
+                                   std::string(), 1.0, 400.0);
+  EXPECT_EQ(grid->draw_count(), 1u);
+  EXPECT_EQ(grid->row_height(), fitted);
+  grid->fit_rows(400);
+  EXPECT_EQ(grid->draw_count(), 1u);
+
+  plain->fit_rows(300);
+  grid->set_model({"mon"}, periods, rows(4), "matrix.break_label");  // equal: nothing drawn
+  EXPECT_EQ(grid->draw_count(), 1u);
+  plain->set_model({"mon"}, periods, rows(12), "matrix.break_label");
+  plain->fit_rows(300);
+  grid->set_model({"mon"}, periods, rows(12), "matrix.break_label", std::string(), 300.0);
+  EXPECT_EQ(grid->draw_count(), 2u);
+  EXPECT_EQ(grid->row_height(), plain->row_height());
+  EXPECT_NE(grid->row_height(), fitted);
+  grid->fit_rows(300);
+  EXPECT_EQ(grid->draw_count(), 2u);
+}
+
 TEST_F(MatrixGridTest, TwoWidthsGiveOneRestretchThatKeepsTheMarks) {
   MatrixGrid::Periods periods{period("P1"), period("P2"), period("R", true), period("P3")};
   vm::GridModel m;

@@ -154,6 +154,10 @@ TEST_F(ImportAuditViewTest, ShowsTheReportAndItsColours) {
   const auto info = in().call({"grid", "info", cells[4].path()}).to_strings();
   EXPECT_EQ(info.at(std::find(info.begin(), info.end(), "-row") - info.begin() + 1), "0");
   EXPECT_EQ(info.at(std::find(info.begin(), info.end(), "-column") - info.begin() + 1), "1");
+  view->retranslate();  // a later render gives the cells made by the first their texts again
+  const auto again = view->sheets_frame().children();
+  ASSERT_EQ(again.size(), cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(again[i].path(), cells[i].path()) << i;
 
   const auto artifacts = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";
   std::filesystem::create_directories(artifacts);

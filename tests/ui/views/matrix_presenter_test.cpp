@@ -14,6 +14,7 @@
 #include "core/project/project.hpp"
 #include "core/solver/history.hpp"
 #include "core/solver/manual_edit.hpp"
+#include "core/solver/timetable_view.hpp"
 #include "core/workbook/workbook_fixes.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
@@ -64,7 +65,11 @@ struct SpySurface : Surface {
     ++clears;
   }
   void show_empty(std::string_view key) override { empties.emplace_back(key); }
-  void show_grid(const GridModel&) override { ++grids; }
+  std::vector<std::optional<int>> grid_heights;  // the height each grid was to fill
+  void show_grid(const GridModel&, std::optional<int> available) override {
+    ++grids;
+    grid_heights.push_back(available);
+  }
   void apply_model(const GridModel&) override { ++applied; }
   void set_filter_text(const std::string& key, std::optional<std::int64_t> count) override { filter = {key, count}; }
   void select(const std::optional<std::string>& block, const std::set<std::string>& related) override {
@@ -79,6 +84,10 @@ struct SpySurface : Surface {
     return true;
   }
   int toolbar_height() override { return toolbar; }
+  std::vector<std::vector<ui::matrix::shelf_model::ShelfItem>> shelves;  // each filling, in order
+  void set_shelf_items(const std::vector<ui::matrix::shelf_model::ShelfItem>& items, bool) override {
+    shelves.push_back(items);
+  }
   std::vector<std::string> keys() const {
     std::vector<std::string> out;
     for (const auto& l : lines) out.push_back(l.key);
@@ -286,6 +295,36 @@ TEST_F(MatrixPresenterTest, ANewTimetableOnAnotherTabIsDrawnOnceWhenShown) {
   presenter.on_show();
   EXPECT_EQ(surface.grids, grids + 1);
   EXPECT_FALSE(presenter.stale());
+}
+
+// A school opened while another tab shows: the grid is drawn at once, the shelf when the timetable
+// shows next, once, with the blocks unplaced then; shown at the opening, both are filled at once.
+TEST_F(MatrixPresenterTest, AShelfAnotherTabHidesIsFilledWhenTheTimetableShows) {
+  const auto unplaced = [this] {
+    return ui::matrix::shelf_model::shelf_items(*project.data(), core::timetable_view::shelf(*project.state()));
+  };
+  host.tab = "dashboard";
+  open(project_fixture::write_school(dir / "plain.xlsx", {}, false));
+  ASSERT_TRUE(presenter.has_grid());
+  EXPECT_TRUE(surface.shelves.empty());
+  EXPECT_TRUE(presenter.shelf_stale());
+  presenter.on_view_selected(std::string(vm::BY_TEACHER));  // a view switch leaves it waiting
+  EXPECT_TRUE(surface.shelves.empty());
+
+  host.tab = std::string(MATRIX_TAB);
+  presenter.on_show();
+  ASSERT_EQ(surface.shelves.size(), 1u);
+  ASSERT_FALSE(surface.shelves.back().empty());
+  EXPECT_EQ(surface.shelves.back(), unplaced());
+  EXPECT_FALSE(presenter.shelf_stale());
+  presenter.on_show();
+  EXPECT_EQ(surface.shelves.size(), 1u);
+
+  surface.shelves.clear();
+  project.open(project_fixture::write_school(dir / "plain.xlsx", {}, false));  // told through the subscription
+  ASSERT_EQ(surface.shelves.size(), 1u);
+  EXPECT_EQ(surface.shelves.back(), unplaced());
+  EXPECT_FALSE(presenter.shelf_stale());
 }
 
 TEST_F(MatrixPresenterTest, RunControlStates) {

@@ -85,6 +85,22 @@ TEST_F(FileGate, ControlReEnabledWhileLockedIsLockedAgainAndLeftEnabledAtUnlock)
   EXPECT_EQ(combo.cget_str("-state"), "normal");  // enabled by its screen meanwhile: left as it is
 }
 
+// The unlock gives back what each lock took: a control made between two locks too, and it passes
+// over a control destroyed while locked.
+TEST_F(FileGate, UnlockGivesBackWhatEachLockTookAndPassesOverDestroyedControls) {
+  lock(view, "why");
+  const tk::Widget added = tk::Widget::create(view, "ttk::button", {{"-text", "added"}});
+  added.pack();
+  combo.destroy();
+  lock(view, "why");
+  EXPECT_EQ(added.cget_str("-state"), "disabled");
+  unlock(view);
+  EXPECT_EQ(added.cget_str("-state"), "normal");
+  EXPECT_EQ(on_button.cget_str("-state"), "normal");
+  EXPECT_EQ(off_button.cget_str("-state"), "disabled");
+  EXPECT_EQ(segmented->disabled_values(), (std::set<std::string>{"b"}));
+}
+
 TEST_F(FileGate, HoverOverALockedControlShowsTheReasonAfterTheDelay) {
   lock(view, "Open a workbook first");
   const auto entered = std::chrono::steady_clock::now();
