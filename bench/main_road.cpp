@@ -9,6 +9,10 @@
 // between two of its ticks is the longest time the window went without repainting or answering
 // input. For each step the program prints that stall and the step's whole time, the median of
 // --runs runs (5 by default), each run in a fresh process with a fresh home folder.
+//
+// PELANTRO_ROAD_TRACE=1 prints to stderr, for each step, when it ran and when its longest stall
+// began, and how many windows it (and its settle time) made and took down; with
+// PELANTRO_ROAD_TRACE_WINDOWS=1 also the path of each window made.
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -108,11 +113,23 @@ double thread_cpu_ms() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// Every window's path, for the trace of the windows a step made and took down.
+std::vector<std::string> all_windows(tk::Interp& interp) {
+  const std::string walk =
+      "apply {{} {set out {}; set todo {.}; while {[llength $todo]} {set w [lindex $todo end];"
+      " set todo [lrange $todo 0 end-1]; lappend out $w; foreach c [winfo children $w] {lappend todo $c}}; return $out}}";
+  std::vector<std::string> out = interp.call({"eval", walk}).to_strings();
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // Runs `action`, then serves the loop until `done` holds and the idle queue is empty, then a short
 // settle time more, so that work the step left for later (idle slices, timers) is measured too.
 Step run_step(tk::Interp& interp, StallMeter& meter, const std::string& name, const std::function<void()>& action,
               const std::function<bool()>& done = [] { return true; }, double timeout_ms = 120000) {
   constexpr double SETTLE_MS = 250;
+  const bool trace = std::getenv("PELANTRO_ROAD_TRACE") != nullptr;
+  const std::vector<std::string> windows_before = trace ? all_windows(interp) : std::vector<std::string>{};
   meter.reset();
   const auto begin = Clock::now();
   const double cpu_begin = thread_cpu_ms();
@@ -124,7 +141,17 @@ Step run_step(tk::Interp& interp, StallMeter& meter, const std::string& name, co
   const auto settle = Clock::now();
   while (ms_since(settle) < SETTLE_MS) interp.do_one_event(true);
   if (!done()) std::fprintf(stderr, "step %s did not finish\n", name.c_str());
-  if (std::getenv("PELANTRO_ROAD_TRACE") != nullptr) {
+  if (trace) {
+    const std::vector<std::string> windows_after = all_windows(interp);
+    std::vector<std::string> made, gone;
+    std::set_difference(windows_after.begin(), windows_after.end(), windows_before.begin(), windows_before.end(),
+                        std::back_inserter(made));
+    std::set_difference(windows_before.begin(), windows_before.end(), windows_after.begin(), windows_after.end(),
+                        std::back_inserter(gone));
+    std::fprintf(stderr, "windows\t%s\t%zu made\t%zu taken down\t%zu in all\n", name.c_str(), made.size(), gone.size(),
+                 windows_after.size());
+    if (std::getenv("PELANTRO_ROAD_TRACE_WINDOWS") != nullptr)
+      for (const std::string& path : made) std::fprintf(stderr, "made\t%s\n", path.c_str());
     const auto ns = [](Clock::time_point at) {
       return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count());
     };

@@ -206,9 +206,22 @@ relayout::Size DashboardView::view_size() const { return {view_.width(), view_.h
 
 // ---- project changes and the solver ------------------------------------------------------------------
 
+const db::ProjectView& DashboardView::project_view() {
+  if (!project_view_) {
+    project_view_ = db::view_of(project_);
+    ++views_read_;
+    if (!project_view_drop_.pending())
+      project_view_drop_ = view_.interp().after_idle([this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired()) project_view_.reset();
+      });
+  }
+  return *project_view_;
+}
+
 void DashboardView::on_project(const pj::Changes& changes) {
   const std::set<std::string> kinds(changes.begin(), changes.end());
-  const db::ProjectView view = db::view_of(project_);
+  project_view_.reset();
+  const db::ProjectView view = project_view();  // a copy: what the redraw calls may change the project
   const db::LogPlan plan = db::plan_log(kinds, view, logged_);
   if (plan.clear) {
     activity_cleared_ = 0;
@@ -217,10 +230,19 @@ void DashboardView::on_project(const pj::Changes& changes) {
   }
   for (const auto& line : plan.lines) log_->log(line.key, line.level, line.params);
   logged_ = plan.logged;
-  if (db::redraws_now(host_.current_tab()))
-    redraw(view);
-  else
+  if (!db::redraws_now(host_.current_tab())) {
     stale_ = true;
+  } else if (kinds == std::set<std::string>{std::string(pj::SOLVER)} && !stale_) {
+    // A run began or ended, and nothing else changed: only what the solving state shows.
+    refresh_actions(view);
+    demos_->set_enabled(!project_.solving(), core::i18n::t("app.busy_generating"));
+  } else {
+    redraw(view);
+  }
+  if (project_.solving() && !rows_ahead_.pending())
+    rows_ahead_ = view_.interp().after(ROWS_AHEAD_MS, [this, alive = std::weak_ptr<int>(alive_)] {
+      if (!alive.expired()) make_rows_ahead();
+    });
 }
 
 void DashboardView::on_show() {
@@ -229,7 +251,7 @@ void DashboardView::on_show() {
 
 void DashboardView::refresh_steps() {
   if (db::redraws_now(host_.current_tab()))
-    refresh_actions(db::view_of(project_));
+    refresh_actions(project_view());
   else
     stale_ = true;
 }
@@ -243,7 +265,7 @@ void DashboardView::on_solver_progress(const std::optional<solver_controller::Pr
   if (!progress || host_.solver_trial()) {
     if (card.running()) {
       card.set_running(false);
-      refresh_actions(db::view_of(project_));
+      refresh_actions(project_view());
     }
     return;
   }
@@ -314,7 +336,9 @@ void DashboardView::retranslate() {
   activity_shown_.clear();
   list_look_.clear();
   activity_look_.clear();
-  redraw(db::view_of(project_));
+  project_view_.reset();
+  const db::ProjectView view = project_view();
+  redraw(view);
 }
 
 void DashboardView::redraw(const db::ProjectView& view) {
@@ -479,6 +503,29 @@ void DashboardView::fit_warnings() {
   render_warnings();
 }
 
+std::string DashboardView::warnings_look() const {
+  std::string look = "warnings" + std::to_string(px(100));
+  for (const std::string& part : {color("surface"), color("primary"), color("danger"), color("surface_alt"),
+                                  color("text_muted"), core::i18n::t("dashboard.health.resolve"),
+                                  core::i18n::t("dashboard.health.conflict_tag")})
+    add_part(look, part);
+  return look;
+}
+
+void DashboardView::make_rows_ahead() {
+  // Only for a screen on view, whose windows Tk makes at once.
+  if (!project_.solving() || !view_.ismapped()) return;
+  // A warnings list that holds nothing yet.
+  if (list_rows_.empty() && warnings_frame_.ismapped()) {
+    keep_list_rows(ListKind::WARNINGS, warnings_look(), 0);
+    for (std::int64_t i = 0; i < warning_capacity_; ++i) list_row(static_cast<std::size_t>(i), false);
+  }
+  // The run's entry takes a row of its own while the activity list has room for one more.
+  if (!activity_rows_.empty() && static_cast<std::int64_t>(activity_rows_.size()) < activity_capacity_ &&
+      activity_rows_.back().shown)
+    activity_widgets(activity_rows_.size(), false);
+}
+
 void DashboardView::render_warnings() {
   if (!project_.is_open() || !project_.has_timetable()) {
     render_free_periods();
@@ -492,11 +539,7 @@ void DashboardView::render_warnings() {
   const db::Health h = db::health(listed, warning_capacity_, texts_);
   warn_title_.configure("-text", h.heading);
   warn_count_.configure("-text", h.count);
-  const std::string surface = color("surface");
-  std::string look = "warnings" + std::to_string(px(100));
-  for (const std::string& part : {surface, color("primary"), color("danger"), color("surface_alt"), color("text_muted"),
-                                  core::i18n::t("dashboard.health.resolve"), core::i18n::t("dashboard.health.conflict_tag")})
-    add_part(look, part);
+  const std::string look = warnings_look();
   std::string shown = look;
   for (const db::HealthRow& r : h.rows) {
     for (const std::string& part : {std::to_string(r.number), color(r.tone), std::string(r.conflict ? "c" : "-"), r.title,
@@ -558,14 +601,15 @@ void DashboardView::keep_list_rows(ListKind kind, const std::string& look, std::
   }
 }
 
-DashboardView::ListRow& DashboardView::list_row(std::size_t index) {
+DashboardView::ListRow& DashboardView::list_row(std::size_t index, bool show) {
   const std::string surface = color("surface");
   if (index >= list_rows_.size()) {
     ListRow row;
     if (index > 0) {
       row.line = theme::make_line(warnings_frame_);
-      row.line.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+      if (show) row.line.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
     }
+    row.shown = show;
     row.row = tk::Widget::create(warnings_frame_, "frame", {{"-bg", surface}, {"-pady", px(5)}});
     row.row.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
     row.number = theme::make_label(row.row, {.role = "body_bold", .bg = surface}, {{"-width", 3}});
@@ -576,9 +620,15 @@ DashboardView::ListRow& DashboardView::list_row(std::size_t index) {
     list_rows_.push_back(std::move(row));
   }
   ListRow& row = list_rows_[index];
-  if (row.inner.exists()) return row;
   const bool warnings = list_kind_ == ListKind::WARNINGS;
-  row.link.configure("-text", core::i18n::t(warnings ? "dashboard.health.resolve" : "dashboard.free.see"));
+  const auto link_text = [&] { return core::i18n::t(warnings ? "dashboard.health.resolve" : "dashboard.free.see"); };
+  if (show && !row.shown) {
+    row.shown = true;
+    if (row.line.exists()) row.line.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .before = &row.row});
+    if (row.inner.exists()) row.link.configure("-text", link_text());
+  }
+  if (row.inner.exists()) return row;
+  row.link.configure("-text", show ? link_text() : std::string());
   row.inner = tk::Widget::create(row.row, "frame", {{"-bg", surface}});
   row.inner.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
   if (warnings) {
@@ -598,6 +648,7 @@ DashboardView::ListRow& DashboardView::list_row(std::size_t index) {
 }
 
 void DashboardView::on_row_link(std::size_t index) {
+  if (index >= list_rows_.size() || !list_rows_[index].shown) return;  // a blank row made ahead
   // Copied: the answer may redraw the list.
   if (list_kind_ == ListKind::WARNINGS && index < row_warnings_.size()) {
     const core::timetable_view::GapWarning warning = row_warnings_[index];
@@ -767,15 +818,23 @@ void DashboardView::clear_activity_rows() {
   activity_look_.clear();
 }
 
-DashboardView::ActivityWidgets& DashboardView::activity_widgets(std::size_t index) {
-  if (index < activity_rows_.size()) return activity_rows_[index];
+DashboardView::ActivityWidgets& DashboardView::activity_widgets(std::size_t index, bool show) {
+  if (index < activity_rows_.size()) {
+    ActivityWidgets& kept = activity_rows_[index];
+    if (show && !kept.shown) {
+      kept.shown = true;
+      if (kept.line.exists()) kept.line.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .before = &kept.row});
+    }
+    return kept;
+  }
   const std::string surface = color("surface");
   const std::string muted = color("text_muted");
   ActivityWidgets row;
   if (index > 0) {
     row.line = theme::make_line(activity_frame_);
-    row.line.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+    if (show) row.line.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
   }
+  row.shown = show;
   row.row = tk::Widget::create(activity_frame_, "frame", {{"-bg", surface}, {"-pady", px(3)}});
   row.row.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
   row.time = theme::make_label(row.row, {.role = "small", .color = muted, .bg = surface});
@@ -785,11 +844,14 @@ DashboardView::ActivityWidgets& DashboardView::activity_widgets(std::size_t inde
   });
   row.icon = tk::Widget::create(row.row, "label", {{"-bg", surface}, {"-bd", 0}});
   row.icon.pack({.side = tk::Side::Left, .padx = px(12)});
+  // Its outline takes the entry's colour when drawn; until then a row made ahead shows nothing.
   row.chip = tk::Widget::create(row.row, "label",
                                 {{"-font", theme::font("small").name()},
                                  {"-bg", surface},
                                  {"-bd", 0},
                                  {"-highlightthickness", 1},
+                                 {"-highlightbackground", surface},
+                                 {"-highlightcolor", surface},
                                  {"-padx", px(10)},
                                  {"-pady", px(2)}});
   row.chip.pack({.side = tk::Side::Right});

@@ -136,8 +136,11 @@ class DashboardView : public tk::Object, public Translatable {
   std::int64_t warning_capacity() const { return warning_capacity_; }
   bool stale() const { return stale_; }
   int fit_floor() const { return fit_floor_; }
-  // How many full redraws and screen fits ran so far.
+  // How many full redraws and screen fits ran so far, and how many times the project was read.
   int redraws() const { return redraws_; }
+  int views_read() const { return views_read_; }
+  // How long after a run starts the warnings rows are made ahead.
+  static constexpr int ROWS_AHEAD_MS = 40;
   int fits() const { return fits_; }
 
  private:
@@ -147,6 +150,10 @@ class DashboardView : public tk::Object, public Translatable {
   std::pair<tk::Widget, tk::Canvas> counter_row(const tk::Widget& parent, int column, const std::string& title_key,
                                                 const std::string& hint_key);
   // project and solver
+  // The project as the last change left it, read once: the redraw of a change and the step cards'
+  // refreshes that follow it (a run's end clears its progress and marks its result unseen) share
+  // it until the next change or the loop's next idle turn.
+  const dashboard::ProjectView& project_view();
   void on_project(const core::project::Changes& changes);
   void on_solver_log(const core::solver::SolverEvent& event);
   void on_solver_progress(const std::optional<solver_controller::Progress>& progress);
@@ -173,20 +180,30 @@ class DashboardView : public tk::Object, public Translatable {
     tk::Widget line, row, number, link;  // no line above the first row
     tk::Widget inner;                    // the texts, made for the list's kind
     tk::Widget tag, title, detail;       // the tag: a warning that is a conflict only
+    bool shown = false;                  // false: made ahead, blank and without its line
   };
   void clear_list_rows();
   // Keeps `count` rows for a list of `kind` drawn with `look`, every row's texts still to be set.
   void keep_list_rows(ListKind kind, const std::string& look, std::size_t count);
-  ListRow& list_row(std::size_t index);
+  // The row at `index`, made if need be; a row to show gets its line and its link's text.
+  ListRow& list_row(std::size_t index, bool show = true);
+  // The warnings list's look: what, when it changes, makes its rows anew.
+  std::string warnings_look() const;
+  // While a run goes on, the warnings rows its result will fill, and the activity row of its entry,
+  // are made blank in an idle turn, so that the run's end, which already redraws the whole screen,
+  // only gives them their texts.
+  void make_rows_ahead();
   void on_row_link(std::size_t index);
   // activity panel
   struct ActivityWidgets {
     tk::Widget line, row, time, icon, chip, box, text, detail;  // no line above the first row
+    bool shown = false;  // false: made ahead, blank and without its line
   };
   void fit_activity();
   void render_activity();
   void clear_activity_rows();
-  ActivityWidgets& activity_widgets(std::size_t index);
+  // The row at `index`, made if need be; a row to show gets its line.
+  ActivityWidgets& activity_widgets(std::size_t index, bool show = true);
   void render_empty_state();
   // height fitting
   void on_configure(const tk::Event& event);
@@ -222,6 +239,10 @@ class DashboardView : public tk::Object, public Translatable {
   std::vector<core::timetable_view::GapWarning> warnings_;
   int redraws_ = 0;
   int fits_ = 0;
+  int views_read_ = 0;
+  std::optional<dashboard::ProjectView> project_view_;
+  tk::Timer project_view_drop_;
+  tk::Timer rows_ahead_;
 
   tk::Widget view_;
   std::unique_ptr<relayout::Relayout> fit_, activity_fit_, warnings_fit_;

@@ -66,8 +66,9 @@ const T& find_in(const std::vector<std::pair<std::string, T>>& table, std::strin
 
 }  // namespace
 
-SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project, app::App& app)
-    : project_(project), app_(app) {
+SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project, app::App& app,
+                       std::function<bool()> in_view)
+    : project_(project), app_(app), in_view_(std::move(in_view)) {
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(4)}, {"-bd", 0}, {"-highlightthickness", 0}});
   const int gap = px(8);
@@ -276,12 +277,30 @@ std::string SchoolView::blocked_reason() const { return form::blocked_reason(pro
 
 void SchoolView::on_project(const core::project::Changes& changes) {
   if (!frame_.exists()) return;
-  if (changes.count(core::project::FILE) || changes.count(core::project::DATA) || changes.count(core::project::SOLVER))
-    reload();
+  if (!changes.count(core::project::FILE) && !changes.count(core::project::DATA) && !changes.count(core::project::SOLVER))
+    return;
+  // A hidden form is not filled anew for nothing at a run's start and end: its showing catches up.
+  // An opening or an edit is taken at once, as the form's first showing after it would take long.
+  if (in_view_ && !in_view_() && !changes.count(core::project::FILE) && !changes.count(core::project::DATA)) {
+    reload_left_ = true;
+    return;
+  }
+  reload();
+}
+
+void SchoolView::on_show() {
+  if (reload_left_) reload();
+}
+
+bool SchoolView::prepare_step() {
+  if (!reload_left_) return false;
+  reload();
+  return true;
 }
 
 void SchoolView::reload() {
   if (!frame_.exists()) return;
+  reload_left_ = false;
   ++reloads_;
   const std::string reason = blocked_reason();
   const bool editable = reason.empty();

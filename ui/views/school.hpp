@@ -43,7 +43,10 @@ class SchoolView : public SetupSubview {
     std::array<std::shared_ptr<widgets::Choice>, 3> date{};  // day, month, year
   };
 
-  SchoolView(const tk::Widget& parent, core::project::Project& project, app::App& app);
+  // `in_view` says whether the screen may be in front; while it is not, a run's start or end leaves
+  // the reload to the next showing (none: always).
+  SchoolView(const tk::Widget& parent, core::project::Project& project, app::App& app,
+             std::function<bool()> in_view = {});
   ~SchoolView() override;
   SchoolView(const SchoolView&) = delete;
   SchoolView& operator=(const SchoolView&) = delete;
@@ -54,6 +57,11 @@ class SchoolView : public SetupSubview {
 
   // ---- SetupSubview ----
   const tk::Widget& frame() const override { return frame_; }
+  // Catches up with a change that came while the screen was hidden.
+  void on_show() override;
+  // A reload left while the screen was hidden is done in an idle turn that readies the hidden
+  // sub-tabs.
+  bool prepare_step() override;
   // Sets every caption, title and link in the interface language, then reloads the values.
   void retranslate() override;
   // Take back, or apply again, the project's latest data edit, whichever screen made it.
@@ -152,6 +160,8 @@ class SchoolView : public SetupSubview {
   tk::Widget days_text_;
   tk::Widget days_link_;
   int reloads_ = 0;
+  std::function<bool()> in_view_;
+  bool reload_left_ = false;
   // The text the last reload (or the program's own clearing) put in each typing and date field.
   std::map<std::string, std::string, std::less<>> loaded_;
   // The preview last drawn, kept while its source stays the same.

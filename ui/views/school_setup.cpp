@@ -93,10 +93,12 @@ SubviewTable default_subviews() {
   table[std::string(nav_ids::IMPORT_AUDIT)] = [](const tk::Widget& body, app::App& app, SchoolSetupView& area) {
     return std::unique_ptr<SetupSubview>(std::make_unique<ImportAuditSubview>(body, app, area));
   };
+  // While another tab is in front, a run's start or end leaves the school form, and a change the
+  // school day, to their next showing.
   table["school"] = [](const tk::Widget& body, app::App& app, SchoolSetupView&) {
-    return std::unique_ptr<SetupSubview>(std::make_unique<SchoolView>(body, app.project, app));
+    return std::unique_ptr<SetupSubview>(std::make_unique<SchoolView>(
+        body, app.project, app, [&app] { return app.current_tab() == nav_ids::SCHOOL_SETUP; }));
   };
-  // While another tab is in front, a change leaves the school day to its next showing.
   table["school_day"] = [](const tk::Widget& body, app::App& app, SchoolSetupView&) {
     return std::unique_ptr<SetupSubview>(std::make_unique<SchoolDayView>(
         body, app.project, app, [&app] { return app.current_tab() == nav_ids::SCHOOL_SETUP; }));

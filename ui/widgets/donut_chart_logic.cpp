@@ -1,5 +1,6 @@
 #include "ui/widgets/donut_chart_logic.hpp"
 
+#include <algorithm>
 #include <numbers>
 
 #include "core/base/image_draw.hpp"
@@ -45,11 +46,12 @@ void fill_slice(core::image::Drawing& d, const Box& box, double start, double en
   cairo_fill(cr);
 }
 
+// How far an arc runs on under the next one: about two pixels at the hole's edge.
+constexpr double OVERLAP_DEGREES = 3.0;
+
 }  // namespace
 
 core::image::Rgba render_ring(int size, int thickness, const std::vector<Segment>& segments, const std::string& empty) {
-  const int s = size * SUPERSAMPLE;
-  const int t = thickness * SUPERSAMPLE;
   // Every colour is read before anything is drawn.
   std::vector<core::image::Pixel> colors;
   double total = 0.0;
@@ -59,24 +61,32 @@ core::image::Rgba render_ring(int size, int thickness, const std::vector<Segment
   }
   const core::image::Pixel empty_color = total > 0 ? core::image::Pixel{} : opaque(empty);
 
-  core::image::Drawing drawing(s, s);
-  cairo_set_operator(drawing.cr(), CAIRO_OPERATOR_SOURCE);  // fills replace the pixels
-  const Box disk{0, 0, static_cast<double>(s - 1), static_cast<double>(s - 1)};
+  // Drawn at its own size with cairo's anti-aliasing: a picture drawn larger and reduced costs
+  // tens of milliseconds at each change of the figures.
+  core::image::Drawing drawing(size, size);
+  const Box disk{0, 0, static_cast<double>(size - 1), static_cast<double>(size - 1)};
   if (total <= 0) {
     fill_ellipse(drawing, disk, empty_color);
   } else {
-    double start = -90.0;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      const double weight = segments[i].first;
-      if (!(weight > 0)) continue;
-      const double sweep = 360.0 * weight / total;
-      fill_slice(drawing, disk, start, start + sweep, colors[i]);
-      start += sweep;
+    // The first arc is the whole disk, and each later one runs a little past its end, under the
+    // next: each start edge is then blended with the opaque colour before it. Arcs drawn edge to
+    // edge would leave a faint seam, where each only half covers the pixels they share.
+    std::vector<std::size_t> drawn;
+    for (std::size_t i = 0; i < segments.size(); ++i)
+      if (segments[i].first > 0) drawn.push_back(i);
+    fill_ellipse(drawing, disk, colors[drawn.front()]);
+    double start = -90.0 + 360.0 * segments[drawn.front()].first / total;
+    for (std::size_t k = 1; k < drawn.size(); ++k) {
+      const double end = start + 360.0 * segments[drawn[k]].first / total;
+      fill_slice(drawing, disk, start, k + 1 == drawn.size() ? 270.0 : std::min(270.0, end + OVERLAP_DEGREES),
+                 colors[drawn[k]]);
+      start = end;
     }
   }
-  const double hole_end = static_cast<double>(s - 1 - t);
-  fill_ellipse(drawing, Box{static_cast<double>(t), static_cast<double>(t), hole_end, hole_end}, {0, 0, 0, 0});
-  return core::image::resize_lanczos(drawing.to_rgba(), size, size);
+  cairo_set_operator(drawing.cr(), CAIRO_OPERATOR_CLEAR);  // the hole, its edge blended
+  const double hole_end = static_cast<double>(size - 1 - thickness);
+  fill_ellipse(drawing, Box{static_cast<double>(thickness), static_cast<double>(thickness), hole_end, hole_end}, {0, 0, 0, 0});
+  return drawing.to_rgba();
 }
 
 }  // namespace ui::widgets

@@ -9,9 +9,6 @@
 
 namespace ui::widgets {
 
-// The ring is drawn this many times larger and reduced, for smooth edges.
-inline constexpr int SUPERSAMPLE = 4;
-
 // (weight, "#rrggbb"): only weights above 0 are drawn.
 using Segment = std::pair<double, std::string>;
 

@@ -368,6 +368,75 @@ TEST_F(Dashboard, SolverRunShowsOnTheSolveCardAndEndsInTheControllersOrder) {
             std::find(keys.begin(), keys.end(), "log.quality_score") - keys.begin());
 }
 
+// A run's start changes only the solving state: the cards and the demos show it without a full
+// redraw. Its end is one change of the project, then the controller clears the progress and the
+// window marks the result unseen: the three share one reading of the project, and what they draw is
+// what a fresh reading gives. The next idle turn drops the reading.
+TEST_F(Dashboard, ARunRedrawsAndReadsTheProjectOnlyAsOftenAsItChanges) {
+  project.open_demo("basic", "en");
+  project.audit_before_solve();
+  in().update();
+  const int redraws = view->redraws();
+  project.begin_solve();
+  EXPECT_EQ(view->redraws(), redraws);
+  EXPECT_FALSE(view->action_card("load").enabled());
+  EXPECT_EQ(view->action_card("load").tooltip_text(), t("app.busy_generating"));
+  EXPECT_FALSE(view->action_card("solve").enabled());
+  EXPECT_FALSE(view->demos().enabled());
+  host.send_progress(Progress{"construct", 10, 40, 0.0, 0.25, 1, 1});
+  in().update();
+  const int before = view->views_read();
+  project.apply_solution(core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", 7)), nullptr,
+                         true);
+  host.send_progress(std::nullopt);
+  host.unseen = true;
+  view->refresh_steps();
+  EXPECT_EQ(view->views_read(), before + 1);
+  auto& solve = view->action_card("solve");
+  EXPECT_FALSE(solve.running());
+  EXPECT_EQ(ui::widgets::elided::full_text(solve.title_label), t("dashboard.steps.see_matrix"));
+  EXPECT_TRUE(view->action_card("load").enabled());
+  EXPECT_TRUE(view->demos().enabled());
+  EXPECT_EQ(view->redraws(), redraws + 1);
+
+  in().update();
+  view->refresh_steps();
+  EXPECT_EQ(view->views_read(), before + 2);
+}
+
+// While a run goes on, the rows its warnings will fill are made blank: no text and no lines show.
+// The run's end gives those same rows the warnings, and takes down the ones it does not need.
+TEST_F(Dashboard, RowsMadeAheadDuringARunShowNothingAndTakeTheRunsWarnings) {
+  project.open_demo("basic", "en");
+  project.audit_before_solve();
+  settle();
+  ASSERT_TRUE(view->warnings_frame().children().empty());
+  project.begin_solve();
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->warnings_frame().children().empty(); }, std::chrono::seconds(5)));
+  const auto ahead = descendants(view->warnings_frame(), "Label");
+  ASSERT_FALSE(ahead.empty());
+  for (const auto& label : ahead) EXPECT_EQ(label.cget_str("-text"), "") << label.path();
+  int packed = 0;
+  for (const auto& child : view->warnings_frame().children()) packed += manager(child) == "pack" ? 1 : 0;
+  EXPECT_EQ(packed, view->warning_capacity());  // the rows, none of the lines between them
+
+  project.apply_solution(
+      core::solver::solve(*project.data(), core::solver::SolverConfig::for_mode("fast", project.next_seed())), nullptr,
+      true);
+  settle();
+  const auto warnings = core::timetable_view::gap_warnings(*project.state());
+  const auto links = labels_with(view->warnings_frame(), t("dashboard.health.resolve"));
+  ASSERT_EQ(links.size(), std::min<std::size_t>(warnings.size(), static_cast<std::size_t>(view->warning_capacity())));
+  for (const auto& link : links)
+    EXPECT_TRUE(std::any_of(ahead.begin(), ahead.end(), [&](const tk::Widget& w) { return w.path() == link.path(); }))
+        << link.path() << " was made at the run's end";
+  packed = 0;
+  for (const auto& child : view->warnings_frame().children()) packed += manager(child) == "pack" ? 1 : 0;
+  EXPECT_EQ(packed, static_cast<int>(2 * links.size() - 1));  // each row with the line above it
+  click(links.front());
+  EXPECT_EQ(host.calls.back().rfind("show_in_matrix ", 0), 0u);
+}
+
 TEST_F(Dashboard, HealthRowsEachResolveTheirOwnWarning) {
   solve_basic();
   settle();

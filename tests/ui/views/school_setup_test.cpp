@@ -228,6 +228,39 @@ TEST_F(SchoolSetupTest, AnOpenedSchoolReadiesTheHiddenSubTabsInIdleTurnsAsTheirS
   EXPECT_TRUE(audit_page()->redraw_pending());
 }
 
+// While another tab is in front, a run's start and end leave the school form as it was and showing
+// it catches up once; an opening, whose reload would make that showing slow, is taken at once.
+TEST_F(SchoolSetupTest, TheHiddenSchoolFormLeavesARunsStartToItsShowing) {
+  start();
+  ASSERT_NO_FATAL_FAILURE();
+  auto* form = dynamic_cast<ui::views::SchoolView*>(setup->subview("school"));
+  ASSERT_NE(form, nullptr);
+  const int before = form->reloads();
+  ASSERT_TRUE(app->files->open_demo("basic"));
+  EXPECT_GT(form->reloads(), before);
+  app->show_school();
+  in().update();
+  EXPECT_FALSE(form->blocked_label().managed());
+
+  app->select_tab("dashboard");
+  in().update();
+  const int reloads = form->reloads();
+  app->project.begin_solve();
+  in().update();
+  EXPECT_EQ(form->reloads(), reloads);
+  app->select_tab("school_setup");
+  in().update();
+  EXPECT_EQ(form->reloads(), reloads + 1);
+  EXPECT_TRUE(form->blocked_label().managed());
+  EXPECT_EQ(form->blocked_label().cget_str("-text"), form->blocked_reason());
+  // In front, the run's end is shown at once.
+  app->project.end_solve();
+  EXPECT_EQ(form->reloads(), reloads + 2);
+  EXPECT_FALSE(form->blocked_label().managed());
+  app->select_tab("school_setup");
+  EXPECT_EQ(form->reloads(), reloads + 2);  // nothing left to catch up
+}
+
 TEST_F(SchoolSetupTest, ThePillsTakeTheFocusOutOfAHiddenFieldAndEditKeysSpareTypingFields) {
   CountingSubview* counting = nullptr;
   ui::views::SubviewTable table;

@@ -60,6 +60,26 @@ TEST(DonutRing, ArcsRunClockwiseFromTwelveInProportion) {
   EXPECT_THROW(render_ring(72, 8, {}, "grey"), ui::colors::ColorError);
 }
 
+// Arcs meet without a seam: across every boundary between two arcs, the middle of the ring is
+// opaque, and the colour at each side of a boundary is its own arc's.
+TEST(DonutRing, ArcsMeetWithoutASeam) {
+  const std::string BLUE = "#3B82F6";
+  for (const int size : {112, 149}) {
+    const int thickness = size / 7;
+    const Rgba ring = render_ring(size, thickness, {{1, GREEN}, {1, RED}, {0.01, GREY}, {2, BLUE}}, GREY);
+    for (double hours = 0; hours < 12; hours += 0.01) {
+      for (const int inset : {-1, 0, 1}) {
+        const Pixel p = at_clock(ring, thickness + 2 * inset, hours);
+        ASSERT_EQ(p[3], 255) << "size " << size << " at " << hours << " o'clock";
+      }
+    }
+    expect_color(at_clock(ring, thickness, 2.9), GREEN, "before the first boundary");
+    expect_color(at_clock(ring, thickness, 3.1), RED, "after the first boundary");
+    expect_color(at_clock(ring, thickness, 11.9), BLUE, "the last arc up to twelve");
+    expect_color(at_clock(ring, thickness, 0.1), GREEN, "the first arc from twelve");
+  }
+}
+
 const char* const PILLOW = R"PY(
 import sys, json
 from PIL import Image, ImageDraw
