@@ -71,19 +71,25 @@ MatrixGrid::Periods large_periods() {
   return periods;
 }
 
+// A large grid with a chip in every cell, "L<row><day><period>#1".
+vm::GridModel full_large_model(const MatrixGrid::Periods& periods) {
+  vm::GridModel m;
+  for (int r = 0; r < LARGE_ROWS; ++r) {
+    m.rows.push_back({"S" + std::to_string(r), "S" + std::to_string(r)});
+    for (const auto& day : LARGE_DAYS)
+      for (const auto& p : periods)
+        m.badges.insert_or_assign(Cell{r, day, p->id}, chip("L" + std::to_string(r) + day + p->id + "#1", "#1E88E5"));
+  }
+  return m;
+}
+
 // A grid of 2 400 chips draws the rows in view at once and the rest on timers: meanwhile each cell's
 // owner is known, a reading of a cell's items finishes the drawing, and the selection made before
 // the last chips came stays above them.
 TEST_F(MatrixGridTest, ALargeGridDrawsTheRowsOutOfViewInSlices) {
   const auto& days = LARGE_DAYS;
   const MatrixGrid::Periods periods = large_periods();
-  vm::GridModel m;
-  for (int r = 0; r < LARGE_ROWS; ++r) {
-    m.rows.push_back({"S" + std::to_string(r), "S" + std::to_string(r)});
-    for (const auto& day : days)
-      for (const auto& p : periods)
-        m.badges.insert_or_assign(Cell{r, day, p->id}, chip("L" + std::to_string(r) + day + p->id + "#1", "#1E88E5"));
-  }
+  const vm::GridModel m = full_large_model(periods);
   const std::size_t chips = m.badges.size();
   auto grid = make(days, periods, m);
   const auto badge_items = [&] { return grid->body.find_withtag(tk::Tag("badge")).size(); };
@@ -163,13 +169,7 @@ TEST_F(MatrixGridTest, ALargeGridDrawsTheHatchesOutOfViewInSlicesBelowTheChips) 
 TEST_F(MatrixGridTest, ALargeGridsLinesAndTitlesOutOfViewComeInSlicesAndAScrollFinishesThem) {
   const auto& days = LARGE_DAYS;
   const MatrixGrid::Periods periods = large_periods();
-  vm::GridModel m;
-  for (int r = 0; r < LARGE_ROWS; ++r) {
-    m.rows.push_back({"S" + std::to_string(r), "S" + std::to_string(r)});
-    for (const auto& day : days)
-      for (const auto& p : periods)
-        m.badges.insert_or_assign(Cell{r, day, p->id}, chip("L" + std::to_string(r) + day + p->id + "#1", "#1E88E5"));
-  }
+  const vm::GridModel m = full_large_model(periods);
   auto grid = make(days, periods, m);
   const auto titles = [&] { return grid->left.find_withtag(tk::Tag("row_title")).size(); };
   ASSERT_EQ(titles(), static_cast<std::size_t>(LARGE_ROWS));
