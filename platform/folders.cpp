@@ -94,9 +94,6 @@ std::filesystem::path home_dir() {
 }
 
 namespace {
-// The desktop's folder of a kind (`xdg-user-dir DOCUMENTS`, `PICTURES`), unless the answer is empty,
-// relative or the home folder itself (its answer when none is configured), else `fallback` in the
-// home folder.
 // The desktop's answer for a kind of folder. The helper's answer follows only from its environment
 // and the user's folder settings file; while none of them changed, the answer given last is given
 // again without starting the helper anew (a child process each time).
@@ -108,7 +105,8 @@ std::optional<std::string> desktop_answer(const char* kind, const std::filesyste
   key += '\0' + home.string() + '\0';
   const fs::path settings = fs::path(env("XDG_CONFIG_HOME").value_or((home / ".config").string())) / "user-dirs.dirs";
   if (std::ifstream in(settings, std::ios::binary); in) {
-    key += "file\0";
+    key += "file";
+    key += '\0';
     key.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   struct Asked {
@@ -129,6 +127,9 @@ std::optional<std::string> desktop_answer(const char* kind, const std::filesyste
   return answer;
 }
 
+// The desktop's folder of a kind (`xdg-user-dir DOCUMENTS`, `PICTURES`), unless the answer is empty,
+// relative or the home folder itself (its answer when none is configured), else `fallback` in the
+// home folder.
 std::filesystem::path desktop_folder(const char* kind, const char* fallback) {
   namespace fs = std::filesystem;
   const fs::path home = home_dir();

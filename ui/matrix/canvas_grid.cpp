@@ -218,6 +218,17 @@ std::pair<double, double> y_span(const cgl::Item& item) {
   return {low, high};
 }
 
+// What the painter draws of a chip, its tags aside.
+widgets::subject_badge::BadgePainter::Badge painted(const vm::BadgeSpec& spec) {
+  widgets::subject_badge::BadgePainter::Badge badge{spec.text, spec.secondary, spec.color, spec.secondary_short};
+  if (spec.split) {
+    badge.split_text = spec.split->text;
+    badge.split_color = spec.split->color;
+  }
+  badge.pinned = spec.pinned;
+  return badge;
+}
+
 }  // namespace
 
 std::vector<std::pair<double, double>> MatrixGrid::view_bands() const {
@@ -443,12 +454,7 @@ void MatrixGrid::draw_badge(const Cell& start) {
     return out;
   };
   const layout::Box b = layout_->badge_box(start.row, start.day, start.period_id, static_cast<int>(spec->span));
-  widgets::subject_badge::BadgePainter::Badge badge{spec->text, spec->secondary, spec->color, spec->secondary_short};
-  if (spec->split) {
-    badge.split_text = spec->split->text;
-    badge.split_color = spec->split->color;
-  }
-  badge.pinned = spec->pinned;
+  widgets::subject_badge::BadgePainter::Badge badge = painted(*spec);
   badge.shape_tags = with("badge");
   badge.text_tags = with("badge_text");
   badge.overlay_tags = with("overlay");
@@ -468,13 +474,7 @@ bool MatrixGrid::prepare(const std::shared_ptr<const vm::GridModel>& model, std:
     if (!layout_->find_column(cell.day, cell.period_id)) continue;
     // The chip's size on any row: the grid keeps its columns and row height from view to view.
     const layout::Box b = layout_->badge_box(0, cell.day, cell.period_id, static_cast<int>(spec.span));
-    widgets::subject_badge::BadgePainter::Badge badge{spec.text, spec.secondary, spec.color, spec.secondary_short};
-    if (spec.split) {
-      badge.split_text = spec.split->text;
-      badge.split_color = spec.split->color;
-    }
-    badge.pinned = spec.pinned;
-    const bool made = painter_->prepare({b.x0, b.y0, b.x1, b.y1}, badge);
+    const bool made = painter_->prepare({b.x0, b.y0, b.x1, b.y1}, painted(spec));
     if ((made || prepared_next_ % 16 == 0) && Clock::now() >= until) break;
   }
   return prepared_next_ >= badges.size();
