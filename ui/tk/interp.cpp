@@ -4,6 +4,7 @@
 #include <tk.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "core/base/logging.hpp"
@@ -596,6 +597,63 @@ bool Interp::wait_until(const std::function<bool()>& done, std::chrono::millisec
     Tcl_DeleteTimerHandler(wake);
   }
   return true;
+}
+
+namespace {
+
+// The events held while work runs aside: what the user does and what the window manager asks.
+int hold_input(ClientData data, XEvent* event) {
+  switch (event->type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case EnterNotify:
+    case LeaveNotify:
+    case ClientMessage:
+      static_cast<std::vector<XEvent>*>(data)->push_back(*event);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// Queued from the worker's thread once it is done, so that the loop waiting for an event wakes.
+int wake_event_proc(Tcl_Event*, int) { return 1; }
+
+}  // namespace
+
+void Interp::run_aside(const std::function<void()>& work) {
+  check_thread();
+  if (aside_) throw Error("work is already running aside");
+  const Tcl_ThreadId gui = Tcl_GetCurrentThread();
+  std::atomic<bool> done{false};
+  std::exception_ptr failure;
+  std::vector<XEvent> held;
+  aside_ = true;
+  Tk_CreateGenericHandler(hold_input, &held);
+  std::thread worker([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done.store(true, std::memory_order_release);
+    auto* wake = static_cast<Tcl_Event*>(static_cast<void*>(ckalloc(sizeof(Tcl_Event))));
+    wake->proc = wake_event_proc;
+    wake->nextPtr = nullptr;
+    Tcl_ThreadQueueEvent(gui, wake, TCL_QUEUE_TAIL);
+    Tcl_ThreadAlert(gui);
+  });
+  // A callback's exception is reported at the dispatch boundary, so the loop itself never throws.
+  while (!done.load(std::memory_order_acquire)) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+  worker.join();
+  Tk_DeleteGenericHandler(hold_input, &held);
+  aside_ = false;
+  // Ahead of whatever came in meanwhile and is still queued, in the order they came.
+  for (auto event = held.rbegin(); event != held.rend(); ++event) Tk_QueueWindowEvent(&*event, TCL_QUEUE_HEAD);
+  if (failure) std::rethrow_exception(failure);
 }
 
 // ---- errors -----------------------------------------------------------------------------------

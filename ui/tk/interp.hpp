@@ -201,6 +201,15 @@ class Interp {
   void update_idletasks();
   // Runs events until `done` returns true or `timeout` passes; returns the last value of `done`.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  // Runs `work` on a thread of its own and serves the loop here until it is done, then rethrows
+  // what it threw. Meanwhile the windows repaint and timers and idle work run, but the user's
+  // input (keys, buttons, the wheel, the pointer's moves) and the window manager's requests (a
+  // close) are held and handed on, in their order, once the work is done: nothing the user does
+  // acts before it. `work` must touch no Tk state. Not re-entrant: a call while another waits is
+  // refused with Error.
+  void run_aside(const std::function<void()>& work);
+  // Whether run_aside is waiting for its work.
+  bool running_aside() const { return aside_; }
 
   // ---- errors ----------------------------------------------------------------------------
   // The hook that every exception escaping a callback reaches, and Tcl's background errors as
@@ -284,6 +293,7 @@ class Interp {
 
   Tcl_Interp* interp_ = nullptr;
   std::thread::id thread_;
+  bool aside_ = false;  // run_aside is waiting
   std::uint64_t next_id_ = 1;
   std::uint64_t next_path_ = 1;
   ErrorHandler error_handler_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/ui/gui_test.hpp"
@@ -540,6 +541,58 @@ TEST_F(GuiTest, ShortcutClashesAreRemoved) {
   in().call({"event", "generate", text.path(), "<Control-Key-a>"});
   EXPECT_EQ(text.call("get", {"sel.first", "sel.last"}).str().rfind("two\nlines", 0), 0u);
   text.destroy();
+}
+
+// Work run aside goes on another thread while the loop serves timers; the user's keys and clicks
+// meanwhile wait and arrive once it is done, in their order. What the work threw reaches the
+// caller, and a second wait inside the first is refused.
+TEST_F(GuiTest, WorkRunAsideServesTheLoopAndHoldsTheInputUntilItIsDone) {
+  Widget frame = Widget::create(top, "frame", {{"-width", 200}, {"-height", 150}});
+  frame.place({.x = 30, .y = 20});
+  in().update();
+  frame.focus_force();
+  in().update();
+  std::vector<std::string> got;
+  frame.bind("<Button-1>", [&](const Event&) { got.push_back("click"); });
+  frame.bind("<KeyPress>", [&](const Event&) { got.push_back("key"); });
+
+  std::atomic<bool> ticked{false};
+  bool nested_refused = false;
+  Timer tick = in().after(5, [&] {
+    frame.event_generate("<KeyPress-a>");
+    frame.event_generate("<Button-1>", {.x = 5, .y = 5});
+    try {
+      in().run_aside([] {});
+    } catch (const Error&) {
+      nested_refused = true;
+    }
+    ticked = true;
+  });
+  std::thread::id worker;
+  bool served = false;
+  in().run_aside([&] {
+    worker = std::this_thread::get_id();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!ticked && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    served = ticked;
+  });
+  EXPECT_NE(worker, std::this_thread::get_id());
+  EXPECT_TRUE(served) << "the timer ran while the work waited for it";
+  EXPECT_TRUE(nested_refused);
+  EXPECT_FALSE(in().running_aside());
+  EXPECT_TRUE(got.empty()) << "held while the work ran";
+  in().update();
+  EXPECT_EQ(got, (std::vector<std::string>{"key", "click"}));
+  frame.event_generate("<Button-1>", {.x = 5, .y = 5});
+  EXPECT_EQ(got.size(), 3u) << "handled at once again";
+
+  try {
+    in().run_aside([] { throw std::runtime_error("unreadable"); });
+    ADD_FAILURE() << "the work's failure did not reach the caller";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "unreadable");
+  }
+  EXPECT_FALSE(in().running_aside());
 }
 
 TEST_F(GuiTest, TheApplicationIsNotReachableThroughSend) {
