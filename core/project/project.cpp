@@ -400,7 +400,7 @@ void Project::require_unchanged() const {
 
 // ---- opening and closing -----------------------------------------------------------------------------------
 
-void Project::open(const fs::path& path, std::optional<std::string> demo) {
+OpenRead Project::read_for_open(const fs::path& path, std::optional<std::string> demo) const {
   // Everything that can fail comes first; the document changes only once all of it succeeded.
   auto loaded = std::make_unique<LoadResult>(excel_io::load_workbook(path, aliases_));
   if (!excel_io::is_timetable(*loaded))
@@ -410,19 +410,31 @@ void Project::open(const fs::path& path, std::optional<std::string> demo) {
   const auto mtime = local_mtime(source);
   if (!fingerprint || !mtime) throw excel_io::WorkbookError("error.file_not_found", {{"file", file_name(path)}});
   Refreshed r = compute_refresh(*loaded, *aliases_, {}, {});
+  return OpenRead{std::move(loaded), *fingerprint, *mtime, std::move(r), std::move(demo)};
+}
 
-  install(std::move(loaded));
+OpenRead Project::read_demo_for_open(std::string_view demo_id, std::string_view language) const {
+  return read_for_open(demos::working_copy(demo_id, language), std::string(demo_id));
+}
+
+void Project::open(const fs::path& path, std::optional<std::string> demo) {
+  open(read_for_open(path, std::move(demo)));
+}
+
+void Project::open(OpenRead read) {
+  Refreshed& r = read.refreshed;
+  install(std::move(read.loaded));
   edits_.clear();
   batches_.clear();
   undone_.clear();
   solution_.reset();
-  demo_ = std::move(demo);
+  demo_ = std::move(read.demo);
   activity_.clear();
-  fingerprint_ = fingerprint;
+  fingerprint_ = read.fingerprint;
   forget_edits();
   dirty_ = false;
   solving_ = false;
-  last_saved_ = mtime;
+  last_saved_ = read.mtime;
   sync_institution();
   report_ = std::move(r.report);
   state_ = std::move(r.state);
@@ -509,8 +521,7 @@ void Project::new_timetable(const fs::path& path, std::string_view language, std
 }
 
 void Project::open_demo(std::string_view demo_id, std::string_view language) {
-  const fs::path copy = demos::working_copy(demo_id, language);
-  open(copy, std::string(demo_id));
+  open(read_demo_for_open(demo_id, language));
 }
 
 // ---- saving ---------------------------------------------------------------------------------------

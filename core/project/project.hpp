@@ -178,6 +178,15 @@ struct PreparedResult {
 };
 using ResultPreparer = std::function<std::shared_ptr<PreparedResult>(const Solution& solution)>;
 
+// A workbook read and audited for an opening, not yet in the document (see Project::read_for_open).
+struct OpenRead {
+  std::unique_ptr<LoadResult> loaded;
+  Fingerprint fingerprint;
+  LocalTime mtime;
+  Refreshed refreshed;
+  std::optional<std::string> demo;
+};
+
 // ---- the project -----------------------------------------------------------------------------------
 
 class Project {
@@ -278,6 +287,15 @@ class Project {
   // Reads the workbook and only then replaces the document; a failure leaves it as it was.
   // Throws excel_io::WorkbookError (also "error.not_timetable").
   void open(const std::filesystem::path& path, std::optional<std::string> demo = std::nullopt);
+  // The two halves of an opening. `read_for_open` reads and audits the workbook (for a demo, a
+  // fresh working copy) and changes nothing of the document, so it may run on another thread while
+  // the document stays as it is; `open(read)` then puts what was read in place of the document and
+  // tells the listeners. Together they do what open(path) and open_demo do, with the same errors,
+  // all thrown by the reading.
+  [[nodiscard]] OpenRead read_for_open(const std::filesystem::path& path,
+                                       std::optional<std::string> demo = std::nullopt) const;
+  [[nodiscard]] OpenRead read_demo_for_open(std::string_view demo_id, std::string_view language) const;
+  void open(OpenRead read);
   // Writes a new project workbook with a locked random seed in one replacement and opens it; an
   // existing file goes to the backups first, and is replaced only as it was found (a change by
   // another program meanwhile refuses with excel_safe_write::TargetChangedError). A failure

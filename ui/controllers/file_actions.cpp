@@ -209,12 +209,25 @@ bool FileActions::changed_outside() {
   return true;
 }
 
+void FileActions::open_read(const std::function<core::project::OpenRead()>& read) {
+  std::optional<core::project::OpenRead> done;
+  {
+    opening_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } reset{opening_};
+    port_.run_aside([&] { done.emplace(read()); });
+  }
+  project_.open(std::move(*done));
+}
+
 bool FileActions::open_path(const fs::path& path, bool ask) {
-  if (project_.solving()) return false;
+  if (project_.solving() || opening_) return false;
   if (core::base_file::kind_of(path, project_.aliases()) == core::base_file::KIND) return offer_import(path);
   if (ask && !confirm_discard()) return false;
   try {
-    project_.open(path);
+    open_read([&] { return project_.read_for_open(path); });
   } catch (const WorkbookError& e) {
     core::recent_files::remove(path);
     error(e.message_key, e.params);
@@ -349,7 +362,7 @@ std::optional<std::pair<fs::path, std::string>> FileActions::ask_new_file(const 
 // ---- demos, save as, backups ------------------------------------------------------------------------
 
 bool FileActions::open_demo(std::string_view demo_id) {
-  if (project_.solving()) return false;
+  if (project_.solving() || opening_) return false;
   if (!confirm_discard()) return false;
   const auto failed = [&](const std::exception& e) {
     logger()->error("Could not open the demo {}: {}", demo_id, e.what());
@@ -363,7 +376,8 @@ bool FileActions::open_demo(std::string_view demo_id) {
     return false;
   };
   try {
-    project_.open_demo(demo_id, core::i18n::current_language());
+    const std::string language = core::i18n::current_language();
+    open_read([&] { return project_.read_demo_for_open(demo_id, language); });
   } catch (const WorkbookError& e) {
     return failed(e);
   } catch (const std::system_error& e) {

@@ -84,6 +84,10 @@ class Port {
                                                                 const std::optional<std::string>& first) = 0;
   // Runs `fn` once after `ms` milliseconds on the GUI thread.
   virtual void after(int ms, std::function<void()> fn) = 0;
+  // Runs `work`, which touches nothing the screens show, and returns once it is done, rethrowing
+  // what it threw. The window's port runs it on a thread of its own while the window goes on
+  // repainting; by default it simply runs here.
+  virtual void run_aside(const std::function<void()>& work) { work(); }
 };
 
 // ---- dialog hooks: when set, they answer in place of the system file dialog ----
@@ -142,6 +146,9 @@ class FileActions {
   bool changed_outside();
   // Opens a workbook (asking before unsaved work is lost unless `ask` is false).
   bool open_path(const std::filesystem::path& path, bool ask = true);
+  // Whether an opening is reading its workbook (the window meanwhile serves its timers); another
+  // opening asked for then is refused.
+  bool opening() const { return opening_; }
   bool save();
   // Writes the work into a new file chosen by the user and goes on there.
   bool save_copy();
@@ -182,9 +189,12 @@ class FileActions {
   std::string file_name() const;
   std::optional<std::string> pick_save(const std::string& title, const std::filesystem::path& folder,
                                        const std::string& name);
+  // Reads the workbook through `read` aside, then puts it in place of the open document.
+  void open_read(const std::function<core::project::OpenRead()>& read);
 
   Port& port_;
   core::project::Project& project_;
+  bool opening_ = false;
   std::vector<std::weak_ptr<const BaseListener>> base_listeners_;
   // Held while this object lives: the opener's late report checks it.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -26,6 +26,8 @@ class TkPort final : public Port {
                                                         const dialogs::base_file::Replan& replan,
                                                         const std::optional<std::string>& first) override;
   void after(int ms, std::function<void()> fn) override;
+  // On a thread of its own while the window repaints; the user's input waits until it is done.
+  void run_aside(const std::function<void()>& work) override { root_.interp().run_aside(work); }
 
  private:
   tk::Widget root_;

@@ -40,6 +40,8 @@ namespace {
 
 // The wait before each screen made ahead of its first show, once the loop went idle.
 constexpr int SCREEN_AHEAD_MS = 50;
+// The wait before the recovery offer looks again while an opening reads its workbook.
+constexpr int OFFER_RETRY_MS = 50;
 
 // The timetable's screen keeps a log of what happens to the open school (the opening, each run,
 // each edit): it is made at the first change, so that its log misses none of them. The others show
@@ -647,6 +649,13 @@ void App::request_close() {
 }
 
 int App::offer_recovery() {
+  // An opening reading its workbook decides, once it is done, whether there is anything to offer.
+  if (files->opening()) {
+    root.after(OFFER_RETRY_MS, [this, alive = std::weak_ptr<int>(alive_)] {
+      if (!alive.expired()) offer_recovery();
+    });
+    return 0;
+  }
   if (project.is_open()) return 0;
   return recovery_keeper::offer(*port, [this](const std::filesystem::path& path) { return files->open_path(path, false); });
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/project/project.hpp"
+#include "tests/core/project_fixture.hpp"
+#include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
@@ -62,6 +65,40 @@ TEST_F(FileActionsPort, PassesQuestionsDialogsAndToastsOn) {
 
   port.toast("Saved.", "WARN");
   EXPECT_EQ(toast.text(), "Saved.");
+}
+
+// An opening through the window's port reads the workbook while the loop goes on serving timers:
+// they still see the document as it was, and another opening asked for meanwhile is refused.
+TEST_F(FileActionsPort, AnOpeningReadsWhileTheLoopRunsAndRefusesASecondOne) {
+  test_support::TempDir dir;
+  const auto first = project_fixture::write_school(dir.path() / "first.pelantro.xlsx");
+  const auto second = project_fixture::write_school(dir.path() / "second.pelantro.xlsx");
+  ui::widgets::Toast toast(top);
+  TkPort port(top, toast);
+  core::project::Project project;
+  ui::file_actions::FileActions files(port, project);
+
+  struct Seen {
+    bool ran = false, open = true, opening = false, second_opened = true;
+  } seen;
+  in().after(0, [&] {
+    seen.ran = true;
+    seen.open = project.is_open();
+    seen.opening = files.opening();
+    seen.second_opened = files.open_path(second, false);
+  });
+  ASSERT_TRUE(files.open_path(first, false));
+  EXPECT_TRUE(seen.ran) << "no timer ran while the workbook was read";
+  EXPECT_FALSE(seen.open);
+  EXPECT_TRUE(seen.opening);
+  EXPECT_FALSE(seen.second_opened);
+  EXPECT_FALSE(files.opening());
+  ASSERT_TRUE(project.is_open());
+  EXPECT_EQ(project.path()->filename(), first.filename());
+
+  // Once it is done, the next opening goes through again.
+  EXPECT_TRUE(files.open_path(second, false));
+  EXPECT_EQ(project.path()->filename(), second.filename());
 }
 
 }  // namespace file_actions_port_test
