@@ -169,6 +169,12 @@ bool MatrixPresenter::build_ahead() {
   return false;
 }
 
+bool MatrixPresenter::grid_to_draw() const {
+  if (!project_.is_open() || !project_.state()) return false;
+  const core::SchoolData& data = *project_.data();
+  return !data.lessons.empty() && !data.ordered_periods().empty();
+}
+
 void MatrixPresenter::refill_shelf() {
   shelf_stale_ = false;
   surface_.set_shelf_items(
@@ -259,11 +265,18 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
     const bool same_school =
         has(changes, pj::SAVED) && !has(changes, pj::DATA) && !has(changes, pj::SOLUTION) && !filtered;
     // A new timetable or an edit while another tab shows is drawn when the grid is shown next.
-    const bool later = !has(changes, pj::FILE) && host_.current_tab() != std::optional<std::string>(std::string(MATRIX_TAB));
-    if (later) {
+    const bool hidden = host_.current_tab() != std::optional<std::string>(std::string(MATRIX_TAB));
+    if (hidden && !has(changes, pj::FILE)) {
       stale_ = true;
       // A new timetable is likely to be looked at next: its grids are built ahead meanwhile.
       if (has(changes, pj::SOLUTION) && !has(changes, pj::DATA)) surface_.later([this] { build_ahead(); });
+    } else if (hidden && grid_to_draw()) {
+      // A school opened while another tab shows is drawn on a turn of its own after the opening,
+      // or at the timetable's showing if that comes first: the tab in front is drawn first.
+      stale_ = true;
+      surface_.later([this] {
+        if (stale_) reload();
+      });
     } else if (!same_school) {
       reload();
     }

@@ -300,6 +300,8 @@ class MatrixPresenter {
   bool shelf_stale_ = false;
   // Fills the shelf with the unplaced blocks as they are now.
   void refill_shelf();
+  // Whether the school open has a grid to draw (else the grid area shows an empty state).
+  bool grid_to_draw() const;
   std::vector<std::int64_t> summary_;
   std::shared_ptr<const GridModel> model_;
   // The models view_model built for the school and timetable as they are now, with the rows each

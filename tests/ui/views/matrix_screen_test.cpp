@@ -123,6 +123,28 @@ TEST_F(MatrixInWindow, EmptyStatesAndOneGridAsFilesComeAndGo) {
   for (const auto& w : fixed) EXPECT_FALSE(w.instate("!disabled")) << w.path();
 }
 
+
+// A school opened while another tab shows is drawn on a turn of its own after the opening, or at
+// the timetable's showing when that comes first.
+TEST_F(MatrixInWindow, ASchoolOpenedBehindAnotherTabIsDrawnOnALaterTurnOrAtTheShowing) {
+  const auto one = project_fixture::write_school(dir / "one.xlsx", {{"L1#1", "mon", "P1", "R1"}});
+  app->project.open(one);
+  EXPECT_EQ(view().grid_widget(), nullptr) << "drawn in the opening's own turn, behind the dashboard";
+  EXPECT_TRUE(view().presenter().stale());
+  ASSERT_TRUE(in().wait_until([&] { return view().grid_widget() != nullptr; }, std::chrono::seconds(5)));
+  EXPECT_FALSE(view().presenter().stale());
+  EXPECT_EQ(log_keys().front(), "log.timetable_loaded") << "the log is written at the opening";
+
+  const auto two = project_fixture::write_school(dir / "two.xlsx", {{"L1#1", "tue", "P1", "R1"}});
+  app->project.open(two);
+  EXPECT_TRUE(view().presenter().stale());
+  app->select_tab("matrix");
+  EXPECT_FALSE(view().presenter().stale()) << "drawn at the showing";
+  in().update();
+  const auto& shown = view().presenter().model();
+  ASSERT_EQ(shown.badges.size(), 1u);
+  EXPECT_EQ(shown.badges.begin()->first.day, "tue") << "the grid shows the school opened last";
+}
 TEST_F(MatrixInWindow, RoutingToAHiddenTeacherDropsOnlyThatFilter) {
   app->project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
   auto& presenter = view().presenter();
