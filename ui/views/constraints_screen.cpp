@@ -1,5 +1,6 @@
 #include "ui/views/constraints_screen.hpp"
 
+#include "ui/shell/navigation.hpp"
 #include "ui/views/constraints.hpp"
 
 namespace ui::views {
@@ -11,7 +12,9 @@ namespace {
 class ConstraintsScreen : public app::Screen, public constraints_presenter::RulesHost {
  public:
   ConstraintsScreen(const tk::Widget& content, app::App& app) : app_(app) {
-    auto view = tk::make<ConstraintsView>(content, app.project, *this);
+    auto view = tk::make<ConstraintsView>(content, app.project, *this, [&app] {
+      return app.current_tab() == std::optional<std::string>(std::string(navigation::CONSTRAINTS));
+    });
     frame_ = view->widget();
     view_ = view;
     unsubscribe_ = app.project.subscribe([this](const core::project::Changes& changes) {
@@ -28,6 +31,9 @@ class ConstraintsScreen : public app::Screen, public constraints_presenter::Rule
 
   // ---- app::Screen ----
   const tk::Widget& frame() const override { return frame_; }
+  void on_show() override {
+    if (auto v = view_.lock()) v->on_show();
+  }
   void retranslate() override {
     if (auto v = view_.lock()) v->retranslate();
   }
