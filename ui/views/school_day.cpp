@@ -44,6 +44,17 @@ constexpr std::array<DayColumn, 5> DAY_COLUMNS{{{sdp::START, 70, "center"},
                                                 {sdp::LEVELS, 200, "w"}}};
 // The room a heading keeps clear beside its text, in design pixels.
 constexpr int HEADING_PAD = 16;
+// The data columns that field labels lie over (with the name in the tree column).
+constexpr std::array<std::string_view, 3> COVERED_COLUMNS{sdp::START, sdp::END, sdp::MINUTES};
+
+std::vector<std::string> covered_columns() { return {COVERED_COLUMNS.begin(), COVERED_COLUMNS.end()}; }
+
+// A data column's place among the values of a row.
+std::size_t column_index(std::string_view key) {
+  for (std::size_t i = 0; i < DAY_COLUMNS.size(); ++i)
+    if (DAY_COLUMNS[i].key == key) return i;
+  return DAY_COLUMNS.size();
+}
 
 tk::Widget day_frame(const tk::Widget& parent, int padx = 0, int pady = 0) {
   return tk::Widget::create(parent, "frame",
@@ -236,6 +247,9 @@ void SchoolDayView::build_table() {
                                       {"-foreground", TOKENS.text_muted},
                                       {"-relief", "flat"},
                                       {"-font", theme::font("body_bold").name()}});
+  // The cells' and headings' texts fill their boxes, so a least width in characters changes nothing
+  // drawn; without one, Tk does not measure a "0" for every cell on each redraw of the table.
+  for (const char* part : {".Cell", ".Heading"}) style.configure(name + part, {{"-width", ""}});
   // Listed with and without the focus, so that the selected row looks the same either way.
   style.map(name, "-background",
             std::vector<tk::Style::StateValue>{{"selected focus", tk::Obj(TOKENS.hover())},
@@ -462,14 +476,22 @@ void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Pr
   const std::optional<int> selected = selected_index();
   tree.delete_all();
   widgets::table_fit::clear(tree);
+  covered_.clear();
   const tk::Obj error_tags = tk::Obj::list({"error"});
   const tk::Obj break_tags = tk::Obj::list({"break"});
   const tk::Obj no_tags = tk::Obj::list({});
+  // While the day may be edited, rows come in with their editable cells empty: the labels laid over
+  // them show the texts, and the overlay pass gives the texts back to a row in view without labels.
+  const bool covered = presenter.blocked_reason().empty();
   for (const sdp::Line& line : presenter.lines(rows, problems)) {
-    tree.call("insert", {"", "end", "-id", line.item, "-text", line.name, "-image",
-                         (line.error ? error_image : blank_image).name(), "-values", tk::Obj::list_of(line.values),
+    std::vector<std::string> shown = line.values;
+    if (covered)
+      for (std::string_view column : COVERED_COLUMNS) shown[column_index(column)].clear();
+    tree.call("insert", {"", "end", "-id", line.item, "-text", covered ? std::string() : line.name, "-image",
+                         (line.error ? error_image : blank_image).name(), "-values", tk::Obj::list_of(shown),
                          "-tags", line.error ? error_tags : line.is_break ? break_tags : no_tags});
-    widgets::table_fit::set_row(tree, line.item, line.values);
+    widgets::table_fit::set_row(tree, line.item, line.values, covered ? covered_columns() : std::vector<std::string>{});
+    covered_[line.item] = covered;
   }
   schedule_overlays();
   if (selected && tree.exists_item(sdp::item_of(*selected))) {
@@ -697,6 +719,8 @@ void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& 
     const auto index = sdp::index_of(item);
     if (!index || static_cast<std::size_t>(*index) >= rows.size()) continue;
     const sd::Draft& row = rows[static_cast<std::size_t>(*index)];
+    cover_cells(item, presenter.field_text(row, *index, sdp::NAME),
+                sdp::cells_covered(boxes.cell(item, sdp::START), boxes.height, editable));
     for (std::string_view column : sdp::EDITABLE) {
       const std::pair key{item, std::string(column)};
       const auto place = sdp::field_rect(editable ? boxes.cell(item, column) : std::nullopt, boxes.height,
@@ -756,6 +780,14 @@ void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& 
       }
     }
   }
+}
+
+void SchoolDayView::cover_cells(const std::string& item, const std::string& name, std::optional<bool> covered) {
+  auto known = covered_.find(item);
+  if (!covered || known == covered_.end() || known->second == *covered) return;
+  widgets::table_fit::cover(tree, item, *covered ? covered_columns() : std::vector<std::string>{});
+  tree.call("item", {item, "-text", *covered ? std::string() : name});
+  known->second = *covered;
 }
 
 void SchoolDayView::place_break_checks(const std::vector<sd::Draft>& rows, PassBoxes& boxes, bool blocked_now) {

@@ -181,6 +181,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   class PassBoxes;
   void place_fields(const std::vector<core::school_day::Draft>& rows, PassBoxes& boxes, bool editable);
   void place_break_checks(const std::vector<core::school_day::Draft>& rows, PassBoxes& boxes, bool blocked_now);
+  // Leaves a row's editable cells empty in the table (covered) or shows their texts; none leaves them.
+  void cover_cells(const std::string& item, const std::string& name, std::optional<bool> covered);
   std::optional<school_day::Rect> cell_box(const std::string& item, std::string_view column) const;
   // The wheel and the pointer over an overlay go to the table underneath.
   void forward_to_tree(const tk::Widget& overlay);
@@ -210,6 +212,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   };
   std::map<std::pair<std::string, std::string>, FieldShown> fields_shown_;
   std::map<std::string, CheckShown> checks_shown_;
+  // Item -> whether the table leaves its editable cells empty (field labels lie over them).
+  std::map<std::string, bool> covered_;
   std::optional<school_day::Cell> editing_;
 };
 
