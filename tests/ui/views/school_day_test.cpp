@@ -477,6 +477,13 @@ class SchoolDayEditing : public SchoolDayTest {
     for (std::size_t i = 0; i + 1 < words.size(); i += 2) out[words[i]] = words[i + 1];
     return out;
   }
+  // Where a field label lies in the table: its place on its row's strip, and the strip's in the table.
+  ui::views::school_day::Rect placed(const tk::Widget& label) {
+    const auto on_strip = place_info(label);
+    const auto strip = place_info(label.parent());
+    return {std::stoi(strip.at("-x")) + std::stoi(on_strip.at("-x")), std::stoi(strip.at("-y")) + std::stoi(on_strip.at("-y")),
+            std::stoi(on_strip.at("-width")), std::stoi(on_strip.at("-height"))};
+  }
   std::optional<ui::views::school_day::Rect> box(const std::string& item, const std::string& column) {
     const auto b = day->tree.call("bbox", {item, column == "name" ? std::string("#0") : column}).to_strings();
     if (b.size() != 4) return std::nullopt;
@@ -555,19 +562,15 @@ TEST_F(SchoolDayEditing, OverlaysFitTheirCellsFollowTheScrollAndGiveWayWhileSolv
   open(long_day(30));
   in().update();
   const int height = day->tree.height();
-  int placed = 0;
+  int shown = 0;
   for (const auto& [key, label] : day->fields) {
     const auto want = ui::views::school_day::field_rect(box(key.first, key.second), height, key.second == "name", true);
     EXPECT_EQ(label.managed(), want.has_value()) << key.first << " " << key.second;
     if (!want || !label.managed()) continue;
-    ++placed;
-    const auto info = place_info(label);
-    EXPECT_EQ(info.at("-x"), std::to_string(want->x));
-    EXPECT_EQ(info.at("-y"), std::to_string(want->y));
-    EXPECT_EQ(info.at("-width"), std::to_string(want->width));
-    EXPECT_EQ(info.at("-height"), std::to_string(want->height));
+    ++shown;
+    EXPECT_EQ(placed(label), *want) << key.first << " " << key.second;
   }
-  EXPECT_GT(placed, 20);
+  EXPECT_GT(shown, 20);
   for (const auto& [item, check] : day->break_checks) {
     const auto cell = box(item, "break");
     const bool whole = cell && cell->y + cell->height <= height;
@@ -585,9 +588,20 @@ TEST_F(SchoolDayEditing, OverlaysFitTheirCellsFollowTheScrollAndGiveWayWhileSolv
     EXPECT_FALSE(day->break_checks.at(cut).first.managed());
     const auto label = day->fields.find({cut, "start"});
     if (label != day->fields.end() && label->second.managed()) {
-      EXPECT_LT(std::stoi(place_info(label->second).at("-height")), box(cut, "start")->height - 4);
+      EXPECT_LT(placed(label->second).height, box(cut, "start")->height - 4);
     }
   }
+
+  // A row's labels stand on a strip in the row's colour; a press in the gap between two labels
+  // selects the row, as it does on the table.
+  const tk::Widget strip = day->field_strips.at("r3");
+  EXPECT_EQ(strip.cget_str("-bg"), TOKENS.surface);
+  const int gap = std::stoi(place_info(day->fields.at({"r3", "start"})).at("-x")) - 2;
+  strip.event_generate("<ButtonPress-1>", {.x = gap, .y = 4, .button = 1});
+  strip.event_generate("<ButtonRelease-1>", {.x = gap, .y = 4, .button = 1});
+  in().update();
+  EXPECT_EQ(day->tree.selection(), std::vector<std::string>{"r3"});
+  EXPECT_EQ(strip.cget_str("-bg"), TOKENS.hover());
 
   const std::string first_path = day->fields.at({"r0", "name"}).path();
   day->tree.call("yview", {"scroll", 1, "units"});
@@ -707,7 +721,7 @@ TEST_F(SchoolDayEditing, ClicksToggleBreaksPostTheLevelsMenuAndTheWheelPassesOve
   const auto want = ui::views::school_day::field_rect(box("r2", "start"), day->tree.height(), false, true);
   EXPECT_EQ(label.managed(), want.has_value());
   if (want) {
-    EXPECT_EQ(place_info(label).at("-y"), std::to_string(want->y));
+    EXPECT_EQ(placed(label).y, want->y);
   }
   label.event_generate("<Button-4>", {.x = 3, .y = 3});
   in().update();
