@@ -879,7 +879,9 @@ TEST_F(SchoolDayScreen, EditingInPlaceMovesOnAndOverlaysFitTheirCells) {
   };
   for (const Cover& c : covers) {
     EXPECT_EQ(sdp::cells_covered(c.row, 300, c.editable), c.covered) << c.what;
-    if (c.covered && c.row) EXPECT_EQ(*c.covered, sdp::field_rect(c.row, 300, false, c.editable).has_value()) << c.what;
+    if (c.covered && c.row) {
+      EXPECT_EQ(*c.covered, sdp::field_rect(c.row, 300, false, c.editable).has_value()) << c.what;
+    }
   }
 }
 
