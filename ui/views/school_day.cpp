@@ -44,6 +44,17 @@ constexpr std::array<DayColumn, 5> DAY_COLUMNS{{{sdp::START, 70, "center"},
                                                 {sdp::LEVELS, 200, "w"}}};
 // The room a heading keeps clear beside its text, in design pixels.
 constexpr int HEADING_PAD = 16;
+// The data columns that field labels lie over (with the name in the tree column).
+constexpr std::array<std::string_view, 3> COVERED_COLUMNS{sdp::START, sdp::END, sdp::MINUTES};
+
+std::vector<std::string> covered_columns() { return {COVERED_COLUMNS.begin(), COVERED_COLUMNS.end()}; }
+
+// A data column's place among the values of a row.
+std::size_t column_index(std::string_view key) {
+  for (std::size_t i = 0; i < DAY_COLUMNS.size(); ++i)
+    if (DAY_COLUMNS[i].key == key) return i;
+  return DAY_COLUMNS.size();
+}
 
 tk::Widget day_frame(const tk::Widget& parent, int padx = 0, int pady = 0) {
   return tk::Widget::create(parent, "frame",
@@ -236,6 +247,9 @@ void SchoolDayView::build_table() {
                                       {"-foreground", TOKENS.text_muted},
                                       {"-relief", "flat"},
                                       {"-font", theme::font("body_bold").name()}});
+  // The cells' and headings' texts fill their boxes, so a least width in characters changes nothing
+  // drawn; without one, Tk does not measure a "0" for every cell on each redraw of the table.
+  for (const char* part : {".Cell", ".Heading"}) style.configure(name + part, {{"-width", ""}});
   // Listed with and without the focus, so that the selected row looks the same either way.
   style.map(name, "-background",
             std::vector<tk::Style::StateValue>{{"selected focus", tk::Obj(TOKENS.hover())},
@@ -293,7 +307,10 @@ void SchoolDayView::build_table() {
               return tk::Flow::Continue;
             }),
             tk::Bind::Add);
-  tree.bind("<<TreeviewSelect>>", [this](const tk::Event&) { refresh_preview(); }, tk::Bind::Add);
+  tree.bind("<<TreeviewSelect>>", [this](const tk::Event&) {
+    refresh_preview();
+    refresh_strips();
+  }, tk::Bind::Add);
   for (std::string_view key : {"<Return>", "<F2>"})
     tree.bind(key, tk::EventHandler([this](const tk::Event&) { return edit_selected(sdp::NAME); }));
   tree.bind("<Delete>", tk::EventHandler([this](const tk::Event&) {
@@ -462,14 +479,22 @@ void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Pr
   const std::optional<int> selected = selected_index();
   tree.delete_all();
   widgets::table_fit::clear(tree);
+  covered_.clear();
   const tk::Obj error_tags = tk::Obj::list({"error"});
   const tk::Obj break_tags = tk::Obj::list({"break"});
   const tk::Obj no_tags = tk::Obj::list({});
+  // While the day may be edited, rows come in with their editable cells empty: the labels laid over
+  // them show the texts, and the overlay pass gives the texts back to a row in view without labels.
+  const bool covered = presenter.blocked_reason().empty();
   for (const sdp::Line& line : presenter.lines(rows, problems)) {
-    tree.call("insert", {"", "end", "-id", line.item, "-text", line.name, "-image",
-                         (line.error ? error_image : blank_image).name(), "-values", tk::Obj::list_of(line.values),
+    std::vector<std::string> shown = line.values;
+    if (covered)
+      for (std::string_view column : COVERED_COLUMNS) shown[column_index(column)].clear();
+    tree.call("insert", {"", "end", "-id", line.item, "-text", covered ? std::string() : line.name, "-image",
+                         (line.error ? error_image : blank_image).name(), "-values", tk::Obj::list_of(shown),
                          "-tags", line.error ? error_tags : line.is_break ? break_tags : no_tags});
-    widgets::table_fit::set_row(tree, line.item, line.values);
+    widgets::table_fit::set_row(tree, line.item, line.values, covered ? covered_columns() : std::vector<std::string>{});
+    covered_[line.item] = covered;
   }
   schedule_overlays();
   if (selected && tree.exists_item(sdp::item_of(*selected))) {
@@ -693,16 +718,77 @@ void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& 
     fields_shown_.erase(it->first);
     it = fields.erase(it);
   }
+  for (auto it = field_strips.begin(); it != field_strips.end();) {
+    if (boxes.present.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second.exists()) it->second.destroy();
+    strips_shown_.erase(it->first);
+    it = field_strips.erase(it);
+  }
+  const std::vector<std::string> selected = tree.selection();
+  // The strips that move, with their new boxes: moved after the labels are set, in the order in
+  // which none passes over another on its way.
+  std::vector<std::pair<std::string, sdp::Rect>> moves;
+  bool upwards = false;
   for (const std::string& item : boxes.items) {
     const auto index = sdp::index_of(item);
     if (!index || static_cast<std::size_t>(*index) >= rows.size()) continue;
     const sd::Draft& row = rows[static_cast<std::size_t>(*index)];
-    for (std::string_view column : sdp::EDITABLE) {
+    cover_cells(item, presenter.field_text(row, *index, sdp::NAME),
+                sdp::cells_covered(boxes.cell(item, sdp::START), boxes.height, editable));
+    std::array<std::optional<sdp::Rect>, sdp::EDITABLE.size()> places;
+    std::optional<sdp::Rect> span;
+    for (std::size_t c = 0; c < sdp::EDITABLE.size(); ++c) {
+      const std::string_view column = sdp::EDITABLE[c];
+      places[c] = sdp::field_rect(editable ? boxes.cell(item, column) : std::nullopt, boxes.height, column == sdp::NAME,
+                                  editable);
+      if (!places[c]) continue;
+      if (!span) {
+        span = places[c];
+        continue;
+      }
+      const int right = std::max(span->x + span->width, places[c]->x + places[c]->width);
+      span->x = std::min(span->x, places[c]->x);
+      span->width = right - span->x;
+    }
+    auto strip = field_strips.find(item);
+    if (!span) {
+      for (std::string_view column : sdp::EDITABLE) {
+        const std::pair key{item, std::string(column)};
+        if (const auto found = fields.find(key); found != fields.end()) {
+          FieldShown& shown = fields_shown_[key];
+          if (shown.at) found->second.place_forget();
+          shown.at.reset();
+        }
+      }
+      if (strip != field_strips.end()) {
+        StripShown& shown = strips_shown_[item];
+        if (shown.at) strip->second.place_forget();
+        shown.at.reset();
+      }
+      continue;
+    }
+    const std::string& background =
+        std::find(selected.begin(), selected.end(), item) != selected.end() ? TOKENS.hover() : TOKENS.surface;
+    if (strip == field_strips.end()) {
+      tk::Widget made = tk::Widget::create(tree, "frame",
+                                           {{"-bg", background}, {"-bd", 0}, {"-highlightthickness", 0}});
+      forward_pointer(made);
+      strip = field_strips.emplace(item, made).first;
+      strips_shown_[item] = StripShown{std::nullopt, background};
+    }
+    StripShown& strip_shown = strips_shown_[item];
+    if (strip_shown.background != background) {
+      strip->second.configure("-bg", background);
+      strip_shown.background = background;
+    }
+    for (std::size_t c = 0; c < sdp::EDITABLE.size(); ++c) {
+      const std::string_view column = sdp::EDITABLE[c];
       const std::pair key{item, std::string(column)};
-      const auto place = sdp::field_rect(editable ? boxes.cell(item, column) : std::nullopt, boxes.height,
-                                         column == sdp::NAME, editable);
       auto found = fields.find(key);
-      if (!place) {
+      if (!places[c]) {
         if (found != fields.end()) {
           FieldShown& shown = fields_shown_[key];
           if (shown.at) found->second.place_forget();
@@ -710,37 +796,7 @@ void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& 
         }
         continue;
       }
-      if (found == fields.end()) {
-        tk::Widget label = tk::Widget::create(tree, "label",
-                                              {{"-bg", TOKENS.surface_alt},
-                                               {"-highlightthickness", 1},
-                                               {"-highlightbackground", TOKENS.border},
-                                               {"-highlightcolor", TOKENS.border},
-                                               {"-bd", 0},
-                                               {"-font", theme::font("body").name()},
-                                               {"-cursor", "xterm"},
-                                               {"-padx", px(4)},
-                                               {"-pady", 0},
-                                               {"-anchor", column == sdp::NAME ? "w" : "center"}});
-        label.bind("<Enter>", [label](const tk::Event&) {
-          label.configure({{"-highlightbackground", TOKENS.primary}, {"-bg", TOKENS.hover()}});
-        });
-        label.bind("<Leave>", [label](const tk::Event&) {
-          label.configure({{"-highlightbackground", TOKENS.border}, {"-bg", TOKENS.surface_alt}});
-        });
-        label.bind("<Button-1>", [this, key](const tk::Event&) {
-          if (tree.exists() && tree.exists_item(key.first))
-            if (const auto i = sdp::index_of(key.first)) edit(*i, key.second);
-        });
-        forward_to_tree(label);
-        label.bind("<Motion>", [this, label](const tk::Event& e) {
-          tk::Event moved = e;
-          moved.x = e.x + label.x();
-          moved.y = e.y + label.y();
-          on_motion(moved);
-        });
-        found = fields.emplace(key, label).first;
-      }
+      if (found == fields.end()) found = fields.emplace(key, make_field(strip->second, key)).first;
       const tk::Widget& label = found->second;
       FieldShown& shown = fields_shown_[key];
       const std::string& color = problems.contains(*index) ? TOKENS.danger : row.is_break ? TOKENS.text_muted : TOKENS.text;
@@ -750,12 +806,98 @@ void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& 
         shown.text = std::move(text);
         shown.color = color;
       }
-      if (shown.at != place) {
-        label.place({.x = place->x, .y = place->y, .width = place->width, .height = place->height});
-        shown.at = place;
+      // Within its strip: a label keeps its place there while the strip moves with the row.
+      const sdp::Rect inside{places[c]->x - span->x, 0, places[c]->width, places[c]->height};
+      if (shown.at != inside) {
+        label.place({.x = inside.x, .y = inside.y, .width = inside.width, .height = inside.height});
+        shown.at = inside;
       }
     }
+    if (strip_shown.at != span) {
+      if (strip_shown.at && span->y < strip_shown.at->y) upwards = true;
+      moves.emplace_back(item, *span);
+    }
   }
+  // Up the table from the top down, down it from the bottom up.
+  std::sort(moves.begin(), moves.end(), [upwards](const auto& a, const auto& b) {
+    return upwards ? a.second.y < b.second.y : a.second.y > b.second.y;
+  });
+  for (const auto& [item, at] : moves) {
+    field_strips.at(item).place({.x = at.x, .y = at.y, .width = at.width, .height = at.height});
+    strips_shown_[item].at = at;
+  }
+}
+
+tk::Widget SchoolDayView::make_field(const tk::Widget& strip, const std::pair<std::string, std::string>& key) {
+  tk::Widget label = tk::Widget::create(strip, "label",
+                                        {{"-bg", TOKENS.surface_alt},
+                                         {"-highlightthickness", 1},
+                                         {"-highlightbackground", TOKENS.border},
+                                         {"-highlightcolor", TOKENS.border},
+                                         {"-bd", 0},
+                                         {"-font", theme::font("body").name()},
+                                         {"-cursor", "xterm"},
+                                         {"-padx", px(4)},
+                                         {"-pady", 0},
+                                         {"-anchor", key.second == sdp::NAME ? "w" : "center"}});
+  label.bind("<Enter>", [label](const tk::Event&) {
+    label.configure({{"-highlightbackground", TOKENS.primary}, {"-bg", TOKENS.hover()}});
+  });
+  label.bind("<Leave>", [label](const tk::Event&) {
+    label.configure({{"-highlightbackground", TOKENS.border}, {"-bg", TOKENS.surface_alt}});
+  });
+  label.bind("<Button-1>", [this, key](const tk::Event&) {
+    if (tree.exists() && tree.exists_item(key.first))
+      if (const auto i = sdp::index_of(key.first)) edit(*i, key.second);
+  });
+  forward_to_tree(label);
+  label.bind("<Motion>", [this, label, strip](const tk::Event& e) {
+    tk::Event moved = e;
+    moved.x = e.x + label.x() + strip.x();
+    moved.y = e.y + label.y() + strip.y();
+    on_motion(moved);
+  });
+  return label;
+}
+
+void SchoolDayView::forward_pointer(const tk::Widget& strip) {
+  // The gaps between a row's labels show the row under them: the pointer there acts on the table.
+  forward_to_tree(strip);
+  for (const char* sequence : {"<ButtonPress-1>", "<ButtonRelease-1>", "<Motion>"}) {
+    const std::string type = sequence;
+    strip.bind(sequence, tk::EventHandler([this, strip, type](const tk::Event& e) {
+                 if (!tree.exists() || !strip.exists()) return tk::Flow::Break;
+                 tree.event_generate(type, {.x = e.x + strip.x(),
+                                            .y = e.y + strip.y(),
+                                            .x_root = e.x_root,
+                                            .y_root = e.y_root,
+                                            .button = type == "<Motion>" ? std::nullopt : std::optional<int>(1),
+                                            .state = e.state,
+                                            .time = e.time});
+                 return tk::Flow::Break;
+               }));
+  }
+}
+
+void SchoolDayView::refresh_strips() {
+  if (!tree.exists()) return;
+  const std::vector<std::string> selected = tree.selection();
+  for (auto& [item, strip] : field_strips) {
+    const std::string& background =
+        std::find(selected.begin(), selected.end(), item) != selected.end() ? TOKENS.hover() : TOKENS.surface;
+    StripShown& shown = strips_shown_[item];
+    if (shown.background == background || !strip.exists()) continue;
+    strip.configure("-bg", background);
+    shown.background = background;
+  }
+}
+
+void SchoolDayView::cover_cells(const std::string& item, const std::string& name, std::optional<bool> covered) {
+  auto known = covered_.find(item);
+  if (!covered || known == covered_.end() || known->second == *covered) return;
+  widgets::table_fit::cover(tree, item, *covered ? covered_columns() : std::vector<std::string>{});
+  tree.call("item", {item, "-text", *covered ? std::string() : name});
+  known->second = *covered;
 }
 
 void SchoolDayView::place_break_checks(const std::vector<sd::Draft>& rows, PassBoxes& boxes, bool blocked_now) {

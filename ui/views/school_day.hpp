@@ -109,6 +109,9 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // item -> (box, its variable).
   std::map<std::pair<std::string, std::string>, tk::Widget> fields;
   std::map<std::string, std::pair<tk::Widget, tk::Variable>> break_checks;
+  // The strip each row's field labels stand on, item -> strip, in the row's colour: a scroll step
+  // moves one window per row, and the labels on it are not redrawn.
+  std::map<std::string, tk::Widget> field_strips;
   // The levels menu posted last (kept until the next one) and its variables, in menu order.
   tk::Menu last_menu;
   std::vector<std::pair<core::Level, tk::Variable>> level_vars;
@@ -181,6 +184,13 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   class PassBoxes;
   void place_fields(const std::vector<core::school_day::Draft>& rows, PassBoxes& boxes, bool editable);
   void place_break_checks(const std::vector<core::school_day::Draft>& rows, PassBoxes& boxes, bool blocked_now);
+  // A field label on a row's strip, and the pointer on a strip's gaps passed to the table.
+  tk::Widget make_field(const tk::Widget& strip, const std::pair<std::string, std::string>& key);
+  void forward_pointer(const tk::Widget& strip);
+  // The strips in the colour of their rows, after a change of the selection.
+  void refresh_strips();
+  // Leaves a row's editable cells empty in the table (covered) or shows their texts; none leaves them.
+  void cover_cells(const std::string& item, const std::string& name, std::optional<bool> covered);
   std::optional<school_day::Rect> cell_box(const std::string& item, std::string_view column) const;
   // The wheel and the pointer over an overlay go to the table underneath.
   void forward_to_tree(const tk::Widget& overlay);
@@ -202,14 +212,21 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // What each overlay was last given, so that a pass after a scroll step only moves them.
   struct FieldShown {
     std::string text, color;
-    std::optional<school_day::Rect> at;
+    std::optional<school_day::Rect> at;  // the label's box on its row's strip
   };
   struct CheckShown {
     bool ticked = false, disabled = false;
     std::optional<std::pair<int, int>> at;
   };
+  struct StripShown {
+    std::optional<school_day::Rect> at;
+    std::string background;
+  };
   std::map<std::pair<std::string, std::string>, FieldShown> fields_shown_;
+  std::map<std::string, StripShown> strips_shown_;
   std::map<std::string, CheckShown> checks_shown_;
+  // Item -> whether the table leaves its editable cells empty (field labels lie over them).
+  std::map<std::string, bool> covered_;
   std::optional<school_day::Cell> editing_;
 };
 

@@ -324,6 +324,13 @@ std::optional<std::pair<int, int>> check_centre(const std::optional<Rect>& box, 
   return std::pair{box->x + box->width / 2, box->y + box->height / 2};
 }
 
+std::optional<bool> cells_covered(const std::optional<Rect>& row_box, int tree_height, bool editable) {
+  if (!editable) return false;
+  if (!row_box) return std::nullopt;
+  // The same rule as the labels': every editable column's label shows or none does.
+  return field_rect(row_box, tree_height, false, true).has_value();
+}
+
 std::string SchoolDayPresenter::field_text(const Draft& row, int index, std::string_view column) const {
   if (column == NAME) return row_name(row);
   if (column == MINUTES) return minutes_text(row, index);

@@ -193,6 +193,12 @@ struct Rect {
 std::optional<Rect> field_rect(const std::optional<Rect>& box, int tree_height, bool name_column, bool editable);
 // The centre of a break box over its cell, or none (unmapped) unless the whole cell is inside.
 std::optional<std::pair<int, int>> check_centre(const std::optional<Rect>& box, int tree_height);
+// Whether the table itself leaves a row's editable cells empty, given the row's box as the table
+// reports it (none: out of view): empty where field labels lie over them (the labels show the
+// texts, so the table neither measures nor draws them on every scroll step), shown where the row
+// is in view without labels, and as they are (none) out of view while the day may be edited. While
+// it may not, no labels show and every row shows its texts.
+std::optional<bool> cells_covered(const std::optional<Rect>& row_box, int tree_height, bool editable);
 
 // What a click on a day box came to.
 struct DayToggle {

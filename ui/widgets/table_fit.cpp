@@ -13,10 +13,15 @@ namespace ui::widgets::table_fit {
 
 namespace {
 
+struct Row {
+  std::vector<std::string> values;
+  std::vector<std::string> covered;  // columns shown empty
+};
+
 struct State {
   tk::Treeview tree;
   std::string font;
-  std::map<std::string, std::vector<std::string>> rows;
+  std::map<std::string, Row> rows;
 };
 
 // By widget path; the table's bindings hold the state, so it goes with the table.
@@ -36,14 +41,28 @@ std::shared_ptr<State> state_of(const tk::Treeview& tree) {
 
 std::vector<std::string> columns_of(const tk::Treeview& tree) { return tree.cget("-columns").to_strings(); }
 
-void fit_row(const State& s, const std::vector<std::string>& columns, const std::vector<int>& rooms,
-             const tk::Font& font, const std::string& item, const std::vector<std::string>& values) {
-  if (!s.tree.exists_item(item)) return;
+bool fit_row(const State& s, const std::vector<std::string>& columns, const std::vector<int>& rooms,
+             const tk::Font& font, const std::string& item, const Row& row) {
+  if (!s.tree.exists_item(item)) return false;
   const std::string ellipsis = core::i18n::t("format.ellipsis");
-  for (std::size_t c = 0; c < values.size() && c < columns.size(); ++c) {
-    const std::string shown = rooms[c] > 0 ? elide_right(values[c], font, rooms[c], ellipsis) : values[c];
-    if (s.tree.call("set", {item, columns[c]}).str() != shown) s.tree.call("set", {item, columns[c], shown});
+  bool changed = false;
+  for (std::size_t c = 0; c < row.values.size() && c < columns.size(); ++c) {
+    const bool hidden = std::find(row.covered.begin(), row.covered.end(), columns[c]) != row.covered.end();
+    const std::string& whole = row.values[c];
+    const std::string shown = hidden ? std::string() : rooms[c] > 0 ? elide_right(whole, font, rooms[c], ellipsis) : whole;
+    if (s.tree.call("set", {item, columns[c]}).str() != shown) {
+      s.tree.call("set", {item, columns[c], shown});
+      changed = true;
+    }
   }
+  return changed;
+}
+
+std::vector<int> rooms_of(const tk::Treeview& tree, const std::vector<std::string>& columns) {
+  std::vector<int> rooms;
+  for (const std::string& c : columns)
+    rooms.push_back(static_cast<int>(tree.call("column", {c, "-width"}).to_int()) - theme::px(CELL_INSET));
+  return rooms;
 }
 
 void fit_rows(const State& s);
@@ -59,11 +78,9 @@ void fit(const State& s) {
 
 void fit_rows(const State& s) {
   const std::vector<std::string> columns = columns_of(s.tree);
-  std::vector<int> rooms;
-  for (const std::string& c : columns)
-    rooms.push_back(static_cast<int>(s.tree.call("column", {c, "-width"}).to_int()) - theme::px(CELL_INSET));
+  const std::vector<int> rooms = rooms_of(s.tree, columns);
   const tk::Font font = tk::Font::named(s.tree.interp(), s.font);
-  for (const auto& [item, values] : s.rows) fit_row(s, columns, rooms, font, item, values);
+  for (const auto& [item, row] : s.rows) fit_row(s, columns, rooms, font, item, row);
 }
 
 }  // namespace
@@ -77,15 +94,24 @@ void watch(const tk::Treeview& tree, const std::string& font_name) {
   tree.bind("<ButtonRelease-1>", [state](const tk::Event&) { fit(*state); }, tk::Bind::Add);
 }
 
-void set_row(const tk::Treeview& tree, const std::string& item, std::vector<std::string> values) {
+void set_row(const tk::Treeview& tree, const std::string& item, std::vector<std::string> values,
+             std::vector<std::string> covered) {
   const auto state = state_of(tree);
   if (!state) return;
-  auto& row = state->rows[item] = std::move(values);
+  const Row& row = state->rows[item] = Row{std::move(values), std::move(covered)};
   const std::vector<std::string> columns = columns_of(tree);
-  std::vector<int> rooms;
-  for (const std::string& c : columns)
-    rooms.push_back(static_cast<int>(tree.call("column", {c, "-width"}).to_int()) - theme::px(CELL_INSET));
-  fit_row(*state, columns, rooms, tk::Font::named(tree.interp(), state->font), item, row);
+  fit_row(*state, columns, rooms_of(tree, columns), tk::Font::named(tree.interp(), state->font), item, row);
+}
+
+bool cover(const tk::Treeview& tree, const std::string& item, std::vector<std::string> covered) {
+  const auto state = state_of(tree);
+  if (!state) return false;
+  const auto found = state->rows.find(item);
+  if (found == state->rows.end()) return false;
+  found->second.covered = std::move(covered);
+  const std::vector<std::string> columns = columns_of(tree);
+  return fit_row(*state, columns, rooms_of(tree, columns), tk::Font::named(tree.interp(), state->font), item,
+                 found->second);
 }
 
 void clear(const tk::Treeview& tree) {
@@ -100,7 +126,7 @@ std::string full_text(const tk::Treeview& tree, const std::string& item, const s
   const std::vector<std::string> columns = columns_of(tree);
   const auto at = std::find(columns.begin(), columns.end(), column);
   const auto index = static_cast<std::size_t>(at - columns.begin());
-  return at == columns.end() || index >= row->second.size() ? std::string() : row->second[index];
+  return at == columns.end() || index >= row->second.values.size() ? std::string() : row->second.values[index];
 }
 
 void refit(const tk::Treeview& tree) {

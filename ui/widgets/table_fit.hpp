@@ -16,8 +16,13 @@ inline constexpr int HEADING_PAD = 16;
 // Makes the table fit its cells from now on, measured in the named font; once per table.
 void watch(const tk::Treeview& tree, const std::string& font_name);
 // Records the whole texts of a row's data columns, in the order of the table's columns, and shows
-// them fitted; a table not watched is left as it is.
-void set_row(const tk::Treeview& tree, const std::string& item, std::vector<std::string> values);
+// them fitted; the columns named in `covered` show empty (widgets laid over them show the texts,
+// and the table then neither measures nor draws them). A table not watched is left as it is.
+void set_row(const tk::Treeview& tree, const std::string& item, std::vector<std::string> values,
+             std::vector<std::string> covered = {});
+// Shows the named data columns of a known row empty and its other columns fitted, the whole texts
+// kept; true when the row's cells changed.
+bool cover(const tk::Treeview& tree, const std::string& item, std::vector<std::string> covered);
 // Forgets the rows (after the table was emptied).
 void clear(const tk::Treeview& tree);
 // The whole text of a cell, "" for a row or column it does not know.

@@ -861,6 +861,28 @@ TEST_F(SchoolDayScreen, EditingInPlaceMovesOnAndOverlaysFitTheirCells) {
   for (const Place& p : places) EXPECT_EQ(sdp::field_rect(p.box, 300, p.name, p.editable), p.label) << p.what;
   EXPECT_EQ(sdp::check_centre(sdp::Rect{400, 48, 70, 25}, 300), (std::pair{435, 60}));
   EXPECT_EQ(sdp::check_centre(sdp::Rect{400, 280, 70, 24}, 300), std::nullopt);
+
+  // The table's own texts give way to the labels exactly where the labels show.
+  struct Cover {
+    const char* what;
+    std::optional<sdp::Rect> row;
+    bool editable;
+    std::optional<bool> covered;
+  };
+  const Cover covers[] = {
+      {"a row in view", sdp::Rect{0, 48, 600, 24}, true, true},
+      {"a row cut with room for its labels", sdp::Rect{0, 280, 600, 24}, true, true},
+      {"a row cut too short for labels", sdp::Rect{0, 286, 600, 24}, true, false},
+      {"out of view", std::nullopt, true, std::nullopt},
+      {"blocked, in view", sdp::Rect{0, 48, 600, 24}, false, false},
+      {"blocked, out of view", std::nullopt, false, false},
+  };
+  for (const Cover& c : covers) {
+    EXPECT_EQ(sdp::cells_covered(c.row, 300, c.editable), c.covered) << c.what;
+    if (c.covered && c.row) {
+      EXPECT_EQ(*c.covered, sdp::field_rect(c.row, 300, false, c.editable).has_value()) << c.what;
+    }
+  }
 }
 
 }  // namespace school_day_presenter_test

@@ -123,6 +123,12 @@ class SchoolDayTest : public gui_test::GuiTest {
       out.push_back(static_cast<int>(day->tree.column_cget(key, "-width").to_int()));
     return out;
   }
+  // What a cell shows: the field label laid over it, or else the table's own text.
+  std::string shown(const std::string& item, const std::string& column) {
+    const auto label = day->fields.find({item, column});
+    if (label != day->fields.end() && label->second.managed()) return label->second.cget_str("-text");
+    return column == "name" ? day->tree.item_cget(item, "-text").str() : day->tree.call("set", {item, column}).str();
+  }
   // The centre of a cell in tree coordinates.
   std::pair<int, int> cell_centre(const std::string& item, const std::string& column) {
     const auto box = day->tree.call("bbox", {item, column}).to_strings();
@@ -196,8 +202,10 @@ TEST_F(SchoolDayTest, TheTableShowsWhatTheToolPrintsAndMarksProblems) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string item = rows[i]["item"];
     EXPECT_EQ(items()[i], item);
-    EXPECT_EQ(day->tree.item_cget(item, "-text").str(), rows[i]["name"]);
-    const auto values = day->tree.item_cget(item, "-values").to_strings();
+    ASSERT_TRUE(day->tree.call("bbox", {item}).to_strings().size() == 4) << item << " out of view";
+    std::vector<std::string> values;
+    for (const char* column : {"start", "end", "minutes", "break", "levels"}) values.push_back(shown(item, column));
+    EXPECT_EQ(shown(item, "name"), rows[i]["name"]);
     EXPECT_EQ(values, (std::vector<std::string>{rows[i]["start"], rows[i]["end"], rows[i]["minutes"], "",
                                                 rows[i]["levels"]}));
     std::vector<std::string> tags;
@@ -469,6 +477,13 @@ class SchoolDayEditing : public SchoolDayTest {
     for (std::size_t i = 0; i + 1 < words.size(); i += 2) out[words[i]] = words[i + 1];
     return out;
   }
+  // Where a field label lies in the table: its place on its row's strip, and the strip's in the table.
+  ui::views::school_day::Rect placed(const tk::Widget& label) {
+    const auto on_strip = place_info(label);
+    const auto strip = place_info(label.parent());
+    return {std::stoi(strip.at("-x")) + std::stoi(on_strip.at("-x")), std::stoi(strip.at("-y")) + std::stoi(on_strip.at("-y")),
+            std::stoi(on_strip.at("-width")), std::stoi(on_strip.at("-height"))};
+  }
   std::optional<ui::views::school_day::Rect> box(const std::string& item, const std::string& column) {
     const auto b = day->tree.call("bbox", {item, column == "name" ? std::string("#0") : column}).to_strings();
     if (b.size() != 4) return std::nullopt;
@@ -547,19 +562,15 @@ TEST_F(SchoolDayEditing, OverlaysFitTheirCellsFollowTheScrollAndGiveWayWhileSolv
   open(long_day(30));
   in().update();
   const int height = day->tree.height();
-  int placed = 0;
+  int shown = 0;
   for (const auto& [key, label] : day->fields) {
     const auto want = ui::views::school_day::field_rect(box(key.first, key.second), height, key.second == "name", true);
     EXPECT_EQ(label.managed(), want.has_value()) << key.first << " " << key.second;
     if (!want || !label.managed()) continue;
-    ++placed;
-    const auto info = place_info(label);
-    EXPECT_EQ(info.at("-x"), std::to_string(want->x));
-    EXPECT_EQ(info.at("-y"), std::to_string(want->y));
-    EXPECT_EQ(info.at("-width"), std::to_string(want->width));
-    EXPECT_EQ(info.at("-height"), std::to_string(want->height));
+    ++shown;
+    EXPECT_EQ(placed(label), *want) << key.first << " " << key.second;
   }
-  EXPECT_GT(placed, 20);
+  EXPECT_GT(shown, 20);
   for (const auto& [item, check] : day->break_checks) {
     const auto cell = box(item, "break");
     const bool whole = cell && cell->y + cell->height <= height;
@@ -577,9 +588,20 @@ TEST_F(SchoolDayEditing, OverlaysFitTheirCellsFollowTheScrollAndGiveWayWhileSolv
     EXPECT_FALSE(day->break_checks.at(cut).first.managed());
     const auto label = day->fields.find({cut, "start"});
     if (label != day->fields.end() && label->second.managed()) {
-      EXPECT_LT(std::stoi(place_info(label->second).at("-height")), box(cut, "start")->height - 4);
+      EXPECT_LT(placed(label->second).height, box(cut, "start")->height - 4);
     }
   }
+
+  // A row's labels stand on a strip in the row's colour; a press in the gap between two labels
+  // selects the row, as it does on the table.
+  const tk::Widget strip = day->field_strips.at("r3");
+  EXPECT_EQ(strip.cget_str("-bg"), TOKENS.surface);
+  const int gap = std::stoi(place_info(day->fields.at({"r3", "start"})).at("-x")) - 2;
+  strip.event_generate("<ButtonPress-1>", {.x = gap, .y = 4, .button = 1});
+  strip.event_generate("<ButtonRelease-1>", {.x = gap, .y = 4, .button = 1});
+  in().update();
+  EXPECT_EQ(day->tree.selection(), std::vector<std::string>{"r3"});
+  EXPECT_EQ(strip.cget_str("-bg"), TOKENS.hover());
 
   const std::string first_path = day->fields.at({"r0", "name"}).path();
   day->tree.call("yview", {"scroll", 1, "units"});
@@ -596,6 +618,65 @@ TEST_F(SchoolDayEditing, OverlaysFitTheirCellsFollowTheScrollAndGiveWayWhileSolv
   for (const auto& [item, check] : day->break_checks) EXPECT_TRUE(check.first.instate("disabled")) << item;
   EXPECT_FALSE(day->toggle_break("r0"));
   project.end_solve();
+}
+
+TEST_F(SchoolDayEditing, TheTableDrawsNoTextUnderTheLabelsAndEveryTextWhereNoneLie) {
+  open(long_day(30));
+  in().update();
+  const std::vector<sd::Draft> rows = day->presenter.rows();
+  // Every editable cell of a row in view shows its text once: in its label, or in the table where
+  // no label lies; the table's own text is gone under a label.
+  const auto each_cell_once = [&](const std::string& when) {
+    int in_view = 0;
+    for (const std::string& item : items()) {
+      if (!box(item, "start")) continue;
+      ++in_view;
+      const int index = *ui::views::school_day::index_of(item);
+      for (const char* column : {"name", "start", "end", "minutes"}) {
+        const auto label = day->fields.find({item, column});
+        const bool labelled = label != day->fields.end() && label->second.managed();
+        const std::string own =
+            std::string_view(column) == "name" ? day->tree.item_cget(item, "-text").str() : day->tree.call("set", {item, column}).str();
+        const std::string text = day->presenter.field_text(rows[static_cast<std::size_t>(index)], index, column);
+        EXPECT_EQ(own, labelled ? std::string() : text) << when << ": " << item << " " << column;
+        if (labelled) EXPECT_EQ(label->second.cget_str("-text"), text) << when << ": " << item << " " << column;
+      }
+    }
+    EXPECT_GT(in_view, 10) << when;
+  };
+  each_cell_once("opened");
+
+  // A height that leaves the last row in view too short for its labels: the table shows its texts.
+  std::string cut;
+  for (int height = 768; height > 700 && cut.empty(); --height) {
+    window.set_geometry("1366x" + std::to_string(height) + "+0+0");
+    in().update();
+    for (const std::string& item : items())
+      if (const auto b = box(item, "start"); b && b->y + b->height > day->tree.height() &&
+                                             day->tree.height() - b->y - 2 < ui::theme::px(14))
+        cut = item;
+  }
+  ASSERT_FALSE(cut.empty());
+  EXPECT_FALSE(day->fields.at({cut, "start"}).managed());
+  EXPECT_EQ(day->tree.call("set", {cut, "start"}).str(), rows[static_cast<std::size_t>(*ui::views::school_day::index_of(cut))].start);
+  each_cell_once("a row cut short");
+  for (const auto& [units, when] : {std::pair{1, "one step down"}, std::pair{5, "five steps down"}, std::pair{-6, "six up"}}) {
+    day->tree.call("yview", {"scroll", units, "units"});
+    in().update_idletasks();
+    each_cell_once(when);
+  }
+
+  // While the day may not be edited no labels show, and every row holds its texts, in view or not.
+  project.begin_solve();
+  in().update();
+  for (const std::string& item : items()) {
+    const int index = *ui::views::school_day::index_of(item);
+    EXPECT_EQ(day->tree.item_cget(item, "-text").str(), day->presenter.field_text(rows[static_cast<std::size_t>(index)], index, "name"));
+    EXPECT_EQ(day->tree.call("set", {item, "end"}).str(), rows[static_cast<std::size_t>(index)].end) << item;
+  }
+  project.end_solve();
+  in().update();
+  each_cell_once("after the solve");
 }
 
 TEST_F(SchoolDayEditing, ClicksToggleBreaksPostTheLevelsMenuAndTheWheelPassesOverlays) {
@@ -640,7 +721,7 @@ TEST_F(SchoolDayEditing, ClicksToggleBreaksPostTheLevelsMenuAndTheWheelPassesOve
   const auto want = ui::views::school_day::field_rect(box("r2", "start"), day->tree.height(), false, true);
   EXPECT_EQ(label.managed(), want.has_value());
   if (want) {
-    EXPECT_EQ(place_info(label).at("-y"), std::to_string(want->y));
+    EXPECT_EQ(placed(label).y, want->y);
   }
   label.event_generate("<Button-4>", {.x = 3, .y = 3});
   in().update();

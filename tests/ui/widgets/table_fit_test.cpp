@@ -40,6 +40,35 @@ TEST_F(KitTest, TableCellsAreCutToTheirColumnAndWholeAgainWhenItWidens) {
   EXPECT_EQ(tf::full_text(tree, item, "state"), "");
 }
 
+TEST_F(KitTest, CoveredCellsStayEmptyThroughARefitAndComeBackFitted) {
+  tk::Treeview tree = tk::Treeview::create(top, {{"-columns", tk::Obj::list({"start", "note"})}, {"-show", "headings"}});
+  tree.column("start", {{"-width", 60}, {"-stretch", false}});
+  tree.column("note", {{"-width", 80}, {"-stretch", false}});
+  tree.pack();
+  tf::watch(tree, "TkDefaultFont");
+  const std::string note = "A note far longer than its column";
+  const std::string item = tree.insert("", -1, "", {"", ""});
+  tf::set_row(tree, item, {"08:00", note}, {"start"});
+  const auto cells = [&] { return tree.item_cget(item, "-values").to_strings(); };
+  const std::string cut = cells().at(1);
+  EXPECT_EQ(cells().at(0), "");
+  EXPECT_TRUE(cut.ends_with("\u2026")) << cut;
+  EXPECT_EQ(tf::full_text(tree, item, "start"), "08:00");
+
+  // A change of width fits the shown cells again and leaves the covered one empty.
+  tree.column("note", {{"-width", 400}});
+  tf::refit(tree);
+  EXPECT_EQ(cells(), (std::vector<std::string>{"", note}));
+
+  EXPECT_TRUE(tf::cover(tree, item, {}));
+  EXPECT_EQ(cells(), (std::vector<std::string>{"08:00", note}));
+  EXPECT_FALSE(tf::cover(tree, item, {}));
+  EXPECT_TRUE(tf::cover(tree, item, {"start", "note"}));
+  EXPECT_EQ(cells(), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(tf::full_text(tree, item, "note"), note);
+  EXPECT_FALSE(tf::cover(tree, "no such row", {}));
+}
+
 TEST_F(KitTest, TableColumnsWidenToTheirHeadingsOnly) {
   tk::Treeview tree = tk::Treeview::create(top, {{"-columns", tk::Obj::list({"minutes", "levels"})}, {"-show", "headings"}});
   tree.column("minutes", {{"-width", 20}, {"-minwidth", 10}});
