@@ -480,8 +480,9 @@ void Project::rerun_audit() {
 void Project::audit_before_solve() {
   require_open();
   if (report_ && audited_ && *audited_ == marker()) {
+    // What the last refresh newly displaced was reported then; nothing a screen shows depends on it.
     last_displaced_.clear();
-    notify({AUDIT, SOLUTION});
+    notify({AUDIT_KEPT});
     return;
   }
   rerun_audit();

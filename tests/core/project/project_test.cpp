@@ -197,7 +197,7 @@ TEST_F(ProjectTest, PlacementsThatNoLongerFitAreDisplacedWithTheirReason) {
   p.audit_before_solve();
   EXPECT_EQ(p.state(), state);
   EXPECT_TRUE(p.last_displaced().empty());
-  EXPECT_EQ(rec.calls.back(), kinds({AUDIT, SOLUTION}));
+  EXPECT_EQ(rec.calls.back(), kinds({AUDIT_KEPT}));
   // The seed lock changes the meta: the audit runs again (a new state).
   p.set_seed_locked(!p.meta()->seed_locked);
   p.audit_before_solve();
@@ -464,9 +464,10 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
       {"open", [&] { p.open(path); }, opened},
       {"reload", [&] { p.reload(); }, opened},
       {"rerun_audit", [&] { p.rerun_audit(); }, kinds({AUDIT, SOLUTION})},
-      {"audit_before_solve", [&] { p.audit_before_solve(); }, kinds({AUDIT, SOLUTION})},
+      {"audit_before_solve unchanged", [&] { p.audit_before_solve(); }, kinds({AUDIT_KEPT})},
       {"set_seed_locked", [&] { p.set_seed_locked(!p.meta()->seed_locked); }, kinds({META, DIRTY})},
       {"set_seed_locked unchanged", [&] { p.set_seed_locked(p.meta()->seed_locked); }, std::nullopt},
+      {"audit_before_solve after a change", [&] { p.audit_before_solve(); }, kinds({AUDIT, SOLUTION})},
       {"set_print_option", [&] { p.set_print_option("print_footer", false); }, kinds({META, DIRTY})},
       {"set_print_option unchanged", [&] { p.set_print_option("print_footer", false); }, std::nullopt},
       {"set_guide", [&] { p.set_guide({{"step", "2"}}); }, std::nullopt},
