@@ -220,6 +220,7 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_trial(const tk::Wi
 // ---- refreshing ----------------------------------------------------------------------------------
 
 void ConstraintsView::reload() {
+  model_.refresh_owed = false;
   const cp::FlagGuard loading(model_.loading);
   const cp::RulesState state = model_.state();
   for (const auto& limit : state.limits) {
@@ -262,6 +263,10 @@ void ConstraintsView::retranslate() {
 void ConstraintsView::on_project(const pj::Changes& changes) {
   if (!frame_.exists()) return;
   if (model_.notified(changes)) reload();
+}
+
+void ConstraintsView::on_show() {
+  if (frame_.exists() && model_.shown()) reload();
 }
 
 bool ConstraintsView::handle_key(const std::string& key) {

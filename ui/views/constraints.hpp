@@ -36,6 +36,8 @@ class ConstraintsView : public tk::Object, public Translatable, public std::enab
   void retranslate() override;
   // The project's listener.
   void on_project(const core::project::Changes& changes);
+  // The tab shows: draws what changed while it did not.
+  void on_show();
   // "undo" and "redo" while this tab is current; true when a change was undone or redone.
   bool handle_key(const std::string& key);
 

@@ -1,5 +1,6 @@
 #include "ui/views/constraints_screen.hpp"
 
+#include "ui/shell/navigation.hpp"
 #include "ui/views/constraints.hpp"
 
 namespace ui::views {
@@ -31,6 +32,9 @@ class ConstraintsScreen : public app::Screen, public constraints_presenter::Rule
   void retranslate() override {
     if (auto v = view_.lock()) v->retranslate();
   }
+  void on_show() override {
+    if (auto v = view_.lock()) v->on_show();
+  }
   bool handle_key(const std::string& key) override {
     auto v = view_.lock();
     return v && v->handle_key(key);
@@ -45,6 +49,9 @@ class ConstraintsScreen : public app::Screen, public constraints_presenter::Rule
     return app_.solver->start(std::move(done));
   }
   void stop_solver() override { app_.stop_solver(); }
+  bool rules_in_view() const override {
+    return app_.current_tab() == std::optional<std::string>(std::string(navigation::CONSTRAINTS));
+  }
 
  private:
   app::App& app_;
