@@ -14,6 +14,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/solver/manual_edit.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
@@ -134,6 +135,29 @@ TEST_F(ProjectTest, ListenersMadeLateAtAPlaceAreCalledThereAndCanBeToldTheChange
   calls.clear();
   p.close();
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "late 1", "late 2", "last", "after"}));
+}
+
+// A block lasts its lesson's block length: L3's one block of two periods counts two, placed or not.
+TEST_F(ProjectTest, PeriodsCountEachBlockAtItsLessonsLength) {
+  const auto path = project_fixture::write_school(
+      dir / "long.pelantro.xlsx", {{"L1#1", "mon", "P1", "R1"}, {"L3#1", "tue", "P2", "R1"}}, false, [](auto& b) {
+        b.row("lessons", 4, {{"lesson_id", S("L3")}, {"section_id", S("A")}, {"subject_id", S("LEN")},
+                             {"teacher_id", S("T2")}, {"weekly_periods", I(2)}, {"block_length", I(2)},
+                             {"is_split", S("No")}});
+      });
+  Project p;
+  p.open(path);
+  ASSERT_NE(p.state(), nullptr);
+  ASSERT_TRUE(p.displaced().empty());
+  EXPECT_EQ(p.total_blocks(), 4);
+  EXPECT_EQ(p.placed_blocks(), 2);
+  EXPECT_EQ(p.total_periods(), 5);
+  EXPECT_EQ(p.placed_periods(), 3);
+  // Without the long block in place, the periods placed drop by two.
+  const auto off = core::manual_edit::unassign_action("L3#1", [&](const std::string& id) { return p.snapshot(id); });
+  ASSERT_TRUE(off);
+  ASSERT_TRUE(p.apply_edit(*off).empty());
+  EXPECT_EQ(p.placed_periods(), 1);
 }
 
 TEST_F(ProjectTest, OpensAWorkbookWithItsAuditStateFiguresAndOneActivityEntry) {
