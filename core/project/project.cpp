@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/audit/audit_source.hpp"
 #include "core/audit/excel_auditor.hpp"
@@ -246,20 +248,37 @@ std::int64_t Project::placed_blocks() const {
 
 std::int64_t Project::total_periods() const {
   if (!state_) return 0;
+  // What the lessons' blocks add up to, worked out without making the blocks.
   std::int64_t total = 0;
-  for (const auto& block : result_->data.blocks()) total += block.duration;
+  for (const auto& lesson : result_->data.lessons)
+    if (const std::int64_t n = lesson->block_count(); n > 0) total += n * lesson->block_length;
   return total;
 }
 
 std::int64_t Project::placed_periods() const {
   if (!state_) return 0;
-  std::unordered_map<std::string, std::int64_t> duration;
-  for (const auto& block : result_->data.blocks()) duration.emplace(block.id, block.duration);
+  // A block "<lesson id>#<index>" lasts its lesson's block length; of several lessons with one id,
+  // the first that has that many blocks. A placement of no known block counts one period.
+  std::unordered_map<std::string_view, std::vector<const Lesson*>> lessons;
+  for (const auto& lesson : result_->data.lessons) lessons[lesson->id].push_back(lesson.get());
+  const auto length = [&](std::string_view block_id) -> std::int64_t {
+    const auto mark = block_id.rfind('#');
+    if (mark == std::string_view::npos) return 1;
+    const std::string_view digits = block_id.substr(mark + 1);
+    if (digits.empty() || digits.size() > 18 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return 1;
+    std::int64_t index = 0;
+    for (const char c : digits) index = index * 10 + (c - '0');
+    const auto found = lessons.find(block_id.substr(0, mark));
+    if (found == lessons.end()) return 1;
+    for (const Lesson* lesson : found->second)
+      if (index <= lesson->block_count()) return lesson->block_length;
+    return 1;
+  };
   std::int64_t total = 0;
-  for (const auto& p : placements()) {
-    const auto it = duration.find(p->block_id);
-    total += it == duration.end() ? 1 : it->second;
-  }
+  for (const auto& p : result_->data.placements)
+    if (!contains_record(displaced_, p)) total += length(p->block_id);
   return total;
 }
 
@@ -492,8 +511,9 @@ void Project::rerun_audit() {
 void Project::audit_before_solve() {
   require_open();
   if (report_ && audited_ && *audited_ == marker()) {
+    // What the last refresh newly displaced was reported then; nothing a screen shows depends on it.
     last_displaced_.clear();
-    notify({AUDIT, SOLUTION});
+    notify({AUDIT_KEPT});
     return;
   }
   rerun_audit();

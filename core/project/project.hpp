@@ -61,6 +61,9 @@ inline constexpr std::string_view SOLVER = "solver";          // a solver run be
 inline constexpr std::string_view ACTIVITY = "activity";      // the activity log changed
 inline constexpr std::string_view PLACEMENTS = "placements";  // a manual edit, undo or redo moved blocks
 inline constexpr std::string_view SAVED = "saved";            // the document was written to its file (save, save as)
+// The audit before a solver run found the document as last audited: the findings, the state and
+// the timetable in force stand as they are. Told alone; nothing changed.
+inline constexpr std::string_view AUDIT_KEPT = "audit_kept";
 // Every kind that opening a workbook tells.
 inline constexpr std::array<std::string_view, 7> OPENED{FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY};
 
@@ -307,7 +310,8 @@ class Project {
   void open_demo(std::string_view demo_id, std::string_view language);
   void close();
   void rerun_audit();
-  // Audits again unless nothing changed since the last refresh; notifies AUDIT and SOLUTION.
+  // Audits again unless nothing changed since the last refresh, and notifies AUDIT and SOLUTION;
+  // when nothing changed, the last audit stands and only AUDIT_KEPT is told.
   void audit_before_solve();
 
   // ---- saving ----

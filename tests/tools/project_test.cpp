@@ -37,10 +37,11 @@ TEST(DevProjectSlow, OpensSolvesAndSavesAWorkbook) {
   EXPECT_EQ(solved["placed_blocks"], 3);
   EXPECT_EQ(solved["meta"]["seed"], 11);
   EXPECT_EQ(solved["run"]["fingerprint"], solved["run_fingerprint"]);
-  // The save reads back the school held in memory, so it tells only of the meta and the state.
+  // The audit before the run finds nothing changed; the save reads back the school held in memory,
+  // so it tells only of the meta and the state.
   const Json expected_notifications = Json::parse(R"([
     ["activity","audit","data","dirty","file","meta","solution"],
-    ["audit","solution"],
+    ["audit_kept"],
     ["solver"],
     ["activity","audit","dirty","meta","solution"],
     ["solver"],

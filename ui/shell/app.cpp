@@ -295,6 +295,10 @@ void App::select_tab(const std::string& tab) {
     nav->set_dot(tab, false);
     refresh_dashboard_steps();
   }
+  if (tab == nav_ids::EXPORT && export_texts_.pending()) {
+    export_texts_.cancel();
+    screen->retranslate();
+  }
   root.interp().call({"raise", screen->frame().path()});
   screen->on_show();
   refresh_status_checks();
@@ -363,6 +367,8 @@ void App::retranslate() {
 
 void App::on_project(const core::project::Changes& changes) {
   if (!nav || !nav->widget().exists()) return;
+  // The audit before a run found nothing changed: the chrome and the locks stand.
+  if (changes.size() == 1 && changes.contains(core::project::AUDIT_KEPT)) return;
   const core::i18n::Institution current = core::i18n::institution();
   if (institution_ && *institution_ != current) {
     institution_ = current;
@@ -403,11 +409,25 @@ void App::lock_screens() {
   // A screen still to be made takes the lock when it is made.
   switch (exporter ? app_logic::export_lock_action(locked, export_locked_) : app_logic::ExportLockAction::None) {
     case app_logic::ExportLockAction::Lock:
+      export_texts_.cancel();  // the next unlock brings them up to date
       file_gate::lock(exporter->frame(), t("app.needs_timetable"));
       break;
     case app_logic::ExportLockAction::Unlock:
       file_gate::unlock(exporter->frame());
-      exporter->retranslate();
+      // Behind another tab (a run's start), the texts are brought up to date on a later turn of
+      // their own, or when the tab shows first.
+      if (current_tab() == std::optional<std::string>(std::string(nav_ids::EXPORT))) {
+        exporter->retranslate();
+      } else {
+        export_texts_.cancel();
+        export_texts_ = root.interp().after_idle([this, alive = std::weak_ptr<int>(alive_)] {
+          if (alive.expired()) return;
+          export_texts_ = root.interp().after(0, [this, alive] {
+            if (alive.expired()) return;
+            if (Screen* screen = made_view(nav_ids::EXPORT)) screen->retranslate();
+          });
+        });
+      }
       break;
     case app_logic::ExportLockAction::None:
       break;

@@ -247,6 +247,8 @@ class App : public Translatable {
   tk::Menu file_menu_;
   tk::Menu recent_menu_;
   bool export_locked_ = false;
+  // The Export tab's texts, owed since it was unlocked behind another tab.
+  tk::Timer export_texts_;
   std::optional<core::i18n::Institution> institution_;
   std::optional<std::chrono::steady_clock::time_point> close_waiting_since_;
   std::vector<core::project::Unsubscribe> unsubscribe_;

@@ -37,9 +37,8 @@ tk::Widget surface_body(const widgets::SectionPanel& section) {
 
 }  // namespace
 
-ConstraintsView::ConstraintsView(const tk::Widget& parent, pj::Project& project, cp::RulesHost& host,
-                                 std::function<bool()> in_view)
-    : model_(project, host), in_view_(std::move(in_view)) {
+ConstraintsView::ConstraintsView(const tk::Widget& parent, pj::Project& project, cp::RulesHost& host)
+    : model_(project, host) {
   frame_ = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(6)}});
   const int gap = px(cp::PANEL_GAP);
 
@@ -221,8 +220,7 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_trial(const tk::Wi
 // ---- refreshing ----------------------------------------------------------------------------------
 
 void ConstraintsView::reload() {
-  reload_left_ = false;
-  catch_up_.cancel();
+  model_.refresh_owed = false;
   const cp::FlagGuard loading(model_.loading);
   const cp::RulesState state = model_.state();
   for (const auto& limit : state.limits) {
@@ -264,22 +262,11 @@ void ConstraintsView::retranslate() {
 
 void ConstraintsView::on_project(const pj::Changes& changes) {
   if (!frame_.exists()) return;
-  if (!model_.notified(changes)) return;
-  // An opening or an edit is written at once. A run's start and end behind another tab are written
-  // once the loop is idle, on a timer's turn of their own, so that the tab in front does not wait.
-  if (!in_view_ || in_view_() || changes.count(pj::FILE) || changes.count(pj::DATA)) {
-    reload();
-    return;
-  }
-  reload_left_ = true;
-  if (catch_up_.pending()) return;
-  catch_up_ = frame_.after_idle([this] { catch_up_ = frame_.after(0, [this] { catch_up(); }); });
+  if (model_.notified(changes)) reload();
 }
 
-void ConstraintsView::on_show() { catch_up(); }
-
-void ConstraintsView::catch_up() {
-  if (reload_left_ && frame_.exists()) reload();
+void ConstraintsView::on_show() {
+  if (frame_.exists() && model_.shown()) reload();
 }
 
 bool ConstraintsView::handle_key(const std::string& key) {

@@ -3,7 +3,6 @@
 // the weights of the four quality rules; on the right the blocked slots above the test run. Every
 // edit goes through RulesModel as one undoable batch; the tab refreshes from the project on every
 // notification that can change what it shows, and after a language change.
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,11 +25,7 @@ namespace ui::views {
 // Made with tk::make: the interpreter keeps it for as long as its frame exists.
 class ConstraintsView : public tk::Object, public Translatable, public std::enable_shared_from_this<ConstraintsView> {
  public:
-  // `in_view` says whether the tab may be in front; while it is not, a change other than an opening
-  // or an edit is written into the controls on a turn of its own after it, or at the tab's showing
-  // if that comes first.
-  ConstraintsView(const tk::Widget& parent, core::project::Project& project, constraints_presenter::RulesHost& host,
-                  std::function<bool()> in_view = {});
+  ConstraintsView(const tk::Widget& parent, core::project::Project& project, constraints_presenter::RulesHost& host);
 
   const tk::Widget& widget() const { return frame_; }
   constraints_presenter::RulesModel& model() { return model_; }
@@ -41,7 +36,7 @@ class ConstraintsView : public tk::Object, public Translatable, public std::enab
   void retranslate() override;
   // The project's listener.
   void on_project(const core::project::Changes& changes);
-  // The tab comes to the front: a change it has not written into the controls yet is written now.
+  // The tab shows: draws what changed while it did not.
   void on_show();
   // "undo" and "redo" while this tab is current; true when a change was undone or redone.
   bool handle_key(const std::string& key);
@@ -85,8 +80,6 @@ class ConstraintsView : public tk::Object, public Translatable, public std::enab
   void weight_moved(const std::string& rule);
   void key_released(const std::string& rule, const tk::Event& event);
   std::optional<double> position(const std::string& rule) const;
-  // Writes a change left while the tab was behind another, if any is still left.
-  void catch_up();
   void scope_chosen();
   void on_reason(const std::vector<widgets::availability_grid::Slot>& slots);
   void trial_done(const core::project::Solution* solution);
@@ -96,9 +89,6 @@ class ConstraintsView : public tk::Object, public Translatable, public std::enab
   tk::Photo lock_;
   std::map<std::string, constraints_presenter::ReleaseFilter, std::less<>> releases_;
   std::map<std::string, tk::Timer, std::less<>> release_jobs_;
-  std::function<bool()> in_view_;
-  bool reload_left_ = false;
-  tk::Timer catch_up_;
 };
 
 }  // namespace ui::views

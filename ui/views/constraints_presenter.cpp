@@ -396,7 +396,12 @@ bool RulesModel::notified(const pj::Changes& changes) {
     trial.reset();
     trial_failed = false;
   }
-  return reaction.reload;
+  if (!reaction.reload) return false;
+  // Behind another tab, a run's start and end wait for the next showing; an opening or an edit of
+  // the data is taken at once.
+  if (host_.rules_in_view() || changes.count(pj::FILE) > 0 || changes.count(pj::DATA) > 0) return true;
+  refresh_owed = true;
+  return false;
 }
 
 bool RulesModel::apply_settings(const core::OrderedMap<std::string, std::optional<std::int64_t>>& values) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/ordered_map.hpp"
@@ -279,6 +280,8 @@ class RulesHost {
   // Starts a test run whose result (null after an error) goes to `done`; false when refused.
   virtual bool start_trial(std::function<void(const core::project::Solution* solution)> done) = 0;
   virtual void stop_solver() = 0;
+  // Whether the tab shows now; a run's start and end while it does not are drawn when it shows next.
+  virtual bool rules_in_view() const { return true; }
 };
 
 // A flag set for the life of the guard and cleared on every path out.
@@ -302,8 +305,13 @@ class RulesModel {
   std::string blocked_reason() const;
   RulesState state() const;
   // Reacts to a notification (forgetting the scope and the test run on a file change); true when
-  // the tab must refresh.
+  // the tab must refresh now. A run's start or end while the tab does not show is kept for its
+  // next showing.
   bool notified(const core::project::Changes& changes);
+  // The tab shows: true when a change it has not drawn yet needs a refresh (once).
+  bool shown() { return std::exchange(refresh_owed, false); }
+  // A change the tab has not drawn yet; a refresh clears it.
+  bool refresh_owed = false;
 
   // The one way settings reach the project: refused (false) while loading, while another change is
   // applied, or while the gate is closed; otherwise one undoable batch of the values that differ,

@@ -12,9 +12,7 @@ namespace {
 class ConstraintsScreen : public app::Screen, public constraints_presenter::RulesHost {
  public:
   ConstraintsScreen(const tk::Widget& content, app::App& app) : app_(app) {
-    auto view = tk::make<ConstraintsView>(content, app.project, *this, [&app] {
-      return app.current_tab() == std::optional<std::string>(std::string(navigation::CONSTRAINTS));
-    });
+    auto view = tk::make<ConstraintsView>(content, app.project, *this);
     frame_ = view->widget();
     view_ = view;
     unsubscribe_ = app.project.subscribe([this](const core::project::Changes& changes) {
@@ -51,6 +49,9 @@ class ConstraintsScreen : public app::Screen, public constraints_presenter::Rule
     return app_.solver->start(std::move(done));
   }
   void stop_solver() override { app_.stop_solver(); }
+  bool rules_in_view() const override {
+    return app_.current_tab() == std::optional<std::string>(std::string(navigation::CONSTRAINTS));
+  }
 
  private:
   app::App& app_;

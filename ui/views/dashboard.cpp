@@ -220,6 +220,13 @@ const db::ProjectView& DashboardView::project_view() {
 
 void DashboardView::on_project(const pj::Changes& changes) {
   const std::set<std::string> kinds(changes.begin(), changes.end());
+  if (kinds == std::set<std::string>{std::string(pj::AUDIT_KEPT)}) {
+    // The audit before a run changed nothing: its lines are logged, what is drawn stands.
+    const db::LogPlan plan = db::plan_log(kinds, project_view(), logged_);
+    for (const auto& line : plan.lines) log_->log(line.key, line.level, line.params);
+    logged_ = plan.logged;
+    return;
+  }
   project_view_.reset();
   const db::ProjectView view = project_view();  // a copy: what the redraw calls may change the project
   const db::LogPlan plan = db::plan_log(kinds, view, logged_);

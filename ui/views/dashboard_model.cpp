@@ -94,13 +94,15 @@ LogPlan plan_log(const std::set<std::string>& changes, const ProjectView& p, con
     }
   }
   const auto now = figures(p);
+  // The audit before a run that found nothing changed is logged as the audit it stands for.
+  const bool kept = has(changes, pj::AUDIT_KEPT);
   if (!(edited && now == known)) {
-    if (has(changes, pj::AUDIT) && p.open) {
+    if ((kept || has(changes, pj::AUDIT)) && p.open) {
       const char* level = p.errors ? "ERROR" : p.warnings ? "WARN" : "OK";
       plan.lines.push_back(
           {"log.audit_summary", level, {{"health", p.health}, {"errors", p.errors}, {"warnings", p.warnings}}});
     }
-    if (has(changes, pj::SOLUTION) && p.open && p.has_state) {
+    if ((kept || has(changes, pj::SOLUTION)) && p.open && p.has_state) {
       plan.lines.push_back({"log.blocks_placed", "INFO", {{"placed", p.placed_blocks}, {"total", p.total_blocks}}});
       if (p.quality)
         plan.lines.push_back({"log.quality_score", "INFO", {{"score", core::numbers::one_decimal(*p.quality)}}});

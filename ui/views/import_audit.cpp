@@ -178,6 +178,8 @@ void ImportAuditView::on_project(const pj::Changes& changes) {
   const ia::LogPlan plan = ia::plan_log(changes, project_);
   if (plan.clear) log_->clear();
   for (const auto& line : plan.lines) log_->log(line.key, line.level, line.params);
+  // An audit that changed nothing leaves the page as it is drawn.
+  if (changes.size() == 1 && changes.contains(pj::AUDIT_KEPT)) return;
   if (host_.audit_page_in_view())
     retranslate();
   else

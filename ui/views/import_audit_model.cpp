@@ -180,7 +180,8 @@ LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file,
     if (open) plan.lines.push_back({"audit_view.log.loaded", "OK", {{"file", file}}});
   }
   if (!open) report = nullptr;
-  if (has(changes, pj::AUDIT) && report) {
+  // The audit before a run that found nothing changed is logged as the audit it stands for.
+  if ((has(changes, pj::AUDIT) || has(changes, pj::AUDIT_KEPT)) && report) {
     const std::string level = report->errors() > 0 ? "ERROR" : report->warnings() > 0 ? "WARN" : "OK";
     plan.lines.push_back({"audit_view.log.audited",
                           level,

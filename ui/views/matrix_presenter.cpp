@@ -233,6 +233,15 @@ bool MatrixPresenter::show_cell(std::string_view view, const std::string& key, c
 // ---- project changes -------------------------------------------------------------------------
 
 void MatrixPresenter::on_project(const pj::Changes& changes) {
+  if (changes.size() == 1 && has(changes, pj::AUDIT_KEPT)) {
+    // The audit before a run changed nothing: every grid stands as built and drawn, while the
+    // selection and the log take the run's start as they take a new timetable.
+    surface_.cancel_interaction();
+    select_block(std::nullopt);
+    summarize(false);
+    refresh_run_button();
+    return;
+  }
   // Only the unsaved flag, the meta, the activity log, a save (under another name too: the school
   // and timetable in force stay the very same) or a run starting or ending leave every grid as it was.
   const bool same_school_saved = has(changes, pj::SAVED) && !has(changes, pj::DATA) && !has(changes, pj::SOLUTION);
@@ -283,12 +292,7 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
     // The selection is cleared through select_block, so the grid's outline and the inspector go
     // with it and no command sees a block the display no longer marks.
     select_block(std::nullopt);
-    std::vector<std::int64_t> triple;
-    if (project_.is_open())
-      triple = {project_.placed_blocks(), project_.total_blocks(),
-                static_cast<std::int64_t>(project_.displaced().size())};
-    if (!(data_edit && triple == summary_)) log_summary();
-    summary_ = triple;
+    summarize(data_edit);
     if (has(changes, pj::DATA) && project_.is_open()) log_displaced();
     conflicts_ = conflict_days();
   } else if (has(changes, pj::PLACEMENTS)) {
@@ -296,6 +300,14 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
   }
   if (has(changes, pj::SOLVER) && project_.solving()) surface_.cancel_interaction();
   refresh_run_button();
+}
+
+void MatrixPresenter::summarize(bool data_edit) {
+  std::vector<std::int64_t> triple;
+  if (project_.is_open())
+    triple = {project_.placed_blocks(), project_.total_blocks(), static_cast<std::int64_t>(project_.displaced().size())};
+  if (!(data_edit && triple == summary_)) log_summary();
+  summary_ = triple;
 }
 
 void MatrixPresenter::on_show() {

@@ -230,6 +230,8 @@ class MatrixPresenter {
   void follow_log(const Target& target);
   void log_displaced();
   void log_summary();
+  // The summary of the timetable in force, unless an edit of the data left its figures as they were.
+  void summarize(bool data_edit);
   void log_action(const core::history::Action& action, bool undone);
   std::string teacher_name(const std::string& teacher_id) const;
   std::string grade_name(const std::string& section_id) const;

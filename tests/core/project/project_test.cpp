@@ -14,6 +14,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/solver/manual_edit.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
@@ -136,6 +137,29 @@ TEST_F(ProjectTest, ListenersMadeLateAtAPlaceAreCalledThereAndCanBeToldTheChange
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "late 1", "late 2", "last", "after"}));
 }
 
+// A block lasts its lesson's block length: L3's one block of two periods counts two, placed or not.
+TEST_F(ProjectTest, PeriodsCountEachBlockAtItsLessonsLength) {
+  const auto path = project_fixture::write_school(
+      dir / "long.pelantro.xlsx", {{"L1#1", "mon", "P1", "R1"}, {"L3#1", "tue", "P2", "R1"}}, false, [](auto& b) {
+        b.row("lessons", 4, {{"lesson_id", S("L3")}, {"section_id", S("A")}, {"subject_id", S("LEN")},
+                             {"teacher_id", S("T2")}, {"weekly_periods", I(2)}, {"block_length", I(2)},
+                             {"is_split", S("No")}});
+      });
+  Project p;
+  p.open(path);
+  ASSERT_NE(p.state(), nullptr);
+  ASSERT_TRUE(p.displaced().empty());
+  EXPECT_EQ(p.total_blocks(), 4);
+  EXPECT_EQ(p.placed_blocks(), 2);
+  EXPECT_EQ(p.total_periods(), 5);
+  EXPECT_EQ(p.placed_periods(), 3);
+  // Without the long block in place, the periods placed drop by two.
+  const auto off = core::manual_edit::unassign_action("L3#1", [&](const std::string& id) { return p.snapshot(id); });
+  ASSERT_TRUE(off);
+  ASSERT_TRUE(p.apply_edit(*off).empty());
+  EXPECT_EQ(p.placed_periods(), 1);
+}
+
 TEST_F(ProjectTest, OpensAWorkbookWithItsAuditStateFiguresAndOneActivityEntry) {
   const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R1"}});
   Project p;
@@ -197,7 +221,7 @@ TEST_F(ProjectTest, PlacementsThatNoLongerFitAreDisplacedWithTheirReason) {
   p.audit_before_solve();
   EXPECT_EQ(p.state(), state);
   EXPECT_TRUE(p.last_displaced().empty());
-  EXPECT_EQ(rec.calls.back(), kinds({AUDIT, SOLUTION}));
+  EXPECT_EQ(rec.calls.back(), kinds({AUDIT_KEPT}));
   // The seed lock changes the meta: the audit runs again (a new state).
   p.set_seed_locked(!p.meta()->seed_locked);
   p.audit_before_solve();
@@ -464,9 +488,10 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
       {"open", [&] { p.open(path); }, opened},
       {"reload", [&] { p.reload(); }, opened},
       {"rerun_audit", [&] { p.rerun_audit(); }, kinds({AUDIT, SOLUTION})},
-      {"audit_before_solve", [&] { p.audit_before_solve(); }, kinds({AUDIT, SOLUTION})},
+      {"audit_before_solve unchanged", [&] { p.audit_before_solve(); }, kinds({AUDIT_KEPT})},
       {"set_seed_locked", [&] { p.set_seed_locked(!p.meta()->seed_locked); }, kinds({META, DIRTY})},
       {"set_seed_locked unchanged", [&] { p.set_seed_locked(p.meta()->seed_locked); }, std::nullopt},
+      {"audit_before_solve after a change", [&] { p.audit_before_solve(); }, kinds({AUDIT, SOLUTION})},
       {"set_print_option", [&] { p.set_print_option("print_footer", false); }, kinds({META, DIRTY})},
       {"set_print_option unchanged", [&] { p.set_print_option("print_footer", false); }, std::nullopt},
       {"set_guide", [&] { p.set_guide({{"step", "2"}}); }, std::nullopt},

@@ -686,16 +686,26 @@ TEST_F(MainWindow, GateLocksScreensWithoutAFileAndRestoresEveryControlWhenOneOpe
   EXPECT_EQ(exporter->on_button.cget_str("-state"), "disabled");
   EXPECT_EQ(file_gate::reason(exporter->on_button), core::i18n::t("app.needs_timetable"));
 
-  // A run going lifts the export lock and retranslates the screen once; its end locks it again.
+  // A run going lifts the export lock; behind another tab the screen retranslates once, on a
+  // later turn of the loop. Its end locks it again.
   const int before = exporter->retranslated;
   app->project.begin_solve();
   EXPECT_FALSE(app->export_locked());
   EXPECT_EQ(exporter->on_button.cget_str("-state"), "normal");
-  EXPECT_EQ(exporter->retranslated, before + 1);
+  EXPECT_EQ(exporter->retranslated, before);
+  ASSERT_TRUE(gui_test::pump_until([&] { return exporter->retranslated == before + 1; }, std::chrono::seconds(5)));
   app->project.end_solve();
   EXPECT_TRUE(app->export_locked());
   EXPECT_EQ(exporter->on_button.cget_str("-state"), "disabled");
   EXPECT_EQ(exporter->retranslated, before + 1);
+  // Shown before that turn, the screen retranslates as it shows, and only then.
+  app->project.begin_solve();
+  app->select_tab("export");
+  EXPECT_EQ(exporter->retranslated, before + 2);
+  in().update();
+  EXPECT_EQ(exporter->retranslated, before + 2);
+  app->project.end_solve();
+  app->select_tab("school_setup");
 
   // Closing the file locks every gated screen again and returns to the dashboard.
   ASSERT_TRUE(app->files->close());

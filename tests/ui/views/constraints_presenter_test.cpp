@@ -288,11 +288,13 @@ struct Host : cp::RulesHost {
   int changed = 0;
   int stops = 0;
   bool accept_trial = true;
+  bool in_view = true;
   std::function<void(const core::project::Solution*)> trial_done;
   std::function<void()> on_changed_outside;
   std::string needs_file_reason() const override { return "needs file"; }
   std::string solver_blocked_reason() const override { return blocked; }
   void after_data_edit() override { ++edits; }
+  bool rules_in_view() const override { return in_view; }
   void changed_outside() override {
     ++changed;
     if (on_changed_outside) on_changed_outside();
@@ -531,8 +533,19 @@ TEST_F(RulesOnProject, NotificationsRefreshOnlyForWhatTheTabShows) {
   EXPECT_EQ(reloads, 1);
   EXPECT_EQ(model.scope, "primary");
   EXPECT_TRUE(model.trial_failed);
-  // Another file forgets the scope and the last test run.
+  EXPECT_FALSE(model.shown());
+  // Behind another tab, a run's start and end are drawn once, when the tab shows next.
+  host.in_view = false;
+  project.begin_solve();
+  project.end_solve();
+  EXPECT_EQ(reloads, 1);
+  host.in_view = true;
+  EXPECT_TRUE(model.shown());
+  EXPECT_FALSE(model.shown());
+  // Another file forgets the scope and the last test run, and is drawn at once behind another tab too.
+  host.in_view = false;
   project.close();
+  EXPECT_EQ(reloads, 2);
   EXPECT_EQ(model.scope, "school");
   EXPECT_FALSE(model.trial_failed);
   unsubscribe();

@@ -291,18 +291,15 @@ print(meta.sheet_state, value(meta, ("weight_soft_02",)))
 }
 
 // Behind another tab, a change that is neither an opening nor an edit (here the seed's lock, as a
-// run's start and end) is written into the controls on a turn of its own, or at the tab's showing
-// when that comes first; once written, it is not written again.
-TEST_F(RulesTab, BehindAnotherTabAChangeIsWrittenOnALaterTurnOrAtTheShowing) {
+// run's start and end) is written into the controls when the tab shows next, once; in front, at once.
+TEST_F(RulesTab, BehindAnotherTabAChangeIsWrittenAtTheShowing) {
   app->project.open(school());
-  int reloads = view->reload_count;
+  const int reloads = view->reload_count;
   app->toggle_seed_lock();
-  EXPECT_EQ(view->reload_count, reloads) << "written in the change's own turn, behind the dashboard";
-  EXPECT_TRUE(in().wait_until([&] { return view->reload_count > reloads; }, std::chrono::seconds(5)));
-  EXPECT_EQ(view->reload_count, reloads + 1);
+  app->toggle_seed_lock();
+  in().update();
+  EXPECT_EQ(view->reload_count, reloads) << "written behind the dashboard";
 
-  reloads = view->reload_count;
-  app->toggle_seed_lock();
   app->select_tab("constraints");
   EXPECT_EQ(view->reload_count, reloads + 1) << "written at the showing";
   in().update();

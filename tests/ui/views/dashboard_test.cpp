@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "core/base/numbers.hpp"
 #include "core/i18n/i18n.hpp"
@@ -402,6 +403,31 @@ TEST_F(Dashboard, ARunRedrawsAndReadsTheProjectOnlyAsOftenAsItChanges) {
   in().update();
   view->refresh_steps();
   EXPECT_EQ(view->views_read(), before + 2);
+}
+
+// The audit before a run that finds nothing changed writes the lines a new audit writes, and leaves
+// what is drawn as it is.
+TEST_F(Dashboard, AnAuditBeforeARunThatChangesNothingLogsAsAnAuditAndRedrawsNothing) {
+  solve_basic();
+  settle();
+  using Line = std::tuple<std::string, std::string, core::Params>;
+  const auto lines_of = [&](const std::function<void()>& audit) {
+    const std::size_t from = view->log().model().entries().size();
+    audit();
+    const auto& entries = view->log().model().entries();
+    std::vector<Line> out;
+    for (std::size_t i = from; i < entries.size(); ++i) out.emplace_back(entries[i].key, entries[i].level, entries[i].params);
+    return out;
+  };
+  const int redraws = view->redraws();
+  const std::vector<Line> kept = lines_of([&] { project.audit_before_solve(); });
+  EXPECT_EQ(view->redraws(), redraws);
+  EXPECT_FALSE(view->stale());
+  const std::vector<Line> audited = lines_of([&] { project.rerun_audit(); });
+  EXPECT_EQ(view->redraws(), redraws + 1);
+  ASSERT_EQ(kept.size(), 3u);  // the audit's summary, the blocks placed and the quality
+  EXPECT_EQ(std::get<0>(kept.back()), "log.quality_score");
+  EXPECT_EQ(kept, audited);
 }
 
 // While a run goes on, the rows its warnings will fill are made blank: no text and no lines show.

@@ -258,6 +258,14 @@ TEST_F(ImportAuditViewTest, PageBehindAnotherTabOwesOneRedrawAndStopsDuringARun)
   EXPECT_EQ(view->redraws(), before + 1);
   view->on_show();
   EXPECT_EQ(view->redraws(), before + 1);
+  // The audit before a run that finds nothing changed logs the audit and leaves the page drawn.
+  project().audit_before_solve();
+  EXPECT_EQ(view->redraws(), before + 1);
+  EXPECT_EQ(view->log().entry_count(), entries + 4);
+  EXPECT_NE(last_log().find(core::i18n::t("audit_view.log.audited", {{"health", 67}, {"errors", 2}, {"warnings", 1},
+                                                                     {"infos", 1}})),
+            std::string::npos)
+      << last_log();
 
   project().begin_solve();
   in().update();

@@ -287,7 +287,7 @@ TEST_F(MatrixPresenterTest, ANewTimetableOnAnotherTabIsDrawnOnceWhenShown) {
   host.tab = "dashboard";
   const int grids = surface.grids;
   const std::size_t lines = surface.lines.size();
-  project.audit_before_solve();  // tells a new timetable, as a run's start and its result do
+  project.rerun_audit();  // tells a new timetable, as a run's result does
   EXPECT_TRUE(presenter.stale());
   EXPECT_EQ(surface.grids, grids);
   EXPECT_GT(surface.lines.size(), lines);  // the log still hears it at once
@@ -295,6 +295,34 @@ TEST_F(MatrixPresenterTest, ANewTimetableOnAnotherTabIsDrawnOnceWhenShown) {
   presenter.on_show();
   EXPECT_EQ(surface.grids, grids + 1);
   EXPECT_FALSE(presenter.stale());
+}
+
+// The audit before a run that finds nothing changed leaves the grid as drawn, shown or not, while
+// the selection goes and the log writes the summary a new audit writes.
+TEST_F(MatrixPresenterTest, AnAuditBeforeARunThatChangesNothingKeepsTheGrid) {
+  open(gap_school(dir / "gaps.xlsx"));
+  for (const std::string tab : {std::string(MATRIX_TAB), std::string("dashboard")}) {
+    SCOPED_TRACE(tab);
+    host.tab = tab;
+    presenter.select_block("L1#1");
+    ASSERT_EQ(surface.selected, std::optional<std::string>("L1#1"));
+    const int grids = surface.grids;
+    surface.lines.clear();
+    project.audit_before_solve();
+    EXPECT_EQ(surface.grids, grids);
+    EXPECT_FALSE(presenter.stale());
+    EXPECT_FALSE(presenter.selected_block());
+    EXPECT_EQ(surface.selected, std::nullopt);
+    const std::vector<LogLine> kept = surface.lines;
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.front().key, "log.coverage");
+
+    surface.lines.clear();
+    project.rerun_audit();
+    EXPECT_EQ(kept, surface.lines);
+    presenter.on_show();
+    EXPECT_EQ(surface.grids, grids + 1);  // a new audit's timetable is drawn, at once or when shown
+  }
 }
 
 // A school opened while another tab shows: the grid is drawn at once, the shelf when the timetable
