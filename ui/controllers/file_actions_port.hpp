@@ -26,6 +26,7 @@ class TkPort final : public Port {
                                                         const dialogs::base_file::Replan& replan,
                                                         const std::optional<std::string>& first) override;
   void after(int ms, std::function<void()> fn) override;
+  std::shared_ptr<void> hold_input() override { return root_.interp().hold_input(); }
 
  private:
   tk::Widget root_;

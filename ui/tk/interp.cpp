@@ -667,6 +667,53 @@ std::optional<Widget> Interp::grab_current() {
   return Widget(*this, path);
 }
 
+namespace {
+
+// Keeps the input events that come while it lives and queues them again when it goes. Tk hands
+// every event to the generic handlers before anything else sees it; a handler's 1 stops it there.
+class InputHold {
+ public:
+  explicit InputHold(Tcl_Interp* interp) {
+    if (const Tk_Window main = Tk_MainWindow(interp)) protocols_ = Tk_InternAtom(main, "WM_PROTOCOLS");
+    Tk_CreateGenericHandler(&InputHold::filter, this);
+  }
+  ~InputHold() {
+    Tk_DeleteGenericHandler(&InputHold::filter, this);
+    // A window gone meanwhile makes Tk drop its events.
+    for (XEvent& event : held_) Tk_QueueWindowEvent(&event, TCL_QUEUE_TAIL);
+  }
+  InputHold(const InputHold&) = delete;
+  InputHold& operator=(const InputHold&) = delete;
+
+ private:
+  static int filter(ClientData data, XEvent* event) {
+    auto* self = static_cast<InputHold*>(data);
+    switch (event->type) {
+      case KeyPress:
+      case KeyRelease:
+      case ButtonPress:
+      case ButtonRelease:
+      case MotionNotify:
+      case EnterNotify:
+      case LeaveNotify:
+        break;
+      case ClientMessage:
+        if (self->protocols_ != None && event->xclient.message_type == self->protocols_) break;
+        return 0;
+      default:
+        return 0;
+    }
+    self->held_.push_back(*event);
+    return 1;
+  }
+  Atom protocols_ = None;
+  std::vector<XEvent> held_;
+};
+
+}  // namespace
+
+std::shared_ptr<void> Interp::hold_input() { return std::make_shared<InputHold>(interp_); }
+
 double Interp::scaling() { return call({"tk", "scaling"}).to_double(); }
 void Interp::set_scaling(double pixels_per_point) { call({"tk", "scaling", pixels_per_point}); }
 
