@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/base/logging.hpp"
 #include "ui/tk/tcl_detail.hpp"
@@ -669,8 +670,21 @@ std::optional<Widget> Interp::grab_current() {
 
 namespace {
 
+// Tk's key events on X11 carry, inside the room of an XEvent, the text the key typed (made by the
+// input method when the event arrived, allocated with ckalloc and freed by Tk once the event is
+// handled) and its key symbol. This is their layout in Tk 8.6.
+struct KeyEventText {
+  XKeyEvent key;
+  char* text;
+  int length;
+  KeySym keysym;
+};
+static_assert(sizeof(KeyEventText) <= sizeof(XEvent));
+
 // Keeps the input events that come while it lives and queues them again when it goes. Tk hands
 // every event to the generic handlers before anything else sees it; a handler's 1 stops it there.
+// A key's text is kept apart, as Tk frees its own once the handler returns, and handed back in
+// memory of Tk's with the event queued again.
 class InputHold {
  public:
   explicit InputHold(Tcl_Interp* interp) {
@@ -680,7 +694,15 @@ class InputHold {
   ~InputHold() {
     Tk_DeleteGenericHandler(&InputHold::filter, this);
     // A window gone meanwhile makes Tk drop its events.
-    for (XEvent& event : held_) Tk_QueueWindowEvent(&event, TCL_QUEUE_TAIL);
+    for (Held& held : held_) {
+      if (held.text) {
+        auto* key = reinterpret_cast<KeyEventText*>(&held.event);
+        key->text = Tcl_Alloc(static_cast<unsigned>(held.text->size() + 1));
+        std::memcpy(key->text, held.text->c_str(), held.text->size() + 1);
+        key->length = static_cast<int>(held.text->size());
+      }
+      Tk_QueueWindowEvent(&held.event, TCL_QUEUE_TAIL);
+    }
   }
   InputHold(const InputHold&) = delete;
   InputHold& operator=(const InputHold&) = delete;
@@ -703,11 +725,22 @@ class InputHold {
       default:
         return 0;
     }
-    self->held_.push_back(*event);
+    Held held{*event, std::nullopt};
+    if (event->type == KeyPress || event->type == KeyRelease) {
+      auto* key = reinterpret_cast<KeyEventText*>(&held.event);
+      if (key->text != nullptr) held.text.emplace(key->text, static_cast<std::size_t>(std::max(key->length, 0)));
+      key->text = nullptr;
+      key->length = 0;
+    }
+    self->held_.push_back(std::move(held));
     return 1;
   }
+  struct Held {
+    XEvent event;
+    std::optional<std::string> text;
+  };
   Atom protocols_ = None;
-  std::vector<XEvent> held_;
+  std::vector<Held> held_;
 };
 
 }  // namespace

@@ -240,12 +240,12 @@ TEST_F(FileActionsTest, SaveShowsAToastAndWhileSolvingEveryProjectCommandIsRefus
 }
 
 TEST_F(FileActionsTest, ASaveInTheBackgroundHoldsTheInputAndTellsItsOutcomeOnceItEnds) {
-  const fs::path plan = school("plan.pelantro.xlsx");
   struct Unhook {
     ~Unhook() { core::excel_safe_write::testing::set_fault_hook({}); }
   } unhook;
   for (const bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "the disk is full" : "saved");
+    const fs::path plan = school(fails ? "full.pelantro.xlsx" : "plan.pelantro.xlsx");
     open_dirty(plan);
     const std::string on_disk = read_file(plan);
     port = ScriptedPort();

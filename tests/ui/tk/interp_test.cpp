@@ -119,10 +119,10 @@ TEST_F(GuiTest, HeldInputIsServedInItsOrderOnceTheHoldGoesWhileTimersRunMeanwhil
   in().update();
   std::vector<std::string> seen;
   frame.bind("<Button-1>", [&](const Event&) { seen.push_back("click"); });
-  frame.bind("<Key>", [&](const Event& e) { seen.push_back(e.keysym); });
+  frame.bind("<Key>", [&](const Event& e) { seen.push_back(e.keysym + " " + e.text); });
   frame.bind("<<Picked>>", [&](const Event&) { seen.push_back("picked"); });
   frame.event_generate("<KeyPress-b>");
-  ASSERT_EQ(seen, std::vector<std::string>{"b"});
+  ASSERT_EQ(seen, std::vector<std::string>{"b b"});
   seen.clear();
   {
     const auto hold = in().hold_input();
@@ -135,7 +135,7 @@ TEST_F(GuiTest, HeldInputIsServedInItsOrderOnceTheHoldGoesWhileTimersRunMeanwhil
     EXPECT_EQ(seen, std::vector<std::string>{"picked"});
   }
   ASSERT_TRUE(pump_until([&] { return seen.size() >= 3; }));
-  EXPECT_EQ(seen, (std::vector<std::string>{"picked", "click", "a"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"picked", "click", "a a"}));
 }
 
 TEST_F(GuiTest, WheelArrivesAsDeltaFromEitherForm) {
