@@ -321,18 +321,20 @@ bool FileActions::begin_background(const std::optional<fs::path>& onto, std::fun
   }
   job->hold = port_.hold_input();
   background_ = std::move(job);
+  schedule_poll();
+  return true;
+}
+
+void FileActions::schedule_poll() {
   port_.after(SAVE_POLL_MS, [this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.expired()) poll_background();
   });
-  return true;
 }
 
 void FileActions::poll_background() {
   if (!background_) return;
   if (!background_->written.load(std::memory_order_acquire)) {
-    port_.after(SAVE_POLL_MS, [this, alive = std::weak_ptr<int>(alive_)] {
-      if (!alive.expired()) poll_background();
-    });
+    schedule_poll();
     return;
   }
   const std::unique_ptr<Background> job = std::move(background_);

@@ -204,6 +204,7 @@ class FileActions {
   // Shows why a save in place (`onto` none) or under another name failed, as save and save_as do.
   void save_failed(const std::exception_ptr& failure, const std::optional<std::filesystem::path>& onto);
   bool begin_background(const std::optional<std::filesystem::path>& onto, std::function<void(bool)> done);
+  void schedule_poll();
   void poll_background();
   struct Background;
 
