@@ -235,8 +235,9 @@ int child(const fs::path& home, long long started) {
     auto* exporter = ui::views::export_view_of(app->view(ui::navigation::EXPORT));
     if (exporter != nullptr) exporter->generate();
   }, [&] { return !app->exporter->running(); }, 600000));
-  steps.push_back(run_step(interp, meter, "save", [&] { app->files->save(); },
-                           [&] { return fs::exists(saved); }));
+  // As the Save button does; done once the save has ended.
+  steps.push_back(run_step(interp, meter, "save", [&] { app->files->save_in_background(); },
+                           [&] { return !app->files->saving() && fs::exists(saved); }));
 
   for (const Step& s : steps) std::printf("%s\t%.1f\t%.1f\t%.1f\n", s.name.c_str(), s.stall_ms, s.total_ms, s.cpu_ms);
   std::fflush(stdout);

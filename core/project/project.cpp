@@ -160,7 +160,19 @@ struct Project::ListenerList {
 Project::Project(const ExcelAliases* aliases)
     : aliases_(aliases ? aliases : &excel_aliases::load_aliases()), listeners_(std::make_shared<ListenerList>()) {}
 
+struct Project::PendingSave {
+  std::optional<fs::path> onto;
+  std::vector<Ref<Placement>> stored_placements;
+  std::string stored_hash;
+  std::optional<double> stored_quality;
+  bool audit_current = false;
+};
+
 Project::~Project() = default;
+
+void Project::require_no_save() const {
+  if (pending_save_) throw std::logic_error("a save is under way");
+}
 
 Unsubscribe Project::subscribe(Listener listener) {
   const std::uint64_t id = ++listeners_->next;
@@ -437,10 +449,12 @@ OpenRead Project::read_demo_for_open(std::string_view demo_id, std::string_view 
 }
 
 void Project::open(const fs::path& path, std::optional<std::string> demo) {
+  require_no_save();
   open(read_for_open(path, std::move(demo)));
 }
 
 void Project::open(OpenRead read) {
+  require_no_save();
   Refreshed& r = read.refreshed;
   install(std::move(read.loaded));
   edits_.clear();
@@ -481,6 +495,7 @@ void Project::reload() {
 }
 
 void Project::close() {
+  require_no_save();
   result_.reset();
   report_.reset();
   state_.reset();
@@ -546,16 +561,38 @@ void Project::open_demo(std::string_view demo_id, std::string_view language) {
 
 // ---- saving ---------------------------------------------------------------------------------------
 
-void Project::save() { save_impl({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED}); }
+void Project::save() { save_impl(); }
 
-void Project::save_impl(std::initializer_list<std::string_view> kinds, const std::optional<fs::path>& onto) {
+void Project::save_impl(const std::optional<fs::path>& onto) {
+  const SaveWriter write = begin_save(onto);
+  std::optional<LoadResult> saved;
+  try {
+    saved.emplace(write());
+  } catch (...) {
+    abandon_save();
+    throw;
+  }
+  finish_save(std::move(*saved));
+}
+
+Project::SaveWriter Project::begin_save(const std::optional<fs::path>& onto) {
   require_open();
+  require_no_save();
+  if (onto) {
+    require_unchanged();
+    std::error_code ec;
+    if (fs::equivalent(result_->source.path, *onto, ec))
+      throw fs::filesystem_error("Cannot save a workbook under its own name", result_->source.path, *onto,
+                                 std::make_error_code(std::errc::file_exists));
+  }
   if (demo_ && !onto) throw DemoSaveError(*demo_);
   require_unchanged();
   SchoolData& data = result_->data;
-  const auto stored_placements = data.placements;
-  const std::string stored_hash = data.meta.input_hash;
-  const auto stored_quality = data.meta.quality_score;
+  auto pending = std::make_unique<PendingSave>();
+  pending->onto = onto;
+  pending->stored_placements = data.placements;
+  pending->stored_hash = data.meta.input_hash;
+  pending->stored_quality = data.meta.quality_score;
   // The timetable written is the one in force, marked as made for the current input.
   if (state_ && !data.placements.empty()) {
     data.placements = placements();
@@ -565,13 +602,8 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds, const std
 
   // The findings in force were made for exactly the school about to be written (the timetable
   // taken over above changed nothing they depend on): a read-back equal to it needs no new audit.
-  const bool audit_current = report_ && audited_ && *audited_ == marker() && late_blocks().empty() &&
-                             last_displaced_.empty() && !logo_path_without_logo(data);
-
-  std::unique_ptr<LoadResult> saved;
-  Refreshed refreshed;
-  std::optional<Fingerprint> fingerprint;
-  bool same_school = false;
+  pending->audit_current = report_ && audited_ && *audited_ == marker() && late_blocks().empty() &&
+                           last_displaced_.empty() && !logo_path_without_logo(data);
   try {
     excel_io::SaveWorkbookOptions options;
     options.aliases = aliases_;
@@ -579,7 +611,38 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds, const std
     // In place, what is replaced must still be the file as last opened or saved, up to the last
     // moment; onto another file, the file found there when the save begins (see save_workbook).
     if (!onto) options.expected = fingerprint_;
-    saved = std::make_unique<LoadResult>(excel_io::save_workbook(*result_, onto, options));
+    auto prepared = std::make_shared<excel_io::PreparedSave>(excel_io::prepare_save(*result_, onto, options));
+    pending_save_ = std::move(pending);
+    return [prepared] { return excel_io::write_prepared(std::move(*prepared)); };
+  } catch (...) {
+    put_back(*pending);
+    throw;
+  }
+}
+
+void Project::put_back(const PendingSave& pending) {
+  SchoolData& data = result_->data;
+  data.placements = pending.stored_placements;
+  data.meta.input_hash = pending.stored_hash;
+  if (pending.onto) data.meta.quality_score = pending.stored_quality;
+}
+
+void Project::abandon_save() {
+  if (!pending_save_) return;
+  const std::unique_ptr<PendingSave> pending = std::move(pending_save_);
+  put_back(*pending);
+}
+
+void Project::finish_save(LoadResult written) {
+  if (!pending_save_) throw std::logic_error("no save is under way");
+  const std::unique_ptr<PendingSave> pending = std::move(pending_save_);
+  const std::optional<fs::path>& onto = pending->onto;
+  SchoolData& data = result_->data;
+  auto saved = std::make_unique<LoadResult>(std::move(written));
+  Refreshed refreshed;
+  std::optional<Fingerprint> fingerprint;
+  bool same_school = false;
+  try {
     fingerprint = saved->file;
     // The file read back is normally the school in force: its records, findings and displaced
     // lessons are then kept as they are, so the screens holding them need no rebuild. Only the
@@ -595,7 +658,7 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds, const std
     }();
     // Read back as the school in force, from sheets found as before: the audit would find what it
     // found, so it is not run again.
-    same_school = audit_current && same_data && same_provenance(saved->source, result_->source);
+    same_school = pending->audit_current && same_data && same_provenance(saved->source, result_->source);
     if (!same_school) {
       refreshed = compute_refresh(*saved, *aliases_, displaced_, {});
       same_school = same_data && report_ && refreshed.report.issues == report_->issues &&
@@ -603,9 +666,7 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds, const std
                     refreshed.last_displaced.size() == last_displaced_.size();
     }
   } catch (...) {
-    data.placements = stored_placements;
-    data.meta.input_hash = stored_hash;
-    if (onto) data.meta.quality_score = stored_quality;
+    put_back(*pending);
     throw;
   }
 
@@ -633,30 +694,23 @@ void Project::save_impl(std::initializer_list<std::string_view> kinds, const std
   }
   audited_ = marker();
   log_activity("activity.file_saved", {{"file", file_name(result_->source.path)}}, LEVEL_OK, {}, "save");
-  if (!same_school)
-    notify(kinds);
+  if (!same_school && onto)
+    notify({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED});
+  else if (!same_school)
+    notify({DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED});
   else if (onto)
     notify({FILE, META, DIRTY, ACTIVITY, SAVED});
   else
     notify({META, DIRTY, ACTIVITY, SAVED});
+  // The file (and for a demo its badge) changed too, so the title followed above.
+  if (onto) recent_files::add(*onto);
 }
 
-void Project::save_as(const fs::path& target) {
-  require_open();
-  require_unchanged();
-  const fs::path source = result_->source.path;
-  std::error_code ec;
-  if (fs::equivalent(source, target, ec))
-    throw fs::filesystem_error("Cannot save a workbook under its own name", source, target,
-                               std::make_error_code(std::errc::file_exists));
-  // The open file with the unsaved work goes to the target in one replacement; the file (and for
-  // a demo its badge) changes too, so the title must follow.
-  save_impl({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED}, target);
-  recent_files::add(target);
-}
+void Project::save_as(const fs::path& target) { save_impl(target); }
 
 void Project::save_copy_as(const fs::path& target) {
   require_open();
+  require_no_save();
   std::error_code ec;
   if (fs::equivalent(result_->source.path, target, ec))
     throw fs::filesystem_error("Cannot save a copy over the open workbook", result_->source.path, target,
@@ -689,6 +743,7 @@ LoadResult Project::draft() const {
 // ---- solver hand-over and options ----------------------------------------------------------------------
 
 void Project::begin_solve() {
+  require_no_save();
   solving_ = true;
   notify({SOLVER});
 }
@@ -787,6 +842,7 @@ void Project::note_export(std::int64_t written, std::int64_t total, const std::s
 }
 
 void Project::set_seed_locked(bool locked) {
+  require_no_save();
   require_open();
   auto& meta = result_->data.meta;
   if (locked && !meta.seed) meta.seed = new_seed();
@@ -797,6 +853,7 @@ void Project::set_seed_locked(bool locked) {
 }
 
 bool Project::set_print_option(std::string_view key, bool value) {
+  require_no_save();
   require_open();
   auto& options = result_->data.meta.print_options;
   bool* stored = options.find(std::string(key));

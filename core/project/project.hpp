@@ -326,6 +326,18 @@ class Project {
   // Writes a new workbook at `target` from the current data in one replacement, as save_as
   // replaces a file, and opens it; the open file is neither read nor written.
   void save_copy_as(const std::filesystem::path& target);
+  // A save in two steps, its writing on another thread: `begin_save` does on this thread what save
+  // (`onto` none) or save_as(`onto`) does before the workbook is written, and gives the writing,
+  // which touches nothing of the project and may run on any thread. Until the save is ended with
+  // `finish_save` (given what the writing gave; ends as save or save_as would, and throws what
+  // they throw) or `abandon_save` (the writing failed: the document as before), the project is
+  // saving(): no edit is taken (can_edit and can_edit_data say no) and nothing else opens, closes,
+  // saves or solves. Throws what save or save_as throws before writing.
+  using SaveWriter = std::function<LoadResult()>;
+  SaveWriter begin_save(const std::optional<std::filesystem::path>& onto = std::nullopt);
+  void finish_save(LoadResult saved);
+  void abandon_save();
+  bool saving() const { return pending_save_ != nullptr; }
   // An independent deep copy of the school data as a save would write it.
   SchoolData work_copy() const;
   // The workbook file read again with the pending edits; the document is not changed.
@@ -432,9 +444,13 @@ class Project {
   void require_unchanged() const;
   // Replaces the loaded result (new generations).
   void install(std::unique_ptr<LoadResult> result);
-  // Saves in place, or into `onto` where the document then goes on, and notifies `kinds`.
-  void save_impl(std::initializer_list<std::string_view> kinds,
-                 const std::optional<std::filesystem::path>& onto = std::nullopt);
+  // Saves in place, or into `onto` where the document then goes on, and notifies.
+  void save_impl(const std::optional<std::filesystem::path>& onto = std::nullopt);
+  // What a save under way changed in the data before writing, put back when it does not end well.
+  struct PendingSave;
+  void put_back(const PendingSave& pending);
+  // Operations that would change the document throw std::logic_error while a save is under way.
+  void require_no_save() const;
 
   // Data edits.
   std::unique_ptr<LoadResult> reread(LoadResult& from, const std::vector<RawEdit>& all,
@@ -474,6 +490,7 @@ class Project {
   bool last_edit_undone_ = false;
   std::optional<AuditMarker> audited_;
   std::uint64_t generation_ = 0;  // of the installed result
+  std::unique_ptr<PendingSave> pending_save_;
 };
 
 }  // namespace core::project

@@ -77,7 +77,7 @@ Violation read_only() {
 
 // ---- data edits ------------------------------------------------------------------------------------------
 
-bool Project::can_edit_data() const { return is_open() && !solving_; }
+bool Project::can_edit_data() const { return is_open() && !solving_ && !saving(); }
 bool Project::can_undo_data() const { return can_edit_data() && !batches_.empty(); }
 bool Project::can_redo_data() const { return can_edit_data() && !undone_.empty(); }
 
@@ -287,7 +287,7 @@ bool Project::apply_fix(const audit_types::AuditIssue& issue, const audit_types:
 
 // ---- manual timetable edits ----------------------------------------------------------------------------------
 
-bool Project::can_edit() const { return is_open() && state_ && !solving_; }
+bool Project::can_edit() const { return is_open() && state_ && !solving_ && !saving(); }
 
 Ref<Placement> Project::placement(const std::string& block_id) const {
   if (!state_) return nullptr;

@@ -241,6 +241,21 @@ struct SaveWorkbookOptions {
 LoadResult save_workbook(const LoadResult& result, const std::optional<std::filesystem::path>& path = std::nullopt,
                          const SaveWorkbookOptions& options = {});
 
+// save_workbook in two halves: `prepare_save` makes the workbook to write from `result` (which it
+// needs only until it returns), and `write_prepared` writes it through the atomic save and reads
+// it back. The second half touches nothing of `result` and may run on another thread; the two
+// give what save_workbook gives and throw what it throws.
+struct PreparedSave {
+  std::unique_ptr<xlsx::Workbook> book;
+  std::filesystem::path target;
+  std::filesystem::path origin;
+  excel_safe_write::SaveOptions save;
+  const excel_aliases::ExcelAliases* aliases = nullptr;
+};
+PreparedSave prepare_save(const LoadResult& result, const std::optional<std::filesystem::path>& path = std::nullopt,
+                          const SaveWorkbookOptions& options = {});
+LoadResult write_prepared(PreparedSave prepared);
+
 struct CreateWorkbookOptions {
   std::optional<std::int64_t> year{};                    // school year of the template; default: this year
   const excel_aliases::ExcelAliases* aliases = nullptr;  // default: the shared vocabulary

@@ -512,6 +512,17 @@ std::pair<std::unique_ptr<xlsx::Workbook>, WorkbookSource> new_workbook(const Sc
 
 LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>& path,
                          const SaveWorkbookOptions& options) {
+  return write_prepared(prepare_save(result, path, options));
+}
+
+LoadResult write_prepared(PreparedSave prepared) {
+  if (!prepared.book || !prepared.aliases) throw std::logic_error("the save was not prepared");
+  return write_checked(std::move(prepared.book), prepared.target, prepared.origin, std::move(prepared.save),
+                       *prepared.aliases);
+}
+
+PreparedSave prepare_save(const LoadResult& result, const std::optional<fs::path>& path,
+                          const SaveWorkbookOptions& options) {
   const ExcelAliases& aliases = options.aliases ? *options.aliases : excel_aliases::load_aliases();
   const fs::path& origin = result.source.path;
   const fs::path target = path ? *path : origin;
@@ -543,7 +554,7 @@ LoadResult save_workbook(const LoadResult& result, const std::optional<fs::path>
   if (!save.expected && in_place) save.expected = result.file;
   // Onto another file: only the file found there when the save begins may be replaced.
   save.replace_as_found = !in_place;
-  return write_checked(std::move(book), target, origin, std::move(save), aliases);
+  return {std::move(book), target, origin, std::move(save), &aliases};
 }
 
 LoadResult create_workbook(const SchoolData& data, const fs::path& path, std::string_view language,

@@ -3,11 +3,14 @@
 // the file commands and of the recovery offer run without a display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -106,6 +109,25 @@ class ScriptedPort : public ui::file_actions::Port {
     return preview(plan, file_name, replan, first);
   }
   void after(int ms, std::function<void()> fn) override { timers.emplace_back(ms, std::move(fn)); }
+  // How many holds of the input are not let go yet.
+  std::shared_ptr<int> holds = std::make_shared<int>(0);
+  std::shared_ptr<void> hold_input() override {
+    ++*holds;
+    return std::shared_ptr<void>(nullptr, [holds = holds](void*) { --*holds; });
+  }
+  // Runs the timers due, and those they set, until `done` holds; false when it still does not
+  // after a few seconds.
+  bool run_timers_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      auto due = std::move(timers);
+      timers.clear();
+      for (auto& [ms, fn] : due) fn();
+      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
 
   // Nothing was shown at all.
   bool silent() const {

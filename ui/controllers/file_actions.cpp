@@ -1,7 +1,9 @@
 #include "ui/controllers/file_actions.hpp"
 
+#include <atomic>
 #include <ctime>
 #include <system_error>
+#include <thread>
 
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
@@ -223,7 +225,7 @@ void FileActions::open_read(const std::function<core::project::OpenRead()>& read
 }
 
 bool FileActions::open_path(const fs::path& path, bool ask) {
-  if (project_.solving() || opening_) return false;
+  if (busy()) return false;
   if (core::base_file::kind_of(path, project_.aliases()) == core::base_file::KIND) return offer_import(path);
   if (ask && !confirm_discard()) return false;
   try {
@@ -240,29 +242,145 @@ bool FileActions::open_path(const fs::path& path, bool ask) {
 }
 
 bool FileActions::save() {
-  if (!project_.is_open() || project_.solving()) return false;
+  if (!project_.is_open() || busy()) return false;
   if (project_.demo()) return save_as();
   try {
     project_.save();
-  } catch (const WorkbookChangedError&) {
-    changed_outside();
-    return false;
-  } catch (const WorkbookLockedError& e) {
-    error("error.workbook_locked", {{"file", name_of(e.path)}});
-    return false;
-  } catch (const std::system_error& e) {
-    logger()->error("Save failed: {}", e.what());
-    error("file.save_failed", {{"file", file_name()}, {"detail", detail_of(e)}});
-    return false;
-  } catch (const core::UserError& e) {
-    error(e.message_key, e.params);
+  } catch (...) {
+    save_failed(std::current_exception(), std::nullopt);
     return false;
   }
   port_.toast(t("file.saved", {{"file", file_name()}}), "OK");
   return true;
 }
 
+void FileActions::save_failed(const std::exception_ptr& failure, const std::optional<fs::path>& onto) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const WorkbookChangedError&) {
+    changed_outside();
+  } catch (const WorkbookLockedError& e) {
+    error("error.workbook_locked", {{"file", name_of(e.path)}});
+  } catch (const std::system_error& e) {
+    if (onto) logger()->error("Could not save {}: {}", onto->string(), e.what());
+    else logger()->error("Save failed: {}", e.what());
+    error("file.save_failed", {{"file", onto ? name_of(*onto) : file_name()}, {"detail", detail_of(e)}});
+  } catch (const core::UserError& e) {
+    error(e.message_key, e.params);
+  }
+}
+
+// ---- saving on a thread of its own ------------------------------------------------------------------
+
+// A save whose workbook is being written on `thread`. The thread sets `saved` or `failed`, then
+// `written`; the rest belongs to the GUI thread.
+struct FileActions::Background {
+  std::optional<fs::path> onto;
+  std::function<void(bool)> done;
+  std::shared_ptr<void> hold;
+  std::optional<core::project::LoadResult> saved;
+  std::exception_ptr failed;
+  std::atomic<bool> written{false};
+  std::thread thread;
+  ~Background() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+FileActions::~FileActions() {
+  if (!background_) return;
+  background_.reset();
+  project_.abandon_save();
+}
+
+bool FileActions::save_in_background(std::function<void(bool)> done) {
+  if (!project_.is_open() || busy()) return false;
+  if (project_.demo()) return save_as_in_background(std::move(done));
+  return begin_background(std::nullopt, std::move(done));
+}
+
+bool FileActions::save_as_in_background(std::function<void(bool)> done) {
+  if (!project_.is_open() || busy()) return false;
+  const auto picked = ask_copy();
+  if (!picked) return false;
+  return begin_background(*picked, std::move(done));
+}
+
+bool FileActions::begin_background(const std::optional<fs::path>& onto, std::function<void(bool)> done) {
+  core::project::Project::SaveWriter write;
+  try {
+    write = project_.begin_save(onto);
+  } catch (...) {
+    save_failed(std::current_exception(), onto);
+    return false;
+  }
+  auto job = std::make_unique<Background>();
+  job->onto = onto;
+  job->done = std::move(done);
+  const auto body = [job = job.get(), write = std::move(write)] {
+    try {
+      job->saved.emplace(write());
+    } catch (...) {
+      job->failed = std::current_exception();
+    }
+    job->written.store(true, std::memory_order_release);
+  };
+  try {
+    job->thread = std::thread(body);
+  } catch (const std::system_error& e) {
+    // No thread to be had: the workbook is written here, as save writes it.
+    logger()->warn("Saving without a thread of its own: {}", e.what());
+    body();
+  }
+  job->hold = port_.hold_input();
+  background_ = std::move(job);
+  schedule_poll();
+  return true;
+}
+
+void FileActions::schedule_poll() {
+  port_.after(SAVE_POLL_MS, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) poll_background();
+  });
+}
+
+void FileActions::poll_background() {
+  if (!background_) return;
+  if (!background_->written.load(std::memory_order_acquire)) {
+    schedule_poll();
+    return;
+  }
+  const std::unique_ptr<Background> job = std::move(background_);
+  if (job->thread.joinable()) job->thread.join();
+  // The input waiting is served after what follows; a dialog below must be answerable.
+  job->hold.reset();
+  std::exception_ptr failure = job->failed;
+  if (!failure) {
+    try {
+      project_.finish_save(std::move(*job->saved));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  } else {
+    project_.abandon_save();
+  }
+  if (failure) {
+    try {
+      save_failed(failure, job->onto);
+    } catch (...) {
+      if (job->done) job->done(false);
+      throw;
+    }
+    if (job->done) job->done(false);
+    return;
+  }
+  if (job->onto) port_.toast(t("file.saved_as", {{"file", name_of(*job->onto)}}), "OK");
+  else port_.toast(t("file.saved", {{"file", file_name()}}), "OK");
+  if (job->done) job->done(true);
+}
+
 bool FileActions::save_copy() {
+  if (project_.saving()) return false;
   const auto picked = ask_copy();
   if (!picked) return false;
   try {
@@ -287,7 +405,7 @@ bool FileActions::save_copy() {
 }
 
 bool FileActions::close() {
-  if (project_.solving()) return false;
+  if (busy()) return false;
   if (!confirm_discard()) return false;
   project_.close();
   return true;
@@ -296,7 +414,7 @@ bool FileActions::close() {
 // ---- open dialog, new timetable, template -----------------------------------------------------------
 
 bool FileActions::open_dialog() {
-  if (project_.solving()) return false;
+  if (busy()) return false;
   if (!confirm_discard()) return false;
   const std::string picked = port_.ask_open({t("file.open_title"), file_types()});
   if (picked.empty()) return false;
@@ -304,7 +422,7 @@ bool FileActions::open_dialog() {
 }
 
 bool FileActions::new_timetable() {
-  if (project_.solving()) return false;
+  if (busy()) return false;
   if (!confirm_discard()) return false;
   const std::string picked =
       port_.ask_save({t("file.new_title"), file_types(), ".xlsx", platform::documents_dir().string(),
@@ -362,7 +480,7 @@ std::optional<std::pair<fs::path, std::string>> FileActions::ask_new_file(const 
 // ---- demos, save as, backups ------------------------------------------------------------------------
 
 bool FileActions::open_demo(std::string_view demo_id) {
-  if (project_.solving() || opening_) return false;
+  if (busy()) return false;
   if (!confirm_discard()) return false;
   const auto failed = [&](const std::exception& e) {
     logger()->error("Could not open the demo {}: {}", demo_id, e.what());
@@ -390,23 +508,13 @@ bool FileActions::open_demo(std::string_view demo_id) {
 }
 
 bool FileActions::save_as() {
-  if (!project_.is_open() || project_.solving()) return false;
+  if (!project_.is_open() || busy()) return false;
   const auto picked = ask_copy();
   if (!picked) return false;
   try {
     project_.save_as(*picked);
-  } catch (const WorkbookChangedError&) {
-    changed_outside();
-    return false;
-  } catch (const WorkbookLockedError& e) {
-    error("error.workbook_locked", {{"file", name_of(e.path)}});
-    return false;
-  } catch (const std::system_error& e) {
-    logger()->error("Could not save {}: {}", picked->string(), e.what());
-    error("file.save_failed", {{"file", name_of(*picked)}, {"detail", detail_of(e)}});
-    return false;
-  } catch (const core::UserError& e) {
-    error(e.message_key, e.params);
+  } catch (...) {
+    save_failed(std::current_exception(), *picked);
     return false;
   }
   port_.toast(t("file.saved_as", {{"file", name_of(*picked)}}), "OK");
@@ -423,7 +531,7 @@ std::optional<fs::path> FileActions::ask_copy() {
 }
 
 bool FileActions::restore_backup(const fs::path& backup) {
-  if (project_.solving()) return false;
+  if (busy()) return false;
   if (!confirm_discard()) return false;
 
   const auto record = core::backups::read(backup);
@@ -540,7 +648,7 @@ std::optional<fs::path> FileActions::download_base() {
 }
 
 bool FileActions::import_base(const std::optional<fs::path>& path, const std::optional<std::string>& sheet) {
-  if (project_.solving()) return false;
+  if (busy()) return false;
   if (!project_.is_open()) {
     port_.inform(t("base_file.import_title"), t("base_file.no_timetable"), t("dialog.ok"));
     return false;

@@ -8,6 +8,7 @@
 // Screen logic: the questions, file dialogs, toasts and the language question go through `Port`,
 // which the program implements with its dialogs (ui/controllers/file_actions_port) and tests with a script.
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -88,7 +89,13 @@ class Port {
   // what it threw. The window's port runs it on a thread of its own while the window goes on
   // repainting; by default it simply runs here.
   virtual void run_aside(const std::function<void()>& work) { work(); }
+  // Holds the user's input to the window until the returned hold goes, then serves it in order
+  // (nothing is held by default).
+  virtual std::shared_ptr<void> hold_input() { return nullptr; }
 };
+
+// How often a save written on its own thread is looked at.
+inline constexpr int SAVE_POLL_MS = 2;
 
 // ---- dialog hooks: when set, they answer in place of the system file dialog ----
 // (suggested folder, suggested file name) -> the chosen path, or none for a cancelled dialog.
@@ -150,6 +157,16 @@ class FileActions {
   // opening asked for then is refused.
   bool opening() const { return opening_; }
   bool save();
+  // The user's Save and Save as: as save and save_as, but the workbook is written and read back
+  // on a thread of its own while the window goes on being drawn. The user's input waits meanwhile
+  // (Port::hold_input) and is served once the save has ended; the project takes no edit. The
+  // outcome is told as save and save_as tell it once it is known, and `done` then hears whether
+  // the file was saved. True when the writing began; false when refused, cancelled or failed
+  // before (a failure already shown, and `done` not called).
+  bool save_in_background(std::function<void(bool saved)> done = {});
+  bool save_as_in_background(std::function<void(bool saved)> done = {});
+  // Whether a save begun in the background has not ended yet.
+  bool saving() const { return background_ != nullptr; }
   // Writes the work into a new file chosen by the user and goes on there.
   bool save_copy();
   bool close();
@@ -191,6 +208,14 @@ class FileActions {
                                        const std::string& name);
   // Reads the workbook through `read` aside, then puts it in place of the open document.
   void open_read(const std::function<core::project::OpenRead()>& read);
+  // Whether the project is busy with a solve, a save or an opening: the file commands then refuse.
+  bool busy() const { return project_.solving() || project_.saving() || opening_; }
+  // Shows why a save in place (`onto` none) or under another name failed, as save and save_as do.
+  void save_failed(const std::exception_ptr& failure, const std::optional<std::filesystem::path>& onto);
+  bool begin_background(const std::optional<std::filesystem::path>& onto, std::function<void(bool)> done);
+  void schedule_poll();
+  void poll_background();
+  struct Background;
 
   Port& port_;
   core::project::Project& project_;
@@ -198,6 +223,11 @@ class FileActions {
   std::vector<std::weak_ptr<const BaseListener>> base_listeners_;
   // Held while this object lives: the opener's late report checks it.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::unique_ptr<Background> background_;
+
+ public:
+  // Waits for a save still being written; the document then stays as it was before that save.
+  ~FileActions();
 };
 
 }  // namespace ui::file_actions

@@ -28,6 +28,7 @@ class TkPort final : public Port {
   void after(int ms, std::function<void()> fn) override;
   // On a thread of its own while the window repaints; the user's input waits until it is done.
   void run_aside(const std::function<void()>& work) override { root_.interp().run_aside(work); }
+  std::shared_ptr<void> hold_input() override { return root_.interp().hold_input(); }
 
  private:
   tk::Widget root_;

@@ -119,10 +119,10 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
 
   widgets::Header::Callbacks callbacks;
   callbacks.on_file = [this] { show_file_menu(); };
-  callbacks.on_save = [this] { files->save(); };
+  callbacks.on_save = [this] { files->save_in_background(); };
   callbacks.on_seed = [this] { toggle_seed_lock(); };
   callbacks.on_new = [this] { files->new_timetable(); };
-  callbacks.on_save_as = [this] { files->save_as(); };
+  callbacks.on_save_as = [this] { files->save_as_in_background(); };
   callbacks.on_settings = [this] { open_settings(); };
   header = tk::make<widgets::Header>(root, callbacks);
   header->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::X});
@@ -485,8 +485,8 @@ void App::show_file_menu() {
           case app_logic::MenuAction::Open: command = [this] { files->open_dialog(); }; break;
           case app_logic::MenuAction::New: command = [this] { files->new_timetable(); }; break;
           case app_logic::MenuAction::Demos: command = [this] { show_demos(); }; break;
-          case app_logic::MenuAction::Save: command = [this] { files->save(); }; break;
-          case app_logic::MenuAction::SaveAs: command = [this] { files->save_as(); }; break;
+          case app_logic::MenuAction::Save: command = [this] { files->save_in_background(); }; break;
+          case app_logic::MenuAction::SaveAs: command = [this] { files->save_as_in_background(); }; break;
           case app_logic::MenuAction::Close: command = [this] { files->close(); }; break;
           case app_logic::MenuAction::None: break;
         }
@@ -581,7 +581,7 @@ void App::bind_shortcuts() {
     switch (shortcut.command) {
       case app_logic::Command::SelectTab: action = [this, argument] { select_tab(argument); }; break;
       case app_logic::Command::Open: action = [this] { files->open_dialog(); }; break;
-      case app_logic::Command::Save: action = [this] { files->save(); }; break;
+      case app_logic::Command::Save: action = [this] { files->save_in_background(); }; break;
       case app_logic::Command::HelpSearch: action = [this] { help_search(); }; break;
       case app_logic::Command::RunSolver: action = [this] { run_solver(); }; break;
       case app_logic::Command::StopSolver: action = [this] { stop_solver(); }; break;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/base/logging.hpp"
 #include "ui/tk/tcl_detail.hpp"
@@ -601,24 +602,6 @@ bool Interp::wait_until(const std::function<bool()>& done, std::chrono::millisec
 
 namespace {
 
-// The events held while work runs aside: what the user does and what the window manager asks.
-int hold_input(ClientData data, XEvent* event) {
-  switch (event->type) {
-    case KeyPress:
-    case KeyRelease:
-    case ButtonPress:
-    case ButtonRelease:
-    case MotionNotify:
-    case EnterNotify:
-    case LeaveNotify:
-    case ClientMessage:
-      static_cast<std::vector<XEvent>*>(data)->push_back(*event);
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 // Queued from the worker's thread once it is done, so that the loop waiting for an event wakes.
 int wake_event_proc(Tcl_Event*, int) { return 1; }
 
@@ -630,29 +613,27 @@ void Interp::run_aside(const std::function<void()>& work) {
   const Tcl_ThreadId gui = Tcl_GetCurrentThread();
   std::atomic<bool> done{false};
   std::exception_ptr failure;
-  std::vector<XEvent> held;
   aside_ = true;
-  Tk_CreateGenericHandler(hold_input, &held);
-  std::thread worker([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    done.store(true, std::memory_order_release);
-    auto* wake = static_cast<Tcl_Event*>(static_cast<void*>(ckalloc(sizeof(Tcl_Event))));
-    wake->proc = wake_event_proc;
-    wake->nextPtr = nullptr;
-    Tcl_ThreadQueueEvent(gui, wake, TCL_QUEUE_TAIL);
-    Tcl_ThreadAlert(gui);
-  });
-  // A callback's exception is reported at the dispatch boundary, so the loop itself never throws.
-  while (!done.load(std::memory_order_acquire)) Tcl_DoOneEvent(TCL_ALL_EVENTS);
-  worker.join();
-  Tk_DeleteGenericHandler(hold_input, &held);
+  {
+    const auto held = hold_input();
+    std::thread worker([&] {
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      done.store(true, std::memory_order_release);
+      auto* wake = static_cast<Tcl_Event*>(static_cast<void*>(ckalloc(sizeof(Tcl_Event))));
+      wake->proc = wake_event_proc;
+      wake->nextPtr = nullptr;
+      Tcl_ThreadQueueEvent(gui, wake, TCL_QUEUE_TAIL);
+      Tcl_ThreadAlert(gui);
+    });
+    // A callback's exception is reported at the dispatch boundary, so the loop itself never throws.
+    while (!done.load(std::memory_order_acquire)) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    worker.join();
+  }
   aside_ = false;
-  // Ahead of whatever came in meanwhile and is still queued, in the order they came.
-  for (auto event = held.rbegin(); event != held.rend(); ++event) Tk_QueueWindowEvent(&*event, TCL_QUEUE_HEAD);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -724,6 +705,87 @@ std::optional<Widget> Interp::grab_current() {
   if (path.empty()) return std::nullopt;
   return Widget(*this, path);
 }
+
+namespace {
+
+// Tk's key events on X11 carry, inside the room of an XEvent, the text the key typed (made by the
+// input method when the event arrived, allocated with ckalloc and freed by Tk once the event is
+// handled) and its key symbol. This is their layout in Tk 8.6.
+struct KeyEventText {
+  XKeyEvent key;
+  char* text;
+  int length;
+  KeySym keysym;
+};
+static_assert(sizeof(KeyEventText) <= sizeof(XEvent));
+
+// Keeps the input events that come while it lives and queues them again when it goes. Tk hands
+// every event to the generic handlers before anything else sees it; a handler's 1 stops it there.
+// A key's text is kept apart, as Tk frees its own once the handler returns, and handed back in
+// memory of Tk's with the event queued again.
+class InputHold {
+ public:
+  explicit InputHold(Tcl_Interp* interp) {
+    if (const Tk_Window main = Tk_MainWindow(interp)) protocols_ = Tk_InternAtom(main, "WM_PROTOCOLS");
+    Tk_CreateGenericHandler(&InputHold::filter, this);
+  }
+  ~InputHold() {
+    Tk_DeleteGenericHandler(&InputHold::filter, this);
+    // Ahead of whatever came in meanwhile and is still queued, in the order they came. A window
+    // gone meanwhile makes Tk drop its events.
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
+      Held& held = *it;
+      if (held.text) {
+        auto* key = reinterpret_cast<KeyEventText*>(&held.event);
+        key->text = Tcl_Alloc(static_cast<unsigned>(held.text->size() + 1));
+        std::memcpy(key->text, held.text->c_str(), held.text->size() + 1);
+        key->length = static_cast<int>(held.text->size());
+      }
+      Tk_QueueWindowEvent(&held.event, TCL_QUEUE_HEAD);
+    }
+  }
+  InputHold(const InputHold&) = delete;
+  InputHold& operator=(const InputHold&) = delete;
+
+ private:
+  static int filter(ClientData data, XEvent* event) {
+    auto* self = static_cast<InputHold*>(data);
+    switch (event->type) {
+      case KeyPress:
+      case KeyRelease:
+      case ButtonPress:
+      case ButtonRelease:
+      case MotionNotify:
+      case EnterNotify:
+      case LeaveNotify:
+        break;
+      case ClientMessage:
+        if (self->protocols_ != None && event->xclient.message_type == self->protocols_) break;
+        return 0;
+      default:
+        return 0;
+    }
+    Held held{*event, std::nullopt};
+    if (event->type == KeyPress || event->type == KeyRelease) {
+      auto* key = reinterpret_cast<KeyEventText*>(&held.event);
+      if (key->text != nullptr) held.text.emplace(key->text, static_cast<std::size_t>(std::max(key->length, 0)));
+      key->text = nullptr;
+      key->length = 0;
+    }
+    self->held_.push_back(std::move(held));
+    return 1;
+  }
+  struct Held {
+    XEvent event;
+    std::optional<std::string> text;
+  };
+  Atom protocols_ = None;
+  std::vector<Held> held_;
+};
+
+}  // namespace
+
+std::shared_ptr<void> Interp::hold_input() { return std::make_shared<InputHold>(interp_); }
 
 double Interp::scaling() { return call({"tk", "scaling"}).to_double(); }
 void Interp::set_scaling(double pixels_per_point) { call({"tk", "scaling", pixels_per_point}); }

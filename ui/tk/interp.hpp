@@ -229,6 +229,11 @@ class Interp {
   std::optional<Widget> focus();
   // The window holding the application's grab, or nothing.
   std::optional<Widget> grab_current();
+  // Holds the user's input to every window (keys, mouse buttons, pointer motion and crossings, and
+  // the window manager's requests such as closing) until the returned hold is let go, then queues
+  // what came meanwhile, in its order, to be served as if it came then. Drawing, timers and idle
+  // work go on meanwhile. While holds overlap, the input waits for the last of them to go.
+  [[nodiscard]] std::shared_ptr<void> hold_input();
   // Tk's scaling (pixels per point) and its inverse helper.
   double scaling();
   void set_scaling(double pixels_per_point);

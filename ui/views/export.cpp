@@ -100,6 +100,7 @@ ExportView::ExportView(const tk::Widget& parent, pj::Project& project, export_co
 ExportView::~ExportView() {
   alive_.reset();
   job_.cancel();
+  ahead_job_.cancel();
   if (unsubscribe_) unsubscribe_();
 }
 
@@ -486,7 +487,17 @@ void ExportView::on_project(const pj::Changes& changes) {
   if (!frame_.exists()) return;
   const bool relevant = model_.project_changed(changes);
   if (changes.count(pj::FILE)) folder_var.set(model_.folder_for_file_change());
-  if (!host_.export_tab_current()) return;
+  if (!host_.export_tab_current()) {
+    // The sheets of a new timetable are made on a thread of their own meanwhile, once a burst of
+    // changes is over, so that showing the tab does not wait for them.
+    if (relevant) {
+      ahead_job_.cancel();
+      ahead_job_ = frame_.after(AHEAD_DELAY_MS, [this] {
+        if (project_.has_timetable() && !host_.export_tab_current()) model_.build_ahead();
+      });
+    }
+    return;
+  }
   // A save under another name changes only the folder, set above: the files planned and the
   // buttons stay as they are.
   if (relevant) on_show();

@@ -41,6 +41,9 @@ class ExportViewHost {
   virtual void show_school() = 0;
 };
 
+// How long after the last of a burst of project changes the hidden tab starts making its sheets.
+inline constexpr int AHEAD_DELAY_MS = 100;
+
 // Made with tk::make: the interpreter keeps it for as long as its frame exists.
 class ExportView : public tk::Object, public Translatable {
  public:
@@ -141,6 +144,7 @@ class ExportView : public tk::Object, public Translatable {
   tk::Photo print_icon_;
   tk::Photo photo_;
   tk::Timer job_;
+  tk::Timer ahead_job_;
   bool preview_failed_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   core::project::Unsubscribe unsubscribe_;

@@ -1,7 +1,11 @@
 #include "ui/views/export_model.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
@@ -279,11 +283,72 @@ widgets::ChoiceOptions ExportViewModel::pattern_options() const {
 
 // ---- plan ----------------------------------------------------------------------------------------
 
+// One build of every sheet on a thread of its own. The thread writes `sheets` or `failed`, then
+// `done`; the rest is set before it starts.
+struct ExportViewModel::Ahead {
+  std::uint64_t changes = 0;
+  std::optional<fs::path> dir;
+  std::optional<pk::KindSheets> sheets;
+  std::exception_ptr failed;
+  std::atomic<bool> done{false};
+  std::thread thread;
+  ~Ahead() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+ExportViewModel::~ExportViewModel() = default;
+
+void ExportViewModel::build_ahead() {
+  std::erase_if(retired_, [](const auto& job) { return job->done.load(std::memory_order_acquire); });
+  if (built_ || !can_plan() || project_.solving()) return;
+  if (ahead_ && ahead_->changes == changes_) return;
+  if (ahead_) retired_.push_back(std::move(ahead_));
+  auto job = std::make_shared<Ahead>();
+  job->changes = changes_;
+  job->dir = base_dir();
+  // The copies share the school's records, which are never changed in place.
+  core::SchoolData data = *project_.data();
+  std::vector<core::Ref<core::Placement>> placements = project_.placements();
+  try {
+    job->thread = std::thread([job = job.get(), data = std::move(data), placements = std::move(placements)] {
+      try {
+        job->sheets = pk::build_all(data, placements, job->dir);
+      } catch (...) {
+        job->failed = std::current_exception();
+      }
+      job->done.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error& e) {
+    log()->warn("Could not build the export sheets ahead: {}", e.what());
+    return;
+  }
+  ahead_ = std::move(job);
+}
+
+std::optional<pk::KindSheets> ExportViewModel::take_ahead() {
+  if (!ahead_) return std::nullopt;
+  std::shared_ptr<Ahead> job = std::move(ahead_);
+  if (job->changes != changes_ || job->dir != base_dir()) {
+    retired_.push_back(std::move(job));
+    return std::nullopt;
+  }
+  job->thread.join();
+  // A build that failed there is done again here, where its error is seen.
+  if (job->failed || !job->sheets) return std::nullopt;
+  ++taken_ahead_;
+  return std::move(job->sheets);
+}
+
 const pk::KindSheets& ExportViewModel::built() {
   if (!built_) {
     built_dir_ = base_dir();
-    built_ = pk::build_all(*project_.data(), project_.placements(), built_dir_);
-    ++builds_;
+    if (auto ahead = take_ahead()) {
+      built_ = std::move(*ahead);
+    } else {
+      built_ = pk::build_all(*project_.data(), project_.placements(), built_dir_);
+      ++builds_;
+    }
   }
   return *built_;
 }
@@ -429,6 +494,8 @@ bool ExportViewModel::show_entity(std::string_view of, std::string_view key) {
 sh::SheetRef ExportViewModel::preview_sheet() {
   const auto sheet_kind = sh::kind_from_text(kind);
   if (!sheet_kind || !entity || !project_.is_open() || !project_.state()) return nullptr;
+  // Sheets being built ahead for the school in force are waited for rather than built twice.
+  if (!built_ && ahead_ && ahead_->changes == changes_ && ahead_->dir == base_dir()) built();
   if (built_) {
     for (const auto& sheet : (*built_)[static_cast<std::size_t>(*sheet_kind)]) {
       if (sheet->key == *entity) return sheet;
@@ -443,6 +510,8 @@ bool ExportViewModel::project_changed(const pj::Changes& changes) {
   if (!relevant_change(changes)) return false;
   stale = true;
   built_.reset();
+  ++changes_;
+  if (ahead_) retired_.push_back(std::move(ahead_));
   return true;
 }
 

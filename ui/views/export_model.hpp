@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -195,8 +196,15 @@ class ExportViewModel {
   // The kept sheets when they were built for the workbook's folder as it is now (a save under
   // another name keeps them, though a relative logo path then points elsewhere); else none.
   const pk::KindSheets* sheets_for_export() const;
-  // How many times every sheet was built (for tests and the bench).
+  // How many times every sheet was built here, on the caller's thread (for tests and the bench).
   int sheet_builds() const { return builds_; }
+  // Starts building every sheet on a thread of its own, from copies of the school and timetable in
+  // force, so that the next plan or preview finds them made; nothing while they are kept or being
+  // built already, while the solver runs, or when nothing can be planned. A relevant change since
+  // drops what that thread makes: the sheets are then built again when needed.
+  void build_ahead();
+  // How many times the sheets built ahead were taken.
+  int sheets_taken_ahead() const { return taken_ahead_; }
 
   // ---- print-content ticks ----
   sh::PrintContent print_content() const;
@@ -215,6 +223,10 @@ class ExportViewModel {
   std::optional<std::filesystem::path> base_dir() const;
   bool can_plan() const;
   const pk::KindSheets& built();
+  // The sheets built ahead when they were made for the school in force and the folder now; none
+  // otherwise (waits for a build still running for them).
+  std::optional<pk::KindSheets> take_ahead();
+  struct Ahead;
 
   core::project::Project& project_;
   export_controller::ExportController& controller_;
@@ -223,6 +235,17 @@ class ExportViewModel {
   std::optional<std::filesystem::path> built_dir_;  // the folder the kept sheets resolve paths in
   int builds_ = 0;
   bool store_failed_ = false;
+  // Counts the relevant changes: sheets built ahead are taken only for the count they began at.
+  std::uint64_t changes_ = 0;
+  std::shared_ptr<Ahead> ahead_;
+  // Builds overtaken by a change, joined once they end or when the model goes.
+  std::vector<std::shared_ptr<Ahead>> retired_;
+  int taken_ahead_ = 0;
+
+ public:
+  ~ExportViewModel();
+  ExportViewModel(const ExportViewModel&) = delete;
+  ExportViewModel& operator=(const ExportViewModel&) = delete;
 };
 
 }  // namespace ui::views::export_model

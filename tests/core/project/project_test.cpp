@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -724,6 +726,20 @@ TEST_F(ProjectTest, AFailedSaveLeavesTheDocumentAndTheFileAsTheyWere) {
     if (step == excel_safe_write::testing::Step::Rename) throw fs::filesystem_error("disk full", std::make_error_code(std::errc::no_space_on_device));
   });
   EXPECT_THROW(p.save(), excel_safe_write::DiskFullError);
+  // The same in two steps, the writing on a thread of its own.
+  const Project::SaveWriter write = p.begin_save();
+  std::exception_ptr failed;
+  std::thread([&] {
+    try {
+      write();
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  }).join();
+  ASSERT_TRUE(failed);
+  EXPECT_THROW(std::rethrow_exception(failed), excel_safe_write::DiskFullError);
+  p.abandon_save();
+  EXPECT_FALSE(p.saving());
   excel_safe_write::testing::set_fault_hook({});
 
   EXPECT_TRUE(p.dirty());
@@ -739,6 +755,50 @@ TEST_F(ProjectTest, AFailedSaveLeavesTheDocumentAndTheFileAsTheyWere) {
   p.save();
   EXPECT_FALSE(p.dirty());
   EXPECT_EQ(p.meta()->input_hash, p.result()->source.current_hash);
+}
+
+TEST_F(ProjectTest, ASaveInTwoStepsIsWrittenOnAnotherThreadAndTakesNoChangeUntilItEnds) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}});
+  Project p;
+  p.open(path);
+  solve(p);
+  ASSERT_TRUE(p.set_print_option("print_logo", false));
+  const std::string on_disk = test_support::read_file(path);
+  Recorder rec;
+  p.subscribe(rec.listener());
+
+  const Project::SaveWriter write = p.begin_save();
+  EXPECT_TRUE(p.saving());
+  EXPECT_FALSE(p.can_edit());
+  EXPECT_FALSE(p.can_edit_data());
+  EXPECT_THROW(p.begin_save(), std::logic_error);
+  EXPECT_THROW(p.save(), std::logic_error);
+  EXPECT_THROW(p.set_print_option("print_logo", true), std::logic_error);
+  EXPECT_THROW(p.begin_solve(), std::logic_error);
+  EXPECT_THROW(p.open(path), std::logic_error);
+  EXPECT_THROW(p.close(), std::logic_error);
+
+  std::optional<LoadResult> saved;
+  std::thread([&] { saved.emplace(write()); }).join();
+  ASSERT_TRUE(saved);
+  EXPECT_NE(test_support::read_file(path), on_disk);
+  // Written, but not ended: the document does not say so yet.
+  EXPECT_TRUE(p.dirty());
+  EXPECT_TRUE(rec.calls.empty());
+
+  p.finish_save(std::move(*saved));
+  EXPECT_FALSE(p.saving());
+  EXPECT_FALSE(p.dirty());
+  EXPECT_TRUE(p.can_edit());
+  ASSERT_EQ(rec.calls.size(), 1u);
+  EXPECT_TRUE(rec.calls[0].contains(SAVED));
+  Project again;
+  again.open(path);
+  EXPECT_FALSE(*again.meta()->print_options.find("print_logo"));
+  // The file stands as the document's own: the next save replaces it.
+  ASSERT_TRUE(p.set_print_option("print_logo", true));
+  p.save();
+  EXPECT_FALSE(p.dirty());
 }
 
 TEST_F(ProjectTest, SaveWritesOnlyThePlacementsInForceForTheCurrentInput) {

@@ -239,6 +239,54 @@ TEST_F(FileActionsTest, SaveShowsAToastAndWhileSolvingEveryProjectCommandIsRefus
   EXPECT_TRUE(port.silent());
 }
 
+TEST_F(FileActionsTest, ASaveInTheBackgroundHoldsTheInputAndTellsItsOutcomeOnceItEnds) {
+  struct Unhook {
+    ~Unhook() { core::excel_safe_write::testing::set_fault_hook({}); }
+  } unhook;
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the disk is full" : "saved");
+    const fs::path plan = school(fails ? "full.pelantro.xlsx" : "plan.pelantro.xlsx");
+    open_dirty(plan);
+    const std::string on_disk = read_file(plan);
+    port = ScriptedPort();
+    core::excel_safe_write::testing::set_fault_hook([fails](core::excel_safe_write::testing::Step step) {
+      if (fails && step == core::excel_safe_write::testing::Step::Rename)
+        throw fs::filesystem_error("disk full", std::make_error_code(std::errc::no_space_on_device));
+    });
+    std::vector<bool> outcomes;
+    ASSERT_TRUE(files.save_in_background([&](bool saved) { outcomes.push_back(saved); }));
+
+    // Under way: the input waits, the project takes no edit and no other file command runs.
+    EXPECT_TRUE(files.saving());
+    EXPECT_EQ(*port.holds, 1);
+    EXPECT_FALSE(project.can_edit_data());
+    EXPECT_FALSE(files.save());
+    EXPECT_FALSE(files.save_in_background());
+    EXPECT_FALSE(files.save_copy());
+    EXPECT_FALSE(files.close());
+    EXPECT_FALSE(files.open_path(plan));
+    EXPECT_TRUE(port.silent());
+
+    ASSERT_TRUE(port.run_timers_until([&] { return !files.saving(); }));
+    EXPECT_EQ(*port.holds, 0);
+    EXPECT_EQ(outcomes, std::vector<bool>{!fails});
+    EXPECT_EQ(project.dirty(), fails);
+    EXPECT_TRUE(project.can_edit_data());
+    if (fails) {
+      // Never told as saved: the one error, and the file as it was.
+      EXPECT_TRUE(port.toasts.empty());
+      ASSERT_EQ(port.informed.size(), 1u);
+      EXPECT_EQ(port.informed[0].first, t("file.error_title"));
+      EXPECT_EQ(read_file(plan), on_disk);
+    } else {
+      EXPECT_TRUE(port.informed.empty());
+      ASSERT_EQ(port.toasts.size(), 1u);
+      EXPECT_EQ(port.toasts[0], std::make_pair(t("file.saved", {{"file", "plan.pelantro.xlsx"}}), std::string("OK")));
+      EXPECT_NE(read_file(plan), on_disk);
+    }
+  }
+}
+
 TEST_F(FileActionsTest, ANewTimetableTakesItsSchoolNameFromTheFileAndTheInterfaceLanguage) {
   core::i18n::set_language("es");
   int created = 0;

@@ -144,7 +144,7 @@ TEST_F(WindowGuideTest, RunsFromTheDashboardThroughASavedAndReopenedWorkbook) {
   in().call({"focus", "-force", window.path()});
   in().update();
   in().call({"event", "generate", window.path(), "<Control-s>", "-when", "now"});
-  in().update();
+  ASSERT_TRUE(gui_test::pump_until([&] { return !app->files->saving(); }));
   ASSERT_FALSE(app->project.dirty());
   ASSERT_TRUE(app->files->open_path(workbook));
   EXPECT_FALSE(guide().active());

@@ -112,6 +112,33 @@ TEST_F(GuiTest, VirtualEventsCarryTheirData) {
   EXPECT_FALSE(canary_set(in()));
 }
 
+TEST_F(GuiTest, HeldInputIsServedInItsOrderOnceTheHoldGoesWhileTimersRunMeanwhile) {
+  Widget frame = Widget::create(top, "frame", {{"-width", 50}, {"-height", 50}});
+  frame.pack();
+  in().update();
+  in().call({"focus", "-force", frame.path()});
+  in().update();
+  std::vector<std::string> seen;
+  frame.bind("<Button-1>", [&](const Event&) { seen.push_back("click"); });
+  frame.bind("<Key>", [&](const Event& e) { seen.push_back(e.keysym + " " + e.text); });
+  frame.bind("<<Picked>>", [&](const Event&) { seen.push_back("picked"); });
+  frame.event_generate("<KeyPress-b>");
+  ASSERT_EQ(seen, std::vector<std::string>{"b b"});
+  seen.clear();
+  {
+    const auto hold = in().hold_input();
+    frame.event_generate("<Button-1>", {.x = 5, .y = 5});
+    frame.event_generate("<KeyPress-a>");
+    frame.event_generate("<<Picked>>");  // no input: served at once
+    bool ticked = false;
+    in().after(1, [&] { ticked = true; });
+    ASSERT_TRUE(pump_until([&] { return ticked; }));
+    EXPECT_EQ(seen, std::vector<std::string>{"picked"});
+  }
+  ASSERT_TRUE(pump_until([&] { return seen.size() >= 3; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"picked", "click", "a a"}));
+}
+
 TEST_F(GuiTest, WheelArrivesAsDeltaFromEitherForm) {
   Widget frame = Widget::create(top, "frame", {{"-width", 50}, {"-height", 50}});
   frame.pack();

@@ -250,6 +250,40 @@ TEST_F(ExportModel, SheetsAreKeptUntilARelevantChange) {
   EXPECT_EQ(model->sheet_builds(), 2);
 }
 
+TEST_F(ExportModel, SheetsBuiltAheadAreTakenOnlyForTheSchoolInForce) {
+  open(FULL);
+  model->build_ahead();
+  model->build_ahead();  // one build at a time for one school
+  EXPECT_EQ(model->planned_files(), 5);
+  EXPECT_EQ(model->sheets_taken_ahead(), 1);
+  EXPECT_EQ(model->sheet_builds(), 0);
+  model->build_ahead();  // kept: nothing to build
+  model->planned_files();
+  EXPECT_EQ(model->sheets_taken_ahead(), 1);
+  EXPECT_EQ(model->sheet_builds(), 0);
+
+  // A change while the thread may still be building: what it makes describes the school before.
+  model->project_changed({"placements"});
+  model->build_ahead();
+  open({{"L1#1", "mon", "P1", "R1"}});
+  EXPECT_EQ(model->planned_files(), 5);
+  model->kind = "teacher";
+  model->entity = "T2";
+  EXPECT_TRUE(model->preview_sheet()->cells.empty());  // L2 is no longer placed
+  EXPECT_EQ(model->sheets_taken_ahead(), 1);
+  EXPECT_EQ(model->sheet_builds(), 1);
+
+  // The preview waits for sheets being built for the school in force instead of building its own.
+  model->project_changed({"solution"});
+  model->build_ahead();
+  model->kind = "grade";
+  model->entity = "A";
+  ASSERT_NE(model->preview_sheet(), nullptr);
+  EXPECT_EQ(model->sheets_taken_ahead(), 2);
+  EXPECT_EQ(model->sheet_builds(), 1);
+  EXPECT_TRUE(model->sheets_kept());
+}
+
 TEST_F(ExportModel, SummaryRowsWarningsAndColour) {
   open({{"L1#1", "mon", "P1", "R1"}});  // two blocks pending
   model->formats["xlsx"] = true;
