@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/logging.hpp"
@@ -71,6 +73,11 @@ struct SpySurface : Surface {
     grid_heights.push_back(available);
   }
   void apply_model(const GridModel&) override { ++applied; }
+  std::vector<std::function<void()>> turns;  // work asked for a later turn, not run until run_later
+  void later(std::function<void()> work) override { turns.push_back(std::move(work)); }
+  void run_later() {
+    for (auto taken = std::exchange(turns, {}); auto& work : taken) work();
+  }
   void set_filter_text(const std::string& key, std::optional<std::int64_t> count) override { filter = {key, count}; }
   void select(const std::optional<std::string>& block, const std::set<std::string>& related) override {
     selected = block;
@@ -325,14 +332,17 @@ TEST_F(MatrixPresenterTest, AnAuditBeforeARunThatChangesNothingKeepsTheGrid) {
   }
 }
 
-// A school opened while another tab shows: the grid is drawn at once, the shelf when the timetable
-// shows next, once, with the blocks unplaced then; shown at the opening, both are filled at once.
+// A school opened while another tab shows: the grid is drawn on a later turn, the shelf when the
+// timetable shows next, once, with the blocks unplaced then; shown at the opening, both are filled
+// at once.
 TEST_F(MatrixPresenterTest, AShelfAnotherTabHidesIsFilledWhenTheTimetableShows) {
   const auto unplaced = [this] {
     return ui::matrix::shelf_model::shelf_items(*project.data(), core::timetable_view::shelf(*project.state()));
   };
   host.tab = "dashboard";
   open(project_fixture::write_school(dir / "plain.xlsx", {}, false));
+  EXPECT_FALSE(presenter.has_grid()) << "the tab in front comes first";
+  surface.run_later();
   ASSERT_TRUE(presenter.has_grid());
   EXPECT_TRUE(surface.shelves.empty());
   EXPECT_TRUE(presenter.shelf_stale());
