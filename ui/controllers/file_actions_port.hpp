@@ -7,7 +7,7 @@
 
 namespace ui::file_actions {
 
-class TkPort final : public Port {
+class TkPort : public Port {
  public:
   // `root` parents every dialog; `toast` must outlive the port.
   TkPort(const tk::Widget& root, widgets::Toast& toast) : root_(root), toast_(toast) {}

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "core/project/project.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
@@ -67,6 +72,20 @@ TEST_F(FileActionsPort, PassesQuestionsDialogsAndToastsOn) {
   EXPECT_EQ(toast.text(), "Saved.");
 }
 
+// The window's port whose work aside waits, before it starts, for a flag a timer sets: the timer
+// then surely runs while the work is under way, however soon the work would be done.
+struct WaitingPort : TkPort {
+  using TkPort::TkPort;
+  std::atomic<bool> go{true};
+  void run_aside(const std::function<void()>& work) override {
+    TkPort::run_aside([&] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!go && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      work();
+    });
+  }
+};
+
 // An opening through the window's port reads the workbook while the loop goes on serving timers:
 // they still see the document as it was, and another opening asked for meanwhile is refused.
 TEST_F(FileActionsPort, AnOpeningReadsWhileTheLoopRunsAndRefusesASecondOne) {
@@ -74,7 +93,8 @@ TEST_F(FileActionsPort, AnOpeningReadsWhileTheLoopRunsAndRefusesASecondOne) {
   const auto first = project_fixture::write_school(dir.path() / "first.pelantro.xlsx");
   const auto second = project_fixture::write_school(dir.path() / "second.pelantro.xlsx");
   ui::widgets::Toast toast(top);
-  TkPort port(top, toast);
+  WaitingPort port(top, toast);
+  port.go = false;
   core::project::Project project;
   ui::file_actions::FileActions files(port, project);
 
@@ -86,6 +106,7 @@ TEST_F(FileActionsPort, AnOpeningReadsWhileTheLoopRunsAndRefusesASecondOne) {
     seen.open = project.is_open();
     seen.opening = files.opening();
     seen.second_opened = files.open_path(second, false);
+    port.go = true;
   });
   ASSERT_TRUE(files.open_path(first, false));
   EXPECT_TRUE(seen.ran) << "no timer ran while the workbook was read";
