@@ -122,21 +122,6 @@ std::vector<std::string> options_without(const std::vector<std::string>& options
   return out;
 }
 
-// A lesson's block id split into lesson id and block number, when it has the form "<lesson>#<n>"
-// that the blocks of a lesson get (n from 1, without leading zeros).
-std::optional<std::pair<std::string, std::int64_t>> block_parts(std::string_view block_id) {
-  const auto hash = block_id.rfind('#');
-  if (hash == std::string_view::npos) return std::nullopt;
-  const std::string_view digits = block_id.substr(hash + 1);
-  if (digits.empty() || digits.size() > 18 || digits.front() == '0') return std::nullopt;
-  std::int64_t n = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return std::make_pair(std::string(block_id.substr(0, hash)), n);
-}
-
 std::string join(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -1201,8 +1186,8 @@ void Auditor::workbook() {
       }
       std::int64_t orphans = 0;
       for (const auto& placement : data_->placements) {
-        const auto parts = block_parts(placement->block_id);
-        const auto lesson = parts ? blocks.find(parts->first) : blocks.end();
+        const auto parts = block_id_parts(placement->block_id);
+        const auto lesson = parts ? blocks.find(std::string(parts->first)) : blocks.end();
         if (lesson == blocks.end() || parts->second > lesson->second) ++orphans;
       }
       if (orphans != 0 || data_->meta.input_hash != source_.current_hash) {

@@ -274,18 +274,12 @@ std::int64_t Project::placed_periods() const {
   std::unordered_map<std::string_view, std::vector<const Lesson*>> lessons;
   for (const auto& lesson : result_->data.lessons) lessons[lesson->id].push_back(lesson.get());
   const auto length = [&](std::string_view block_id) -> std::int64_t {
-    const auto mark = block_id.rfind('#');
-    if (mark == std::string_view::npos) return 1;
-    const std::string_view digits = block_id.substr(mark + 1);
-    if (digits.empty() || digits.size() > 18 || digits.front() == '0' ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return 1;
-    std::int64_t index = 0;
-    for (const char c : digits) index = index * 10 + (c - '0');
-    const auto found = lessons.find(block_id.substr(0, mark));
+    const auto parts = block_id_parts(block_id);
+    if (!parts) return 1;
+    const auto found = lessons.find(parts->first);
     if (found == lessons.end()) return 1;
     for (const Lesson* lesson : found->second)
-      if (index <= lesson->block_count()) return lesson->block_length;
+      if (parts->second <= lesson->block_count()) return lesson->block_length;
     return 1;
   };
   std::int64_t total = 0;

@@ -69,6 +69,8 @@ inline constexpr std::array<std::string_view, 7> OPENED{FILE, DATA, AUDIT, SOLUT
 
 // The kinds of one notification, each once.
 using Changes = std::set<std::string, std::less<>>;
+// Whether a notification is the audit before a run that found nothing changed, alone.
+inline bool only_audit_kept(const Changes& changes) { return changes.size() == 1 && changes.contains(AUDIT_KEPT); }
 using Listener = std::function<void(const Changes&)>;
 // Removes the registration it was returned for; any number of calls, never fails, harmless after
 // the project is gone.

@@ -61,6 +61,19 @@ std::vector<Block> Lesson::blocks() const {
   return out;
 }
 
+std::optional<std::pair<std::string_view, std::int64_t>> block_id_parts(std::string_view block_id) {
+  const auto hash = block_id.rfind('#');
+  if (hash == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = block_id.substr(hash + 1);
+  if (digits.empty() || digits.size() > 18 || digits.front() == '0') return std::nullopt;
+  std::int64_t n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return std::make_pair(block_id.substr(0, hash), n);
+}
+
 bool Availability::covers(std::string_view day_key, std::string_view period) const {
   return (day == WILDCARD || day == day_key) && (period_id == WILDCARD || period_id == period);
 }

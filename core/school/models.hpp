@@ -316,6 +316,11 @@ struct Block {
   bool operator==(const Block&) const = default;
 };
 
+// A block id split into its lesson id and its number, when it has the form "<lesson id>#<n>" that
+// Lesson::blocks gives (n from 1, without leading zeros); none otherwise. The lesson id points
+// into `block_id`.
+std::optional<std::pair<std::string_view, std::int64_t>> block_id_parts(std::string_view block_id);
+
 // One line of the class plan: a subject taught to a section.
 struct Lesson {
   std::string id;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/base/logging.hpp"
+#include "core/base/scoped_flag.hpp"
 #include "core/base/text.hpp"
 #include "core/catalog/base_file.hpp"
 #include "core/exporter/packages.hpp"
@@ -214,11 +215,7 @@ bool FileActions::changed_outside() {
 void FileActions::open_read(const std::function<core::project::OpenRead()>& read) {
   std::optional<core::project::OpenRead> done;
   {
-    opening_ = true;
-    struct Done {
-      bool& flag;
-      ~Done() { flag = false; }
-    } reset{opening_};
+    const core::ScopedFlag opening(opening_);
     port_.run_aside([&] { done.emplace(read()); });
   }
   project_.open(std::move(*done));

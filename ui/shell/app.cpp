@@ -368,7 +368,7 @@ void App::retranslate() {
 void App::on_project(const core::project::Changes& changes) {
   if (!nav || !nav->widget().exists()) return;
   // The audit before a run found nothing changed: the chrome and the locks stand.
-  if (changes.size() == 1 && changes.contains(core::project::AUDIT_KEPT)) return;
+  if (core::project::only_audit_kept(changes)) return;
   const core::i18n::Institution current = core::i18n::institution();
   if (institution_ && *institution_ != current) {
     institution_ = current;

@@ -220,7 +220,7 @@ const db::ProjectView& DashboardView::project_view() {
 
 void DashboardView::on_project(const pj::Changes& changes) {
   const std::set<std::string> kinds(changes.begin(), changes.end());
-  if (kinds == std::set<std::string>{std::string(pj::AUDIT_KEPT)}) {
+  if (pj::only_audit_kept(changes)) {
     // The audit before a run changed nothing: its lines are logged, what is drawn stands.
     const db::LogPlan plan = db::plan_log(kinds, project_view(), logged_);
     for (const auto& line : plan.lines) log_->log(line.key, line.level, line.params);

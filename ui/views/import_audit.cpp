@@ -179,7 +179,7 @@ void ImportAuditView::on_project(const pj::Changes& changes) {
   if (plan.clear) log_->clear();
   for (const auto& line : plan.lines) log_->log(line.key, line.level, line.params);
   // An audit that changed nothing leaves the page as it is drawn.
-  if (changes.size() == 1 && changes.contains(pj::AUDIT_KEPT)) return;
+  if (pj::only_audit_kept(changes)) return;
   if (host_.audit_page_in_view())
     retranslate();
   else

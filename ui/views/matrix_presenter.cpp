@@ -233,7 +233,7 @@ bool MatrixPresenter::show_cell(std::string_view view, const std::string& key, c
 // ---- project changes -------------------------------------------------------------------------
 
 void MatrixPresenter::on_project(const pj::Changes& changes) {
-  if (changes.size() == 1 && has(changes, pj::AUDIT_KEPT)) {
+  if (pj::only_audit_kept(changes)) {
     // The audit before a run changed nothing: every grid stands as built and drawn, while the
     // selection and the log take the run's start as they take a new timetable.
     surface_.cancel_interaction();
