@@ -1,7 +1,12 @@
 #include "ui/tk/widgets.hpp"
 
+#include <tcl.h>
+#include <tk.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <unordered_set>
 
 #include "ui/tk/photo.hpp"
 
@@ -165,7 +170,48 @@ double Canvas::canvasy(double sy) const { return call("canvasy", {sy}).to_double
 
 // ---- ItemBatch --------------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::array<std::string_view, 12> COLOR_OPTIONS{
+    "-fill",       "-outline",         "-activefill",       "-activeoutline",      "-disabledfill",      "-disabledoutline",
+    "-foreground", "-background",      "-activeforeground", "-activebackground",   "-disabledforeground", "-disabledbackground"};
+
+}  // namespace
+
+// The colours a batch holds, each once, given back to Tk with the last copy of the batch.
+struct ItemBatch::Colors {
+  Interp* interp = nullptr;
+  std::unordered_set<std::string> names;  // every colour asked for, held or not
+  std::vector<XColor*> held;
+  explicit Colors(Interp* owner) : interp(owner) {}
+  Colors(const Colors&) = delete;
+  Colors& operator=(const Colors&) = delete;
+  ~Colors() {
+    // Tk releases its colours with its main window; after that there is nothing to give back.
+    if (held.empty() || Interp::instance() != interp || !Tk_MainWindow(interp->raw())) return;
+    for (XColor* color : held) Tk_FreeColor(color);
+  }
+};
+
 ItemBatch::ItemBatch(const Canvas& canvas) : canvas_(canvas) {}
+
+void ItemBatch::hold_color(std::string_view name) {
+  Interp& interp = canvas_.interp();
+  if (!colors_) colors_ = std::make_shared<Colors>(&interp);
+  std::string key(name);
+  if (colors_->names.contains(key)) return;
+  colors_->names.insert(key);
+  interp.check_thread();
+  Tcl_Interp* raw = interp.raw();
+  const Tk_Window main = Tk_MainWindow(raw);
+  const Tk_Window window = main ? Tk_NameToWindow(raw, canvas_.path().c_str(), main) : nullptr;
+  // A name Tk refuses is left to the item's creation, which reports it.
+  XColor* color = window ? Tk_GetColor(raw, window, Tk_GetUid(key.c_str())) : nullptr;
+  if (color)
+    colors_->held.push_back(color);
+  else
+    Tcl_ResetResult(raw);
+}
 
 ItemBatch& ItemBatch::item(std::string_view type) {
   if (words_.empty()) {
@@ -185,6 +231,8 @@ ItemBatch& ItemBatch::at(double coordinate) {
 ItemBatch& ItemBatch::option(std::string_view name, std::string_view value) {
   words_.push_back(shared(name));
   words_.push_back(shared(value));
+  if (!value.empty() && std::find(COLOR_OPTIONS.begin(), COLOR_OPTIONS.end(), name) != COLOR_OPTIONS.end())
+    hold_color(value);
   return *this;
 }
 

@@ -2,6 +2,7 @@
 // Typed handles for the widgets whose commands go beyond configure/cget: canvas, menu, treeview,
 // combobox, entry, and the ttk style database.
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,6 +95,10 @@ class Canvas : public Widget {
 // image names and tag lists are values made once and shared by every item that uses them (Tk keeps
 // what it looked up for a value inside it), so an item costs one command call and no parsing.
 //   batch.item("text").at(x).at(y).option("-fill", "#fff").tags({Tag("label")}).create();
+// The colours given to the items' colour options are held for the canvas while the batch lives:
+// Tk gives a colour that no item uses back to the X server and asks the server for it again, a
+// round trip each, at its next use, which a canvas that deletes all its items and draws them again
+// would pay for every colour on every drawing.
 class ItemBatch {
  public:
   explicit ItemBatch(const Canvas& canvas);
@@ -101,7 +106,9 @@ class ItemBatch {
   // Starts a new item of `type` ("rectangle", "text", "image", ...).
   ItemBatch& item(std::string_view type);
   ItemBatch& at(double coordinate);
-  // An option whose value is shared with every equal value given to this batch.
+  // An option whose value is shared with every equal value given to this batch; the value of a
+  // colour option (-fill, -outline, their active and disabled forms, a bitmap's -foreground and
+  // -background) is also held as a colour.
   ItemBatch& option(std::string_view name, std::string_view value);
   // An option with a value of its own (a number, an item's text).
   ItemBatch& option_value(std::string_view name, const Obj& value);
@@ -121,6 +128,9 @@ class ItemBatch {
   std::unordered_map<std::string, Obj> tag_lists_;
   std::vector<Obj> tag_words_;
   std::string tag_key_;
+  struct Colors;
+  std::shared_ptr<Colors> colors_;
+  void hold_color(std::string_view name);
 };
 
 class Menu : public Widget {

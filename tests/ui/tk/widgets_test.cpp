@@ -1,6 +1,10 @@
-// Canvas items made through one reused argument vector, and deleting them all; options set only
-// where they differ.
+// Canvas items made through one reused argument vector, the colours such a batch holds, and
+// deleting them all; options set only where they differ.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include <X11/Xlib.h>
 
 #include "tests/ui/gui_test.hpp"
 #include "ui/tk/widgets.hpp"
@@ -39,6 +43,44 @@ TEST_F(GuiTest, ItemBatchGivesEachItemItsOwnOptionsAndTags) {
   canvas.delete_all();
   EXPECT_TRUE(canvas.call("find", {"all"}).to_list().empty());
   EXPECT_NO_THROW(canvas.delete_all());
+}
+
+// Tk asks the X server for a colour that nothing uses, and waits for the answer. A batch holds the
+// colours of its items, so that drawing them all again after deleting them waits for nothing; the
+// colours are given back with the batch. The colours are ones nothing else in the program uses.
+TEST_F(GuiTest, ItemBatchHoldsItsColoursWhileItLives) {
+  Canvas canvas = Canvas::create(top);
+  Display* display = gui_test::interp().display();
+  const auto draw = [&](ItemBatch& batch) {
+    const long long box =
+        batch.item("rectangle").at(0).at(0).at(9).at(9).option("-fill", "#0b1c2d").option("-outline", "#3e4f5a").create();
+    batch.item("line").at(0).at(0).at(9).at(9).option("-fill", "#6b7c8d").option("-activefill", "#9eafba").create();
+    return box;
+  };
+  const auto waits_on_server = [&](const auto& work) {
+    XSync(display, False);
+    const unsigned long answered = LastKnownRequestProcessed(display);
+    work();
+    return LastKnownRequestProcessed(display) != answered;
+  };
+  {
+    ItemBatch batch(canvas);
+    draw(batch);
+    canvas.delete_all();
+    long long box = 0;
+    EXPECT_FALSE(waits_on_server([&] { box = draw(batch); }));
+    EXPECT_EQ(canvas.itemcget(box, "-fill").str(), "#0b1c2d");
+    EXPECT_EQ(canvas.itemcget(box, "-outline").str(), "#3e4f5a");
+    canvas.delete_all();
+    // A name Tk does not know is still the item's error, and the batch goes on.
+    EXPECT_THROW(batch.item("rectangle").at(0).at(0).at(1).at(1).option("-fill", "#nocolour").create(), Error);
+    EXPECT_NO_THROW(draw(batch));
+  }
+  canvas.delete_all();
+  // Given back with the batch: a new one asks the server again.
+  ItemBatch later(canvas);
+  EXPECT_TRUE(waits_on_server([&] { draw(later); }));
+  EXPECT_EQ(canvas.call("find", {"all"}).to_list().size(), 2u);
 }
 
 TEST_F(GuiTest, ConfigureChangedSetsOnlyTheOptionsThatDiffer) {
