@@ -358,10 +358,12 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
   in().update();
   EXPECT_EQ(app->current_tab(), "dashboard");
   // The focus the window keeps for itself (the test program need not hold the display's focus).
-  tk::Widget focused(in(), in().call({"focus", "-lastfor", window.path()}).str());
+  // The dashboard was hidden, so unmapped: Tk gives the list the focus once it is mapped and seen
+  // again, which the X server tells a moment later.
   auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
   ASSERT_NE(dashboard, nullptr);
-  EXPECT_EQ(focused, dashboard->demos().list());
+  EXPECT_TRUE(gui_test::wait_focus_widget(window, dashboard->demos().list().path()))
+      << in().call({"focus", "-lastfor", window.path()}).str();
   dashboard->demos().select("basic");
   dashboard->demos().open_selected();
   in().update();
