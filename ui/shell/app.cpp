@@ -50,6 +50,9 @@ constexpr bool made_at_first_change(std::string_view tab) { return tab == nav_id
 
 // What a screen made while a school is open is told once it is made: every kind an opening tells,
 // and the solver's, for a run under way.
+// The one cell of the content frame where the screen that shows lies.
+void show_in_content(const tk::Widget& frame) { frame.grid({.row = 0, .column = 0, .sticky = "nsew"}); }
+
 const core::project::Changes& catch_up_changes() {
   static const core::project::Changes kinds = [] {
     core::project::Changes all(core::project::OPENED.begin(), core::project::OPENED.end());
@@ -141,6 +144,8 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   content_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   content_.grid_rowconfigure(0, {.weight = 1});
   content_.grid_columnconfigure(0, {.weight = 1});
+  // The screens that do not show take the content frame's size with it.
+  content_.bind("<Configure>", [this](const tk::Event& e) { size_hidden_screens(e.width, e.height); }, tk::Bind::Add);
 
   unsubscribe_.push_back(project.subscribe([this](const core::project::Changes& changes) { unlock_screens(changes); }));
   solver->on_done.push_back([this](bool applied) { on_generated(applied); });
@@ -212,9 +217,10 @@ Screen* App::make_screen(std::size_t index) {
   core::project::Project::ListenAt place(project, screens_place_);
   std::unique_ptr<Screen> made = factories_.at(id)(content_, *this, id, nav_ids::LEVEL1_TABS[index].second);
   making_ &= ~(std::size_t{1} << index);
-  made->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
-  // Made last, its frame would lie over the screen that shows.
-  if (current_tab() != id) root.interp().call({"lower", made->frame().path()});
+  if (current_tab() == id)
+    show_in_content(made->frame());
+  else
+    hold_hidden(made->frame());
   screen = std::move(made);
   if (!assembled_) return screen.get();
   Screen* const made_now = screen.get();
@@ -283,6 +289,39 @@ void App::make_screen_ahead(bool window_drawn, int wait_ms) {
       owner);
 }
 
+void App::hold_hidden(const tk::Widget& frame) {
+  // Under the screen that shows, should it ever be mapped.
+  frame.lower();
+  // Before the window is put together its size is not known yet: the screen is laid out once the
+  // content frame has its size.
+  if (!assembled_) return;
+  frame.make_windows();
+  if (content_.width() > 1 || content_.height() > 1) frame.move_resize(0, 0, content_.width(), content_.height());
+}
+
+void App::hide_screen(const tk::Widget& frame) {
+  if (!frame.managed()) return;
+  // A field of the screen left behind would keep the focus, unmapped, with its text neither
+  // committed nor shown: the focus moves to the content frame (the screen that shows is mapped
+  // only at the next layout pass, and Tk gives no focus to a window that is not), and the field's
+  // focus-out commits it first.
+  tk::Interp& interp = root.interp();
+  const std::string focused = interp.call({"focus"}).str();
+  const std::string inside = frame.path() + ".";
+  if (focused == frame.path() || focused.compare(0, inside.size(), inside) == 0) interp.call({"focus", content_.path()});
+  interp.call({"grid", "remove", frame.path()});
+}
+
+void App::size_hidden_screens(int width, int height) {
+  if (width <= 1 && height <= 1) return;
+  for (const auto& [id, screen] : views) {
+    if (!screen || !screen->frame().exists() || screen->frame().managed()) continue;
+    const tk::Widget& frame = screen->frame();
+    if (frame.width() != width || frame.height() != height || frame.x() != 0 || frame.y() != 0)
+      frame.move_resize(0, 0, width, height);
+  }
+}
+
 void App::select_tab(const std::string& tab) {
   // A disabled tab's screen is not made for nothing.
   const bool known = std::any_of(views.begin(), views.end(), [&](const auto& v) { return v.first == tab; });
@@ -299,7 +338,11 @@ void App::select_tab(const std::string& tab) {
     export_texts_.cancel();
     screen->retranslate();
   }
-  root.interp().call({"raise", screen->frame().path()});
+  const tk::Widget& shown = screen->frame();
+  if (!shown.managed()) show_in_content(shown);
+  for (auto& [other, made] : views)
+    if (made && made.get() != screen) hide_screen(made->frame());
+  shown.raise();
   screen->on_show();
   refresh_status_checks();
 }

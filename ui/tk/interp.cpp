@@ -854,4 +854,33 @@ void Interp::forget(const std::string& path) {
   owner.reset();
 }
 
+void detail::realize_if_hidden(Tcl_Interp* interp, const std::string& path) {
+  Tk_Window main = Tk_MainWindow(interp);
+  Tk_Window win = main ? Tk_NameToWindow(interp, path.c_str(), main) : nullptr;
+  if (win == nullptr) {
+    Tcl_ResetResult(interp);
+    return;
+  }
+  if (Tk_IsTopLevel(win) || Tk_WindowId(win) != None) return;
+  Tk_Window parent = Tk_Parent(win);
+  if (parent == nullptr || Tk_WindowId(parent) == None) return;
+  for (Tk_Window w = parent; !Tk_IsTopLevel(w); w = Tk_Parent(w)) {
+    if (!Tk_IsMapped(w)) {
+      Tk_MakeWindowExist(win);
+      return;
+    }
+  }
+}
+
+void Widget::move_resize(int x, int y, int width, int height) const {
+  const std::string& path = path_for_call();
+  Tcl_Interp* raw = interp().raw();
+  Tk_Window win = Tk_NameToWindow(raw, path.c_str(), Tk_MainWindow(raw));
+  if (win == nullptr) {
+    Tcl_ResetResult(raw);
+    throw Error("bad window path name \"" + path + "\"", "TK LOOKUP WINDOW " + path);
+  }
+  Tk_MoveResizeWindow(win, x, y, width, height);
+}
+
 }  // namespace ui::tk

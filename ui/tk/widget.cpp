@@ -1,6 +1,7 @@
 #include "ui/tk/widget.hpp"
 
 #include "ui/tk/photo.hpp"
+#include "ui/tk/tcl_detail.hpp"
 
 namespace ui::tk {
 
@@ -39,6 +40,7 @@ Widget Widget::create(const Widget& parent, std::string_view command, Options op
     words.push_back(o.value);
   }
   in.call(std::span<const Obj>(words));
+  detail::realize_if_hidden(in.raw(), path);
   return Widget(in, path);
 }
 
@@ -246,6 +248,18 @@ bool Widget::viewable() const { return interp().call({"winfo", "viewable", path_
 bool Widget::ismapped() const { return interp().call({"winfo", "ismapped", path_for_call()}).to_bool(); }
 bool Widget::managed() const { return !interp().call({"winfo", "manager", path_for_call()}).str().empty(); }
 std::string Widget::winfo_class() const { return interp().call({"winfo", "class", path_for_call()}).str(); }
+
+// Widget::move_resize is in interp.cpp, beside the other calls of Tk's own interface.
+
+void Widget::make_windows() const {
+  // `winfo id` makes a window's X window (and its ancestors') without mapping it. Top-level
+  // windows among the descendants (menus, pop-ups) keep to their own way.
+  static const char* const walk =
+      "{w} {set todo [list $w]; while {[llength $todo]} {set w [lindex $todo end];"
+      " set todo [lrange $todo 0 end-1]; winfo id $w;"
+      " foreach c [winfo children $w] {if {[winfo toplevel $c] ne $c} {lappend todo $c}}}}";
+  interp().call({"apply", walk, path_for_call()});
+}
 
 unsigned long Widget::window_id() const {
   return static_cast<unsigned long>(interp().call({"winfo", "id", path_for_call()}).to_int());

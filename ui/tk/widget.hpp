@@ -125,6 +125,13 @@ class Widget {
   void grid_rowconfigure(int row, const GridWeight& weight) const;
   void pack_propagate(bool on) const;
   void grid_propagate(bool on) const;
+  // Moves and sizes a window that no geometry manager holds (one `grid remove`d, say): its own
+  // slaves are laid out at that size, mapped or not.
+  void move_resize(int x, int y, int width, int height) const;
+  // Gives the window and all its descendants their X windows, without mapping any: from then on
+  // they hear their size changes (`<Configure>`) and their geometry managers lay them out while
+  // they are unmapped.
+  void make_windows() const;
 
   // ---- winfo ---------------------------------------------------------------------------------
   int width() const;

@@ -288,7 +288,9 @@ void ImportAuditView::arrange(int issues, bool clean) {
 }
 
 void ImportAuditView::fit() {
-  if (!page_.ismapped()) return;
+  // Laid out once the page has its size, shown or behind another screen (hidden, it is laid out
+  // but not drawn).
+  if (page_.width() <= 1 && page_.height() <= 1) return;
   ia::Measures m;
   m.page_width = page_.width();
   m.page_height = page_.height();

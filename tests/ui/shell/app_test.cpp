@@ -249,6 +249,98 @@ TEST_F(MainWindow, ScreensMadeAheadWaitForTheLoopAndStayUnderTheShownOne) {
   }
 }
 
+// A screen that does not show is not mapped, so nothing in it is drawn; it is laid out all the
+// same, at the content frame's size, also when the window is resized behind it, and it shows at that
+// size. The screen it replaces is unmapped in its turn.
+TEST_F(MainWindow, AHiddenScreenIsUnmappedYetLaidOutAtTheWindowsSize) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  in().update();
+  ui::app::Screen* help = app->view("help");
+  ASSERT_NE(help, nullptr);
+  const tk::Widget shown = app->made_view("dashboard")->frame();
+  const tk::Widget hidden = help->frame();
+  std::vector<int> widths;
+  hidden.bind("<Configure>", [&](const tk::Event& e) {
+    if (e.widget == hidden.path()) widths.push_back(e.width);
+  }, tk::Bind::Add);
+  in().update();
+  const auto same_size = [&] { return hidden.width() == shown.width() && hidden.height() == shown.height(); };
+  EXPECT_TRUE(shown.ismapped());
+  EXPECT_FALSE(hidden.ismapped());
+  EXPECT_TRUE(same_size()) << hidden.width() << "x" << hidden.height() << " for " << shown.width() << "x" << shown.height();
+  const auto inner = hidden.children();
+  ASSERT_FALSE(inner.empty());
+  EXPECT_TRUE(std::any_of(inner.begin(), inner.end(), [](const tk::Widget& w) { return w.width() > 1; }))
+      << "laid out behind the dashboard";
+
+  const int before = shown.width();
+  window.set_geometry("1200x760+20+20");
+  ASSERT_TRUE(gui_test::pump_until([&] { return shown.width() != before; }));
+  in().update();
+  EXPECT_FALSE(hidden.ismapped());
+  EXPECT_TRUE(same_size()) << hidden.width() << "x" << hidden.height() << " for " << shown.width() << "x" << shown.height();
+  ASSERT_FALSE(widths.empty());
+  EXPECT_EQ(widths.back(), shown.width()) << "its layout heard the new size";
+
+  const int width = shown.width(), height = shown.height();
+  app->select_tab("help");
+  in().update();
+  EXPECT_TRUE(hidden.ismapped());
+  EXPECT_FALSE(shown.ismapped());
+  EXPECT_EQ(hidden.width(), width);
+  EXPECT_EQ(hidden.height(), height);
+  app->select_tab("dashboard");
+  in().update();
+  EXPECT_TRUE(shown.ismapped());
+  EXPECT_FALSE(hidden.ismapped());
+}
+
+// A screen with one field that commits its text when it loses the focus.
+struct FieldScreen : ui::app::Screen {
+  explicit FieldScreen(const tk::Widget& content)
+      : page(tk::Widget::create(content, "frame")), field(tk::Widget::create(page, "entry")) {
+    field.pack();
+    field.bind("<FocusOut>", [this](const tk::Event&) { committed.push_back(field.call("get").str()); });
+  }
+  const tk::Widget& frame() const override { return page; }
+  tk::Widget page;
+  tk::Widget field;
+  std::vector<std::string> committed;
+};
+
+// A field left with the focus on a screen that is hidden would keep it, unmapped, its text neither
+// committed nor shown, and would take what is typed next: the focus leaves it, committing the text.
+TEST_F(MainWindow, LeavingATabCommitsTheFieldThatHadTheFocus) {
+  FieldScreen* help = nullptr;
+  std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
+  screens["help"] = [&](const tk::Widget& content, App&, std::string_view, std::string_view) {
+    auto screen = std::make_unique<FieldScreen>(content);
+    help = screen.get();
+    return std::unique_ptr<ui::app::Screen>(std::move(screen));
+  };
+  app = std::make_unique<App>(window, nullptr, screens);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  ASSERT_NE(help, nullptr);
+  app->select_tab("help");
+  in().update();
+  help->field.focus_force();
+  in().update();
+  ASSERT_EQ(in().call({"focus"}).str(), help->field.path());
+  help->field.call("insert", {"end", "Room 12"});
+
+  app->select_tab("dashboard");
+  in().update();
+  EXPECT_EQ(help->committed, std::vector<std::string>{"Room 12"});
+  const std::string focused = in().call({"focus"}).str();
+  EXPECT_NE(focused.rfind(help->page.path(), 0), 0u) << focused;
+  EXPECT_FALSE(help->page.ismapped());
+  // A tab left without a field in focus moves no focus.
+  app->select_tab("school_setup");
+  in().update();
+  EXPECT_EQ(in().call({"focus"}).str(), focused);
+}
+
 TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
   app = std::make_unique<App>(window);
   ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
@@ -266,10 +358,12 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
   in().update();
   EXPECT_EQ(app->current_tab(), "dashboard");
   // The focus the window keeps for itself (the test program need not hold the display's focus).
-  tk::Widget focused(in(), in().call({"focus", "-lastfor", window.path()}).str());
+  // The dashboard was hidden, so unmapped: Tk gives the list the focus once it is mapped and seen
+  // again, which the X server tells a moment later.
   auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
   ASSERT_NE(dashboard, nullptr);
-  EXPECT_EQ(focused, dashboard->demos().list());
+  EXPECT_TRUE(gui_test::wait_focus_widget(window, dashboard->demos().list().path()))
+      << in().call({"focus", "-lastfor", window.path()}).str();
   dashboard->demos().select("basic");
   dashboard->demos().open_selected();
   in().update();

@@ -94,4 +94,44 @@ TEST_F(GuiTest, ConfigureChangedSetsOnlyTheOptionsThatDiffer) {
   EXPECT_THROW(label.configure_changed({{"-nosuchoption", "1"}}), Error);
 }
 
+// A window that does not show but has its X window is laid out all the same: a window made in it
+// later gets its own X window at once, so that it hears its sizes, and so does a frame given its X
+// windows and its size by hand (a screen made behind the one that shows). Nothing of it is mapped.
+TEST_F(GuiTest, WindowsInsideAnUnmappedFrameAreLaidOutUnmapped) {
+  const Widget page = Widget::create(top, "frame");
+  page.place({.x = 0, .y = 0, .width = 300, .height = 200});
+  in().update();
+  ASSERT_TRUE(page.ismapped());
+  page.place_forget();
+  in().update();
+  ASSERT_FALSE(page.ismapped());
+  const Widget box = Widget::create(page, "frame");
+  const Widget label = Widget::create(box, "label", {{"-text", "Room 12"}});
+  label.pack({.fill = Fill::Both, .expand = true});
+  box.pack({.fill = Fill::Both, .expand = true});
+  in().update();
+  EXPECT_FALSE(label.ismapped());
+  EXPECT_EQ(label.width(), 300);
+  EXPECT_EQ(label.height(), 200);
+  page.move_resize(0, 0, 240, 120);
+  in().update();
+  EXPECT_EQ(label.width(), 240);
+  EXPECT_EQ(label.height(), 120);
+  EXPECT_FALSE(page.ismapped());
+
+  // Made in a shown window, a frame has no X window until it is mapped: given them, and a size, its
+  // content is laid out unmapped.
+  const Widget held = Widget::create(top, "frame");
+  const Widget inner = Widget::create(held, "frame");
+  const Widget text = Widget::create(inner, "label", {{"-text", "Period 4"}});
+  text.pack({.fill = Fill::Both, .expand = true});
+  inner.pack({.fill = Fill::Both, .expand = true});
+  held.make_windows();
+  held.move_resize(0, 0, 200, 100);
+  in().update();
+  EXPECT_FALSE(held.ismapped());
+  EXPECT_EQ(text.width(), 200);
+  EXPECT_EQ(text.height(), 100);
+}
+
 }  // namespace widgets_test

@@ -313,7 +313,11 @@ TEST_F(RulesTab, BehindAnotherTabAChangeIsWrittenAtTheShowing) {
 
 TEST_F(RulesTab, ALanguageChangeRewordsTheTabAndKeepsTheValues) {
   app->project.open(school());
+  // Typed with the tab in front (a screen that does not show takes no focus); the language changes
+  // behind the dashboard.
+  app->select_tab("constraints");
   type_limit("global_max_consecutive_gaps", "3");
+  app->select_tab("dashboard");
   const int reloads = view->reload_count;
   app->set_language("es");
   EXPECT_EQ(view->fixed_labels.at("double").cget_str("-text"), core::i18n::translate("es", "constraints.fixed.double"));
