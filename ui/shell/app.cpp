@@ -28,6 +28,7 @@
 #include "ui/views/school_setup.hpp"
 #include "ui/widgets/demos_panel.hpp"
 #include "ui/widgets/file_gate.hpp"
+#include "ui/widgets/page_stack.hpp"
 
 namespace ui::app {
 
@@ -50,9 +51,6 @@ constexpr bool made_at_first_change(std::string_view tab) { return tab == nav_id
 
 // What a screen made while a school is open is told once it is made: every kind an opening tells,
 // and the solver's, for a run under way.
-// The one cell of the content frame where the screen that shows lies.
-void show_in_content(const tk::Widget& frame) { frame.grid({.row = 0, .column = 0, .sticky = "nsew"}); }
-
 const core::project::Changes& catch_up_changes() {
   static const core::project::Changes kinds = [] {
     core::project::Changes all(core::project::OPENED.begin(), core::project::OPENED.end());
@@ -218,7 +216,7 @@ Screen* App::make_screen(std::size_t index) {
   std::unique_ptr<Screen> made = factories_.at(id)(content_, *this, id, nav_ids::LEVEL1_TABS[index].second);
   making_ &= ~(std::size_t{1} << index);
   if (current_tab() == id)
-    show_in_content(made->frame());
+    page_stack::show(made->frame());
   else
     hold_hidden(made->frame());
   screen = std::move(made);
@@ -294,32 +292,12 @@ void App::hold_hidden(const tk::Widget& frame) {
   frame.lower();
   // Before the window is put together its size is not known yet: the screen is laid out once the
   // content frame has its size.
-  if (!assembled_) return;
-  frame.make_windows();
-  if (content_.width() > 1 || content_.height() > 1) frame.move_resize(0, 0, content_.width(), content_.height());
-}
-
-void App::hide_screen(const tk::Widget& frame) {
-  if (!frame.managed()) return;
-  // A field of the screen left behind would keep the focus, unmapped, with its text neither
-  // committed nor shown: the focus moves to the content frame (the screen that shows is mapped
-  // only at the next layout pass, and Tk gives no focus to a window that is not), and the field's
-  // focus-out commits it first.
-  tk::Interp& interp = root.interp();
-  const std::string focused = interp.call({"focus"}).str();
-  const std::string inside = frame.path() + ".";
-  if (focused == frame.path() || focused.compare(0, inside.size(), inside) == 0) interp.call({"focus", content_.path()});
-  interp.call({"grid", "remove", frame.path()});
+  if (assembled_) page_stack::size_hidden(frame, content_.width(), content_.height());
 }
 
 void App::size_hidden_screens(int width, int height) {
-  if (width <= 1 && height <= 1) return;
-  for (const auto& [id, screen] : views) {
-    if (!screen || !screen->frame().exists() || screen->frame().managed()) continue;
-    const tk::Widget& frame = screen->frame();
-    if (frame.width() != width || frame.height() != height || frame.x() != 0 || frame.y() != 0)
-      frame.move_resize(0, 0, width, height);
-  }
+  for (const auto& [id, screen] : views)
+    if (screen) page_stack::size_hidden(screen->frame(), width, height);
 }
 
 void App::select_tab(const std::string& tab) {
@@ -339,10 +317,11 @@ void App::select_tab(const std::string& tab) {
     screen->retranslate();
   }
   const tk::Widget& shown = screen->frame();
-  if (!shown.managed()) show_in_content(shown);
+  page_stack::show(shown);
+  // The screen that shows is mapped only at the next layout pass: the focus of a field left behind
+  // goes to the content frame.
   for (auto& [other, made] : views)
-    if (made && made.get() != screen) hide_screen(made->frame());
-  shown.raise();
+    if (made && made.get() != screen) page_stack::hide(made->frame(), content_);
   screen->on_show();
   refresh_status_checks();
 }

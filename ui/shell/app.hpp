@@ -236,13 +236,11 @@ class App : public Translatable {
   void make_screens_for(const core::project::Changes& changes);
   // What a screen made after the window was put together takes from it: texts, locks, marks.
   void catch_up(const std::string& tab, Screen& screen);
-  // A screen that does not show is not mapped: what changes in it is laid out, at the content
-  // frame's size, but not drawn. `hold_hidden` gives a screen made behind the one that shows its X
-  // windows and that size; `hide_screen` takes a screen that showed out of the content frame,
-  // moving the focus it held out of it; `size_hidden_screens` keeps the hidden ones at the size of
+  // A screen that does not show is not mapped (see page_stack): what changes in it is laid out, at
+  // the content frame's size, but not drawn. `hold_hidden` gives a screen made behind the one that
+  // shows its X windows and that size; `size_hidden_screens` keeps the hidden ones at the size of
   // the content frame.
   void hold_hidden(const tk::Widget& frame);
-  void hide_screen(const tk::Widget& frame);
   void size_hidden_screens(int width, int height);
 
   std::map<std::string, ScreenFactory, std::less<>> factories_;

@@ -13,6 +13,7 @@
 #include "ui/views/school.hpp"
 #include "ui/views/school_day.hpp"
 #include "ui/views/teachers.hpp"
+#include "ui/widgets/page_stack.hpp"
 
 namespace ui::views {
 
@@ -122,12 +123,15 @@ SchoolSetupView::SchoolSetupView(const tk::Widget& content, app::App& app, Subvi
   body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   body_.grid_rowconfigure(0, {.weight = 1});
   body_.grid_columnconfigure(0, {.weight = 1});
+  // The sub-views that do not show take the body's size with it.
+  body_.bind("<Configure>", [this](const tk::Event& e) {
+    for (const auto& [id, view] : subviews_) page_stack::size_hidden(view->frame(), e.width, e.height);
+  }, tk::Bind::Add);
 
   auto table = default_subviews();
   for (auto& [id, factory] : subviews) table[id] = std::move(factory);
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) {
     auto subview = table.at(std::string(id))(body_, app_, *this);
-    subview->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
     subviews_.emplace_back(std::string(id), std::move(subview));
   }
   retranslate();
@@ -185,12 +189,15 @@ void SchoolSetupView::select_subtab(const std::string& subtab) {
   SetupSubview* view = subview(subtab);
   if (view == nullptr || !pills_->is_enabled(subtab)) return;
   pills_->select(subtab);
-  view->frame().raise();
-  // The pills take no focus: a field of the sub-view left behind would keep it, hidden, with its
-  // text neither committed nor shown. Moving the focus lets the field's focus-out commit it first.
+  // Only the shown sub-view is mapped: a change to a hidden one is laid out, not drawn. The pills
+  // take no focus: a field of a sub-view left behind gives it up to the body at once, and its
+  // focus-out commits its text; the shown sub-view takes it once it is mapped.
   tk::Interp& interp = frame_.interp();
   const std::string focused = interp.call({"focus"}).str();
   const std::string inside = body_.path() + ".";
+  page_stack::show(view->frame());
+  for (const auto& [id, other] : subviews_)
+    if (other.get() != view) page_stack::hide(other->frame(), body_);
   if (focused.compare(0, inside.size(), inside) == 0) interp.call({"focus", view->frame().path()});
   shown(subtab);
   app_.refresh_status_checks();

@@ -1,7 +1,7 @@
 // The import-audit page in the main window over a damaged workbook: the counters' dots, the ring, a
 // fix from the table and its undo, a file changed on disk, redraws owed while another tab is
-// current, the file gate, the errors link, the capacity dialog and the routing to an entity
-// (build/test-artifacts/audit_page.png shows the window).
+// current, a fit missed while the page was hidden, the file gate, the errors link, the capacity
+// dialog and the routing to an entity (build/test-artifacts/audit_page.png shows the window).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/controllers/file_actions.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/dialogs/base_file.hpp"
 #include "ui/dialogs/capacity.hpp"
 #include "ui/widgets/message.hpp"
@@ -383,7 +384,8 @@ wb.save(sys.argv[1])
   EXPECT_FALSE(project().can_undo_data());
 }
 
-TEST_F(ImportAuditViewTest, ManyFindingsPinTheBottomAreaToTheHeightFitWorksOut) {
+// The workbook damaged into twenty findings, which pin the bottom area's height.
+void write_many_findings(const std::filesystem::path& path) {
   const auto r = test_support::run_python(R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
@@ -398,6 +400,10 @@ wb.save(sys.argv[1])
 )",
                                           {path.string()});
   ASSERT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(ImportAuditViewTest, ManyFindingsPinTheBottomAreaToTheHeightFitWorksOut) {
+  ASSERT_NO_FATAL_FAILURE(write_many_findings(path));
   ASSERT_TRUE(app->files->open_path(path, false));
   in().update();
   ASSERT_EQ(view->table().issues().size(), 20u) << ::testing::PrintToString(codes());
@@ -432,6 +438,48 @@ wb.save(sys.argv[1])
   EXPECT_TRUE(gui_test::pump_until([&] { return view->widget().height() < tall && fitted(); }))
       << view->widget().height() << " " << view->bottom().height() << " " << ia::fit(measures()).bottom_height;
   EXPECT_TRUE(view->capacity().compact());
+}
+
+// Out of view the page is not mapped and its fit waits; shown again at the same size it gets no
+// <Configure>, and the fit it missed is done all the same.
+TEST_F(ImportAuditViewTest, AFitMissedWhileThePageWasHiddenIsDoneWhenItShowsAgain) {
+  namespace ia = ui::views::import_audit;
+  const auto fitted = [&] {
+    ia::Measures m;
+    m.page_width = view->widget().width();
+    m.page_height = view->widget().height();
+    m.table_y = view->table().widget().y();
+    m.issues = static_cast<int>(view->table().issues().size());
+    m.many = view->many();
+    m.bottom_height = view->bottom().height();
+    m.log_header_width = view->log().header_width();
+    m.log_header_height = view->log().header_height();
+    m.capacity_width = view->capacity().widget().width();
+    m.chrome = view->capacity().chrome_height();
+    m.row = view->capacity().row_height();
+    const ia::FitResult expected = ia::fit(m);
+    return view->bottom().height() == expected.bottom_height && view->capacity().compact() == expected.compact;
+  };
+  ASSERT_TRUE(gui_test::pump_until(fitted));
+  const int width = view->widget().width(), height = view->widget().height();
+  const int bottom = view->bottom().height();
+  app->show_school();
+  in().update();
+  ASSERT_FALSE(view->widget().ismapped());
+
+  // The twenty findings come in while the page is hidden: it is redrawn in an idle turn, and the
+  // fit that redraw asks for comes on the relayout timer, with the page still out of view.
+  ASSERT_NO_FATAL_FAILURE(write_many_findings(path));
+  ASSERT_TRUE(app->files->open_path(path, false));
+  ASSERT_TRUE(gui_test::pump_until([&] { return view->many() && !view->redraw_pending(); }));
+  in().wait_until([] { return false; }, std::chrono::milliseconds(4 * ui::relayout::DELAY_MS));
+  ASSERT_FALSE(view->widget().ismapped());
+
+  app->show_import_audit();
+  EXPECT_TRUE(gui_test::pump_until(fitted)) << view->bottom().height();
+  EXPECT_EQ(view->widget().width(), width);
+  EXPECT_EQ(view->widget().height(), height);
+  EXPECT_NE(view->bottom().height(), bottom);
 }
 
 }  // namespace import_audit_test

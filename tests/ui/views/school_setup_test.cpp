@@ -1,5 +1,6 @@
 // The school setup area in the main window: the pills without a project, with the basic demo, after
 // a new timetable and after closing; a redraw of the audit page owed while another sub-tab shows;
+// only the shown sub-view mapped, the hidden ones laid out at the body's size, after a resize too;
 // the focus leaving a hidden field; the edit keys and the guide's marks.
 #include "ui/views/school_setup.hpp"
 
@@ -261,6 +262,50 @@ TEST_F(SchoolSetupTest, TheHiddenSchoolFormLeavesARunsStartToItsShowing) {
   EXPECT_EQ(form->reloads(), reloads + 2);  // nothing left to catch up
 }
 
+TEST_F(SchoolSetupTest, OnlyTheShownSubViewIsMappedAndTheHiddenOnesAreLaidOutAhead) {
+  start();
+  ASSERT_NO_FATAL_FAILURE();
+  ASSERT_TRUE(app->files->open_demo("basic"));
+  app->select_tab("school_setup");
+  const auto frame = [&](const char* subtab) { return setup->subview(subtab)->frame(); };
+  // Each hidden sub-view is laid out at the body's size, unmapped, its catalog roster sized too,
+  // before it was ever shown.
+  const auto not_ready = [&] {
+    std::vector<std::string> out;
+    for (const char* id : OTHERS) {
+      const tk::Widget f = frame(id);
+      if (f.ismapped() || f.width() != setup->body().width() || f.height() != setup->body().height())
+        out.emplace_back(id);
+    }
+    return out;
+  };
+  EXPECT_TRUE(gui_test::pump_until([&] { return not_ready().empty(); })) << ::testing::PrintToString(not_ready());
+  for (const char* id : {"subjects", "classrooms", "teachers", "grades_classes"}) {
+    auto* subview = dynamic_cast<ui::views::CatalogSubview*>(setup->subview(id));
+    ASSERT_TRUE(subview != nullptr && subview->screen() != nullptr) << id;
+    EXPECT_GT(subview->screen()->tree().width(), 1) << id;
+  }
+  EXPECT_TRUE(gui_test::pump_until([&] { return frame("import_audit").viewable(); }));
+
+  // A pill maps its sub-view and takes the last one out; a hidden sub-view follows the body's size
+  // when the window is resized, and shows at it.
+  click_pill("teachers");
+  EXPECT_TRUE(frame("teachers").viewable());
+  EXPECT_FALSE(frame("import_audit").ismapped());
+  const int wide = frame("teachers").width();
+  click_pill("school");
+  EXPECT_FALSE(frame("teachers").ismapped());
+  window.set_geometry("1100x700+0+0");
+  ASSERT_TRUE(gui_test::pump_until([&] { return setup->body().width() < wide; }));
+  EXPECT_TRUE(gui_test::pump_until([&] { return frame("teachers").width() == setup->body().width(); }));
+  EXPECT_FALSE(frame("teachers").ismapped());
+  click_pill("teachers");
+  EXPECT_TRUE(frame("teachers").viewable());
+  EXPECT_FALSE(frame("school").ismapped());
+  EXPECT_EQ(frame("teachers").width(), setup->body().width());
+  EXPECT_EQ(frame("teachers").height(), setup->body().height());
+}
+
 TEST_F(SchoolSetupTest, ThePillsTakeTheFocusOutOfAHiddenFieldAndEditKeysSpareTypingFields) {
   CountingSubview* counting = nullptr;
   ui::views::SubviewTable table;
@@ -285,7 +330,9 @@ TEST_F(SchoolSetupTest, ThePillsTakeTheFocusOutOfAHiddenFieldAndEditKeysSpareTyp
   click_pill("school_day");
   EXPECT_EQ(setup->current_subtab(), "school_day");
   EXPECT_NE(focused(), name.path());
-  EXPECT_EQ(focused(), setup->subview("school_day")->frame().path());
+  // Tk gives the focus to the shown sub-view once it is mapped.
+  EXPECT_TRUE(gui_test::pump_until([&] { return focused() == setup->subview("school_day")->frame().path(); }))
+      << focused();
 
   // Ctrl+Z in an entry reaches no sub-view; on a button it undoes through the sub-view.
   click_pill("subjects");
