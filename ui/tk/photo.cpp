@@ -7,10 +7,16 @@
 
 namespace ui::tk {
 
-struct Photo::State {
+namespace {
+
+// An image's name, the image deleted with the last holder.
+struct ImageName {
   Interp* interp = nullptr;
   std::string name;
-  ~State() {
+  ImageName() = default;
+  ImageName(const ImageName&) = delete;
+  ImageName& operator=(const ImageName&) = delete;
+  ~ImageName() {
     // The interpreter may be gone already (photos held in caches that outlive it).
     if (interp && Interp::instance() == interp) {
       try {
@@ -20,6 +26,11 @@ struct Photo::State {
     }
   }
 };
+
+}  // namespace
+
+struct Photo::State : ImageName {};
+struct EmptyImage::State : ImageName {};
 
 namespace {
 
@@ -115,6 +126,29 @@ int Photo::height() const {
 
 const std::string& Photo::name() const {
   if (!state_) throw Error("null photo handle");
+  return state_->name;
+}
+
+EmptyImage EmptyImage::create(Interp& interp, int width, int height) {
+  if (width <= 0 || height <= 0) throw Error("an empty image needs a size");
+  // X bitmap data: rows of whole bytes, every bit clear; the same for the mask, so that no pixel
+  // is drawn. Tk reads the numbers as words apart.
+  std::string bits;
+  const int bytes = (width + 7) / 8 * height;
+  for (int i = 0; i < bytes; ++i) bits += i == 0 ? " 0x00" : ", 0x00";
+  const std::string data = "#define e_width " + std::to_string(width) + "\n#define e_height " + std::to_string(height) +
+                           "\nstatic unsigned char e_bits[] = {" + bits + " };\n";
+  auto state = std::make_shared<State>();
+  state->name = "pelantro_empty_" + std::to_string(next_photo_id++);
+  interp.call({"image", "create", "bitmap", state->name, "-data", data, "-maskdata", data});
+  state->interp = &interp;
+  EmptyImage image;
+  image.state_ = std::move(state);
+  return image;
+}
+
+const std::string& EmptyImage::name() const {
+  if (!state_) throw Error("null image handle");
   return state_->name;
 }
 

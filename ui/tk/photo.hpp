@@ -33,4 +33,20 @@ class Photo {
   std::shared_ptr<State> state_;
 };
 
+// A picture of a given size that draws nothing: a bitmap image whose mask hides every pixel. It
+// keeps the room a blank photo would, where it is drawn often: Tk flushes the display after every
+// photo it draws, and draws this with two requests and no flush.
+class EmptyImage {
+ public:
+  EmptyImage() = default;
+  static EmptyImage create(Interp& interp, int width, int height);
+  // The Tk image name, for -image options.
+  const std::string& name() const;
+  bool is_null() const { return !state_; }
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
 }  // namespace ui::tk

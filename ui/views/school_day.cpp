@@ -79,7 +79,7 @@ SchoolDayView::SchoolDayView(const tk::Widget& parent, core::project::Project& p
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(4)}, {"-bd", 0}, {"-highlightthickness", 0}});
   error_image = icons::icon("alert-triangle", 16, TOKENS.danger);
-  blank_image = tk::Photo::create(frame_.interp(), px(16), px(16));
+  blank_image = tk::EmptyImage::create(frame_.interp(), px(16), px(16));
 
   panel = tk::make<widgets::SectionPanel>(frame_, "clock", widgets::SectionPanel::Options{.subtitle = false});
   panel->widget().pack({.fill = tk::Fill::Both, .expand = true});
@@ -491,7 +491,7 @@ void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Pr
     if (covered)
       for (std::string_view column : COVERED_COLUMNS) shown[column_index(column)].clear();
     tree.call("insert", {"", "end", "-id", line.item, "-text", covered ? std::string() : line.name, "-image",
-                         (line.error ? error_image : blank_image).name(), "-values", tk::Obj::list_of(shown),
+                         line.error ? error_image.name() : blank_image.name(), "-values", tk::Obj::list_of(shown),
                          "-tags", line.error ? error_tags : line.is_break ? break_tags : no_tags});
     widgets::table_fit::set_row(tree, line.item, line.values, covered ? covered_columns() : std::vector<std::string>{});
     covered_[line.item] = covered;

@@ -141,7 +141,9 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   tk::Widget start_panel, start_hint, start_own, start_or, start_templates;
   std::vector<std::pair<std::string, tk::Widget>> start_buttons;  // template key -> button, in order
   int start_columns = 0;  // template buttons side by side on the start panel
-  tk::Photo error_image, blank_image;
+  tk::Photo error_image;
+  // Holds the error icon's room on the rows without one.
+  tk::EmptyImage blank_image;
 
  private:
   // ---- Port ----

@@ -1,5 +1,9 @@
-// Photos from RGBA buffers and screenshots of real windows.
+// Photos from RGBA buffers, empty images and screenshots of real windows.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
 
 #include "core/base/image.hpp"
 #include "tests/ui/gui_test.hpp"
@@ -37,6 +41,38 @@ TEST_F(GuiTest, PhotoReadsBackPixelForPixel) {
   EXPECT_NO_THROW(copy.read());  // a copy keeps the image
   copy = Photo();
   auto images = in().call({"image", "names"}).to_strings();
+  EXPECT_EQ(std::find(images.begin(), images.end(), name), images.end());
+}
+
+TEST_F(GuiTest, AnEmptyImageHoldsItsRoomAndDrawsNothing) {
+  // Sizes whose rows end inside a byte and on one.
+  for (const auto& [width, height] : {std::pair{13, 9}, std::pair{16, 16}, std::pair{1, 1}}) {
+    EmptyImage image = EmptyImage::create(in(), width, height);
+    EXPECT_EQ(in().call({"image", "width", image.name()}).str(), std::to_string(width));
+    EXPECT_EQ(in().call({"image", "height", image.name()}).str(), std::to_string(height));
+  }
+  EXPECT_THROW(EmptyImage::create(in(), 0, 4), Error);
+
+  // Over a red label, every pixel the image takes stays red.
+  EmptyImage image = EmptyImage::create(in(), 24, 20);
+  Widget label = Widget::create(top, "label", {{"-image", image.name()}, {"-background", "#FF0000"}, {"-bd", 0},
+                                               {"-highlightthickness", 0}, {"-padx", 0}, {"-pady", 0}});
+  label.pack();
+  in().update();
+  core::image::Rgba shot = capture(label);
+  ASSERT_EQ(shot.width, 24);
+  ASSERT_EQ(shot.height, 20);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) ASSERT_EQ(shot.at(x, y), (core::image::Pixel{255, 0, 0, 255})) << x << "," << y;
+
+  // The image goes with its last holder.
+  const std::string name = image.name();
+  label.destroy();
+  EmptyImage copy = image;
+  image = EmptyImage();
+  EXPECT_EQ(in().call({"image", "type", copy.name()}).str(), "bitmap");
+  copy = EmptyImage();
+  const auto images = in().call({"image", "names"}).to_strings();
   EXPECT_EQ(std::find(images.begin(), images.end(), name), images.end());
 }
 
