@@ -586,6 +586,11 @@ void Interp::update_without_timers() {
 
 void Interp::update_idletasks() { call({"update", "idletasks"}); }
 
+void Interp::flush_display() {
+  check_thread();
+  if (Tk_Window main = Tk_MainWindow(raw())) XFlush(Tk_Display(main));
+}
+
 bool Interp::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   check_thread();
   auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -199,6 +199,9 @@ class Interp {
   // slowly the machine goes.
   void update_without_timers();
   void update_idletasks();
+  // Sends the requests made so far to the display without waiting for it: the server draws them
+  // while this thread goes on (Tk sends them only when its buffer fills or it waits).
+  void flush_display();
   // Runs events until `done` returns true or `timeout` passes; returns the last value of `done`.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   // Runs `work` on a thread of its own and serves the loop here until it is done, then rethrows

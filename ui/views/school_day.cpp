@@ -689,6 +689,9 @@ class SchoolDayView::PassBoxes {
 
 void SchoolDayView::place_overlays() {
   if (!frame_.exists() || !tree.exists()) return;
+  // After a scroll step the table has just drawn itself: the display draws that while the
+  // overlays are worked out.
+  frame_.interp().flush_display();
   const std::vector<sd::Draft> rows = presenter.rows();
   PassBoxes boxes(tree);
   const bool blocked_now = !presenter.blocked_reason().empty();
