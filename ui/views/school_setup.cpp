@@ -1,5 +1,6 @@
 #include "ui/views/school_setup.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "ui/look/theme.hpp"
@@ -13,6 +14,7 @@
 #include "ui/views/school.hpp"
 #include "ui/views/school_day.hpp"
 #include "ui/views/teachers.hpp"
+#include "ui/widgets/file_gate.hpp"
 
 namespace ui::views {
 
@@ -123,13 +125,13 @@ SchoolSetupView::SchoolSetupView(const tk::Widget& content, app::App& app, Subvi
   body_.grid_rowconfigure(0, {.weight = 1});
   body_.grid_columnconfigure(0, {.weight = 1});
 
-  auto table = default_subviews();
-  for (auto& [id, factory] : subviews) table[id] = std::move(factory);
-  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) {
-    auto subview = table.at(std::string(id))(body_, app_, *this);
-    subview->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
-    subviews_.emplace_back(std::string(id), std::move(subview));
-  }
+  factories_ = default_subviews();
+  for (auto& [id, factory] : subviews) factories_[id] = std::move(factory);
+  auto first = factories_.at(std::string(nav_ids::IMPORT_AUDIT))(body_, app_, *this);
+  first->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
+  subviews_.emplace_back(std::string(nav_ids::IMPORT_AUDIT), std::move(first));
+  // The sub-views made later hear each change where they would have, had they been made here.
+  subviews_place_ = app_.project.make_listener_place();
   retranslate();
   select_subtab(std::string(nav_ids::IMPORT_AUDIT));
   // After the sub-views, so that every notification reaches them before the area.
@@ -171,10 +173,49 @@ void SchoolSetupView::prepare_hidden() {
 
 std::optional<std::string> SchoolSetupView::current_subtab() const { return pills_->selected(); }
 
-SetupSubview* SchoolSetupView::subview(std::string_view subtab) const {
+SetupSubview* SchoolSetupView::made_subview(std::string_view subtab) const {
   for (const auto& [id, view] : subviews_)
     if (id == subtab) return view.get();
   return nullptr;
+}
+
+SetupSubview* SchoolSetupView::subview(std::string_view subtab) {
+  SetupSubview* made = made_subview(subtab);
+  return made != nullptr ? made : make_subview(subtab);
+}
+
+bool SchoolSetupView::make_ahead_step() {
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
+    if (made_subview(id) == nullptr) return make_subview(id) != nullptr;
+  return false;
+}
+
+SetupSubview* SchoolSetupView::make_subview(std::string_view subtab) {
+  const auto factory = factories_.find(subtab);
+  if (factory == factories_.end()) return nullptr;
+  const core::project::Project::ListenAt place(app_.project, subviews_place_);
+  std::unique_ptr<SetupSubview> made = factory->second(body_, app_, *this);
+  made->frame().grid({.row = 0, .column = 0, .sticky = "nsew"});
+  // Made last, its frame would lie over the sub-view that shows.
+  if (current_subtab() != subtab) made->frame().lower();
+  made->retranslate();
+  file_gate::lock_added(frame_, made->frame());
+  // Made once the area is in the window, with a school open: the sub-view hears the open it
+  // missed, as a screen of the window made late does (the window tells the area's own making).
+  if (app_.made_view(nav_ids::SCHOOL_SETUP) == this && app_.project.is_open()) {
+    core::project::Changes missed(core::project::OPENED.begin(), core::project::OPENED.end());
+    missed.emplace(core::project::SOLVER);
+    place.tell(missed);
+  }
+  // In the order of the sub-tabs.
+  const auto rank = [](std::string_view id) {
+    return std::find_if(nav_ids::SETUP_SUBTABS.begin(), nav_ids::SETUP_SUBTABS.end(),
+                        [&](const auto& tab) { return tab.first == id; }) -
+           nav_ids::SETUP_SUBTABS.begin();
+  };
+  const auto at = std::find_if(subviews_.begin(), subviews_.end(),
+                               [&](const auto& other) { return rank(other.first) > rank(subtab); });
+  return subviews_.emplace(at, std::string(subtab), std::move(made))->second.get();
 }
 
 bool SchoolSetupView::showing(std::string_view subtab) const {
