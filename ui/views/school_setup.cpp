@@ -1,6 +1,7 @@
 #include "ui/views/school_setup.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "ui/look/theme.hpp"
@@ -185,6 +186,16 @@ SetupSubview* SchoolSetupView::subview(std::string_view subtab) {
 }
 
 bool SchoolSetupView::make_ahead_step() {
+  // A turn makes the sub-views of one group: each group is about a third of the area's making.
+  static constexpr std::array<std::array<std::string_view, 2>, 3> TURNS{
+      {{"school", "school_day"}, {"subjects", "classrooms"}, {"teachers", "grades_classes"}}};
+  for (const auto& turn : TURNS) {
+    bool made = false;
+    for (const std::string_view id : turn)
+      if (made_subview(id) == nullptr) made = make_subview(id) != nullptr || made;
+    if (made) return true;
+  }
+  // Any other sub-view of the table, one per turn.
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
     if (made_subview(id) == nullptr) return make_subview(id) != nullptr;
   return false;

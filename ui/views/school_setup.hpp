@@ -4,7 +4,7 @@
 // catalogs), of which only the import-audit page can be reached while no project is open. It
 // passes the window's requests (becoming visible, status checks, undo and redo, selecting an
 // entity) on to the shown sub-view, and carries the guide's done marks on its pills. Made, it has
-// the import-audit page; each other sub-view is made at its first need, or ahead, one per step.
+// the import-audit page; each other sub-view is made at its first need, or ahead, a few per step.
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,7 +63,7 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget, public app:
   bool handle_key(const std::string& name) override;
   std::vector<widgets::StatusBar::Check> status_checks() override;
   void retranslate() override;
-  // Makes the first sub-view still missing.
+  // Makes the next group of sub-views still missing.
   bool make_ahead_step() override;
 
   // ---- app::SetupTarget ----

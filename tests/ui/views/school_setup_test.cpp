@@ -307,10 +307,10 @@ TEST_F(SchoolSetupTest, ThePillsTakeTheFocusOutOfAHiddenFieldAndEditKeysSpareTyp
   EXPECT_FALSE(app->matrix_key("undo"));
 }
 
-// Made ahead, the area comes with its audit page alone and makes one more sub-view per turn, each as
+// Made ahead, the area comes with its audit page alone and makes a few sub-views per turn, each as
 // it would have been made with the area: locked while no school is open, under the shown sub-view,
 // showing the school opened before it was made; one asked for meanwhile is made at once, once.
-TEST_F(SchoolSetupTest, MadeAheadTheAreaMakesASubviewPerTurnAsIfMadeWithIt) {
+TEST_F(SchoolSetupTest, MadeAheadTheAreaMakesAFewSubviewsPerTurnAsIfMadeWithIt) {
   app = std::make_unique<App>(window);
   ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
   app->make_screens_ahead();
@@ -319,8 +319,9 @@ TEST_F(SchoolSetupTest, MadeAheadTheAreaMakesASubviewPerTurnAsIfMadeWithIt) {
   ASSERT_NE(setup, nullptr);
   EXPECT_EQ(setup->body().children().size(), 1u);
 
-  // The audit page, the school form, the school day, the subjects.
-  ASSERT_TRUE(gui_test::pump_until([&] { return setup->body().children().size() == 4; }));
+  // The audit page, the school form and the school day, the subjects and the rooms.
+  ASSERT_TRUE(gui_test::pump_until([&] { return setup->body().children().size() == 3; }));
+  ASSERT_TRUE(gui_test::pump_until([&] { return setup->body().children().size() == 5; }));
   const auto buttons = gui_test::descendants(setup->subview("subjects")->frame(), "TButton");
   ASSERT_FALSE(buttons.empty());
   for (const tk::Widget& button : buttons) {
@@ -328,7 +329,7 @@ TEST_F(SchoolSetupTest, MadeAheadTheAreaMakesASubviewPerTurnAsIfMadeWithIt) {
     EXPECT_EQ(ui::file_gate::reason(button), core::i18n::t("app.needs_file")) << button.path();
   }
   const std::string asked = setup->subview("grades_classes")->frame().path();
-  EXPECT_EQ(setup->body().children().size(), 5u);
+  EXPECT_EQ(setup->body().children().size(), 6u);
 
   ASSERT_TRUE(app->files->open_demo("basic"));
   EXPECT_NE(buttons.front().cget_str("-state"), "disabled");
