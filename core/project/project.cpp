@@ -194,7 +194,9 @@ Unsubscribe Project::subscribe(Listener listener) {
 
 Project::ListenerPlace Project::make_listener_place() {
   const std::uint64_t id = ++listeners_->next;
-  listeners_->items.emplace_back(id, [](const Changes&) {});
+  auto& items = listeners_->items;
+  auto at = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.first == listeners_->place; });
+  items.emplace(at, id, [](const Changes&) {});
   return {id};
 }
 

@@ -207,7 +207,8 @@ class Project {
   // Appends a listener (the same one may be registered twice and is then called twice), or puts it
   // at the place a ListenAt guard names.
   Unsubscribe subscribe(Listener listener);
-  // A place in the listeners' order, made at the end of it now; it lasts as long as the project.
+  // A place in the listeners' order, made at the end of it now, or, made under a ListenAt guard,
+  // where that guard puts listeners; it lasts as long as the project.
   struct ListenerPlace {
     std::uint64_t id = 0;
   };

@@ -207,13 +207,16 @@ Screen* App::made_view(std::string_view tab) const {
   return nullptr;
 }
 
-Screen* App::make_screen(std::size_t index) {
+Screen* App::make_screen(std::size_t index, bool ahead) {
   auto& [id, screen] = views[index];
   // A screen that asks for itself while it is made gets nothing.
   if (screen || (making_ & (std::size_t{1} << index)) != 0) return screen.get();
   making_ |= std::size_t{1} << index;
   core::project::Project::ListenAt place(project, screens_place_);
   std::unique_ptr<Screen> made = factories_.at(id)(content_, *this, id, nav_ids::LEVEL1_TABS[index].second);
+  if (!ahead)
+    while (made->make_ahead_step()) {
+    }
   making_ &= ~(std::size_t{1} << index);
   if (current_tab() == id)
     page_stack::show(made->frame());
@@ -256,18 +259,19 @@ bool App::shown_screen_viewable() const {
 }
 
 void App::make_screen_ahead(bool window_drawn, int wait_ms) {
-  const auto next = std::find_if(views.begin(), views.end(), [](const auto& v) { return !v.second; });
-  if (next == views.end()) return;
-  const auto index = static_cast<std::size_t>(next - views.begin());
+  const auto missing = [this] {
+    return std::find_if(views.begin(), views.end(), [](const auto& v) { return !v.second; });
+  };
+  if (missing() == views.end() && !steps_left_) return;
   // Idle first (what waits to be drawn is drawn), then a short wait, in which the loop serves what
   // came meanwhile: neither an update of the idle tasks nor a whole update makes the next one.
   const std::string owner = root.path();
   root.interp().after_idle(
-      [this, index, owner, window_drawn, wait_ms, alive = std::weak_ptr<int>(alive_)] {
+      [this, missing, owner, window_drawn, wait_ms, alive = std::weak_ptr<int>(alive_)] {
         if (alive.expired()) return;
         root.interp().after(
             wait_ms,
-            [this, index, window_drawn, alive] {
+            [this, missing, window_drawn, alive] {
               if (alive.expired() || !root.exists()) return;
               // Not before the window is drawn: once the screen that shows is mapped, one more
               // round lets the loop serve its exposure and draw it, and its first layout pass
@@ -279,7 +283,16 @@ void App::make_screen_ahead(bool window_drawn, int wait_ms) {
                   make_screen_ahead(false, SCREEN_AHEAD_MS);
                 return;
               }
-              make_screen(index);
+              // What the screens made so far left for later comes before the next screen.
+              const auto step = [](const auto& v) { return v.second && v.second->make_ahead_step(); };
+              steps_left_ = steps_left_ && std::any_of(views.begin(), views.end(), step);
+              if (!steps_left_) {
+                const auto next = missing();
+                if (next != views.end()) {
+                  make_screen(static_cast<std::size_t>(next - views.begin()), true);
+                  steps_left_ = true;
+                }
+              }
               make_screen_ahead(true, SCREEN_AHEAD_MS);
             },
             owner);

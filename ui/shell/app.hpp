@@ -52,6 +52,9 @@ class Screen : public Translatable {
   // An edit key ("undo", "redo", "pin", "unassign"); true when the screen acted on it.
   virtual bool handle_key(const std::string& /*key*/) { return false; }
   virtual std::vector<widgets::StatusBar::Check> status_checks() { return {}; }
+  // Makes the next of the views the screen left to be made later, when it was made ahead of its
+  // first showing; false once nothing is left. A screen made for use at once is made whole by it.
+  virtual bool make_ahead_step() { return false; }
 };
 
 // Routing target: a screen that holds the list of demo schools.
@@ -225,9 +228,11 @@ class App : public Translatable {
   void refresh_dashboard_steps();
   void on_new_timetable();
   void show_subtab(const std::string& subtab);
-  Screen* make_screen(std::size_t index);
-  // The next screen still missing, made after an idle pass and `wait_ms`; until the window is
-  // drawn (`window_drawn`), the rounds only watch for the shown screen to be mapped.
+  // Made `ahead`, the screen may leave views to its make_ahead_step; else it is made whole.
+  Screen* make_screen(std::size_t index, bool ahead = false);
+  // The next view a screen left for later or the next screen still missing, made after an idle
+  // pass and `wait_ms`; until the window is drawn (`window_drawn`), the rounds only watch for the
+  // shown screen to be mapped.
   void make_screen_ahead(bool window_drawn, int wait_ms);
   // Whether the window and the screen it shows are mapped.
   bool shown_screen_viewable() const;
@@ -244,6 +249,8 @@ class App : public Translatable {
   void size_hidden_screens(int width, int height);
 
   std::map<std::string, ScreenFactory, std::less<>> factories_;
+  // Whether a screen made ahead may still have views to make (see Screen::make_ahead_step).
+  bool steps_left_ = false;
   core::project::Project::ListenerPlace screens_place_;
   bool assembled_ = false;
   // Whether the window heard a change of the project since it was put together.

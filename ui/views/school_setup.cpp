@@ -1,5 +1,7 @@
 #include "ui/views/school_setup.hpp"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "ui/look/theme.hpp"
@@ -13,6 +15,7 @@
 #include "ui/views/school.hpp"
 #include "ui/views/school_day.hpp"
 #include "ui/views/teachers.hpp"
+#include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/page_stack.hpp"
 
 namespace ui::views {
@@ -128,12 +131,12 @@ SchoolSetupView::SchoolSetupView(const tk::Widget& content, app::App& app, Subvi
     for (const auto& [id, view] : subviews_) page_stack::size_hidden(view->frame(), e.width, e.height);
   }, tk::Bind::Add);
 
-  auto table = default_subviews();
-  for (auto& [id, factory] : subviews) table[id] = std::move(factory);
-  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) {
-    auto subview = table.at(std::string(id))(body_, app_, *this);
-    subviews_.emplace_back(std::string(id), std::move(subview));
-  }
+  factories_ = default_subviews();
+  for (auto& [id, factory] : subviews) factories_[id] = std::move(factory);
+  auto first = factories_.at(std::string(nav_ids::IMPORT_AUDIT))(body_, app_, *this);
+  subviews_.emplace_back(std::string(nav_ids::IMPORT_AUDIT), std::move(first));
+  // The sub-views made later hear each change where they would have, had they been made here.
+  subviews_place_ = app_.project.make_listener_place();
   retranslate();
   select_subtab(std::string(nav_ids::IMPORT_AUDIT));
   // After the sub-views, so that every notification reaches them before the area.
@@ -175,10 +178,63 @@ void SchoolSetupView::prepare_hidden() {
 
 std::optional<std::string> SchoolSetupView::current_subtab() const { return pills_->selected(); }
 
-SetupSubview* SchoolSetupView::subview(std::string_view subtab) const {
+SetupSubview* SchoolSetupView::made_subview(std::string_view subtab) const {
   for (const auto& [id, view] : subviews_)
     if (id == subtab) return view.get();
   return nullptr;
+}
+
+SetupSubview* SchoolSetupView::subview(std::string_view subtab) {
+  SetupSubview* made = made_subview(subtab);
+  return made != nullptr ? made : make_subview(subtab);
+}
+
+bool SchoolSetupView::make_ahead_step() {
+  // A turn makes the sub-views of one group: each group is about a third of the area's making.
+  static constexpr std::array<std::array<std::string_view, 2>, 3> TURNS{
+      {{"school", "school_day"}, {"subjects", "classrooms"}, {"teachers", "grades_classes"}}};
+  for (const auto& turn : TURNS) {
+    bool made = false;
+    for (const std::string_view id : turn)
+      if (made_subview(id) == nullptr) made = make_subview(id) != nullptr || made;
+    if (made) return true;
+  }
+  // Any other sub-view of the table, one per turn.
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
+    if (made_subview(id) == nullptr) return make_subview(id) != nullptr;
+  return false;
+}
+
+SetupSubview* SchoolSetupView::make_subview(std::string_view subtab) {
+  const auto factory = factories_.find(subtab);
+  if (factory == factories_.end()) return nullptr;
+  const core::project::Project::ListenAt place(app_.project, subviews_place_);
+  std::unique_ptr<SetupSubview> made = factory->second(body_, app_, *this);
+  if (current_subtab() == subtab) {
+    page_stack::show(made->frame());
+  } else {
+    // Under the sub-view that shows, should it ever be mapped; laid out at the body's size.
+    made->frame().lower();
+    page_stack::size_hidden(made->frame(), body_.width(), body_.height());
+  }
+  made->retranslate();
+  file_gate::lock_added(frame_, made->frame());
+  // Made once the area is in the window, with a school open: the sub-view hears the open it
+  // missed, as a screen of the window made late does (the window tells the area's own making).
+  if (app_.made_view(nav_ids::SCHOOL_SETUP) == this && app_.project.is_open()) {
+    core::project::Changes missed(core::project::OPENED.begin(), core::project::OPENED.end());
+    missed.emplace(core::project::SOLVER);
+    place.tell(missed);
+  }
+  // In the order of the sub-tabs.
+  const auto rank = [](std::string_view id) {
+    return std::find_if(nav_ids::SETUP_SUBTABS.begin(), nav_ids::SETUP_SUBTABS.end(),
+                        [&](const auto& tab) { return tab.first == id; }) -
+           nav_ids::SETUP_SUBTABS.begin();
+  };
+  const auto at = std::find_if(subviews_.begin(), subviews_.end(),
+                               [&](const auto& other) { return rank(other.first) > rank(subtab); });
+  return subviews_.emplace(at, std::string(subtab), std::move(made))->second.get();
 }
 
 bool SchoolSetupView::showing(std::string_view subtab) const {

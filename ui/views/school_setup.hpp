@@ -3,7 +3,8 @@
 // sub-views stacked in one cell (the import-audit page, the school form, the school day and the
 // catalogs), of which only the import-audit page can be reached while no project is open. It
 // passes the window's requests (becoming visible, status checks, undo and redo, selecting an
-// entity) on to the shown sub-view, and carries the guide's done marks on its pills.
+// entity) on to the shown sub-view, and carries the guide's done marks on its pills. Made, it has
+// the import-audit page; each other sub-view is made at its first need, or ahead, a few per step.
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,8 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget, public app:
   bool handle_key(const std::string& name) override;
   std::vector<widgets::StatusBar::Check> status_checks() override;
   void retranslate() override;
+  // Makes the next group of sub-views still missing.
+  bool make_ahead_step() override;
 
   // ---- app::SetupTarget ----
   // Shows the sub-tab when it exists and its pill is enabled; else does nothing.
@@ -75,8 +78,8 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget, public app:
 
   // Whether the sub-tab is what the user sees: the school-setup tab is current and its pill selected.
   bool showing(std::string_view subtab) const;
-  // The sub-view of a sub-tab, null for an unknown id.
-  SetupSubview* subview(std::string_view subtab) const;
+  // The sub-view of a sub-tab, made now if it is still missing; null for an unknown id.
+  SetupSubview* subview(std::string_view subtab);
   // The sub-tabs whose pills carry the guide's done mark (order and repeats do not count).
   void set_marks(const std::vector<std::string>& subtabs);
   const std::set<std::string>& marks() const { return marks_; }
@@ -84,6 +87,10 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget, public app:
   const tk::Widget& body() const { return body_; }
 
  private:
+  SetupSubview* made_subview(std::string_view subtab) const;
+  // Makes the sub-view in its place in the body and in the project's listeners (before the area),
+  // with what the area's own making gave the others: texts, the file gate, the open school.
+  SetupSubview* make_subview(std::string_view subtab);
   void on_project();
   void shown(const std::string& subtab);
   // One piece of the hidden sub-views' preparation per turn of the loop, once it is idle.
@@ -96,7 +103,10 @@ class SchoolSetupView : public app::Screen, public app::SetupTarget, public app:
   tk::Widget body_;
   std::shared_ptr<widgets::PillTabs> pills_;
   std::set<std::string> marks_;
+  SubviewTable factories_;
+  // The sub-views made so far, in the order of the sub-tabs.
   std::vector<std::pair<std::string, std::unique_ptr<SetupSubview>>> subviews_;
+  core::project::Project::ListenerPlace subviews_place_;
   core::project::Unsubscribe unsubscribe_;
   tk::Timer prepare_turn_;
 };

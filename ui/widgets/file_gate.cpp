@@ -46,6 +46,7 @@ std::vector<tk::Widget> controls(const tk::Widget& view) {
 // found: the unlock gives back those, without walking the view's tree again.
 struct ViewLocked {
   bool value = false;
+  std::string reason;  // of the latest lock
   std::vector<tk::Widget> controls;
   std::unordered_set<std::string> paths;  // of `controls`, so that a lock again adds each once
 };
@@ -64,17 +65,9 @@ GateState& hint(const tk::Widget& control) {
   return gate;
 }
 
-}  // namespace
-
-void set_needs_file(const tk::Widget& widget, bool needs_file) {
-  widget.interp().attribute<NeedsFile>(widget.path()).value = needs_file;
-}
-
-void lock(const tk::Widget& view, const std::string& reason) {
-  tk::Interp& interp = view.interp();
-  ViewLocked& locked = interp.attribute<ViewLocked>(view.path());
-  locked.value = true;
-  const std::vector<tk::Widget> found = controls(view);
+// Locks `found`, controls under the view `locked` belongs to, with `reason`.
+void lock_controls(tk::Interp& interp, ViewLocked& locked, const std::vector<tk::Widget>& found,
+                   const std::string& reason) {
   for (const tk::Widget& control : found)
     if (locked.paths.insert(control.path()).second) locked.controls.push_back(control);
   for (const tk::Widget& control : found) {
@@ -90,6 +83,30 @@ void lock(const tk::Widget& view, const std::string& reason) {
     if (fresh) gate.state = state;
     if (state != "disabled") control.configure("-state", "disabled");
   }
+}
+
+}  // namespace
+
+void set_needs_file(const tk::Widget& widget, bool needs_file) {
+  widget.interp().attribute<NeedsFile>(widget.path()).value = needs_file;
+}
+
+void lock(const tk::Widget& view, const std::string& reason) {
+  tk::Interp& interp = view.interp();
+  ViewLocked& locked = interp.attribute<ViewLocked>(view.path());
+  locked.value = true;
+  locked.reason = reason;
+  lock_controls(interp, locked, controls(view), reason);
+}
+
+void lock_added(const tk::Widget& view, const tk::Widget& added) {
+  tk::Interp& interp = view.interp();
+  ViewLocked* locked = interp.find_attribute<ViewLocked>(view.path());
+  if (locked == nullptr || !locked->value || skipped(interp, added)) return;
+  std::vector<tk::Widget> found;
+  if (interp.owner<widgets::Segmented>(added.path()) != nullptr || is_control_class(added)) found.push_back(added);
+  else controls(interp, added, found);
+  lock_controls(interp, *locked, found, locked->reason);
 }
 
 void unlock(const tk::Widget& view) {

@@ -35,6 +35,9 @@ struct GateState {
 
 // Locks every control under `view` with `reason`.
 void lock(const tk::Widget& view, const std::string& reason);
+// Locks the controls of `added`, a tree made under `view` after `view` was locked, as that lock
+// did, so that the view's unlock gives them back; nothing while `view` is not locked.
+void lock_added(const tk::Widget& view, const tk::Widget& added);
 // Undoes `lock` on every control under `view`.
 void unlock(const tk::Widget& view);
 

@@ -86,6 +86,9 @@ ScrollFrame::ScrollFrame(const tk::Widget& parent, std::string_view bg) {
   window_ = canvas_.create_window(0, 0, body_, {{"-anchor", "nw"}});
   body_.bind("<Configure>", [this](const tk::Event&) { layout(); });
   canvas_.bind("<Configure>", [this](const tk::Event&) { layout(); });
+  // An unmapped canvas does not place its windows: content that grew while the frame was hidden
+  // (a page that does not show) is laid out again when the frame shows, at the same size or not.
+  canvas_.bind("<Map>", [this](const tk::Event&) { layout(); });
   install_wheel_routing(frame_.interp());
   registry()[frame_.path()] = this;
 }

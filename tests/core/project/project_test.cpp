@@ -139,6 +139,28 @@ TEST_F(ProjectTest, ListenersMadeLateAtAPlaceAreCalledThereAndCanBeToldTheChange
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "late 1", "late 2", "last", "after"}));
 }
 
+// A screen made late that makes its own place for the views it makes later still: its place lies
+// where the screen hears, so what it makes later hears before the screen and those after it.
+TEST_F(ProjectTest, APlaceMadeUnderAGuardLiesAtTheGuardsPlace) {
+  Project p;
+  std::vector<std::string> calls;
+  const Project::ListenerPlace outer = p.make_listener_place();
+  p.subscribe([&](const Changes&) { calls.push_back("window"); });
+  Project::ListenerPlace inner;
+  {
+    Project::ListenAt at(p, outer);
+    p.subscribe([&](const Changes&) { calls.push_back("screen's first"); });
+    inner = p.make_listener_place();
+    p.subscribe([&](const Changes&) { calls.push_back("screen"); });
+  }
+  {
+    Project::ListenAt at(p, inner);
+    p.subscribe([&](const Changes&) { calls.push_back("screen's later"); });
+  }
+  p.close();
+  EXPECT_EQ(calls, (std::vector<std::string>{"screen's first", "screen's later", "screen", "window"}));
+}
+
 // A block lasts its lesson's block length: L3's one block of two periods counts two, placed or not.
 TEST_F(ProjectTest, PeriodsCountEachBlockAtItsLessonsLength) {
   const auto path = project_fixture::write_school(

@@ -17,6 +17,7 @@
 #include "ui/views/catalog_subview.hpp"
 #include "ui/views/import_audit.hpp"
 #include "ui/views/school.hpp"
+#include "ui/widgets/file_gate.hpp"
 
 namespace school_setup_test {
 
@@ -351,6 +352,49 @@ TEST_F(SchoolSetupTest, ThePillsTakeTheFocusOutOfAHiddenFieldAndEditKeysSpareTyp
   // On the audit page, which keeps no history, the key does nothing.
   click_pill("import_audit");
   EXPECT_FALSE(app->matrix_key("undo"));
+}
+
+// Made ahead, the area comes with its audit page alone and makes a few sub-views per turn, each as
+// it would have been made with the area: locked while no school is open, under the shown sub-view,
+// showing the school opened before it was made; one asked for meanwhile is made at once, once.
+TEST_F(SchoolSetupTest, MadeAheadTheAreaMakesAFewSubviewsPerTurnAsIfMadeWithIt) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  app->make_screens_ahead();
+  ASSERT_TRUE(gui_test::pump_until([&] { return app->made_view("school_setup") != nullptr; }));
+  setup = dynamic_cast<SchoolSetupView*>(app->made_view("school_setup"));
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->body().children().size(), 1u);
+
+  // The audit page, the school form and the school day, the subjects and the rooms.
+  ASSERT_TRUE(gui_test::pump_until([&] { return setup->body().children().size() == 3; }));
+  ASSERT_TRUE(gui_test::pump_until([&] { return setup->body().children().size() == 5; }));
+  const auto buttons = gui_test::descendants(setup->subview("subjects")->frame(), "TButton");
+  ASSERT_FALSE(buttons.empty());
+  for (const tk::Widget& button : buttons) {
+    EXPECT_EQ(button.cget_str("-state"), "disabled") << button.path();
+    EXPECT_EQ(ui::file_gate::reason(button), core::i18n::t("app.needs_file")) << button.path();
+  }
+  const std::string asked = setup->subview("grades_classes")->frame().path();
+  EXPECT_EQ(setup->body().children().size(), 6u);
+
+  ASSERT_TRUE(app->files->open_demo("basic"));
+  EXPECT_NE(buttons.front().cget_str("-state"), "disabled");
+  ASSERT_TRUE(gui_test::pump_until([&] { return setup->body().children().size() == 7; }));
+  in().update();
+  EXPECT_EQ(setup->subview("grades_classes")->frame().path(), asked);
+  EXPECT_EQ(setup->current_subtab(), "import_audit");
+  EXPECT_EQ(setup->body().children().back(), setup->subview("import_audit")->frame());
+  // Each pill shows its own sub-view; the teachers, made after the opening, list the school's.
+  app->select_tab("school_setup");
+  for (const char* id : OTHERS) {
+    click_pill(id);
+    EXPECT_EQ(setup->body().children().back(), setup->subview(id)->frame()) << id;
+  }
+  click_pill("teachers");
+  auto* teachers = dynamic_cast<ui::views::CatalogSubview*>(setup->subview("teachers"));
+  ASSERT_NE(teachers, nullptr);
+  EXPECT_EQ(teachers->screen()->tree().children().size(), app->project.data()->teachers.size());
 }
 
 TEST_F(SchoolSetupTest, MarksRelabelOnlyWhenTheyChangeAndSurviveALanguageChange) {

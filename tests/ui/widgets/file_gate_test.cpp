@@ -101,6 +101,44 @@ TEST_F(FileGate, UnlockGivesBackWhatEachLockTookAndPassesOverDestroyedControls) 
   EXPECT_EQ(segmented->disabled_values(), (std::set<std::string>{"b"}));
 }
 
+// A tree added under a locked view is locked with the view's reason and given back at its unlock;
+// under a view not locked, or once unlocked, it is left alone; a free one stays free.
+TEST_F(FileGate, TreeAddedUnderALockedViewIsLockedAsTheViewWas) {
+  const auto make_added = [&] {
+    tk::Widget added = tk::Widget::create(view, "frame");
+    added.pack();
+    tk::Widget button = tk::Widget::create(added, "ttk::button", {{"-text", "added"}});
+    button.pack();
+    return std::pair{added, button};
+  };
+  const auto [before_lock, before_button] = make_added();
+  lock_added(view, before_lock);
+  EXPECT_EQ(before_button.cget_str("-state"), "normal");
+
+  lock(view, "first");
+  lock(view, "Open a workbook first");
+  const auto [added, button] = make_added();
+  const tk::Widget segment_holder = make_added().first;
+  auto segment = ui::tk::make<Segmented>(segment_holder, ui::widgets::ChoiceOptions{{"x", "X"}, {"y", "Y"}});
+  const tk::Widget free_added = tk::Widget::create(view, "ttk::button", {{"-text", "free"}});
+  set_needs_file(free_added, false);
+  lock_added(view, added);
+  lock_added(view, segment->widget());
+  lock_added(view, free_added);
+  EXPECT_EQ(button.cget_str("-state"), "disabled");
+  EXPECT_EQ(reason(button), "Open a workbook first");
+  EXPECT_EQ(segment->disabled_values(), (std::set<std::string>{"x", "y"}));
+  EXPECT_EQ(free_added.cget_str("-state"), "normal");
+
+  unlock(view);
+  EXPECT_EQ(button.cget_str("-state"), "normal");
+  EXPECT_EQ(reason(button), "");
+  EXPECT_TRUE(segment->disabled_values().empty());
+  const auto [after_unlock, after_button] = make_added();
+  lock_added(view, after_unlock);
+  EXPECT_EQ(after_button.cget_str("-state"), "normal");
+}
+
 TEST_F(FileGate, HoverOverALockedControlShowsTheReasonAfterTheDelay) {
   lock(view, "Open a workbook first");
   const auto entered = std::chrono::steady_clock::now();

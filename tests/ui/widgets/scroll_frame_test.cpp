@@ -1,6 +1,6 @@
 // The scroll frame on a real display: the bar only while needed, the stretched content, the wheel
 // routed to the frame or area under the pointer (a closed drop-down or spinbox steps only while
-// focused), and the cut show/hide loop.
+// focused), the cut show/hide loop, and content grown while the frame was hidden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +69,28 @@ TEST_F(ScrollFrameTest, ShowsItsBarOnlyWhileTheContentIsTaller) {
   EXPECT_FALSE(sf->bar().widget().ismapped());
   EXPECT_EQ(sf->canvas().yview().first, 0.0);
   EXPECT_EQ(sf->body().width(), 300);
+}
+
+// A page that does not show is unmapped, and so is the frame's canvas, which then places no
+// window: content that grew meanwhile is laid out when the page shows again.
+TEST_F(ScrollFrameTest, ContentThatGrewWhileHiddenIsLaidOutWhenItShows) {
+  const tk::Widget page = tk::Widget::create(top, "frame");
+  page.pack({.fill = tk::Fill::Both, .expand = true});
+  auto sf = tk::make<ScrollFrame>(page);
+  sf->widget().pack({.fill = tk::Fill::Both, .expand = true});
+  content = tk::Widget::create(sf->body(), "frame", {{"-height", 100}, {"-width", 50}});
+  content.pack({.fill = tk::Fill::X});
+  ASSERT_TRUE(gui_test::pump_until([&] { return sf->widget().height() == 200 && sf->body().height() == 200; }));
+  ASSERT_FALSE(sf->bar_shown());
+
+  page.pack_forget();
+  in().update();
+  ASSERT_FALSE(sf->canvas().ismapped());
+  resize_content(*sf, 500);
+  page.pack({.fill = tk::Fill::Both, .expand = true});
+  EXPECT_TRUE(gui_test::pump_until([&] { return sf->body().height() == 500; })) << sf->body().height();
+  EXPECT_TRUE(gui_test::pump_until([&] { return content.height() == 500; })) << content.height();
+  EXPECT_TRUE(sf->bar_shown());
 }
 
 TEST_F(ScrollFrameTest, TheWheelScrollsTheFrameUnderThePointerButNotTreesAndTexts) {
