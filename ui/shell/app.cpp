@@ -49,16 +49,6 @@ constexpr int OFFER_RETRY_MS = 50;
 // the school as it is and catch up when they are made.
 constexpr bool made_at_first_change(std::string_view tab) { return tab == nav_ids::MATRIX; }
 
-// What a screen made while a school is open is told once it is made: every kind an opening tells,
-// and the solver's, for a run under way.
-const core::project::Changes& catch_up_changes() {
-  static const core::project::Changes kinds = [] {
-    core::project::Changes all(core::project::OPENED.begin(), core::project::OPENED.end());
-    all.emplace(core::project::SOLVER);
-    return all;
-  }();
-  return kinds;
-}
 
 // A tab still waiting for its screen: the placeholder page.
 class PlaceholderScreen : public Screen {
@@ -298,6 +288,15 @@ void App::make_screen_ahead(bool window_drawn, int wait_ms) {
             owner);
       },
       owner);
+}
+
+const core::project::Changes& catch_up_changes() {
+  static const core::project::Changes kinds = [] {
+    core::project::Changes all(core::project::OPENED.begin(), core::project::OPENED.end());
+    all.emplace(core::project::SOLVER);
+    return all;
+  }();
+  return kinds;
 }
 
 void App::hold_hidden(const tk::Widget& frame) {

@@ -107,6 +107,10 @@ class HelpSearchTarget {
   virtual void focus_search() = 0;
 };
 
+// What a view made while a school is open is told once it is made: every kind an opening tells,
+// and the solver's, for a run under way.
+const core::project::Changes& catch_up_changes();
+
 // Makes the screen of one tab in the content area.
 using ScreenFactory =
     std::function<std::unique_ptr<Screen>(const tk::Widget& content, App& app, std::string_view tab, std::string_view icon)>;

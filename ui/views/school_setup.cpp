@@ -221,11 +221,7 @@ SetupSubview* SchoolSetupView::make_subview(std::string_view subtab) {
   file_gate::lock_added(frame_, made->frame());
   // Made once the area is in the window, with a school open: the sub-view hears the open it
   // missed, as a screen of the window made late does (the window tells the area's own making).
-  if (app_.made_view(nav_ids::SCHOOL_SETUP) == this && app_.project.is_open()) {
-    core::project::Changes missed(core::project::OPENED.begin(), core::project::OPENED.end());
-    missed.emplace(core::project::SOLVER);
-    place.tell(missed);
-  }
+  if (app_.made_view(nav_ids::SCHOOL_SETUP) == this && app_.project.is_open()) place.tell(app::catch_up_changes());
   // In the order of the sub-tabs.
   const auto rank = [](std::string_view id) {
     return std::find_if(nav_ids::SETUP_SUBTABS.begin(), nav_ids::SETUP_SUBTABS.end(),
