@@ -4,15 +4,6 @@
 
 namespace ui::page_stack {
 
-namespace {
-
-// Whether size_hidden gave the page's whole tree its X windows.
-struct WindowsMade {
-  bool value = false;
-};
-
-}  // namespace
-
 void show(const tk::Widget& page) {
   if (!page.managed()) page.grid({.row = 0, .column = 0, .sticky = "nsew"});
   page.raise();
@@ -32,12 +23,7 @@ void size_hidden(const tk::Widget& page, int width, int height) {
   if (width <= 1 && height <= 1) return;
   if (!page.exists() || page.managed()) return;
   if (page.width() == width && page.height() == height && page.x() == 0 && page.y() == 0) return;
-  // Once the page's windows are made, what is made inside it while it is hidden gets its own as it
-  // is made (Widget::create): the whole tree is walked only the first time, not at every resize.
-  if (bool& made = page.interp().attribute<WindowsMade>(page.path()).value; !made) {
-    page.make_windows();
-    made = true;
-  }
+  page.make_windows();
   page.move_resize(0, 0, width, height);
 }
 
