@@ -273,7 +273,18 @@ void App::make_screen_ahead(bool window_drawn, int wait_ms) {
                   make_screen_ahead(false, SCREEN_AHEAD_MS);
                 return;
               }
-              // What the screens made so far left for later comes before the next screen.
+              // A screen that the opening of a school makes comes first: still missing then, the
+              // opening would make it, while the window waits. Otherwise what the screens made
+              // so far left for later comes before the next screen.
+              const auto urgent = std::find_if(views.begin(), views.end(), [](const auto& v) {
+                return !v.second && made_at_first_change(v.first);
+              });
+              if (urgent != views.end()) {
+                make_screen(static_cast<std::size_t>(urgent - views.begin()), true);
+                steps_left_ = true;
+                make_screen_ahead(true, SCREEN_AHEAD_MS);
+                return;
+              }
               const auto step = [](const auto& v) { return v.second && v.second->make_ahead_step(); };
               steps_left_ = steps_left_ && std::any_of(views.begin(), views.end(), step);
               if (!steps_left_) {

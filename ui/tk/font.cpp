@@ -4,6 +4,8 @@
 #include <tk.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 namespace ui::tk {
 
@@ -15,6 +17,12 @@ struct Font::State {
   // in the system's font list costs far more than the measurement itself. Tk updates a held font
   // in place when the named font is configured.
   Tk_Font held = nullptr;
+  // Widths measured since the fonts last changed. Tk measures a text glyph by glyph under a guard
+  // against X errors, and at every tenth guard it takes down it waits for the display to carry out
+  // all that was asked of it so far: screens that fit the same names and labels again and again
+  // find them here.
+  std::unordered_map<std::string, int> widths;
+  std::uint64_t widths_epoch = 0;
   ~State() {
     // Tk releases its fonts with its main window; after that there is nothing to give back.
     if (held && interp && Interp::instance() == interp && Tk_MainWindow(interp->raw())) Tk_FreeFont(held);
@@ -30,6 +38,39 @@ struct Font::State {
 namespace {
 
 std::uint64_t next_font_id = 1;
+
+// Counts the changes that may alter a measurement: a named font created, configured or deleted, by
+// this binding or by any script. An execution trace on `font`, put on each interpreter before its
+// first measurement is kept, counts them.
+std::uint64_t fonts_epoch = 1;
+constexpr const char* FONTS_CHANGED = "::pelantro_fonts_changed";
+constexpr const char* FONTS_TRACED = "pelantro-fonts-traced";
+constexpr std::size_t MOST_WIDTHS = 20000;
+
+int fonts_changed(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  // The trace's arguments: the command as a string, then "enter".
+  if (objc < 2) return TCL_OK;
+  int count = 0;
+  Tcl_Obj** words = nullptr;
+  if (Tcl_ListObjGetElements(interp, objv[1], &count, &words) != TCL_OK) {
+    Tcl_ResetResult(interp);
+    ++fonts_epoch;
+    return TCL_OK;
+  }
+  // `font configure name` and `font configure name -option` only ask.
+  const std::string sub = count > 1 ? Tcl_GetString(words[1]) : "";
+  if (sub == "create" || sub == "delete" || (sub == "configure" && count > 3)) ++fonts_epoch;
+  return TCL_OK;
+}
+
+void trace_font_changes(Interp& interp) {
+  Tcl_Interp* raw = interp.raw();
+  if (Tcl_GetAssocData(raw, FONTS_TRACED, nullptr) != nullptr) return;
+  Tcl_CreateObjCommand(raw, FONTS_CHANGED, &fonts_changed, nullptr, nullptr);
+  interp.call({"trace", "add", "execution", "font", "enter", FONTS_CHANGED});
+  Tcl_SetAssocData(raw, FONTS_TRACED, nullptr, reinterpret_cast<ClientData>(1));
+  ++fonts_epoch;
+}
 
 std::vector<Obj> spec_options(const FontSpec& s) {
   return {"-family", s.family, "-size", s.size, "-weight", s.bold ? "bold" : "normal",
@@ -143,8 +184,16 @@ int Font::measure(std::string_view text) const {
       throw Error(message);
     }
   }
+  if (state_->widths_epoch != fonts_epoch || state_->widths.size() >= MOST_WIDTHS) {
+    trace_font_changes(interp);
+    state_->widths.clear();
+    state_->widths_epoch = fonts_epoch;
+  }
   std::string internal = to_tcl_text(text);
-  return Tk_TextWidth(state_->held, internal.data(), static_cast<int>(internal.size()));
+  if (auto it = state_->widths.find(internal); it != state_->widths.end()) return it->second;
+  const int width = Tk_TextWidth(state_->held, internal.data(), static_cast<int>(internal.size()));
+  state_->widths.emplace(std::move(internal), width);
+  return width;
 }
 
 }  // namespace ui::tk

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/base/logging.hpp"
+#include "ui/tk/input_context.hpp"
 #include "ui/tk/tcl_detail.hpp"
 #include "ui/tk/widget.hpp"
 
@@ -246,6 +247,7 @@ Interp::Interp(const Settings& settings) {
     interp_ = nullptr;
     throw;
   }
+  detail::defer_input_contexts();
   Tcl_CreateObjCommand(interp_, DISPATCH, &Dispatch::callback, this, nullptr);
   Tcl_CreateObjCommand(interp_, BGERROR, &Dispatch::bgerror, this, nullptr);
   g_instance = this;
@@ -254,11 +256,19 @@ Interp::Interp(const Settings& settings) {
   // the display cannot send it scripts.
   Tcl_DeleteCommand(interp_, "send");
   if (!settings.show_root) call({"wm", "withdraw", "."});
+  // Tk asks for white and black each time an image is first shown in a window, and lets them go
+  // at once: held, those are found without asking the server.
+  hold_color("white");
+  hold_color("black");
   watch(".");
 }
 
 Interp::~Interp() {
   closing_ = true;
+  if (Tk_MainWindow(interp_))
+    for (const auto& [name, color] : held_colors_)
+      if (color) Tk_FreeColor(static_cast<XColor*>(color));
+  held_colors_.clear();
   try {
     if (Tk_MainWindow(interp_) && exists(".")) call({"destroy", "."});
   } catch (...) {
@@ -279,6 +289,7 @@ Interp::~Interp() {
   watched_.clear();
   Tcl_DeleteInterp(interp_);
   Tcl_Release(interp_);
+  detail::stop_deferring_input_contexts();
   g_instance = nullptr;
 }
 
@@ -875,6 +886,17 @@ void detail::realize_if_hidden(Tcl_Interp* interp, const std::string& path) {
       return;
     }
   }
+}
+
+void Interp::hold_color(std::string_view name) {
+  constexpr std::size_t MOST_HELD = 4096;
+  if (name.empty() || held_colors_.size() >= MOST_HELD) return;
+  auto [it, added] = held_colors_.try_emplace(std::string(name), nullptr);
+  if (!added) return;
+  check_thread();
+  const Tk_Window main = Tk_MainWindow(interp_);
+  if (main != nullptr) it->second = Tk_GetColor(interp_, main, Tk_GetUid(it->first.c_str()));
+  if (it->second == nullptr) Tcl_ResetResult(interp_);
 }
 
 void Widget::move_resize(int x, int y, int width, int height) const {

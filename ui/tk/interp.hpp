@@ -202,6 +202,12 @@ class Interp {
   // Sends the requests made so far to the display without waiting for it: the server draws them
   // while this thread goes on (Tk sends them only when its buffer fills or it waits).
   void flush_display();
+  // Keeps the colour `name` allocated for the interpreter's life. Tk gives a colour that no window
+  // or item uses any longer back to the X server, and asks the server for it again, a round trip
+  // each, at its next use: the windows' colours, which come back as screens are built and rebuilt,
+  // are held once and found at once thereafter. A name Tk refuses is left to the option that
+  // carries it, which reports it. At most a few thousand are held; further ones are left to Tk.
+  void hold_color(std::string_view name);
   // Runs events until `done` returns true or `timeout` passes; returns the last value of `done`.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   // Runs `work` on a thread of its own and serves the loop here until it is done, then rethrows
@@ -316,6 +322,7 @@ class Interp {
   std::unordered_map<std::string, std::unique_ptr<detail::Watch>> watched_;
   std::unordered_map<std::string, std::shared_ptr<Object>> owners_;
   std::unordered_map<std::string, std::unordered_map<std::type_index, std::shared_ptr<void>>> attributes_;
+  std::unordered_map<std::string, void*> held_colors_;  // name -> Tk's XColor, or null when refused
 };
 
 }  // namespace ui::tk

@@ -1,5 +1,8 @@
 #include "ui/tk/widget.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "ui/tk/photo.hpp"
 #include "ui/tk/tcl_detail.hpp"
 
@@ -29,6 +32,21 @@ const char* fill_name(Fill f) {
 
 Obj pad(const Pad& p) { return Obj::list({p.before, p.after}); }
 
+// The options of Tk's own widgets that take a colour.
+bool takes_color(std::string_view option) {
+  static constexpr std::array<std::string_view, 16> NAMES{
+      "-background",        "-foreground",         "-bg",                "-fg",
+      "-highlightbackground", "-highlightcolor",   "-selectbackground",  "-selectforeground",
+      "-insertbackground",  "-activebackground",   "-activeforeground",  "-disabledforeground",
+      "-disabledbackground", "-readonlybackground", "-troughcolor",      "-inactiveselectbackground"};
+  return std::find(NAMES.begin(), NAMES.end(), option) != NAMES.end();
+}
+
+void hold_colors(Interp& in, Options options) {
+  for (const Option& o : options)
+    if (takes_color(o.name)) in.hold_color(o.value.str());
+}
+
 }  // namespace
 
 Widget Widget::create(const Widget& parent, std::string_view command, Options options) {
@@ -39,6 +57,7 @@ Widget Widget::create(const Widget& parent, std::string_view command, Options op
     words.emplace_back(o.name);
     words.push_back(o.value);
   }
+  hold_colors(in, options);
   in.call(std::span<const Obj>(words));
   detail::realize_if_hidden(in.raw(), path);
   return Widget(in, path);
@@ -75,6 +94,7 @@ Obj Widget::call(std::string_view subcommand, std::span<const Obj> args) const {
 }
 
 void Widget::configure(Options options) const {
+  hold_colors(interp(), options);
   std::vector<Obj> args;
   for (const Option& o : options) {
     args.emplace_back(o.name);
@@ -83,7 +103,10 @@ void Widget::configure(Options options) const {
   call("configure", std::span<const Obj>(args));
 }
 
-void Widget::configure(std::string_view option, const Obj& value) const { call("configure", {option, value}); }
+void Widget::configure(std::string_view option, const Obj& value) const {
+  if (takes_color(option)) interp().hold_color(value.str());
+  call("configure", {option, value});
+}
 
 Obj Widget::cget(std::string_view option) const { return call("cget", {option}); }
 
@@ -91,6 +114,7 @@ bool Widget::configure_changed(Options options) const {
   std::vector<Obj> args;
   for (const Option& o : options) {
     if (cget(o.name).str() == o.value.str()) continue;
+    if (takes_color(o.name)) interp().hold_color(o.value.str());
     args.emplace_back(o.name);
     args.push_back(o.value);
   }

@@ -62,8 +62,23 @@ std::vector<long long> to_ids(const Obj& list) {
 Canvas Canvas::create(const Widget& parent, Options options) { return Canvas(Widget::create(parent, "canvas", options)); }
 
 namespace {
+// The options of the canvas items that take a colour.
+constexpr std::array<std::string_view, 12> COLOR_OPTIONS{
+    "-fill",       "-outline",         "-activefill",       "-activeoutline",      "-disabledfill",      "-disabledoutline",
+    "-foreground", "-background",      "-activeforeground", "-activebackground",   "-disabledforeground", "-disabledbackground"};
+
+bool is_color_option(std::string_view name) {
+  return std::find(COLOR_OPTIONS.begin(), COLOR_OPTIONS.end(), name) != COLOR_OPTIONS.end();
+}
+
+void hold_colors(const Canvas& c, Options options) {
+  for (const Option& o : options)
+    if (is_color_option(o.name)) c.interp().hold_color(o.value.str());
+}
+
 long long create_item(const Canvas& c, const char* type, std::vector<Obj> args, Options options,
                       const std::vector<Tag>& tags) {
+  hold_colors(c, options);
   std::vector<Obj> words{type};
   for (Obj& a : args) words.push_back(std::move(a));
   for (Obj& o : option_words(options)) words.push_back(std::move(o));
@@ -109,6 +124,7 @@ void Canvas::coords(const ItemRef& item, const std::vector<double>& c) const {
 std::vector<double> Canvas::coords(const ItemRef& item) const { return to_doubles(call("coords", {item.value})); }
 
 void Canvas::itemconfigure(const ItemRef& item, Options options) const {
+  hold_colors(*this, options);
   std::vector<Obj> words{item.value};
   for (Obj& o : option_words(options)) words.push_back(std::move(o));
   call("itemconfigure", std::span<const Obj>(words));
@@ -172,10 +188,6 @@ double Canvas::canvasy(double sy) const { return call("canvasy", {sy}).to_double
 
 namespace {
 
-constexpr std::array<std::string_view, 12> COLOR_OPTIONS{
-    "-fill",       "-outline",         "-activefill",       "-activeoutline",      "-disabledfill",      "-disabledoutline",
-    "-foreground", "-background",      "-activeforeground", "-activebackground",   "-disabledforeground", "-disabledbackground"};
-
 }  // namespace
 
 // The colours a batch holds, each once, given back to Tk with the last copy of the batch.
@@ -231,8 +243,7 @@ ItemBatch& ItemBatch::at(double coordinate) {
 ItemBatch& ItemBatch::option(std::string_view name, std::string_view value) {
   words_.push_back(shared(name));
   words_.push_back(shared(value));
-  if (!value.empty() && std::find(COLOR_OPTIONS.begin(), COLOR_OPTIONS.end(), name) != COLOR_OPTIONS.end())
-    hold_color(value);
+  if (!value.empty() && is_color_option(name)) hold_color(value);
   return *this;
 }
 

@@ -190,16 +190,8 @@ SetupSubview* SchoolSetupView::subview(std::string_view subtab) {
 }
 
 bool SchoolSetupView::make_ahead_step() {
-  // A turn makes the sub-views of one group: each group is about a third of the area's making.
-  static constexpr std::array<std::array<std::string_view, 2>, 3> TURNS{
-      {{"school", "school_day"}, {"subjects", "classrooms"}, {"teachers", "grades_classes"}}};
-  for (const auto& turn : TURNS) {
-    bool made = false;
-    for (const std::string_view id : turn)
-      if (made_subview(id) == nullptr) made = make_subview(id) != nullptr || made;
-    if (made) return true;
-  }
-  // Any other sub-view of the table, one per turn.
+  // One sub-view per turn, in the order of the sub-tabs: the largest takes a sixth of the area's
+  // making, so the loop serves the window between them.
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
     if (made_subview(id) == nullptr) return make_subview(id) != nullptr;
   return false;

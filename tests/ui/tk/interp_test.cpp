@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/ui/gui_test.hpp"
+#include "ui/tk/input_context.hpp"
 
 namespace interp_test {
 
@@ -521,6 +522,19 @@ TEST_F(GuiTest, FontsMeasureAnyTextAndFollowTheirNamedConfiguration) {
   auto families = Font::families(in());
   EXPECT_FALSE(families.empty());
 
+  // Widths are kept between measurements, and follow a change a script makes, seen through any
+  // handle of the font.
+  Font points = Font::create(in(), {.family = "DejaVu Sans", .size = 10});
+  const Font same = Font::named(in(), points.name());
+  const int at_10 = same.measure("Measure me");
+  EXPECT_EQ(points.measure("Measure me"), at_10);
+  in().call({"font", "configure", points.name(), "-size", 20});
+  const int at_20 = points.measure("Measure me");
+  EXPECT_GT(at_20, at_10 * 3 / 2);
+  EXPECT_EQ(same.measure("Measure me"), at_20);
+  in().call({"font", "configure", points.name(), "-weight", "bold"});
+  EXPECT_GT(same.measure("Measure me"), at_20);
+
   std::string name = font.name();
   font = Font();
   auto names = in().call({"font", "names"}).to_strings();
@@ -620,6 +634,46 @@ TEST_F(GuiTest, WorkRunAsideServesTheLoopAndHoldsTheInputUntilItIsDone) {
     EXPECT_STREQ(e.what(), "unreadable");
   }
   EXPECT_FALSE(in().running_aside());
+}
+
+// Colours given to windows and items are held for the interpreter's life; a name Tk refuses is
+// not held, and still reported by the option that carries it, however often it is given.
+TEST_F(GuiTest, AColourTkRefusesIsReportedWhereItIsGiven) {
+  EXPECT_NO_THROW(in().hold_color("no such colour"));
+  EXPECT_THROW(Widget::create(top, "frame", {{"-background", "no such colour"}}), Error);
+  Widget frame = Widget::create(top, "frame", {{"-background", "#123456"}});
+  EXPECT_THROW(frame.configure({{"-background", "no such colour"}}), Error);
+  EXPECT_EQ(frame.cget("-background").str(), "#123456");
+  Canvas canvas = Canvas::create(top);
+  EXPECT_THROW(canvas.create_rectangle(0, 0, 5, 5, {{"-fill", "no such colour"}}), Error);
+  const long long item = canvas.create_rectangle(0, 0, 5, 5, {{"-fill", "#654321"}});
+  EXPECT_THROW(canvas.itemconfigure(item, {{"-outline", "no such colour"}}), Error);
+  EXPECT_EQ(canvas.itemcget(item, "-fill").str(), "#654321");
+}
+
+// A window shown gets no input context until it takes the focus: the label never, the field at
+// its first focus, before the keys it is typed.
+TEST_F(GuiTest, AWindowGetsItsInputContextAtItsFirstFocusAndNotBefore) {
+  if (!detail::input_method_open(in().raw())) GTEST_SKIP() << "the display has no input method";
+  const auto has_context = [&](const Widget& w) { return detail::has_input_context(in().raw(), w.path().c_str()); };
+  Widget label = Widget::create(top, "label", {{"-text", "Lema"}});
+  Entry field = Entry::create(top);
+  label.pack();
+  field.pack();
+  in().update();
+  ASSERT_TRUE(field.ismapped());
+  EXPECT_FALSE(has_context(label));
+  EXPECT_FALSE(has_context(field));
+  field.focus_force();
+  ASSERT_TRUE(in().wait_until([&] { return in().call_str({"focus"}) == field.path(); }, std::chrono::seconds(5)));
+  in().update();
+  EXPECT_TRUE(has_context(field));
+  EXPECT_FALSE(has_context(label));
+  // Its context stays through the window's later events.
+  label.configure({{"-text", "Lema del colegio"}});
+  field.configure({{"-width", 30}});
+  in().update();
+  EXPECT_TRUE(has_context(field));
 }
 
 TEST_F(GuiTest, TheApplicationIsNotReachableThroughSend) {
