@@ -26,6 +26,14 @@ int defer(ClientData, XEvent* event) {
     if (win->inputContext == nullptr) win->flags &= ~TK_CHECKED_IC;
     return 0;
   }
+  // A key for the focus window while it has none (its context went with an input method that
+  // closed and opened again): Tk makes one as it hands the key to that window.
+  if (event->type == KeyPress || event->type == KeyRelease) {
+    TkWindow* focus = display->focusPtr;
+    if (focus != nullptr && focus->inputContext == nullptr && (focus->flags & TK_ALREADY_DEAD) == 0)
+      focus->flags &= ~TK_CHECKED_IC;
+    return 0;
+  }
   if (win->ximGeneration == display->ximGeneration && (win->flags & TK_CHECKED_IC)) return 0;
   // A context of an earlier input method went with it; Tk forgets it the same way.
   if (win->ximGeneration != display->ximGeneration) win->inputContext = nullptr;
