@@ -263,6 +263,12 @@ void App::make_screen_ahead(bool window_drawn, int wait_ms) {
             wait_ms,
             [this, missing, window_drawn, alive] {
               if (alive.expired() || !root.exists()) return;
+              // Not while the loop waits for work run aside (a workbook read for an opening): the
+              // work's end is handled at once then, not after a screen made meanwhile.
+              if (root.interp().running_aside()) {
+                make_screen_ahead(window_drawn, SCREEN_AHEAD_MS);
+                return;
+              }
               // Not before the window is drawn: once the screen that shows is mapped, one more
               // round lets the loop serve its exposure and draw it, and its first layout pass
               // (made a relayout's delay after its first size) go first, before a screen is made.

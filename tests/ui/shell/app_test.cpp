@@ -237,6 +237,9 @@ TEST_F(MainWindow, ScreensMadeAheadWaitForTheLoopAndStayUnderTheShownOne) {
   app->make_screens_ahead();
   in().update_idletasks();  // the idle tasks alone make none
   EXPECT_EQ(made(), at_once);
+  // Nor does the loop while it waits for work run aside (as a workbook read is), however long.
+  in().run_aside([] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
+  EXPECT_EQ(made(), at_once);
   ASSERT_TRUE(gui_test::pump_until([&] { return made() == 6; }, std::chrono::seconds(20)));
   EXPECT_EQ(app->current_tab(), "dashboard");
   EXPECT_EQ(app->made_view("dashboard")->frame().parent().children().back(), app->made_view("dashboard")->frame());
