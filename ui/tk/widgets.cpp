@@ -186,10 +186,6 @@ double Canvas::canvasy(double sy) const { return call("canvasy", {sy}).to_double
 
 // ---- ItemBatch --------------------------------------------------------------------------------
 
-namespace {
-
-}  // namespace
-
 // The colours a batch holds, each once, given back to Tk with the last copy of the batch.
 struct ItemBatch::Colors {
   Interp* interp = nullptr;

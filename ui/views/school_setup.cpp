@@ -1,7 +1,6 @@
 #include "ui/views/school_setup.hpp"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "ui/look/theme.hpp"
@@ -190,8 +189,8 @@ SetupSubview* SchoolSetupView::subview(std::string_view subtab) {
 }
 
 bool SchoolSetupView::make_ahead_step() {
-  // One sub-view per turn, in the order of the sub-tabs: the largest takes a sixth of the area's
-  // making, so the loop serves the window between them.
+  // One sub-view per turn, in the order of the sub-tabs: each is about a sixth of the area's
+  // making, and the loop serves the window between them.
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
     if (made_subview(id) == nullptr) return make_subview(id) != nullptr;
   return false;
