@@ -9,7 +9,7 @@ PACKAGES=(
   # libraries
   tcl8.6-dev tk8.6-dev libcairo2-dev libzip-dev libdeflate-dev libpugixml-dev libxlsxwriter-dev
   nlohmann-json3-dev libutf8proc-dev libssl-dev libfmt-dev libspdlog-dev libstb-dev
-  libpng-dev libfreetype-dev libfontconfig-dev zlib1g-dev libx11-dev libxrandr-dev libxext-dev
+  libpng-dev libfreetype-dev libfontconfig-dev zlib1g-dev libx11-dev libxrandr-dev libxext-dev libxrender-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 python3-openpyxl python3-pil
   libreoffice-calc-nogui poppler-utils qpdf

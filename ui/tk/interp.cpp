@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/base/logging.hpp"
+#include "ui/tk/error_guards.hpp"
 #include "ui/tk/input_context.hpp"
 #include "ui/tk/tcl_detail.hpp"
 #include "ui/tk/widget.hpp"
@@ -248,6 +249,7 @@ Interp::Interp(const Settings& settings) {
     throw;
   }
   detail::defer_input_contexts();
+  detail::sweep_error_guards(interp_);
   Tcl_CreateObjCommand(interp_, DISPATCH, &Dispatch::callback, this, nullptr);
   Tcl_CreateObjCommand(interp_, BGERROR, &Dispatch::bgerror, this, nullptr);
   g_instance = this;
@@ -287,6 +289,7 @@ Interp::~Interp() {
   owned_callbacks_.clear();
   bindings_.clear();
   watched_.clear();
+  detail::stop_sweeping_error_guards();
   Tcl_DeleteInterp(interp_);
   Tcl_Release(interp_);
   detail::stop_deferring_input_contexts();
@@ -581,8 +584,13 @@ bool Interp::do_one_event(bool wait) {
 
 void Interp::update() {
   check_thread();
-  while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
-  }
+  // As Tk's `update`: what the display sends back for what was asked of it (the focus moved, a
+  // window mapped) is handled too, not left for a later turn.
+  do {
+    while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+    }
+    if (Tk_MainWindow(interp_) != nullptr) XSync(display(), False);
+  } while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT));
 }
 
 void Interp::update_without_timers() {

@@ -191,7 +191,8 @@ class Interp {
   void mainloop();
   // Handles one event (waiting for one when `wait`); false when there was nothing to do.
   bool do_one_event(bool wait = true);
-  // Handles every pending event and idle call, without waiting.
+  // Handles every pending event and idle call, and what the display answers to what they asked of
+  // it, without waiting otherwise (as Tk's `update`).
   void update();
   // The same without the timers: handles the pending window, file and idle events, then waits for
   // the display to answer every request made so far and handles the events that brings (a window's

@@ -3,7 +3,10 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "ui/tk/pixel_image.hpp"
 
 namespace ui::tk {
 
@@ -29,7 +32,9 @@ struct ImageName {
 
 }  // namespace
 
-struct Photo::State : ImageName {};
+struct Photo::State : ImageName {
+  bool pixels = false;  // an image of the pixel type (else a Tk photo)
+};
 struct EmptyImage::State : ImageName {};
 
 namespace {
@@ -45,27 +50,43 @@ std::uint64_t next_photo_id = 1;
 
 }  // namespace
 
-Photo Photo::create(Interp& interp, int width, int height) {
+Photo Photo::make(Interp& interp, const core::image::Rgba& image, bool tk_photo) {
+  if (image.width < 0 || image.height < 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+    throw Error("image buffer does not match its size");
+  interp.check_thread();
   auto state = std::make_shared<State>();
   state->name = "pelantro_photo_" + std::to_string(next_photo_id++);
-  interp.call({"image", "create", "photo", state->name, "-width", width, "-height", height});
+  state->pixels = !tk_photo && detail::make_pixel_image(interp.raw(), state->name, image);
+  if (!state->pixels)
+    interp.call({"image", "create", "photo", state->name, "-width", image.width, "-height", image.height});
   state->interp = &interp;
   Photo p;
   p.state_ = std::move(state);
+  if (!p.state_->pixels) p.put(image);
   return p;
 }
 
-Photo Photo::from_rgba(Interp& interp, const core::image::Rgba& image) {
-  Photo p = create(interp, image.width, image.height);
-  p.put(image);
-  return p;
+Photo Photo::create(Interp& interp, int width, int height) {
+  return make(interp, core::image::Rgba(std::max(0, width), std::max(0, height)), false);
 }
+
+Photo Photo::from_rgba(Interp& interp, const core::image::Rgba& image) { return make(interp, image, false); }
+
+Photo Photo::tk_photo(Interp& interp, const core::image::Rgba& image) { return make(interp, image, true); }
 
 void Photo::put(const core::image::Rgba& image) const {
   if (!state_) throw Error("null photo handle");
-  if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+  if (image.width < 0 || image.height < 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
     throw Error("image buffer does not match its size");
   Interp& interp = *state_->interp;
+  if (state_->pixels) {
+    interp.check_thread();
+    if (!detail::set_pixel_image(interp.raw(), state_->name, image))
+      throw Error("image \"" + state_->name + "\" does not exist");
+    return;
+  }
   Tk_PhotoHandle handle = handle_of(interp, state_->name);
   if (Tk_PhotoSetSize(interp.raw(), handle, image.width, image.height) != TCL_OK) {
     std::string message = Obj::ref(Tcl_GetObjResult(interp.raw())).str();
@@ -92,8 +113,16 @@ void Photo::put(const core::image::Rgba& image) const {
   }
 }
 
+const core::image::Rgba& Photo::pixels() const {
+  state_->interp->check_thread();
+  const core::image::Rgba* pixels = detail::pixel_image(state_->interp->raw(), state_->name);
+  if (pixels == nullptr) throw Error("image \"" + state_->name + "\" does not exist");
+  return *pixels;
+}
+
 core::image::Rgba Photo::read() const {
   if (!state_) throw Error("null photo handle");
+  if (state_->pixels) return pixels();
   Tk_PhotoHandle handle = handle_of(*state_->interp, state_->name);
   Tk_PhotoImageBlock block;
   Tk_PhotoGetImage(handle, &block);
@@ -112,6 +141,7 @@ core::image::Rgba Photo::read() const {
 
 int Photo::width() const {
   if (!state_) throw Error("null photo handle");
+  if (state_->pixels) return pixels().width;
   int w = 0, h = 0;
   Tk_PhotoGetSize(handle_of(*state_->interp, state_->name), &w, &h);
   return w;
@@ -119,6 +149,7 @@ int Photo::width() const {
 
 int Photo::height() const {
   if (!state_) throw Error("null photo handle");
+  if (state_->pixels) return pixels().height;
   int w = 0, h = 0;
   Tk_PhotoGetSize(handle_of(*state_->interp, state_->name), &w, &h);
   return h;

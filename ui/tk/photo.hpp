@@ -1,6 +1,8 @@
 #pragma once
-// Tk photo images made from and read back as RGBA pixels. The image is deleted from Tk when the last
-// handle goes (widgets still showing it keep a blank picture), or with the interpreter.
+// Tk images made from and read back as RGBA pixels. The image is deleted from Tk when the last
+// handle goes (widgets still showing it keep a blank picture), or with the interpreter. Where the
+// display can, the image is of the binding's own type, which the display blends without reading
+// back what lies under it (see pixel_image.hpp); else, and where asked, a Tk photo.
 #include <memory>
 #include <string>
 
@@ -16,6 +18,8 @@ class Photo {
   static Photo create(Interp& interp, int width, int height);
   // A photo showing `image`, alpha included.
   static Photo from_rgba(Interp& interp, const core::image::Rgba& image);
+  // A Tk photo image showing `image`, for what takes only photos (the window manager's icons).
+  static Photo tk_photo(Interp& interp, const core::image::Rgba& image);
 
   // Replaces the picture (and the size) with `image`.
   void put(const core::image::Rgba& image) const;
@@ -29,6 +33,8 @@ class Photo {
   bool operator==(const Photo& other) const { return state_ == other.state_; }
 
  private:
+  static Photo make(Interp& interp, const core::image::Rgba& image, bool tk_photo);
+  const core::image::Rgba& pixels() const;
   struct State;
   std::shared_ptr<State> state_;
 };

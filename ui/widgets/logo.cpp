@@ -22,7 +22,7 @@ void apply_window_icon(const tk::Toplevel& window) { apply_window_icon(window, w
 
 void apply_window_icon(const tk::Toplevel& window, const std::vector<core::image::Rgba>& pictures) {
   std::vector<tk::Photo> photos;
-  for (const auto& picture : pictures) photos.push_back(tk::Photo::from_rgba(window.interp(), picture));
+  for (const auto& picture : pictures) photos.push_back(tk::Photo::tk_photo(window.interp(), picture));
   window.set_iconphoto(photos, true);
   window.interp().attribute<WindowIcons>(window.path()).photos = std::move(photos);
 }

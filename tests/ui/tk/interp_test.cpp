@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/ui/gui_test.hpp"
+#include "ui/tk/error_guards.hpp"
 #include "ui/tk/input_context.hpp"
 
 namespace interp_test {
@@ -674,6 +675,24 @@ TEST_F(GuiTest, AWindowGetsItsInputContextAtItsFirstFocusAndNotBefore) {
   field.configure({{"-width", 30}});
   in().update();
   EXPECT_TRUE(has_context(field));
+}
+
+TEST_F(GuiTest, TkErrorGuardsAreFreedAtTheLoopsTurnWithoutAWaitForTheDisplay) {
+  if (!detail::sweep_error_guards(in().raw())) GTEST_SKIP() << "Tk's build leaves no way to sweep its guards";
+  Widget label = Widget::create(top, "label", {{"-text", "Lema"}});
+  label.pack();
+  in().update();
+  const int before = detail::error_guards_held(in().raw());
+  // A request the display has not answered yet, then many guards in one turn: each `font measure`
+  // puts one up and takes it down. Tk would have waited for the display and freed them at every
+  // tenth; they are all still held.
+  label.configure({{"-background", "#203040"}});
+  for (int i = 0; i < 60; ++i) in().call({"font", "measure", "TkDefaultFont", "Teacher " + std::to_string(i)});
+  EXPECT_GE(detail::error_guards_held(in().raw()), before + 50);
+  // Once the display has answered (Tk's `update` waits for it), the loop's next turn frees them.
+  in().call({"update"});
+  in().do_one_event(false);
+  EXPECT_LT(detail::error_guards_held(in().raw()), 10);
 }
 
 TEST_F(GuiTest, TheApplicationIsNotReachableThroughSend) {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "core/base/image.hpp"
 #include "tests/ui/gui_test.hpp"
+#include "ui/tk/pixel_image.hpp"
 #include "ui/tk/screenshot.hpp"
 
 namespace photo_test {
@@ -42,6 +44,55 @@ TEST_F(GuiTest, PhotoReadsBackPixelForPixel) {
   copy = Photo();
   auto images = in().call({"image", "names"}).to_strings();
   EXPECT_EQ(std::find(images.begin(), images.end(), name), images.end());
+}
+
+TEST_F(GuiTest, APhotoIsBlendedOverWhatLiesUnderItAndRedrawnWhenItsPixelsChange) {
+  // Opaque blue, half-transparent blue, and clear, in three columns.
+  core::image::Rgba img(3, 2);
+  for (int y = 0; y < 2; ++y) {
+    img.set(0, y, {0, 0, 255, 255});
+    img.set(1, y, {0, 0, 255, 128});
+    img.set(2, y, {0, 0, 255, 0});
+  }
+  Photo photo = Photo::from_rgba(in(), img);
+  if (!detail::pixel_images_drawable(in().raw())) GTEST_SKIP() << "the display has no Render extension";
+  EXPECT_EQ(in().call_str({"image", "type", photo.name()}), "pelantro_pixels");
+  EXPECT_EQ(in().call_str({"image", "width", photo.name()}), "3");
+  EXPECT_EQ(in().call_str({"image", "height", photo.name()}), "2");
+  Widget label = Widget::create(top, "label", {{"-image", photo.name()}, {"-background", "#FF0000"}, {"-bd", 0},
+                                               {"-highlightthickness", 0}, {"-padx", 0}, {"-pady", 0}});
+  label.pack();
+  in().update();
+  core::image::Rgba shot = capture(label);
+  ASSERT_EQ(shot.width, 3);
+  ASSERT_EQ(shot.height, 2);
+  const auto near = [](core::image::Pixel got, core::image::Pixel want) {
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(int{got[i]} - int{want[i]}) > 2) return false;
+    return true;
+  };
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(shot.at(0, y), (core::image::Pixel{0, 0, 255, 255}));
+    EXPECT_TRUE(near(shot.at(1, y), {127, 0, 128, 255}));
+    EXPECT_EQ(shot.at(2, y), (core::image::Pixel{255, 0, 0, 255}));
+  }
+
+  // New pixels, and a new size: the label shows them at its next redraw.
+  core::image::Rgba green(5, 4, {0, 255, 0, 255});
+  photo.put(green);
+  EXPECT_EQ(photo.read(), green);
+  in().update();
+  shot = capture(label);
+  ASSERT_EQ(shot.width, 5);
+  ASSERT_EQ(shot.height, 4);
+  EXPECT_EQ(shot.at(4, 3), (core::image::Pixel{0, 255, 0, 255}));
+  core::image::Rgba torn(2, 2);
+  torn.pixels.resize(7);
+  EXPECT_THROW(photo.put(torn), Error);  // pixels that do not match the size
+  EXPECT_EQ(photo.read(), green);
+
+  // The window manager's icons take Tk photos only.
+  EXPECT_EQ(in().call_str({"image", "type", Photo::tk_photo(in(), img).name()}), "photo");
 }
 
 TEST_F(GuiTest, AnEmptyImageHoldsItsRoomAndDrawsNothing) {

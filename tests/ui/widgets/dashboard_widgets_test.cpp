@@ -153,10 +153,8 @@ TEST_F(KitTest, DonutRingFollowsItsSegments) {
   const int x = donut->size() / 2 + 2;
   const int y = donut->thickness() / 2;
   const auto shown = [&] {
-    const tk::Obj rgb = in().call({donut->image().name(), "get", x, y});
-    std::vector<int> out;
-    for (const tk::Obj& part : rgb.to_list()) out.push_back(static_cast<int>(part.to_int()));
-    return out;
+    const Pixel p = donut->image().read().at(x, y);
+    return std::vector<int>{p[0], p[1], p[2]};
   };
   const auto expected = [&](const std::vector<Segment>& segments) {
     const Pixel p = render_ring(donut->size(), donut->thickness(), segments, TOKENS.surface_alt).at(x, y);
