@@ -48,12 +48,16 @@ Tk_PhotoHandle handle_of(Interp& interp, const std::string& name) {
 
 std::uint64_t next_photo_id = 1;
 
-}  // namespace
-
-Photo Photo::make(Interp& interp, const core::image::Rgba& image, bool tk_photo) {
+void check_buffer(const core::image::Rgba& image) {
   if (image.width < 0 || image.height < 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
     throw Error("image buffer does not match its size");
+}
+
+}  // namespace
+
+Photo Photo::make(Interp& interp, const core::image::Rgba& image, bool tk_photo) {
+  check_buffer(image);
   interp.check_thread();
   auto state = std::make_shared<State>();
   state->name = "pelantro_photo_" + std::to_string(next_photo_id++);
@@ -77,9 +81,7 @@ Photo Photo::tk_photo(Interp& interp, const core::image::Rgba& image) { return m
 
 void Photo::put(const core::image::Rgba& image) const {
   if (!state_) throw Error("null photo handle");
-  if (image.width < 0 || image.height < 0 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
-    throw Error("image buffer does not match its size");
+  check_buffer(image);
   Interp& interp = *state_->interp;
   if (state_->pixels) {
     interp.check_thread();

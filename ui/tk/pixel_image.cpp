@@ -68,9 +68,8 @@ struct Model {
 
 struct Instance {
   Model* model = nullptr;
-  Display* display = nullptr;
   Window root = None;
-  XRenderPictFormat* format = nullptr;  // of the windows the image is drawn in
+  XRenderPictFormat* format = nullptr;  // of the windows the image is drawn in; none where it cannot be
 };
 
 void release(Upload& upload) {
@@ -138,9 +137,9 @@ int create(Tcl_Interp* interp, const char*, int objc, Tcl_Obj* const[], const Tk
 ClientData get(Tk_Window window, ClientData data) {
   auto* instance = new Instance;
   instance->model = static_cast<Model*>(data);
-  instance->display = Tk_Display(window);
-  instance->root = RootWindow(Tk_Display(window), Tk_ScreenNumber(window));
-  instance->format = XRenderFindVisualFormat(Tk_Display(window), Tk_Visual(window));
+  Display* display = Tk_Display(window);
+  instance->root = RootWindow(display, Tk_ScreenNumber(window));
+  if (can_draw(display)) instance->format = XRenderFindVisualFormat(display, Tk_Visual(window));
   return instance;
 }
 
@@ -148,7 +147,7 @@ void display(ClientData data, Display* display, Drawable drawable, int image_x, 
              int drawable_x, int drawable_y) {
   auto* instance = static_cast<Instance*>(data);
   Model& model = *instance->model;
-  if (model.pixels.empty() || width <= 0 || height <= 0 || instance->format == nullptr || !can_draw(display)) return;
+  if (model.pixels.empty() || width <= 0 || height <= 0 || instance->format == nullptr) return;
   // An error of the display (a drawable of another depth, a pixmap the display could not make)
   // leaves the picture undrawn rather than reaching Tk's last resort.
   Tk_ErrorHandler guard = Tk_CreateErrorHandler(display, -1, -1, -1, nullptr, nullptr);
