@@ -4,21 +4,21 @@
 #include <benchmark/benchmark.h>
 
 #include "ui/tk/interp.hpp"
-#include "ui/widgets/assign_list.hpp"
+#include "ui/views/catalog/assign_list.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
-namespace al = ui::widgets::assign_list;
+namespace al = ui::views::assign_list;
 namespace tk = ui::tk;
 
 struct Fixture : bench::DemoWindow {
-  std::shared_ptr<ui::widgets::AssignList> list;
+  std::shared_ptr<ui::views::AssignList> list;
 
   Fixture() : DemoWindow("assign-list", "420x700+0+0") {
-    list = tk::make<ui::widgets::AssignList>(window, al::Callbacks{.on_change = [](const std::map<std::string, bool>&) {},
-                                                                   .on_focus = [](const std::optional<std::string>&) {}});
+    list = tk::make<ui::views::AssignList>(window, al::Callbacks{.on_change = [](const std::map<std::string, bool>&) {},
+                                                                 .on_focus = [](const std::optional<std::string>&) {}});
     list->widget().pack({.fill = tk::Fill::Both, .expand = true});
     std::vector<al::Element> rows;
     std::map<std::string, std::string> states;

@@ -7,13 +7,13 @@
 #include "core/catalog/teacher_assign.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/samples/demos.hpp"
-#include "ui/dialogs/assign_teachers_logic.hpp"
-#include "ui/views/class_editing_logic.hpp"
+#include "ui/views/catalog/class_editing_logic.hpp"
+#include "ui/views/grades_classes/assign_teachers_logic.hpp"
 
 namespace {
 
 using namespace core;
-namespace at = ui::dialogs::assign_teachers;
+namespace at = ui::views::assign_teachers;
 
 const SchoolData& school() {
   static const SchoolData data = [] {

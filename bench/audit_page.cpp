@@ -9,7 +9,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/tk/interp.hpp"
-#include "ui/views/import_audit.hpp"
+#include "ui/views/import_audit/import_audit.hpp"
 
 #include "bench/demo_fixture.hpp"
 

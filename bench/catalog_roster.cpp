@@ -12,7 +12,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "ui/tk/interp.hpp"
-#include "ui/views/catalog_base.hpp"
+#include "ui/views/catalog/catalog_base.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
 #include "bench/demo_fixture.hpp"

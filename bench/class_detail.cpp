@@ -6,20 +6,20 @@
 
 #include "core/samples/sample_data.hpp"
 #include "ui/tk/interp.hpp"
-#include "ui/widgets/class_panel.hpp"
+#include "ui/views/catalog/class_panel.hpp"
 
 #include "bench/themed_interp.hpp"
 
 namespace {
 
 namespace tk = ui::tk;
-namespace cp = ui::widgets::class_panel;
-namespace pl = ui::widgets::pick_list;
+namespace cp = ui::views::class_panel;
+namespace pl = ui::views::pick_list;
 
 struct Fixture {
   std::unique_ptr<tk::Interp> interp;
   tk::Toplevel window;
-  std::shared_ptr<ui::widgets::ClassDetail> detail;
+  std::shared_ptr<ui::views::ClassDetail> detail;
   cp::Detail records[2];
 
   Fixture() {
@@ -30,7 +30,7 @@ struct Fixture {
     cp::Callbacks callbacks;
     callbacks.periods_to = [](int) { return true; };
     callbacks.split = [] {};
-    detail = tk::make<ui::widgets::ClassDetail>(window, callbacks, "user", [] { return std::string("Teacher"); });
+    detail = tk::make<ui::views::ClassDetail>(window, callbacks, "user", [] { return std::string("Teacher"); });
     detail->widget().pack({.fill = tk::Fill::X});
     pl::Options teachers{{"", "No teacher"}};
     int i = 0;

@@ -42,11 +42,11 @@ struct Demo : bench::ScreenDemo<class_host::Screen, class_host::Host> {
         for (const auto& item : list) count += item.periods;
     }
     rows = bench::most(periods, 2);
-    ui::dialogs::message::responder = [](const std::string&, const std::string&, const std::vector<std::string>&) {
+    ui::widgets::message::responder = [](const std::string&, const std::string&, const std::vector<std::string>&) {
       return std::optional<std::string>("go");
     };
   }
-  ~Demo() { ui::dialogs::message::responder = nullptr; }
+  ~Demo() { ui::widgets::message::responder = nullptr; }
 };
 
 Demo& demo_once() { return bench::once<Demo>(); }

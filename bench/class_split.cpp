@@ -16,8 +16,8 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
-#include "ui/dialogs/split_class_logic.hpp"
-#include "ui/views/class_editing_logic.hpp"
+#include "ui/views/catalog/class_editing_logic.hpp"
+#include "ui/views/catalog/split_class_logic.hpp"
 
 #include "bench/demo_fixture.hpp"
 
@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace cp = core::class_plan;
 namespace ce = ui::views::class_editing;
-namespace sl = ui::dialogs::split_class_logic;
+namespace sl = ui::views::split_class_logic;
 
 // The dialog's controls, doing nothing.
 class NoView : public sl::View {

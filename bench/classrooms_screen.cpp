@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs/bring_class.hpp"
-#include "ui/views/classrooms.hpp"
+#include "ui/views/classrooms/bring_class.hpp"
+#include "ui/views/classrooms/classrooms.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
 namespace tk = ui::tk;
-namespace bc = ui::dialogs::bring_class;
+namespace bc = ui::views::bring_class;
 
 // The screen with its roster fill opened to the benchmark.
 class Screen : public ui::views::ClassroomsView {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/views/dashboard.hpp"
+#include "ui/views/dashboard/dashboard.hpp"
 
 #include "bench/demo_fixture.hpp"
 
@@ -33,7 +33,7 @@ class Host : public ui::views::DashboardHost {
   void open_dialog() override {}
   void new_timetable() override {}
   void open_demo(const std::string&) override {}
-  ui::views::DashboardGuide* guide() override { return nullptr; }
+  ui::views::GuideOffer* guide() override { return nullptr; }
   void listen_solver(LogListener, ProgressListener) override {}
   bool solver_stopping() const override { return false; }
   bool solver_trial() const override { return false; }

@@ -27,11 +27,11 @@
 #include "core/solver/solver.hpp"
 #include "ui/tk/interp.hpp"
 #include "ui/tk/widget.hpp"
-#include "ui/views/catalog_base.hpp"
-#include "ui/views/catalog_model.hpp"
-#include "ui/views/constraints.hpp"
-#include "ui/views/constraints_presenter.hpp"
-#include "ui/views/school_day_presenter.hpp"
+#include "ui/views/catalog/catalog_base.hpp"
+#include "ui/views/catalog/catalog_logic.hpp"
+#include "ui/views/rules/constraints.hpp"
+#include "ui/views/rules/constraints_logic.hpp"
+#include "ui/views/school_day/school_day_logic.hpp"
 
 #include "bench/themed_interp.hpp"
 
@@ -237,7 +237,7 @@ class TeacherCatalog : public ui::views::CatalogView {
 };
 
 // The rules tab's host with a file that needs nothing and runs no test run.
-struct QuietRulesHost : ui::views::constraints_presenter::RulesHost {
+struct QuietRulesHost : ui::views::constraints_logic::RulesHost {
   std::string needs_file_reason() const override { return {}; }
   std::string solver_blocked_reason() const override { return {}; }
   void after_data_edit() override {}

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/views/grades_classes.hpp"
-#include "ui/widgets/assign_list.hpp"
-#include "ui/widgets/class_panel.hpp"
+#include "ui/views/catalog/assign_list.hpp"
+#include "ui/views/catalog/class_panel.hpp"
+#include "ui/views/grades_classes/grades_classes.hpp"
 
 #include "bench/demo_fixture.hpp"
 

@@ -9,8 +9,8 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/tk/interp.hpp"
-#include "ui/views/help.hpp"
-#include "ui/views/help_search_model.hpp"
+#include "ui/views/help/help.hpp"
+#include "ui/views/help/help_search_logic.hpp"
 
 #include "bench/demo_fixture.hpp"
 

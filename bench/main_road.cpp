@@ -32,24 +32,24 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
-#include "core/samples/demos.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/project.hpp"
-#include "ui/controllers/export_controller.hpp"
+#include "core/samples/demos.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/controllers/solver_controller.hpp"
-#include "ui/dialogs/export_summary.hpp"
-#include "ui/matrix/view_models.hpp"
+#include "ui/matrix/view_logic.hpp"
 #include "ui/shell/app.hpp"
-#include "ui/shell/navigation.hpp"
 #include "ui/shell/startup.hpp"
 #include "ui/shell/window_setup.hpp"
 #include "ui/tk/interp.hpp"
-#include "ui/views/dashboard.hpp"
-#include "ui/views/dashboard_screen.hpp"
-#include "ui/views/export.hpp"
-#include "ui/views/export_screen.hpp"
-#include "ui/widgets/demos_panel.hpp"
+#include "ui/views/dashboard/dashboard.hpp"
+#include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/views/dashboard/demos_panel.hpp"
+#include "ui/views/export/export.hpp"
+#include "ui/views/export/export_controller.hpp"
+#include "ui/views/export/export_screen.hpp"
+#include "ui/views/export/export_summary.hpp"
+#include "ui/views/host/navigation.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
 
@@ -197,12 +197,12 @@ int child(const fs::path& home, long long started) {
   steps.push_back({"start to the first painted window", ms_since(t0), ms_since(t0), thread_cpu_ms()});
 
   // Every question gets its first answer; the summary before an export is accepted.
-  ui::dialogs::message::responder = [](const std::string&, const std::string&, const std::vector<std::string>& answers) {
+  ui::widgets::message::responder = [](const std::string&, const std::string&, const std::vector<std::string>& answers) {
     return answers.empty() ? std::optional<std::string>{} : std::optional<std::string>{answers.front()};
   };
-  ui::dialogs::export_summary::responder = [](const ui::dialogs::export_summary::Summary&) { return true; };
+  ui::views::export_summary::responder = [](const ui::views::export_summary::Summary&) { return true; };
   const fs::path saved = home / "road.pelantro.xlsx";
-  ui::dialogs::file_dialog::picker = [&](ui::dialogs::file_dialog::Kind, const ui::dialogs::file_dialog::Request&) {
+  ui::widgets::file_dialog::picker = [&](ui::widgets::file_dialog::Kind, const ui::widgets::file_dialog::Request&) {
     return saved.string();
   };
 
@@ -216,23 +216,23 @@ int child(const fs::path& home, long long started) {
                            [&] { return dashboard->demos().tile_value("teachers").cget_str("-text") != core::i18n::t("format.empty"); }));
   steps.push_back(run_step(interp, meter, "open the large demo", [&] { dashboard->demos().open_selected(); },
                            [&] { return app->project.is_open(); }));
-  for (const auto& [subtab, icon] : ui::navigation::SETUP_SUBTABS) {
+  for (const auto& [subtab, icon] : ui::views::navigation::SETUP_SUBTABS) {
     const std::string id(subtab);
     steps.push_back(run_step(interp, meter, "School setup: " + id, [&] {
-      app->select_tab(std::string(ui::navigation::SCHOOL_SETUP));
-      if (auto* setup = dynamic_cast<ui::app::SetupTarget*>(app->view(ui::navigation::SCHOOL_SETUP)))
+      app->select_tab(std::string(ui::views::navigation::SCHOOL_SETUP));
+      if (auto* setup = dynamic_cast<ui::views::SetupTarget*>(app->view(ui::views::navigation::SCHOOL_SETUP)))
         setup->select_subtab(id);
     }));
   }
   steps.push_back(run_step(interp, meter, "generate (start to applied result)", [&] {
-    app->select_tab(std::string(ui::navigation::DASHBOARD));
+    app->select_tab(std::string(ui::views::navigation::DASHBOARD));
     app->run_solver();
   }, [&] { return !app->solver->running(); }));
-  for (const auto view : ui::matrix::view_models::VIEWS)
+  for (const auto view : ui::matrix::view_logic::VIEWS)
     steps.push_back(run_step(interp, meter, "timetable " + std::string(view), [&] { app->show_matrix_view(std::string(view)); }));
-  steps.push_back(run_step(interp, meter, "the Export tab", [&] { app->select_tab(std::string(ui::navigation::EXPORT)); }));
+  steps.push_back(run_step(interp, meter, "the Export tab", [&] { app->select_tab(std::string(ui::views::navigation::EXPORT)); }));
   steps.push_back(run_step(interp, meter, "export everything", [&] {
-    auto* exporter = ui::views::export_view_of(app->view(ui::navigation::EXPORT));
+    auto* exporter = ui::views::export_view_of(app->view(ui::views::navigation::EXPORT));
     if (exporter != nullptr) exporter->generate();
   }, [&] { return !app->exporter->running(); }, 600000));
   // As the Save button does; done once the save has ended.
@@ -241,7 +241,7 @@ int child(const fs::path& home, long long started) {
 
   for (const Step& s : steps) std::printf("%s\t%.1f\t%.1f\t%.1f\n", s.name.c_str(), s.stall_ms, s.total_ms, s.cpu_ms);
   std::fflush(stdout);
-  ui::dialogs::message::responder = nullptr;
+  ui::widgets::message::responder = nullptr;
   app->solver->shutdown(5);
   app->exporter->shutdown(5);
   app.reset();

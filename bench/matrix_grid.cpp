@@ -17,7 +17,7 @@
 namespace {
 
 using namespace core;
-namespace vm = ui::matrix::view_models;
+namespace vm = ui::matrix::view_logic;
 namespace tk = ui::tk;
 
 struct Fixture : bench::DemoWindow {

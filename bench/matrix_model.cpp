@@ -6,12 +6,12 @@
 #include "core/samples/sample_data.hpp"
 #include "core/solver/constraints.hpp"
 #include "core/solver/timetable_view.hpp"
-#include "ui/matrix/view_models.hpp"
+#include "ui/matrix/view_logic.hpp"
 
 namespace {
 
 using namespace core;
-namespace vm = ui::matrix::view_models;
+namespace vm = ui::matrix::view_logic;
 
 struct School {
   SchoolData data;

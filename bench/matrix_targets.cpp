@@ -27,7 +27,7 @@ namespace {
 
 using namespace core;
 namespace me = core::manual_edit;
-namespace vm = ui::matrix::view_models;
+namespace vm = ui::matrix::view_logic;
 namespace il = ui::matrix::interaction_logic;
 namespace tk = ui::tk;
 

@@ -6,22 +6,22 @@
 
 #include "core/samples/sample_data.hpp"
 #include "ui/tk/interp.hpp"
-#include "ui/widgets/pick_list.hpp"
+#include "ui/views/catalog/pick_list.hpp"
 
 #include "bench/demo_fixture.hpp"
 
 namespace {
 
 namespace tk = ui::tk;
-namespace pl = ui::widgets::pick_list;
+namespace pl = ui::views::pick_list;
 
 struct Fixture : bench::DemoWindow {
-  std::shared_ptr<ui::widgets::PickList> field;
+  std::shared_ptr<ui::views::PickList> field;
   std::size_t options = 0;
 
   Fixture() : DemoWindow("pick-list", "360x200+40+40") {
     const core::SchoolData data = core::sample_data::s7();
-    field = tk::make<ui::widgets::PickList>(window);
+    field = tk::make<ui::views::PickList>(window);
     pl::Options rows{{"", "No teacher"}, {"__separator__", "Teachers of the subject", std::string(pl::SEPARATOR)}};
     int i = 0;
     for (const auto& t : data.teachers) {

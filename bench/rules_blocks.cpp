@@ -20,18 +20,18 @@
 
 namespace {
 
-namespace cp = ui::views::constraints_presenter;
+namespace cp = ui::views::constraints_logic;
 
 struct Fixture : bench::RulesDemo {
   int questions = 0;
 
   Fixture() : RulesDemo("blocks", true) {
-    ui::dialogs::message::responder = [this](const std::string&, const std::string&, const std::vector<std::string>&) {
+    ui::widgets::message::responder = [this](const std::string&, const std::string&, const std::vector<std::string>&) {
       ++questions;
       return std::optional<std::string>("block");
     };
   }
-  ~Fixture() { ui::dialogs::message::responder = nullptr; }
+  ~Fixture() { ui::widgets::message::responder = nullptr; }
 
   // The school's own slots with every teaching period of the first day added.
   cp::ag::SlotTexts closed_day() const {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/catalog/school_day.hpp"
-#include "ui/views/school_day_presenter.hpp"
+#include "ui/views/school_day/school_day_logic.hpp"
 
 #include "bench/demo_fixture.hpp"
 

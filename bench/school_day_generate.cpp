@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/views/school_day_presenter.hpp"
+#include "ui/views/school_day/school_day_logic.hpp"
 
 #include "bench/demo_fixture.hpp"
 

@@ -9,7 +9,7 @@
 #include "core/base/image.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/workbook/assets.hpp"
-#include "ui/views/school.hpp"
+#include "ui/views/school/school.hpp"
 
 #include "bench/main_window.hpp"
 

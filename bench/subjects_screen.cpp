@@ -12,7 +12,7 @@
 
 #include "core/catalog/catalog_stats.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
-#include "ui/views/subjects.hpp"
+#include "ui/views/subjects/subjects.hpp"
 
 #include "bench/demo_fixture.hpp"
 

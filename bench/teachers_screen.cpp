@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/look/icons.hpp"
-#include "ui/views/teachers.hpp"
+#include "ui/views/teachers/teachers.hpp"
 
 #include "bench/demo_fixture.hpp"
 

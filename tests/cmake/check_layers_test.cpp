@@ -2,6 +2,7 @@
 // folder include, and the file and include it names when a rule is broken.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -14,6 +15,16 @@ namespace check_layers_test {
 namespace fs = std::filesystem;
 using test_support::TempDir;
 
+// Files to add to a tree: each path with its text.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+void write_files(const fs::path& root, const Files& files) {
+  for (const auto& [rel, text] : files) {
+    fs::create_directories((root / rel).parent_path());
+    test_support::write_file(root / rel, text);
+  }
+}
+
 // A tree holding one header per folder that the rules name, each including nothing.
 void write_tree(const fs::path& root) {
   for (const char* rel : {"core/base/text.hpp", "core/base/logging.hpp", "core/xlsx/workbook.hpp",
@@ -21,9 +32,11 @@ void write_tree(const fs::path& root) {
                           "core/solver/solver.hpp", "core/catalog/class_plan.hpp", "core/audit/excel_auditor.hpp",
                           "core/samples/demos.hpp", "core/project/project.hpp", "core/exporter/worker.hpp",
                           "platform/folders.hpp", "platform/process.hpp", "platform/monitors.hpp",
-                          "ui/tk/tk.hpp", "ui/look/theme.hpp", "ui/widgets/toast.hpp", "ui/views/export.hpp"}) {
-    fs::create_directories((root / rel).parent_path());
-    test_support::write_file(root / rel, "#pragma once\n");
+                          "ui/tk/tk.hpp", "ui/look/theme.hpp", "ui/widgets/toast.hpp", "ui/dialogs/paste_rows.hpp",
+                          "ui/matrix/canvas_grid.hpp", "ui/views/host/screen_host.hpp", "ui/views/catalog/catalog_base.hpp",
+                          "ui/views/subjects/subjects.hpp", "ui/views/school/school.hpp", "ui/views/export/export.hpp",
+                          "ui/views/setup/school_setup.hpp", "ui/controllers/file_actions.hpp", "ui/shell/app.hpp"}) {
+    write_files(root, {{rel, "#pragma once\n"}});
   }
 }
 
@@ -33,8 +46,13 @@ test_support::RunResult check(const fs::path& root) {
 }
 
 void add_include(const fs::path& root, const std::string& file, const std::string& header) {
-  fs::create_directories((root / file).parent_path());
-  test_support::write_file(root / file, "#pragma once\n#include <vector>\n#include \"" + header + "\"\n");
+  write_files(root, {{file, "#pragma once\n#include <vector>\n#include \"" + header + "\"\n"}});
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
 }
 
 TEST(CheckLayers, AllowsWhatTheTableAllows) {
@@ -48,9 +66,30 @@ TEST(CheckLayers, AllowsWhatTheTableAllows) {
       {"core/audit/audit_source.cpp", "core/workbook/excel_io.hpp"},
       {"core/project/recovery.cpp", "core/samples/demos.hpp"},
       {"platform/monitors.cpp", "core/base/logging.hpp"},
-      {"ui/views/export.cpp", "core/project/project.hpp"},
+      {"ui/views/export/export.cpp", "core/project/project.hpp"},
       {"ui/widgets/log_console.cpp", "ui/look/theme.hpp"},
-      {"tools/main.cpp", "ui/views/export.hpp"},
+      {"ui/shell/main_window.cpp", "ui/views/export/export.hpp"},
+      {"tools/main.cpp", "ui/views/export/export.hpp"},
+      // Up the GUI's layers: a screen on what every screen is, the kit, the shared dialogs and the
+      // grid editor; a roster screen on the catalog framework; the School setup area on the screens
+      // it shows; the controllers on the screens; the main window on all of them.
+      {"ui/views/export/export_screen.cpp", "ui/views/host/screen_host.hpp"},
+      {"ui/views/catalog/catalog_rows.cpp", "ui/dialogs/paste_rows.hpp"},
+      {"ui/views/catalog/catalog_logic.cpp", "ui/matrix/canvas_grid.hpp"},
+      {"ui/views/subjects/subjects_logic.hpp", "ui/views/catalog/catalog_base.hpp"},
+      {"ui/views/setup/school_setup.cpp", "ui/views/school/school.hpp"},
+      {"ui/views/setup/school_setup.cpp", "ui/views/subjects/subjects.hpp"},
+      {"ui/controllers/guide_controller.cpp", "ui/views/host/screen_host.hpp"},
+      {"ui/shell/app.cpp", "ui/views/setup/school_setup.hpp"},
+      {"ui/shell/app.cpp", "ui/controllers/file_actions.hpp"},
+      // Beside the file, and up from it.
+      {"core/solver/problem.cpp", "solver.hpp"},
+      {"core/xlsx/x.cpp", "../base/text.hpp"},
+      {"ui/widgets/badge.cpp", "../look/theme.hpp"},
+      {"ui/views/export/export_logic.cpp", "../../../core/project/project.hpp"},
+      // Neither beside the file nor in the project: a library's header.
+      {"ui/tk/tk_host.cpp", "tkInt.h"},
+      {"core/base/paths.cpp", "../../../outside.hpp"},
   };
   for (const auto& [file, header] : allowed) add_include(dir.path(), file, header);
   const auto result = check(dir.path());
@@ -60,6 +99,7 @@ TEST(CheckLayers, AllowsWhatTheTableAllows) {
 TEST(CheckLayers, RefusesAnIncludeAgainstTheLayersNamingFileAndInclude) {
   struct Case {
     std::string file, header, row;
+    std::string resolved = {};  // the project path, when the include is written otherwise
   };
   const std::vector<Case> cases{
       {"core/base/text.cpp", "core/school/models.hpp", "core/base"},
@@ -75,6 +115,26 @@ TEST(CheckLayers, RefusesAnIncludeAgainstTheLayersNamingFileAndInclude) {
       {"platform/folders.cpp", "ui/tk/tk.hpp", "platform"},
       {"platform/folders.cpp", "core/base/text.hpp", "platform"},
       {"ui/look/icons.cpp", "ui/widgets/toast.hpp", "ui/look"},
+      // Down the GUI's layers only: no screen reaches the main window, the controllers or another
+      // screen's folder; the kit, the shared dialogs and what every screen is know no screen.
+      {"ui/views/export/export_screen.cpp", "ui/shell/app.hpp", "ui/views/export"},
+      {"ui/views/school/school.hpp", "ui/controllers/file_actions.hpp", "ui/views/school"},
+      {"ui/views/school/school.cpp", "ui/views/export/export.hpp", "ui/views/school"},
+      {"ui/views/subjects/subjects.cpp", "ui/views/school/school.hpp", "ui/views/subjects"},
+      {"ui/views/catalog/catalog_base.cpp", "ui/views/subjects/subjects.hpp", "ui/views/catalog"},
+      {"ui/views/host/screen.cpp", "ui/views/export/export.hpp", "ui/views/host"},
+      {"ui/views/school/school.cpp", "ui/views/setup/school_setup.hpp", "ui/views/school"},
+      {"ui/controllers/file_actions.cpp", "ui/shell/app.hpp", "ui/controllers"},
+      {"ui/matrix/canvas_grid.cpp", "ui/views/host/screen_host.hpp", "ui/matrix"},
+      {"ui/dialogs/paste_rows.cpp", "ui/views/catalog/catalog_base.hpp", "ui/dialogs"},
+      {"ui/widgets/toast.cpp", "ui/dialogs/paste_rows.hpp", "ui/widgets"},
+      {"ui/views/school/school.cpp", "../../shell/app.hpp", "ui/views/school", "ui/shell/app.hpp"},
+      // Written from the including file's folder, or through a folder of its own row.
+      {"core/solver/solver.cpp", "../project/project.hpp", "core/solver", "core/project/project.hpp"},
+      {"core/xlsx/sheet.cpp", "./../i18n/../i18n/i18n.hpp", "core/xlsx", "core/i18n/i18n.hpp"},
+      {"platform/folders.cpp", "../core/base/text.hpp", "platform", "core/base/text.hpp"},
+      {"ui/look/icons.cpp", "../widgets/toast.hpp", "ui/look", "ui/widgets/toast.hpp"},
+      {"core/solver/solver.cpp", "core/solver/../project/project.hpp", "core/solver", "core/project/project.hpp"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + " -> " + c.header);
@@ -83,20 +143,77 @@ TEST(CheckLayers, RefusesAnIncludeAgainstTheLayersNamingFileAndInclude) {
     add_include(dir.path(), c.file, c.header);
     const auto result = check(dir.path());
     EXPECT_NE(result.status, 0);
-    EXPECT_NE(result.err.find(c.file + ": includes " + c.header + ", which " + c.row + " may not include"),
+    const std::string named = c.resolved.empty() ? c.header : c.header + " (" + c.resolved + ")";
+    EXPECT_NE(result.err.find(c.file + ": includes " + named + ", which " + c.row + " may not include"),
               std::string::npos)
         << result.err;
   }
 }
 
-TEST(CheckLayers, RefusesAFolderOfTheCoreWithoutARow) {
-  TempDir dir;
-  write_tree(dir.path());
-  add_include(dir.path(), "core/newdomain/thing.cpp", "core/base/text.hpp");
-  const auto result = check(dir.path());
-  EXPECT_NE(result.status, 0);
-  EXPECT_NE(result.err.find("core/newdomain/thing.cpp: its folder core/newdomain has no row"), std::string::npos)
-      << result.err;
+// A file of the project included under any name is read too, against the row of its own folder,
+// and named once however often it is included.
+TEST(CheckLayers, RefusesWhatAnIncludedFileIncludesAgainstItsOwnRow) {
+  struct Case {
+    std::string name;
+    Files files;
+    std::string problem;
+  };
+  const std::vector<Case> cases{
+      {"beside the including file",
+       {{"core/solver/solver.cpp", "#include \"tables.inc\"\n"},
+        {"core/solver/tables.inc", "#include \"core/project/project.hpp\"\n"}},
+       "core/solver/tables.inc: includes core/project/project.hpp, which core/solver may not include"},
+      {"included from two files",
+       {{"core/solver/solver.cpp", "#include \"core/solver/tables.inc\"\n"},
+        {"core/solver/plan.hpp", "#include \"tables.inc\"\n"},
+        {"core/solver/tables.inc", "#include \"core/project/project.hpp\"\n"}},
+       "core/solver/tables.inc: includes core/project/project.hpp, which core/solver may not include"},
+      {"through a chain of them",
+       {{"core/solver/solver.cpp", "#include \"core/solver/detail/steps.ipp\"\n"},
+        {"core/solver/detail/steps.ipp", "#include \"rows.def\"\n"},
+        {"core/solver/detail/rows.def", "#include \"../../project/project.hpp\"\n"}},
+       "core/solver/detail/rows.def: includes ../../project/project.hpp (core/project/project.hpp), which "
+       "core/solver may not include"},
+      {"under the row of its own folder, not its includer's",
+       {{"core/project/project.cpp", "#include \"../solver/tables.inc\"\n"},
+        {"core/solver/tables.inc", "#include \"core/project/project.hpp\"\n"}},
+       "core/solver/tables.inc: includes core/project/project.hpp, which core/solver may not include"},
+      {"in angle brackets, in a loop",
+       {{"ui/look/icons.cpp", "#include <ui/look/icons.h>\n"},
+        {"ui/look/icons.h", "#pragma once\n#include \"icons_data.h\"\n"},
+        {"ui/look/icons_data.h", "#pragma once\n#include \"icons.h\"\n#include \"ui/widgets/toast.hpp\"\n"}},
+       "ui/look/icons_data.h: includes ui/widgets/toast.hpp, which ui/look may not include"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_tree(dir.path());
+    write_files(dir.path(), c.files);
+    const auto result = check(dir.path());
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(occurrences(result.err, c.problem), 1u) << result.err;
+  }
+}
+
+TEST(CheckLayers, RefusesAFolderWithoutARow) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"core/newdomain/thing.cpp", "core/newdomain"},
+      {"ui/newscreen/thing.cpp", "ui/newscreen"},
+      {"ui/tkx/thing.hpp", "ui/tkx"},
+      {"ui/app.cpp", "ui"},
+      // Every screen has a folder of its own: none sits at the screens' root.
+      {"ui/views/thing.cpp", "ui/views"},
+  };
+  for (const auto& [file, folder] : cases) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    write_tree(dir.path());
+    add_include(dir.path(), file, "core/base/text.hpp");
+    const auto result = check(dir.path());
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.err.find(file + ": its folder " + folder + " has no row in the layer table"), std::string::npos)
+        << result.err;
+  }
 }
 
 }  // namespace check_layers_test

@@ -10,15 +10,15 @@
 #include "core/project/project.hpp"
 #include "core/workbook/excel_aliases.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/import_audit_model.hpp"
-#include "ui/widgets/triage_table_model.hpp"
+#include "ui/views/import_audit/import_audit_logic.hpp"
+#include "ui/views/import_audit/triage_table_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace ia = ui::views::import_audit;
-namespace tt = ui::widgets::triage_table;
+namespace tt = ui::views::triage_table;
 
 int run(const dev::Args& args) {
   dev::Options opts(args, {});

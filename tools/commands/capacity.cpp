@@ -12,13 +12,13 @@
 #include "core/school/short_names.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tools/dev.hpp"
-#include "ui/widgets/capacity_summary_model.hpp"
+#include "ui/views/import_audit/capacity_summary_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
-namespace cs = ui::widgets::capacity_summary;
+namespace cs = ui::views::capacity_summary;
 
 int run(const dev::Args& args) {
   dev::Options opts(args);

@@ -27,12 +27,12 @@
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
 #include "tools/dev.hpp"
-#include "ui/dialogs/assign_teachers_logic.hpp"
-#include "ui/views/class_editing_logic.hpp"
-#include "ui/views/classrooms_model.hpp"
-#include "ui/views/grades_classes_model.hpp"
-#include "ui/views/subjects_model.hpp"
-#include "ui/views/teachers_model.hpp"
+#include "ui/views/catalog/class_editing_logic.hpp"
+#include "ui/views/classrooms/classrooms_logic.hpp"
+#include "ui/views/grades_classes/assign_teachers_logic.hpp"
+#include "ui/views/grades_classes/grades_classes_logic.hpp"
+#include "ui/views/subjects/subjects_logic.hpp"
+#include "ui/views/teachers/teachers_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
@@ -94,7 +94,7 @@ Json center_rows(const auto& shown, const std::vector<std::string>* warnings, co
 }
 
 // What the class detail shows for the focused row.
-Json detail_json(const ui::widgets::class_panel::Detail& detail) {
+Json detail_json(const ui::views::class_panel::Detail& detail) {
   return Json{{"title", detail.title},           {"message", detail.message},
               {"periods", optional_json(detail.periods)}, {"form", optional_json(detail.form)},
               {"doubles", optional_json(detail.doubles)}, {"other_value", optional_json(detail.other_value)},
@@ -198,7 +198,7 @@ Json class_editing(const core::project::Project& project, const std::vector<std:
 }
 
 Json assign_teachers(const core::SchoolData& data) {
-  namespace at = ui::dialogs::assign_teachers;
+  namespace at = ui::views::assign_teachers;
   const auto rows = at::assign_rows(data, core::teacher_assign::propose(data), core::catalog_stats::teacher_load(data),
                                     [&data](const std::string& id) { return ui::views::class_editing::grade_name_of(&data, id); });
   Json lines = Json::array();

@@ -10,7 +10,7 @@
 #include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/dashboard_model.hpp"
+#include "ui/views/dashboard/dashboard_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {

@@ -29,7 +29,7 @@
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/school_day_presenter.hpp"
+#include "ui/views/school_day/school_day_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
@@ -45,7 +45,7 @@ struct ToolPort : sdp::Port {
   std::optional<sdp::Grouping> grouping;
   Json generated = Json::array();
   std::optional<sdp::Setting> ask_generate(const std::string&, const sdp::Setting& prefill,
-                                           const ui::dialogs::generate_periods::Preview& preview) override {
+                                           const ui::views::generate_periods::Preview& preview) override {
     sdp::Setting accepted = prefill;
     if (setting) {
       const Json& s = *setting;
@@ -60,10 +60,10 @@ struct ToolPort : sdp::Port {
       }
     }
     // What the dialog would show, and refuse, for the setting: its own checks first.
-    ui::dialogs::generate_periods::Fields fields{accepted.start, std::to_string(accepted.length), std::to_string(accepted.count), {}};
+    ui::views::generate_periods::Fields fields{accepted.start, std::to_string(accepted.length), std::to_string(accepted.count), {}};
     for (const sd::Recess& r : accepted.recesses)
       fields.rows.push_back({std::to_string(r.after), std::to_string(r.length), r.lunch, r.by_level});
-    const auto shown = ui::dialogs::generate_periods::refresh(fields, preview);
+    const auto shown = ui::views::generate_periods::refresh(fields, preview);
     generated.push_back(Json::array({shown.summary, shown.warning}));
     if (!shown.ok) return std::nullopt;
     return accepted;

@@ -14,8 +14,8 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/help_model.hpp"
-#include "ui/views/help_search_model.hpp"
+#include "ui/views/help/help_logic.hpp"
+#include "ui/views/help/help_search_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {

@@ -13,14 +13,14 @@
 #include "core/solver/timetable_view.hpp"
 #include "tools/dev.hpp"
 #include "tools/school_json.hpp"
-#include "ui/matrix/view_models.hpp"
+#include "ui/matrix/view_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
 namespace sd = core::sample_data;
-namespace vm = ui::matrix::view_models;
+namespace vm = ui::matrix::view_logic;
 
 core::SchoolData load(const dev::Options& opts) {
   if (const auto sample = opts.get("sample")) {

@@ -19,7 +19,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/school_form_model.hpp"
+#include "ui/views/school/school_form_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {

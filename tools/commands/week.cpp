@@ -12,7 +12,7 @@
 #include "core/project/project.hpp"
 #include "core/school/entity_week.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/catalog_week_logic.hpp"
+#include "ui/views/catalog/catalog_week_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {

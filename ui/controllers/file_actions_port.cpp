@@ -1,16 +1,16 @@
 #include "ui/controllers/file_actions_port.hpp"
 
 #include "ui/dialogs/base_file.hpp"
+#include "ui/dialogs/new_project.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
-#include "ui/dialogs/new_project.hpp"
 
 namespace ui::file_actions {
 
 namespace {
 
-dialogs::file_dialog::Request request_of(const FileRequest& request) {
-  dialogs::file_dialog::Request out;
+widgets::file_dialog::Request request_of(const FileRequest& request) {
+  widgets::file_dialog::Request out;
   out.title = request.title;
   for (const FileType& type : request.types) out.types.push_back({type.label, type.pattern});
   out.default_extension = request.default_extension;
@@ -24,21 +24,21 @@ dialogs::file_dialog::Request request_of(const FileRequest& request) {
 std::optional<std::string> TkPort::ask(const std::string& title, const std::string& message,
                                        const std::vector<Button>& buttons,
                                        const std::optional<std::string>& default_answer) {
-  std::vector<dialogs::message::Button> shown;
+  std::vector<widgets::message::Button> shown;
   for (const Button& b : buttons) shown.push_back({b.answer, b.label, b.style});
-  return dialogs::message::ask(root_, title, message, shown, default_answer);
+  return widgets::message::ask(root_, title, message, shown, default_answer);
 }
 
 void TkPort::inform(const std::string& title, const std::string& message, const std::string& button) {
-  dialogs::message::inform(root_, title, message, button);
+  widgets::message::inform(root_, title, message, button);
 }
 
 std::string TkPort::ask_open(const FileRequest& request) {
-  return dialogs::file_dialog::ask_open(root_, request_of(request));
+  return widgets::file_dialog::ask_open(root_, request_of(request));
 }
 
 std::string TkPort::ask_save(const FileRequest& request) {
-  return dialogs::file_dialog::ask_save(root_, request_of(request));
+  return widgets::file_dialog::ask_save(root_, request_of(request));
 }
 
 std::optional<std::string> TkPort::ask_language(const std::string& title) {

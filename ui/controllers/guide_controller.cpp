@@ -11,12 +11,12 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "ui/look/tavi_logic.hpp"
-#include "ui/shell/navigation.hpp"
+#include "ui/views/host/navigation.hpp"
 
 namespace ui::guide_controller {
 
 namespace guide = core::guide;
-namespace nav = navigation;
+namespace nav = views::navigation;
 using core::i18n::t;
 using Value = core::app_config::Value;
 

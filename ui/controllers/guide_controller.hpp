@@ -20,11 +20,11 @@
 #include "core/guide/guide.hpp"
 #include "core/project/project.hpp"
 #include "ui/controllers/file_actions.hpp"
-#include "ui/widgets/guide_strip_model.hpp"
+#include "ui/views/guide/guide_strip_logic.hpp"
 
 namespace ui::guide_controller {
 
-namespace gs = widgets::guide_strip;
+namespace gs = views::guide_strip;
 using core::guide::Record;
 
 // Most workbooks whose progress the settings keep.

@@ -42,8 +42,6 @@ class ThreadWorker final : public Worker {
       std::make_shared<std::shared_ptr<project::PreparedResult>>();
 };
 
-std::string phase_text(const std::string& phase) { return t("solver.phase." + phase); }
-
 }  // namespace
 
 std::unique_ptr<Worker> default_worker(const core::SchoolData& data, const SolverConfig& config) {
@@ -53,21 +51,6 @@ std::unique_ptr<Worker> default_worker(const core::SchoolData& data, const Solve
 std::unique_ptr<Worker> thread_worker(const core::SchoolData& data, const SolverConfig& config,
                                       std::shared_ptr<solver::SolverBackend> backend) {
   return std::make_unique<ThreadWorker>(core::solver_worker::SolverWorker::for_data(data, config, std::move(backend)));
-}
-
-std::string progress_text(const Progress& p, bool stopping, bool short_form) {
-  if (stopping) return t("solver_ui.stopping");
-  if (short_form) {
-    if (p.attempt > 1) return t("solver_ui.progress_try", {{"attempt", p.attempt}, {"attempts", p.attempts}});
-    return t("solver_ui.progress_short", {{"phase", phase_text(p.phase)}, {"placed", p.placed}, {"total", p.total}});
-  }
-  std::string text = t("solver_ui.progress", {{"phase", phase_text(p.phase)},
-                                              {"placed", p.placed},
-                                              {"total", p.total},
-                                              {"quality", core::numbers::one_decimal(p.quality)}});
-  if (p.attempt > 1)
-    text = t("solver_ui.progress_attempt", {{"attempt", p.attempt}, {"attempts", p.attempts}, {"progress", text}});
-  return text;
 }
 
 SolverController::SolverController(project::Project& project, Seams seams)

@@ -20,6 +20,7 @@
 #include "core/project/project.hpp"
 #include "core/solver/problem.hpp"
 #include "core/solver/solver.hpp"
+#include "ui/views/host/solver_run_logic.hpp"
 
 namespace ui::solver_controller {
 
@@ -35,21 +36,9 @@ inline constexpr double CONSTRUCT_SHARE = 0.15;
 inline constexpr std::string_view TRIAL_MODE = "fast";
 inline constexpr std::int64_t TRIAL_SEED = 20261011;
 
-// A run's state as the screens show it.
-struct Progress {
-  std::string phase;
-  std::int64_t placed = 0;
-  std::int64_t total = 0;
-  double quality = 0.0;
-  double fraction = 0.0;
-  std::int64_t attempt = 1;
-  std::int64_t attempts = 1;
-  bool operator==(const Progress&) const = default;
-};
-
-// One line for a progress: the stopping text while stopping, else the short form (the dashboard)
-// or the long form (the matrix toolbar).
-std::string progress_text(const Progress& progress, bool stopping = false, bool short_form = false);
+// A run's state as the screens show it, and its line of text.
+using Progress = views::SolverProgress;
+using views::progress_text;
 
 // The worker of one run, as the controller uses it.
 class Worker {
@@ -105,12 +94,8 @@ struct Seams {
   std::function<void(std::exception_ptr error)> report;
 };
 
-class SolverController {
+class SolverController final : public views::SolverRun {
  public:
-  using LogListener = std::function<void(const SolverEvent& event)>;
-  using ProgressListener = std::function<void(const std::optional<Progress>& progress)>;
-  using DoneListener = std::function<void(bool completed_and_applied)>;
-  using TrialCallback = std::function<void(const Solution* solution)>;
 
   SolverController(core::project::Project& project, Seams seams);
   // Ends a run still working (see shutdown, with a short wait); the worker thread is joined.
@@ -118,24 +103,21 @@ class SolverController {
   SolverController(const SolverController&) = delete;
   SolverController& operator=(const SolverController&) = delete;
 
-  bool running() const { return worker_ != nullptr; }
-  bool stopping() const { return stopping_; }
+  bool running() const override { return worker_ != nullptr; }
+  bool stopping() const override { return stopping_; }
   // Whether the latest started run is a test run (kept after it ends).
-  bool trial() const { return trial_; }
+  bool trial() const override { return trial_; }
 
   // Starts a run; false when none was started (busy, no project, cannot solve, or the user kept
   // the timetable). Giving `on_trial` makes it a test run.
-  bool start(TrialCallback on_trial = nullptr);
+  bool start(TrialCallback on_trial = nullptr) override;
   // Asks the running worker to stop.
-  void stop();
+  void stop() override;
   // For closing the window: cancels a run, waits at most `seconds` for its thread and leaves the
   // solving state in any case. True when no thread is left running; otherwise the worker is kept
   // (never detached) until its thread ends.
   bool shutdown(double seconds);
 
-  std::vector<LogListener> on_log;
-  std::vector<ProgressListener> on_progress;
-  std::vector<DoneListener> on_done;
   WorkerFactory worker_factory = default_worker;
 
   // One poll tick (the timer's callback).

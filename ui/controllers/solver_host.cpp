@@ -5,7 +5,7 @@
 
 namespace ui::solver_host {
 
-namespace message = dialogs::message;
+namespace message = widgets::message;
 
 solver_controller::Seams seams(const tk::Widget& root, widgets::Toast& toast) {
   solver_controller::Seams s;

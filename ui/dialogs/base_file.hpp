@@ -19,9 +19,9 @@
 #include <string_view>
 
 #include "ui/dialogs/base_file_logic.hpp"
-#include "ui/widgets/modal.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
+#include "ui/widgets/modal.hpp"
 
 namespace ui::widgets {
 class FlatScrollbar;
@@ -36,7 +36,7 @@ inline DownloadResponder download_responder;
 using PreviewResponder = std::function<PreviewAnswer(const ImportPlan& plan)>;
 inline PreviewResponder preview_responder;
 
-class DownloadDialog : public Modal {
+class DownloadDialog : public widgets::Modal {
  public:
   DownloadDialog(const tk::Widget& parent, bool can_include);
   // None until Download is pressed.
@@ -59,7 +59,7 @@ class DownloadDialog : public Modal {
 // True (with the current lists), false (empty) or none (cancelled).
 std::optional<bool> ask_download(const tk::Widget& parent, bool can_include);
 
-class ImportPreviewDialog : public Modal {
+class ImportPreviewDialog : public widgets::Modal {
  public:
   ImportPreviewDialog(const tk::Widget& parent, ImportPlan plan, std::string_view file_name, Replan replan,
                       const std::optional<std::string>& first);

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "ui/dialogs/delete_entity_logic.hpp"
-#include "ui/widgets/modal.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
+#include "ui/widgets/modal.hpp"
 
 namespace ui::widgets {
 class Choice;
@@ -36,7 +36,7 @@ inline Responder responder;
 using ReasonResponder = std::function<std::optional<std::string>(const std::string& current)>;
 inline ReasonResponder reason_responder;
 
-class DeleteDialog : public Modal {
+class DeleteDialog : public widgets::Modal {
  public:
   // `modes` must not be empty; the first one starts selected.
   DeleteDialog(const tk::Widget& parent, std::string_view title, std::string_view message, const Modes& modes,
@@ -73,7 +73,7 @@ class DeleteDialog : public Modal {
 std::optional<Answer> ask(const tk::Widget& parent, std::string_view title, std::string_view message,
                           const Modes& modes, const Candidates& candidates, const Warn& warn = {});
 
-class ReasonDialog : public Modal {
+class ReasonDialog : public widgets::Modal {
  public:
   ReasonDialog(const tk::Widget& parent, std::string_view current, std::int64_t count);
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/widgets/modal.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/modal.hpp"
 
 namespace ui::dialogs::new_project {
 
@@ -23,7 +23,7 @@ inline Responder responder;
 // The chosen catalogue language code, or none when the dialog was cancelled or closed.
 std::optional<std::string> ask_language(const tk::Widget& parent, const std::string& title);
 
-class LanguageDialog : public Modal {
+class LanguageDialog : public widgets::Modal {
  public:
   LanguageDialog(const tk::Widget& parent, const std::string& title);
   // The code chosen with Continue; none until then.

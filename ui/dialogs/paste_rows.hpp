@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/widgets/modal.hpp"
 #include "ui/dialogs/paste_rows_logic.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
+#include "ui/widgets/modal.hpp"
 
 namespace ui::widgets {
 class Choice;
@@ -34,7 +34,7 @@ inline Responder responder;
 // database; the base lists import preview uses the same style.
 void configure_table_style(tk::Interp& interp);
 
-class PasteRowsDialog : public Modal {
+class PasteRowsDialog : public widgets::Modal {
  public:
   PasteRowsDialog(const tk::Widget& parent, PasteModel& model);
   ~PasteRowsDialog() override;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/catalog/bulk.hpp"
-#include "ui/widgets/choice_models.hpp"
+#include "ui/widgets/choice_logic.hpp"
 
 namespace ui::dialogs::paste_rows {
 

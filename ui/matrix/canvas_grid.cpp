@@ -16,7 +16,7 @@
 namespace ui::matrix {
 
 namespace cgl = canvas_grid_logic;
-namespace vm = view_models;
+namespace vm = view_logic;
 using theme::px;
 using theme::TOKENS;
 
@@ -81,7 +81,7 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
   hbar_->widget().grid({.row = 2, .column = 1, .sticky = "ew"});
   frame_.grid_rowconfigure(1, {.weight = 1});
   frame_.grid_columnconfigure(1, {.weight = 1});
-  painter_ = std::make_unique<widgets::subject_badge::BadgePainter>(body, layout_->badge_radius);
+  painter_ = std::make_unique<matrix::subject_badge::BadgePainter>(body, layout_->badge_radius);
 
   const auto wheel = [this](bool horizontal) {
     return tk::EventHandler([this, horizontal](const tk::Event& e) {
@@ -219,8 +219,8 @@ std::pair<double, double> y_span(const cgl::Item& item) {
 }
 
 // What the painter draws of a chip, its tags aside.
-widgets::subject_badge::BadgePainter::Badge painted(const vm::BadgeSpec& spec) {
-  widgets::subject_badge::BadgePainter::Badge badge{spec.text, spec.secondary, spec.color, spec.secondary_short};
+matrix::subject_badge::BadgePainter::Badge painted(const vm::BadgeSpec& spec) {
+  matrix::subject_badge::BadgePainter::Badge badge{spec.text, spec.secondary, spec.color, spec.secondary_short};
   if (spec.split) {
     badge.split_text = spec.split->text;
     badge.split_color = spec.split->color;
@@ -454,7 +454,7 @@ void MatrixGrid::draw_badge(const Cell& start) {
     return out;
   };
   const layout::Box b = layout_->badge_box(start.row, start.day, start.period_id, static_cast<int>(spec->span));
-  widgets::subject_badge::BadgePainter::Badge badge = painted(*spec);
+  matrix::subject_badge::BadgePainter::Badge badge = painted(*spec);
   badge.shape_tags = with("badge");
   badge.text_tags = with("badge_text");
   badge.overlay_tags = with("overlay");

@@ -22,48 +22,48 @@
 #include "ui/matrix/canvas_grid_logic.hpp"
 #include "ui/matrix/ghost.hpp"
 #include "ui/matrix/layout.hpp"
-#include "ui/matrix/view_models.hpp"
+#include "ui/matrix/subject_badge.hpp"
+#include "ui/matrix/view_logic.hpp"
 #include "ui/tk/font.hpp"
 #include "ui/tk/interp.hpp"
 #include "ui/tk/photo.hpp"
 #include "ui/tk/widgets.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
-#include "ui/widgets/subject_badge.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::matrix {
 
 class MatrixGrid : public tk::Object {
  public:
-  using Cell = view_models::Cell;
+  using Cell = view_logic::Cell;
   using Periods = std::vector<core::Ref<core::Period>>;
 
   // Given the height it has to fill, its rows are fitted to it before the first drawing (see fit_rows).
-  MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, view_models::GridModel model,
+  MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods, view_logic::GridModel model,
              std::string title_key, std::string detail_key = {}, double zoom = 1.0,
              std::optional<double> available_height = std::nullopt);
   MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, Periods periods,
-             std::shared_ptr<const view_models::GridModel> model, std::string title_key, std::string detail_key = {},
+             std::shared_ptr<const view_logic::GridModel> model, std::string title_key, std::string detail_key = {},
              double zoom = 1.0, std::optional<double> available_height = std::nullopt);
 
   const tk::Widget& widget() const { return frame_; }
-  const view_models::GridModel& model() const { return *model_; }
+  const view_logic::GridModel& model() const { return *model_; }
   const layout::GridLayout& grid_layout() const { return *layout_; }
 
   // A new model (days, periods, keys): drawn afresh, or only the marks reset when all are equal.
   // Given the height to fill, the new rows are fitted to it before they are drawn.
-  void set_model(std::vector<std::string> days, Periods periods, view_models::GridModel model, std::string title_key,
+  void set_model(std::vector<std::string> days, Periods periods, view_logic::GridModel model, std::string title_key,
                  std::string detail_key = {}, std::optional<double> available_height = std::nullopt);
   // The same with a model shared with its builder, taken without a copy.
-  void set_model(std::vector<std::string> days, Periods periods, std::shared_ptr<const view_models::GridModel> model,
+  void set_model(std::vector<std::string> days, Periods periods, std::shared_ptr<const view_logic::GridModel> model,
                  std::string title_key, std::string detail_key = {},
                  std::optional<double> available_height = std::nullopt);
   // Makes ahead, for about `budget`, the chip pictures and cut texts that drawing the model will
   // need; true once all are made (a next call goes on where this one stopped).
-  bool prepare(const std::shared_ptr<const view_models::GridModel>& model, std::chrono::milliseconds budget);
+  bool prepare(const std::shared_ptr<const view_logic::GridModel>& model, std::chrono::milliseconds budget);
   // The model after an edit: redraws only the changed cells; their number, or -1 after a rebuild.
-  int apply_model(view_models::GridModel model);
-  int apply_model(std::shared_ptr<const view_models::GridModel> model);
+  int apply_model(view_logic::GridModel model);
+  int apply_model(std::shared_ptr<const view_logic::GridModel> model);
   // Start cells of the block's chips, ascending.
   std::vector<Cell> cells_of(const std::string& block_id) const;
   void set_related(std::set<std::string> block_ids) { related_ = std::move(block_ids); }
@@ -78,7 +78,7 @@ class MatrixGrid : public tk::Object {
   const std::optional<Cell>& highlighted() const { return highlighted_; }
 
   // ---- ghost and points ----
-  void show_ghost(const view_models::BadgeSpec& badge, double x_root, double y_root);
+  void show_ghost(const view_logic::BadgeSpec& badge, double x_root, double y_root);
   void move_ghost(double x_root, double y_root) { ghost_->move(x_root, y_root); }
   void hide_ghost() { ghost_->hide(); }
   bool ghost_shown() const { return ghost_->shown(); }
@@ -87,7 +87,7 @@ class MatrixGrid : public tk::Object {
 
   // ---- hit tests and texts ----
   std::optional<Cell> cell_at(double canvas_x, double canvas_y) const;
-  const view_models::BadgeSpec* badge_at(const Cell& cell) const;
+  const view_logic::BadgeSpec* badge_at(const Cell& cell) const;
   std::string cell_tooltip(const Cell& cell) const;
   std::string period_tooltip(const layout::Column& column) const;
   std::string row_tooltip(int row) const { return canvas_grid_logic::row_tooltip(*model_, row); }
@@ -163,7 +163,7 @@ class MatrixGrid : public tk::Object {
   std::vector<std::string> days_;
   Periods periods_;
   // Shared with whoever built it: a model is never changed once drawn.
-  std::shared_ptr<const view_models::GridModel> model_;
+  std::shared_ptr<const view_logic::GridModel> model_;
   // The closed cells that show their reason as a text.
   std::set<Cell> reason_cells_;
   std::string title_key_, detail_key_;
@@ -173,7 +173,7 @@ class MatrixGrid : public tk::Object {
   int laid_for_ = 0;
   canvas_grid_logic::PeriodsById period_by_id_;
   std::shared_ptr<widgets::FlatScrollbar> hbar_, vbar_;
-  std::unique_ptr<widgets::subject_badge::BadgePainter> painter_;
+  std::unique_ptr<matrix::subject_badge::BadgePainter> painter_;
   canvas_grid_logic::Owner owner_;
   std::unique_ptr<widgets::Tooltip> tooltip_, cell_tooltip_, row_tooltip_;
   std::optional<Cell> highlighted_;
@@ -204,7 +204,7 @@ class MatrixGrid : public tk::Object {
   std::map<std::pair<std::string, int>, std::string> title_roles_;
   std::map<std::string, tk::Font> measured_;
   // The model whose chips prepare went through, up to prepared_next_.
-  std::weak_ptr<const view_models::GridModel> prepared_;
+  std::weak_ptr<const view_logic::GridModel> prepared_;
   std::size_t prepared_next_ = 0;
   tk::Timer slice_timer_;
   int view_top_row_ = 0, view_rows_ = 0;

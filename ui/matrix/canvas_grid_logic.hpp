@@ -17,11 +17,11 @@
 
 #include "core/school/models.hpp"
 #include "ui/matrix/layout.hpp"
-#include "ui/matrix/view_models.hpp"
+#include "ui/matrix/view_logic.hpp"
 
 namespace ui::matrix::canvas_grid_logic {
 
-namespace vm = view_models;
+namespace vm = view_logic;
 
 // The body's layers, bottom to top, and the marks raised above redrawn cells.
 inline constexpr std::array<std::string_view, 8> LAYERS{"grid",  "shade",      "hatch",   "marker",

@@ -79,7 +79,7 @@ Inspector::Inspector(const tk::Widget& parent, core::project::Project& project, 
   retranslate();
 }
 
-void Inspector::show(const std::optional<view_models::BadgeSpec>& badge, const std::optional<Where>& where) {
+void Inspector::show(const std::optional<view_logic::BadgeSpec>& badge, const std::optional<Where>& where) {
   const bool was_empty = !badge_ || !where_;
   badge_ = badge;
   where_ = where;

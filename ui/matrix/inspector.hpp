@@ -13,7 +13,7 @@
 
 #include "core/project/project.hpp"
 #include "ui/matrix/inspector_logic.hpp"
-#include "ui/matrix/view_models.hpp"
+#include "ui/matrix/view_logic.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/translatable.hpp"
@@ -29,7 +29,7 @@ class Inspector : public tk::Object, public Translatable {
 
   const tk::Widget& widget() const { return frame_; }
   // Stores the chip (none: nothing selected) and its place, then rebuilds the panel.
-  void show(const std::optional<view_models::BadgeSpec>& badge, const std::optional<Where>& where = std::nullopt);
+  void show(const std::optional<view_logic::BadgeSpec>& badge, const std::optional<Where>& where = std::nullopt);
   // The stored chip's block id; none without a chip.
   std::optional<std::string> block_id() const;
   void retranslate() override;
@@ -49,7 +49,7 @@ class Inspector : public tk::Object, public Translatable {
   core::project::Project& project_;
   // Whether the panel has been mapped once.
   bool mapped_ = false;
-  std::optional<view_models::BadgeSpec> badge_;
+  std::optional<view_logic::BadgeSpec> badge_;
   std::optional<Where> where_;
   tk::Widget frame_;
   tk::Photo icon_;

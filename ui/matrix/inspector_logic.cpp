@@ -71,7 +71,7 @@ std::vector<std::string> note_lines(const core::SchoolData* data, const std::vec
   return lines;
 }
 
-Content content(const core::project::Project& project, const std::optional<view_models::BadgeSpec>& badge,
+Content content(const core::project::Project& project, const std::optional<view_logic::BadgeSpec>& badge,
                 const std::optional<Where>& where) {
   namespace i18n = core::i18n;
   Content out;

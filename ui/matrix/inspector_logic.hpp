@@ -12,7 +12,7 @@
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
 #include "core/solver/timetable_view.hpp"
-#include "ui/matrix/view_models.hpp"
+#include "ui/matrix/view_logic.hpp"
 
 namespace ui::matrix::inspector_logic {
 
@@ -60,7 +60,7 @@ struct Content {
 std::vector<std::string> note_lines(const core::SchoolData* data, const std::vector<core::timetable_view::SoftNote>& notes);
 
 // The panel for a chip and its place, either of which may be missing (the empty panel then).
-Content content(const core::project::Project& project, const std::optional<view_models::BadgeSpec>& badge,
+Content content(const core::project::Project& project, const std::optional<view_logic::BadgeSpec>& badge,
                 const std::optional<Where>& where);
 
 }  // namespace ui::matrix::inspector_logic

@@ -19,7 +19,7 @@ bool GridPort::exists() const {
 
 std::optional<il::Chip> GridPort::chip_at(const il::Cell& cell) const {
   const MatrixGrid& grid = g();
-  const view_models::BadgeSpec* badge = grid.badge_at(cell);
+  const view_logic::BadgeSpec* badge = grid.badge_at(cell);
   if (!badge) return std::nullopt;
   // The chip's start cell is on the pressed cell's row and day.
   for (const auto& start : grid.cells_of(badge->block_id))

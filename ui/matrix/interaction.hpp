@@ -28,7 +28,7 @@ class GridPort : public interaction_logic::Grid {
   }
   void clear_targets() override { g().clear_targets(); }
   void update_idletasks() override;
-  void show_ghost(const view_models::BadgeSpec& badge, double x_root, double y_root) override {
+  void show_ghost(const view_logic::BadgeSpec& badge, double x_root, double y_root) override {
     g().show_ghost(badge, x_root, y_root);
   }
   void move_ghost(double x_root, double y_root) override { g().move_ghost(x_root, y_root); }

@@ -15,7 +15,7 @@
 namespace ui::matrix::interaction_logic {
 
 namespace me = core::manual_edit;
-namespace vm = view_models;
+namespace vm = view_logic;
 
 std::optional<std::string> overlay_kind(std::string_view kind) {
   if (kind == me::ORIGIN) return std::nullopt;

@@ -17,7 +17,7 @@
 #include "core/solver/manual_edit.hpp"
 #include "core/solver/problem.hpp"
 #include "ui/matrix/layout.hpp"
-#include "ui/matrix/view_models.hpp"
+#include "ui/matrix/view_logic.hpp"
 
 namespace ui::matrix::interaction_logic {
 
@@ -31,7 +31,7 @@ std::map<SlotKey, std::string> overlays(const core::manual_edit::Targets& target
 
 // The grid rows of the block's teachers (teacher view), rooms (classroom view) or section (any
 // other view), in grid order; empty for a block the problem does not know.
-std::vector<int> rows_of(const core::problem::Problem& problem, const view_models::GridModel& model,
+std::vector<int> rows_of(const core::problem::Problem& problem, const view_logic::GridModel& model,
                          std::string_view view, std::string_view block_id);
 
 // Teacher id -> name and room id -> name.
@@ -70,12 +70,12 @@ inline constexpr std::string_view PREVIEW = "preview";
 // teacher by teacher, room by classroom. Throws std::out_of_range for any other view.
 core::problem::ResourceKind scope(std::string_view view);
 
-using Cell = view_models::Cell;
+using Cell = view_logic::Cell;
 using Point = std::pair<double, double>;
 
 // A chip as the grid finds it under a cell: its record and the period id of its first cell.
 struct Chip {
-  view_models::BadgeSpec badge;
+  view_logic::BadgeSpec badge;
   std::string start_period;
 };
 
@@ -94,7 +94,7 @@ class Grid {
   virtual void clear_targets() = 0;
   // Lets the body finish its pending drawing.
   virtual void update_idletasks() = 0;
-  virtual void show_ghost(const view_models::BadgeSpec& badge, double x_root, double y_root) = 0;
+  virtual void show_ghost(const view_logic::BadgeSpec& badge, double x_root, double y_root) = 0;
   virtual void move_ghost(double x_root, double y_root) = 0;
   virtual void hide_ghost() = 0;
   virtual bool ghost_shown() const = 0;
@@ -124,7 +124,7 @@ class Screen {
   virtual Grid* grid() = 0;
   virtual std::string current_view() const = 0;
   // The grid model shown.
-  virtual const view_models::GridModel& model() const = 0;
+  virtual const view_logic::GridModel& model() const = 0;
   virtual void select_block(const std::optional<std::string>& block_id) = 0;
   // The screen point lies on the shelf of unplaced blocks.
   virtual bool over_shelf(int x_root, int y_root) = 0;
@@ -174,7 +174,7 @@ class MatrixInteraction {
   void on_motion(const Pointer& pointer) { pointer_moved(pointer.x_root, pointer.y_root); }
   void on_release(const Pointer& pointer) { pointer_released(pointer.x_root, pointer.y_root); }
   // A press on a shelf chip.
-  void press_chip(const std::string& block_id, const view_models::BadgeSpec& badge, int x_root, int y_root);
+  void press_chip(const std::string& block_id, const view_logic::BadgeSpec& badge, int x_root, int y_root);
   // Shows the block's targets as a preview; the number of overlays, 0 when refused.
   int click_chip(const std::string& block_id);
   // Motion with the button held and its release, from the grid or from the shelf.
@@ -194,8 +194,8 @@ class MatrixInteraction {
   std::optional<std::string> block_id;
   // The target of every start slot of `block_id`, while a gesture shows them.
   core::manual_edit::Targets targets;
-  std::vector<std::string> enabled_views{std::string(view_models::BY_GRADE), std::string(view_models::BY_TEACHER),
-                                         std::string(view_models::BY_CLASSROOM)};
+  std::vector<std::string> enabled_views{std::string(view_logic::BY_GRADE), std::string(view_logic::BY_TEACHER),
+                                         std::string(view_logic::BY_CLASSROOM)};
   // Milliseconds of the last computation: the rules, the painting (forced redraw included), both.
   double last_targets_ms = 0.0;
   double last_paint_ms = 0.0;
@@ -205,7 +205,7 @@ class MatrixInteraction {
   const std::vector<int>& rows() const { return rows_; }
   int grab() const { return grab_; }
   std::pair<int, int> press_point() const { return press_; }
-  const std::optional<view_models::BadgeSpec>& badge() const { return badge_; }
+  const std::optional<view_logic::BadgeSpec>& badge() const { return badge_; }
   bool from_shelf() const { return from_shelf_; }
   Point home() const { return home_xy_; }
 
@@ -227,7 +227,7 @@ class MatrixInteraction {
   std::vector<int> rows_;
   int grab_ = 0;
   std::pair<int, int> press_{0, 0};
-  std::optional<view_models::BadgeSpec> badge_;
+  std::optional<view_logic::BadgeSpec> badge_;
   bool from_shelf_ = false;
   Point home_xy_{0.0, 0.0};
 };

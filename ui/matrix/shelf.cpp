@@ -8,7 +8,7 @@
 
 namespace ui::matrix {
 
-namespace sm = shelf_model;
+namespace sm = shelf_logic;
 using theme::px;
 using theme::TOKENS;
 

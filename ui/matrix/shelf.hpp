@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/matrix/shelf_model.hpp"
+#include "ui/matrix/shelf_logic.hpp"
 #include "ui/tk/interp.hpp"
 #include "ui/tk/photo.hpp"
 #include "ui/tk/variable.hpp"
@@ -25,7 +25,7 @@
 
 namespace ui::matrix {
 
-using shelf_model::ShelfItem;
+using shelf_logic::ShelfItem;
 
 class Shelf : public tk::Object, public Translatable {
  public:
@@ -75,8 +75,8 @@ class Shelf : public tk::Object, public Translatable {
   void press(const ShelfItem& item, const tk::Event& event);
   void on_wheel(const tk::Event& event);
   // Shows `item` in the chip of `slot` at `cell`, making the chip when the slot has none yet.
-  void place_chip(std::size_t slot, const ShelfItem& item, const shelf_model::ChipCell& cell);
-  shelf_model::Filters filters() const;
+  void place_chip(std::size_t slot, const ShelfItem& item, const shelf_logic::ChipCell& cell);
+  shelf_logic::Filters filters() const;
 
   std::vector<ShelfItem> items_;
   bool unknown_ = false;

@@ -9,25 +9,26 @@
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/recent_files.hpp"
+#include "core/project/timetable_state.hpp"
 #include "core/samples/demos.hpp"
-#include "ui/controllers/export_host.hpp"
 #include "ui/controllers/file_names.hpp"
 #include "ui/controllers/solver_host.hpp"
-#include "ui/controllers/timetable_state.hpp"
-#include "ui/widgets/modal.hpp"
-#include "ui/dialogs/settings.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/guide_host.hpp"
-#include "ui/views/constraints_screen.hpp"
-#include "ui/views/dashboard_screen.hpp"
-#include "ui/views/export_screen.hpp"
-#include "ui/views/help_screen.hpp"
-#include "ui/views/matrix_screen.hpp"
-#include "ui/views/placeholder.hpp"
-#include "ui/views/school_setup.hpp"
-#include "ui/widgets/demos_panel.hpp"
+#include "ui/views/dashboard/dashboard.hpp"
+#include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/views/dashboard/demos_panel.hpp"
+#include "ui/views/export/export_host.hpp"
+#include "ui/views/export/export_screen.hpp"
+#include "ui/views/help/help_screen.hpp"
+#include "ui/views/placeholder/placeholder.hpp"
+#include "ui/views/rules/constraints_screen.hpp"
+#include "ui/views/settings/settings.hpp"
+#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/timetable/matrix_screen.hpp"
 #include "ui/widgets/file_gate.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/widgets/page_stack.hpp"
 
 namespace ui::app {
@@ -35,7 +36,7 @@ namespace ui::app {
 using core::i18n::t;
 using theme::px;
 using theme::TOKENS;
-namespace nav_ids = navigation;
+namespace nav_ids = views::navigation;
 
 namespace {
 
@@ -62,20 +63,78 @@ class PlaceholderScreen : public Screen {
   views::PlaceholderView page_;
 };
 
+// What the screens ask of the window, answered by the window.
+class WindowHost final : public views::ScreenHost, private views::FileCommands {
+ public:
+  explicit WindowHost(App& app) : app_(app) {}
+
+  core::project::Project& project() override { return app_.project; }
+  bool screens_hear_the_open() const override { return app_.screens_hear_the_open(); }
+
+  std::optional<std::string> current_tab() const override { return app_.current_tab(); }
+  void select_tab(const std::string& tab) override { app_.select_tab(tab); }
+  Screen* made_view(std::string_view tab) const override { return app_.made_view(tab); }
+  void show_import_audit() override { app_.show_import_audit(); }
+  void show_school() override { app_.show_school(); }
+  void show_periods() override { app_.show_periods(); }
+  bool show_entity(const std::string& subtab, const std::string& entity_id) override {
+    return app_.show_entity(subtab, entity_id);
+  }
+  bool show_class(const std::string& section_id, const std::string& class_key) override {
+    return app_.show_class(section_id, class_key);
+  }
+  void show_in_matrix(const std::string& view_key, const std::string& key, const std::string& day,
+                      const std::string& period_id) override {
+    app_.show_in_matrix(view_key, key, day, period_id);
+  }
+  void show_shelf() override { app_.show_shelf(); }
+  bool show_export(const std::string& kind, const std::string& key) override { return app_.show_export(kind, key); }
+  void open_settings() override { app_.open_settings(); }
+
+  void toast(const std::string& text, std::string_view level) override { app_.toast->show(text, level); }
+  void refresh_status_checks() override { app_.refresh_status_checks(); }
+  void after_data_edit() override { app_.after_data_edit(); }
+  std::string needs_file_reason() const override { return app_.needs_file_reason(); }
+
+  views::FileCommands& files() override { return *this; }
+
+  views::SolverRun& solver() override { return *app_.solver; }
+  std::string solver_blocked_reason() const override { return app_.solver_blocked_reason(); }
+  bool run_solver() override { return app_.run_solver(); }
+  void stop_solver() override { app_.stop_solver(); }
+  bool result_unseen() const override { return app_.result_unseen; }
+
+  views::GuideOffer* guide() override { return app_.guide.get(); }
+
+ private:
+  // ---- views::FileCommands ----
+  bool changed_outside() override { return app_.files->changed_outside(); }
+  bool save() override { return app_.files->save(); }
+  bool open_dialog() override { return app_.files->open_dialog(); }
+  bool new_timetable() override { return app_.files->new_timetable(); }
+  bool download_template() override { return app_.files->download_template(); }
+  bool open_demo(std::string_view demo_id) override { return app_.files->open_demo(demo_id); }
+  std::optional<std::filesystem::path> download_base() override { return app_.files->download_base(); }
+  bool import_base(const std::optional<std::filesystem::path>& path, const std::optional<std::string>& sheet) override {
+    return app_.files->import_base(path, sheet);
+  }
+
+  App& app_;
+};
+
 }  // namespace
 
-std::map<std::string, ScreenFactory, std::less<>> default_screens() {
+std::map<std::string, ScreenFactory, std::less<>> default_screens(views::export_controller::ExportController& exporter) {
   std::map<std::string, ScreenFactory, std::less<>> table;
   for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) {
-    table[std::string(id)] = [](const tk::Widget& content, App&, std::string_view tab, std::string_view tab_icon) {
+    table[std::string(id)] = [](const tk::Widget& content, views::ScreenHost&, std::string_view tab, std::string_view tab_icon) {
       return std::unique_ptr<Screen>(std::make_unique<PlaceholderScreen>(content, tab, tab_icon));
     };
   }
-  table[std::string(nav_ids::DASHBOARD)] = [](const tk::Widget& content, App& app, std::string_view, std::string_view) {
-    return views::make_dashboard_screen(content, app);
-  };
+  table[std::string(nav_ids::DASHBOARD)] = [](const tk::Widget& content, views::ScreenHost& host, std::string_view,
+                                               std::string_view) { return views::make_dashboard_screen(content, host); };
   table[std::string(nav_ids::SCHOOL_SETUP)] = views::school_setup_screen();
-  table[std::string(nav_ids::EXPORT)] = views::make_export_screen;
+  table[std::string(nav_ids::EXPORT)] = views::export_screen(exporter);
   table[std::string(nav_ids::MATRIX)] = views::make_matrix_screen;
   table[std::string(nav_ids::CONSTRAINTS)] = views::make_constraints_screen;
   table[std::string(nav_ids::HELP)] = views::make_help_screen;
@@ -96,12 +155,12 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   files->on_discard = [this] { recovery->let_go(); };
   files->on_new = [this] { on_new_timetable(); };
   solver = std::make_unique<solver_controller::SolverController>(project, solver_host::seams(root, *toast));
-  auto export_seams = export_host::make(root, *toast);
+  auto export_seams = views::export_host::make(root, *toast);
   export_seams.workbook_path = [this]() -> std::optional<std::filesystem::path> {
     if (!project.is_open()) return std::nullopt;
     return file_names::workbook_path(project);
   };
-  exporter = std::make_unique<export_controller::ExportController>(project, std::move(export_seams));
+  exporter = std::make_unique<views::export_controller::ExportController>(project, std::move(export_seams));
   try {
     core::exporter::print_job::clean();
   } catch (const std::exception& e) {
@@ -138,7 +197,8 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   unsubscribe_.push_back(project.subscribe([this](const core::project::Changes& changes) { unlock_screens(changes); }));
   solver->on_done.push_back([this](bool applied) { on_generated(applied); });
 
-  factories_ = default_screens();
+  screen_host_ = std::make_unique<WindowHost>(*this);
+  factories_ = default_screens(*exporter);
   std::vector<std::string> caller_tabs;
   for (auto& [id, factory] : screens) {
     factories_[id] = std::move(factory);
@@ -203,7 +263,7 @@ Screen* App::make_screen(std::size_t index, bool ahead) {
   if (screen || (making_ & (std::size_t{1} << index)) != 0) return screen.get();
   making_ |= std::size_t{1} << index;
   core::project::Project::ListenAt place(project, screens_place_);
-  std::unique_ptr<Screen> made = factories_.at(id)(content_, *this, id, nav_ids::LEVEL1_TABS[index].second);
+  std::unique_ptr<Screen> made = factories_.at(id)(content_, *screen_host_, id, nav_ids::LEVEL1_TABS[index].second);
   if (!ahead)
     while (made->make_ahead_step()) {
     }
@@ -218,7 +278,7 @@ Screen* App::make_screen(std::size_t index, bool ahead) {
   catch_up(id, *made_now);
   // Made after the window heard a change, with a school open: the screen hears, at its place, what
   // it would have heard had it been made before the school opened (see screens_hear_the_open).
-  if (changed_ && project.is_open()) place.tell(catch_up_changes());
+  if (changed_ && project.is_open()) place.tell(views::catch_up_changes());
   return made_now;
 }
 
@@ -307,15 +367,6 @@ void App::make_screen_ahead(bool window_drawn, int wait_ms) {
       owner);
 }
 
-const core::project::Changes& catch_up_changes() {
-  static const core::project::Changes kinds = [] {
-    core::project::Changes all(core::project::OPENED.begin(), core::project::OPENED.end());
-    all.emplace(core::project::SOLVER);
-    return all;
-  }();
-  return kinds;
-}
-
 void App::hold_hidden(const tk::Widget& frame) {
   // Under the screen that shows, should it ever be mapped.
   frame.lower();
@@ -380,7 +431,7 @@ void App::refresh_status_checks() {
     });
   }
   checks.push_back([this] {
-    return widgets::status_bar::CheckResult(timetable_state::short_text(project), timetable_state::is_fine(project));
+    return widgets::status_bar::CheckResult(core::timetable_state::short_text(project), core::timetable_state::is_fine(project));
   });
   status_bar->set_checks(std::move(checks));
 }
@@ -393,12 +444,12 @@ void App::after_data_edit() {
 void App::set_language(const std::string& code) { core::language_switch::set_language(code); }
 
 void App::open_settings() {
-  dialogs::settings::show_settings(
+  views::settings::show_settings(
       root, [this](const std::string& code) { set_language(code); }, &project,
       [this](const std::filesystem::path& backup) { return files->restore_backup(backup); }, [this] { show_periods(); },
       [this] {
         // A screen still to be made reads the settings when it is.
-        if (auto* exporter = dynamic_cast<ExportTarget*>(made_view(nav_ids::EXPORT))) exporter->settings_saved();
+        if (auto* exporter = dynamic_cast<views::ExportTarget*>(made_view(nav_ids::EXPORT))) exporter->settings_saved();
       });
 }
 
@@ -556,12 +607,12 @@ void App::show_file_menu() {
 
 void App::show_demos() {
   select_tab(std::string(nav_ids::DASHBOARD));
-  if (auto* target = dynamic_cast<DemoListTarget*>(view(nav_ids::DASHBOARD))) target->focus_list();
+  if (auto* target = dynamic_cast<views::DemoListTarget*>(view(nav_ids::DASHBOARD))) target->focus_list();
 }
 
 void App::show_subtab(const std::string& subtab) {
   select_tab(std::string(nav_ids::SCHOOL_SETUP));
-  if (auto* setup = dynamic_cast<SetupTarget*>(view(nav_ids::SCHOOL_SETUP))) setup->select_subtab(subtab);
+  if (auto* setup = dynamic_cast<views::SetupTarget*>(view(nav_ids::SCHOOL_SETUP))) setup->select_subtab(subtab);
 }
 
 void App::show_import_audit() { show_subtab(std::string(nav_ids::IMPORT_AUDIT)); }
@@ -570,7 +621,7 @@ void App::show_periods() { show_subtab("school_day"); }
 
 bool App::show_entity(const std::string& subtab, const std::string& entity_id) {
   select_tab(std::string(nav_ids::SCHOOL_SETUP));
-  auto* setup = dynamic_cast<SetupTarget*>(view(nav_ids::SCHOOL_SETUP));
+  auto* setup = dynamic_cast<views::SetupTarget*>(view(nav_ids::SCHOOL_SETUP));
   if (setup == nullptr) return false;
   setup->select_subtab(subtab);
   if (setup->current_subtab() != subtab) return false;
@@ -579,14 +630,14 @@ bool App::show_entity(const std::string& subtab, const std::string& entity_id) {
 
 bool App::show_class(const std::string& section_id, const std::string& class_key) {
   if (!show_section(section_id)) return false;
-  if (auto* grades = dynamic_cast<ClassRowTarget*>(view(nav_ids::SCHOOL_SETUP))) grades->focus_class_row(class_key);
+  if (auto* grades = dynamic_cast<views::ClassRowTarget*>(view(nav_ids::SCHOOL_SETUP))) grades->focus_class_row(class_key);
   return true;
 }
 
 void App::show_matrix_view(const std::string& view_key) {
   select_tab(std::string(nav_ids::MATRIX));
   if (current_tab() != nav_ids::MATRIX) return;
-  if (auto* matrix = dynamic_cast<MatrixTarget*>(view(nav_ids::MATRIX))) matrix->set_view(view_key);
+  if (auto* matrix = dynamic_cast<views::MatrixTarget*>(view(nav_ids::MATRIX))) matrix->set_view(view_key);
 }
 
 void App::show_shelf() { show_matrix_view("by_grade"); }
@@ -595,13 +646,13 @@ void App::show_in_matrix(const std::string& view_key, const std::string& key, co
                          const std::string& period_id) {
   select_tab(std::string(nav_ids::MATRIX));
   if (current_tab() != nav_ids::MATRIX) return;
-  if (auto* matrix = dynamic_cast<MatrixTarget*>(view(nav_ids::MATRIX))) matrix->show_cell(view_key, key, day, period_id);
+  if (auto* matrix = dynamic_cast<views::MatrixTarget*>(view(nav_ids::MATRIX))) matrix->show_cell(view_key, key, day, period_id);
 }
 
 bool App::show_export(const std::string& kind, const std::string& key) {
   select_tab(std::string(nav_ids::EXPORT));
   if (current_tab() != nav_ids::EXPORT) return false;
-  auto* exporter = dynamic_cast<ExportTarget*>(view(nav_ids::EXPORT));
+  auto* exporter = dynamic_cast<views::ExportTarget*>(view(nav_ids::EXPORT));
   return exporter != nullptr && exporter->show_entity(kind, key);
 }
 
@@ -621,7 +672,7 @@ bool App::matrix_key(const std::string& key) {
 
 void App::help_search() {
   if (current_tab() != nav_ids::HELP) return;
-  if (auto* help = dynamic_cast<HelpSearchTarget*>(view(nav_ids::HELP))) help->focus_search();
+  if (auto* help = dynamic_cast<views::HelpSearchTarget*>(view(nav_ids::HELP))) help->focus_search();
 }
 
 void App::bind_shortcuts() {
@@ -645,13 +696,13 @@ void App::bind_shortcuts() {
       return tk::Flow::Continue;
     };
     if (shortcut.add) {
-      dialogs::bind_shortcut(interp, shortcut.sequence, guarded);
+      widgets::bind_shortcut(interp, shortcut.sequence, guarded);
     } else {
       // Takes the place of an earlier application-wide binding of the sequence, and like every
       // shortcut of the window does nothing under an open question.
       tk::Interp* in = &interp;
       interp.bind("all", shortcut.sequence, tk::EventHandler([in, guarded](const tk::Event& e) {
-                    if (dialogs::input_grabbed(*in)) return tk::Flow::Continue;
+                    if (widgets::input_grabbed(*in)) return tk::Flow::Continue;
                     return guarded(e);
                   }));
     }
@@ -661,7 +712,7 @@ void App::bind_shortcuts() {
 std::string App::solver_blocked_reason() const {
   if (!project.is_open()) return t("app.needs_file");
   if (const int errors = project.error_count(); errors > 0) return core::i18n::tn("solver_ui.blocked_errors", errors);
-  if (const auto first = timetable_state::first_to_enter(project)) return *first;
+  if (const auto first = core::timetable_state::first_to_enter(project)) return *first;
   return {};
 }
 
@@ -713,7 +764,7 @@ void App::request_close() {
   }
   close_waiting_since_.reset();
   if (!files->confirm_discard()) return;
-  if (exporter) exporter->shutdown(export_controller::SHUTDOWN_S);
+  if (exporter) exporter->shutdown(views::export_controller::SHUTDOWN_S);
   if (window_state) window_state->save();
   recovery->stop();
   root.destroy();

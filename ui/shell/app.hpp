@@ -17,16 +17,18 @@
 #include "core/i18n/language_switch.hpp"
 #include "core/project/project.hpp"
 #include "core/samples/demos.hpp"
-#include "ui/controllers/export_controller.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/controllers/file_actions_port.hpp"
 #include "ui/controllers/recovery_keeper.hpp"
 #include "ui/controllers/recovery_timer.hpp"
 #include "ui/controllers/solver_controller.hpp"
 #include "ui/shell/app_logic.hpp"
-#include "ui/shell/navigation.hpp"
 #include "ui/shell/window_state.hpp"
 #include "ui/tk/tk.hpp"
+#include "ui/views/export/export_controller.hpp"
+#include "ui/views/host/navigation.hpp"
+#include "ui/views/host/screen.hpp"
+#include "ui/views/host/screen_host.hpp"
 #include "ui/widgets/header.hpp"
 #include "ui/widgets/nav_bar.hpp"
 #include "ui/widgets/status_bar.hpp"
@@ -42,82 +44,13 @@ class WindowGuide;
 
 namespace ui::app {
 
-class App;
+using views::Screen;
+using views::ScreenFactory;
 
-// A top-level screen. Every operation but `frame` has an empty default.
-class Screen : public Translatable {
- public:
-  virtual const tk::Widget& frame() const = 0;
-  virtual void on_show() {}
-  // An edit key ("undo", "redo", "pin", "unassign"); true when the screen acted on it.
-  virtual bool handle_key(const std::string& /*key*/) { return false; }
-  virtual std::vector<widgets::StatusBar::Check> status_checks() { return {}; }
-  // Makes the next of the views the screen left to be made later, when it was made ahead of its
-  // first showing; false once nothing is left. A screen made for use at once is made whole by it.
-  virtual bool make_ahead_step() { return false; }
-};
-
-// Routing target: a screen that holds the list of demo schools.
-class DemoListTarget {
- public:
-  virtual ~DemoListTarget() = default;
-  virtual void focus_list() = 0;
-};
-
-// Routing target: the school setup screen's sub-tabs and the entities of its catalog sub-tabs.
-class SetupTarget {
- public:
-  virtual ~SetupTarget() = default;
-  virtual void select_subtab(const std::string& subtab) = 0;
-  virtual std::optional<std::string> current_subtab() const = 0;
-  // Selects the entity in the sub-tab's list; false when it lists no such entity.
-  virtual bool select_entity(const std::string& subtab, const std::string& entity_id) = 0;
-};
-
-// Routing target: the school setup screen's grades screen, whose centre lists class rows.
-class ClassRowTarget {
- public:
-  virtual ~ClassRowTarget() = default;
-  // Focuses the class row of `key` in the grades screen's centre; false when no shown row has it.
-  virtual bool focus_class_row(const std::string& key) = 0;
-};
-
-// Routing target: the timetable grid's views and cells.
-class MatrixTarget {
- public:
-  virtual ~MatrixTarget() = default;
-  virtual void set_view(const std::string& view) = 0;
-  virtual void show_cell(const std::string& view, const std::string& key, const std::string& day,
-                         const std::string& period_id) = 0;
-};
-
-// Routing target: one timetable in the export preview.
-class ExportTarget {
- public:
-  virtual ~ExportTarget() = default;
-  virtual bool show_entity(const std::string& kind, const std::string& key) = 0;
-  // The settings were saved: the export folder they hold is taken at once.
-  virtual void settings_saved() = 0;
-};
-
-// Routing target: the help screen's search field.
-class HelpSearchTarget {
- public:
-  virtual ~HelpSearchTarget() = default;
-  virtual void focus_search() = 0;
-};
-
-// What a view made while a school is open is told once it is made: every kind an opening tells,
-// and the solver's, for a run under way.
-const core::project::Changes& catch_up_changes();
-
-// Makes the screen of one tab in the content area.
-using ScreenFactory =
-    std::function<std::unique_ptr<Screen>(const tk::Widget& content, App& app, std::string_view tab, std::string_view icon)>;
-
-// Tab id -> factory: the dashboard, the school setup, the rules, the timetable, the export and the
-// help centre have their screens; any other tab is a placeholder page.
-std::map<std::string, ScreenFactory, std::less<>> default_screens();
+// Tab id -> factory: the dashboard, the school setup, the rules, the timetable, the export (with
+// the window's export controller) and the help centre have their screens; any other tab is a
+// placeholder page.
+std::map<std::string, ScreenFactory, std::less<>> default_screens(views::export_controller::ExportController& exporter);
 
 class App : public Translatable {
   // Declared first: it outlives every member that holds the project.
@@ -141,7 +74,7 @@ class App : public Translatable {
   std::unique_ptr<recovery_keeper::TkTimer> recovery_timer;
   std::unique_ptr<recovery_keeper::RecoveryKeeper> recovery;
   std::unique_ptr<solver_controller::SolverController> solver;
-  std::unique_ptr<export_controller::ExportController> exporter;
+  std::unique_ptr<views::export_controller::ExportController> exporter;
   std::shared_ptr<widgets::Header> header;
   std::shared_ptr<widgets::NavBar> nav;
   std::shared_ptr<widgets::StatusBar> status_bar;
@@ -154,6 +87,8 @@ class App : public Translatable {
   std::unique_ptr<guide_host::WindowGuide> guide;
   bool result_unseen = false;
 
+  // What the screens ask of the window.
+  views::ScreenHost& screen_host() { return *screen_host_; }
   // The screen of a tab, made now when it is not yet; null for an unknown tab.
   Screen* view(std::string_view tab);
   // The screen of a tab when it is made; null otherwise.
@@ -252,6 +187,7 @@ class App : public Translatable {
   void hold_hidden(const tk::Widget& frame);
   void size_hidden_screens(int width, int height);
 
+  std::unique_ptr<views::ScreenHost> screen_host_;
   std::map<std::string, ScreenFactory, std::less<>> factories_;
   // Whether a screen made ahead may still have views to make (see Screen::make_ahead_step).
   bool steps_left_ = false;

@@ -29,14 +29,14 @@ bool tab_enabled(std::string_view tab, bool project_open) {
 }
 
 bool is_gated(std::string_view tab) {
-  return navigation::is_tab(tab) && tab != navigation::DASHBOARD && tab != navigation::HELP;
+  return views::navigation::is_tab(tab) && tab != views::navigation::DASHBOARD && tab != views::navigation::HELP;
 }
 
 const std::vector<Shortcut>& shortcuts() {
   static const std::vector<Shortcut> table = [] {
     std::vector<Shortcut> out;
     int position = 0;
-    for (const auto& [id, icon] : navigation::LEVEL1_TABS) {
+    for (const auto& [id, icon] : views::navigation::LEVEL1_TABS) {
       out.push_back({"<Control-Key-" + std::to_string(++position) + ">", false, Command::SelectTab, std::string(id)});
     }
     auto letters = [&out](std::string_view pair, bool add, Command command, std::string argument) {
@@ -60,8 +60,8 @@ const std::vector<Shortcut>& shortcuts() {
 }
 
 std::optional<std::string> edit_key_tab(std::string_view current_tab) {
-  if (current_tab == navigation::SCHOOL_SETUP || current_tab == navigation::CONSTRAINTS ||
-      current_tab == navigation::MATRIX) {
+  if (current_tab == views::navigation::SCHOOL_SETUP || current_tab == views::navigation::CONSTRAINTS ||
+      current_tab == views::navigation::MATRIX) {
     return std::string(current_tab);
   }
   return std::nullopt;

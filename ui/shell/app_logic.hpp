@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/shell/navigation.hpp"
+#include "ui/views/host/navigation.hpp"
 
 namespace ui::app_logic {
 
 // The tabs the navigation bar keeps enabled while no project is open.
-inline constexpr std::array<std::string_view, 3> ALWAYS_ENABLED{navigation::DASHBOARD, navigation::SCHOOL_SETUP,
-                                                                navigation::HELP};
+inline constexpr std::array<std::string_view, 3> ALWAYS_ENABLED{views::navigation::DASHBOARD, views::navigation::SCHOOL_SETUP,
+                                                                views::navigation::HELP};
 
 // The longest recent-file label of the file menu, in characters.
 inline constexpr std::size_t MAX_NAME_CHARS = 60;

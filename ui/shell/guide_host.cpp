@@ -1,15 +1,15 @@
 #include "ui/shell/guide_host.hpp"
 
-#include "ui/dialogs/guide.hpp"
-#include "ui/widgets/message.hpp"
-#include "ui/widgets/modal.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
-#include "ui/shell/navigation.hpp"
-#include "ui/views/catalog_subview.hpp"
-#include "ui/views/grades_classes.hpp"
-#include "ui/views/school_setup.hpp"
-#include "ui/widgets/guide_strip.hpp"
+#include "ui/views/grades_classes/grades_classes.hpp"
+#include "ui/views/guide/guide.hpp"
+#include "ui/views/guide/guide_strip.hpp"
+#include "ui/views/host/navigation.hpp"
+#include "ui/views/setup/catalog_subview.hpp"
+#include "ui/views/setup/school_setup.hpp"
+#include "ui/widgets/message.hpp"
+#include "ui/widgets/modal.hpp"
 
 namespace ui::guide_host {
 
@@ -20,12 +20,12 @@ using theme::px;
 class WindowGuide::Strip final : public guide_controller::StripPort {
  public:
   Strip(const tk::Widget& root, const tk::Widget& content, guide_controller::gs::Callbacks callbacks)
-      : content_(content), strip_(tk::make<widgets::GuideStrip>(root, std::move(callbacks))) {}
+      : content_(content), strip_(tk::make<views::GuideStrip>(root, std::move(callbacks))) {}
   ~Strip() override {
     if (auto strip = strip_.lock(); strip && strip->widget().exists()) strip->widget().destroy();
   }
 
-  widgets::GuideStrip* widget() const { return strip_.lock().get(); }
+  views::GuideStrip* widget() const { return strip_.lock().get(); }
 
   void show(const guide_controller::gs::StripView& view, bool folded) override {
     if (auto strip = strip_.lock()) strip->show(view, folded);
@@ -50,7 +50,7 @@ class WindowGuide::Strip final : public guide_controller::StripPort {
 
  private:
   tk::Widget content_;
-  std::weak_ptr<widgets::GuideStrip> strip_;
+  std::weak_ptr<views::GuideStrip> strip_;
 };
 
 WindowGuide::WindowGuide(app::App& app, const tk::Widget& content) : app_(app), content_(content) {
@@ -64,7 +64,7 @@ WindowGuide::WindowGuide(app::App& app, const tk::Widget& content) : app_(app), 
 
 WindowGuide::~WindowGuide() = default;
 
-widgets::GuideStrip* WindowGuide::strip() const { return strip_ ? strip_->widget() : nullptr; }
+views::GuideStrip* WindowGuide::strip() const { return strip_ ? strip_->widget() : nullptr; }
 
 core::project::Project& WindowGuide::project() { return app_.project; }
 file_actions::FileActions& WindowGuide::files() { return *app_.files; }
@@ -74,13 +74,13 @@ void WindowGuide::toast(const std::string& text, std::string_view level) { app_.
 std::optional<std::string> WindowGuide::ask(const std::string& title, const std::string& message,
                                             const std::vector<file_actions::Button>& buttons,
                                             const std::string& default_answer) {
-  std::vector<dialogs::message::Button> shown;
+  std::vector<widgets::message::Button> shown;
   for (const auto& b : buttons) shown.push_back({b.answer, b.label, b.style});
-  return dialogs::message::ask(app_.root, title, message, shown, default_answer);
+  return widgets::message::ask(app_.root, title, message, shown, default_answer);
 }
 
-std::optional<std::string> WindowGuide::ask_start() { return dialogs::guide::ask_start(app_.root); }
-void WindowGuide::show_end(const std::string& text) { dialogs::guide::show_end(app_.root, text); }
+std::optional<std::string> WindowGuide::ask_start() { return views::guide::ask_start(app_.root); }
+void WindowGuide::show_end(const std::string& text) { views::guide::show_end(app_.root, text); }
 
 guide_controller::GuideHost::Cancel WindowGuide::after_idle(std::function<void()> fn, int delay_ms) {
   tk::Interp& interp = app_.root.interp();
@@ -90,20 +90,20 @@ guide_controller::GuideHost::Cancel WindowGuide::after_idle(std::function<void()
   return [timer]() mutable { timer.cancel(); };
 }
 
-bool WindowGuide::grab_held() { return dialogs::input_grabbed(app_.root.interp()); }
+bool WindowGuide::grab_held() { return widgets::input_grabbed(app_.root.interp()); }
 
 void WindowGuide::select_tab(const std::string& tab) { app_.select_tab(tab); }
 std::optional<std::string> WindowGuide::current_tab() { return app_.current_tab(); }
 
 namespace {
 views::SchoolSetupView* setup_of(app::App& app) {
-  return dynamic_cast<views::SchoolSetupView*>(app.view(navigation::SCHOOL_SETUP));
+  return dynamic_cast<views::SchoolSetupView*>(app.view(views::navigation::SCHOOL_SETUP));
 }
 }  // namespace
 
 // A school setup screen still to be made counts: it takes the marks when it is made.
 bool WindowGuide::has_setup() {
-  app::Screen* made = app_.made_view(navigation::SCHOOL_SETUP);
+  app::Screen* made = app_.made_view(views::navigation::SCHOOL_SETUP);
   return made == nullptr || dynamic_cast<views::SchoolSetupView*>(made) != nullptr;
 }
 
@@ -113,17 +113,17 @@ void WindowGuide::select_subtab(const std::string& subtab) {
 
 void WindowGuide::set_marks(const std::vector<std::string>& subtabs) {
   marks_ = subtabs;
-  if (auto* setup = dynamic_cast<views::SchoolSetupView*>(app_.made_view(navigation::SCHOOL_SETUP)))
+  if (auto* setup = dynamic_cast<views::SchoolSetupView*>(app_.made_view(views::navigation::SCHOOL_SETUP)))
     setup->set_marks(subtabs);
 }
 
 void WindowGuide::setup_made() {
-  if (auto* setup = dynamic_cast<views::SchoolSetupView*>(app_.made_view(navigation::SCHOOL_SETUP)))
+  if (auto* setup = dynamic_cast<views::SchoolSetupView*>(app_.made_view(views::navigation::SCHOOL_SETUP)))
     setup->set_marks(marks_);
 }
 
 void WindowGuide::assign_teachers() {
-  app_.select_tab(std::string(navigation::SCHOOL_SETUP));
+  app_.select_tab(std::string(views::navigation::SCHOOL_SETUP));
   select_subtab("grades_classes");
   auto* setup = setup_of(app_);
   auto* subview = setup ? dynamic_cast<views::CatalogSubview*>(setup->subview("grades_classes")) : nullptr;

@@ -6,9 +6,9 @@
 
 #include "ui/controllers/guide_controller.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/views/dashboard.hpp"
+#include "ui/views/host/screen_host.hpp"
 
-namespace ui::widgets {
+namespace ui::views {
 class GuideStrip;
 }
 
@@ -18,7 +18,7 @@ class App;
 
 namespace ui::guide_host {
 
-class WindowGuide final : public guide_controller::GuideHost, public views::DashboardGuide {
+class WindowGuide final : public guide_controller::GuideHost, public views::GuideOffer {
  public:
   // The strip is packed into the window's root before `content`, the frame of the stacked screens.
   WindowGuide(app::App& app, const tk::Widget& content);
@@ -28,9 +28,9 @@ class WindowGuide final : public guide_controller::GuideHost, public views::Dash
 
   guide_controller::GuideController& controller() { return *controller_; }
   // The strip widget; null once the window is gone.
-  widgets::GuideStrip* strip() const;
+  views::GuideStrip* strip() const;
 
-  // ---- views::DashboardGuide ----
+  // ---- views::GuideOffer ----
   bool offer() override { return controller_->offer(); }
 
   // ---- guide_controller::GuideHost ----

@@ -12,8 +12,8 @@
 #include "core/i18n/language_switch.hpp"
 #include "core/project/app_config.hpp"
 #include "core/samples/demos.hpp"
-#include "ui/widgets/message.hpp"
 #include "ui/shell/window_setup.hpp"
+#include "ui/widgets/message.hpp"
 
 namespace ui::startup {
 
@@ -50,10 +50,10 @@ void report_error(std::exception_ptr error) {
   const std::string message = core::i18n::t("error.unexpected", {{"detail", detail}});
   if (interp == nullptr) {
     // No window system: only the test hook can answer.
-    if (dialogs::message::responder) dialogs::message::responder(title, message, {"ok"});
+    if (widgets::message::responder) widgets::message::responder(title, message, {"ok"});
     return;
   }
-  dialogs::message::inform(interp->root(), title, message, core::i18n::t("dialog.ok"));
+  widgets::message::inform(interp->root(), title, message, core::i18n::t("dialog.ok"));
 }
 
 int run(const AppFactory& factory) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ui/tk/tk.hpp"
-#include "ui/widgets/availability_grid_model.hpp"
+#include "ui/widgets/availability_grid_logic.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::widgets {

@@ -16,7 +16,7 @@ core::image::Pixel opaque(const std::string& color) {
 }
 
 // Boxes hold both corner pixels: the box (x0, y0, x1, y1) spans x0 .. x1 + 1 in surface coordinates.
-struct Box {
+struct RingBox {
   double x0, y0, x1, y1;
   double cx() const { return (x0 + x1 + 1) / 2; }
   double cy() const { return (y0 + y1 + 1) / 2; }
@@ -24,7 +24,7 @@ struct Box {
   double ry() const { return (y1 + 1 - y0) / 2; }
 };
 
-void fill_ellipse(core::image::Drawing& d, const Box& box, core::image::Pixel color) {
+void fill_ellipse(core::image::Drawing& d, const RingBox& box, core::image::Pixel color) {
   d.set_color(color);
   d.ellipse(box.x0, box.y0, box.x1 + 1, box.y1 + 1);
   cairo_fill(d.cr());
@@ -32,7 +32,7 @@ void fill_ellipse(core::image::Drawing& d, const Box& box, core::image::Pixel co
 
 // The slice from `start` to `end` degrees, 0 at three o'clock, growing clockwise (cairo's own
 // direction, y pointing down).
-void fill_slice(core::image::Drawing& d, const Box& box, double start, double end, core::image::Pixel color) {
+void fill_slice(core::image::Drawing& d, const RingBox& box, double start, double end, core::image::Pixel color) {
   cairo_t* cr = d.cr();
   d.set_color(color);
   cairo_save(cr);
@@ -64,7 +64,7 @@ core::image::Rgba render_ring(int size, int thickness, const std::vector<Segment
   // Drawn at its own size with cairo's anti-aliasing: a picture drawn larger and reduced costs
   // tens of milliseconds at each change of the figures.
   core::image::Drawing drawing(size, size);
-  const Box disk{0, 0, static_cast<double>(size - 1), static_cast<double>(size - 1)};
+  const RingBox disk{0, 0, static_cast<double>(size - 1), static_cast<double>(size - 1)};
   if (total <= 0) {
     fill_ellipse(drawing, disk, empty_color);
   } else {
@@ -85,7 +85,7 @@ core::image::Rgba render_ring(int size, int thickness, const std::vector<Segment
   }
   cairo_set_operator(drawing.cr(), CAIRO_OPERATOR_CLEAR);  // the hole, its edge blended
   const double hole_end = static_cast<double>(size - 1 - thickness);
-  fill_ellipse(drawing, Box{static_cast<double>(thickness), static_cast<double>(thickness), hole_end, hole_end}, {0, 0, 0, 0});
+  fill_ellipse(drawing, RingBox{static_cast<double>(thickness), static_cast<double>(thickness), hole_end, hole_end}, {0, 0, 0, 0});
   return drawing.to_rgba();
 }
 

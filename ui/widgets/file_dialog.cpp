@@ -16,7 +16,7 @@
 #include "ui/look/title_bar.hpp"
 #include "ui/widgets/placement.hpp"
 
-namespace ui::dialogs::file_dialog {
+namespace ui::widgets::file_dialog {
 
 namespace {
 
@@ -187,4 +187,4 @@ std::string ask_open(const tk::Widget& parent, const Request& request) { return 
 std::string ask_save(const tk::Widget& parent, const Request& request) { return ask(Kind::SAVE, parent, request); }
 std::string ask_folder(const tk::Widget& parent, const Request& request) { return ask(Kind::FOLDER, parent, request); }
 
-}  // namespace ui::dialogs::file_dialog
+}  // namespace ui::widgets::file_dialog

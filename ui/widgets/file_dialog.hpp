@@ -7,7 +7,7 @@
 
 #include "ui/tk/tk.hpp"
 
-namespace ui::dialogs::file_dialog {
+namespace ui::widgets::file_dialog {
 
 struct FileType {
   std::string label;
@@ -45,4 +45,4 @@ std::string ask_save(const tk::Widget& parent, const Request& request);
 // A folder (that may not exist yet), with the title and start folder of the request.
 std::string ask_folder(const tk::Widget& parent, const Request& request);
 
-}  // namespace ui::dialogs::file_dialog
+}  // namespace ui::widgets::file_dialog

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ui/tk/tk.hpp"
-#include "ui/widgets/choice_models.hpp"
+#include "ui/widgets/choice_logic.hpp"
 
 namespace ui::widgets {
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/widgets/file_dialog.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/tooltip.hpp"
@@ -145,7 +145,7 @@ void LogConsole::copy() { frame_.interp().clipboard_set(model_.as_text()); }
 
 void LogConsole::save() {
   if (model_.entry_count() == 0) return;
-  const std::string path = dialogs::file_dialog::ask_save(
+  const std::string path = widgets::file_dialog::ask_save(
       frame_, {.title = core::i18n::t("log.save_title"),
                .types = {{core::i18n::t("log.text_file"), "*.txt"}},
                .default_extension = ".txt",
@@ -202,7 +202,7 @@ void LogConsole::append(const LogEntry& entry) {
     }
     insert("\n", base);
   } else {
-    insert(message(entry) + "\n", base);
+    insert(entry_message(entry) + "\n", base);
   }
   text_.configure("-state", "disabled");
   shown.lines = count_lines(drawn);

@@ -15,7 +15,7 @@
 
 #include "core/base/params.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/widgets/log_model.hpp"
+#include "ui/widgets/log_logic.hpp"
 #include "ui/widgets/translatable.hpp"
 
 namespace ui::widgets {

@@ -7,7 +7,7 @@
 #include "ui/widgets/placement.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 
-namespace ui::dialogs::message {
+namespace ui::widgets::message {
 
 namespace {
 
@@ -88,4 +88,4 @@ void inform(const tk::Widget& parent, const std::string& title, const std::strin
   ask(parent, title, message, {Button{"ok", std::string(button), "primary"}}, std::string("ok"));
 }
 
-}  // namespace ui::dialogs::message
+}  // namespace ui::widgets::message

@@ -24,7 +24,7 @@ namespace ui::widgets {
 class ScrollFrame;
 }
 
-namespace ui::dialogs::message {
+namespace ui::widgets::message {
 
 // The wrap width of the message, in design pixels.
 inline constexpr int WRAP = 420;
@@ -57,7 +57,7 @@ void inform(const tk::Widget& parent, const std::string& title, const std::strin
 
 // The question window behind `ask`. `area`: the work area whose height bounds the window; none
 // for the work area of the display the parent is on.
-class Question : public Modal {
+class Question : public widgets::Modal {
  public:
   Question(const tk::Widget& parent, const std::string& title, const std::string& message,
            const std::vector<Button>& buttons, const std::optional<std::string>& default_answer,
@@ -80,4 +80,4 @@ class Question : public Modal {
   std::vector<tk::Widget> buttons_;
 };
 
-}  // namespace ui::dialogs::message
+}  // namespace ui::widgets::message

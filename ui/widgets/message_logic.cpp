@@ -5,7 +5,7 @@
 
 #include "core/i18n/i18n.hpp"
 
-namespace ui::dialogs::message {
+namespace ui::widgets::message {
 
 std::string cut_lines(std::string_view message, int max_lines) {
   const std::size_t keep = static_cast<std::size_t>(std::max(max_lines, 2)) - 1;
@@ -28,4 +28,4 @@ std::optional<int> scroll_height(int natural, int work_height, int chrome, int f
   return std::max(room, floor);
 }
 
-}  // namespace ui::dialogs::message
+}  // namespace ui::widgets::message

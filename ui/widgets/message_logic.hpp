@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui::dialogs::message {
+namespace ui::widgets::message {
 
 // The lines a message box shows at most, its "…and N more" line included.
 inline constexpr int MAX_LINES = 20;
@@ -25,4 +25,4 @@ std::string cut_lines(std::string_view message, int max_lines = MAX_LINES);
 // the window's frame): that room, at least `floor`; none when the message fits as it is.
 std::optional<int> scroll_height(int natural, int work_height, int chrome, int floor);
 
-}  // namespace ui::dialogs::message
+}  // namespace ui::widgets::message

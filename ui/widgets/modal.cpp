@@ -5,11 +5,11 @@
 #include <string>
 
 #include "platform/monitors.hpp"
-#include "ui/widgets/placement.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/look/title_bar.hpp"
+#include "ui/widgets/placement.hpp"
 
-namespace ui::dialogs {
+namespace ui::widgets {
 
 namespace {
 
@@ -148,4 +148,4 @@ void bind_shortcut(tk::Interp& interp, std::string_view sequence, tk::EventHandl
               tk::Bind::Add);
 }
 
-}  // namespace ui::dialogs
+}  // namespace ui::widgets

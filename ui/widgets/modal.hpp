@@ -15,7 +15,7 @@
 
 #include "ui/tk/tk.hpp"
 
-namespace ui::dialogs {
+namespace ui::widgets {
 
 // The padding of `body` on every side, in pixels (not scaled).
 inline constexpr int BODY_PADDING = 24;
@@ -66,4 +66,4 @@ bool input_grabbed(tk::Interp& interp);
 // under an open question.
 void bind_shortcut(tk::Interp& interp, std::string_view sequence, tk::EventHandler handler);
 
-}  // namespace ui::dialogs
+}  // namespace ui::widgets

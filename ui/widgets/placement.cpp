@@ -6,7 +6,7 @@
 
 #include "core/base/numbers.hpp"
 
-namespace ui::dialogs {
+namespace ui::widgets {
 
 Position centred_over(const Box& parent, int width, int height) {
   using core::numbers::floor_div;
@@ -70,4 +70,4 @@ std::vector<std::size_t> column_breaks(const std::vector<int>& heights, int room
 
 std::string geometry_text(Position p) { return "+" + std::to_string(p.x) + "+" + std::to_string(p.y); }
 
-}  // namespace ui::dialogs
+}  // namespace ui::widgets

@@ -6,7 +6,7 @@
 
 #include "platform/monitors.hpp"
 
-namespace ui::dialogs {
+namespace ui::widgets {
 
 // A window's place and size on the desktop.
 struct Box {
@@ -57,4 +57,4 @@ std::vector<std::size_t> column_breaks(const std::vector<int>& heights, int room
 // The Tk geometry text of a position: "+x+y", negative values written "+-8".
 std::string geometry_text(Position position);
 
-}  // namespace ui::dialogs
+}  // namespace ui::widgets

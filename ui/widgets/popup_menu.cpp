@@ -20,8 +20,8 @@ void popup_menu(const tk::Menu& menu, int x, int y) {
     std::vector<int> heights;
     for (int i = 0; i < count; ++i)
       heights.push_back((i + 1 < count ? top_of(i + 1) : menu.reqheight() - border) - top_of(i));
-    const platform::Monitor area = dialogs::monitor_near(monitors, dialogs::Box{x, y, 1, 1});
-    for (const std::size_t i : dialogs::column_breaks(heights, area.height() - 2 * border))
+    const platform::Monitor area = widgets::monitor_near(monitors, widgets::Box{x, y, 1, 1});
+    for (const std::size_t i : widgets::column_breaks(heights, area.height() - 2 * border))
       menu.entryconfigure(static_cast<int>(i), {{"-columnbreak", 1}});
   }
   menu.popup(x, y);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui/tk/tk.hpp"
-#include "ui/widgets/choice_models.hpp"
+#include "ui/widgets/choice_logic.hpp"
 
 namespace ui::widgets {
 

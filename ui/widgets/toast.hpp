@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "ui/tk/tk.hpp"
-#include "ui/widgets/toast_model.hpp"
+#include "ui/widgets/toast_logic.hpp"
 
 namespace ui::widgets {
 

@@ -1,8 +1,8 @@
 #include "ui/widgets/tooltip.hpp"
 
 #include "platform/monitors.hpp"
-#include "ui/widgets/placement.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/widgets/placement.hpp"
 
 namespace ui::widgets {
 
@@ -44,9 +44,9 @@ void Tooltip::show(int x_root, int y_root) {
   label.pack({.padx = 1, .pady = 1});
   // Inside the work area of the pointer's display (the label knows its size at once; 1 pixel of
   // border on each side).
-  const auto place = dialogs::place_tip(x_root, y_root, label.reqwidth() + 2, label.reqheight() + 2, px(12), px(16),
+  const auto place = widgets::place_tip(x_root, y_root, label.reqwidth() + 2, label.reqheight() + 2, px(12), px(16),
                                         platform::monitors(owner_.interp().display()));
-  window.set_geometry(dialogs::geometry_text(place));
+  window.set_geometry(widgets::geometry_text(place));
   window_ = window;
 }
 

@@ -13,21 +13,22 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/dialogs/new_project.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
-#include "ui/dialogs/new_project.hpp"
 
 namespace file_actions_port_test {
 
 using gui_test::KitTest;
 namespace dialogs = ui::dialogs;
+namespace widgets = ui::widgets;
 using ui::file_actions::TkPort;
 
 class FileActionsPort : public KitTest {
  protected:
   void TearDown() override {
-    dialogs::message::responder = nullptr;
-    dialogs::file_dialog::picker = nullptr;
+    widgets::message::responder = nullptr;
+    widgets::file_dialog::picker = nullptr;
     dialogs::new_project::responder = nullptr;
     KitTest::TearDown();
   }
@@ -38,7 +39,7 @@ TEST_F(FileActionsPort, PassesQuestionsDialogsAndToastsOn) {
   TkPort port(top, toast);
 
   std::vector<std::string> seen;
-  dialogs::message::responder = [&](const std::string& title, const std::string&, const std::vector<std::string>& answers) {
+  widgets::message::responder = [&](const std::string& title, const std::string&, const std::vector<std::string>& answers) {
     seen = answers;
     seen.insert(seen.begin(), title);
     return std::optional<std::string>(answers.back());
@@ -47,9 +48,9 @@ TEST_F(FileActionsPort, PassesQuestionsDialogsAndToastsOn) {
             "replace");
   EXPECT_EQ(seen, (std::vector<std::string>{"Replace?", "cancel", "replace"}));
 
-  std::vector<dialogs::file_dialog::Request> requests;
-  std::vector<dialogs::file_dialog::Kind> kinds;
-  dialogs::file_dialog::picker = [&](dialogs::file_dialog::Kind kind, const dialogs::file_dialog::Request& r) {
+  std::vector<widgets::file_dialog::Request> requests;
+  std::vector<widgets::file_dialog::Kind> kinds;
+  widgets::file_dialog::picker = [&](widgets::file_dialog::Kind kind, const widgets::file_dialog::Request& r) {
     kinds.push_back(kind);
     requests.push_back(r);
     return std::string("/tmp/picked");
@@ -58,7 +59,7 @@ TEST_F(FileActionsPort, PassesQuestionsDialogsAndToastsOn) {
             "/tmp/picked");
   EXPECT_EQ(port.ask_open({"Open", {{"Timetable", "*.pelantro.xlsx"}}}), "/tmp/picked");
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(kinds, (std::vector{dialogs::file_dialog::Kind::SAVE, dialogs::file_dialog::Kind::OPEN}));
+  EXPECT_EQ(kinds, (std::vector{widgets::file_dialog::Kind::SAVE, widgets::file_dialog::Kind::OPEN}));
   EXPECT_EQ(requests[0].initial_dir, "/home/x/Documents");
   EXPECT_EQ(requests[0].initial_file, "Plan.pelantro.xlsx");
   EXPECT_EQ(requests[0].default_extension, ".xlsx");

@@ -14,9 +14,9 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/widgets/message.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace paste_rows_test {
@@ -230,7 +230,7 @@ TEST_F(PasteRowsDialogTest, TheGrabComesBackAfterAMessageBoxOverTheDialog) {
       }
     };
     in().after(10, [&close_box] { close_box(300); });
-    ui::dialogs::message::inform(window, "Clipboard", "Nothing to paste.", "OK");
+    ui::widgets::message::inform(window, "Clipboard", "Nothing to paste.", "OK");
     const auto grab = in().grab_current();
     ASSERT_TRUE(grab);
     EXPECT_EQ(grab->path(), window.path());

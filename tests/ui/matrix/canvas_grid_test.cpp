@@ -16,7 +16,7 @@ namespace canvas_grid_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
-namespace vm = ui::matrix::view_models;
+namespace vm = ui::matrix::view_logic;
 namespace cgl = ui::matrix::canvas_grid_logic;
 using ui::matrix::MatrixGrid;
 using vm::Cell;

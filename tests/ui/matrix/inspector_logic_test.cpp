@@ -18,7 +18,7 @@ namespace ui::matrix::inspector_logic {
 namespace inspector_logic_test {
 
 using core::timetable_view::SoftNote;
-using view_models::BadgeSpec;
+using view_logic::BadgeSpec;
 
 class InspectorLogicTest : public ::testing::Test {
  protected:

@@ -17,7 +17,7 @@ namespace inspector_test {
 using gui_test::KitTest;
 namespace tk = ui::tk;
 using ui::matrix::Inspector;
-using ui::matrix::view_models::BadgeSpec;
+using ui::matrix::view_logic::BadgeSpec;
 using ui::theme::TOKENS;
 
 class InspectorTest : public KitTest {

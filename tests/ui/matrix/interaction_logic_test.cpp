@@ -19,7 +19,7 @@ namespace interaction_logic_test {
 
 using namespace ui::matrix::interaction_logic;
 namespace me = core::manual_edit;
-namespace vm = ui::matrix::view_models;
+namespace vm = ui::matrix::view_logic;
 using core::i18n::t;
 using core::make_ref;
 

@@ -16,14 +16,14 @@
 #include "ui/look/colors.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/views/matrix.hpp"
+#include "ui/views/timetable/matrix.hpp"
 
 namespace interaction_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
-namespace mp = ui::views::matrix_presenter;
-namespace vm = ui::matrix::view_models;
+namespace mp = ui::views::matrix_logic;
+namespace vm = ui::matrix::view_logic;
 namespace me = core::manual_edit;
 namespace il = ui::matrix::interaction_logic;
 using ui::theme::TOKENS;

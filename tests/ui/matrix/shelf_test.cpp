@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/matrix/shelf.hpp"
-#include "ui/matrix/shelf_model.hpp"
+#include "ui/matrix/shelf_logic.hpp"
 #include "ui/widgets/elided.hpp"
 
 namespace shelf_test {
@@ -86,8 +86,8 @@ TEST_F(ShelfTest, SixtyChipsAndANoteForSeventyFiveItems) {
   // A chip's lines: its texts, in the text colour that contrasts with its subject's colour.
   const auto lines = shelf->chips().at(list[1].block_id).children();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].cget_str("-text"), ui::matrix::shelf_model::chip_title(list[1]));
-  EXPECT_EQ(lines[1].cget_str("-text"), ui::matrix::shelf_model::chip_detail(list[1]));
+  EXPECT_EQ(lines[0].cget_str("-text"), ui::matrix::shelf_logic::chip_title(list[1]));
+  EXPECT_EQ(lines[1].cget_str("-text"), ui::matrix::shelf_logic::chip_detail(list[1]));
   EXPECT_EQ(shelf->chips().at(list[1].block_id).cget_str("-bg"), "#336699");
 }
 
@@ -148,7 +148,7 @@ TEST_F(ShelfTest, PressOnAChipLineCallsTheHostOnce) {
   in().update();
   for (const ShelfItem& item : next) {
     const tk::Widget chip = shelf->chips().at(item.block_id);
-    EXPECT_EQ(chip.children().at(0).cget_str("-text"), ui::matrix::shelf_model::chip_title(item)) << item.block_id;
+    EXPECT_EQ(chip.children().at(0).cget_str("-text"), ui::matrix::shelf_logic::chip_title(item)) << item.block_id;
     chip.children().at(1).event_generate("<ButtonPress-1>", {.x = 2, .y = 2, .x_root = 5, .y_root = 6, .button = 1});
     ASSERT_FALSE(presses.empty());
     EXPECT_EQ(std::get<0>(presses.back()), item.block_id);
@@ -179,7 +179,7 @@ TEST_F(ShelfTest, ChipTipWaitsForThePointerToMoveOverTheChip) {
   top.event_generate("<Motion>", {.x = x + 2 - top.rootx(), .y = y - top.rooty(), .warp = true});
   in().update_without_timers();
   EXPECT_TRUE(shelf->tooltip().pending() || shelf->tooltip().shown());
-  EXPECT_EQ(shelf->tooltip().text(), ui::matrix::shelf_model::cause_text(list[0]));
+  EXPECT_EQ(shelf->tooltip().text(), ui::matrix::shelf_logic::cause_text(list[0]));
 }
 
 TEST_F(ShelfTest, SearchWritesRenderEachTimeWithoutGrowingTheCallbacks) {

@@ -7,12 +7,12 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "ui/shell/app_logic.hpp"
-#include "ui/shell/navigation.hpp"
+#include "ui/views/host/navigation.hpp"
 
 namespace app_logic_test {
 
 using namespace ui::app_logic;
-namespace nav = ui::navigation;
+namespace nav = ui::views::navigation;
 
 TEST(AppLogicTabs, OnlyDashboardSetupAndHelpStayEnabledWithoutProject) {
   const struct {

@@ -10,38 +10,38 @@
 #include <thread>
 
 #include "core/base/app_info.hpp"
+#include "core/catalog/class_plan.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/recent_files.hpp"
+#include "core/project/timetable_state.hpp"
+#include "core/samples/demos.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "core/catalog/class_plan.hpp"
-#include "core/samples/demos.hpp"
-#include "ui/controllers/timetable_state.hpp"
-#include "ui/dialogs/assign_teachers.hpp"
-#include "ui/views/catalog_subview.hpp"
-#include "ui/views/grades_classes.hpp"
-#include "ui/views/school_setup.hpp"
-#include "ui/widgets/file_dialog.hpp"
-#include "ui/widgets/message.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/palette.hpp"
 #include "ui/shell/startup.hpp"
 #include "ui/shell/window_setup.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/views/dashboard.hpp"
-#include "ui/views/dashboard_screen.hpp"
-#include "ui/views/export.hpp"
-#include "ui/views/export_screen.hpp"
-#include "ui/views/matrix_screen.hpp"
-#include "ui/widgets/demos_panel.hpp"
+#include "ui/views/catalog/class_panel.hpp"
+#include "ui/views/catalog/pick_list.hpp"
+#include "ui/views/dashboard/dashboard.hpp"
+#include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/views/dashboard/demos_panel.hpp"
+#include "ui/views/export/export.hpp"
+#include "ui/views/export/export_screen.hpp"
+#include "ui/views/grades_classes/assign_teachers.hpp"
+#include "ui/views/grades_classes/grades_classes.hpp"
+#include "ui/views/setup/catalog_subview.hpp"
+#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/timetable/matrix_screen.hpp"
 #include "ui/widgets/elided.hpp"
+#include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/inputs.hpp"
-#include "ui/widgets/class_panel.hpp"
 #include "ui/widgets/log_console.hpp"
-#include "ui/look/icons.hpp"
-#include "ui/look/palette.hpp"
-#include "ui/widgets/pick_list.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/step_card.hpp"
 
@@ -58,7 +58,7 @@ class MainWindow : public gui_test::GuiTest {
     GuiTest::SetUp();
     gui_test::ensure_look(in());
     core::i18n::reset_for_tests();
-    ui::dialogs::message::responder = [this](const std::string& title, const std::string& message,
+    ui::widgets::message::responder = [this](const std::string& title, const std::string& message,
                                              const std::vector<std::string>&) -> std::optional<std::string> {
       questions.push_back(title + "\n" + message);
       return answer;
@@ -69,7 +69,7 @@ class MainWindow : public gui_test::GuiTest {
   void TearDown() override {
     app.reset();
     if (window.exists()) window.destroy();
-    ui::dialogs::message::responder = nullptr;
+    ui::widgets::message::responder = nullptr;
     GuiTest::TearDown();
   }
 
@@ -317,7 +317,7 @@ struct FieldScreen : ui::app::Screen {
 TEST_F(MainWindow, LeavingATabCommitsTheFieldThatHadTheFocus) {
   FieldScreen* help = nullptr;
   std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
-  screens["help"] = [&](const tk::Widget& content, App&, std::string_view, std::string_view) {
+  screens["help"] = [&](const tk::Widget& content, ui::views::ScreenHost&, std::string_view, std::string_view) {
     auto screen = std::make_unique<FieldScreen>(content);
     help = screen.get();
     return std::unique_ptr<ui::app::Screen>(std::move(screen));
@@ -380,7 +380,7 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
   // The checks of an open school: teachers, sections, then the timetable's state.
   EXPECT_EQ(check_texts(), (std::vector<std::string>{core::i18n::tn("status.teachers_loaded", 4),
                                                      core::i18n::tn("status.sections_configured", 2),
-                                                     ui::timetable_state::short_text(app->project)}));
+                                                     core::timetable_state::short_text(app->project)}));
 
   // F5 solves; the result applied while the dashboard shows marks the matrix tab. A small school
   // may be solved and applied before the key press returns.
@@ -402,7 +402,7 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
 }
 
 // A matrix screen that records where the window routed it.
-struct FakeMatrix : ui::app::Screen, ui::app::MatrixTarget {
+struct FakeMatrix : ui::app::Screen, ui::views::MatrixTarget {
   explicit FakeMatrix(const tk::Widget& content) : page(tk::Widget::create(content, "frame")) {}
   const tk::Widget& frame() const override { return page; }
   void on_show() override { ++shown; }
@@ -419,7 +419,7 @@ struct FakeMatrix : ui::app::Screen, ui::app::MatrixTarget {
 TEST_F(MainWindow, RoutingReachesTheMatrixOnlyWhileItsTabIsEnabled) {
   FakeMatrix* matrix = nullptr;
   std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
-  screens["matrix"] = [&](const tk::Widget& content, App&, std::string_view, std::string_view) {
+  screens["matrix"] = [&](const tk::Widget& content, ui::views::ScreenHost&, std::string_view, std::string_view) {
     auto screen = std::make_unique<FakeMatrix>(content);
     matrix = screen.get();
     return std::unique_ptr<ui::app::Screen>(std::move(screen));
@@ -446,7 +446,7 @@ TEST_F(MainWindow, RoutingReachesTheMatrixOnlyWhileItsTabIsEnabled) {
 }
 
 // A school setup screen that records the sections and class rows the window asks it to show.
-struct FakeSetup : ui::app::Screen, ui::app::SetupTarget, ui::app::ClassRowTarget {
+struct FakeSetup : ui::app::Screen, ui::views::SetupTarget, ui::views::ClassRowTarget {
   explicit FakeSetup(const tk::Widget& content) : page(tk::Widget::create(content, "frame")) {}
   const tk::Widget& frame() const override { return page; }
   void select_subtab(const std::string& subtab) override { current = subtab; }
@@ -467,7 +467,7 @@ struct FakeSetup : ui::app::Screen, ui::app::SetupTarget, ui::app::ClassRowTarge
 TEST_F(MainWindow, ShowClassOpensTheSectionThenFocusesTheClassRow) {
   FakeSetup* setup = nullptr;
   std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
-  screens["school_setup"] = [&](const tk::Widget& content, App&, std::string_view, std::string_view) {
+  screens["school_setup"] = [&](const tk::Widget& content, ui::views::ScreenHost&, std::string_view, std::string_view) {
     auto screen = std::make_unique<FakeSetup>(content);
     setup = screen.get();
     return std::unique_ptr<ui::app::Screen>(std::move(screen));
@@ -563,7 +563,7 @@ TEST_F(MainWindow, ScreenshotWithBasicDemoOpen) {
 
 namespace app_test {
 
-namespace file_dialog = ui::dialogs::file_dialog;
+namespace file_dialog = ui::widgets::file_dialog;
 
 TEST_F(MainWindow, FileMenuOpensTheWorkbookThePickerAnswers) {
   app = std::make_unique<App>(window);
@@ -613,7 +613,7 @@ TEST_F(MainWindow, ShortcutsDoNothingUnderAnOpenQuestion) {
   app->files->open_demo("basic");
   app->project.set_seed_locked(!app->project.meta()->seed_locked);
   int asked = 0;
-  ui::dialogs::file_dialog::picker = [&](ui::dialogs::file_dialog::Kind, const ui::dialogs::file_dialog::Request&) {
+  ui::widgets::file_dialog::picker = [&](ui::widgets::file_dialog::Kind, const ui::widgets::file_dialog::Request&) {
     ++asked;
     return std::string();
   };
@@ -628,7 +628,7 @@ TEST_F(MainWindow, ShortcutsDoNothingUnderAnOpenQuestion) {
   question.destroy();
   press("<Control-s>");  // a demo is saved under a new name: the save dialog is asked
   EXPECT_EQ(asked, 1);
-  ui::dialogs::file_dialog::picker = nullptr;
+  ui::widgets::file_dialog::picker = nullptr;
 }
 
 }  // namespace app_test
@@ -637,7 +637,7 @@ namespace app_test {
 
 TEST_F(MainWindow, ErrorBoxShowsWhileTheRootIsHidden) {
   ASSERT_FALSE(tk::Widget(in(), ".").viewable());  // the test program's root stays withdrawn
-  ui::dialogs::message::responder = nullptr;
+  ui::widgets::message::responder = nullptr;
   bool box_shown = false;
   tk::Timer closer = in().after(300, [&] {
     if (auto grab = in().grab_current()) {
@@ -739,7 +739,7 @@ TEST_F(MainWindow, GateLocksScreensWithoutAFileAndRestoresEveryControlWhenOneOpe
   std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
   for (auto [tab, slot] : {std::pair{"school_setup", &setup}, std::pair{"export", &exporter}}) {
     GatedScreen** target = slot;
-    screens[tab] = [target](const tk::Widget& content, App&, std::string_view, std::string_view) {
+    screens[tab] = [target](const tk::Widget& content, ui::views::ScreenHost&, std::string_view, std::string_view) {
       auto screen = std::make_unique<GatedScreen>(content);
       *target = screen.get();
       return std::unique_ptr<ui::app::Screen>(std::move(screen));
@@ -926,7 +926,7 @@ TEST_F(MainWindow, ANewEmptyTimetableSaysWhatToEnterFirstAndNeverReadsAsReady) {
   for (const char* language : {"en", "es"}) {
     app->set_language(language);
     const std::string first = core::i18n::t("timetable.empty.periods");
-    ASSERT_EQ(ui::timetable_state::first_to_enter(app->project), first) << language;
+    ASSERT_EQ(core::timetable_state::first_to_enter(app->project), first) << language;
     const std::string ready_word = core::i18n::t("audit_view.clean_text");
 
     // The dashboard: the review is not done, and says what to enter; the run is held back by it.
@@ -1062,14 +1062,14 @@ TEST_F(MainWindow, TheWheelOverAClosedControlNeverChangesItsValue) {
   ASSERT_FALSE(items.empty());
   ASSERT_TRUE(app->show_class(section, items.front().key()));
   in().update();
-  ui::widgets::ClassPanel* owner = grades->panel();
+  ui::views::ClassPanel* owner = grades->panel();
   ASSERT_NE(owner, nullptr);
-  ui::widgets::ClassDetail* panel = &owner->detail();
+  ui::views::ClassDetail* panel = &owner->detail();
   const auto picks = [&] { return std::pair{panel->other().get(), panel->room().get()}; };
   const auto picked = picks();
   const auto before = control_values(window);
   std::vector<tk::Widget> targets = paths(before);
-  for (const ui::widgets::PickList* pick : {&panel->other(), &panel->room()}) targets.push_back(pick->text());
+  for (const ui::views::PickList* pick : {&panel->other(), &panel->room()}) targets.push_back(pick->text());
   for (const auto& [value, button] : panel->form().buttons()) targets.push_back(button);
   turn_over(targets);
   EXPECT_EQ(picks(), picked);
@@ -1079,7 +1079,7 @@ TEST_F(MainWindow, TheWheelOverAClosedControlNeverChangesItsValue) {
   // The assign-teachers dialog: over a row's drop-down the wheel scrolls the list.
   bool checked = false;
   gui_test::when_shown([&](const tk::Toplevel& d) {
-    auto dialog = in().owner<ui::dialogs::assign_teachers::AssignTeachersDialog>(d.path());
+    auto dialog = in().owner<ui::views::assign_teachers::AssignTeachersDialog>(d.path());
     ASSERT_TRUE(dialog);
     in().update();
     ASSERT_TRUE(dialog->bar().widget().ismapped()) << "more rows than the list shows";

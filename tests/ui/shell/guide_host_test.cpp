@@ -16,14 +16,14 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/widgets/file_dialog.hpp"
-#include "ui/dialogs/guide.hpp"
-#include "ui/widgets/message.hpp"
 #include "ui/shell/app.hpp"
-#include "ui/views/dashboard.hpp"
-#include "ui/views/dashboard_screen.hpp"
-#include "ui/views/school_setup.hpp"
-#include "ui/widgets/guide_strip.hpp"
+#include "ui/views/dashboard/dashboard.hpp"
+#include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/views/guide/guide.hpp"
+#include "ui/views/guide/guide_strip.hpp"
+#include "ui/views/setup/school_setup.hpp"
+#include "ui/widgets/file_dialog.hpp"
+#include "ui/widgets/message.hpp"
 
 namespace guide_host_test {
 
@@ -42,14 +42,14 @@ class WindowGuideTest : public gui_test::GuiTest {
     gui_test::ensure_look(in());
     core::i18n::reset_for_tests();
     core::i18n::set_language("en");
-    ui::dialogs::guide::start_responder = [this] {
+    ui::views::guide::start_responder = [this] {
       ++start_dialogs;
       return std::optional<std::string>("here");
     };
-    ui::dialogs::file_dialog::picker = [this](ui::dialogs::file_dialog::Kind, const ui::dialogs::file_dialog::Request&) {
+    ui::widgets::file_dialog::picker = [this](ui::widgets::file_dialog::Kind, const ui::widgets::file_dialog::Request&) {
       return workbook.string();
     };
-    ui::dialogs::message::responder = [this](const std::string& title, const std::string&,
+    ui::widgets::message::responder = [this](const std::string& title, const std::string&,
                                              const std::vector<std::string>&) -> std::optional<std::string> {
       questions.push_back(title);
       return std::string("continue");
@@ -61,9 +61,9 @@ class WindowGuideTest : public gui_test::GuiTest {
   void TearDown() override {
     app.reset();
     if (window.exists()) window.destroy();
-    ui::dialogs::guide::start_responder = nullptr;
-    ui::dialogs::file_dialog::picker = nullptr;
-    ui::dialogs::message::responder = nullptr;
+    ui::views::guide::start_responder = nullptr;
+    ui::widgets::file_dialog::picker = nullptr;
+    ui::widgets::message::responder = nullptr;
     core::i18n::set_language("en");
     GuiTest::TearDown();
   }
@@ -74,7 +74,7 @@ class WindowGuideTest : public gui_test::GuiTest {
     return out;
   }
   ui::guide_controller::GuideController& guide() { return app->guide->controller(); }
-  ui::widgets::GuideStrip& strip() { return *app->guide->strip(); }
+  ui::views::GuideStrip& strip() { return *app->guide->strip(); }
   ui::views::SchoolSetupView& setup() { return dynamic_cast<ui::views::SchoolSetupView&>(*app->view("school_setup")); }
   // The school's name as a data edit (the form itself refuses an empty name).
   void set_school_name(const std::string& name) {

@@ -17,42 +17,42 @@
 #include <system_error>
 #include <vector>
 
-#include "core/i18n/i18n.hpp"
 #include "core/base/logging.hpp"
+#include "core/catalog/base_file.hpp"
+#include "core/catalog/catalog_edits.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/recent_files.hpp"
 #include "core/samples/demos.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/layout_walk.hpp"
+#include "ui/controllers/file_actions.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
-#include "ui/shell/navigation.hpp"
+#include "ui/shell/guide_host.hpp"
 #include "ui/shell/window_setup_logic.hpp"
 #include "ui/shell/window_state.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/views/dashboard.hpp"
-#include "ui/views/dashboard_screen.hpp"
-#include "ui/views/school_setup.hpp"
-#include "core/catalog/base_file.hpp"
-#include "core/catalog/catalog_edits.hpp"
-#include "core/workbook/excel_io.hpp"
-#include "ui/controllers/file_actions.hpp"
-#include "ui/shell/guide_host.hpp"
-#include "ui/views/catalog_subview.hpp"
-#include "ui/views/classrooms.hpp"
-#include "ui/views/constraints.hpp"
-#include "ui/views/export.hpp"
-#include "ui/views/grades_classes.hpp"
-#include "ui/views/import_audit.hpp"
-#include "ui/views/matrix.hpp"
-#include "ui/views/matrix_screen.hpp"
-#include "ui/views/school.hpp"
-#include "ui/views/school_day.hpp"
-#include "ui/views/subjects.hpp"
-#include "ui/views/teachers.hpp"
+#include "ui/views/catalog/class_panel.hpp"
+#include "ui/views/classrooms/classrooms.hpp"
+#include "ui/views/dashboard/dashboard.hpp"
+#include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/views/export/export.hpp"
+#include "ui/views/grades_classes/grades_classes.hpp"
+#include "ui/views/host/navigation.hpp"
+#include "ui/views/import_audit/import_audit.hpp"
+#include "ui/views/rules/constraints.hpp"
+#include "ui/views/school/school.hpp"
+#include "ui/views/school_day/school_day.hpp"
+#include "ui/views/setup/catalog_subview.hpp"
+#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/subjects/subjects.hpp"
+#include "ui/views/teachers/teachers.hpp"
+#include "ui/views/timetable/matrix.hpp"
+#include "ui/views/timetable/matrix_screen.hpp"
 #include "ui/widgets/availability_grid.hpp"
-#include "ui/widgets/class_panel.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/tooltip.hpp"
 
@@ -266,7 +266,7 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
     gui_test::ensure_look(in());
     core::i18n::reset_for_tests();
     core::logging::set_stderr_enabled(false);
-    ui::dialogs::message::responder = [](const std::string&, const std::string&,
+    ui::widgets::message::responder = [](const std::string&, const std::string&,
                                          const std::vector<std::string>&) -> std::optional<std::string> {
       return "cancel";
     };
@@ -283,7 +283,7 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
   void TearDown() override {
     app.reset();
     if (window.exists()) window.destroy();
-    ui::dialogs::message::responder = nullptr;
+    ui::widgets::message::responder = nullptr;
     core::i18n::set_language("en");
     core::logging::set_stderr_enabled(true);
     GuiTest::TearDown();
@@ -316,14 +316,14 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
   void open_place(bool solved);
 
   ui::views::SchoolSetupView& setup_area() {
-    auto* area = dynamic_cast<ui::views::SchoolSetupView*>(app->view(ui::navigation::SCHOOL_SETUP));
+    auto* area = dynamic_cast<ui::views::SchoolSetupView*>(app->view(ui::views::navigation::SCHOOL_SETUP));
     if (!area) throw std::logic_error("no school setup screen");
     return *area;
   }
   // The sub-view of a school setup sub-tab, shown.
   template <class V>
   V* setup_subview(const std::string& subtab) {
-    app->select_tab(std::string(ui::navigation::SCHOOL_SETUP));
+    app->select_tab(std::string(ui::views::navigation::SCHOOL_SETUP));
     setup_area().select_subtab(subtab);
     settle();
     return dynamic_cast<V*>(setup_area().subview(subtab));
@@ -431,18 +431,18 @@ TEST_P(ScreenWalk, EveryScreenFits) {
   const Place& place = GetParam();
   ASSERT_NO_FATAL_FAILURE(open_place(place.project == "large"));
 
-  for (const auto& [tab, icon] : ui::navigation::LEVEL1_TABS) {
-    if ((tab == ui::navigation::SCHOOL_SETUP) != (place.group == "setup")) continue;
+  for (const auto& [tab, icon] : ui::views::navigation::LEVEL1_TABS) {
+    if ((tab == ui::views::navigation::SCHOOL_SETUP) != (place.group == "setup")) continue;
     // Without a project only the tabs that need none can be chosen.
     if (!app->nav->is_enabled(std::string(tab))) continue;
     app->select_tab(std::string(tab));
-    if (tab != ui::navigation::SCHOOL_SETUP) {
+    if (tab != ui::views::navigation::SCHOOL_SETUP) {
       check(std::string(tab));
       continue;
     }
-    auto* setup = dynamic_cast<ui::app::SetupTarget*>(app->view(tab));
+    auto* setup = dynamic_cast<ui::views::SetupTarget*>(app->view(tab));
     ASSERT_NE(setup, nullptr);
-    for (const auto& [subtab, sub_icon] : ui::navigation::SETUP_SUBTABS) {
+    for (const auto& [subtab, sub_icon] : ui::views::navigation::SETUP_SUBTABS) {
       setup->select_subtab(std::string(subtab));
       ASSERT_EQ(setup->current_subtab(), std::string(subtab));
       check("setup_" + std::string(subtab));
@@ -529,9 +529,9 @@ TEST_P(DialogWalk, EveryDialogFits) {
   // The reason of a blocked slot, as a right click on a blocked cell of the rules screen's week grid
   // asks for it (a click blocks the cell first, or twice when it was blocked already); a new
   // timetable has no periods to block yet.
-  app->select_tab(std::string(ui::navigation::CONSTRAINTS));
+  app->select_tab(std::string(ui::views::navigation::CONSTRAINTS));
   settle();
-  auto rules = owner_under<ui::views::ConstraintsView>(app->view(ui::navigation::CONSTRAINTS)->frame());
+  auto rules = owner_under<ui::views::ConstraintsView>(app->view(ui::views::navigation::CONSTRAINTS)->frame());
   ASSERT_NE(rules, nullptr);
   ASSERT_NE(rules->grid_widget, nullptr);
   const tk::Canvas grid = rules->grid_widget->widget();
@@ -581,9 +581,9 @@ TEST_P(SetupDialogWalk, EverySetupDialogFits) {
   check_dialog("generate_periods", [&] { day->last_popup.invoke(0); });
 
   // The import check: the base lists file's preview and the capacity lists.
-  setup_area().select_subtab(std::string(ui::navigation::IMPORT_AUDIT));
+  setup_area().select_subtab(std::string(ui::views::navigation::IMPORT_AUDIT));
   settle();
-  auto audit = in().owner<views::ImportAuditView>(setup_area().subview(ui::navigation::IMPORT_AUDIT)->frame().path());
+  auto audit = in().owner<views::ImportAuditView>(setup_area().subview(ui::views::navigation::IMPORT_AUDIT)->frame().path());
   ASSERT_NE(audit, nullptr);
   if (large) {
     // The school's own lists with a new subject of a long name and another subject renamed.
@@ -642,14 +642,14 @@ TEST_P(SetupDialogWalk, EverySetupDialogFits) {
   ASSERT_TRUE(app->files->open_path(levels_path, false));
   day = setup_subview<views::SchoolDayView>("school_day");
   ASSERT_NE(day, nullptr);
-  ui::dialogs::message::responder = [](const std::string&, const std::string&,
+  ui::widgets::message::responder = [](const std::string&, const std::string&,
                                        const std::vector<std::string>& answers) -> std::optional<std::string> {
     for (const std::string& a : answers)
       if (a != "cancel") return a;
     return "cancel";
   };
   day->shared_check.call("invoke");
-  ui::dialogs::message::responder = [](const std::string&, const std::string&,
+  ui::widgets::message::responder = [](const std::string&, const std::string&,
                                        const std::vector<std::string>&) -> std::optional<std::string> {
     return "cancel";
   };
@@ -734,7 +734,7 @@ TEST_P(CatalogDialogWalk, EveryCatalogDialogFits) {
 TEST_P(CatalogDialogWalk, TheClassPanelFitsWithTheMixedFormAndItsTeacherList) {
   ASSERT_NO_FATAL_FAILURE(open_place(false));
   namespace views = ui::views;
-  ui::widgets::ClassPanel* panel = nullptr;
+  ui::views::ClassPanel* panel = nullptr;
   for (const char* subtab : {"subjects", "grades_classes"}) {
     SCOPED_TRACE(subtab);
     auto screen = catalog_screen<views::ClassEditing>(subtab);
@@ -750,7 +750,7 @@ TEST_P(CatalogDialogWalk, TheClassPanelFitsWithTheMixedFormAndItsTeacherList) {
       if (screen->rows()[i].plan_classes.empty() || !screen->focus_class_row(key)) continue;
       settle();
       ASSERT_NE(screen->panel(), nullptr);
-      ui::widgets::ClassDetail& detail = screen->panel()->detail();
+      ui::views::ClassDetail& detail = screen->panel()->detail();
       detail.form().invoke("mixed");
       settle();
       mixed = screen->panel() && screen->panel()->detail().mixed().ismapped();
@@ -760,7 +760,7 @@ TEST_P(CatalogDialogWalk, TheClassPanelFitsWithTheMixedFormAndItsTeacherList) {
     panel = screen->panel();
   }
   // The teacher list of the last class (Grades and classes), with its legend.
-  ui::widgets::PickList& teachers = panel->detail().other();
+  ui::views::PickList& teachers = panel->detail().other();
   teachers.open();
   ASSERT_TRUE(teachers.is_open());
   check_window(*teachers.popup(), "class_panel_teacher_list");
@@ -772,9 +772,9 @@ TEST_P(CatalogDialogWalk, TheClassPanelFitsWithTheMixedFormAndItsTeacherList) {
 TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   ASSERT_NO_FATAL_FAILURE(open_place(true));
   namespace views = ui::views;
-  app->select_tab(std::string(ui::navigation::MATRIX));
+  app->select_tab(std::string(ui::views::navigation::MATRIX));
   settle();
-  auto* screen = dynamic_cast<views::MatrixScreen*>(app->view(ui::navigation::MATRIX));
+  auto* screen = dynamic_cast<views::MatrixScreen*>(app->view(ui::views::navigation::MATRIX));
   ASSERT_NE(screen, nullptr);
   views::MatrixView& matrix = screen->view();
   check_dialog("entity_filter", [&] { matrix.filter_button().call("invoke"); });
@@ -823,14 +823,14 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   in().update();
 
   // Tips: a rules limit, a chip of the grid and a class's row heading.
-  app->select_tab(std::string(ui::navigation::CONSTRAINTS));
+  app->select_tab(std::string(ui::views::navigation::CONSTRAINTS));
   settle();
-  auto rules = owner_under<views::ConstraintsView>(app->view(ui::navigation::CONSTRAINTS)->frame());
+  auto rules = owner_under<views::ConstraintsView>(app->view(ui::views::navigation::CONSTRAINTS)->frame());
   ASSERT_NE(rules, nullptr);
   ASSERT_FALSE(rules->limit_labels.empty());
   const tk::Widget& limit = rules->limit_labels.begin()->second;
   check_tip(limit, limit.width() / 2, limit.height() / 2, "tip_limit");
-  app->select_tab(std::string(ui::navigation::MATRIX));
+  app->select_tab(std::string(ui::views::navigation::MATRIX));
   settle();
   std::vector<tk::Canvas> canvases;
   for (const tk::Widget& c : gui_test::descendants(screen->frame(), "Canvas"))
@@ -856,9 +856,9 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   EXPECT_TRUE(chip_tip) << "no chip in sight";
 
   // The export summary, as the Export tab's button asks before it writes.
-  app->select_tab(std::string(ui::navigation::EXPORT));
+  app->select_tab(std::string(ui::views::navigation::EXPORT));
   settle();
-  auto* exporting = owner_under<views::ExportView>(app->view(ui::navigation::EXPORT)->frame()).get();
+  auto* exporting = owner_under<views::ExportView>(app->view(ui::views::navigation::EXPORT)->frame()).get();
   ASSERT_NE(exporting, nullptr);
   check_dialog("export_summary", [&] { exporting->generate(); });
 }

@@ -25,7 +25,7 @@ TEST(StartupDeathTest, ThrowingFactoryIsReportedAndEndsWithOne) {
       {
         int boxes = 0;
         std::string shown;
-        ui::dialogs::message::responder = [&](const std::string& title, const std::string& message,
+        ui::widgets::message::responder = [&](const std::string& title, const std::string& message,
                                               const std::vector<std::string>&) -> std::optional<std::string> {
           ++boxes;
           shown = title + "|" + message;

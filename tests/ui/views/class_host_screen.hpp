@@ -14,7 +14,7 @@
 
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
-#include "ui/views/class_editing.hpp"
+#include "ui/views/catalog/class_editing.hpp"
 
 namespace class_host {
 
@@ -91,7 +91,7 @@ class Screen : public ui::views::ClassEditing {
   std::vector<std::string> class_entities() override { return selected_ids(); }
   std::optional<std::string> detail_teacher() override { return teacher_in_detail; }
 
-  ui::widgets::class_panel::Detail build_detail() override {
+  ui::views::class_panel::Detail build_detail() override {
     ++details;
     const Targets targets = class_targets();
     if (const auto* message = std::get_if<std::string>(&targets)) return {.message = *message};
@@ -135,11 +135,11 @@ class Screen : public ui::views::ClassEditing {
     }
     _rows = rows;
     if (!class_row(_focus_key)) _focus_key.reset();
-    std::vector<ui::widgets::assign_list::Element> elements;
+    std::vector<ui::views::assign_list::Element> elements;
     std::map<std::string, std::string> states;
     for (const ClassRow& row : _rows) {
       elements.push_back({.key = row.key, .label = row.label});
-      states[row.key] = std::string(ui::widgets::assign_list::ON);
+      states[row.key] = std::string(ui::views::assign_list::ON);
     }
     panel()->list().set_elements(elements);
     panel()->list().load(states);

@@ -26,7 +26,7 @@ namespace file_dialog_test {
 using gui_test::KitTest;
 using gui_test::when_shown;
 namespace tk = ui::tk;
-namespace file_dialog = ui::dialogs::file_dialog;
+namespace file_dialog = ui::widgets::file_dialog;
 
 // What a window had declared when it asked to be mapped.
 struct Declared {

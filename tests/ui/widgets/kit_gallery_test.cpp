@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/widgets/message.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/widgets/chip_button.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/widgets/pill_tabs.hpp"
 #include "ui/widgets/progress_bar.hpp"
 #include "ui/widgets/scroll_frame.hpp"
@@ -141,7 +141,7 @@ TEST_F(KitTest, QuestionDialogScreenshot) {
     captured = true;
     d.destroy();
   });
-  namespace message = ui::dialogs::message;
+  namespace message = ui::widgets::message;
   message::ask(top, "Unsaved changes",
                "The timetable has changes that are not saved yet. Save them before closing, discard them, or go "
                "back to the timetable?",

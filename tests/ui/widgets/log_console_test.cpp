@@ -16,7 +16,7 @@ namespace log_console_test {
 
 using gui_test::KitTest;
 using ui::widgets::LogConsole;
-namespace file_dialog = ui::dialogs::file_dialog;
+namespace file_dialog = ui::widgets::file_dialog;
 
 class LogConsoleTest : public KitTest {
  protected:

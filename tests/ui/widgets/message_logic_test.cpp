@@ -12,7 +12,7 @@
 // A named namespace: the batched build joins test files whose helpers would meet.
 namespace message_logic_test {
 
-namespace message = ui::dialogs::message;
+namespace message = ui::widgets::message;
 using core::i18n::tn;
 
 TEST(MessageLogic, LongMessagesKeepTheirFirstLinesAndCountTheRest) {

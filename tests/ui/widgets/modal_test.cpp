@@ -20,13 +20,13 @@ namespace modal_test {
 using gui_test::KitTest;
 using gui_test::when_shown;
 namespace tk = ui::tk;
-namespace message = ui::dialogs::message;
-using ui::dialogs::Modal;
+namespace message = ui::widgets::message;
+using ui::widgets::Modal;
 
 // A dialog whose content asks for exactly `width` × `height` pixels.
 std::shared_ptr<Modal> sized_dialog(const tk::Widget& parent, int width, int height) {
   auto dialog = tk::make<Modal>(parent, "Sized");
-  const int pad = 2 * ui::dialogs::BODY_PADDING;
+  const int pad = 2 * ui::widgets::BODY_PADDING;
   tk::Widget::create(dialog->body(), "frame", {{"-width", width - pad}, {"-height", height - pad}}).pack();
   return dialog;
 }
@@ -84,13 +84,13 @@ TEST_F(ModalTest, IsAFixedSizeTransientWindowHiddenUntilShown) {
   EXPECT_FALSE(w.ismapped());
   bool grabbed = false;
   when_shown([&](const tk::Toplevel& d) {
-    grabbed = ui::dialogs::input_grabbed(in());
+    grabbed = ui::widgets::input_grabbed(in());
     EXPECT_EQ(d.state(), "normal");
     d.destroy();
   });
   dialog->show();
   EXPECT_TRUE(grabbed);
-  EXPECT_FALSE(ui::dialogs::input_grabbed(in()));
+  EXPECT_FALSE(ui::widgets::input_grabbed(in()));
 }
 
 // The window types a dialog declares follow the window manager the root names: Openbox frames a
@@ -176,7 +176,7 @@ TEST_F(ModalTest, AskReturnsTheButtonPressedAndReadsLeftToRight) {
     EXPECT_EQ(buttons[2].cget_str("-style"), "primary.TButton");
     EXPECT_EQ(buttons[0].cget_str("-style"), "secondary.TButton");
     // The group sits at the right edge of the dialog's padded body.
-    EXPECT_EQ(d.rootx() + d.width() - (buttons[2].rootx() + buttons[2].width()), ui::dialogs::BODY_PADDING);
+    EXPECT_EQ(d.rootx() + d.width() - (buttons[2].rootx() + buttons[2].width()), ui::widgets::BODY_PADDING);
     // The default answer's button is the window's focus widget as it comes up.
     EXPECT_TRUE(gui_test::wait_focus_widget(d, buttons[2].path()));
     buttons[2].call("invoke");
@@ -217,7 +217,7 @@ TEST_F(ModalTest, EscapeClosesWithoutAnAnswerWhereverTheFocusIs) {
     EXPECT_EQ(labels[0].cget("-wraplength").to_int(), 420);
     EXPECT_LE(labels[0].width(), 420);
     EXPECT_GT(labels[0].height(), 3 * ui::theme::font().metrics().linespace);
-    EXPECT_EQ(labels[0].rootx() - d.rootx(), ui::dialogs::BODY_PADDING);
+    EXPECT_EQ(labels[0].rootx() - d.rootx(), ui::widgets::BODY_PADDING);
     EXPECT_TRUE(gui_test::descendants(d, "TButton").empty());
     ASSERT_TRUE(gui_test::focus_for_keys(d));
     d.event_generate("<Key-Escape>");
@@ -276,7 +276,7 @@ TEST_F(ModalTest, ALongMessageFitsTheWorkAreaWithItsButtonsInSight) {
         // The window can show a moment before its last children are mapped.
         EXPECT_TRUE(in().wait_until([&] { return button.ismapped(); }, std::chrono::seconds(5)));
         EXPECT_GE(button.rooty(), d.rooty());
-        EXPECT_LE(button.rooty() + button.height(), d.rooty() + d.height() - ui::dialogs::BODY_PADDING);
+        EXPECT_LE(button.rooty() + button.height(), d.rooty() + d.height() - ui::widgets::BODY_PADDING);
       }
       question->buttons()[1].call("invoke");
     });
@@ -388,7 +388,7 @@ TEST_F(ModalTest, InformShowsOnePrimaryButton) {
 
 TEST_F(ModalTest, ShortcutsStayQuietWhileADialogHoldsTheGrab) {
   auto fired = std::make_shared<int>(0);
-  ui::dialogs::bind_shortcut(in(), "<Control-Key-k>", [fired](const tk::Event&) {
+  ui::widgets::bind_shortcut(in(), "<Control-Key-k>", [fired](const tk::Event&) {
     ++*fired;
     return tk::Flow::Continue;
   });

@@ -6,7 +6,7 @@
 
 namespace placement_test {
 
-using namespace ui::dialogs;
+using namespace ui::widgets;
 using platform::Monitor;
 
 TEST(DialogPlacement, CentredOverTheParentAThirdOfTheWayDown) {

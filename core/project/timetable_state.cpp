@@ -1,0 +1,71 @@
+#include "core/project/timetable_state.hpp"
+
+#include <algorithm>
+
+#include "core/i18n/i18n.hpp"
+
+namespace core::timetable_state {
+
+namespace project = core::project;
+using core::i18n::t;
+
+std::int64_t conflicts(const project::Project& p) {
+  if (p.timetable_status() != project::TIMETABLE_CURRENT || p.state() == nullptr) return 0;
+  return static_cast<std::int64_t>(p.state()->conflicts().size());
+}
+
+std::string sentence(const project::Project& p) {
+  const std::string_view status = p.timetable_status();
+  if (status == project::TIMETABLE_INCOMPLETE)
+    return core::i18n::tn("timetable.incomplete", p.total_blocks() - p.placed_blocks());
+  if (const std::int64_t n = conflicts(p); n > 0) return core::i18n::tn("timetable.conflicts", n);
+  return t("timetable." + std::string(status));
+}
+
+std::optional<std::string> first_to_enter(const core::SchoolData& data) {
+  const bool periods = std::any_of(data.periods.begin(), data.periods.end(), [](const auto& p) { return !p->is_break; });
+  std::string_view missing;
+  if (!periods || data.config.school_days.empty())
+    missing = "periods";
+  else if (!data.lessons.empty())
+    return std::nullopt;
+  else if (data.subjects.empty())
+    missing = "subjects";
+  else if (data.teachers.empty())
+    missing = "teachers";
+  else if (data.sections.empty())
+    missing = "sections";
+  else
+    missing = "plan";
+  return t("timetable.empty." + std::string(missing));
+}
+
+std::optional<std::string> first_to_enter(const project::Project& p) {
+  if (!p.is_open() || p.data() == nullptr) return std::nullopt;
+  return first_to_enter(*p.data());
+}
+
+std::string short_text(const project::Project& p) {
+  if (p.timetable_status() == project::TIMETABLE_STALE) return t("timetable.stale_short");
+  if (const std::int64_t n = conflicts(p); n > 0) return core::i18n::tn("timetable.conflicts_short", n);
+  return sentence(p);
+}
+
+bool is_fine(const project::Project& p) {
+  return p.timetable_status() == project::TIMETABLE_CURRENT && conflicts(p) == 0;
+}
+
+std::string placed(const project::Project& p, std::string_view key, const core::Params& params) {
+  const std::int64_t placed = p.placed_blocks(), total = p.total_blocks();
+  core::Params all{{"placed", placed}, {"total", total}};
+  std::string chosen(key);
+  if (p.total_periods() != total) {
+    chosen += "_periods";
+    all.set("periods", p.placed_periods());
+    all.set("total_periods", p.total_periods());
+  }
+  for (const auto& [name, value] : params) all.set(name, value);
+  return t(chosen, all);
+}
+
+}  // namespace core::timetable_state

@@ -1,0 +1,104 @@
+// The chip painter on a real canvas: shared photos, item order and tags, split chips, the lock.
+#include <gtest/gtest.h>
+
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/matrix/subject_badge.hpp"
+
+namespace subject_badge_test {
+
+using gui_test::KitTest;
+namespace tk = ui::tk;
+using namespace ui::matrix::subject_badge;
+
+class SubjectBadgeTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    canvas = tk::Canvas::create(top, {{"-width", 300}, {"-height", 200}});
+    canvas.pack();
+  }
+  std::string type(long long item) const { return canvas.call("type", {item}).str(); }
+  std::vector<long long> all() const { return canvas.find_withtag(tk::Tag("every")); }
+
+  tk::Canvas canvas;
+};
+
+TEST_F(SubjectBadgeTest, EqualChipsShareOnePhotoAndThePinLockComesLast) {
+  BadgePainter painter(canvas, 6);
+  const tk::Tag every("every");
+  BadgePainter::Badge chip{.text = "MAT", .secondary = "ANA", .color = "#1E88E5"};
+  chip.shape_tags = {every, tk::Tag("badge"), tk::Tag("cell", 0, 1)};
+  chip.text_tags = {every, tk::Tag("badge_text")};
+  chip.overlay_tags = {every, tk::Tag("overlay")};
+  painter.draw_badge({0, 0, 76, 44}, chip);
+  painter.draw_badge({80, 0, 156, 44}, chip);
+  EXPECT_EQ(painter.cached_images(), 1u);
+  const auto images = canvas.find_withtag(tk::Tag("badge"));
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(canvas.itemcget(images[0], "-image").str(), canvas.itemcget(images[1], "-image").str());
+  EXPECT_EQ(canvas.gettags(images[0]), (std::vector<std::string>{"every", "badge", "cell_0_1"}));
+  const auto texts = canvas.find_withtag(tk::Tag("badge_text"));
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(canvas.itemcget(texts[0], "-text").str(), "MAT");
+  EXPECT_EQ(canvas.itemcget(texts[1], "-text").str(), "ANA");
+  EXPECT_EQ(canvas.coords(texts[0]), (std::vector<double>{38, 44 * 0.34}));  // unrounded
+  EXPECT_TRUE(canvas.find_withtag(tk::Tag("overlay")).empty());
+
+  chip.pinned = true;
+  painter.draw_badge({0, 50, 77, 94}, chip);
+  EXPECT_EQ(painter.cached_images(), 3u);  // another width, and the lock
+  const auto items = all();
+  ASSERT_EQ(items.size(), 10u);
+  EXPECT_EQ(type(items.back()), "image");
+  EXPECT_EQ(canvas.gettags(items.back()), (std::vector<std::string>{"every", "overlay"}));
+  EXPECT_EQ(canvas.itemcget(items.back(), "-anchor").str(), "ne");
+
+  // Photos that no item shows any more go on request; shown ones stay.
+  canvas.delete_items(tk::Tag("every"));
+  painter.draw_badge({0, 0, 76, 44}, {.text = "MAT", .secondary = "", .color = "#1E88E5"});
+  EXPECT_EQ(painter.drop_unused(), 2u);
+  EXPECT_EQ(painter.cached_images(), 1u);
+}
+
+TEST_F(SubjectBadgeTest, SplitChipsAndHatches) {
+  BadgePainter painter(canvas, 6);
+  const tk::Tag every("every");
+  painter.draw_badge({0, 0, 76, 44}, {.text = "ING(G)", .secondary = "ANA", .color = "#1E88E5",
+                                      .split_text = "", .text_tags = {every}});
+  auto texts = all();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(canvas.itemcget(texts[0], "-anchor").str(), "nw");
+  EXPECT_EQ(canvas.itemcget(texts[1], "-anchor").str(), "se");
+  EXPECT_EQ(canvas.itemcget(texts[1], "-text").str(), "");
+  canvas.delete_items(every);
+
+  // A split colour alone does not split: two centred lines.
+  painter.draw_badge({0, 0, 76, 44}, {.text = "ING", .secondary = "ANA", .color = std::nullopt,
+                                      .split_color = "#F59E0B", .text_tags = {every}});
+  texts = all();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(canvas.itemcget(texts[0], "-anchor").str(), "center");
+  EXPECT_EQ(canvas.itemcget(texts[1], "-text").str(), "ANA");
+  EXPECT_EQ(painter.cached_images(), 2u);
+
+  painter.draw_hatch({0, 50, 40, 98}, {every, tk::Tag("hatch")});
+  painter.draw_hatch({40, 50, 80, 98}, {every, tk::Tag("hatch")});
+  EXPECT_EQ(canvas.find_withtag(tk::Tag("hatch")).size(), 2u);
+  EXPECT_EQ(painter.cached_images(), 3u);
+}
+
+TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {
+  const tk::Font font = ui::theme::font("badge_small");
+  const std::string name = "Constantinopolitana";
+  const int room = font.measure(name);
+  EXPECT_EQ(BadgePainter::fit(name, "CP", room), name);  // exactly as wide as the room
+  EXPECT_EQ(BadgePainter::fit(name, "CP", room - 1), "CP");
+  const std::string cut = BadgePainter::fit(name, "", room - 1);
+  EXPECT_LE(font.measure(cut), room - 1);
+  EXPECT_EQ(cut.substr(cut.size() - std::string("…").size()), "…");
+  EXPECT_EQ(BadgePainter::fit(name, "", 0), "");
+}
+
+}  // namespace subject_badge_test

@@ -1,0 +1,164 @@
+// The recess groups editor on a real display: committing fields, rebuilding from inside a callback,
+// the variables of the recess boxes, the read-only state and the colours on screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/base/image.hpp"
+#include "core/i18n/i18n.hpp"
+#include "tests/ui/kit_fixture.hpp"
+#include "ui/tk/screenshot.hpp"
+#include "ui/views/school_day/period_groups.hpp"
+
+namespace period_groups_test {
+
+using core::Level;
+using core::i18n::t;
+using core::image::Pixel;
+using core::school_day::Draft;
+namespace tk = ui::tk;
+using core::school_day::Levels;
+using ui::views::Actions;
+using ui::views::PeriodGroups;
+
+// P1 07:00-07:45, P2 to 08:30, a break to 08:50, P3 to 09:35; P2 is a recess of primary.
+const std::vector<Draft> EDITOR_DAY{
+    {"P3", "", "08:50", "09:35"},
+    {"P1", "", "07:00", "07:45"},
+    {"REC_1", "", "08:30", "08:50", true},
+    {"P2", "", "07:45", "08:30"},
+};
+const core::school_day::RecessMap EDITOR_RECESS{{Level::PRIMARY, {"P2"}}};
+const std::vector<Levels> EDITOR_GROUPS{{Level::PRIMARY}, {Level::LOWER_SECONDARY}};
+
+class PeriodGroupsTest : public gui_test::KitTest {
+ protected:
+  using Call = std::tuple<std::size_t, std::string, std::string>;
+
+  void SetUp() override {
+    KitTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    top.set_geometry("760x480+40+40");
+    Actions actions;
+    actions.set_value = [this](std::size_t index, std::string_view column, const std::string& text) {
+      calls.emplace_back(index, std::string(column), text);
+      if (rebuild_inside) show();
+      return true;
+    };
+    actions.toggle_break = [this](const Levels&, const std::string& id) {
+      toggled.push_back(id);
+      return true;
+    };
+    groups = tk::make<PeriodGroups>(top, actions);
+    groups->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    show();
+    in().update();
+  }
+
+  void show(bool editable = true) { groups->show(EDITOR_DAY, EDITOR_RECESS, EDITOR_GROUPS, {}, editable); }
+
+  tk::Entry field(std::size_t index, const std::string& column, std::size_t box = 0) const {
+    return groups->editors().at(box)->entries.at({index, column}).entry;
+  }
+
+  // Types into a field and presses Return there, with a probe on the window's own Return.
+  void type_and_return(const tk::Entry& entry, const std::string& text) {
+    entry.call("delete", {0, "end"});
+    entry.call("insert", {0, text});
+    entry.focus_force();
+    in().update();
+    entry.event_generate("<Return>");
+    in().update();
+  }
+
+  std::shared_ptr<PeriodGroups> groups;
+  std::vector<Call> calls;
+  std::vector<std::string> toggled;
+  bool rebuild_inside = false;
+};
+
+TEST_F(PeriodGroupsTest, ReturnCommitsAChangedFieldOnceAndStopsTheKey) {
+  int probe = 0;
+  top.bind("<Return>", [&](const tk::Event&) { ++probe; });
+  ASSERT_EQ(groups->editors().size(), 2u);
+  EXPECT_EQ(groups->editors()[0]->names,
+            (std::vector<std::string>{t("school_day.label.period", {{"number", 1}}), t("school_day.label.break"),
+                                      t("school_day.label.break"), t("school_day.label.period", {{"number", 2}})}));
+
+  const tk::Entry start = field(1, "start");
+  type_and_return(start, "  08:10  ");
+  EXPECT_EQ(calls, (std::vector<Call>{{1, "start", "08:10"}}));
+  EXPECT_EQ(probe, 0);
+  // Leaving the field afterwards commits nothing more.
+  field(1, "end").focus_force();
+  in().update();
+  EXPECT_EQ(calls.size(), 1u);
+
+  // Return in a field whose text is unchanged calls nothing and lets the key go on.
+  type_and_return(field(3, "minutes"), "45");
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(probe, 1);
+
+  // A recess box hands its period id on.
+  groups->editors()[0]->breaks.at("P2").first.call("invoke");
+  EXPECT_EQ(toggled, (std::vector<std::string>{"P2"}));
+  EXPECT_EQ(groups->editors()[0]->breaks.at("P2").second.get(), "0");
+}
+
+TEST_F(PeriodGroupsTest, AnOwnerThatRebuildsFromInsideTheCallbackRunsClean) {
+  rebuild_inside = true;
+  const auto first = groups->editors()[0];
+  type_and_return(field(0, "name"), "Art");
+  EXPECT_EQ(calls, (std::vector<Call>{{0, "name", "Art"}}));
+  ASSERT_EQ(groups->editors().size(), 2u);
+  EXPECT_NE(groups->editors()[0], first);
+  EXPECT_FALSE(first->widget().exists());
+  EXPECT_EQ(field(0, "name").get(), t("school_day.label.period", {{"number", 2}}));
+  // The focus went with the old field; nothing is committed twice.
+  field(1, "name").focus_force();
+  in().update();
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(PeriodGroupsTest, BoxesLeaveNoVariablesBehind) {
+  const auto count = [&] { return in().call({"info", "vars"}).to_list().size(); };
+  const std::size_t before = count();
+  for (int i = 0; i < 10; ++i) show(i % 2 == 0);
+  in().update();
+  EXPECT_EQ(count(), before);
+}
+
+TEST_F(PeriodGroupsTest, ReadOnlyBoxesDisableEveryFieldAndButton) {
+  show(false);
+  in().update();
+  for (const auto& editor : groups->editors()) {
+    EXPECT_TRUE(editor->add_button.instate("disabled"));
+    EXPECT_TRUE(editor->remove_button.instate("disabled"));
+    for (const auto& [key, f] : editor->entries) EXPECT_EQ(f.entry.cget_str("-state"), "disabled");
+    for (const auto& [id, check] : editor->breaks) EXPECT_TRUE(check.first.instate("disabled"));
+  }
+  EXPECT_EQ(groups->editors()[0]->breaks.size(), 3u);  // P1, P2, P3; the break row has none
+}
+
+TEST_F(PeriodGroupsTest, HeaderBandAndBoxColoursOnScreen) {
+  const auto& editor = groups->editors()[0];
+  const tk::Widget table = field(1, "name").parent();
+  const auto band = in().call({"grid", "slaves", table.path(), "-row", 0, "-column", 5}).to_list();
+  ASSERT_EQ(band.size(), 1u);
+  const tk::Widget band_frame(in(), band[0].str());
+  ASSERT_GT(band_frame.width(), 10);
+  const core::image::Rgba shot = tk::capture(top);
+  const auto at = [&](const tk::Widget& w, int x, int y) {
+    return shot.at(w.rootx() - top.rootx() + x, w.rooty() - top.rooty() + y);
+  };
+  EXPECT_EQ(at(band_frame, band_frame.width() / 2, band_frame.height() / 2), (Pixel{28, 31, 38, 255}));
+  EXPECT_EQ(at(editor->title, editor->title.width() + 6, 2), (Pixel{21, 23, 28, 255}));
+  // The second box stands 10 pixels below the first.
+  const auto& second = groups->editors()[1]->widget();
+  EXPECT_EQ(second.y() - (editor->widget().y() + editor->widget().height()), ui::theme::px(10));
+  EXPECT_EQ(field(2, "start").cget_str("-fg"), ui::theme::TOKENS.text_muted);
+}
+
+}  // namespace period_groups_test

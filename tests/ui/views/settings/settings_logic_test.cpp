@@ -1,0 +1,161 @@
+// The settings dialog without a display: reading the time-limit and attempts boxes, the values
+// Save stores, the message of a settings file that could not be written, the attempts shown and
+// edited on a project, the number and size texts, and the rows of the periods and backups tables.
+#include "ui/views/settings/settings_logic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "core/i18n/i18n.hpp"
+#include "core/solver/solver.hpp"
+#include "tests/core/project_fixture.hpp"
+#include "tests/support/support.hpp"
+
+namespace settings_logic_test {
+
+namespace sm = ui::views::settings_logic;
+namespace pj = core::project;
+using core::i18n::t;
+using test_support::ScopedEnv;
+using test_support::TempDir;
+
+TEST(SettingsModel, ReadsTheTimeLimitAndTheAttempts) {
+  const std::string twenty_nines(20, '9');
+  const std::pair<std::string, std::optional<std::int64_t>> timeouts[] = {
+      {"5", 10},          {"4000", 3600},       {" 90 ", 90},           {"-20", 10},         {"+30", 30},
+      {"\u0669\u0660", 90}, {twenty_nines, 3600}, {"-" + twenty_nines, 10}, {"\u00A0120\u3000", 120},
+      {"", std::nullopt},  {"90.5", std::nullopt}, {"1e3", std::nullopt}, {"word", std::nullopt}, {"+", std::nullopt},
+      {"1 0", std::nullopt}};
+  for (const auto& [text, value] : timeouts) EXPECT_EQ(sm::parse_timeout(text), value) << "'" << text << "'";
+
+  const std::pair<std::string, std::optional<std::int64_t>> attempts[] = {
+      {" 2 ", 2}, {"0", 1}, {"7", 5}, {std::string(21, '9'), 5}, {"000000000000000000004", 4},
+      {"-1", std::nullopt}, {"+2", std::nullopt}, {"2.0", std::nullopt}, {"\u00B2", std::nullopt}, {"", std::nullopt}};
+  for (const auto& [text, value] : attempts) EXPECT_EQ(sm::parse_attempts(text), value) << "'" << text << "'";
+}
+
+// A settings file that could not be written is told in the catalogue's words, never the system's.
+TEST(SettingsModel, AFailedSettingsWriteIsAKeyedMessage) {
+  core::i18n::set_language("es");
+  const std::filesystem::path file = "/data/Pelantro/config.json";
+  const std::system_error full(ENOSPC, std::generic_category(), "No space left on device");
+  EXPECT_EQ(sm::store_failed(full, file),
+            t("error.write.disk_full", {{"file", "config.json"}, {"folder", "/data/Pelantro"}}));
+  const std::filesystem::filesystem_error folder("cannot read the settings file", file,
+                                                 std::error_code(EISDIR, std::generic_category()));
+  const std::runtime_error other("bad things");
+  for (const std::exception* error : {static_cast<const std::exception*>(&folder), static_cast<const std::exception*>(&other)})
+    EXPECT_EQ(sm::store_failed(*error, file), t("settings.save_failed", {{"path", file.string()}})) << error->what();
+  EXPECT_EQ(sm::store_failed(full, std::nullopt), t("settings.save_failed", {{"path", ""}}));
+  EXPECT_EQ(t("settings.save_failed", {{"path", "x"}}).find("settings could not"), std::string::npos) << "in Spanish";
+  core::i18n::set_language("en");
+}
+
+TEST(SettingsModel, NumberAndSizeTexts) {
+  EXPECT_EQ(sm::group3(50000), "50,000");
+  EXPECT_EQ(sm::group3(1500000), "1,500,000");
+  EXPECT_EQ(sm::group3(300000), "300,000");
+  EXPECT_EQ(sm::group3(999), "999");
+  EXPECT_EQ(sm::group3(1000), "1,000");
+  const std::pair<std::uintmax_t, std::int64_t> sizes[] = {{0, 1},    {500, 1},  {1536, 2},
+                                                           {2560, 2}, {3584, 4}, {1048576, 1024}};
+  for (const auto& [bytes, kb] : sizes) EXPECT_EQ(sm::size_kb(bytes), kb) << bytes;
+
+  core::i18n::reset_for_tests();
+  EXPECT_EQ(sm::mode_tooltip("thorough"),
+            t("settings.solver.iterations_tip", {{"count", t("format.thousands", {{"value", "1,500,000"}})}}));
+  EXPECT_NE(sm::mode_tooltip("fast").find("50,000"), std::string::npos);
+  EXPECT_EQ(sm::mode_of("thorough"), "exhaustive");
+  EXPECT_EQ(sm::sensitivity_of("exhaustive"), "thorough");
+  EXPECT_EQ(sm::sensitivity_of("fast"), "fast");
+}
+
+TEST(SettingsModel, SaveValuesInOrderAndOnlyAChangedLanguage) {
+  auto v = sm::save_values("thorough", "  /tmp/x  ", "4000", std::string("en"), "en");
+  EXPECT_EQ(v.dump(), R"({"solver_mode":"exhaustive","export_folder":"/tmp/x","solver_timeout_s":3600})");
+  v = sm::save_values("fast", " ", "1.5", std::string("es"), "en");
+  EXPECT_EQ(v.dump(), R"({"solver_mode":"fast","export_folder":"","language":"es"})");
+  v = sm::save_values("normal", "", "90", std::nullopt, "en");
+  EXPECT_FALSE(v.contains("language"));
+  EXPECT_EQ(sm::changed_language(std::string("es"), "en"), "es");
+  EXPECT_EQ(sm::changed_language(std::string("en"), "en"), std::nullopt);
+  EXPECT_EQ(sm::changed_language(std::nullopt, "en"), std::nullopt);
+}
+
+class OnProject : public ::testing::Test {
+ protected:
+  void SetUp() override { core::i18n::reset_for_tests(); }
+  void TearDown() override { core::i18n::reset_for_tests(); }
+  void open(std::optional<std::int64_t> attempts) {
+    project_fixture::Variant v;
+    if (attempts)
+      v.tweak = [attempts](workbook_fixture::Book& b) { b.setting("solver_attempts", workbook_fixture::I(*attempts)); };
+    project.open(project_fixture::write_school(dir.path() / "Plan.pelantro.xlsx", v));
+  }
+
+  TempDir dir;
+  ScopedEnv data{"PELANTRO_DATA_DIR", (dir.path() / "data").string()};
+  ScopedEnv home{"HOME", (dir.path() / "home").string()};
+  pj::Project project;
+};
+
+TEST_F(OnProject, AttemptsShownAndEdited) {
+  EXPECT_EQ(sm::attempts(nullptr), (sm::Attempts{3, false}));
+  EXPECT_EQ(sm::attempts(&project), (sm::Attempts{3, false}));  // nothing open
+  open(4);
+  EXPECT_EQ(sm::attempts(&project), (sm::Attempts{4, true}));
+  // The value shown, or a text that does not read, makes no edit.
+  for (const char* text : {"4", " 4 ", "", "-1", "two"}) EXPECT_FALSE(sm::attempts_edit(&project, text, 4)) << text;
+  const auto edits = sm::attempts_edit(&project, "2", 4);
+  ASSERT_TRUE(edits);
+  ASSERT_TRUE(project.apply_data_edit(*edits));
+  EXPECT_EQ(core::solver::attempts_of(*project.data()), 2);
+  EXPECT_TRUE(project.dirty());
+  ASSERT_TRUE(project.undo_data());
+  EXPECT_EQ(core::solver::attempts_of(*project.data()), 4);
+
+  // During a run the workbook's value is shown, and nothing is edited.
+  project.begin_solve();
+  EXPECT_EQ(sm::attempts(&project), (sm::Attempts{4, false}));
+  EXPECT_FALSE(sm::attempts_edit(&project, "2", 4));
+  project.end_solve();
+}
+
+TEST_F(OnProject, AStoredValueOutOfRangeIsShownInRangeAndAnUntouchedSaveWritesNothing) {
+  open(9);
+  const sm::Attempts shown = sm::attempts(&project);
+  EXPECT_GE(shown.shown, 1);
+  EXPECT_LE(shown.shown, core::MAX_SOLVER_ATTEMPTS);
+  EXPECT_FALSE(sm::attempts_edit(&project, std::to_string(shown.shown), shown.shown));
+}
+
+TEST_F(OnProject, PeriodRowsAndDays) {
+  open(std::nullopt);
+  const auto rows = sm::period_rows(*project.data());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::array<std::string, 5>{"1", "Period 1", "08:00", "08:45", t("settings.periods.kind_lesson")}));
+  core::SchoolConfig config;
+  config.school_days = {"mon", "wed", "fri"};
+  const std::string sep = t("settings.periods.day_separator");
+  EXPECT_EQ(sm::days_text(config), t("day.mon") + sep + t("day.wed") + sep + t("day.fri"));
+  EXPECT_EQ(sm::backups_filter(&project), "Plan");
+  EXPECT_EQ(sm::backups_filter(nullptr), std::nullopt);
+}
+
+TEST(SettingsModel, BackupRows) {
+  core::i18n::reset_for_tests();
+  core::backups::Backup b;
+  b.path = "/b/Plan_20250301_090530.xlsx";
+  b.workbook = "Plan";
+  b.when = std::chrono::local_days(std::chrono::year(2025) / 3 / 1) + std::chrono::hours(9) + std::chrono::minutes(5) +
+           std::chrono::seconds(30);
+  b.size = 1536;
+  const auto rows = sm::backup_rows({b});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].path, b.path);
+  EXPECT_EQ(rows[0].cells, (std::array<std::string, 4>{"Plan", "2025-03-01", "09:05", t("settings.backups.backup_kb", {{"size", 2}})}));
+}
+
+}  // namespace settings_logic_test

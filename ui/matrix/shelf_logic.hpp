@@ -1,0 +1,104 @@
+#pragma once
+// The shelf of unplaced blocks without its widgets: the items it shows, their cause texts, the
+// filters and the search, the filter choices and the layout of its chips. Display-free.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/school/models.hpp"
+#include "core/solver/solver.hpp"
+#include "core/solver/timetable_view.hpp"
+#include "ui/widgets/choice_logic.hpp"
+
+namespace ui::matrix::shelf_logic {
+
+inline constexpr std::string_view ALL = "*";  // the filter value that lets every item through
+inline constexpr int CHIP_WIDTH = 190;        // requested chip width, design pixels
+inline constexpr std::size_t MAX_FILTER_CHARS = 16;
+inline constexpr std::size_t MAX_CHIPS = 60;
+
+// One unplaced block as the shelf shows it.
+struct ShelfItem {
+  std::string block_id;
+  std::string section_id;
+  std::string subject_id;
+  std::string subject_name;
+  std::optional<std::string> color;
+  std::string teacher_id;
+  std::string teacher_name;
+  std::string teacher_abbreviation;
+  std::int64_t duration;
+  std::int64_t targets = 0;
+  std::vector<core::solver::Cause> causes{};
+  std::string section_label{};
+  bool operator==(const ShelfItem&) const = default;
+};
+
+// One item per entry whose block, lesson, subject and teacher are known, in entry order; blocks of
+// lessons without a known teacher ("*" included) are left out.
+std::vector<ShelfItem> shelf_items(const core::SchoolData& data,
+                                   const std::vector<core::timetable_view::ShelfEntry>& entries);
+
+// The chip's tooltip: one line per cause, then in how many slots the block could go now.
+std::string cause_text(const ShelfItem& item);
+
+// The section label, or the section id when the label is empty.
+std::string section_text(const ShelfItem& item);
+
+// The three filter values (ALL or an id) and the search text as typed.
+struct Filters {
+  std::string grade = std::string(ALL);
+  std::string subject = std::string(ALL);
+  std::string teacher = std::string(ALL);
+  std::string search{};
+};
+
+// The items that pass the filters and whose section id, section label, subject and teacher names
+// hold the trimmed search text, all compared case-folded; in held order.
+std::vector<ShelfItem> visible_items(const std::vector<ShelfItem>& items, const Filters& filters);
+
+// The choices of the three filters without their ALL entry: classes by (id, label), subjects and
+// teachers by name (equal names in the order first met), each pair once.
+struct FilterOptions {
+  widgets::ChoiceOptions grades;
+  widgets::ChoiceOptions subjects;
+  widgets::ChoiceOptions teachers;
+};
+FilterOptions filter_options(const std::vector<ShelfItem>& items);
+
+// The width of a filter box in average characters (the width of "0" as `measure` gives it): as wide
+// as its widest label, at most MAX_FILTER_CHARS (a longer label is cut with an ellipsis).
+int filter_width(const widgets::ChoiceOptions& options, const std::function<int(std::string_view)>& measure);
+
+// The chip's two lines.
+std::string chip_title(const ShelfItem& item);
+std::string chip_detail(const ShelfItem& item);
+
+// What the chip strip shows: a message (no visible items), or up to MAX_CHIPS chips filling each
+// column from top to bottom, and a note counting the visible items beyond them.
+struct ChipCell {
+  std::size_t item;  // index among the visible items
+  int row;
+  int column;
+  bool operator==(const ChipCell&) const = default;
+};
+struct RenderPlan {
+  std::optional<std::string> message_key{};
+  std::vector<ChipCell> chips{};
+  std::size_t hidden = 0;  // visible items without a chip; the note shows when above 0
+  int note_column = 0;     // the note's column, spanning every row
+};
+// `rows` below 1 counts as 1.
+RenderPlan render_plan(std::size_t held, std::size_t visible, bool unknown, int rows);
+
+// The number of chip rows actually used for a requested count.
+int clamp_rows(int rows);
+
+// Horizontal scroll units for a wheel delta: up (positive) towards the start, a notch per 120.
+int wheel_steps(int delta);
+
+}  // namespace ui::matrix::shelf_logic

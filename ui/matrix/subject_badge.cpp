@@ -1,0 +1,156 @@
+#include "ui/matrix/subject_badge.hpp"
+
+#include "core/i18n/i18n.hpp"
+#include "ui/look/colors.hpp"
+#include "ui/look/theme.hpp"
+
+namespace ui::matrix::subject_badge {
+
+using theme::px;
+using theme::TOKENS;
+
+BadgePainter::BadgePainter(tk::Canvas canvas, int radius) : canvas_(std::move(canvas)), batch_(canvas_), radius_(radius) {}
+
+void BadgePainter::load_fonts() {
+  if (!main_font_.empty()) return;
+  for (const char* role : {"badge", "badge_small"}) {
+    const tk::Font font = theme::font(role);
+    loaded_fonts_.push_back(font.load());
+    (main_font_.empty() ? main_font_ : small_font_) = font.name();
+  }
+}
+
+const std::string& BadgePainter::text_color(const std::string& background) {
+  auto it = text_colors_.find(background);
+  if (it == text_colors_.end()) it = text_colors_.emplace(background, colors::text_color_for(background)).first;
+  return it->second;
+}
+
+template <class F>
+const tk::Photo& BadgePainter::image(const Key& key, F factory) {
+  auto it = images_.find(key);
+  if (it != images_.end()) return it->second;
+  const core::image::Rgba picture = factory();
+  return images_.emplace(key, tk::Photo::from_rgba(canvas_.interp(), picture)).first->second;
+}
+
+std::string BadgePainter::fit(const std::string& text, const std::string& shorter, int room, std::string_view role) {
+  const tk::Font font = theme::font(role);
+  return subject_badge::fit(
+      text, shorter, room, [&font](std::string_view s) { return font.measure(s); },
+      [] { return core::i18n::t("format.ellipsis"); });
+}
+
+const std::string& BadgePainter::fitted(const std::string& text, const std::string& shorter, int room,
+                                        std::string_view role) {
+  const auto key = std::make_tuple(std::string(role), text, shorter, room);
+  auto it = fitted_.find(key);
+  if (it == fitted_.end()) it = fitted_.emplace(key, fit(text, shorter, room, role)).first;
+  return it->second;
+}
+
+void BadgePainter::draw_hatch(const Box& box, const std::vector<tk::Tag>& tags) {
+  const int w = box.width(), h = box.height();
+  const tk::Photo& photo = image(Key{"hatch", w, h, "", std::nullopt}, [w, h] {
+    const std::string background = TOKENS.surface_alt;
+    return flatten(render_hatch(w, h, background, colors::blend(background, TOKENS.text_muted, 0.45), px(7)),
+                   background);
+  });
+  batch_.item("image").at(box.x0).at(box.y0).option("-anchor", "nw").option("-image", photo.name()).tags(tags).create();
+}
+
+namespace {
+
+// The chip's text sizes: the lock's size, the inset of the texts and the lock's room on the first line.
+constexpr int LOCK_SIZE = 14;
+constexpr int TEXT_INSET = 3;
+
+}  // namespace
+
+BadgePainter::Texts BadgePainter::texts(const Box& box, const Badge& badge, const BadgeLook& look) {
+  const int w = box.width();
+  const int inset = px(TEXT_INSET);
+  const int lock_room = badge.pinned ? px(LOCK_SIZE) - px(1) : 0;
+  if (!look.split)
+    return {&fitted(badge.text, "", w - 2 * inset - lock_room, "badge"),
+            &fitted(badge.secondary, badge.secondary_short, w - 2 * inset, "badge_small")};
+  // The two halves share the chip along its diagonal: each text keeps to its own side.
+  const int room = w - px(5) - w / 3;
+  return {&fitted(badge.text, "", room - lock_room, "badge"), &fitted(*badge.split_text, "", room, "badge")};
+}
+
+const tk::Photo& BadgePainter::chip_image(const Box& box, const BadgeLook& look, bool* made) {
+  const int w = box.width(), h = box.height();
+  return image(Key{"badge", w, h, look.color, look.second}, [&] {
+    if (made) *made = true;
+    return flatten(render_badge(w, h, look.color, radius_, look.second), TOKENS.surface);
+  });
+}
+
+const tk::Photo& BadgePainter::lock_image(bool* made) {
+  const int size = px(LOCK_SIZE);
+  return image(Key{"lock", size, size, "", std::nullopt}, [size, made] {
+    if (made) *made = true;
+    return render_lock(size, colors::WHITE, colors::blend(TOKENS.bg, colors::WHITE, 0.08));
+  });
+}
+
+bool BadgePainter::prepare(const Box& box, const Badge& badge) {
+  bool made = false;
+  const BadgeLook look = badge_look(badge.color, badge.split_text, badge.split_color);
+  chip_image(box, look, &made);
+  if (badge.pinned) lock_image(&made);
+  texts(box, badge, look);
+  return made;
+}
+
+void BadgePainter::draw_badge(const Box& box, const Badge& badge) {
+  const int w = box.width(), h = box.height();
+  const BadgeLook look = badge_look(badge.color, badge.split_text, badge.split_color);
+  const tk::Photo& chip = chip_image(box, look);
+  load_fonts();
+  const std::string fill = text_color(look.color);
+  batch_.item("image").at(box.x0).at(box.y0).option("-anchor", "nw").option("-image", chip.name());
+  batch_.tags(badge.shape_tags).create();
+  // Texts stay inside the chip, cut with an ellipsis when too long; the pin lock reaches into the
+  // top-right corner, so the first line keeps clear of it.
+  const Texts shown = texts(box, badge, look);
+  const int inset = px(TEXT_INSET);
+  const int lock_room = badge.pinned ? px(LOCK_SIZE) - px(1) : 0;
+  if (!look.split) {
+    const double cx = (box.x0 + box.x1) / 2.0;
+    const int room = w - 2 * inset - lock_room;
+    const double main_x = box.x0 + inset + room / 2.0;
+    batch_.item("text").at(main_x).at(box.y0 + 0.34 * h).option("-font", main_font_).option("-fill", fill);
+    batch_.option("-text", *shown.main).tags(badge.text_tags).create();
+    batch_.item("text").at(cx).at(box.y0 + 0.7 * h).option("-font", small_font_).option("-fill", fill);
+    batch_.option("-text", *shown.second).tags(badge.text_tags).create();
+  } else {
+    batch_.item("text").at(box.x0 + px(5)).at(box.y0 + px(5)).option("-anchor", "nw").option("-font", main_font_);
+    batch_.option("-fill", fill).option("-text", *shown.main);
+    batch_.tags(badge.text_tags).create();
+    batch_.item("text").at(box.x1 - px(5)).at(box.y1 - px(5)).option("-anchor", "se").option("-font", main_font_);
+    batch_.option("-fill", text_color(*look.second)).option("-text", *shown.second);
+    batch_.tags(badge.text_tags).create();
+  }
+  if (badge.pinned) {
+    const tk::Photo& lock = lock_image();
+    batch_.item("image").at(box.x1 + px(1)).at(box.y0 - px(1)).option("-anchor", "ne").option("-image", lock.name());
+    batch_.tags(badge.overlay_tags).create();
+  }
+}
+
+std::size_t BadgePainter::drop_unused() {
+  std::size_t dropped = 0;
+  for (auto it = images_.begin(); it != images_.end();) {
+    if (!canvas_.interp().call({"image", "inuse", it->second.name()}).to_bool()) {
+      it = images_.erase(it);
+      ++dropped;
+    } else {
+      ++it;
+    }
+  }
+  return dropped;
+}
+
+}  // namespace ui::matrix::subject_badge

@@ -1,0 +1,213 @@
+// The catalog screen's edit path and the commands of its inspector form: field commits with their
+// live checks and hints, reverting a field, and changing an entity's identifier everywhere.
+#include <chrono>
+
+#include "core/base/text.hpp"
+#include "core/catalog/catalog_edits.hpp"
+#include "core/catalog/catalog_rules.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/school/excel_schema.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "ui/views/catalog/catalog_base.hpp"
+#include "ui/views/catalog/catalog_commands_logic.hpp"
+#include "ui/views/catalog/rename_id.hpp"
+#include "ui/widgets/inputs.hpp"
+#include "ui/widgets/message.hpp"
+
+namespace ui::views {
+
+namespace pj = core::project;
+namespace cc = catalog_commands;
+namespace ci = catalog_inspector;
+namespace edits = core::catalog_edits;
+using core::i18n::t;
+
+namespace {
+
+bool typed_kind(std::string_view kind) { return kind == catalog::TEXT || kind == catalog::INTEGER; }
+
+bool colour_kind(std::string_view kind) {
+  for (std::string_view k : catalog::COLOR_KINDS)
+    if (k == kind) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---- the edit path ------------------------------------------------------------------------------
+
+bool CatalogView::_apply(std::vector<pj::RawEdit> edits, std::optional<std::pair<std::string, std::string>> renamed_room,
+                         std::set<std::string> late) {
+  if (edits.empty()) return false;
+  const auto start = std::chrono::steady_clock::now();
+  const auto stop = [&] {
+    last_edit_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  bool applied = false;
+  try {
+    applied = _project.apply_data_edit(std::move(edits), std::move(renamed_room), std::move(late));
+  } catch (const pj::WorkbookChangedError&) {
+    stop();
+    // The file question decides what happens to the file; the edit itself is not applied.
+    _host.changed_outside();
+    return false;
+  }
+  stop();
+  if (applied) _host.after_data_edit();
+  return applied;
+}
+
+// ---- field commits ------------------------------------------------------------------------------
+
+bool CatalogView::commit(const Field& field, std::optional<std::string> value) {
+  if (_loading || _busy) return false;
+  const std::optional<Entity> entity = selected();
+  if (!entity || block_code() != ci::Block::None) return false;
+  ci::ScopedFlag busy(_busy);
+  return _commit(*entity, field, std::move(value));
+}
+
+void CatalogView::_commit_typed() {
+  for (const Field& field : s_.FIELDS)
+    if (typed_kind(field.kind)) commit(field, std::nullopt);
+}
+
+bool CatalogView::_commit(const Entity& entity, const Field& field, std::optional<std::string> value) {
+  cc::CommitInput in{.sheet = s_.SHEET, .field = &field, .stored = value_of(entity, field.column)};
+  if (typed_kind(field.kind)) {
+    in.problem = _live_check(field);
+    in.typed = _vars.at(field.column).get();
+  } else if (colour_kind(field.kind)) {
+    in.picked = std::move(value);
+  } else {
+    in.picked = _widgets.at(field.column).choice->value();
+  }
+  const cc::CommitDecision decision = cc::decide_commit(in);
+  const std::string id = catalog::entity_id(entity);
+  switch (decision.kind) {
+    case cc::CommitKind::Refuse:
+    case cc::CommitKind::NoChange:
+      return false;
+    case cc::CommitKind::Rename:
+      return rename(id, decision.text);
+    case cc::CommitKind::Set:
+      break;
+  }
+  return _apply(edits::set_field(*_project.result(), s_.SHEET, id, field.column, decision.value, _project.aliases()));
+}
+
+std::vector<std::string> CatalogView::_others(const Field& field) const {
+  const auto* result = _project.result();
+  return cc::others(s_.SHEET, field.column, selected_id, result ? edits::ids(*result, s_.SHEET) : std::vector<std::string>{},
+                    entities());
+}
+
+std::optional<core::catalog_rules::Problem> CatalogView::_live_check(const Field& field) {
+  if (!typed_kind(field.kind)) return std::nullopt;
+  std::optional<core::catalog_rules::Problem> problem =
+      core::catalog_rules::check(s_.SHEET, field.column, _vars.at(field.column).get(), _others(field));
+  _show_hint(field, problem);
+  return problem;
+}
+
+void CatalogView::_show_hint(const Field& field, const std::optional<core::catalog_rules::Problem>& problem) {
+  const tk::Widget& label = _hints.at(field.column);
+  std::pair<std::string, std::string> standing;
+  if (!problem) {
+    const std::optional<Entity> entity = selected();
+    standing = field_hint(field, entity ? &*entity : nullptr);
+  }
+  const cc::Hint hint = cc::hint_of(problem, standing);
+  label.configure({{"-text", hint.text}, {"-fg", hint.color}});
+  if (hint.text.empty())
+    label.pack_forget();
+  else
+    label.pack({.side = tk::Side::Top, .anchor = "w"});
+}
+
+void CatalogView::_revert(const Field& field) {
+  const std::optional<Entity> entity = selected();
+  if (!entity || !typed_kind(field.kind)) return;
+  _vars.at(field.column).set(ci::value_text(value_of(*entity, field.column)));
+  _live_check(field);
+}
+
+std::string CatalogView::field_text(const std::string& column) {
+  auto it = _vars.find(column);
+  return it == _vars.end() ? std::string() : it->second.get();
+}
+
+// ---- identifier change --------------------------------------------------------------------------
+
+std::string CatalogView::id_problem(const std::string& text) {
+  const auto* result = _project.result();
+  return cc::id_problem(s_.SHEET, text, result ? edits::ids(*result, s_.SHEET) : std::vector<std::string>{},
+                        selected_id);
+}
+
+bool CatalogView::change_id() {
+  const std::optional<Entity> entity = selected();
+  if (!entity || block_code() != ci::Block::None) return false;
+  _commit_typed();
+  const std::optional<std::string> answer = views::rename_id::ask(
+      frame_.toplevel(), catalog::entity_id(*entity), [this](const std::string& id) { return id_problem(id); });
+  if (!answer || answer->empty()) return false;
+  return set_id(*answer);
+}
+
+bool CatalogView::set_id(const std::string& proposed) {
+  const std::optional<Entity> entity = selected();
+  const std::string id = core::text::strip(proposed);
+  if (!entity || block_code() != ci::Block::None || id.empty() || id == catalog::entity_id(*entity) ||
+      !id_problem(id).empty())
+    return false;
+  return rename(catalog::entity_id(*entity), id);
+}
+
+bool CatalogView::rename(const std::string& old_id, const std::string& new_id) {
+  if (!_project.result()) return false;
+  const std::vector<edits::Reference> found = edits::references(*_project.result(), s_.SHEET, old_id);
+  if (!found.empty()) {
+    const core::excel_io::LoadResult& result = *_project.result();
+    const auto counts = edits::reference_counts(found);
+    core::OrderedMap<std::string, std::string> titles;
+    for (const auto& [sheet, count] : counts)
+      if (const auto* source = result.source.sheets.find(sheet)) titles.insert_or_assign(sheet, source->title);
+    std::string message;
+    for (const std::string& line : cc::rename_lines(old_id, new_id, counts, titles))
+      message += (message.empty() ? "" : "\n") + line;
+    const std::optional<std::string> answer = widgets::message::ask(
+        frame_.toplevel(), t("catalog.rename.title"), message,
+        {{"cancel", t("dialog.cancel"), "secondary"}, {"rename", t("catalog.rename.confirm"), "primary"}}, "rename");
+    if (answer != "rename") {
+      _load_inspector();
+      return false;
+    }
+    // The question ran events, a field's commit among them: the change is made on the workbook
+    // as it is now, never on the one read before the question.
+    if (!_project.result()) return false;
+  }
+  std::vector<pj::RawEdit> changes = edits::rename_id(*_project.result(), s_.SHEET, old_id, new_id, _project.aliases());
+  if (changes.empty()) return false;
+  std::optional<std::pair<std::string, std::string>> room;
+  if (s_.SHEET == edits::ROOMS) room = std::pair{old_id, new_id};
+  // The same entity under its new id: the grid keeps what was made on its week.
+  const std::optional<std::string> owner = _week_owner;
+  if (_week_owner == old_id) _week_owner = new_id;
+  selected_id = new_id;
+  bool applied = false;
+  try {
+    applied = _apply(std::move(changes), std::move(room));
+  } catch (...) {
+    selected_id = old_id;
+    _week_owner = owner;
+    throw;
+  }
+  if (!applied) {
+    selected_id = old_id;
+    _week_owner = owner;
+  }
+  return applied;
+}
+
+}  // namespace ui::views

@@ -1,0 +1,132 @@
+#pragma once
+// The GUI side of exports and printing: says whether output can be made now and why not, proposes
+// the export folder, starts an export (stamped with the time, planned around the open workbook,
+// with questions about an incomplete timetable and about files it would replace) on one export
+// worker, polls the worker's events on the GUI thread with a timer and hands them to its
+// listeners, records the finished run in the project and tells the user; prints one PDF of the
+// chosen timetables and opens it; opens the folder of the last export.
+//
+// It holds no widgets: the main window hands it the root's timer, the message dialogs, its toast,
+// the project's workbook path and the clock through `ExportHost`, so the whole logic runs without
+// a display. It joins the worker's thread once the closing event is read; its destructor cancels
+// a run still going and waits for it a bounded time.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/exporter/packages.hpp"
+#include "core/exporter/worker.hpp"
+#include "core/i18n/date_format.hpp"
+#include "core/project/project.hpp"
+
+namespace ui::views::export_controller {
+
+using core::exporter::packages::ExportEvent;
+using core::exporter::packages::ExportOptions;
+
+inline constexpr int POLL_MS = 50;
+inline constexpr std::size_t EVENTS_PER_TICK = 40;
+// How long closing the program waits for a running export to stop.
+inline constexpr double SHUTDOWN_S = 5.0;
+
+struct Button {
+  std::string answer;
+  std::string label;
+  std::string style;
+};
+
+// What the controller needs from the main window.
+struct ExportHost {
+  // Runs the callable once after so many milliseconds on the GUI thread (the root's `after`).
+  std::function<void(int ms, std::function<void()>)> after;
+  // The message dialogs over the root: the answer of the button pressed, nothing when closed.
+  std::function<std::optional<std::string>(const std::string& title, const std::string& message,
+                                           const std::vector<Button>& buttons,
+                                           const std::optional<std::string>& default_answer)>
+      ask;
+  std::function<void(const std::string& title, const std::string& message, const std::string& button)> inform;
+  // The main window's toast: a text at a level ("OK", "WARN", ...).
+  std::function<void(const std::string& text, const std::string& level)> toast;
+  // The workbook path as files are named after it (a demo's cleaned name); default: the project's path.
+  std::function<std::optional<std::filesystem::path>()> workbook_path{};
+  // The current local date and time; default: the system clock.
+  std::function<core::date_format::DateTime()> now{};
+};
+
+// How long the desktop's opener may run before the path counts as handed over: an opener that
+// stays with the program it started has taken the path.
+inline constexpr double OPENER_GRACE_S = 10.0;
+// How often the opener's child is looked at, and for how long it is collected at most.
+inline constexpr int OPENER_REAP_MS = 250;
+inline constexpr double OPENER_REAP_S = 60.0;
+
+// Called once with whether the opener took the path (false: it ended with a failure).
+using Opened = std::function<void(bool)>;
+// Hands a file or folder to the desktop's default program and later reports through `done`;
+// throws std::system_error when it cannot start at all.
+using Opener = std::function<void(const std::filesystem::path&, Opened done)>;
+
+class ExportController {
+ public:
+  ExportController(core::project::Project& project, ExportHost host);
+  // Cancels a running export and waits up to SHUTDOWN_S for its thread.
+  ~ExportController();
+  ExportController(const ExportController&) = delete;
+  ExportController& operator=(const ExportController&) = delete;
+
+  bool running() const { return worker_ != nullptr; }
+  // The translated reason why no output can be made now; "" when it can.
+  std::string blocked_reason() const;
+  // The stored export folder when it is an absolute path, else the default folder of the workbook.
+  std::filesystem::path folder() const;
+  // Plans and starts an export; true when a worker was started. `built`, when given, are the
+  // sheets of the school and timetable in force as build_all makes them for the workbook's folder:
+  // the plan then names its files from them instead of building every sheet again.
+  bool start(const ExportOptions& options, bool summarized = false,
+             const core::exporter::packages::KindSheets* built = nullptr);
+  void stop();
+  // Writes one print PDF and hands it to the viewer; the number of sheets in it, 0 when nothing was
+  // written or the viewer could not start. Once the viewer took the file the toast says so and
+  // `on_printed` hears the count; when it failed, the error names the file to open by hand.
+  int print_now(const ExportOptions& options,
+                const std::optional<std::pair<std::string, std::string>>& shown = std::nullopt);
+  // Hands the folder of the last export to the opener; false when there is none or the opener could
+  // not start. A failing opener is reported with the folder's path.
+  bool open_folder();
+  // Cancels a running export and waits up to `timeout_s` for its thread; true when none runs.
+  bool shutdown(double timeout_s = SHUTDOWN_S);
+
+  // One tick of the poll timer (the timer calls it; tests may too).
+  void _poll();
+
+  std::optional<std::filesystem::path> last_folder{};
+  std::optional<std::filesystem::path> last_print{};
+  std::vector<std::function<void(const ExportEvent&)>> on_event{};
+  std::vector<std::function<void()>> on_state{};
+  std::vector<std::function<void(int sheets)>> on_printed{};
+  Opener opener;
+  Opener viewer;
+  // The body of the export runs; tests replace it (default: the export run itself).
+  core::exporter::worker::ExportWorker::Runner runner{};
+
+ private:
+  void _notify_state();
+  void schedule_poll();
+  core::date_format::DateTime now() const;
+  std::optional<std::filesystem::path> workbook_path() const;
+  std::optional<std::filesystem::path> base_dir() const;
+
+  core::project::Project& project_;
+  ExportHost host_;
+  std::unique_ptr<core::exporter::worker::ExportWorker> worker_;
+  // Timer callbacks hold it weakly and do nothing once the controller is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace ui::views::export_controller

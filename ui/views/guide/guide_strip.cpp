@@ -1,0 +1,242 @@
+#include "ui/views/guide/guide_strip.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/i18n/i18n.hpp"
+#include "ui/look/icons.hpp"
+#include "ui/look/tavi.hpp"
+#include "ui/look/theme.hpp"
+#include "ui/look/theme_layer.hpp"
+
+namespace ui::views {
+
+namespace gs = guide_strip;
+using core::i18n::t;
+using theme::px;
+using theme::TOKENS;
+
+GuideStrip::GuideStrip(const tk::Widget& parent, Callbacks callbacks) : callbacks_(std::move(callbacks)) {
+  gs::require_complete(callbacks_);
+  const std::string bg = TOKENS.guide();
+  frame_ = tk::Widget::create(parent, "frame", {{"-bg", bg},
+                                                {"-highlightthickness", 1},  // the outline never scales
+                                                {"-highlightbackground", TOKENS.teal},
+                                                {"-highlightcolor", TOKENS.teal},
+                                                {"-padx", px(10)},
+                                                {"-pady", px(4)}});
+  const auto open = [this](const tk::Event&) { open_from_line(); };
+  tavi_label = tk::Widget::create(frame_, "label", {{"-bg", bg}, {"-bd", 0}, {"-cursor", "hand2"}});
+  tavi_label.bind("<Button-1>", open);
+  text_column = tk::Widget::create(frame_, "frame", {{"-bg", bg}});
+  buttons = tk::Widget::create(frame_, "frame", {{"-bg", bg}});
+  head = tk::Widget::create(text_column, "frame", {{"-bg", bg}});
+  counter_label = theme::make_label(head, {.role = "small_bold", .color = TOKENS.teal, .bg = bg});
+  counter_label.pack({.side = tk::Side::Left});
+  name_label = theme::make_label(head, {.role = "body_bold", .bg = bg});
+  name_label.pack({.side = tk::Side::Left, .padx = {px(8), px(12)}});
+  dots = tk::Canvas::create(head, {{"-bg", bg},
+                                   {"-bd", 0},
+                                   {"-highlightthickness", 0},
+                                   {"-height", px(gs::DOT_CURRENT + 2)},
+                                   {"-width", 1}});
+  dots.pack({.side = tk::Side::Left});
+  dot_tip_ = std::make_unique<widgets::Tooltip>(dots, widgets::TOOLTIP_QUICK_MS);
+  dots.bind("<Button-1>", [this](const tk::Event& e) { on_dot_click(e); });
+  dots.bind("<Motion>", [this](const tk::Event& e) { on_dot_motion(e); });
+  dots.bind("<Leave>", [this](const tk::Event&) { leave_dots(); }, tk::Bind::Add);
+
+  text_label = theme::make_label(text_column, {.role = "body", .bg = bg}, {{"-anchor", "w"}, {"-justify", "left"}});
+  missing_row = tk::Widget::create(text_column, "frame", {{"-bg", bg}});
+  missing_icon = tk::Widget::create(missing_row, "label", {{"-bg", bg}, {"-bd", 0}});
+  missing_icon.pack({.side = tk::Side::Left, .padx = {0, px(4)}});
+  missing_label = theme::make_label(missing_row, {.role = "small_bold", .color = TOKENS.warning, .bg = bg},
+                                    {{"-anchor", "w"}, {"-justify", "left"}});
+  missing_label.pack({.side = tk::Side::Left, .fill = tk::Fill::X});
+  line_label = theme::make_label(text_column, {.role = "body", .bg = bg}, {{"-anchor", "w"}, {"-cursor", "hand2"}});
+  line_label.bind("<Button-1>", open);
+  line_missing = theme::make_label(text_column, {.role = "small_bold", .color = TOKENS.warning, .bg = bg},
+                                   {{"-anchor", "w"}, {"-cursor", "hand2"}});
+  line_missing.bind("<Button-1>", open);
+
+  step_buttons = tk::Widget::create(buttons, "frame", {{"-bg", bg}});
+  step_buttons.pack({.side = tk::Side::Left});
+  back_button = theme_layer::themed(buttons, "ttk::button", "secondary-outline");
+  back_button.set_command(callbacks_.back);
+  next_button = theme_layer::themed(buttons, "ttk::button", "info");
+  next_button.set_command(callbacks_.next);
+  exit_button = theme_layer::themed(buttons, "ttk::button", "secondary-outline");
+  exit_button.set_command(callbacks_.exit);
+  fold_button = theme_layer::themed(buttons, "ttk::button", "secondary-outline");
+  fold_button.set_command([this] { callbacks_.fold(!folded_); });
+  for (const tk::Widget* b : {&back_button, &next_button, &exit_button, &fold_button}) {
+    theme::make_compact(*b, {8, 3});
+    b->pack({.side = tk::Side::Left, .padx = {px(6), 0}});
+  }
+  next_tip_ = widgets::attach(next_button, [this] { return view_ ? view_->next_tip : std::string(); });
+  widgets::attach(fold_button, [this] { return t(gs::fold_tip_key(folded_)); }, widgets::TOOLTIP_QUICK_MS);
+  text_column.bind("<Configure>", [this](const tk::Event&) { wrap(); }, tk::Bind::Add);
+}
+
+const tk::Widget& GuideStrip::button(std::string_view name) const {
+  if (name == gs::STEP_BUTTONS) return step_buttons;
+  if (name == gs::BACK) return back_button;
+  if (name == gs::NEXT) return next_button;
+  if (name == gs::EXIT) return exit_button;
+  if (name == gs::FOLD) return fold_button;
+  throw std::logic_error("no guide strip button " + std::string(name));
+}
+
+const tk::Widget& GuideStrip::row(std::string_view name) const {
+  if (name == gs::ROW_HEAD) return head;
+  if (name == gs::ROW_TEXT) return text_label;
+  if (name == gs::ROW_EXTRA) return missing_row;
+  if (name == gs::ROW_LINE) return line_label;
+  if (name == gs::ROW_LINE_MISSING) return line_missing;
+  throw std::logic_error("no guide strip row " + std::string(name));
+}
+
+void GuideStrip::show(const StripView& view, bool folded) {
+  view_ = view;
+  folded_ = folded;
+  const gs::ShowPlan plan = gs::plan_show(view, folded);
+
+  // The mascot leftmost, the buttons rightmost, the text column between them.
+  tavi_photo_ = tavi::image(plan.pose, plan.mascot_height, tavi::TOP);
+  tavi_label.configure("-image", tavi_photo_ ? tk::Obj(tavi_photo_->name()) : tk::Obj(""));
+  tavi_label.pack_forget();
+  text_column.pack_forget();
+  buttons.pack_forget();
+  if (tavi_photo_) tavi_label.pack({.side = tk::Side::Left, .padx = {0, px(10)}, .anchor = "center"});
+  buttons.pack({.side = tk::Side::Right, .padx = {px(10), 0}, .anchor = "center"});
+  text_column.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
+
+  for (const std::string_view name : {gs::ROW_HEAD, gs::ROW_TEXT, gs::ROW_EXTRA, gs::ROW_LINE, gs::ROW_LINE_MISSING})
+    row(name).pack_forget();
+  if (folded) {
+    line_label.configure("-text", plan.line_text);
+    line_missing.configure("-text", view.missing);
+  } else {
+    counter_label.configure("-text", view.counter);
+    name_label.configure("-text", view.name);
+    draw_dots(view.dots);
+    text_label.configure("-text", view.text);
+    if (plan.extra) {
+      const std::string color = TOKENS.get(plan.extra->color);
+      missing_photo_ = icons::icon(plan.extra->icon, gs::ICON_SIZE, color);
+      missing_icon.configure("-image", missing_photo_.name());
+      missing_label.configure({{"-text", plan.extra->text}, {"-fg", color}});
+    }
+  }
+  for (const std::string_view name : plan.rows) {
+    if (name == gs::ROW_HEAD)
+      head.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .anchor = "w"});
+    else if (name == gs::ROW_LINE)
+      line_label.pack({.side = tk::Side::Left});
+    else if (name == gs::ROW_LINE_MISSING)
+      line_missing.pack({.side = tk::Side::Left, .padx = {px(12), 0}});
+    else
+      row(name).pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {px(2), 0}, .anchor = "w"});
+  }
+
+  // The actions of the last call go (one of them may be running its own command now); their
+  // tooltips go with their bindings.
+  for (const tk::Widget& child : step_buttons.children()) child.destroy();
+  action_widgets_.clear();
+  for (const Action& action : plan.actions) action_widgets_.insert_or_assign(action.id, make_action(action));
+
+  back_button.configure("-text", plan.back_text);
+  back_button.set_state(plan.back_enabled ? "normal" : "disabled");
+  next_button.configure("-text", plan.next_text);
+  next_button.set_state(plan.next_enabled ? "normal" : "disabled");
+  exit_button.configure("-text", plan.exit_text);
+  fold_photo_ = icons::icon(plan.fold_icon, gs::ICON_SIZE, TOKENS.text);
+  fold_button.configure("-image", fold_photo_.name());
+
+  // The button row in the plan's order; the others leave it.
+  for (const std::string_view name : {gs::BACK, gs::EXIT})
+    if (std::find(plan.buttons.begin(), plan.buttons.end(), name) == plan.buttons.end()) button(name).pack_forget();
+  const tk::Widget* previous = nullptr;
+  for (const std::string_view name : plan.buttons) {
+    const tk::Widget& b = button(name);
+    if (previous)
+      b.pack({.side = tk::Side::Left, .padx = {px(6), 0}, .after = previous});
+    else if (!b.managed())
+      b.pack({.side = tk::Side::Left});
+    previous = &b;
+  }
+  wrap();
+}
+
+tk::Widget GuideStrip::make_action(const Action& action) {
+  const std::string id = action.id;
+  tk::Widget widget;
+  if (action.link) {
+    widget = theme::make_label(step_buttons, {.role = "small_bold", .color = TOKENS.teal, .bg = TOKENS.guide()},
+                               {{"-text", action.text}, {"-cursor", "hand2"}});
+    widget.bind("<Button-1>", [this, id](const tk::Event&) { callbacks_.action(id); });
+    widget.pack({.side = tk::Side::Left, .padx = {px(10), 0}});
+  } else {
+    widget = theme_layer::themed(step_buttons, "ttk::button", action.style, {{"-text", action.text}});
+    widget.set_state(action.enabled ? "normal" : "disabled");
+    widget.set_command([this, id] { callbacks_.action(id); });
+    theme::make_compact(widget, {8, 3});
+    widget.pack({.side = tk::Side::Left, .padx = {px(6), 0}});
+  }
+  if (!action.tip.empty()) widgets::attach(widget, [tip = action.tip] { return tip; });
+  return widget;
+}
+
+void GuideStrip::open_from_line() {
+  if (folded_) callbacks_.fold(false);
+}
+
+void GuideStrip::wrap() {
+  const auto lengths = gs::wrap_lengths(text_column.width(), theme::scale());
+  if (!lengths) return;
+  text_label.configure("-wraplength", lengths->first);
+  missing_label.configure("-wraplength", lengths->second);
+}
+
+void GuideStrip::draw_dots(const std::vector<gs::Dot>& list) {
+  dots.delete_all();
+  const gs::DotLayout layout = gs::layout_dots(list, theme::scale());
+  for (const gs::DotItem& item : layout.items) {
+    const std::vector<tk::Tag> tags{tk::Tag("dot", static_cast<long long>(item.dot))};
+    if (item.oval) {
+      const auto& c = item.coords;
+      const std::string fill = TOKENS.get(item.fill), outline = TOKENS.get(item.outline);
+      if (item.width > 0)
+        dots.create_oval(c[0], c[1], c[2], c[3], {{"-fill", fill}, {"-outline", outline}, {"-width", item.width}}, tags);
+      else
+        dots.create_oval(c[0], c[1], c[2], c[3], {{"-fill", fill}, {"-outline", outline}}, tags);
+    } else {
+      dots.create_line(item.coords, {{"-fill", TOKENS.get(item.fill)}, {"-width", item.width}}, tags);
+    }
+  }
+  dot_spans_ = layout.spans;
+  dot_list_ = list;
+  dots.configure({{"-width", layout.width}, {"-cursor", "hand2"}});
+}
+
+void GuideStrip::on_dot_click(const tk::Event& e) {
+  const auto at = gs::dot_at(dot_spans_, e.x);
+  if (!at) return;
+  dot_tip_->hide();
+  const std::string key = dot_list_[*at].key;  // the jump redraws the dots
+  callbacks_.jump(key);
+}
+
+void GuideStrip::on_dot_motion(const tk::Event& e) {
+  const auto at = gs::dot_at(dot_spans_, e.x);
+  const auto cmd = hover_.on_motion(at ? std::optional(dot_list_[*at].key) : std::nullopt);
+  if (cmd.hide) dot_tip_->hide();
+  if (cmd.schedule) dot_tip_->schedule(dot_list_[*at].tip, e.x_root, e.y_root);
+}
+
+void GuideStrip::leave_dots() {
+  hover_.on_leave();
+  dot_tip_->hide();
+}
+
+}  // namespace ui::views

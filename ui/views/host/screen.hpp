@@ -1,0 +1,93 @@
+#pragma once
+// What every screen of the main window is: the screen itself, the routing targets a screen may
+// also be, and how a screen is made for a tab. A screen hears from the window only through its
+// ScreenHost (screen_host.hpp); the window (ui/shell) holds the screens, never the reverse.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/project/project.hpp"
+#include "ui/tk/tk.hpp"
+#include "ui/widgets/status_bar.hpp"
+#include "ui/widgets/translatable.hpp"
+
+namespace ui::views {
+
+class ScreenHost;
+
+// A top-level screen. Every operation but `frame` has an empty default.
+class Screen : public Translatable {
+ public:
+  virtual const tk::Widget& frame() const = 0;
+  virtual void on_show() {}
+  // An edit key ("undo", "redo", "pin", "unassign"); true when the screen acted on it.
+  virtual bool handle_key(const std::string& /*key*/) { return false; }
+  virtual std::vector<widgets::StatusBar::Check> status_checks() { return {}; }
+  // Makes the next of the views the screen left to be made later, when it was made ahead of its
+  // first showing; false once nothing is left. A screen made for use at once is made whole by it.
+  virtual bool make_ahead_step() { return false; }
+};
+
+// Routing target: a screen that holds the list of demo schools.
+class DemoListTarget {
+ public:
+  virtual ~DemoListTarget() = default;
+  virtual void focus_list() = 0;
+};
+
+// Routing target: the school setup screen's sub-tabs and the entities of its catalog sub-tabs.
+class SetupTarget {
+ public:
+  virtual ~SetupTarget() = default;
+  virtual void select_subtab(const std::string& subtab) = 0;
+  virtual std::optional<std::string> current_subtab() const = 0;
+  // Selects the entity in the sub-tab's list; false when it lists no such entity.
+  virtual bool select_entity(const std::string& subtab, const std::string& entity_id) = 0;
+};
+
+// Routing target: the school setup screen's grades screen, whose centre lists class rows.
+class ClassRowTarget {
+ public:
+  virtual ~ClassRowTarget() = default;
+  // Focuses the class row of `key` in the grades screen's centre; false when no shown row has it.
+  virtual bool focus_class_row(const std::string& key) = 0;
+};
+
+// Routing target: the timetable grid's views and cells.
+class MatrixTarget {
+ public:
+  virtual ~MatrixTarget() = default;
+  virtual void set_view(const std::string& view) = 0;
+  virtual void show_cell(const std::string& view, const std::string& key, const std::string& day,
+                         const std::string& period_id) = 0;
+};
+
+// Routing target: one timetable in the export preview.
+class ExportTarget {
+ public:
+  virtual ~ExportTarget() = default;
+  virtual bool show_entity(const std::string& kind, const std::string& key) = 0;
+  // The settings were saved: the export folder they hold is taken at once.
+  virtual void settings_saved() = 0;
+};
+
+// Routing target: the help screen's search field.
+class HelpSearchTarget {
+ public:
+  virtual ~HelpSearchTarget() = default;
+  virtual void focus_search() = 0;
+};
+
+// What a view made while a school is open is told once it is made: every kind an opening tells,
+// and the solver's, for a run under way.
+const core::project::Changes& catch_up_changes();
+
+// Makes the screen of one tab in the content area.
+using ScreenFactory = std::function<std::unique_ptr<Screen>(const tk::Widget& content, ScreenHost& host,
+                                                            std::string_view tab, std::string_view icon)>;
+
+}  // namespace ui::views

@@ -1,0 +1,31 @@
+#pragma once
+// What a sub-view of the School setup area is, so that the screens the area shows need not know
+// the area.
+#include <string>
+#include <vector>
+
+#include "ui/tk/tk.hpp"
+#include "ui/views/host/edit_keys_logic.hpp"
+#include "ui/widgets/status_bar.hpp"
+#include "ui/widgets/translatable.hpp"
+
+namespace ui::views {
+
+// One sub-view of the School setup area (the school form, the school day, the import check and
+// the catalogs, each in its own folder). Every operation but `frame` and `retranslate` has an empty default,
+// which stands for a sub-view that lacks it.
+class SetupSubview : public Translatable, public edit_keys::EditHistory {
+ public:
+  virtual const tk::Widget& frame() const = 0;
+  virtual void on_show() {}
+  // Does, while the sub-view is hidden, the next piece of the work its first showing would do;
+  // false once nothing is left. A school just opened is made ready this way, a piece at a time.
+  virtual bool prepare_step() { return false; }
+  virtual std::vector<widgets::StatusBar::Check> status_checks() { return {}; }
+  // Selects an entity of the sub-view's list; false when it lists no such entity.
+  virtual bool select_entity(const std::string& /*entity_id*/) { return false; }
+  // Focuses the class row of `key` in the sub-view's centre list; false when it shows no such row.
+  virtual bool focus_class_row(const std::string& /*key*/) { return false; }
+};
+
+}  // namespace ui::views

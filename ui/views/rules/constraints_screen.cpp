@@ -1,0 +1,75 @@
+#include "ui/views/rules/constraints_screen.hpp"
+
+#include "ui/views/host/navigation.hpp"
+#include "ui/views/rules/constraints.hpp"
+
+namespace ui::views {
+
+namespace {
+
+// The interpreter owns the view; the screen holds it weakly (the main window takes the view down
+// before this host and the project go).
+class ConstraintsScreen : public Screen, public constraints_logic::RulesHost {
+ public:
+  ConstraintsScreen(const tk::Widget& content, ScreenHost& host) : host_(host) {
+    auto view = tk::make<ConstraintsView>(content, host.project(), *this);
+    frame_ = view->widget();
+    view_ = view;
+    unsubscribe_ = host.project().subscribe([this](const core::project::Changes& changes) {
+      if (auto v = view_.lock()) v->on_project(changes);
+    });
+  }
+  ~ConstraintsScreen() override {
+    if (unsubscribe_) unsubscribe_();
+  }
+  ConstraintsScreen(const ConstraintsScreen&) = delete;
+  ConstraintsScreen& operator=(const ConstraintsScreen&) = delete;
+
+  ConstraintsView* view() const { return view_.lock().get(); }
+
+  // ---- Screen ----
+  const tk::Widget& frame() const override { return frame_; }
+  void on_show() override {
+    if (auto v = view_.lock()) v->on_show();
+  }
+  void retranslate() override {
+    if (auto v = view_.lock()) v->retranslate();
+  }
+  bool handle_key(const std::string& key) override {
+    auto v = view_.lock();
+    return v && v->handle_key(key);
+  }
+
+  // ---- RulesHost ----
+  std::string needs_file_reason() const override { return host_.needs_file_reason(); }
+  std::string solver_blocked_reason() const override { return host_.solver_blocked_reason(); }
+  void after_data_edit() override { host_.after_data_edit(); }
+  void changed_outside() override { host_.files().changed_outside(); }
+  bool start_trial(std::function<void(const core::project::Solution*)> done) override {
+    return host_.solver().start(std::move(done));
+  }
+  void stop_solver() override { host_.stop_solver(); }
+  bool rules_in_view() const override {
+    return host_.current_tab() == std::optional<std::string>(std::string(views::navigation::CONSTRAINTS));
+  }
+
+ private:
+  ScreenHost& host_;
+  tk::Widget frame_;
+  std::weak_ptr<ConstraintsView> view_;
+  core::project::Unsubscribe unsubscribe_;
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> make_constraints_screen(const tk::Widget& content, ScreenHost& host, std::string_view,
+                                                std::string_view) {
+  return std::make_unique<ConstraintsScreen>(content, host);
+}
+
+ConstraintsView* constraints_view_of(Screen* screen) {
+  auto* rules = dynamic_cast<ConstraintsScreen*>(screen);
+  return rules ? rules->view() : nullptr;
+}
+
+}  // namespace ui::views

@@ -1,0 +1,218 @@
+#include "ui/views/settings/settings_logic.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+#include "core/base/numbers.hpp"
+#include "core/base/text.hpp"
+#include "core/base/write_errors.hpp"
+#include "core/catalog/catalog_edits.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/solver/solver.hpp"
+#include "core/workbook/file_kinds.hpp"
+
+namespace ui::views::settings_logic {
+
+namespace {
+
+namespace pj = core::project;
+using core::i18n::t;
+
+// Far above every bound used here: a longer number saturates without being added up.
+constexpr std::int64_t SATURATED = 1'000'000'000;
+
+std::string text_of(const core::app_config::Value& value) {
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+// Decimal digits of any script only; saturating. None when empty or anything else is there.
+std::optional<std::int64_t> digits_value(const std::u32string& digits) {
+  if (digits.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char32_t c : digits) {
+    if (!core::text::is_decimal_digit(c)) return std::nullopt;
+    value = std::min(SATURATED, value * 10 + core::text::digit_value(c));
+  }
+  return value;
+}
+
+std::string two(int value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d", value);
+  return buffer;
+}
+
+}  // namespace
+
+std::string_view mode_of(std::string_view sensitivity) {
+  for (const auto& [choice, mode] : MODE_OF)
+    if (choice == sensitivity) return mode;
+  return "normal";
+}
+
+std::string_view sensitivity_of(std::string_view mode) {
+  for (const auto& [choice, stored] : MODE_OF)
+    if (stored == mode) return choice;
+  return "normal";
+}
+
+FirstValues first_values() {
+  const auto stored = core::app_config::get_many({"language", "export_folder", "solver_mode", "solver_timeout_s"});
+  FirstValues v;
+  v.language = text_of(stored["language"]);
+  v.export_folder = text_of(stored["export_folder"]);
+  v.sensitivity = std::string(sensitivity_of(text_of(stored["solver_mode"])));
+  const auto& timeout = stored["solver_timeout_s"];
+  v.timeout = timeout.is_number_integer() ? std::to_string(timeout.get<std::int64_t>()) : std::to_string(120);
+  return v;
+}
+
+std::optional<std::int64_t> parse_timeout(std::string_view text) {
+  std::u32string chars = core::text::decode(core::text::strip(text));
+  bool negative = false;
+  if (!chars.empty() && (chars.front() == U'+' || chars.front() == U'-')) {
+    negative = chars.front() == U'-';
+    chars.erase(chars.begin());
+  }
+  const auto value = digits_value(chars);
+  if (!value) return std::nullopt;
+  return std::clamp(negative ? -*value : *value, TIMEOUT_MIN, TIMEOUT_MAX);
+}
+
+std::optional<std::int64_t> parse_attempts(std::string_view text) {
+  const auto value = digits_value(core::text::decode(core::text::strip(text)));
+  if (!value) return std::nullopt;
+  return std::clamp<std::int64_t>(*value, 1, core::MAX_SOLVER_ATTEMPTS);
+}
+
+std::string timeout_used(std::string_view text, std::string_view kept) {
+  if (const auto seconds = parse_timeout(text)) return std::to_string(*seconds);
+  return std::string(kept);
+}
+
+std::string attempts_used(std::string_view text, std::int64_t kept) {
+  return std::to_string(parse_attempts(text).value_or(kept));
+}
+
+std::optional<std::string> changed_language(const std::optional<std::string>& language, std::string_view stored_language) {
+  if (!language || *language == stored_language) return std::nullopt;
+  return language;
+}
+
+core::app_config::Value save_values(std::string_view sensitivity, std::string_view export_folder,
+                                    std::string_view timeout, const std::optional<std::string>& language,
+                                    std::string_view stored_language) {
+  core::app_config::Value values = core::app_config::Value::object();
+  values["solver_mode"] = std::string(mode_of(sensitivity));
+  values["export_folder"] = core::text::strip(export_folder);
+  if (const auto seconds = parse_timeout(timeout)) values["solver_timeout_s"] = *seconds;
+  if (const auto code = changed_language(language, stored_language)) values["language"] = *code;
+  return values;
+}
+
+std::string store_failed(const std::exception& error, const std::optional<std::filesystem::path>& file) {
+  namespace we = core::write_errors;
+  if (file) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+      if (const auto kind = we::kind_of(system->code())) {
+        const we::WriteError keyed(*kind, *file);
+        return t(keyed.message_key, keyed.params);
+      }
+  }
+  return t("settings.save_failed", {{"path", file ? file->string() : std::string()}});
+}
+
+// ---- attempts ----------------------------------------------------------------------------------
+
+Attempts attempts(const pj::Project* project) {
+  Attempts a;
+  if (project == nullptr || !project->is_open() || project->data() == nullptr) return a;
+  a.shown = std::clamp<std::int64_t>(core::solver::attempts_of(*project->data()), 1, core::MAX_SOLVER_ATTEMPTS);
+  a.editable = !project->solving();
+  return a;
+}
+
+std::optional<std::vector<pj::RawEdit>> attempts_edit(const pj::Project* project, std::string_view text,
+                                                      std::int64_t was) {
+  if (!attempts(project).editable) return std::nullopt;
+  const auto value = parse_attempts(text);
+  if (!value || *value == was) return std::nullopt;
+  return core::catalog_edits::set_config(*project->result(), "solver_attempts", core::FieldValue(*value),
+                                         project->aliases());
+}
+
+// ---- texts -------------------------------------------------------------------------------------
+
+std::string group3(std::int64_t value) {
+  const bool negative = value < 0;
+  std::string digits = std::to_string(value);
+  if (negative) digits.erase(0, 1);
+  std::string out;
+  const std::size_t first = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+  out = digits.substr(0, first);
+  for (std::size_t i = first; i < digits.size(); i += 3) out += "," + digits.substr(i, 3);
+  return negative ? "-" + out : out;
+}
+
+std::string mode_tooltip(std::string_view sensitivity) {
+  const std::int64_t iterations = core::solver::mode_iterations(mode_of(sensitivity));
+  return t("settings.solver.iterations_tip", {{"count", t("format.thousands", {{"value", group3(iterations)}})}});
+}
+
+// ---- periods page ------------------------------------------------------------------------------
+
+std::vector<std::array<std::string, 5>> period_rows(const core::SchoolData& data) {
+  std::vector<std::array<std::string, 5>> rows;
+  for (const auto& p : data.ordered_periods()) {
+    std::string label = p->label;
+    if (label.empty() && p->is_break) label = t("matrix.break_label");
+    rows.push_back({std::to_string(p->order), label, p->start_time, p->end_time,
+                    t(p->is_break ? "settings.periods.kind_recess" : "settings.periods.kind_lesson")});
+  }
+  return rows;
+}
+
+std::string days_text(const core::SchoolConfig& config) {
+  std::string out;
+  const std::string separator = t("settings.periods.day_separator");
+  for (std::size_t i = 0; i < config.school_days.size(); ++i) {
+    if (i > 0) out += separator;
+    out += t("day." + config.school_days[i]);
+  }
+  return out;
+}
+
+// ---- backups page ------------------------------------------------------------------------------
+
+std::int64_t size_kb(std::uintmax_t bytes) {
+  const double kb = core::numbers::round_half_even(static_cast<double>(bytes) / 1024.0);
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(kb));
+}
+
+std::optional<std::string> backups_filter(const pj::Project* project) {
+  if (project == nullptr || !project->is_open()) return std::nullopt;
+  const auto path = project->path();
+  if (!path) return std::nullopt;
+  return core::file_kinds::stem(path->filename().string());
+}
+
+std::vector<BackupRow> backup_rows(const std::vector<core::backups::Backup>& listing) {
+  std::vector<BackupRow> rows;
+  for (const auto& b : listing) {
+    const auto day = std::chrono::floor<std::chrono::days>(b.when);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss time(b.when - day);
+    const std::string date_text = std::to_string(static_cast<int>(date.year())) + "-" +
+                                  two(static_cast<int>(unsigned(date.month()))) + "-" +
+                                  two(static_cast<int>(unsigned(date.day())));
+    const std::string time_text =
+        two(static_cast<int>(time.hours().count())) + ":" + two(static_cast<int>(time.minutes().count()));
+    rows.push_back({b.path,
+                    {b.workbook, date_text, time_text, t("settings.backups.backup_kb", {{"size", size_kb(b.size)}})}});
+  }
+  return rows;
+}
+
+}  // namespace ui::views::settings_logic

@@ -1,0 +1,84 @@
+#pragma once
+// A catalog screen as a sub-view of the school setup area, with the main window behind its host:
+// the screen's requests (a data edit done, the workbook changed on disk, the base lists file, a
+// toast, the matrix, the export preview, a class on the grades screen) go to the window's own
+// actions, and the area's requests (shown, status checks, selecting an entity, undo and redo,
+// focusing a class row, the language) go to the screen.
+//
+// One table entry plugs a screen in:
+//   table["teachers"] = catalog_subview<TeachersView>("teachers");
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/views/catalog/catalog_base.hpp"
+#include "ui/views/setup/school_setup.hpp"
+
+namespace ui::views {
+
+// Makes the screen in `body` with `host` as its window side (as a rule make_screen<T>).
+using CatalogFactory =
+    std::function<std::shared_ptr<CatalogView>(const tk::Widget& body, core::project::Project& project, CatalogHost& host)>;
+
+class CatalogSubview : public SetupSubview, public CatalogHost {
+ public:
+  // `subtab` is the sub-tab the screen sits under: the screen is in view while the area shows it.
+  CatalogSubview(const tk::Widget& body, ScreenHost& host, SchoolSetupView& area, std::string subtab,
+                 const CatalogFactory& make);
+  // The screen's widgets go with the sub-view: the screen holds it as its host.
+  ~CatalogSubview() override;
+  CatalogSubview(const CatalogSubview&) = delete;
+  CatalogSubview& operator=(const CatalogSubview&) = delete;
+
+  // The screen; null once its frame is gone. The interpreter owns it.
+  std::shared_ptr<CatalogView> screen() const { return screen_.lock(); }
+  const std::string& subtab() const { return subtab_; }
+
+  // ---- SetupSubview ----
+  const tk::Widget& frame() const override { return frame_; }
+  void retranslate() override;
+  void on_show() override;
+  bool prepare_step() override;
+  std::vector<widgets::StatusBar::Check> status_checks() override;
+  // Selects the entity's roster row; false when the sheet has no entity with that id.
+  bool select_entity(const std::string& entity_id) override;
+  // The project's last data edit taken back or done again, through the screen.
+  bool undo() override;
+  bool redo() override;
+  // On a class screen: focuses the centre's class row of `key`; false elsewhere.
+  bool focus_class_row(const std::string& key) override;
+
+  // ---- CatalogHost ----
+  bool in_view(std::string_view name) const override;
+  void after_data_edit() override;
+  void changed_outside() override;
+  void download_base() override;
+  void import_base(const std::string& sheet) override;
+  void toast(const std::string& text, std::string_view level) override;
+  void show_in_matrix(const std::string& view_key, const std::string& key, const std::string& day,
+                      const std::string& period_id) override;
+  bool show_export(const std::string& kind, const std::string& key) override;
+  bool show_class(const std::string& section_id, const std::string& class_key) override;
+
+ private:
+  ScreenHost& host_;
+  SchoolSetupView& area_;
+  std::string subtab_;
+  tk::Widget frame_;
+  std::weak_ptr<CatalogView> screen_;
+};
+
+// The sub-view table entry of the catalog screen T under `subtab`.
+template <class T>
+SubviewFactory catalog_subview(std::string subtab) {
+  return [subtab = std::move(subtab)](const tk::Widget& body, ScreenHost& host, SchoolSetupView& area) {
+    const CatalogFactory make = [](const tk::Widget& parent, core::project::Project& project, CatalogHost& host) {
+      return std::shared_ptr<CatalogView>(make_screen<T>(parent, project, host));
+    };
+    return std::unique_ptr<SetupSubview>(std::make_unique<CatalogSubview>(body, host, area, subtab, make));
+  };
+}
+
+}  // namespace ui::views

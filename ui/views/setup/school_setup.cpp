@@ -1,0 +1,321 @@
+#include "ui/views/setup/school_setup.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "ui/look/theme.hpp"
+#include "ui/views/classrooms/classrooms.hpp"
+#include "ui/views/grades_classes/grades_classes.hpp"
+#include "ui/views/host/navigation.hpp"
+#include "ui/views/import_audit/import_audit.hpp"
+#include "ui/views/placeholder/placeholder.hpp"
+#include "ui/views/school/school.hpp"
+#include "ui/views/school_day/school_day.hpp"
+#include "ui/views/setup/catalog_subview.hpp"
+#include "ui/views/subjects/subjects.hpp"
+#include "ui/views/teachers/teachers.hpp"
+#include "ui/widgets/file_gate.hpp"
+#include "ui/widgets/page_stack.hpp"
+
+namespace ui::views {
+
+using theme::px;
+using theme::TOKENS;
+namespace nav_ids = navigation;
+
+namespace {
+
+// A sub-tab still waiting for its screen.
+class PlaceholderSubview : public SetupSubview {
+ public:
+  PlaceholderSubview(const tk::Widget& body, const std::string& subtab, const std::string& icon)
+      : page_(body, "setup." + subtab, icon) {}
+  const tk::Widget& frame() const override { return page_.widget(); }
+  void retranslate() override { page_.retranslate(); }
+
+ private:
+  PlaceholderView page_;
+};
+
+// The import-audit page as a sub-view, with the main window behind its host. The interpreter owns
+// the page; the sub-view holds it weakly.
+class ImportAuditSubview : public SetupSubview, public ImportAuditHost {
+ public:
+  ImportAuditSubview(const tk::Widget& body, ScreenHost& host, SchoolSetupView& area) : host_(host), area_(area) {
+    auto page = tk::make<ImportAuditView>(body, host.project(), *this);
+    frame_ = page->widget();
+    page_ = page;
+  }
+
+  // ---- SetupSubview ----
+  const tk::Widget& frame() const override { return frame_; }
+  void retranslate() override {
+    if (auto page = page_.lock()) page->retranslate();
+  }
+  void on_show() override {
+    if (auto page = page_.lock()) page->on_show();
+  }
+  bool prepare_step() override {
+    auto page = page_.lock();
+    if (!page || !page->redraw_pending()) return false;
+    page->on_show();
+    return true;
+  }
+
+  // ---- ImportAuditHost ----
+  bool audit_page_in_view() const override { return area_.showing(nav_ids::IMPORT_AUDIT); }
+  void download_template() override { host_.files().download_template(); }
+  void open_dialog() override { host_.files().open_dialog(); }
+  void download_base() override { host_.files().download_base(); }
+  void import_base() override { host_.files().import_base(); }
+  void save() override { host_.files().save(); }
+  void changed_outside() override { host_.files().changed_outside(); }
+  void show_entity(const std::string& subtab, const std::string& id) override { host_.show_entity(subtab, id); }
+  void generate() override {
+    host_.select_tab(std::string(nav_ids::MATRIX));
+    host_.run_solver();
+  }
+
+ private:
+  ScreenHost& host_;
+  SchoolSetupView& area_;
+  tk::Widget frame_;
+  std::weak_ptr<ImportAuditView> page_;
+};
+
+}  // namespace
+
+SubviewTable default_subviews() {
+  SubviewTable table;
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) {
+    table[std::string(id)] = [subtab = std::string(id), icon = std::string(icon)](const tk::Widget& body, ScreenHost&,
+                                                                                  SchoolSetupView&) {
+      return std::unique_ptr<SetupSubview>(std::make_unique<PlaceholderSubview>(body, subtab, icon));
+    };
+  }
+  table[std::string(nav_ids::IMPORT_AUDIT)] = [](const tk::Widget& body, ScreenHost& host, SchoolSetupView& area) {
+    return std::unique_ptr<SetupSubview>(std::make_unique<ImportAuditSubview>(body, host, area));
+  };
+  // While another tab is in front, a run's start or end leaves the school form, and a change the
+  // school day, to their next showing.
+  table["school"] = [](const tk::Widget& body, ScreenHost& host, SchoolSetupView&) {
+    return std::unique_ptr<SetupSubview>(std::make_unique<SchoolView>(
+        body, host.project(), host, [&host] { return host.current_tab() == nav_ids::SCHOOL_SETUP; }));
+  };
+  table["school_day"] = [](const tk::Widget& body, ScreenHost& host, SchoolSetupView&) {
+    return std::unique_ptr<SetupSubview>(std::make_unique<SchoolDayView>(
+        body, host.project(), host, [&host] { return host.current_tab() == nav_ids::SCHOOL_SETUP; }));
+  };
+  table["grades_classes"] = catalog_subview<GradesClassesView>("grades_classes");
+  table["subjects"] = catalog_subview<SubjectsView>("subjects");
+  table["teachers"] = catalog_subview<TeachersView>("teachers");
+  table["classrooms"] = catalog_subview<ClassroomsView>("classrooms");
+  return table;
+}
+
+SchoolSetupView::SchoolSetupView(const tk::Widget& content, ScreenHost& host, SubviewTable subviews) : host_(host) {
+  frame_ = tk::Widget::create(content, "frame", {{"-bg", TOKENS.bg}, {"-bd", 0}, {"-highlightthickness", 0}});
+  tk::Widget bar = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(6)}});
+  bar.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
+  widgets::NavBar::Tabs tabs;
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) tabs.emplace_back(std::string(id), std::string(icon));
+  pills_ = tk::make<widgets::PillTabs>(bar, tabs, [this](const std::string& subtab) { select_subtab(subtab); });
+  pills_->widget().pack({.side = tk::Side::Left});
+  body_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}, {"-bd", 0}, {"-highlightthickness", 0}});
+  body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+  body_.grid_rowconfigure(0, {.weight = 1});
+  body_.grid_columnconfigure(0, {.weight = 1});
+  // The sub-views that do not show take the body's size with it.
+  body_.bind("<Configure>", [this](const tk::Event& e) {
+    for (const auto& [id, view] : subviews_) page_stack::size_hidden(view->frame(), e.width, e.height);
+  }, tk::Bind::Add);
+
+  factories_ = default_subviews();
+  for (auto& [id, factory] : subviews) factories_[id] = std::move(factory);
+  auto first = factories_.at(std::string(nav_ids::IMPORT_AUDIT))(body_, host_, *this);
+  subviews_.emplace_back(std::string(nav_ids::IMPORT_AUDIT), std::move(first));
+  // The sub-views made later hear each change where they would have, had they been made here.
+  subviews_place_ = host_.project().make_listener_place();
+  retranslate();
+  select_subtab(std::string(nav_ids::IMPORT_AUDIT));
+  // After the sub-views, so that every notification reaches them before the area.
+  unsubscribe_ = host_.project().subscribe([this](const core::project::Changes& changes) {
+    on_project();
+    if (changes.contains(core::project::FILE) && host_.project().is_open()) prepare_hidden();
+  });
+  on_project();
+}
+
+SchoolSetupView::~SchoolSetupView() {
+  prepare_turn_.cancel();
+  if (unsubscribe_) unsubscribe_();
+}
+
+void SchoolSetupView::on_project() {
+  if (!pills_->widget().exists()) return;
+  const bool open = host_.project().is_open();
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
+    pills_->set_enabled(std::string(id), school_setup::pill_enabled(id, open));
+  if (!open) select_subtab(std::string(nav_ids::IMPORT_AUDIT));
+}
+
+void SchoolSetupView::prepare_hidden() {
+  prepare_turn_.cancel();
+  // The next turn comes once the loop is idle (what waits to be drawn has been drawn), and runs as
+  // a timer, so that the idle work after it is not held up either.
+  prepare_turn_ = frame_.after_idle([this] {
+    prepare_turn_ = frame_.after(0, [this] {
+      if (!host_.project().is_open()) return;
+      for (const auto& [id, view] : subviews_) {
+        if (showing(id) || !view->prepare_step()) continue;
+        prepare_hidden();
+        return;
+      }
+    });
+  });
+}
+
+std::optional<std::string> SchoolSetupView::current_subtab() const { return pills_->selected(); }
+
+SetupSubview* SchoolSetupView::made_subview(std::string_view subtab) const {
+  for (const auto& [id, view] : subviews_)
+    if (id == subtab) return view.get();
+  return nullptr;
+}
+
+SetupSubview* SchoolSetupView::subview(std::string_view subtab) {
+  SetupSubview* made = made_subview(subtab);
+  return made != nullptr ? made : make_subview(subtab);
+}
+
+bool SchoolSetupView::make_ahead_step() {
+  // One sub-view per turn, in the order of the sub-tabs: each is about a sixth of the area's
+  // making, and the loop serves the window between them.
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
+    if (made_subview(id) == nullptr) return make_subview(id) != nullptr;
+  return false;
+}
+
+SetupSubview* SchoolSetupView::make_subview(std::string_view subtab) {
+  const auto factory = factories_.find(subtab);
+  if (factory == factories_.end()) return nullptr;
+  const core::project::Project::ListenAt place(host_.project(), subviews_place_);
+  std::unique_ptr<SetupSubview> made = factory->second(body_, host_, *this);
+  if (current_subtab() == subtab) {
+    page_stack::show(made->frame());
+  } else {
+    // Under the sub-view that shows, should it ever be mapped; laid out at the body's size.
+    made->frame().lower();
+    page_stack::size_hidden(made->frame(), body_.width(), body_.height());
+  }
+  made->retranslate();
+  file_gate::lock_added(frame_, made->frame());
+  // Made once the area is in the window, with a school open: the sub-view hears the open it
+  // missed, as a screen of the window made late does (the window tells the area's own making).
+  if (host_.made_view(nav_ids::SCHOOL_SETUP) == this && host_.project().is_open()) place.tell(catch_up_changes());
+  // In the order of the sub-tabs.
+  const auto rank = [](std::string_view id) {
+    return std::find_if(nav_ids::SETUP_SUBTABS.begin(), nav_ids::SETUP_SUBTABS.end(),
+                        [&](const auto& tab) { return tab.first == id; }) -
+           nav_ids::SETUP_SUBTABS.begin();
+  };
+  const auto at = std::find_if(subviews_.begin(), subviews_.end(),
+                               [&](const auto& other) { return rank(other.first) > rank(subtab); });
+  return subviews_.emplace(at, std::string(subtab), std::move(made))->second.get();
+}
+
+bool SchoolSetupView::showing(std::string_view subtab) const {
+  return host_.current_tab() == nav_ids::SCHOOL_SETUP && current_subtab() == subtab;
+}
+
+void SchoolSetupView::select_subtab(const std::string& subtab) {
+  SetupSubview* view = subview(subtab);
+  if (view == nullptr || !pills_->is_enabled(subtab)) return;
+  pills_->select(subtab);
+  // Only the shown sub-view is mapped: a change to a hidden one is laid out, not drawn. The pills
+  // take no focus: a field of a sub-view left behind gives it up to the body at once, and its
+  // focus-out commits its text; the shown sub-view takes it once it is mapped.
+  tk::Interp& interp = frame_.interp();
+  const std::string focused = interp.call({"focus"}).str();
+  const std::string inside = body_.path() + ".";
+  page_stack::show(view->frame());
+  for (const auto& [id, other] : subviews_)
+    if (other.get() != view) page_stack::hide(other->frame(), body_);
+  if (focused.compare(0, inside.size(), inside) == 0) interp.call({"focus", view->frame().path()});
+  shown(subtab);
+  host_.refresh_status_checks();
+}
+
+void SchoolSetupView::shown(const std::string& subtab) {
+  SetupSubview* view = subview(subtab);
+  if (view != nullptr && host_.current_tab() == nav_ids::SCHOOL_SETUP) view->on_show();
+}
+
+void SchoolSetupView::on_show() {
+  if (const auto subtab = current_subtab(); subtab && subview(*subtab)) shown(*subtab);
+}
+
+std::vector<widgets::StatusBar::Check> SchoolSetupView::status_checks() {
+  const auto subtab = current_subtab();
+  SetupSubview* view = subtab ? subview(*subtab) : nullptr;
+  if (view == nullptr || host_.project().data() == nullptr) return {};
+  return view->status_checks();
+}
+
+std::optional<edit_keys::Focus> SchoolSetupView::focus() const {
+  tk::Interp& interp = frame_.interp();
+  const std::string path = interp.call({"focus"}).str();
+  if (path.empty()) return std::nullopt;
+  // The focus may be in a window that is not ours (a combobox's drop-down list): ask Tk directly.
+  edit_keys::Focus out;
+  try {
+    out.widget_class = interp.call({"winfo", "class", path}).str();
+    if (out.widget_class == "TCombobox") out.readonly = interp.call({path, "instate", "readonly"}).str() == "1";
+  } catch (const tk::Error&) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+bool SchoolSetupView::handle_key(const std::string& name) {
+  const auto subtab = current_subtab();
+  SetupSubview* view = subtab ? subview(*subtab) : nullptr;
+  if (view == nullptr) return false;
+  return edit_keys::handle_key(name, focus(), *view);
+}
+
+bool SchoolSetupView::select_entity(const std::string& subtab, const std::string& entity_id) {
+  SetupSubview* view = subview(subtab);
+  return view != nullptr && view->select_entity(entity_id);
+}
+
+bool SchoolSetupView::focus_class_row(const std::string& key) {
+  SetupSubview* view = subview("grades_classes");
+  return view != nullptr && view->focus_class_row(key);
+}
+
+void SchoolSetupView::set_marks(const std::vector<std::string>& subtabs) {
+  if (!school_setup::marks_change(marks_, subtabs)) return;
+  marks_ = school_setup::marks_of(subtabs);
+  label_pills();
+}
+
+void SchoolSetupView::label_pills() {
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
+    pills_->set_label(std::string(id), school_setup::pill_label(id, marks_));
+}
+
+void SchoolSetupView::retranslate() {
+  if (!frame_.exists()) return;
+  Translatable::retranslate();
+  label_pills();
+  for (auto& [id, view] : subviews_) view->retranslate();
+}
+
+ScreenFactory school_setup_screen(SubviewTable subviews) {
+  return [subviews = std::move(subviews)](const tk::Widget& content, ScreenHost& host, std::string_view, std::string_view) {
+    return std::unique_ptr<Screen>(std::make_unique<SchoolSetupView>(content, host, subviews));
+  };
+}
+
+}  // namespace ui::views

@@ -1,0 +1,102 @@
+#pragma once
+// The school setup area: the main window's school-setup screen. A bar of pills over seven
+// sub-views stacked in one cell (the import-audit page, the school form, the school day and the
+// catalogs), of which only the import-audit page can be reached while no project is open. It
+// passes the window's requests (becoming visible, status checks, undo and redo, selecting an
+// entity) on to the shown sub-view, and carries the guide's done marks on its pills. Made, it has
+// the import-audit page; each other sub-view is made at its first need, or ahead, a few per step.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/project/project.hpp"
+#include "ui/tk/tk.hpp"
+#include "ui/views/host/screen_host.hpp"
+#include "ui/views/host/setup_subview.hpp"
+#include "ui/views/setup/school_setup_logic.hpp"
+#include "ui/widgets/pill_tabs.hpp"
+
+namespace ui::views {
+
+class SchoolSetupView;
+
+// Makes the sub-view of one sub-tab in the area's body frame.
+using SubviewFactory =
+    std::function<std::unique_ptr<SetupSubview>(const tk::Widget& body, ScreenHost& host, SchoolSetupView& area)>;
+using SubviewTable = std::map<std::string, SubviewFactory, std::less<>>;
+
+// Sub-tab id -> factory: the import-audit page, the school form, the school day and the catalog
+// screens that exist have their views; the other sub-tabs show the placeholder page "setup.<id>".
+SubviewTable default_subviews();
+
+class SchoolSetupView : public Screen, public SetupTarget, public ClassRowTarget {
+ public:
+  // `subviews` overrides entries of the sub-view table.
+  SchoolSetupView(const tk::Widget& content, ScreenHost& host, SubviewTable subviews = {});
+  ~SchoolSetupView() override;
+  SchoolSetupView(const SchoolSetupView&) = delete;
+  SchoolSetupView& operator=(const SchoolSetupView&) = delete;
+
+  // ---- Screen ----
+  const tk::Widget& frame() const override { return frame_; }
+  void on_show() override;
+  bool handle_key(const std::string& name) override;
+  std::vector<widgets::StatusBar::Check> status_checks() override;
+  void retranslate() override;
+  // Makes the next group of sub-views still missing.
+  bool make_ahead_step() override;
+
+  // ---- SetupTarget ----
+  // Shows the sub-tab when it exists and its pill is enabled; else does nothing.
+  void select_subtab(const std::string& subtab) override;
+  std::optional<std::string> current_subtab() const override;
+  bool select_entity(const std::string& subtab, const std::string& entity_id) override;
+
+  // ---- ClassRowTarget ----
+  // Passed on to the grades screen.
+  bool focus_class_row(const std::string& key) override;
+
+  // Whether the sub-tab is what the user sees: the school-setup tab is current and its pill selected.
+  bool showing(std::string_view subtab) const;
+  // The sub-view of a sub-tab, made now if it is still missing; null for an unknown id.
+  SetupSubview* subview(std::string_view subtab);
+  // The sub-tabs whose pills carry the guide's done mark (order and repeats do not count).
+  void set_marks(const std::vector<std::string>& subtabs);
+  const std::set<std::string>& marks() const { return marks_; }
+  widgets::PillTabs& pills() const { return *pills_; }
+  const tk::Widget& body() const { return body_; }
+
+ private:
+  SetupSubview* made_subview(std::string_view subtab) const;
+  // Makes the sub-view in its place in the body and in the project's listeners (before the area),
+  // with what the area's own making gave the others: texts, the file gate, the open school.
+  SetupSubview* make_subview(std::string_view subtab);
+  void on_project();
+  void shown(const std::string& subtab);
+  // One piece of the hidden sub-views' preparation per turn of the loop, once it is idle.
+  void prepare_hidden();
+  void label_pills();
+  std::optional<edit_keys::Focus> focus() const;
+
+  ScreenHost& host_;
+  tk::Widget frame_;
+  tk::Widget body_;
+  std::shared_ptr<widgets::PillTabs> pills_;
+  std::set<std::string> marks_;
+  SubviewTable factories_;
+  // The sub-views made so far, in the order of the sub-tabs.
+  std::vector<std::pair<std::string, std::unique_ptr<SetupSubview>>> subviews_;
+  core::project::Project::ListenerPlace subviews_place_;
+  core::project::Unsubscribe unsubscribe_;
+  tk::Timer prepare_turn_;
+};
+
+// The screen-table entry that makes the area.
+ScreenFactory school_setup_screen(SubviewTable subviews = {});
+
+}  // namespace ui::views
