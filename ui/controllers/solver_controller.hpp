@@ -96,7 +96,6 @@ struct Seams {
 
 class SolverController final : public views::SolverRun {
  public:
-
   SolverController(core::project::Project& project, Seams seams);
   // Ends a run still working (see shutdown, with a short wait); the worker thread is joined.
   ~SolverController();

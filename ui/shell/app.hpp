@@ -87,8 +87,6 @@ class App : public Translatable {
   std::unique_ptr<guide_host::WindowGuide> guide;
   bool result_unseen = false;
 
-  // What the screens ask of the window.
-  views::ScreenHost& screen_host() { return *screen_host_; }
   // The screen of a tab, made now when it is not yet; null for an unknown tab.
   Screen* view(std::string_view tab);
   // The screen of a tab when it is made; null otherwise.

@@ -179,8 +179,8 @@ class CatalogView : public tk::Object, public Translatable {
   struct FieldInput {
     tk::Widget widget;  // the entry, the choice's field or the colour widget's frame
     std::shared_ptr<widgets::Choice> choice{};
-    std::shared_ptr<views::ColorPicker> picker{};
-    std::shared_ptr<views::ColorButton> button{};
+    std::shared_ptr<ColorPicker> picker{};
+    std::shared_ptr<ColorButton> button{};
   };
   const FieldInput& field_input(const std::string& column) const { return _widgets.at(column); }
   const tk::Widget& field_label(const std::string& column) const { return _labels.at(column); }

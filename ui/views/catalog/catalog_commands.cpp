@@ -149,7 +149,7 @@ bool CatalogView::change_id() {
   const std::optional<Entity> entity = selected();
   if (!entity || block_code() != ci::Block::None) return false;
   _commit_typed();
-  const std::optional<std::string> answer = views::rename_id::ask(
+  const std::optional<std::string> answer = rename_id::ask(
       frame_.toplevel(), catalog::entity_id(*entity), [this](const std::string& id) { return id_problem(id); });
   if (!answer || answer->empty()) return false;
   return set_id(*answer);

@@ -212,12 +212,12 @@ void CatalogView::_build_field(const tk::Widget& parent, const Field& field, int
     input.widget.bind("<Escape>", [this, field](const tk::Event&) { _revert(field); });
     _vars.insert_or_assign(field.column, var);
   } else if (is_color_kind(field.kind)) {
-    views::ColorCallback changed = [this, field](const std::optional<std::string>& color) { commit(field, color); };
+    ColorCallback changed = [this, field](const std::optional<std::string>& color) { commit(field, color); };
     if (field.kind == catalog::COLOR) {
-      input.picker = tk::make<views::ColorPicker>(cell, std::move(changed), TOKENS.surface);
+      input.picker = tk::make<ColorPicker>(cell, std::move(changed), TOKENS.surface);
       input.widget = input.picker->widget();
     } else {
-      input.button = tk::make<views::ColorButton>(cell, std::move(changed), TOKENS.surface, field.kind == catalog::AVATAR);
+      input.button = tk::make<ColorButton>(cell, std::move(changed), TOKENS.surface, field.kind == catalog::AVATAR);
       input.widget = input.button->widget();
     }
     input.widget.pack({.side = tk::Side::Top, .anchor = "w"});

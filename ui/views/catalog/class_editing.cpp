@@ -67,12 +67,12 @@ void ClassEditing::cell_selected(const Slot& slot, int part) {
   if (!panel_) return;
   const std::optional<std::string> key = class_editing::pick_row(_rows, _week, {slot.day, slot.period_id}, part);
   if (!key) return;
-  views::AssignList& list = panel_->list();
+  AssignList& list = panel_->list();
   const std::vector<std::string> visible = list.model().visible();
   if (std::find(visible.begin(), visible.end(), *key) == visible.end()) {
     list.search_var().set("");
-    list.filter().set_value(std::string(views::assign_list::ALL));
-    list.model().set_filter(std::string(views::assign_list::ALL));
+    list.filter().set_value(std::string(assign_list::ALL));
+    list.model().set_filter(std::string(assign_list::ALL));
     list.refill();
   }
   list.select_key(*key);
@@ -83,13 +83,13 @@ void ClassEditing::cell_selected(const Slot& slot, int part) {
 tk::Widget ClassEditing::build_panel(const tk::Widget& parent,
                                      std::function<void(const std::map<std::string, bool>&)> on_change,
                                      std::function<void(const std::string&)> other, std::string other_icon,
-                                     std::function<std::string()> other_tip, views::ClassPanel::Options options) {
+                                     std::function<std::string()> other_tip, ClassPanel::Options options) {
   _rows.clear();
   _focus_key.reset();
   // The members are called unqualified, so that a screen's own version of a hook runs, and only
   // while the screen exists.
   const std::weak_ptr<int> alive = alive_;
-  views::class_panel::Callbacks callbacks;
+  class_panel::Callbacks callbacks;
   callbacks.periods = [alive, this](int step) {
     if (!alive.expired()) step_periods(step);
   };
@@ -115,8 +115,8 @@ tk::Widget ClassEditing::build_panel(const tk::Widget& parent,
   auto change = [alive, on_change = std::move(on_change)](const std::map<std::string, bool>& ticks) {
     if (!alive.expired() && on_change) on_change(ticks);
   };
-  panel_ = tk::make<views::ClassPanel>(parent, std::move(change), std::move(focus), std::move(callbacks),
-                                       std::move(other_icon), std::move(other_tip), std::move(options));
+  panel_ = tk::make<ClassPanel>(parent, std::move(change), std::move(focus), std::move(callbacks),
+                                std::move(other_icon), std::move(other_tip), std::move(options));
   return panel_->widget();
 }
 
@@ -152,11 +152,11 @@ ClassEditing::Targets ClassEditing::class_targets() {
   return class_editing::class_targets(_project.data(), _rows, _focus_key, [this] { return unticked_message(); });
 }
 
-views::class_panel::Detail ClassEditing::class_detail(const std::string& title,
-                                                      const std::vector<class_plan::SchoolClass>& targets,
-                                                      const class_editing::DetailExtras& extras) const {
+class_panel::Detail ClassEditing::class_detail(const std::string& title,
+                                               const std::vector<class_plan::SchoolClass>& targets,
+                                               const class_editing::DetailExtras& extras) const {
   const core::SchoolData* data = _project.data();
-  if (!data || targets.empty()) return views::class_panel::Detail{.title = title, .message = extras.message};
+  if (!data || targets.empty()) return class_panel::Detail{.title = title, .message = extras.message};
   return class_editing::class_detail(*data, title, targets, extras);
 }
 
@@ -308,7 +308,7 @@ void ClassEditing::open_split() {
   const class_plan::SchoolClass item = list->front();
   const std::optional<class_plan::Groups> start = class_editing::split_start(*data, item);
   if (!start) return;
-  views::split_class_logic::SplitModel model = class_editing::split_model(*data, item, *start);
+  split_class_logic::SplitModel model = class_editing::split_model(*data, item, *start);
   // The dialog is modal: the project cannot change while these run.
   model.teachers = [this, item](const std::string& subject, const std::string& other) {
     return _split_teachers(item, subject, other);
@@ -316,11 +316,11 @@ void ClassEditing::open_split() {
   model.rooms = [this, item](int group, const class_plan::Groups& groups) { return _split_rooms(item, group, groups); };
   model.preview = [this, item](const class_plan::Groups& groups) { return _split_preview(item, groups); };
   model.swap = [this, item](const class_plan::Groups& groups) { return _swapped(item, groups); };
-  const views::split_class::Answer answer = views::split_class::ask(widget().toplevel(), std::move(model));
+  const split_class::Answer answer = split_class::ask(widget().toplevel(), std::move(model));
   const auto& [action, groups] = answer;
   const std::vector<std::string> rows = item.rows();
   const std::string first = rows.empty() ? item.first_row : rows.front();
-  if (action && *action == views::split_class::JOIN) {
+  if (action && *action == split_class::JOIN) {
     if (!ask(t("split.join_title"), class_editing::join_text(*data, item, *start), t("split.join"))) return;
     const auto* result = _project.result();
     if (!result) return;
@@ -332,30 +332,30 @@ void ClassEditing::open_split() {
   if (!result) return;
   std::optional<class_plan::Change> change;
   try {
-    change = *action == views::split_class::SPLIT ? class_plan::split(*result, _project.aliases(), item, *groups)
-                                                  : class_plan::edit_groups(*result, _project.aliases(), item, *groups);
+    change = *action == split_class::SPLIT ? class_plan::split(*result, _project.aliases(), item, *groups)
+                                           : class_plan::edit_groups(*result, _project.aliases(), item, *groups);
   } catch (const class_plan::GroupsError& error) {
     // The preview refuses such groups first; should the plan still refuse them, say why.
     widgets::message::inform(widget().toplevel(), t("classes.not_changed_title"), t(error.message_key, error.params),
                              t("dialog.ok"));
     return;
   }
-  const int group = *action == views::split_class::SPLIT ? class_plan::GROUP_1 : item.group;
+  const int group = *action == split_class::SPLIT ? class_plan::GROUP_1 : item.group;
   if (apply_class_change(change, true)) focus_class_row(first + "/" + std::to_string(group));
 }
 
-std::vector<views::pick_list::PickOption> ClassEditing::_split_teachers(const class_plan::SchoolClass& item,
-                                                                        const std::string& subject_id,
-                                                                        const std::string& other) const {
+std::vector<pick_list::PickOption> ClassEditing::_split_teachers(const class_plan::SchoolClass& item,
+                                                                 const std::string& subject_id,
+                                                                 const std::string& other) const {
   const core::SchoolData* data = _project.data();
   if (!data) return {};
   return class_editing::_split_teachers(*data, item, subject_id, other, teacher_loads());
 }
 
-std::vector<views::pick_list::PickOption> ClassEditing::_split_rooms(const class_plan::SchoolClass& item, int group,
-                                                                     const class_plan::Groups& groups) const {
+std::vector<pick_list::PickOption> ClassEditing::_split_rooms(const class_plan::SchoolClass& item, int group,
+                                                              const class_plan::Groups& groups) const {
   const core::SchoolData* data = _project.data();
-  return data ? class_editing::_split_rooms(*data, item, group, groups) : std::vector<views::pick_list::PickOption>{};
+  return data ? class_editing::_split_rooms(*data, item, group, groups) : std::vector<pick_list::PickOption>{};
 }
 
 std::optional<std::string> ClassEditing::_first_room(const class_plan::SchoolClass& item,
@@ -407,9 +407,9 @@ std::string ClassEditing::_grade_label(const class_plan::GradeChoice& choice) co
   return data ? class_editing::_grade_label(*data, choice) : choice.section_id;
 }
 
-std::vector<views::pick_list::PickOption> ClassEditing::_grade_options(const std::string& teacher_id,
-                                                                         const std::string& subject_id,
-                                                                         const std::optional<std::string>& current) const {
+std::vector<pick_list::PickOption> ClassEditing::_grade_options(const std::string& teacher_id,
+                                                                const std::string& subject_id,
+                                                                const std::optional<std::string>& current) const {
   const core::SchoolData* data = _project.data();
   if (!data) return {};
   return class_editing::_grade_options(*data, teacher_id, subject_id, current);

@@ -35,7 +35,7 @@ class ClassEditing : public CatalogView {
   const std::vector<ClassRow>& rows() const { return _rows; }
   const std::optional<std::string>& focus_key() const { return _focus_key; }
   // The class panel of the centre pane; null before build_panel.
-  views::ClassPanel* panel() const { return panel_.get(); }
+  ClassPanel* panel() const { return panel_.get(); }
 
  protected:
   using CatalogView::CatalogView;
@@ -44,7 +44,7 @@ class ClassEditing : public CatalogView {
   // The ids of the selected entities whose classes the centre shows.
   virtual std::vector<std::string> class_entities() = 0;
   // What the class detail shows for the focused row (as a rule through class_detail).
-  virtual views::class_panel::Detail build_detail() = 0;
+  virtual class_panel::Detail build_detail() = 0;
   // The teacher the detail is about; none by default.
   virtual std::optional<std::string> detail_teacher();
   // Shown instead of the detail when the focused row holds no class.
@@ -64,7 +64,7 @@ class ClassEditing : public CatalogView {
   // build_center returns the result.
   tk::Widget build_panel(const tk::Widget& parent, std::function<void(const std::map<std::string, bool>&)> on_change,
                          std::function<void(const std::string&)> other, std::string other_icon,
-                         std::function<std::string()> other_tip, views::ClassPanel::Options options = {});
+                         std::function<std::string()> other_tip, ClassPanel::Options options = {});
 
   // ---- lookups ----
   std::string grade_name_of(const std::string& section_id) const;
@@ -73,8 +73,8 @@ class ClassEditing : public CatalogView {
   std::optional<ClassRow> class_row(const std::optional<std::string>& key) const;
   std::optional<std::string> partner_of(const std::optional<std::string>& key) const;
   Targets class_targets();
-  views::class_panel::Detail class_detail(const std::string& title, const std::vector<core::class_plan::SchoolClass>& targets,
-                                            const class_editing::DetailExtras& extras = {}) const;
+  class_panel::Detail class_detail(const std::string& title, const std::vector<core::class_plan::SchoolClass>& targets,
+                                   const class_editing::DetailExtras& extras = {}) const;
   core::catalog_stats::Counts teacher_loads() const;
   // A new, empty writer over the project's workbook; null while no project is open.
   std::unique_ptr<core::class_plan::Writer> class_writer() const;
@@ -106,10 +106,10 @@ class ClassEditing : public CatalogView {
   // as one change and the class's row focused again. Silent when no single class is focused, the
   // class cannot be split or editing is blocked.
   void open_split();
-  std::vector<views::pick_list::PickOption> _split_teachers(const core::class_plan::SchoolClass& item,
+  std::vector<pick_list::PickOption> _split_teachers(const core::class_plan::SchoolClass& item,
                                                             const std::string& subject_id,
                                                             const std::string& other) const;
-  std::vector<views::pick_list::PickOption> _split_rooms(const core::class_plan::SchoolClass& item, int group,
+  std::vector<pick_list::PickOption> _split_rooms(const core::class_plan::SchoolClass& item, int group,
                                                          const core::class_plan::Groups& groups) const;
   std::optional<std::string> _first_room(const core::class_plan::SchoolClass& item,
                                          const core::class_plan::Groups& groups) const;
@@ -129,7 +129,7 @@ class ClassEditing : public CatalogView {
   // The grade's display label (grade_name_of).
   std::string grade_label(const std::string& section_id) const;
   std::string _grade_label(const core::class_plan::GradeChoice& choice) const;
-  std::vector<views::pick_list::PickOption> _grade_options(const std::string& teacher_id,
+  std::vector<pick_list::PickOption> _grade_options(const std::string& teacher_id,
                                                              const std::string& subject_id,
                                                              const std::optional<std::string>& current) const;
   // The another-grade link's command: pops up the screen's one grade menu under the link, refilled
@@ -163,7 +163,7 @@ class ClassEditing : public CatalogView {
   tk::Widget another_grade;
 
  private:
-  std::shared_ptr<views::ClassPanel> panel_;
+  std::shared_ptr<ClassPanel> panel_;
   tk::Menu grade_menu_;
   // Callbacks handed to widgets hold this and do nothing once the screen is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

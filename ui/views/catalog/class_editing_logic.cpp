@@ -178,7 +178,7 @@ Detail class_detail(const core::SchoolData& data, const std::string& title, cons
   d.doubles = common<std::int64_t>(targets, [](const SchoolClass& c) { return c.doubles; });
   const bool split = std::any_of(targets.begin(), targets.end(), [](const SchoolClass& c) { return c.is_split(); });
   d.forms = split ? std::vector<std::string>{std::string(cp::SINGLES), std::string(cp::DOUBLES)}
-                  : views::class_panel::FORMS;
+                  : class_panel::FORMS;
   if (d.periods && d.form && d.doubles && !targets.empty()) d.summary = shape_words(targets.front());
   d.rooms = room_options(data, targets);
   d.room_tip = room_meaning(data, targets);
@@ -189,7 +189,7 @@ Detail class_detail(const core::SchoolData& data, const std::string& title, cons
   if (rooms.size() == 1)
     d.room_value = rooms.front() ? *rooms.front() : std::string(ROOM_DEFAULT);
   else
-    d.room_value = std::string(views::class_panel::SEVERAL);
+    d.room_value = std::string(class_panel::SEVERAL);
   const SplitState state = split_state(targets);
   d.split_text = state.text;
   d.split_enabled = state.enabled;
@@ -234,8 +234,8 @@ Detail class_detail(const core::SchoolData& data, const std::string& title, cons
   return d;
 }
 
-std::vector<std::pair<views::pick_list::Value, std::string>> room_options(const core::SchoolData& data,
-                                                                          const std::vector<SchoolClass>& targets) {
+std::vector<std::pair<pick_list::Value, std::string>> room_options(const core::SchoolData& data,
+                                                                   const std::vector<SchoolClass>& targets) {
   const auto name_or = [&data](const std::optional<std::string>& id, bool id_fallback) {
     if (!id || id->empty()) return std::string();
     const std::optional<std::string> name = room_name(data, *id);
@@ -259,7 +259,7 @@ std::vector<std::pair<views::pick_list::Value, std::string>> room_options(const 
   } else {
     usual = t("classes.room_default_many");
   }
-  std::vector<std::pair<views::pick_list::Value, std::string>> out{{std::string(ROOM_DEFAULT), usual}};
+  std::vector<std::pair<pick_list::Value, std::string>> out{{std::string(ROOM_DEFAULT), usual}};
   for (const auto& room : data.rooms) out.emplace_back(room->id, room->name);
   return out;
 }
@@ -314,7 +314,7 @@ PickOption teacher_option(const core::Teacher& teacher, const core::catalog_stat
   return option;
 }
 
-views::pick_list::Legend load_legend() {
+pick_list::Legend load_legend() {
   return {{std::string(FULL), t("classes.legend_full")}, {std::string(OVER), t("classes.legend_over")}};
 }
 
@@ -545,7 +545,7 @@ std::vector<PickOption> _split_teachers(const core::SchoolData& data, const Scho
   out.push_back(PickOption{.value = std::string(), .label = t("classes.no_teacher"), .tip = t("classes.no_teacher_option_tip")});
   if (!others.empty()) {
     out.push_back(PickOption{.value = std::string(SEPARATOR_VALUE), .label = t("classes.other_separator"),
-                             .state = std::string(views::pick_list::SEPARATOR)});
+                             .state = std::string(pick_list::SEPARATOR)});
     out.insert(out.end(), others.begin(), others.end());
   }
   return out;
@@ -665,9 +665,9 @@ std::optional<Groups> split_start(const core::SchoolData& data, const SchoolClas
   return groups;
 }
 
-views::split_class_logic::SplitModel split_model(const core::SchoolData& data, const SchoolClass& item,
+split_class_logic::SplitModel split_model(const core::SchoolData& data, const SchoolClass& item,
                                                    const Groups& start) {
-  views::split_class_logic::SplitModel model;
+  split_class_logic::SplitModel model;
   const bool editing = item.is_split();
   model.title = t(editing ? "split.title_edit" : "split.title",
                   {{"subject", subject_name(&data, start.subject_1)}, {"grade", grade_name_of(&data, item.section_id)}});
@@ -744,7 +744,7 @@ std::vector<PickOption> _grade_options(const core::SchoolData& data, const std::
   for (const GradeChoice& choice : _grade_choices(data, teacher_id, subject_id))
     out.push_back(PickOption{.value = choice.section_id,
                              .label = _grade_label(data, choice),
-                             .state = choice.kind == cp::MISSING ? std::string(views::pick_list::MUTED) : std::string(),
+                             .state = choice.kind == cp::MISSING ? std::string(pick_list::MUTED) : std::string(),
                              .tip = t("classes.grade_" + choice.kind + "_tip",
                                       {{"grade", grade_name_of(&data, choice.section_id)}})});
   return out;

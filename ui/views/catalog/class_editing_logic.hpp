@@ -33,12 +33,12 @@
 
 namespace ui::views::class_editing {
 
+using class_panel::Detail;
 using core::class_plan::Change;
 using core::class_plan::GradeChoice;
 using core::class_plan::Groups;
 using core::class_plan::SchoolClass;
-using views::class_panel::Detail;
-using views::pick_list::PickOption;
+using pick_list::PickOption;
 
 // Key prefix of the rows that stand for a subject.
 inline constexpr std::string_view SUBJECT = "subject:";
@@ -99,9 +99,9 @@ std::string default_unticked_message();
 // The fields of a Detail that the caller passes through unchanged; class_detail computes the rest.
 struct DetailExtras {
   std::string message{};
-  views::pick_list::Options other{};
-  views::pick_list::Value other_value = std::string(views::class_panel::SEVERAL);
-  views::pick_list::Legend legend{};
+  pick_list::Options other{};
+  pick_list::Value other_value = std::string(class_panel::SEVERAL);
+  pick_list::Legend legend{};
   bool other_only = false;
   std::string other_prompt{};
   std::string other_label{};
@@ -120,12 +120,12 @@ struct SplitState {
 Detail class_detail(const core::SchoolData& data, const std::string& title, const std::vector<SchoolClass>& targets,
                     const DetailExtras& extras = {});
 // (ROOM_DEFAULT, what the usual room is), then (id, name) of every room.
-std::vector<std::pair<views::pick_list::Value, std::string>> room_options(const core::SchoolData& data,
-                                                                            const std::vector<SchoolClass>& targets);
+std::vector<std::pair<pick_list::Value, std::string>> room_options(const core::SchoolData& data,
+                                                                   const std::vector<SchoolClass>& targets);
 std::string room_meaning(const core::SchoolData& data, const std::vector<SchoolClass>& targets);
 // A teacher option showing the load before and after `added` periods against the contract.
 PickOption teacher_option(const core::Teacher& teacher, const core::catalog_stats::Counts& load, std::int64_t added = 0);
-views::pick_list::Legend load_legend();
+pick_list::Legend load_legend();
 SplitState split_state(const std::vector<SchoolClass>& targets);
 
 // ---- the lessons a change takes away ---------------------------------------------------------------
@@ -225,7 +225,7 @@ std::string row_tip(const core::SchoolData& data, const SchoolClass& item);
 // over the class for one that can be split; none for any other class.
 std::optional<Groups> split_start(const core::SchoolData& data, const SchoolClass& item);
 // The dialog's texts, groups, subjects, presets and legend; the caller adds the four callbacks.
-views::split_class_logic::SplitModel split_model(const core::SchoolData& data, const SchoolClass& item,
+split_class_logic::SplitModel split_model(const core::SchoolData& data, const SchoolClass& item,
                                                  const Groups& start);
 // The join question's text, naming the groups the dialog was opened with.
 std::string join_text(const core::SchoolData& data, const SchoolClass& item, const Groups& start);

@@ -63,7 +63,7 @@ SplitDialog::SplitDialog(const tk::Widget& parent, SplitModel model) : Modal(par
     for (int group : {1, 2}) {
       Field f;
       if (presenter_->is_pick_list(group)) {
-        f.list = tk::make<views::PickList>(
+        f.list = tk::make<PickList>(
             b, [this, k, group] { presenter_->picked(k, group); }, [k] { return t("split." + k + "_tip"); });
         f.label = f.list->widget();
       } else {
@@ -120,7 +120,7 @@ const SplitDialog::Field& SplitDialog::field_of(std::string_view key, int group)
   return fields_.at({std::string(key), group});
 }
 
-views::PickList* SplitDialog::pick_list(std::string_view key, int group) const {
+PickList* SplitDialog::pick_list(std::string_view key, int group) const {
   return field_of(key, group).list.get();
 }
 
@@ -135,7 +135,7 @@ std::pair<std::string, std::string> SplitDialog::names() const { return {label_1
 
 void SplitDialog::set_options(std::string_view key, int group, const logic::Options& options, const logic::Value& value,
                               const logic::Legend* legend) {
-  views::PickList& list = *field_of(key, group).list;
+  PickList& list = *field_of(key, group).list;
   list.set_options(options, value);
   if (legend) list.legend = *legend;
 }

@@ -47,7 +47,7 @@ class SplitDialog : public widgets::Modal, private split_class_logic::View {
   const std::vector<tk::Widget>& preset_buttons() const { return preset_buttons_; }
   const std::vector<tk::Widget>& headers() const { return headers_; }
   // The pick list of a field, or null for a read-only one.
-  views::PickList* pick_list(std::string_view key, int group) const;
+  PickList* pick_list(std::string_view key, int group) const;
   // The widget of a field: the pick list's frame, or the read-only label.
   tk::Widget field(std::string_view key, int group) const;
   const tk::Widget& mark() const { return mark_; }
@@ -69,7 +69,7 @@ class SplitDialog : public widgets::Modal, private split_class_logic::View {
   void close() override { destroy(); }
 
   struct Field {
-    std::shared_ptr<views::PickList> list;
+    std::shared_ptr<PickList> list;
     tk::Widget label;
   };
   const Field& field_of(std::string_view key, int group) const;

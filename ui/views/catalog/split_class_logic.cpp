@@ -9,7 +9,7 @@
 namespace ui::views::split_class_logic {
 
 using core::i18n::t;
-using views::pick_list::PickOption;
+using pick_list::PickOption;
 
 namespace {
 

@@ -17,9 +17,9 @@
 namespace ui::views::split_class_logic {
 
 using core::class_plan::Groups;
-using views::pick_list::Legend;
-using views::pick_list::Options;
-using views::pick_list::Value;
+using pick_list::Legend;
+using pick_list::Options;
+using pick_list::Value;
 
 // What the user chose.
 inline constexpr std::string_view SPLIT = "split";

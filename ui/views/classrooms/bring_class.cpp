@@ -55,7 +55,7 @@ BringClassDialog::BringClassDialog(const tk::Widget& parent, std::string_view ti
                                          {"-show", "headings"},
                                          {"-height", ROWS},
                                          {"-selectmode", "browse"},
-                                         {"-style", std::string(views::catalog::TABLE_STYLE)}});
+                                         {"-style", std::string(catalog::TABLE_STYLE)}});
   for (const auto& [key, width] : COLUMNS) {
     table_.heading(key, {{"-text", t("bring_class.column." + std::string(key))}, {"-anchor", "w"}});
     table_.column(key, {{"-width", px(width)}, {"-anchor", "w"}, {"-stretch", key == "subject"}});

@@ -13,7 +13,7 @@
 namespace ui::views::bring_class {
 
 namespace cp = core::class_plan;
-namespace ce = views::class_editing;
+namespace ce = class_editing;
 
 std::vector<Option> bring_offers(const core::SchoolData& data, std::string_view target_room) {
   // Lookups by id: the first record of an id wins, as everywhere else on these screens.

@@ -14,7 +14,7 @@ namespace ui::views {
 
 namespace crm = classrooms;
 namespace cp = core::class_plan;
-namespace bring = views::bring_class;
+namespace bring = bring_class;
 using core::i18n::t;
 using theme::px;
 using theme::TOKENS;
@@ -90,7 +90,7 @@ void ClassroomsView::retranslate() {
 
 tk::Widget ClassroomsView::build_center(const tk::Widget& parent) {
   const std::weak_ptr<int> alive = alive_;
-  views::ClassPanel::Options options{
+  ClassPanel::Options options{
       .on_open = [alive, this](const std::string& key) {
         if (!alive.expired()) open_where(key);
       },
@@ -108,7 +108,7 @@ tk::Widget ClassroomsView::build_center(const tk::Widget& parent) {
         if (!alive.expired()) _choose_teacher(value);
       },
       "user", [] { return t("classes.teacher_tip"); }, std::move(options));
-  views::ClassDetail& detail = panel()->detail();
+  ClassDetail& detail = panel()->detail();
   bring_button_ = tk::Widget::create(detail.links(), "ttk::button", {{"-style", theme_layer::button_style("primary-link")}, {"-cursor", "hand2"}});
   bring_button_.set_command([alive, this] {
     if (!alive.expired()) bring_class();
@@ -129,7 +129,7 @@ void ClassroomsView::refresh_center() {
   const core::SchoolData* data = _project.data();
   const std::vector<std::string> entities = data ? class_entities() : std::vector<std::string>{};
   const std::string reason = blocked_reason();
-  views::AssignList& list = panel()->list();
+  AssignList& list = panel()->list();
   const crm::Pane pane = crm::room_pane(data, _project.placements(), entities, reason,
                                         data ? crm::default_texts(*data) : crm::ClassTexts{});
   list.set_enabled(pane.enabled, pane.reason);
@@ -154,7 +154,7 @@ void ClassroomsView::refresh_center() {
   refresh_detail();
 }
 
-views::class_panel::Detail ClassroomsView::build_detail() {
+class_panel::Detail ClassroomsView::build_detail() {
   const core::SchoolData* data = _project.data();
   const std::vector<std::string> entities = data ? class_entities() : std::vector<std::string>{};
   if (!data || !blocked_reason().empty() || entities.empty()) return {.message = t("classes.select_row")};

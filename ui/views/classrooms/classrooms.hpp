@@ -52,7 +52,7 @@ class ClassroomsView : public ClassEditing {
 
   // ---- the class editor's hooks ----
   std::vector<std::string> class_entities() override;
-  views::class_panel::Detail build_detail() override;
+  class_panel::Detail build_detail() override;
   std::string unticked_message() override;
 
  private:

@@ -226,7 +226,7 @@ Pane room_pane(const SchoolData* data, const std::vector<core::Ref<core::Placeme
       if (other.subject_id == item.subject_id && other.section_id == item.section_id) siblings.push_back(other);
     ClassRow row{item.key(), texts.class_label(item, siblings), item.subject_id};
     row.plan_classes.insert_or_assign(room_id, std::vector<SchoolClass>{item});
-    out.states[row.key] = std::string(views::assign_list::ON);
+    out.states[row.key] = std::string(assign_list::ON);
     const std::string grade = class_editing::grade_name_of(data, item.section_id);
     out.notes[row.key] = {grade, t("classes.note_teacher", {{"periods", item.periods}, {"grade", grade}})};
 

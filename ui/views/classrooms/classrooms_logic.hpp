@@ -95,9 +95,9 @@ struct Pane {
   bool active = false;
   std::string usage;
   std::vector<ClassRow> rows;
-  std::vector<views::assign_list::Element> elements;
+  std::vector<assign_list::Element> elements;
   std::map<std::string, std::string> states;
-  std::map<std::string, views::assign_list::Note> notes;
+  std::map<std::string, assign_list::Note> notes;
   std::vector<std::string> warnings;
   std::vector<std::string> locked;
   std::map<std::string, std::string> tips;

@@ -138,7 +138,7 @@ DashboardView::DashboardView(const tk::Widget& parent, pj::Project& project, Das
   kpi_row_.grid({.row = 0, .column = 0, .sticky = "ew"});
   for (int column = 0; column < 4; ++column) {
     const CardSpec& spec = KPI_CARDS[column];
-    auto card = tk::make<views::KpiCard>(kpi_row_, spec.icon, color(spec.accent));
+    auto card = tk::make<KpiCard>(kpi_row_, spec.icon, color(spec.accent));
     kpi_row_.grid_columnconfigure(column, {.weight = 1, .uniform = "kpi"});
     card->widget().grid({.row = 0, .column = column, .sticky = "nsew", .padx = column == 0 ? tk::Pad(0) : tk::Pad(gap, 0)});
     bind_text(card->title_label, spec.title_key);
@@ -177,7 +177,7 @@ DashboardView::DashboardView(const tk::Widget& parent, pj::Project& project, Das
   log_->widget().grid({.row = 1, .column = 0, .sticky = "ew", .pady = {gap, 0}});
   health_ = build_health(middle_);
   health_->widget().grid({.row = 0, .column = 1, .sticky = "nsew", .padx = {half, half}});
-  demos_ = tk::make<views::DemosPanel>(middle_, [this](const std::string& demo) { host_.open_demo(demo); });
+  demos_ = tk::make<DemosPanel>(middle_, [this](const std::string& demo) { host_.open_demo(demo); });
   demos_->widget().grid({.row = 0, .column = 2, .sticky = "nsew", .padx = {half, 0}});
 
   const std::weak_ptr<int> alive = alive_;
@@ -375,7 +375,7 @@ void DashboardView::show_figures(const db::ProjectView& view) {
   const auto cards = db::kpis(view, texts_);
   for (std::size_t i = 0; i < cards.size(); ++i) {
     const db::KpiView& k = cards[i];
-    views::KpiCard& card = *kpis_[i];
+    KpiCard& card = *kpis_[i];
     card.set_value(k.value);
     card.set_caption(k.caption, k.caption_color.empty() ? std::string() : color(k.caption_color), k.short_caption);
     if (k.accent) card.set_accent(color(*k.accent));
@@ -387,7 +387,7 @@ void DashboardView::show_figures(const db::ProjectView& view) {
 void DashboardView::no_file_figures() {
   const auto cards = db::kpis(db::ProjectView{}, texts_);
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    views::KpiCard& card = *kpis_[i];
+    KpiCard& card = *kpis_[i];
     card.set_value(cards[i].value);
     card.set_caption(cards[i].caption);
     card.set_progress(std::nullopt);

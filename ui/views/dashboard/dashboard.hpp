@@ -104,10 +104,10 @@ class DashboardView : public tk::Object, public Translatable {
   void fit_height(int available);
 
   // ---- parts and state, for the main window and tests ------------------------------------------
-  views::DemosPanel& demos() { return *demos_; }
+  DemosPanel& demos() { return *demos_; }
   widgets::LogConsole& log() { return *log_; }
   widgets::DonutChart& donut() { return *donut_; }
-  views::KpiCard& kpi(std::size_t index) { return *kpis_.at(index); }
+  KpiCard& kpi(std::size_t index) { return *kpis_.at(index); }
   widgets::StepCard& action_card(const std::string& step) { return *action_cards_.at(step); }
   const tk::Widget& page() const { return page_; }
   const tk::Widget& kpi_row() const { return kpi_row_; }
@@ -246,11 +246,11 @@ class DashboardView : public tk::Object, public Translatable {
   std::unique_ptr<relayout::Relayout> fit_, activity_fit_, warnings_fit_;
   std::shared_ptr<widgets::ScrollFrame> scroll_;
   tk::Widget page_, kpi_row_, steps_, middle_, left_;
-  std::vector<std::shared_ptr<views::KpiCard>> kpis_;
+  std::vector<std::shared_ptr<KpiCard>> kpis_;
   std::map<std::string, std::shared_ptr<widgets::StepCard>, std::less<>> action_cards_;
   std::shared_ptr<widgets::SectionPanel> activity_panel_, health_;
   std::shared_ptr<widgets::LogConsole> log_;
-  std::shared_ptr<views::DemosPanel> demos_;
+  std::shared_ptr<DemosPanel> demos_;
   tk::Widget clear_link_, activity_frame_;
   std::shared_ptr<widgets::DonutChart> donut_;
   tk::Widget conflict_value_, soft_value_;

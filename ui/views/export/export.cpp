@@ -62,7 +62,7 @@ bool ticked(const tk::Variable& var) { return var.get() == "1"; }
 
 }  // namespace
 
-ExportView::ExportView(const tk::Widget& parent, pj::Project& project, views::export_controller::ExportController& controller,
+ExportView::ExportView(const tk::Widget& parent, pj::Project& project, export_controller::ExportController& controller,
                        ExportViewHost& host)
     : project_(project), controller_(controller), host_(host), model_(project, controller) {
   frame_ = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(8)}});
@@ -639,10 +639,10 @@ bool ExportView::generate() {
   if (!controller_.blocked_reason().empty() || model_.planned_files() == 0) return false;
   const auto options = model_.options();
   const auto s = model_.summary();
-  const views::export_summary::Summary shown{.packages = s.packages, .total = s.total, .formats = s.formats,
+  const export_summary::Summary shown{.packages = s.packages, .total = s.total, .formats = s.formats,
                                                .paper = s.paper, .color = s.color, .folder = s.folder,
                                                .warnings = s.warnings};
-  if (!views::export_summary::ask(frame_.toplevel(), shown)) return false;
+  if (!export_summary::ask(frame_.toplevel(), shown)) return false;
   const bool started = controller_.start(options, true, model_.sheets_for_export());
   if (started) log_started(options.folder);
   return started;

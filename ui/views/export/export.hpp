@@ -48,7 +48,7 @@ inline constexpr int AHEAD_DELAY_MS = 100;
 class ExportView : public tk::Object, public Translatable {
  public:
   ExportView(const tk::Widget& parent, core::project::Project& project,
-             views::export_controller::ExportController& controller, ExportViewHost& host);
+             export_controller::ExportController& controller, ExportViewHost& host);
   ~ExportView() override;
 
   const tk::Widget& widget() const { return frame_; }
@@ -131,7 +131,7 @@ class ExportView : public tk::Object, public Translatable {
   bool entity_shown() const;
 
   core::project::Project& project_;
-  views::export_controller::ExportController& controller_;
+  export_controller::ExportController& controller_;
   ExportViewHost& host_;
   export_logic::ExportViewModel model_;
   tk::Widget frame_;

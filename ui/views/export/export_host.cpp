@@ -4,14 +4,14 @@
 
 namespace ui::views::export_host {
 
-views::export_controller::ExportHost make(const tk::Widget& root, widgets::Toast& toast) {
+export_controller::ExportHost make(const tk::Widget& root, widgets::Toast& toast) {
   namespace message = widgets::message;
-  views::export_controller::ExportHost host;
+  export_controller::ExportHost host;
   // Timers of the root: they go with the window, never to run on a closed one.
   host.after = [root](int ms, std::function<void()> fn) {
     if (root.exists()) root.after(ms, std::move(fn));
   };
-  host.ask = [root](const std::string& title, const std::string& text, const std::vector<views::export_controller::Button>& buttons,
+  host.ask = [root](const std::string& title, const std::string& text, const std::vector<export_controller::Button>& buttons,
                     const std::optional<std::string>& default_answer) {
     std::vector<message::Button> list;
     for (const auto& b : buttons) list.push_back({b.answer, b.label, b.style});

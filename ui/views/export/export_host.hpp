@@ -9,6 +9,6 @@
 namespace ui::views::export_host {
 
 // The toast must outlive the controller that uses the host.
-views::export_controller::ExportHost make(const tk::Widget& root, widgets::Toast& toast);
+export_controller::ExportHost make(const tk::Widget& root, widgets::Toast& toast);
 
 }  // namespace ui::views::export_host

@@ -130,7 +130,7 @@ class ExportViewModel {
   using Counts = std::map<std::string, std::map<std::string, std::int64_t>>;
 
   // Reads the stored export settings; the export language starts on the interface language.
-  ExportViewModel(core::project::Project& project, views::export_controller::ExportController& controller);
+  ExportViewModel(core::project::Project& project, export_controller::ExportController& controller);
 
   // ---- option state (the view writes what the user changes) ----
   std::map<std::string, bool, std::less<>> packages;  // package id -> ticked
@@ -216,7 +216,7 @@ class ExportViewModel {
   static std::string all_link_key(const std::vector<std::pair<std::string, bool>>& ticks);
 
   core::project::Project& project() { return project_; }
-  views::export_controller::ExportController& controller() { return controller_; }
+  export_controller::ExportController& controller() { return controller_; }
 
  private:
   void store(const core::app_config::Value& values);
@@ -229,7 +229,7 @@ class ExportViewModel {
   struct Ahead;
 
   core::project::Project& project_;
-  views::export_controller::ExportController& controller_;
+  export_controller::ExportController& controller_;
   std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>> entities_;
   std::optional<pk::KindSheets> built_;
   std::optional<std::filesystem::path> built_dir_;  // the folder the kept sheets resolve paths in

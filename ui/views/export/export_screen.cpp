@@ -18,7 +18,7 @@ class ExportScreen : public Screen, public ExportTarget, public ExportViewHost {
   void retranslate() override { view_->retranslate(); }
   bool show_entity(const std::string& kind, const std::string& key) override { return view_->show_entity(kind, key); }
   void settings_saved() override { view_->settings_saved(); }
-  bool export_tab_current() const override { return host_.current_tab() == views::navigation::EXPORT; }
+  bool export_tab_current() const override { return host_.current_tab() == navigation::EXPORT; }
   void show_school() override { host_.show_school(); }
   ExportView* view() const { return view_.get(); }
 

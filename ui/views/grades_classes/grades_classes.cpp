@@ -108,7 +108,7 @@ tk::Widget GradesClassesView::build_center(const tk::Widget& parent) {
       [alive, this](const std::string& value) {
         if (!alive.expired()) _choose_teacher(value);
       },
-      "user", [] { return t("classes.teacher_tip"); }, views::ClassPanel::Options{.foot = false});
+      "user", [] { return t("classes.teacher_tip"); }, ClassPanel::Options{.foot = false});
 }
 
 std::vector<std::string> GradesClassesView::class_entities() {
@@ -116,13 +116,13 @@ std::vector<std::string> GradesClassesView::class_entities() {
 }
 
 void GradesClassesView::refresh_center() {
-  views::ClassPanel* center = panel();
+  ClassPanel* center = panel();
   if (center == nullptr) return;
   const core::SchoolData* data = _project.data();
   const std::vector<std::string> grades = class_entities();
   const gc::Center shown =
       gc::center(data, grades, blocked_reason(), data ? gc::class_texts(*data) : gc::ClassTexts{});
-  views::AssignList& list = center->list();
+  AssignList& list = center->list();
   list.set_enabled(shown.enabled, shown.reason);
   set_center_title(shown.title);
   _rows = shown.rows;
@@ -146,14 +146,14 @@ void GradesClassesView::on_class_focus(std::optional<std::string> key) {
   ClassEditing::on_class_focus(std::move(key));
 }
 
-views::class_panel::Detail GradesClassesView::build_detail() {
+class_panel::Detail GradesClassesView::build_detail() {
   return gc::detail(_project.data(), class_entities(), _rows, _focus_key, blocked_reason(), _show_others,
                     teacher_loads());
 }
 
 void GradesClassesView::retranslate() {
   ClassEditing::retranslate();
-  if (views::ClassPanel* center = panel()) {
+  if (ClassPanel* center = panel()) {
     center->retranslate();
     refresh_center();
   }
@@ -194,12 +194,12 @@ void GradesClassesView::_choose_teacher(const std::string& value) {
     _show_others = true;
     refresh_detail();
     // The pick list closed on the choice: it opens again, unfolded, once the detail is redrawn.
-    if (views::ClassPanel* center = panel()) {
+    if (ClassPanel* center = panel()) {
       const std::weak_ptr<int> alive = alive_;
       reopen_.cancel();
       reopen_ = center->detail().other().widget().after_idle([alive, this] {
         if (alive.expired() || panel() == nullptr) return;
-        views::PickList& list = panel()->detail().other();
+        PickList& list = panel()->detail().other();
         if (list.widget().exists() && list.widget().ismapped()) list.open();
       });
     }

@@ -60,7 +60,7 @@ class GradesClassesView : public ClassEditing {
 
   // ---- ClassEditing hooks ----
   std::vector<std::string> class_entities() override;
-  views::class_panel::Detail build_detail() override;
+  class_panel::Detail build_detail() override;
   // Folds the other teachers back, then focuses the row.
   void on_class_focus(std::optional<std::string> key) override;
 

@@ -22,7 +22,7 @@
 namespace ui::views {
 
 namespace gc = grades_classes;
-namespace assign_dialog = views::assign_teachers;
+namespace assign_dialog = assign_teachers;
 namespace plan_paste_dialog = dialogs::paste_rows;
 using core::i18n::t;
 

@@ -348,9 +348,9 @@ Center center(const SchoolData* data, const std::vector<std::string>& grades, co
   for (const auto& row : out.rows) {
     out.elements.push_back({row.key, row.label, search_text(*data, row.subject_id)});
     const std::size_t having = row.plan_classes.size();
-    out.states[row.key] = std::string(having == shown.size() ? views::assign_list::ON
-                                      : having == 0          ? views::assign_list::OFF
-                                                             : views::assign_list::MIXED);
+    out.states[row.key] = std::string(having == shown.size() ? assign_list::ON
+                                      : having == 0          ? assign_list::OFF
+                                                             : assign_list::MIXED);
     std::vector<SchoolClass> classes;
     for (const auto& [grade, items] : row.plan_classes) classes.insert(classes.end(), items.begin(), items.end());
     if (classes.empty()) {
@@ -404,7 +404,7 @@ std::optional<std::string> current_teacher(const std::vector<SchoolClass>& targe
 Options teacher_options(const SchoolData& data, const std::vector<SchoolClass>& targets,
                         const std::optional<std::string>& current, bool show_others, const Counts& loads,
                         const TeacherOption& option) {
-  namespace pl = views::pick_list;
+  namespace pl = pick_list;
   Options options;
   if (targets.empty()) return options;
   const std::string& subject = targets.front().subject_id;
@@ -446,9 +446,9 @@ Options teacher_options(const SchoolData& data, const std::vector<SchoolClass>& 
   return options;
 }
 
-views::class_panel::Detail detail(const SchoolData* data, const std::vector<std::string>& grades,
-                                    const std::vector<ClassRow>& rows, const std::optional<std::string>& focus_key,
-                                    const std::string& blocked_reason, bool show_others, const Counts& loads) {
+class_panel::Detail detail(const SchoolData* data, const std::vector<std::string>& grades,
+                           const std::vector<ClassRow>& rows, const std::optional<std::string>& focus_key,
+                           const std::string& blocked_reason, bool show_others, const Counts& loads) {
   if (!data || !blocked_reason.empty()) return {.message = t("classes.select_row")};
   const class_editing::Targets targets =
       class_editing::class_targets(data, rows, focus_key, class_editing::default_unticked_message);
@@ -462,7 +462,7 @@ views::class_panel::Detail detail(const SchoolData* data, const std::vector<std:
                                    return class_editing::teacher_option(teacher, load, added);
                                  });
   extras.legend = class_editing::load_legend();
-  extras.other_value = current ? *current : std::string(views::class_panel::SEVERAL);
+  extras.other_value = current ? *current : std::string(class_panel::SEVERAL);
   return class_editing::class_detail(*data, detail_title(*data, grades, *row), list, extras);
 }
 

@@ -35,8 +35,8 @@ namespace ui::views::grades_classes {
 
 using core::class_plan::SchoolClass;
 using Counts = core::catalog_stats::Counts;
-using views::pick_list::Options;
-using views::pick_list::PickOption;
+using pick_list::Options;
+using pick_list::PickOption;
 
 // The section letters offered to a new section, tried in this order.
 inline constexpr std::string_view LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -141,9 +141,9 @@ struct Center {
   bool active = false;
   std::string label;  // the load label: "catalog.grades_classes.foot" with one section, else empty
   std::vector<ClassRow> rows;
-  std::vector<views::assign_list::Element> elements;
+  std::vector<assign_list::Element> elements;
   std::map<std::string, std::string> states;
-  std::map<std::string, views::assign_list::Note> notes;
+  std::map<std::string, assign_list::Note> notes;
   std::vector<std::string> warnings;
   std::map<std::string, std::string> tips;
 };
@@ -170,9 +170,9 @@ Options teacher_options(const core::SchoolData& data, const std::vector<SchoolCl
 // What the class detail shows for the focused row: "classes.select_row" without data or while
 // editing is blocked (`blocked_reason` not empty), the targets' message, else the targets' detail
 // with the teacher list above, the load legend and the targets' one teacher (else SEVERAL).
-views::class_panel::Detail detail(const core::SchoolData* data, const std::vector<std::string>& grades,
-                                  const std::vector<ClassRow>& rows, const std::optional<std::string>& focus_key,
-                                  const std::string& blocked_reason, bool show_others, const Counts& loads);
+class_panel::Detail detail(const core::SchoolData* data, const std::vector<std::string>& grades,
+                           const std::vector<ClassRow>& rows, const std::optional<std::string>& focus_key,
+                           const std::string& blocked_reason, bool show_others, const Counts& loads);
 
 // ---- the centre: ticks and the teacher choice -------------------------------------------------------
 

@@ -34,7 +34,7 @@ CapacityDialog::CapacityDialog(const tk::Widget& parent, std::shared_ptr<const F
   };
   host_ = tk::Widget::create(body(), "frame", {{"-width", px(WIDTH)}, {"-bg", TOKENS.bg}});
   host_.pack({.fill = tk::Fill::Both, .expand = true});
-  summary_ = tk::make<views::CapacitySummary>(host_, std::move(open_entity), [] {});
+  summary_ = tk::make<CapacitySummary>(host_, std::move(open_entity), [] {});
   summary_->set_shape(false, false, ROWS);
   summary_->set_figures(std::move(figures), std::move(names));
   summary_->widget().pack({.fill = tk::Fill::Both, .expand = true});

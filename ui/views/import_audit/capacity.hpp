@@ -11,9 +11,9 @@
 
 namespace ui::views::capacity {
 
-using Figures = views::CapacitySummary::Figures;
-using Names = views::CapacitySummary::Names;
-using OnOpen = views::CapacitySummary::OnOpen;
+using Figures = CapacitySummary::Figures;
+using Names = CapacitySummary::Names;
+using OnOpen = CapacitySummary::OnOpen;
 
 inline constexpr int ROWS = 12;     // rows of each list
 inline constexpr int WIDTH = 1040;  // design pixels of the lists' area
@@ -29,13 +29,13 @@ class CapacityDialog : public widgets::Modal {
  public:
   CapacityDialog(const tk::Widget& parent, std::shared_ptr<const Figures> figures, OnOpen on_open, Names names = {});
 
-  views::CapacitySummary& summary() const { return *summary_; }
+  CapacitySummary& summary() const { return *summary_; }
   // The area that holds the summary, sized for ROWS rows.
   const tk::Widget& host() const { return host_; }
 
  private:
   tk::Widget host_;
-  std::shared_ptr<views::CapacitySummary> summary_;
+  std::shared_ptr<CapacitySummary> summary_;
 };
 
 }  // namespace ui::views::capacity

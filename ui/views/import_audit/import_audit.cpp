@@ -96,7 +96,7 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
   solver_note_ = theme::make_label(head, {.role = "small", .color = color("danger"), .bg = bg});
   solver_note_.pack({.side = tk::Side::Right});
 
-  table_ = tk::make<views::TriageTable>(
+  table_ = tk::make<TriageTable>(
       page_, [this](at::AuditIssue issue, at::Value value) { apply_fix(issue, value); });
 
   // The all-clear block, shown for a short clean report.
@@ -118,7 +118,7 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
   // The bottom area: capacity summary and the log.
   bottom_ = tk::Widget::create(page_, "frame", {{"-bg", bg}});
   bottom_.grid_rowconfigure(0, {.weight = 1});
-  capacity_ = tk::make<views::CapacitySummary>(
+  capacity_ = tk::make<CapacitySummary>(
       bottom_, [this](const std::string& kind, const std::string& id) { open_entity(kind, id); },
       [this] { show_errors(); }, [this] { show_capacity(); });
   capacity_->widget().grid({.row = 0, .column = 0, .sticky = "nsew", .padx = {0, gap}});
@@ -213,10 +213,10 @@ void ImportAuditView::retranslate() {
   table_->set_issues(m.listed);
   triage_count_.configure("-text", m.triage_count);
   const core::SchoolData* data = project_.is_open() ? project_.data() : nullptr;
-  views::capacity_summary::Names labels;
+  capacity_summary::Names labels;
   if (data) labels = core::short_names::labels(*data);
   capacity_->set_figures(m.blocked || !data ? nullptr
-                                            : std::make_shared<const views::capacity_summary::Figures>(
+                                            : std::make_shared<const capacity_summary::Figures>(
                                                   core::audit_feasibility::capacity(*data)),
                          labels);
   arrange(static_cast<int>(m.listed.size()), m.clean);
@@ -339,7 +339,7 @@ void ImportAuditView::show_errors() {
 }
 
 bool ImportAuditView::show_capacity() {
-  return views::capacity::show(
+  return capacity::show(
       page_.toplevel(), capacity_->figures(),
       [this](const std::string& kind, const std::string& id) { open_entity(kind, id); }, capacity_->names());
 }

@@ -63,8 +63,8 @@ class ImportAuditView : public tk::Object, public Translatable {
   void fit();
 
   const tk::Widget& button(std::string_view name) const;
-  views::TriageTable& table() { return *table_; }
-  views::CapacitySummary& capacity() { return *capacity_; }
+  TriageTable& table() { return *table_; }
+  CapacitySummary& capacity() { return *capacity_; }
   widgets::LogConsole& log() { return *log_; }
   widgets::DonutChart& donut() { return *donut_; }
   const tk::Widget& bottom() const { return bottom_; }
@@ -104,11 +104,11 @@ class ImportAuditView : public tk::Object, public Translatable {
   tk::Widget embedded_border_;
   std::array<tk::Widget, 4> embedded_lines_;
   tk::Widget triage_count_, solver_note_;
-  std::shared_ptr<views::TriageTable> table_;
+  std::shared_ptr<TriageTable> table_;
   tk::Widget clean_block_, clean_, clean_text_, clean_image_;
   tk::Photo clean_icon_, empty_icon_;
   tk::Widget bottom_;
-  std::shared_ptr<views::CapacitySummary> capacity_;
+  std::shared_ptr<CapacitySummary> capacity_;
   std::shared_ptr<widgets::LogConsole> log_;
   std::unique_ptr<relayout::Relayout> layout_;
   std::optional<import_audit::LayoutKey> layout_key_;

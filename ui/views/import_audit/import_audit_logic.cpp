@@ -332,7 +332,7 @@ FitResult fit(const Measures& m) {
   if (!m.many) {
     r.bottom_height = m.bottom_height;
   } else {
-    const int row = px(views::triage_table::ROW_HEIGHT);
+    const int row = px(triage_table::ROW_HEIGHT);
     const int available = m.page_height - m.table_y - gap - 2 * px(4) - px(14);
     const int full = available - (m.issues + 1) * row;
     const int reduced = available - (MIN_TABLE_ROWS + 1) * row;
@@ -341,8 +341,8 @@ FitResult fit(const Measures& m) {
     r.bottom_height_changed = r.bottom_height != m.bottom_configured;
   }
   r.rows = m.row > 0 ? static_cast<int>(core::numbers::floor_div(r.bottom_height - m.chrome, m.row)) : 0;
-  r.tabbed = m.capacity_width < 3 * px(views::capacity_summary::LIST_WIDTH);
-  r.compact = r.rows < views::capacity_summary::MIN_ROWS;
+  r.tabbed = m.capacity_width < 3 * px(capacity_summary::LIST_WIDTH);
+  r.compact = r.rows < capacity_summary::MIN_ROWS;
   r.shape_rows = std::min(r.rows, MAX_SUMMARY_ROWS);
   return r;
 }

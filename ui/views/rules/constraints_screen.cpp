@@ -50,7 +50,7 @@ class ConstraintsScreen : public Screen, public constraints_logic::RulesHost {
   }
   void stop_solver() override { host_.stop_solver(); }
   bool rules_in_view() const override {
-    return host_.current_tab() == std::optional<std::string>(std::string(views::navigation::CONSTRAINTS));
+    return host_.current_tab() == std::optional<std::string>(std::string(navigation::CONSTRAINTS));
   }
 
  private:

@@ -521,7 +521,7 @@ bool SchoolView::edit_labels() {
   if (data == nullptr || !blocked_reason().empty()) return false;
   const auto stored = form::current_labels(data->config);
   const std::vector<std::string> current(stored.begin(), stored.end());
-  const auto answer = views::address_labels::ask(frame_.toplevel(), current);
+  const auto answer = address_labels::ask(frame_.toplevel(), current);
   if (!answer || *answer == current) return false;
   return apply(form::label_edits(*project_.result(), *answer, project_.aliases()));
 }
@@ -644,7 +644,7 @@ bool SchoolView::remove_logo() {
 
 bool SchoolView::show_letterhead() {
   if (!project_.is_open() || project_.data() == nullptr) return false;
-  return views::letterhead::show(frame_.toplevel(), project_);
+  return letterhead::show(frame_.toplevel(), project_);
 }
 
 }  // namespace ui::views

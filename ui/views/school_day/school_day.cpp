@@ -204,7 +204,7 @@ void SchoolDayView::build_split(const tk::Widget& body) {
   split.grid_columnconfigure(1, {.weight = 5, .uniform = "day"});
   table = day_frame(split);
   table.grid({.row = 0, .column = 0, .sticky = "nsew", .padx = {0, px(12)}});
-  preview = tk::make<views::DayPreview>(split, [this](int index) { pick_row(index); });
+  preview = tk::make<DayPreview>(split, [this](int index) { pick_row(index); });
   preview->widget().grid({.row = 0, .column = 1, .sticky = "nsew"});
 
   groups_box = day_frame(split);
@@ -219,7 +219,7 @@ void SchoolDayView::build_split(const tk::Widget& body) {
                                   {{"-anchor", "w"}, {"-justify", "left"}});
   scheme_info.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
   wrap_to_width(scheme_info);
-  views::Actions actions;
+  Actions actions;
   actions.set_value = [this](std::size_t index, std::string_view column, const std::string& text) {
     return presenter.set_value(static_cast<int>(index), column, text);
   };
@@ -228,7 +228,7 @@ void SchoolDayView::build_split(const tk::Widget& body) {
   };
   actions.add = [this](const core::school_day::Levels& group) { return presenter.add_to_group(group); };
   actions.remove = [this](const core::school_day::Levels& group) { return presenter.remove_from_group(group); };
-  group_editors = tk::make<views::PeriodGroups>(groups_box, std::move(actions));
+  group_editors = tk::make<PeriodGroups>(groups_box, std::move(actions));
   group_editors->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   groups_box.grid({.row = 0, .column = 0, .sticky = "nsew", .padx = {0, px(12)}});
   frame_.interp().call({"grid", "remove", groups_box.path()});
@@ -1127,12 +1127,12 @@ void SchoolDayView::copy_menu() {
 // ---- the Port ---------------------------------------------------------------------------------------
 
 std::optional<sdp::Setting> SchoolDayView::ask_generate(const std::string& title, const sdp::Setting& setting,
-                                                        const views::generate_periods::Preview& preview) {
-  return views::generate_periods::ask(frame_.toplevel(), title, setting, preview);
+                                                        const generate_periods::Preview& preview) {
+  return generate_periods::ask(frame_.toplevel(), title, setting, preview);
 }
 
 std::optional<sdp::Grouping> SchoolDayView::ask_groups(const sdp::Levels& levels, const sdp::Grouping& current) {
-  return views::level_groups::ask(frame_.toplevel(), levels, current);
+  return level_groups::ask(frame_.toplevel(), levels, current);
 }
 
 bool SchoolDayView::confirm(const std::string& message) {

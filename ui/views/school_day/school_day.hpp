@@ -135,8 +135,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   tk::Widget shared_check;
   tk::Widget problem_label, summary;
   tk::Widget split, table, groups_box, groups_head, groups_button, scheme_info;
-  std::shared_ptr<views::DayPreview> preview;
-  std::shared_ptr<views::PeriodGroups> group_editors;
+  std::shared_ptr<DayPreview> preview;
+  std::shared_ptr<PeriodGroups> group_editors;
   tk::Widget blocked;
   tk::Widget edit_hint;
   tk::Treeview tree;
@@ -156,7 +156,7 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   void after_data_edit() override;
   void inform(const std::string& text) override;
   std::optional<school_day::Setting> ask_generate(const std::string& title, const school_day::Setting& setting,
-                                                  const views::generate_periods::Preview& preview) override;
+                                                  const generate_periods::Preview& preview) override;
   std::optional<school_day::Grouping> ask_groups(const school_day::Levels& levels,
                                                  const school_day::Grouping& current) override;
   // A new popup menu under a button's bottom-left corner.

@@ -89,7 +89,7 @@ std::optional<int> index_of(std::string_view item) {
   return value;
 }
 
-std::optional<Setting> Port::ask_generate(const std::string&, const Setting&, const views::generate_periods::Preview&) {
+std::optional<Setting> Port::ask_generate(const std::string&, const Setting&, const generate_periods::Preview&) {
   return std::nullopt;
 }
 
@@ -589,7 +589,7 @@ bool SchoolDayPresenter::step(bool forward) {
 
 // ---- texts and the level choice ------------------------------------------------------------------
 
-std::string SchoolDayPresenter::row_name(const Draft& row) const { return views::day_preview::row_name(row); }
+std::string SchoolDayPresenter::row_name(const Draft& row) const { return day_preview::row_name(row); }
 
 std::string SchoolDayPresenter::levels_text(const Draft& row) const {
   if (row.applies_to.empty()) return t("school_day.all_levels");
@@ -605,8 +605,8 @@ bool SchoolDayPresenter::shared(const Draft& row) const {
   return !(row.applies_to.size() == 1 && row.applies_to[0] == *level);
 }
 
-views::day_preview::ClosedMap SchoolDayPresenter::closed_periods() const {
-  views::day_preview::ClosedMap out;
+day_preview::ClosedMap SchoolDayPresenter::closed_periods() const {
+  day_preview::ClosedMap out;
   const auto* data = project_.data();
   if (!data) return out;
   std::map<std::pair<std::string, std::string>, std::vector<std::string>> lines;
@@ -957,7 +957,7 @@ bool SchoolDayPresenter::generate_periods(const std::optional<sd::Template>& day
   if (!accepted || !blocked_reason().empty()) return false;
   // The dialog refuses such a day; an answer from elsewhere is held to the same limit before
   // anything is generated.
-  const std::int64_t rows_wanted = views::generate_periods::day_rows(*accepted);
+  const std::int64_t rows_wanted = generate_periods::day_rows(*accepted);
   if (rows_wanted > core::MAX_DAY_ROWS || accepted->length <= 0 || accepted->count <= 0) {
     port_.inform(t("problem.too_many_day_rows",
                    {{"rows", rows_wanted}, {"max", static_cast<std::int64_t>(core::MAX_DAY_ROWS)}}));

@@ -32,8 +32,8 @@ using core::school_day::Draft;
 using core::school_day::Levels;
 using core::school_day::Problem;
 using core::school_day::RecessMap;
-using views::generate_periods::Setting;
-using views::level_groups::Grouping;
+using generate_periods::Setting;
+using level_groups::Grouping;
 using RawEdits = std::vector<core::workbook_fixes::RawEdit>;
 // The second step of a chained write: its edits, computed on the workbook as re-read after the first.
 using Follow = std::function<RawEdits(const core::excel_io::LoadResult&)>;
@@ -75,7 +75,7 @@ class Port {
   virtual void project_changed() { reload(); }
   // The generate-periods dialog, prefilled with `setting`: the accepted setting, none when cancelled.
   virtual std::optional<Setting> ask_generate(const std::string& title, const Setting& setting,
-                                              const views::generate_periods::Preview& preview);
+                                              const generate_periods::Preview& preview);
   // The level-groups dialog over the levels with `current` preselected: the grouping chosen, none
   // when cancelled.
   virtual std::optional<Grouping> ask_groups(const Levels& levels, const Grouping& current);
@@ -113,7 +113,7 @@ struct PreviewArgs {
   std::vector<Draft> rows;
   Levels levels;
   std::vector<int> problems;  // row indexes only, in the problems' order
-  views::day_preview::ClosedMap closed;
+  day_preview::ClosedMap closed;
   std::optional<int> selected;
   std::optional<Level> focus;
   RecessMap recess;
@@ -362,7 +362,7 @@ class SchoolDayPresenter {
   std::string levels_text(const Draft& row) const;
   // Whether removing the row for the chosen level would leave it to other levels.
   bool shared(const Draft& row) const;
-  views::day_preview::ClosedMap closed_periods() const;
+  day_preview::ClosedMap closed_periods() const;
   // Drops the chosen level when it is absent or the day has no rows (the start panel sets up the
   // whole day).
   void check_level();

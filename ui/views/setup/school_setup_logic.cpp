@@ -6,7 +6,7 @@
 namespace ui::views::school_setup {
 
 bool pill_enabled(std::string_view subtab, bool project_open) {
-  return project_open || subtab == views::navigation::IMPORT_AUDIT;
+  return project_open || subtab == navigation::IMPORT_AUDIT;
 }
 
 std::string pill_label(std::string_view subtab, const std::set<std::string>& marks) {

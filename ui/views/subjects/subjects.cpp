@@ -16,8 +16,8 @@
 namespace ui::views {
 
 namespace cp = core::class_plan;
-namespace sc = views::subject_colors;
-namespace al = views::assign_list;
+namespace sc = subject_colors;
+namespace al = assign_list;
 using core::i18n::t;
 using core::i18n::tn;
 using theme::px;
@@ -133,7 +133,7 @@ tk::Widget SubjectsView::build_center(const tk::Widget& parent) {
   _tips.push_back(widgets::attach(demand_, [this] { return demand_tip(); }));
   _demand_texts = {subjects::DemandLevel{}};
 
-  views::ClassPanel::Options options;
+  ClassPanel::Options options;
   options.on_open = [this](const std::string& key) { open_where(key); };
   options.foot = false;
   options.other_label = "classes.label_grade";
@@ -142,7 +142,7 @@ tk::Widget SubjectsView::build_center(const tk::Widget& parent) {
       [this](const std::string& value) { _choose_other(value); }, "graduation-cap", [this] { return _other_tip(); },
       std::move(options));
 
-  views::ClassDetail& detail = panel()->detail();
+  ClassDetail& detail = panel()->detail();
   another_grade = theme_layer::themed(detail.links(), "ttk::button", "primary-link", {{"-cursor", "hand2"}});
   another_grade.set_command([this] { _another_grade_menu(); });
   another_grade.pack({.side = tk::Side::Left, .padx = {0, px(12)}, .before = &detail.split_link()});
@@ -157,7 +157,7 @@ void SubjectsView::refresh_center() {
   const core::SchoolData* data = _project.data();
   const std::vector<std::string> ids = data ? class_entities() : std::vector<std::string>{};
   subjects::Center shown = subjects::center(data, ids, blocked_reason(), _roster.periods);
-  views::AssignList& list = panel()->list();
+  AssignList& list = panel()->list();
   list.set_enabled(shown.enabled, shown.reason);
   set_center_title(shown.title);
   _rows = std::move(shown.rows);
@@ -203,7 +203,7 @@ std::string SubjectsView::without_tip() {
 }
 
 void SubjectsView::_unhide(const std::string& key) {
-  views::AssignList& list = panel()->list();
+  AssignList& list = panel()->list();
   const std::vector<std::string> visible = list.model().visible();
   if (std::find(visible.begin(), visible.end(), key) != visible.end()) return;
   list.search_var().set("");
@@ -250,7 +250,7 @@ std::string SubjectsView::idle_detail() { return t("catalog.subjects.week_hint")
 
 // ---- the class detail, ticks and picks ---------------------------------------------------------------
 
-views::class_panel::Detail SubjectsView::build_detail() {
+class_panel::Detail SubjectsView::build_detail() {
   using Kind = subjects::DetailPlan::Kind;
   if (!another_grade.is_null()) another_grade.set_state("disabled");
   _teacher_in_detail = false;

@@ -69,7 +69,7 @@ class SubjectsView : public ClassEditing {
   void _fit_center_title() override;
 
   std::vector<std::string> class_entities() override;
-  views::class_panel::Detail build_detail() override;
+  class_panel::Detail build_detail() override;
   std::optional<std::string> detail_teacher() override;
   std::string unticked_message() override;
 

@@ -13,7 +13,7 @@ namespace ui::views::subjects {
 
 namespace cp = core::class_plan;
 namespace ag = widgets::availability_grid;
-namespace al = views::assign_list;
+namespace al = assign_list;
 using core::Ref;
 using core::SchoolData;
 using core::i18n::t;
@@ -106,8 +106,8 @@ std::int64_t bare_count(const SchoolData& data) {
 }
 
 core::OrderedMap<std::string, std::string> recolor_colors(const SchoolData& data,
-                                                          const views::subject_colors::ColorChoice& choice) {
-  const bool all = choice.scope == views::subject_colors::ALL;
+                                                          const subject_colors::ColorChoice& choice) {
+  const bool all = choice.scope == subject_colors::ALL;
   std::vector<core::subject_colors::SubjectRef> targets;
   for (const auto& subject : data.subjects)
     if (all || !valid_color(subject->color_hex)) targets.emplace_back(subject->id, subject->name);

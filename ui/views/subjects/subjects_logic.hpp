@@ -56,7 +56,7 @@ std::int64_t bare_count(const core::SchoolData& data);
 // The new colour of every target of the choice: every subject for ALL (coloured afresh), else the
 // bare ones (keeping clear of the colours in use). Empty when there is nothing to recolour.
 core::OrderedMap<std::string, std::string> recolor_colors(const core::SchoolData& data,
-                                                          const views::subject_colors::ColorChoice& choice);
+                                                          const subject_colors::ColorChoice& choice);
 // "name", "abbreviation" and "color_hex" of a new subject: the first colour of `palette` near no
 // colour in use.
 core::OrderedMap<std::string, std::string> new_fields(const core::SchoolData& data, std::string_view palette);
@@ -111,9 +111,9 @@ struct Center {
   std::string reason;
   bool active = false;
   std::vector<ClassRow> rows;
-  std::vector<views::assign_list::Element> elements;
+  std::vector<assign_list::Element> elements;
   std::map<std::string, std::string> states;
-  std::map<std::string, views::assign_list::Note> notes;
+  std::map<std::string, assign_list::Note> notes;
   std::vector<std::string> warnings;
   std::vector<std::string> quiet;
   std::map<std::string, std::string> tips;

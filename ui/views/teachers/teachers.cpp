@@ -75,7 +75,7 @@ std::vector<widgets::StatusBar::Check> TeachersView::status_checks() {
 
 void TeachersView::retranslate() {
   ClassEditing::retranslate();
-  if (views::ClassPanel* center = panel()) {
+  if (ClassPanel* center = panel()) {
     center->retranslate();
     another_grade.configure({{"-text", t("classes.another_grade")}});
     refresh_center();
@@ -90,14 +90,14 @@ tk::Widget TeachersView::build_center(const tk::Widget& parent) {
   plan_count_.pack({.side = tk::Side::Right});
   widgets::attach(plan_count_, [] { return t("catalog.teachers.foot_tip"); });
   const std::weak_ptr<int> alive = alive_;
-  views::ClassPanel::Options options{
+  ClassPanel::Options options{
       .on_open = [alive, this](const std::string& key) {
         if (!alive.expired()) open_where(key);
       },
       .on_remove_all = [alive, this](const std::vector<std::string>& keys) {
         if (!alive.expired()) _remove_all(keys);
       },
-      .remove_all = views::AssignList::RemoveAll::Icon,
+      .remove_all = AssignList::RemoveAll::Icon,
       .foot = false,
       .other_label = "classes.label_grade",
   };
@@ -110,7 +110,7 @@ tk::Widget TeachersView::build_center(const tk::Widget& parent) {
         if (!alive.expired()) _choose_grade(grade);
       },
       "graduation-cap", [] { return t("classes.grade_tip"); }, std::move(options));
-  views::ClassDetail& detail = panel()->detail();
+  ClassDetail& detail = panel()->detail();
   another_grade = tk::Widget::create(detail.links(), "ttk::button",
                                      {{"-style", theme_layer::button_style("primary-link")}, {"-cursor", "hand2"}});
   another_grade.pack({.side = tk::Side::Left, .padx = {0, px(12)}, .before = &detail.split_link()});
@@ -134,10 +134,10 @@ std::optional<std::string> TeachersView::detail_teacher() {
 std::string TeachersView::unticked_message() { return t("classes.mark_to_teach"); }
 
 void TeachersView::refresh_center() {
-  views::ClassPanel* center = panel();
+  ClassPanel* center = panel();
   if (center == nullptr) return;
   const tm::Center shown = tm::center(_project.data(), class_entities(), blocked_reason());
-  views::AssignList& list = center->list();
+  AssignList& list = center->list();
   list.set_enabled(shown.enabled, shown.reason);
   set_center_title(shown.title);
   _rows = shown.rows;
@@ -156,11 +156,11 @@ void TeachersView::refresh_center() {
   refresh_detail();
 }
 
-views::class_panel::Detail TeachersView::build_detail() {
+class_panel::Detail TeachersView::build_detail() {
   const core::SchoolData* data = _project.data();
   const std::optional<ClassRow> row = class_row(_focus_key);
   const std::vector<std::string> ids = data ? class_entities() : std::vector<std::string>{};
-  const views::ClassPanel* center = panel();
+  const ClassPanel* center = panel();
   const std::string state = row && center ? center->list().model().state(row->key) : std::string();
   const tm::DetailPlan plan =
       tm::detail_plan(data, blocked_reason(), ids, row, state, [this] { return class_targets(); });

@@ -61,7 +61,7 @@ class TeachersView : public ClassEditing {
 
   // ---- ClassEditing hooks ----
   std::vector<std::string> class_entities() override;
-  views::class_panel::Detail build_detail() override;
+  class_panel::Detail build_detail() override;
   std::optional<std::string> detail_teacher() override;
   std::string unticked_message() override;
 

@@ -16,7 +16,7 @@ namespace ui::views::teachers {
 namespace {
 
 namespace cp = core::class_plan;
-namespace al = views::assign_list;
+namespace al = assign_list;
 using core::SchoolData;
 using core::i18n::t;
 using core::i18n::tn;

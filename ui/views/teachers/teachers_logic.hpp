@@ -116,9 +116,9 @@ struct Center {
   bool active = false;
   std::string label;  // the load label: one teacher's load against the contract, else empty
   std::vector<ClassRow> rows;
-  std::vector<views::assign_list::Element> elements;
+  std::vector<assign_list::Element> elements;
   std::map<std::string, std::string> states;
-  std::map<std::string, views::assign_list::Note> notes;
+  std::map<std::string, assign_list::Note> notes;
   std::vector<std::string> quiet;
   std::map<std::string, std::string> tips;
 };

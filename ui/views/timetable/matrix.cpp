@@ -45,7 +45,7 @@ struct MatrixView::LogEntry {
 };
 struct MatrixView::ProgressEntry {
   MatrixView* view;
-  void operator()(const std::optional<views::SolverProgress>& p) const {
+  void operator()(const std::optional<SolverProgress>& p) const {
     view->presenter_->on_solver_progress(p);
   }
 };
@@ -227,7 +227,7 @@ void MatrixView::retranslate() {
 
 void MatrixView::open_filter() {
   if (!project_.is_open()) return;
-  const auto answer = views::entity_filter::ask(frame_.toplevel(), *project_.data(), current_view(),
+  const auto answer = entity_filter::ask(frame_.toplevel(), *project_.data(), current_view(),
                                                    presenter_->visible_keys());
   if (answer) presenter_->set_visible_keys(*answer);
 }
@@ -422,7 +422,7 @@ void MatrixView::toggle_inspector() {
 void MatrixView::refresh_inspector() { inspector_->show(presenter_->selected_badge(), presenter_->inspector_place()); }
 
 std::optional<core::manual_edit::SlotKey> MatrixView::ask_move(const mp::MoveRequest& request) {
-  return views::move_to::ask(
+  return move_to::ask(
       frame_.toplevel(), request.title, request.days, request.periods, request.targets,
       [this](const core::manual_edit::Target& target) { return presenter_->describe(target); }, request.current);
 }

@@ -417,7 +417,7 @@ void MatrixPresenter::on_solver_log(const core::solver::SolverEvent& event) {
   write(std::move(line));
 }
 
-void MatrixPresenter::on_solver_progress(const std::optional<views::SolverProgress>& progress) {
+void MatrixPresenter::on_solver_progress(const std::optional<SolverProgress>& progress) {
   if (!progress) {
     run_reported_ = false;
     surface_.set_progress(0.0, "");

@@ -224,7 +224,7 @@ class MatrixPresenter {
 
   // ---- log lines
   void on_solver_log(const core::solver::SolverEvent& event);
-  void on_solver_progress(const std::optional<views::SolverProgress>& progress);
+  void on_solver_progress(const std::optional<SolverProgress>& progress);
   Target gap_target(const std::string& key, const std::string& day, std::string_view log_key = {}) const;
   LogLine conflict_line(const core::constraints::GapConflict& conflict) const;
   void follow_log(const Target& target);
