@@ -280,6 +280,12 @@ ExcelAliases ExcelAliases::from_catalogs(const Catalogs& catalogs) {
     for (const auto& e : schema::ENUMS)
       for (const auto& [key, text] : strings_of(member(enums, std::string(e.name).c_str())))
         if (contains(e.values, key)) out.enums.at(e.name).add(text, key, language);
+    // Other words a cell may hold for a value (the full day names beside the short ones): read,
+    // never written, as each value's display word was added first.
+    const nlohmann::ordered_json* enum_words = member(excel, "enum_words");
+    for (const auto& e : schema::ENUMS)
+      for (const auto& [key, text] : strings_of(member(enum_words, std::string(e.name).c_str())))
+        if (contains(e.values, key)) out.enums.at(e.name).add(text, key, language);
 
     if (const auto* prefix = member(excel, "example_prefix");
         prefix && prefix->is_string() && !prefix->get_ref<const std::string&>().empty())

@@ -99,10 +99,11 @@ struct ExcelAliases {
 
   // Builds the vocabulary from the "excel" members of the catalogues: per language (in code
   // order) sheet titles, column headers (sheets in DATA_SHEETS order), configuration key labels,
-  // enumeration values (ENUMS order) and the example prefix; then the fixed boolean words in no
-  // language; then every level word also in the applies-to table. Only non-empty texts under names
-  // the schema knows count; anything else is passed over. Throws AliasCollisionError when one
-  // form would name two keys of one table.
+  // enumeration values (ENUMS order), the other words of enumeration values ("enum_words", which
+  // read as their value and are never its display word) and the example prefix; then the fixed
+  // boolean words in no language; then every level word also in the applies-to table. Only
+  // non-empty texts under names the schema knows count; anything else is passed over. Throws
+  // AliasCollisionError when one form would name two keys of one table.
   static ExcelAliases from_catalogs(const Catalogs& catalogs);
 
   // Whether an identifier (as its text) carries the example marker of a language: trimmed, it

@@ -1,7 +1,10 @@
 #include "core/xlsx/reference.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
+
+#include "core/base/text.hpp"
 
 namespace core::xlsx {
 
@@ -198,6 +201,189 @@ std::string sqref_after_row_deletion(std::string_view sqref, std::uint32_t row) 
     if (!out.empty()) out += ' ';
     out += kept;
   }
+  return out;
+}
+
+namespace {
+
+void append_ref(std::string& out, const RefPart& p) {
+  if (p.col_abs) out += '$';
+  out += column_letters(p.column);
+  if (p.row_abs) out += '$';
+  out += std::to_string(p.row);
+}
+
+void append_row_part(std::string& out, const RefPart& p) {
+  if (p.row_abs) out += '$';
+  out += std::to_string(p.row);
+}
+
+bool same_title(std::string_view a, std::string_view b) {
+  if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin())) return true;
+  return core::text::casefold(a) == core::text::casefold(b);
+}
+
+}  // namespace
+
+std::string formula_after_row_deletion(std::string_view f, std::optional<std::string_view> home,
+                                       std::string_view sheet, std::uint32_t row, bool* cut) {
+  std::string out;
+  out.reserve(f.size() + 8);
+  const std::size_t n = f.size();
+  bool lost = false;
+  const auto run_end = [&](std::size_t i) {
+    while (i < n && is_run_char(f[i])) ++i;
+    return i;
+  };
+  // The reference or range at `i` (nothing when no run of name characters starts there), rewritten
+  // when it points into the sheet (`applies`); a reference that goes becomes "#REF!" together with
+  // its sheet name, which starts at `prefix_at` of `out`. Returns the offset after it.
+  const auto reference = [&](std::size_t i, bool applies, std::size_t prefix_at) -> std::size_t {
+    const std::size_t j = run_end(i);
+    if (j == i) return i;
+    const auto run = f.substr(i, j - i);
+    const auto gone = [&] {
+      lost = true;
+      out.resize(prefix_at);
+      out += "#REF!";
+    };
+    if (j + 1 < n && f[j] == ':' && is_run_char(f[j + 1])) {
+      const std::size_t k = run_end(j + 1);
+      const auto run2 = f.substr(j + 1, k - j - 1);
+      auto pa = parse_ref(run), pb = parse_ref(run2);
+      auto ra = parse_row_part(run), rb = parse_row_part(run2);
+      const bool cells = pa && pb, rows = !cells && ra && rb;
+      if (cells || rows) {
+        RefPart& a = cells ? *pa : *ra;
+        RefPart& b = cells ? *pb : *rb;
+        if (!applies) {
+          out.append(f.substr(i, k - i));
+          return k;
+        }
+        const std::uint32_t lo = std::min(a.row, b.row), hi = std::max(a.row, b.row);
+        const auto moved = range_after_row_deletion(Range{{lo, 1}, {hi, 1}}, row);
+        if (!moved) {
+          gone();
+          return k;
+        }
+        if (lo <= row && row <= hi) lost = true;
+        if (moved->first.row == lo && moved->last.row == hi) {
+          out.append(f.substr(i, k - i));
+          return k;
+        }
+        const bool a_low = a.row <= b.row;
+        (a_low ? a : b).row = moved->first.row;
+        (a_low ? b : a).row = moved->last.row;
+        if (cells) {
+          append_ref(out, a);
+          out += ':';
+          append_ref(out, b);
+        } else {
+          append_row_part(out, a);
+          out += ':';
+          append_row_part(out, b);
+        }
+        return k;
+      }
+      if (parse_column_part(run) && parse_column_part(run2)) {
+        if (applies) lost = true;  // whole columns: the text stays, what they hold changes
+        out.append(f.substr(i, k - i));
+        return k;
+      }
+    }
+    auto p = parse_ref(run);
+    if (!applies || !p || p->row < row) {
+      out.append(run);
+    } else if (p->row == row) {
+      gone();
+    } else {
+      --p->row;
+      append_ref(out, *p);
+    }
+    return j;
+  };
+
+  bool after_bracket = false;  // a sheet name right after "[...]" is another workbook's
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = f[i];
+    if (c == '"' || c == '\'') {  // a string, or a quoted sheet name
+      std::size_t j = i + 1;
+      std::string name;
+      while (j < n) {
+        if (f[j] == c) {
+          if (j + 1 < n && f[j + 1] == c) {
+            name += c;
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        name += f[j++];
+      }
+      const std::size_t end = j < n ? j + 1 : n;
+      if (c == '\'' && end < n && f[end] == '!') {
+        // One sheet of this workbook: not a range of sheets ("'A:C'!"), not another workbook's.
+        const bool applies = !after_bracket && name.find(':') == std::string::npos &&
+                             (name.empty() || name.front() != '[') && same_title(name, sheet);
+        const std::size_t prefix_at = out.size();
+        out.append(f.substr(i, end + 1 - i));
+        i = reference(end + 1, applies, prefix_at);
+      } else {
+        out.append(f.substr(i, end - i));
+        i = end;
+      }
+      after_bracket = false;
+      continue;
+    }
+    if (c == '[') {  // structured reference or another workbook: copied up to the matching bracket
+      int depth = 0;
+      std::size_t j = i;
+      for (; j < n; ++j) {
+        if (f[j] == '[') ++depth;
+        else if (f[j] == ']' && --depth == 0) break;
+      }
+      const std::size_t end = j < n ? j + 1 : n;
+      out.append(f.substr(i, end - i));
+      i = end;
+      after_bracket = true;
+      continue;
+    }
+    if (!is_run_char(c)) {
+      out += c;
+      ++i;
+      after_bracket = false;
+      continue;
+    }
+    const std::size_t j = run_end(i);
+    const auto run = f.substr(i, j - i);
+    const char next = j < n ? f[j] : '\0';
+    if (next == '!') {  // a sheet name
+      const bool applies = !after_bracket && same_title(run, sheet);
+      const std::size_t prefix_at = out.size();
+      out.append(f.substr(i, j + 1 - i));
+      i = reference(j + 1, applies, prefix_at);
+      after_bracket = false;
+      continue;
+    }
+    if (next == ':' && j + 1 < n && is_run_char(f[j + 1])) {  // a range of sheets ("A:C!B2")?
+      const std::size_t k = run_end(j + 1);
+      if (k < n && f[k] == '!') {
+        out.append(f.substr(i, k + 1 - i));
+        i = reference(k + 1, false, out.size());
+        after_bracket = false;
+        continue;
+      }
+    }
+    after_bracket = false;
+    if (next == '(' || next == '[') {  // a function, a table's name
+      out.append(run);
+      i = j;
+      continue;
+    }
+    i = reference(i, home && same_title(*home, sheet), out.size());
+  }
+  if (cut && lost) *cut = true;
   return out;
 }
 

@@ -53,6 +53,19 @@ std::optional<Range> range_after_row_deletion(const Range& range, std::uint32_t 
 // The same for a space-separated list of ranges (a "sqref"); empty when nothing is left.
 std::string sqref_after_row_deletion(std::string_view sqref, std::uint32_t row);
 
+// What becomes of a formula (text without the leading "=") when row `row` of the sheet titled
+// `sheet` is deleted and the rows below move up, as a spreadsheet program rewrites it: references
+// to that sheet's rows below move up, "$"-anchored or not; a reference to the row itself becomes
+// "#REF!"; a range across it is one row shorter, and one held only by that row becomes "#REF!".
+// References name that sheet by its title (quoted or not, letter case aside), or name no sheet
+// when the formula is on that sheet: `home` is the title of the sheet the formula belongs to, none
+// for a formula of no sheet (a defined name), whose references without a sheet are left alone.
+// Whole columns, other sheets, other workbooks, strings, names, functions and structured
+// references are left alone. `cut`, when given, is set when the formula's result may change: a
+// reference was lost, a range shortened, or whole columns of that sheet are read.
+std::string formula_after_row_deletion(std::string_view formula, std::optional<std::string_view> home,
+                                       std::string_view sheet, std::uint32_t row, bool* cut = nullptr);
+
 // Moves the relative references of a formula (text without the leading "=") by the given number
 // of rows and columns, the way a formula copied to another cell changes: "$"-anchored parts,
 // strings, sheet names, defined names, functions and structured references are left alone; a

@@ -1268,6 +1268,7 @@ void Sheet::Impl::load(Sheet& sheet, std::optional<std::string> bytes) {
       prev_col = col;
       slot.cells.push_back({col, c});
       if (auto f = c.child(q_f.c_str())) {
+        has_formulas = true;
         const std::string_view t = f.attribute("t").value();
         if (t == "shared" && f.attribute("ref") && *f.text().get())
           shared[f.attribute("si").value()] = {number, col, f, true, f.attribute("si").value(), f.text().get()};
@@ -1652,6 +1653,82 @@ void Sheet::Impl::expand_shared(const std::string& si_ref) {
   }
 }
 
+void Sheet::Impl::drop_result(pugi::xml_node c) {
+  c.remove_child(q_v.c_str());
+  if (std::string_view(c.attribute("t").value()) != "inlineStr") c.remove_attribute("t");
+}
+
+void Sheet::Impl::formulas_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row) {
+  const std::string_view home = sheet.title_;
+  bool any = false;
+  // A shared formula keeps its form when every cell's formula, rewritten, is the rewritten first
+  // cell's formula moved to that cell; otherwise its cells get one formula each, rewritten below.
+  struct Member {
+    std::uint32_t row, column;
+    pugi::xml_node c;
+  };
+  std::map<std::string, std::vector<Member>, std::less<>> members;
+  if (!shared.empty())
+    for (const auto& r : rows)
+      for (const auto& c : r.cells)
+        if (const auto f = c.node.child(q_f.c_str());
+            f && std::string_view(f.attribute("t").value()) == "shared" && !*f.text().get())
+          members[f.attribute("si").value()].push_back({r.number, c.column, c.node});
+  std::vector<std::string> expand;
+  for (auto& [si, m] : shared) {
+    bool cut = false;
+    const std::string text = xlsx::formula_after_row_deletion(m.text, home, deleted, row, &cut);
+    std::vector<pugi::xml_node> cut_cells;
+    if (cut) cut_cells.push_back(m.f.parent());
+    bool keeps = true;
+    if (const auto it = members.find(si); it != members.end())
+      for (const Member& member : it->second) {
+        const std::int64_t dr = static_cast<std::int64_t>(member.row) - m.row;
+        const std::int64_t dc = static_cast<std::int64_t>(member.column) - m.column;
+        bool member_cut = false;
+        const std::string want =
+            xlsx::formula_after_row_deletion(translate_formula(m.text, dr, dc), home, deleted, row, &member_cut);
+        if (want != translate_formula(text, dr, dc)) {
+          keeps = false;
+          break;
+        }
+        if (member_cut) cut_cells.push_back(member.c);
+      }
+    if (!keeps) {
+      expand.push_back(si);
+      continue;
+    }
+    if (text != m.text) {
+      m.f.text().set(text.c_str());
+      m.text = text;
+      any = true;
+    }
+    for (const auto c : cut_cells) drop_result(c);
+    any = any || !cut_cells.empty();
+  }
+  for (const auto& si : expand) expand_shared(si);
+  for (const auto& r : rows)
+    for (const auto& c : r.cells) {
+      auto f = c.node.child(q_f.c_str());
+      if (!f) continue;
+      const std::string_view t = f.attribute("t").value();
+      if (t == "shared" || t == "dataTable") continue;
+      bool cut = false;
+      const char* text = f.text().get();
+      const std::string rewritten = xlsx::formula_after_row_deletion(text, home, deleted, row, &cut);
+      if (rewritten != text) {
+        f.text().set(rewritten.c_str());
+        any = true;
+      }
+      if (cut) {
+        drop_result(c.node);
+        any = true;
+      }
+    }
+  for (auto& a : arrays) a.text = a.f.text().get();
+  if (any) changed(sheet);
+}
+
 void Sheet::Impl::expand_if_master(const CellSlot& cell, std::uint32_t row) {
   const auto f = cell.node.child(q_f.c_str());
   if (!f || std::string_view(f.attribute("t").value()) != "shared") return;
@@ -1976,7 +2053,237 @@ void Sheet::delete_row(std::uint32_t row) {
       else if (after != before) s.text().set(after.c_str());
     }
   }
+  // The sheet's auto-filter, its sort and a sort of the sheet's own.
+  const auto shift_ref = [&](pugi::xml_node parent, const char* local) {
+    auto el = parent.child(n.q(local).c_str());
+    const auto ref = el ? parse_range(el.attribute("ref").value()) : std::nullopt;
+    if (!ref) return;
+    const auto moved = range_after_row_deletion(*ref, row);
+    if (!moved) parent.remove_child(el);
+    else if (!(*moved == *ref)) detail::set_attr(el, "ref", range_text(*moved));
+  };
+  shift_ref(root.child(n.q("autoFilter").c_str()), "sortState");
+  shift_ref(root, "autoFilter");
+  shift_ref(root, "sortState");
   im.changed(*this);
+  im.notes_after_row_deletion(*this, row);
+  im.tables_after_row_deletion(*this, row);
+
+  // Formulas that point into the sheet, on every sheet, and the workbook's names.
+  for (const auto& s : book_.sheets_) {
+    Impl& other = *s->impl_;
+    if (!other.worksheet) continue;
+    if (s.get() != this) {
+      try {
+        other.prepare(*s);  // a sheet scanned from its text holds no formula
+      } catch (const XlsxError&) {
+        continue;  // a sheet that cannot be read is left as it is
+      }
+    }
+    if (other.loaded && other.has_formulas) other.formulas_after_row_deletion(*s, title_, row);
+  }
+  std::vector<std::string> names;
+  bool names_change = false;
+  {
+    const auto wroot = book_.package_->root(book_.workbook_part_);
+    const Names wn(wroot);
+    for (auto dn : detail::children(wroot.child(wn.q("definedNames").c_str()), wn, "definedName")) {
+      const char* text = dn.text().get();
+      names.push_back(xlsx::formula_after_row_deletion(text, std::nullopt, title_, row));
+      names_change = names_change || names.back() != text;
+    }
+  }
+  if (names_change) {
+    auto wroot = book_.workbook_root();
+    const Names wn(wroot);
+    std::size_t i = 0;
+    for (auto dn : detail::children(wroot.child(wn.q("definedNames").c_str()), wn, "definedName"))
+      if (i < names.size()) dn.text().set(names[i++].c_str());
+    book_.mark_workbook_dirty();
+  }
+}
+
+namespace {
+
+constexpr std::string_view COMMENTS_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
+constexpr std::string_view VML_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing";
+constexpr std::string_view TABLE_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/table";
+constexpr std::string_view THREADED_REL = "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment";
+
+std::string_view local_name(const pugi::xml_node& node) {
+  const std::string_view name = node.name();
+  const auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// Whether a part's cell notes (<comment> or <threadedComment>, by their "ref") reach the row:
+// those on it go, those below move up. `change` false only looks.
+bool notes_in_part(pugi::xml_node root, std::uint32_t row, bool change) {
+  bool found = false;
+  std::vector<pugi::xml_node> notes;
+  for (auto list = root.first_child(); list; list = list.next_sibling()) {
+    if (local_name(list) == "threadedComment") notes.push_back(list);
+    if (local_name(list) == "commentList")
+      for (auto c = list.first_child(); c; c = c.next_sibling())
+        if (local_name(c) == "comment") notes.push_back(c);
+  }
+  for (auto note : notes) {
+    const auto at = parse_cell_reference(note.attribute("ref").value());
+    if (!at || at->row < row) continue;
+    found = true;
+    if (!change) return true;
+    if (at->row == row) note.parent().remove_child(note);
+    else detail::set_attr(note, "ref", cell_reference(at->row - 1, at->column));
+  }
+  return found;
+}
+
+// The same for the notes' shapes of a legacy drawing: a note's shape names its cell in <x:Row>
+// and <x:Column> (from 0) and its box in <x:Anchor> ("column, offset, row, offset, column, offset,
+// row, offset"). A box's rows below the deleted row move up.
+bool note_shapes(pugi::xml_node root, std::uint32_t row, bool change) {
+  bool found = false;
+  const std::uint32_t at = row - 1;  // the deleted row, counted from 0
+  std::vector<pugi::xml_node> data;
+  for (const auto& x : root.select_nodes(".//*[local-name()='ClientData']"))
+    if (std::string_view(x.node().attribute("ObjectType").value()) == "Note") data.push_back(x.node());
+  for (auto d : data) {
+    pugi::xml_node row_el, anchor;
+    for (auto c = d.first_child(); c; c = c.next_sibling()) {
+      if (local_name(c) == "Row") row_el = c;
+      if (local_name(c) == "Anchor") anchor = c;
+    }
+    const auto note_row = parse_index(row_el.text().get());
+    std::vector<std::uint64_t> box;
+    bool box_read = true;
+    {
+      std::string_view text = anchor.text().get();
+      while (box_read && !text.empty()) {
+        const auto comma = text.find(',');
+        const auto v = parse_index(trim(text.substr(0, comma)));
+        box_read = v.has_value();
+        if (v) box.push_back(*v);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+      }
+    }
+    box_read = box_read && box.size() == 8;
+    const bool moves = (note_row && *note_row >= at) || (box_read && (box[2] > at || box[6] > at));
+    if (!moves) continue;
+    found = true;
+    if (!change) return true;
+    if (note_row && *note_row == at) {
+      d.parent().parent().remove_child(d.parent());
+      continue;
+    }
+    if (note_row && *note_row > at) row_el.text().set(std::to_string(*note_row - 1).c_str());
+    if (box_read) {
+      for (const std::size_t i : {std::size_t{2}, std::size_t{6}})
+        if (box[i] > at) --box[i];
+      std::string text;
+      for (std::size_t i = 0; i < box.size(); ++i) text += (i ? ", " : "") + std::to_string(box[i]);
+      anchor.text().set(text.c_str());
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+void Sheet::Impl::notes_after_row_deletion(Sheet& sheet, std::uint32_t row) {
+  Package& pkg = *sheet.book_.package_;
+  for (const auto& rel : pkg.relationships(sheet.part_)) {
+    if (rel.external || !pkg.has_part(rel.target)) continue;
+    const bool notes = rel_type::matches(rel.type, COMMENTS_REL) || rel.type == THREADED_REL;
+    const bool shapes = rel_type::matches(rel.type, VML_REL);
+    if (!notes && !shapes) continue;
+    try {
+      // Looked at first in the tree a copy may share; changed only when something moves.
+      const auto look = notes ? notes_in_part : note_shapes;
+      if (!look(pkg.root(rel.target), row, false)) continue;
+      look(pkg.xml(rel.target).document_element(), row, true);
+      pkg.mark_dirty(rel.target);
+    } catch (const XlsxError&) {
+      // A part that does not read as XML (a legacy drawing may not) is left as it is.
+    }
+  }
+}
+
+void Sheet::Impl::tables_after_row_deletion(Sheet& sheet, std::uint32_t row) {
+  Package& pkg = *sheet.book_.package_;
+  const std::string& title = sheet.title_;
+  std::vector<std::string> dropped;  // ids of the relationships of tables that go
+  for (const auto& rel : pkg.relationships(sheet.part_)) {
+    if (rel.external || !rel_type::matches(rel.type, TABLE_REL) || !pkg.has_part(rel.target)) continue;
+    pugi::xml_node table;
+    try {
+      table = pkg.root(rel.target);
+    } catch (const XlsxError&) {
+      continue;
+    }
+    const Names tn(table);
+    const auto ref = parse_range(table.attribute("ref").value());
+    if (!ref) continue;
+    const auto header = static_cast<std::uint32_t>(detail::attr_uint(table.attribute("headerRowCount"), 1));
+    const auto totals = static_cast<std::uint32_t>(detail::attr_uint(table.attribute("totalsRowCount"), 0));
+    const std::uint32_t height = ref->last.row - ref->first.row + 1;
+    // Formulas of its columns, which may name the sheet's cells.
+    const char* const FORMULAS = ".//*[local-name()='calculatedColumnFormula' or local-name()='totalsRowFormula']";
+    std::vector<std::string> formulas;
+    bool formulas_change = false;
+    for (const auto& x : table.select_nodes(FORMULAS)) {
+      const char* text = x.node().text().get();
+      formulas.push_back(xlsx::formula_after_row_deletion(text, title, title, row));
+      formulas_change = formulas_change || formulas.back() != text;
+    }
+    if (row > ref->last.row && !formulas_change) continue;
+    // Its header row deleted, the table goes (its cells stay); it keeps at least one row of data.
+    if (row >= ref->first.row && row < ref->first.row + header) {
+      dropped.push_back(rel.id);
+      pkg.remove_part(rel.target);
+      continue;
+    }
+    const bool in_data = row >= ref->first.row + header && row <= ref->last.row - totals;
+    const bool keeps_size = in_data && height <= header + totals + 1;
+    // The changes, found in the tree a copy may share, are made in the package's own.
+    table = pkg.xml(rel.target).document_element();
+    std::size_t next_formula = 0;
+    for (const auto& x : table.select_nodes(FORMULAS))
+      if (next_formula < formulas.size()) x.node().text().set(formulas[next_formula++].c_str());
+    if (!keeps_size) {
+      const auto moved = range_after_row_deletion(*ref, row);
+      if (moved && !(*moved == *ref)) detail::set_attr(table, "ref", range_text(*moved));
+      if (totals && row > ref->last.row - totals && row <= ref->last.row) {
+        // Its totals row deleted, the table has none.
+        table.remove_attribute("totalsRowCount");
+        table.remove_attribute("totalsRowShown");
+        for (auto column : detail::children(table.child(tn.q("tableColumns").c_str()), tn, "tableColumn")) {
+          column.remove_attribute("totalsRowFunction");
+          column.remove_attribute("totalsRowLabel");
+          column.remove_child(tn.q("totalsRowFormula").c_str());
+        }
+      }
+      for (const auto& x : table.select_nodes(".//*[local-name()='autoFilter' or local-name()='sortState']")) {
+        auto el = x.node();
+        if (auto r = parse_range(el.attribute("ref").value()))
+          if (auto m = range_after_row_deletion(*r, row); m && !(*m == *r)) detail::set_attr(el, "ref", range_text(*m));
+      }
+    }
+    pkg.mark_dirty(rel.target);
+  }
+  if (dropped.empty()) return;
+  const Names& n = names;
+  if (auto parts = root.child(n.q("tableParts").c_str())) {
+    for (auto tp = parts.first_child(); tp;) {
+      auto next = tp.next_sibling();
+      if (n.is(tp, "tablePart") &&
+          std::find(dropped.begin(), dropped.end(), tp.attribute(n.rid().c_str()).value()) != dropped.end())
+        parts.remove_child(tp);
+      tp = next;
+    }
+    if (!parts.child(n.q("tablePart").c_str())) root.remove_child(parts);
+    else detail::set_attr(parts, "count", std::to_string(detail::children(parts, n, "tablePart").size()));
+  }
+  for (const auto& id : dropped) pkg.remove_relationship(sheet.part_, id);
 }
 
 void Sheet::set_style(std::uint32_t row, std::uint32_t column, const StyleChange& change) {

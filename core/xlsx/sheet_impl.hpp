@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -116,6 +117,9 @@ struct Sheet::Impl {
   std::map<std::string, RangedFormula> shared;  // shared formulas by their "si"
   std::vector<RangedFormula> arrays;             // array and data-table formulas
   bool renumbered = false;
+  // A cell of the tree holds a formula. Cells written never do (text is written as text), so a
+  // sheet read without formulas keeps none.
+  bool has_formulas = false;
 
   void load(Sheet& sheet, std::optional<std::string> bytes = std::nullopt);
   // Scans the cells, or builds the tree when the text holds what only the XML parser reads right.
@@ -158,6 +162,15 @@ struct Sheet::Impl {
   void expand_shared(const std::string& si);
   void expand_if_master(const CellSlot& cell, std::uint32_t row);
   void strip_content(pugi::xml_node c);
+  // Rewrites the formulas of this sheet for the deletion of row `row` of the sheet titled
+  // `deleted` (this one or another), dropping the cached results that may no longer hold.
+  void formulas_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row);
+  // What a deleted row does to the sheet's cell notes (comments, threaded comments and the notes'
+  // shapes) and to its tables.
+  void notes_after_row_deletion(Sheet& sheet, std::uint32_t row);
+  void tables_after_row_deletion(Sheet& sheet, std::uint32_t row);
+  // Drops the cached result of a formula cell.
+  void drop_result(pugi::xml_node c);
   void changed(Sheet& sheet);
 };
 

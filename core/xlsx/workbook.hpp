@@ -14,12 +14,20 @@
 // Editing policy:
 // - Writing a cell keeps its style; a new cell has the default style. Text is always written as
 //   text (an inline string), never as a formula, whatever its first character.
-// - Deleting a row moves the rows below up with their cells, formulas, styles and row attributes,
-//   and shifts merged cells, hyperlinks, data-validation and conditional-format ranges and the
-//   sheet dimension. Formula texts, defined names, tables, auto-filters and drawing anchors are
-//   left as they are, as other spreadsheet libraries do.
+// - Deleting a row does what a spreadsheet program does: the rows below move up with their cells,
+//   formulas, styles and row attributes; merged cells, hyperlinks, data-validation and
+//   conditional-format ranges, the auto-filter, tables (their range, filter, sort and column
+//   formulas) and the sheet dimension shift; comments, threaded comments and their notes' shapes
+//   move with their rows, those of the deleted row go with it. The formulas of every sheet and
+//   the defined names are rewritten (formula_after_row_deletion): references to the rows below
+//   move up, a reference to the deleted row becomes "#REF!" and a range across it shrinks. A table
+//   whose header row is deleted goes (its cells stay); one keeps at least one row of data. The
+//   cached results of formulas whose result may change are dropped. Conditional-format and
+//   validation formulas, drawing anchors of pictures and charts, and chart and pivot sources are
+//   left as they are.
 // - A shared formula whose first cell is overwritten, cleared or deleted, or whose range a deleted
-//   row crosses, is first turned into one formula per cell, so no cell loses its formula.
+//   row crosses, is first turned into one formula per cell, so no cell loses its formula; so is
+//   one whose cells' formulas a deleted row would no longer let share one form.
 // - After any edit, saving drops the calculation chain and asks spreadsheet applications to
 //   recalculate on opening; cached results of untouched formulas are kept.
 //
@@ -166,7 +174,8 @@ class Sheet {
   void clear(std::uint32_t row, std::uint32_t column);
   // Writes values into row `last_row + 1` (row 1 of an empty sheet) from column 1 on; returns that row.
   std::uint32_t append_row(std::span<const Value> values);
-  // Deletes a row; the rows below move up. A row below the last used row changes nothing.
+  // Deletes a row; the rows below move up, and what points at rows of the sheet follows them (see
+  // the editing policy above). A row below the last used row changes nothing.
   void delete_row(std::uint32_t row);
   // Changes the format of a cell (created when missing).
   void set_style(std::uint32_t row, std::uint32_t column, const StyleChange& change);

@@ -262,6 +262,47 @@ TEST(DevCatalogEdits, AvailabilityIsRewrittenInTheOwnersRowsOnly) {
   EXPECT_EQ(dev_json({"catalog-edits", out, "parse", "teachers", "color_hex", "a1b2c3"}), "#A1B2C3");
 }
 
+// Deleting a teacher takes their row's comment along and leaves a later teacher's comment on that
+// teacher; a formula on a sheet of the user's own follows the teacher it pointed at.
+TEST(DevCatalogEdits, DeletingATeacherKeepsCommentsAndFormulasOnTheirTeachers) {
+  TempDir dir;
+  const std::string path = (dir / "school.xlsx").string();
+  const std::string out = (dir / "out.xlsx").string();
+  ASSERT_EQ(test_support::run_dev({"demo", "build", "large", "en", path}).status, 0);
+  const char* const READ = R"PY(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+t = wb["Teachers"]
+print(json.dumps({"comments": {c.coordinate: [c.comment.text, c.value] for row in t.iter_rows() for c in row if c.comment},
+                  "notes": [wb["My notes"]["A1"].value, wb["My notes"]["A2"].value], "b3": t["B3"].value}))
+)PY";
+  const auto dressed = test_support::run_python(R"PY(
+import sys, openpyxl
+from openpyxl.comments import Comment
+wb = openpyxl.load_workbook(sys.argv[1])
+t = wb["Teachers"]
+t["B3"].comment = Comment("deputy head", "lead")
+t["B5"].comment = Comment("leaves in June", "lead")
+notes = wb.create_sheet("My notes")
+notes["A1"] = "=Teachers!B10"
+notes["A2"] = "=Teachers!B3"
+wb.save(sys.argv[1])
+)PY",
+                                                {path});
+  ASSERT_EQ(dressed.status, 0) << dressed.err;
+  const auto before = test_support::run_python(READ, {path});
+  ASSERT_EQ(before.status, 0) << before.err;
+  const Json was = Json::parse(before.out);
+  const std::string bram = was["b3"], dorian = was["comments"]["B5"][1];
+  dev_json({"catalog-apply", path, out, "delete_entity", "teachers", "DOC_002"});
+  const auto after = test_support::run_python(READ, {out});
+  ASSERT_EQ(after.status, 0) << after.err;
+  const Json got = Json::parse(after.out);
+  EXPECT_NE(got["b3"], bram);
+  EXPECT_EQ(got["comments"], (Json{{"B4", {"leaves in June", dorian}}}));
+  EXPECT_EQ(got["notes"], Json::parse(R"(["=Teachers!B9", "=#REF!"])"));
+}
+
 TEST(DevCatalogEdits, WrongUseIsRefused) {
   TempDir dir;
   const std::string path = school(dir);

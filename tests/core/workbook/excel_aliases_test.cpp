@@ -284,4 +284,32 @@ TEST(ExcelAliases, SharedVocabularyIsBuiltOnceFromTheShippedCatalogues) {
   EXPECT_EQ(a.sheets.resolve(a.sheets.alias("lessons", "es"))->key, "lessons");
 }
 
+// A day cell reads the full names and the short ones of either language, in any case; the words
+// written stay the catalogues' display words.
+TEST(ExcelAliases, DayCellsReadFullAndShortNamesOfEveryLanguage) {
+  const AliasTable& days = load_aliases().enum_table("day");
+  struct Case {
+    const char* key;
+    std::vector<const char*> words;
+  };
+  const Case cases[] = {
+      {"mon", {"Monday", "monday", "MONDAY", "Mon", "mon", "MON", "Lunes", "lunes", "LUNES", "Lun", "lun", " LUN "}},
+      {"tue", {"Tuesday", "TUE", "Martes", "mar", "Mar"}},
+      {"wed", {"Wednesday", "wed", "Miércoles", "MIERCOLES", "Mié", "mie", "MIÉ"}},
+      {"thu", {"thursday", "Thu", "Jueves", "Jue"}},
+      {"fri", {"FRIDAY", "Fri", "viernes", "Vie"}},
+      {"sat", {"Saturday", "sat", "Sábado", "sabado", "Sáb", "SAB"}},
+      {"sun", {"Sunday", "Sun", "Domingo", "dom"}},
+  };
+  for (const auto& c : cases)
+    for (const char* word : c.words) {
+      const auto hit = days.resolve(word);
+      EXPECT_TRUE(hit && hit->key == c.key) << word << " reads as " << (hit ? hit->key : "nothing");
+    }
+  for (const char* word : {"Mo", "Monda", "Lu", "Lunesday", "Sa"}) EXPECT_EQ(days.resolve(word), std::nullopt) << word;
+  EXPECT_EQ(days.alias("mon", "en"), "Mon");
+  EXPECT_EQ(days.alias("wed", "es"), "Miércoles");
+  EXPECT_EQ(days.aliases("sat"), (std::map<std::string, std::string>{{"en", "Sat"}, {"es", "Sábado"}}));
+}
+
 }  // namespace excel_aliases_test

@@ -65,3 +65,46 @@ TEST(XlsxReference, TranslatesRelativeReferencesInFormulas) {
   };
   for (const auto& c : cases) EXPECT_EQ(xl::translate_formula(c.formula, c.rows, c.cols), c.expected) << c.formula;
 }
+
+TEST(XlsxReference, RewritesFormulasWhenARowIsDeleted) {
+  // Row 10 of "Teachers" is deleted. `home`: the sheet the formula is on ("" for none).
+  struct Case {
+    const char* formula;
+    const char* home;
+    const char* expected;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"H12*2", "Teachers", "H11*2", false},                            // below: moves up
+      {"H9*2+H10", "Teachers", "H9*2+#REF!", true},                       // above stays, on it goes
+      {"$H$12+H$12+$H12", "Teachers", "$H$11+H$11+$H11", false},        // anchored or not
+      {"Teachers!B10", "My notes", "#REF!", true},
+      {"Teachers!B11&teachers!B9", "My notes", "Teachers!B10&teachers!B9", false},  // letter case aside
+      {"'Teachers'!$B$12", "My notes", "'Teachers'!$B$11", false},
+      {"SUM(Teachers!O2:O25)", "My notes", "SUM(Teachers!O2:O24)", true},  // across: shorter
+      {"SUM(O10:P10)", "Teachers", "SUM(#REF!)", true},                  // only that row: gone
+      {"SUM(O25:O2)", "Teachers", "SUM(O24:O2)", true},                  // written bottom first
+      {"SUM(O10:O12)+SUM(O2:O10)", "Teachers", "SUM(O10:O11)+SUM(O2:O9)", true},
+      {"SUM(12:14)+SUM($10:$10)+SUM(1:1)", "Teachers", "SUM(11:13)+SUM(#REF!)+SUM(1:1)", true},
+      {"COUNTA(B:B)", "Teachers", "COUNTA(B:B)", true},                  // whole columns stay
+      {"B12", "My notes", "B12", false},                                 // another sheet's own cell
+      {"'My notes'!B12+Rooms!C12", "Teachers", "'My notes'!B12+Rooms!C12", false},
+      {"\"B12\"&\"Teachers!B12\"&B12", "Teachers", "\"B12\"&\"Teachers!B12\"&B11", false},  // strings stay
+      {"'It''s'!A12+A12", "It's", "'It''s'!A12+A12", false},        // another sheet
+      {"[1]Teachers!B12+'[1]Teachers'!B12", "My notes", "[1]Teachers!B12+'[1]Teachers'!B12", false},
+      {"SUM(Teachers:Rooms!B12)+SUM('Teachers:Rooms'!B12)", "My notes",
+       "SUM(Teachers:Rooms!B12)+SUM('Teachers:Rooms'!B12)", false},   // ranges of sheets stay
+      {"Staff[Name]&LOG10(B12)&pn_ids", "Teachers", "Staff[Name]&LOG10(B11)&pn_ids", false},
+      {"Teachers!$B$2:$B$25", "", "Teachers!$B$2:$B$24", true},          // a defined name
+      {"$B$12", "", "$B$12", false},                                     // no sheet: left alone
+      {"#REF!+B12", "Teachers", "#REF!+B11", false},
+  };
+  for (const auto& c : cases) {
+    bool cut = false;
+    const std::optional<std::string_view> home = *c.home ? std::optional<std::string_view>(c.home) : std::nullopt;
+    EXPECT_EQ(xl::formula_after_row_deletion(c.formula, home, "Teachers", 10, &cut), c.expected) << c.formula;
+    EXPECT_EQ(cut, c.cut) << c.formula;
+  }
+  bool cut = false;
+  EXPECT_EQ(xl::formula_after_row_deletion("'It''s'!A12", std::nullopt, "It's", 10, &cut), "'It''s'!A11");
+}

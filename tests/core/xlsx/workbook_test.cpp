@@ -133,6 +133,7 @@ for row in range(1, 14):
         if (row, col) == (3, 2): want = "Zoe"
         if (row, col) == (5, 6): want = 99
         if (row, col) == (2, 8): want = "=SUM(A1:A2)"
+        if src != row and isinstance(want, str) and want == "=F%d*2" % src: want = "=F%d*2" % row  # follows its row
         check(b.value == want, "Data %s: %r != %r" % (b.coordinate, b.value, want))
         if (row, col) == (2, 8): check(b.data_type == "s", "text written as a formula")
         check(style(a) == style(b), "style of Data %s" % b.coordinate)
@@ -561,14 +562,14 @@ TEST_F(XlsxSharedFormulas, OverwritingOrDeletingTheFirstCellKeepsTheOthersFormul
   const json got = formulas_after({
       [](xl::Sheet& s) { s.set_value(1, 2, xl::Value{std::string("x")}); },
       [](xl::Sheet& s) { s.clear(1, 2); },
-      // Deleted rows take their cells along; formula texts are not rewritten.
+      // Deleted rows take their cells along, and the references follow the rows.
       [](xl::Sheet& s) { s.delete_row(1); },
       [](xl::Sheet& s) { s.delete_row(3); },
   });
   EXPECT_EQ(got[0], json::parse(R"([[1,"x"],[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
   EXPECT_EQ(got[1], json::parse(R"([[1,null],[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
-  EXPECT_EQ(got[2], json::parse(R"([[2,"=A2*2"],[3,"=A3*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
-  EXPECT_EQ(got[3], json::parse(R"([[1,"=A1*2"],[2,"=A2*2"],[4,"=A4*2"],[5,"=A5*2"]])"));
+  EXPECT_EQ(got[2], json::parse(R"([[2,"=A1*2"],[3,"=A2*2"],[4,"=A3*2"],[5,"=A4*2"]])"));
+  EXPECT_EQ(got[3], json::parse(R"([[1,"=A1*2"],[2,"=A2*2"],[4,"=A3*2"],[5,"=A4*2"]])"));
 }
 
 TEST_F(XlsxSharedFormulas, AnEditDropsTheCalculationChainAndAsksForRecalculation) {
@@ -588,6 +589,86 @@ print(json.dumps({"chain": "xl/calcChain.xml" in names,
   const auto edited = dir_ / "edited.xlsx";
   wb->save(edited);
   EXPECT_EQ(python_json(check, {edited.string()}), json::parse(R"({"chain":false,"rel":false,"type":false,"full":true})"));
+}
+
+// A deleted row takes its comment along, and what points at rows of its sheet follows them:
+// comments and their shapes, formulas of that sheet and of others, names, tables and auto-filters
+// above, on and below the row.
+TEST(XlsxWorkbook, DeletingARowMovesWhatPointsAtTheRowsBelow) {
+  TempDir dir;
+  const auto source = dir / "staff.xlsx";
+  python(xlsx_fixtures::ROW_DELETION_WORKBOOK, {source.string()});
+  struct Case {
+    const char* sheet;
+    std::uint32_t row;
+    const char* expected;  // the members of ROW_DELETION_CHECK's reading that the deletion changes
+  };
+  const json original = python_json(xlsx_fixtures::ROW_DELETION_CHECK, {source.string()});
+  const Case cases[] = {
+      {"Teachers", 5, R"J({
+         "names": ["Ana", "Bram", "Celia", "Eva", "Finn", "Gus", "Hana", null],
+         "comments": {"B3": ["Bram", "Bram"], "B6": ["Finn", "Finn"]},
+         "shape_rows": [2, 5],
+         "d": ["=C2*2", "=C3*2", "=C4*2", "=C5*2", "=C6*2", "=C7*2", "=C8*2", null],
+         "e1": ["=SUM(C2:C8)", null],
+         "notes": ["=Teachers!B3", "=#REF!", "=teachers!$B$6", "=SUM(Teachers!C2:C8)", "=\"Teachers!B7\"", "=B7"],
+         "defined": {"pn_above": "Teachers!$B$3", "pn_on": "#REF!", "pn_below": "Teachers!$B$6", "pn_all": "Teachers!$B$2:$B$8"},
+         "tables": {"Above": "J1:K3", "Across": "M2:N7", "Below": "S6:T8"},
+         "filters": ["A1:D8", "A3:B6"]})J"},
+      {"Rooms", 2, R"({"filters": ["A1:D9", "A2:B5"]})"},  // the filter below the row
+      {"Rooms", 4, R"({"filters": ["A1:D9", "A3:B5"]})"},  // across it
+      {"Rooms", 8, R"({"filters": ["A1:D9", "A3:B6"]})"},  // above it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sheet) + " row " + std::to_string(c.row));
+    auto wb = xl::Workbook::open(source);
+    wb->find_sheet(c.sheet)->delete_row(c.row);
+    const auto out = dir / "out.xlsx";
+    wb->save(out);
+    json want = original;
+    const json changes = json::parse(c.expected);
+    for (const auto& [key, value] : changes.items()) want[key] = value;
+    const json got = python_json(xlsx_fixtures::ROW_DELETION_CHECK, {out.string()});
+    for (const auto& [key, value] : want.items()) EXPECT_EQ(got[key], value) << key;
+  }
+}
+
+// A shared formula whose cells a deletion moves alike keeps its form; one whose cells it would
+// move differently becomes one formula per cell.
+TEST(XlsxWorkbook, DeletingARowRewritesSharedFormulasCellByCell) {
+  TempDir dir;
+  const auto path = dir / "shared.xlsx";
+  python(R"PY(
+def row(r):
+    cells = '<c r="A%d"><v>%d</v></c>' % (r, r)
+    if r == 6: cells += '<c r="B6"><f t="shared" ref="B6:B8" si="0">A6*2</f><v>12</v></c>'
+    elif r in (7, 8): cells += '<c r="B%d"><f t="shared" si="0"/><v>%d</v></c>' % (r, 2 * r)
+    if r == 1: cells += '<c r="C1"><f t="shared" ref="C1:C3" si="1">A2+1</f><v>3</v></c>'
+    elif r in (2, 3): cells += '<c r="C%d"><f t="shared" si="1"/><v>%d</v></c>' % (r, r + 2)
+    return '<row r="%d">%s</row>' % (r, cells)
+minimal(sys.argv[1], '<sheetData>%s</sheetData>' % "".join(row(r) for r in range(1, 9)))
+)PY",
+         {path.string()});
+  auto wb = xl::Workbook::open(path);
+  auto& s = wb->sheet_at(0);
+  s.delete_row(4);
+  // B6:B8 (now B5:B7) all point below the row; C1:C3 points at rows 2 to 4, across it.
+  EXPECT_EQ(s.cell(5, 2)->formula, "A5*2");
+  EXPECT_EQ(s.cell(7, 2)->formula, "A7*2");
+  EXPECT_EQ(s.cell(7, 2)->value, xl::Value{std::int64_t{16}});  // the cells moved: their results hold
+  EXPECT_EQ(s.cell(1, 3)->formula, "A2+1");
+  EXPECT_EQ(s.cell(3, 3)->formula, "#REF!+1");
+  EXPECT_TRUE(xl::is_empty_value(s.cell(3, 3)->value));  // a result that may no longer hold goes
+  const auto out = dir / "out.xlsx";
+  wb->save(out);
+  const json got = python_json(R"PY(
+z = zipfile.ZipFile(sys.argv[1])
+x = z.read("xl/worksheets/sheet1.xml").decode()
+import re
+print(json.dumps([len(re.findall(r't="shared"', x)), re.findall(r'<c r="C\d"[^>]*><f>([^<]*)</f>', x)]))
+)PY",
+                               {out.string()});
+  EXPECT_EQ(got, json::parse(R"([3, ["A2+1", "A3+1", "#REF!+1"]])"));
 }
 
 TEST(XlsxWorkbook, EditsSheetsWhoseElementsCarryANamespacePrefix) {
@@ -687,8 +768,9 @@ open(d + "/liar.xlsx", "wb").write(bytes(raw))
 }
 
 // LibreOffice is slow to start: one conversion run serves the whole suite. It converts the rich
-// fixture (a LibreOffice-written workbook for the reader), our edit of it and a workbook built
-// from scratch (both must convert without complaint).
+// fixture (a LibreOffice-written workbook for the reader), our edit of it, a workbook built
+// from scratch (both must convert without complaint) and a staff list with a teacher's row
+// deleted (LibreOffice computes its formulas).
 class XlsxLibreOfficeSlow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -716,12 +798,16 @@ class XlsxLibreOfficeSlow : public ::testing::Test {
     wb->add_sheet("Hidden");
     wb->set_sheet_state(*wb->find_sheet("Hidden"), xl::SheetState::Hidden);
     wb->save(*dir_ / "built.xlsx");
+    python(xlsx_fixtures::ROW_DELETION_WORKBOOK, {(*dir_ / "staff.xlsx").string()});
+    auto staff = xl::Workbook::open(*dir_ / "staff.xlsx");
+    staff->find_sheet("Teachers")->delete_row(5);
+    staff->save(*dir_ / "rows.xlsx");
     std::filesystem::create_directories(*dir_ / "lo");
     const std::string profile = "file://" + (*dir_ / "profile").string();
     conversion_ = new test_support::RunResult(test_support::run(
         {"soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "xlsx", "--outdir",
          (*dir_ / "lo").string(), (*dir_ / "rich.xlsx").string(), (*dir_ / "edited.xlsx").string(),
-         (*dir_ / "built.xlsx").string()}));
+         (*dir_ / "built.xlsx").string(), (*dir_ / "rows.xlsx").string()}));
   }
   static void TearDownTestSuite() {
     delete conversion_;
@@ -745,6 +831,20 @@ print(json.dumps([e.sheetnames, e["Data"]["B3"].value, e["Data"]["A4"].value, e[
                                {(*dir_ / "lo" / "edited.xlsx").string(), (*dir_ / "lo" / "built.xlsx").string()});
   EXPECT_EQ(got, json::parse(R"([["Data","Other","Secret","Added"],"Zoe","T4","hidden",
                                  ["Sheet1","Hidden"],"header",true,"hidden"])"));
+}
+
+// LibreOffice shows each comment on the teacher it was written for and computes every formula
+// from the rows as they now stand: Dov's row (row 5) was deleted.
+TEST_F(XlsxLibreOfficeSlow, ShowsCommentsAndFormulasWhereADeletedRowLeftThem) {
+  ASSERT_EQ(conversion_->status, 0) << conversion_->err;
+  const json got = python_json(xlsx_fixtures::ROW_DELETION_CHECK, {(*dir_ / "lo" / "rows.xlsx").string()});
+  EXPECT_EQ(got["names"], json::parse(R"(["Ana", "Bram", "Celia", "Eva", "Finn", "Gus", "Hana", null])"));
+  EXPECT_EQ(got["comments"], json::parse(R"({"B3": ["Bram", "Bram"], "B6": ["Finn", "Finn"]})"));
+  EXPECT_EQ(got["d_values"], json::parse("[8, 12, 16, 24, 28, 32, 36, null]"));
+  EXPECT_EQ(got["e1"][1], 78);
+  EXPECT_EQ(got["note_values"], json::parse(R"(["Bram", "#REF!", "Finn", 78, "Teachers!B7", "mine"])"));
+  EXPECT_EQ(got["defined"]["pn_below"], "Teachers!$B$6");
+  EXPECT_EQ(got["tables"], json::parse(R"({"Above": "J1:K3", "Across": "M2:N7", "Below": "S6:T8"})"));
 }
 
 TEST_F(XlsxLibreOfficeSlow, DumpAgreesWithOpenpyxlOnALibreOfficeWorkbook) {

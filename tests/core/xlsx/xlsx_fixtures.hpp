@@ -133,6 +133,80 @@ secret.sheet_state = "hidden"
 wb.save(out)
 )PY";
 
+// A staff list as a user dresses it, for deleting rows: "Teachers" (names in B2:B9, periods in
+// C, D = C*2 on every row, E1 = their sum, comments on Bram (B3), Dov (B5) and Finn (B7), an
+// auto-filter over A1:D9 and the tables Above J1:K3, Across M2:N8, Headed P5:Q7 and Below S7:T9),
+// "My notes" with formulas pointing at Teachers, names for B3, B5, B7 and B2:B9, and "Rooms" with
+// an auto-filter over A3:B6. Argument: output path.
+inline const char* const ROW_DELETION_WORKBOOK = R"PY(
+import openpyxl
+from openpyxl.comments import Comment
+from openpyxl.worksheet.table import Table
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook()
+t = wb.active
+t.title = "Teachers"
+t.append(["id", "name", "periods"])
+for i, name in enumerate(["Ana", "Bram", "Celia", "Dov", "Eva", "Finn", "Gus", "Hana"], start=2):
+    t.append(["T%d" % i, name, i * 2, "=C%d*2" % i])
+t["E1"] = "=SUM(C2:C9)"
+for r in (3, 5, 7):
+    t.cell(r, 2).comment = Comment(t.cell(r, 2).value, "lead")
+t.auto_filter.ref = "A1:D9"
+def table(name, ref, col, first, last):
+    for r in range(first, last + 1):
+        t.cell(r, col, "code" if r == first else "x%d" % r)
+        t.cell(r, col + 1, "value" if r == first else r)
+    t.add_table(Table(displayName=name, ref=ref))
+table("Above", "J1:K3", 10, 1, 3)
+table("Across", "M2:N8", 13, 2, 8)
+table("Headed", "P5:Q7", 16, 5, 7)
+table("Below", "S7:T9", 19, 7, 9)
+n = wb.create_sheet("My notes")
+n["A1"] = "=Teachers!B3"
+n["A2"] = "='Teachers'!B5"
+n["A3"] = "=teachers!$B$7"
+n["A4"] = "=SUM(Teachers!C2:C9)"
+n["A5"] = '="Teachers!B7"'
+n["A6"] = "=B7"
+n["B7"] = "mine"
+for name, ref in (("pn_above", "Teachers!$B$3"), ("pn_on", "Teachers!$B$5"), ("pn_below", "Teachers!$B$7"),
+                  ("pn_all", "Teachers!$B$2:$B$9")):
+    wb.defined_names.append(DefinedName(name, attr_text=ref))
+rooms = wb.create_sheet("Rooms")
+for r in range(1, 9):
+    rooms.append(["R%d" % r, r])
+rooms.auto_filter.ref = "A3:B6"
+wb.save(sys.argv[1])
+)PY";
+
+// What a workbook made from ROW_DELETION_WORKBOOK holds, as openpyxl reads it (values as stored,
+// or computed by LibreOffice for one it wrote), and the rows of the notes' shapes. Argument: the
+// workbook.
+inline const char* const ROW_DELETION_CHECK = R"PY(
+import openpyxl, re
+path = sys.argv[1]
+wb = openpyxl.load_workbook(path)
+values = openpyxl.load_workbook(path, data_only=True)
+t, tv = wb["Teachers"], values["Teachers"]
+out = {
+    "names": [t.cell(r, 2).value for r in range(2, 10)],
+    "comments": {c.coordinate: [c.comment.text.strip(), c.value] for row in t.iter_rows() for c in row if c.comment},
+    "d": [t.cell(r, 4).value for r in range(2, 10)],
+    "d_values": [tv.cell(r, 4).value for r in range(2, 10)],
+    "e1": [t["E1"].value, tv["E1"].value],
+    "notes": [wb["My notes"].cell(r, 1).value for r in range(1, 7)],
+    "note_values": [values["My notes"].cell(r, 1).value for r in range(1, 7)],
+    "defined": {d.name: d.attr_text for d in wb.defined_names.definedName},
+    "tables": {tb.name: tb.ref for tb in t.tables.values()},
+    "filters": [t.auto_filter.ref, wb["Rooms"].auto_filter.ref],
+}
+z = zipfile.ZipFile(path)
+out["shape_rows"] = sorted(int(r) for n in z.namelist() if n.endswith(".vml")
+                           for r in re.findall(r"<(?:\w+:)?Row>\s*(\d+)\s*</(?:\w+:)?Row>", z.read(n).decode()))
+print(json.dumps(out))
+)PY";
+
 // Prints every cell of a workbook as openpyxl reads it: {sheet: {ref: [type, value, formula]}},
 // with values in the JSON forms of `pelantro-dev xlsx dump`. Argument: the workbook.
 inline const char* const OPENPYXL_CELLS = R"PY(
