@@ -398,6 +398,7 @@ AuditReport Auditor::run() {
   if (!has_structural(issues_)) feasibility();
   teachers_and_subjects();
   sections();
+  room_groups();
   common_blocks();
   gap_limits();
   subjects_taught();
@@ -1052,6 +1053,22 @@ void Auditor::sections() {
 }
 
 // ---- common blocks, gap limits, subjects taught, short names -------------------------------------
+
+void Auditor::room_groups() {
+  if (!data_ || data_->sections.empty()) return;
+  const std::int64_t most = data_->most_groups_at_once();
+  for (const auto& room : data_->rooms) {
+    if (room->simultaneous_groups <= most) continue;
+    AuditIssue issue = finding("AUD-W22", WARNING, "audit.W22.message");
+    issue.sheet = "rooms";
+    issue.row = row_of("rooms", room.get());
+    issue.column = "simultaneous_groups";
+    issue.current_value = room->simultaneous_groups;
+    issue.fix = Fix{std::string(FIX_SUGGEST), {}, most};
+    issue.params = params_of("room", room->name, "value", room->simultaneous_groups, "most", most);
+    add(std::move(issue));
+  }
+}
 
 void Auditor::common_blocks() {
   if (!data_) return;

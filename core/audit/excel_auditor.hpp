@@ -151,6 +151,9 @@ class Auditor {
   void teachers_and_subjects();
   // Classes larger than a room they use (AUD-W08) and classes with free teaching periods (AUD-I05).
   void sections();
+  // Rooms set to hold more groups at once than can ever meet in them (AUD-W22, that most
+  // suggested).
+  void room_groups();
   // Whole days and weeks blocked for the school or a level (AUD-W15).
   void common_blocks();
   // Gap-run limits above the daily gap limit, school-wide and per teacher (AUD-W16).

@@ -458,6 +458,7 @@ void Project::open(OpenRead read) {
   undone_.clear();
   solution_.reset();
   demo_ = std::move(read.demo);
+  refused_ = nullptr;
   activity_.clear();
   fingerprint_ = read.fingerprint;
   forget_edits();
@@ -499,6 +500,7 @@ void Project::close() {
   i18n::set_institution(countries::DEFAULT_INSTITUTION);
   i18n::set_level_names({});
   demo_.reset();
+  refused_ = nullptr;
   last_displaced_.clear();
   activity_.clear();
   edits_.clear();
@@ -574,6 +576,8 @@ void Project::save_impl(const std::optional<fs::path>& onto) {
 Project::SaveWriter Project::begin_save(const std::optional<fs::path>& onto) {
   require_open();
   require_no_save();
+  // An edit refused before belongs to the question it raised, not to this save's.
+  refused_ = nullptr;
   if (onto) {
     require_unchanged();
     std::error_code ec;

@@ -390,6 +390,15 @@ class Project {
   // move to another start period where asked, as with apply_data_edit.
   bool apply_chained_edit(std::vector<RawEdit> first, const std::function<std::vector<RawEdit>(const LoadResult&)>& follow,
                           std::vector<PeriodMove> moved = {});
+  // The data edit (apply_data_edit or apply_chained_edit) refused last because the workbook changed
+  // on disk, kept for the question about the file that follows. `apply_refused_edit` carries it out
+  // on the workbook held in memory, the changed file left unread, so that a copy written next holds
+  // it: false when there is none or it gives nothing; throws what the edit throws, and
+  // WorkbookChangedError when carrying it out would need the file read again. `drop_refused_edit`
+  // forgets it; so do every edit taken, an undo or redo, a save, an opening and closing.
+  bool has_refused_edit() const { return static_cast<bool>(refused_); }
+  bool apply_refused_edit();
+  void drop_refused_edit() { refused_ = nullptr; }
   // Takes the newest batch back (re-reading the file with the remaining edits) / applies the batch
   // undone last again. False when there is none or editing is not allowed.
   bool undo_data();
@@ -494,6 +503,8 @@ class Project {
   std::optional<AuditMarker> audited_;
   std::uint64_t generation_ = 0;  // of the installed result
   std::unique_ptr<PendingSave> pending_save_;
+  std::function<bool()> refused_;  // the data edit refused while the file changed on disk
+  bool applying_refused_ = false;  // the refused edit is being carried out: the file is not read
 };
 
 }  // namespace core::project

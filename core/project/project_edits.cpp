@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/base/logging.hpp"
+#include "core/base/scoped_flag.hpp"
 #include "core/project/project.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/solver/manual_edit.hpp"
@@ -90,6 +91,9 @@ std::unique_ptr<LoadResult> Project::reread(LoadResult& from, const std::vector<
   std::unique_ptr<LoadResult> fresh;
   if (added && from.book)
     fresh = std::make_unique<LoadResult>(excel_io::reinterpret(from, *aliases_, *added));
+  else if (applying_refused_ && changed_on_disk())
+    // The file holds another program's changes now: read again, it would mix them into the work.
+    throw WorkbookChangedError(result_->source.path);
   else
     fresh = std::make_unique<LoadResult>(excel_io::load_workbook(result_->source.path, aliases_, all));
   fresh->data.placements = result_->data.placements;
@@ -148,7 +152,11 @@ void Project::data_changed() {
 bool Project::apply_data_edit(std::vector<RawEdit> edits, std::optional<std::pair<std::string, std::string>> renamed_room,
                               std::set<std::string> late, std::vector<PeriodMove> moved) {
   if (edits.empty() || !can_edit_data()) return false;
-  require_unchanged();
+  if (!applying_refused_ && changed_on_disk()) {
+    refused_ = [this, edits, renamed_room, late, moved] { return apply_data_edit(edits, renamed_room, late, moved); };
+    throw WorkbookChangedError(result_->source.path);
+  }
+  refused_ = nullptr;
   DataBatch batch{std::move(edits), std::move(renamed_room), {}, std::move(late), std::move(moved)};
   std::vector<RawEdit> all = joined(edits_, batch.edits);
   auto fresh = reread(*result_, all, &batch.edits);
@@ -165,7 +173,11 @@ bool Project::apply_chained_edit(std::vector<RawEdit> first,
                                  const std::function<std::vector<RawEdit>(const LoadResult&)>& follow,
                                  std::vector<PeriodMove> moved) {
   if (!can_edit_data()) return false;
-  require_unchanged();
+  if (!applying_refused_ && changed_on_disk()) {
+    refused_ = [this, first, follow, moved] { return apply_chained_edit(first, follow, moved); };
+    throw WorkbookChangedError(result_->source.path);
+  }
+  refused_ = nullptr;
   // Both steps are read into results of their own; the document takes the last one only when
   // everything succeeded.
   std::vector<RawEdit> chained = std::move(first);
@@ -201,8 +213,19 @@ bool Project::apply_chained_edit(std::vector<RawEdit> first,
   return true;
 }
 
+bool Project::apply_refused_edit() {
+  if (!refused_) return false;
+  const std::function<bool()> edit = std::move(refused_);
+  refused_ = nullptr;
+  if (!is_open()) return false;
+  if (!result_->book) throw WorkbookChangedError(result_->source.path);
+  const ScopedFlag applying(applying_refused_);
+  return edit();
+}
+
 bool Project::undo_data() {
   if (!can_undo_data()) return false;
+  refused_ = nullptr;
   require_unchanged();
   const DataBatch& batch = batches_.back();
   if (!batch.edits.empty()) {
@@ -221,6 +244,7 @@ bool Project::undo_data() {
 
 bool Project::redo_data() {
   if (!can_redo_data()) return false;
+  refused_ = nullptr;
   require_unchanged();
   const DataBatch& batch = undone_.back();
   if (!batch.edits.empty()) {

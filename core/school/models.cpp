@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "core/base/numbers.hpp"
 #include "core/school/excel_schema.hpp"
@@ -94,6 +95,15 @@ std::vector<Block> SchoolData::blocks() const {
     out.insert(out.end(), std::make_move_iterator(bs.begin()), std::make_move_iterator(bs.end()));
   }
   return out;
+}
+
+std::int64_t SchoolData::most_groups_at_once() const {
+  std::unordered_set<std::string> split;
+  for (const auto& lesson : lessons)
+    if (lesson->is_split) split.insert(lesson->section_id);
+  std::int64_t most = 0;
+  for (const auto& section : sections) most += split.count(section->id) != 0 ? 2 : 1;
+  return most;
 }
 
 std::optional<std::string> SchoolData::effective_room_id(const Lesson& lesson) const {

@@ -416,6 +416,10 @@ struct SchoolData {
   std::optional<std::string> effective_room_id(const Lesson& lesson) const;
   // The room of group 2: absent unless split; its own aux room, else group 1's room.
   std::optional<std::string> effective_aux_room_id(const Lesson& lesson) const;
+  // The most groups that can meet in one room in one slot: one per class, two for a class with a
+  // lesson split in two groups (0 without classes). A room's "simultaneous groups" beyond it add
+  // nothing.
+  std::int64_t most_groups_at_once() const;
 
   // A copy that shares no record with this one (new identities everywhere).
   SchoolData deep_copy() const;

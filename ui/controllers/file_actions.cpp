@@ -200,7 +200,10 @@ bool FileActions::changed_outside() {
                                  {s(RELOAD), t("file.reload"), "danger-outline"},
                                  {s(SAVE_COPY), t("file.save_as"), "primary"}},
                                 s(SAVE_COPY));
-  if (answer == SAVE_COPY) return save_copy();
+  // Save as… writes the edit that raised the question into the copy; otherwise it is not made and
+  // the screen shows what the workbook holds again.
+  if (answer == SAVE_COPY) return copy_work();
+  project_.drop_refused_edit();
   if (answer != RELOAD) return false;
   try {
     project_.reload();
@@ -377,10 +380,18 @@ void FileActions::poll_background() {
 }
 
 bool FileActions::save_copy() {
-  if (project_.saving()) return false;
-  const auto picked = ask_copy();
-  if (!picked) return false;
+  project_.drop_refused_edit();
+  return copy_work();
+}
+
+bool FileActions::copy_work() {
+  const auto picked = project_.saving() ? std::nullopt : ask_copy();
+  if (!picked) {
+    project_.drop_refused_edit();
+    return false;
+  }
   try {
+    project_.apply_refused_edit();
     project_.save_copy_as(*picked);
   } catch (const WorkbookLockedError& e) {
     error("error.workbook_locked", {{"file", name_of(e.path)}});

@@ -149,7 +149,9 @@ class FileActions {
   // ---- open, save, close ----
   // Asks Save / Discard / Cancel before unsaved work is lost; true when the work may go.
   bool confirm_discard();
-  // The question after the workbook changed on disk: Cancel / Reload / Save a copy.
+  // The question after the workbook changed on disk: Cancel / Reload / Save a copy. Save as… carries
+  // out the project's refused edit (the one that raised the question) before the copy is written;
+  // the other answers drop it.
   bool changed_outside();
   // Opens a workbook (asking before unsaved work is lost unless `ask` is false).
   bool open_path(const std::filesystem::path& path, bool ask = true);
@@ -199,6 +201,9 @@ class FileActions {
                    const std::optional<std::string>& sheet = std::nullopt);
 
  private:
+  // Save a copy after the save dialog, with the project's refused edit carried out first (dropped
+  // when the dialog is cancelled).
+  bool copy_work();
   // A base lists workbook opened as a project: offers to import it instead.
   bool offer_import(const std::filesystem::path& path);
   void tell_base(std::string_view flag);

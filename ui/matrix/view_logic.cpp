@@ -242,6 +242,8 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
     const auto teaching =
         std::count_if(periods.begin(), periods.end(), [](const auto& p) { return !p->is_break; });
     const std::int64_t slots = static_cast<std::int64_t>(teaching) * static_cast<std::int64_t>(days.size());
+    // A room's lanes stop at the most groups that can meet in it at once, whatever its figure says.
+    const std::int64_t most_lanes = std::max<std::int64_t>(1, data.most_groups_at_once());
     for (const auto& room : data.rooms) {
       if (!builder.shown(room->id)) continue;
       const std::int64_t groups = std::max<std::int64_t>(1, room->simultaneous_groups);
@@ -258,7 +260,7 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
       info.emplace_back("matrix.row_tip.occupancy",
                         core::Params{{"used", it == used.end() ? 0 : it->second}, {"total", total}});
       builder.add_row(room->id, room->abbreviation.empty() ? room->id : room->abbreviation, info,
-                      static_cast<int>(std::min<std::int64_t>(groups, 1 << 20)));
+                      static_cast<int>(std::min(groups, most_lanes)));
     }
   } else {
     for (const auto& section : data.sections) {

@@ -1113,6 +1113,47 @@ TEST(AuditTeachers, ContractHoursLoadsAndAbbreviations) {
             (std::vector<std::pair<std::string, std::int64_t>>{{"AUD-W04", 4}, {"AUD-W04", 6}}));
 }
 
+TEST(AuditRooms, MoreGroupsAtOnceThanCanEverMeetInARoomAreNamedWithThatMostAsTheFix) {
+  Book book;
+  for (const auto& [id, groups] : {std::pair{"R1", 1}, {"GYM", 3}, {"HALL", 4}, {"YARD", 1000000}})
+    book.add("rooms", book.data.rooms,
+             Room{.id = id, .name = std::string("Room ") + id, .abbreviation = id, .simultaneous_groups = groups});
+  auto without_classes = book.auditor();
+  without_classes.room_groups();
+  EXPECT_TRUE(without_classes.issues().empty()) << "no classes: nothing to compare with";
+  for (const char* id : {"1A", "1B", "1C"})
+    book.add("sections", book.data.sections,
+             Section{.id = id, .level = Level::PRIMARY, .grade_name = "", .section = "", .homeroom_id = "R1"});
+  auto auditor = book.auditor();
+  auditor.room_groups();
+  const auto& got = auditor.issues();
+  ASSERT_EQ(got.size(), 2u) << "as many groups as classes is fine";
+  EXPECT_EQ(got[0].row, 4);
+  EXPECT_EQ(got[0].current_value, 4);
+  const ea::AuditIssue& yard = got[1];
+  EXPECT_EQ(yard.code, "AUD-W22");
+  EXPECT_EQ(yard.severity, "warning");
+  EXPECT_EQ(yard.sheet, "rooms");
+  EXPECT_EQ(yard.row, 5);
+  EXPECT_EQ(yard.column, "simultaneous_groups");
+  EXPECT_EQ(yard.current_value, 1000000);
+  EXPECT_EQ(yard.fix, (ea::Fix{"suggest_value", {}, 3}));
+  EXPECT_EQ(yard.params, (Value{{"room", "Room YARD"}, {"value", 1000000}, {"most", 3}, {"sheet_name", "rooms"},
+                                {"column_name", "simultaneous_groups"}}));
+  const auto english = [](std::string_view key, const Params& params) { return i18n::translate("en", key, params); };
+  EXPECT_EQ(audit_types::render(yard, english),
+            "Room Room YARD is set to hold 1000000 groups at once, but no more than 3 can ever meet there at once: "
+            "one per class, two for a class with a lesson split in two groups.");
+
+  // A class with a split lesson brings two groups: four can meet, the hall's four included.
+  book.lesson("L1", "T1", [](Lesson& l) { l.section_id = "1A", l.is_split = true; });
+  auto with_split = book.auditor();
+  with_split.room_groups();
+  ASSERT_EQ(with_split.issues().size(), 1u);
+  EXPECT_EQ(with_split.issues()[0].row, 5);
+  EXPECT_EQ(with_split.issues()[0].fix, (ea::Fix{"suggest_value", {}, 4}));
+}
+
 TEST(AuditSections, ClassesLargerThanTheirRoomsAndFreePeriods) {
   Book book;
   book.data.config.school_days = {"mon", "tue", "wed", "thu", "fri"};

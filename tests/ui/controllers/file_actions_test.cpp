@@ -21,6 +21,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/recent_files.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "core/workbook/excel_safe_write.hpp"
 #include "core/workbook/file_kinds.hpp"
 #include "tests/core/project_fixture.hpp"
@@ -473,6 +474,65 @@ TEST_F(FileActionsTest, AWorkbookChangedOnDiskIsNotSavedAndCanBeReloaded) {
   EXPECT_EQ(*project.path(), dir / "rescue.pelantro.xlsx");
   EXPECT_FALSE(project.dirty());
   EXPECT_EQ(port.toasts.at(0).first, t("file.saved_as", {{"file", "rescue.pelantro.xlsx"}}));
+}
+
+// The edit that a workbook changed on disk refused waits for the question: Save as… writes it into
+// the copy; Cancel, Reload or a cancelled save dialog drop it, and no later copy carries it.
+TEST_F(FileActionsTest, TheEditThatRaisedTheChangedQuestionGoesIntoTheCopyOrIsDropped) {
+  const fs::path path = school("plan.pelantro.xlsx");
+  project.open(path);
+  const std::string stored = project.data()->config.school_name;
+  const auto refused = [&](const std::string& name) {
+    change_on_disk(path);
+    EXPECT_THROW(project.apply_data_edit(core::catalog_edits::set_config(*project.result(), "school_name", name,
+                                                                         project.aliases())),
+                 core::excel_safe_write::WorkbookChangedError);
+    EXPECT_TRUE(project.has_refused_edit());
+    EXPECT_EQ(project.data()->config.school_name, stored);
+  };
+  const auto name_in = [](const fs::path& file) { return core::excel_io::load_workbook(file).data.config.school_name; };
+
+  struct Case {
+    const char* what;
+    std::vector<std::optional<std::string>> answers;
+  };
+  const Case dropped[] = {
+      {"cancel", {std::string(CANCEL)}}, {"reload", {std::string(RELOAD)}}, {"no answer", {std::nullopt}}};
+  for (const Case& c : dropped) {
+    refused("Dropped School");
+    port = ScriptedPort();
+    port.answers = {c.answers.begin(), c.answers.end()};
+    files.changed_outside();
+    EXPECT_FALSE(project.has_refused_edit()) << c.what;
+    EXPECT_EQ(project.data()->config.school_name, stored) << c.what;
+    EXPECT_FALSE(project.dirty()) << c.what;
+    if (project.changed_on_disk()) project.reload();
+  }
+
+  // Save as…, its dialog cancelled: dropped, and a plain Save a copy afterwards lacks it.
+  refused("Dropped School");
+  port = ScriptedPort();
+  port.answers = {std::string(SAVE_COPY)};
+  save_as_hook = [](const fs::path&, const std::string&) -> std::optional<fs::path> { return std::nullopt; };
+  EXPECT_FALSE(files.changed_outside());
+  EXPECT_FALSE(project.has_refused_edit());
+  save_as_hook = [&](const fs::path&, const std::string&) -> std::optional<fs::path> { return dir / "plain"; };
+  ASSERT_TRUE(files.save_copy());
+  EXPECT_EQ(name_in(dir / "plain.pelantro.xlsx"), stored);
+
+  // Save as…: the copy holds the edit, the changed file keeps what the other program wrote.
+  project.open(path);
+  refused("Rescued School");
+  const std::string on_disk = read_file(path);
+  port = ScriptedPort();
+  port.answers = {std::string(SAVE_COPY)};
+  save_as_hook = [&](const fs::path&, const std::string&) -> std::optional<fs::path> { return dir / "rescue"; };
+  EXPECT_TRUE(files.changed_outside());
+  EXPECT_EQ(project.path(), dir / "rescue.pelantro.xlsx");
+  EXPECT_FALSE(project.dirty());
+  EXPECT_EQ(project.data()->config.school_name, "Rescued School");
+  EXPECT_EQ(name_in(dir / "rescue.pelantro.xlsx"), "Rescued School");
+  EXPECT_EQ(read_file(path), on_disk);
 }
 
 class FileActionsRestoreTest : public FileActionsTest {

@@ -356,6 +356,22 @@ TEST(MatrixViewModels, TeacherViewOfTheSmallSchool) {
                                                      {cell(0, "mon", "P2"), art}}));
 }
 
+// However large a room's figure, its lanes stop at the groups that can meet at once: one per
+// class, two for a class with a split lesson (S1 here).
+TEST(MatrixViewModels, ARoomsLanesStopAtTheMostGroupsThatCanMeetInItAtOnce) {
+  auto d = small_school();
+  for (const std::int64_t groups : {std::int64_t{3}, std::int64_t{4}, std::int64_t{1000000}}) {
+    d.rooms[1] = make_ref(core::Room{.id = "LAB", .name = "Lab", .abbreviation = "", .simultaneous_groups = groups});
+    const GridModel m = build_model(d, d.placements, BY_CLASSROOM, std::nullopt, {});
+    EXPECT_EQ(m.rows.size(), 1u + 3u) << groups;
+  }
+  auto whole = *d.lessons[2];
+  ASSERT_TRUE(whole.is_split);
+  whole.is_split = false;
+  d.lessons[2] = make_ref(whole);
+  EXPECT_EQ(build_model(d, d.placements, BY_CLASSROOM, std::nullopt, {}).rows.size(), 1u + 2u);
+}
+
 TEST(MatrixViewModels, ClassroomViewOfTheSmallSchool) {
   const auto d = small_school();
   const GridModel m = build_model(d, d.placements, BY_CLASSROOM, std::nullopt, {{"T1", "mon", "P3", true}});
@@ -425,8 +441,10 @@ TEST(MatrixViewModels, LanesNeverOverlapWhileARoomHasAFreeLane) {
   d.rooms = {make_ref(core::Room{.id = "R", .name = "R", .abbreviation = "R", .simultaneous_groups = 2})};
   const char* starts[] = {"P1", "P4", "P3", "P2"};
   for (int i = 0; i < 4; ++i) {
-    const std::string id = "L" + std::to_string(i + 1);
-    d.lessons.push_back(lesson(id, "C", "S", "T", 2, 2));
+    const std::string id = "L" + std::to_string(i + 1), section = "C" + std::to_string(i + 1);
+    d.sections.push_back(make_ref(core::Section{
+        .id = section, .level = core::Level::PRIMARY, .grade_name = "G", .section = section, .homeroom_id = "R"}));
+    d.lessons.push_back(lesson(id, section, "S", "T", 2, 2));
     d.placements.push_back(placed(id + "#1", "mon", starts[i], "R"));
   }
   const GridModel m = build_model(d, d.placements, BY_CLASSROOM);

@@ -48,8 +48,10 @@ bool CatalogView::_apply(std::vector<pj::RawEdit> edits, std::optional<std::pair
     applied = _project.apply_data_edit(std::move(edits), std::move(renamed_room), std::move(late));
   } catch (const pj::WorkbookChangedError&) {
     stop();
-    // The file question decides what happens to the file; the edit itself is not applied.
+    // The file question decides what happens to the file and to the edit: Save as… writes it into
+    // the copy, any other answer leaves it unmade. Either way the fields show the project again.
     _host.changed_outside();
+    reload();
     return false;
   }
   stop();

@@ -236,7 +236,10 @@ tk::Widget ExportView::build_options(const tk::Widget& parent) {
   paper_choice->widget().grid({.row = 1, .column = 0, .sticky = "ew", .padx = {0, px(6)}});
   widgets::ChoiceOptions languages;
   for (const auto& [code, name] : core::i18n::available_languages()) languages.push_back({code, name});
-  language_choice = tk::make<widgets::Choice>(pair, languages, model_.language, 12, [this] { options_changed(); });
+  language_choice = tk::make<widgets::Choice>(pair, languages, model_.language, 12, [this] {
+    model_.language_picked = true;
+    options_changed();
+  });
   language_choice->widget().grid({.row = 1, .column = 1, .sticky = "ew"});
   model_.language = language_choice->value().value_or(model_.language);
 
@@ -525,10 +528,12 @@ void ExportView::retranslate() {
   const std::string shown = em::ExportViewModel::shown_pattern(model_.pattern);
   if (pattern_var.get() != shown) pattern_var.set(shown);
   color_switch->set_options({{"true", t("export_view.options.color_on")}, {"false", t("export_view.options.color_off")}});
+  const bool language_changed = model_.interface_language_changed();
+  if (language_changed) language_choice->set_value(model_.language);
   refresh_example();
   refresh_state();
   log_->retranslate();
-  if (photo_.is_null()) schedule_preview();
+  if (photo_.is_null() || language_changed) schedule_preview();
 }
 
 // ---- entities ------------------------------------------------------------------------------------

@@ -177,6 +177,14 @@ std::optional<fs::path> ExportViewModel::base_dir() const {
 
 bool ExportViewModel::can_plan() const { return project_.is_open() && project_.state() != nullptr; }
 
+bool ExportViewModel::interface_language_changed() {
+  if (language_picked) return false;
+  const std::string now = core::i18n::current_language();
+  if (now == language) return false;
+  language = now;
+  return true;
+}
+
 pk::ExportOptions ExportViewModel::options() const {
   pk::ExportOptions o;
   const std::string folder = trimmed(folder_text);

@@ -129,7 +129,8 @@ class ExportViewModel {
  public:
   using Counts = std::map<std::string, std::map<std::string, std::int64_t>>;
 
-  // Reads the stored export settings; the export language starts on the interface language.
+  // Reads the stored export settings; the export language starts on the interface language and
+  // follows it until the user picks one on the tab.
   ExportViewModel(core::project::Project& project, export_controller::ExportController& controller);
 
   // ---- option state (the view writes what the user changes) ----
@@ -139,11 +140,17 @@ class ExportViewModel {
   bool grayscale = false;
   std::string paper;
   std::string language;
+  // Whether the user picked the export language on the tab (it then no longer follows the
+  // interface's).
+  bool language_picked = false;
   std::string folder_text;
   // The pattern in force, in stored form.
   std::string pattern;
 
   // ---- options ----
+  // The interface language changed: the export language follows it unless the user picked one;
+  // true when the export language changed.
+  bool interface_language_changed();
   pk::ExportOptions options() const;
   pdf::PdfOptions pdf_options() const;
   std::vector<std::pair<std::string, std::string>> gray_tones() const;

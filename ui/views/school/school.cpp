@@ -410,7 +410,10 @@ bool SchoolView::apply(std::vector<core::workbook_fixes::RawEdit> edits) {
     try {
       done = project_.apply_data_edit(std::move(edits));
     } catch (const core::excel_safe_write::WorkbookChangedError&) {
+      // The question's Save as… writes the edit into the copy, which the form then shows; any
+      // other answer leaves it unmade, and the field shows what the workbook holds again.
       host_.files().changed_outside();
+      reload();
       return false;
     }
   }

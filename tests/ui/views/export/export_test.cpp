@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/image.hpp"
@@ -256,8 +257,63 @@ TEST_F(ExportTab, SettingsTicksAndLanguage) {
   EXPECT_EQ(core::app_config::get("export_pattern"), "{entity}-{year}");
   EXPECT_EQ(test_support::read_file(core::app_config::config_path()), stored);
   EXPECT_EQ(view->generate_button.cget_str("-text"), core::i18n::t("export_view.export_all"));
-  EXPECT_TRUE(view->photo() == page);  // the page shown is not drawn again
-  EXPECT_EQ(view->render_count, renders);
+  // The export language followed the interface's: the page is drawn again, in Spanish.
+  EXPECT_EQ(view->language_choice->value(), "es");
+  EXPECT_FALSE(view->photo() == page);
+  EXPECT_EQ(view->render_count, renders + 1);
+}
+
+// The window switches the interface language live as Settings' Save does: the language set, then
+// every screen retranslated.
+TEST_F(ExportTab, TheExportFollowsALiveLanguageSwitchUnlessALanguageWasPickedOnTheTab) {
+  const auto switch_to = [this](const std::string& code) {
+    core::i18n::set_language(code);
+    view->retranslate();
+    in().update();
+  };
+  ASSERT_EQ(view->language_choice->value(), "en");
+  switch_to("es");
+  EXPECT_EQ(view->language_choice->value(), "es");
+
+  view->browse();
+  view->format_checks.at("xlsx").call("invoke");
+  ui::views::export_summary::responder = [](const ui::views::export_summary::Summary&) { return true; };
+  ASSERT_TRUE(view->generate());
+  ASSERT_TRUE(gui_test::pump_until([&] { return !controller->running(); }, std::chrono::seconds(30)));
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "out")) files.push_back(entry.path());
+  ASSERT_EQ(static_cast<std::int64_t>(files.size()), view->model().planned_files());
+  // Every name begins with the Spanish word of its kind.
+  const auto& kinds = ui::views::export_logic::PACKAGE_ORDER;
+  for (const fs::path& file : files) {
+    const std::string name = file.filename().string();
+    const bool spanish = std::any_of(kinds.begin(), kinds.end(), [&](std::string_view kind) {
+      return name.starts_with(core::i18n::translate("es", "report.file." + std::string(kind)) + "_");
+    });
+    EXPECT_TRUE(spanish) << name;
+  }
+  const auto book = std::find_if(files.begin(), files.end(), [](const fs::path& p) { return p.extension() == ".xlsx"; });
+  ASSERT_NE(book, files.end());
+  const auto days = test_support::run_python(R"(
+import sys, openpyxl
+words = {str(c.value) for ws in openpyxl.load_workbook(sys.argv[1]).worksheets for row in ws.iter_rows() for c in row}
+print("Lunes" in words, "Monday" in words)
+)",
+                                             {book->string()});
+  ASSERT_EQ(days.status, 0) << days.err;
+  EXPECT_EQ(days.out, "True False\n");
+
+  // English picked on the tab: it stays through the next switches.
+  const auto& options = view->language_choice->model().options();
+  const auto english = std::find_if(options.begin(), options.end(), [](const auto& o) { return o.value == "en"; });
+  ASSERT_NE(english, options.end());
+  view->language_choice->widget().call("current", {static_cast<int>(english - options.begin())});
+  view->language_choice->widget().event_generate("<<ComboboxSelected>>");
+  EXPECT_EQ(view->model().language, "en");
+  switch_to("en");
+  switch_to("es");
+  EXPECT_EQ(view->language_choice->value(), "en");
+  EXPECT_EQ(view->model().options().language, "en");
 }
 
 TEST_F(ExportTab, ChangesInABurstRenderOnceAndTheWheelScrolls) {

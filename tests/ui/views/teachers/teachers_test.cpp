@@ -16,6 +16,8 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/school/teacher_colors.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/xlsx/workbook.hpp"
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -473,6 +475,60 @@ TEST_F(TeachersInWindow, TheAuditLinkSelectsATeacherAndASubjectRowOpensTheGrades
   auto grades = screen<ui::views::CatalogView>("grades_classes");
   ASSERT_TRUE(grades);
   EXPECT_EQ(grades->selected_ids(), std::vector<std::string>{"S2"});
+}
+
+TEST_F(TeachersInWindow, ANameRefusedForAFileChangedOnDiskGoesIntoTheCopyOrGoesBackToTheWorkbooks) {
+  auto teachers = screen<ui::views::TeachersView>("teachers");
+  ASSERT_TRUE(teachers);
+  ASSERT_TRUE(app->show_entity("teachers", "T2"));
+  in().update();
+  const fs::path path = dir.path() / "school.xlsx";
+  const auto change_on_disk = [&path] {
+    auto book = core::xlsx::Workbook::open(path);
+    book->sheet_at(0).set_value(200, 20, core::xlsx::Value{std::string("changed elsewhere")});
+    book->save(path);
+  };
+  std::vector<std::string> asked;
+  std::string answer;
+  ui::widgets::message::responder = [&](const std::string& title, const std::string&,
+                                        const std::vector<std::string>&) -> std::optional<std::string> {
+    asked.push_back(title);
+    return answer;
+  };
+  // The name typed key by key as far as the screen hears it, then Return.
+  const auto type_and_return = [&](const std::string& text) {
+    const tk::Widget entry = teachers->field_input("name").widget;
+    entry.focus_force();
+    in().update();
+    teachers->field_var("name").set(text);
+    entry.event_generate("<KeyRelease>", {.keysym = "a"});
+    entry.event_generate("<Return>");
+    in().update();
+  };
+
+  change_on_disk();
+  answer = "cancel";
+  type_and_return("Luisa");
+  ASSERT_EQ(asked, std::vector<std::string>{t("file.changed_title")});
+  EXPECT_EQ(teachers->field_var("name").get(), "Luis");
+  EXPECT_EQ(app->project.data()->teachers[1]->name, "Luis");
+  EXPECT_FALSE(app->project.dirty());
+
+  const fs::path copy = dir.path() / "rescue.pelantro.xlsx";
+  ui::file_actions::save_as_hook = [&](const fs::path&, const std::string&) { return std::optional<fs::path>(copy); };
+  answer = "save_copy";
+  type_and_return("Luisa");
+  ui::file_actions::save_as_hook = nullptr;
+  ui::widgets::message::responder = nullptr;
+  EXPECT_EQ(asked.size(), 2u);
+  ASSERT_EQ(app->project.path(), copy);
+  EXPECT_FALSE(app->project.dirty());
+  EXPECT_EQ(app->project.data()->teachers[1]->name, "Luisa");
+  EXPECT_EQ(core::excel_io::load_workbook(copy).data.teachers[1]->name, "Luisa");
+  EXPECT_EQ(core::excel_io::load_workbook(path).data.teachers[1]->name, "Luis") << "the changed file is left alone";
+  ASSERT_TRUE(app->show_entity("teachers", "T2"));
+  in().update();
+  EXPECT_EQ(teachers->field_var("name").get(), "Luisa");
 }
 
 }  // namespace teachers_test
