@@ -149,7 +149,8 @@ class FileActions {
   // ---- open, save, close ----
   // Asks Save / Discard / Cancel before unsaved work is lost; true when the work may go.
   bool confirm_discard();
-  // The question after the workbook changed on disk: Cancel / Reload / Save a copy.
+  // The question after the workbook changed on disk: Cancel / Reload / Save a copy, saying what the
+  // copy will not carry when it can only be made from the school's data.
   bool changed_outside();
   // Opens a workbook (asking before unsaved work is lost unless `ask` is false).
   bool open_path(const std::filesystem::path& path, bool ask = true);
