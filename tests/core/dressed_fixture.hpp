@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/workbook/workbook_fixes.hpp"
+#include "core/xlsx/value.hpp"
 #include "tests/support/support.hpp"
 
 namespace dressed_fixture {

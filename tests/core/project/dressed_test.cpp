@@ -1,10 +1,13 @@
 // The user's own content of a dressed workbook (made by another program) survives every write of
 // the open work onto a file: save, save as, save a copy (also after another program changed the
-// open file), the copy of recovery, and a solve saved; every part the write does not concern reads
-// the same in openpyxl afterwards.
+// open file), the copy of recovery, and saves after undo and redo, a rule setting and a solve;
+// every part the write does not concern reads the same in openpyxl afterwards.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,9 @@
 #include "core/project/project.hpp"
 #include "core/project/recovery.hpp"
 #include "core/solver/solver.hpp"
+#include "core/workbook/excel_io.hpp"
+#include "core/workbook/workbook_fixes.hpp"
+#include "core/xlsx/value.hpp"
 #include "tests/core/dressed_fixture.hpp"
 #include "tests/support/support.hpp"
 
@@ -97,6 +103,23 @@ TEST_F(Dressed, EveryWriteOfTheWorkKeepsWhatItDoesNotConcern) {
          return recovery::write(recovery::target(1), work, "dressed.pelantro.xlsx", p.path(), std::nullopt);
        },
        expected_rename},
+      // Undo reads the file again with the edits left; redo applies the edit to that reading.
+      {"undo and redo, then save",
+       [&](Project& p, const fs::path& open, const fs::path&) {
+         rename(p);
+         EXPECT_TRUE(p.undo_data());
+         EXPECT_TRUE(p.redo_data());
+         p.save();
+         return open;
+       },
+       expected_rename},
+      {"a rule limit saved",
+       [&](Project& p, const fs::path& open, const fs::path&) {
+         EXPECT_TRUE(p.apply_rule_settings({{"global_max_periods_day", 5}}));
+         p.save();
+         return open;
+       },
+       {"Settings!B20.value"}},
       {"solve and save",
        [&](Project& p, const fs::path& open, const fs::path&) {
          solve(p);
@@ -122,7 +145,9 @@ TEST_F(Dressed, EveryWriteOfTheWorkKeepsWhatItDoesNotConcern) {
     const nlohmann::json after = dressed_fixture::dump(written);
     ASSERT_FALSE(after.is_null());
     EXPECT_EQ(dressed_fixture::differences(before, after), road.changed);
-    if (road.changed.contains("Teachers!B2.value")) EXPECT_EQ(after["Teachers!B2.value"], dressed_fixture::RENAMED);
+    if (road.changed.contains("Teachers!B2.value")) {
+      EXPECT_EQ(after["Teachers!B2.value"], dressed_fixture::RENAMED);
+    }
   }
 }
 
