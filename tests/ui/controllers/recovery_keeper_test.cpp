@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -733,6 +734,26 @@ TEST_F(RecoveryOfferTest, WorkSavedAsACopyAfterTheFileChangedIsNotOfferedAgain) 
   ScriptedPort next;
   EXPECT_EQ(offer(next, opener()), 0);
   EXPECT_TRUE(next.asked.empty());
+}
+
+// When the copy can only be made from the school's data (the document lost its workbook while its
+// file went away), the question says what the copy will not carry.
+TEST_F(RecoveryOfferTest, TheQuestionSaysWhenTheCopyIsRebuiltFromTheData) {
+  const fs::path open = dressed_fixture::copy_to(dir / "dressed.pelantro.xlsx");
+  ASSERT_TRUE(files.open_path(open, false));
+  ASSERT_TRUE(project.apply_data_edit({dressed_fixture::rename_first_teacher()}));
+  EXPECT_THROW(project.apply_chained_edit({dressed_fixture::rename_first_teacher("Alina Ashcombe")},
+                                          [&](const core::project::LoadResult&) -> std::vector<core::project::RawEdit> {
+                                            fs::remove(open);
+                                            throw std::runtime_error("the follow-up failed");
+                                          }),
+               std::runtime_error);
+  port.answers = {std::string(file_actions::CANCEL)};
+  EXPECT_FALSE(files.save());
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].title, t("file.changed_title"));
+  EXPECT_TRUE(port.asked[0].message.ends_with(t("file.changed_copy_rebuilt"))) << port.asked[0].message;
+  EXPECT_TRUE(project.dirty());
 }
 
 }  // namespace recovery_keeper_test
