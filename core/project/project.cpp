@@ -561,8 +561,8 @@ void Project::open_demo(std::string_view demo_id, std::string_view language) {
 
 void Project::save() { save_impl(); }
 
-void Project::save_impl(const std::optional<fs::path>& onto) {
-  const SaveWriter write = begin_save(onto);
+void Project::save_impl(const std::optional<fs::path>& onto, bool copy) {
+  const SaveWriter write = begin(onto, copy);
   std::optional<LoadResult> saved;
   try {
     saved.emplace(write());
@@ -573,32 +573,43 @@ void Project::save_impl(const std::optional<fs::path>& onto) {
   finish_save(std::move(*saved));
 }
 
-Project::SaveWriter Project::begin_save(const std::optional<fs::path>& onto) {
-  require_open();
-  require_no_save();
-  // An edit refused before belongs to the question it raised, not to this save's.
-  refused_ = nullptr;
-  if (onto) {
-    require_unchanged();
-    std::error_code ec;
-    if (fs::equivalent(result_->source.path, *onto, ec))
-      throw fs::filesystem_error("Cannot save a workbook under its own name", result_->source.path, *onto,
-                                 std::make_error_code(std::errc::file_exists));
-  }
-  if (demo_ && !onto) throw DemoSaveError(*demo_);
-  require_unchanged();
-  SchoolData& data = result_->data;
-  auto pending = std::make_unique<PendingSave>();
-  pending->onto = onto;
-  pending->stored_placements = data.placements;
-  pending->stored_hash = data.meta.input_hash;
-  pending->stored_quality = data.meta.quality_score;
+Project::SaveWriter Project::begin_save(const std::optional<fs::path>& onto) { return begin(onto, false); }
+
+void Project::as_saved(SchoolData& data) const {
   // The timetable written is the one in force, marked as made for the current input.
   if (state_ && !data.placements.empty()) {
     data.placements = placements();
     data.meta.input_hash = result_->source.current_hash;
   }
   if (const auto q = quality()) data.meta.quality_score = round1(*q);
+}
+
+Project::SaveWriter Project::begin(const std::optional<fs::path>& onto, bool copy) {
+  require_open();
+  require_no_save();
+  // An edit refused before belongs to the question it raised, not to this save's.
+  refused_ = nullptr;
+  if (copy && !onto) throw std::logic_error("a copy needs a target");
+  if (onto) {
+    if (!copy) require_unchanged();
+    std::error_code ec;
+    if (fs::equivalent(result_->source.path, *onto, ec))
+      throw fs::filesystem_error(copy ? "Cannot save a copy over the open workbook"
+                                      : "Cannot save a workbook under its own name",
+                                 result_->source.path, *onto, std::make_error_code(std::errc::file_exists));
+  }
+  if (demo_ && !onto) throw DemoSaveError(*demo_);
+  if (!copy) require_unchanged();
+  // A copy is written from the workbook held; without one, from the file read while it is still
+  // as read, else from the school alone.
+  const bool rebuilt = copy && !copy_keeps_workbook();
+  SchoolData& data = result_->data;
+  auto pending = std::make_unique<PendingSave>();
+  pending->onto = onto;
+  pending->stored_placements = data.placements;
+  pending->stored_hash = data.meta.input_hash;
+  pending->stored_quality = data.meta.quality_score;
+  as_saved(data);
 
   // The findings in force were made for exactly the school about to be written (the timetable
   // taken over above changed nothing they depend on): a read-back equal to it needs no new audit.
@@ -611,7 +622,17 @@ Project::SaveWriter Project::begin_save(const std::optional<fs::path>& onto) {
     // In place, what is replaced must still be the file as last opened or saved, up to the last
     // moment; onto another file, the file found there when the save begins (see save_workbook).
     if (!onto) options.expected = fingerprint_;
-    auto prepared = std::make_shared<excel_io::PreparedSave>(excel_io::prepare_save(*result_, onto, options));
+    options.held_only = copy && result_->book != nullptr;
+    std::shared_ptr<excel_io::PreparedSave> prepared;
+    if (rebuilt) {
+      excel_io::CreateWorkbookOptions create;
+      create.aliases = aliases_;
+      create.make_backup = true;
+      prepared = std::make_shared<excel_io::PreparedSave>(
+          excel_io::prepare_new(data, *onto, result_->source.language, create));
+    } else {
+      prepared = std::make_shared<excel_io::PreparedSave>(excel_io::prepare_save(*result_, onto, options));
+    }
     pending_save_ = std::move(pending);
     return [prepared] { return excel_io::write_prepared(std::move(*prepared)); };
   } catch (...) {
@@ -708,31 +729,33 @@ void Project::finish_save(LoadResult written) {
 
 void Project::save_as(const fs::path& target) { save_impl(target); }
 
-void Project::save_copy_as(const fs::path& target) {
-  require_open();
-  require_no_save();
-  std::error_code ec;
-  if (fs::equivalent(result_->source.path, target, ec))
-    throw fs::filesystem_error("Cannot save a copy over the open workbook", result_->source.path, target,
-                               std::make_error_code(std::errc::file_exists));
-  // A file at the target goes to the backups first and is replaced only as it was found.
-  excel_io::CreateWorkbookOptions options;
-  options.aliases = aliases_;
-  options.make_backup = true;
-  excel_io::create_workbook(work_copy(), target, result_->source.language, options);
-  open(target);
-}
+void Project::save_copy_as(const fs::path& target) { save_impl(target, true); }
+
+bool Project::copy_keeps_workbook() const { return result_ && (result_->book || !changed_on_disk()); }
 
 // ---- copies -----------------------------------------------------------------------------------------
 
-SchoolData Project::work_copy() const {
+excel_io::WorkCopy Project::work_copy() const {
   require_open();
-  SchoolData copy = result_->data;  // shares the records until the deep copy below
-  if (state_ && !copy.placements.empty()) {
-    copy.placements = placements();
-    copy.meta.input_hash = result_->source.current_hash;
+  excel_io::WorkCopy copy;
+  copy.source = result_->source;
+  copy.language = result_->source.language;
+  copy.data = result_->data;  // shares the records, which nobody changes
+  as_saved(copy.data);
+  if (result_->book) {
+    copy.book = result_->book->copy();
+  } else if (!changed_on_disk()) {
+    try {
+      copy.book = excel_io::open_workbook(result_->source.path);
+      workbook_fixes::apply_edits(*copy.book, edits_, copy.language, *aliases_);
+      // The file may have changed while it was read.
+      if (changed_on_disk()) copy.book.reset();
+    } catch (const std::exception& e) {
+      log()->warn("The copy of the work is made from the school alone: {}", e.what());
+      copy.book.reset();
+    }
   }
-  return copy.deep_copy();
+  return copy;
 }
 
 LoadResult Project::draft() const {

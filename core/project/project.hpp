@@ -326,9 +326,16 @@ class Project {
   // else excel_safe_write::TargetChangedError; the open file itself is refused). On failure the
   // document still refers to the open file and the target holds what it held.
   void save_as(const std::filesystem::path& target);
-  // Writes a new workbook at `target` from the current data in one replacement, as save_as
-  // replaces a file, and opens it; the open file is neither read nor written.
+  // Save as when the open file may have been changed, moved or deleted by another program: the
+  // workbook the document holds (the file as it was read, with the user's own content, and the
+  // unsaved work) is written at `target` exactly as save_as writes it, and the document goes on
+  // there; the open file is neither read nor written. When the document holds no workbook and its
+  // file is no longer as read, the copy is a new workbook made from the school alone
+  // (copy_keeps_workbook() says so beforehand). Throws what save_as throws, changed files aside.
   void save_copy_as(const std::filesystem::path& target);
+  // Whether a copy of the work (save_copy_as, work_copy) carries the workbook's own content: the
+  // document holds its workbook, or its file is still as read. False when nothing is open.
+  bool copy_keeps_workbook() const;
   // A save in two steps, its writing on another thread: `begin_save` does on this thread what save
   // (`onto` none) or save_as(`onto`) does before the workbook is written, and gives the writing,
   // which touches nothing of the project and may run on any thread. Until the save is ended with
@@ -341,8 +348,11 @@ class Project {
   void finish_save(LoadResult saved);
   void abandon_save();
   bool saving() const { return pending_save_ != nullptr; }
-  // An independent deep copy of the school data as a save would write it.
-  SchoolData work_copy() const;
+  // The work as a copy of it is written (excel_io::copy_bytes makes its file, on any thread): a
+  // copy of the workbook the document holds, or, when it holds none, of its file read again with
+  // the pending edits while the file is still as read; the school as a save would write it. Without
+  // either, the copy is rebuilt from the school alone.
+  excel_io::WorkCopy work_copy() const;
   // The workbook file read again with the pending edits; the document is not changed.
   LoadResult draft() const;
 
@@ -456,8 +466,13 @@ class Project {
   void require_unchanged() const;
   // Replaces the loaded result (new generations).
   void install(std::unique_ptr<LoadResult> result);
-  // Saves in place, or into `onto` where the document then goes on, and notifies.
-  void save_impl(const std::optional<std::filesystem::path>& onto = std::nullopt);
+  // Saves in place, or into `onto` where the document then goes on, and notifies; a `copy` is
+  // written from the workbook held, whatever became of the open file.
+  void save_impl(const std::optional<std::filesystem::path>& onto = std::nullopt, bool copy = false);
+  SaveWriter begin(const std::optional<std::filesystem::path>& onto, bool copy);
+  // The school as a save writes it: the timetable in force, marked as made for the current input,
+  // and the quality of the state.
+  void as_saved(SchoolData& data) const;
   // What a save under way changed in the data before writing, put back when it does not end well.
   struct PendingSave;
   void put_back(const PendingSave& pending);

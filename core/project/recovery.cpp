@@ -219,15 +219,24 @@ fs::path target(std::int64_t number) {
 
 fs::path write(const fs::path& path, const SchoolData& data, std::string_view language, std::string_view name,
                const std::optional<fs::path>& source, const std::optional<std::string>& demo, bool discarded) {
+  excel_io::WorkCopy work;
+  work.data = data;
+  work.language = std::string(language);
+  return write(path, work, name, source, demo, discarded);
+}
+
+fs::path write(const fs::path& path, excel_io::WorkCopy& work, std::string_view name,
+               const std::optional<fs::path>& source, const std::optional<std::string>& demo, bool discarded) {
   const std::string file = path.filename().string();
   const auto resolved = [](const fs::path& p) { return fs::weakly_canonical(fs::absolute(p)); };
   if (resolved(path.parent_path()) != resolved(folder()) || file.empty() || file[0] == '.' || !ends_with(file, ".xlsx"))
     throw std::invalid_argument("a recovery copy belongs in the recovery folder: " + path.string());
 
+  const bool rebuilt = work.rebuilt();
   // The copy is made whole in memory and goes through a temporary file named with this process:
   // the next write in the folder removes what a writer killed on the way left there.
   {
-    const std::string bytes = excel_io::new_workbook_bytes(data, path, language);
+    const std::string bytes = excel_io::copy_bytes(work, path);
     fs::create_directories(path.parent_path());
     remove_stale_temp_files(path.parent_path(), temp_owner);
     AtomicFile out(path, temp_name);
@@ -242,6 +251,7 @@ fs::path write(const fs::path& path, const SchoolData& data, std::string_view la
   note["saved"] = iso_seconds(local_now());
   note["pid"] = static_cast<std::int64_t>(::getpid());
   if (discarded) note["discarded"] = true;
+  if (rebuilt) note["rebuilt"] = true;
   // A note is never seen half written: a later scan would take it for a broken one and delete the
   // copy with it.
   AtomicFile out(fs::path(path).replace_extension(".json"), temp_name);
@@ -320,6 +330,7 @@ std::optional<Copy> read(const fs::path& note) {
   copy.pid = *pid;
   copy.offered = json.contains("offered") && json["offered"].is_boolean() && json["offered"].get<bool>();
   copy.discarded = json.contains("discarded") && json["discarded"].is_boolean() && json["discarded"].get<bool>();
+  copy.rebuilt = json.contains("rebuilt") && json["rebuilt"].is_boolean() && json["rebuilt"].get<bool>();
   return copy;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/school/models.hpp"
+#include "core/workbook/excel_io.hpp"
 
 namespace core::recovery {
 
@@ -39,6 +40,8 @@ struct Copy {
   bool offered = false;  // the user has been asked about it at least once
   // The user discarded this work on purpose; the copy was kept all the same.
   bool discarded = false;
+  // The copy was made from the school's data alone: the workbook's own content is not in it.
+  bool rebuilt = false;
 
   // The note beside the workbook: its last suffix ".xlsx" replaced by ".json".
   std::filesystem::path note() const;
@@ -51,13 +54,19 @@ std::filesystem::path folder();
 // The copy with this running number in this run: "<session>_<number>.pelantro.xlsx" in folder().
 std::filesystem::path target(std::int64_t number);
 
-// Writes the copy workbook at `path`, made whole in memory, through a temporary file
-// ".<name without .xlsx>.<process id>.tmp.xlsx" and a rename (so a copy never exists half
-// written), and then its note (through ".<name without .json>.<process id>.tmp.json" and a
-// rename). Temporary files so named by processes that no longer run go from the folder first.
+// Writes the copy workbook at `path`, made whole in memory (excel_io::copy_bytes: the workbook the
+// project holds with its work written in as a save writes it, the user's own content kept), through
+// a temporary file ".<name without .xlsx>.<process id>.tmp.xlsx" and a rename (so a copy never
+// exists half written), and then its note (through ".<name without .json>.<process id>.tmp.json"
+// and a rename). Temporary files so named by processes that no longer run go from the folder first.
 // A path whose folder is not the recovery folder is refused with std::invalid_argument: recovery
 // copies never go to the user's folders. Errors of the workbook leave an earlier copy as it was.
-// `discarded` notes that the user let this work go on purpose.
+// `discarded` notes that the user let this work go on purpose; a copy of work without a workbook
+// is noted as rebuilt from the data. The work's workbook is used up.
+std::filesystem::path write(const std::filesystem::path& path, excel_io::WorkCopy& work, std::string_view name,
+                            const std::optional<std::filesystem::path>& source,
+                            const std::optional<std::string>& demo, bool discarded = false);
+// The same for a school alone: the copy is rebuilt from the data.
 std::filesystem::path write(const std::filesystem::path& path, const SchoolData& data, std::string_view language,
                             std::string_view name, const std::optional<std::filesystem::path>& source,
                             const std::optional<std::string>& demo, bool discarded = false);

@@ -210,6 +210,10 @@ struct SaveWorkbookOptions {
   // The target as it must still be for the save to replace it (see excel_safe_write::SaveOptions).
   // Without it, a save back into the file read expects that file as `result.file` describes it.
   std::optional<FileFingerprint> expected{};
+  // Writes the workbook the reading holds without opening the file read again: a copy of work
+  // whose file another program changed, moved or deleted meanwhile. A reading that holds no
+  // workbook is refused (std::invalid_argument).
+  bool held_only = false;
 };
 
 // Writes an open project back into its workbook, or into another file (`path`), and returns the
@@ -280,6 +284,31 @@ LoadResult create_workbook(const SchoolData& data, const std::filesystem::path& 
 // in memory and checked to read back as a project workbook; nothing is written.
 std::string new_workbook_bytes(const SchoolData& data, const std::filesystem::path& path, std::string_view language,
                                const CreateWorkbookOptions& options = {});
+
+// create_workbook's first half, as prepare_save is save_workbook's: the new workbook made in memory
+// and the atomic save that puts it at `path`, for write_prepared. Nothing is written.
+PreparedSave prepare_new(const SchoolData& data, const std::filesystem::path& path, std::string_view language,
+                         const CreateWorkbookOptions& options = {});
+
+// The open work as a copy of it is written: a copy of the workbook a reading holds, the provenance
+// of that reading, and the school to bring it in line with, as a save would write it. The records
+// are shared with the document (nobody changes them), the workbook is a copy of its own: the whole
+// may go to another thread. Without a workbook, the copy is made from the school alone.
+struct WorkCopy {
+  std::unique_ptr<xlsx::Workbook> book{};
+  WorkbookSource source{};
+  SchoolData data{};
+  std::string language = "en";
+  // No workbook: a copy made of this holds the school, and none of the workbook's own content.
+  bool rebuilt() const { return book == nullptr; }
+};
+
+// The complete file of a copy at `path` (whose name only the messages use), checked to read back as
+// a project workbook: the workbook held brought in line with the school exactly as save_workbook
+// brings it (the user's sheets, formulas, formats, comments and names carried over), or without
+// one what new_workbook_bytes makes of the school. The workbook held is used up.
+std::string copy_bytes(WorkCopy& copy, const std::filesystem::path& path,
+                       const excel_aliases::ExcelAliases* aliases = nullptr);
 
 // ---- loading -----------------------------------------------------------------------------------
 

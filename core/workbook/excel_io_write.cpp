@@ -531,7 +531,8 @@ PreparedSave prepare_save(const LoadResult& result, const std::optional<fs::path
   // The file read must still open: one gone or damaged since is refused as on loading. The
   // workbook the reading holds is that file with the edits applied, and a copy of it is written, so
   // no sheet is read twice; for a reading that holds none, the edits are applied to the file again.
-  std::unique_ptr<xlsx::Workbook> book = open_workbook(origin);
+  if (options.held_only && !result.book) throw std::invalid_argument("this result does not hold its workbook");
+  std::unique_ptr<xlsx::Workbook> book = options.held_only ? nullptr : open_workbook(origin);
   // The writers record the sheets and columns they add in a copy: the caller's reading keeps
   // describing the file on disk, whatever happens to this save.
   WorkbookSource source = result.source;
@@ -557,18 +558,24 @@ PreparedSave prepare_save(const LoadResult& result, const std::optional<fs::path
   return {std::move(book), target, origin, std::move(save), &aliases};
 }
 
-LoadResult create_workbook(const SchoolData& data, const fs::path& path, std::string_view language,
-                           const CreateWorkbookOptions& options) {
+PreparedSave prepare_new(const SchoolData& data, const fs::path& path, std::string_view language,
+                         const CreateWorkbookOptions& options) {
   const ExcelAliases& aliases = options.aliases ? *options.aliases : excel_aliases::load_aliases();
   require_supported(path);
-  auto [book, source] = new_workbook(data, path, language, options, aliases);
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  auto made = new_workbook(data, path, language, options, aliases);
   excel_safe_write::SaveOptions save;
   save.backups_dir = options.backups_dir;
   save.now = options.now;
   save.make_backup = options.make_backup;
   save.replace_as_found = true;
-  return write_checked(std::move(book), path, path, std::move(save), aliases);
+  return {std::move(made.first), path, path, std::move(save), &aliases};
+}
+
+LoadResult create_workbook(const SchoolData& data, const fs::path& path, std::string_view language,
+                           const CreateWorkbookOptions& options) {
+  PreparedSave prepared = prepare_new(data, path, language, options);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  return write_prepared(std::move(prepared));
 }
 
 std::string new_workbook_bytes(const SchoolData& data, const fs::path& path, std::string_view language,
@@ -578,6 +585,17 @@ std::string new_workbook_bytes(const SchoolData& data, const fs::path& path, std
   std::string bytes = book->save_to_bytes();
   book.reset();
   // A copy that would not open again is no copy.
+  std::string check = bytes;
+  read_back(std::move(check), path, aliases);
+  return bytes;
+}
+
+std::string copy_bytes(WorkCopy& copy, const fs::path& path, const ExcelAliases* aliases_given) {
+  const ExcelAliases& aliases = aliases_given ? *aliases_given : excel_aliases::load_aliases();
+  if (copy.rebuilt()) return new_workbook_bytes(copy.data, path, copy.language, {.aliases = &aliases});
+  const std::unique_ptr<xlsx::Workbook> book = std::move(copy.book);
+  fill_workbook(*book, copy.source, copy.data, aliases, copy.source.path);
+  std::string bytes = book->save_to_bytes();
   std::string check = bytes;
   read_back(std::move(check), path, aliases);
   return bytes;

@@ -1,6 +1,6 @@
 // pelantro-dev recovery write WB --number N [--name NAME] [--source PATH] [--demo ID]: writes a
-// recovery copy of the project workbook WB (in its own language) as this run's copy number N and
-// prints {"workbook", "note"}. --name defaults to WB's file name.
+// recovery copy of the project workbook WB (the workbook as read, its own content kept) as this
+// run's copy number N and prints {"workbook", "note"}. --name defaults to WB's file name.
 // pelantro-dev recovery leftovers [--now ISO]: the scan (which deletes old offered and broken
 // copies); each listed copy as {"workbook", "note", "name", "source", "demo", "saved", "pid",
 // "offered", "source_changed"}.
@@ -46,6 +46,7 @@ ordered_json copy_json(const recovery::Copy& c) {
           {"saved", iso(c.saved)},
           {"pid", c.pid},
           {"offered", c.offered},
+          {"rebuilt", c.rebuilt},
           {"source_changed", recovery::source_changed(c)}};
 }
 
@@ -56,12 +57,17 @@ int run(const dev::Args& args) {
     const std::filesystem::path wb = opts.arg(1, "WB");
     const auto number = opts.get("number");
     if (!number) throw dev::UsageError("recovery write needs --number N");
-    const auto loaded = core::excel_io::load_workbook(wb);
+    auto loaded = core::excel_io::load_workbook(wb);
     std::optional<std::filesystem::path> source;
     if (auto s = opts.get("source")) source = *s;
-    const auto path = recovery::write(recovery::target(opts.get_int("number", 0)), loaded.data,
-                                      loaded.source.language, opts.get("name").value_or(wb.filename().string()),
-                                      source, opts.get("demo"));
+    // The workbook as read is the work, as the program's copy holds the workbook it read.
+    core::excel_io::WorkCopy work;
+    work.book = std::move(loaded.book);
+    work.source = loaded.source;
+    work.data = loaded.data;
+    work.language = loaded.source.language;
+    const auto path = recovery::write(recovery::target(opts.get_int("number", 0)), work,
+                                      opts.get("name").value_or(wb.filename().string()), source, opts.get("demo"));
     dev::print_json({{"workbook", path.string()}, {"note", std::filesystem::path(path).replace_extension(".json").string()}});
     return 0;
   }

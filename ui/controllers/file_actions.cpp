@@ -195,7 +195,10 @@ bool FileActions::confirm_discard() {
 }
 
 bool FileActions::changed_outside() {
-  const auto answer = port_.ask(t("file.changed_title"), t("file.changed_message", {{"file", file_name()}}),
+  std::string message = t("file.changed_message", {{"file", file_name()}});
+  // The copy is then made from the school's data alone.
+  if (!project_.copy_keeps_workbook()) message += "\n\n" + t("file.changed_copy_rebuilt");
+  const auto answer = port_.ask(t("file.changed_title"), message,
                                 {{s(CANCEL), t("dialog.cancel"), "secondary"},
                                  {s(RELOAD), t("file.reload"), "danger-outline"},
                                  {s(SAVE_COPY), t("file.save_as"), "primary"}},

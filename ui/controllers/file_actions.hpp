@@ -149,9 +149,10 @@ class FileActions {
   // ---- open, save, close ----
   // Asks Save / Discard / Cancel before unsaved work is lost; true when the work may go.
   bool confirm_discard();
-  // The question after the workbook changed on disk: Cancel / Reload / Save a copy. Save as… carries
-  // out the project's refused edit (the one that raised the question) before the copy is written;
-  // the other answers drop it.
+  // The question after the workbook changed on disk: Cancel / Reload / Save a copy, saying what the
+  // copy will not carry when it can only be made from the school's data. Save as… carries out the
+  // project's refused edit (the one that raised the question) before the copy is written; the other
+  // answers drop it.
   bool changed_outside();
   // Opens a workbook (asking before unsaved work is lost unless `ask` is false).
   bool open_path(const std::filesystem::path& path, bool ask = true);

@@ -89,7 +89,7 @@ RecoveryKeeper::RecoveryKeeper(Timer& timer, core::project::Project& project, in
     : timer_(timer), project_(project), interval_(interval_ms), threaded_(threaded), write_(std::move(write)) {
   if (!write_)
     write_ = [](const Snapshot& s) {
-      core::recovery::write(s.target, s.data, s.language, s.name, s.source, s.demo, s.discarded);
+      core::recovery::write(s.target, *s.work, s.name, s.source, s.demo, s.discarded);
     };
   unsubscribe_ = project_.subscribe([this](const Changes& changes) { on_project(changes); });
   arm_tick();
@@ -149,7 +149,7 @@ Snapshot RecoveryKeeper::snapshot() const {
   Snapshot s;
   s.number = number_;
   s.target = core::recovery::target(number_);
-  s.data = project_.work_copy();
+  s.work = std::make_shared<core::excel_io::WorkCopy>(project_.work_copy());
   const auto& demo = project_.demo();
   const auto path = project_.path();
   s.demo = demo;
@@ -318,6 +318,8 @@ int offer(file_actions::Port& port, const std::function<bool(const fs::path&)>& 
     // The workbook may hold other work now (a later save, a sync client): the copy is still offered.
     if (core::recovery::source_changed(copy))
       message += "\n\n" + t("recovery.changed_since", {{"file", copy.source->filename().string()}});
+    // Made from the school's data alone: what the workbook held besides is not in it.
+    if (copy.rebuilt) message += "\n\n" + t("recovery.rebuilt");
     const auto answer = port.ask(t("recovery.title"), message,
                                  {{s(LATER), t("recovery.later"), "secondary"},
                                   {s(DISCARD), t("recovery.discard"), "danger-outline"},

@@ -1,7 +1,8 @@
 #pragma once
 // Crash protection of unsaved work: while the open project has unsaved changes, the keeper writes a
-// recovery copy (workbook and note, core/project/recovery) every two minutes on a background thread from a
-// snapshot taken on the GUI thread, deletes it again once the project is saved, and writes one last
+// recovery copy (workbook and note, core/project/recovery: the workbook the project holds with the
+// work written in as a save writes it) every two minutes on a background thread from a snapshot
+// taken on the GUI thread, deletes it again once the project is saved, and writes one last
 // copy before unsaved work is discarded. At start-up `offer` proposes the copies that ended runs
 // left behind and saves a chosen one under a new name.
 //
@@ -24,6 +25,7 @@
 #include "core/project/project.hpp"
 #include "core/project/recovery.hpp"
 #include "core/school/models.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "ui/controllers/file_actions.hpp"
 
 namespace ui::recovery_keeper {
@@ -45,10 +47,11 @@ class Timer {
   virtual void cancel(Job job) = 0;
 };
 
-// What one copy is written from: plain values and an independent copy of the school data.
+// What one copy is written from: plain values and the work as the project gives it for a copy (a
+// workbook of its own, records nobody changes).
 struct Snapshot {
   std::filesystem::path target;
-  core::SchoolData data;
+  std::shared_ptr<core::excel_io::WorkCopy> work;  // used up by the write
   std::string name;  // the demo identifier, else the workbook's file name
   std::optional<std::filesystem::path> source;
   std::string language;
@@ -140,7 +143,8 @@ inline constexpr std::size_t OFFERED = 3;
 inline file_actions::SaveHook save_as;
 
 // Asks about the copies of ended runs in turn, newest first (at most OFFERED), with a line saying so
-// when the source workbook was changed after the copy; each copy asked about is marked offered.
+// when the source workbook was changed after the copy, and one when the copy was rebuilt from the
+// school's data; each copy asked about is marked offered.
 // Recover saves the copy under a name the user picks and opens it through `open_path`. 1 when a
 // copy was recovered and opened, else 0.
 int offer(file_actions::Port& port, const std::function<bool(const std::filesystem::path&)>& open_path);

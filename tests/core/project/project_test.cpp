@@ -533,7 +533,7 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
       // Save as also names the file: the title and the demo badge follow it. SAVED tells it from
       // an opening. The file reads back as the school just saved: no new data.
       {"save_as", [&] { p.save_as(dir / "other.pelantro.xlsx"); }, kinds({FILE, META, DIRTY, ACTIVITY, SAVED})},
-      {"save_copy_as", [&] { p.save_copy_as(dir / "copy.pelantro.xlsx"); }, opened},
+      {"save_copy_as", [&] { p.save_copy_as(dir / "copy.pelantro.xlsx"); }, kinds({FILE, META, DIRTY, ACTIVITY, SAVED})},
       {"open_demo", [&] { p.open_demo("basic", "en"); }, opened},
       {"new_timetable", [&] { p.new_timetable(dir / "new" / "fresh.pelantro.xlsx", "en", "Nueva"); }, opened},
       {"close", [&] { p.close(); }, kinds({FILE, DATA, AUDIT, SOLUTION, META, DIRTY})},
@@ -912,16 +912,17 @@ TEST_F(ProjectTest, TheSchoolsInstitutionAndLevelNamesApplyWhileItIsOpen) {
   EXPECT_EQ(i18n::translate("en", "level.primary"), "Primary");
 }
 
-TEST_F(ProjectTest, CopiesShareNothingWithTheDocument) {
+TEST_F(ProjectTest, ACopyOfTheWorkHoldsAWorkbookOfItsOwnAndTheSchoolAsSaved) {
   const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
   Project p;
   p.open(path);
-  const SchoolData copy = p.work_copy();
-  ASSERT_EQ(copy.placements.size(), 1u);  // the placement in force, as a save writes it
-  EXPECT_EQ(copy.placements[0]->block_id, "L1#1");
-  EXPECT_NE(copy.placements[0].get(), p.placements()[0].get());
-  EXPECT_NE(copy.teachers[0].get(), p.data()->teachers[0].get());
-  EXPECT_EQ(copy.meta.input_hash, p.result()->source.current_hash);
+  const excel_io::WorkCopy copy = p.work_copy();
+  ASSERT_EQ(copy.data.placements.size(), 1u);  // the placement in force, as a save writes it
+  EXPECT_EQ(copy.data.placements[0].get(), p.placements()[0].get());  // records nobody changes are shared
+  EXPECT_EQ(copy.data.meta.input_hash, p.result()->source.current_hash);
+  ASSERT_NE(copy.book, nullptr);
+  EXPECT_NE(copy.book.get(), p.result()->book.get());
+  EXPECT_EQ(copy.source, p.result()->source);
   EXPECT_EQ(p.data()->placements.size(), 2u);  // the document keeps both
 
   // Without pending edits the draft is the file read again.

@@ -1,6 +1,7 @@
 #include "ui/controllers/recovery_keeper.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/recovery.hpp"
 #include "core/workbook/file_kinds.hpp"
+#include "tests/core/dressed_fixture.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/scripted_port.hpp"
@@ -119,7 +124,7 @@ class RecoveryKeeperTest : public ::testing::Test {
   WriteStep counted(Latch* latch = nullptr) {
     return [this, latch](const Snapshot& s) {
       if (latch) latch->wait();
-      core::recovery::write(s.target, s.data, s.language, s.name, s.source, s.demo);
+      core::recovery::write(s.target, *s.work, s.name, s.source, s.demo);
       ++writes;
     };
   }
@@ -308,7 +313,7 @@ TEST_F(RecoveryKeeperTest, LetGoAfterASaveDuringAnOlderWriteKeepsTheNewerCopy) {
     const int call = ++calls;
     if (call == 1) older.wait();
     if (call == 3) later.wait();
-    core::recovery::write(s.target, s.data, s.language, s.name, s.source, s.demo);
+    core::recovery::write(s.target, *s.work, s.name, s.source, s.demo);
     ++writes;
   };
   RecoveryKeeper keeper(timer, project, INTERVAL, true, step);
@@ -627,6 +632,128 @@ TEST_F(RecoveryOfferTest, DiscardedWorkIsOfferedAsDiscarded) {
   EXPECT_TRUE(follows(port.asked[0].message, wording("recovery.message_discarded", "term.pelantro.xlsx")))
       << port.asked[0].message;
   EXPECT_TRUE(follows(port.asked[1].message, wording("recovery.message", "large.pelantro.xlsx"))) << port.asked[1].message;
+}
+
+// ---- the dressed workbook -------------------------------------------------------------------------
+
+// A run killed after its copy of the work on a workbook the user dressed in another program: the
+// work recovered at the next start is the saved workbook plus the change, the user's own sheets,
+// formulas, comments, formats, names and empty cells included, exactly as a save writes it.
+TEST_F(RecoveryOfferTest, WorkRecoveredAfterAKillIsTheSavedWorkbookPlusTheChange) {
+  const fs::path source = dressed_fixture::copy_to(dir / "dressed.pelantro.xlsx");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The run to be killed: the window's keeper copies the unsaved change, under this run's name.
+    ::close(ready[0]);
+    core::project::Project work;
+    work.open(source);
+    const fs::path mine = core::recovery::folder() / (std::to_string(::getpid()) + "_20250101000000_1.pelantro.xlsx");
+    RecoveryKeeper keeper(timer, work, INTERVAL, false, [&](const Snapshot& s) {
+      core::recovery::write(mine, *s.work, s.name, s.source, s.demo, s.discarded);
+    });
+    const bool edited = work.apply_data_edit({dressed_fixture::rename_first_teacher()});
+    const bool copied = edited && keeper.copy_now(true) && fs::exists(mine);
+    const char done = copied ? '1' : '0';
+    if (::write(ready[1], &done, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char done = 0;
+  ASSERT_EQ(::read(ready[0], &done, 1), 1);
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_EQ(done, '1') << "the killed run made no copy";
+
+  // The saved workbook plus the change, as a save writes it.
+  const fs::path expected = dir / "expected.pelantro.xlsx";
+  {
+    core::project::Project saved;
+    saved.open(dressed_fixture::copy_to(dir / "saved.pelantro.xlsx"));
+    ASSERT_TRUE(saved.apply_data_edit({dressed_fixture::rename_first_teacher()}));
+    saved.save_as(expected);
+  }
+  save_as = [&](const fs::path&, const std::string&) -> std::optional<fs::path> { return dir / "rescued"; };
+  port.answers = {std::string(RECOVER)};
+  ASSERT_EQ(offer(port, opener()), 1);
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].message.find(t("recovery.rebuilt")), std::string::npos) << port.asked[0].message;
+  const fs::path rescued = dir / "rescued.pelantro.xlsx";
+  ASSERT_EQ(project.path(), std::optional<fs::path>(rescued));
+  EXPECT_EQ(project.data()->teachers[0]->name, dressed_fixture::RENAMED);
+
+  const nlohmann::json original = dressed_fixture::dump(source);
+  const nlohmann::json recovered = dressed_fixture::dump(rescued);
+  const nlohmann::json plus_change = dressed_fixture::dump(expected);
+  EXPECT_EQ(dressed_fixture::differences(original, recovered), std::set<std::string>{"Teachers!B2.value"});
+  // Every cell alike, the program's own hidden sheets included.
+  EXPECT_EQ(dressed_fixture::differences(plus_change, recovered, true), std::set<std::string>{});
+  EXPECT_FALSE(recovered.contains("Classrooms!F2.value")) << "an empty cell came back filled";
+  EXPECT_EQ(recovered["My notes!B1.value"], "=Teachers!B2");
+}
+
+// Work written to a file leaves no copy of recovery: the open file changed on disk, the save of an
+// edit asks, and the question's Save as goes onto an existing file; the next start offers nothing.
+TEST_F(RecoveryOfferTest, WorkSavedAsACopyAfterTheFileChangedIsNotOfferedAgain) {
+  RecoveryKeeper keeper(timer, project, INTERVAL, false);
+  const fs::path open = dressed_fixture::copy_to(dir / "dressed.pelantro.xlsx");
+  const fs::path existing = dressed_fixture::copy_to(dir / "existing.pelantro.xlsx");
+  ASSERT_TRUE(files.open_path(open, false));
+  ASSERT_TRUE(project.apply_data_edit({dressed_fixture::rename_first_teacher()}));
+  timer.fire(INTERVAL);
+  ASSERT_TRUE(keeper.path());
+  ASSERT_TRUE(fs::exists(*keeper.path())) << "the unsaved work has its copy";
+  test_support::write_file(open, "rewritten by another program");
+
+  file_actions::save_as_hook = [&](const fs::path&, const std::string&) -> std::optional<fs::path> { return existing; };
+  port.answers = {std::string(file_actions::SAVE_COPY)};
+  EXPECT_FALSE(files.save());  // refused: the question was asked and answered with Save as
+  file_actions::save_as_hook = nullptr;
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].title, t("file.changed_title"));
+  EXPECT_EQ(port.asked[0].message.find(t("file.changed_copy_rebuilt")), std::string::npos) << "the copy keeps the workbook";
+  EXPECT_EQ(project.path(), std::optional<fs::path>(existing));
+  EXPECT_FALSE(project.dirty());
+  EXPECT_EQ(keeper.path(), std::nullopt);
+  EXPECT_EQ(dressed_fixture::differences(dressed_fixture::dump(dressed_fixture::folder() / "dressed.pelantro.xlsx"),
+                                         dressed_fixture::dump(existing)),
+            std::set<std::string>{"Teachers!B2.value"});
+
+  // Closed and started again: nothing is offered, nothing left in the recovery folder.
+  keeper.stop();
+  project.close();
+  std::vector<std::string> left;
+  if (fs::exists(core::recovery::folder()))
+    for (const auto& e : fs::directory_iterator(core::recovery::folder())) left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  ScriptedPort next;
+  EXPECT_EQ(offer(next, opener()), 0);
+  EXPECT_TRUE(next.asked.empty());
+}
+
+// When the copy can only be made from the school's data (the document lost its workbook while its
+// file went away), the question says what the copy will not carry.
+TEST_F(RecoveryOfferTest, TheQuestionSaysWhenTheCopyIsRebuiltFromTheData) {
+  const fs::path open = dressed_fixture::copy_to(dir / "dressed.pelantro.xlsx");
+  ASSERT_TRUE(files.open_path(open, false));
+  ASSERT_TRUE(project.apply_data_edit({dressed_fixture::rename_first_teacher()}));
+  EXPECT_THROW(project.apply_chained_edit({dressed_fixture::rename_first_teacher("Alina Ashcombe")},
+                                          [&](const core::project::LoadResult&) -> std::vector<core::project::RawEdit> {
+                                            fs::remove(open);
+                                            throw std::runtime_error("the follow-up failed");
+                                          }),
+               std::runtime_error);
+  port.answers = {std::string(file_actions::CANCEL)};
+  EXPECT_FALSE(files.save());
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].title, t("file.changed_title"));
+  EXPECT_TRUE(port.asked[0].message.ends_with(t("file.changed_copy_rebuilt"))) << port.asked[0].message;
+  EXPECT_TRUE(project.dirty());
 }
 
 }  // namespace recovery_keeper_test

@@ -69,7 +69,7 @@ TEST_F(RecoveryOnTk, ASaveDuringAHeldWriteRemovesThatCopyOnceTheWriteEnds) {
       std::unique_lock lock(mutex);
       cv.wait(lock, [&] { return open; });
     }
-    core::recovery::write(s.target, s.data, s.language, s.name, s.source, s.demo);
+    core::recovery::write(s.target, *s.work, s.name, s.source, s.demo);
   });
   project.open(project_fixture::write_school(dir / "plan.pelantro.xlsx", std::vector<project_fixture::GridRow>{}));
   ASSERT_TRUE(project.apply_rule_settings({{"weight_soft_01", 6}}));
