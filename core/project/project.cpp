@@ -571,15 +571,16 @@ void Project::save_impl(const std::optional<fs::path>& onto) {
   finish_save(std::move(*saved));
 }
 
-Project::SaveWriter Project::begin_save(const std::optional<fs::path>& onto) {
+Project::SaveWriter Project::begin_save(const std::optional<fs::path>& target) {
   require_open();
   require_no_save();
+  std::optional<fs::path> onto = target;
   if (onto) {
     require_unchanged();
+    // The open workbook chosen again (under its name, another spelling of it or a link to it) is
+    // saved in place.
     std::error_code ec;
-    if (fs::equivalent(result_->source.path, *onto, ec))
-      throw fs::filesystem_error("Cannot save a workbook under its own name", result_->source.path, *onto,
-                                 std::make_error_code(std::errc::file_exists));
+    if (fs::equivalent(result_->source.path, *onto, ec)) onto.reset();
   }
   if (demo_ && !onto) throw DemoSaveError(*demo_);
   require_unchanged();
