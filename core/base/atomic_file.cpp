@@ -77,7 +77,21 @@ void fsync_path(const fs::path& path, int flags, bool required) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(fs::path target, TempName temp_name) : target_(std::move(target)) {
+fs::path resolve_links(const fs::path& path) {
+  constexpr int MAX_LINKS = 40;
+  fs::path current = path;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    if (links == MAX_LINKS) fail("too many symbolic links", path, ELOOP);
+    std::error_code ec;
+    const fs::path next = fs::read_symlink(current, ec);
+    if (ec) throw fs::filesystem_error("cannot read the symbolic link", current, ec);
+    current = next.is_absolute() ? next : (current.has_parent_path() ? current.parent_path() : fs::path(".")) / next;
+  }
+}
+
+AtomicFile::AtomicFile(fs::path target, TempName temp_name) : target_(resolve_links(target)) {
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -157,13 +171,14 @@ std::string default_temp_name(const fs::path& target) {
   return "." + target.filename().string() + "." + std::to_string(::getpid()) + "." + random_part() + ".tmp";
 }
 
-std::optional<long> default_temp_owner(std::string_view name) {
-  // "." name "." pid "." 8 letters ".tmp"
-  constexpr std::string_view TAIL = ".tmp";
-  if (name.size() < 1 + 1 + 1 + 1 + 1 + 8 + TAIL.size() || name.front() != '.' ||
-      name.substr(name.size() - TAIL.size()) != TAIL)
+namespace {
+
+// The process id in a name "." name "." pid "." 8 letters `tail`.
+std::optional<long> owner_in(std::string_view name, std::string_view tail) {
+  if (name.size() < 1 + 1 + 1 + 1 + 1 + 8 + tail.size() || name.front() != '.' ||
+      name.substr(name.size() - tail.size()) != tail)
     return std::nullopt;
-  std::string_view rest = name.substr(0, name.size() - TAIL.size());
+  std::string_view rest = name.substr(0, name.size() - tail.size());
   const std::string_view random = rest.substr(rest.size() - 8);
   for (char c : random)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return std::nullopt;
@@ -182,6 +197,54 @@ std::optional<long> default_temp_owner(std::string_view name) {
   return pid;
 }
 
+constexpr std::string_view FOLDER_TAIL = ".tmpdir";
+
+// Whether an entry, not followed if it is a link, was last written more than STALE_TEMP_AGE ago or
+// by a process that no longer runs; `kind` is the type it must have (S_IFREG, S_IFDIR).
+bool is_stale(const fs::path& path, long pid, mode_t kind, std::chrono::system_clock::time_point now) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || (st.st_mode & S_IFMT) != kind) return false;
+  const auto written = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
+  return now - written > STALE_TEMP_AGE || !process_alive(pid);
+}
+
+// Removes a private temporary folder with the regular files in it; true when it went.
+bool remove_temp_folder(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+  }
+  if (::rmdir(folder.c_str()) == 0 || errno == ENOENT) return true;
+  logging::get("core.atomic_file")->warn("Could not remove temporary folder {}", folder.string());
+  return false;
+}
+
+}  // namespace
+
+std::optional<long> default_temp_owner(std::string_view name) { return owner_in(name, ".tmp"); }
+
+std::string default_temp_folder_name(const fs::path& target) {
+  return "." + target.filename().string() + "." + std::to_string(::getpid()) + "." + random_part() +
+         std::string(FOLDER_TAIL);
+}
+
+std::optional<long> default_temp_folder_owner(std::string_view name) { return owner_in(name, FOLDER_TAIL); }
+
+TempFolder::TempFolder(const fs::path& target) {
+  const fs::path resolved = resolve_links(target);
+  const fs::path folder = resolved.has_parent_path() ? resolved.parent_path() : fs::path(".");
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    fs::path candidate = folder / default_temp_folder_name(resolved);
+    if (::mkdir(candidate.c_str(), 0700) == 0) path_ = std::move(candidate);
+    else if (errno != EEXIST) fail("cannot create a temporary folder", candidate, errno);
+  }
+  if (path_.empty()) fail("cannot create a temporary folder", folder, EEXIST);
+  temp_created();
+}
+
+TempFolder::~TempFolder() { remove_temp_folder(path_); }
+
 bool process_alive(long pid) {
   if (pid <= 0) return false;
   if (pid == ::getpid()) return true;
@@ -195,12 +258,15 @@ int remove_stale_temp_files(const fs::path& folder, const TempOwner& owner) {
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
+    if (const auto maker = default_temp_folder_owner(name)) {
+      if (is_stale(it->path(), *maker, S_IFDIR, now) && remove_temp_folder(it->path())) {
+        ++removed;
+        logging::get("core.atomic_file")->info("Removed the temporary folder {} of an interrupted write", name);
+      }
+      continue;
+    }
     const auto pid = owner(name);
-    if (!pid) continue;
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const auto written = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
-    if (now - written <= STALE_TEMP_AGE && process_alive(*pid)) continue;
+    if (!pid || !is_stale(it->path(), *pid, S_IFREG, now)) continue;
     if (::unlink(it->path().c_str()) == 0) {
       ++removed;
       logging::get("core.atomic_file")->info("Removed the temporary file {} of an interrupted write", name);
@@ -219,7 +285,9 @@ void write_file_atomic(const fs::path& target, std::string_view bytes) {
   file.commit();
 }
 
-void copy_file_atomic(const fs::path& source, const fs::path& target, bool replace) {
+void copy_file_atomic(const fs::path& source, const fs::path& given, bool replace) {
+  // A copy that may replace goes through a link at the target; one that may not never replaces it.
+  const fs::path target = replace ? resolve_links(given) : given;
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) fail("cannot read", source, errno);
   struct stat st {};

@@ -1,6 +1,7 @@
 #include "core/exporter/packages.hpp"
 
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,8 +146,6 @@ bool is_invalid(char32_t c) {
   }
 }
 
-// The embedding, override and isolate controls of bidirectional text: a file manager shows a name
-// that holds one in another order than it is stored.
 bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
 bool is_reserved(std::string_view upper) {
@@ -389,30 +388,6 @@ std::optional<long> temp_owner(std::string_view name) {
   return std::stol(std::string(number));
 }
 
-// Whether a file is one the workbook writer made for itself and a kill left: "tmp." and random
-// letters or digits, and empty (the writer removes its name the moment the file is open, so a file
-// of a writer still at work goes from under nobody).
-bool is_writer_leftover(const fs::directory_entry& entry) {
-  const std::string name = entry.path().filename().string();
-  constexpr std::string_view HEAD = "tmp.";
-  if (name.size() < HEAD.size() + 6 || name.size() > HEAD.size() + 16 || name.compare(0, HEAD.size(), HEAD) != 0)
-    return false;
-  if (!std::all_of(name.begin() + HEAD.size(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-      }))
-    return false;
-  struct stat st {};
-  return ::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
-}
-
-void remove_writer_leftovers(const fs::path& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!is_writer_leftover(*it)) continue;
-    if (::unlink(it->path().c_str()) == 0) log()->info("Removed the temporary file {} of an interrupted export", it->path().filename().string());
-  }
-}
-
 void write_file(const ExportFile& item, const ExportOptions& options, const RunHooks& hooks) {
   if (is_protected_target(item.path, hooks.protected_paths))
     throw std::runtime_error("the open project workbook is never replaced by an export");
@@ -438,16 +413,34 @@ bool is_permission_error(const std::error_code& code) {
   return write_errors::kind_of(code) == write_errors::Kind::Denied;
 }
 
+namespace {
+
+// Whether a refused write is the target's own doing: the folder may be written, but the file there
+// may not be opened for writing (held by another program, or not writable). Otherwise the refusal
+// is the folder's.
+bool target_refuses(const fs::path& target) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  return errno == EACCES || errno == EPERM || errno == ETXTBSY;
+}
+
+}  // namespace
+
 std::vector<fs::path> run(const std::vector<ExportFile>& files, const ExportOptions& options, const Emit& emit,
                           const std::atomic<bool>* cancel, const RunHooks& hooks) {
   std::vector<fs::path> written;
   const auto total = static_cast<std::int64_t>(files.size());
   std::set<fs::path> folders;
   for (const auto& item : files) folders.insert(item.path.has_parent_path() ? item.path.parent_path() : fs::path("."));
-  for (const auto& folder : folders) {
-    remove_stale_temp_files(folder, &temp_owner);
-    remove_writer_leftovers(folder);
-  }
+  // The workbook writer's own temporary files are in private folders that this removes too.
+  for (const auto& folder : folders) remove_stale_temp_files(folder, &temp_owner);
   for (std::int64_t i = 1; i <= total; ++i) {
     const ExportFile& item = files[static_cast<std::size_t>(i - 1)];
     if (cancel && cancel->load()) {
@@ -463,7 +456,7 @@ std::vector<fs::path> run(const std::vector<ExportFile>& files, const ExportOpti
       continue;
     } catch (const std::system_error& e) {
       log()->error("Export of {} failed: {}: {}", item.path.string(), exception_type(), e.what());
-      if (is_permission_error(e.code())) {
+      if (is_permission_error(e.code()) && target_refuses(item.path)) {
         emit(ExportEvent{.kind = std::string(FILE_ERROR), .index = i, .total = total, .path = item.path,
                          .key = std::string(ERROR_LOCKED), .params = {{"file", file}}});
         continue;

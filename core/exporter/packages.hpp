@@ -123,6 +123,11 @@ struct ExportEvent {
 // beginning with ".", "-" or "_".
 std::string sanitize(std::string_view name);
 
+// Whether a code point is one of the embedding, override and isolate controls of bidirectional
+// text (U+202A to U+202E, U+2066 to U+2069), which no file name keeps: a file manager would show
+// the name in another order than it is stored.
+bool is_bidi_control(char32_t c);
+
 // The name without a first word that repeats `word` (case ignored, a blank after it): "Aula 4.A"
 // under "aula" gives "4.A"; any other name, or one that is the word alone, as it is.
 std::string without_word(std::string_view name, std::string_view word);
@@ -190,9 +195,11 @@ using Emit = std::function<void(ExportEvent)>;
 // Writes the files in order, emitting FILE_START and then FILE_DONE or FILE_ERROR for each, and
 // one closing event: FINISHED, or CANCELLED when `cancel` is set before a file. A failure of one
 // file never ends the run: a write error becomes the key of write_errors naming the file or its
-// folder, a refusal ERROR_LOCKED, anything else ERROR_FAILED with a detail that names no
-// temporary file. First, the temporary files that killed exports left in the files' folders go
-// (remove_stale_temp_files with temp_owner). Returns the targets written.
+// folder (a refusal to write in the folder error.write.denied, as a save says it), a refusal by an
+// existing file the folder would let be replaced ERROR_LOCKED, anything else ERROR_FAILED with a
+// detail that names no temporary file. First, the temporary files and folders that killed exports
+// left in the files' folders go (remove_stale_temp_files with temp_owner). Returns the targets
+// written.
 std::vector<std::filesystem::path> run(const std::vector<ExportFile>& files, const ExportOptions& options,
                                        const Emit& emit, const std::atomic<bool>* cancel = nullptr,
                                        const RunHooks& hooks = {});

@@ -72,7 +72,9 @@ std::vector<sh::SheetRef> pages(const SchoolData& data, const std::vector<Ref<Pl
 
 std::string print_name(std::string_view name, SystemClock::time_point when) {
   std::u32string part = text::decode(name);
-  // No folder step, and no control character (a new line, a tab) in a file name.
+  // No folder step, no control character (a new line, a tab) and, as in exported files' names, no
+  // control of bidirectional text in a file name.
+  std::erase_if(part, packages::is_bidi_control);
   for (auto& c : part)
     if (c == U'/' || c < 0x20 || c == 0x7f) c = U'_';
   std::size_t bytes = 0;

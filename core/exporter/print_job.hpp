@@ -36,7 +36,8 @@ std::vector<sheets::SheetRef> pages(const SchoolData& data, const std::vector<Re
                                     const std::optional<std::filesystem::path>& base_dir = std::nullopt);
 
 // The file name of a print made at `when`: PREFIX, the name (cut to at most MAX_NAME_BYTES bytes,
-// separators and control characters replaced by "_"), "_", the local time as YYYYMMDD_HHMMSS and ".pdf".
+// separators and control characters replaced by "_", controls of bidirectional text dropped as
+// packages::is_bidi_control says), "_", the local time as YYYYMMDD_HHMMSS and ".pdf".
 std::string print_name(std::string_view name, std::chrono::system_clock::time_point when);
 
 // Writes the sheets as one PDF into the print folder, atomically (a same-second name is replaced),

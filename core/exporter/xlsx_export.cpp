@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/base/app_info.hpp"
+#include "core/base/atomic_file.hpp"
 #include "core/base/write_errors.hpp"
 #include "core/base/text.hpp"
 #include "core/exporter/colors.hpp"
@@ -486,9 +487,10 @@ double stored_width(double characters) { return characters - 5.0 / 7.0; }
 }  // namespace
 
 void save(const WorkbookModel& book, const std::filesystem::path& target) {
-  // The writer's own temporary files go beside the target, where the cleanup of a run that was
-  // killed finds them, and on the disk the workbook is written to.
-  std::string tmpdir = (target.has_parent_path() ? target.parent_path() : std::filesystem::path(".")).string();
+  // The writer's own temporary files go into a private hidden folder beside the target, where the
+  // cleanup of a run that was killed finds them, on the disk the workbook is written to.
+  const TempFolder scratch(target);
+  std::string tmpdir = scratch.path().string();
   lxw_workbook_options writer_options{};
   writer_options.tmpdir = tmpdir.data();
   errno = 0;

@@ -18,6 +18,7 @@
 #include "core/audit/audit_source.hpp"
 #include "core/audit/excel_auditor.hpp"
 #include "core/base/atomic_file.hpp"
+#include "core/base/errors.hpp"
 #include "core/base/digest.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
@@ -584,19 +585,22 @@ void Project::as_saved(SchoolData& data) const {
   if (const auto q = quality()) data.meta.quality_score = round1(*q);
 }
 
-Project::SaveWriter Project::begin(const std::optional<fs::path>& onto, bool copy) {
+Project::SaveWriter Project::begin(const std::optional<fs::path>& target, bool copy) {
   require_open();
   require_no_save();
   // An edit refused before belongs to the question it raised, not to this save's.
   refused_ = nullptr;
-  if (copy && !onto) throw std::logic_error("a copy needs a target");
+  if (copy && !target) throw std::logic_error("a copy needs a target");
+  std::optional<fs::path> onto = target;
   if (onto) {
     if (!copy) require_unchanged();
+    // The open workbook chosen again (under its name, another spelling of it or a link to it) is
+    // saved in place; a copy never replaces it.
     std::error_code ec;
-    if (fs::equivalent(result_->source.path, *onto, ec))
-      throw fs::filesystem_error(copy ? "Cannot save a copy over the open workbook"
-                                      : "Cannot save a workbook under its own name",
-                                 result_->source.path, *onto, std::make_error_code(std::errc::file_exists));
+    if (fs::equivalent(result_->source.path, *onto, ec)) {
+      if (copy) throw core::UserError("file.copy_over_open", {{"file", result_->source.path.filename().string()}});
+      onto.reset();
+    }
   }
   if (demo_ && !onto) throw DemoSaveError(*demo_);
   if (!copy) require_unchanged();

@@ -323,7 +323,8 @@ class Project {
   void save();
   // The document goes on at `target`: the open file with the unsaved work is written there in one
   // replacement (an existing file at the target is backed up and replaced only as it was found,
-  // else excel_safe_write::TargetChangedError; the open file itself is refused). On failure the
+  // else excel_safe_write::TargetChangedError; the open file itself, by any path that leads to it,
+  // is saved in place as save() saves it). On failure the
   // document still refers to the open file and the target holds what it held.
   void save_as(const std::filesystem::path& target);
   // Save as when the open file may have been changed, moved or deleted by another program: the

@@ -201,6 +201,12 @@ struct LoadResult {
 
 // ---- saving and creating -----------------------------------------------------------------------
 
+// The most text a save writes: the bytes of the texts of the data sheets' cells as read (with the
+// edits). A save holds the texts of the reading, the workbook written and the reading back at
+// once, about six times their size in all; beyond this it would take more than half a gigabyte
+// and seconds, so it is refused first (see save_workbook).
+inline constexpr std::size_t MAX_SAVED_TEXT_BYTES = std::size_t{64} << 20;
+
 struct SaveWorkbookOptions {
   std::optional<std::filesystem::path> backups_dir{};        // default: the atomic save's folder
   std::optional<excel_safe_write::LocalTime> now{};          // stamp of the backup; default: now
@@ -214,6 +220,8 @@ struct SaveWorkbookOptions {
   // whose file another program changed, moved or deleted meanwhile. A reading that holds no
   // workbook is refused (std::invalid_argument).
   bool held_only = false;
+  // The most text the save writes (see MAX_SAVED_TEXT_BYTES).
+  std::size_t max_text_bytes = MAX_SAVED_TEXT_BYTES;
 };
 
 // Writes an open project back into its workbook, or into another file (`path`), and returns the
@@ -238,7 +246,9 @@ struct SaveWorkbookOptions {
 // The result's `file` is the fingerprint of the file written.
 //
 // Throws WorkbookError (the file read cannot be opened any more or is damaged; a target whose
-// suffix is not supported; a written file that does not read back), excel_safe_write::
+// suffix is not supported; a written file that does not read back; "error.save_too_large" with
+// the parameters file, size and limit (megabytes) for a reading whose texts are over
+// `options.max_text_bytes`, before anything is opened or copied), excel_safe_write::
 // WorkbookChangedError (the target is not the file expected), excel_safe_write::
 // WorkbookLockedError (the target is held by another program), assets::AssetError (the logo is
 // not a picture), xlsx::XlsxError (a value the file format cannot hold) and file-system errors.

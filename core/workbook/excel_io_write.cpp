@@ -521,12 +521,33 @@ LoadResult write_prepared(PreparedSave prepared) {
                        *prepared.aliases);
 }
 
+namespace {
+
+// The bytes of the texts of the data sheets' cells as the reading holds them.
+std::size_t held_text_bytes(const WorkbookSource& source) {
+  std::size_t bytes = 0;
+  for (const auto& [key, sheet] : source.sheets)
+    for (const RowSource& row : sheet.rows)
+      for (std::size_t i = 0; i < row.raw.size(); ++i)
+        if (const auto text = row.raw.text_at(i)) bytes += text->size();
+  return bytes;
+}
+
+std::int64_t whole_megabytes(std::size_t bytes) { return static_cast<std::int64_t>((bytes + (1u << 20) - 1) >> 20); }
+
+}  // namespace
+
 PreparedSave prepare_save(const LoadResult& result, const std::optional<fs::path>& path,
                           const SaveWorkbookOptions& options) {
   const ExcelAliases& aliases = options.aliases ? *options.aliases : excel_aliases::load_aliases();
   const fs::path& origin = result.source.path;
   const fs::path target = path ? *path : origin;
   require_supported(target);
+  // Refused before the workbook is copied or written: see MAX_SAVED_TEXT_BYTES.
+  if (const std::size_t text = held_text_bytes(result.source); text > options.max_text_bytes)
+    throw WorkbookError("error.save_too_large", {{"file", target.filename().string()},
+                                                 {"size", whole_megabytes(text)},
+                                                 {"limit", whole_megabytes(options.max_text_bytes)}});
 
   // The file read must still open: one gone or damaged since is refused as on loading. The
   // workbook the reading holds is that file with the edits applied, and a copy of it is written, so

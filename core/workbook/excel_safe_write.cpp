@@ -466,7 +466,8 @@ std::string sync_and_check(AtomicFile& file, std::string&& bytes, const SaveOpti
 }
 
 std::optional<fs::path> save_checked(const Contents& contents, const fs::path& path, const SaveOptions& options) {
-  const fs::path target = path;
+  // Through a symbolic link the save replaces the file it leads to, and the link stays.
+  const fs::path target = resolve_links(path);
   if (is_locked(target)) {
     // A disk that may only be read is no other program's doing.
     if (on_read_only_disk(folder_of(target))) throw write_errors::WriteError(Kind::ReadOnly, target);

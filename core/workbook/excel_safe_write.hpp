@@ -148,6 +148,10 @@ using Contents = std::function<std::string()>;
 // Saves a workbook at `path` and returns the backup this save made (nullopt when none: backups
 // off, or no file at the path yet).
 //
+// A `path` that is a symbolic link is saved through: the file it leads to (resolve_links) is the
+// target in every step below, its folder holds the temporary file and its name the backups' names,
+// and the link stays as it was.
+//
 // Steps: a locked target is refused with WorkbookLockedError before anything happens; temporary
 // files that earlier saves of this workbook left behind are removed (see remove_stale_temps); the
 // workbook is written into a temporary file created exclusively beside the target (".<name without

@@ -113,8 +113,14 @@ void Sheet::activate() { worksheet_activate(sheet_); }
 
 // ---- book ------------------------------------------------------------------------------------------
 
-Book::Book(std::filesystem::path target) : file_(std::make_unique<AtomicFile>(std::move(target))) {
-  book_ = workbook_new(file_->temp_path().c_str());
+Book::Book(std::filesystem::path target)
+    : file_(std::make_unique<AtomicFile>(std::move(target))), scratch_(std::make_unique<TempFolder>(file_->target())) {
+  // The library's own temporary files go into a private folder beside the target, which a killed
+  // writer's next run removes, rather than into the system's temporary folder.
+  std::string tmpdir = scratch_->path().string();
+  lxw_workbook_options options{};
+  options.tmpdir = tmpdir.data();
+  book_ = workbook_new_opt(file_->temp_path().c_str(), &options);
   if (book_ == nullptr)
     throw std::filesystem::filesystem_error("cannot start a workbook", file_->target(),
                                             std::make_error_code(std::errc::not_enough_memory));

@@ -18,6 +18,7 @@ struct lxw_format;
 
 namespace core {
 class AtomicFile;
+class TempFolder;
 }
 
 namespace core::xlsx_writer {
@@ -92,6 +93,7 @@ class Book {
   lxw_format* note_format();
 
   std::unique_ptr<AtomicFile> file_;
+  std::unique_ptr<TempFolder> scratch_;  // the library's own temporary files, beside the target
   lxw_workbook* book_ = nullptr;
   lxw_format* note_ = nullptr;
   std::vector<std::unique_ptr<Sheet>> sheets_;

@@ -16,12 +16,14 @@ namespace killed_writes_test {
 namespace fs = std::filesystem;
 using test_support::TempDir;
 
-// Every file under a folder, by its path relative to the folder.
+// Every file under a folder, and every folder whose name begins with a dot, by its path relative to
+// the folder.
 std::set<std::string> files_under(const fs::path& dir) {
   std::set<std::string> out;
   if (!fs::exists(dir)) return out;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (!e.is_directory()) out.insert(fs::relative(e.path(), dir).string());
+    if (!e.is_directory() || e.path().filename().string().front() == '.')
+      out.insert(fs::relative(e.path(), dir).string());
   return out;
 }
 
@@ -65,7 +67,13 @@ TEST(KilledWrites, TheNextRunOfTheSameKindRemovesWhatAKillLeft) {
   for (const auto& kind : kinds) {
     TempDir dir;
     test_support::ScopedEnv data_dir("PELANTRO_DATA_DIR", (dir / "data").string());
+    // No writer puts anything into the system's temporary folder, killed or not.
+    TempDir system_temp;
+    test_support::ScopedEnv tmpdir("TMPDIR", system_temp.path().string());
     project_fixture::write_school(dir / "school" / "school.pelantro.xlsx");
+    // A user's own file named as a library's temporary file is the user's: no run removes it.
+    fs::create_directories(dir / "out");
+    test_support::write_file(dir / "out" / "tmp.1234567890", "");
     int kills = 0;
     for (int n = 1; n <= 40; ++n) {
       SCOPED_TRACE(std::string(kind.name) + ", killed at temporary file " + std::to_string(n));
@@ -84,6 +92,8 @@ TEST(KilledWrites, TheNextRunOfTheSameKindRemovesWhatAKillLeft) {
       const auto next = test_support::run_dev(kind.args(dir.path()));
       ASSERT_EQ(next.status, 0) << next.err;
       for (const auto& file : files_under(dir.path())) EXPECT_FALSE(is_hidden(file)) << file << " was left";
+      EXPECT_TRUE(fs::exists(dir / "out" / "tmp.1234567890")) << "a user's file was removed";
+      EXPECT_EQ(files_under(system_temp.path()), std::set<std::string>{});
     }
     EXPECT_GE(kills, 1) << kind.name << " made no temporary file";
   }
@@ -116,6 +126,33 @@ TEST(KilledWrites, ASaveOntoAnotherFileLeavesTheOldTargetOrTheWholeNewOne) {
       EXPECT_FALSE(read.data.meta.print_options.at("print_logo")) << "the target lacks the unsaved change";
     }
     EXPECT_GE(kills, 2) << how;
+  }
+}
+
+// A kill while a workbook writer's library has its own temporary files open leaves them in the
+// writer's private hidden folder beside the target: the next run of either writer removes that
+// folder with them, and never a user's file that merely has such a name.
+TEST(KilledWrites, TheWorkbookWritersLeftoversGoWithTheirFolder) {
+  for (const char* kind : {"base lists", "export"}) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    test_support::ScopedEnv data_dir("PELANTRO_DATA_DIR", (dir / "data").string());
+    const fs::path school = project_fixture::write_school(dir / "school" / "school.pelantro.xlsx");
+    // As a killed process (its id is beyond any a system gives) leaves them.
+    const fs::path left = dir / "out" / ".master_2026.xlsx.999999999.k1ll3d00.tmpdir";
+    fs::create_directories(left);
+    test_support::write_file(left / "tmp.AbCdE12345", "");
+    test_support::write_file(left / "tmp.Zz09Yy87Xx", "partial");
+    test_support::write_file(dir / "out" / "tmp.1234567890", "");
+    const auto run = std::string(kind) == "export"
+                         ? test_support::run_dev({"export", school.string(), "--folder", (dir / "out").string(),
+                                                  "--packages", "master", "--formats", "xlsx"})
+                         : test_support::run_dev({"base-write", "--lang", "en",
+                                                  (dir / "out" / "Lists.pelantro-base.xlsx").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(dir / "out" / "tmp.1234567890"));
+    for (const auto& file : files_under(dir.path())) EXPECT_FALSE(is_hidden(file)) << file << " was left";
   }
 }
 

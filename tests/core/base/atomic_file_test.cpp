@@ -1,6 +1,7 @@
 #include "core/base/atomic_file.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -115,6 +116,99 @@ TEST(AtomicFile, CopyKeepsModeAndTimesAndRefusesATakenNameWhenAsked) {
   EXPECT_EQ(read_file(taken), "keep me");
   EXPECT_THROW(core::copy_file_atomic(tmp / "missing.xlsx", tmp / "new.xlsx"), fs::filesystem_error);
   EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"source.xlsx", "taken.xlsx", "target.xlsx"}));
+}
+
+// Through a symbolic link (or a chain of them, relative or absolute) a write replaces the file the
+// link leads to, with its temporary file beside that file, and the links stay as they were.
+TEST(AtomicFile, WritesThroughSymbolicLinksAndKeepsThem) {
+  test_support::TempDir tmp;
+  fs::create_directories(tmp / "real");
+  const fs::path real = tmp / "real" / "config.json";
+  write_file(real, "old");
+  fs::create_symlink("real/config.json", tmp / "link.json");
+  fs::create_symlink(tmp / "link.json", tmp / "chain.json");
+  EXPECT_EQ(core::resolve_links(tmp / "chain.json"), tmp / "real/config.json");
+  EXPECT_EQ(core::resolve_links(real), real);
+  EXPECT_EQ(core::resolve_links(tmp / "missing.json"), tmp / "missing.json");
+  {
+    core::AtomicFile file(tmp / "chain.json");
+    EXPECT_EQ(file.temp_path().parent_path(), tmp / "real");
+    EXPECT_EQ(file.target(), tmp / "real/config.json");
+    file.write("new");
+    file.commit();
+  }
+  EXPECT_EQ(read_file(real), "new");
+  EXPECT_EQ(fs::read_symlink(tmp / "link.json"), "real/config.json");
+  EXPECT_EQ(fs::read_symlink(tmp / "chain.json"), tmp / "link.json");
+  EXPECT_EQ(names_in(tmp / "real"), std::vector<std::string>{"config.json"});
+
+  // A link whose file is not there yet: the file is made where it leads.
+  fs::create_symlink("real/fresh.json", tmp / "dangling.json");
+  core::write_file_atomic(tmp / "dangling.json", "fresh");
+  EXPECT_TRUE(fs::is_symlink(tmp / "dangling.json"));
+  EXPECT_EQ(read_file(tmp / "real" / "fresh.json"), "fresh");
+
+  // A copy that may replace goes through the link; one that may not leaves the link alone.
+  const fs::path source = tmp / "source.json";
+  write_file(source, "copied");
+  core::copy_file_atomic(source, tmp / "link.json");
+  EXPECT_TRUE(fs::is_symlink(tmp / "link.json"));
+  EXPECT_EQ(read_file(real), "copied");
+  EXPECT_THROW(core::copy_file_atomic(source, tmp / "dangling.json", false), fs::filesystem_error);
+  EXPECT_EQ(read_file(tmp / "real" / "fresh.json"), "fresh");
+
+  // Links that lead round in a circle are refused, and nothing is written.
+  fs::create_symlink("b.json", tmp / "a.json");
+  fs::create_symlink("a.json", tmp / "b.json");
+  try {
+    core::write_file_atomic(tmp / "a.json", "x");
+    ADD_FAILURE() << "a circle of links was written through";
+  } catch (const fs::filesystem_error& e) {
+    EXPECT_EQ(e.code(), std::errc::too_many_symbolic_link_levels);
+  }
+  EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"a.json", "b.json", "chain.json", "dangling.json",
+                                                            "link.json", "real", "source.json"}));
+}
+
+// A library's own temporary files go into a private hidden folder beside the target, which goes
+// with them; the folders killed writers left go with the stale temporary files, and nothing else.
+TEST(TempFolder, HoldsALibrarysFilesBesideTheTargetAndLeavesNothing) {
+  test_support::TempDir tmp;
+  fs::create_directories(tmp / "real");
+  fs::create_symlink("real/book.xlsx", tmp / "book.xlsx");
+  fs::path made;
+  {
+    const core::TempFolder folder(tmp / "book.xlsx");
+    made = folder.path();
+    EXPECT_EQ(made.parent_path(), tmp / "real");
+    const std::string name = made.filename().string();
+    EXPECT_EQ(name.rfind(".book.xlsx.", 0), 0u) << name;
+    EXPECT_EQ(core::default_temp_folder_owner(name), ::getpid()) << name;
+    EXPECT_EQ(core::default_temp_owner(name), std::nullopt) << "a folder's name is no temporary file's";
+    EXPECT_TRUE(fs::is_directory(made));
+    write_file(made / "tmp.AbCdE12345", "");
+    write_file(made / "tmp.XyZ9876543", "part");
+    // The folder of a process that runs stays.
+    EXPECT_EQ(core::remove_stale_temp_files(tmp / "real"), 0);
+  }
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_TRUE(names_in(tmp / "real").empty());
+
+  // What killed writers left: a folder of a process that is gone, with the library's files in it.
+  // A user's files and folders of similar names, and a link named as a folder, stay.
+  const std::string gone = ".book.xlsx.999999999.abcd1234.tmpdir";
+  fs::create_directories(tmp / "real" / gone);
+  write_file(tmp / "real" / gone / "tmp.AbCdE12345", "");
+  const std::string live = ".book.xlsx." + std::to_string(::getpid()) + ".abcd1234.tmpdir";
+  fs::create_directories(tmp / "real" / live);
+  fs::create_directories(tmp / "real" / ".mine.tmpdir");
+  write_file(tmp / "real" / "tmp.1234567890", "");
+  fs::create_directories(tmp / "elsewhere");
+  fs::create_directory_symlink(tmp / "elsewhere", tmp / "real" / ".x.999999999.abcd1234.tmpdir");
+  EXPECT_EQ(core::remove_stale_temp_files(tmp / "real"), 1);
+  EXPECT_EQ(names_in(tmp / "real"),
+            (std::vector<std::string>{live, ".mine.tmpdir", ".x.999999999.abcd1234.tmpdir", "tmp.1234567890"}));
+  EXPECT_TRUE(fs::exists(tmp / "elsewhere"));
 }
 
 }  // namespace atomic_file_test

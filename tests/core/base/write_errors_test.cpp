@@ -108,28 +108,25 @@ TEST_F(WriteErrors, EveryWriterNamesTheUsersFileOrFolder) {
                           [&] { core::base_file::write(folder / "Lists.pelantro-base.xlsx", "en", {}); });
        }},
   };
-  // The key each error gives; the save keeps its own keys for a full disk, and the export its own
-  // for a refusal.
+  // The key each error gives; the save keeps its own keys for a full disk. A refusal is the
+  // folder's for every writer, the export's too (no file there refuses on its own).
   const struct {
     int error;
     const char* key;
     const char* save_key;
-    const char* export_key;
-  } errors[] = {{ENOSPC, "error.write.disk_full", "error.disk_full", nullptr},
-                {EDQUOT, "error.write.quota", "error.quota_exceeded", nullptr},
-                {EROFS, "error.write.read_only", nullptr, nullptr},
-                {EIO, "error.write.io", nullptr, nullptr},
-                {EFBIG, "error.write.too_large", nullptr, nullptr},
-                {EACCES, "error.write.denied", nullptr, "export.error.locked"}};
+  } errors[] = {{ENOSPC, "error.write.disk_full", "error.disk_full"},
+                {EDQUOT, "error.write.quota", "error.quota_exceeded"},
+                {EROFS, "error.write.read_only", nullptr},
+                {EIO, "error.write.io", nullptr},
+                {EFBIG, "error.write.too_large", nullptr},
+                {EACCES, "error.write.denied", nullptr}};
 
   const std::string before = test_support::read_file(book);
   for (const auto& w : writers) {
     for (const auto& e : errors) {
       SCOPED_TRACE(std::string(w.name) + ": " + std::strerror(e.error));
       const Outcome got = w.run(e.error);
-      const char* expected = std::string(w.name) == "save" && e.save_key     ? e.save_key
-                             : std::string(w.name) == "export" && e.export_key ? e.export_key
-                                                                               : e.key;
+      const char* expected = std::string(w.name) == "save" && e.save_key ? e.save_key : e.key;
       EXPECT_EQ(got.key, expected);
       EXPECT_NE(core::i18n::catalog_translate("en", got.key), "[" + got.key + "]");
       EXPECT_NE(core::i18n::catalog_translate("es", got.key), "[" + got.key + "]");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -351,7 +353,7 @@ TEST(ExportRun, OneFailingFileDoesNotEndTheRun) {
   const struct {
     int error;
     std::string key;
-  } cases[] = {{EACCES, "export.error.locked"},  {EPERM, "export.error.locked"},
+  } cases[] = {{EACCES, "error.write.denied"},   {EPERM, "error.write.denied"},
                {EROFS, "error.write.read_only"}, {ENOSPC, "error.write.disk_full"},
                {EINVAL, "export.error.failed"}};
   for (const auto& c : cases) {
@@ -381,6 +383,42 @@ TEST(ExportRun, OneFailingFileDoesNotEndTheRun) {
     EXPECT_EQ(left, (std::vector<std::string>{"a.pdf", "c.xlsx"}));
     EXPECT_EQ(test_support::read_file(files[2].path), "c.xlsx");
   }
+}
+
+// A refusal to write in the folder says so, in the words a save uses, in both languages; only a
+// file there that refuses to be opened for writing while the folder may be written is "held open".
+TEST(ExportRun, ARefusedFolderIsNotWritableAndARefusingFileIsLocked) {
+  TempDir dir;
+  const auto files = three_files(dir / "out");
+  const auto denied = std::error_code(EACCES, std::generic_category());
+  Recorder r;
+  pk::run(files, {.folder = dir.path()}, r.emit(), nullptr, {.writer = writer_failing_on_b(denied), .protected_paths = {}});
+  const auto& error = r.events[3];
+  ASSERT_EQ(error.key, "error.write.denied");
+  const std::string folder = (dir / "out").string();
+  const std::string en = core::i18n::translate("en", error.key, error.params);
+  const std::string es = core::i18n::translate("es", error.key, error.params);
+  EXPECT_EQ(en, "Writing in the folder \"" + folder +
+                    "\" is not permitted, so \"b.pdf\" was not written. Nothing was changed: choose another folder, "
+                    "or ask for permission to write there.");
+  EXPECT_EQ(es, "No se permite escribir en la carpeta \"" + folder +
+                    "\", así que \"b.pdf\" no se escribió. No se cambió nada: elija otra carpeta o pida permiso para "
+                    "escribir allí.");
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root may open any file for writing, so no file refuses";
+  test_support::write_file(files[1].path, "old");
+  fs::permissions(files[1].path, fs::perms::owner_read);
+  Recorder again;
+  pk::run(files, {.folder = dir.path()}, again.emit(), nullptr,
+          {.writer = writer_failing_on_b(denied), .protected_paths = {}});
+  EXPECT_EQ(again.events[3].key, "export.error.locked");
+
+  // A real folder that may not be written: every file is refused as the folder's doing.
+  fs::permissions(dir / "out", fs::perms::owner_read | fs::perms::owner_exec);
+  Recorder readonly;
+  pk::run(files, {.folder = dir.path()}, readonly.emit(), nullptr, {});
+  fs::permissions(dir / "out", fs::perms::owner_all);
+  for (const std::size_t at : {1u, 3u, 5u}) EXPECT_EQ(readonly.events.at(at).key, "error.write.denied") << at;
 }
 
 TEST(ExportRun, FailedFileKeepsTheOldTarget) {

@@ -69,6 +69,11 @@ TEST(PrintJob, NamesCarryTheLocalTimeAndAShortWorkbookName) {
   for (const char* name : {"a/b", "a\nb", "a\tb", "a\rb", "a\x7f" "b"})
     EXPECT_EQ(pj::print_name(name, when), "Pelantro_a_b_20260305_140709.pdf") << name;
   EXPECT_EQ(pj::print_name(std::string("a\0b", 3), when), "Pelantro_a_b_20260305_140709.pdf");
+  // The controls of bidirectional text go, as from exported files' names: "gpj.exe" stays in the
+  // order it is stored in.
+  for (const char* name : {"\u202Egpj.exe", "\u202Agpj\u202C.exe", "gpj\u2066.exe\u2069", "\u202B\u202D\u2067\u2068gpj.exe"})
+    EXPECT_EQ(pj::print_name(name, when), "Pelantro_gpj.exe_20260305_140709.pdf") << name;
+  EXPECT_EQ(pj::print_name("\u202E", when), "Pelantro__20260305_140709.pdf");
 }
 
 TEST(PrintJob, WritesIntoThePrintFolderAndCleansOnlyOldPrints) {

@@ -837,7 +837,7 @@ TEST_F(ProjectTest, SaveWritesOnlyThePlacementsInForceForTheCurrentInput) {
   ASSERT_TRUE(p.meta()->quality_score);
 }
 
-TEST_F(ProjectTest, SaveAsMovesTheDocumentKeepsAnOverwrittenFileAndRefusesItsOwnFile) {
+TEST_F(ProjectTest, SaveAsMovesTheDocumentKeepsAnOverwrittenFileAndTakesItsOwnFileForASave) {
   Project p;
   p.open_demo("basic", "en");
   ASSERT_EQ(p.demo(), std::optional<std::string>("basic"));
@@ -853,9 +853,10 @@ TEST_F(ProjectTest, SaveAsMovesTheDocumentKeepsAnOverwrittenFileAndRefusesItsOwn
   p.reload();
   EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));
 
+  // The demo's own working copy chosen again is a save in place, which a demo refuses.
   const auto own = *p.path();
   const std::string own_bytes = test_support::read_file(own);
-  EXPECT_THROW(p.save_as(own), fs::filesystem_error);
+  EXPECT_THROW(p.save_as(own), DemoSaveError);
   EXPECT_EQ(test_support::read_file(own), own_bytes);
   EXPECT_EQ(p.demo(), std::optional<std::string>("basic"));
 
@@ -872,6 +873,13 @@ TEST_F(ProjectTest, SaveAsMovesTheDocumentKeepsAnOverwrittenFileAndRefusesItsOwn
   EXPECT_EQ(app_config::get("recent_files")[0].get<std::string>(), fs::weakly_canonical(target).string());
   p.save();  // an ordinary project now
   EXPECT_EQ(test_support::read_file(own), own_bytes);
+  // Its own file chosen again, however spelt, is saved in place.
+  const bool logo = !p.meta()->print_options.at("print_logo");
+  ASSERT_TRUE(p.set_print_option("print_logo", logo));
+  p.save_as(dir / "." / "mine.pelantro.xlsx");
+  EXPECT_EQ(*p.path(), target);
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(excel_io::load_workbook(target).data.meta.print_options.at("print_logo"), logo);
 }
 
 TEST_F(ProjectTest, ANewTimetableKeepsTheFileItReplacesAndHasALockedSeed) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/base/image.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/workbook/assets.hpp"
 #include "core/workbook/excel_aliases.hpp"
@@ -514,6 +515,45 @@ TEST(SaveWorkbook, SavingElsewhereLeavesTheFileReadAndBacksUpTheTarget) {
   EXPECT_EQ(same.data.meta.global_max_consecutive_gaps, 2);
   EXPECT_EQ(same.source.config.values.at("max_periods_day"), FieldValue{std::int64_t{8}});
   EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 2);
+}
+
+// A reading whose texts are more than a save may write is refused before anything is copied or
+// written, with a key that names the file and the sizes, in both languages; a bound it meets saves.
+TEST(SaveWorkbook, TextsOverTheBoundAreRefusedBeforeAnythingIsWritten) {
+  Book b = plain_school();
+  // 100 names of 30 000 letters in no pattern (a cell holds at most 32 767): 2.9 MB of text.
+  std::uint32_t seed = 7;
+  for (std::uint32_t row = 3; row < 103; ++row) {
+    std::string name(30'000, 'a');
+    for (char& c : name) c = static_cast<char>('a' + (seed = seed * 1103515245u + 12345u) / 65536u % 26u);
+    b.row("teachers", row, {{"teacher_id", V{"T" + std::to_string(row)}}, {"name", V{std::move(name)}}});
+  }
+  io::LoadResult r = b.load();
+  const std::string original = test_support::read_file(b.path());
+  test_support::TempDir dir;
+  io::SaveWorkbookOptions options{.backups_dir = dir / "backups"};
+  options.max_text_bytes = 2u << 20;
+  for (const std::optional<fs::path>& target : {std::optional<fs::path>{}, std::optional<fs::path>{dir / "copy.xlsx"}}) {
+    try {
+      io::save_workbook(r, target, options);
+      ADD_FAILURE() << "the save was not refused";
+    } catch (const io::WorkbookError& e) {
+      EXPECT_EQ(e.message_key, "error.save_too_large");
+      const std::string file = (target ? *target : b.path()).filename().string();
+      EXPECT_EQ(i18n::translate("en", e.message_key, e.params),
+                "The workbook \"" + file + "\" was not saved: the texts of its sheets take 3 MB, more than the 2 MB a "
+                "save can write. Nothing was changed on disk. Shorten the longest texts (names, notes) and save again.");
+      EXPECT_EQ(i18n::translate("es", e.message_key, e.params),
+                "El libro \"" + file + "\" no se guardó: los textos de sus hojas ocupan 3 MB, más de los 2 MB que puede "
+                "escribir un guardado. No se cambió nada en el disco. Acorte los textos más largos (nombres, notas) y "
+                "guarde de nuevo.");
+    }
+  }
+  EXPECT_EQ(test_support::read_file(b.path()), original);
+  EXPECT_FALSE(fs::exists(dir / "copy.xlsx"));
+  EXPECT_FALSE(fs::exists(dir / "backups"));
+  options.max_text_bytes = 4u << 20;
+  EXPECT_EQ(io::save_workbook(r, dir / "copy.xlsx", options).data, r.data);
 }
 
 TEST(SaveWorkbook, PendingEditsAreAppliedFirstAndNothingIsWrittenTwice) {

@@ -397,6 +397,33 @@ TEST_F(FileActionsTest, TheTemplateAsksTheLanguageFirstAndRefusesTheOpenWorkbook
   EXPECT_GT(port.informed[0].second.size(), t("file.create_failed", {{"file", "t.pelantro.xlsx"}, {"detail", ""}}).size());
 }
 
+// Save as onto the open workbook itself (after Yes to replacing it), under its name or through a
+// link to it, saves it in place: no error in either language, the change written, the document
+// where it was.
+TEST_F(FileActionsTest, SaveAsOntoTheOpenWorkbookSavesItInPlace) {
+  const fs::path path = school("school.pelantro.xlsx");
+  fs::create_symlink("school.pelantro.xlsx", dir / "link.pelantro.xlsx");
+  bool logo = true;
+  for (const char* language : {"en", "es"}) {
+    for (const fs::path& same : {path, dir / "link.pelantro.xlsx"}) {
+      SCOPED_TRACE(std::string(language) + " " + same.string());
+      core::i18n::set_language(language);
+      if (!project.is_open()) project.open(path);
+      logo = !logo;
+      ASSERT_TRUE(project.set_print_option("print_logo", logo));
+      save_as_hook = [&](const fs::path&, const std::string&) -> std::optional<fs::path> { return same; };
+      port.toasts.clear();
+      ASSERT_TRUE(files.save_as());
+      EXPECT_TRUE(port.informed.empty()) << port.informed.at(0).second;
+      EXPECT_EQ(port.toasts.size(), 1u);
+      EXPECT_EQ(*project.path(), path);
+      EXPECT_FALSE(project.dirty());
+      EXPECT_EQ(core::excel_io::load_workbook(path).data.meta.print_options.at("print_logo"), logo);
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.pelantro.xlsx"));
+}
+
 TEST_F(FileActionsTest, ADemoIsShownByItsNameAndSavedAsANewTimetableInDocuments) {
   ASSERT_TRUE(files.open_demo("basic"));
   EXPECT_TRUE(port.silent());
