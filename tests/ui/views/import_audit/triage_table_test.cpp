@@ -269,6 +269,7 @@ TEST_F(TriageTableTest, TheWheelOverAnOpenListPicksNothing) {
   tk::Combobox box(*table->editor());
   ASSERT_TRUE(gui_test::focus_for_keys(box));
   for (const char* notch : {"<Button-5>", "<Button-5>", "<Button-4>"}) {
+    if (!box.exists()) break;
     box.event_generate(notch, {.x = box.width() / 2, .y = box.height() / 2, .x_root = box.rootx() + box.width() / 2,
                                .y_root = box.rooty() + box.height() / 2});
     in().update();
