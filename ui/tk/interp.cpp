@@ -266,6 +266,7 @@ Interp::Interp(const Settings& settings) {
 }
 
 Interp::~Interp() {
+  focus_watch_.reset();
   closing_ = true;
   if (Tk_MainWindow(interp_))
     for (const auto& [name, color] : held_colors_)
@@ -730,6 +731,37 @@ std::optional<Widget> Interp::grab_current() {
   return Widget(*this, path);
 }
 
+std::optional<Widget> Interp::input_focus_toplevel() {
+  check_thread();
+  Display* d = display();
+  Window focused = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focused, &revert);
+  if (focused == 0 || focused == PointerRoot) return std::nullopt;
+  const auto path_of = [d](Window w) -> std::optional<std::string> {
+    Tk_Window window = Tk_IdToWindow(d, w);
+    if (!window || !Tk_PathName(window)) return std::nullopt;
+    return std::string(Tk_PathName(window));
+  };
+  std::optional<std::string> path = path_of(focused);
+  if (!path) {
+    // The window manager focuses the wrapper that Tk puts around a toplevel's own window.
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    // The window may be another program's, gone by now: the error that brings is dropped.
+    Tk_ErrorHandler guard = Tk_CreateErrorHandler(d, -1, -1, -1, nullptr, nullptr);
+    const Status listed = XQueryTree(d, focused, &root, &parent, &children, &count);
+    Tk_DeleteErrorHandler(guard);
+    if (listed) {
+      for (unsigned int i = 0; i < count && !path; ++i) path = path_of(children[i]);
+    }
+    if (children) XFree(children);
+  }
+  if (!path) return std::nullopt;
+  return Widget(*this, call({"winfo", "toplevel", *path}).str());
+}
+
 namespace {
 
 // Tk's key events on X11 carry, inside the room of an XEvent, the text the key typed (made by the
@@ -810,6 +842,40 @@ class InputHold {
 }  // namespace
 
 std::shared_ptr<void> Interp::hold_input() { return std::make_shared<InputHold>(interp_); }
+
+namespace {
+
+// Sees every focus event of the application's windows before Tk, which drops some of them.
+class FocusWatch {
+ public:
+  FocusWatch(Interp& interp, Command changed) : interp_(interp), changed_(std::move(changed)) {
+    Tk_CreateGenericHandler(&FocusWatch::filter, this);
+  }
+  ~FocusWatch() { Tk_DeleteGenericHandler(&FocusWatch::filter, this); }
+  FocusWatch(const FocusWatch&) = delete;
+  FocusWatch& operator=(const FocusWatch&) = delete;
+
+ private:
+  static int filter(ClientData data, XEvent* event) {
+    auto* self = static_cast<FocusWatch*>(data);
+    if (event->type != FocusIn || event->xfocus.detail == NotifyPointer || event->xfocus.detail == NotifyInferior)
+      return 0;
+    if (!Tk_IdToWindow(event->xfocus.display, event->xfocus.window)) return 0;
+    self->interp_.after_idle(self->changed_);
+    return 0;
+  }
+
+  Interp& interp_;
+  Command changed_;
+};
+
+}  // namespace
+
+void Interp::on_input_focus(Command changed) {
+  check_thread();
+  focus_watch_.reset();
+  focus_watch_ = std::make_shared<FocusWatch>(*this, std::move(changed));
+}
 
 double Interp::scaling() { return call({"tk", "scaling"}).to_double(); }
 void Interp::set_scaling(double pixels_per_point) { call({"tk", "scaling", pixels_per_point}); }

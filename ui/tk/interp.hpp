@@ -239,6 +239,15 @@ class Interp {
   std::optional<Widget> focus();
   // The window holding the application's grab, or nothing.
   std::optional<Widget> grab_current();
+  // The toplevel of this application whose window holds the display's input focus (where the
+  // window manager or a forced focus put the keyboard), or nothing when the keyboard is on no
+  // window of this application. Asked of the X server: `focus` answers what Tk knows, and Tk pays
+  // no heed to the focus given to a window that a grab excludes, whose keys then go nowhere.
+  std::optional<Widget> input_focus_toplevel();
+  // Runs `changed` at the next idle turn whenever the display gives the keyboard to a window of
+  // this application, whether or not Tk takes notice of it (see input_focus_toplevel). One per
+  // interpreter: a later call replaces it.
+  void on_input_focus(Command changed);
   // Holds the user's input to every window (keys, mouse buttons, pointer motion and crossings, and
   // the window manager's requests such as closing) until the returned hold is let go, then queues
   // what came meanwhile, in its order, to be served as if it came then. Drawing, timers and idle
@@ -321,6 +330,7 @@ class Interp {
   // Callbacks of bindings, so that a replaced binding releases them: tag -> sequence key -> ids.
   std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::uint64_t>>> bindings_;
   std::unordered_map<std::string, std::unique_ptr<detail::Watch>> watched_;
+  std::shared_ptr<void> focus_watch_;  // on_input_focus's handler
   std::unordered_map<std::string, std::shared_ptr<Object>> owners_;
   std::unordered_map<std::string, std::unordered_map<std::type_index, std::shared_ptr<void>>> attributes_;
   std::unordered_map<std::string, void*> held_colors_;  // name -> Tk's XColor, or null when refused

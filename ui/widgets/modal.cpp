@@ -44,6 +44,24 @@ void keep_focus(tk::Interp& interp, const std::string& focused) {
   });
 }
 
+// Gives the keyboard back to the dialog that holds the grab when the display gave it to another
+// window of this program. A click on the main window, which the grab refuses, makes a window
+// manager give that window the keyboard; Tk pays no heed to a focus on a window the grab excludes
+// (keep_focus hears of none) and its keys would go nowhere. A window of another program keeps it.
+void reclaim_keyboard() {
+  tk::Interp* in = tk::Interp::instance();
+  if (!in) return;
+  const std::optional<tk::Widget> grab = in->grab_current();
+  if (!grab || !shown_dialogs().count(grab->path()) || !grab->viewable()) return;
+  const std::string dialog = grab->path();
+  const std::optional<tk::Widget> keyboard = in->input_focus_toplevel();
+  if (!keyboard) return;
+  const std::optional<tk::Widget> focus = in->focus();
+  if (inside(keyboard->path(), dialog) && focus && inside(focus->path(), dialog)) return;
+  const std::string last = in->call({"focus", "-lastfor", dialog}).str();
+  in->call({"focus", "-force", last.empty() ? dialog : last});
+}
+
 void bind_focus_keeper(tk::Interp& interp) {
   auto& keeper = interp.attribute<FocusKeeper>(".");
   if (keeper.bound) return;
@@ -53,6 +71,7 @@ void bind_focus_keeper(tk::Interp& interp) {
                 return tk::Flow::Continue;
               }),
               tk::Bind::Add);
+  interp.on_input_focus(reclaim_keyboard);
   keeper.bound = true;
 }
 

@@ -8,8 +8,9 @@
 // shown once. Escape and the window's close control destroy the window without a choice; Return
 // (and the keypad's Enter) presses the dialog's default button, if it has one. The window is a
 // dialog to the window manager (transient for its parent's window, fixed in size: no minimise or
-// maximise buttons), and while it is up it keeps the keyboard: when the focus goes to a window
-// outside it (a click on the main window that the grab refuses), it is given back.
+// maximise buttons), and while it is up it keeps the keyboard: when the focus goes to another
+// window of the program (a click on the main window that the grab refuses, which a window manager
+// answers by focusing that window), it is given back; a window of another program keeps it.
 #include <optional>
 #include <string_view>
 

@@ -31,11 +31,6 @@ struct WheelBinding {
   bool classes = false;
 };
 
-// Tk's own procedure that steps a control of the class by one notch (-1 toward the start).
-std::string_view step_procedure(std::string_view cls) {
-  return cls == "TSpinbox" ? "ttk::spinbox::MouseWheel" : "ttk::combobox::Scroll";
-}
-
 }  // namespace
 
 void ScrollFrame::install_wheel_routing(tk::Interp& interp) {
@@ -48,20 +43,10 @@ void ScrollFrame::install_wheel_routing(tk::Interp& interp) {
     wheel.bound = true;
   }
   if (wheel.classes) return;
-  for (std::string_view cls : WHEEL_STEPPED) {
-    interp.bind_wheel(cls, [cls](const tk::Event& e) {
-      tk::Interp* in = tk::Interp::instance();
-      if (!in) return tk::Flow::Continue;
-      const std::optional<tk::Widget> focus = in->focus();
-      // Not focused: the event goes on to the application-wide routing, as over any other widget.
-      if (!focus || focus->path() != e.widget) return tk::Flow::Continue;
-      if (const int units = wheel_units(e.delta)) {
-        // Tk's procedure leaves a disabled control alone.
-        in->call({std::string(step_procedure(cls)), e.widget, units < 0 ? -1 : 1});
-      }
-      return tk::Flow::Break;
-    });
-  }
+  // Tk's own class bindings would step the value; these leave it and let the event go on to the
+  // application-wide routing, as over any other widget.
+  for (std::string_view cls : WHEEL_STEPPED)
+    interp.bind_wheel(cls, [](const tk::Event&) { return tk::Flow::Continue; });
   wheel.classes = true;
 }
 

@@ -6,12 +6,12 @@
 // One application-wide wheel handler (bound by the first scroll frame of the interpreter, or by
 // install_wheel_routing) gives each wheel event to the innermost scrolling area under the pointer (a
 // scroll frame, or an area that joined with route_wheel), unless the widget under the pointer
-// scrolls itself (texts, trees, lists). Drop-down fields and spinboxes change their value by the
-// wheel only while they have the keyboard focus; over one that has not, the wheel scrolls the area
-// around it like over a label, so that a turn of the wheel never changes a value unasked. A bar that keeps appearing and
-// disappearing (showing it narrows the content, which shortens it...) is stopped after
-// BarFlipGuard::MAX_FLIPS changes per frame size, with one warning and the entry
-// "scroll_frame.bar" in relayout::tripped().
+// scrolls itself (texts, trees, lists). Drop-down fields and spinboxes never change their value by
+// the wheel, focused or not: over one, the wheel scrolls the area around it like over a label, so
+// that a turn of the wheel never changes a value (a value changes by a click or by keys).
+// A bar that keeps appearing and disappearing (showing it narrows the content, which shortens
+// it...) is stopped after BarFlipGuard::MAX_FLIPS changes per frame size, with one warning and the
+// entry "scroll_frame.bar" in relayout::tripped().
 //
 // Made with tk::make<ScrollFrame>(parent, ...).
 #include <array>
@@ -29,13 +29,13 @@ class ScrollFrame : public tk::Object {
  public:
   // Tk classes of widgets that handle the wheel themselves.
   static constexpr std::array<std::string_view, 3> SELF_SCROLLING = {"Text", "Treeview", "Listbox"};
-  // Tk classes whose own wheel bindings step their value; install_wheel_routing limits those steps
-  // to a control that has the keyboard focus.
+  // Tk classes whose own wheel bindings step their value; install_wheel_routing takes those steps
+  // away.
   static constexpr std::array<std::string_view, 2> WHEEL_STEPPED = {"TCombobox", "TSpinbox"};
 
   // Puts the wheel routing in place for the interpreter (once; later calls do nothing): the
-  // application-wide handler, and the class bindings of WHEEL_STEPPED replaced by ones that step a
-  // focused, enabled control as Tk does and hand every other wheel event on to the routing.
+  // application-wide handler, and the class bindings of WHEEL_STEPPED replaced by ones that hand
+  // every wheel event on to the routing.
   static void install_wheel_routing(tk::Interp& interp);
   // Lets a scrolling area that is not a scroll frame (a canvas that shows a frame of rows) take the
   // wheel events over every widget inside it: `scroll` receives the wheel's delta (120 per notch,

@@ -315,6 +315,77 @@ TEST_F(ModalTest, AQuestionTakesTheKeyboardBackAndReturnGivesItsDefault) {
   }
 }
 
+// The window a window manager focuses for a toplevel: the wrapper Tk puts around its window.
+Window wrapper_of(const tk::Widget& toplevel) {
+  Display* display = toplevel.interp().display();
+  const Window own = std::stoul(toplevel.interp().call_str({"winfo", "id", toplevel.path()}), nullptr, 16);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, own, &root, &parent, &children, &count);
+  if (children) XFree(children);
+  return parent;
+}
+
+// Gives the keyboard to an X window as a window manager does, without Tk's part, and lets the
+// application see the focus events that brings.
+void focus_as_window_manager(tk::Interp& in, Window window) {
+  XSetInputFocus(in.display(), window, RevertToParent, CurrentTime);
+  XSync(in.display(), False);
+  in.update();
+}
+
+TEST_F(ModalTest, AQuestionOpenedByADoubleClickTakesBackTheKeyboardTheWindowManagerGaveTheMainWindow) {
+  // A double click on a button that asks a question: the first click opens it, the second press
+  // lands on the main window, which the grab refuses, and the window manager gives that window
+  // the keyboard. Tk does not see that focus: the question must take the keyboard back for
+  // Return and Escape to reach it. A window of another program keeps the keyboard it was given.
+  const std::vector<message::Button> buttons{{"cancel", "Cancel", "secondary"}, {"replace", "Replace", "primary"}};
+  std::vector<std::optional<std::string>> answers;
+  tk::Widget button = tk::Widget::create(top, "ttk::button", {{"-text", "Generate again"}});
+  button.set_command([&] { answers.push_back(message::ask(top, "Generate again", "Replace the timetable?", buttons, "replace")); });
+  button.pack();
+  ASSERT_TRUE(top.wait_viewable(std::chrono::seconds(5)));
+  in().update();
+  Display* display = in().display();
+  const Window stranger = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 20, 20, 0, 0, 0);
+  XMapWindow(display, stranger);
+  XSync(display, False);
+  const int x = button.width() / 2, y = button.height() / 2;
+  const auto click = [&] {
+    button.event_generate("<ButtonPress-1>", {.x = x, .y = y, .button = 1});
+    button.event_generate("<ButtonRelease-1>", {.x = x, .y = y, .button = 1});
+  };
+  for (const char* key : {"Return", "Escape"}) {
+    ASSERT_TRUE(gui_test::focus_for_keys(button));
+    when_shown([&](const tk::Toplevel& d) {
+      const auto dialog_has_keys = [&] {
+        const std::optional<tk::Widget> keyboard = in().input_focus_toplevel();
+        const std::optional<tk::Widget> focus = in().focus();
+        return keyboard && keyboard->path() == d.path() && focus &&
+               (focus->path() == d.path() || focus->path().rfind(d.path() + ".", 0) == 0);
+      };
+      ASSERT_TRUE(in().wait_until(dialog_has_keys, std::chrono::seconds(10))) << "the question took the keyboard";
+      click();
+      focus_as_window_manager(in(), wrapper_of(top));
+      ASSERT_TRUE(in().wait_until(dialog_has_keys, std::chrono::seconds(10))) << "the question took the keyboard back";
+      EXPECT_TRUE(d.exists());
+      // Another program's window keeps the keyboard; the question takes it once the user is back.
+      focus_as_window_manager(in(), stranger);
+      in().update();
+      EXPECT_FALSE(in().input_focus_toplevel());
+      focus_as_window_manager(in(), wrapper_of(top));
+      ASSERT_TRUE(in().wait_until(dialog_has_keys, std::chrono::seconds(10)));
+      in().focus()->event_generate(std::string("<Key-") + key + ">");
+    });
+    click();
+    in().update();
+  }
+  XDestroyWindow(display, stranger);
+  XSync(display, False);
+  EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{"replace", std::nullopt}));
+}
+
 TEST_F(ModalTest, ReturnPressesTheDefaultButtonExceptInATextAndWhileItIsDisabled) {
   struct NoteDialog : Modal {
     NoteDialog(const tk::Widget& parent) : Modal(parent, "Note") {

@@ -1,6 +1,6 @@
 // The scroll frame on a real display: the bar only while needed, the stretched content, the wheel
-// routed to the frame or area under the pointer (a closed drop-down or spinbox steps only while
-// focused), the cut show/hide loop, and content grown while the frame was hidden.
+// routed to the frame or area under the pointer (a drop-down or spinbox never steps by it,
+// focused or not), the cut show/hide loop, and content grown while the frame was hidden.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,7 +137,7 @@ TEST_F(ScrollFrameTest, TheWheelScrollsTheFrameUnderThePointerButNotTreesAndText
   EXPECT_EQ(handlers, 1u) << all;
 }
 
-TEST_F(ScrollFrameTest, ControlsThatStepByTheWheelDoSoOnlyWhileFocused) {
+TEST_F(ScrollFrameTest, ControlsThatStepByTheWheelNeverDoSoFocusedOrNot) {
   auto sf = frame_with(900);
   tk::Widget box = tk::Widget::create(sf->body(), "ttk::combobox", {{"-values", tk::Obj::list({"a", "b", "c"})},
                                                                     {"-state", "readonly"}});
@@ -150,37 +150,32 @@ TEST_F(ScrollFrameTest, ControlsThatStepByTheWheelDoSoOnlyWhileFocused) {
   in().update();
   ASSERT_TRUE(sf->bar_shown());
   const auto value = [](const tk::Widget& w) { return w.call("get").str(); };
+  int selected = 0;
+  box.bind("<<ComboboxSelected>>", [&](const tk::Event&) { ++selected; });
 
-  // Not focused: the value stays and the frame scrolls, as over a label.
-  for (const tk::Widget& w : {box, spin, scale}) {
-    const std::string was = value(w);
-    sf->canvas().yview_moveto(0);
-    ASSERT_EQ(in().containing(w.rootx() + w.width() / 2, w.rooty() + w.height() / 2), w) << w.winfo_class();
-    wheel(w, false);
-    wheel(w, false);
-    wheel(w, true);
-    EXPECT_EQ(value(w), was) << w.winfo_class();
-    EXPECT_GT(sf->canvas().yview().first, 0.0) << w.winfo_class();
+  // Not focused, then focused: the value stays and the frame scrolls, as over a label.
+  for (const bool focused : {false, true}) {
+    for (const tk::Widget& w : {box, spin, scale}) {
+      const std::string was = value(w);
+      sf->canvas().yview_moveto(0);
+      in().update();
+      if (focused) {
+        ASSERT_TRUE(gui_test::focus_for_keys(w)) << w.winfo_class();
+      }
+      ASSERT_EQ(in().containing(w.rootx() + w.width() / 2, w.rooty() + w.height() / 2), w) << w.winfo_class();
+      wheel(w, false);
+      wheel(w, false);
+      wheel(w, true);
+      EXPECT_EQ(value(w), was) << w.winfo_class() << (focused ? " focused" : "");
+      EXPECT_GT(sf->canvas().yview().first, 0.0) << w.winfo_class() << (focused ? " focused" : "");
+    }
   }
-
-  // Focused: one step a notch, as Tk's own bindings do, and the frame stays.
-  sf->canvas().yview_moveto(0);
+  EXPECT_EQ(selected, 0);
+  // Keys still step a focused one.
+  ASSERT_TRUE(gui_test::focus_for_keys(spin));
+  spin.event_generate("<Up>");
   in().update();
-  const struct {
-    tk::Widget control;
-    bool up;
-    const char* after;
-  } focused[] = {{box, false, "c"}, {box, true, "b"}, {spin, true, "6"}, {spin, false, "5"}};
-  for (const auto& step : focused) {
-    ASSERT_TRUE(gui_test::focus_for_keys(step.control));
-    wheel(step.control, step.up);
-    EXPECT_EQ(value(step.control), step.after) << step.control.winfo_class() << (step.up ? " up" : " down");
-    EXPECT_EQ(sf->canvas().yview().first, 0.0);
-  }
-  // A disabled one does not step, focused or not.
-  box.configure("-state", "disabled");
-  wheel(box, false);
-  EXPECT_EQ(value(box), "b");
+  EXPECT_EQ(value(spin), "6");
 }
 
 TEST_F(ScrollFrameTest, AnAreaThatJoinsTheRoutingScrollsOverItsRowsAndItsOwnBackground) {

@@ -16,6 +16,7 @@
 #include "ui/look/theme_layer.hpp"
 #include "ui/views/catalog/catalog_fit_logic.hpp"
 #include "ui/widgets/availability_grid.hpp"
+#include "ui/widgets/click_once.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/section_panel.hpp"
@@ -109,6 +110,7 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
 
   add_button_ = theme_layer::themed(actions, "ttk::button", "primary");
   add_button_.set_command([this] { add(); });
+  widgets::once_per_click(add_button_);
   add_button_.pack({.side = tk::Side::Right, .padx = {0, px(1)}});
   bind_text(add_button_, view_key(".add"));
 

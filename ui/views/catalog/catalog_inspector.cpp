@@ -16,6 +16,7 @@
 #include "ui/views/catalog/catalog_fit_logic.hpp"
 #include "ui/views/catalog/color_picker.hpp"
 #include "ui/widgets/availability_grid.hpp"
+#include "ui/widgets/click_once.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/scroll_frame.hpp"
@@ -85,6 +86,7 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_inspector() {
                                {{"-justify", "left"}, {"-wraplength", px(380)}, {"-anchor", "w"}});
   empty_add_ = theme_layer::themed(body, "ttk::button", "primary");
   empty_add_.set_command([this] { add(); });
+  widgets::once_per_click(empty_add_);
   form_scroll_ = tk::make<widgets::ScrollFrame>(body, TOKENS.surface);
   _form = surface_frame(form_scroll_->body(), px(12), px(6));
   _form.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});

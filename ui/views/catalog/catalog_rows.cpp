@@ -68,6 +68,11 @@ bool CatalogView::add() {
   const auto name = _widgets.find("name");
   if (name == _widgets.end()) return true;
   const tk::Widget& entry = name->second.widget;
+  // The name field shows, whichever tab was shown, so that what the user types next goes into it.
+  const std::string& more = _more.path();
+  const bool on_more = entry.path().compare(0, more.size() + 1, more + ".") == 0;
+  show_tab(std::string(on_more ? catalog::MORE_TAB : catalog::MAIN_TAB));
+  entry.interp().update_idletasks();
   entry.focus_set();
   entry.call("selection", {"range", 0, "end"});
   entry.call("icursor", {"end"});

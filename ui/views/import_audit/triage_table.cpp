@@ -65,6 +65,9 @@ TriageTable::TriageTable(const tk::Widget& parent, OnFix on_fix) : on_fix_(std::
   tree_.call("tag", {"configure", std::string(at::INFO), "-foreground", TOKENS.text_muted});
 
   tree_.bind("<Button-1>", [this](const tk::Event& e) { return on_click(e); }, tk::Bind::Add);
+  // The second press of a double click (and any press after it) lands where the first one did,
+  // on whatever row the first one's fix put there: it starts nothing.
+  tree_.bind("<Double-Button-1>", [](const tk::Event&) { return tk::Flow::Break; }, tk::Bind::Add);
   tree_.bind_wheel([this](const tk::Event&) {
         close_editor();
         return tk::Flow::Continue;

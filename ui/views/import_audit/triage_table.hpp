@@ -3,8 +3,10 @@
 // location, description, current value, proposed fix), each row's text in its severity's colour.
 // A press in a row's fix cell carries the fix out: at once for a fix that needs no value, else
 // through one editor laid over the cell (a read-only list of the options, or an entry holding the
-// current value). The editor closes on a commit, Escape, any press in the tree, scrolling, a size
-// change of the tree and a new set of rows. Made with tk::make<TriageTable>(parent, on_fix).
+// current value). A fix starts once per click: the later presses of a double click start none. The
+// editor closes on a commit, Escape, any press in the tree, scrolling, a size change of the tree
+// and a new set of rows; the wheel over the list scrolls and picks nothing. Made with
+// tk::make<TriageTable>(parent, on_fix).
 #include <array>
 #include <functional>
 #include <optional>

@@ -238,6 +238,10 @@ void ConstraintsView::reload() {
   model_.scope = state.scope;
   scope_switch->set_options(state.scope_options, state.scope);
   scope_switch->set_all_enabled(state.scope_enabled);
+  // Another scope's week: nothing painted or selected on the last one stays (a reason asked next
+  // is for slots of the scope shown).
+  if (grid_scope_ != state.scope) grid_widget->forget_marks();
+  grid_scope_ = state.scope;
   if (state.grid) {
     grid_widget->model().enabled = state.grid_enabled;
     grid_widget->set_data(state.grid->days, state.grid->periods, state.grid->blocked, state.grid->locked, {},

@@ -5,6 +5,7 @@
 // notification that can change what it shows, and after a language change.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/project/project.hpp"
@@ -85,6 +86,8 @@ class ConstraintsView : public tk::Object, public Translatable, public std::enab
   void trial_done(const core::project::Solution* solution);
 
   constraints_logic::RulesModel model_;
+  // The scope whose week the grid shows.
+  std::optional<std::string> grid_scope_;
   tk::Widget frame_;
   tk::Photo lock_;
   std::map<std::string, constraints_logic::ReleaseFilter, std::less<>> releases_;

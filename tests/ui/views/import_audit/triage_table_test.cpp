@@ -235,6 +235,51 @@ TEST_F(TriageTableTest, ButtonFixesApplyAtOnceAndNothingStartsWhileDisabled) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
+TEST_F(TriageTableTest, ADoubleClickAppliesOneFixToTheRowItWasPressedOn) {
+  // As the page does, an applied fix takes its row away: the next finding moves under the pointer.
+  const at::AuditIssue first = finding("AUD-I01", at::INFO, at::Fix{std::string(at::FIX_CREATE_SHEET)});
+  at::AuditIssue second = first;
+  second.sheet = "rooms";
+  table->widget().destroy();
+  table = tk::make<TriageTable>(win, [this](at::AuditIssue issue, at::Value value) {
+    calls.push_back({issue, std::move(value)});
+    std::vector<at::AuditIssue> rest = table->issues();
+    std::erase(rest, issue);
+    table->set_issues(rest);
+  });
+  table->widget().pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
+  table->set_issues({first, second});
+  in().update();
+  const std::vector<int> box = cell("issue0");
+  ASSERT_EQ(box.size(), 4u);
+  for (int i = 0; i < 2; ++i) {
+    tree().event_generate("<ButtonPress-1>", {.x = box[0] + box[2] / 2, .y = box[1] + box[3] / 2});
+    tree().event_generate("<ButtonRelease-1>", {.x = box[0] + box[2] / 2, .y = box[1] + box[3] / 2});
+  }
+  in().update();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].issue, first);
+  EXPECT_EQ(table->issues(), std::vector<at::AuditIssue>{second});
+}
+
+TEST_F(TriageTableTest, TheWheelOverAnOpenListPicksNothing) {
+  // The list has the keyboard, as the table gives it; notches either way leave it unpicked.
+  press("issue1");
+  ASSERT_TRUE(table->editor());
+  tk::Combobox box(*table->editor());
+  ASSERT_TRUE(gui_test::focus_for_keys(box));
+  for (const char* notch : {"<Button-5>", "<Button-5>", "<Button-4>"}) {
+    if (!box.exists()) break;
+    box.event_generate(notch, {.x = box.width() / 2, .y = box.height() / 2, .x_root = box.rootx() + box.width() / 2,
+                               .y_root = box.rooty() + box.height() / 2});
+    in().update();
+  }
+  EXPECT_TRUE(calls.empty());
+  if (box.exists()) {
+    EXPECT_EQ(box.current(), -1);
+  }
+}
+
 TEST_F(TriageTableTest, EqualFindingsAreToldApartByTheirRow) {
   // Two findings equal by value: a press on the second row's fix cell opens the editor over that
   // row's cell, and its pick is applied once.

@@ -466,6 +466,39 @@ TEST_F(RulesTab, LevelScopesShowTheSchoolsSlotsClosedAndFallBackWhenTheLevelGoes
   EXPECT_EQ(view->trial_text.cget_str("-text"), t("constraints.trial.idle"));
 }
 
+TEST_F(RulesTab, AScopeChangeDropsTheRangePaintedInTheLastScope) {
+  app->project.open(two_levels());
+  app->select_tab("constraints");
+  in().update();
+  view->scope_switch->invoke("lower_secondary");
+  in().update();
+  reason = "U8";
+  click_cell("tue", "P1");
+  click_cell("tue", "P1", 3);
+  ASSERT_EQ(grid().model().blocked().size(), 1u);
+
+  // A stroke over two slots in another scope, from Tuesday P2 up to P1.
+  view->scope_switch->invoke("primary");
+  in().update();
+  const ag::Box from = grid().model().cell_box("tue", "P2"), to = grid().model().cell_box("tue", "P1");
+  const int x = static_cast<int>((from.x0 + from.x1) / 2);
+  grid().widget().event_generate("<ButtonPress-1>", {.x = x, .y = static_cast<int>((from.y0 + from.y1) / 2)});
+  grid().widget().event_generate("<Motion>", {.x = x, .y = static_cast<int>((to.y0 + to.y1) / 2), .state = 256});
+  grid().widget().event_generate("<ButtonRelease-1>", {.x = x, .y = static_cast<int>((to.y0 + to.y1) / 2), .state = 256});
+  in().update();
+  ASSERT_EQ(grid().model().last_range().size(), 2u);
+
+  // Back in the first scope, the reason asked is the one of the slot clicked, for it alone.
+  view->scope_switch->invoke("lower_secondary");
+  in().update();
+  EXPECT_TRUE(grid().model().last_range().empty());
+  reasons_asked.clear();
+  reason = "Other";
+  click_cell("tue", "P1", 3);
+  EXPECT_EQ(reasons_asked, std::vector<std::string>{"U8"});
+  EXPECT_EQ(grid().model().blocked(), (ag::SlotTexts{{{"tue", "P1"}, "Other"}}));
+}
+
 TEST_F(RulesTab, BlockedSlotsAndTheirReasonsReachTheWorkbook) {
   const fs::path path = two_levels();
   app->project.open(path);

@@ -244,6 +244,47 @@ TEST_F(SubjectsTest, AddingASubjectWorksBesideAMalformedColour) {
   EXPECT_EQ(screen->selected_id, added->id);
 }
 
+// A press and release of the first button at the middle of `button`, as the window manager lets
+// it through to a window that has the keyboard.
+void click(const tk::Widget& button) {
+  const int x = button.width() / 2, y = button.height() / 2;
+  button.event_generate("<ButtonPress-1>", {.x = x, .y = y, .button = 1});
+  button.event_generate("<ButtonRelease-1>", {.x = x, .y = y, .button = 1});
+}
+
+TEST_F(SubjectsTest, ADoubleClickOnAddSubjectAddsOneSubjectAndEachLaterClickOneMore) {
+  open();
+  const std::size_t count = project().data()->subjects.size();
+  ASSERT_TRUE(gui_test::focus_for_keys(screen->add_button()));
+  click(screen->add_button());
+  click(screen->add_button());
+  in().update();
+  EXPECT_EQ(project().data()->subjects.size(), count + 1);
+  // A press elsewhere ends the double click: the next click is one of its own.
+  click(screen->search_entry());
+  click(screen->add_button());
+  in().update();
+  EXPECT_EQ(project().data()->subjects.size(), count + 2);
+}
+
+TEST_F(SubjectsTest, TypingAfterAddSubjectGoesIntoTheNewSubjectsNameWhicheverTabShowed) {
+  open();
+  ASSERT_NE(screen->tab_switch(), nullptr);
+  screen->show_tab(std::string(ui::views::catalog::MORE_TAB));
+  in().update();
+  ASSERT_FALSE(screen->main_tab().ismapped());
+  ASSERT_TRUE(gui_test::focus_for_keys(screen->add_button()));
+  click(screen->add_button());
+  in().update();
+  const tk::Widget& name = screen->field_input("name").widget;
+  EXPECT_TRUE(name.ismapped());
+  EXPECT_EQ(screen->tab_switch()->value(), std::string(ui::views::catalog::MAIN_TAB));
+  // Keys go where the keyboard is: the new name's text, selected, gives way to what is typed.
+  for (const char* key : {"Q", "u", "i", "z"}) window.event_generate("<KeyPress>", {.keysym = key});
+  in().update();
+  EXPECT_EQ(screen->field_var("name").get(), "Quiz");
+}
+
 TEST_F(SubjectsTest, AClickOnTheWithoutLabelShowsAndFocusesTheFirstClassWithoutTeacher) {
   std::string subject;
   open(
