@@ -45,10 +45,26 @@ std::string sheet_title(std::string_view sheet, std::string_view language) {
   return i18n::translate(language, "base_file.sheet." + std::string(sheet));
 }
 
-bulk::ShownNames shown_names(std::string_view sheet) {
-  // Headings that base lists files written by earlier versions carry, recognised still.
+std::vector<std::string_view> earlier_headings(std::string_view column) {
   static const std::map<std::string_view, std::vector<std::string_view>> EARLIER{
-      {"plan_subject", {"Materia"}}, {"subjects_taught", {"Materias"}}};
+      {"plan_subject", {"Materia", "Course"}},
+      {"subjects_taught", {"Materias"}},
+      {"level", {"Stage", "Etapa"}},
+      {"grade_name", {"Year", "Grado"}},
+      {"section", {"Group", "Paralelo"}},
+      {"student_count", {"Pupils", "Alumnos"}},
+      {"homeroom_id", {"Home room", "Salón base"}},
+      {"homeroom_teacher_id", {"Tutor"}},
+      {"plan_grade", {"Class", "Clase", "Grado y sección"}},
+      {"plan_form", {"Lessons", "Lecciones"}},
+      {"plan_teacher", {"Profesor"}},
+      {"plan_room", {"Salón"}}};
+  const auto found = EARLIER.find(column);
+  return found == EARLIER.end() ? std::vector<std::string_view>{} : found->second;
+}
+
+bulk::ShownNames shown_names(std::string_view sheet) {
+  // Headings that base lists files written by earlier versions carry are recognised still.
   bulk::ShownNames out;
   const auto columns = bulk::columns(sheet);
   const auto languages = i18n::available_languages();
@@ -58,8 +74,7 @@ bulk::ShownNames shown_names(std::string_view sheet) {
       texts.push_back(i18n::translate(language, "catalog.field." + std::string(column)));
       texts.push_back(i18n::translate(language, "catalog.column." + std::string(column)));
     }
-    if (const auto earlier = EARLIER.find(column); earlier != EARLIER.end())
-      for (const std::string_view name : earlier->second) texts.emplace_back(name);
+    for (const std::string_view name : earlier_headings(column)) texts.emplace_back(name);
   }
   return out;
 }

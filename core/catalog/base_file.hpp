@@ -71,6 +71,9 @@ std::string sheet_title(std::string_view sheet, std::string_view language);
 // Per column of the sheet, in order: its field and column captions in every available language,
 // two per language, neither folded nor de-duplicated. Throws std::out_of_range for another sheet key.
 bulk::ShownNames shown_names(std::string_view sheet);
+// The headings a column had in earlier versions, in any language, still recognised in base lists
+// files and pasted header rows.
+std::vector<std::string_view> earlier_headings(std::string_view column);
 // The text of an enumeration value in a language (enumeration + "." + value).
 std::string shown(std::string_view language, std::string_view enumeration, std::string_view value);
 // The text of a lesson form in a language ("classes.form_" + form).

@@ -409,6 +409,15 @@ std::string tn(std::string_view key, std::int64_t count, const Params& params) {
   return t(std::string(key) + (count == 1 ? "_one" : "_other"), all);
 }
 
+std::string decimal(std::string_view number) {
+  const std::string mark = t("format.decimal_mark");
+  std::string out(number);
+  // A missing key renders as "[key]": no mark of the language, the point stays.
+  if (mark.empty() || mark.front() == '[' || mark == ".") return out;
+  if (const std::size_t point = out.find('.'); point != std::string::npos) out.replace(point, 1, mark);
+  return out;
+}
+
 std::string translate(std::string_view language, std::string_view key, const Params& params) {
   Snapshot snap;
   {

@@ -78,6 +78,10 @@ std::string t(std::string_view key, const Params& params = {});
 std::string key_for(std::string_view key, const Params& params);
 // The plural text: key + "_one" when count is 1, key + "_other" otherwise, with `count` added.
 std::string tn(std::string_view key, std::int64_t count, const Params& params = {});
+// A number written with a decimal point ("77.7", "-0.02") as the interface language writes it on
+// screen: its point becomes the language's decimal mark ("format.decimal_mark", a point when it
+// has none). Stored values and files keep the point.
+std::string decimal(std::string_view number);
 // The rendered text in `language` (falling back to "en"); logs nothing for missing keys or
 // parameters that do not fit.
 std::string translate(std::string_view language, std::string_view key, const Params& params = {});

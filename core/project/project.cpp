@@ -397,7 +397,20 @@ void Project::take_refresh(Refreshed r) {
   audited_ = marker();
 }
 
+void Project::at_saved_state() {
+  data_steps_ = edit_steps_ = 0;
+  clean_reachable_ = true;
+}
+
+void Project::step_onto(std::int64_t& steps) {
+  if (steps < 0) clean_reachable_ = false;
+  ++steps;
+}
+
 void Project::forget_edits() {
+  // The timetable's edits since the saved state can no longer be undone.
+  if (edit_steps_ != 0) clean_reachable_ = false;
+  edit_steps_ = 0;
   history_.clear();
   last_edit_.reset();
   last_edit_undone_ = false;
@@ -464,8 +477,13 @@ void Project::open(OpenRead read) {
   fingerprint_ = read.fingerprint;
   forget_edits();
   dirty_ = false;
+  at_saved_state();
   solving_ = false;
-  last_saved_ = read.mtime;
+  // A demo school is a ready-made copy, never saved by the user: it has no time of saving.
+  if (demo_)
+    last_saved_.reset();
+  else
+    last_saved_ = read.mtime;
   sync_institution();
   report_ = std::move(r.report);
   state_ = std::move(r.state);
@@ -509,6 +527,7 @@ void Project::close() {
   batches_.clear();
   undone_.clear();
   dirty_ = false;
+  at_saved_state();
   solving_ = false;
   last_saved_.reset();
   fingerprint_.reset();
@@ -709,6 +728,7 @@ void Project::finish_save(LoadResult written) {
   undone_.clear();
   fingerprint_ = fingerprint;
   dirty_ = false;
+  at_saved_state();
   last_saved_ = local_now();
   sync_institution();
   if (!same_school) {
@@ -835,6 +855,7 @@ void Project::apply_solution(const Solution& solution, std::shared_ptr<PreparedR
   solver::apply_solution(result_->data, solution, iso_seconds(local_now()), prepared ? &prepared->placements : nullptr);
   solution_ = solution;
   dirty_ = true;
+  past_saved_state();
   forget_edits();
   if (prepared)
     take_refresh(std::move(prepared->refreshed));
@@ -876,6 +897,7 @@ void Project::set_seed_locked(bool locked) {
   if (meta.seed_locked == locked) return;
   meta.seed_locked = locked;
   dirty_ = true;
+  past_saved_state();
   notify({META, DIRTY});
 }
 
@@ -887,13 +909,16 @@ bool Project::set_print_option(std::string_view key, bool value) {
   if (!stored || *stored == value) return false;
   *stored = value;
   dirty_ = true;
+  past_saved_state();
   notify({META, DIRTY});
   return true;
 }
 
 void Project::set_guide(const GuideState& values) {
-  if (!result_) return;
+  if (!result_ || result_->data.meta.guide == values) return;
   result_->data.meta.guide = values;
+  // Told as a change of the metadata: the copy that recovers unsaved work keeps the guide's place.
+  notify({META});
 }
 
 }  // namespace core::project

@@ -244,7 +244,9 @@ class Project {
     return last_displaced_;
   }
   const Solution* solution() const { return solution_ ? &*solution_ : nullptr; }
-  bool dirty() const { return dirty_; }
+  // Changed since the last save or open; false again once undo or redo has brought the data and
+  // the timetable back to the saved state.
+  bool dirty() const { return dirty_ && !(clean_reachable_ && data_steps_ == 0 && edit_steps_ == 0); }
   bool solving() const { return solving_; }
   const std::optional<LocalTime>& last_saved() const { return last_saved_; }
   const std::vector<ActivityEntry>& activity() const { return activity_; }
@@ -379,7 +381,8 @@ class Project {
   void set_seed_locked(bool locked);
   // False when the key is unknown or already holds the value.
   bool set_print_option(std::string_view key, bool value);
-  // Replaces the guide state; neither unsaved nor notified. Ignored while closed.
+  // Replaces the guide state, notified as META when it changes (the recovery copy of unsaved work
+  // keeps it) but not unsaved. Ignored while closed.
   void set_guide(const GuideState& values);
 
   // ---- data edits: undoable batches of raw edits ----
@@ -509,6 +512,15 @@ class Project {
   std::vector<Ref<Placement>> displaced_;
   std::optional<Solution> solution_;
   bool dirty_ = false;
+  // The steps of the data's and the timetable's undo lists since the saved state (negative: undone
+  // past it), and whether that state can still be reached by undo and redo.
+  std::int64_t data_steps_ = 0, edit_steps_ = 0;
+  bool clean_reachable_ = true;
+  void at_saved_state();
+  void past_saved_state() { clean_reachable_ = false; }
+  // One step onto an undo list: a new one drops the redo list, and the saved state with it when
+  // it lay there.
+  void step_onto(std::int64_t& steps);
   bool solving_ = false;
   std::optional<LocalTime> last_saved_;
   std::vector<ActivityEntry> activity_;

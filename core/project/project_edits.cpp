@@ -144,7 +144,7 @@ void Project::move_placements(const DataBatch& batch, bool forward) {
 void Project::data_changed() {
   solution_.reset();
   forget_edits();
-  dirty_ = true;
+  dirty_ = true;  // the undo list of the data holds the way back
   refresh();
   notify({DATA, AUDIT, SOLUTION, DIRTY});
 }
@@ -163,6 +163,7 @@ bool Project::apply_data_edit(std::vector<RawEdit> edits, std::optional<std::pai
   install_reread(std::move(fresh), std::move(all));
   rename_rooms(batch, true);
   move_placements(batch, true);
+  step_onto(data_steps_);
   batches_.push_back(std::move(batch));
   undone_.clear();
   data_changed();
@@ -207,6 +208,7 @@ bool Project::apply_chained_edit(std::vector<RawEdit> first,
   install_reread(std::move(step), joined(edits_, chained));
   DataBatch batch{std::move(chained), std::nullopt, {}, {}, std::move(moved)};
   move_placements(batch, true);
+  step_onto(data_steps_);
   batches_.push_back(std::move(batch));
   undone_.clear();
   data_changed();
@@ -238,6 +240,7 @@ bool Project::undo_data() {
   move_placements(batch, false);
   undone_.push_back(std::move(batches_.back()));
   batches_.pop_back();
+  --data_steps_;
   data_changed();
   return true;
 }
@@ -257,6 +260,7 @@ bool Project::redo_data() {
   move_placements(batch, true);
   batches_.push_back(std::move(undone_.back()));
   undone_.pop_back();
+  ++data_steps_;
   data_changed();
   return true;
 }
@@ -286,6 +290,7 @@ bool Project::apply_rule_settings(const OrderedMap<std::string, std::optional<st
   }
   if (changes.empty()) return false;
   set_rule_settings(changes, true);
+  step_onto(data_steps_);
   batches_.push_back(DataBatch{{}, std::nullopt, std::move(changes)});
   undone_.clear();
   data_changed();
@@ -363,6 +368,7 @@ std::vector<Violation> Project::apply_edit(const Action& action) {
   auto refused = apply_action(action);
   if (!refused.empty()) return refused;
   history_.record(action);
+  step_onto(edit_steps_);
   edited(action, false);
   return {};
 }
@@ -374,6 +380,7 @@ std::optional<Action> Project::undo() {
     history_.push_back(action, true);
     return std::nullopt;
   }
+  --edit_steps_;
   edited(action, true);
   return action;
 }
@@ -385,6 +392,7 @@ std::optional<Action> Project::redo() {
     history_.push_back(action, false);
     return std::nullopt;
   }
+  ++edit_steps_;
   edited(action, false);
   return action;
 }

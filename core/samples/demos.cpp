@@ -499,11 +499,9 @@ Figures figures_of(const SchoolData& data, std::int64_t errors, std::int64_t war
   for (const auto& row : data.availability)
     if (row->entity_type == EntityType::TEACHER && row->period_id == WILDCARD && row->day != WILDCARD)
       hourly.insert(row->entity_id);
-  std::set<std::string> teacher_ids;
-  for (const auto& t : data.teachers) teacher_ids.insert(t->id);
-
   Figures out;
-  out.teachers = static_cast<std::int64_t>(teacher_ids.size());
+  // Every row of the list, as the dashboard counts them: a repeated id is a second teacher to fix.
+  out.teachers = static_cast<std::int64_t>(data.teachers.size());
   out.subjects = static_cast<std::int64_t>(data.subjects.size());
   out.sections = static_cast<std::int64_t>(data.sections.size());
   out.rooms = static_cast<std::int64_t>(data.rooms.size());

@@ -103,11 +103,11 @@ void clean_work(const std::filesystem::path& work, const std::filesystem::path& 
 
 // The counts of one demo school as the demos panel shows them.
 struct Figures {
-  std::int64_t teachers = 0;      // distinct teacher ids
+  std::int64_t teachers = 0;      // teacher rows, a repeated id counted again
   std::int64_t subjects = 0;
   std::int64_t sections = 0;
   std::int64_t rooms = 0;
-  std::int64_t classes = 0;       // weekly lesson blocks
+  std::int64_t classes = 0;       // weekly lesson blocks (shown as lessons)
   std::int64_t periods = 0;       // weekly periods of all lessons
   std::int64_t doubles = 0;       // weekly double blocks
   std::int64_t splits = 0;        // lessons split into two groups

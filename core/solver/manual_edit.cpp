@@ -31,25 +31,34 @@ using problem::Problem;
 
 const BlockInfo& info(const Problem& p, int block) { return p.blocks[static_cast<std::size_t>(block)]; }
 
-// (gap excess, gaps, same-day surplus of the groups); a group listed twice counts twice.
-using Measure = std::array<std::int64_t, 3>;
+// (gap excess, teachers' gaps, same-day surplus of the groups, the sections' part of the gap
+// excess); a group listed twice counts twice.
+using Measure = std::array<std::int64_t, 4>;
 
 Measure measure(const ScheduleState& state, std::initializer_list<int> groups) {
   const auto& score = state.score();
-  const int days = static_cast<int>(state.problem().days.size());
+  const Problem& p = state.problem();
+  const int days = static_cast<int>(p.days.size());
   std::int64_t surplus = 0;
   for (int g : groups)
     for (int d = 0; d < days; ++d) {
       const std::int64_t count = score.group_days(g, d);
       if (count > 1) surplus += count - 1;
     }
-  return {score.gap_excess(), score.gaps(), surplus};
+  std::int64_t sections = 0;
+  if (state.section_gaps_on())
+    for (std::size_t s = 0; s < p.section_ids.size(); ++s)
+      for (int d = 0; d < days; ++d)
+        sections += std::max<std::int64_t>(0, score.section_gaps(static_cast<int>(s), d) - p.max_section_gaps);
+  return {score.gap_excess(), score.gaps(), surplus, sections};
 }
 
 std::vector<std::string> reasons(const Measure& before, const Measure& after) {
   std::vector<std::string> out;
   const bool more_excess = after[0] > before[0];
-  if (more_excess) out.emplace_back(REASON_GAP_CONFLICT);
+  // The excess of the sections' gaps alone names the section, not a teacher.
+  const bool teachers_more = after[0] - after[3] > before[0] - before[3];
+  if (more_excess) out.emplace_back(teachers_more ? REASON_GAP_CONFLICT : REASON_SECTION_GAP_CONFLICT);
   if (after[2] > before[2]) out.emplace_back(REASON_SAME_DAY);
   if (after[1] > before[1] && !more_excess) out.emplace_back(REASON_TEACHER_GAP);
   return out;

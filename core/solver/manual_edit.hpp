@@ -67,7 +67,8 @@ inline constexpr std::array<std::string_view, 4> DROPPABLE{VALID, WORSE, SWAP_TA
 bool is_droppable(std::string_view kind);
 
 // Why a move makes the timetable worse; a target lists them in this order.
-inline constexpr std::string_view REASON_GAP_CONFLICT = "gap_conflict";  // more gap excess
+inline constexpr std::string_view REASON_GAP_CONFLICT = "gap_conflict";  // more gap excess of a teacher
+inline constexpr std::string_view REASON_SECTION_GAP_CONFLICT = "section_gap_conflict";  // of a section alone
 inline constexpr std::string_view REASON_SAME_DAY = "same_day";          // more lessons of a group on one day
 inline constexpr std::string_view REASON_TEACHER_GAP = "teacher_gap";    // more gaps, none over a limit
 

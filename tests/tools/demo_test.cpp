@@ -71,7 +71,7 @@ TEST(DevDemo, FiguresMatchTheDemosAndOnlyTheErrorsDemoHasAuditErrors) {
       {"advanced", {{"teachers", 33}, {"classes", 576}, {"splits", 8}, {"seconds", 6}}},
       {"complex", {{"teachers", 26}, {"subjects", 18}, {"sections", 15}, {"rooms", 20}, {"classes", 534}, {"doubles", 42}, {"seconds", 6}}},
       {"large", {{"teachers", 121}, {"subjects", 38}, {"sections", 60}, {"rooms", 69}, {"classes", 2276}, {"doubles", 156}, {"splits", 24}, {"seconds", 30}}},
-      {"errors", {{"teachers", 4}}},
+      {"errors", {{"teachers", 5}}},  // the repeated id counted as the row it is
   };
   for (const auto& c : cases) {
     const auto r = test_support::run_dev({"demo", "figures", c.id});

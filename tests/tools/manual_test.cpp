@@ -35,7 +35,8 @@ TEST_F(ManualCommand, ListsTheDropTargetsOfABlockAndLeavesTheTimetableAsItWas) {
   EXPECT_EQ(out["targets"][1]["other"], "L2#1");
   EXPECT_EQ(out["targets"][3]["other"], "L1#2");
   EXPECT_EQ(out["targets"][4]["reasons"], json::array({"same_day"}));
-  EXPECT_EQ(out["targets"][5]["reasons"], json::array({"gap_conflict", "same_day"}));
+  // The free period over the limit is the section's, and told as the section's.
+  EXPECT_EQ(out["targets"][5]["reasons"], json::array({"section_gap_conflict", "same_day"}));
   EXPECT_EQ(out["state_unchanged"], true);
   EXPECT_TRUE(out["notifications"].empty());
 }

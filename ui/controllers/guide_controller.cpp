@@ -280,6 +280,8 @@ void GuideController::on_project(const core::project::Changes& changes) {
     return;
   }
   if (!active_ || !record_) return;
+  // The guide's own place stored in the meta (set_guide) changes nothing the strip shows.
+  if (changes.size() == 1 && changes.count(core::project::META)) return;
   if (changes.count(core::project::ACTIVITY) && record_->step == guide::EXPORT) {
     const auto& log = project_.activity();
     if (std::any_of(log.begin(), log.end(),

@@ -92,7 +92,7 @@ std::string block_label(const core::SchoolData& data, std::string_view block_id)
 std::string quality_text(double delta) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%+.2f", delta);
-  return buffer;
+  return core::i18n::decimal(buffer);
 }
 
 std::string describe(const core::SchoolData& data, const me::Target& target) {

@@ -418,21 +418,12 @@ void App::refresh_status_checks() {
   if (current_tab() == nav_ids::SCHOOL_SETUP) {
     if (Screen* setup = view(nav_ids::SCHOOL_SETUP)) checks = setup->status_checks();
   }
-  if (checks.empty()) {
-    const auto* data = project.data();
-    const auto teachers = static_cast<std::int64_t>(data ? data->teachers.size() : 0);
-    const auto sections = static_cast<std::int64_t>(data ? data->sections.size() : 0);
-    // A count of none is nothing to tick.
-    checks.push_back([teachers] {
-      return widgets::status_bar::CheckResult(core::i18n::tn("status.teachers_loaded", teachers), teachers > 0);
-    });
-    checks.push_back([sections] {
-      return widgets::status_bar::CheckResult(core::i18n::tn("status.sections_configured", sections), sections > 0);
-    });
-  }
-  checks.push_back([this] {
-    return widgets::status_bar::CheckResult(core::timetable_state::short_text(project), core::timetable_state::is_fine(project));
-  });
+  // A screen's own checks come before the timetable's state; without them the project's counts.
+  auto own = app_logic::project_checks(project);
+  if (checks.empty())
+    checks = std::move(own);
+  else
+    checks.push_back(std::move(own.back()));
   status_bar->set_checks(std::move(checks));
 }
 
@@ -563,8 +554,7 @@ void App::refresh_chrome() {
                                         static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
   }
   status_bar->set_last_saved(saved, project.is_open());
-  status_bar->set_state(project.solving() ? widgets::status_bar::SOLVING
-                                          : project.dirty() ? widgets::status_bar::UNSAVED : widgets::status_bar::READY);
+  status_bar->set_state(app_logic::status_state(project));
 }
 
 void App::show_file_menu() {

@@ -1,6 +1,11 @@
 #include "ui/shell/app_logic.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "core/i18n/i18n.hpp"
+#include "core/project/timetable_state.hpp"
 
 namespace ui::app_logic {
 
@@ -101,6 +106,34 @@ ExportLockAction export_lock_action(bool locked_now, bool locked_before) {
 CloseStep close_step(bool solving, double waited_s) {
   if (!solving) return CloseStep::Proceed;
   return waited_s >= CLOSE_WAIT_S ? CloseStep::Shutdown : CloseStep::StopAndRetry;
+}
+
+// ---- the status bar ----------------------------------------------------------------------------
+
+std::vector<widgets::status_bar::Check> project_checks(const core::project::Project& project) {
+  namespace sb = widgets::status_bar;
+  if (!project.is_open()) return {};
+  const auto* data = project.data();
+  const auto teachers = static_cast<std::int64_t>(data ? data->teachers.size() : 0);
+  const auto sections = static_cast<std::int64_t>(data ? data->sections.size() : 0);
+  const auto counted = [](std::string text, std::int64_t count) {
+    return count > 0 ? sb::CheckResult(std::move(text)) : sb::unchecked(std::move(text));
+  };
+  return {
+      [teachers, counted] { return counted(core::i18n::tn("status.teachers_loaded", teachers), teachers); },
+      [sections, counted] { return counted(core::i18n::tn("status.sections_configured", sections), sections); },
+      [&project] {
+        std::string text = core::timetable_state::short_text(project);
+        // A school with nothing to place has no timetable to be fine or wrong.
+        if (core::timetable_state::first_to_enter(project)) return sb::unchecked(std::move(text));
+        return sb::CheckResult(std::move(text), core::timetable_state::is_fine(project));
+      },
+  };
+}
+
+std::string_view status_state(const core::project::Project& project) {
+  if (project.solving()) return widgets::status_bar::SOLVING;
+  return project.dirty() ? widgets::status_bar::UNSAVED : widgets::status_bar::READY;
 }
 
 }  // namespace ui::app_logic

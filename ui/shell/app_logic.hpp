@@ -1,6 +1,7 @@
 // The main window's decisions that need no display: which tabs stay enabled without a project, the
 // keyboard shortcut table, the file menu's entries and states, the shortened recent-file labels,
-// the export lock and the steps of closing the window. ui/shell/app applies them to Tk.
+// the export lock, the status bar's own checks and state, and the steps of closing the window.
+// ui/shell/app applies them to Tk.
 #pragma once
 
 #include <array>
@@ -10,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/project/project.hpp"
 #include "ui/views/host/navigation.hpp"
+#include "ui/widgets/status_bar_logic.hpp"
 
 namespace ui::app_logic {
 
@@ -85,5 +88,15 @@ enum class CloseStep {
 
 // `waited_s`: seconds since the first close request of this close met the running solver.
 CloseStep close_step(bool solving, double waited_s);
+
+// ---- the status bar ----------------------------------------------------------------------------
+
+// The checks the status bar shows while the screen on view gives none of its own: the teachers, the
+// sections and the timetable. A count of none and a school with nothing to place are neither ticked
+// nor warned of. None while no project is open.
+std::vector<widgets::status_bar::Check> project_checks(const core::project::Project& project);
+// The state word's state: SOLVING during a run, else UNSAVED while there are changes since the last
+// save or opening (none once undo has brought the saved state back), else READY.
+std::string_view status_state(const core::project::Project& project);
 
 }  // namespace ui::app_logic

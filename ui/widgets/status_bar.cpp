@@ -87,8 +87,9 @@ void StatusBar::render_checks() {
         throw;
       }
     }();
-    const tk::Photo image = result.ok ? icons::icon("check-circle", 16, TOKENS.success)
-                                      : icons::icon("alert-triangle", 16, TOKENS.warning);
+    const tk::Photo image = result.unchecked ? icons::icon("info", 16, TOKENS.text_muted)
+                            : result.ok      ? icons::icon("check-circle", 16, TOKENS.success)
+                                             : icons::icon("alert-triangle", 16, TOKENS.warning);
     check_texts_.push_back(result.text);
     if (made) {
       check_icons_[i].configure("-image", image.name());

@@ -1,6 +1,6 @@
 #pragma once
-// The bar along the bottom of the main window: quick checks on the left (a tick or a warning
-// triangle and a short text each, thin lines between them), and on the right the time of the last
+// The bar along the bottom of the main window: quick checks on the left (a tick, a warning triangle
+// or, with nothing to check yet, a muted sign, and a short text each, thin lines between them), and on the right the time of the last
 // save, a dot in the colour of the state and the state word. It shows what it is told.
 // Made with tk::make<StatusBar>(...).
 #include <optional>

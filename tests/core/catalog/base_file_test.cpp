@@ -127,7 +127,7 @@ TEST(BaseFileWrite, StructuredReferencesEscapeTheirHeaders) {
       {"PN_Teachers", "Name", "PN_Teachers[Name]"},
   };
   for (const auto& [table, header, reference] : cases) EXPECT_EQ(base::structured(table, header), reference);
-  EXPECT_EQ(base::structured("sections", "es", "grade_name"), "PN_Grades[Grado]");
+  EXPECT_EQ(base::structured("sections", "es", "grade_name"), "PN_Grades[Curso]");
   EXPECT_EQ(base::column_width("capacity", std::string(30, 'x')), 34);
   EXPECT_EQ(base::column_width("name", "Short"), 30);
   EXPECT_EQ(base::column_width("plan_form", "Forma"), 16);

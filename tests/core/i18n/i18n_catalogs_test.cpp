@@ -1,6 +1,8 @@
 // Checks every catalogue that ships with the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <map>
 #include <set>
@@ -436,26 +438,86 @@ std::map<std::string, std::vector<std::string>> ruled_out(const fs::path& glossa
   return out;
 }
 
-// Each text of a catalogue folder that holds a word the glossary rules out for its language, as
-// "code: key has 'word'"; whole words, case ignored. The help search keywords keep synonyms.
+// A word in both numbers: itself and the forms its other number may take (in Spanish "-ión" and
+// "-iones", a vowel and "s", a consonant and "es"; in English "s" and "es"). Short and function
+// words stay as they are; a form that is no word at all matches nothing and does no harm.
+std::set<std::string> numbers(const std::string& word, const std::string& code) {
+  static const std::set<std::string> FUNCTION_WORDS{"de", "del", "la", "las", "el", "los", "por", "y",
+                                                    "a", "en", "the", "of", "an", "and"};
+  std::set<std::string> out{word};
+  if (word.size() < 3 || FUNCTION_WORDS.contains(word)) return out;
+  const auto ends = [&word](std::string_view tail) { return word.ends_with(tail); };
+  const auto cut = [&word](std::size_t n) { return word.substr(0, word.size() - n); };
+  if (code == "es") {
+    if (ends("iones")) out.insert(cut(5) + "ión");
+    if (ends("ión")) out.insert(cut(3) + "iones");
+    if (ends("es")) out.insert(cut(2));
+    const bool vowel = std::string_view("aeiou").find(word.back()) != std::string_view::npos || ends("á") ||
+                       ends("é") || ends("í") || ends("ó") || ends("ú");
+    if (ends("s"))
+      out.insert(cut(1));
+    else
+      out.insert(word + (vowel ? "s" : "es"));
+  } else {
+    if (ends("es")) out.insert(cut(2));
+    if (ends("s") && !ends("ss"))
+      out.insert(cut(1));
+    else
+      out.insert(word + (ends("s") || ends("x") || ends("ch") || ends("sh") ? "es" : "s"));
+  }
+  return out;
+}
+
+// A ruled-out phrase in every mix of the numbers of its words.
+std::set<std::string> forms(const std::string& phrase, const std::string& code) {
+  std::set<std::string> out{""};
+  std::size_t from = 0;
+  while (from <= phrase.size()) {
+    const std::size_t space = std::min(phrase.find(' ', from), phrase.size());
+    std::set<std::string> longer;
+    for (const std::string& head : out)
+      for (const std::string& word : numbers(phrase.substr(from, space - from), code))
+        longer.insert(head.empty() ? word : head + " " + word);
+    out = std::move(longer);
+    from = space + 1;
+  }
+  return out;
+}
+
+// The key groups whose texts workbooks and their templates store (files keep their form), and the
+// help search keywords, which keep synonyms: the glossary leaves them alone.
+constexpr std::array<std::string_view, 5> KEPT_AS_STORED{"help.keywords.", "excel.", "template.", "demo_content.",
+                                                         "base_file.sheet."};
+
+// Each text of a catalogue folder that holds a word the glossary rules out for its language, in
+// either number, as "code: key has 'form'"; whole words, case ignored, parameters left out.
 std::vector<std::string> ruled_out_words(const fs::path& folder, const fs::path& glossary) {
   std::vector<std::string> found;
   const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0; };
   for (const auto& [code, words] : ruled_out(glossary)) {
+    std::vector<std::string> wanted;
+    for (const std::string& word : words)
+      for (const std::string& form : forms(core::text::casefold(word), code)) wanted.push_back(form);
     const auto texts = core::i18n::flatten(Catalog::parse(test_support::read_file(folder / (code + ".json"))));
     for (const auto& [key, value] : texts) {
-      if (!value.is_string() || key.rfind("help.keywords.", 0) == 0) continue;
-      const std::string text = core::text::casefold(value.get<std::string>());
-      for (const std::string& word : words) {
-        const std::string wanted = core::text::casefold(word);
-        for (std::size_t at = 0; (at = text.find(wanted, at)) != std::string::npos; ++at) {
-          const std::size_t after = at + wanted.size();
-          if ((at == 0 || !letter(text[at - 1])) && (after == text.size() || !letter(text[after]))) {
-            found.push_back(code + ": " + key + " has '" + word + "'");
-            break;
-          }
-        }
+      if (!value.is_string()) continue;
+      if (std::any_of(KEPT_AS_STORED.begin(), KEPT_AS_STORED.end(), [&key](auto group) { return key.starts_with(group); }))
+        continue;
+      // A parameter's name is no text of the catalogue.
+      std::string text = core::text::casefold(value.get<std::string>());
+      for (std::size_t open; (open = text.find('{')) != std::string::npos;) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string::npos) break;
+        text.replace(open, close - open + 1, " ");
       }
+      const auto hit = std::find_if(wanted.begin(), wanted.end(), [&](const std::string& form) {
+        for (std::size_t at = 0; (at = text.find(form, at)) != std::string::npos; ++at) {
+          const std::size_t after = at + form.size();
+          if ((at == 0 || !letter(text[at - 1])) && (after == text.size() || !letter(text[after]))) return true;
+        }
+        return false;
+      });
+      if (hit != wanted.end()) found.push_back(code + ": " + key + " has '" + *hit + "'");
     }
   }
   return found;
@@ -465,20 +527,71 @@ TEST(Catalogs, FollowTheGlossary) {
   const fs::path glossary = SHIPPED / "GLOSSARY.md";
   const auto words = ruled_out(glossary);
   ASSERT_TRUE(words.contains("en") && words.contains("es"));
-  EXPECT_TRUE(std::find(words.at("es").begin(), words.at("es").end(), "recreo") != words.at("es").end());
+  for (const auto& [code, word] : std::vector<std::pair<std::string, std::string>>{
+           {"es", "recreo"}, {"es", "horas de contrato"}, {"es", "horas semanales"}, {"es", "bandeja"},
+           {"es", "lección"}, {"es", "profesor"}, {"es", "etapa"}, {"es", "grado"}, {"es", "aula propia"},
+           {"es", "escuelas de demostración"}, {"en", "stage"}, {"en", "tutor"}, {"en", "import audit"}})
+    EXPECT_NE(std::find(words.at(code).begin(), words.at(code).end(), word), words.at(code).end()) << code << ": " << word;
   for (const auto& problem : ruled_out_words(SHIPPED, glossary)) ADD_FAILURE() << problem;
 
-  // A variant put back is named with its key, in another case and beside an accent, and a word
-  // that merely contains a ruled-out one is left alone.
+  // A variant put back is named with its key: in another case, beside an accent, in its other
+  // number (the glossary lists only one), in a phrase whose words change number together, and in
+  // either catalogue. A word that merely contains a ruled-out one, a parameter's name and a text
+  // that workbooks store are left alone.
   test_support::TempDir dir;
   for (const auto& file : catalogue_files()) fs::copy_file(file, dir / file.filename().string());
   Catalog es = Catalog::parse(test_support::read_file(dir / "es.json"));
   es["catalog"]["classrooms"]["first"] = "Aún no hay aulas. Añada las Salas donde se dan las clases.";
   es["school_day"]["label"]["break"] = "Recreo";
   es["school_day"]["label"]["lunch"] = "Salazón";
+  es["activity"]["demo_opened"] = "Se abrió la Escuela de demostración {name}";
+  es["matrix"]["row_tip"]["contract"] = "Hora de contrato: {hours}";
+  es["classes"]["lose_title"] = "Hay lecciones que salen del horario";
+  es["classes"]["form_tip"] = "Cada periodo es una lección.";
+  es["matrix"]["row_tip"]["homeroom"] = "Aulas propias: {name}";
+  es["guide"]["step"]["save"]["text"] = "Guarde {grado} el libro.";
+  es["excel"]["columns"]["sections"]["grade_name"] = "Grado";
   test_support::write_file(dir / "es.json", es.dump(2));
-  EXPECT_EQ(ruled_out_words(dir.path(), glossary),
-            (std::vector<std::string>{"es: school_day.label.break has 'recreo'", "es: catalog.classrooms.first has 'salas'"}));
+  Catalog en = Catalog::parse(test_support::read_file(dir / "en.json"));
+  en["catalog"]["column"]["level"] = "Stages";
+  en["dashboard"]["steps"]["review_tip"] = "Open the Import Audits";
+  test_support::write_file(dir / "en.json", en.dump(2));
+  const auto found = ruled_out_words(dir.path(), glossary);
+  EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
+            (std::set<std::string>{"en: catalog.column.level has 'stages'",
+                                   "en: dashboard.steps.review_tip has 'import audits'",
+                                   "es: school_day.label.break has 'recreo'",
+                                   "es: catalog.classrooms.first has 'salas'",
+                                   "es: activity.demo_opened has 'escuela de demostración'",
+                                   "es: matrix.row_tip.contract has 'hora de contrato'",
+                                   "es: classes.lose_title has 'lecciones'",
+                                   "es: classes.form_tip has 'lección'",
+                                   "es: matrix.row_tip.homeroom has 'aulas propias'"}));
+  EXPECT_EQ(found.size(), 9u) << "each text named once";
+}
+
+// Spanish texts quote with «…» only, and write no decimal point of their own: a number they show
+// takes the language's decimal mark.
+TEST(Catalogs, SpanishQuotesOneWayAndWritesDecimalsWithAComma) {
+  const auto texts = core::i18n::flatten(Catalog::parse(test_support::read_file(SHIPPED / "es.json")));
+  for (const auto& [key, value] : texts) {
+    if (!value.is_string()) continue;
+    if (std::any_of(KEPT_AS_STORED.begin(), KEPT_AS_STORED.end(), [&key](auto group) { return key.starts_with(group); }))
+      continue;
+    const std::string text = value.get<std::string>();
+    EXPECT_EQ(text.find('"'), std::string::npos) << key << ": " << text;
+    for (const char* curly : {"\u201c", "\u201d"}) EXPECT_EQ(text.find(curly), std::string::npos) << key << ": " << text;
+  }
+  const auto es = flat("es");
+  const Catalog* mark = es.find("format.decimal_mark");
+  ASSERT_TRUE(mark && mark->is_string());
+  EXPECT_EQ(mark->get<std::string>(), ",");
+  core::i18n::set_language("es");
+  EXPECT_EQ(core::i18n::decimal("77.7"), "77,7");
+  EXPECT_EQ(core::i18n::decimal("-0.02"), "-0,02");
+  EXPECT_EQ(core::i18n::decimal("12"), "12");
+  core::i18n::set_language("en");
+  EXPECT_EQ(core::i18n::decimal("77.7"), "77.7");
 }
 
 TEST(Catalogs, TheBreakWordsAgree) {

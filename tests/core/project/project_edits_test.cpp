@@ -380,7 +380,10 @@ TEST_F(ProjectEdits, AManualMoveRewritesTheStoredPlacementsAndCanBeUndone) {
   EXPECT_EQ(undone, move);
   EXPECT_TRUE(p.last_edit_undone());
   EXPECT_EQ(p.snapshot("L1#1"), (Snapshot{"mon", "P1", false, Origin::SOLVER}));
+  EXPECT_FALSE(p.dirty()) << "undone back to the state of the file";
+  EXPECT_EQ(recorder.calls.back(), kinds({PLACEMENTS, DIRTY}));
   EXPECT_EQ(p.redo(), move);
+  EXPECT_TRUE(p.dirty());
   EXPECT_EQ(p.snapshot("L1#1"), (Snapshot{"tue", "P2", false, Origin::MANUAL}));
   EXPECT_FALSE(p.redo());
 
@@ -414,6 +417,11 @@ TEST_F(ProjectEdits, AManualMoveIsSavedIntoTheSolvedGrid) {
   p.save();
   EXPECT_FALSE(p.dirty());
   EXPECT_TRUE(p.history().can_undo());  // saving keeps the hand edits undoable
+  // Undoing past the save leaves the saved state; redoing comes back to it.
+  ASSERT_TRUE(p.undo());
+  EXPECT_TRUE(p.dirty());
+  ASSERT_TRUE(p.redo());
+  EXPECT_FALSE(p.dirty());
   const auto checked = test_support::run_python(R"PY(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1])["_PELANTRO_SOLVED_GRID"]

@@ -518,7 +518,9 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
       {"audit_before_solve after a change", [&] { p.audit_before_solve(); }, kinds({AUDIT, SOLUTION})},
       {"set_print_option", [&] { p.set_print_option("print_footer", false); }, kinds({META, DIRTY})},
       {"set_print_option unchanged", [&] { p.set_print_option("print_footer", false); }, std::nullopt},
-      {"set_guide", [&] { p.set_guide({{"step", "2"}}); }, std::nullopt},
+      // The guide's place changes the meta (a recovery copy keeps it), not the unsaved state.
+      {"set_guide", [&] { p.set_guide({{"step", "2"}}); }, kinds({META})},
+      {"set_guide unchanged", [&] { p.set_guide({{"step", "2"}}); }, std::nullopt},
       {"begin_solve", [&] { p.begin_solve(); }, kinds({SOLVER})},
       {"apply_solution",
        [&] {

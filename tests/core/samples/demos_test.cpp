@@ -373,7 +373,7 @@ TEST(DemoFigures, CountsFollowTheirRules) {
                        make(Availability{EntityType::LEVEL, "primary", "mon", "P1"}),
                        make(Availability{EntityType::ROOM, "LAB", "mon", "*"})};
   const Figures f = figures_of(data, 3, 2);
-  EXPECT_EQ(f.teachers, 2);
+  EXPECT_EQ(f.teachers, 3) << "every teacher row, as the dashboard counts them: T1 twice";
   EXPECT_EQ(f.subjects, 2);
   EXPECT_EQ(f.sections, 3);
   EXPECT_EQ(f.rooms, 3);

@@ -200,6 +200,29 @@ TEST(DropTargets, FreeSlotsAreValidOrWorseByTheirReasonsAlone) {
   EXPECT_EQ(at(targets, "mon", "P6").violation->rule_id, "HARD_05");
 }
 
+// A gap of the section's day over the school's limit is told as the section's, not a teacher's: the
+// two teachers of section A have one lesson each on Monday and no gap of their own.
+TEST(DropTargets, ASectionsGapOverItsLimitIsNotBlamedOnATeacher) {
+  SchoolData d = two_days();
+  d.meta.global_max_section_gaps = 0;
+  add(d, lesson("M1", "A", "M", "T1", 1));
+  add(d, lesson("X1", "A", "X", "T2", 1));
+  World w(d);
+  w.place("M1#1", "mon", "P1");
+  const auto targets = me::targets(w.state, "X1#1", ResourceKind::SECTION);
+  EXPECT_EQ(at(targets, "mon", "P3").reasons, std::vector<std::string>{"section_gap_conflict"});
+  EXPECT_EQ(at(targets, "mon", "P3").kind, "worse");
+  EXPECT_TRUE(at(targets, "mon", "P2").reasons.empty());
+
+  // A teacher's own gap over their limit keeps the teacher's reason.
+  set_teacher(d, "T1", [](Teacher& t) { t.max_gaps_day = 0; });
+  add(d, lesson("M2", "B", "M", "T1", 1));
+  World v(d);
+  v.place("M1#1", "mon", "P1");
+  const auto theirs = me::targets(v.state, "M2#1", ResourceKind::SECTION);
+  EXPECT_EQ(at(theirs, "mon", "P3").reasons, std::vector<std::string>{"gap_conflict"});
+}
+
 TEST(DropTargets, ExchangesAndReplacementsFollowTheScope) {
   SchoolData d = two_days();
   add(d, lesson("A1", "A", "M", "T1", 1, 1));

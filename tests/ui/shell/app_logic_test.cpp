@@ -1,12 +1,23 @@
-// The main window's display-free decisions: tab states, shortcuts, file menu, export lock, closing.
+// The main window's display-free decisions: tab states, shortcuts, file menu, export lock, the status
+// bar's own checks and state, closing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/project.hpp"
+#include "core/project/timetable_state.hpp"
+#include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "ui/shell/app_logic.hpp"
+#include "ui/views/grades_classes/grades_classes_logic.hpp"
+#include "ui/views/teachers/teachers_logic.hpp"
 #include "ui/views/host/navigation.hpp"
 
 namespace app_logic_test {
@@ -149,6 +160,148 @@ TEST(AppLogicClose, WaitsForTheRunThenEndsItAfterTheBound) {
   EXPECT_EQ(close_step(true, 0.0), CloseStep::StopAndRetry);
   EXPECT_EQ(close_step(true, 9.9), CloseStep::StopAndRetry);
   EXPECT_EQ(close_step(true, 10.0), CloseStep::Shutdown);
+}
+
+}  // namespace app_logic_test
+
+namespace app_logic_test {
+
+// What a check shows: its text and its sign, "ok" (a tick), "warn" (a triangle) or "none" (nothing
+// to check yet: neither).
+std::vector<std::pair<std::string, std::string>> shown(const std::vector<ui::widgets::status_bar::Check>& checks) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& check : checks) {
+    const ui::widgets::status_bar::CheckResult r = check();
+    out.emplace_back(r.text, r.unchecked ? "none" : r.ok ? "ok" : "warn");
+  }
+  return out;
+}
+
+// The status texts with their counts: none, one and many teachers and sections; the load of the
+// teachers with and without contract periods and the free periods of the sections with and without
+// a class plan; the state and the time of saving for a file just opened, edited, undone back to
+// the saved state and redone, and for a demo school never saved.
+TEST(AppLogicStatus, TheStatusTextsTickOnlyWhatHoldsAndTellTheSavedStateAsItIs) {
+  namespace sb = ui::widgets::status_bar;
+  namespace pj = core::project;
+  core::i18n::set_language("en");
+  test_support::TempDir dir;
+  using core::i18n::t;
+  using core::i18n::tn;
+  const auto tick = [](std::string text) { return std::pair<std::string, std::string>{std::move(text), "ok"}; };
+  const auto warn = [](std::string text) { return std::pair<std::string, std::string>{std::move(text), "warn"}; };
+  const auto none = [](std::string text) { return std::pair<std::string, std::string>{std::move(text), "none"}; };
+
+  pj::Project closed;
+  EXPECT_TRUE(project_checks(closed).empty());
+
+  pj::Project empty;
+  empty.new_timetable(dir / "new" / "Empty.pelantro.xlsx", "en", "Empty");
+  pj::Project small;
+  small.open(project_fixture::write_school(dir / "small.pelantro.xlsx"));
+  pj::Project demo;
+  demo.open_demo("basic", "en");
+  const struct {
+    const char* what;
+    const pj::Project& project;
+    std::vector<std::pair<std::string, std::string>> checks;
+  } counts[] = {
+      {"a new timetable: none of anything", empty,
+       {none(tn("status.teachers_loaded", 0)), none(tn("status.sections_configured", 0)),
+        none(core::timetable_state::short_text(empty))}},
+      {"one section, two teachers, not generated", small,
+       {tick(tn("status.teachers_loaded", 2)), tick(tn("status.sections_configured", 1)),
+        warn(core::timetable_state::short_text(small))}},
+      {"the basic demo: four teachers, two sections", demo,
+       {tick(tn("status.teachers_loaded", 4)), tick(tn("status.sections_configured", 2)),
+        warn(core::timetable_state::short_text(demo))}},
+  };
+  for (const auto& c : counts) EXPECT_EQ(shown(project_checks(c.project)), c.checks) << c.what;
+  EXPECT_EQ(tn("status.teachers_loaded", 1), "1 teacher");
+  EXPECT_EQ(tn("status.teachers_loaded", 4), "4 teachers");
+
+  // The teachers' load: only teachers with contract periods are checked against them.
+  core::SchoolData contracts = *small.data();
+  core::SchoolData free_only = contracts;
+  for (auto& teacher : free_only.teachers)
+    teacher = core::modified(teacher, [](core::Teacher& x) { x.contract_hours.reset(); });
+  core::SchoolData off = contracts;  // T1 plans 2 of 2, T2 1 of 3
+  off.teachers[1] = core::modified(off.teachers[1], [](core::Teacher& x) { x.contract_hours = 3; });
+  const struct {
+    const char* what;
+    const core::SchoolData& data;
+    std::pair<std::string, std::string> load;
+  } loads[] = {
+      {"no teacher", *empty.data(), none(t("catalog.teachers.check_no_contract"))},
+      {"both with the load of their contract", contracts,
+       tick(t("catalog.teachers.check_balanced", {{"balanced", 2}, {"total", 2}}))},
+      {"one of two off their contract", off, warn(t("catalog.teachers.check_balanced", {{"balanced", 1}, {"total", 2}}))},
+      {"no contract at all", free_only, none(t("catalog.teachers.check_no_contract"))},
+  };
+  for (const auto& c : loads) EXPECT_EQ(shown(ui::views::teachers::status_checks(c.data)).front(), c.load) << c.what;
+
+  // The sections' free periods: told only once a section has a class plan.
+  core::SchoolData unplanned = contracts;
+  unplanned.lessons.clear();
+  const struct {
+    const char* what;
+    const core::SchoolData& data;
+    std::vector<std::pair<std::string, std::string>> checks;
+  } plans[] = {
+      {"no section", *empty.data(),
+       {none(tn("catalog.grades_classes.check_configured", 0)), none(tn("catalog.grades_classes.check_over", 0)),
+        none(tn("catalog.grades_classes.check_free", 0))}},
+      {"a section without a class plan", unplanned,
+       {tick(tn("catalog.grades_classes.check_configured", 1)), none(tn("catalog.grades_classes.check_over", 0)),
+        none(tn("catalog.grades_classes.check_free", 0))}},
+      {"a section planning 3 of its 6 periods", contracts,
+       {tick(tn("catalog.grades_classes.check_configured", 1)), tick(tn("catalog.grades_classes.check_over", 0)),
+        warn(tn("catalog.grades_classes.check_free", 1))}},
+  };
+  for (const auto& c : plans) EXPECT_EQ(shown(ui::views::grades_classes::status_checks(c.data)), c.checks) << c.what;
+
+  // Saved, edited, undone to the saved state, redone; a demo never saved.
+  const auto saved_text = [](const pj::Project& p) {
+    std::optional<core::date_format::DateTime> when;
+    if (p.last_saved()) when = core::date_format::DateTime{2026, 1, 2, 3, 4, 5};
+    return sb::saved_text(when, p.is_open());
+  };
+  const std::string last_saved = t("status.last_saved", {{"when", core::date_format::format(t("format.datetime"), {2026, 1, 2, 3, 4, 5})}});
+  const auto weight = *small.rule_setting("weight_soft_01");
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    pj::Project& project;
+    std::string_view state;
+    std::string saved;
+  } steps[] = {
+      {"just opened", [] {}, small, sb::READY, last_saved},
+      {"edited", [&] { ASSERT_TRUE(small.apply_rule_settings({{"weight_soft_01", weight + 1}})); }, small, sb::UNSAVED,
+       last_saved},
+      {"edited twice", [&] { ASSERT_TRUE(small.apply_rule_settings({{"weight_soft_01", weight + 2}})); }, small,
+       sb::UNSAVED, last_saved},
+      {"undone once", [&] { ASSERT_TRUE(small.undo_data()); }, small, sb::UNSAVED, last_saved},
+      {"undone to the saved state", [&] { ASSERT_TRUE(small.undo_data()); }, small, sb::READY, last_saved},
+      {"redone", [&] { ASSERT_TRUE(small.redo_data()); }, small, sb::UNSAVED, last_saved},
+      {"saved", [&] { small.save(); }, small, sb::READY, last_saved},
+      {"undone past nothing after a save", [&] { EXPECT_FALSE(small.undo_data()); }, small, sb::READY, last_saved},
+      {"a demo never saved", [] {}, demo, sb::READY, t("status.never_saved")},
+      {"the demo edited", [&] { ASSERT_TRUE(demo.apply_rule_settings({{"weight_soft_01", weight + 5}})); }, demo,
+       sb::UNSAVED, t("status.never_saved")},
+      {"the demo undone", [&] { ASSERT_TRUE(demo.undo_data()); }, demo, sb::READY, t("status.never_saved")},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    EXPECT_EQ(status_state(s.project), s.state) << s.what;
+    EXPECT_EQ(s.project.dirty(), s.state == sb::UNSAVED) << s.what;
+    EXPECT_EQ(saved_text(s.project), s.saved) << s.what;
+  }
+
+  // A change that no undo takes back keeps the work unsaved, whatever is undone after it.
+  ASSERT_TRUE(small.apply_rule_settings({{"weight_soft_01", weight + 3}}));
+  small.set_seed_locked(!small.meta()->seed_locked);
+  ASSERT_TRUE(small.undo_data());
+  EXPECT_EQ(status_state(small), sb::UNSAVED);
 }
 
 }  // namespace app_logic_test

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <thread>
 
 #include "core/base/app_info.hpp"
+#include "core/base/text.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/exporter/packages.hpp"
+#include "core/guide/guide.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/recent_files.hpp"
@@ -24,11 +27,14 @@
 #include "ui/shell/startup.hpp"
 #include "ui/shell/window_setup.hpp"
 #include "ui/tk/screenshot.hpp"
+#include "ui/controllers/guide_controller.hpp"
+#include "ui/shell/guide_host.hpp"
 #include "ui/views/catalog/class_panel.hpp"
 #include "ui/views/catalog/pick_list.hpp"
 #include "ui/views/dashboard/dashboard.hpp"
 #include "ui/views/dashboard/dashboard_screen.hpp"
 #include "ui/views/dashboard/demos_panel.hpp"
+#include "ui/views/guide/guide_strip.hpp"
 #include "ui/views/export/export.hpp"
 #include "ui/views/export/export_screen.hpp"
 #include "ui/views/grades_classes/assign_teachers.hpp"
@@ -957,6 +963,87 @@ TEST_F(MainWindow, ANewEmptyTimetableSaysWhatToEnterFirstAndNeverReadsAsReady) {
     const auto day_checks = check_ticks();
     ASSERT_FALSE(day_checks.empty()) << language;
     for (const auto& [text, ticked] : day_checks) EXPECT_FALSE(ticked) << language << ": " << text;
+  }
+}
+
+// Nothing on screen calls a new, empty timetable ready or healthy, and no count of none gets a
+// tick: the dashboard, the status bar over every screen the guide opens, and every step of both
+// guide modes, in English and Spanish.
+TEST_F(MainWindow, ANewEmptyTimetableIsNeitherReadyNorHealthyOnAnyScreenOrGuideStep) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  app->project.new_timetable(dir.path() / "Vacia.pelantro.xlsx", "es", "Escuela Norte");
+  ASSERT_TRUE(app->project.is_open());
+  in().update();
+  // A count of none among a text's figures: "0 sections", "… 0 of 0 …".
+  const auto zero_count = [](const std::string& text) {
+    for (std::size_t at = text.find('0'); at != std::string::npos; at = text.find('0', at + 1)) {
+      const bool starts = at == 0 || !std::isdigit(static_cast<unsigned char>(text[at - 1]));
+      const bool ends = at + 1 == text.size() || !std::isdigit(static_cast<unsigned char>(text[at + 1]));
+      if (starts && ends) return true;
+    }
+    return false;
+  };
+  for (const char* language : {"en", "es"}) {
+    app->set_language(language);
+    in().update();
+    // The words that an empty school never earns, in this language.
+    const std::vector<std::string> never = {
+        core::text::casefold(core::i18n::t("dashboard.steps.reviewed_health", {{"health", 100}})),
+        core::text::casefold(core::i18n::t("format.percent", {{"value", 100}})),
+        core::text::casefold(core::i18n::t("audit_view.clean_text")),
+        std::string(language) == "en" ? "ready" : "listo",
+        std::string(language) == "en" ? "healthy" : "saludable"};
+    // Whether the text holds one of them as whole words.
+    const auto says = [&never](const std::string& text) {
+      const std::string folded = core::text::casefold(text);
+      const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0; };
+      for (const std::string& word : never)
+        for (std::size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + 1)) {
+          const std::size_t after = at + word.size();
+          if ((at == 0 || !letter(folded[at - 1])) && (after == folded.size() || !letter(folded[after]))) return true;
+        }
+      return false;
+    };
+    const auto look_at = [&](const std::string& where, const std::vector<std::string>& texts) {
+      for (const std::string& text : texts) EXPECT_FALSE(says(text)) << language << ", " << where << ": " << text;
+      for (const auto& [text, ticked] : check_ticks())
+        EXPECT_FALSE(ticked && zero_count(text)) << language << ", " << where << ", status bar: " << text;
+      for (const std::string& text : shown_texts(app->status_bar->widget()))
+        EXPECT_FALSE(says(text)) << language << ", " << where << ", status bar: " << text;
+    };
+
+    app->select_tab("dashboard");
+    in().update();
+    auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(dashboard->action_card("review").title_label.cget_str("-text"), core::i18n::t("dashboard.steps.review"))
+        << language;
+    look_at("dashboard", shown_texts(app->view("dashboard")->frame()));
+    app->show_import_audit();
+    in().update();
+    look_at("import check", shown_texts(app->view("school_setup")->frame()));
+
+    // Every step of both modes, as the strip shows it on the screen it opens.
+    auto& guide = app->guide->controller();
+    for (const auto mode : core::guide::MODES) {
+      guide.start(mode);
+      in().update();
+      ASSERT_TRUE(guide.record()) << mode;
+      const auto steps = guide.record()->steps();
+      for (const auto step : steps) {
+        guide.jump(step);
+        in().update();
+        const auto* strip = app->guide->strip();
+        ASSERT_TRUE(strip && strip->view()) << step;
+        const auto& v = *strip->view();
+        std::vector<std::string> texts{v.name, v.text, v.short_text, v.missing, v.note};
+        for (const std::string& text : shown_texts(strip->widget())) texts.push_back(text);
+        look_at(std::string(mode) + " step " + std::string(step), texts);
+      }
+      guide.exit();
+      in().update();
+    }
   }
 }
 

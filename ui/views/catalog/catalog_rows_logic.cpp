@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/catalog/base_file.hpp"
 #include "core/catalog/catalog_rules.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
@@ -45,6 +46,8 @@ core::bulk::ShownNames shown_names(std::string_view sheet, std::string_view firs
       texts.push_back(core::i18n::translate(language, "catalog.field." + std::string(column)));
       texts.push_back(core::i18n::translate(language, "catalog.column." + std::string(column)));
     }
+    // A header row copied from a list of an earlier version still names its columns.
+    for (const std::string_view name : core::base_file::earlier_headings(column)) texts.emplace_back(name);
   }
   const std::string target = sheet == edits::SECTIONS ? "grade_name" : "name";
   std::vector<std::string>& names = out[target];

@@ -39,7 +39,9 @@ DetailView present(const Detail& d, const Context& c) {
   v.doubles = d.doubles ? std::to_string(*d.doubles) : S;
 
   v.other.options = blank ? Options{} : d.other;
-  if (is_several(d.other_value)) {
+  // With nothing to edit (no class chosen) there are no values to differ: the lists stay empty.
+  if (blank) {
+  } else if (is_several(d.other_value)) {
     v.other.text = S;
   } else {
     v.other.value = d.other_value;
@@ -52,10 +54,12 @@ DetailView present(const Detail& d, const Context& c) {
 
   if (!off)
     for (const auto& [value, label] : d.rooms) v.room.options.push_back(PickOption{value, label});
-  if (is_several(d.room_value))
+  if (blank) {
+  } else if (is_several(d.room_value)) {
     v.room.text = S;
-  else
+  } else {
     v.room.value = d.room_value;
+  }
   v.room.enabled = !off && !v.room.options.empty();
 
   if (c.has_info_row) {

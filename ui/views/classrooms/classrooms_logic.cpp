@@ -135,11 +135,16 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data,
   for (const auto& [id, record] : core::catalog_stats::room_occupancy(data, placements))
     if (over(record)) ++over_count;
   const auto rooms = static_cast<std::int64_t>(data.rooms.size());
+  // Without a room there is nothing to count or to check: neither ticked nor warned of.
+  namespace sb = widgets::status_bar;
   return {
-      [rooms] { return widgets::status_bar::CheckResult(tn("catalog.classrooms.check_count", rooms), rooms > 0); },
+      [rooms] {
+        const std::string text = tn("catalog.classrooms.check_count", rooms);
+        return rooms > 0 ? sb::CheckResult(text) : sb::unchecked(text);
+      },
       [over_count, rooms] {
-        return widgets::status_bar::CheckResult(tn("catalog.classrooms.check_over", over_count),
-                                                rooms > 0 && over_count == 0);
+        const std::string text = tn("catalog.classrooms.check_over", over_count);
+        return rooms > 0 ? sb::CheckResult(text, over_count == 0) : sb::unchecked(text);
       },
   };
 }

@@ -478,9 +478,12 @@ void DashboardView::show_warn_head() {
 }
 
 void DashboardView::health_figures(const db::ProjectView& view) {
-  show_warn_head();
   warnings_ = view.warnings_list;
   const db::Health h = db::health(view, warning_capacity_, texts_);
+  if (h.heading.empty())
+    warn_head_.pack_forget();
+  else
+    show_warn_head();
   conflict_value_.configure("-text", h.conflicts);
   conflict_dot_.itemconfigure(tk::Tag("dot"), {{"-fill", color(h.conflict_dot)}});
   soft_value_.configure("-text", h.soft);

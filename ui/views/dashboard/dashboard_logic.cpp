@@ -9,6 +9,7 @@
 #include "core/catalog/catalog_stats.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/timetable_state.hpp"
 #include "core/school/short_names.hpp"
 #include "core/solver/constraints.hpp"
 #include "ui/look/palette.hpp"
@@ -99,8 +100,12 @@ LogPlan plan_log(const std::set<std::string>& changes, const ProjectView& p, con
   if (!(edited && now == known)) {
     if ((kept || has(changes, pj::AUDIT)) && p.open) {
       const char* level = p.errors ? "ERROR" : p.warnings ? "WARN" : "OK";
-      plan.lines.push_back(
-          {"log.audit_summary", level, {{"health", p.health}, {"errors", p.errors}, {"warnings", p.warnings}}});
+      // A school with nothing to place has no health to tell.
+      if (p.data && core::timetable_state::first_to_enter(*p.data))
+        plan.lines.push_back({"log.audit_summary_empty", level, {{"errors", p.errors}, {"warnings", p.warnings}}});
+      else
+        plan.lines.push_back(
+            {"log.audit_summary", level, {{"health", p.health}, {"errors", p.errors}, {"warnings", p.warnings}}});
     }
     if ((kept || has(changes, pj::SOLUTION)) && p.open && p.has_state) {
       plan.lines.push_back({"log.blocks_placed", "INFO", {{"placed", p.placed_blocks}, {"total", p.total_blocks}}});
@@ -149,8 +154,9 @@ std::vector<StepView> steps(const StepsInput& in, const Texts& tx) {
   review.enabled = in.missing.empty();
   review.reason = in.missing;
   const bool report = p.open && p.has_report;
-  review.title = report ? tx.t("dashboard.steps.reviewed_health", {{"health", p.health}})
-                        : tx.t("dashboard.steps.review", {});
+  // A school with nothing to place has no health to tell.
+  review.title = report && in.empty.empty() ? tx.t("dashboard.steps.reviewed_health", {{"health", p.health}})
+                                            : tx.t("dashboard.steps.review", {});
   review.tip = tx.t("dashboard.steps.review_tip", {});
   if (!report) {
     review.state = sc::PENDING;
@@ -306,7 +312,7 @@ std::vector<KpiView> kpis(const ProjectView& p, const Texts& tx) {
     quality.value = tx.t("dashboard.kpi.none", {});
     quality.caption = tx.t("dashboard.kpi.quality.none", {});
   } else {
-    quality.value = tx.t("format.percent", {{"value", core::numbers::one_decimal(*p.quality)}});
+    quality.value = tx.t("format.percent", {{"value", core::i18n::decimal(core::numbers::one_decimal(*p.quality))}});
     quality.caption = tx.t("dashboard.kpi.quality." + std::string(quality_band(*p.quality)), {});
     quality.progress = *p.quality / 100.0;
   }
@@ -377,8 +383,11 @@ Health health(const ProjectView& p, std::int64_t cap, const Texts& tx) {
   h.center_value = std::to_string(issues);
   h.center_caption = tx.tn("dashboard.health.total_issues", issues, {});
   h.center_color = conflicts > 0 ? "danger" : soft > 0 ? "warning" : "success";
-  h.heading = tx.t("dashboard.health.warnings_title", {});
-  h.count = tx.tn("dashboard.health.items", static_cast<std::int64_t>(p.warnings_list.size()), {});
+  // No warning: no list head with its warning sign over nothing.
+  if (!p.warnings_list.empty()) {
+    h.heading = tx.t("dashboard.health.warnings_title", {});
+    h.count = tx.tn("dashboard.health.items", static_cast<std::int64_t>(p.warnings_list.size()), {});
+  }
   std::int64_t n = 0;
   for (const auto& w : p.warnings_list) {
     if (++n > cap) break;

@@ -215,24 +215,29 @@ std::set<catalog::Slot> locked_slots(const SchoolData& data, const Section& sect
 std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
   const Counts periods = core::catalog_stats::section_periods(data);
   const Counts slots = free_slots(data);
-  std::int64_t over_count = 0, free_count = 0;
+  std::int64_t over_count = 0, free_count = 0, planned_sections = 0;
   for (const auto& section : data.sections) {
     const std::int64_t planned = count_of(periods, section->id), available = count_of(slots, section->id);
     if (planned > available) ++over_count;
     if (planned > 0 && planned < available) ++free_count;
+    if (planned > 0) ++planned_sections;
   }
   const auto sections = static_cast<std::int64_t>(data.sections.size());
+  // No section, or no section with a class plan: nothing to count or to check, neither ticked nor
+  // warned of.
+  namespace sb = widgets::status_bar;
   return {
       [sections] {
-        return widgets::status_bar::CheckResult(tn("catalog.grades_classes.check_configured", sections), sections > 0);
+        const std::string text = tn("catalog.grades_classes.check_configured", sections);
+        return sections > 0 ? sb::CheckResult(text) : sb::unchecked(text);
       },
-      [over_count, sections] {
-        return widgets::status_bar::CheckResult(tn("catalog.grades_classes.check_over", over_count),
-                                                sections > 0 && over_count == 0);
+      [over_count, planned_sections] {
+        const std::string text = tn("catalog.grades_classes.check_over", over_count);
+        return planned_sections > 0 ? sb::CheckResult(text, over_count == 0) : sb::unchecked(text);
       },
-      [free_count, sections] {
-        return widgets::status_bar::CheckResult(tn("catalog.grades_classes.check_free", free_count),
-                                                sections > 0 && free_count == 0);
+      [free_count, planned_sections] {
+        const std::string text = tn("catalog.grades_classes.check_free", free_count);
+        return planned_sections > 0 ? sb::CheckResult(text, free_count == 0) : sb::unchecked(text);
       },
   };
 }

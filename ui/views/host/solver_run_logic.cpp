@@ -22,7 +22,7 @@ std::string progress_text(const SolverProgress& p, bool stopping, bool short_for
   std::string text = t("solver_ui.progress", {{"phase", phase_text(p.phase)},
                                               {"placed", p.placed},
                                               {"total", p.total},
-                                              {"quality", core::numbers::one_decimal(p.quality)}});
+                                              {"quality", core::i18n::decimal(core::numbers::one_decimal(p.quality))}});
   if (p.attempt > 1)
     text = t("solver_ui.progress_attempt", {{"attempt", p.attempt}, {"attempts", p.attempts}, {"progress", text}});
   return text;

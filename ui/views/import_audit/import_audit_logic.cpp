@@ -120,13 +120,14 @@ std::array<ButtonState, 6> buttons(bool open, bool solving, bool dirty) {
 PageModel page(const pj::Project& project) {
   const bool open = project.is_open();
   PageModel m = page(open, project.solving(), project.dirty(), open ? project.report() : nullptr);
-  // A school with nothing to place is not ready, whatever its health: the figures stay, told in
-  // a neutral colour, with what to enter first.
+  // A school with nothing to place is neither ready nor healthy: no health figure (the ring stays
+  // empty), the counts stay, and what to enter first is told.
   if (const auto first = core::timetable_state::first_to_enter(project)) {
     m.empty = *first;
-    if (m.center_color == "success") {
+    if (!m.segments.empty()) {
+      m.center_value = t("dashboard.kpi.none");
       m.center_color = "text_muted";
-      if (!m.segments.empty()) m.segments.front().second = palette::TOKENS.primary;
+      m.segments = {{100.0, palette::TOKENS.surface_alt}};
     }
   }
   return m;
@@ -170,10 +171,12 @@ PageModel page(bool open, bool solving, bool dirty, const at::AuditReport* repor
 
 LogPlan plan_log(const pj::Changes& changes, const pj::Project& project) {
   const bool open = project.is_open();
-  return plan_log(changes, open, open ? file_name(project) : "", open ? project.report() : nullptr);
+  return plan_log(changes, open, open ? file_name(project) : "", open ? project.report() : nullptr,
+                  core::timetable_state::first_to_enter(project).has_value());
 }
 
-LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file, const at::AuditReport* report) {
+LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file, const at::AuditReport* report,
+                 bool nothing_to_place) {
   LogPlan plan;
   if (has(changes, pj::FILE)) {
     plan.clear = true;
@@ -183,12 +186,12 @@ LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file,
   // The audit before a run that found nothing changed is logged as the audit it stands for.
   if ((has(changes, pj::AUDIT) || has(changes, pj::AUDIT_KEPT)) && report) {
     const std::string level = report->errors() > 0 ? "ERROR" : report->warnings() > 0 ? "WARN" : "OK";
-    plan.lines.push_back({"audit_view.log.audited",
-                          level,
-                          {{"health", report->health()},
-                           {"errors", report->errors()},
-                           {"warnings", report->warnings()},
-                           {"infos", shown_infos(report)}}});
+    core::Params figures;
+    if (!nothing_to_place) figures.set("health", report->health());
+    figures.set("errors", report->errors());
+    figures.set("warnings", report->warnings());
+    figures.set("infos", shown_infos(report));
+    plan.lines.push_back({nothing_to_place ? "audit_view.log.audited_empty" : "audit_view.log.audited", level, figures});
     const auto stale = report->with_code(pj::STALE_TIMETABLE_CODE);
     if (!stale.empty()) {
       const auto& params = stale.front().params;
@@ -249,14 +252,18 @@ Cards cards(const pj::Project& project, const core::excel_aliases::ExcelAliases&
     const auto languages = core::i18n::available_languages();
     const auto* name = languages.find(result->source.language);
     const std::string language = name ? *name : result->source.language;
-    const std::string when =
-        project.last_saved() ? core::date_format::format(t("format.datetime"), date_time(*project.last_saved())) : "";
+    // A workbook never saved (a demo school) has no time of saving to tell.
+    const std::string saved =
+        project.last_saved()
+            ? t("audit_view.file.modified",
+                {{"when", core::date_format::format(t("format.datetime"), date_time(*project.last_saved()))}})
+            : t("status.never_saved");
     c.file_lines = {file_name(project),
                     t("audit_view.file.contents", {{"teachers", static_cast<std::int64_t>(data.teachers.size())},
                                                    {"sections", static_cast<std::int64_t>(data.sections.size())},
                                                    {"lessons", static_cast<std::int64_t>(data.lessons.size())}}),
                     t("audit_view.file.language", {{"language", language}}),
-                    t("audit_view.file.modified", {{"when", when}})};
+                    saved};
   }
 
   // The sheets card: a 4 x 2 grid filled column by column.

@@ -97,9 +97,10 @@ struct LogPlan {
   std::vector<LogLine> lines;
 };
 // What a notification with these change kinds writes.
-// `file` names the open project's file; `report` is none while no project is open.
+// `file` names the open project's file; `report` is none while no project is open. A school with
+// nothing to place is logged without a health figure.
 LogPlan plan_log(const core::project::Changes& changes, bool open, const std::string& file,
-                 const core::audit_types::AuditReport* report);
+                 const core::audit_types::AuditReport* report, bool nothing_to_place = false);
 LogPlan plan_log(const core::project::Changes& changes, const core::project::Project& project);
 // The line a fix writes: "fixed" when it was applied and the finding is gone, "still_open" when the
 // new report holds one at the same place, "not_fixed" when nothing was applied. The first two carry

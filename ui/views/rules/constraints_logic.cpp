@@ -205,12 +205,12 @@ std::string trial_summary(const TrialFacts& facts) {
   const core::project::Solution& s = *facts.trial;
   std::string text = t("constraints.trial.result", {{"placed", s.placed()},
                                                     {"total", s.total_blocks},
-                                                    {"quality", core::numbers::one_decimal(s.quality)},
+                                                    {"quality", core::i18n::decimal(core::numbers::one_decimal(s.quality))},
                                                     {"conflicts", static_cast<std::int64_t>(s.conflicts.size())}});
   if (facts.has_timetable)
     text += "\n" + t("constraints.trial.current", {{"placed", facts.placed_blocks},
                                                    {"total", facts.total_blocks},
-                                                   {"quality", core::numbers::one_decimal(facts.quality)}});
+                                                   {"quality", core::i18n::decimal(core::numbers::one_decimal(facts.quality))}});
   return text;
 }
 

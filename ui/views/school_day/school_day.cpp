@@ -473,6 +473,8 @@ void SchoolDayView::fill() {
   }
   refresh_foot(rows, problems);
   refresh_preview(rows, problems);
+  // The status bar's checks tell of the rows shown, a draft that is not stored included.
+  if (frame().ismapped()) host_.refresh_status_checks();
 }
 
 void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Problems& problems) {
@@ -1032,8 +1034,11 @@ bool SchoolDayView::edit(int index, std::string_view column_in) {
   editing_ = sdp::Cell{index, column};
   entry.bind("<Return>", tk::EventHandler([this](const tk::Event&) { return next(true); }));
   entry.bind("<Tab>", tk::EventHandler([this](const tk::Event&) { return next(false); }));
+  // Escape drops what is not stored: the text typed here and a draft the table holds with a
+  // problem (only a day without problems is stored).
   entry.bind("<Escape>", tk::EventHandler([this](const tk::Event&) {
                close_editor(false);
+               presenter.discard();
                if (tree.exists()) tree.focus_set();
                return tk::Flow::Break;
              }));
@@ -1156,7 +1161,7 @@ std::vector<widgets::StatusBar::Check> SchoolDayView::status_checks() {
   for (sdp::StatusCheck check : presenter.status_checks())
     out.emplace_back([check = std::move(check)]() -> widgets::status_bar::CheckResult {
       const sdp::Check c = check();
-      return {c.text, c.passed};
+      return c.unchecked ? widgets::status_bar::unchecked(c.text) : widgets::status_bar::CheckResult(c.text, c.passed);
     });
   return out;
 }

@@ -882,9 +882,15 @@ std::vector<StatusCheck> SchoolDayPresenter::status_checks() const {
   if (!data) return {};
   const auto teaching = static_cast<std::int64_t>(
       std::count_if(data->periods.begin(), data->periods.end(), [](const auto& p) { return !p->is_break; }));
-  const auto count = static_cast<std::int64_t>(sd::problems(sd::drafts(*data), levels()).size());
+  // While the table shows rows that are not stored (a time that does not read, a day with a
+  // problem), the stored day's count is no good news: it does not pass.
   StatusCheck periods = [this, teaching]() -> Check {
-    if (is_shared()) return {tn("school_day.check_periods", teaching), teaching > 0};
+    const bool drafted = draft_.has_value() || !bad_.empty();
+    if (is_shared()) {
+      const std::string text = tn("school_day.check_periods", teaching);
+      if (teaching == 0 && !drafted) return {text, false, true};
+      return {text, teaching > 0 && !drafted};
+    }
     const auto* now = project_.data();
     std::vector<std::string> texts;
     bool all_teach = true;
@@ -894,12 +900,15 @@ std::vector<StatusCheck> SchoolDayPresenter::status_checks() const {
       for (Level l : c.group) shorts.push_back(t("level_short." + std::string(core::to_text(l))));
       texts.push_back(t("school_day.check_group", {{"levels", day_joined(shorts, "/")}, {"count", c.periods}}));
     }
-    return {t("school_day.check_groups", {{"groups", day_joined(texts, t("school_day.preview.separator"))}}), all_teach};
+    return {t("school_day.check_groups", {{"groups", day_joined(texts, t("school_day.preview.separator"))}}),
+            all_teach && !drafted};
   };
-  // The stored day's problems, and every time the table shows unreadable (it is not stored yet).
-  StatusCheck problems_check = [this, count, teaching]() -> Check {
-    const std::int64_t all = count + static_cast<std::int64_t>(bad_.size());
-    return {tn("school_day.check_problems", all), teaching > 0 && all == 0};
+  // The problems of the rows the table shows, every unreadable time among them.
+  StatusCheck problems_check = [this, teaching]() -> Check {
+    const auto all = static_cast<std::int64_t>(problems().size());
+    const std::string text = tn("school_day.check_problems", all);
+    if (teaching == 0 && all == 0) return {text, false, true};
+    return {text, all == 0};
   };
   return {periods, problems_check};
 }

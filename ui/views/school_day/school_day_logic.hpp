@@ -131,10 +131,12 @@ struct SchemeState {
   bool operator==(const SchemeState&) const = default;
 };
 
-// One status-bar check: its text and whether it passes.
+// One status-bar check: its text and whether it passes; `unchecked` when there is nothing to check
+// yet (no teaching period), neither passed nor failed.
 struct Check {
   std::string text;
   bool passed = false;
+  bool unchecked = false;
   bool operator==(const Check&) const = default;
 };
 using StatusCheck = std::function<Check()>;

@@ -156,10 +156,16 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
   for (const auto& subject : data.subjects)
     if (count_of(counts, subject->id) == 0) ++unused;
   const auto total = static_cast<std::int64_t>(data.subjects.size());
+  // Without a subject there is nothing to count or to check: neither ticked nor warned of.
+  namespace sb = widgets::status_bar;
   return {
-      [total] { return widgets::status_bar::CheckResult(tn("catalog.subjects.check_count", total), total > 0); },
+      [total] {
+        const std::string text = tn("catalog.subjects.check_count", total);
+        return total > 0 ? sb::CheckResult(text) : sb::unchecked(text);
+      },
       [unused, total] {
-        return widgets::status_bar::CheckResult(tn("catalog.subjects.check_unused", unused), total > 0 && unused == 0);
+        const std::string text = tn("catalog.subjects.check_unused", unused);
+        return total > 0 ? sb::CheckResult(text, unused == 0) : sb::unchecked(text);
       },
   };
 }

@@ -198,20 +198,28 @@ std::string reassign_warning(const SchoolData& data, const core::excel_io::LoadR
 
 std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
   const Counts load = core::catalog_stats::teacher_load(data);
-  std::int64_t balanced = 0, idle = 0;
+  // The load is checked against the teachers who have contract periods only: a teacher without a
+  // contract has no load to keep. Without such a teacher (or without any) nothing is ticked.
+  std::int64_t balanced = 0, contracted = 0, idle = 0;
   for (const auto& teacher : data.teachers) {
     const std::int64_t planned = load_of(load, teacher->id);
-    if (!teacher->contract_hours || *teacher->contract_hours == planned) ++balanced;
+    if (teacher->contract_hours) {
+      ++contracted;
+      if (*teacher->contract_hours == planned) ++balanced;
+    }
     if (planned == 0) ++idle;
   }
   const auto total = static_cast<std::int64_t>(data.teachers.size());
+  namespace sb = widgets::status_bar;
   return {
-      [balanced, total] {
-        return widgets::status_bar::CheckResult(
-            t("catalog.teachers.check_balanced", {{"balanced", balanced}, {"total", total}}), total > 0 && balanced == total);
+      [balanced, contracted] {
+        if (contracted == 0) return sb::unchecked(t("catalog.teachers.check_no_contract"));
+        return sb::CheckResult(t("catalog.teachers.check_balanced", {{"balanced", balanced}, {"total", contracted}}),
+                               balanced == contracted);
       },
       [idle, total] {
-        return widgets::status_bar::CheckResult(tn("catalog.teachers.check_idle", idle), total > 0 && idle == 0);
+        const std::string text = tn("catalog.teachers.check_idle", idle);
+        return total > 0 ? sb::CheckResult(text, idle == 0) : sb::unchecked(text);
       },
   };
 }

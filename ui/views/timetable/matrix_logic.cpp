@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
 #include "core/solver/timetable_view.hpp"
@@ -78,7 +79,7 @@ std::vector<MenuRow> menu_rows(bool editable, bool pinned) {
       {false, "show_teacher", "normal", MenuCommand::SHOW_TEACHER, ""},
       {false, "show_room", "normal", MenuCommand::SHOW_ROOM, ""},
       {true},
-      {false, "edit_lesson", "disabled", MenuCommand::NONE, ""},
+      {false, "edit_lesson", "normal", MenuCommand::EDIT_LESSON, ""},
   };
 }
 
@@ -613,6 +614,23 @@ bool MatrixPresenter::move_selected() {
   return true;
 }
 
+bool MatrixPresenter::edit_selected_class() {
+  const core::SchoolData* data = project_.data();
+  if (!selected_ || !project_.state() || !data) return false;
+  const core::problem::Problem& problem = project_.state()->problem();
+  const auto it = problem.index_of.find(*selected_);
+  if (it == problem.index_of.end() || it->second < 0 || static_cast<std::size_t>(it->second) >= problem.blocks.size())
+    return false;
+  const core::problem::BlockInfo& info = problem.blocks[static_cast<std::size_t>(it->second)];
+  if (info.section < 0 || static_cast<std::size_t>(info.section) >= problem.section_ids.size()) return false;
+  const std::string section = problem.section_ids[static_cast<std::size_t>(info.section)];
+  for (const auto& item : core::class_plan::of_grade(*data, section)) {
+    const auto rows = item.rows();
+    if (std::find(rows.begin(), rows.end(), info.lesson_id) != rows.end()) return host_.show_class(section, item.key());
+  }
+  return false;
+}
+
 bool MatrixPresenter::show_selected_in(std::string_view view) {
   if (!selected_ || !project_.state()) return false;
   const std::string block = *selected_;
@@ -666,6 +684,8 @@ bool MatrixPresenter::run_menu(MenuCommand command) {
       return show_selected_in(vm::BY_TEACHER);
     case MenuCommand::SHOW_ROOM:
       return show_selected_in(vm::BY_CLASSROOM);
+    case MenuCommand::EDIT_LESSON:
+      return edit_selected_class();
     case MenuCommand::NONE:
       break;
   }

@@ -71,7 +71,7 @@ struct LogLine {
 };
 
 // What a row of the chip's context menu runs.
-enum class MenuCommand { NONE, TOGGLE_PIN, MOVE, UNASSIGN, SHOW_TEACHER, SHOW_ROOM };
+enum class MenuCommand { NONE, TOGGLE_PIN, MOVE, UNASSIGN, SHOW_TEACHER, SHOW_ROOM, EDIT_LESSON };
 
 // One row of the chip's context menu: a separator, or a command with its key (its label is the text
 // of "matrix.menu." + key), its state ("normal" or "disabled") and its accelerator text.
@@ -108,6 +108,8 @@ class Host {
   virtual bool stopping() = 0;
   // The tab in front, none before the window shows one.
   virtual std::optional<std::string> current_tab() = 0;
+  // Shows the class (its key) of the section in its grade's class plan; false when it cannot.
+  virtual bool show_class(const std::string& /*section_id*/, const std::string& /*class_key*/) { return false; }
 };
 
 // The run button, its hint and the progress widgets in one of their five states.
@@ -256,6 +258,8 @@ class MatrixPresenter {
   // Shows the selected block's main teacher (teacher view) or its room (any other view) and keeps
   // it selected; false for a block without either.
   bool show_selected_in(std::string_view view);
+  // Opens the class of the selected block in the class plan of its grade; false without one.
+  bool edit_selected_class();
   // The (key, state) of the command rows; the menu is filled (and shown when x_root >= 0) only for
   // a selected chip.
   std::vector<std::pair<std::string, std::string>> open_menu(int x_root, int y_root);

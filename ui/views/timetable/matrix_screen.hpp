@@ -40,6 +40,9 @@ class MatrixScreen : public Screen, public MatrixTarget, public matrix_logic::Ho
   void stop_solver() override { host_.stop_solver(); }
   bool stopping() override { return host_.solver().stopping(); }
   std::optional<std::string> current_tab() override { return host_.current_tab(); }
+  bool show_class(const std::string& section_id, const std::string& class_key) override {
+    return host_.show_class(section_id, class_key);
+  }
 
  private:
   ScreenHost& host_;

@@ -89,9 +89,10 @@ TEST_F(CatalogRowsLogic, ShownNamesGiveEveryLanguageAndTheFirstHeading) {
             (std::vector<std::string>{"Name", "Full name", "Nombre", "Full name", "Teacher", "Docente"}));
   EXPECT_EQ(teachers.find("abbreviation")->front(), "Abbreviation");
 
-  // On sections the first heading names the grade.
+  // On sections the first heading names the grade; the headings of earlier versions follow the
+  // language's own.
   const bulk::ShownNames sections = shown_names("sections", "id", {"es"});
-  EXPECT_EQ(*sections.find("grade_name"), (std::vector<std::string>{"Grado", "Curso", "Docente"}));
+  EXPECT_EQ(*sections.find("grade_name"), (std::vector<std::string>{"Grado", "Curso", "Year", "Grado", "Docente"}));
   EXPECT_EQ(sections.find("name"), nullptr);
   EXPECT_EQ(enum_text("cognitive_load", "high"), "Heavy");
 }

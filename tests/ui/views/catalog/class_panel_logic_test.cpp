@@ -66,8 +66,9 @@ TEST(ClassDetailPresent, EdgeCases) {
          EXPECT_FALSE(v.forms_enabled);
          EXPECT_EQ(v.form, std::nullopt);
          EXPECT_FALSE(v.mixed_shown);
-         EXPECT_EQ(v.other, (PickState{{}, std::nullopt, "S", false}));
-         EXPECT_EQ(v.room, (PickState{{}, std::nullopt, "S", false}));
+         // No class chosen: nothing differs, so no list reads "several".
+         EXPECT_EQ(v.other, (PickState{{}, std::nullopt, "", false}));
+         EXPECT_EQ(v.room, (PickState{{}, std::nullopt, "", false}));
          EXPECT_EQ(v.info_colour, "text_muted");
          EXPECT_FALSE(v.split_enabled);
          EXPECT_FALSE(v.enabled);

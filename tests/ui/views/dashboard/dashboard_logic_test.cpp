@@ -108,6 +108,16 @@ TEST(DashboardLog, WritesTheFileAuditAndTimetableLinesOnlyWhenFiguresChange) {
   EXPECT_TRUE(redraws_now(std::nullopt));
   EXPECT_TRUE(redraws_now("dashboard"));
   EXPECT_FALSE(redraws_now("matrix"));
+
+  // A school with nothing to place tells its audit without a health figure.
+  core::SchoolData nothing;
+  ProjectView empty = opened();
+  empty.data = &nothing;
+  empty.health = 100;
+  empty.warnings = 0;
+  plan = plan_log({"audit"}, empty, std::nullopt);
+  ASSERT_FALSE(plan.lines.empty());
+  EXPECT_EQ(plan.lines.front(), (LogLine{"log.audit_summary_empty", "OK", {{"errors", 0}, {"warnings", 0}}}));
 }
 
 TEST(DashboardSteps, CardsFollowTheProjectAndTheRun) {

@@ -165,7 +165,7 @@ TEST_F(DemosPanelTest, StepsThroughTheDemosWithTheirFigures) {
   key("Down");
   EXPECT_EQ(panel->selected(), "errors");
   EXPECT_EQ(tile("time"), core::i18n::t("format.empty"));
-  EXPECT_EQ(tile("teachers"), "4");
+  EXPECT_EQ(tile("teachers"), "5") << "every teacher row, the repeated id too, as its dashboard counts them";
   const auto errors = meter_pixels();
   EXPECT_EQ(errors[0], (Pixel{239, 68, 68, 255}));
   for (int i = 1; i < 6; ++i) EXPECT_EQ(errors[i], (Pixel{42, 46, 55, 255})) << i;

@@ -121,6 +121,10 @@ TEST_F(ImportAuditModel, LogLinesOfChanges) {
   ASSERT_EQ(plan.lines.size(), 1u);
   EXPECT_EQ(plan.lines[0],
             (LogLine{"audit_view.log.audited", "OK", {{"health", 100}, {"errors", 0}, {"warnings", 0}, {"infos", 0}}}));
+  // A school with nothing to place is audited without a health figure.
+  plan = plan_log({std::string(pj::AUDIT)}, true, "school.xlsx", &report, true);
+  ASSERT_EQ(plan.lines.size(), 1u);
+  EXPECT_EQ(plan.lines[0], (LogLine{"audit_view.log.audited_empty", "OK", {{"errors", 0}, {"warnings", 0}, {"infos", 0}}}));
 
   // Closing clears without a line; a solver start or end writes nothing.
   plan = plan_log(opened, false, "", nullptr);

@@ -563,12 +563,20 @@ TEST_F(SchoolDayScreen, StatusChecksCountTheStoredDayAndTheUnreadableTimes) {
   ASSERT_EQ(checks.size(), 2u);
   EXPECT_EQ(checks[0](), (sdp::Check{tn("school_day.check_periods", 3), true}));
   EXPECT_EQ(checks[1](), (sdp::Check{tn("school_day.check_problems", 0), true}));
-  // A draft with problems leaves the checks as the stored day makes them.
+  // The checks tell of the rows the table shows: a draft with problems is no good news, neither
+  // for its problems nor for the stored day's count of periods.
   EXPECT_FALSE(screen->set_value(1, "start", "08:10"));
-  EXPECT_EQ(screen->status_checks()[1](), (sdp::Check{tn("school_day.check_problems", 0), true}));
-  // A time the table shows unreadable is a problem, though the stored day is still sound.
+  const auto drafted = static_cast<std::int64_t>(screen->problems().size());
+  ASSERT_GT(drafted, 0);
+  EXPECT_EQ(screen->status_checks()[1](), (sdp::Check{tn("school_day.check_problems", drafted), false}));
+  EXPECT_EQ(screen->status_checks()[0](), (sdp::Check{tn("school_day.check_periods", 3), false}));
+  // A time the table shows unreadable is one more problem.
   screen->set_value(2, "end", "25:99");
-  EXPECT_EQ(screen->status_checks()[1](), (sdp::Check{tn("school_day.check_problems", 1), false}));
+  EXPECT_EQ(screen->status_checks()[1](), (sdp::Check{tn("school_day.check_problems", drafted + 1), false}));
+  // Dropping the draft (Escape) gives the stored day's checks back.
+  screen->discard();
+  EXPECT_EQ(screen->status_checks()[0](), (sdp::Check{tn("school_day.check_periods", 3), true}));
+  EXPECT_EQ(screen->status_checks()[1](), (sdp::Check{tn("school_day.check_problems", 0), true}));
 
   // Per-level recesses: one text per group.
   core::SchoolData data = day_school();

@@ -240,16 +240,25 @@ TEST_F(Teachers, StatusChecksCountBalancedAndIdleTeachers) {
   data.lessons = {lesson("L1", "S", "M", "A", 4), lesson("L2", "S", "M", "C", 2)};
   auto checks = tm::status_checks(data);
   ASSERT_EQ(checks.size(), 2u);
-  // Balanced: A (4 of 4), B (no contract), D (0 of 0); idle: B and D.
-  EXPECT_EQ(checks[0]().text, "balanced 3 of 4");
+  // Of the three with contract periods A (4 of 4) and D (0 of 0) have that load; B has no
+  // contract to keep. Idle: B and D.
+  EXPECT_EQ(checks[0]().text, "balanced 2 of 3");
   EXPECT_FALSE(checks[0]().ok);
+  EXPECT_FALSE(checks[0]().unchecked);
   EXPECT_EQ(checks[1]().text, "idle 2");
   EXPECT_FALSE(checks[1]().ok);
-  // No teacher at all is nothing to tick.
-  checks = tm::status_checks(SchoolData{});
-  EXPECT_EQ(checks[0]().text, "balanced 0 of 0");
+  // A teacher without a contract is no load that holds: nothing to tick, nothing to warn of.
+  SchoolData free_only;
+  free_only.teachers = {teacher("B")};
+  checks = tm::status_checks(free_only);
+  EXPECT_EQ(checks[0]().text, core::i18n::t("catalog.teachers.check_no_contract"));
+  EXPECT_TRUE(checks[0]().unchecked);
   EXPECT_FALSE(checks[0]().ok);
+  // No teacher at all is nothing to tick either.
+  checks = tm::status_checks(SchoolData{});
+  EXPECT_TRUE(checks[0]().unchecked);
   EXPECT_EQ(checks[1]().text, "idle 0");
+  EXPECT_TRUE(checks[1]().unchecked);
   EXPECT_FALSE(checks[1]().ok);
 }
 

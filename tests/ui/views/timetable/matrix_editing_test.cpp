@@ -90,7 +90,7 @@ TEST_F(MatrixEditingViewTest, RightClickSelectsAndTheMenuRunsItsRows) {
   ASSERT_EQ(view->menu().entry_count(), 8);
   EXPECT_EQ(view->menu().entrycget(0, "-label").str(), core::i18n::t("matrix.menu.pin"));
   EXPECT_EQ(view->menu().entrycget(2, "-accelerator").str(), core::i18n::t("matrix.menu.key_delete"));
-  EXPECT_EQ(view->menu().entrycget(7, "-state").str(), "disabled");
+  EXPECT_EQ(view->menu().entrycget(7, "-state").str(), "normal");  // Edit the lesson… opens its class
 
   view->menu().invoke(0);  // pin
   EXPECT_TRUE(at("L3#1")->pinned);

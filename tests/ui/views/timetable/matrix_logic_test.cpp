@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base/logging.hpp"
+#include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/solver/history.hpp"
@@ -40,11 +41,16 @@ struct FakeHost : Host {
   bool is_stopping = false;
   int runs = 0;
   int stops = 0;
+  std::vector<std::pair<std::string, std::string>> classes_shown;
   std::string solver_blocked_reason() override { return reason; }
   void run_solver() override { ++runs; }
   void stop_solver() override { ++stops; }
   bool stopping() override { return is_stopping; }
   std::optional<std::string> current_tab() override { return tab; }
+  bool show_class(const std::string& section_id, const std::string& class_key) override {
+    classes_shown.emplace_back(section_id, class_key);
+    return true;
+  }
 };
 
 struct SpySurface : Surface {
@@ -574,17 +580,17 @@ TEST_F(MatrixEditingTest, MenuRowsFollowPinAndEditing) {
        true,
        false,
        {{"pin", "normal"}, {"move_to", "normal"}, {"unassign", "normal"}, {"show_teacher", "normal"},
-        {"show_room", "normal"}, {"edit_lesson", "disabled"}}},
+        {"show_room", "normal"}, {"edit_lesson", "normal"}}},
       {"pinned",
        true,
        true,
        {{"unpin", "normal"}, {"move_to", "disabled"}, {"unassign", "disabled"}, {"show_teacher", "normal"},
-        {"show_room", "normal"}, {"edit_lesson", "disabled"}}},
+        {"show_room", "normal"}, {"edit_lesson", "normal"}}},
       {"solving",
        false,
        false,
        {{"pin", "disabled"}, {"move_to", "disabled"}, {"unassign", "disabled"}, {"show_teacher", "normal"},
-        {"show_room", "normal"}, {"edit_lesson", "disabled"}}},
+        {"show_room", "normal"}, {"edit_lesson", "normal"}}},
   };
   for (const auto& c : cases) {
     const auto rows = menu_rows(c.editable, c.pinned);
@@ -601,7 +607,7 @@ TEST_F(MatrixEditingTest, MenuRowsFollowPinAndEditing) {
   EXPECT_EQ(rows[2].command, MenuCommand::UNASSIGN);
   EXPECT_EQ(rows[4].command, MenuCommand::SHOW_TEACHER);
   EXPECT_EQ(rows[5].command, MenuCommand::SHOW_ROOM);
-  EXPECT_EQ(rows[7].command, MenuCommand::NONE);
+  EXPECT_EQ(rows[7].command, MenuCommand::EDIT_LESSON);
 }
 
 TEST_F(MatrixEditingTest, MenuOpensOnlyForASelectedChip) {
@@ -841,6 +847,22 @@ TEST_F(MatrixEditingTest, ShowSelectedInTheTeacherOrRoomView) {
   project.begin_solve();
   EXPECT_TRUE(presenter.run_menu(MenuCommand::SHOW_TEACHER));
   project.end_solve();
+
+  // Edit the lesson… opens the block's class in its grade's class plan, a block on the shelf too.
+  ASSERT_TRUE(presenter.run_menu(MenuCommand::EDIT_LESSON));
+  ASSERT_EQ(host.classes_shown.size(), 1u);
+  const auto* lesson = core::class_plan::lesson_of(*project.data(), std::string("L3")).get();
+  ASSERT_NE(lesson, nullptr);
+  EXPECT_EQ(host.classes_shown.back().first, lesson->section_id);
+  const auto shown = core::class_plan::find(*project.data(), host.classes_shown.back().second);
+  ASSERT_TRUE(shown);
+  const auto rows = shown->rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "L3"), rows.end());
+  presenter.select_block("L5#2");
+  EXPECT_TRUE(presenter.run_menu(MenuCommand::EDIT_LESSON));
+  EXPECT_EQ(host.classes_shown.back().first, core::class_plan::lesson_of(*project.data(), std::string("L5"))->section_id);
+  presenter.select_block(std::nullopt);
+  EXPECT_FALSE(presenter.run_menu(MenuCommand::EDIT_LESSON));
 }
 
 TEST_F(MatrixEditingTest, KeysAreLeftToTextFields) {
