@@ -401,8 +401,8 @@ TEST(ExportRun, ARefusedFolderIsNotWritableAndARefusingFileIsLocked) {
   EXPECT_EQ(en, "Writing in the folder \"" + folder +
                     "\" is not permitted, so \"b.pdf\" was not written. Nothing was changed: choose another folder, "
                     "or ask for permission to write there.");
-  EXPECT_EQ(es, "No se permite escribir en la carpeta \"" + folder +
-                    "\", así que \"b.pdf\" no se escribió. No se cambió nada: elija otra carpeta o pida permiso para "
+  EXPECT_EQ(es, "No se permite escribir en la carpeta «" + folder +
+                    "», así que «b.pdf» no se escribió. No se cambió nada: elija otra carpeta o pida permiso para "
                     "escribir allí.");
 
   if (::geteuid() == 0) GTEST_SKIP() << "root may open any file for writing, so no file refuses";

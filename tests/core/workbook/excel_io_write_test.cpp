@@ -544,7 +544,7 @@ TEST(SaveWorkbook, TextsOverTheBoundAreRefusedBeforeAnythingIsWritten) {
                 "The workbook \"" + file + "\" was not saved: the texts of its sheets take 3 MB, more than the 2 MB a "
                 "save can write. Nothing was changed on disk. Shorten the longest texts (names, notes) and save again.");
       EXPECT_EQ(i18n::translate("es", e.message_key, e.params),
-                "El libro \"" + file + "\" no se guardó: los textos de sus hojas ocupan 3 MB, más de los 2 MB que puede "
+                "El libro «" + file + "» no se guardó: los textos de sus hojas ocupan 3 MB, más de los 2 MB que puede "
                 "escribir un guardado. No se cambió nada en el disco. Acorte los textos más largos (nombres, notas) y "
                 "guarde de nuevo.");
     }
