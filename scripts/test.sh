@@ -73,8 +73,9 @@ cmake --build build -j "$JOBS" --target pelantro_tsan_tests
 # coverage the fuzz targets need, so that they link against this build's libraries (and the GUI
 # build above keeps the tree compiling with g++). The batches of its libraries, developer tool and
 # tests join their files in the opposite order (PELANTRO_UNITY_REVERSE), and the libraries' by 8
-# where the release build joins them by 16: such a file that compiles only after a neighbour that
-# brings in a header it needs fails in one of the two builds. (Joined by 16, the unoptimised
+# where the release build joins them by 16: a file that compiles only after a neighbour that
+# brings in a header it needs meets other neighbours there, which catches some such files (the
+# plain build, file by file, catches them all; see the README). (Joined by 16, the unoptimised
 # screen logic takes about a fifth less of clang's time; the optimised core saves less. The test code, unoptimised, is joined by 32, as in the release build, in the
 # opposite order.) The screen logic is instrumented but not optimised (PELANTRO_UI_LOGIC_OPT): it
 # compiles in half the time, and the tests spend little of their time in it. So do the core's
