@@ -49,13 +49,16 @@ phase "package check"
 # unoptimised (PELANTRO_PLAIN_TESTS), with clang, which takes about a third of g++'s time on it
 # (PELANTRO_PLAIN_TESTS_CXX; the program and the libraries stay g++'s). Linked with lld.
 # The benchmarks and the developer tool are not built here: a plain `cmake --build build` builds
-# them. The GUI tests run the developer tool of the sanitizer build.
+# them. The GUI tests run the developer tool of the sanitizer build. Both builds fail on a warning
+# in the project's own files (PELANTRO_WERROR).
 phase "release configure"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_RELEASE_OPT=-O1 -DPELANTRO_TSAN_TESTS=ON -DPELANTRO_UNITY=ON -DPELANTRO_TESTS_UNITY_BATCH=32 \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_RELEASE_OPT=-O1 -DPELANTRO_TSAN_TESTS=ON -DPELANTRO_UNITY=ON -DPELANTRO_TESTS_UNITY_BATCH=32 -DPELANTRO_WERROR=ON \
   -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_PLAIN_TESTS_CXX=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DPELANTRO_TEST_DEV="$PWD/build-asan/bin/pelantro-dev" >/dev/null
 phase "release build: program"
-cmake --build build -j "$JOBS" --target pelantro pelantro_resources
+# With the binding's files that use Tk's private headers compiled once more without them: the
+# fall-back that runs where the Tk loaded is not the one built for.
+cmake --build build -j "$JOBS" --target pelantro pelantro_resources pelantro_tk_plain
 phase "release build: GUI tests"
 cmake --build build -j "$JOBS" --target pelantro_ui_tests
 phase "release build: worker-thread tests (ThreadSanitizer)"
@@ -70,8 +73,9 @@ cmake --build build -j "$JOBS" --target pelantro_tsan_tests
 # coverage the fuzz targets need, so that they link against this build's libraries (and the GUI
 # build above keeps the tree compiling with g++). The batches of its libraries, developer tool and
 # tests join their files in the opposite order (PELANTRO_UNITY_REVERSE), and the libraries' by 8
-# where the release build joins them by 16: such a file that compiles only after a neighbour that
-# brings in a header it needs fails in one of the two builds. (Joined by 16, the unoptimised
+# where the release build joins them by 16: a file that compiles only after a neighbour that
+# brings in a header it needs meets other neighbours there, which catches some such files (the
+# plain build, file by file, catches them all; see the README). (Joined by 16, the unoptimised
 # screen logic takes about a fifth less of clang's time; the optimised core saves less. The test code, unoptimised, is joined by 32, as in the release build, in the
 # opposite order.) The screen logic is instrumented but not optimised (PELANTRO_UI_LOGIC_OPT): it
 # compiles in half the time, and the tests spend little of their time in it. So do the core's
@@ -86,7 +90,7 @@ if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang++'
   rm -rf build-asan
 fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_FUZZ=$HAVE_FUZZ \
+  -DCMAKE_BUILD_TYPE=Debug -DPELANTRO_SANITIZE=ON -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_FUZZ=$HAVE_FUZZ -DPELANTRO_WERROR=ON \
   "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1" -DPELANTRO_UNITY=ON -DPELANTRO_UNITY_BATCH=8 \
   -DPELANTRO_TESTS_UNITY_BATCH=32 -DPELANTRO_UI_LOGIC_OPT=-O0 -DPELANTRO_CORE_COLD_OPT=-O0 -DPELANTRO_UNITY_REVERSE=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DPELANTRO_GUI=OFF -DPELANTRO_BENCH=OFF >/dev/null
 phase "sanitizer build: developer tool"

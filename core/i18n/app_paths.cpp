@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -24,13 +25,28 @@ fs::path executable_folder() {
   return fs::weakly_canonical(exe, ec).parent_path();
 }
 
+std::mutex resource_folder_lock;
+fs::path resource_folder_override;
+
 }  // namespace
 
 fs::path resource_path(std::string_view relative) {
-  // The folder cannot change while the program runs.
+  // The executable's folder cannot change while the program runs.
   static const fs::path base = executable_folder();
-  return base / fs::path(std::string(relative)).relative_path();
+  fs::path folder = base;
+  {
+    std::lock_guard lock(resource_folder_lock);
+    if (!resource_folder_override.empty()) folder = resource_folder_override;
+  }
+  return folder / fs::path(std::string(relative)).relative_path();
 }
+
+namespace testing {
+void set_resource_folder(fs::path folder) {
+  std::lock_guard lock(resource_folder_lock);
+  resource_folder_override = std::move(folder);
+}
+}  // namespace testing
 
 fs::path data_dir() {
   fs::path dir;

@@ -11,6 +11,12 @@ namespace core::app_paths {
 // absolute; whether it exists is not checked.
 std::filesystem::path resource_path(std::string_view relative);
 
+namespace testing {
+// Has resource_path look in `folder` instead of the executable's folder (empty: the executable's
+// folder again), so that a test may change resources on copies of its own.
+void set_resource_folder(std::filesystem::path folder);
+}  // namespace testing
+
 // The per-user data folder, created (with its parents) on every call. A development build honours
 // PELANTRO_DATA_DIR (that folder itself); otherwise it is "Pelantro" inside the desktop's
 // application-data folder. Throws std::filesystem::filesystem_error when it cannot be created.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <ctime>
 
@@ -186,7 +185,7 @@ struct Package::Part {
   zip_uint16_t method = ZIP_CM_DEFLATE;
   std::time_t mtime = 0;
   // The parsed XML, shared with copies of the package until one of them changes it.
-  std::shared_ptr<Parsed> parsed;
+  Shared<Parsed> parsed;
   std::optional<std::string> text;       // the part's text, replaced as a whole
   bool dirty = false;
   bool removed = false;
@@ -294,7 +293,7 @@ std::unique_ptr<Package> Package::copy() const {
 }
 
 Package::NameIndex& Package::names_to_change() {
-  if (by_lower_name_.use_count() > 1) by_lower_name_ = std::make_shared<NameIndex>(*by_lower_name_);
+  if (by_lower_name_.shared()) by_lower_name_ = Shared<NameIndex>::make(*by_lower_name_);
   return *by_lower_name_;
 }
 
@@ -509,14 +508,12 @@ std::string Package::inflate_whole(Part& part, const zip_stat_t& st,
 }
 
 pugi::xml_document& Package::own(Part& part) {
-  if (part.parsed.use_count() > 1) {
+  // Held alone, the tree changes here after the copies that shared it let go of it.
+  if (part.parsed.shared()) {
     // The copied tree holds its own texts: no buffer to point into.
-    auto fresh = std::make_shared<Parsed>();
+    auto fresh = Shared<Parsed>::make();
     fresh->doc.reset(part.parsed->doc);
     part.parsed = std::move(fresh);
-  } else {
-    // The copies that shared the tree let go of it before it changes here.
-    std::atomic_thread_fence(std::memory_order_acquire);
   }
   return part.parsed->doc;
 }
@@ -552,7 +549,7 @@ pugi::xml_document& Package::xml(std::string_view name, std::string bytes) {
   Part& part = require(name);
   if (part.parsed) return own(part);
   part.text.reset();
-  auto parsed = std::make_shared<Parsed>();
+  auto parsed = Shared<Parsed>::make();
   parsed->buffer = std::move(bytes);
   pugi::xml_document* const doc = &parsed->doc;
   const auto res = doc->load_buffer_inplace(parsed->buffer.data(), parsed->buffer.size(), XML_PARSE, pugi::encoding_auto);
@@ -605,7 +602,7 @@ pugi::xml_document& Package::put_xml(std::string_view name, std::string_view typ
   }
   part->index.reset();
   part->text.reset();
-  part->parsed = std::make_shared<Parsed>();
+  part->parsed = Shared<Parsed>::make();
   part->parsed->buffer = std::string(xml_text);
   const auto res = part->parsed->doc.load_buffer_inplace(part->parsed->buffer.data(), part->parsed->buffer.size(), XML_PARSE);
   if (!res) throw std::logic_error("invalid built-in XML for " + clean);

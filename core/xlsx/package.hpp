@@ -3,6 +3,7 @@
 // only when asked for; parts that are never changed are copied into a saved file as their
 // original compressed bytes.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -156,6 +158,49 @@ class Package {
 
  private:
   struct Part;
+  // A value that copies of the package share until one of them changes it, with the count of the
+  // packages that hold it. A package lets go of it with a release of the count; one that finds
+  // itself the only holder before it changes the value has acquired the count, so that whatever
+  // the others did with it, on any thread, came before.
+  template <class T>
+  class Shared {
+   public:
+    Shared() = default;
+    template <class... Args>
+    static Shared make(Args&&... args) {
+      Shared made;
+      made.box_ = std::make_shared<Box>(std::forward<Args>(args)...);
+      return made;
+    }
+    Shared(const Shared& other) noexcept : box_(other.box_) {
+      if (box_) box_->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    Shared(Shared&& other) noexcept : box_(std::move(other.box_)) {}
+    Shared& operator=(Shared other) noexcept {
+      box_.swap(other.box_);
+      return *this;
+    }
+    ~Shared() { reset(); }
+    void reset() noexcept {
+      if (!box_) return;
+      box_->holders.fetch_sub(1, std::memory_order_release);
+      box_.reset();
+    }
+    // Whether another package holds the value too.
+    bool shared() const { return box_->holders.load(std::memory_order_acquire) > 1; }
+    explicit operator bool() const { return box_ != nullptr; }
+    T* operator->() const { return &box_->value; }
+    T& operator*() const { return box_->value; }
+
+   private:
+    struct Box {
+      template <class... Args>
+      explicit Box(Args&&... args) : value(std::forward<Args>(args)...) {}
+      std::atomic<long> holders{1};
+      T value;
+    };
+    std::shared_ptr<Box> box_;
+  };
   struct Parsed {
     std::string buffer;  // the text parsed in place (the document points into it), if any
     pugi::xml_document doc;
@@ -184,7 +229,7 @@ class Package {
   // Parts by name in ASCII lower case; `key_` holds a name looked up, lowered, so that a lookup
   // makes no string of its own. Copies share the index until one of them adds a part.
   using NameIndex = std::map<std::string, std::size_t, std::less<>>;
-  std::shared_ptr<NameIndex> by_lower_name_ = std::make_shared<NameIndex>();
+  Shared<NameIndex> by_lower_name_ = Shared<NameIndex>::make();
   NameIndex& names_to_change();
   std::string key_;
   // Names found lately, as asked for, with their slots: a name once in the index keeps its slot

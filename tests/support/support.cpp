@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/i18n/app_paths.hpp"
+
 extern char** environ;
 
 namespace test_support {
@@ -36,11 +38,48 @@ TempDir::~TempDir() {
   // Make read-only entries removable first (tests of locked files leave some behind).
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_symlink(ec)) continue;  // what a link leads to is not the folder's own
     std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
   }
   std::filesystem::remove_all(path_, ec);
 }
+
+namespace {
+
+// Makes `to` a folder (in place of a link to `from`, if it is one) with a link to each entry of
+// `from` it lacks.
+void mirror_folder(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  if (fs::is_symlink(to)) fs::remove(to);
+  fs::create_directories(to);
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+    const fs::path link = to / entry.path().filename();
+    if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(entry.path(), link);
+  }
+}
+
+}  // namespace
+
+ResourceCopy::ResourceCopy(const std::vector<std::string>& copied) {
+  namespace fs = std::filesystem;
+  const fs::path real = core::app_paths::resource_path("");
+  mirror_folder(real, dir_.path());
+  for (const std::string& relative : copied) {
+    const fs::path folder(relative);
+    fs::path at;
+    for (const fs::path& part : folder.parent_path()) {
+      at /= part;
+      mirror_folder(real / at, dir_.path() / at);
+    }
+    const fs::path target = dir_.path() / folder;
+    fs::remove(target);
+    fs::copy(real / folder, target, fs::copy_options::recursive);
+  }
+  core::app_paths::testing::set_resource_folder(dir_.path());
+}
+
+ResourceCopy::~ResourceCopy() { core::app_paths::testing::set_resource_folder({}); }
 
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
   if (const char* old = std::getenv(name_.c_str())) old_ = old;

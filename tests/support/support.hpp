@@ -21,6 +21,23 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The program's resource folder as the tests see it for the life of the object: a temporary folder
+// of its own holding copies of the resource folders `copied` (such as "assets/tavi") and links to
+// every other resource, where core::app_paths::resource_path looks. A test changes the copies,
+// never the build's own files.
+class ResourceCopy {
+ public:
+  explicit ResourceCopy(const std::vector<std::string>& copied);
+  ~ResourceCopy();
+  ResourceCopy(const ResourceCopy&) = delete;
+  ResourceCopy& operator=(const ResourceCopy&) = delete;
+  // A path inside the copy, as resource_path gives it.
+  std::filesystem::path operator/(const std::string& relative) const { return dir_.path() / relative; }
+
+ private:
+  TempDir dir_;
+};
+
 // Sets (or, with nullopt, unsets) an environment variable for the life of the object.
 class ScopedEnv {
  public:

@@ -326,6 +326,7 @@ void App::make_screen_ahead(bool window_drawn, int wait_ms) {
               // Not while the loop waits for work run aside (a workbook read for an opening): the
               // work's end is handled at once then, not after a screen made meanwhile.
               if (root.interp().running_aside()) {
+                ++ahead_turns_put_off_;
                 make_screen_ahead(window_drawn, SCREEN_AHEAD_MS);
                 return;
               }

@@ -98,6 +98,8 @@ class App : public Translatable {
   // once the window is drawn: the window shows first and answers between them, and a file opened
   // later finds them made.
   void make_screens_ahead();
+  // How many turns of the screens made ahead were put off because work ran aside.
+  int ahead_turns_put_off() const { return ahead_turns_put_off_; }
 
   // ---- tabs ----
   std::optional<std::string> current_tab() const { return nav->selected(); }
@@ -189,6 +191,7 @@ class App : public Translatable {
   std::map<std::string, ScreenFactory, std::less<>> factories_;
   // Whether a screen made ahead may still have views to make (see Screen::make_ahead_step).
   bool steps_left_ = false;
+  int ahead_turns_put_off_ = 0;
   core::project::Project::ListenerPlace screens_place_;
   bool assembled_ = false;
   // Whether the window heard a change of the project since it was put together.

@@ -4,6 +4,7 @@
 
 #if defined(PELANTRO_TK_PRIVATE)
 #include "tkInt.h"
+#include "ui/tk/tk_private.hpp"
 #define PELANTRO_SWEEP_ERROR_GUARDS 1
 #endif
 
@@ -61,6 +62,7 @@ void check(ClientData, int flags) {
 
 bool sweep_error_guards(Tcl_Interp* interp) {
   if (swept != nullptr) stop_sweeping_error_guards();
+  if (!tk_layouts_match(interp)) return false;
   swept = interp;
   Tcl_CreateEventSource(&setup, &check, nullptr);
   if (TkDisplay* display = display_of(interp)) sweep(display);
@@ -70,6 +72,8 @@ bool sweep_error_guards(Tcl_Interp* interp) {
 void stop_sweeping_error_guards() {
   if (swept == nullptr) return;
   Tcl_DeleteEventSource(&setup, &check, nullptr);
+  // Tk counts its guards taken down from nothing again, and frees them at every tenth.
+  if (TkDisplay* display = display_of(swept)) display->deleteCount = 0;
   swept = nullptr;
 }
 

@@ -11,8 +11,8 @@ namespace ui::tk::detail {
 // waits so a hundred times. Once this is installed the guards are freed at every turn of the loop,
 // those the display has answered by then (any event or reply read tells how far it has got), as
 // Tk frees them; Tk itself waits only after ten thousand guards taken down within one turn, or
-// when thousands wait for the display's answer. Returns false where Tk's build leaves no way to
-// (then Tk goes on as before).
+// when thousands wait for the display's answer. Returns false where Tk's build leaves no way to,
+// or where the Tk loaded is not the one the binding was built for (then Tk goes on as before).
 bool sweep_error_guards(Tcl_Interp* interp);
 void stop_sweeping_error_guards();
 

@@ -4,6 +4,7 @@
 
 #if defined(PELANTRO_TK_PRIVATE) && defined(TK_USE_INPUT_METHODS)
 #include "tkInt.h"
+#include "ui/tk/tk_private.hpp"
 #define PELANTRO_DEFER_INPUT_CONTEXTS 1
 #endif
 
@@ -42,14 +43,23 @@ int defer(ClientData, XEvent* event) {
   return 0;
 }
 
+bool deferring = false;
+
 }  // namespace
 
-bool defer_input_contexts() {
+bool defer_input_contexts(Tcl_Interp* interp) {
+  if (deferring) return true;
+  if (!tk_layouts_match(interp)) return false;
   Tk_CreateGenericHandler(&defer, nullptr);
+  deferring = true;
   return true;
 }
 
-void stop_deferring_input_contexts() { Tk_DeleteGenericHandler(&defer, nullptr); }
+void stop_deferring_input_contexts() {
+  if (!deferring) return;
+  Tk_DeleteGenericHandler(&defer, nullptr);
+  deferring = false;
+}
 
 bool input_method_open(Tcl_Interp* interp) {
   const Tk_Window main = Tk_MainWindow(interp);
@@ -68,7 +78,7 @@ bool has_input_context(Tcl_Interp* interp, const char* path) {
 
 #else
 
-bool defer_input_contexts() { return false; }
+bool defer_input_contexts(Tcl_Interp*) { return false; }
 void stop_deferring_input_contexts() {}
 bool input_method_open(Tcl_Interp*) { return false; }
 bool has_input_context(Tcl_Interp*, const char*) { return false; }

@@ -248,7 +248,7 @@ Interp::Interp(const Settings& settings) {
     interp_ = nullptr;
     throw;
   }
-  detail::defer_input_contexts();
+  detail::defer_input_contexts(interp_);
   detail::sweep_error_guards(interp_);
   Tcl_CreateObjCommand(interp_, DISPATCH, &Dispatch::callback, this, nullptr);
   Tcl_CreateObjCommand(interp_, BGERROR, &Dispatch::bgerror, this, nullptr);

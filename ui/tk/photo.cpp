@@ -77,7 +77,11 @@ Photo Photo::create(Interp& interp, int width, int height) {
 
 Photo Photo::from_rgba(Interp& interp, const core::image::Rgba& image) { return make(interp, image, false); }
 
-Photo Photo::tk_photo(Interp& interp, const core::image::Rgba& image) { return make(interp, image, true); }
+TkPhoto TkPhoto::from_rgba(Interp& interp, const core::image::Rgba& image) {
+  TkPhoto photo;
+  photo.photo_ = Photo::make(interp, image, true);
+  return photo;
+}
 
 void Photo::put(const core::image::Rgba& image) const {
   if (!state_) throw Error("null photo handle");

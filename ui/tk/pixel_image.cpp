@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #if defined(PELANTRO_XRENDER)
@@ -60,17 +61,70 @@ struct Upload {
 };
 
 struct Model {
+  Tcl_Interp* interp = nullptr;
   Tk_ImageMaster tk = nullptr;
   core::image::Rgba pixels;
   std::uint64_t version = 1;
   std::vector<Upload> uploads;
+  // The Tk photo that stands in where a window's visual has no Render format (empty: none yet).
+  std::string stand_in;
 };
 
 struct Instance {
   Model* model = nullptr;
   Window root = None;
   XRenderPictFormat* format = nullptr;  // of the windows the image is drawn in; none where it cannot be
+  Tk_Image stand_in = nullptr;          // the photo drawn instead where there is no format
 };
+
+bool pretend_no_format = false;
+
+// Puts the picture into the stand-in photo, when there is one.
+void put_stand_in(const Model& model) {
+  if (model.stand_in.empty()) return;
+  Tk_PhotoHandle photo = Tk_FindPhoto(model.interp, model.stand_in.c_str());
+  if (photo == nullptr) return;
+  const core::image::Rgba& pixels = model.pixels;
+  if (Tk_PhotoSetSize(model.interp, photo, pixels.width, pixels.height) != TCL_OK) {
+    Tcl_ResetResult(model.interp);
+    return;
+  }
+  Tk_PhotoBlank(photo);
+  if (pixels.empty()) return;
+  Tk_PhotoImageBlock block{};
+  block.pixelPtr = const_cast<unsigned char*>(pixels.pixels.data());
+  block.width = pixels.width;
+  block.height = pixels.height;
+  block.pitch = pixels.width * 4;
+  block.pixelSize = 4;
+  block.offset[0] = 0;
+  block.offset[1] = 1;
+  block.offset[2] = 2;
+  block.offset[3] = 3;
+  if (Tk_PhotoPutBlock(model.interp, photo, &block, 0, 0, pixels.width, pixels.height, TK_PHOTO_COMPOSITE_SET) != TCL_OK)
+    Tcl_ResetResult(model.interp);
+}
+
+void stand_in_changed(ClientData, int, int, int, int, int, int) {}
+
+// The stand-in photo for a window whose visual has no Render format, made with the first such
+// window; nullptr where Tk made none.
+Tk_Image stand_in_for(Model& model, Tk_Window window) {
+  if (model.stand_in.empty()) {
+    const std::string name = std::string(Tk_NameOfImage(model.tk)) + "_photo";
+    const std::string script = "image create photo " + name;
+    if (Tcl_EvalEx(model.interp, script.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK) {
+      Tcl_ResetResult(model.interp);
+      return nullptr;
+    }
+    Tcl_ResetResult(model.interp);
+    model.stand_in = name;
+    put_stand_in(model);
+  }
+  Tk_Image image = Tk_GetImage(model.interp, window, model.stand_in.c_str(), &stand_in_changed, nullptr);
+  if (image == nullptr) Tcl_ResetResult(model.interp);
+  return image;
+}
 
 void release(Upload& upload) {
   if (upload.picture != None) XRenderFreePicture(upload.display, upload.picture);
@@ -128,6 +182,7 @@ int create(Tcl_Interp* interp, const char*, int objc, Tcl_Obj* const[], const Tk
     return TCL_ERROR;
   }
   auto* model = new Model;
+  model->interp = interp;
   model->tk = tk;
   *data = model;
   Tk_ImageChanged(tk, 0, 0, 0, 0, 0, 0);
@@ -139,7 +194,8 @@ ClientData get(Tk_Window window, ClientData data) {
   instance->model = static_cast<Model*>(data);
   Display* display = Tk_Display(window);
   instance->root = RootWindow(display, Tk_ScreenNumber(window));
-  if (can_draw(display)) instance->format = XRenderFindVisualFormat(display, Tk_Visual(window));
+  if (can_draw(display) && !pretend_no_format) instance->format = XRenderFindVisualFormat(display, Tk_Visual(window));
+  if (instance->format == nullptr) instance->stand_in = stand_in_for(*instance->model, window);
   return instance;
 }
 
@@ -147,6 +203,10 @@ void display(ClientData data, Display* display, Drawable drawable, int image_x, 
              int drawable_x, int drawable_y) {
   auto* instance = static_cast<Instance*>(data);
   Model& model = *instance->model;
+  if (instance->stand_in != nullptr) {
+    Tk_RedrawImage(instance->stand_in, image_x, image_y, width, height, drawable, drawable_x, drawable_y);
+    return;
+  }
   if (model.pixels.empty() || width <= 0 || height <= 0 || instance->format == nullptr) return;
   // An error of the display (a drawable of another depth, a pixmap the display could not make)
   // leaves the picture undrawn rather than reaching Tk's last resort.
@@ -160,7 +220,11 @@ void display(ClientData data, Display* display, Drawable drawable, int image_x, 
   Tk_DeleteErrorHandler(guard);
 }
 
-void free_instance(ClientData data, Display*) { delete static_cast<Instance*>(data); }
+void free_instance(ClientData data, Display*) {
+  auto* instance = static_cast<Instance*>(data);
+  if (instance->stand_in != nullptr) Tk_FreeImage(instance->stand_in);
+  delete instance;
+}
 
 void remove(ClientData data) {
   auto* model = static_cast<Model*>(data);
@@ -168,6 +232,11 @@ void remove(ClientData data) {
     Tk_ErrorHandler guard = Tk_CreateErrorHandler(upload.display, -1, -1, -1, nullptr, nullptr);
     release(upload);
     Tk_DeleteErrorHandler(guard);
+  }
+  if (!model->stand_in.empty() && !Tcl_InterpDeleted(model->interp)) {
+    const std::string script = "image delete " + model->stand_in;
+    Tcl_EvalEx(model->interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
+    Tcl_ResetResult(model->interp);
   }
   delete model;
 }
@@ -208,6 +277,10 @@ bool valid(const core::image::Rgba& picture) {
 
 }  // namespace
 
+namespace testing {
+void pretend_no_visual_format(bool none) { pretend_no_format = none; }
+}  // namespace testing
+
 bool pixel_images_drawable(Tcl_Interp* interp) {
   const Tk_Window main = Tk_MainWindow(interp);
   return main != nullptr && can_draw(Tk_Display(main));
@@ -238,6 +311,7 @@ bool set_pixel_image(Tcl_Interp* interp, const std::string& name, const core::im
   if (model == nullptr || !valid(picture)) return false;
   model->pixels = picture;
   ++model->version;
+  put_stand_in(*model);
   Tk_ImageChanged(model->tk, 0, 0, picture.width, picture.height, picture.width, picture.height);
   return true;
 }
@@ -248,6 +322,9 @@ bool pixel_images_drawable(Tcl_Interp*) { return false; }
 bool make_pixel_image(Tcl_Interp*, const std::string&, const core::image::Rgba&) { return false; }
 const core::image::Rgba* pixel_image(Tcl_Interp*, const std::string&) { return nullptr; }
 bool set_pixel_image(Tcl_Interp*, const std::string&, const core::image::Rgba&) { return false; }
+namespace testing {
+void pretend_no_visual_format(bool) {}
+}  // namespace testing
 
 #endif
 

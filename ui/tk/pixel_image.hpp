@@ -16,6 +16,9 @@
 
 namespace ui::tk::detail {
 
+// Where the visual of a window that shows such an image has no Render format, a Tk photo of the
+// same picture stands in for it there.
+
 // Whether the display of `interp`'s main window can draw these images (the Render extension, with
 // 32-bit pictures): where it cannot, or where the build has no Render extension, none is made and
 // photos stand in.
@@ -31,5 +34,11 @@ const core::image::Rgba* pixel_image(Tcl_Interp* interp, const std::string& name
 // Replaces the picture (and the size) of the image `name`; the widgets that show it draw it again.
 // False where there is no such image of this type.
 bool set_pixel_image(Tcl_Interp* interp, const std::string& name, const core::image::Rgba& picture);
+
+namespace testing {
+// Has the windows that take an image from now on count as having no Render format (false: as
+// they are).
+void pretend_no_visual_format(bool none);
+}  // namespace testing
 
 }  // namespace ui::tk::detail

@@ -387,10 +387,10 @@ void Toplevel::set_protocol(std::string_view protocol, Command fn) const {
   in.release(old);
 }
 
-void Toplevel::set_iconphoto(const std::vector<Photo>& photos, bool default_for_all) const {
+void Toplevel::set_iconphoto(const std::vector<TkPhoto>& photos, bool default_for_all) const {
   std::vector<Obj> words{"wm", "iconphoto", path_for_call()};
   if (default_for_all) words.emplace_back("-default");
-  for (const Photo& p : photos) words.emplace_back(p.name());
+  for (const TkPhoto& p : photos) words.emplace_back(p.name());
   interp().call(std::span<const Obj>(words));
 }
 

@@ -215,7 +215,7 @@ class Toplevel : public Widget {
   // Runs `fn` on a window-manager protocol ("WM_DELETE_WINDOW") instead of Tk's default.
   void set_protocol(std::string_view protocol, Command fn) const;
   // Window icons, largest first (`wm iconphoto -default` when `default_for_all`).
-  void set_iconphoto(const std::vector<class Photo>& photos, bool default_for_all = false) const;
+  void set_iconphoto(const std::vector<class TkPhoto>& photos, bool default_for_all = false) const;
 };
 
 // Makes a C++ object that stands behind a widget: `T` is constructed with `args`, must derive from

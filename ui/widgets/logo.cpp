@@ -7,7 +7,7 @@ namespace ui::widgets::logo {
 namespace {
 
 struct WindowIcons {
-  std::vector<tk::Photo> photos;
+  std::vector<tk::TkPhoto> photos;
 };
 
 }  // namespace
@@ -21,15 +21,15 @@ tk::Photo photo(int size) {
 void apply_window_icon(const tk::Toplevel& window) { apply_window_icon(window, window_pictures()); }
 
 void apply_window_icon(const tk::Toplevel& window, const std::vector<core::image::Rgba>& pictures) {
-  std::vector<tk::Photo> photos;
-  for (const auto& picture : pictures) photos.push_back(tk::Photo::tk_photo(window.interp(), picture));
+  std::vector<tk::TkPhoto> photos;
+  for (const auto& picture : pictures) photos.push_back(tk::TkPhoto::from_rgba(window.interp(), picture));
   window.set_iconphoto(photos, true);
   window.interp().attribute<WindowIcons>(window.path()).photos = std::move(photos);
 }
 
-std::vector<tk::Photo> window_icons(const tk::Toplevel& window) {
+std::vector<tk::TkPhoto> window_icons(const tk::Toplevel& window) {
   const WindowIcons* held = window.interp().find_attribute<WindowIcons>(window.path());
-  return held ? held->photos : std::vector<tk::Photo>{};
+  return held ? held->photos : std::vector<tk::TkPhoto>{};
 }
 
 }  // namespace ui::widgets::logo

@@ -19,6 +19,6 @@ void apply_window_icon(const tk::Toplevel& window, const std::vector<core::image
 
 // The icon photos that apply_window_icon left on `window`, largest first (none when it was not
 // called for it).
-std::vector<tk::Photo> window_icons(const tk::Toplevel& window);
+std::vector<tk::TkPhoto> window_icons(const tk::Toplevel& window);
 
 }  // namespace ui::widgets::logo

@@ -70,7 +70,7 @@ class PdfGrid : public ::testing::Test {
 
 // Letter, five days: day columns 46.68 mm wide from 36 mm; rows of 24 mm from 41 mm, the recess
 // 89 to 93.8 mm (the sheet has pending lessons, so the grid has 142.9 mm).
-constexpr double MON = 36.0, TUE = 82.68, WED = 129.36, THU = 176.04, FRI = 222.72, DAY = 46.68;
+constexpr double MON = 36.0, WED = 129.36, THU = 176.04, FRI = 222.72, DAY = 46.68;
 constexpr double P1 = 41.0, P2 = 65.0, BREAK = 89.0, P3 = 93.8;
 
 TEST_F(PdfGrid, ColourOutput) {

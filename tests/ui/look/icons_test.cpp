@@ -5,6 +5,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/app_paths.hpp"
+#include "tests/support/support.hpp"
 #include "tests/ui/gui_test.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/tavi.hpp"
@@ -16,7 +17,8 @@ using gui_test::GuiTest;
 using core::image::Rgba;
 namespace fs = std::filesystem;
 
-// A picture placed in the program's resource folder for one test, removed afterwards.
+// A picture placed in the program's resource folder for one test, removed afterwards (the folder
+// being a copy of the test's own, see Resources).
 class ResourceFile {
  public:
   ResourceFile(const std::string& relative, const std::string& bytes) : path_(core::app_paths::resource_path(relative)) {
@@ -32,6 +34,13 @@ class ResourceFile {
  private:
   fs::path path_;
   std::optional<std::string> saved_;
+};
+
+// The icons and the mascot's pictures copied into a folder of the test's own, where the program
+// reads its resources while the test runs.
+class Resources : public GuiTest {
+ protected:
+  test_support::ResourceCopy resources{{"assets/icons", "assets/tavi"}};
 };
 
 int opaque_pixels(const Rgba& img) {
@@ -58,7 +67,7 @@ TEST_F(GuiTest, IconsAreTintedMasksCachedPerNameSizeAndColour) {
   EXPECT_NE(a, ui::icons::icon("check"));
 }
 
-TEST_F(GuiTest, PlainIconsAreStretchedAndMissingOrDamagedOnesGiveThePlaceholder) {
+TEST_F(Resources, PlainIconsAreStretchedAndMissingOrDamagedOnesGiveThePlaceholder) {
   // A 32 × 16 picture whose left half is opaque, asked at 16: stretched to a square.
   Rgba wide(32, 16);
   for (int y = 0; y < 16; ++y)
@@ -82,7 +91,7 @@ TEST_F(GuiTest, PlainIconsAreStretchedAndMissingOrDamagedOnesGiveThePlaceholder)
   EXPECT_EQ(missing, ui::icons::icon("zz-test-missing"));
 }
 
-TEST_F(GuiTest, ScaledVariantsComeFirst) {
+TEST_F(Resources, ScaledVariantsComeFirst) {
   Rgba exact(18, 18, {0, 0, 0, 255});
   ResourceFile plain("assets/icons/zz-test-variant.png", core::image::encode_png(Rgba(24, 24)));
   ResourceFile variant("assets/icons/zz-test-variant@18.png", core::image::encode_png(exact));
@@ -148,7 +157,7 @@ TEST(Tavi, FittingCropsToTheFigureAndScalesToTheHeight) {
   EXPECT_FALSE(ui::tavi::fit(Rgba(10, 10), 56, 1.0));
 }
 
-TEST_F(GuiTest, TaviPicturesAreCachedIncludingFailures) {
+TEST_F(Resources, TaviPicturesAreCachedIncludingFailures) {
   ui::tavi::reset_cache();
   for (std::string_view pose : ui::tavi::POSES) {
     auto photo = ui::tavi::image(pose, 120);

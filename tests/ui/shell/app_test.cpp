@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -24,6 +26,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/palette.hpp"
+#include "ui/shell/app_logic.hpp"
 #include "ui/shell/startup.hpp"
 #include "ui/shell/window_setup.hpp"
 #include "ui/tk/screenshot.hpp"
@@ -243,8 +246,23 @@ TEST_F(MainWindow, ScreensMadeAheadWaitForTheLoopAndStayUnderTheShownOne) {
   app->make_screens_ahead();
   in().update_idletasks();  // the idle tasks alone make none
   EXPECT_EQ(made(), at_once);
-  // Nor does the loop while it waits for work run aside (as a workbook read is), however long.
-  in().run_aside([] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
+  // Nor does the loop while it waits for work run aside (as a workbook read is), however long: the
+  // work lasts until the screens' turn has come, and been put off, three times.
+  const int put_off = app->ahead_turns_put_off();
+  std::atomic<bool> turns_passed{false};
+  std::function<void()> watch = [&] {
+    if (app->ahead_turns_put_off() >= put_off + 3)
+      turns_passed = true;
+    else
+      in().after(5, watch);
+  };
+  in().after(5, watch);
+  in().run_aside([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!turns_passed && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  EXPECT_TRUE(turns_passed);
   EXPECT_EQ(made(), at_once);
   ASSERT_TRUE(gui_test::pump_until([&] { return made() == 6; }, std::chrono::seconds(20)));
   EXPECT_EQ(app->current_tab(), "dashboard");
@@ -847,20 +865,15 @@ TEST_F(MainWindow, TheExportTabShowsTimetablesItIsAskedFor) {
 }
 
 TEST_F(MainWindow, FileMenuStatesFollowTheProjectAndTheRunAndRecentLabelsAreCut) {
-  // Two recent workbooks whose full paths have 60 and 61 characters.
+  // Two recent workbooks in the test's folder, wherever that is: one path longer than a label
+  // holds, one as short as the folder allows (the labels' limit itself is the logic's test).
   const std::string base = std::filesystem::canonical(dir.path()).string() + "/";
-  ASSERT_LT(base.size(), 50u);
-  const auto named = [&](std::size_t length, char fill) {
-    const std::string path = base + std::string(length - base.size() - 5, fill) + ".xlsx";
-    test_support::write_file(path, "x");
-    return path;
-  };
-  const std::string sixty = named(60, 'a');
-  const std::string sixty_one = named(61, 'b');
-  ASSERT_EQ(sixty.size(), 60u);
-  ASSERT_EQ(sixty_one.size(), 61u);
-  core::recent_files::add(sixty);
-  core::recent_files::add(sixty_one);
+  const std::string shorter = base + "a.xlsx";
+  const std::string longer = base + std::string(ui::app_logic::MAX_NAME_CHARS, 'b') + ".xlsx";
+  test_support::write_file(shorter, "x");
+  test_support::write_file(longer, "x");
+  core::recent_files::add(shorter);
+  core::recent_files::add(longer);
 
   app = std::make_unique<App>(window);
   // The states of open, recent, new, demo, save, save as and close ("N" normal, "D" disabled).
@@ -876,8 +889,9 @@ TEST_F(MainWindow, FileMenuStatesFollowTheProjectAndTheRunAndRecentLabelsAreCut)
   EXPECT_EQ(states(), "NNNNDDD");
   EXPECT_EQ(states(), "NNNNDDD");  // opened twice: each workbook still listed once
   ASSERT_EQ(app->recent_menu().entry_count(), 2);
-  EXPECT_EQ(app->recent_menu().entrycget(0, "-label").str(), "\u2026" + sixty_one.substr(2));
-  EXPECT_EQ(app->recent_menu().entrycget(1, "-label").str(), sixty);
+  EXPECT_EQ(app->recent_menu().entrycget(0, "-label").str(),
+            "\u2026" + longer.substr(longer.size() - (ui::app_logic::MAX_NAME_CHARS - 1)));
+  EXPECT_EQ(app->recent_menu().entrycget(1, "-label").str(), ui::app_logic::short_name(shorter));
   const struct {
     int index;
     const char* key;

@@ -73,6 +73,14 @@ std::string joined(const std::vector<std::string>& problems) {
   return out;
 }
 
+// A Tcl procedure for the settle checks: every mapped widget's geometry and text.
+void define_layout_signature(tk::Interp& in) {
+  in.call({"proc", "::layout_walk_signature", "w",
+           "set s [winfo geometry $w]; catch {append s [$w cget -text]}; "
+           "foreach c [winfo children $w] { if {[winfo ismapped $c]} { append s \" \" $c [::layout_walk_signature $c] } }; "
+           "return $s"});
+}
+
 class LayoutChecks : public gui_test::KitTest {
  protected:
   // A frame of 300 × 200 pixels in `top`, the widgets `make` builds in it.
@@ -83,8 +91,18 @@ class LayoutChecks : public gui_test::KitTest {
     box.pack_propagate(false);
     return box;
   }
+  // Runs events until the layout holds still: the geometry and texts in `top` stay the same over
+  // a round trip to the display.
   void settle() {
-    for (int i = 0; i < 3; ++i) in().update();
+    define_layout_signature(in());
+    std::string last;
+    ASSERT_TRUE(gui_test::pump_until([&] {
+      in().update();
+      std::string now = in().call({"::layout_walk_signature", top.path()}).str();
+      const bool same = now == last;
+      last = std::move(now);
+      return same;
+    })) << "the layout never settled";
   }
 };
 
@@ -274,11 +292,7 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
     window.set_geometry("1280x680+0+0");
     app = std::make_unique<ui::app::App>(window);
     in().update();
-    // A Tcl procedure for the settle check: every mapped widget's geometry and text.
-    in().call({"proc", "::layout_walk_signature", "w",
-               "set s [winfo geometry $w]; catch {append s [$w cget -text]}; "
-               "foreach c [winfo children $w] { if {[winfo ismapped $c]} { append s \" \" $c [::layout_walk_signature $c] } }; "
-               "return $s"});
+    define_layout_signature(in());
   }
   void TearDown() override {
     app.reset();
@@ -453,14 +467,16 @@ TEST_P(ScreenWalk, EveryScreenFits) {
 // Puts a demo where the program keeps the demos it has built, in this test's data folder, so that
 // opening it copies it as usual without building it again. The demo is built once for this build
 // of the test program (its folder is named after the program's file time: the demos' builder is
-// linked into it) and copied from there.
+// linked into it), in a folder of the system's temporary folder that the walk's cases share (named
+// after the program's path), never in the build tree, and copied from there.
 void provide_built_demo(std::string_view demo_id, std::string_view language) {
   namespace fs = std::filesystem;
   const fs::path target = core::demos::built_path(demo_id, language);
   if (fs::is_regular_file(target) || fs::is_regular_file(core::demos::packaged(demo_id, language))) return;
-  const auto stamp = static_cast<unsigned long long>(
-      fs::last_write_time(fs::read_symlink("/proc/self/exe")).time_since_epoch().count());
-  const fs::path root = fs::path(PELANTRO_BINARY_DIR) / "test-fixtures" / "demos";
+  const fs::path program = fs::read_symlink("/proc/self/exe");
+  const auto stamp = static_cast<unsigned long long>(fs::last_write_time(program).time_since_epoch().count());
+  const fs::path root = fs::temp_directory_path() /
+                        ("pelantro-walk-demos-" + std::to_string(std::hash<std::string>{}(program.string())));
   const fs::path own = root / std::to_string(stamp);
   const fs::path shared = own / std::string(language) / core::demos::file_name(demo_id);
   if (!fs::is_regular_file(shared)) {

@@ -10,9 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/logging.hpp"
 #include "tests/ui/gui_test.hpp"
 #include "ui/tk/error_guards.hpp"
 #include "ui/tk/input_context.hpp"
+#include "ui/tk/tk_private.hpp"
 
 namespace interp_test {
 
@@ -693,6 +695,45 @@ TEST_F(GuiTest, TkErrorGuardsAreFreedAtTheLoopsTurnWithoutAWaitForTheDisplay) {
   in().call({"update"});
   in().do_one_event(false);
   EXPECT_LT(detail::error_guards_held(in().raw()), 10);
+}
+
+// With another Tk loaded than the one the binding was built for, whose records may be laid out
+// otherwise, the binding's start leaves the windows' input contexts and Tk's error guards to Tk and
+// says so once: Tk frees its guards itself at every tenth, and a window gets its context at its
+// first event.
+TEST_F(GuiTest, AnotherTkThanTheBuildsLeavesInputContextsAndErrorGuardsToTk) {
+  if (!detail::sweep_error_guards(in().raw())) GTEST_SKIP() << "Tk's build leaves no way to sweep its guards";
+  core::logging::Capture log;
+  detail::stop_sweeping_error_guards();
+  detail::stop_deferring_input_contexts();
+  // Taken up again afterwards, as the Tk the binding was built for lets it.
+  struct Again {
+    Tcl_Interp* interp;
+    ~Again() {
+      detail::testing::pretend_loaded_patch_level("");
+      EXPECT_TRUE(detail::sweep_error_guards(interp));
+      EXPECT_TRUE(detail::defer_input_contexts(interp));
+    }
+  } again{in().raw()};
+  detail::testing::pretend_loaded_patch_level("8.6.0");
+  EXPECT_FALSE(detail::sweep_error_guards(in().raw()));
+  EXPECT_FALSE(detail::defer_input_contexts(in().raw()));
+  EXPECT_FALSE(detail::tk_layouts_match(in().raw()));
+  EXPECT_EQ(log.count("Tk 8.6.0 is loaded", "ui.tk"), 1);
+
+  Widget label = Widget::create(top, "label", {{"-text", "Lema"}});
+  label.pack();
+  in().update();
+  label.configure({{"-background", "#203040"}});
+  for (int i = 0; i < 60; ++i) in().call({"font", "measure", "TkDefaultFont", "Teacher " + std::to_string(i)});
+  EXPECT_LT(detail::error_guards_held(in().raw()), 10);
+
+  if (!detail::input_method_open(in().raw())) return;
+  Entry field = Entry::create(top);
+  field.pack();
+  in().update();
+  EXPECT_TRUE(detail::has_input_context(in().raw(), field.path().c_str()));
+  EXPECT_TRUE(detail::has_input_context(in().raw(), label.path().c_str()));
 }
 
 TEST_F(GuiTest, TheApplicationIsNotReachableThroughSend) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -92,7 +93,37 @@ TEST_F(GuiTest, APhotoIsBlendedOverWhatLiesUnderItAndRedrawnWhenItsPixelsChange)
   EXPECT_EQ(photo.read(), green);
 
   // The window manager's icons take Tk photos only.
-  EXPECT_EQ(in().call_str({"image", "type", Photo::tk_photo(in(), img).name()}), "photo");
+  EXPECT_EQ(in().call_str({"image", "type", TkPhoto::from_rgba(in(), img).name()}), "photo");
+}
+
+// Where the visual of a window that shows the binding's image has no Render format, a photo of the
+// same picture stands in for it there, follows its changes and goes with it.
+TEST_F(GuiTest, APhotoStandsInWhereAWindowsVisualHasNoRenderFormat) {
+  const std::size_t images_before = in().call({"image", "names"}).to_strings().size();
+  const core::image::Rgba blue(3, 2, {0, 0, 255, 255});
+  Photo photo = Photo::from_rgba(in(), blue);
+  if (!detail::pixel_images_drawable(in().raw())) GTEST_SKIP() << "the display has no Render extension";
+  ASSERT_EQ(in().call_str({"image", "type", photo.name()}), "pelantro_pixels");
+  Widget label;
+  {
+    detail::testing::pretend_no_visual_format(true);
+    struct Back {
+      ~Back() { detail::testing::pretend_no_visual_format(false); }
+    } back;
+    label = Widget::create(top, "label", {{"-image", photo.name()}, {"-background", "#FF0000"}, {"-bd", 0},
+                                          {"-highlightthickness", 0}, {"-padx", 0}, {"-pady", 0}});
+  }
+  label.pack();
+  in().update();
+  EXPECT_EQ(capture(label), blue);
+  const core::image::Rgba green(5, 4, {0, 255, 0, 255});
+  photo.put(green);
+  in().update();
+  EXPECT_EQ(capture(label), green);
+
+  label.destroy();
+  photo = Photo();
+  EXPECT_EQ(in().call({"image", "names"}).to_strings().size(), images_before);
 }
 
 TEST_F(GuiTest, AnEmptyImageHoldsItsRoomAndDrawsNothing) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -81,66 +82,72 @@ TEST_F(KitTest, StatusBarStateAndLastSaved) {
   EXPECT_EQ(bar->saved_text(), "");
 }
 
-// The checks take the room the texts at the right leave, whichever of them changes last: the last
-// check is cut with an ellipsis, never pushed under the saved text.
+// The checks take the room the texts at the right leave, whether those come before the checks or
+// after them (a workbook opened or saved), and whichever of them changes last: every check's text
+// gets the width it asks for, the last check is cut at its end with "…", none reaches under the
+// saving time.
 TEST_F(KitTest, StatusBarChecksGiveWayToTheTextsAtTheRight) {
-  top.set_geometry("640x60+0+0");
-  auto bar = tk::make<StatusBar>(top);
-  bar->widget().pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
-  ASSERT_TRUE(gui_test::pump_until([&] { return bar->checks_frame().width() > 1 && top.width() == 640; }));
-  bar->set_checks({[] { return status_bar::CheckResult("121 teachers with their lessons"); },
-                   [] { return status_bar::CheckResult("60 sections configured"); },
-                   [] { return status_bar::CheckResult("No timetable yet, generate one", false); }});
-  // Every check's text gets the width it asks for (the packer squeezes the last one otherwise).
-  const auto squeezed = [&] {
-    std::string out;
-    for (const tk::Widget& child : bar->checks_frame().children())
-      if (child.winfo_class() == "Label" && !child.cget_str("-text").empty() && child.width() + 1 < child.reqwidth())
-        out += child.cget_str("-text") + " (" + std::to_string(child.width()) + " of " +
-               std::to_string(child.reqwidth()) + ") ";
-    return out;
+  struct Case {
+    const char* what;
+    int width;
+    std::vector<std::string> checks;
+    bool texts_first;
   };
-  const auto fits = [&] { return squeezed().empty(); };
-  ASSERT_TRUE(gui_test::pump_until(fits)) << squeezed() << "in " << bar->checks_frame().width();
+  const std::vector<Case> cases{
+      {"a narrow bar, the saving time and the state after the checks", 640,
+       {"121 teachers with their lessons", "60 sections configured", "No timetable yet, generate one"}, false},
+      {"a wide bar, a long check in the middle", 1000,
+       {"60 sections configured", "0 sections plan more periods than their week holds", "Timetable out of date"}, false},
+      {"a narrow bar, the saving time and the state before the checks", 640,
+       {"121 teachers with their lessons", "60 sections configured", "No timetable yet, generate one"}, true},
+  };
   const core::date_format::DateTime when{2026, 12, 17, 8, 5, 0};
-  for (const auto& change : std::vector<std::function<void()>>{[&] { bar->set_last_saved(when); },
-                                                                [&] { bar->set_state(status_bar::UNSAVED); }}) {
-    change();
-    EXPECT_TRUE(gui_test::pump_until(fits)) << squeezed() << "beside " << bar->saved_text() << " / " << bar->state_text();
-  }
-  const auto children = bar->checks_frame().children();
-  EXPECT_TRUE(children.back().cget_str("-text").ends_with("\u2026")) << children.back().cget_str("-text");
-}
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    top.set_geometry(std::to_string(c.width) + "x60+0+0");
+    auto bar = tk::make<StatusBar>(top);
+    bar->widget().pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
+    ASSERT_TRUE(gui_test::pump_until([&] { return bar->checks_frame().width() > 1 && top.width() == c.width; }));
+    // Every check's text gets the width it asks for (the packer squeezes the last one otherwise).
+    const auto squeezed = [&] {
+      std::string out;
+      for (const tk::Widget& child : bar->checks_frame().children())
+        if (child.winfo_class() == "Label" && !child.cget_str("-text").empty() && child.width() + 1 < child.reqwidth())
+          out += child.cget_str("-text") + " (" + std::to_string(child.width()) + " of " +
+                 std::to_string(child.reqwidth()) + ") ";
+      return out;
+    };
+    const auto fits = [&] { return squeezed().empty(); };
+    const std::vector<std::function<void()>> texts{[&] { bar->set_last_saved(when); },
+                                                   [&] { bar->set_state(status_bar::UNSAVED); }};
+    if (c.texts_first)
+      for (const auto& change : texts) change();
+    std::vector<std::function<status_bar::CheckResult()>> checks;
+    for (std::size_t i = 0; i < c.checks.size(); ++i)
+      checks.push_back([text = c.checks[i], ok = i + 1 < c.checks.size()] { return status_bar::CheckResult(text, ok); });
+    bar->set_checks(checks);
+    ASSERT_TRUE(gui_test::pump_until(fits)) << squeezed() << "in " << bar->checks_frame().width();
+    if (!c.texts_first)
+      for (const auto& change : texts) {
+        change();
+        EXPECT_TRUE(gui_test::pump_until(fits)) << squeezed() << "beside " << bar->saved_text() << " / " << bar->state_text();
+      }
 
-// The saving time arrives after the checks (a workbook opened or saved): the checks give it room,
-// the last one cut at its end with "…", none drawn under it.
-TEST_F(KitTest, StatusBarChecksMakeRoomForALaterSavingTimeAndState) {
-  top.set_geometry("1000x60");
-  auto bar = tk::make<StatusBar>(top);
-  bar->widget().pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
-  bar->set_checks({[] { return status_bar::CheckResult("60 sections configured"); },
-                   [] { return status_bar::CheckResult("0 sections plan more periods than their week holds"); },
-                   [] { return status_bar::CheckResult("Timetable out of date", false); }});
-  in().update();
-  bar->set_last_saved(core::date_format::DateTime{2026, 12, 19, 19, 20, 0});
-  bar->set_state(status_bar::UNSAVED);
-  in().update();
-  const auto labels = descendants(bar->checks_frame(), "Label");
-  const tk::Widget last = labels.back();
-  const std::string shown = last.cget_str("-text");
-  EXPECT_TRUE(shown.ends_with(t("format.ellipsis"))) << shown;
-  EXPECT_TRUE(std::string("Timetable out of date").starts_with(shown.substr(0, shown.size() - t("format.ellipsis").size())))
-      << shown;
-  for (const tk::Widget& label : labels) {
-    SCOPED_TRACE(label.cget_str("-text"));
-    EXPECT_GE(label.width(), label.reqwidth());
+    const auto labels = descendants(bar->checks_frame(), "Label");
+    ASSERT_FALSE(labels.empty());
+    const tk::Widget last = labels.back();
+    const std::string shown = last.cget_str("-text");
+    const std::string ellipsis = t("format.ellipsis");
+    ASSERT_TRUE(shown.ends_with(ellipsis)) << shown;
+    EXPECT_TRUE(c.checks.back().starts_with(shown.substr(0, shown.size() - ellipsis.size()))) << shown;
+    const auto all = descendants(bar->widget(), "Label");
+    const auto saved = std::find_if(all.begin(), all.end(), [&](const tk::Widget& w) {
+      return w.cget_str("-text") == bar->saved_text();
+    });
+    ASSERT_NE(saved, all.end());
+    EXPECT_LE(last.rootx() + last.width(), saved->rootx());
+    bar->widget().destroy();
   }
-  const auto saved = descendants(bar->widget(), "Label");
-  const auto at = std::find_if(saved.begin(), saved.end(), [&](const tk::Widget& w) {
-    return w.cget_str("-text") == bar->saved_text();
-  });
-  ASSERT_NE(at, saved.end());
-  EXPECT_LE(last.rootx() + last.width(), at->rootx());
 }
 
 }  // namespace status_bar_test

@@ -236,7 +236,7 @@ std::optional<class_plan::Change> ClassEditing::planned(
 // ---- the detail's commands --------------------------------------------------------------------------
 
 void ClassEditing::step_periods(int step) {
-  each_class([this, step](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
+  each_class([step](const class_plan::SchoolClass& item, class_plan::Writer& writer) {
     class_plan::set_periods(writer.result, writer.aliases, item, class_editing::stepped_periods(item, step), &writer);
   });
 }

@@ -127,7 +127,7 @@ TEST_F(ExportTab, TheFolderDialogIsThemedAndStartsInTheFolderLastUsed) {
 TEST_F(ExportTab, ThePageShowsAfterItsDelayOnTheCanvas) {
   ASSERT_TRUE(top.wait_viewable(std::chrono::seconds(5)));
   EXPECT_TRUE(view->photo().is_null());  // nothing drawn before the delay
-  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }, std::chrono::milliseconds(1500)));
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }));
   ASSERT_TRUE(rendered());
   in().update();
   const auto& canvas = view->canvas;
@@ -238,7 +238,7 @@ TEST_F(ExportTab, SettingsTicksAndLanguage) {
   ASSERT_TRUE(view->show_entity("teacher", "T2"));
   view->zoom_choice->set_value("fit");
   view->paper_choice->set_value("a4");
-  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }, std::chrono::milliseconds(1500)));
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }));
   ASSERT_TRUE(rendered());
   const tk::Photo page = view->photo();
   const int renders = view->render_count;
@@ -317,7 +317,7 @@ print("Lunes" in words, "Monday" in words)
 }
 
 TEST_F(ExportTab, ChangesInABurstRenderOnceAndTheWheelScrolls) {
-  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }, std::chrono::milliseconds(1500)));
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }));
   ASSERT_TRUE(rendered());
   const int images = static_cast<int>(in().call({"image", "names"}).to_list().size());
   const int renders = view->render_count;
@@ -350,7 +350,7 @@ TEST_F(ExportTab, ChangesInABurstRenderOnceAndTheWheelScrolls) {
 }
 
 TEST_F(ExportTab, APageThatCannotBeDrawnSaysSoOnce) {
-  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }, std::chrono::milliseconds(1500)));
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }));
   core::logging::Capture capture;
   view->model().paper = "tabloid";  // no paper of the program: the page has no size
   for (int i = 0; i < 2; ++i) {
@@ -391,7 +391,7 @@ TEST_F(ExportTab, ASaveUnderAnotherNameMovesOnlyTheFolder) {
 
 TEST_F(ExportTab, ProjectChangesWaitForTheTabAndBlockedStatesShow) {
   host.current = false;
-  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }, std::chrono::milliseconds(1500)));
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }));
   project.close();
   EXPECT_EQ(view->folder_var.get(), "");
   EXPECT_TRUE(view->model().stale);
@@ -423,7 +423,7 @@ TEST_F(ExportTab, ProjectChangesWaitForTheTabAndBlockedStatesShow) {
 // hidden, its choices not read again yet) draws no page: the preview says a file is needed.
 TEST_F(ExportTab, ARunWithNoSchoolOpenDrawsNoPage) {
   host.current = false;
-  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }, std::chrono::milliseconds(1500)));
+  ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }));
   project.close();
   ASSERT_TRUE(view->model().entity.has_value());  // read again only when the tab shows
   project.begin_solve();

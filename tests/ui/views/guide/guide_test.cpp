@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "core/i18n/app_paths.hpp"
 #include "core/i18n/i18n.hpp"
+#include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/tavi.hpp"
 
@@ -140,22 +140,19 @@ TEST_F(GuideDialogTest, TheEndDialogClosesOnReturn) {
   EXPECT_TRUE(seen);
 }
 
-// Moves the mascot's pictures aside for the life of the object.
+// The mascot's pictures gone for the life of the object: the program reads its resources from a
+// copy of the test's own, with none of them.
 class NoMascot {
  public:
-  NoMascot() : folder_(core::app_paths::resource_path("assets/tavi")), aside_(folder_.string() + ".aside") {
-    std::filesystem::rename(folder_, aside_);
-    std::filesystem::create_directory(folder_);
+  NoMascot() {
+    for (const auto& picture : std::filesystem::directory_iterator(resources_ / "assets/tavi"))
+      std::filesystem::remove(picture.path());
     ui::tavi::reset_cache();
   }
-  ~NoMascot() {
-    std::filesystem::remove_all(folder_);
-    std::filesystem::rename(aside_, folder_);
-    ui::tavi::reset_cache();
-  }
+  ~NoMascot() { ui::tavi::reset_cache(); }
 
  private:
-  std::filesystem::path folder_, aside_;
+  test_support::ResourceCopy resources_{{"assets/tavi"}};
 };
 
 TEST_F(GuideDialogTest, BothDialogsBuildWithoutPictures) {

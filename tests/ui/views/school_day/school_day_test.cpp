@@ -689,7 +689,9 @@ TEST_F(SchoolDayEditing, TheTableDrawsNoTextUnderTheLabelsAndEveryTextWhereNoneL
             std::string_view(column) == "name" ? day->tree.item_cget(item, "-text").str() : day->tree.call("set", {item, column}).str();
         const std::string text = day->presenter.field_text(rows[static_cast<std::size_t>(index)], index, column);
         EXPECT_EQ(own, labelled ? std::string() : text) << when << ": " << item << " " << column;
-        if (labelled) EXPECT_EQ(label->second.cget_str("-text"), text) << when << ": " << item << " " << column;
+        if (labelled) {
+          EXPECT_EQ(label->second.cget_str("-text"), text) << when << ": " << item << " " << column;
+        }
       }
     }
     EXPECT_GT(in_view, 10) << when;

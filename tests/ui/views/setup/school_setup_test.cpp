@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 #include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/views/guide/guide.hpp"
+#include "ui/views/host/navigation.hpp"
 #include "ui/views/import_audit/import_audit.hpp"
 #include "ui/views/school/school.hpp"
 #include "ui/views/setup/catalog_subview.hpp"
@@ -354,34 +358,50 @@ TEST_F(SchoolSetupTest, ThePillsTakeTheFocusOutOfAHiddenFieldAndEditKeysSpareTyp
   EXPECT_FALSE(app->matrix_key("undo"));
 }
 
-// Made ahead, the area comes with its audit page alone and makes a few sub-views per turn, each as
-// it would have been made with the area: locked while no school is open, under the shown sub-view,
+// Made ahead, the area comes with its audit page alone and makes its sub-views over the loop's
+// turns, never more than one at a turn (each is about a sixth of the area's making), each as it
+// would have been made with the area: locked while no school is open, under the shown sub-view,
 // showing the school opened before it was made; one asked for meanwhile is made at once, once.
-TEST_F(SchoolSetupTest, MadeAheadTheAreaMakesAFewSubviewsPerTurnAsIfMadeWithIt) {
+TEST_F(SchoolSetupTest, MadeAheadTheAreaMakesItsSubviewsOnePerTurnAsIfMadeWithIt) {
   app = std::make_unique<App>(window);
   ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
   app->make_screens_ahead();
   ASSERT_TRUE(gui_test::pump_until([&] { return app->made_view("school_setup") != nullptr; }));
   setup = dynamic_cast<SchoolSetupView*>(app->made_view("school_setup"));
   ASSERT_NE(setup, nullptr);
-  EXPECT_EQ(setup->body().children().size(), 1u);
+  const auto made = [&] { return setup->body().children().size(); };
+  EXPECT_EQ(made(), 1u);
+  // Runs the loop until `enough` sub-views are made, looking after every event at how many more
+  // there are than before it.
+  std::size_t most_at_a_turn = 0;
+  const auto run_until = [&](std::size_t enough) {
+    std::size_t before = made();
+    return gui_test::pump_until([&] {
+      const std::size_t now = made();
+      most_at_a_turn = std::max(most_at_a_turn, now - before);
+      before = now;
+      return now >= enough;
+    });
+  };
 
-  // The audit page, the school form and the school day, the subjects and the rooms.
-  ASSERT_TRUE(gui_test::pump_until([&] { return setup->body().children().size() == 3; }));
-  ASSERT_TRUE(gui_test::pump_until([&] { return setup->body().children().size() == 5; }));
+  // The first four sub-tabs, the subjects among them, made without a school.
+  ASSERT_TRUE(run_until(4));
   const auto buttons = gui_test::descendants(setup->subview("subjects")->frame(), "TButton");
   ASSERT_FALSE(buttons.empty());
   for (const tk::Widget& button : buttons) {
     EXPECT_EQ(button.cget_str("-state"), "disabled") << button.path();
     EXPECT_EQ(ui::file_gate::reason(button), core::i18n::t("app.needs_file")) << button.path();
   }
+  const std::size_t before_asked = made();
   const std::string asked = setup->subview("grades_classes")->frame().path();
-  EXPECT_EQ(setup->body().children().size(), 6u);
+  EXPECT_EQ(made(), before_asked + 1);
 
   ASSERT_TRUE(app->files->open_demo("basic"));
   EXPECT_NE(buttons.front().cget_str("-state"), "disabled");
-  ASSERT_TRUE(gui_test::pump_until([&] { return setup->body().children().size() == 7; }));
+  ASSERT_TRUE(run_until(ui::views::navigation::SETUP_SUBTABS.size()));
+  EXPECT_LE(most_at_a_turn, 1u);
   in().update();
+  EXPECT_EQ(made(), ui::views::navigation::SETUP_SUBTABS.size());
   EXPECT_EQ(setup->subview("grades_classes")->frame().path(), asked);
   EXPECT_EQ(setup->current_subtab(), "import_audit");
   EXPECT_EQ(setup->body().children().back(), setup->subview("import_audit")->frame());

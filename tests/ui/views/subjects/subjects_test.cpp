@@ -24,6 +24,7 @@
 #include "core/project/project.hpp"
 #include "core/school/subject_colors.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/look/relayout.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/views/catalog/assign_list.hpp"
 #include "ui/views/catalog/class_panel.hpp"
@@ -72,6 +73,16 @@ class SubjectsTest : public gui_test::GuiTest {
     ui::widgets::message::responder = nullptr;
     core::i18n::reset_for_tests();
     GuiTest::TearDown();
+  }
+
+  // Gives the window `width` and waits until its layout holds: the resize handled and no layout
+  // pass or other short deferred work left to run.
+  void resize_and_settle(int width) {
+    window.set_geometry(std::to_string(width) + "x900+0+0");
+    ASSERT_TRUE(gui_test::pump_until([&] {
+      in().update();
+      return !in().short_timer_pending(std::chrono::milliseconds(3 * ui::relayout::DELAY_MS));
+    })) << "the layout never settled at " << width;
   }
 
   // Opens the demo, changed by `prepare` (edits written as the program's own), in the window, and
@@ -337,20 +348,15 @@ TEST_F(SubjectsTest, TypingTheAbbreviationPreviewsItsFirstThreeCharacters) {
 }
 
 // Narrowing the window steps the demand line down a level at a time, then the centre title is cut;
-// widening brings the whole line back. The header refits 100 ms after the last resize, so each
-// step waits that long before it reads the labels.
+// widening brings the whole line back. The header refits a layout delay after the last resize, so
+// each step waits for that before it reads the labels.
 TEST_F(SubjectsTest, TheDemandLineShortensAsTheWindowNarrows) {
   open();
   ASSERT_TRUE(app->show_entity("subjects", busiest_subject(*project().data())));
   in().update();
   const std::vector<sv::DemandLevel>& levels = screen->demand_texts();
   ASSERT_EQ(levels.size(), 3u);
-  const auto at = [this](int width) {
-    window.set_geometry(std::to_string(width) + "x900+0+0");
-    in().update();
-    in().call({"after", "150"});
-    in().update();
-  };
+  const auto at = [this](int width) { resize_and_settle(width); };
   const auto level = [this, &levels] {
     const std::string shown = screen->demand_label().cget_str("-text");
     for (std::size_t i = 0; i < levels.size(); ++i)
@@ -382,12 +388,7 @@ TEST_F(SubjectsTest, TheInspectorTitleKeepsTheWholeNameBeforeTheActionsTakeTheir
   const std::string name = project().data()->subjects.front()->name;
   ui::widgets::SectionPanel& panel = screen->inspector_panel();
   const tk::Widget& title = panel.title_label();
-  const auto at = [this](int width) {
-    window.set_geometry(std::to_string(width) + "x900+0+0");
-    in().update();
-    in().call({"after", "150"});
-    in().update();
-  };
+  const auto at = [this](int width) { resize_and_settle(width); };
   for (const int width : {1900, 1366, 1280}) {
     at(width);
     EXPECT_EQ(title.cget_str("-text"), name) << width;

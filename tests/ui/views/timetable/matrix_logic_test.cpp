@@ -314,7 +314,7 @@ TEST_F(MatrixPresenterTest, ANewTimetableOnAnotherTabIsDrawnOnceWhenShown) {
 // the selection goes and the log writes the summary a new audit writes.
 TEST_F(MatrixPresenterTest, AnAuditBeforeARunThatChangesNothingKeepsTheGrid) {
   open(gap_school(dir / "gaps.xlsx"));
-  for (const std::string tab : {std::string(MATRIX_TAB), std::string("dashboard")}) {
+  for (const std::string& tab : {std::string(MATRIX_TAB), std::string("dashboard")}) {
     SCOPED_TRACE(tab);
     host.tab = tab;
     presenter.select_block("L1#1");

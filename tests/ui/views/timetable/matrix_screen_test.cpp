@@ -16,6 +16,7 @@
 #include "core/solver/history.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/dashboard/dashboard.hpp"
 #include "ui/views/dashboard/dashboard_screen.hpp"
