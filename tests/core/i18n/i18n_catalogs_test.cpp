@@ -501,7 +501,7 @@ std::vector<std::string> ruled_out_words(const fs::path& folder, const fs::path&
     const auto texts = core::i18n::flatten(Catalog::parse(test_support::read_file(folder / (code + ".json"))));
     for (const auto& [key, value] : texts) {
       if (!value.is_string()) continue;
-      if (std::any_of(KEPT_AS_STORED.begin(), KEPT_AS_STORED.end(), [&key](auto group) { return key.starts_with(group); }))
+      if (std::any_of(KEPT_AS_STORED.begin(), KEPT_AS_STORED.end(), [&k = key](auto group) { return k.starts_with(group); }))
         continue;
       // A parameter's name is no text of the catalogue.
       std::string text = core::text::casefold(value.get<std::string>());
@@ -576,7 +576,7 @@ TEST(Catalogs, SpanishQuotesOneWayAndWritesDecimalsWithAComma) {
   const auto texts = core::i18n::flatten(Catalog::parse(test_support::read_file(SHIPPED / "es.json")));
   for (const auto& [key, value] : texts) {
     if (!value.is_string()) continue;
-    if (std::any_of(KEPT_AS_STORED.begin(), KEPT_AS_STORED.end(), [&key](auto group) { return key.starts_with(group); }))
+    if (std::any_of(KEPT_AS_STORED.begin(), KEPT_AS_STORED.end(), [&k = key](auto group) { return k.starts_with(group); }))
       continue;
     const std::string text = value.get<std::string>();
     EXPECT_EQ(text.find('"'), std::string::npos) << key << ": " << text;
