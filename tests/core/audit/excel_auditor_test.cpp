@@ -1143,7 +1143,7 @@ TEST(AuditRooms, MoreGroupsAtOnceThanCanEverMeetInARoomAreNamedWithThatMostAsThe
   const auto english = [](std::string_view key, const Params& params) { return i18n::translate("en", key, params); };
   EXPECT_EQ(audit_types::render(yard, english),
             "Room Room YARD is set to hold 1000000 groups at once, but no more than 3 can ever meet there at once: "
-            "one per class, two for a class with a lesson split in two groups.");
+            "one per section, two for a section with a lesson split in two groups.");
 
   // A class with a split lesson brings two groups: four can meet, the hall's four included.
   book.lesson("L1", "T1", [](Lesson& l) { l.section_id = "1A", l.is_split = true; });

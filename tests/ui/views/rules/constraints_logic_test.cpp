@@ -240,6 +240,8 @@ TEST(ConstraintsPresenter, GridOfAScope) {
 }
 
 TEST(ConstraintsPresenter, SummarisesTheTestRun) {
+  // The figures below are written with the English decimal point.
+  core::i18n::set_language("en");
   core::project::Solution run;
   run.placements.resize(40);
   run.total_blocks = 42;
