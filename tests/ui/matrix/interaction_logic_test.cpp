@@ -198,6 +198,7 @@ struct FakeGrid : Grid {
     target_rows.clear();
     kinds.clear();
   }
+  void mark_drop(const std::optional<Cell>& cell) override { marked = cell; }
   void update_idletasks() override { ++idle_updates; }
   void show_ghost(const vm::BadgeSpec& badge, double x, double y) override {
     ghost = badge;
@@ -229,6 +230,7 @@ struct FakeGrid : Grid {
   bool fail_on_show = false, fail_on_clear = false;
   std::vector<int> target_rows;
   std::map<SlotKey, std::string> kinds;
+  std::optional<Cell> marked;
   int idle_updates = 0;
   std::optional<vm::BadgeSpec> ghost;
   Point at{0, 0};
@@ -252,9 +254,11 @@ struct FakeScreen : Screen {
     const auto action = me::unassign_action(id, [this](const std::string& b) { return project.snapshot(b); });
     return action && project.apply_edit(*action).empty();
   }
+  void refused(const std::string& block, const std::string& reason) override { refusals.push_back(block + ": " + reason); }
 
   Project& project;
   Grid* g = nullptr;
+  std::vector<std::string> refusals;
   std::string view = std::string(vm::BY_GRADE);
   vm::GridModel shown;
   std::vector<std::optional<std::string>> selections;
@@ -561,8 +565,12 @@ TEST_F(MatrixInteractionMachine, DragShowsTargetsGhostAndTips) {
   EXPECT_EQ(grid->moves.size(), 1u);
   EXPECT_EQ(grid->tip, m.describe(*me::find_target(m.targets, free.first, free.second)));
   EXPECT_EQ(grid->idle_updates, 1);
-  move(at(1, free.first.c_str(), free.second.c_str()));  // another class's row
-  EXPECT_EQ(grid->tip, "");
+  EXPECT_EQ(grid->marked, (std::optional<Cell>(Cell{0, free.first, free.second})));
+  // Over another class's row the release would use the block's own row in that column: that cell
+  // is marked and its target told.
+  move(at(1, free.first.c_str(), free.second.c_str()));
+  EXPECT_EQ(grid->marked, (std::optional<Cell>(Cell{0, free.first, free.second})));
+  EXPECT_EQ(grid->tip, m.describe(*me::find_target(m.targets, free.first, free.second)));
   // Outside the body the ghost still follows, with no tip.
   move({0, 0, 50, SHELF_Y + 10});
   EXPECT_EQ(grid->at, (Point{50, SHELF_Y + 10}));

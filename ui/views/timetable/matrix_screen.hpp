@@ -40,6 +40,7 @@ class MatrixScreen : public Screen, public MatrixTarget, public matrix_logic::Ho
   void stop_solver() override { host_.stop_solver(); }
   bool stopping() override { return host_.solver().stopping(); }
   std::optional<std::string> current_tab() override { return host_.current_tab(); }
+  void toast(const std::string& text, std::string_view level) override { host_.toast(text, level); }
 
  private:
   ScreenHost& host_;
