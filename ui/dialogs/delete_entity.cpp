@@ -40,6 +40,9 @@ DeleteDialog::DeleteDialog(const tk::Widget& parent, std::string_view title, std
                            const Modes& modes, const Candidates& candidates, Warn warn, Outcome outcome)
     : Modal(parent, title), warn_(std::move(warn)), outcome_(std::move(outcome)) {
   std::tie(ok_, cancel_) = button_row(body(), t("catalog.delete.confirm"), "danger", true);
+  // As wide as the texts may wrap: a warning or a line for another replacement, longer or shorter,
+  // never makes the window wider or narrower.
+  tk::Widget::create(body(), "ttk::frame", {{"-width", px(460)}, {"-height", 1}}).pack({.anchor = "w"});
   tk::Widget::create(body(), "ttk::label", {{"-text", message}, {"-wraplength", px(460)}, {"-justify", "left"}})
       .pack({.anchor = "w"});
   mode_ = tk::Variable::create(widget(), modes.at(0).first);

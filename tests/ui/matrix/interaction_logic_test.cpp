@@ -134,11 +134,20 @@ TEST_F(MatrixInteractionLogic, DescribesBlockedTargets) {
             busy + "\n" + t("manual.target.blocked_by", {{"block", block_label(d, "A#B#1")}}));
   EXPECT_EQ(describe(d, blocked("rule.HARD_01", "T1", std::nullopt)), busy);
   EXPECT_EQ(describe(d, blocked("rule.HARD_01", "T1", "")), busy);
-  // A room's id gives its name; an id of a teacher and a room the teacher's; any other stays.
+  // A room's id gives its name; an id of a teacher and a room the teacher's; a section's id its row
+  // label; any other stays.
   EXPECT_EQ(describe(d, blocked("rule.HARD_02", "R1", std::nullopt)),
             t("rule.HARD_02", {{"resource", "Aula 1"}, {"capacity", ""}}));
   EXPECT_EQ(describe(d, blocked("rule.HARD_03", "X", std::nullopt)), t("rule.HARD_03", {{"resource", "Xavier"}}));
-  EXPECT_EQ(describe(d, blocked("rule.HARD_03", "S1", std::nullopt)), t("rule.HARD_03", {{"resource", "S1"}}));
+  EXPECT_EQ(describe(d, blocked("rule.HARD_03", "S1", std::nullopt)), t("rule.HARD_03", {{"resource", "1A"}}));
+  EXPECT_EQ(describe(d, blocked("rule.HARD_03", "S9", std::nullopt)), t("rule.HARD_03", {{"resource", "S9"}}));
+  // A block named in the words is named as its chip is, never by its id.
+  me::Violation v{.rule_id = "HARD_06", .resource = "A#B#1", .slot = {"mon", "P1"}, .message_key = "rule.HARD_06"};
+  v.params.set("resource", "A#B#1");
+  v.params.set("block", "A#B#1");
+  const std::string text = describe(d, me::Target{.kind = std::string(me::BLOCKED), .violation = v});
+  EXPECT_EQ(text, t("rule.HARD_06", {{"block", block_label(d, "A#B#1")}}));
+  EXPECT_EQ(text.find("A#B#1"), std::string::npos) << text;
 }
 
 TEST_F(MatrixInteractionLogic, DescribesOpenTargets) {
@@ -668,9 +677,26 @@ TEST_F(MatrixInteractionMachine, StartSlotsFollowTheGrab) {
   EXPECT_EQ(m.start_of(t1, "mon", "P4"), (SlotKey{"mon", "P4"}));
   EXPECT_EQ(m.start_of(t3, "mon", "P4"), (SlotKey{"mon", "P4"}));
   EXPECT_EQ(m.start_of(t2, "mon", "P4"), std::nullopt);
-  // A release on another teacher's row finds no slot: home again, nothing changed.
+  // A release on another teacher's row uses the block's nearest row in that column, the cell the
+  // drag marked: the block goes there, or the refusal is told and it goes home.
+  move(at(t2, "mon", "P4"));
+  ASSERT_TRUE(grid->marked);
+  EXPECT_NE(grid->marked->row, t2);
+  EXPECT_EQ(m.start_of(grid->marked->row, "mon", "P4"), (SlotKey{"mon", "P4"}));
+  const me::Target* target = me::find_target(m.targets, "mon", "P4");
+  ASSERT_TRUE(target);
+  const bool droppable = me::is_droppable(target->kind);
+  const std::string moved = *m.block_id;
+  screen.refusals.clear();
   release(at(t2, "mon", "P4"));
-  EXPECT_EQ(m.state, RETURNING);
+  if (droppable) {
+    EXPECT_EQ(m.state, IDLE);
+    EXPECT_EQ(project.snapshot(moved)->period_id, "P4");
+    EXPECT_TRUE(screen.refusals.empty());
+  } else {
+    EXPECT_EQ(m.state, RETURNING);
+    EXPECT_EQ(screen.refusals.size(), 1u);
+  }
 }
 
 TEST_F(MatrixInteractionMachine, DropsThroughTheProject) {
