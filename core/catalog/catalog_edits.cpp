@@ -4,8 +4,12 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
 
 #include "core/base/text.hpp"
+#include "core/catalog/class_plan.hpp"
+#include "core/solver/constraints.hpp"
+#include "core/solver/problem.hpp"
 #include "core/workbook/excel_values.hpp"
 
 namespace core::catalog_edits {
@@ -376,6 +380,24 @@ std::set<std::int64_t> lesson_rows_deleted(const std::vector<Reference>& found) 
   return out;
 }
 
+// Throws the fault of the first split lesson of `after` that split_fault refuses while the lesson it
+// was made from (the same record, or the one of the same row as read) was sound.
+void refuse_broken_splits(const LoadResult& result, const SchoolData& after) {
+  std::map<std::string, std::vector<const Lesson*>> before;  // by id: a repeated id keeps every row
+  for (const auto& lesson : result.data.lessons) before[lesson->id].push_back(lesson.get());
+  for (const auto& lesson : after.lessons) {
+    if (!lesson->is_split) continue;
+    std::optional<class_plan::GroupsError> fault = class_plan::split_fault(after, *lesson);
+    if (!fault) continue;
+    const auto was = before.find(lesson->id);
+    const bool sound_before =
+        was == before.end() || std::any_of(was->second.begin(), was->second.end(), [&](const Lesson* old) {
+          return !class_plan::split_fault(result.data, *old);
+        });
+    if (sound_before) throw std::move(*fault);
+  }
+}
+
 }  // namespace
 
 Dependents dependents(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id) {
@@ -414,6 +436,7 @@ std::vector<RawEdit> delete_entity(const LoadResult& result, std::string_view sh
   if (std::find(allowed.begin(), allowed.end(), mode) == allowed.end()) return {};
   const bool reassign = mode == REASSIGN;
   if (reassign && (!replacement || replacement->empty())) return {};
+  refuse_broken_splits(result, deleted_school(result, sheet_key, entity_id, mode, replacement));
 
   OrderedMap<std::string, std::set<std::int64_t>> doomed;
   doomed[std::string(sheet_key)].insert(row->number);
@@ -450,6 +473,91 @@ std::vector<RawEdit> delete_entity(const LoadResult& result, std::string_view sh
     const std::string& title = result.source.sheets.at(key).title;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
       out.push_back(RawEdit{std::string(workbook_fixes::DELETE_ROW), title, *it});
+  }
+  return out;
+}
+
+SchoolData deleted_school(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
+                          std::string_view mode, const std::optional<std::string>& replacement) {
+  SchoolData out = result.data;
+  const RowSource* row = row_of(result, sheet_key, entity_id);
+  if (!row) return out;
+  const bool reassign = mode == REASSIGN;
+  // Records by identity: those deleted, and the fields each other one gets (as delete_entity
+  // writes the cells; the first reference of a cell wins, as the cell edits are applied in order
+  // and a row deleted takes its cell edits with it).
+  std::set<const void*> gone{excel_io::entity_address(row->entity)};
+  std::map<const void*, std::vector<std::pair<std::string, FieldValue>>> fields;
+  const std::vector<Reference> found = references(result, sheet_key, entity_id);
+  const std::set<std::int64_t> cascaded = lesson_rows_deleted(found);
+  for (const Reference& reference : found) {
+    const RowSource* referring = nullptr;
+    for (const RowSource& candidate : result.source.sheets.at(reference.sheet).rows)
+      if (candidate.number == reference.row) referring = &candidate;
+    const void* record = referring ? excel_io::entity_address(referring->entity) : nullptr;
+    if (!record) continue;
+    const std::string field(spec_column(reference.sheet, reference.column).attribute());
+    if (reference.sheet == AVAILABILITY) {
+      gone.insert(record);
+    } else if (!reference.listed.empty()) {
+      std::vector<std::string> items;
+      for (const auto& item : reference.listed) {
+        const std::string now = item == entity_id ? (reassign && replacement ? *replacement : std::string()) : item;
+        if (!now.empty() && std::find(items.begin(), items.end(), now) == items.end()) items.push_back(now);
+      }
+      fields[record].emplace_back(field, FieldValue{std::move(items)});
+    } else if (reassign) {
+      fields[record].emplace_back(field, FieldValue{*replacement});
+    } else if (reference.sheet == LESSONS && (mode == CASCADE ? cascaded.count(reference.row) != 0 : reference.required)) {
+      gone.insert(record);
+    } else {
+      fields[record].emplace_back(field, FieldValue{});
+    }
+  }
+  const auto rebuild = [&](auto& list) {
+    using Record = std::remove_const_t<typename std::decay_t<decltype(list)>::value_type::element_type>;
+    std::vector<Ref<Record>> kept;
+    kept.reserve(list.size());
+    for (const auto& record : list) {
+      if (gone.count(record.get())) continue;
+      const auto changed = fields.find(record.get());
+      if (changed == fields.end()) {
+        kept.push_back(record);
+        continue;
+      }
+      Record copy = *record;
+      for (const auto& [name, value] : changed->second) core::set_field(copy, name, value);
+      kept.push_back(make_ref(std::move(copy)));
+    }
+    list = std::move(kept);
+  };
+  rebuild(out.teachers);
+  rebuild(out.subjects);
+  rebuild(out.rooms);
+  rebuild(out.sections);
+  rebuild(out.lessons);
+  rebuild(out.availability);
+  return out;
+}
+
+std::set<std::string> placements_lost(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
+                                      std::string_view mode, const std::optional<std::string>& replacement,
+                                      const std::set<std::string>& displaced_now, const std::set<std::string>& late) {
+  std::set<std::string> placed;
+  for (const auto& placement : result.data.placements)
+    if (!displaced_now.count(placement->block_id)) placed.insert(placement->block_id);
+  std::set<std::string> out;
+  if (placed.empty() || !row_of(result, sheet_key, entity_id)) return out;
+  const SchoolData school = deleted_school(result, sheet_key, entity_id, mode, replacement);
+  std::set<std::string> existing;
+  for (const auto& block : school.blocks()) existing.insert(block.id);
+  for (const auto& id : placed)
+    if (!existing.count(id)) out.insert(id);
+  try {
+    for (const auto& placement : constraints::load_state(school, std::nullopt, late).displaced)
+      if (placed.count(placement->block_id)) out.insert(placement->block_id);
+  } catch (const problem::ProblemTooLargeError&) {
+    // A school beyond the limits has no timetable to keep a placement on.
   }
   return out;
 }

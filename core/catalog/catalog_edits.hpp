@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -235,10 +236,30 @@ std::vector<std::string_view> modes(std::string_view sheet_key, const Dependents
 // rows and its own row deleted (own sheet, lessons, availability; each bottom-up, after every cell
 // edit). A cascade deletes the lessons that name the entity as their own and empties the second
 // group's cell of those that name it only there. Nothing when there is no row, the mode is not
-// allowed, or reassign lacks a replacement.
+// allowed, or reassign lacks a replacement. Throws class_plan::GroupsError, giving no edit, when
+// the deletion would leave a split lesson that was sound as class_plan::split_fault refuses it (one
+// teacher for both groups, or both groups in a room that holds one group at a time), as every
+// other edit of a class refuses it.
 std::vector<RawEdit> delete_entity(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
                                    const ExcelAliases& aliases, std::string_view mode = CASCADE,
                                    const std::optional<std::string>& replacement = std::nullopt);
+
+// The school as delete_entity in this mode leaves it, worked out in memory from the records as
+// read (the school the workbook gives when read again with the deletion's edits): the entity's
+// record, the lessons and availability rows deleted with it gone, and every other record that
+// refers to it rewritten as the deletion writes its cell. The school as read when the entity has
+// no row; the mode is not checked against those allowed.
+SchoolData deleted_school(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
+                          std::string_view mode, const std::optional<std::string>& replacement = std::nullopt);
+
+// The placed blocks (the school's placements, less the blocks of `displaced_now`) that deleting
+// the entity in this mode takes off the timetable: those whose lesson is deleted, and those that
+// can no longer keep their slot when the stored placements are applied again to deleted_school,
+// the blocks of `late` placed last (as the open project does after the edit).
+std::set<std::string> placements_lost(const LoadResult& result, std::string_view sheet_key, std::string_view entity_id,
+                                      std::string_view mode, const std::optional<std::string>& replacement = std::nullopt,
+                                      const std::set<std::string>& displaced_now = {},
+                                      const std::set<std::string>& late = {});
 
 // ---- settings and logo -----------------------------------------------------------------------------
 

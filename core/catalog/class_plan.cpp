@@ -9,6 +9,7 @@
 
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/school/capabilities.hpp"
 #include "core/solver/constraints.hpp"
 
@@ -775,18 +776,37 @@ std::optional<std::string> room_clash(const SchoolData& data, const SchoolClass&
   return std::nullopt;
 }
 
+namespace {
+
+// A teacher or a room as the screens name it: its name, with its id beside it when another one
+// has the same name; its id when it has no name or is not in the list.
+template <class Record>
+std::string shown_name(const std::vector<Ref<Record>>& list, const std::string& id) {
+  const Record* found = nullptr;
+  for (const auto& record : list)
+    if (record->id == id) found = record.get();
+  if (!found || found->name.empty()) return id;
+  const bool shared = std::any_of(list.begin(), list.end(), [&](const Ref<Record>& other) {
+    return other->id != id && other->name == found->name;
+  });
+  return shared ? i18n::t("catalog.reference", {{"name", found->name}, {"id", id}}) : found->name;
+}
+
+}  // namespace
+
 std::optional<GroupsError> split_fault(const SchoolData& data, const Lesson& lesson) {
   if (!lesson.is_split) return std::nullopt;
   // The audit's rules for a split lesson; breaking either drops the whole school's timetable.
   if (filled(lesson.aux_teacher_id) && *lesson.aux_teacher_id == lesson.teacher_id)
-    return GroupsError("classes.error.same_teacher", {{"teacher", lesson.teacher_id}});
+    return GroupsError("classes.error.same_teacher", {{"teacher", shown_name(data.teachers, lesson.teacher_id)}});
   const auto room = data.effective_room_id(lesson);
   if (!filled(room)) return std::nullopt;
   if (filled(lesson.aux_room_id) && *lesson.aux_room_id != *room) return std::nullopt;
   for (const auto& candidate : data.rooms)
     if (candidate->id == *room)
-      return candidate->simultaneous_groups < 2 ? std::optional<GroupsError>(GroupsError("classes.error.one_group_room", {{"room", *room}}))
-                                                : std::nullopt;
+      return candidate->simultaneous_groups < 2
+                 ? std::optional<GroupsError>(GroupsError("classes.error.one_group_room", {{"room", shown_name(data.rooms, *room)}}))
+                 : std::nullopt;
   return std::nullopt;
 }
 

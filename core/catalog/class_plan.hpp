@@ -290,7 +290,9 @@ class GroupsError : public UserError {
 
 // What is wrong with a split lesson as it stands: one teacher for both groups
 // ("classes.error.same_teacher", {teacher}) or both groups in a room that holds one group at a time
-// ("classes.error.one_group_room", {room}); none when it is not split or neither holds.
+// ("classes.error.one_group_room", {room}); none when it is not split or neither holds. Teacher and
+// room are named as the screens show them: by name ("catalog.reference", name and id, when another
+// one has the same name), by id when nameless.
 std::optional<GroupsError> split_fault(const SchoolData& data, const Lesson& lesson);
 // The split lesson of the class's row with these groups written into it; none for a row not found.
 std::optional<Lesson> with_groups(const SchoolData& data, const SchoolClass& item, const Groups& groups);

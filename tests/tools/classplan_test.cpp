@@ -277,7 +277,8 @@ std::set<std::string> placed_blocks(const core::project::Project& project) {
 
 // Every road that sets a class's teacher, on the advanced demo with LEC_0107 split between Kira
 // (Computing) and Mira (Robotics): none puts one teacher on both groups; each refuses with the same
-// keyed reason, writes nothing, and the school's audit stays without AUD-E08.
+// keyed reason naming the teacher as the screens do, writes nothing, and the school's audit stays
+// without AUD-E08. Deleting Mira and giving her classes to Kira is one of these roads.
 TEST(DevClassPlan, NoRoadPutsOneTeacherOnBothGroupsOfASplitClass) {
   TempDir dir;
   const auto book = dir.path() / "split.pelantro.xlsx";
@@ -297,25 +298,30 @@ TEST(DevClassPlan, NoRoadPutsOneTeacherOnBothGroupsOfASplitClass) {
                        {"teacher_1", ids.kira},      {"subject_2", robotics}, {"teacher_2", ids.kira}};
   Json both_robotics = groups;
   both_robotics["subject_1"] = robotics;
+  const std::string kira = "Kira Lowther", mira = "Mira Fenwright";
+  const auto out = dir.path() / "out.pelantro.xlsx";
+  const auto ops = dir.path() / "ops.json";
+  const std::vector<std::string> classplan = {"classplan", book.string(), "--ops", ops.string(), "--apply", out.string()};
+  const std::vector<std::string> catalog = {"catalog-apply", book.string(), out.string(), "--ops", ops.string()};
   struct Case {
     const char* road;
     Json op;
     std::string teacher;  // the teacher the refusal names
+    const std::vector<std::string>* command;
   };
   const Case cases[] = {
-      {"give", {"give", ids.kira, robotics, split_demo::SECTION}, ids.kira},
-      {"give like her own class", {"give", ids.kira, robotics, split_demo::SECTION, split_demo::MOVED}, ids.kira},
-      {"move", {"move", split_demo::MOVED, split_demo::SECTION}, ids.kira},
-      {"set_teacher, group 2", {"set_teacher", lesson + "/2", ids.kira}, ids.kira},
-      {"set_teacher, group 1", {"set_teacher", lesson + "/1", ids.mira}, ids.mira},
-      {"split", {"split", split_demo::MOVED, both_robotics}, ids.kira},
-      {"edit_groups", {"edit_groups", lesson + "/1", groups}, ids.kira},
+      {"give", {"give", ids.kira, robotics, split_demo::SECTION}, kira, &classplan},
+      {"give like her own class", {"give", ids.kira, robotics, split_demo::SECTION, split_demo::MOVED}, kira, &classplan},
+      {"move", {"move", split_demo::MOVED, split_demo::SECTION}, kira, &classplan},
+      {"set_teacher, group 2", {"set_teacher", lesson + "/2", ids.kira}, kira, &classplan},
+      {"set_teacher, group 1", {"set_teacher", lesson + "/1", ids.mira}, mira, &classplan},
+      {"split", {"split", split_demo::MOVED, both_robotics}, kira, &classplan},
+      {"edit_groups", {"edit_groups", lesson + "/1", groups}, kira, &classplan},
+      {"delete Mira, her classes to Kira", {"delete_entity", "teachers", ids.mira, "reassign", ids.kira}, kira, &catalog},
   };
   for (const auto& c : cases) {
-    const auto ops = dir.path() / "ops.json";
     test_support::write_file(ops, Json::array({c.op}).dump());
-    const auto out = dir.path() / "out.pelantro.xlsx";
-    const auto run = test_support::run_dev({"classplan", book.string(), "--ops", ops.string(), "--apply", out.string()});
+    const auto run = test_support::run_dev(*c.command);
     EXPECT_EQ(run.status, 1) << c.road << ": " << run.out;
     const Json error = Json::parse(run.err, nullptr, false);
     ASSERT_FALSE(error.is_discarded()) << c.road << ": " << run.err;
@@ -323,6 +329,10 @@ TEST(DevClassPlan, NoRoadPutsOneTeacherOnBothGroupsOfASplitClass) {
     EXPECT_EQ(error["params"], Json({{"teacher", c.teacher}})) << c.road;
     EXPECT_FALSE(std::filesystem::exists(out)) << c.road;
   }
+  // Her classes given to a teacher of neither group: written, and no split class is broken.
+  test_support::write_file(ops, Json::array({{"delete_entity", "teachers", ids.mira, "reassign", "DOC_B01"}}).dump());
+  ASSERT_EQ(test_support::run_dev(catalog).status, 0);
+  EXPECT_EQ(codes(dev_json({"audit", out.string()})).count("AUD-E08"), 0u);
   // The hand-over of the issue, on its own: refused, and the school still schedulable.
   test_support::write_file(dir.path() / "give.json",
                            Json::array({{"give", ids.kira, robotics, split_demo::SECTION}}).dump());

@@ -1,5 +1,6 @@
 #include "ui/dialogs/delete_entity.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
@@ -16,11 +17,15 @@ using theme_layer::button_style;
 
 namespace {
 
-// The row of the confirm and cancel buttons at the bottom right, confirm on the left.
+// The row of the confirm and cancel buttons at the bottom right, confirm on the left; packed
+// first at the foot when `foot` is set, so that a window taller than its content keeps them there.
 std::pair<tk::Widget, tk::Widget> button_row(const tk::Widget& body, const std::string& ok_text,
-                                             std::string_view ok_style) {
+                                             std::string_view ok_style, bool foot = false) {
   tk::Widget row = tk::Widget::create(body, "ttk::frame");
-  row.pack({.fill = tk::Fill::X, .pady = {14, 0}});
+  if (foot)
+    row.pack({.side = tk::Side::Bottom, .fill = tk::Fill::X, .pady = {14, 0}});
+  else
+    row.pack({.fill = tk::Fill::X, .pady = {14, 0}});
   tk::Widget cancel = tk::Widget::create(
       row, "ttk::button", {{"-text", t("dialog.cancel")}, {"-style", button_style("secondary")}});
   cancel.pack({.side = tk::Side::Right});
@@ -32,8 +37,12 @@ std::pair<tk::Widget, tk::Widget> button_row(const tk::Widget& body, const std::
 }  // namespace
 
 DeleteDialog::DeleteDialog(const tk::Widget& parent, std::string_view title, std::string_view message,
-                           const Modes& modes, const Candidates& candidates, Warn warn)
-    : Modal(parent, title), warn_(std::move(warn)) {
+                           const Modes& modes, const Candidates& candidates, Warn warn, Outcome outcome)
+    : Modal(parent, title), warn_(std::move(warn)), outcome_(std::move(outcome)) {
+  std::tie(ok_, cancel_) = button_row(body(), t("catalog.delete.confirm"), "danger", true);
+  // As wide as the texts may wrap: a warning or a line for another replacement, longer or shorter,
+  // never makes the window wider or narrower.
+  tk::Widget::create(body(), "ttk::frame", {{"-width", px(460)}, {"-height", 1}}).pack({.anchor = "w"});
   tk::Widget::create(body(), "ttk::label", {{"-text", message}, {"-wraplength", px(460)}, {"-justify", "left"}})
       .pack({.anchor = "w"});
   mode_ = tk::Variable::create(widget(), modes.at(0).first);
@@ -43,6 +52,7 @@ DeleteDialog::DeleteDialog(const tk::Widget& parent, std::string_view title, std
     radio.set_command([this] { refresh(); });
     radio.pack({.pady = {10, 0}, .anchor = "w"});
     radios_.push_back(radio);
+    keys_.push_back(key);
     if (key == REASSIGN && !candidate_) {
       widgets::ChoiceOptions options;
       options.reserve(candidates.size());
@@ -50,12 +60,18 @@ DeleteDialog::DeleteDialog(const tk::Widget& parent, std::string_view title, std
       candidate_ = tk::make<widgets::Choice>(body(), std::move(options), std::nullopt, 36, [this] { refresh(); });
       candidate_->widget().pack({.padx = {24, 0}, .pady = {4, 0}, .anchor = "w"});
     }
+    tk::Widget line = tk::Widget::create(
+        body(), "ttk::label",
+        {{"-text", ""}, {"-wraplength", px(436)}, {"-justify", "left"}, {"-foreground", TOKENS.text_muted}});
+    if (outcome_) line.pack({.padx = {24, 0}, .pady = {2, 0}, .anchor = "w"});
+    outcomes_.push_back(line);
+    // Worked out once: only the replacement changes what a mode removes, and only reassigning has one.
+    if (outcome_ && key != REASSIGN) line.configure("-text", outcome_(key, std::nullopt));
   }
   caution_ = tk::Widget::create(
       body(), "ttk::label",
       {{"-text", ""}, {"-wraplength", px(460)}, {"-justify", "left"}, {"-foreground", TOKENS.warning}});
   caution_.pack({.pady = {10, 0}, .anchor = "w"});
-  std::tie(ok_, cancel_) = button_row(body(), t("catalog.delete.confirm"), "danger");
   cancel_.set_command([this] { destroy(); });
   ok_.set_command([this] { accept(); });
   refresh();
@@ -73,6 +89,25 @@ void DeleteDialog::refresh() {
   if (candidate_) candidate_->widget().set_state(state.choice_state);
   caution_.configure("-text", state.caution);
   ok_.set_state(state.ok_enabled ? "normal" : "disabled");
+  // The replacement in the choice, also while another mode is selected: its line says what
+  // reassigning to it would remove.
+  if (outcome_ && candidate_)
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+      if (keys_[i] == REASSIGN) {
+        const std::optional<std::string> replacement = candidate_->value();
+        outcomes_[i].configure("-text", replacement && !replacement->empty() ? outcome_(keys_[i], replacement) : "");
+      }
+  keep_size();
+}
+
+void DeleteDialog::keep_size() {
+  tk::Interp& in = widget().interp();
+  in.update_idletasks();
+  const auto wanted_width = static_cast<int>(in.call({"winfo", "reqwidth", widget().path()}).to_int());
+  const auto wanted_height = static_cast<int>(in.call({"winfo", "reqheight", widget().path()}).to_int());
+  kept_width_ = std::max(kept_width_, wanted_width);
+  kept_height_ = std::max(kept_height_, wanted_height);
+  in.call({"wm", "minsize", widget().path(), kept_width_, kept_height_});
 }
 
 void DeleteDialog::accept() {
@@ -83,14 +118,14 @@ void DeleteDialog::accept() {
 }
 
 std::optional<Answer> ask(const tk::Widget& parent, std::string_view title, std::string_view message,
-                          const Modes& modes, const Candidates& candidates, const Warn& warn) {
+                          const Modes& modes, const Candidates& candidates, const Warn& warn, const Outcome& outcome) {
   if (responder) {
     std::vector<std::string> keys;
     keys.reserve(modes.size());
     for (const auto& mode : modes) keys.push_back(mode.first);
     return responder(keys, candidates);
   }
-  auto dialog = tk::make<DeleteDialog>(parent, title, message, modes, candidates, warn);
+  auto dialog = tk::make<DeleteDialog>(parent, title, message, modes, candidates, warn, outcome);
   dialog->show();
   return dialog->result();
 }

@@ -3,7 +3,9 @@
 //
 // The delete-entity dialog: how a catalog entity that other rows still refer to is deleted. The
 // user picks one of the modes offered and, for "reassign", the entity that takes over the
-// references; the answer is (mode, replacement or none), or none for a cancel. It deletes nothing.
+// references; under each mode a line says what that choice removes. The answer is (mode,
+// replacement or none), or none for a cancel. It deletes nothing. The window never shrinks while
+// its choices change, and its buttons stay at its foot: what the pointer rests on stays there.
 //
 // The blocked-slot reason dialog: the reason text of one or more blocked slots, in a one-line
 // entry; the answer is the text without blanks around it (possibly empty), or none for a cancel.
@@ -40,7 +42,7 @@ class DeleteDialog : public widgets::Modal {
  public:
   // `modes` must not be empty; the first one starts selected.
   DeleteDialog(const tk::Widget& parent, std::string_view title, std::string_view message, const Modes& modes,
-               const Candidates& candidates, Warn warn = {});
+               const Candidates& candidates, Warn warn = {}, Outcome outcome = {});
   ~DeleteDialog() override;
 
   const std::optional<Answer>& result() const { return result_; }
@@ -49,6 +51,8 @@ class DeleteDialog : public widgets::Modal {
   widgets::Choice* candidate() const { return candidate_.get(); }
   // The radio button of each mode, in the order given.
   const std::vector<tk::Widget>& radios() const { return radios_; }
+  // The line under each mode saying what it removes, in the order given.
+  const std::vector<tk::Widget>& outcomes() const { return outcomes_; }
   const tk::Widget& caution() const { return caution_; }
   const tk::Widget& ok() const { return ok_; }
   const tk::Widget& cancel() const { return cancel_; }
@@ -59,11 +63,19 @@ class DeleteDialog : public widgets::Modal {
  private:
   std::optional<std::string> chosen() const;
 
+  // Keeps the window at least as large as it has been: a shorter text leaves its place empty.
+  void keep_size();
+
   std::optional<Answer> result_;
   Warn warn_;
+  Outcome outcome_;
   tk::Variable mode_;
   std::shared_ptr<widgets::Choice> candidate_;
+  std::vector<std::string> keys_;
   std::vector<tk::Widget> radios_;
+  std::vector<tk::Widget> outcomes_;
+  int kept_width_ = 0;
+  int kept_height_ = 0;
   tk::Widget caution_;
   tk::Widget ok_;
   tk::Widget cancel_;
@@ -71,7 +83,8 @@ class DeleteDialog : public widgets::Modal {
 
 // The mode and replacement chosen, or none for Cancel, Escape or the window's close control.
 std::optional<Answer> ask(const tk::Widget& parent, std::string_view title, std::string_view message,
-                          const Modes& modes, const Candidates& candidates, const Warn& warn = {});
+                          const Modes& modes, const Candidates& candidates, const Warn& warn = {},
+                          const Outcome& outcome = {});
 
 class ReasonDialog : public widgets::Modal {
  public:

@@ -23,6 +23,9 @@ using Candidates = std::vector<std::pair<std::string, std::string>>;
 using Warn = std::function<std::string(const std::string& id)>;
 // (mode key, replacement identifier for "reassign", none otherwise).
 using Answer = std::pair<std::string, std::optional<std::string>>;
+// What confirming a mode (with the replacement chosen, none for other modes or an empty choice)
+// removes, in a line shown under that mode; the empty text when there is nothing to say.
+using Outcome = std::function<std::string(const std::string& mode, const std::optional<std::string>& replacement)>;
 
 // How the dialog looks for a selection.
 struct DeleteState {

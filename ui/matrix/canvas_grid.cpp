@@ -602,6 +602,19 @@ int MatrixGrid::show_targets(const std::vector<int>& rows,
 void MatrixGrid::clear_targets() {
   body.delete_items(tk::Tag("target"));
   target_rows_.clear();
+  mark_drop(std::nullopt);
+}
+
+void MatrixGrid::mark_drop(const std::optional<Cell>& cell) {
+  if (cell == drop_mark_) return;
+  body.delete_items(tk::Tag("drop"));
+  drop_mark_.reset();
+  if (!cell || !layout_->find_column(cell->day, cell->period_id)) return;
+  const layout::Box b = layout_->cell_box(cell->row, cell->day, cell->period_id);
+  const int w = std::max(3, px(3));
+  body.create_rectangle(b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1,
+                        {{"-outline", TOKENS.primary}, {"-width", w}, {"-fill", ""}}, {tk::Tag("drop")});
+  drop_mark_ = cell;
 }
 
 bool MatrixGrid::highlight(const std::string& key, const std::string& day, const std::string& period_id) {

@@ -74,6 +74,9 @@ class MatrixGrid : public tk::Object {
   int show_targets(const std::vector<int>& rows, const std::map<std::pair<std::string, std::string>, std::string>& kinds);
   void clear_targets();
   const std::vector<int>& target_rows() const { return target_rows_; }
+  // Outlines the cell a release of the block dragged now would use; none takes the outline away.
+  void mark_drop(const std::optional<Cell>& cell);
+  const std::optional<Cell>& drop_mark() const { return drop_mark_; }
   bool highlight(const std::string& key, const std::string& day, const std::string& period_id);
   const std::optional<Cell>& highlighted() const { return highlighted_; }
 
@@ -180,6 +183,7 @@ class MatrixGrid : public tk::Object {
   std::optional<std::string> selected_;
   std::set<std::string> related_;
   std::vector<int> target_rows_;
+  std::optional<Cell> drop_mark_;
   std::vector<tk::Photo> target_icons_;
   std::unique_ptr<GhostWindow> ghost_;
   std::unique_ptr<relayout::Relayout> stretch_;

@@ -27,6 +27,7 @@ class GridPort : public interaction_logic::Grid {
     return g().show_targets(rows, kinds);
   }
   void clear_targets() override { g().clear_targets(); }
+  void mark_drop(const std::optional<interaction_logic::Cell>& cell) override { g().mark_drop(cell); }
   void update_idletasks() override;
   void show_ghost(const view_logic::BadgeSpec& badge, double x_root, double y_root) override {
     g().show_ghost(badge, x_root, y_root);

@@ -95,23 +95,40 @@ std::string quality_text(double delta) {
   return core::i18n::decimal(buffer);
 }
 
+std::string violation_text(const core::SchoolData& data, const me::Violation& v) {
+  const Names n = names(data);
+  // A section as the grid's rows name it.
+  const auto section = [&](const std::string& id) {
+    for (const auto& s : data.sections)
+      if (s->id == id) return core::short_names::label(*s);
+    return id;
+  };
+  const auto text = [&](const char* name) {
+    const auto* value = v.params.find(name);
+    return value && value->is_text() ? value->as_text() : std::string();
+  };
+  core::Params params{{"other_section", ""}, {"capacity", ""}, {"maximum", ""}};
+  for (const auto& [name, value] : v.params) params.set(name, value);
+  const std::string resource = text("resource");
+  if (auto it = n.teachers.find(resource); it != n.teachers.end() && !it->second.empty())
+    params.set("resource", it->second);
+  else if (auto room = n.rooms.find(resource); room != n.rooms.end() && !room->second.empty())
+    params.set("resource", room->second);
+  else if (v.params.find("block") && text("block") == resource)
+    params.set("resource", block_label(data, resource));
+  else if (!resource.empty())
+    params.set("resource", section(resource));
+  if (v.params.find("block")) params.set("block", block_label(data, text("block")));
+  if (v.params.find("other_section")) params.set("other_section", section(text("other_section")));
+  return core::i18n::t(v.message_key, params);
+}
+
 std::string describe(const core::SchoolData& data, const me::Target& target) {
   std::vector<std::string> lines;
   if (target.kind == me::BLOCKED) {
     const me::Violation none{};
     const me::Violation& v = target.violation ? *target.violation : none;
-    std::string resource;
-    if (const auto* r = v.params.find("resource"); r && r->is_text()) resource = r->as_text();
-    const Names n = names(data);
-    if (auto it = n.teachers.find(resource); it != n.teachers.end()) {
-      resource = it->second;
-    } else if (auto room = n.rooms.find(resource); room != n.rooms.end()) {
-      resource = room->second;
-    }
-    core::Params params{{"other_section", ""}, {"capacity", ""}, {"maximum", ""}};
-    for (const auto& [name, value] : v.params) params.set(name, value);
-    params.set("resource", resource);
-    lines.push_back(core::i18n::t(v.message_key, params));
+    lines.push_back(violation_text(data, v));
     if (v.blocking_block && !v.blocking_block->empty())
       lines.push_back(core::i18n::t("manual.target.blocked_by", {{"block", block_label(data, *v.blocking_block)}}));
   } else {
@@ -272,12 +289,12 @@ void MatrixInteraction::pointer_moved(int x_root, int y_root) {
     g->move_ghost(x_root, y_root);
   else if (badge_)
     g->show_ghost(*badge_, x_root, y_root);
-  const std::optional<Point> point = canvas_point(x_root, y_root);
-  if (!point) {
+  const std::optional<Cell> cell = drop_cell(x_root, y_root);
+  g->mark_drop(cell && start_of(cell->row, cell->day, cell->period_id) ? cell : std::nullopt);
+  if (!canvas_point(x_root, y_root)) {
     g->hide_tip();
     return;
   }
-  const std::optional<Cell> cell = g->cell_at(point->first, point->second);
   const std::string text = cell ? target_text(cell->row, cell->day, cell->period_id) : std::string();
   if (text.empty())
     g->hide_tip();
@@ -302,20 +319,56 @@ void MatrixInteraction::pointer_released(int x_root, int y_root) {
     if (from_grid && !id.empty()) screen_.unassign(id);
     return;
   }
-  std::optional<SlotKey> slot;
-  if (Grid* g = grid())
-    if (const std::optional<Point> point = canvas_point(x_root, y_root))
-      if (const std::optional<Cell> cell = g->cell_at(point->first, point->second))
-        slot = start_of(cell->row, cell->day, cell->period_id);
+  // The cell the drag marked is the one the release uses.
+  const std::optional<Cell> cell = drop_cell(x_root, y_root);
+  const std::optional<SlotKey> slot = cell ? start_of(cell->row, cell->day, cell->period_id) : std::nullopt;
+  const std::string label = block_label(block_id.value_or(""));
+  refusal.clear();
   if (slot && drop(*slot)) return;
+  // Over the grid, a drop that moves nothing says why; a release elsewhere just ends the drag.
+  if (!slot && canvas_point(x_root, y_root))
+    refusal = core::i18n::t(cell ? "manual.drop.no_start" : "manual.drop.no_row");
+  if (!refusal.empty()) screen_.refused(label, refusal);
   // A drop the project refused has ended the gesture already: the ghost just goes.
   if (state == DRAGGING) return_home();
 }
 
+std::optional<Cell> MatrixInteraction::drop_cell(int x_root, int y_root) const {
+  const Grid* g = grid();
+  const std::optional<Point> point = canvas_point(x_root, y_root);
+  if (!g || !point || rows_.empty()) return std::nullopt;
+  const std::optional<Cell> under = g->cell_at(point->first, point->second);
+  if (!under) return std::nullopt;
+  if (std::find(rows_.begin(), rows_.end(), under->row) != rows_.end()) return under;
+  // The rows the body shows whole, from its top to its bottom edge in canvas coordinates.
+  const auto [width, height] = g->body_size();
+  const double top = g->canvas_of(0, 0).second, bottom = g->canvas_of(0, height).second;
+  const layout::GridLayout& lay = g->layout();
+  std::optional<Cell> best;
+  int distance = 0;
+  for (int row : rows_) {
+    const layout::Box box = lay.cell_box(row, under->day, under->period_id);
+    if (box.y0 < top || box.y1 > bottom) continue;
+    const int d = std::abs(row - under->row);
+    if (!best || d < distance) {
+      best = Cell{row, under->day, under->period_id};
+      distance = d;
+    }
+  }
+  return best;
+}
+
 bool MatrixInteraction::drop(const SlotKey& where) {
+  refusal.clear();
   if (!block_id) return false;
   const me::Target* found = me::find_target(targets, where.first, where.second);
-  if (!found || !me::is_droppable(found->kind)) return false;
+  if (!found || !me::is_droppable(found->kind)) {
+    if (!found)
+      refusal = core::i18n::t("manual.drop.no_start");
+    else if (found->kind != me::ORIGIN)
+      refusal = describe(*found);
+    return false;
+  }
   EndOnError guard(*this);
   // Copies: ending the gesture below empties the targets.
   const me::Target target = *found;
@@ -326,7 +379,15 @@ bool MatrixInteraction::drop(const SlotKey& where) {
   const std::optional<core::history::Action> action =
       me::drop_action(id, where.first, where.second, target, snapshot, home);
   finish();
-  if (!action || !project_.apply_edit(*action).empty()) return false;
+  if (!action) return false;
+  const std::vector<me::Violation> refused = project_.apply_edit(*action);
+  if (!refused.empty()) {
+    static const core::SchoolData none;
+    const core::SchoolData* data = project_.data();
+    for (const me::Violation& v : refused)
+      refusal += (refusal.empty() ? "" : "\n") + violation_text(data ? *data : none, v);
+    return false;
+  }
   screen_.select_block(id);
   return true;
 }
@@ -374,6 +435,7 @@ void MatrixInteraction::finish() {
     }
   };
   attempt([g] { g->hide_tip(); });
+  attempt([g] { g->mark_drop(std::nullopt); });
   attempt([g] { g->hide_ghost(); });
   attempt([g] { g->clear_targets(); });
   if (first) std::rethrow_exception(first);

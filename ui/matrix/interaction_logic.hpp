@@ -47,6 +47,10 @@ std::string block_label(const core::SchoolData& data, std::string_view block_id)
 // The change of the quality figure with its sign and two decimals: "+0.00", "-1.23".
 std::string quality_text(double delta);
 
+// The text of a rule's refusal with its entities named as the grid names them: teachers and rooms
+// by name, sections by their row label, blocks as block_label gives them.
+std::string violation_text(const core::SchoolData& data, const core::manual_edit::Violation& violation);
+
 // What dropping the block on the target does, one or more lines.
 std::string describe(const core::SchoolData& data, const core::manual_edit::Target& target);
 
@@ -92,6 +96,8 @@ class Grid {
   // Paints the overlays on the rows; the number of cells painted.
   virtual int show_targets(const std::vector<int>& rows, const std::map<SlotKey, std::string>& kinds) = 0;
   virtual void clear_targets() = 0;
+  // Marks the cell that releasing the block now would use (none: no cell is marked).
+  virtual void mark_drop(const std::optional<Cell>& cell) = 0;
   // Lets the body finish its pending drawing.
   virtual void update_idletasks() = 0;
   virtual void show_ghost(const view_logic::BadgeSpec& badge, double x_root, double y_root) = 0;
@@ -130,6 +136,9 @@ class Screen {
   virtual bool over_shelf(int x_root, int y_root) = 0;
   // Takes the block off the timetable through the project; whether it was.
   virtual bool unassign(const std::string& block_id) = 0;
+  // Tells the user why a drop moved nothing: the block as block_label names it, and the reason
+  // (one or more lines).
+  virtual void refused(const std::string& block, const std::string& reason) = 0;
 };
 
 // One pending call at a time.
@@ -180,8 +189,14 @@ class MatrixInteraction {
   // Motion with the button held and its release, from the grid or from the shelf.
   void pointer_moved(int x_root, int y_root);
   void pointer_released(int x_root, int y_root);
-  // Drops `block_id` on the start slot; true when the project applied the edit.
+  // Drops `block_id` on the start slot; true when the project applied the edit, else `refusal`
+  // says why (empty for the block's own slot, where nothing is to be done).
   bool drop(const SlotKey& where);
+  // The cell of the block's rows that releasing it with the pointer at this screen point uses: the
+  // cell under the pointer when it is on one of them, else the cell in the pointer's column of the
+  // nearest of them that the body shows whole (the slot is the column's: a block keeps its rows).
+  // None off the body, off the grid's cells and while no row of the block shows.
+  std::optional<Cell> drop_cell(int x_root, int y_root) const;
   // Abandons a press, a drag or a preview; a return animation runs to its end.
   void cancel();
   // The start slot the block gets when dropped with the pointer over this cell.
@@ -190,6 +205,8 @@ class MatrixInteraction {
   std::string target_text(int row, const std::string& day, const std::string& period_id) const;
 
   std::string_view state = IDLE;
+  // Why the last drop moved nothing ("" when it did, or on the block's own slot).
+  std::string refusal;
   // The block of the current or last gesture (kept when a gesture ends).
   std::optional<std::string> block_id;
   // The target of every start slot of `block_id`, while a gesture shows them.

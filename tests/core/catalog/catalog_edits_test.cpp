@@ -6,6 +6,10 @@
 
 #include "core/base/rng.hpp"
 #include "core/base/text.hpp"
+#include "core/base/logging.hpp"
+#include "core/catalog/class_plan.hpp"
+#include "core/project/project.hpp"
+#include "core/samples/sample_data.hpp"
 #include "core/workbook/excel_values.hpp"
 #include "tests/core/edit_batch_check.hpp"
 #include "tests/core/workbook_fixture.hpp"
@@ -464,6 +468,91 @@ TEST(CatalogEdits, DeleteFollowsTheMode) {
   EXPECT_TRUE((*l2)->is_split);
 }
 
+// The school a deletion leaves, worked out in memory, is the school the workbook gives when read
+// again with the deletion's edits, in every mode and for every kind of reference.
+TEST(CatalogEdits, TheDeletedSchoolIsTheSchoolReadAgain) {
+  Book book = school();
+  book.row("lessons", 6, {{"lesson_id", S("L5")}, {"section_id", S("S1")}, {"subject_id", S("ART")},
+                          {"teacher_id", S("T2")}, {"weekly_periods", I(1)}, {"block_length", I(1)},
+                          {"is_split", S("true")}, {"aux_teacher_id", S("T3")}, {"aux_room_id", S("R1")}});
+  book.row("rooms", 2, {{"simultaneous_groups", I(2)}});  // so that no case breaks the split L5
+  const auto result = book.load();
+  struct Case {
+    const char* sheet;
+    const char* id;
+    std::string_view mode;
+    std::optional<std::string> replacement;
+  };
+  const Case cases[] = {
+      {"teachers", "T1", ce::REASSIGN, "T3"}, {"teachers", "T1", ce::CASCADE, {}}, {"teachers", "T3", ce::CASCADE, {}},
+      {"teachers", "T3", ce::REASSIGN, "T1"}, {"rooms", "R2", ce::CLEAR, {}},      {"rooms", "R2", ce::REASSIGN, "R1"},
+      {"subjects", "ART", ce::CASCADE, {}},   {"subjects", "MATH", ce::CASCADE, {}}, {"sections", "S1", ce::CASCADE, {}},
+  };
+  const auto values = [](const auto& list) {
+    std::vector<std::decay_t<decltype(*list.front())>> out;
+    for (const auto& record : list) out.push_back(*record);
+    return out;
+  };
+  for (const auto& c : cases) {
+    const auto edits = ce::delete_entity(result, c.sheet, c.id, aliases(), c.mode, c.replacement);
+    ASSERT_FALSE(edits.empty()) << c.sheet << " " << c.id << " " << c.mode;
+    const auto read = book.load(edits).data;
+    const auto made = ce::deleted_school(result, c.sheet, c.id, c.mode, c.replacement);
+    const std::string what = std::string(c.sheet) + " " + c.id + " " + std::string(c.mode);
+    EXPECT_EQ(values(made.teachers), values(read.teachers)) << what;
+    EXPECT_EQ(values(made.subjects), values(read.subjects)) << what;
+    EXPECT_EQ(values(made.rooms), values(read.rooms)) << what;
+    EXPECT_EQ(values(made.sections), values(read.sections)) << what;
+    EXPECT_EQ(values(made.lessons), values(read.lessons)) << what;
+    EXPECT_EQ(values(made.availability), values(read.availability)) << what;
+  }
+}
+
+// A deletion that would leave a sound split lesson with one teacher for both groups, or both
+// groups in a room that holds one group at a time, is refused with the split rules' own key,
+// naming the teacher or room by name; a lesson broken already does not stop other deletions.
+TEST(CatalogEdits, ADeletionNeverBreaksASplitLesson) {
+  Book book = school();
+  // L5: Art split, T2 with T3, the second group in R1 (one group at a time), the first in R2.
+  book.row("lessons", 6, {{"lesson_id", S("L5")}, {"section_id", S("S1")}, {"subject_id", S("ART")},
+                          {"teacher_id", S("T2")}, {"weekly_periods", I(1)}, {"block_length", I(1)},
+                          {"is_split", S("true")}, {"aux_teacher_id", S("T3")}, {"room_id", S("R2")},
+                          {"aux_room_id", S("R1")}});
+  book.row("teachers", 4, {{"name", S("Tomás Ruiz")}});
+  const auto result = book.load();
+  struct Case {
+    const char* sheet;
+    const char* id;
+    std::string_view mode;
+    std::optional<std::string> replacement;
+    const char* key;  // "" for a deletion that is made
+    core::Params params;
+  };
+  const Case cases[] = {
+      {"teachers", "T3", ce::REASSIGN, "T2", "classes.error.same_teacher", {{"teacher", "T2"}}},
+      {"teachers", "T2", ce::REASSIGN, "T3", "classes.error.same_teacher", {{"teacher", "Tomás Ruiz"}}},
+      {"rooms", "R2", ce::REASSIGN, "R1", "classes.error.one_group_room", {{"room", "Room 1"}}},
+      {"teachers", "T3", ce::REASSIGN, "T1", "", {}},
+      {"teachers", "T3", ce::CASCADE, {}, "", {}},
+      // L2 names T1 for both groups as read: giving T1's classes to T2 is not refused for it.
+      {"teachers", "T1", ce::REASSIGN, "T2", "", {}},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.sheet) + " " + c.id + " to " + c.replacement.value_or("-");
+    if (!*c.key) {
+      EXPECT_FALSE(ce::delete_entity(result, c.sheet, c.id, aliases(), c.mode, c.replacement).empty()) << what;
+      continue;
+    }
+    try {
+      ce::delete_entity(result, c.sheet, c.id, aliases(), c.mode, c.replacement);
+      ADD_FAILURE() << what << ": not refused";
+    } catch (const core::class_plan::GroupsError& e) {
+      EXPECT_EQ(e.message_key, c.key) << what;
+      EXPECT_EQ(e.params, c.params) << what;
+    }
+  }
+}
+
 TEST(CatalogEdits, AvailabilityRowsAreDeletedBottomUpAndLast) {
   Book book;
   book.row("sections", 2, {{"section_id", S("S1")}, {"level", S("primary")}, {"grade_name", S("G")},
@@ -545,6 +634,67 @@ TEST(CatalogEdits, SetConfigFindsSwappedHeadersAndAddsMissingOnes) {
     EXPECT_EQ(reread.data.config.school_name, "A");
     EXPECT_EQ(reread.data.config.motto, "B");
   }
+}
+
+// What the delete question says a deletion takes off the timetable is what the open project takes
+// off it when the deletion is made, for every teacher, room and subject of s2 with its whole
+// timetable, in every mode and for several replacements.
+TEST(CatalogEdits, PlacementsLostAreWhatTheProjectTakesOff) {
+  core::logging::set_stderr_enabled(false);
+  test_support::TempDir dir;
+  core::SchoolData data = core::sample_data::s2("en");
+  data.placements = core::sample_data::s2_reference_placements(data, "en");
+  const auto path = dir / "s2.pelantro.xlsx";
+  core::excel_io::create_workbook(data, path, "en");
+  core::project::Project project;
+  project.open(path);
+  ASSERT_TRUE(project.can_edit());
+  ASSERT_TRUE(project.displaced().empty());
+  struct Case {
+    std::string sheet, id, mode;
+    std::optional<std::string> replacement;
+  };
+  std::vector<Case> cases;
+  const auto& school = *project.data();
+  const auto others = [](const auto& list, const std::string& id) {
+    std::vector<std::string> out;
+    for (const auto& record : list)
+      if (record->id != id && out.size() < 3) out.push_back(record->id);
+    return out;
+  };
+  for (const auto& teacher : school.teachers) {
+    cases.push_back({"teachers", teacher->id, std::string(ce::CASCADE), std::nullopt});
+    for (const auto& other : others(school.teachers, teacher->id))
+      cases.push_back({"teachers", teacher->id, std::string(ce::REASSIGN), other});
+  }
+  for (const auto& room : school.rooms) {
+    cases.push_back({"rooms", room->id, std::string(ce::CLEAR), std::nullopt});
+    for (const auto& other : others(school.rooms, room->id))
+      cases.push_back({"rooms", room->id, std::string(ce::REASSIGN), other});
+  }
+  for (const auto& subject : school.subjects) cases.push_back({"subjects", subject->id, std::string(ce::CASCADE), std::nullopt});
+  int made = 0, lost_by_reassigning = 0;
+  for (const auto& c : cases) {
+    const std::string what = c.sheet + " " + c.id + " " + c.mode + " " + c.replacement.value_or("");
+    const auto& result = *project.result();
+    std::vector<RawEdit> edits;
+    try {
+      edits = ce::delete_entity(result, c.sheet, c.id, aliases(), c.mode, c.replacement);
+    } catch (const core::class_plan::GroupsError&) {
+      continue;
+    }
+    if (edits.empty()) continue;
+    const std::size_t lost = ce::placements_lost(result, c.sheet, c.id, c.mode, c.replacement, {}, project.late_blocks()).size();
+    ASSERT_TRUE(project.apply_data_edit(edits)) << what;
+    EXPECT_EQ(project.last_displaced().size(), lost) << what;
+    ++made;
+    if (c.mode == ce::REASSIGN && lost > 0) ++lost_by_reassigning;
+    ASSERT_TRUE(project.undo_data()) << what;
+    ASSERT_TRUE(project.displaced().empty()) << what;
+  }
+  EXPECT_GT(made, 20);
+  EXPECT_GT(lost_by_reassigning, 0);
+  core::logging::set_stderr_enabled(true);
 }
 
 }  // namespace catalog_edits_test

@@ -463,7 +463,8 @@ TEST(ClassPlanGroups, SplitEditJoinWriteOnlyWhatChanges) {
 }
 
 // Groups the audit would refuse (it then drops the whole timetable) are refused before anything is
-// recorded: by split and by edit_groups alike, and by a new teacher or room of one group.
+// recorded: by split and by edit_groups alike, and by a new teacher or room of one group; the
+// refusal names the teacher or room as the screens do.
 TEST(ClassPlanGroups, GroupsNoTimetableCanHoldAreRefused) {
   // Row 9: a split with the first group in the one-group room and the second in the homeroom.
   Fixture f({{"W", "X4", "C", "T1", 2, 1, true, "T2", "R2", "R1"}});
@@ -495,22 +496,22 @@ TEST(ClassPlanGroups, GroupsNoTimetableCanHoldAreRefused) {
   };
   const Case cases[] = {
       {"one teacher twice", groups([](cp::Groups& g) { g.teacher_2 = "T1"; }), "classes.error.same_teacher",
-       {{"teacher", "T1"}}},
+       {{"teacher", "One"}}},
       {"any teacher twice", groups([](cp::Groups& g) { g.teacher_1 = g.teacher_2 = "*"; }),
        "classes.error.same_teacher", {{"teacher", "*"}}},
       {"both in a one-group room", groups([](cp::Groups& g) { g.room_1 = "R2"; }), "classes.error.one_group_room",
-       {{"room", "R2"}}},
+       {{"room", "Small"}}},
       {"second group sent there too", groups([](cp::Groups& g) { g.room_1 = g.room_2 = "R2"; }),
-       "classes.error.one_group_room", {{"room", "R2"}}},
+       "classes.error.one_group_room", {{"room", "Small"}}},
       {"second group given the first's teacher", teacher("G/2", "T3"), "classes.error.same_teacher",
-       {{"teacher", "T3"}}},
+       {{"teacher", "Three"}}},
       {"first group given the second's teacher", teacher("G/1", "T2"), "classes.error.same_teacher",
-       {{"teacher", "T2"}}},
-      {"first group moved to a one-group room", room("G/1", "R2"), "classes.error.one_group_room", {{"room", "R2"}}},
+       {{"teacher", "Two"}}},
+      {"first group moved to a one-group room", room("G/1", "R2"), "classes.error.one_group_room", {{"room", "Small"}}},
       {"second group moved into the first's one-group room", room("W/2", "R2"), "classes.error.one_group_room",
-       {{"room", "R2"}}},
+       {{"room", "Small"}}},
       {"second group's own room taken away", room("W/2", std::nullopt), "classes.error.one_group_room",
-       {{"room", "R2"}}},
+       {{"room", "Small"}}},
   };
   for (const auto& c : cases) {
     for (const auto& op : c.ops) {

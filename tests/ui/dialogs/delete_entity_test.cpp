@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/i18n/i18n.hpp"
@@ -101,6 +103,68 @@ TEST_F(DeleteEntityDialogTest, AnotherModeDisablesTheChoiceAndClearsTheWarning) 
   });
   EXPECT_EQ(de::ask(top, "Delete room", "Lab still has lessons.", {{"reassign", "Move"}, {"clear", "Clear"}}, {}),
             std::nullopt);
+}
+
+// Choosing another way to delete through a real click on its radio button changes the lines the
+// dialog shows, never its size: the Delete button stays where the pointer found it. Under each way
+// a line tells what it removes, the reassigning one for the replacement chosen.
+TEST_F(DeleteEntityDialogTest, KeepsItsSizeAndItsButtonsWhileTheChoiceChanges) {
+  const de::Warn long_warn = [](const std::string& id) {
+    return id + " is busy or unavailable in 17 periods of these classes.\n" + id + " would pass the contract.";
+  };
+  std::vector<std::pair<std::string, std::string>> asked;
+  const de::Outcome outcome = [&asked](const std::string& mode, const std::optional<std::string>& to) {
+    asked.emplace_back(mode, to.value_or(""));
+    return mode == "cascade" ? std::string("25 placed lessons leave the timetable.")
+                             : to.value_or("?") + ": 21 placed lessons leave the timetable.";
+  };
+  bool checked = false;
+  when_shown([&](const tk::Toplevel& window) {
+    auto dialog = window.interp().owner<de::DeleteDialog>(window.path());
+    ASSERT_TRUE(dialog);
+    in().update();
+    ASSERT_EQ(dialog->outcomes().size(), 2u);
+    EXPECT_EQ(dialog->outcomes()[0].cget_str("-text"), "T2: 21 placed lessons leave the timetable.");
+    EXPECT_EQ(dialog->outcomes()[1].cget_str("-text"), "25 placed lessons leave the timetable.");
+    EXPECT_LT(dialog->candidate()->widget().y(), dialog->outcomes()[0].y());
+    EXPECT_LT(dialog->outcomes()[0].y(), dialog->radios()[1].y());
+    EXPECT_FALSE(dialog->caution().cget_str("-text").empty());
+    const auto where = [&] {
+      return std::vector<int>{dialog->ok().rootx(), dialog->ok().rooty(), dialog->ok().width(), dialog->ok().height(),
+                              window.width(), window.height()};
+    };
+    const std::vector<int> before = where();
+    // A click of the pointer on the second radio button, where it is drawn.
+    const tk::Widget& radio = dialog->radios()[1];
+    const int x = radio.width() / 4, y = radio.height() / 2;
+    radio.event_generate("<Enter>", {.x = x, .y = y});
+    radio.event_generate("<ButtonPress-1>", {.x = x, .y = y, .button = 1});
+    radio.event_generate("<ButtonRelease-1>", {.x = x, .y = y, .button = 1, .state = 256});
+    in().update();
+    ASSERT_EQ(dialog->mode().get(), "cascade");
+    EXPECT_EQ(dialog->caution().cget_str("-text"), "");
+    EXPECT_EQ(where(), before);
+    // And back: a warning of the same length again, the same place.
+    dialog->radios()[0].event_generate("<ButtonPress-1>", {.x = 4, .y = 4, .button = 1});
+    dialog->radios()[0].event_generate("<ButtonRelease-1>", {.x = 4, .y = 4, .button = 1, .state = 256});
+    in().update();
+    ASSERT_EQ(dialog->mode().get(), "reassign");
+    EXPECT_EQ(where(), before);
+    // Another replacement: its own line.
+    dialog->candidate()->widget().set_current(2);
+    dialog->candidate()->widget().event_generate("<<ComboboxSelected>>");
+    in().update();
+    EXPECT_EQ(dialog->outcomes()[0].cget_str("-text"), "T4: 21 placed lessons leave the timetable.");
+    EXPECT_EQ(where(), before);
+    checked = true;
+    dialog->ok().call("invoke");
+  });
+  EXPECT_EQ(de::ask(top, "Delete teacher", "Ana still has lessons.", modes, candidates, long_warn, outcome),
+            (std::optional<de::Answer>(de::Answer{"reassign", "T4"})));
+  EXPECT_TRUE(checked);
+  // The cascade's line is worked out once; the reassigning one for each replacement shown.
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), std::pair<std::string, std::string>{"cascade", ""}), 1);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair<std::string, std::string>{"reassign", "T4"}), asked.end());
 }
 
 // The entry is the window's focus widget as the dialog comes up; once it holds the keyboard focus

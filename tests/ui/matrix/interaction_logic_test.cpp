@@ -134,11 +134,20 @@ TEST_F(MatrixInteractionLogic, DescribesBlockedTargets) {
             busy + "\n" + t("manual.target.blocked_by", {{"block", block_label(d, "A#B#1")}}));
   EXPECT_EQ(describe(d, blocked("rule.HARD_01", "T1", std::nullopt)), busy);
   EXPECT_EQ(describe(d, blocked("rule.HARD_01", "T1", "")), busy);
-  // A room's id gives its name; an id of a teacher and a room the teacher's; any other stays.
+  // A room's id gives its name; an id of a teacher and a room the teacher's; a section's id its row
+  // label; any other stays.
   EXPECT_EQ(describe(d, blocked("rule.HARD_02", "R1", std::nullopt)),
             t("rule.HARD_02", {{"resource", "Aula 1"}, {"capacity", ""}}));
   EXPECT_EQ(describe(d, blocked("rule.HARD_03", "X", std::nullopt)), t("rule.HARD_03", {{"resource", "Xavier"}}));
-  EXPECT_EQ(describe(d, blocked("rule.HARD_03", "S1", std::nullopt)), t("rule.HARD_03", {{"resource", "S1"}}));
+  EXPECT_EQ(describe(d, blocked("rule.HARD_03", "S1", std::nullopt)), t("rule.HARD_03", {{"resource", "1A"}}));
+  EXPECT_EQ(describe(d, blocked("rule.HARD_03", "S9", std::nullopt)), t("rule.HARD_03", {{"resource", "S9"}}));
+  // A block named in the words is named as its chip is, never by its id.
+  me::Violation v{.rule_id = "HARD_06", .resource = "A#B#1", .slot = {"mon", "P1"}, .message_key = "rule.HARD_06"};
+  v.params.set("resource", "A#B#1");
+  v.params.set("block", "A#B#1");
+  const std::string text = describe(d, me::Target{.kind = std::string(me::BLOCKED), .violation = v});
+  EXPECT_EQ(text, t("rule.HARD_06", {{"block", block_label(d, "A#B#1")}}));
+  EXPECT_EQ(text.find("A#B#1"), std::string::npos) << text;
 }
 
 TEST_F(MatrixInteractionLogic, DescribesOpenTargets) {
@@ -198,6 +207,7 @@ struct FakeGrid : Grid {
     target_rows.clear();
     kinds.clear();
   }
+  void mark_drop(const std::optional<Cell>& cell) override { marked = cell; }
   void update_idletasks() override { ++idle_updates; }
   void show_ghost(const vm::BadgeSpec& badge, double x, double y) override {
     ghost = badge;
@@ -229,6 +239,7 @@ struct FakeGrid : Grid {
   bool fail_on_show = false, fail_on_clear = false;
   std::vector<int> target_rows;
   std::map<SlotKey, std::string> kinds;
+  std::optional<Cell> marked;
   int idle_updates = 0;
   std::optional<vm::BadgeSpec> ghost;
   Point at{0, 0};
@@ -252,9 +263,11 @@ struct FakeScreen : Screen {
     const auto action = me::unassign_action(id, [this](const std::string& b) { return project.snapshot(b); });
     return action && project.apply_edit(*action).empty();
   }
+  void refused(const std::string& block, const std::string& reason) override { refusals.push_back(block + ": " + reason); }
 
   Project& project;
   Grid* g = nullptr;
+  std::vector<std::string> refusals;
   std::string view = std::string(vm::BY_GRADE);
   vm::GridModel shown;
   std::vector<std::optional<std::string>> selections;
@@ -561,8 +574,12 @@ TEST_F(MatrixInteractionMachine, DragShowsTargetsGhostAndTips) {
   EXPECT_EQ(grid->moves.size(), 1u);
   EXPECT_EQ(grid->tip, m.describe(*me::find_target(m.targets, free.first, free.second)));
   EXPECT_EQ(grid->idle_updates, 1);
-  move(at(1, free.first.c_str(), free.second.c_str()));  // another class's row
-  EXPECT_EQ(grid->tip, "");
+  EXPECT_EQ(grid->marked, (std::optional<Cell>(Cell{0, free.first, free.second})));
+  // Over another class's row the release would use the block's own row in that column: that cell
+  // is marked and its target told.
+  move(at(1, free.first.c_str(), free.second.c_str()));
+  EXPECT_EQ(grid->marked, (std::optional<Cell>(Cell{0, free.first, free.second})));
+  EXPECT_EQ(grid->tip, m.describe(*me::find_target(m.targets, free.first, free.second)));
   // Outside the body the ghost still follows, with no tip.
   move({0, 0, 50, SHELF_Y + 10});
   EXPECT_EQ(grid->at, (Point{50, SHELF_Y + 10}));
@@ -660,9 +677,26 @@ TEST_F(MatrixInteractionMachine, StartSlotsFollowTheGrab) {
   EXPECT_EQ(m.start_of(t1, "mon", "P4"), (SlotKey{"mon", "P4"}));
   EXPECT_EQ(m.start_of(t3, "mon", "P4"), (SlotKey{"mon", "P4"}));
   EXPECT_EQ(m.start_of(t2, "mon", "P4"), std::nullopt);
-  // A release on another teacher's row finds no slot: home again, nothing changed.
+  // A release on another teacher's row uses the block's nearest row in that column, the cell the
+  // drag marked: the block goes there, or the refusal is told and it goes home.
+  move(at(t2, "mon", "P4"));
+  ASSERT_TRUE(grid->marked);
+  EXPECT_NE(grid->marked->row, t2);
+  EXPECT_EQ(m.start_of(grid->marked->row, "mon", "P4"), (SlotKey{"mon", "P4"}));
+  const me::Target* target = me::find_target(m.targets, "mon", "P4");
+  ASSERT_TRUE(target);
+  const bool droppable = me::is_droppable(target->kind);
+  const std::string moved = *m.block_id;
+  screen.refusals.clear();
   release(at(t2, "mon", "P4"));
-  EXPECT_EQ(m.state, RETURNING);
+  if (droppable) {
+    EXPECT_EQ(m.state, IDLE);
+    EXPECT_EQ(project.snapshot(moved)->period_id, "P4");
+    EXPECT_TRUE(screen.refusals.empty());
+  } else {
+    EXPECT_EQ(m.state, RETURNING);
+    EXPECT_EQ(screen.refusals.size(), 1u);
+  }
 }
 
 TEST_F(MatrixInteractionMachine, DropsThroughTheProject) {

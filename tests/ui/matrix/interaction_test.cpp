@@ -31,6 +31,8 @@ using ui::theme::TOKENS;
 constexpr unsigned BUTTON1 = 1u << 8;
 
 struct FakeHost : mp::Host {
+  void toast(const std::string& text, std::string_view level) override { toasts.push_back(std::string(level) + " " + text); }
+  std::vector<std::string> toasts;
   std::string solver_blocked_reason() override { return {}; }
   void run_solver() override {}
   void stop_solver() override {}
@@ -216,6 +218,75 @@ TEST_F(MatrixDragTest, ChipsReleasedOverTheShelf) {
   EXPECT_FALSE(grid->ghost_shown());
   EXPECT_FALSE(project.snapshot(move->block));
   EXPECT_EQ(project.history().size(), history);
+}
+
+// A block dragged from the shelf and released over the row below its own: the cell of its own row
+// in that column is the one marked during the drag, and the release puts the block there. A drop
+// on a cell the rules refuse says why.
+TEST_F(MatrixDragTest, TheCellMarkedDuringADragIsTheOneTheReleaseUses) {
+  const auto& lay = grid->grid_layout();
+  const auto inside = [&](const vm::Cell& c) {
+    const auto b = lay.cell_box(c.row, c.day, c.period_id);
+    return b.x1 < grid->body.width() && b.y1 < grid->body.height();
+  };
+  // A single chip with a free recommended cell on its row whose cell below is on screen.
+  std::optional<Move> move;
+  for (const auto& [cell, badge] : grid->model().badges) {
+    if (move || badge.pinned || badge.split || badge.span != 1 || !inside(cell)) continue;
+    if (static_cast<std::size_t>(cell.row + 1) >= grid->model().rows.size()) continue;
+    for (const auto& [slot, target] : me::targets(*project.state(), badge.block_id, core::problem::SECTION))
+      if (target.kind == me::VALID && inside({cell.row + 1, slot.first, slot.second})) {
+        move = Move{cell, badge.block_id, slot};
+        break;
+      }
+  }
+  ASSERT_TRUE(move);
+  ASSERT_TRUE(view->presenter().unassign(move->block));
+  in().update();
+  ASSERT_FALSE(project.snapshot(move->block));
+  // The targets of the block off the timetable, the free cell among them.
+  ASSERT_TRUE(view->shelf().chips().count(move->block));
+  const tk::Widget chip = view->shelf().chips().at(move->block);
+  const auto below = middle(move->from.row + 1, move->to.first, move->to.second);
+  const int bx = grid->body.rootx() + below.first, by = grid->body.rooty() + below.second;
+  // The shelf chip holds the pointer for the whole gesture, as X gives a pressed button's events.
+  const auto chip_event = [&](std::string_view sequence, int x_root, int y_root, unsigned state) {
+    chip.event_generate(sequence, {.x = x_root - chip.rootx(), .y = y_root - chip.rooty(), .x_root = x_root,
+                                   .y_root = y_root, .button = sequence == "<Motion>" ? std::optional<int>() : 1,
+                                   .state = state ? std::optional<unsigned>(state) : std::nullopt});
+    in().update();
+  };
+  chip_event("<ButtonPress-1>", chip.rootx() + 3, chip.rooty() + 3, 0);
+  chip_event("<Motion>", chip.rootx() + 20, chip.rooty() - 20, BUTTON1);
+  ASSERT_EQ(view->interaction().state, il::DRAGGING);
+  chip_event("<Motion>", bx, by, BUTTON1);
+  const vm::Cell own{move->from.row, move->to.first, move->to.second};
+  EXPECT_EQ(grid->drop_mark(), std::optional<vm::Cell>(own));
+  EXPECT_FALSE(grid->cell_tip().text().empty());
+  chip_event("<ButtonRelease-1>", bx, by, BUTTON1);
+  EXPECT_EQ(view->interaction().state, il::IDLE);
+  EXPECT_FALSE(grid->drop_mark());
+  const auto placed = project.snapshot(move->block);
+  ASSERT_TRUE(placed) << "the block stayed on the shelf";
+  EXPECT_EQ((me::SlotKey{placed->day, placed->period_id}), move->to);
+  EXPECT_TRUE(host.toasts.empty());
+
+  // A grid chip dropped where the rules refuse it stays, and the refusal is told.
+  const auto blocked = find_move(me::BLOCKED);
+  ASSERT_TRUE(blocked) << "s2 has no refused cell on a chip's row";
+  const auto before = project.snapshot(blocked->block);
+  const auto start = middle(blocked->from.row, blocked->from.day, blocked->from.period_id);
+  const auto to = middle(blocked->from.row, blocked->to.first, blocked->to.second);
+  pointer("<ButtonPress-1>", start);
+  pointer("<Motion>", {start.first + 10, start.second}, BUTTON1);
+  pointer("<Motion>", to, BUTTON1);
+  pointer("<ButtonRelease-1>", to, BUTTON1);
+  EXPECT_EQ(project.snapshot(blocked->block), before);
+  ASSERT_EQ(host.toasts.size(), 1u);
+  const std::string label = view->interaction().block_label(blocked->block);
+  EXPECT_EQ(host.toasts[0].rfind("WARN " + label + " was not moved: ", 0), 0u) << host.toasts[0];
+  // Named as the screens name things: no block id in the words.
+  EXPECT_EQ(host.toasts[0].find(blocked->block), std::string::npos) << host.toasts[0];
 }
 
 TEST_F(MatrixDragTest, EscapeMidDragChangesNothing) {

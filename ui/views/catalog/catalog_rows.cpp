@@ -3,12 +3,14 @@
 // edit path; a refused add or delete puts the selection back where it was.
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/catalog/bulk.hpp"
 #include "core/catalog/catalog_edits.hpp"
+#include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/school/subject_colors.hpp"
@@ -197,27 +199,39 @@ bool CatalogView::delete_entity() {
   const std::string title = t("catalog.delete.title", {{"name", name}});
   edits::Dependents found;
   std::string message;
-  {
+  // The placed lessons a mode takes off the timetable, as the project will when the edit is made.
+  const auto lost = [this, id](std::string_view mode, const std::optional<std::string>& replacement) {
+    std::set<std::string> displaced;
+    for (const auto& placement : _project.displaced()) displaced.insert(placement->block_id);
+    return static_cast<std::int64_t>(
+        edits::placements_lost(*_project.result(), s_.SHEET, id, mode, replacement, displaced, _project.late_blocks())
+            .size());
+  };
+  const std::vector<std::string_view> allowed = [&] {
     // Not kept past the question: any edit made while it is open replaces the project's workbook.
     const core::excel_io::LoadResult& result = *_project.result();
     found = edits::dependents(result, s_.SHEET, id);
     const std::vector<std::string_view> deletable = edits::modes(s_.SHEET, found);
-    const bool cascades = std::find(deletable.begin(), deletable.end(), edits::CASCADE) != deletable.end();
-    const std::int64_t placed = cascades ? cr::placed_blocks(_project.placements(), found.lessons) : 0;
+    // With one way to delete, the question says what it removes; with several, each says it.
+    const std::int64_t placed = deletable.size() == 1 ? lost(deletable.front(), std::nullopt) : 0;
     message = cr::joined(cr::delete_lines(name, id, found, workbook_title(result, edits::LESSONS),
                                           workbook_title(result, edits::AVAILABILITY), placed));
-  }
+    return deletable;
+  }();
   if (!found.safe()) {
     widgets::message::inform(frame_.toplevel(), title, message, t("dialog.ok"));
     return false;
   }
-  const std::vector<std::string_view> allowed = edits::modes(s_.SHEET, found);
   std::string mode(edits::CASCADE);
   std::optional<std::string> replacement;
   if (allowed.size() > 1) {
+    const auto deleted = static_cast<std::int64_t>(found.lessons.size());
     const std::optional<dialogs::delete_entity::Answer> answer = dialogs::delete_entity::ask(
         frame_.toplevel(), title, message, cr::mode_texts(allowed, s_.NAME), cr::candidates(entities(), id),
-        [this, id](const std::string& candidate) { return reassign_warning(id, candidate); });
+        [this, id](const std::string& candidate) { return reassign_warning(id, candidate); },
+        [lost, deleted](const std::string& way, const std::optional<std::string>& to) {
+          return cr::outcome_text(way == edits::CASCADE ? deleted : 0, lost(way, to));
+        });
     if (!answer) return false;
     mode = answer->first;
     replacement = answer->second;
@@ -244,7 +258,14 @@ bool CatalogView::delete_entity() {
     reload();
     return false;
   }
-  std::vector<pj::RawEdit> changes = edits::delete_entity(*now, s_.SHEET, id, _project.aliases(), mode, replacement);
+  std::vector<pj::RawEdit> changes;
+  try {
+    changes = edits::delete_entity(*now, s_.SHEET, id, _project.aliases(), mode, replacement);
+  } catch (const core::class_plan::GroupsError& error) {
+    // The deletion would break a split class: the school could no longer be scheduled.
+    _delete_refused(title, t("catalog.delete.blocked", {{"reason", t(error.message_key, error.params)}}));
+    return false;
+  }
   if (changes.empty()) {
     _delete_refused(title, t("catalog.delete.nothing", {{"name", name}, {"id", id}}));
     return false;

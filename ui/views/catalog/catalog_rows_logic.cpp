@@ -135,6 +135,11 @@ std::vector<std::string> delete_lines(const std::string& name, const std::string
   return lines;
 }
 
+std::string outcome_text(std::int64_t deleted, std::int64_t placed) {
+  std::string out = deleted > 0 ? tn("catalog.delete.outcome_deleted", deleted) + " " : std::string();
+  return out + (placed > 0 ? tn("catalog.delete.outcome_placed", placed) : t("catalog.delete.outcome_none"));
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += (out.empty() ? "" : "\n") + line;

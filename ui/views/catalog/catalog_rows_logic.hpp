@@ -87,6 +87,9 @@ bool same_dependents(const core::catalog_edits::Dependents& a, const core::catal
 std::vector<std::string> delete_lines(const std::string& name, const std::string& id,
                                       const core::catalog_edits::Dependents& found, const std::string& lessons_title,
                                       const std::string& availability_title, std::int64_t placed = 0);
+// The line under a delete mode saying what it removes: the `deleted` classes deleted with the
+// entity (none said for 0), then the `placed` lessons that leave the timetable, or that none does.
+std::string outcome_text(std::int64_t deleted, std::int64_t placed);
 // The lines joined by line feeds.
 std::string joined(const std::vector<std::string>& lines);
 

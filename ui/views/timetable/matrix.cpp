@@ -33,6 +33,9 @@ class MatrixView::InteractionScreen : public ui::matrix::interaction_logic::Scre
   void select_block(const std::optional<std::string>& block_id) override { view_.presenter_->select_block(block_id); }
   bool over_shelf(int x_root, int y_root) override { return view_.over_shelf(x_root, y_root); }
   bool unassign(const std::string& block_id) override { return view_.presenter_->unassign(block_id); }
+  void refused(const std::string& block, const std::string& reason) override {
+    view_.presenter_->drop_refused(block, reason);
+  }
 
  private:
   MatrixView& view_;

@@ -581,6 +581,11 @@ bool MatrixPresenter::toggle_pin() {
   return action && project_.apply_edit(*action).empty();
 }
 
+void MatrixPresenter::drop_refused(const std::string& block, const std::string& reason) {
+  write({"manual.drop.refused", "WARN", {{"block", block}, {"reason", reason}}});
+  host_.toast(core::i18n::t("manual.drop.refused", {{"block", block}, {"reason", reason}}), "WARN");
+}
+
 bool MatrixPresenter::unassign(const std::string& block_id) {
   const auto action = core::manual_edit::unassign_action(block_id, snapshot_of(project_));
   return action && project_.apply_edit(*action).empty();

@@ -110,6 +110,8 @@ class Host {
   virtual std::optional<std::string> current_tab() = 0;
   // Shows the class (its key) of the section in its grade's class plan; false when it cannot.
   virtual bool show_class(const std::string& /*section_id*/, const std::string& /*class_key*/) { return false; }
+  // A short message over the window ("OK", "WARN"); none by default.
+  virtual void toast(const std::string& /*text*/, std::string_view /*level*/) {}
 };
 
 // The run button, its hint and the progress widgets in one of their five states.
@@ -254,6 +256,8 @@ class MatrixPresenter {
   bool toggle_pin();
   bool unassign(const std::string& block_id);
   bool unassign_selected();
+  // A drop that moved nothing: the reason in the log and in a toast.
+  void drop_refused(const std::string& block, const std::string& reason);
   bool move_selected();
   // Shows the selected block's main teacher (teacher view) or its room (any other view) and keeps
   // it selected; false for a block without either.

@@ -43,6 +43,7 @@ class MatrixScreen : public Screen, public MatrixTarget, public matrix_logic::Ho
   bool show_class(const std::string& section_id, const std::string& class_key) override {
     return host_.show_class(section_id, class_key);
   }
+  void toast(const std::string& text, std::string_view level) override { host_.toast(text, level); }
 
  private:
   ScreenHost& host_;

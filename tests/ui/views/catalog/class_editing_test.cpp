@@ -656,7 +656,7 @@ TEST_F(ClassEditingSplitDemo, NoHandOverPutsOneTeacherOnBothGroups) {
       {"subjects: grade chooser", [&] { focus(*subjects, split_demo::ROBOTICS); subjects->_choose_other(section); done(*subjects); }},
   };
   const std::string reason = core::i18n::t("classes.not_changed_title") + "\n" +
-                             core::i18n::t("classes.error.same_teacher", {{"teacher", ids.kira}});
+                             core::i18n::t("classes.error.same_teacher", {{"teacher", "Kira Lowther"}});
   const auto lesson = [&](const char* id) { return core::class_plan::lesson_of(*project.data(), std::string(id)); };
   for (const auto& road : roads) {
     told.clear();
