@@ -281,6 +281,10 @@ void MatrixInteraction::pointer_moved(int x_root, int y_root) {
     }
     compute(*block_id);
     state = DRAGGING;
+    // A drag that starts on the grid may scroll it at once; one from the shelf only once it has
+    // been over the grid away from its edges, so that crossing the bottom edge on the way in does
+    // not scroll the block's own row out of sight.
+    scroll_armed_ = !from_shelf_;
   }
   if (state != DRAGGING) return;
   Grid* g = grid();
@@ -502,6 +506,12 @@ void MatrixInteraction::autoscroll(int x_root, int y_root) {
   const auto [bx, by] = g->body_origin();
   const auto [width, height] = g->body_size();
   const int x = x_root - bx, y = y_root - by;
+  if (!scroll_armed_) {
+    const bool inner_x = width <= 2 * edge ? x >= 0 && x < width : x >= edge && x <= width - edge;
+    const bool inner_y = height <= 2 * edge ? y >= 0 && y < height : y >= edge && y <= height - edge;
+    if (!inner_x || !inner_y) return;
+    scroll_armed_ = true;
+  }
   const auto [x0, x1] = g->xview();
   const auto [y0, y1] = g->yview();
   if (x < edge && x0 > 0.0)

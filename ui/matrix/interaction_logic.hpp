@@ -243,6 +243,7 @@ class MatrixInteraction {
   Timer& timer_;
   std::vector<int> rows_;
   int grab_ = 0;
+  bool scroll_armed_ = false;  // the drag may scroll the grid near its edges
   std::pair<int, int> press_{0, 0};
   std::optional<view_logic::BadgeSpec> badge_;
   bool from_shelf_ = false;

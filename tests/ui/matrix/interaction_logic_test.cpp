@@ -634,6 +634,21 @@ TEST_F(MatrixInteractionMachine, AutoscrollsOneUnitPerMotionNearAnEdge) {
   }
 }
 
+TEST_F(MatrixInteractionMachine, AShelfDragScrollsOnlyOnceItHasBeenOverTheGrid) {
+  grid->size = {300, 80};
+  grid->xv = {0.0, 1.0};
+  grid->yv = {0.2, 0.9};
+  const vm::BadgeSpec chip{.block_id = "L4#1", .text = "B", .secondary = "", .color = std::nullopt, .span = 1};
+  m.press_chip("L4#1", chip, 50, SHELF_Y + 10);
+  m.pointer_moved(BODY_X + 150, BODY_Y + 200);  // still below the grid
+  ASSERT_EQ(m.state, DRAGGING);
+  m.pointer_moved(BODY_X + 150, BODY_Y + 75);  // entering across the bottom edge
+  EXPECT_TRUE(grid->scrolls.empty());
+  m.pointer_moved(BODY_X + 150, BODY_Y + 40);  // over the grid
+  m.pointer_moved(BODY_X + 150, BODY_Y + 75);  // back at the bottom edge: now it scrolls
+  EXPECT_EQ(grid->scrolls, (std::vector<std::pair<char, int>>{{'y', 1}}));
+}
+
 TEST_F(MatrixInteractionMachine, StartSlotsFollowTheGrab) {
   // Grabbed by its second period: the first period lands one column left, never across the start of
   // a day; over the column after the break it would start on the break, which takes no drop.
