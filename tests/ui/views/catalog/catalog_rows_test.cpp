@@ -454,18 +454,26 @@ TEST_F(CatalogRowsTest, ADeleteAfterATypedNameTakesTheTeacherAndSaysWhatLeavesTh
   ASSERT_TRUE(gui_test::focus_for_keys(screen->field_input("name").widget));
   screen->field_var("name").set("Ana María");
 
-  std::string question;
+  std::string question, outcome;
   gui_test::when_shown([&](const tk::Toplevel& window) {
     auto dialog = window.interp().owner<ui::dialogs::delete_entity::DeleteDialog>(window.path());
     ASSERT_TRUE(dialog);
-    question = dialog->body().children().front().cget_str("-text");
+    // The question is the first text of the body (the buttons' row is packed first, at its foot).
+    for (const tk::Widget& child : dialog->body().children())
+      if (child.winfo_class() == "TLabel") {
+        question = child.cget_str("-text");
+        break;
+      }
     ASSERT_EQ(dialog->radios().size(), 2u);
+    // Under the choice, what it takes off the timetable.
+    outcome = dialog->outcomes().at(1).cget_str("-text");
     dialog->radios()[1].call("invoke");  // with the classes that need her
     dialog->ok().call("invoke");
   });
   EXPECT_TRUE(screen->delete_entity());
   EXPECT_TRUE(messages.empty());
-  EXPECT_NE(question.find(tn("catalog.delete.placed", 2)), std::string::npos) << question;
+  EXPECT_NE(question.find("Ana María"), std::string::npos) << question;
+  EXPECT_NE(outcome.find(tn("catalog.delete.outcome_placed", 2)), std::string::npos) << outcome;
   std::vector<std::string> teachers, lessons;
   for (const auto& teacher : project.data()->teachers) teachers.push_back(teacher->id);
   for (const auto& lesson : project.data()->lessons) lessons.push_back(lesson->id);

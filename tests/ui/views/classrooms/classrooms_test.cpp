@@ -270,12 +270,12 @@ TEST_F(ClassroomsTest, ARefusedRoomSaysWhyAndTheListShowsTheRoomAgain) {
   in().update();
   auto& room = screen->panel()->detail().room();
   ASSERT_EQ(room.value(), "MUS");
-  // Group 2 follows group 1: both would meet in R1, which holds one group at a time.
+  // Group 2 follows group 1: both would meet in Room 1 (R1), which holds one group at a time.
   EXPECT_TRUE(room.choose("R1"));
   in().update();
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].first, t("classes.not_changed_title"));
-  EXPECT_EQ(told[0].second, t("classes.error.one_group_room", {{"room", "R1"}}));
+  EXPECT_EQ(told[0].second, t("classes.error.one_group_room", {{"room", "Room 1"}}));
   EXPECT_EQ(room.value(), "MUS");
   EXPECT_EQ(room.chosen() ? room.chosen()->value : std::nullopt, "MUS");
   EXPECT_EQ(host.edits, 0);
