@@ -17,8 +17,9 @@
 // display of that size of its own (Xvfb) with a window manager on it (openbox), where the window
 // shows maximised, and prints its figures beside the bare window's (the display it was started on,
 // with no window manager: the window keeps its default size). --bare-only runs the bare window
-// alone, --managed-only the maximised ones alone. --cores N pins the program, its displays and window managers to N of the processors it
-// may use, and --busy N runs N busy loops on them beside it.
+// alone, --managed-only the maximised ones alone. --cores N pins the program's runs to N of the
+// processors it may use (its displays and window managers are left on all of them, as the bare
+// window's display is), and --busy N runs N busy loops on those N beside them.
 //
 // PELANTRO_ROAD_TRACE=1 prints to stderr, for each step, when it ran and when its longest stall
 // began, and how many windows it (and its settle time) made and took down; with
@@ -301,6 +302,9 @@ double median(std::vector<double> v) {
 // The processes this program started beside the runs (displays, window managers, busy loops),
 // ended when it ends, however it ends.
 std::vector<pid_t> helpers;
+// The processors this program might use before --cores pinned it: its displays and window
+// managers run on them, as the bare window's display does.
+cpu_set_t all_cores;
 
 void end_helper(pid_t pid) {
   if (pid <= 0) return;
@@ -323,6 +327,7 @@ pid_t start_helper(const std::vector<std::string>& argv, const std::map<std::str
                    int keep_fd = -1) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::sched_setaffinity(0, sizeof all_cores, &all_cores);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, STDIN_FILENO);
@@ -407,12 +412,9 @@ std::optional<ManagedDisplay> start_managed_display(const std::string& size, con
 
 // `cores` of the processors this program may use (the last ones), for it and what it starts.
 bool pin_to_cores(int cores) {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
   std::vector<int> ids;
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &allowed)) ids.push_back(cpu);
+    if (CPU_ISSET(cpu, &all_cores)) ids.push_back(cpu);
   if (static_cast<int>(ids.size()) < cores) return false;
   cpu_set_t chosen;
   CPU_ZERO(&chosen);
@@ -513,11 +515,15 @@ int main(int argc, char** argv) {
     else if (arg == "--bare-only") bare_only = true;
     else if (arg == "--managed-only") managed_only = true;
     else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--sizes WxH,...] [--cores N] [--busy N] [--bare-only | --managed-only]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--runs N] [--sizes WxH,...] [--cores N] [--busy N] [--bare-only | --managed-only]\n",
+                   argv[0]);
       return 2;
     }
   }
   if (bare_only) sizes.clear();
+  CPU_ZERO(&all_cores);
+  ::sched_getaffinity(0, sizeof all_cores, &all_cores);
   if (cores > 0 && !pin_to_cores(cores)) {
     std::fprintf(stderr, "cannot pin to %d processors\n", cores);
     return 1;
