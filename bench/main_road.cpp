@@ -250,7 +250,9 @@ int child(const fs::path& home, long long started) {
   meter.start();
   steps.push_back(run_step(interp, meter, "settling after the start", [] {}));
   // The window's size as the road found it (maximised by a window manager, or its own default).
-  std::printf("#window\t%dx%d %s\n", root.width(), root.height(), root.zoomed() ? "maximised" : "not maximised");
+  std::printf("#window\t%dx%d on a %dx%d screen\n", root.width(), root.height(),
+              static_cast<int>(interp.call({"winfo", "screenwidth", root.path()}).to_int()),
+              static_cast<int>(interp.call({"winfo", "screenheight", root.path()}).to_int()));
   auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
   if (dashboard == nullptr) return 2;
   // Done once the card shows the demo's figures (read ahead since the start, or read now).
