@@ -1,18 +1,32 @@
 // The main road through the window on the large demo, step by step, as a user takes it: start,
 // select the demo's card and open it, each School setup sub-tab, generate, the timetable by class,
-// teacher and room, the Export tab, export everything, save. Run under xvfb-run:
+// teacher and room (twice: the first show and a switch back), the Export tab, export everything,
+// save. Run under xvfb-run:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" ./build/bin/bench_main_road [--runs N]
+//       [--sizes 1280x680,1920x1080] [--cores N] [--busy N] [--bare-only | --managed-only]
 //
 // Each step is started through the window's own commands; the event loop is then served until the
 // step is done. A repeating short timer measures how late the loop serves it: the longest gap
 // between two of its ticks is the longest time the window went without repainting or answering
-// input. For each step the program prints that stall and the step's whole time, the median of
-// --runs runs (5 by default), each run in a fresh process with a fresh home folder.
+// input. For each step the program prints that stall and the GUI thread's processor time, from the
+// step's start to the end of its settle time (the work it left for later counted too), the median
+// of --runs runs (5 by default), each run in a fresh process with a fresh home folder.
+//
+// The road is run in the window as a user gets it, too: for each of --sizes the program starts a
+// display of that size of its own (Xvfb) with a window manager on it (openbox), where the window
+// shows maximised, and prints its figures beside the bare window's (the display it was started on,
+// with no window manager: the window keeps its default size). --bare-only runs the bare window
+// alone, --managed-only the maximised ones alone. --cores N pins the program's runs to N of the
+// processors it may use (its displays and window managers are left on all of them, as the bare
+// window's display is), and --busy N runs N busy loops on those N beside them.
 //
 // PELANTRO_ROAD_TRACE=1 prints to stderr, for each step, when it ran and when its longest stall
 // began, and how many windows it (and its settle time) made and took down; with
 // PELANTRO_ROAD_TRACE_WINDOWS=1 also the path of each window made.
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +42,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +68,9 @@
 #include "ui/views/host/navigation.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
+
+// Last: its macros are for this file alone.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -104,7 +123,10 @@ struct Step {
   std::string name;
   double stall_ms = 0;
   double total_ms = 0;
-  double cpu_ms = 0;  // the GUI thread's processor time over the step: steadier than wall time on a busy machine
+  // The GUI thread's processor time (steadier than wall time on a busy machine): to the step's
+  // end (the screen changed), and to the end of its settle time (what it left for later too).
+  double cpu_ms = 0;
+  double busy_ms = 0;
 };
 
 double thread_cpu_ms() {
@@ -123,16 +145,32 @@ std::vector<std::string> all_windows(tk::Interp& interp) {
   return out;
 }
 
+// With PELANTRO_ROAD_PERF_CTL naming the control fifo of `perf record --control fifo:...` (started
+// with -D -1), the steps whose names hold PELANTRO_ROAD_PERF_STEPS (every step when unset) are
+// recorded alone, each with its settle time.
+void profile_step(const std::string& name, bool on) {
+  static const char* const fifo = std::getenv("PELANTRO_ROAD_PERF_CTL");
+  static const char* const steps = std::getenv("PELANTRO_ROAD_PERF_STEPS");
+  if (fifo == nullptr || (steps != nullptr && name.find(steps) == std::string::npos)) return;
+  if (std::FILE* f = std::fopen(fifo, "w")) {
+    std::fputs(on ? "enable\n" : "disable\n", f);
+    std::fclose(f);
+  }
+}
+
+// How long the loop is served after a step's end, for the work the step left for later.
+constexpr int SETTLE_MS = 250;
+
 // Runs `action`, then serves the loop until `done` holds and the idle queue is empty, then a short
 // settle time more, so that work the step left for later (idle slices, timers) is measured too.
 Step run_step(tk::Interp& interp, StallMeter& meter, const std::string& name, const std::function<void()>& action,
               const std::function<bool()>& done = [] { return true; }, double timeout_ms = 120000) {
-  constexpr double SETTLE_MS = 250;
   const bool trace = std::getenv("PELANTRO_ROAD_TRACE") != nullptr;
   const std::vector<std::string> windows_before = trace ? all_windows(interp) : std::vector<std::string>{};
   meter.reset();
   const auto begin = Clock::now();
   const double cpu_begin = thread_cpu_ms();
+  profile_step(name, true);
   action();
   while (!done() && ms_since(begin) < timeout_ms) interp.do_one_event(true);
   interp.update_idletasks();
@@ -140,6 +178,8 @@ Step run_step(tk::Interp& interp, StallMeter& meter, const std::string& name, co
   const double cpu = thread_cpu_ms() - cpu_begin;
   const auto settle = Clock::now();
   while (ms_since(settle) < SETTLE_MS) interp.do_one_event(true);
+  const double busy = thread_cpu_ms() - cpu_begin;
+  profile_step(name, false);
   if (!done()) std::fprintf(stderr, "step %s did not finish\n", name.c_str());
   if (trace) {
     const std::vector<std::string> windows_after = all_windows(interp);
@@ -158,7 +198,7 @@ Step run_step(tk::Interp& interp, StallMeter& meter, const std::string& name, co
     std::fprintf(stderr, "step\t%s\t%.9f\t%.9f\tlongest stall from %.9f\n", name.c_str(), ns(begin) / 1e9,
                  ns(begin) / 1e9 + total / 1e3, ns(meter.worst_from()) / 1e9);
   }
-  return {name, meter.worst(), total, cpu};
+  return {name, meter.worst(), total, cpu, busy};
 }
 
 void set_home(const fs::path& home) {
@@ -194,7 +234,7 @@ int child(const fs::path& home, long long started) {
   root.wait_viewable(std::chrono::seconds(30));
   interp.update();
   std::vector<Step> steps;
-  steps.push_back({"start to the first painted window", ms_since(t0), ms_since(t0), thread_cpu_ms()});
+  steps.push_back({"start to the first painted window", ms_since(t0), ms_since(t0), thread_cpu_ms(), thread_cpu_ms()});
 
   // Every question gets its first answer; the summary before an export is accepted.
   ui::widgets::message::responder = [](const std::string&, const std::string&, const std::vector<std::string>& answers) {
@@ -209,6 +249,10 @@ int child(const fs::path& home, long long started) {
   StallMeter meter(interp);
   meter.start();
   steps.push_back(run_step(interp, meter, "settling after the start", [] {}));
+  // The window's size as the road found it (maximised by a window manager, or its own default).
+  std::printf("#window\t%dx%d on a %dx%d screen\n", root.width(), root.height(),
+              static_cast<int>(interp.call({"winfo", "screenwidth", root.path()}).to_int()),
+              static_cast<int>(interp.call({"winfo", "screenheight", root.path()}).to_int()));
   auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
   if (dashboard == nullptr) return 2;
   // Done once the card shows the demo's figures (read ahead since the start, or read now).
@@ -228,8 +272,11 @@ int child(const fs::path& home, long long started) {
     app->select_tab(std::string(ui::views::navigation::DASHBOARD));
     app->run_solver();
   }, [&] { return !app->solver->running(); }));
-  for (const auto view : ui::matrix::view_logic::VIEWS)
-    steps.push_back(run_step(interp, meter, "timetable " + std::string(view), [&] { app->show_matrix_view(std::string(view)); }));
+  // Each view's first show, then a switch back to each, as a user goes between them.
+  for (const char* round : {"", " again"})
+    for (const auto view : ui::matrix::view_logic::VIEWS)
+      steps.push_back(run_step(interp, meter, "timetable " + std::string(view) + round,
+                               [&] { app->show_matrix_view(std::string(view)); }));
   steps.push_back(run_step(interp, meter, "the Export tab", [&] { app->select_tab(std::string(ui::views::navigation::EXPORT)); }));
   steps.push_back(run_step(interp, meter, "export everything", [&] {
     auto* exporter = ui::views::export_view_of(app->view(ui::views::navigation::EXPORT));
@@ -239,7 +286,8 @@ int child(const fs::path& home, long long started) {
   steps.push_back(run_step(interp, meter, "save", [&] { app->files->save_in_background(); },
                            [&] { return !app->files->saving() && fs::exists(saved); }));
 
-  for (const Step& s : steps) std::printf("%s\t%.1f\t%.1f\t%.1f\n", s.name.c_str(), s.stall_ms, s.total_ms, s.cpu_ms);
+  for (const Step& s : steps)
+    std::printf("%s\t%.1f\t%.1f\t%.1f\t%.1f\n", s.name.c_str(), s.stall_ms, s.total_ms, s.cpu_ms, s.busy_ms);
   std::fflush(stdout);
   ui::widgets::message::responder = nullptr;
   app->solver->shutdown(5);
@@ -253,22 +301,162 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-}  // namespace
+// The processes this program started beside the runs (displays, window managers, busy loops),
+// ended when it ends, however it ends.
+std::vector<pid_t> helpers;
+// The processors this program might use before --cores pinned it: its displays and window
+// managers run on them, as the bare window's display does.
+cpu_set_t all_cores;
 
-int main(int argc, char** argv) {
-  int runs = 5;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--child" && i + 2 < argc) return child(argv[i + 1], std::atoll(argv[i + 2]));
-    if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+void end_helper(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  std::erase(helpers, pid);
+}
+
+void end_helpers() {
+  while (!helpers.empty()) end_helper(helpers.back());
+}
+
+void on_signal(int sig) {
+  for (const pid_t pid : helpers) ::kill(pid, SIGTERM);
+  std::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+pid_t start_helper(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
+                   int keep_fd = -1) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::sched_setaffinity(0, sizeof all_cores, &all_cores);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    if (std::getenv("PELANTRO_ROAD_TRACE") == nullptr) ::dup2(null, STDERR_FILENO);
+    for (int fd = 3; fd < 256; ++fd)
+      if (fd != keep_fd) ::close(fd);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
   }
-  const fs::path scratch = fs::temp_directory_path() / ("pelantro-bench-road-" + std::to_string(::getpid()));
-  std::vector<std::string> order;
-  std::map<std::string, std::array<std::vector<double>, 3>> figures;
+  if (pid > 0) helpers.push_back(pid);
+  return pid;
+}
+
+// A display of `size` ("1280x680") of this program's own with a window manager on it.
+struct ManagedDisplay {
+  std::string name;  // ":N"
+  pid_t server = -1;
+  pid_t manager = -1;
+};
+
+bool has_window_manager(const std::string& display) {
+  Display* d = ::XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  const Atom check = ::XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check != 0) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (::XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                             &after, &data) == Success) {
+      found = count > 0;
+      if (data != nullptr) ::XFree(data);
+    }
+  }
+  ::XCloseDisplay(d);
+  return found;
+}
+
+std::optional<ManagedDisplay> start_managed_display(const std::string& size, const fs::path& home) {
+  ManagedDisplay out;
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  // The server picks a free display number and writes it once it accepts clients.
+  out.server = start_helper({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-dpi", "96",
+                             "-nolisten", "tcp"},
+                            {}, fds[1]);
+  ::close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(fds[0]);
+  if (out.server <= 0 || number.empty()) {
+    std::fprintf(stderr, "could not start a display of %s (is Xvfb installed?)\n", size.c_str());
+    end_helper(out.server);
+    return std::nullopt;
+  }
+  out.name = ":" + number;
+  fs::create_directories(home);
+  out.manager = start_helper({"openbox", "--sm-disable"}, {{"DISPLAY", out.name}, {"HOME", home.string()},
+                                                            {"XDG_CONFIG_HOME", (home / "config").string()},
+                                                            {"XDG_CACHE_HOME", (home / "cache").string()}});
+  const auto begin = Clock::now();
+  while (!has_window_manager(out.name)) {
+    int status = 0;
+    if (::waitpid(out.manager, &status, WNOHANG) == out.manager || ms_since(begin) > 20000) {
+      std::erase(helpers, out.manager);
+      std::fprintf(stderr, "could not start openbox on %s (apt-get install -y openbox)\n", out.name.c_str());
+      end_helper(out.manager);
+      end_helper(out.server);
+      return std::nullopt;
+    }
+    ::usleep(20000);
+  }
+  return out;
+}
+
+// `cores` of the processors this program may use (the last ones), for it and what it starts.
+bool pin_to_cores(int cores) {
+  std::vector<int> ids;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all_cores)) ids.push_back(cpu);
+  if (static_cast<int>(ids.size()) < cores) return false;
+  cpu_set_t chosen;
+  CPU_ZERO(&chosen);
+  for (std::size_t i = ids.size() - static_cast<std::size_t>(cores); i < ids.size(); ++i) CPU_SET(ids[i], &chosen);
+  return ::sched_setaffinity(0, sizeof chosen, &chosen) == 0;
+}
+
+void start_busy_loops(int count) {
+  for (int i = 0; i < count; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      volatile unsigned long spin = 0;
+      for (;;) spin = spin + 1;
+    }
+    if (pid > 0) helpers.push_back(pid);
+  }
+}
+
+std::vector<std::string> split(const std::string& text, char by) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, by);)
+    if (!part.empty()) out.push_back(part);
+  return out;
+}
+
+// One condition's figures: per step, its stalls, wall times and processor times over the runs.
+struct Condition {
+  std::string name;
+  std::string window;  // the window's size and state, as the runs reported it
+  std::map<std::string, std::array<std::vector<double>, 4>> figures;  // stall, total, cpu, busy
+};
+
+// Runs the road `runs` times in fresh processes on `display` (the current one when empty).
+bool run_condition(Condition& condition, std::vector<std::string>& order, int runs, const fs::path& scratch,
+                   const char* self, const std::string& display) {
   for (int run = 0; run < runs; ++run) {
     const fs::path home = scratch / std::to_string(run);
     int fds[2];
-    if (::pipe(fds) != 0) return 1;
+    if (::pipe(fds) != 0) return false;
     const std::string started = std::to_string(
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
     const pid_t pid = ::fork();
@@ -276,7 +464,8 @@ int main(int argc, char** argv) {
       ::dup2(fds[1], STDOUT_FILENO);
       ::close(fds[0]);
       ::close(fds[1]);
-      ::execl("/proc/self/exe", argv[0], "--child", home.c_str(), started.c_str(), static_cast<char*>(nullptr));
+      if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+      ::execl("/proc/self/exe", self, "--child", home.c_str(), started.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -287,30 +476,106 @@ int main(int argc, char** argv) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "run %d failed (status %d)\n", run + 1, status);
-      return 1;
+      std::fprintf(stderr, "%s: run %d failed (status %d)\n", condition.name.c_str(), run + 1, status);
+      return false;
     }
-    std::size_t at = 0;
-    while (at < out.size()) {
-      const std::size_t end = out.find('\n', at);
-      const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      at = end == std::string::npos ? out.size() : end + 1;
-      const std::size_t a = line.find('\t');
-      const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-      const std::size_t c = b == std::string::npos ? b : line.find('\t', b + 1);
-      if (c == std::string::npos) continue;
-      const std::string name = line.substr(0, a);
-      if (!figures.contains(name)) order.push_back(name);
-      figures[name][0].push_back(std::atof(line.c_str() + a + 1));
-      figures[name][1].push_back(std::atof(line.c_str() + b + 1));
-      figures[name][2].push_back(std::atof(line.c_str() + c + 1));
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("#window\t")) {
+        condition.window = line.substr(8);
+        continue;
+      }
+      const std::vector<std::string> fields = split(line, '\t');
+      if (fields.size() != 5) continue;
+      const std::string& name = fields[0];
+      if (std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+      auto& figures = condition.figures[name];
+      for (std::size_t i = 0; i < figures.size(); ++i) figures[i].push_back(std::atof(fields[i + 1].c_str()));
     }
   }
   std::error_code ec;
   fs::remove_all(scratch, ec);
-  std::printf("%-44s %10s %10s %10s   (median of %d runs)\n", "step", "stall ms", "total ms", "cpu ms", runs);
-  for (const std::string& name : order)
-    std::printf("%-44s %10.1f %10.1f %10.1f\n", name.c_str(), median(figures[name][0]), median(figures[name][1]),
-                median(figures[name][2]));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  int cores = 0;
+  int busy = 0;
+  bool bare_only = false;
+  bool managed_only = false;
+  std::vector<std::string> sizes = {"1280x680", "1920x1080"};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--child" && i + 2 < argc) return child(argv[i + 1], std::atoll(argv[i + 2]));
+    if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--sizes" && i + 1 < argc) sizes = split(argv[++i], ',');
+    else if (arg == "--cores" && i + 1 < argc) cores = std::max(0, std::atoi(argv[++i]));
+    else if (arg == "--busy" && i + 1 < argc) busy = std::max(0, std::atoi(argv[++i]));
+    else if (arg == "--bare-only") bare_only = true;
+    else if (arg == "--managed-only") managed_only = true;
+    else {
+      std::fprintf(stderr,
+                   "usage: %s [--runs N] [--sizes WxH,...] [--cores N] [--busy N] [--bare-only | --managed-only]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  if (bare_only) sizes.clear();
+  CPU_ZERO(&all_cores);
+  ::sched_getaffinity(0, sizeof all_cores, &all_cores);
+  if (cores > 0 && !pin_to_cores(cores)) {
+    std::fprintf(stderr, "cannot pin to %d processors\n", cores);
+    return 1;
+  }
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+  std::atexit(end_helpers);
+  start_busy_loops(busy);
+  const fs::path scratch = fs::temp_directory_path() / ("pelantro-bench-road-" + std::to_string(::getpid()));
+  std::vector<std::string> order;
+  std::vector<Condition> conditions;
+  if (!managed_only) {
+    conditions.push_back({"bare window", "", {}});
+    if (!run_condition(conditions.back(), order, runs, scratch / "bare", argv[0], "")) return 1;
+  }
+  for (const std::string& size : sizes) {
+    const auto display = start_managed_display(size, scratch / ("wm-" + size));
+    if (!display) return 1;
+    conditions.push_back({size + " maximised", "", {}});
+    const bool ran = run_condition(conditions.back(), order, runs, scratch / size, argv[0], display->name);
+    end_helper(display->manager);
+    end_helper(display->server);
+    if (!ran) return 1;
+  }
+  end_helpers();
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+
+  std::printf("median of %d runs; %s\n", runs,
+              cores > 0 ? ("on " + std::to_string(cores) + " processors with " + std::to_string(busy) + " busy loops beside").c_str()
+                        : "on every processor, no busy loops");
+  for (const Condition& c : conditions) std::printf("  %-22s window %s\n", c.name.c_str(), c.window.c_str());
+  std::printf("stall: the longest the window went unserved; cpu: the GUI thread's processor time to the\n"
+              "step's end; busy: the same to the end of its settle time (%d ms more)\n",
+              SETTLE_MS);
+  std::printf("%-40s", "step");
+  for (const Condition& c : conditions) std::printf(" | %-23s", c.name.c_str());
+  std::printf("\n%-40s", "");
+  for (std::size_t i = 0; i < conditions.size(); ++i) std::printf(" | %7s %7s %7s", "stall", "cpu", "busy");
+  std::printf("\n");
+  for (const std::string& name : order) {
+    std::printf("%-40s", name.c_str());
+    for (const Condition& c : conditions) {
+      const auto found = c.figures.find(name);
+      if (found == c.figures.end())
+        std::printf(" | %7s %7s %7s", "-", "-", "-");
+      else
+        std::printf(" | %7.1f %7.1f %7.1f", median(found->second[0]), median(found->second[2]), median(found->second[3]));
+    }
+    std::printf("\n");
+  }
   return 0;
 }
