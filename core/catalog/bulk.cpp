@@ -331,6 +331,15 @@ std::string new_id(const LoadResult& result, std::string_view sheet, const Field
       best = n;
       prefix = p;
     }
+  // A section of a project whose ids teach no prefix is known by the name the grids show for it
+  // (its short name, given or filled in), so that no message names it by a bare running number.
+  if (sheet == SECTIONS && prefix.empty()) {
+    const std::string named = text::strip(text_of(fields.find("short_name")));
+    const bool free = !named.empty() && std::none_of(taken.begin(), taken.end(), [&named](const std::string& id) {
+      return fold(id) == fold(named);
+    });
+    if (free) return named;
+  }
   const std::string folded = text::casefold(prefix);
   std::int64_t number = static_cast<std::int64_t>(taken.size()) + 1;
   while (taken.count(folded + std::to_string(number)) != 0) ++number;

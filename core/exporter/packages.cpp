@@ -19,6 +19,7 @@
 #include "core/exporter/pdf_export.hpp"
 #include "core/exporter/xlsx_export.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/workbook/file_kinds.hpp"
 #include "platform/folders.hpp"
 
 namespace core::exporter::packages {
@@ -233,7 +234,7 @@ std::string file_name(std::string_view pattern, std::string_view kind, std::stri
 fs::path default_folder(const std::optional<fs::path>& workbook) {
   fs::path base = platform::documents_dir() / std::string(FOLDER_NAME);
   if (!workbook) return base;
-  return base / sanitize(workbook->stem().string());
+  return base / sanitize(core::file_kinds::stem(workbook->filename().string()));
 }
 
 // ---- the plan ------------------------------------------------------------------------------------

@@ -138,8 +138,8 @@ std::string without_word(std::string_view name, std::string_view word);
 std::string file_name(std::string_view pattern, std::string_view kind, std::string_view entity,
                       std::string_view year, std::string_view extension, std::string_view language);
 
-// The documents folder's "Pelantro" folder, and in it the cleaned workbook name less its last
-// extension when a workbook is given. Creates nothing.
+// The documents folder's "Pelantro" folder, and in it the cleaned workbook name less its kind
+// endings (".pelantro.xlsx", ".pelantro-base.xlsx", ".xlsx") when a workbook is given. Creates nothing.
 std::filesystem::path default_folder(const std::optional<std::filesystem::path>& workbook = std::nullopt);
 
 // ---- the plan ------------------------------------------------------------------------------------

@@ -1,10 +1,14 @@
 // Reading a base lists file back and planning its import into a project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <map>
 
 #include "core/catalog/base_file.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/school/short_names.hpp"
 #include "core/xlsx/workbook.hpp"
 #include "tests/core/base_school.hpp"
 
@@ -316,6 +320,29 @@ TEST(BaseFilePlan, OnlyTheChosenSheetsReachTheProject) {
   EXPECT_TRUE(none.edits.empty());
   for (const char* status : {"new", "repeated", "error"}) EXPECT_EQ(none.count(status), 0) << status;
   EXPECT_EQ(none.sheets[2].found.rows.size(), 1u);
+}
+
+// Sections the file adds are known by the name the grids show for them, never by a bare running
+// number ("La sección 1" in every message that names them); a name already taken falls back to one.
+TEST(BaseFilePlan, NewSectionsAreKnownByTheirShownName) {
+  Import in;
+  in.file.tables.insert_or_assign("sections", base::Table{{"Level", "Grade", "Section", "Students", "Homeroom", "Short name"},
+                                                         {"Primary", "Primero Básico", "A", "20", "Lab", ""},
+                                                         {"Primary", "Sixth", "B", "20", "Lab", "6.B"},
+                                                         {"Primary", "Third", "X", "20", "Lab", "3b"}});
+  const auto plan = base::plan(in.scratch(), in.file, aliases(), shown_en);
+  const auto& sections = plan.sheets[3];
+  ASSERT_EQ(sections.added.size(), 3u);
+  const auto after = core::excel_io::load_workbook(in.book.path(), &aliases(), plan.edits);
+  std::map<std::string, std::pair<std::string, std::string>> by_id;
+  for (const auto& s : after.data.sections) by_id[s->id] = {s->grade_name, s->short_name};
+  EXPECT_EQ(sections.added[0], core::short_names::suggest("Primero Básico", "A"));
+  EXPECT_EQ(by_id[sections.added[0]], (std::pair<std::string, std::string>{"Primero Básico", sections.added[0]}));
+  EXPECT_EQ(sections.added[1], "6.B");
+  // "3b" is the project's "3B" once folded: the section gets a number that is free.
+  EXPECT_EQ(by_id.count("3b"), 0u);
+  EXPECT_EQ(by_id[sections.added[2]].first, "Third");
+  EXPECT_TRUE(std::all_of(sections.added[2].begin(), sections.added[2].end(), ::isdigit)) << sections.added[2];
 }
 
 }  // namespace base_file_read_test

@@ -148,7 +148,11 @@ TEST(ExportNames, DefaultFolderIsInTheDocumentsFolder) {
   // No configured documents folder: the desktop answers with the home folder itself.
   EXPECT_EQ(pk::default_folder(), home / "Documents" / "Pelantro");
   EXPECT_EQ(pk::default_folder(fs::path("/x/North School.pelantro.xlsx")),
-            home / "Documents" / "Pelantro" / "North_School.pelantro");
+            home / "Documents" / "Pelantro" / "North_School");
+  EXPECT_EQ(pk::default_folder(fs::path("/x/Nuevo1366.pelantro.xlsx")), home / "Documents" / "Pelantro" / "Nuevo1366")
+      << "the folder is named after the workbook, not after its kind ending";
+  EXPECT_EQ(pk::default_folder(fs::path("/x/Lists.pelantro-base.xlsx")), home / "Documents" / "Pelantro" / "Lists");
+  EXPECT_EQ(pk::default_folder(fs::path("/x/plan.xlsx")), home / "Documents" / "Pelantro" / "plan");
   fs::create_directories(home / "config");
   test_support::write_file(home / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
   EXPECT_EQ(pk::default_folder(), home / "Papers" / "Pelantro");

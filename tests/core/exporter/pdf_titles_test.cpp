@@ -22,7 +22,7 @@ TEST_F(PdfTitles, TitleForEveryKindInEnglishAndSpanish) {
   const Case cases[] = {
       {*sh::build_sheet(d, {}, sh::SheetKind::GRADE, "S1"), "First, section A", "First, sección A"},
       {*sh::build_sheet(d, {}, sh::SheetKind::GRADE, "S2"), "Seventh (S2)", "Seventh (S2)"},
-      {grade_plain, "Class S9", "Sección S9"},
+      {grade_plain, "Section S9", "Sección S9"},
       {*sh::build_sheet(d, {}, sh::SheetKind::TEACHER, "T1"), "Teacher: Ana", "Docente: Ana"},
       {*sh::build_sheet(d, {}, sh::SheetKind::ROOM, "R1"), "Room: Room one", "Aula: Room one"},
   };
@@ -34,7 +34,7 @@ TEST_F(PdfTitles, TitleForEveryKindInEnglishAndSpanish) {
   // The title is never cut, however long.
   auto long_name = grade_plain;
   long_name.name = std::string(300, 'x');
-  EXPECT_EQ(pdf::sheet_title(long_name, "en"), "Class " + std::string(300, 'x'));
+  EXPECT_EQ(pdf::sheet_title(long_name, "en"), "Section " + std::string(300, 'x'));
 }
 
 TEST_F(PdfTitles, LoadLineWithAndWithoutContract) {

@@ -271,11 +271,19 @@ std::string ExportViewModel::start_choice() const {
 std::string ExportViewModel::example_name(std::string_view stored) const {
   const auto* data = project_.data();
   const std::string year = data ? data->config.school_year : std::string(YEAR_WITHOUT_PROJECT);
-  // The entity the preview shows, under its kind; a made-up section while none is shown.
+  // The entity the preview shows, under its kind; else the school's first section.
   if (data && entity && !entity->empty())
     for (const auto& [key, name] : entities(kind))
       if (key == *entity) return pk::file_name(stored, kind, name, year, pk::PDF, language);
-  return pk::file_name(stored, pk::GRADE, EXAMPLE_ENTITY, year, pk::PDF, language);
+  if (data)
+    if (const auto sections = sh::entity_keys(*data, sh::SheetKind::GRADE); !sections.empty())
+      return pk::file_name(stored, pk::GRADE, sections.front().second, year, pk::PDF, language);
+  // No section yet: the name with a stand-in where the section's name will go, never a made-up one.
+  const std::string named = pk::file_name(stored, pk::GRADE, EXAMPLE_ENTITY, year, pk::PDF, language);
+  const std::size_t at = named.find(EXAMPLE_ENTITY);
+  if (at == std::string::npos) return named;
+  return named.substr(0, at) + core::i18n::translate(language, "export_view.options.example_section") +
+         named.substr(at + EXAMPLE_ENTITY.size());
 }
 
 std::string ExportViewModel::example_text() const {

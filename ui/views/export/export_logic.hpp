@@ -42,8 +42,9 @@ inline constexpr int LOG_LINES = 3;
 inline constexpr int SIDE_WIDTH = 286;
 inline constexpr int PACKAGES_WIDTH = 296;
 inline constexpr std::string_view CUSTOM = "custom";
-// The grade section that the example file name and the pattern list are worded for.
-inline constexpr std::string_view EXAMPLE_ENTITY = "5.A";
+// Where the example file name and the pattern list put the stand-in of the section's name while the
+// school has no section (a word that file_name keeps as it is).
+inline constexpr std::string_view EXAMPLE_ENTITY = "SECTIONNAME";
 inline constexpr std::string_view YEAR_WITHOUT_PROJECT = "2026";
 
 // ---- the preview -----------------------------------------------------------------------------
@@ -169,6 +170,8 @@ class ExportViewModel {
   PatternChoice pattern_typed(std::string_view text, bool custom_selected, bool entry_focused);
   // The pattern choice's value at the start: the stored pattern when offered, else CUSTOM.
   std::string start_choice() const;
+  // The name a PDF of the pattern gets: for the entity the preview shows, else the school's first
+  // section, else (no section yet) with "<section>" where a section's name will go.
   std::string example_name(std::string_view stored) const;
   std::string example_text() const;
   widgets::ChoiceOptions pattern_options() const;

@@ -204,7 +204,9 @@ void SettingsDialog::build_general(const tk::Widget& page) {
   tk::Widget browse = theme_layer::themed(row, "ttk::button", "info-outline", {{"-text", t("settings.browse")}});
   browse.set_command([this] { browse_export_folder(); });
   browse.grid({.row = 0, .column = 1, .padx = {8, 0}});
-  note(page, "settings.general.export_folder_hint");
+  theme_layer::themed(page, "ttk::label", "secondary",
+                      {{"-text", sm::export_folder_hint()}, {"-wraplength", wrap_}, {"-justify", "left"}})
+      .pack({.pady = {2, 0}, .anchor = "w"});
 
   section(page, "settings.general.recent_files");
   clear_recent_button =

@@ -9,6 +9,7 @@
 #include "core/base/text.hpp"
 #include "core/base/write_errors.hpp"
 #include "core/catalog/catalog_edits.hpp"
+#include "core/exporter/packages.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/solver/solver.hpp"
 #include "core/workbook/file_kinds.hpp"
@@ -67,6 +68,11 @@ FirstValues first_values() {
   const auto& timeout = stored["solver_timeout_s"];
   v.timeout = timeout.is_number_integer() ? std::to_string(timeout.get<std::int64_t>()) : std::to_string(120);
   return v;
+}
+
+std::string export_folder_hint() {
+  return core::i18n::t("settings.general.export_folder_hint",
+                       {{"folder", core::exporter::packages::default_folder().string()}});
 }
 
 std::optional<std::int64_t> parse_timeout(std::string_view text) {

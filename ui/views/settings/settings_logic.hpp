@@ -54,6 +54,10 @@ struct FirstValues {
 };
 FirstValues first_values();
 
+// The note under the export folder: where an export goes while the folder is left empty, named as
+// this desktop's documents folder is.
+std::string export_folder_hint();
+
 // The time-limit text as a whole number: Unicode blanks around it, an optional sign, decimal
 // digits of any script; a long number saturates; then clamped to 10..3600. None for anything else
 // ("", "90.5", "1e3", a word).

@@ -123,7 +123,7 @@ TEST_F(ExportControllerTest, FolderFallsBackToTheDefaultForNoneOrARelativeSettin
   test_support::ScopedEnv appdata("APPDATA", (dir / "appdata").string());
   open(FULL);
   ec::ExportController c(project, fake.host());
-  const fs::path fallback = dir / "Documents" / "Pelantro" / "school.pelantro";
+  const fs::path fallback = dir / "Documents" / "Pelantro" / "school";
   EXPECT_EQ(c.folder(), fallback);
   core::app_config::update({{"export_folder", "relative/out"}});
   EXPECT_EQ(c.folder(), fallback);

@@ -399,14 +399,15 @@ TEST_F(ExportModel, TypedPatternsAreStoredAndChooseTheList) {
   }
   EXPECT_EQ(model->start_choice(), "custom");
   EXPECT_EQ(model->options().pattern, "{room}-{entity}");
-  // No project: the example's year is 2026; the kind word follows the export language.
-  EXPECT_EQ(model->example_name("{type}_{entity}_{year}"),
-            pk::file_name("{type}_{entity}_{year}", "grade", "5.A", "2026", "pdf", "en"));
+  // No project, so no section: the example makes none up but marks where its name goes; the year is
+  // 2026 and the words follow the export language.
+  EXPECT_EQ(model->example_name("{type}_{entity}_{year}"), "grade_<section>_2026.pdf");
   model->language = "es";
   const auto list = model->pattern_options();
   ASSERT_EQ(list.size(), 4u);
-  EXPECT_EQ(list[1].label, "5.A_2026.pdf");
-  EXPECT_EQ(list[0].label, pk::file_name("{type}_{entity}_{year}", "grade", "5.A", "2026", "pdf", "es"));
+  EXPECT_EQ(list[0].label, "curso_<sección>_2026.pdf");
+  EXPECT_EQ(list[1].label, "<sección>_2026.pdf");
+  EXPECT_EQ(list[2].label, "2026_curso_<sección>.pdf");
   EXPECT_EQ(list[3], (ui::widgets::ChoiceOption{"custom", t("export_view.options.pattern_custom")}));
 }
 
@@ -419,6 +420,11 @@ TEST_F(ExportModel, StepAndShowEntities) {
   // The file-name example names the section the preview shows, with the open project's year.
   const std::string year = project.data()->config.school_year;
   EXPECT_EQ(model->example_name(pk::DEFAULT_PATTERN), pk::file_name(pk::DEFAULT_PATTERN, "grade", "A", year, "pdf", "en"));
+  // With nothing previewed, the school's first section stands as the example.
+  const auto shown = model->entity;
+  model->entity.reset();
+  EXPECT_EQ(model->example_name("{entity}_{year}"), pk::file_name("{entity}_{year}", "grade", "A", year, "pdf", "en"));
+  model->entity = shown;
   model->kind = "teacher";
   model->kind_changed();
   EXPECT_EQ(model->entity, "T1");

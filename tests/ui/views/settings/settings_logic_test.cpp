@@ -53,6 +53,24 @@ TEST(SettingsModel, AFailedSettingsWriteIsAKeyedMessage) {
   core::i18n::set_language("en");
 }
 
+// The export folder's note names the folder an export really goes to: the desktop's documents
+// folder, whatever its name, in the interface language's text.
+TEST(SettingsModel, TheExportFolderNoteNamesTheDocumentsFolderOfThisDesktop) {
+  TempDir home;
+  ScopedEnv h("HOME", home.path().string());
+  ScopedEnv xdg("XDG_CONFIG_HOME", (home / "config").string());
+  std::filesystem::create_directories(home / "config");
+  test_support::write_file(home / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Escritorio/Papeles\"\n");
+  const std::string folder = (home / "Escritorio" / "Papeles" / "Pelantro").string();
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    const std::string hint = sm::export_folder_hint();
+    EXPECT_NE(hint.find(folder), std::string::npos) << language << ": " << hint;
+    EXPECT_EQ(hint.find("Document"), std::string::npos) << language << ": " << hint;
+  }
+  core::i18n::set_language("en");
+}
+
 TEST(SettingsModel, NumberAndSizeTexts) {
   EXPECT_EQ(sm::group3(50000), "50,000");
   EXPECT_EQ(sm::group3(1500000), "1,500,000");
