@@ -134,7 +134,13 @@ TEST(DevRecent, AReadOnlyDataFolderLeavesTheListAsItWas) {
   if (::geteuid() == 0) {
     for (const fs::path& p : {dir.tmp.path(), dir.data(), config})
       ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0) << p;
-    argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    const std::vector<std::string> as_nobody{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    // A TMPDIR inside a folder closed to others (mode 700, say) keeps that user out of the test's own.
+    std::vector<std::string> reach = as_nobody;
+    reach.insert(reach.end(), {"test", "-w", config.string()});
+    if (test_support::run(reach).status != 0)
+      GTEST_SKIP() << "an unprivileged user cannot reach " << dir.tmp.path() << " under this TMPDIR";
+    argv.insert(argv.begin(), as_nobody.begin(), as_nobody.end());
   }
   fs::permissions(dir.data(), fs::perms::owner_read | fs::perms::owner_exec);
   const auto r = test_support::run(argv);
