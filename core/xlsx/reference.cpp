@@ -218,6 +218,16 @@ void append_row_part(std::string& out, const RefPart& p) {
   out += std::to_string(p.row);
 }
 
+// Where the bracketed part opening at `at` ends: after its matching "]", or at the end of `f`.
+std::size_t bracket_end(std::string_view f, std::size_t at) {
+  int depth = 0;
+  for (std::size_t j = at; j < f.size(); ++j) {
+    if (f[j] == '[') ++depth;
+    else if (f[j] == ']' && --depth == 0) return j + 1;
+  }
+  return f.size();
+}
+
 bool same_title(std::string_view a, std::string_view b) {
   if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin())) return true;
   return core::text::casefold(a) == core::text::casefold(b);
@@ -337,13 +347,7 @@ std::string formula_after_row_deletion(std::string_view f, std::optional<std::st
       continue;
     }
     if (c == '[') {  // structured reference or another workbook: copied up to the matching bracket
-      int depth = 0;
-      std::size_t j = i;
-      for (; j < n; ++j) {
-        if (f[j] == '[') ++depth;
-        else if (f[j] == ']' && --depth == 0) break;
-      }
-      const std::size_t end = j < n ? j + 1 : n;
+      const std::size_t end = bracket_end(f, i);
       out.append(f.substr(i, end - i));
       i = end;
       after_bracket = true;
@@ -423,13 +427,7 @@ std::string translate_formula(std::string_view f, std::int64_t rows, std::int64_
       continue;
     }
     if (c == '[') {  // structured reference or external book: copied up to the matching bracket
-      int depth = 0;
-      std::size_t j = i;
-      for (; j < n; ++j) {
-        if (f[j] == '[') ++depth;
-        else if (f[j] == ']' && --depth == 0) break;
-      }
-      const std::size_t end = j < n ? j + 1 : n;
+      const std::size_t end = bracket_end(f, i);
       out.append(f.substr(i, end - i));
       i = end;
       continue;

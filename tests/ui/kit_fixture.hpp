@@ -4,16 +4,20 @@
 // reach into dialogs and widget trees.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "core/xlsx/workbook.hpp"
 #include "tests/ui/gui_test.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 
 namespace gui_test {
@@ -31,6 +35,23 @@ inline void ensure_look(ui::tk::Interp& in) {
     ui::theme::init(in.root());
   }
   ui::widgets::ScrollFrame::install_wheel_routing(in);
+}
+
+// Another program writes the workbook at `path`: a cell far from the school's own.
+inline void write_elsewhere(const std::filesystem::path& path) {
+  auto book = core::xlsx::Workbook::open(path);
+  book->sheet_at(0).set_value(200, 20, core::xlsx::Value{std::string("changed elsewhere")});
+  book->save(path);
+}
+
+// Answers every message box with `answer` as it stands when the box is shown, and keeps its title
+// in `asked`.
+inline void answer_messages(std::vector<std::string>& asked, const std::string& answer) {
+  ui::widgets::message::responder = [&asked, &answer](const std::string& title, const std::string&,
+                                                      const std::vector<std::string>&) -> std::optional<std::string> {
+    asked.push_back(title);
+    return answer;
+  };
 }
 
 class KitTest : public GuiTest {

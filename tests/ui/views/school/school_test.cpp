@@ -386,18 +386,10 @@ TEST_F(SchoolEditsTest, AMottoRefusedForAFileChangedOnDiskGoesIntoTheCopyOrGoesB
   const std::string stored = app->project.data()->config.motto;
   ASSERT_NE(stored, "Learning together");
   // Another program writes the open file.
-  const auto change_on_disk = [this] {
-    auto book = core::xlsx::Workbook::open(path);
-    book->sheet_at(0).set_value(200, 20, core::xlsx::Value{std::string("changed elsewhere")});
-    book->save(path);
-  };
+  const auto change_on_disk = [this] { gui_test::write_elsewhere(path); };
   std::vector<std::string> asked;
   std::string answer;
-  ui::widgets::message::responder = [&](const std::string& title, const std::string&,
-                                        const std::vector<std::string>&) -> std::optional<std::string> {
-    asked.push_back(title);
-    return answer;
-  };
+  gui_test::answer_messages(asked, answer);
   // Typed, then Tab: the focus moves on and the field commits.
   const auto type_and_tab = [this](const std::string& text) {
     const auto& f = form->field("motto");

@@ -564,19 +564,11 @@ TEST_F(SchoolDayEditing, AStartRefusedForAFileChangedOnDiskGoesIntoTheCopyOrGoes
   open_demo("intermediate");
   const std::string stored = day->presenter.rows()[0].start;
   ASSERT_NE(stored, "07:10");
-  const auto change_on_disk = [this] {
-    auto book = core::xlsx::Workbook::open(path);
-    book->sheet_at(0).set_value(200, 20, core::xlsx::Value{std::string("changed elsewhere")});
-    book->save(path);
-  };
+  const auto change_on_disk = [this] { gui_test::write_elsewhere(path); };
   const auto first_start = [](const core::SchoolData& data) { return data.ordered_periods().front()->start_time; };
   std::vector<std::string> asked;
   std::string answer;
-  ui::widgets::message::responder = [&](const std::string& title, const std::string&,
-                                        const std::vector<std::string>&) -> std::optional<std::string> {
-    asked.push_back(title);
-    return answer;
-  };
+  gui_test::answer_messages(asked, answer);
   const auto type_start = [this] {
     ASSERT_TRUE(day->edit(0, "start"));
     type("7:10");

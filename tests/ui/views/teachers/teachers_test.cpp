@@ -483,18 +483,10 @@ TEST_F(TeachersInWindow, ANameRefusedForAFileChangedOnDiskGoesIntoTheCopyOrGoesB
   ASSERT_TRUE(app->show_entity("teachers", "T2"));
   in().update();
   const fs::path path = dir.path() / "school.xlsx";
-  const auto change_on_disk = [&path] {
-    auto book = core::xlsx::Workbook::open(path);
-    book->sheet_at(0).set_value(200, 20, core::xlsx::Value{std::string("changed elsewhere")});
-    book->save(path);
-  };
+  const auto change_on_disk = [&path] { gui_test::write_elsewhere(path); };
   std::vector<std::string> asked;
   std::string answer;
-  ui::widgets::message::responder = [&](const std::string& title, const std::string&,
-                                        const std::vector<std::string>&) -> std::optional<std::string> {
-    asked.push_back(title);
-    return answer;
-  };
+  gui_test::answer_messages(asked, answer);
   // The name typed key by key as far as the screen hears it, then Return.
   const auto type_and_return = [&](const std::string& text) {
     const tk::Widget entry = teachers->field_input("name").widget;
