@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "core/base/app_info.hpp"
@@ -249,20 +251,29 @@ TEST_F(MainWindow, ScreensMadeAheadWaitForTheLoopAndStayUnderTheShownOne) {
   // Nor does the loop while it waits for work run aside (as a workbook read is), however long: the
   // work lasts until the screens' turn has come, and been put off, three times.
   const int put_off = app->ahead_turns_put_off();
-  std::atomic<bool> turns_passed{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool turns_passed = false;
   std::function<void()> watch = [&] {
-    if (app->ahead_turns_put_off() >= put_off + 3)
-      turns_passed = true;
-    else
+    if (app->ahead_turns_put_off() < put_off + 3) {
       in().after(5, watch);
+      return;
+    }
+    {
+      const std::lock_guard lock(mutex);
+      turns_passed = true;
+    }
+    changed.notify_all();
   };
   in().after(5, watch);
   in().run_aside([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!turns_passed && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(10), [&] { return turns_passed; });
   });
-  EXPECT_TRUE(turns_passed);
+  {
+    const std::lock_guard lock(mutex);
+    EXPECT_TRUE(turns_passed);
+  }
   EXPECT_EQ(made(), at_once);
   ASSERT_TRUE(gui_test::pump_until([&] { return made() == 6; }, std::chrono::seconds(20)));
   EXPECT_EQ(app->current_tab(), "dashboard");
