@@ -1,9 +1,11 @@
 #include "ui/widgets/elided.hpp"
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/i18n/i18n.hpp"
+#include "ui/widgets/header_logic.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::widgets::elided {
@@ -14,6 +16,7 @@ struct State {
   tk::Widget label;
   std::string text;
   bool cut = false;
+  Cut where = Cut::End;
 };
 
 // By widget path. The label's bindings hold the state: it goes with the label, and a new widget
@@ -50,7 +53,9 @@ void fit(State& s) {
   // Not placed yet (width 1): the whole text, fitted once the label has its size.
   if (label.width() > 1 && s.text.find('\n') == std::string::npos) {
     const tk::Font font = tk::Font::named(label.interp(), label.cget_str("-font"));
-    shown = elide_right(s.text, font, room, core::i18n::t("format.ellipsis"));
+    shown = s.where == Cut::Middle
+                ? header::fit(s.text, [&font](std::string_view part) { return font.measure(part); }, room)
+                : elide_right(s.text, font, room, core::i18n::t("format.ellipsis"));
   }
   s.cut = shown != s.text;
   if (label.cget_str("-text") != shown) label.configure("-text", shown);
@@ -58,9 +63,9 @@ void fit(State& s) {
 
 }  // namespace
 
-void make(const tk::Widget& label, bool tip) {
+void make(const tk::Widget& label, bool tip, Cut where) {
   if (state_of(label)) return;
-  auto state = std::make_shared<State>(State{label, label.cget_str("-text"), false});
+  auto state = std::make_shared<State>(State{label, label.cget_str("-text"), false, where});
   registry()[label.path()] = state;
   // A width of one character: the label's place, not its text, sets how wide it is.
   label.configure("-width", 1);

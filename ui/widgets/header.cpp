@@ -1,5 +1,8 @@
 #include "ui/widgets/header.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 #include "core/base/app_info.hpp"
 #include "core/base/version.hpp"
 #include "core/i18n/i18n.hpp"
@@ -29,8 +32,8 @@ Header::Header(const tk::Widget& parent, Callbacks callbacks) : callbacks_(std::
   frame_ = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(10)}});
 
   logo_ = logo::photo(40);
-  tk::Widget::create(frame_, "label", {{"-image", logo_.name()}, {"-bg", TOKENS.bg}, {"-bd", 0}})
-      .pack({.side = tk::Side::Left});
+  const tk::Widget emblem = tk::Widget::create(frame_, "label", {{"-image", logo_.name()}, {"-bg", TOKENS.bg}, {"-bd", 0}});
+  emblem.pack({.side = tk::Side::Left});
 
   tk::Widget title = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}});
   title.pack({.side = tk::Side::Left, .padx = {px(10), px(28)}});
@@ -85,22 +88,73 @@ Header::Header(const tk::Widget& parent, Callbacks callbacks) : callbacks_(std::
 
   settings_chip = tk::make<ChipButton>(frame_, maybe(callbacks_.on_settings));
   tk::Widget gear = settings_chip->add_icon("settings", TOKENS.text, 20);
-  settings_chip->widget().pack({.side = tk::Side::Right});
+  // Packed before everything else: the packer gives the first its room, so the gear stays whole.
+  settings_chip->widget().pack({.side = tk::Side::Right, .before = &emblem});
   for (const tk::Widget& w : {settings_chip->widget(), gear}) attach(w, [] { return core::i18n::t("settings.title"); });
+  frame_.bind("<Configure>", [this](const tk::Event&) { fit_name(); }, tk::Bind::Add);
+}
+
+namespace {
+
+// The width a packing frame asks for its slaves side by side, one of them left out: their requested
+// widths and paddings and the frame's own padding, border and focus ring.
+int packed_width(const tk::Widget& frame, const tk::Widget& left_out) {
+  tk::Interp& in = frame.interp();
+  int used = 2 * static_cast<int>(frame.cget("-padx").to_int() + frame.cget("-bd").to_int() +
+                                  frame.cget("-highlightthickness").to_int());
+  for (const std::string& path : in.call({"pack", "slaves", frame.path()}).to_strings()) {
+    if (path == left_out.path()) continue;
+    used += static_cast<int>(in.call({"winfo", "reqwidth", path}).to_int());
+    const auto info = in.call({"pack", "info", path}).to_strings();
+    for (std::size_t k = 0; k + 1 < info.size(); k += 2)
+      if (info[k] == "-padx") {
+        // One number pads both sides; two are the left and the right.
+        const auto parts = tk::Obj(info[k + 1]).to_strings();
+        for (const std::string& part : parts) used += std::stoi(part) * (parts.size() == 1 ? 2 : 1);
+      }
+  }
+  return used;
+}
+
+}  // namespace
+
+int Header::name_limit() const {
+  const int limit = px(header::MAX_NAME_WIDTH);
+  if (!frame_.exists() || frame_.width() <= 1) return limit;
+  // The bar's width less what every other widget in it takes, the file chip's own parts besides
+  // the name, the name's padding and a gap before the settings chip.
+  const int used = packed_width(frame_, file_chip->widget()) + packed_width(file_chip->widget(), file_label_) +
+                   2 * static_cast<int>(file_label_.cget("-padx").to_int()) + px(12);
+  return std::clamp(frame_.width() - used, px(40), limit);
+}
+
+void Header::fit_name() {
+  if (!file_name_) return;
+  const tk::Font font = theme::font("body_bold");
+  const std::string label = header::fit(*file_name_, [&font](std::string_view text) { return font.measure(text); },
+                                        name_limit());
+  if (label != file_label_.cget_str("-text")) set_file(file_name_, dirty_, tip_);
 }
 
 void Header::set_file(const std::optional<std::string>& name, bool dirty, const std::string& tip) {
   const tk::Font font = theme::font("body_bold");
-  const header::FileView view = header::file_view(
-      name, dirty, tip, [&font](std::string_view text) { return font.measure(text); }, px(header::MAX_NAME_WIDTH));
   file_name_ = name;
+  dirty_ = dirty;
+  tip_ = tip;
+  // The Save changes button first: its room counts in the name's.
+  const bool show_save = dirty && name.has_value();
+  if (show_save && !save_button_.managed())
+    save_button_.pack({.side = tk::Side::Left, .padx = {px(8), 0}, .before = &seed_chip->widget()});
+  else if (!show_save && save_button_.managed())
+    save_button_.pack_forget();
+  const header::FileView view = header::file_view(
+      name, dirty, tip, [&font](std::string_view text) { return font.measure(text); }, name_limit());
   file_tip_ = view.tip;
   file_label_.configure("-text", view.label);
   dirty_label_.configure("-text", view.mark);
-  if (view.show_save)
-    save_button_.pack({.side = tk::Side::Left, .padx = {px(8), 0}, .before = &seed_chip->widget()});
-  else
-    save_button_.pack_forget();
+  // Fitted again once the widths the widgets ask for have settled (a frame takes in the new width
+  // of what it holds only at idle).
+  if (!refit_.pending()) refit_ = frame_.after_idle([this] { fit_name(); });
 }
 
 void Header::set_save_as(bool enabled) {
@@ -114,6 +168,7 @@ void Header::set_seed(std::optional<std::int64_t> seed, bool locked) {
   const header::SeedView view = header::seed_view(seed, locked);
   seed_chip->set_border(view.border);
   seed_label_.configure({{"-fg", view.color}, {"-text", view.text}});
+  fit_name();
 }
 
 std::string Header::file_text() const { return file_label_.cget_str("-text") + dirty_label_.cget_str("-text"); }

@@ -1,7 +1,9 @@
 #pragma once
 // The main window's top bar: the emblem, the product name with its year and subtitle, the open
 // file's chip (name and unsaved mark), New, Save as and — while there are unsaved changes — Save
-// changes, the seed chip and the settings chip. It shows what it is told and reports clicks.
+// changes, the seed chip and the settings chip. It shows what it is told and reports clicks. The
+// settings chip keeps its room at the right end; when the bar is short of room the file's name
+// gives way, shortened further in its middle.
 // Made with tk::make<Header>(...).
 #include <cstdint>
 #include <functional>
@@ -61,6 +63,13 @@ class Header : public tk::Object, public Translatable {
   std::optional<std::int64_t> seed_;
   bool seed_locked_ = false;
   bool save_as_on_ = true;
+  // What set_file was last told, to fit the name again when the bar's width changes.
+  bool dirty_ = false;
+  std::string tip_;
+  tk::Timer refit_;
+  // The widest the file's name may be now: its usual limit, or less where the bar has no more room.
+  int name_limit() const;
+  void fit_name();
 };
 
 }  // namespace ui::widgets

@@ -30,6 +30,7 @@ StatusBar::StatusBar(const tk::Widget& parent) {
   dot_.pack({.side = tk::Side::Right, .padx = {px(14), px(6)}});
   saved_label_ = theme::make_label(inner, {.role = "body", .color = TOKENS.text_muted, .bg = TOKENS.surface});
   saved_label_.pack({.side = tk::Side::Right});
+  attach(saved_label_, [this] { return saved_label_.cget_str("-text") != saved_full_ ? saved_full_ : std::string(); });
   // Packed last: the state and the saving time keep their room, the checks take what is left.
   checks_frame_.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
   inner_ = inner;
@@ -102,6 +103,11 @@ void StatusBar::render_checks() {
     check_labels_.push_back(
         theme::make_label(checks_frame_, {.role = "body", .color = {}, .bg = TOKENS.surface}, {{"-text", result.text}}));
     check_labels_.back().pack({.side = tk::Side::Left});
+    // A text cut short shows whole as the label's tip.
+    attach(check_labels_.back(), [this, i] {
+      return i < check_labels_.size() && check_labels_[i].cget_str("-text") != check_texts_[i] ? check_texts_[i]
+                                                                                                : std::string();
+    });
   }
   fit_checks();
 }
@@ -122,15 +128,18 @@ void StatusBar::keep_checks(std::size_t count, std::size_t lines) {
 
 void StatusBar::fit_checks() {
   if (!inner_.exists() || inner_.width() <= 1) return;
-  // The room the checks have: the bar's width less its padding, the texts at its right and a gap
-  // before them.
-  int room = inner_.width() - 2 * px(14) - saved_label_.reqwidth() - dot_.reqwidth() - px(20) - state_label_.reqwidth() -
-             px(12);
   const tk::Font font = theme::font("body");
+  const std::string ellipsis = core::i18n::t("format.ellipsis");
+  // The room the checks and the saving time share: the bar's width less its padding, the state word
+  // and its dot, a gap before the saving time and one before the checks.
+  const int saved_pad = static_cast<int>(saved_label_.cget("-padx").to_int()) * 2;
+  const int room = std::max(0, inner_.width() - 2 * px(14) - dot_.reqwidth() - px(20) - state_label_.reqwidth() -
+                                   px(12) - saved_pad);
   std::vector<int> widths;
   for (const std::string& text : check_texts_) widths.push_back(font.measure(text));
+  const int saved_width = saved_full_.empty() ? 0 : font.measure(saved_full_);
   // What is not text (icons, separators, paddings) keeps its width; each text needs its whole width.
-  int total = 0;
+  int total = saved_width;
   for (const tk::Widget& child : checks_frame_.children()) {
     const bool label = std::find(check_labels_.begin(), check_labels_.end(), child) != check_labels_.end();
     if (!label) total += child.reqwidth();
@@ -143,15 +152,49 @@ void StatusBar::fit_checks() {
       }
   }
   for (const int w : widths) total += w + 2 * label_pad();
-  room = std::max(0, room);
-  for (std::size_t i = check_labels_.size(); i-- > 0;) {
-    const int over = total - room;
-    const int target = over > 0 ? std::max(0, widths[i] - over) : widths[i];
-    const std::string shown =
-        target >= widths[i] ? check_texts_[i] : elide_right(check_texts_[i], font, target, core::i18n::t("format.ellipsis"));
-    total -= widths[i] - font.measure(shown);
-    if (check_labels_[i].cget_str("-text") != shown) check_labels_[i].configure("-text", shown);
+  // What gives way first: the screen's own checks, the longest of them first (each cut to at most
+  // one width, the widest that lets them fit, so that the short ones stay whole), then the saving
+  // time, and only then the last check, the timetable's state, which the user must be able to read.
+  const auto cut = [&](int width, const std::string& text, int target) {
+    if (target >= width || text.empty()) return text;
+    const std::string shown = elide_right(text, font, std::max(0, target), ellipsis);
+    total -= width - font.measure(shown);
+    return shown;
+  };
+  std::vector<std::string> shown(check_texts_.size());
+  const std::size_t count = check_labels_.size();
+  const std::size_t own = count > 0 ? count - 1 : 0;
+  int own_total = 0, widest = 0;
+  for (std::size_t i = 0; i < own; ++i) {
+    own_total += widths[i];
+    widest = std::max(widest, widths[i]);
   }
+  const int budget = own_total - std::max(0, total - room);
+  int cap = widest;
+  if (budget < own_total) {
+    // The widest cap with which the screen's checks fit their budget.
+    const auto capped = [&](int c) {
+      int sum = 0;
+      for (std::size_t i = 0; i < own; ++i) sum += std::min(widths[i], c);
+      return sum;
+    };
+    int lo = 0, hi = widest;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo + 1) / 2;
+      if (capped(mid) <= budget)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    cap = lo;
+  }
+  for (std::size_t i = 0; i < own; ++i) shown[i] = cut(widths[i], check_texts_[i], cap);
+  const auto over = [&] { return std::max(0, total - room); };
+  const std::string saved = cut(saved_width, saved_full_, saved_width - over());
+  if (count > 0) shown[count - 1] = cut(widths[count - 1], check_texts_[count - 1], widths[count - 1] - over());
+  for (std::size_t i = 0; i < count; ++i)
+    if (check_labels_[i].cget_str("-text") != shown[i]) check_labels_[i].configure("-text", shown[i]);
+  if (saved_label_.cget_str("-text") != saved) saved_label_.configure("-text", saved);
 }
 
 int StatusBar::label_pad() const {
@@ -162,7 +205,8 @@ int StatusBar::label_pad() const {
 
 // The texts at the right take their room from the checks: the checks fit again after each change.
 void StatusBar::render_saved() {
-  saved_label_.configure("-text", status_bar::saved_text(last_saved_, has_file_));
+  saved_full_ = status_bar::saved_text(last_saved_, has_file_);
+  saved_label_.configure("-text", saved_full_);
   fit_checks();
 }
 

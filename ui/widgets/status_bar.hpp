@@ -26,7 +26,8 @@ class StatusBar : public tk::Object, public Translatable {
   // READY, SOLVING or UNSAVED.
   void set_state(std::string_view state);
   std::string state_text() const { return state_label_.cget_str("-text"); }
-  std::string saved_text() const { return saved_label_.cget_str("-text"); }
+  // The whole saving time, also while the bar shows it cut.
+  std::string saved_text() const { return saved_full_; }
   void retranslate() override;
 
   const tk::Widget& checks_frame() const { return checks_frame_; }
@@ -38,7 +39,9 @@ class StatusBar : public tk::Object, public Translatable {
   void render_checks();
   void render_saved();
   void render_state();
-  // Cuts the check texts, from the last one back, to the room the bar leaves them.
+  // Cuts the texts to the room the bar leaves them: the screen's own checks first, from the last of
+  // them back, then the saving time, and the last check (the timetable's state) only when nothing
+  // else is left to cut.
   void fit_checks();
   int label_pad() const;
 
@@ -52,6 +55,7 @@ class StatusBar : public tk::Object, public Translatable {
   tk::Canvas dot_;
   long long dot_item_ = 0;
   tk::Widget saved_label_;
+  std::string saved_full_;
   tk::Widget inner_;
   std::vector<tk::Widget> check_labels_;
   // Each check's picture and the line before it (none before the first): kept from one set of

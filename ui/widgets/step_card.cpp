@@ -108,13 +108,15 @@ void StepCard::set_link(std::string_view text, std::function<void()> command, bo
   }
   link_command_ = std::move(command);
   link.configure("-text", text);
-  if (!text.empty() && !link_shown())
-    link.place({.relx = 1.0, .rely = 0.5, .anchor = "e"});
-  else if (text.empty() && link_shown())
-    link.place_forget();
   // The title keeps clear of the link that lies over the head's right end, and the head is as tall
-  // as the link, whose borders are never clipped.
+  // as the link, whose borders are never clipped. The link is placed from the head's top in whole
+  // pixels: centred by the placer, a link as tall as the head lands a pixel low when that height is
+  // odd and loses its bottom border.
   const int taller = text.empty() ? 0 : std::max(0, link.reqheight() - title_label.reqheight());
+  if (!text.empty())
+    link.place({.y = std::max(0, title_label.reqheight() - link.reqheight()) / 2, .relx = 1.0, .rely = 0.0, .anchor = "ne"});
+  else if (link_shown())
+    link.place_forget();
   title_label.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true,
                     .padx = {0, text.empty() ? 0 : link.reqwidth() + px(6)},
                     .pady = {taller / 2, taller - taller / 2}});

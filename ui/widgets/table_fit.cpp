@@ -22,6 +22,10 @@ struct State {
   tk::Treeview tree;
   std::string font;
   std::map<std::string, Row> rows;
+  // The room of each column at the last fit of every row; empty when a row was fitted since at
+  // other widths.
+  std::vector<int> rooms{};
+  tk::Timer settled{};
 };
 
 // By widget path; the table's bindings hold the state, so it goes with the table.
@@ -65,9 +69,9 @@ std::vector<int> rooms_of(const tk::Treeview& tree, const std::vector<std::strin
   return rooms;
 }
 
-void fit_rows(const State& s);
+void fit_rows(State& s);
 
-void fit(const State& s) {
+void fit(State& s) {
   if (!s.tree.exists()) return;
   try {
     fit_rows(s);
@@ -76,20 +80,53 @@ void fit(const State& s) {
   }
 }
 
-void fit_rows(const State& s) {
+void fit_rows(State& s) {
   const std::vector<std::string> columns = columns_of(s.tree);
   const std::vector<int> rooms = rooms_of(s.tree, columns);
   const tk::Font font = tk::Font::named(s.tree.interp(), s.font);
   for (const auto& [item, row] : s.rows) fit_row(s, columns, rooms, font, item, row);
+  s.rooms = rooms;
+}
+
+// Fits the rows again when the columns have other widths than at the last fit.
+void fit_if_moved(State& s) {
+  if (!s.tree.exists()) return;
+  try {
+    if (rooms_of(s.tree, columns_of(s.tree)) != s.rooms) fit_rows(s);
+  } catch (const tk::Error&) {
+    // As in fit.
+  }
+}
+
+// A row fitted at widths other than the last fit's leaves the other rows to be fitted again.
+void fitted_one(State& s, const std::vector<int>& rooms) {
+  if (rooms != s.rooms) s.rooms.clear();
+}
+
+// The table gives its columns their widths for a new size only when it next draws itself, at idle
+// after the change of size (or, while it is not on screen, after it is mapped and exposed): a fit
+// made at the change itself would leave a table shown for the first time with the cells cut to
+// the widths it had before it had its size. Bound to the events after which the table draws, the
+// idle call comes after that drawing.
+void fit_when_drawn(const std::shared_ptr<State>& state) {
+  if (state->settled.pending()) return;
+  state->settled = state->tree.after_idle([weak = std::weak_ptr<State>(state)] {
+    if (const auto later = weak.lock()) fit_if_moved(*later);
+  });
 }
 
 }  // namespace
 
 void watch(const tk::Treeview& tree, const std::string& font_name) {
   if (state_of(tree)) return;
-  auto state = std::make_shared<State>(State{tree, font_name, {}});
+  auto state = std::make_shared<State>(State{tree, font_name, {}, {}});
   registry()[tree.path()] = state;
-  tree.bind("<Configure>", [state](const tk::Event&) { fit(*state); }, tk::Bind::Add);
+  tree.bind("<Configure>", [state](const tk::Event&) {
+        fit(*state);
+        fit_when_drawn(state);
+      },
+      tk::Bind::Add);
+  tree.bind("<Expose>", [state](const tk::Event&) { fit_when_drawn(state); }, tk::Bind::Add);
   // A column dragged to another width.
   tree.bind("<ButtonRelease-1>", [state](const tk::Event&) { fit(*state); }, tk::Bind::Add);
 }
@@ -100,7 +137,9 @@ void set_row(const tk::Treeview& tree, const std::string& item, std::vector<std:
   if (!state) return;
   const Row& row = state->rows[item] = Row{std::move(values), std::move(covered)};
   const std::vector<std::string> columns = columns_of(tree);
-  fit_row(*state, columns, rooms_of(tree, columns), tk::Font::named(tree.interp(), state->font), item, row);
+  const std::vector<int> rooms = rooms_of(tree, columns);
+  fit_row(*state, columns, rooms, tk::Font::named(tree.interp(), state->font), item, row);
+  fitted_one(*state, rooms);
 }
 
 bool cover(const tk::Treeview& tree, const std::string& item, std::vector<std::string> covered) {
@@ -110,8 +149,11 @@ bool cover(const tk::Treeview& tree, const std::string& item, std::vector<std::s
   if (found == state->rows.end()) return false;
   found->second.covered = std::move(covered);
   const std::vector<std::string> columns = columns_of(tree);
-  return fit_row(*state, columns, rooms_of(tree, columns), tk::Font::named(tree.interp(), state->font), item,
-                 found->second);
+  const std::vector<int> rooms = rooms_of(tree, columns);
+  const bool changed =
+      fit_row(*state, columns, rooms, tk::Font::named(tree.interp(), state->font), item, found->second);
+  fitted_one(*state, rooms);
+  return changed;
 }
 
 void clear(const tk::Treeview& tree) {

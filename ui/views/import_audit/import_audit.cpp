@@ -11,7 +11,9 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/views/import_audit/capacity.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_gate.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {
@@ -38,7 +40,13 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
   const int gap = px(8);
   const std::string bg = color("bg");
   const std::string surface = color("surface");
-  page_ = tk::Widget::create(parent, "frame", {{"-bg", bg}, {"-padx", px(16)}, {"-pady", px(4)}});
+  // The page scrolls where the window is too short for it (the guide strip open over a small
+  // window): it asks for the height its parts need, the bottom area at its smallest usable height,
+  // and takes all the height there is beyond that.
+  scroll_ = tk::make<widgets::ScrollFrame>(parent, bg);
+  page_ = tk::Widget::create(scroll_->body(), "frame", {{"-bg", bg}, {"-padx", px(16)}, {"-pady", px(4)}});
+  page_.pack({.fill = tk::Fill::Both, .expand = true});
+  page_.pack_propagate(false);
 
   // The toolbar: four file buttons on the left, save and rerun on the right.
   tk::Widget toolbar = tk::Widget::create(page_, "frame", {{"-bg", bg}});
@@ -81,6 +89,10 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
     counters_[i].pack({.side = tk::Side::Left});
   }
   file_lines_ = lines(card(row, 1, "audit_view.file.title"));
+  // The workbook's name on one line, cut in its middle where the card is too narrow (wrapped, a
+  // long name broke anywhere, even inside its extension).
+  file_lines_[0].configure("-wraplength", 0);
+  widgets::elided::make(file_lines_[0], true, widgets::elided::Cut::Middle);
   sheets_frame_ = card(row, 2, "audit_view.sheets.title");
   tk::Widget embedded = card(row, 3, "audit_view.embedded.title");
   embedded_border_ = embedded.parent();
@@ -227,7 +239,7 @@ void ImportAuditView::retranslate() {
 
 void ImportAuditView::render_cards() {
   const ia::Cards c = ia::cards(project_, project_.aliases());
-  for (std::size_t i = 0; i < file_lines_.size(); ++i) file_lines_[i].configure("-text", c.file_lines[i]);
+  for (std::size_t i = 0; i < file_lines_.size(); ++i) widgets::elided::set_text(file_lines_[i], c.file_lines[i]);
 
   // The cells made by an earlier render take the new texts, marks and places; the marks they
   // showed are let go once the new ones are in.
@@ -293,7 +305,8 @@ void ImportAuditView::fit() {
   if (page_.width() <= 1 && page_.height() <= 1) return;
   ia::Measures m;
   m.page_width = page_.width();
-  m.page_height = page_.height();
+  // The height in view: the page itself is taller while it scrolls.
+  m.page_height = scroll_->canvas().height();
   m.table_y = table_->widget().y();
   m.issues = static_cast<int>(table_->issues().size());
   m.many = many_;
@@ -309,6 +322,33 @@ void ImportAuditView::fit() {
   if (r.log_minsize_changed) bottom_.grid_columnconfigure(1, {.weight = 0, .minsize = r.log_minsize});
   if (r.bottom_height_changed) bottom_.configure("-height", r.bottom_height);
   capacity_->set_shape(r.compact, r.tabbed, r.shape_rows);
+  ask_height(r.bottom_height);
+}
+
+void ImportAuditView::ask_height(int bottom_height) {
+  // What every part above the bottom area asks for, with its padding.
+  int need = 2 * static_cast<int>(page_.cget("-pady").to_int());
+  for (const std::string& path : page_.interp().call({"pack", "slaves", page_.path()}).to_strings()) {
+    if (path == bottom_.path()) continue;
+    need += page_.interp().call({"winfo", "reqheight", path}).to_int();
+    const auto info = page_.interp().call({"pack", "info", path}).to_strings();
+    for (std::size_t k = 0; k + 1 < info.size(); k += 2)
+      if (info[k] == "-pady") {
+        // One number pads both sides; two are the top and the bottom.
+        const auto parts = tk::Obj(info[k + 1]).to_strings();
+        for (const std::string& part : parts) need += std::stoi(part) * (parts.size() == 1 ? 2 : 1);
+      }
+  }
+  // The bottom area: its fitted height while many findings pin it to the foot, else the log with
+  // its lines or the capacity summary at its fewest rows, whichever is taller (the summary's rows
+  // follow the height it gets, so its present height is no measure).
+  const int bottom = many_ ? bottom_height
+                           : std::max(log_->widget().reqheight(),
+                                      capacity_->chrome_height() + capacity_summary::MIN_ROWS * capacity_->row_height());
+  need += bottom + px(8);
+  if (page_.pixels(page_.cget("-height")) == need) return;
+  page_.configure("-height", need);
+  if (!reflow_.pending()) reflow_ = page_.after_idle([scroll = scroll_] { scroll->refresh(); });
 }
 
 void ImportAuditView::apply_fix(const at::AuditIssue& issue, const at::Value& value) {

@@ -17,6 +17,7 @@
 #include "ui/views/import_audit/triage_table.hpp"
 #include "ui/widgets/donut_chart.hpp"
 #include "ui/widgets/log_console.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/translatable.hpp"
 
 namespace ui::views {
@@ -47,7 +48,7 @@ class ImportAuditView : public tk::Object, public Translatable {
   ImportAuditView(const tk::Widget& parent, core::project::Project& project, ImportAuditHost& host);
   ~ImportAuditView() override;
 
-  const tk::Widget& widget() const { return page_; }
+  const tk::Widget& widget() const { return scroll_->widget(); }
   void retranslate() override;
   // Pays a redraw owed while the page was not in view.
   void on_show();
@@ -85,9 +86,15 @@ class ImportAuditView : public tk::Object, public Translatable {
   void arrange(int issues, bool clean);
   void open_entity(const std::string& kind, const std::string& id);
 
+  // Asks for the height the page needs at the least, the bottom area `bottom_height` high while
+  // many findings pin it to the foot; the page scrolls in a window shorter than that.
+  void ask_height(int bottom_height);
+
   core::project::Project& project_;
   ImportAuditHost& host_;
+  std::shared_ptr<widgets::ScrollFrame> scroll_;
   tk::Widget page_;
+  tk::Timer reflow_;
   std::array<tk::Widget, 6> buttons_;
   std::shared_ptr<widgets::DonutChart> donut_;
   std::array<tk::Widget, 3> dots_;
