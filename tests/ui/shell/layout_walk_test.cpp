@@ -145,6 +145,99 @@ TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
          e.place({.x = 0, .y = 0});
          return e;
        }},
+      {"a drop-down whose shown text runs under its arrow", "cut text",
+       [](const tk::Widget& box) {
+         tk::Widget c = tk::Widget::create(box, "ttk::combobox", {{"-values", tk::Obj::list({"All subjects"})}});
+         c.call("set", {"All subjects"});
+         c.place({.x = 0, .y = 0, .width = 70});
+         return c;
+       }},
+      {"a spin box whose shown number runs under its arrows", "cut text",
+       [](const tk::Widget& box) {
+         tk::Widget c = tk::Widget::create(box, "ttk::spinbox", {{"-from", 0}, {"-to", 99999999}});
+         c.call("set", {"12345678"});
+         c.place({.x = 0, .y = 0, .width = 50});
+         return c;
+       }},
+      {"a text cut with an ellipsis and no tip to read it whole", "elided without its whole text",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(box, "label", {{"-text", "The timetab\u2026"}});
+         l.place({.x = 0, .y = 0});
+         return l;
+       }},
+      {"a text cut with an ellipsis whose tip is not its whole text", "elided without its whole text",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(box, "label", {{"-text", "The timetab\u2026"}});
+         l.place({.x = 0, .y = 0});
+         ui::widgets::attach(l, [] { return std::string("Press F5 to generate"); });
+         return l;
+       }},
+      {"a button a pixel short of its height (its bottom border lost)", "squeezed",
+       [](const tk::Widget& box) {
+         tk::Widget b = tk::Widget::create(box, "ttk::button", {{"-text", "Guide"}});
+         b.place({.x = 0, .y = 0, .height = b.reqheight() - 1});
+         return b;
+       }},
+      {"a text box squeezed under its lines", "squeezed text box",
+       [](const tk::Widget& box) {
+         tk::Widget t = tk::Widget::create(box, "text", {{"-height", 6}, {"-width", 20}});
+         t.place({.x = 0, .y = 0, .height = 8});
+         return t;
+       }},
+      {"a themed label of a fixed width too narrow for its text", "cut text",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(box, "ttk::label", {{"-text", "Asignaturas"}, {"-width", 4}});
+         l.place({.x = 0, .y = 0});
+         return l;
+       }},
+      {"a check box in a scrolled canvas past the end of its scroll region", "out of sight",
+       [](const tk::Widget& box) {
+         tk::Canvas canvas =
+             tk::Canvas::create(box, {{"-width", 200}, {"-height", 60}, {"-yscrollcommand", "list"},
+                                      {"-scrollregion", tk::Obj::list({0, 0, 200, 60})}});
+         canvas.place({.x = 0, .y = 0});
+         tk::Widget inner = tk::Widget::create(canvas, "frame");
+         tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "first"}}).pack({.pady = 40});
+         tk::Widget last = tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "past the region"}});
+         last.pack({.pady = 40});
+         canvas.create_window(0, 0, inner, {{"-anchor", "nw"}});
+         return last;
+       }},
+      {"a check box below the view of a canvas taller than its view with no bar shown", "out of sight",
+       [](const tk::Widget& box) {
+         tk::Canvas canvas =
+             tk::Canvas::create(box, {{"-width", 200}, {"-height", 60}, {"-yscrollcommand", "list"},
+                                      {"-scrollregion", tk::Obj::list({0, 0, 200, 400})}});
+         canvas.place({.x = 0, .y = 0});
+         tk::Widget inner = tk::Widget::create(canvas, "frame");
+         tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "first"}}).pack({.pady = 40});
+         tk::Widget last = tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "below the view"}});
+         last.pack({.pady = 40});
+         canvas.create_window(0, 0, inner, {{"-anchor", "nw"}});
+         return last;
+       }},
+      {"two texts of different frames over one another", "overlapping texts",
+       [](const tk::Widget& box) {
+         tk::Widget left = tk::Widget::create(box, "frame");
+         tk::Widget right = tk::Widget::create(box, "frame");
+         left.grid({.row = 0, .column = 0, .sticky = "nw"});
+         right.grid({.row = 0, .column = 0, .sticky = "nw", .padx = {20, 0}});
+         tk::Widget::create(left, "label", {{"-text", "Saved 19/12"}}).pack();
+         tk::Widget b = tk::Widget::create(right, "label", {{"-text", "No timetable yet"}});
+         b.pack();
+         return b;
+       }},
+      {"a placed overlay over a table's headings", "covered headings",
+       [](const tk::Widget& box) {
+         tk::Treeview tree = tk::Treeview::create(box, {{"-columns", tk::Obj::list({"a"})}, {"-show", "headings"}});
+         tree.heading("a", {{"-text", "Period"}});
+         tree.pack({.fill = tk::Fill::Both, .expand = true});
+         tk::Widget card = tk::Widget::create(box, "frame");
+         tk::Widget l = tk::Widget::create(card, "label", {{"-text", "Set up my own day"}});
+         l.pack();
+         box.interp().call({"place", card.path(), "-in", tree.path(), "-x", 10, "-y", 2});
+         return l;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,29 +248,61 @@ TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
     EXPECT_TRUE(any_names(problems, c.kind, w.path())) << joined(problems);
     box.destroy();
   }
-  // The same widgets with room enough, a long text cut with an ellipsis, a control in a scrolled
-  // canvas below its view: nothing to report.
+  // The same widgets with room enough, a long text cut with an ellipsis whose tip shows it whole, a
+  // whole text of the catalogue that ends with one, a control in a scrolled canvas below its view
+  // (its scroll region covers it, its bar shows), a text box given its lines, a placed card over
+  // another frame's text: nothing to report.
   const tk::Widget box = make_box();
   tk::Widget::create(box, "label", {{"-text", "Fits"}}).pack({.side = tk::Side::Top});
   tk::Widget cut = tk::Widget::create(box, "label", {{"-text", "A rather long capt\u2026"}});
-  cut.place({.x = 0, .y = 30, .width = 60});
-  tk::Widget::create(box, "ttk::button", {{"-text", "Go"}}).pack({.side = tk::Side::Top});
-  tk::Canvas canvas = tk::Canvas::create(box, {{"-width", 200}, {"-height", 60}, {"-yscrollcommand", "list"}});
-  canvas.pack({.side = tk::Side::Top});
+  cut.place({.x = 0, .y = 30});
+  ui::widgets::attach(cut, [] { return std::string("A rather long caption for its room"); });
+  tk::Widget::create(box, "ttk::button", {{"-text", core::i18n::t("file.save_as")}}).pack({.side = tk::Side::Top});
+  tk::Widget pane = tk::Widget::create(box, "frame");
+  pane.pack({.side = tk::Side::Top});
+  tk::Canvas canvas = tk::Canvas::create(pane, {{"-width", 200}, {"-height", 60}});
+  tk::Widget bar = tk::Widget::create(pane, "ttk::scrollbar", {{"-orient", "vertical"}, {"-command", canvas.path() + " yview"}});
+  canvas.configure("-yscrollcommand", bar.path() + " set");
+  bar.pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
+  canvas.pack({.side = tk::Side::Left});
   tk::Widget inner = tk::Widget::create(canvas, "frame");
   tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "first"}}).pack({.pady = 40});
   tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "below the view"}}).pack({.pady = 40});
   canvas.create_window(0, 0, inner, {{"-anchor", "nw"}});
+  tk::Widget::create(box, "text", {{"-height", 2}, {"-width", 10}}).pack({.side = tk::Side::Top});
+  tk::Widget under = tk::Widget::create(box, "frame");
+  under.place({.x = 150, .y = 150});
+  tk::Widget::create(under, "label", {{"-text", "Behind"}}).pack();
+  tk::Widget toast = tk::Widget::create(box, "frame");
+  tk::Widget::create(toast, "label", {{"-text", "Saved"}}).pack();
+  toast.place({.x = 160, .y = 152});
+  settle();
+  canvas.configure("-scrollregion", tk::Obj::list({0, 0, 200, inner.reqheight()}));
   settle();
   EXPECT_EQ(joined(layout_problems(top)), "");
+}
+
+// A status word cut with an ellipsis is a problem even with its whole text as a tip: the state
+// must be read at a glance.
+TEST_F(LayoutChecks, AStatusWordCutWithAnEllipsis) {
+  const tk::Widget box = make_box();
+  tk::Widget bar = tk::Widget::create(box, "frame");
+  bar.pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
+  tk::Widget state = tk::Widget::create(bar, "label", {{"-text", "\u26a0 \u2026"}});
+  state.pack({.side = tk::Side::Right});
+  ui::widgets::attach(state, [] { return std::string("\u26a0 The timetable is out of date"); });
+  settle();
+  EXPECT_EQ(joined(layout_problems(top)), "");
+  const auto problems = layout_problems(top, {.status_places = {bar}});
+  EXPECT_TRUE(any_names(problems, "elided status", state.path())) << joined(problems);
 }
 
 TEST_F(LayoutChecks, OverlappingTextsAndWindowsOffTheScreen) {
   const tk::Widget box = make_box();
   tk::Widget a = tk::Widget::create(box, "label", {{"-text", "Saved 19/12"}});
   tk::Widget b = tk::Widget::create(box, "label", {{"-text", "No timetable yet"}});
-  a.place({.x = 0, .y = 0});
-  b.place({.x = 20, .y = 2});
+  a.grid({.row = 0, .column = 0, .sticky = "nw"});
+  b.grid({.row = 0, .column = 0, .sticky = "nw", .padx = {20, 0}, .pady = {2, 0}});
   tk::Toplevel tip = tk::Toplevel::create(top);
   tip.set_overrideredirect(true);
   tk::Widget::create(tip, "label", {{"-text", "tip"}}).pack();
@@ -185,7 +310,7 @@ TEST_F(LayoutChecks, OverlappingTextsAndWindowsOffTheScreen) {
   ASSERT_TRUE(tip.wait_viewable(std::chrono::seconds(5)));
   settle();
   const auto problems = layout_problems(top);
-  EXPECT_TRUE(any_names(problems, "overlapping texts", a.path() + " ")) << joined(problems);
+  EXPECT_TRUE(any_names(problems, "overlapping texts", a.path() + ":")) << joined(problems);
   EXPECT_TRUE(any_names(problems, "off the work area", tip.path())) << joined(problems);
   tip.destroy();
 }
@@ -200,11 +325,15 @@ TEST_F(LayoutChecks, ACanvasTextOutsideItsChipOrItsCanvas) {
   chips.call("create", {"rectangle", 10, 50, 190, 90, "-tags", tk::Obj::list({"badge", "c2"})});
   chips.call("create", {"text", 12, 52, "-anchor", "nw", "-text", "Art", "-tags", tk::Obj::list({"badge_text", "c2"})});
   chips.call("create", {"text", 195, 5, "-anchor", "nw", "-text", "Past the edge"});
+  // A pinned chip whose code is cut to its first letter beside the lock.
+  chips.call("create", {"rectangle", 100, 10, 190, 40, "-tags", tk::Obj::list({"badge", "c3"})});
+  chips.call("create", {"text", 102, 12, "-anchor", "nw", "-text", "L\u2026", "-tags", tk::Obj::list({"badge_text", "c3"})});
   settle();
   const auto spilled = gui_test::spilled_canvas_texts(chips);
-  EXPECT_EQ(spilled.size(), 2u) << joined(spilled);
+  EXPECT_EQ(spilled.size(), 3u) << joined(spilled);
   EXPECT_TRUE(any_names(spilled, chips.path() + ": Mathematics", ""));
   EXPECT_TRUE(any_names(spilled, chips.path() + ": Past the edge", ""));
+  EXPECT_TRUE(any_names(spilled, chips.path() + ": L\u2026 (cut to one letter)", ""));
 }
 
 // A heading set flush right beside one set flush left: their texts run into each other ("Periods
@@ -382,7 +511,8 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
   // shows a problem is kept, and of every place when PELANTRO_WALK_SCREENSHOTS is set.
   void check_window(const tk::Widget& shown, const std::string& where) {
     settle(shown);
-    const auto problems = layout_problems(shown);
+    // The status bar's texts are the window's status words.
+    const auto problems = layout_problems(shown, {.status_places = {app->status_bar->widget()}});
     for (const std::string& problem : problems) ADD_FAILURE() << where << ": " << problem;
     if (problems.empty() && !std::getenv("PELANTRO_WALK_SCREENSHOTS")) return;
     const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts" / "walk";
