@@ -113,6 +113,8 @@ inline std::vector<std::string> spilled_canvas_texts(const ui::tk::Canvas& canva
     return k;
   };
   std::map<std::string, std::array<long long, 4>> chips;
+  // The chips' texts cut to one letter, told once for the canvas.
+  std::vector<std::string> one_letter;
   for (const ui::tk::Obj& item : canvas.call("find", {"withtag", "badge"}).to_list()) chips[key(item)] = bbox(item);
   // A canvas with a scroll region shows a part of a larger picture (scrolled by a bar or along with
   // another canvas): only its chips bound its texts.
@@ -135,10 +137,11 @@ inline std::vector<std::string> spilled_canvas_texts(const ui::tk::Canvas& canva
       }
       room = chip->second;
       // A chip's code cut to its first letter tells nothing.
-      const std::string_view before = std::string_view(text).substr(0, text.size() - std::string_view("\u2026").size());
-      if (text.ends_with("\u2026") &&
-          std::count_if(before.begin(), before.end(), [](char c) { return (c & 0xC0) != 0x80; }) <= 1)
-        out.push_back(canvas.path() + ": " + text + " (cut to one letter)");
+      if (text.ends_with("\u2026")) {
+        const std::string_view before = std::string_view(text).substr(0, text.size() - std::string_view("\u2026").size());
+        if (std::count_if(before.begin(), before.end(), [](char c) { return (c & 0xC0) != 0x80; }) <= 1)
+          one_letter.push_back(text);
+      }
     } else if (!scrolls) {
       room = {0, 0, canvas.width(), canvas.height()};
     } else {
@@ -149,6 +152,12 @@ inline std::vector<std::string> spilled_canvas_texts(const ui::tk::Canvas& canva
       out.push_back(canvas.path() + ": " + text + " (text " + std::to_string(box[2] - box[0]) + "x" +
                     std::to_string(box[3] - box[1]) + ", room " + std::to_string(room[2] - room[0]) + "x" +
                     std::to_string(room[3] - room[1]) + ")");
+  }
+  if (!one_letter.empty()) {
+    std::string some;
+    for (std::size_t i = 0; i < one_letter.size() && i < 4; ++i) some += (i ? ", " : "") + one_letter[i];
+    out.push_back(canvas.path() + ": " + some + " (" + std::to_string(one_letter.size()) +
+                  " chips cut to one letter)");
   }
   return out;
 }
@@ -364,7 +373,9 @@ inline std::optional<std::string> new_tip_text(const ui::tk::Widget& w, const st
   return std::nullopt;
 }
 
-// Whether the whole text `tip` holds the text `shown` shows of it before (or after) its ellipsis.
+// Whether the tip `tip` tells the whole text that `shown` shows cut: it holds the part before (or
+// after) the ellipsis and more, or it is longer and begins as that part does (a tip may spell out
+// words the shown text abbreviates).
 inline bool tip_holds(const std::string& tip, const std::string& shown) {
   std::string part = shown;
   const bool left = part.starts_with(ELLIPSIS) && !part.ends_with(ELLIPSIS);
@@ -374,7 +385,12 @@ inline bool tip_holds(const std::string& tip, const std::string& shown) {
     part.erase(part.size() - ELLIPSIS.size());
   while (!part.empty() && part.back() == ' ') part.pop_back();
   while (!part.empty() && part.front() == ' ') part.erase(0, 1);
-  return tip.find(part) != std::string::npos && tip.size() > shown.size() - ELLIPSIS.size();
+  std::string whole = tip;
+  while (!whole.empty() && (whole.back() == '\n' || whole.back() == ' ')) whole.pop_back();
+  if (whole.size() <= part.size()) return false;
+  if (whole.find(part) != std::string::npos) return true;
+  const std::size_t head = std::min<std::size_t>(3, part.size());
+  return !left && whole.compare(0, head, part, 0, head) == 0;
 }
 
 // A vertical (or horizontal) scroll bar shown beside `scrolled`: a mapped sibling of it that is a
@@ -458,10 +474,11 @@ struct Walker {
                        [&](const ui::tk::Widget& s) { return !s.is_null() && under(w.path(), s.path()); });
   }
 
-  // `clip`: the part of the screen the parents of `w`'s children leave visible (along an axis a
-  // scrolling canvas above reaches, the screen box of its scroll region). `overlay`, `over`: the
-  // placed overlay `w` lies in and the area it is placed over.
-  void walk(const ui::tk::Widget& w, const ScreenBox& clip, const std::string& overlay, const std::string& over) {
+  // `clip`: the part of the screen the parents of `w`'s children leave within reach (along an axis
+  // a scrolling canvas above scrolls, the screen box of its scroll region); `view`: the part they
+  // show now. `overlay`, `over`: the placed overlay `w` lies in and the area it is placed over.
+  void walk(const ui::tk::Widget& w, const ScreenBox& clip, const ScreenBox& view, const std::string& overlay,
+            const std::string& over) {
     for (const ui::tk::Widget& child : w.children()) {
       const std::string cls = child.winfo_class();
       if (cls == "Toplevel" || cls == "Menu" || !child.viewable() || covered_by_sibling(child)) continue;
@@ -509,7 +526,7 @@ struct Walker {
           elided.emplace_back(child, name);
         }
       }
-      const ScreenBox visible = clip.cut(box);
+      const ScreenBox visible = view.cut(box);
       if ((interesting || (cls == "Text")) && visible.right > visible.left && visible.bottom > visible.top)
         seen.push_back({child.path(), name, visible, own_overlay, own_over, false});
       if (cls == "Treeview") {
@@ -523,7 +540,7 @@ struct Walker {
             if (heading) bottom = y + 1;
             else if (bottom > 0) break;
           }
-          const ScreenBox band = clip.cut({box.left, box.top, box.right, box.top + bottom});
+          const ScreenBox band = view.cut({box.left, box.top, box.right, box.top + bottom});
           if (bottom > 0 && band.bottom > band.top)
             seen.push_back({child.path(), child.path() + " headings", band, own_overlay, own_over, true});
         }
@@ -552,7 +569,7 @@ struct Walker {
           }
         }
       }
-      walk(child, inner, own_overlay, own_over);
+      walk(child, inner, view.cut(box), own_overlay, own_over);
     }
   }
 
@@ -649,7 +666,7 @@ inline std::vector<std::string> layout_problems(const ui::tk::Widget& window, co
          }))
       out.push_back("cut text: " + text);
     layout_detail::Walker walker{options, out, {}};
-    walker.walk(top, box, "", "");
+    walker.walk(top, box, box, "", "");
     walker.overlaps();
     walker.hover_elided();
   }

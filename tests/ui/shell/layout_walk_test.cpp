@@ -20,6 +20,7 @@
 #include "core/base/logging.hpp"
 #include "core/catalog/base_file.hpp"
 #include "core/catalog/catalog_edits.hpp"
+#include "core/guide/guide.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/recent_files.hpp"
@@ -333,7 +334,7 @@ TEST_F(LayoutChecks, ACanvasTextOutsideItsChipOrItsCanvas) {
   EXPECT_EQ(spilled.size(), 3u) << joined(spilled);
   EXPECT_TRUE(any_names(spilled, chips.path() + ": Mathematics", ""));
   EXPECT_TRUE(any_names(spilled, chips.path() + ": Past the edge", ""));
-  EXPECT_TRUE(any_names(spilled, chips.path() + ": L\u2026 (cut to one letter)", ""));
+  EXPECT_TRUE(any_names(spilled, chips.path() + ": L\u2026 (1 chips cut to one letter)", ""));
 }
 
 // A heading set flush right beside one set flush left: their texts run into each other ("Periods
@@ -457,6 +458,7 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
   void check(const std::string& where) { check_window(window, where); }
 
   void open_place(bool solved);
+  void walk_screens(bool tabs, bool setup, const std::string& prefix);
 
   ui::views::SchoolSetupView& setup_area() {
     auto* area = dynamic_cast<ui::views::SchoolSetupView*>(app->view(ui::views::navigation::SCHOOL_SETUP));
@@ -560,6 +562,8 @@ class DialogWalk : public LayoutWalk {};
 class SetupDialogWalk : public LayoutWalk {};
 class CatalogDialogWalk : public LayoutWalk {};
 class TimetableWalk : public LayoutWalk {};
+class GuideWalk : public LayoutWalk {};
+class FirstShowingWalk : public LayoutWalk {};
 
 // The object that stands behind `w` or behind one of the widgets below it.
 template <class T>
@@ -570,28 +574,33 @@ std::shared_ptr<T> owner_under(const tk::Widget& w) {
   return nullptr;
 }
 
-// The level-1 tabs, or the school setup sub-tabs, of the place.
-TEST_P(ScreenWalk, EveryScreenFits) {
-  const Place& place = GetParam();
-  ASSERT_NO_FATAL_FAILURE(open_place(place.project == "large"));
-
+// Checks every level-1 tab that can be chosen (`tabs`) and every school setup sub-tab (`setup`),
+// each under the name of the place with `prefix` before it.
+void LayoutWalk::walk_screens(bool tabs, bool setup, const std::string& prefix) {
   for (const auto& [tab, icon] : ui::views::navigation::LEVEL1_TABS) {
-    if ((tab == ui::views::navigation::SCHOOL_SETUP) != (place.group == "setup")) continue;
+    if (!(tab == ui::views::navigation::SCHOOL_SETUP ? setup : tabs)) continue;
     // Without a project only the tabs that need none can be chosen.
     if (!app->nav->is_enabled(std::string(tab))) continue;
     app->select_tab(std::string(tab));
     if (tab != ui::views::navigation::SCHOOL_SETUP) {
-      check(std::string(tab));
+      check(prefix + std::string(tab));
       continue;
     }
-    auto* setup = dynamic_cast<ui::views::SetupTarget*>(app->view(tab));
-    ASSERT_NE(setup, nullptr);
+    auto* area = dynamic_cast<ui::views::SetupTarget*>(app->view(tab));
+    ASSERT_NE(area, nullptr);
     for (const auto& [subtab, sub_icon] : ui::views::navigation::SETUP_SUBTABS) {
-      setup->select_subtab(std::string(subtab));
-      ASSERT_EQ(setup->current_subtab(), std::string(subtab));
-      check("setup_" + std::string(subtab));
+      area->select_subtab(std::string(subtab));
+      ASSERT_EQ(area->current_subtab(), std::string(subtab));
+      check(prefix + "setup_" + std::string(subtab));
     }
   }
+}
+
+// The level-1 tabs, or the school setup sub-tabs, of the place.
+TEST_P(ScreenWalk, EveryScreenFits) {
+  const Place& place = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open_place(place.project == "large"));
+  walk_screens(place.group == "tabs", place.group == "setup", "");
 }
 
 // Puts a demo where the program keeps the demos it has built, in this test's data folder, so that
@@ -1007,6 +1016,59 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   auto* exporting = owner_under<views::ExportView>(app->view(ui::views::navigation::EXPORT)->frame()).get();
   ASSERT_NE(exporting, nullptr);
   check_dialog("export_summary", [&] { exporting->generate(); });
+  // The export log open, as its button opens it.
+  ASSERT_TRUE(exporting->log().collapsed());
+  exporting->log().toggle_button().call("invoke");
+  ASSERT_FALSE(exporting->log().collapsed());
+  check("export_log_open");
+
+  // An edit leaves the timetable stale: the status bar tells it on every school setup sub-tab.
+  const core::SchoolData* data = app->project.data();
+  const auto& first = *data->lessons.front();
+  const auto other = std::find_if(data->teachers.begin(), data->teachers.end(),
+                                  [&](const auto& teacher) { return teacher->id != first.teacher_id; });
+  ASSERT_NE(other, data->teachers.end());
+  core::OrderedMap<std::string, core::FieldValue> teacher;
+  teacher.insert_or_assign(first.id, (*other)->id);
+  ASSERT_TRUE(app->project.apply_data_edit(core::catalog_edits::set_field_many(
+      *app->project.result(), "lessons", "teacher_id", teacher, app->project.aliases())));
+  ASSERT_EQ(app->project.timetable_status(), core::project::TIMETABLE_STALE);
+  app->select_tab(std::string(ui::views::navigation::SCHOOL_SETUP));
+  for (const auto& [subtab, sub_icon] : ui::views::navigation::SETUP_SUBTABS) {
+    setup_area().select_subtab(std::string(subtab));
+    settle();
+    check_window(app->status_bar->widget(), "status_stale_setup_" + std::string(subtab));
+  }
+}
+
+// The guide strip, open and then folded, over every tab and school setup sub-tab of a new
+// timetable.
+TEST_P(GuideWalk, EveryScreenFitsUnderTheGuideStrip) {
+  ASSERT_NO_FATAL_FAILURE(open_place(false));
+  auto& guide = app->guide->controller();
+  guide.start(core::guide::EXCEL);
+  settle();
+  ASSERT_TRUE(guide.active());
+  for (const bool folded : {false, true}) {
+    guide.fold(folded);
+    settle();
+    ASSERT_EQ(guide.folded(), folded);
+    walk_screens(true, true, folded ? "guide_folded_" : "guide_open_");
+  }
+}
+
+// The import check of the errors demo as it first shows, before any edit, the window at the place's
+// size before the demo opens.
+TEST_P(FirstShowingWalk, TheImportCheckFitsOnItsFirstShowing) {
+  const Place& place = GetParam();
+  app->set_language(place.language);
+  window.set_geometry(std::to_string(place.width) + "x" + std::to_string(place.height) + "+0+0");
+  ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == place.width && window.height() == place.height; }));
+  ASSERT_NO_THROW(provide_built_demo(core::demos::ERRORS, place.language));
+  ASSERT_TRUE(app->files->open_demo(core::demos::ERRORS));
+  ASSERT_TRUE(app->project.is_open());
+  app->show_import_audit();
+  check("first_setup_import_audit");
 }
 
 // The program's smallest window: its minimum on a screen of 1280 × 680, less the frame of the
@@ -1038,5 +1100,8 @@ INSTANTIATE_TEST_SUITE_P(Program, SetupDialogWalk, ::testing::ValuesIn(places({"
 INSTANTIATE_TEST_SUITE_P(Program, CatalogDialogWalk, ::testing::ValuesIn(places({"catalog_dialogs"}, true)),
                          place_name);
 INSTANTIATE_TEST_SUITE_P(Program, TimetableWalk, ::testing::ValuesIn(places({"timetable"}, true)), place_name);
+INSTANTIATE_TEST_SUITE_P(Program, GuideWalk, ::testing::ValuesIn(places({"guide"}, false, {"empty"})), place_name);
+INSTANTIATE_TEST_SUITE_P(Program, FirstShowingWalk, ::testing::ValuesIn(places({"first"}, false, {"errors"})),
+                         place_name);
 
 }  // namespace layout_walk_test
