@@ -46,8 +46,12 @@ std::optional<std::string> first_to_enter(const project::Project& p) {
 }
 
 std::string short_text(const project::Project& p) {
-  if (p.timetable_status() == project::TIMETABLE_STALE) return t("timetable.stale_short");
+  const std::string_view status = p.timetable_status();
+  if (status == project::TIMETABLE_STALE) return t("timetable.stale_short");
+  if (status == project::TIMETABLE_INCOMPLETE)
+    return core::i18n::tn("timetable.incomplete_short", p.total_blocks() - p.placed_blocks());
   if (const std::int64_t n = conflicts(p); n > 0) return core::i18n::tn("timetable.conflicts_short", n);
+  if (status == project::TIMETABLE_CURRENT) return t("timetable.current_short");
   return sentence(p);
 }
 

@@ -16,7 +16,8 @@ namespace core::timetable_state {
 std::string sentence(const core::project::Project& project);
 // The conflicts of a current timetable (days over a hard gap limit); 0 for any other status.
 std::int64_t conflicts(const core::project::Project& project);
-// The sentence, or the short text of a stale timetable or of one with conflicts.
+// The state in a few words (the status bar's): the short text of a stale, incomplete or current
+// timetable or of one with conflicts; the sentence of none.
 std::string short_text(const core::project::Project& project);
 // What a school with nothing to place lacks first, as a sentence that names where to enter it: the
 // school day's teaching periods (and school days), then the subjects, the teachers, the sections

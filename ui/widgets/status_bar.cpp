@@ -77,7 +77,7 @@ void StatusBar::render_checks() {
     const bool made = i < check_labels_.size();
     if (!made && i > 0 && check_lines_.size() < i) {
       check_lines_.push_back(theme::make_line(checks_frame_, true));
-      check_lines_.back().pack({.side = tk::Side::Left, .fill = tk::Fill::Y, .padx = px(12)});
+      check_lines_.back().pack({.side = tk::Side::Left, .fill = tk::Fill::Y, .padx = px(8)});
     }
     const status_bar::CheckResult result = [&] {
       try {

@@ -79,7 +79,7 @@ TEST_F(TimetableState, SentencesByStatus) {
     ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_INCOMPLETE) << c.what;
     const std::string expected = tn("timetable.incomplete", missing);
     EXPECT_EQ(core::timetable_state::sentence(project), expected) << c.what;
-    EXPECT_EQ(core::timetable_state::short_text(project), expected) << c.what;
+    EXPECT_EQ(core::timetable_state::short_text(project), tn("timetable.incomplete_short", missing)) << c.what;
     EXPECT_FALSE(core::timetable_state::is_fine(project));
     EXPECT_EQ(core::timetable_state::placed(project, "test.placed", {{"extra", "x"}}), placed_line());
   }
@@ -121,7 +121,7 @@ TEST_F(TimetableState, SentencesByStatus) {
   ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_CURRENT);
   ASSERT_EQ(core::timetable_state::conflicts(project), 0);
   EXPECT_EQ(core::timetable_state::sentence(project), t("timetable.current"));
-  EXPECT_EQ(core::timetable_state::short_text(project), t("timetable.current"));
+  EXPECT_EQ(core::timetable_state::short_text(project), t("timetable.current_short"));
   EXPECT_TRUE(core::timetable_state::is_fine(project));
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/widgets/header.hpp"
 
 namespace header_test {
@@ -97,6 +100,55 @@ TEST_F(KitTest, HeaderSeedChipByLock) {
   in().update();
   header->seed_chip->widget().event_generate("<Button-1>", {.x = 1, .y = 1});
   EXPECT_EQ(seeds, 1);
+}
+
+// With a long name and unsaved changes in a narrow window the name gives way, shortened in its
+// middle with the whole name as its tip; the settings chip stays whole inside the bar and nothing
+// overlaps. A wider window gives the name back its usual room.
+TEST_F(KitTest, HeaderNameGivesWayToTheSettingsChip) {
+  const std::string name = "Horario_del_Colegio_Nacional_Mixto_de_Educacion_Basica_2027_version_final.pelantro.xlsx";
+  top.set_geometry("1264x120+0+0");
+  auto header = tk::make<Header>(top, Header::Callbacks{});
+  header->widget().pack({.fill = tk::Fill::X});
+  header->set_seed(1121475531, true);
+  header->set_file(name, true);
+  const tk::Widget& bar = header->widget();
+  const auto laid_out = [&] {
+    std::string out;
+    const auto order = packed(bar);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const tk::Widget w = tk::Widget(bar.interp(), order[i]);
+      if (!w.ismapped() || w.width() < w.reqwidth()) out += order[i] + " squeezed; ";
+    }
+    const tk::Widget& gear = header->settings_chip->widget();
+    if (gear.x() + gear.width() > bar.width()) out += "the gear out of the bar; ";
+    // Left to right, each packed on the left ends before the next begins, and the last before the gear.
+    std::vector<tk::Widget> left;
+    for (const std::string& path : order)
+      if (path != gear.path()) left.push_back(tk::Widget(bar.interp(), path));
+    std::sort(left.begin(), left.end(), [](const tk::Widget& a, const tk::Widget& b) { return a.x() < b.x(); });
+    for (std::size_t i = 0; i + 1 < left.size(); ++i)
+      if (left[i].x() + left[i].width() > left[i + 1].x()) out += left[i].path() + " overlaps; ";
+    if (!left.empty() && left.back().x() + left.back().width() > gear.x()) out += "the gear covered; ";
+    return out;
+  };
+  for (const char* size : {"1264x120", "1180x120"}) {
+    SCOPED_TRACE(size);
+    top.set_geometry(size);
+    EXPECT_TRUE(gui_test::pump_until([&] { return laid_out().empty(); })) << laid_out() << header->file_text();
+    EXPECT_NE(header->file_text().find("\u2026"), std::string::npos) << header->file_text();
+    EXPECT_TRUE(header->file_text().ends_with(".xlsx\u2022")) << header->file_text();
+    EXPECT_EQ(header->file_tip(), name);
+  }
+  top.set_geometry("1920x120");
+  const tk::Font font = ui::theme::font("body_bold");
+  const auto name_width = [&] {
+    const std::string shown = header->file_text();
+    return font.measure(shown.substr(0, shown.size() - std::string("\u2022").size()));
+  };
+  EXPECT_TRUE(gui_test::pump_until([&] { return name_width() > ui::theme::px(header::MAX_NAME_WIDTH) - 20; }))
+      << header->file_text();
+  EXPECT_LE(name_width(), ui::theme::px(header::MAX_NAME_WIDTH));
 }
 
 }  // namespace header_test

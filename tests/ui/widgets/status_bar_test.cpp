@@ -11,6 +11,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/icons.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/widgets/status_bar.hpp"
 
 namespace status_bar_test {
@@ -83,25 +84,35 @@ TEST_F(KitTest, StatusBarStateAndLastSaved) {
 }
 
 // The checks take the room the texts at the right leave, whether those come before the checks or
-// after them (a workbook opened or saved), and whichever of them changes last: every check's text
-// gets the width it asks for, the last check is cut at its end with "…", none reaches under the
-// saving time.
+// after them (a workbook opened or saved), and whichever of them changes last: every text gets the
+// width it asks for, none reaches under the saving time, and the last check (the timetable's
+// state) stays whole. The screen's own checks give way first, the longest first (a check left
+// whole is never wider than one cut), then the saving time; what is cut ends in "…" and shows
+// whole as its tip.
 TEST_F(KitTest, StatusBarChecksGiveWayToTheTextsAtTheRight) {
   struct Case {
     const char* what;
     int width;
     std::vector<std::string> checks;
     bool texts_first;
+    bool saved_cut;
   };
   const std::vector<Case> cases{
-      {"a narrow bar, the saving time and the state after the checks", 640,
-       {"121 teachers with their lessons", "60 sections configured", "No timetable yet, generate one"}, false},
+      {"a narrow bar, the saving time and the state after the checks", 800,
+       {"121 teachers with their lessons", "60 sections configured", "No timetable yet, generate one"}, false, false},
       {"a wide bar, a long check in the middle", 1000,
-       {"60 sections configured", "0 sections plan more periods than their week holds", "Timetable out of date"}, false},
-      {"a narrow bar, the saving time and the state before the checks", 640,
-       {"121 teachers with their lessons", "60 sections configured", "No timetable yet, generate one"}, true},
+       {"60 sections configured", "0 sections plan more periods than their week holds", "0 sections have free periods",
+        "Timetable out of date"},
+       false, false},
+      {"a narrow bar, the saving time and the state before the checks", 800,
+       {"121 teachers with their lessons", "60 sections configured", "No timetable yet, generate one"}, true, false},
+      {"a bar too narrow for the saving time", 520,
+       {"60 sections configured", "0 sections plan more periods than their week holds", "Timetable out of date"}, true,
+       true},
   };
   const core::date_format::DateTime when{2026, 12, 17, 8, 5, 0};
+  const std::string ellipsis = t("format.ellipsis");
+  const tk::Font font = ui::theme::font("body");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     top.set_geometry(std::to_string(c.width) + "x60+0+0");
@@ -134,18 +145,53 @@ TEST_F(KitTest, StatusBarChecksGiveWayToTheTextsAtTheRight) {
       }
 
     const auto labels = descendants(bar->checks_frame(), "Label");
-    ASSERT_FALSE(labels.empty());
-    const tk::Widget last = labels.back();
-    const std::string shown = last.cget_str("-text");
-    const std::string ellipsis = t("format.ellipsis");
-    ASSERT_TRUE(shown.ends_with(ellipsis)) << shown;
-    EXPECT_TRUE(c.checks.back().starts_with(shown.substr(0, shown.size() - ellipsis.size()))) << shown;
+    std::vector<tk::Widget> check_labels;
+    for (const tk::Widget& l : labels)
+      if (l.cget_str("-image").empty()) check_labels.push_back(l);
+    ASSERT_EQ(check_labels.size(), c.checks.size());
+    EXPECT_EQ(check_labels.back().cget_str("-text"), c.checks.back());
+    std::vector<std::size_t> cut, whole;
+    for (std::size_t i = 0; i + 1 < c.checks.size(); ++i) {
+      const std::string shown = check_labels[i].cget_str("-text");
+      if (shown == c.checks[i]) {
+        whole.push_back(i);
+        continue;
+      }
+      cut.push_back(i);
+      ASSERT_TRUE(shown.ends_with(ellipsis)) << shown;
+      EXPECT_TRUE(c.checks[i].starts_with(shown.substr(0, shown.size() - ellipsis.size()))) << shown;
+    }
+    EXPECT_FALSE(cut.empty());
+    for (const std::size_t i : cut)
+      for (const std::size_t j : whole) EXPECT_LE(font.measure(c.checks[j]), font.measure(c.checks[i])) << c.checks[j];
+
     const auto all = descendants(bar->widget(), "Label");
+    // The saving time: the text at the right that is not the state word.
     const auto saved = std::find_if(all.begin(), all.end(), [&](const tk::Widget& w) {
-      return w.cget_str("-text") == bar->saved_text();
+      return w.parent() != bar->checks_frame() && !w.cget_str("-text").empty() && w.cget_str("-text") != bar->state_text();
     });
     ASSERT_NE(saved, all.end());
-    EXPECT_LE(last.rootx() + last.width(), saved->rootx());
+    EXPECT_EQ(saved->cget_str("-text") != bar->saved_text(), c.saved_cut) << saved->cget_str("-text");
+    if (c.saved_cut) {
+      for (const std::size_t i : cut) EXPECT_EQ(check_labels[i].cget_str("-text"), ellipsis);
+    }
+    EXPECT_LE(check_labels.back().rootx() + check_labels.back().width(), saved->rootx());
+
+    // The pointer on a cut check brings up its whole text.
+    const tk::Widget& first_cut = check_labels[cut.front()];
+    const auto tips_before = descendants(first_cut, "Toplevel");
+    const int x = first_cut.width() / 2, y = first_cut.height() / 2;
+    first_cut.event_generate("<Enter>", {.x = x, .y = y});
+    first_cut.event_generate("<Motion>", {.x = x, .y = y, .x_root = first_cut.rootx() + x, .y_root = first_cut.rooty() + y});
+    std::string tip;
+    EXPECT_TRUE(gui_test::pump_until([&] {
+      for (const tk::Widget& w : descendants(first_cut, "Toplevel"))
+        if (std::find(tips_before.begin(), tips_before.end(), w) == tips_before.end())
+          for (const tk::Widget& l : descendants(w, "Label")) tip = l.cget_str("-text");
+      return !tip.empty();
+    }));
+    EXPECT_EQ(tip, c.checks[cut.front()]);
+    first_cut.event_generate("<Leave>", {.x = x, .y = y});
     bar->widget().destroy();
   }
 }

@@ -82,4 +82,33 @@ TEST_F(KitTest, TableColumnsWidenToTheirHeadingsOnly) {
   EXPECT_EQ(tree.call("column", {"levels", "-width"}).to_int(), 300);
 }
 
+// A table whose stretching column takes its width from the window: its cells fit the widths the
+// columns get once the table has its size, whether it first shows at that size (the table was
+// laid out hidden, with the columns at their first widths) or the window changes size after.
+TEST_F(KitTest, CellsFitTheColumnsTheTableHasOnceItShows) {
+  top.set_geometry("900x160+0+0");
+  tk::Widget holder = tk::Widget::create(top, "frame");
+  tk::Treeview tree = tk::Treeview::create(holder, {{"-columns", tk::Obj::list({"code", "text"})}, {"-show", "headings"}});
+  tree.column("code", {{"-width", 60}, {"-stretch", false}});
+  tree.column("text", {{"-width", 200}, {"-stretch", true}});
+  tree.pack({.fill = tk::Fill::Both, .expand = true});
+  tf::watch(tree, "TkDefaultFont");
+  const std::string text = "A finding whose description is far wider than the first width of its column";
+  const tk::Font font = tk::Font::named(in(), "TkDefaultFont");
+  ASSERT_LT(font.measure(text) + ui::theme::px(tf::CELL_INSET), 800);
+  const std::string item = tree.insert("", -1, "", {"AUD-E01", text});
+  tf::set_row(tree, item, {"AUD-E01", text});
+  const auto shown = [&] { return tree.call("set", {item, "text"}).str(); };
+  EXPECT_TRUE(shown().ends_with("\u2026")) << shown();
+
+  holder.pack({.fill = tk::Fill::Both, .expand = true});
+  EXPECT_TRUE(gui_test::pump_until([&] { return shown() == text; })) << shown();
+
+  top.set_geometry("360x160");
+  EXPECT_TRUE(gui_test::pump_until([&] { return shown().ends_with("\u2026"); })) << shown();
+  top.set_geometry("900x160");
+  EXPECT_TRUE(gui_test::pump_until([&] { return shown() == text; })) << shown();
+  holder.destroy();
+}
+
 }  // namespace table_fit_test

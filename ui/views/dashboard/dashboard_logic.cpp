@@ -265,10 +265,12 @@ std::vector<KpiView> kpis(const ProjectView& p, const Texts& tx) {
                               : tx.t("dashboard.kpi.lessons.value", {{"placed", placed}, {"total", total}});
   if (ungenerated)
     lessons.caption = tx.tn("dashboard.kpi.lessons.to_place", total, {});
-  else if (total != 0 && placed == total && p.total_periods != total)
+  else if (total != 0 && placed == total && p.total_periods != total) {
     lessons.caption = tx.tn("dashboard.kpi.lessons.all_placed_periods", placed,
                             {{"weekly", tx.tn("dashboard.kpi.lessons.placed_periods", p.placed_periods, {})}});
-  else if (total != 0 && placed == total)
+    // A narrow card says it without the counts.
+    lessons.short_caption = tx.t("dashboard.kpi.lessons.all_placed", {});
+  } else if (total != 0 && placed == total)
     lessons.caption = tx.t("dashboard.kpi.lessons.all_placed", {});
   else if (!p.has_state)
     lessons.caption = tx.tn("dashboard.kpi.lessons.blocked", p.error_count, {});
@@ -311,6 +313,7 @@ std::vector<KpiView> kpis(const ProjectView& p, const Texts& tx) {
   if (!p.quality) {
     quality.value = tx.t("dashboard.kpi.none", {});
     quality.caption = tx.t("dashboard.kpi.quality.none", {});
+    quality.short_caption = tx.t("dashboard.kpi.quality.none_short", {});
   } else {
     quality.value = tx.t("format.percent", {{"value", core::i18n::decimal(core::numbers::one_decimal(*p.quality))}});
     quality.caption = tx.t("dashboard.kpi.quality." + std::string(quality_band(*p.quality)), {});

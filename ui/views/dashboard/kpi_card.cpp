@@ -76,8 +76,11 @@ std::string KpiCard::caption() const { return caption_label.cget_str("-text"); }
 void KpiCard::fit_caption() {
   const tk::Font small = theme::font("small");
   const int link = link_label.managed() ? link_label.reqwidth() + px(8) : 0;
+  // The room for the text inside the label's own padding and border, as the label cuts it.
+  const int frame = 2 * static_cast<int>(caption_label.cget("-padx").to_int() + caption_label.cget("-bd").to_int() +
+                                         caption_label.cget("-highlightthickness").to_int());
   const std::string& chosen = kpi_card::choose_caption(
-      whole_, short_, texts_.width() - link, [&small](const std::string& text) { return small.measure(text); });
+      whole_, short_, texts_.width() - link - frame, [&small](const std::string& text) { return small.measure(text); });
   widgets::elided::set_text(caption_label, chosen);
 }
 

@@ -74,6 +74,9 @@ class ImportAuditView : public tk::Object, public Translatable {
   const tk::Widget& clean_image() const { return clean_image_; }
   const tk::Photo& empty_icon() const { return empty_icon_; }
   const tk::Widget& sheets_frame() const { return sheets_frame_; }
+  // The workbook card's first line: the workbook's name.
+  const tk::Widget& file_name_label() const { return file_lines_[0]; }
+  const widgets::ScrollFrame& scroll() const { return *scroll_; }
   const tk::Widget& embedded_border() const { return embedded_border_; }
   const std::array<tk::Widget, 3>& dots() const { return dots_; }
   bool many() const { return many_; }

@@ -242,6 +242,7 @@ TEST(DashboardFigures, CardsOfLessonsTeachersSectionsAndQuality) {
   cards = kpis(p, TEXTS);
   EXPECT_EQ(cards[0].caption, "dashboard.kpi.lessons.all_placed_periods_other{weekly=dashboard.kpi.lessons.placed_periods_other{count=44},"
             "count=40}");
+  EXPECT_EQ(cards[0].short_caption, "dashboard.kpi.lessons.all_placed");
   EXPECT_EQ(cards[0].accent, "success");
   EXPECT_EQ(cards[0].link, "");
   // No timetable yet; no state at all; no file.
@@ -252,6 +253,7 @@ TEST(DashboardFigures, CardsOfLessonsTeachersSectionsAndQuality) {
   EXPECT_EQ(cards[0].value, "dashboard.kpi.lessons.none");
   EXPECT_EQ(cards[0].caption, "dashboard.kpi.lessons.to_place_other{count=40}");
   EXPECT_EQ(cards[3].caption, "dashboard.kpi.quality.none");
+  EXPECT_EQ(cards[3].short_caption, "dashboard.kpi.quality.none_short");
   EXPECT_FALSE(cards[3].progress);
   p.has_state = false;
   p.total_blocks = 0;

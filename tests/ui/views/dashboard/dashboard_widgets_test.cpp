@@ -181,4 +181,39 @@ TEST_F(KitTest, DonutRingFollowsItsSegments) {
   win.destroy();
 }
 
+// A card's link lies whole inside the card's head, its borders included, in both its looks and
+// after it changes: the placer centring a link as tall as the head put it a pixel low whenever
+// that height was odd, and the head cut its bottom border.
+TEST_F(KitTest, StepCardLinksLieWholeInTheirHead) {
+  tk::Toplevel win = ui::theme_layer::themed_toplevel(in().root());
+  win.set_geometry("900x200+0+0");
+  auto guide = tk::make<StepCard>(win, 1, [] {});
+  ui::widgets::elided::set_text(guide->title_label, "Project loaded");
+  guide->set_state(step_card::SUCCESS, "Click to open another workbook");
+  guide->set_link("Guide", [] {});
+  auto again = tk::make<StepCard>(win, 3, [] {});
+  ui::widgets::elided::set_text(again->title_label, "See the new timetable");
+  again->set_state(step_card::SUCCESS, "The timetable is complete and up to date.");
+  again->set_link("Generate again", [] {}, true);
+  for (const auto& card : {guide, again}) card->widget().pack({.fill = tk::Fill::X, .pady = {0, px(8)}});
+  ASSERT_TRUE(win.wait_viewable(std::chrono::seconds(5)));
+  const auto whole = [](const StepCard& card) {
+    const tk::Widget head = card.link.parent();
+    return card.link.ismapped() && card.link.height() == card.link.reqheight() && card.link.y() >= 0 &&
+           card.link.y() + card.link.height() <= head.height();
+  };
+  const auto where = [](const StepCard& card) {
+    return std::to_string(card.link.y()) + "+" + std::to_string(card.link.height()) + " in " +
+           std::to_string(card.link.parent().height());
+  };
+  EXPECT_TRUE(gui_test::pump_until([&] { return whole(*guide); })) << where(*guide);
+  EXPECT_TRUE(gui_test::pump_until([&] { return whole(*again); })) << where(*again);
+  // The other look and text, and back.
+  guide->set_link("Generate", [] {}, true);
+  EXPECT_TRUE(gui_test::pump_until([&] { return whole(*guide); })) << where(*guide);
+  guide->set_link("Guide", [] {});
+  EXPECT_TRUE(gui_test::pump_until([&] { return whole(*guide); })) << where(*guide);
+  win.destroy();
+}
+
 }  // namespace dashboard_widgets_test

@@ -482,4 +482,50 @@ TEST_F(ImportAuditViewTest, AFitMissedWhileThePageWasHiddenIsDoneWhenItShowsAgai
   EXPECT_NE(view->bottom().height(), bottom);
 }
 
+// A window too short for the page (the guide strip open over a small window) scrolls it: the log
+// keeps its lines and the bottom area its usable height, and the bar goes once the window is tall
+// again.
+TEST_F(ImportAuditViewTest, AShortWindowScrollsThePageAndTheLogKeepsItsLines) {
+  const tk::Widget& log_text = view->log().text_widget();
+  const auto log_whole = [&] { return log_text.ismapped() && log_text.height() >= log_text.reqheight(); };
+  window.set_geometry("1280x420");
+  EXPECT_TRUE(gui_test::pump_until([&] { return view->scroll().bar_shown() && log_whole(); }))
+      << "log " << log_text.height() << " of " << log_text.reqheight() << ", bottom " << view->bottom().height();
+  // Scrolled to its foot, the page shows the log whole inside the window.
+  view->scroll().canvas().call("yview", {"moveto", 1.0});
+  in().update();
+  EXPECT_LE(log_text.rooty() + log_text.height(), view->widget().rooty() + view->widget().height());
+  window.set_geometry("1366x900");
+  EXPECT_TRUE(gui_test::pump_until([&] { return !view->scroll().bar_shown() && log_whole(); }));
+  EXPECT_GT(view->bottom().height(), view->log().widget().reqheight());
+}
+
+// A long workbook name stays on one line, cut in its middle where the card is too narrow (its
+// extension kept), never broken inside; the pointer on it shows it whole.
+TEST_F(ImportAuditViewTest, TheWorkbookNameStaysOnOneLine) {
+  const std::string name = "Horario del Colegio Nacional Mixto de Educacion Basica 2027 version final.pelantro.xlsx";
+  std::filesystem::copy_file(clean, dir / name);
+  ASSERT_TRUE(app->files->open_path(dir / name, false));
+  window.set_geometry("1280x800");
+  const tk::Widget& label = view->file_name_label();
+  const int line = tk::Font::named(in(), label.cget_str("-font")).metrics().linespace;
+  EXPECT_TRUE(gui_test::pump_until([&] {
+    const std::string shown = label.cget_str("-text");
+    return label.width() > 1 && shown.find("\u2026") != std::string::npos && shown.ends_with(".pelantro.xlsx");
+  })) << label.cget_str("-text");
+  EXPECT_LT(label.height(), 2 * line);
+  EXPECT_EQ(label.cget_str("-text").find('\n'), std::string::npos);
+  const int x = label.width() / 2, y = label.height() / 2;
+  label.event_generate("<Enter>", {.x = x, .y = y});
+  label.event_generate("<Motion>", {.x = x, .y = y, .x_root = label.rootx() + x, .y_root = label.rooty() + y});
+  std::string tip;
+  EXPECT_TRUE(gui_test::pump_until([&] {
+    for (const tk::Widget& w : gui_test::descendants(label, "Toplevel"))
+      for (const tk::Widget& l : gui_test::descendants(w, "Label")) tip = l.cget_str("-text");
+    return !tip.empty();
+  }));
+  EXPECT_EQ(tip, name);
+  label.event_generate("<Leave>", {.x = x, .y = y});
+}
+
 }  // namespace import_audit_test
