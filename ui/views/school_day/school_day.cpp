@@ -542,7 +542,19 @@ void SchoolDayView::place_start_panel() {
     return;
   }
   const int gap = px(8);
-  const int top = heading_height() + gap;
+  const int headings = heading_height();
+  // The table lays its headings out only when it first draws (after this size change): until then
+  // the panel keeps a row's height clear for them, and is placed once more after the drawing. One
+  // try only: a table that is not drawn (a hidden screen) keeps the idle loop free.
+  if (headings > 0) {
+    start_retried_ = false;
+  } else if (!start_retried_) {
+    start_retried_ = true;
+    later([this] {
+      if (start_panel.exists() && start_panel.managed()) place_start_panel();
+    });
+  }
+  const int top = (headings > 0 ? headings : px(ROW_HEIGHT)) + gap;
   const int bottom = height - gap;
   // The panel's height with the template buttons one under the other and two side by side.
   const int fixed = start_hint.reqheight() + px(8) + start_own.reqheight() + px(8) + start_or.reqheight() + px(4);

@@ -234,6 +234,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // Item -> whether the table leaves its editable cells empty (field labels lie over them).
   std::map<std::string, bool> covered_;
   std::optional<school_day::Cell> editing_;
+  // The start panel was placed before the table drew its headings and placed again after.
+  bool start_retried_ = false;
 };
 
 }  // namespace ui::views
