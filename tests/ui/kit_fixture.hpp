@@ -73,12 +73,14 @@ inline std::vector<ui::tk::Widget> descendants(const ui::tk::Widget& w, std::str
   return out;
 }
 
-// Every text under `w` that is on screen, too wide for the room it has and shown without an
-// ellipsis, as "path: text (needs N, has M)". The room is the widget's width, cut to its parent's
-// right edge. A classic label needs its text in its font with its padding, border and ring (a
-// wrapped one the height it asks for); a field its text with its padding and arrow; themed labels
-// and buttons the width they ask for. Labels that only show an image are left out, and so is
-// every widget under one for which `skip` holds (a screen stacked under the one shown).
+// Every text under `w` that is on screen and too wide for the room it has, as "path: text (needs
+// N, has M)"; a text cut with an ellipsis too (it must fit as cut). The room is the widget's
+// width, cut to its parent's right edge. A classic label needs its text in its font with its
+// padding, border and ring (a wrapped one the height it asks for); a drop-down or spin box field
+// its shown text with its padding and arrow; a themed label given a width of its own its text in
+// its font with its padding; other themed labels and buttons the width they ask for. Labels that
+// only show an image are left out, and so is every widget under one for which `skip` holds (a
+// screen stacked under the one shown).
 inline std::vector<std::string> overflowing_texts(const ui::tk::Widget& w,
                                                   const std::function<bool(const ui::tk::Widget&)>& skip = {}) {
   using ui::tk::Widget;
@@ -90,15 +92,40 @@ inline std::vector<std::string> overflowing_texts(const ui::tk::Widget& w,
       return 0;
     }
   };
+  // The font a themed widget draws its text in: its own, else its style's, else the default.
+  const auto themed_font = [](const Widget& x) {
+    std::string f = x.cget_str("-font");
+    if (f.empty()) {
+      std::string style = x.cget_str("-style");
+      if (style.empty()) style = x.winfo_class();
+      f = x.interp().call({"ttk::style", "lookup", style, "-font"}).str();
+    }
+    return ui::tk::Font::named(x.interp(), f.empty() ? std::string("TkDefaultFont") : f);
+  };
+  // The left and right padding of a themed widget: its own, else its style's.
+  const auto themed_padding = [](const Widget& x) {
+    std::string padding = x.cget_str("-padding");
+    if (padding.empty()) {
+      std::string style = x.cget_str("-style");
+      if (style.empty()) style = x.winfo_class();
+      padding = x.interp().call({"ttk::style", "lookup", style, "-padding"}).str();
+    }
+    std::vector<int> pads;
+    for (const ui::tk::Obj& p : ui::tk::Obj(padding).to_list()) pads.push_back(static_cast<int>(x.pixels(p)));
+    if (pads.empty()) return 0;
+    return pads[0] + (pads.size() >= 3 ? pads[2] : pads[0]);
+  };
   for (const Widget& child : w.children()) {
     if (!child.viewable() || (skip && skip(child))) continue;
     for (const std::string& deeper : overflowing_texts(child, skip)) out.push_back(deeper);
     const std::string cls = child.winfo_class();
-    static const std::vector<std::string> TEXTS{"Label", "TLabel", "TButton", "TCheckbutton", "TRadiobutton",
-                                                "TMenubutton", "TCombobox", "Button", "Checkbutton", "Radiobutton"};
+    static const std::vector<std::string> TEXTS{"Label",       "TLabel",    "TButton",  "TCheckbutton",
+                                                "TRadiobutton", "TMenubutton", "TCombobox", "TSpinbox",
+                                                "Button",      "Checkbutton", "Radiobutton"};
     if (std::find(TEXTS.begin(), TEXTS.end(), cls) == TEXTS.end()) continue;
-    const std::string text = cls == "TCombobox" ? child.call("get").str() : child.cget_str("-text");
-    if (text.empty() || text.ends_with("\u2026")) continue;
+    const bool field = cls == "TCombobox" || cls == "TSpinbox";
+    const std::string text = field ? child.call("get").str() : child.cget_str("-text");
+    if (text.empty()) continue;
     const int room = std::min(child.rootx() + child.width(), w.rootx() + w.width()) - child.rootx();
     if (child.width() <= 1) continue;
     int need = child.reqwidth();
@@ -114,9 +141,13 @@ inline std::vector<std::string> overflowing_texts(const ui::tk::Widget& w,
         need = font.measure(text) +
                2 * (number(child, "-padx") + number(child, "-bd") + number(child, "-highlightthickness"));
       }
-    } else if (cls == "TCombobox") {
-      const auto font = ui::tk::Font::named(child.interp(), child.cget_str("-font"));
-      need = font.measure(text) + ui::theme::px(ui::widgets::Choice::FIELD_CHROME);
+    } else if (field) {
+      need = themed_font(child).measure(text) + ui::theme::px(ui::widgets::Choice::FIELD_CHROME);
+    } else if (cls == "TLabel" && number(child, "-width") != 0 && number(child, "-wraplength") <= 0 &&
+               text.find('\n') == std::string::npos &&
+               (child.cget_str("-image").empty() || child.cget_str("-compound") != "none")) {
+      // A width of its own says nothing of the room its text needs.
+      if (child.cget_str("-image").empty()) need = themed_font(child).measure(text) + themed_padding(child);
     }
     if (need > room)
       out.push_back(child.path() + ": " + text + " (needs " + std::to_string(need) + ", has " + std::to_string(room) + ")");

@@ -1,21 +1,38 @@
 #pragma once
-// The layout checks of a window as a user sees it: every text that needs more room than it has and
-// is not cut with an ellipsis, every control given less than it asks for, every control outside
-// the visible part of its parents where no scrolling reaches it, sibling texts over one another, a
-// window off the work area of the monitors and a chip's text outside its chip. Each problem reads
-// "what: widget path: text (the sizes)".
+// The layout checks of a window as a user sees it: every text that needs more room than it has (a
+// drop-down's or a spin box's shown text beside its arrow, a fixed-width label's text by its font),
+// every text cut with an ellipsis whose whole text is not one hover away or that is one of the
+// window's status words, every control or text box given less than it asks for (to the pixel),
+// every control outside the visible part of its parents where no scrolling reaches it (a canvas
+// scrolls to what its scroll region covers, and only with its bar shown when its content is taller
+// than its view), texts over one another anywhere in a window (what a placed overlay holds may lie
+// over the area it is placed on, never over a table's headings), a window off the work area of the
+// monitors and a chip's text outside its chip or cut to one letter. Each problem reads "what:
+// widget path: text (the sizes)".
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/i18n/i18n.hpp"
 #include "platform/monitors.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/tk/tk.hpp"
+#include "ui/widgets/flat_scrollbar.hpp"
+#include "ui/widgets/tooltip.hpp"
 
 namespace gui_test {
 
@@ -41,11 +58,61 @@ struct ScreenBox {
   }
 };
 
-// How many pixels a size may fall short of what a widget asks for (rounding of scaled paddings).
-inline constexpr int LAYOUT_SLACK = 2;
+// How many pixels a size may fall short of what a widget asks for: none, a button that loses a
+// pixel of its border is cut.
+inline constexpr int LAYOUT_SLACK = 0;
+
+// What a text cut with an ellipsis may leave empty of its room at most: the width of this text (a
+// few characters) in its font.
+inline constexpr std::string_view CUT_SHORT_SPARE = "0000";
+
+// The longest whole text (in characters) of the program's own labels that the walk holds must never
+// be cut: titles, captions, choices and short figures ("Subjects", "Unplaced blocks: 0"). Longer
+// texts (sentences) may be cut with their whole text as a tip.
+inline constexpr std::size_t OWN_LABEL_MOST = 48;
 
 // How far apart (pixels) the texts of two neighbouring table headings must stay to read as two.
 inline constexpr int HEADING_GAP = 6;
+
+namespace layout_detail {
+
+inline const std::string ELLIPSIS = "\u2026";
+
+// The texts of the current language's catalogue that end (or begin) with an ellipsis as they
+// stand ("Save as…", "Solving…"): shown so, they are whole, not cut.
+inline const std::set<std::string>& whole_ellipsis_texts() {
+  static std::map<std::string, std::set<std::string>> by_language;
+  const std::string language = core::i18n::current_language();
+  auto [it, made] = by_language.try_emplace(language);
+  if (!made) return it->second;
+  std::ifstream file(core::i18n::i18n_dir() / (language + ".json"));
+  std::stringstream all;
+  all << file.rdbuf();
+  const std::string json = all.str();
+  // Every string value: a quoted text after a colon.
+  for (std::size_t at = 0; (at = json.find(':', at)) != std::string::npos;) {
+    std::size_t open = json.find_first_not_of(" \t\r\n", at + 1);
+    at = at + 1;
+    if (open == std::string::npos || json[open] != '"') continue;
+    std::string text;
+    std::size_t i = open + 1;
+    for (; i < json.size() && json[i] != '"'; ++i) {
+      if (json[i] == '\\' && i + 1 < json.size()) ++i;
+      text += json[i];
+    }
+    at = i;
+    if (text.ends_with(ELLIPSIS) || text.starts_with(ELLIPSIS)) it->second.insert(text);
+  }
+  return it->second;
+}
+
+// Whether a shown text is cut with an ellipsis (at its end or its start) and not a whole text.
+inline bool cut_with_ellipsis(const std::string& text) {
+  if (text == ELLIPSIS || (!text.ends_with(ELLIPSIS) && !text.starts_with(ELLIPSIS))) return false;
+  return !whole_ellipsis_texts().contains(text);
+}
+
+}  // namespace layout_detail
 
 // The classes of widgets that show a text of their own.
 inline bool shows_text(std::string_view cls) {
@@ -98,6 +165,8 @@ inline std::vector<std::string> spilled_canvas_texts(const ui::tk::Canvas& canva
     return k;
   };
   std::map<std::string, std::array<long long, 4>> chips;
+  // The chips' texts cut to one letter, told once for the canvas.
+  std::vector<std::string> one_letter;
   for (const ui::tk::Obj& item : canvas.call("find", {"withtag", "badge"}).to_list()) chips[key(item)] = bbox(item);
   // A canvas with a scroll region shows a part of a larger picture (scrolled by a bar or along with
   // another canvas): only its chips bound its texts.
@@ -119,6 +188,12 @@ inline std::vector<std::string> spilled_canvas_texts(const ui::tk::Canvas& canva
         continue;
       }
       room = chip->second;
+      // A chip's code cut to its first letter tells nothing.
+      if (text.ends_with("\u2026")) {
+        const std::string_view before = std::string_view(text).substr(0, text.size() - std::string_view("\u2026").size());
+        if (std::count_if(before.begin(), before.end(), [](char c) { return (c & 0xC0) != 0x80; }) <= 1)
+          one_letter.push_back(text);
+      }
     } else if (!scrolls) {
       room = {0, 0, canvas.width(), canvas.height()};
     } else {
@@ -129,6 +204,12 @@ inline std::vector<std::string> spilled_canvas_texts(const ui::tk::Canvas& canva
       out.push_back(canvas.path() + ": " + text + " (text " + std::to_string(box[2] - box[0]) + "x" +
                     std::to_string(box[3] - box[1]) + ", room " + std::to_string(room[2] - room[0]) + "x" +
                     std::to_string(room[3] - room[1]) + ")");
+  }
+  if (!one_letter.empty()) {
+    std::string some;
+    for (std::size_t i = 0; i < one_letter.size() && i < 4; ++i) some += (i ? ", " : "") + one_letter[i];
+    out.push_back(canvas.path() + ": " + some + " (" + std::to_string(one_letter.size()) +
+                  " chips cut to one letter)");
   }
   return out;
 }
@@ -219,10 +300,19 @@ inline std::vector<std::string> cut_table_texts(const ui::tk::Widget& tree) {
       const std::string& c = columns[i];
       const std::string text =
           c == "#0" ? tree.call("item", {item, "-text"}).str() : tree.call("set", {item, c}).str();
-      if (text.empty() || text.ends_with("\u2026") || text.find('\n') != std::string::npos) continue;
+      if (text.empty() || text.find('\n') != std::string::npos) continue;
       const auto box = tree.call("bbox", {item, c}).to_strings();
       if (box.size() != 4) continue;
       int room = std::stoi(box[2]);
+      // A text cut with an ellipsis fills its cell to within a few characters: cut shorter, it was
+      // cut for a narrower column than it has.
+      if (layout_detail::cut_with_ellipsis(text)) {
+        const int spare = room - body_font.measure(text) - std::max(4, cell_pads.first + cell_pads.second);
+        if (c != "#0" && spare > body_font.measure(CUT_SHORT_SPARE))
+          out.push_back(tree.path() + ": cell " + c + " of " + item + ": " + text + " (cut short: " +
+                        std::to_string(spare) + " px of its cell left empty)");
+        continue;
+      }
       if (c == "#0") {
         // The indent of the row's level and its image.
         int depth = 0;
@@ -240,6 +330,17 @@ inline std::vector<std::string> cut_table_texts(const ui::tk::Widget& tree) {
     }
   return out;
 }
+
+// What the walk is told about the window beyond its widgets.
+struct WalkOptions {
+  // The window's status words (the status bar and the like): a state the user must read whole, so
+  // a text of theirs cut with an ellipsis is a problem even with the whole text as a tip. Every
+  // text under one of these widgets counts.
+  std::vector<ui::tk::Widget> status_places;
+  // Whether a text cut with an ellipsis is hovered to see its tip (the pointer's crossing and
+  // motion events generated at the widget).
+  bool hover = true;
+};
 
 namespace layout_detail {
 
@@ -261,59 +362,344 @@ inline int number(const ui::tk::Widget& w, std::string_view option) {
   }
 }
 
-// `clip`: the part of the screen the parents of `w`'s children leave visible (no limit along an
-// axis a scrolling canvas above reaches).
-inline void walk(const ui::tk::Widget& w, const ScreenBox& clip, std::vector<std::string>& out) {
-  std::vector<std::pair<ui::tk::Widget, ScreenBox>> texts;
-  for (const ui::tk::Widget& child : w.children()) {
-    const std::string cls = child.winfo_class();
-    if (cls == "Toplevel" || cls == "Menu" || !child.viewable() || covered_by_sibling(child)) continue;
-    if (child.width() <= 1 || child.height() <= 1) continue;
-    const ScreenBox box = ScreenBox::of(child);
-    const std::string text = text_of(child, cls);
-    const std::string name = child.path() + (text.empty() ? "" : ": \"" + text + "\"");
-    const bool interesting = shows_text(cls) || is_control(cls);
-    if (interesting && !clip.holds(box, LAYOUT_SLACK))
-      out.push_back("out of sight: " + name + " (box " + box.str() + ", visible " + clip.str() + ")");
-    if (is_control(cls) || ((cls == "Label" || cls == "TLabel") && !text.empty())) {
-      if (child.height() + LAYOUT_SLACK < child.reqheight())
-        out.push_back("squeezed: " + name + " (needs height " + std::to_string(child.reqheight()) + ", has " +
-                      std::to_string(child.height()) + ")");
-      if (is_control(cls) && cls != "TCombobox" && cls != "TSpinbox" && cls != "Spinbox" &&
-          child.width() + LAYOUT_SLACK < child.reqwidth() && !text.ends_with("\u2026"))
-        out.push_back("squeezed: " + name + " (needs width " + std::to_string(child.reqwidth()) + ", has " +
-                      std::to_string(child.width()) + ")");
-    }
-    if ((cls == "TEntry" || cls == "Entry") && !text.empty() && child.cget_str("-show").empty()) {
-      const auto font = ui::tk::Font::named(child.interp(), child.cget_str("-font").empty()
-                                                                ? std::string("TkTextFont")
-                                                                : child.cget_str("-font"));
-      const int need = font.measure(text) + 2 * number(child, "-bd") + 2 * number(child, "-highlightthickness") + 4;
-      if (need > child.width() + LAYOUT_SLACK && child.interp().call({"focus"}).str() != child.path())
-        out.push_back("cut entry: " + name + " (needs " + std::to_string(need) + ", has " +
-                      std::to_string(child.width()) + ")");
-    }
-    if (shows_text(cls) && !text.empty() && cls != "TEntry" && cls != "Entry") texts.emplace_back(child, box);
-    if (cls == "Treeview")
-      for (const std::string& cut : cut_table_texts(child)) out.push_back("cut table text: " + cut);
-    if (cls == "Canvas")
-      for (const std::string& spill : spilled_canvas_texts(ui::tk::Canvas(child)))
-        out.push_back("canvas text out of its room: " + spill);
-    ScreenBox inner = clip.cut(box);
-    if (cls == "Canvas") {
-      if (!child.cget_str("-yscrollcommand").empty()) inner.top = INT_MIN / 2, inner.bottom = INT_MAX / 2;
-      if (!child.cget_str("-xscrollcommand").empty()) inner.left = INT_MIN / 2, inner.right = INT_MAX / 2;
-    }
-    walk(child, inner, out);
-  }
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    for (std::size_t j = i + 1; j < texts.size(); ++j) {
-      const ScreenBox both = texts[i].second.cut(texts[j].second);
-      if (both.right - both.left > LAYOUT_SLACK && both.bottom - both.top > LAYOUT_SLACK)
-        out.push_back("overlapping texts: " + texts[i].first.path() + " (" + texts[i].second.str() + ") and " +
-                      texts[j].first.path() + " (" + texts[j].second.str() + ")");
-    }
+inline bool under(const std::string& path, const std::string& ancestor) {
+  return path == ancestor || (ancestor == "." ? path.starts_with(".")
+                                               : path.size() > ancestor.size() && path.starts_with(ancestor) &&
+                                                     path[ancestor.size()] == '.');
 }
+
+// The program's own labels in the current language: every text of its catalogue of at most
+// OWN_LABEL_MOST characters that is not a sentence (ends with no full stop), as a pattern where
+// each {parameter} stands for any text; a pattern needs a few letters of its own.
+struct OwnLabels {
+  std::set<std::string> plain;
+  std::vector<std::pair<std::string, std::vector<std::string>>> patterns;  // the text, its literal pieces
+};
+inline const OwnLabels& own_labels() {
+  static std::map<std::string, OwnLabels> by_language;
+  const std::string language = core::i18n::current_language();
+  auto [it, made] = by_language.try_emplace(language);
+  if (!made) return it->second;
+  std::ifstream file(core::i18n::i18n_dir() / (language + ".json"));
+  std::stringstream all;
+  all << file.rdbuf();
+  const std::string json = all.str();
+  for (std::size_t at = 0; (at = json.find(':', at)) != std::string::npos;) {
+    const std::size_t open = json.find_first_not_of(" \t\r\n", at + 1);
+    at = at + 1;
+    if (open == std::string::npos || json[open] != '"') continue;
+    std::string text;
+    std::size_t i = open + 1;
+    for (; i < json.size() && json[i] != '"'; ++i) {
+      if (json[i] == '\\' && i + 1 < json.size()) ++i;
+      text += json[i];
+    }
+    at = i;
+    if (text.empty() || text.ends_with(".") || text.find(". ") != std::string::npos || text.find('\n') != std::string::npos)
+      continue;
+    if (text.find('{') == std::string::npos) {
+      if (text.size() <= OWN_LABEL_MOST) it->second.plain.insert(text);
+      continue;
+    }
+    std::vector<std::string> pieces{""};
+    std::size_t letters = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (text[k] == '{') {
+        const std::size_t close = text.find('}', k);
+        if (close == std::string::npos) break;
+        pieces.emplace_back();
+        k = close;
+        continue;
+      }
+      pieces.back() += text[k];
+      letters += std::isalpha(static_cast<unsigned char>(text[k])) ? 1 : 0;
+    }
+    if (letters >= 4) it->second.patterns.emplace_back(text, pieces);
+  }
+  return it->second;
+}
+
+// Whether `whole` is one of the program's own labels.
+inline bool own_label(const std::string& whole) {
+  if (whole.size() > OWN_LABEL_MOST) return false;
+  const OwnLabels& labels = own_labels();
+  if (labels.plain.contains(whole)) return true;
+  for (const auto& [text, pieces] : labels.patterns) {
+    // The pieces in order: the first at the start, the last at the end, each parameter some text.
+    if (!whole.starts_with(pieces.front()) || !whole.ends_with(pieces.back())) continue;
+    std::size_t at = pieces.front().size();
+    bool fits = true;
+    for (std::size_t k = 1; k + 1 < pieces.size() && fits; ++k) {
+      const std::size_t found = whole.find(pieces[k], at + 1);
+      fits = found != std::string::npos;
+      if (fits) at = found + pieces[k].size();
+    }
+    // The last parameter takes a character or more before the last piece.
+    if (fits && whole.size() >= pieces.back().size() && at + 1 <= whole.size() - pieces.back().size()) return true;
+  }
+  return false;
+}
+
+
+// The tip windows under `w` (a widget's tip is a window of its own under it).
+inline std::set<std::string> tip_windows(const ui::tk::Widget& w) {
+  std::set<std::string> out;
+  for (const ui::tk::Widget& t : descendants(w, "Toplevel")) out.insert(t.path());
+  return out;
+}
+
+// The pointer onto `w` as a user moves it there: its crossing and a motion at the widget's middle,
+// generated.
+inline void start_hover(const ui::tk::Widget& w) {
+  const int x = w.width() / 2, y = w.height() / 2;
+  w.event_generate("<Enter>", {.x = x, .y = y});
+  w.event_generate("<Motion>", {.x = x, .y = y, .x_root = w.rootx() + x, .y_root = w.rooty() + y});
+}
+inline void end_hover(const ui::tk::Widget& w) {
+  if (w.exists()) w.event_generate("<Leave>", {.x = w.width() / 2, .y = w.height() / 2});
+}
+
+// The text of a tip window under `w` that was not there before (the windows `before` named).
+inline std::optional<std::string> new_tip_text(const ui::tk::Widget& w, const std::set<std::string>& before) {
+  if (!w.exists()) return std::nullopt;
+  for (const ui::tk::Widget& t : descendants(w, "Toplevel")) {
+    if (before.contains(t.path())) continue;
+    std::string all;
+    for (const ui::tk::Widget& l : descendants(t, "Label")) all += text_of(l, "Label") + "\n";
+    return all;
+  }
+  return std::nullopt;
+}
+
+// The line of the tip `tip` that tells the whole text `shown` shows cut: it holds the part before
+// (or after) the ellipsis and more, or it is longer and begins as that part does (a tip may spell
+// out words the shown text abbreviates). Nothing when no line does.
+inline std::optional<std::string> whole_in_tip(const std::string& tip, const std::string& shown) {
+  std::string part = shown;
+  const bool left = part.starts_with(ELLIPSIS) && !part.ends_with(ELLIPSIS);
+  if (left)
+    part.erase(0, ELLIPSIS.size());
+  else
+    part.erase(part.size() - ELLIPSIS.size());
+  while (!part.empty() && part.back() == ' ') part.pop_back();
+  while (!part.empty() && part.front() == ' ') part.erase(0, 1);
+  std::stringstream lines(tip);
+  for (std::string whole; std::getline(lines, whole);) {
+    while (!whole.empty() && whole.back() == ' ') whole.pop_back();
+    if (whole.size() <= part.size()) continue;
+    if (whole.find(part) != std::string::npos) return whole;
+    const std::size_t head = std::min<std::size_t>(3, part.size());
+    if (!left && whole.compare(0, head, part, 0, head) == 0) return whole;
+  }
+  return std::nullopt;
+}
+
+// A vertical (or horizontal) scroll bar shown beside `scrolled`: a mapped sibling of it that is a
+// scroll bar, or a canvas as thin as the program's flat bars.
+inline bool bar_beside(const ui::tk::Widget& scrolled, bool vertical) {
+  const ui::tk::Widget parent = scrolled.parent();
+  if (parent.is_null()) return false;
+  const int thin = ui::theme::px(ui::widgets::FlatScrollbar::THICKNESS) + 4;
+  for (const ui::tk::Widget& s : parent.children()) {
+    if (s == scrolled || !s.ismapped()) continue;
+    const std::string cls = s.winfo_class();
+    const bool along = vertical ? s.height() > 2 * s.width() : s.width() > 2 * s.height();
+    if ((cls == "Scrollbar" || cls == "TScrollbar") && along) return true;
+    if (cls == "Canvas" && along && (vertical ? s.width() : s.height()) <= thin &&
+        s.cget_str("-yscrollcommand").empty() && s.cget_str("-xscrollcommand").empty())
+      return true;
+  }
+  return false;
+}
+
+// The scroll region of a canvas (its items' box when it has none), in canvas coordinates.
+inline std::optional<std::array<long long, 4>> scroll_region(const ui::tk::Widget& canvas) {
+  auto list = ui::tk::Obj(canvas.cget_str("-scrollregion")).to_list();
+  if (list.size() != 4) list = canvas.call("bbox", {"all"}).to_list();
+  if (list.size() != 4) return std::nullopt;
+  std::array<long long, 4> r{};
+  for (std::size_t i = 0; i < 4; ++i) r[i] = static_cast<long long>(canvas.pixels(list[i]));
+  return r;
+}
+
+// A text or control seen on the screen, for the overlap check: its visible box, the placed
+// overlay it lies in (itself or its nearest placed parent, if any) and the area that overlay lies
+// over (its place master), or a table's headings.
+struct Seen {
+  std::string path;
+  std::string what;
+  ScreenBox box;
+  std::string overlay, over;
+  bool headings = false;
+};
+
+struct Walker {
+  const WalkOptions& options;
+  std::vector<std::string>& out;
+  std::vector<Seen> seen;
+  // The texts cut with an ellipsis that are not status words, with their names.
+  std::vector<std::pair<ui::tk::Widget, std::string>> elided;
+
+  // Hovers every text cut with an ellipsis at once and fails each whose tip does not come up with
+  // its whole text.
+  void hover_elided() {
+    if (elided.empty()) return;
+    ui::tk::Interp& in = elided.front().first.interp();
+    std::vector<std::set<std::string>> before;
+    for (const auto& [w, name] : elided) before.push_back(tip_windows(w));
+    for (const auto& [w, name] : elided) start_hover(w);
+    // The tips show a delay after the motion (all of them within the same delay).
+    std::vector<std::optional<std::string>> tips(elided.size());
+    in.wait_until(
+        [&] {
+          bool all = true;
+          for (std::size_t i = 0; i < elided.size(); ++i) {
+            if (!tips[i]) tips[i] = new_tip_text(elided[i].first, before[i]);
+            all &= tips[i].has_value();
+          }
+          return all;
+        },
+        std::chrono::milliseconds(3 * ui::widgets::TOOLTIP_DELAY_MS + 500));
+    for (std::size_t i = 0; i < elided.size(); ++i) {
+      const auto& [w, name] = elided[i];
+      end_hover(w);
+      if (std::getenv("PELANTRO_WALK_LIST_ELIDED"))
+        std::fprintf(stderr, "elided: %s tip: %s\n", name.c_str(), tips[i] ? tips[i]->c_str() : "(none)");
+      const auto whole = tips[i] ? whole_in_tip(*tips[i], text_of(w, w.winfo_class())) : std::nullopt;
+      if (!tips[i])
+        out.push_back("elided without its whole text: " + name + " (no tip on hover)");
+      else if (!whole)
+        out.push_back("elided without its whole text: " + name + " (the tip reads \"" + *tips[i] + "\")");
+      else if (own_label(*whole))
+        out.push_back("elided label: " + name + " (the program's own label \"" + *whole + "\" cut)");
+    }
+  }
+
+  bool status(const ui::tk::Widget& w) const {
+    return std::any_of(options.status_places.begin(), options.status_places.end(),
+                       [&](const ui::tk::Widget& s) { return !s.is_null() && under(w.path(), s.path()); });
+  }
+
+  // `clip`: the part of the screen the parents of `w`'s children leave within reach (along an axis
+  // a scrolling canvas above scrolls, the screen box of its scroll region); `view`: the part they
+  // show now. `overlay`, `over`: the placed overlay `w` lies in and the area it is placed over.
+  void walk(const ui::tk::Widget& w, const ScreenBox& clip, const ScreenBox& view, const std::string& overlay,
+            const std::string& over) {
+    for (const ui::tk::Widget& child : w.children()) {
+      const std::string cls = child.winfo_class();
+      if (cls == "Toplevel" || cls == "Menu" || !child.viewable() || covered_by_sibling(child)) continue;
+      if (child.width() <= 1 || child.height() <= 1) continue;
+      const ScreenBox box = ScreenBox::of(child);
+      const std::string text = text_of(child, cls);
+      const std::string name = child.path() + (text.empty() ? "" : ": \"" + text + "\"");
+      const bool interesting = shows_text(cls) || is_control(cls);
+      std::string own_overlay = overlay, own_over = over;
+      if (child.interp().call({"winfo", "manager", child.path()}).str() == "place") {
+        own_overlay = child.path();
+        own_over = w.path();
+        const auto info = child.interp().call({"place", "info", child.path()}).to_list();
+        for (std::size_t i = 0; i + 1 < info.size(); i += 2)
+          if (info[i].str() == "-in" && !info[i + 1].str().empty()) own_over = info[i + 1].str();
+      }
+      if (interesting && !clip.holds(box, LAYOUT_SLACK))
+        out.push_back("out of sight: " + name + " (box " + box.str() + ", visible " + clip.str() + ")");
+      if (is_control(cls) || ((cls == "Label" || cls == "TLabel") && !text.empty())) {
+        if (child.height() + LAYOUT_SLACK < child.reqheight())
+          out.push_back("squeezed: " + name + " (needs height " + std::to_string(child.reqheight()) + ", has " +
+                        std::to_string(child.height()) + ")");
+        if (is_control(cls) && cls != "TCombobox" && cls != "TSpinbox" && cls != "Spinbox" &&
+            child.width() + LAYOUT_SLACK < child.reqwidth() && !cut_with_ellipsis(text))
+          out.push_back("squeezed: " + name + " (needs width " + std::to_string(child.reqwidth()) + ", has " +
+                        std::to_string(child.width()) + ")");
+      }
+      if (cls == "Text" && child.height() < child.reqheight())
+        out.push_back("squeezed text box: " + child.path() + " (needs height " + std::to_string(child.reqheight()) +
+                      " for its " + std::to_string(number(child, "-height")) + " lines, has " +
+                      std::to_string(child.height()) + ")");
+      if ((cls == "TEntry" || cls == "Entry") && !text.empty() && child.cget_str("-show").empty()) {
+        const auto font = ui::tk::Font::named(child.interp(), child.cget_str("-font").empty()
+                                                                  ? std::string("TkTextFont")
+                                                                  : child.cget_str("-font"));
+        const int need = font.measure(text) + 2 * number(child, "-bd") + 2 * number(child, "-highlightthickness") + 4;
+        if (need > child.width() + LAYOUT_SLACK && child.interp().call({"focus"}).str() != child.path())
+          out.push_back("cut entry: " + name + " (needs " + std::to_string(need) + ", has " +
+                        std::to_string(child.width()) + ")");
+      }
+      if (shows_text(cls) && cut_with_ellipsis(text)) {
+        if (status(child)) {
+          out.push_back("elided status: " + name + " (a state shown cut)");
+        } else if (options.hover) {
+          elided.emplace_back(child, name);
+        }
+      }
+      const ScreenBox visible = view.cut(box);
+      if ((interesting || (cls == "Text")) && visible.right > visible.left && visible.bottom > visible.top)
+        seen.push_back({child.path(), name, visible, own_overlay, own_over, false});
+      if (cls == "Treeview") {
+        for (const std::string& cut : cut_table_texts(child)) out.push_back("cut table text: " + cut);
+        if (child.cget_str("-show").find("headings") != std::string::npos) {
+          // The band of the headings: below the table's border, down to their last pixel row.
+          int bottom = 0;
+          const int x = child.width() / 2;
+          for (int y = 0; y < child.height() && y < 120; ++y) {
+            const bool heading = child.call("identify", {"region", x, y}).str() == "heading";
+            if (heading) bottom = y + 1;
+            else if (bottom > 0) break;
+          }
+          const ScreenBox band = view.cut({box.left, box.top, box.right, box.top + bottom});
+          if (bottom > 0 && band.bottom > band.top)
+            seen.push_back({child.path(), child.path() + " headings", band, own_overlay, own_over, true});
+        }
+      }
+      if (cls == "Canvas")
+        for (const std::string& spill : spilled_canvas_texts(ui::tk::Canvas(child)))
+          out.push_back("canvas text out of its room: " + spill);
+      ScreenBox inner = clip.cut(box);
+      if (cls == "Canvas") {
+        // A canvas scrolls to what its scroll region covers; where its content is larger than its
+        // view only with a bar shown.
+        const bool ys = !child.cget_str("-yscrollcommand").empty(), xs = !child.cget_str("-xscrollcommand").empty();
+        if (ys || xs) {
+          if (const auto region = scroll_region(child)) {
+            const int view_x = static_cast<int>(child.call("canvasx", {0}).to_double());
+            const int view_y = static_cast<int>(child.call("canvasy", {0}).to_double());
+            const auto [l, t, r, b] = *region;
+            if (ys && (b - t <= child.height() || bar_beside(child, true))) {
+              inner.top = child.rooty() - view_y + static_cast<int>(t);
+              inner.bottom = child.rooty() - view_y + static_cast<int>(b);
+            }
+            if (xs && (r - l <= child.width() || bar_beside(child, false))) {
+              inner.left = child.rootx() - view_x + static_cast<int>(l);
+              inner.right = child.rootx() - view_x + static_cast<int>(r);
+            }
+          }
+        }
+      }
+      walk(child, inner, view.cut(box), own_overlay, own_over);
+    }
+  }
+
+  // Texts over one another anywhere in the window: neither holds the other, and neither lies in a
+  // placed overlay over the area the other lies in (a table's headings are never to be covered).
+  void overlaps() {
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      for (std::size_t j = i + 1; j < seen.size(); ++j) {
+        const Seen& a = seen[i];
+        const Seen& b = seen[j];
+        if (under(a.path, b.path) || under(b.path, a.path)) continue;
+        const ScreenBox both = a.box.cut(b.box);
+        if (both.right - both.left <= LAYOUT_SLACK || both.bottom - both.top <= LAYOUT_SLACK) continue;
+        if (!a.headings && !b.headings) {
+          if (!a.overlay.empty() && !under(b.path, a.overlay) && under(b.path, a.over)) continue;
+          if (!b.overlay.empty() && !under(a.path, b.overlay) && under(a.path, b.over)) continue;
+        }
+        if (a.headings && b.headings) continue;
+        const bool covers = a.headings || b.headings;
+        out.push_back(std::string(covers ? "covered headings: " : "overlapping texts: ") + a.what + " (" +
+                      a.box.str() + ") and " + b.what + " (" + b.box.str() + ")");
+      }
+  }
+};
 
 inline void toplevels(const ui::tk::Widget& w, std::vector<ui::tk::Widget>& out) {
   for (const ui::tk::Widget& child : w.children()) {
@@ -369,7 +755,7 @@ inline std::vector<std::string> tip_problems(const ui::tk::Widget& tip, int wrap
 
 // Every layout problem of the shown window `window` and of the mapped windows above it (its
 // dialogs, popups, menus and tips), each with its widget path, text and sizes.
-inline std::vector<std::string> layout_problems(const ui::tk::Widget& window) {
+inline std::vector<std::string> layout_problems(const ui::tk::Widget& window, const WalkOptions& options = {}) {
   std::vector<std::string> out;
   std::vector<ui::tk::Widget> windows{window};
   layout_detail::toplevels(window, windows);
@@ -385,7 +771,10 @@ inline std::vector<std::string> layout_problems(const ui::tk::Widget& window) {
            return cls == "Toplevel" || cls == "Menu" || covered_by_sibling(w);
          }))
       out.push_back("cut text: " + text);
-    layout_detail::walk(top, box, out);
+    layout_detail::Walker walker{options, out, {}};
+    walker.walk(top, box, box, "", "");
+    walker.overlaps();
+    walker.hover_elided();
   }
   return out;
 }

@@ -6,12 +6,19 @@
 // (tests/ui/layout_walk.hpp); the screenshots of the places that show one go to
 // build/test-artifacts/walk/ (of every place with PELANTRO_WALK_SCREENSHOTS=1).
 // First the checks themselves, on small windows made wrong on purpose.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -20,6 +27,7 @@
 #include "core/base/logging.hpp"
 #include "core/catalog/base_file.hpp"
 #include "core/catalog/catalog_edits.hpp"
+#include "core/guide/guide.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/recent_files.hpp"
@@ -32,6 +40,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/shell/guide_host.hpp"
+#include "ui/shell/window_setup.hpp"
 #include "ui/shell/window_setup_logic.hpp"
 #include "ui/shell/window_state.hpp"
 #include "ui/tk/screenshot.hpp"
@@ -145,6 +154,106 @@ TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
          e.place({.x = 0, .y = 0});
          return e;
        }},
+      {"a drop-down whose shown text runs under its arrow", "cut text",
+       [](const tk::Widget& box) {
+         tk::Widget c = tk::Widget::create(box, "ttk::combobox", {{"-values", tk::Obj::list({"All subjects"})}});
+         c.call("set", {"All subjects"});
+         c.place({.x = 0, .y = 0, .width = 70});
+         return c;
+       }},
+      {"a spin box whose shown number runs under its arrows", "cut text",
+       [](const tk::Widget& box) {
+         tk::Widget c = tk::Widget::create(box, "ttk::spinbox", {{"-from", 0}, {"-to", 99999999}});
+         c.call("set", {"12345678"});
+         c.place({.x = 0, .y = 0, .width = 50});
+         return c;
+       }},
+      {"a text cut with an ellipsis and no tip to read it whole", "elided without its whole text",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(box, "label", {{"-text", "The timetab\u2026"}});
+         l.place({.x = 0, .y = 0});
+         return l;
+       }},
+      {"a text cut with an ellipsis whose tip is not its whole text", "elided without its whole text",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(box, "label", {{"-text", "The timetab\u2026"}});
+         l.place({.x = 0, .y = 0});
+         ui::widgets::attach(l, [] { return std::string("Press F5 to generate"); });
+         return l;
+       }},
+      {"a label of the program's own cut with an ellipsis, its whole text as its tip", "elided label",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(box, "label", {{"-text", "Unplaced bl\u2026"}});
+         l.place({.x = 0, .y = 0});
+         ui::widgets::attach(l, [] { return core::i18n::t("matrix.shelf.title", {{"count", 0}}); });
+         return l;
+       }},
+      {"a button a pixel short of its height (its bottom border lost)", "squeezed",
+       [](const tk::Widget& box) {
+         tk::Widget b = tk::Widget::create(box, "ttk::button", {{"-text", "Guide"}});
+         b.place({.x = 0, .y = 0, .height = b.reqheight() - 1});
+         return b;
+       }},
+      {"a text box squeezed under its lines", "squeezed text box",
+       [](const tk::Widget& box) {
+         tk::Widget t = tk::Widget::create(box, "text", {{"-height", 6}, {"-width", 20}});
+         t.place({.x = 0, .y = 0, .height = 8});
+         return t;
+       }},
+      {"a themed label of a fixed width too narrow for its text", "cut text",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(box, "ttk::label", {{"-text", "Asignaturas"}, {"-width", 4}});
+         l.place({.x = 0, .y = 0});
+         return l;
+       }},
+      {"a check box in a scrolled canvas past the end of its scroll region", "out of sight",
+       [](const tk::Widget& box) {
+         tk::Canvas canvas =
+             tk::Canvas::create(box, {{"-width", 200}, {"-height", 60}, {"-yscrollcommand", "list"},
+                                      {"-scrollregion", tk::Obj::list({0, 0, 200, 60})}});
+         canvas.place({.x = 0, .y = 0});
+         tk::Widget inner = tk::Widget::create(canvas, "frame");
+         tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "first"}}).pack({.pady = 40});
+         tk::Widget last = tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "past the region"}});
+         last.pack({.pady = 40});
+         canvas.create_window(0, 0, inner, {{"-anchor", "nw"}});
+         return last;
+       }},
+      {"a check box below the view of a canvas taller than its view with no bar shown", "out of sight",
+       [](const tk::Widget& box) {
+         tk::Canvas canvas =
+             tk::Canvas::create(box, {{"-width", 200}, {"-height", 60}, {"-yscrollcommand", "list"},
+                                      {"-scrollregion", tk::Obj::list({0, 0, 200, 400})}});
+         canvas.place({.x = 0, .y = 0});
+         tk::Widget inner = tk::Widget::create(canvas, "frame");
+         tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "first"}}).pack({.pady = 40});
+         tk::Widget last = tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "below the view"}});
+         last.pack({.pady = 40});
+         canvas.create_window(0, 0, inner, {{"-anchor", "nw"}});
+         return last;
+       }},
+      {"two texts of different frames over one another", "overlapping texts",
+       [](const tk::Widget& box) {
+         tk::Widget left = tk::Widget::create(box, "frame");
+         tk::Widget right = tk::Widget::create(box, "frame");
+         left.grid({.row = 0, .column = 0, .sticky = "nw"});
+         right.grid({.row = 0, .column = 0, .sticky = "nw", .padx = {20, 0}});
+         tk::Widget::create(left, "label", {{"-text", "Saved 19/12"}}).pack();
+         tk::Widget b = tk::Widget::create(right, "label", {{"-text", "No timetable yet"}});
+         b.pack();
+         return b;
+       }},
+      {"a placed overlay over a table's headings", "covered headings",
+       [](const tk::Widget& box) {
+         tk::Treeview tree = tk::Treeview::create(box, {{"-columns", tk::Obj::list({"a"})}, {"-show", "headings"}});
+         tree.heading("a", {{"-text", "Period"}});
+         tree.pack({.fill = tk::Fill::Both, .expand = true});
+         tk::Widget card = tk::Widget::create(box, "frame");
+         tk::Widget l = tk::Widget::create(card, "label", {{"-text", "Set up my own day"}});
+         l.pack();
+         box.interp().call({"place", card.path(), "-in", tree.path(), "-x", 10, "-y", 2});
+         return l;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,29 +264,61 @@ TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
     EXPECT_TRUE(any_names(problems, c.kind, w.path())) << joined(problems);
     box.destroy();
   }
-  // The same widgets with room enough, a long text cut with an ellipsis, a control in a scrolled
-  // canvas below its view: nothing to report.
+  // The same widgets with room enough, a long text cut with an ellipsis whose tip shows it whole, a
+  // whole text of the catalogue that ends with one, a control in a scrolled canvas below its view
+  // (its scroll region covers it, its bar shows), a text box given its lines, a placed card over
+  // another frame's text: nothing to report.
   const tk::Widget box = make_box();
   tk::Widget::create(box, "label", {{"-text", "Fits"}}).pack({.side = tk::Side::Top});
   tk::Widget cut = tk::Widget::create(box, "label", {{"-text", "A rather long capt\u2026"}});
-  cut.place({.x = 0, .y = 30, .width = 60});
-  tk::Widget::create(box, "ttk::button", {{"-text", "Go"}}).pack({.side = tk::Side::Top});
-  tk::Canvas canvas = tk::Canvas::create(box, {{"-width", 200}, {"-height", 60}, {"-yscrollcommand", "list"}});
-  canvas.pack({.side = tk::Side::Top});
+  cut.place({.x = 0, .y = 30});
+  ui::widgets::attach(cut, [] { return std::string("A rather long caption for its room"); });
+  tk::Widget::create(box, "ttk::button", {{"-text", core::i18n::t("file.save_as")}}).pack({.side = tk::Side::Top});
+  tk::Widget pane = tk::Widget::create(box, "frame");
+  pane.pack({.side = tk::Side::Top});
+  tk::Canvas canvas = tk::Canvas::create(pane, {{"-width", 200}, {"-height", 60}});
+  tk::Widget bar = tk::Widget::create(pane, "ttk::scrollbar", {{"-orient", "vertical"}, {"-command", canvas.path() + " yview"}});
+  canvas.configure("-yscrollcommand", bar.path() + " set");
+  bar.pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
+  canvas.pack({.side = tk::Side::Left});
   tk::Widget inner = tk::Widget::create(canvas, "frame");
   tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "first"}}).pack({.pady = 40});
   tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "below the view"}}).pack({.pady = 40});
   canvas.create_window(0, 0, inner, {{"-anchor", "nw"}});
+  tk::Widget::create(box, "text", {{"-height", 2}, {"-width", 10}}).pack({.side = tk::Side::Top});
+  tk::Widget under = tk::Widget::create(box, "frame");
+  under.place({.x = 150, .y = 150});
+  tk::Widget::create(under, "label", {{"-text", "Behind"}}).pack();
+  tk::Widget toast = tk::Widget::create(box, "frame");
+  tk::Widget::create(toast, "label", {{"-text", "Saved"}}).pack();
+  toast.place({.x = 160, .y = 152});
+  settle();
+  canvas.configure("-scrollregion", tk::Obj::list({0, 0, 200, inner.reqheight()}));
   settle();
   EXPECT_EQ(joined(layout_problems(top)), "");
+}
+
+// A status word cut with an ellipsis is a problem even with its whole text as a tip: the state
+// must be read at a glance.
+TEST_F(LayoutChecks, AStatusWordCutWithAnEllipsis) {
+  const tk::Widget box = make_box();
+  tk::Widget bar = tk::Widget::create(box, "frame");
+  bar.pack({.side = tk::Side::Bottom, .fill = tk::Fill::X});
+  tk::Widget state = tk::Widget::create(bar, "label", {{"-text", "\u26a0 \u2026"}});
+  state.pack({.side = tk::Side::Right});
+  ui::widgets::attach(state, [] { return std::string("\u26a0 The timetable is out of date"); });
+  settle();
+  EXPECT_EQ(joined(layout_problems(top)), "");
+  const auto problems = layout_problems(top, {.status_places = {bar}});
+  EXPECT_TRUE(any_names(problems, "elided status", state.path())) << joined(problems);
 }
 
 TEST_F(LayoutChecks, OverlappingTextsAndWindowsOffTheScreen) {
   const tk::Widget box = make_box();
   tk::Widget a = tk::Widget::create(box, "label", {{"-text", "Saved 19/12"}});
   tk::Widget b = tk::Widget::create(box, "label", {{"-text", "No timetable yet"}});
-  a.place({.x = 0, .y = 0});
-  b.place({.x = 20, .y = 2});
+  a.grid({.row = 0, .column = 0, .sticky = "nw"});
+  b.grid({.row = 0, .column = 0, .sticky = "nw", .padx = {20, 0}, .pady = {2, 0}});
   tk::Toplevel tip = tk::Toplevel::create(top);
   tip.set_overrideredirect(true);
   tk::Widget::create(tip, "label", {{"-text", "tip"}}).pack();
@@ -185,7 +326,7 @@ TEST_F(LayoutChecks, OverlappingTextsAndWindowsOffTheScreen) {
   ASSERT_TRUE(tip.wait_viewable(std::chrono::seconds(5)));
   settle();
   const auto problems = layout_problems(top);
-  EXPECT_TRUE(any_names(problems, "overlapping texts", a.path() + " ")) << joined(problems);
+  EXPECT_TRUE(any_names(problems, "overlapping texts", a.path() + ":")) << joined(problems);
   EXPECT_TRUE(any_names(problems, "off the work area", tip.path())) << joined(problems);
   tip.destroy();
 }
@@ -200,11 +341,15 @@ TEST_F(LayoutChecks, ACanvasTextOutsideItsChipOrItsCanvas) {
   chips.call("create", {"rectangle", 10, 50, 190, 90, "-tags", tk::Obj::list({"badge", "c2"})});
   chips.call("create", {"text", 12, 52, "-anchor", "nw", "-text", "Art", "-tags", tk::Obj::list({"badge_text", "c2"})});
   chips.call("create", {"text", 195, 5, "-anchor", "nw", "-text", "Past the edge"});
+  // A pinned chip whose code is cut to its first letter beside the lock.
+  chips.call("create", {"rectangle", 100, 10, 190, 40, "-tags", tk::Obj::list({"badge", "c3"})});
+  chips.call("create", {"text", 102, 12, "-anchor", "nw", "-text", "L\u2026", "-tags", tk::Obj::list({"badge_text", "c3"})});
   settle();
   const auto spilled = gui_test::spilled_canvas_texts(chips);
-  EXPECT_EQ(spilled.size(), 2u) << joined(spilled);
+  EXPECT_EQ(spilled.size(), 3u) << joined(spilled);
   EXPECT_TRUE(any_names(spilled, chips.path() + ": Mathematics", ""));
   EXPECT_TRUE(any_names(spilled, chips.path() + ": Past the edge", ""));
+  EXPECT_TRUE(any_names(spilled, chips.path() + ": L\u2026 (1 chips cut to one letter)", ""));
 }
 
 // A heading set flush right beside one set flush left: their texts run into each other ("Periods
@@ -225,6 +370,12 @@ TEST_F(LayoutChecks, NeighbouringTableHeadingsThatTouch) {
   EXPECT_TRUE(any_names(touching, tree.path() + ": headings figures and state touch", "")) << joined(touching);
   tree.heading("state", {{"-anchor", "center"}});
   EXPECT_EQ(joined(gui_test::cut_table_texts(tree)), "");
+  // A cell cut with an ellipsis for a narrower column than it has.
+  tree.column("state", {{"-width", 200}});
+  tree.call("insert", {"", "end", "-id", "r1", "-values", tk::Obj::list({"4", "Max per\u2026"})});
+  settle();
+  const auto short_cut = gui_test::cut_table_texts(tree);
+  EXPECT_TRUE(any_names(short_cut, tree.path() + ": cell state of r1: Max per\u2026 (cut short", "")) << joined(short_cut);
 }
 
 // A menu taller than the screen has entries out of the work area; a tip wider than its wrap width
@@ -327,7 +478,9 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
 
   void check(const std::string& where) { check_window(window, where); }
 
-  void open_place(bool solved);
+  // `size_window` false: the window keeps the size it has.
+  void open_place(bool solved, bool size_window = true);
+  void walk_screens(bool tabs, bool setup, const std::string& prefix);
 
   ui::views::SchoolSetupView& setup_area() {
     auto* area = dynamic_cast<ui::views::SchoolSetupView*>(app->view(ui::views::navigation::SCHOOL_SETUP));
@@ -382,7 +535,8 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
   // shows a problem is kept, and of every place when PELANTRO_WALK_SCREENSHOTS is set.
   void check_window(const tk::Widget& shown, const std::string& where) {
     settle(shown);
-    const auto problems = layout_problems(shown);
+    // The status bar's texts are the window's status words.
+    const auto problems = layout_problems(shown, {.status_places = {app->status_bar->widget()}});
     for (const std::string& problem : problems) ADD_FAILURE() << where << ": " << problem;
     if (problems.empty() && !std::getenv("PELANTRO_WALK_SCREENSHOTS")) return;
     const auto folder = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts" / "walk";
@@ -430,6 +584,18 @@ class DialogWalk : public LayoutWalk {};
 class SetupDialogWalk : public LayoutWalk {};
 class CatalogDialogWalk : public LayoutWalk {};
 class TimetableWalk : public LayoutWalk {};
+class GuideWalk : public LayoutWalk {};
+// Run only by ManagedDisplay.EveryScreenFitsUnderAWindowManager, on a display of its own with a
+// window manager.
+class ManagedWalk : public LayoutWalk {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("PELANTRO_WALK_MANAGED"))
+      GTEST_SKIP() << "needs a display with a window manager: ManagedDisplay.EveryScreenFitsUnderAWindowManager runs it";
+    LayoutWalk::SetUp();
+  }
+};
+class FirstShowingWalk : public LayoutWalk {};
 
 // The object that stands behind `w` or behind one of the widgets below it.
 template <class T>
@@ -440,28 +606,33 @@ std::shared_ptr<T> owner_under(const tk::Widget& w) {
   return nullptr;
 }
 
-// The level-1 tabs, or the school setup sub-tabs, of the place.
-TEST_P(ScreenWalk, EveryScreenFits) {
-  const Place& place = GetParam();
-  ASSERT_NO_FATAL_FAILURE(open_place(place.project == "large"));
-
+// Checks every level-1 tab that can be chosen (`tabs`) and every school setup sub-tab (`setup`),
+// each under the name of the place with `prefix` before it.
+void LayoutWalk::walk_screens(bool tabs, bool setup, const std::string& prefix) {
   for (const auto& [tab, icon] : ui::views::navigation::LEVEL1_TABS) {
-    if ((tab == ui::views::navigation::SCHOOL_SETUP) != (place.group == "setup")) continue;
+    if (!(tab == ui::views::navigation::SCHOOL_SETUP ? setup : tabs)) continue;
     // Without a project only the tabs that need none can be chosen.
     if (!app->nav->is_enabled(std::string(tab))) continue;
     app->select_tab(std::string(tab));
     if (tab != ui::views::navigation::SCHOOL_SETUP) {
-      check(std::string(tab));
+      check(prefix + std::string(tab));
       continue;
     }
-    auto* setup = dynamic_cast<ui::views::SetupTarget*>(app->view(tab));
-    ASSERT_NE(setup, nullptr);
+    auto* area = dynamic_cast<ui::views::SetupTarget*>(app->view(tab));
+    ASSERT_NE(area, nullptr);
     for (const auto& [subtab, sub_icon] : ui::views::navigation::SETUP_SUBTABS) {
-      setup->select_subtab(std::string(subtab));
-      ASSERT_EQ(setup->current_subtab(), std::string(subtab));
-      check("setup_" + std::string(subtab));
+      area->select_subtab(std::string(subtab));
+      ASSERT_EQ(area->current_subtab(), std::string(subtab));
+      check(prefix + "setup_" + std::string(subtab));
     }
   }
+}
+
+// The level-1 tabs, or the school setup sub-tabs, of the place.
+TEST_P(ScreenWalk, EveryScreenFits) {
+  const Place& place = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open_place(place.project == "large"));
+  walk_screens(place.group == "tabs", place.group == "setup", "");
 }
 
 // Puts a demo where the program keeps the demos it has built, in this test's data folder, so that
@@ -493,7 +664,7 @@ void provide_built_demo(std::string_view demo_id, std::string_view language) {
 
 // Opens the place's project (the large demo, solved when `solved`, a new empty timetable, or none)
 // and sizes the window.
-void LayoutWalk::open_place(bool solved) {
+void LayoutWalk::open_place(bool solved, bool size_window) {
   const Place& place = GetParam();
   app->set_language(place.language);
   if (place.project == "large") {
@@ -511,6 +682,7 @@ void LayoutWalk::open_place(bool solved) {
     app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
     ASSERT_TRUE(app->project.is_open());
   }
+  if (!size_window) return;
   window.set_geometry(std::to_string(place.width) + "x" + std::to_string(place.height) + "+0+0");
   ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == place.width && window.height() == place.height; }));
   settle();
@@ -877,6 +1049,186 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   auto* exporting = owner_under<views::ExportView>(app->view(ui::views::navigation::EXPORT)->frame()).get();
   ASSERT_NE(exporting, nullptr);
   check_dialog("export_summary", [&] { exporting->generate(); });
+  // The export log open, as its button opens it.
+  ASSERT_TRUE(exporting->log().collapsed());
+  exporting->log().toggle_button().call("invoke");
+  ASSERT_FALSE(exporting->log().collapsed());
+  check("export_log_open");
+
+  // An edit leaves the timetable stale: the status bar tells it on every school setup sub-tab.
+  const core::SchoolData* data = app->project.data();
+  const auto& first = *data->lessons.front();
+  const auto other = std::find_if(data->teachers.begin(), data->teachers.end(),
+                                  [&](const auto& teacher) { return teacher->id != first.teacher_id; });
+  ASSERT_NE(other, data->teachers.end());
+  core::OrderedMap<std::string, core::FieldValue> teacher;
+  teacher.insert_or_assign(first.id, (*other)->id);
+  ASSERT_TRUE(app->project.apply_data_edit(core::catalog_edits::set_field_many(
+      *app->project.result(), "lessons", "teacher_id", teacher, app->project.aliases())));
+  ASSERT_EQ(app->project.timetable_status(), core::project::TIMETABLE_STALE);
+  app->select_tab(std::string(ui::views::navigation::SCHOOL_SETUP));
+  for (const auto& [subtab, sub_icon] : ui::views::navigation::SETUP_SUBTABS) {
+    setup_area().select_subtab(std::string(subtab));
+    settle();
+    check_window(app->status_bar->widget(), "status_stale_setup_" + std::string(subtab));
+  }
+}
+
+// The guide strip, open and then folded, over every tab and school setup sub-tab of a new
+// timetable.
+TEST_P(GuideWalk, EveryScreenFitsUnderTheGuideStrip) {
+  ASSERT_NO_FATAL_FAILURE(open_place(false));
+  auto& guide = app->guide->controller();
+  guide.start(core::guide::EXCEL);
+  settle();
+  ASSERT_TRUE(guide.active());
+  for (const bool folded : {false, true}) {
+    guide.fold(folded);
+    settle();
+    ASSERT_EQ(guide.folded(), folded);
+    walk_screens(true, true, folded ? "guide_folded_" : "guide_open_");
+  }
+}
+
+// The import check of the errors demo as it first shows, before any edit, the window at the place's
+// size before the demo opens.
+TEST_P(FirstShowingWalk, TheImportCheckFitsOnItsFirstShowing) {
+  const Place& place = GetParam();
+  app->set_language(place.language);
+  window.set_geometry(std::to_string(place.width) + "x" + std::to_string(place.height) + "+0+0");
+  ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == place.width && window.height() == place.height; }));
+  ASSERT_NO_THROW(provide_built_demo(core::demos::ERRORS, place.language));
+  ASSERT_TRUE(app->files->open_demo(core::demos::ERRORS));
+  ASSERT_TRUE(app->project.is_open());
+  app->show_import_audit();
+  check("first_setup_import_audit");
+}
+
+// The large demo, solved, in the window shown as the program shows its window at start, framed by
+// the window manager of the display (the screen of 1280 × 680 the test below gives it).
+TEST_P(ManagedWalk, EveryScreenFitsInTheManagedWindow) {
+  ASSERT_NO_FATAL_FAILURE(open_place(true, false));
+  window.withdraw();
+  const auto state = ui::window_setup::show_maximized(window);
+  const auto framed = [&] {
+    return window.ismapped() &&
+           in().call({"wm", "frame", window.path()}).str() != in().call({"winfo", "id", window.path()}).str();
+  };
+  ASSERT_TRUE(gui_test::pump_until(framed, std::chrono::seconds(20))) << "no window manager framed the window";
+  settle();
+  walk_screens(true, true, "managed_");
+}
+
+namespace {
+
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Starts `argv` with `env` added, its output to `output` (else nowhere), keeping the descriptor
+// `keep` open.
+pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
+                    const std::filesystem::path& output = {}, int keep = -1) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+  const int null = ::open("/dev/null", O_RDWR);
+  const int out = output.empty() ? null : ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(null, STDIN_FILENO);
+  ::dup2(out, STDOUT_FILENO);
+  ::dup2(out, STDERR_FILENO);
+  for (int fd = 3; fd < 256; ++fd)
+    if (fd != keep) ::close(fd);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+// Ends a process this test started and collects it.
+void end_process(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+// The walk of ManagedWalk in a process of its own, on a display of 1280 × 680 of its own (Xvfb)
+// with a window manager on it (openbox): the window as a user gets it, framed, placed and sized by
+// the window manager, not a bare Tk window.
+TEST(ManagedDisplay, EveryScreenFitsUnderAWindowManager) {
+  if (!on_path("Xvfb") || !on_path("openbox"))
+    GTEST_SKIP() << "Xvfb or openbox is not installed (scripts/setup.sh installs both)";
+  test_support::TempDir dir;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  // The server picks a free display number and writes it once it takes clients.
+  const pid_t server = start_process({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x680x24",
+                                      "-dpi", "96", "-nolisten", "tcp"},
+                                     {}, {}, fds[1]);
+  ::close(fds[1]);
+  std::string number;
+  pollfd ready{.fd = fds[0], .events = POLLIN, .revents = 0};
+  for (char c = 0; ::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n';) number += c;
+  ::close(fds[0]);
+  if (number.empty()) {
+    end_process(server);
+    FAIL() << "Xvfb gave no display";
+  }
+  const std::string display = ":" + number;
+  const auto home = dir.path() / "home";
+  std::filesystem::create_directories(home);
+  // The window manager marks that it has started by a file of its own: the walk's windows come
+  // after it, framed from the first.
+  const auto started = dir.path() / "manager-started";
+  const pid_t manager =
+      start_process({"openbox", "--sm-disable", "--startup", "touch " + started.string()},
+                    {{"DISPLAY", display},
+                     {"HOME", home.string()},
+                     {"XDG_CONFIG_HOME", (home / "config").string()},
+                     {"XDG_CACHE_HOME", (home / "cache").string()}});
+  const auto manager_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < manager_deadline) {
+    pollfd none{};
+    ::poll(&none, 0, 20);
+  }
+  if (!std::filesystem::exists(started)) {
+    end_process(manager);
+    end_process(server);
+    FAIL() << "openbox did not start on " << display;
+  }
+  const auto output = dir.path() / "walk.log";
+  const pid_t walk = start_process({"/proc/self/exe", "--gtest_filter=Managed/ManagedWalk.*", "--gtest_brief=1"},
+                                   {{"DISPLAY", display}, {"PELANTRO_WALK_MANAGED", "1"}}, output);
+  ASSERT_GT(walk, 0);
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(8);
+  while (::waitpid(walk, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      end_process(walk);
+      ADD_FAILURE() << "the walk under the window manager did not end in time";
+      break;
+    }
+    pollfd none{};
+    ::poll(&none, 0, 50);
+  }
+  end_process(manager);
+  end_process(server);
+  std::ifstream in(output);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+  EXPECT_NE(log.find("PASSED"), std::string::npos) << log;
 }
 
 // The program's smallest window: its minimum on a screen of 1280 × 680, less the frame of the
@@ -908,5 +1260,12 @@ INSTANTIATE_TEST_SUITE_P(Program, SetupDialogWalk, ::testing::ValuesIn(places({"
 INSTANTIATE_TEST_SUITE_P(Program, CatalogDialogWalk, ::testing::ValuesIn(places({"catalog_dialogs"}, true)),
                          place_name);
 INSTANTIATE_TEST_SUITE_P(Program, TimetableWalk, ::testing::ValuesIn(places({"timetable"}, true)), place_name);
+INSTANTIATE_TEST_SUITE_P(Managed, ManagedWalk,
+                         ::testing::Values(Place{"large", "en", 1280, 680, "managed"},
+                                           Place{"large", "es", 1280, 680, "managed"}),
+                         place_name);
+INSTANTIATE_TEST_SUITE_P(Program, GuideWalk, ::testing::ValuesIn(places({"guide"}, false, {"empty"})), place_name);
+INSTANTIATE_TEST_SUITE_P(Program, FirstShowingWalk, ::testing::ValuesIn(places({"first"}, false, {"errors"})),
+                         place_name);
 
 }  // namespace layout_walk_test
