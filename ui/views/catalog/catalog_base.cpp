@@ -711,7 +711,7 @@ void CatalogView::set_center_title(std::string text) {
 void CatalogView::_fit_center_title() {
   if (!center_panel_) return;
   const tk::Widget& title = center_panel_->title_label();
-  _fit_header_title(title, _center_title_full, title.parent().parent(), center_panel_->actions(), 0);
+  _fit_header_title(title, _center_title_full, title.parent().parent(), center_panel_->actions(), 0, center_panel_.get());
 }
 
 std::string CatalogView::center_target_text(const std::vector<std::string>& ids) const {

@@ -294,6 +294,9 @@ void SchoolDayView::build_table() {
                    "-yscrollcommand");
   tree.bind("<Configure>", [this](const tk::Event&) {
     schedule_overlays();
+    // The levels column stretches when the table draws at its new size, after this change: its
+    // texts are fitted again to the width it then has.
+    refit_later();
     if (start_panel.exists() && start_panel.managed()) place_start_panel();
   }, tk::Bind::Add);
   bar->widget().pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
@@ -301,6 +304,8 @@ void SchoolDayView::build_table() {
   tree.call("tag", {"configure", "error", "-foreground", TOKENS.danger});
   tree.call("tag", {"configure", "break", "-foreground", TOKENS.text_muted});
 
+  // A table filled while hidden lays its columns out only when it draws, once it shows.
+  tree.bind("<Expose>", [this](const tk::Event&) { refit_later(); }, tk::Bind::Add);
   tree.bind("<Double-Button-1>", tk::EventHandler([this](const tk::Event& e) { return on_double(e); }));
   tree.bind("<Button-1>", tk::EventHandler([this](const tk::Event& e) {
               on_click(e);
@@ -499,6 +504,7 @@ void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Pr
     covered_[line.item] = covered;
   }
   schedule_overlays();
+  refit_later();
   if (selected && tree.exists_item(sdp::item_of(*selected))) {
     const std::string item = sdp::item_of(*selected);
     tree.selection_set({item});
@@ -651,6 +657,12 @@ void SchoolDayView::on_motion(const tk::Event& e) {
 void SchoolDayView::later(tk::Command fn) {
   std::erase_if(timers_, [](const tk::Timer& timer) { return !timer.pending(); });
   timers_.push_back(tree.after_idle(std::move(fn)));
+}
+
+void SchoolDayView::refit_later() {
+  later([this] {
+    if (tree.exists()) widgets::table_fit::refit(tree);
+  });
 }
 
 void SchoolDayView::schedule_overlays() {

@@ -201,6 +201,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // The wheel and the pointer over an overlay go to the table underneath.
   void forward_to_tree(const tk::Widget& overlay);
   void schedule_overlays();
+  // Fits the table's texts again once the table has drawn (its stretching column then has its width).
+  void refit_later();
   // The overlays over the table's cells; placed after every scroll step, size change and fill.
   void place_overlays();
   // A call from the idle loop, dropped with the screen.
