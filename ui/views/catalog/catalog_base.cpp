@@ -142,6 +142,11 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
   undo_button_.pack({.side = tk::Side::Right, .padx = {0, px(4)}});
   theme::make_compact(redo_button_, {6, 4});
   theme::make_compact(undo_button_, {6, 4});
+  const tk::Widget header = panel->header();
+  _roster_title_fit = std::make_unique<relayout::Relayout>(
+      relayout::widget_host(header), view_key(".roster_title"), [this] { _fit_roster_title(); },
+      [header] { return relayout::Size{header.exists() ? header.width() : 0}; });
+  header.bind("<Configure>", [request = _roster_title_fit->requester()](const tk::Event&) { request(); }, tk::Bind::Add);
 
   const tk::Style style(frame_.interp());
   const std::string table_style(catalog::TABLE_STYLE);
@@ -647,8 +652,7 @@ void CatalogView::_x_scrolled(const std::string& first, const std::string& last)
 
 int CatalogView::_padding(const tk::Obj& value) { return catalog_fit::padding_total(value.to_strings()); }
 
-void CatalogView::_fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
-                                    const tk::Widget& actions, int icon, widgets::SectionPanel* panel) {
+int CatalogView::_actions_width(const tk::Widget& actions) {
   int used = 0;
   for (const tk::Widget& child : actions.children()) {
     if (child.interp().call({"winfo", "manager", child.path()}).str() != "pack") continue;
@@ -658,6 +662,23 @@ void CatalogView::_fit_header_title(const tk::Widget& label, const std::string& 
       if (info[i].str() == "-padx") padding = _padding(info[i + 1]);
     used += child.reqwidth() + padding;
   }
+  return used;
+}
+
+void CatalogView::_fit_roster_title() {
+  if (!roster_panel_ || !roster_panel_->header().exists()) return;
+  const tk::Font h2 = theme::font("h2");
+  const auto measure = [&h2](std::string_view s) { return h2.measure(s); };
+  // The roster's title elides itself; it keeps the actions beside it only when it shows whole there.
+  const std::string full = widgets::elided::full_text(roster_panel_->title_label());
+  roster_panel_->set_actions_below(!catalog_fit::header_title_fits(
+      full, roster_panel_->header().width(), _actions_width(roster_panel_->actions()), px(catalog_fit::INSPECTOR_ICON),
+      measure));
+}
+
+void CatalogView::_fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
+                                    const tk::Widget& actions, int icon, widgets::SectionPanel* panel) {
+  const int used = _actions_width(actions);
   const tk::Font h2 = theme::font("h2");
   const auto measure = [&h2](std::string_view s) { return h2.measure(s); };
   const std::string ellipsis = t("format.ellipsis");
@@ -690,7 +711,7 @@ void CatalogView::set_center_title(std::string text) {
 void CatalogView::_fit_center_title() {
   if (!center_panel_) return;
   const tk::Widget& title = center_panel_->title_label();
-  _fit_header_title(title, _center_title_full, title.parent().parent(), center_panel_->actions(), 0);
+  _fit_header_title(title, _center_title_full, title.parent().parent(), center_panel_->actions(), 0, center_panel_.get());
 }
 
 std::string CatalogView::center_target_text(const std::vector<std::string>& ids) const {
@@ -776,6 +797,7 @@ void CatalogView::retranslate() {
   sorter_->decorate();
   _fit_headings();
   _fit_roster();
+  _fit_roster_title();
   for (const Field& field : s_.FIELDS) widgets::elided::set_text(_labels.at(field.column), t("catalog.field." + field.column));
   if (_project.is_open() || tree_.children("").empty()) reload();
   if (tab_switch_)

@@ -280,6 +280,10 @@ class CatalogView : public tk::Object, public Translatable {
   // `actions` and an icon `icon` px wide. With a `panel`, a title that does not fit beside the
   // actions sends them to their own line under it first, and is cut only where the whole header
   // is too narrow.
+  // The width the packed children of a header's `actions` take, with their padding.
+  static int _actions_width(const tk::Widget& actions);
+  // The roster's actions beside its title where the whole title fits there, else on their own line.
+  void _fit_roster_title();
   static void _fit_header_title(const tk::Widget& label, const std::string& full, const tk::Widget& header,
                                 const tk::Widget& actions, int icon, widgets::SectionPanel* panel = nullptr);
 
@@ -426,6 +430,7 @@ class CatalogView : public tk::Object, public Translatable {
   tk::Timer _center_title_idle;
   std::string _title_full;
   std::unique_ptr<relayout::Relayout> _title_fit;
+  std::unique_ptr<relayout::Relayout> _roster_title_fit;
   tk::Widget delete_button_, id_link_, id_label_;
   tk::Widget _blocked, empty_add_, _form, _main, _more, extra_;
   // Holds the form: it scrolls where the window is too short for the fields and the week grid.

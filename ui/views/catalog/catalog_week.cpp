@@ -14,6 +14,7 @@
 #include "ui/views/catalog/catalog_week_logic.hpp"
 #include "ui/views/host/edit_keys_logic.hpp"
 #include "ui/widgets/availability_grid.hpp"
+#include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/segmented.hpp"
 
 namespace ui::views {
@@ -98,6 +99,12 @@ void CatalogView::set_grid_mode(const std::string& mode) {
   mode_switch_->set_value(chosen);
   availability->set_mode(chosen);
   _show_cell_detail(availability->model().selected());
+  // The foot under the grid swapped its buttons: the form asks for another height, and the week
+  // keeps every row whole only once the scrolled form follows it (as after a load).
+  if (_layout_later)
+    _pending_layout = true;
+  else if (form_scroll_)
+    form_scroll_->refresh();
 }
 
 void CatalogView::_names_changed() {

@@ -60,7 +60,7 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   periods_value_.pack({.side = tk::Side::Left, .padx = px(2)});
   notice_ = std::make_unique<widgets::Tooltip>(periods_value_, 0);
   periods_plus_ = step_button(stepper, "plus", [this] { callbacks_.periods(1); });
-  summary_ = theme::make_label(stepper, plain, {{"-anchor", "w"}});
+  summary_ = theme::make_label(stepper, plain, {{"-anchor", "w"}, {"-justify", "left"}});
   summary_.pack({.side = tk::Side::Left, .padx = {px(10), 0}});
 
   // Row 1: the form and the doubles, under their caption across the panel's whole width, so that
@@ -311,14 +311,12 @@ std::string ClassDetail::fit_title(const std::string& text) const {
 }
 
 void ClassDetail::fit_form_rows() {
-  // The summary beside the steppers: cut with "…" to the room the row leaves it.
+  // The summary beside the steppers, whole: wrapped at its words to the room the row leaves it.
   const tk::Font font = tk::Font::named(frame_.interp(), summary_.cget_str("-font"));
-  const int pad = summary_.reqwidth() - font.measure(summary_.cget_str("-text"));
+  const int pad = 2 * summary_.pixels(summary_.cget("-padx")) + 2 * summary_.pixels(summary_.cget("-bd"));
   const int room = stepper_.width() - summary_.x() - pad;
-  std::string shown = summary_full_;
-  if (stepper_.width() > 1 && font.measure(shown) > room)
-    shown = widgets::elide_right(shown, font, std::max(room, 0), t("format.ellipsis"));
-  summary_.configure_changed({{"-text", shown}});
+  const int wrap = stepper_.width() > 1 && font.measure(summary_full_) > room ? std::max(room, 1) : 0;
+  summary_.configure_changed({{"-text", summary_full_}, {"-wraplength", wrap}});
 
   // The doubles stepper: beside the form's buttons where both fit, else on a line of its own.
   if (!mixed_shown_) {

@@ -53,7 +53,8 @@ PickList::PickList(const tk::Widget& parent, std::function<void()> on_change, st
                   return tk::Flow::Break;
                 }));
   frame_.bind("<Configure>", [this](const tk::Event&) { show(); });
-  field_tip_ = std::make_unique<widgets::Tooltip>(frame_, widgets::TOOLTIP_QUICK_MS);
+  // Owned by the text: its window belongs to the label that shows the choice (cut or not).
+  field_tip_ = std::make_unique<widgets::Tooltip>(text_, widgets::TOOLTIP_QUICK_MS);
 }
 
 void PickList::set_options(pl::Options options, const Value& value, std::string text) {

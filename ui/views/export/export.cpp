@@ -306,34 +306,39 @@ tk::Widget ExportView::build_preview(const tk::Widget& parent) {
   bind_text(preview_panel_->title_label(), "export_view.preview.title");
   const tk::Widget& body = preview_panel_->body();
 
-  tk::Widget toolbar = tk::Widget::create(body, "frame", {{"-bg", TOKENS.surface}, {"-padx", px(8)}});
-  toolbar.pack({.fill = tk::Fill::X, .pady = {px(6), 0}});
+  toolbar_ = tk::Widget::create(body, "frame", {{"-bg", TOKENS.surface}, {"-padx", px(8)}});
+  toolbar_.pack({.fill = tk::Fill::X, .pady = {px(6), 0}});
   const auto chevron = icons::render("chevron-down", px(14), TOKENS.text);
   nav_icons_ = {tk::Photo::from_rgba(frame_.interp(), em::turn_quarter(chevron, true)),
                 tk::Photo::from_rgba(frame_.interp(), em::turn_quarter(chevron, false))};
 
-  // The button is packed first: a narrow preview shortens the choices (they cut their texts with an
-  // ellipsis), never the button.
-  this_button = theme_layer::themed(toolbar, "ttk::button", "info");
+  // Two groups: what is previewed, and how it is shown with the export of it. They stand on one
+  // line where the preview is wide enough for both whole, else one under the other.
+  toolbar_picks_ = tk::Widget::create(toolbar_, "frame", {{"-bg", TOKENS.surface}});
+  toolbar_actions_ = tk::Widget::create(toolbar_, "frame", {{"-bg", TOKENS.surface}});
+  this_button = theme_layer::themed(toolbar_actions_, "ttk::button", "info");
   this_button.set_command([this] { export_this(); });
   this_button.pack({.side = tk::Side::Right});
   bind_text(this_button, "export_view.export_this");
 
-  kind_choice = tk::make<widgets::Choice>(toolbar, widgets::ChoiceOptions{{std::string(em::pk::GRADE), ""}},
+  kind_choice = tk::make<widgets::Choice>(toolbar_picks_, widgets::ChoiceOptions{{std::string(em::pk::GRADE), ""}},
                                           std::string(em::pk::GRADE), 10, [this] { kind_changed(); });
   kind_choice->widget().pack({.side = tk::Side::Left, .padx = {0, px(6)}});
-  tk::Widget previous = theme_layer::themed(toolbar, "ttk::button", "secondary-outline", {{"-image", nav_icons_[0].name()}});
+  tk::Widget previous =
+      theme_layer::themed(toolbar_picks_, "ttk::button", "secondary-outline", {{"-image", nav_icons_[0].name()}});
   previous.set_command([this] { step_entity(-1); });
   previous.pack({.side = tk::Side::Left});
-  entity_choice = tk::make<widgets::Choice>(toolbar, widgets::ChoiceOptions{{"", ""}}, std::string(), 18,
+  entity_choice = tk::make<widgets::Choice>(toolbar_picks_, widgets::ChoiceOptions{{"", ""}}, std::string(), 18,
                                             [this] { entity_picked(); });
   entity_choice->widget().pack({.side = tk::Side::Left, .padx = px(4)});
-  tk::Widget next = theme_layer::themed(toolbar, "ttk::button", "secondary-outline", {{"-image", nav_icons_[1].name()}});
+  tk::Widget next = theme_layer::themed(toolbar_picks_, "ttk::button", "secondary-outline", {{"-image", nav_icons_[1].name()}});
   next.set_command([this] { step_entity(1); });
   next.pack({.side = tk::Side::Left});
-  zoom_choice = tk::make<widgets::Choice>(toolbar, blank_labels(em::ZOOMS), std::string("page"), 16,
+  zoom_choice = tk::make<widgets::Choice>(toolbar_actions_, blank_labels(em::ZOOMS), std::string("page"), 16,
                                           [this] { schedule_preview(); });
-  zoom_choice->widget().pack({.side = tk::Side::Left, .padx = {px(8), 0}});
+  zoom_choice->widget().pack({.side = tk::Side::Left, .padx = {0, px(8)}});
+  toolbar_.bind("<Configure>", [this](const tk::Event&) { fit_toolbar(); });
+  fit_toolbar();
 
   notice = theme::make_label(body, {.role = "small", .color = TOKENS.warning, .bg = TOKENS.surface}, {{"-anchor", "w"}});
   preview_area = tk::Widget::create(body, "frame", {{"-bg", TOKENS.bg}});
@@ -425,7 +430,10 @@ void ExportView::browse() {
 }
 
 void ExportView::show_folder() {
-  const int width = std::max(folder_label.width(), px(em::SIDE_WIDTH - 30)) - px(14);
+  // The room inside the label's padding and borders; before the label is laid out, the column's.
+  const int chrome = 2 * (folder_label.pixels(folder_label.cget("-padx")) + folder_label.pixels(folder_label.cget("-bd")) +
+                          folder_label.pixels(folder_label.cget("-highlightthickness")));
+  const int width = (folder_label.width() > 1 ? folder_label.width() : px(em::SIDE_WIDTH - 30)) - chrome;
   const std::string text = widgets::elide_left(folder_var.get(), theme::font("body"), width, t("format.ellipsis"));
   if (folder_label.cget_str("-text") != text) folder_label.configure("-text", text);
 }
@@ -518,12 +526,31 @@ void ExportView::on_show() {
   refresh_state();
 }
 
+void ExportView::fit_toolbar() {
+  if (!toolbar_.exists()) return;
+  const int room = toolbar_.width() - 2 * px(8);
+  const bool one_line = toolbar_.width() <= 1 ||
+                        toolbar_picks_.reqwidth() + px(8) + toolbar_actions_.reqwidth() <= room;
+  if (toolbar_picks_.managed() && one_line == toolbar_one_line_) return;
+  toolbar_one_line_ = one_line;
+  toolbar_picks_.pack_forget();
+  toolbar_actions_.pack_forget();
+  if (one_line) {
+    toolbar_actions_.pack({.side = tk::Side::Right});
+    toolbar_picks_.pack({.side = tk::Side::Left});
+  } else {
+    toolbar_picks_.pack({.side = tk::Side::Top, .anchor = "w"});
+    toolbar_actions_.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .pady = {px(4), 0}});
+  }
+}
+
 void ExportView::retranslate() {
   Translatable::retranslate();
   kind_choice->set_options(labelled(std::array<std::string_view, 3>{em::pk::GRADE, em::pk::TEACHER, em::pk::ROOM},
                                     "export_view.preview.kind_"),
                            kind_choice->value());
   zoom_choice->set_options(labelled(em::ZOOMS, "export_view.preview.zoom_"), zoom_choice->value());
+  fit_toolbar();
   paper_choice->set_options(labelled(em::PAPERS, "export_view.options.paper_"), paper_choice->value());
   const std::string shown = em::ExportViewModel::shown_pattern(model_.pattern);
   if (pattern_var.get() != shown) pattern_var.set(shown);

@@ -98,6 +98,8 @@ class ExportView : public tk::Object, public Translatable {
   const tk::Photo& photo() const { return photo_; }
 
  private:
+  // Puts the toolbar's two groups on one line or on two, as the preview's width allows.
+  void fit_toolbar();
   tk::Widget build_packages(const tk::Widget& parent);
   tk::Widget build_options(const tk::Widget& parent);
   tk::Widget build_preview(const tk::Widget& parent);
@@ -141,6 +143,10 @@ class ExportView : public tk::Object, public Translatable {
   int content_columns_ = 2;
   std::shared_ptr<widgets::FlatScrollbar> vbar_, hbar_;
   std::array<tk::Photo, 2> nav_icons_;
+  // The preview's toolbar: the choice of what is previewed and, beside it or under it, the zoom
+  // with the export of the previewed timetable.
+  tk::Widget toolbar_, toolbar_picks_, toolbar_actions_;
+  bool toolbar_one_line_ = true;
   tk::Photo print_icon_;
   tk::Photo photo_;
   tk::Timer job_;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
@@ -14,6 +15,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "ui/look/palette.hpp"
+#include "ui/widgets/header_logic.hpp"
 
 namespace ui::views::export_logic {
 
@@ -419,6 +421,26 @@ TabState ExportViewModel::state(bool entity_shown) {
   s.this_enabled = !running && !blocked && entity_shown;
   s.print_enabled = !running && !blocked && (files > 0 || entity_shown);
   return s;
+}
+
+std::vector<std::string> path_lines(std::string_view path, const widgets::Measure& measure, int width) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    part += c;
+    if (c == '/' || c == '\\') parts.push_back(std::exchange(part, {}));
+  }
+  if (!part.empty() || parts.empty()) parts.push_back(part);
+  std::vector<std::string> lines;
+  for (const std::string& p : parts) {
+    if (!lines.empty() && measure(lines.back() + p) <= width)
+      lines.back() += p;
+    else
+      lines.push_back(p);
+  }
+  for (std::string& line : lines)
+    if (measure(line) > width) line = widgets::header::fit(line, measure, width);
+  return lines;
 }
 
 Summary ExportViewModel::summary() {

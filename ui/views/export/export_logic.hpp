@@ -25,6 +25,7 @@
 #include "core/project/project.hpp"
 #include "ui/views/export/export_controller.hpp"
 #include "ui/widgets/choice_logic.hpp"
+#include "ui/widgets/elide.hpp"
 
 namespace ui::views::export_logic {
 
@@ -118,6 +119,11 @@ struct Summary {
   std::string folder{};
   std::vector<std::string> warnings{};
 };
+
+// A folder's path on lines of at most `width` pixels, broken only after a path separator ("/" or
+// "\\"), as many parts a line as fit; a part wider than a line alone is shortened in its middle
+// with "…". The lines joined again give the path unless a part was shortened.
+std::vector<std::string> path_lines(std::string_view path, const widgets::Measure& measure, int width);
 
 // What `pattern_typed` decided: the value of the pattern choice and whether the custom box shows.
 struct PatternChoice {

@@ -4,6 +4,8 @@
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/views/export/export_logic.hpp"
+#include "ui/widgets/tooltip.hpp"
 
 namespace ui::views::export_summary {
 
@@ -12,6 +14,9 @@ namespace {
 using core::i18n::t;
 using theme::px;
 using theme::TOKENS;
+
+// The widest a value of the details is shown, in design pixels.
+constexpr int VALUE_WIDTH = 380;
 
 }  // namespace
 
@@ -54,8 +59,22 @@ ExportSummaryDialog::ExportSummaryDialog(const tk::Widget& parent, const Summary
   for (const auto& [key, value] : rows) {
     theme::make_label(details, {.color = TOKENS.text_muted}, {{"-text", t(std::string("export_view.summary.") + key)}})
         .grid({.row = row, .column = 0, .sticky = "nw", .padx = {0, px(16)}, .pady = {px(1), px(1)}});
-    theme::make_label(details, {}, {{"-text", *value}, {"-justify", "left"}, {"-wraplength", px(380)}})
-        .grid({.row = row, .column = 1, .sticky = "w"});
+    tk::Widget text = theme::make_label(details, {}, {{"-text", *value}, {"-justify", "left"}, {"-wraplength", px(VALUE_WIDTH)}});
+    text.grid({.row = row, .column = 1, .sticky = "w"});
+    if (value == &summary.folder) {
+      // A path breaks only after a separator; a part too long for a line is shortened in its
+      // middle, the whole path in the tooltip.
+      const tk::Font font = theme::font("body");
+      const std::vector<std::string> lines =
+          export_logic::path_lines(*value, [&font](std::string_view s) { return font.measure(s); }, px(VALUE_WIDTH));
+      std::string shown, joined;
+      for (const std::string& line : lines) {
+        shown += (shown.empty() ? "" : "\n") + line;
+        joined += line;
+      }
+      text.configure({{"-text", shown}, {"-wraplength", 0}});
+      if (joined != *value) widgets::attach(text, [whole = *value] { return whole; });
+    }
     ++row;
   }
 

@@ -134,7 +134,7 @@ std::shared_ptr<widgets::SectionPanel> SchoolView::build_group(const tk::Widget&
     for (std::size_t c = 0; c < row.size(); ++c) {
       line.grid_columnconfigure(static_cast<int>(c), {.weight = row[c].weight, .uniform = uniform});
       build_field(line, row[c].key)
-          .grid({.row = 0, .column = static_cast<int>(c), .sticky = "ew", .padx = {0, px(8)}, .pady = {0, px(2)}});
+          .grid({.row = 0, .column = static_cast<int>(c), .sticky = "new", .padx = {0, px(8)}, .pady = {0, px(2)}});
     }
   }
   if (group.id == "identity") build_logo(body);

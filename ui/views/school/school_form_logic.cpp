@@ -26,7 +26,10 @@ const std::vector<GroupSpec>& groups() {
       {"identity", "school", {{{"institution_type", 3}, {"school_name", 5}}, {{"motto", 1}}}},
       {"official",
        "file-text",
-       {{{"country", 2}, {"establishment_code", 2}, {"sector", 2}, {"shift", 2}},
+       // Two fields a line: a country's long name and its code's caption ("Código nacional del
+       // establecimiento") show whole even in the narrowest window.
+       {{{"country", 1}, {"establishment_code", 1}},
+        {{"sector", 1}, {"shift", 1}},
         {{"address", 1}},
         {{"department", 1}, {"city", 1}, {"division_3", 1}},
         {{"phone", 1}, {"email", 2}, {"website", 2}}}},

@@ -115,6 +115,83 @@ std::optional<Rect> box_of(const std::vector<Box>& boxes, int row) {
   return std::nullopt;
 }
 
+double Scale::at(int minute) const {
+  if (minutes.size() < 2 || ys.size() != minutes.size()) return ys.empty() ? 0.0 : ys.front();
+  std::size_t j = static_cast<std::size_t>(std::upper_bound(minutes.begin(), minutes.end(), minute) - minutes.begin());
+  // The segment holding the minute; before the first and after the last, the end segment goes on.
+  j = std::clamp<std::size_t>(j, 1, minutes.size() - 1) - 1;
+  const double length = minutes[j + 1] - minutes[j];
+  return ys[j] + (minute - minutes[j]) * (ys[j + 1] - ys[j]) / length;
+}
+
+Scale fit_scale(std::vector<int> points, const std::vector<Span>& spans, double top, double bottom) {
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  if (points.empty()) points.push_back(0);
+  if (points.size() < 2) points.push_back(points.back() + 1);
+  const std::size_t n = points.size() - 1;
+  std::vector<double> length(n);
+  for (std::size_t j = 0; j < n; ++j) length[j] = points[j + 1] - points[j];
+  const double total = points.back() - points.front();
+  const double room = std::max(0.0, bottom - top);
+
+  struct Range {
+    std::size_t a, b;
+    double need, minutes;
+  };
+  std::vector<Range> ranges;
+  for (const Span& span : spans) {
+    const auto index = [&](int minute) {
+      return static_cast<std::size_t>(std::lower_bound(points.begin(), points.end(), minute) - points.begin());
+    };
+    const std::size_t a = index(span.from), b = std::min(index(span.to), n);
+    if (b <= a || span.need <= 0) continue;
+    ranges.push_back({a, b, span.need, static_cast<double>(points[b] - points[a])});
+  }
+  // The heights at `per_minute` pixels a minute, each span then raised to its need: its shortfall
+  // spread over its segments by their minutes. Heights only grow, so a span met stays met.
+  const auto heights = [&](double per_minute) {
+    std::vector<double> h(n);
+    for (std::size_t j = 0; j < n; ++j) h[j] = per_minute * length[j];
+    for (const Range& r : ranges) {
+      double sum = 0;
+      for (std::size_t j = r.a; j < r.b; ++j) sum += h[j];
+      if (const double short_by = r.need - sum; short_by > 0)
+        for (std::size_t j = r.a; j < r.b; ++j) h[j] += short_by * length[j] / r.minutes;
+    }
+    return h;
+  };
+  const auto sum = [](const std::vector<double>& h) {
+    double s = 0;
+    for (double v : h) s += v;
+    return s;
+  };
+  const double even = room / total;
+  std::vector<double> h = heights(even);
+  constexpr double SLACK = 1e-6;
+  bool met = true;
+  if (sum(h) > room + SLACK) {
+    if (sum(heights(0)) > room + SLACK) {
+      met = false;
+      for (std::size_t j = 0; j < n; ++j) h[j] = even * length[j];
+    } else {
+      // The largest even share with which the raised heights still fit.
+      double lo = 0, hi = even;
+      for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (sum(heights(mid)) <= room + SLACK ? lo : hi) = mid;
+      }
+      h = heights(lo);
+    }
+  }
+  Scale scale;
+  scale.met = met;
+  scale.minutes = std::move(points);
+  scale.ys.push_back(top);
+  for (std::size_t j = 0; j < n; ++j) scale.ys.push_back(scale.ys.back() + h[j]);
+  return scale;
+}
+
 Layout layout(const State& state, int width, int height, const Metrics& small, const Metrics& bold, const Px& px) {
   Layout out;
   const std::vector<Readable> entries = readable(state.rows);
@@ -142,8 +219,56 @@ Layout layout(const State& state, int width, int height, const Metrics& small, c
   const double head = std::max<double>(px(HEAD), static_cast<double>(lines) * bold.linespace + px(4));
   const double top = head + px(4);
   const double bottom = static_cast<double>(height) - px(8);
-  const double scale = (bottom - top) / std::max(1, last - first);
-  const auto y_of = [&](int minute) { return top + (minute - first) * scale; };
+
+  // What each column draws: its rows with their labels, the teaching rows numbered.
+  struct Planned {
+    const Readable* entry;
+    bool as_break;
+    std::string text;
+    int number;  // 0 for a break
+  };
+  std::vector<std::vector<Planned>> planned(columns.size());
+  std::vector<int> points{first, last};
+  std::vector<Span> boxes;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const Column& level = columns[i];
+    const std::set<std::string>* own = nullptr;
+    if (level) {
+      auto it = state.recess.find(*level);
+      if (it != state.recess.end()) own = &it->second;
+    }
+    int number = 0;
+    for (const Readable& e : entries) {
+      const Draft& row = e.row;
+      if (level && !row.applies(*level)) continue;
+      const bool own_break = own && row.id && own->count(*row.id) > 0;
+      Planned p{&e, row.is_break || own_break, {}, 0};
+      if (p.as_break) {
+        p.text = row.is_break && !row.label.empty() ? row.label : t("matrix.break_label");
+      } else {
+        p.number = ++number;
+        p.text = t("school_day.short", {{"number", number}});
+      }
+      const Metrics& font = p.as_break ? small : bold;
+      const int end = std::max(e.end, e.start + 1);
+      boxes.push_back({e.start, end, static_cast<double>(wrapped(p.text, font.measure, text_width).size()) * font.linespace});
+      points.push_back(e.start);
+      points.push_back(end);
+      planned[i].push_back(std::move(p));
+    }
+  }
+  // Room for every box's label and, where it also fits, for a time label at every start and the
+  // day's end below the last one.
+  std::vector<Span> spans = boxes;
+  std::vector<int> starts;
+  for (const Readable& e : entries) starts.push_back(e.start);
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  for (std::size_t k = 1; k < starts.size(); ++k) spans.push_back({starts[k - 1], starts[k], static_cast<double>(small.linespace)});
+  if (last > starts.back()) spans.push_back({starts.back(), last, 2.0 * small.linespace});
+  Scale scale = fit_scale(points, spans, top, bottom);
+  if (!scale.met) scale = fit_scale(points, boxes, top, bottom);
+  const auto y_of = [&](int minute) { return scale.at(minute); };
 
   // The time scale: the start of each row, unless it would crowd the label above it, and the end
   // of the day when there is room for it.
@@ -151,12 +276,12 @@ Layout layout(const State& state, int width, int height, const Metrics& small, c
   double shown = -1000;
   for (const Readable& e : entries) {
     const double y = y_of(e.start);
-    if (y - shown >= small.linespace) {
+    if (y - shown >= small.linespace - 1e-6) {
       out.items.push_back(text_item(label_x, y, e.row.start, "text_muted", "small", "ne"));
       shown = y;
     }
   }
-  if (y_of(last) - shown >= 2.0 * small.linespace)
+  if (y_of(last) - shown >= 2.0 * small.linespace - 1e-6)
     out.items.push_back(text_item(label_x, y_of(last), sd::clock(last), "text_muted", "small", "se"));
 
   std::vector<std::string> foot;
@@ -169,33 +294,19 @@ Layout layout(const State& state, int width, int height, const Metrics& small, c
     out.items.push_back(text_item((left + right) / 2, px(2), joined(wrapped(names[i], bold.measure, text_width), "\n"),
                                   muted ? "text_muted" : "text", "small_bold", "n", "center"));
 
-    const std::set<std::string>* own = nullptr;
-    if (level) {
-      auto it = state.recess.find(*level);
-      if (it != state.recess.end()) own = &it->second;
-    }
-    int number = 0;
     std::optional<int> ends;
-    for (const Readable& e : entries) {
+    for (Planned& p : planned[i]) {
+      const Readable& e = *p.entry;
       const Draft& row = e.row;
-      if (level && !row.applies(*level)) continue;
       const double y0 = y_of(e.start);
       const double y1 = y_of(std::max(e.end, e.start + 1));
       const bool problem = state.problems.count(e.index) > 0;
       const bool chosen = state.selected == e.index;
-      const bool own_break = own && row.id && own->count(*row.id) > 0;
-      const bool as_break = row.is_break || own_break;
+      const bool as_break = p.as_break;
 
       std::string fill = as_break ? "border" : "surface";
       std::string color = as_break ? "text_muted" : "text";
-      std::string text;
-      if (as_break) {
-        text = row.is_break && !row.label.empty() ? row.label : t("matrix.break_label");
-      } else {
-        ++number;
-        text = t("school_day.short", {{"number", number}});
-        out.numbers[{level, e.index}] = number;
-      }
+      if (!as_break) out.numbers[{level, e.index}] = p.number;
       if (muted) {
         fill = "surface_alt";
         color = "text_muted";
@@ -209,8 +320,9 @@ Layout layout(const State& state, int width, int height, const Metrics& small, c
       rect.outline = problem ? "danger" : chosen ? "primary" : "border";
       rect.width = problem || chosen ? 2 : 1;
       out.items.push_back(std::move(rect));
-      if (y1 - y0 >= small.linespace)
-        out.items.push_back(text_item((left + right) / 2, (y0 + y1) / 2, std::move(text), color,
+      const Metrics& font = as_break ? small : bold;
+      if (y1 - y0 >= font.linespace - 1e-6)
+        out.items.push_back(text_item((left + right) / 2, (y0 + y1) / 2, std::move(p.text), color,
                                       as_break ? "small" : "small_bold", {}, {}, text_width));
       if (!as_break && !closed_text(state.closed, row.id, level).empty()) {
         Item mark;

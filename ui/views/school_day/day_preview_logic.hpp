@@ -71,6 +71,29 @@ std::vector<Readable> readable(const std::vector<Draft>& rows);
 // the word measure at most `width`; no word is ever broken. A blank text gives one empty line.
 std::vector<std::string> wrapped(std::string_view text, const Measure& measure, double width);
 
+// The vertical time scale of the canvas: minutes after midnight to pixels, piecewise linear
+// between the times the day's rows start and end.
+struct Scale {
+  std::vector<int> minutes;  // the breakpoints, ascending, at least two
+  std::vector<double> ys;    // the pixel of each breakpoint
+  bool met = true;           // whether every span got the height it needs
+  double at(int minute) const;
+};
+
+// A span of the day that wants some height on the canvas: a box and its label's lines, or the gap
+// between two time labels.
+struct Span {
+  int from = 0;
+  int to = 0;
+  double need = 0;
+};
+
+// The scale from `top` to `bottom` over the breakpoints: as even as the spans allow, every span
+// at least as tall as it needs, the time a span needs beyond its even share taken from the rest of
+// the day. Where even the spans' needs alone are taller than the room, the even scale, not met (a
+// box then too short for its label leaves the label to its tip).
+Scale fit_scale(std::vector<int> breakpoints, const std::vector<Span>& spans, double top, double bottom);
+
 // One canvas item. Colours are token names ("border", "text_muted"); an empty outline draws none.
 struct Item {
   std::string type;  // "rectangle", "text", "polygon"

@@ -294,6 +294,9 @@ void SchoolDayView::build_table() {
                    "-yscrollcommand");
   tree.bind("<Configure>", [this](const tk::Event&) {
     schedule_overlays();
+    // The levels column stretches when the table draws at its new size, after this change: its
+    // texts are fitted again to the width it then has.
+    refit_later();
     if (start_panel.exists() && start_panel.managed()) place_start_panel();
   }, tk::Bind::Add);
   bar->widget().pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
@@ -301,6 +304,8 @@ void SchoolDayView::build_table() {
   tree.call("tag", {"configure", "error", "-foreground", TOKENS.danger});
   tree.call("tag", {"configure", "break", "-foreground", TOKENS.text_muted});
 
+  // A table filled while hidden lays its columns out only when it draws, once it shows.
+  tree.bind("<Expose>", [this](const tk::Event&) { refit_later(); }, tk::Bind::Add);
   tree.bind("<Double-Button-1>", tk::EventHandler([this](const tk::Event& e) { return on_double(e); }));
   tree.bind("<Button-1>", tk::EventHandler([this](const tk::Event& e) {
               on_click(e);
@@ -499,6 +504,7 @@ void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Pr
     covered_[line.item] = covered;
   }
   schedule_overlays();
+  refit_later();
   if (selected && tree.exists_item(sdp::item_of(*selected))) {
     const std::string item = sdp::item_of(*selected);
     tree.selection_set({item});
@@ -542,7 +548,19 @@ void SchoolDayView::place_start_panel() {
     return;
   }
   const int gap = px(8);
-  const int top = heading_height() + gap;
+  const int headings = heading_height();
+  // The table lays its headings out only when it first draws (after this size change): until then
+  // the panel keeps a row's height clear for them, and is placed once more after the drawing. One
+  // try only: a table that is not drawn (a hidden screen) keeps the idle loop free.
+  if (headings > 0) {
+    start_retried_ = false;
+  } else if (!start_retried_) {
+    start_retried_ = true;
+    later([this] {
+      if (start_panel.exists() && start_panel.managed()) place_start_panel();
+    });
+  }
+  const int top = (headings > 0 ? headings : px(ROW_HEIGHT)) + gap;
   const int bottom = height - gap;
   // The panel's height with the template buttons one under the other and two side by side.
   const int fixed = start_hint.reqheight() + px(8) + start_own.reqheight() + px(8) + start_or.reqheight() + px(4);
@@ -639,6 +657,12 @@ void SchoolDayView::on_motion(const tk::Event& e) {
 void SchoolDayView::later(tk::Command fn) {
   std::erase_if(timers_, [](const tk::Timer& timer) { return !timer.pending(); });
   timers_.push_back(tree.after_idle(std::move(fn)));
+}
+
+void SchoolDayView::refit_later() {
+  later([this] {
+    if (tree.exists()) widgets::table_fit::refit(tree);
+  });
 }
 
 void SchoolDayView::schedule_overlays() {

@@ -201,6 +201,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // The wheel and the pointer over an overlay go to the table underneath.
   void forward_to_tree(const tk::Widget& overlay);
   void schedule_overlays();
+  // Fits the table's texts again once the table has drawn (its stretching column then has its width).
+  void refit_later();
   // The overlays over the table's cells; placed after every scroll step, size change and fill.
   void place_overlays();
   // A call from the idle loop, dropped with the screen.
@@ -234,6 +236,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // Item -> whether the table leaves its editable cells empty (field labels lie over them).
   std::map<std::string, bool> covered_;
   std::optional<school_day::Cell> editing_;
+  // The start panel was placed before the table drew its headings and placed again after.
+  bool start_retried_ = false;
 };
 
 }  // namespace ui::views

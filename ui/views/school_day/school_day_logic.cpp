@@ -310,7 +310,9 @@ bool is_editable(std::string_view column) {
 
 std::optional<Rect> field_rect(const std::optional<Rect>& box, int tree_height, bool name_column, bool editable) {
   const int room = tree_height - (box ? box->y : 0) - 2;
-  if (!box || !editable || room < palette::px(14)) return std::nullopt;
+  // Only over a row the table shows whole: a label cut by the table's foot would show a sliver of
+  // its text, where the table's own text is cut as any table's is.
+  if (!box || !editable || room < std::max(box->height - 2, palette::px(14))) return std::nullopt;
   Rect cell = *box;
   if (name_column) {
     cell.x += palette::px(24);

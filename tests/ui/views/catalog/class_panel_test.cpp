@@ -253,9 +253,9 @@ TEST_F(ClassPanelTest, LookOfTypeableAndMixedDetails) {
   EXPECT_EQ(tk::capture(typeable->periods_value()).at(0, 0), colour_pixel(TOKENS.border));
 }
 
-// A narrow panel: the summary beside the steppers is cut with "…" (whole in its tip) and the
-// doubles stepper goes under the form's buttons rather than past the panel's edge.
-TEST_F(ClassPanelTest, ANarrowPanelCutsTheSummaryAndPutsTheDoublesUnderTheForm) {
+// A narrow panel: the summary beside the steppers wraps whole over more lines and the doubles
+// stepper goes under the form's buttons rather than past the panel's edge.
+TEST_F(ClassPanelTest, ANarrowPanelWrapsTheSummaryAndPutsTheDoublesUnderTheForm) {
   struct Case {
     int width;
     bool cut;
@@ -274,8 +274,12 @@ TEST_F(ClassPanelTest, ANarrowPanelCutsTheSummaryAndPutsTheDoublesUnderTheForm) 
     in().update();
     const tk::Widget& summary = detail->summary();
     const std::string shown = summary.cget_str("-text");
-    EXPECT_EQ(shown.ends_with(t("format.ellipsis")), c.cut) << shown;
+    EXPECT_EQ(shown, record.summary);
+    // Wrapped where it is too long for one line: taller than a line, never wider than its room.
+    const int line = tk::Font::named(in(), summary.cget_str("-font")).metrics().linespace;
+    EXPECT_EQ(summary.reqheight() >= 2 * line, c.cut) << shown;
     EXPECT_GE(summary.width(), summary.reqwidth()) << shown;
+    EXPECT_GE(summary.height(), summary.reqheight()) << shown;
     const tk::Widget& frame = detail->widget();
     EXPECT_LE(summary.rootx() + summary.width(), frame.rootx() + frame.width());
     const tk::Widget& mixed = detail->mixed();

@@ -107,6 +107,34 @@ class SchoolFormTest : public gui_test::GuiTest {
   SchoolView* form = nullptr;
 };
 
+TEST_F(SchoolFormTest, EveryCountryAndItsCodeCaptionShowWholeInTheNarrowestWindows) {
+  // 1264×641 is what a 1280×680 screen leaves a window under a window manager.
+  auto& country = *form->field("country").choice;
+  for (const char* language : {"en", "es"}) {
+    app->set_language(language);
+    in().update();
+    std::vector<std::string> codes;
+    for (const auto& option : country.model().options()) codes.push_back(option.value);
+    ASSERT_GT(codes.size(), 10u) << language;
+    for (const std::string& code : codes) {
+      country.set_value(code);
+      ASSERT_TRUE(form->commit("country") || country.value() == code) << code;
+      for (const char* size : {"1264x641+0+0", "1366x768+0+0"}) {
+        window.set_geometry(size);
+        ASSERT_TRUE(gui_test::pump_until([&] { return window.geometry().rfind(size, 0) == 0; })) << size;
+        in().update();
+        country.refit();
+        EXPECT_FALSE(country.cut()) << language << " " << code << " " << size;
+        const tk::Widget& caption = form->caption("establishment_code");
+        ui::widgets::elided::refit(caption);
+        EXPECT_FALSE(ui::widgets::elided::cut(caption))
+            << language << " " << code << " " << size << ": " << ui::widgets::elided::full_text(caption);
+      }
+    }
+  }
+  app->set_language("en");
+}
+
 TEST_F(SchoolFormTest, ColumnsStayEqualAndRowsShareTheirWidthByWeight) {
   ASSERT_EQ(setup->current_subtab(), "school");
   ASSERT_EQ(form->fields().size(), 28u);
@@ -118,7 +146,7 @@ TEST_F(SchoolFormTest, ColumnsStayEqualAndRowsShareTheirWidthByWeight) {
     EXPECT_EQ(form->panel("identity").widget().width(), form->panel("authorities").widget().width()) << geometry;
     const auto identity = column_widths("school_name", 2);
     EXPECT_NEAR(identity[0], (identity[0] + identity[1]) * 3.0 / 8.0, 1.0) << geometry;
-    const auto official = column_widths("country", 4);
+    const auto official = column_widths("country", 2);
     for (int w : official) EXPECT_NEAR(w, official[0], 1) << geometry;
     const auto authorities = column_widths("principal", 2);
     EXPECT_NEAR(authorities[0], (authorities[0] + authorities[1]) * 3.0 / 5.0, 1.0) << geometry;

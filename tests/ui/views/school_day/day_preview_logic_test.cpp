@@ -186,6 +186,113 @@ TEST(DayPreviewLayout, TipsNameTheRowAndItsClosures) {
   EXPECT_FALSE(pvl::hover(state, l, 20, 100));
 }
 
+// A long day of 40-minute periods with a 20-minute period after P3 and a 20-minute break after P7;
+// the last periods serve only the upper levels.
+std::vector<Draft> long_day() {
+  using core::school_day::Levels;
+  const Levels upper{Level::LOWER_SECONDARY, Level::UPPER_SECONDARY};
+  return {
+      {"P1", "", "07:00", "07:40"}, {"P2", "", "07:40", "08:20"}, {"P3", "", "08:20", "09:00"},
+      {"P4", "", "09:00", "09:20"}, {"P5", "", "09:20", "10:00"}, {"P6", "", "10:00", "10:40"},
+      {"P7", "", "10:40", "11:20"}, {"R1", "", "11:20", "11:40", true}, {"P8", "", "11:40", "12:20", false, upper},
+      {"P9", "", "12:20", "13:00", false, upper}, {"P10", "", "13:00", "13:40", false, {Level::UPPER_SECONDARY}},
+  };
+}
+
+// The text items drawn inside a box, and the time labels of the axis (text/anchor).
+std::vector<std::string> texts_in(const pvl::Layout& l, const pvl::Rect& r) {
+  std::vector<std::string> out;
+  for (const pvl::Item& item : l.items)
+    if (item.type == "text" && item.coords[0] > r[0] && item.coords[0] < r[2] && item.coords[1] > r[1] &&
+        item.coords[1] < r[3])
+      out.push_back(item.text);
+  return out;
+}
+std::vector<std::string> time_labels(const pvl::Layout& l) {
+  std::vector<std::string> out;
+  for (const pvl::Item& item : l.items)
+    if (item.type == "text" && (item.anchor == "ne" || item.anchor == "se")) out.push_back(item.text + "/" + item.anchor);
+  return out;
+}
+
+TEST(DayPreviewLayout, AShortPeriodKeepsItsLabelAndEveryStartItsTime) {
+  // The even scale gives 20 minutes about 9 pixels here, less than a line of 12: the short rows
+  // get a line's height, taken evenly from the others, at one column and at four.
+  struct Case {
+    const char* what;
+    std::vector<pvl::Column> columns;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"all levels", {pvl::Column{}}, 300, 240},
+      {"four levels", {Level::PREPRIMARY, Level::PRIMARY, Level::LOWER_SECONDARY, Level::UPPER_SECONDARY}, 520, 240},
+  };
+  for (const Case& c : cases) {
+    pvl::State state;
+    state.rows = long_day();
+    state.columns = c.columns;
+    const pvl::Layout l = pvl::layout(state, c.width, c.height, PREVIEW_FONT, PREVIEW_FONT, PREVIEW_PX);
+    ASSERT_FALSE(l.boxes.empty()) << c.what;
+    for (const pvl::Box& b : l.boxes) {
+      const auto numbered = l.numbers.find({b.level, b.row});
+      const std::string label = numbered != l.numbers.end() ? t("school_day.short", {{"number", numbered->second}})
+                                                            : t("matrix.break_label");
+      EXPECT_EQ(texts_in(l, b.rect), std::vector<std::string>{label}) << c.what << " row " << b.row;
+      EXPECT_GE(b.rect[3] - b.rect[1], 11) << c.what << " row " << b.row;  // a line, less the truncation
+      EXPECT_LE(b.rect[3], c.height - 8) << c.what;
+    }
+    // P4 is the fourth period in every column, drawn under P3 and above P5.
+    for (const pvl::Column& level : c.columns) {
+      EXPECT_EQ(l.numbers.at({level, 3}), 4) << c.what;
+      EXPECT_EQ(box_in(l, 3, level)->rect[1], box_in(l, 2, level)->rect[3]) << c.what;
+      EXPECT_EQ(box_in(l, 4, level)->rect[1], box_in(l, 3, level)->rect[3]) << c.what;
+    }
+    // The 40-minute periods share the rest evenly.
+    const pvl::Column one = c.columns.front();
+    const int p1 = box_in(l, 0, one)->rect[3] - box_in(l, 0, one)->rect[1];
+    for (int row : {1, 2, 4, 5, 6}) EXPECT_NEAR(box_in(l, row, one)->rect[3] - box_in(l, row, one)->rect[1], p1, 1) << c.what;
+    EXPECT_GT(p1, 12) << c.what;
+    EXPECT_EQ(time_labels(l), (std::vector<std::string>{"07:00/ne", "07:40/ne", "08:20/ne", "09:00/ne", "09:20/ne",
+                                                        "10:00/ne", "10:40/ne", "11:20/ne", "11:40/ne", "12:20/ne",
+                                                        "13:00/ne", "13:40/se"}))
+        << c.what;
+  }
+}
+
+TEST(DayPreviewLayout, ADayTooLongForTheCanvasKeepsTheEvenScaleAndTheLabelsInTheTips) {
+  pvl::State state;
+  state.rows = long_day();
+  // 64 pixels for the day: ten lines of 12 do not fit; every box keeps its place on the even scale.
+  const pvl::Layout l = pvl::layout(state, 300, 98, PREVIEW_FONT, PREVIEW_FONT, PREVIEW_PX);
+  const pvl::Rect p1 = *pvl::box_of(l.boxes, 0), p4 = *pvl::box_of(l.boxes, 3);
+  EXPECT_EQ(p1[1], 26);
+  EXPECT_EQ(pvl::box_of(l.boxes, 10).value()[3], 90);
+  EXPECT_NEAR(p4[3] - p4[1], (p1[3] - p1[1]) / 2.0, 1);
+  // Too short for a line: no label drawn, the name one hover away.
+  EXPECT_TRUE(texts_in(l, p4).empty());
+  EXPECT_EQ(pvl::hover(state, l, (p4[0] + p4[2]) / 2.0, (p4[1] + p4[3]) / 2.0),
+            t("school_day.preview.tip", {{"name", t("school_day.new_period")}, {"start", "09:00"}, {"end", "09:20"}}));
+}
+
+TEST(DayPreviewScale, SpansGetWhatTheyNeedFromTheEvenShareOfTheRest) {
+  // 0..10, 10..20, 20..100 minutes over 100 pixels.
+  const pvl::Scale even = pvl::fit_scale({0, 10, 20, 100}, {}, 0, 100);
+  EXPECT_TRUE(even.met);
+  EXPECT_EQ(even.ys, (std::vector<double>{0, 10, 20, 100}));
+  EXPECT_DOUBLE_EQ(even.at(50), 50);
+  // The first ten minutes need 30 pixels: 70 left for 90 minutes.
+  const pvl::Scale raised = pvl::fit_scale({0, 10, 20, 100}, {{0, 10, 30}}, 0, 100);
+  EXPECT_TRUE(raised.met);
+  EXPECT_NEAR(raised.ys[1], 30, 1e-6);
+  EXPECT_NEAR(raised.ys[2] - raised.ys[1], 70.0 / 9, 1e-6);
+  EXPECT_NEAR(raised.ys[3], 100, 1e-6);
+  // A span already tall enough changes nothing; needs above the room give the even scale, not met.
+  EXPECT_EQ(pvl::fit_scale({0, 10, 20, 100}, {{20, 100, 50}}, 0, 100).ys, even.ys);
+  const pvl::Scale over = pvl::fit_scale({0, 10, 20, 100}, {{0, 10, 60}, {10, 20, 60}}, 0, 100);
+  EXPECT_FALSE(over.met);
+  EXPECT_EQ(over.ys, even.ys);
+}
+
 TEST(DayPreviewLayout, ClosedTextJoinsTheSchoolsReasonAndTheLevels) {
   const pvl::ClosedMap closed{{{"P1", "*"}, "School"}, {{"P1", "primary"}, "Primary a\nPrimary b"}, {{"P2", "*"}, ""}};
   EXPECT_EQ(pvl::closed_text(closed, "P1", Level::PRIMARY), "School\nPrimary a\nPrimary b");

@@ -3,10 +3,12 @@
 // build/test-artifacts/day_preview.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/base/image.hpp"
@@ -136,6 +138,56 @@ TEST_F(DayPreviewTest, TipNamesAnUnlabelledTeachingPeriodAsANewPeriod) {
   EXPECT_FALSE(preview->hint.managed());
   EXPECT_EQ(preview->boxes().size(), 1u);
   EXPECT_EQ(preview->numbers().at({Level::PRIMARY, 0}), 1);
+}
+
+TEST_F(DayPreviewTest, EveryPeriodOfALongDayHasItsLabelDrawnInsideItsBox) {
+  // 07:00 to 14:20 on a canvas of about 250 pixels: a 20-minute period and a 20-minute break are
+  // shorter than a line on an even scale.
+  std::vector<Draft> rows;
+  int minute = 7 * 60;
+  const auto clock = [](int m) {
+    const auto two = [](int v) { return std::string(v < 10 ? "0" : "") + std::to_string(v); };
+    return two(m / 60) + ":" + two(m % 60);
+  };
+  for (int i = 1; i <= 12; ++i) {
+    const bool brk = i == 8;
+    const int length = i == 4 || brk ? 20 : 40;
+    rows.push_back({"R" + std::to_string(i), "", clock(minute), clock(minute + length), brk});
+    minute += length;
+  }
+  top.set_geometry("460x360");
+  preview->show(rows, {});
+  ASSERT_TRUE(pump_until([&] { return preview->canvas.height() < 320 && !preview->redraw_pending(); }));
+  ASSERT_EQ(preview->boxes().size(), rows.size());
+
+  // The texts on the canvas with their boxes on screen.
+  struct Drawn {
+    std::string text;
+    std::vector<int> bbox;
+  };
+  std::vector<Drawn> drawn;
+  for (const std::string& id : preview->canvas.call("find", {"all"}).to_strings()) {
+    if (preview->canvas.call("type", {id}).str() != "text") continue;
+    std::vector<int> bbox;
+    for (const std::string& v : preview->canvas.call("bbox", {id}).to_strings()) bbox.push_back(std::stoi(v));
+    drawn.push_back({preview->canvas.call("itemcget", {id, "-text"}).str(), bbox});
+  }
+  for (const pvl::Box& b : preview->boxes()) {
+    const auto number = preview->numbers().find({b.level, b.row});
+    const std::string label =
+        number != preview->numbers().end() ? t("school_day.short", {{"number", number->second}}) : t("matrix.break_label");
+    const auto it = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.text == label; });
+    ASSERT_NE(it, drawn.end()) << label;
+    // Whole inside its box, the outline's pixel left to it.
+    EXPECT_GE(it->bbox[1], b.rect[1] - 1) << label;
+    EXPECT_LE(it->bbox[3], b.rect[3] + 1) << label;
+    EXPECT_GE(it->bbox[0], b.rect[0]) << label;
+    EXPECT_LE(it->bbox[2], b.rect[2]) << label;
+  }
+  // And every start has its time on the axis.
+  for (const Draft& row : rows)
+    EXPECT_NE(std::find_if(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.text == row.start; }), drawn.end())
+        << row.start;
 }
 
 }  // namespace day_preview_test

@@ -861,7 +861,8 @@ TEST_F(SchoolDayScreen, EditingInPlaceMovesOnAndOverlaysFitTheirCells) {
   const Place places[] = {
       {"a name cell", sdp::Rect{0, 24, 190, 24}, true, true, sdp::Rect{26, 26, 162, 20}},
       {"a start cell", sdp::Rect{190, 48, 70, 24}, false, true, sdp::Rect{192, 50, 66, 20}},
-      {"a row cut by the bottom", sdp::Rect{190, 280, 70, 24}, false, true, sdp::Rect{192, 282, 66, 16}},
+      {"the last row in view", sdp::Rect{190, 276, 70, 24}, false, true, sdp::Rect{192, 278, 66, 20}},
+      {"a row cut by the bottom", sdp::Rect{190, 280, 70, 24}, false, true, std::nullopt},
       {"too little room left", sdp::Rect{190, 286, 70, 24}, false, true, std::nullopt},
       {"not visible", std::nullopt, false, true, std::nullopt},
       {"blocked", sdp::Rect{190, 48, 70, 24}, false, false, std::nullopt},
@@ -879,8 +880,9 @@ TEST_F(SchoolDayScreen, EditingInPlaceMovesOnAndOverlaysFitTheirCells) {
   };
   const Cover covers[] = {
       {"a row in view", sdp::Rect{0, 48, 600, 24}, true, true},
-      {"a row cut with room for its labels", sdp::Rect{0, 280, 600, 24}, true, true},
-      {"a row cut too short for labels", sdp::Rect{0, 286, 600, 24}, true, false},
+      {"the last row in view", sdp::Rect{0, 276, 600, 24}, true, true},
+      {"a row cut by the bottom", sdp::Rect{0, 280, 600, 24}, true, false},
+      {"a row cut shorter still", sdp::Rect{0, 286, 600, 24}, true, false},
       {"out of view", std::nullopt, true, std::nullopt},
       {"blocked, in view", sdp::Rect{0, 48, 600, 24}, false, false},
       {"blocked, out of view", std::nullopt, false, false},

@@ -284,6 +284,26 @@ TEST_F(SchoolDayTest, TheLevelChoiceListsOneLevelsRowsAndThePreviewPicksThem) {
   EXPECT_FALSE(day->level_label.managed());
 }
 
+TEST_F(SchoolDayTest, TheStartPanelStandsBelowTheHeadingsFromTheFirstShowing) {
+  // The smallest window a 1280×680 screen leaves, the day shown for the first time.
+  window.set_geometry("1264x641+0+0");
+  ASSERT_TRUE(gui_test::pump_until([&] { return window.geometry().rfind("1264x641", 0) == 0; }));
+  core::SchoolData empty = two_levels();
+  empty.periods.clear();
+  open(empty);
+  const tk::Widget& panel = day->start_panel;
+  const auto below_headings = [&] {
+    if (!panel.viewable()) return false;
+    const int top = panel.rooty() - day->tree.rooty();
+    const int x = panel.rootx() - day->tree.rootx() + 2;
+    // The first line of the panel and the line above it are off the headings.
+    return top > 0 && day->tree.call("identify", {"region", x, top}).str() != "heading" &&
+           day->tree.call("identify", {"region", x, top - 1}).str() != "heading" &&
+           top + panel.height() <= day->tree.height();
+  };
+  EXPECT_TRUE(gui_test::pump_until(below_headings));
+}
+
 TEST_F(SchoolDayTest, TheStartPanelStandsOverAnEmptyDayAndGroupsReplaceTheTableForLevelRecesses) {
   core::SchoolData empty = two_levels();
   empty.periods.clear();

@@ -347,8 +347,8 @@ TEST_F(SubjectsTest, TypingTheAbbreviationPreviewsItsFirstThreeCharacters) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Qu\u00ed"), texts.end()) << testing::PrintToString(texts);
 }
 
-// Narrowing the window steps the demand line down a level at a time, then the centre title is cut;
-// widening brings the whole line back. The header refits a layout delay after the last resize, so
+// Narrowing the window steps the demand line down a level at a time, then sends it under the
+// centre title, which stays whole; widening brings the whole line back beside it. The header refits a layout delay after the last resize, so
 // each step waits for that before it reads the labels.
 TEST_F(SubjectsTest, TheDemandLineShortensAsTheWindowNarrows) {
   open();
@@ -372,12 +372,16 @@ TEST_F(SubjectsTest, TheDemandLineShortensAsTheWindowNarrows) {
   at(800);
   EXPECT_EQ(level(), 2);
   EXPECT_EQ(title(), full);
+  EXPECT_FALSE(screen->center_panel()->actions_below());
+  // Too narrow for the title beside the shortest line: the line goes under the whole title.
   at(700);
   EXPECT_EQ(level(), 2);
-  EXPECT_TRUE(title().ends_with("\u2026")) << title();
+  EXPECT_EQ(title(), full);
+  EXPECT_TRUE(screen->center_panel()->actions_below());
   at(1880);
   EXPECT_EQ(level(), 0);
   EXPECT_EQ(title(), full);
+  EXPECT_FALSE(screen->center_panel()->actions_below());
 }
 
 // The inspector's title keeps the subject's whole name: where the header is too narrow for it
