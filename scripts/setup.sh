@@ -11,7 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libutf8proc-dev libssl-dev libfmt-dev libspdlog-dev libstb-dev
   libpng-dev libfreetype-dev libfontconfig-dev zlib1g-dev libx11-dev libxrandr-dev libxext-dev libxrender-dev
   # tests
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3 python3-openpyxl python3-pil
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox python3 python3-openpyxl python3-pil
   libreoffice-calc-nogui poppler-utils qpdf
   # running
   fonts-inter fonts-noto-core fonts-liberation2 fonts-dejavu-core xdg-utils

@@ -5,13 +5,16 @@
 // window's status words, every control or text box given less than it asks for (to the pixel),
 // every control outside the visible part of its parents where no scrolling reaches it (a canvas
 // scrolls to what its scroll region covers, and only with its bar shown when its content is taller
-// than its view), texts over one another anywhere in a window (what a placed overlay holds may lie
+// than its view), a wrapped text broken inside a word, texts over one another anywhere in a window (what a placed overlay holds may lie
 // over the area it is placed on, never over a table's headings), a window off the work area of the
 // monitors and a chip's text outside its chip or cut to one letter. Each problem reads "what:
 // widget path: text (the sizes)".
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,8 +62,57 @@ struct ScreenBox {
 // pixel of its border is cut.
 inline constexpr int LAYOUT_SLACK = 0;
 
+// What a text cut with an ellipsis may leave empty of its room at most: the width of this text (a
+// few characters) in its font.
+inline constexpr std::string_view CUT_SHORT_SPARE = "0000";
+
+// The longest whole text (in characters) of the program's own labels that the walk holds must never
+// be cut: titles, captions, choices and short figures ("Subjects", "Unplaced blocks: 0"). Longer
+// texts (sentences) may be cut with their whole text as a tip.
+inline constexpr std::size_t OWN_LABEL_MOST = 48;
+
 // How far apart (pixels) the texts of two neighbouring table headings must stay to read as two.
 inline constexpr int HEADING_GAP = 6;
+
+namespace layout_detail {
+
+inline const std::string ELLIPSIS = "\u2026";
+
+// The texts of the current language's catalogue that end (or begin) with an ellipsis as they
+// stand ("Save as…", "Solving…"): shown so, they are whole, not cut.
+inline const std::set<std::string>& whole_ellipsis_texts() {
+  static std::map<std::string, std::set<std::string>> by_language;
+  const std::string language = core::i18n::current_language();
+  auto [it, made] = by_language.try_emplace(language);
+  if (!made) return it->second;
+  std::ifstream file(core::i18n::i18n_dir() / (language + ".json"));
+  std::stringstream all;
+  all << file.rdbuf();
+  const std::string json = all.str();
+  // Every string value: a quoted text after a colon.
+  for (std::size_t at = 0; (at = json.find(':', at)) != std::string::npos;) {
+    std::size_t open = json.find_first_not_of(" \t\r\n", at + 1);
+    at = at + 1;
+    if (open == std::string::npos || json[open] != '"') continue;
+    std::string text;
+    std::size_t i = open + 1;
+    for (; i < json.size() && json[i] != '"'; ++i) {
+      if (json[i] == '\\' && i + 1 < json.size()) ++i;
+      text += json[i];
+    }
+    at = i;
+    if (text.ends_with(ELLIPSIS) || text.starts_with(ELLIPSIS)) it->second.insert(text);
+  }
+  return it->second;
+}
+
+// Whether a shown text is cut with an ellipsis (at its end or its start) and not a whole text.
+inline bool cut_with_ellipsis(const std::string& text) {
+  if (text == ELLIPSIS || (!text.ends_with(ELLIPSIS) && !text.starts_with(ELLIPSIS))) return false;
+  return !whole_ellipsis_texts().contains(text);
+}
+
+}  // namespace layout_detail
 
 // The classes of widgets that show a text of their own.
 inline bool shows_text(std::string_view cls) {
@@ -248,10 +300,19 @@ inline std::vector<std::string> cut_table_texts(const ui::tk::Widget& tree) {
       const std::string& c = columns[i];
       const std::string text =
           c == "#0" ? tree.call("item", {item, "-text"}).str() : tree.call("set", {item, c}).str();
-      if (text.empty() || text.ends_with("\u2026") || text.find('\n') != std::string::npos) continue;
+      if (text.empty() || text.find('\n') != std::string::npos) continue;
       const auto box = tree.call("bbox", {item, c}).to_strings();
       if (box.size() != 4) continue;
       int room = std::stoi(box[2]);
+      // A text cut with an ellipsis fills its cell to within a few characters: cut shorter, it was
+      // cut for a narrower column than it has.
+      if (layout_detail::cut_with_ellipsis(text)) {
+        const int spare = room - body_font.measure(text) - std::max(4, cell_pads.first + cell_pads.second);
+        if (c != "#0" && spare > body_font.measure(CUT_SHORT_SPARE))
+          out.push_back(tree.path() + ": cell " + c + " of " + item + ": " + text + " (cut short: " +
+                        std::to_string(spare) + " px of its cell left empty)");
+        continue;
+      }
       if (c == "#0") {
         // The indent of the row's level and its image.
         int depth = 0;
@@ -307,12 +368,15 @@ inline bool under(const std::string& path, const std::string& ancestor) {
                                                      path[ancestor.size()] == '.');
 }
 
-inline const std::string ELLIPSIS = "\u2026";
-
-// The texts of the current language's catalogue that end (or begin) with an ellipsis as they
-// stand ("Save as…", "Solving…"): shown so, they are whole, not cut.
-inline const std::set<std::string>& whole_ellipsis_texts() {
-  static std::map<std::string, std::set<std::string>> by_language;
+// The program's own labels in the current language: every text of its catalogue of at most
+// OWN_LABEL_MOST characters that is not a sentence (ends with no full stop), as a pattern where
+// each {parameter} stands for any text; a pattern needs a few letters of its own.
+struct OwnLabels {
+  std::set<std::string> plain;
+  std::vector<std::pair<std::string, std::vector<std::string>>> patterns;  // the text, its literal pieces
+};
+inline const OwnLabels& own_labels() {
+  static std::map<std::string, OwnLabels> by_language;
   const std::string language = core::i18n::current_language();
   auto [it, made] = by_language.try_emplace(language);
   if (!made) return it->second;
@@ -320,9 +384,8 @@ inline const std::set<std::string>& whole_ellipsis_texts() {
   std::stringstream all;
   all << file.rdbuf();
   const std::string json = all.str();
-  // Every string value: a quoted text after a colon.
   for (std::size_t at = 0; (at = json.find(':', at)) != std::string::npos;) {
-    std::size_t open = json.find_first_not_of(" \t\r\n", at + 1);
+    const std::size_t open = json.find_first_not_of(" \t\r\n", at + 1);
     at = at + 1;
     if (open == std::string::npos || json[open] != '"') continue;
     std::string text;
@@ -332,16 +395,51 @@ inline const std::set<std::string>& whole_ellipsis_texts() {
       text += json[i];
     }
     at = i;
-    if (text.ends_with(ELLIPSIS) || text.starts_with(ELLIPSIS)) it->second.insert(text);
+    if (text.empty() || text.ends_with(".") || text.find(". ") != std::string::npos || text.find('\n') != std::string::npos)
+      continue;
+    if (text.find('{') == std::string::npos) {
+      if (text.size() <= OWN_LABEL_MOST) it->second.plain.insert(text);
+      continue;
+    }
+    std::vector<std::string> pieces{""};
+    std::size_t letters = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (text[k] == '{') {
+        const std::size_t close = text.find('}', k);
+        if (close == std::string::npos) break;
+        pieces.emplace_back();
+        k = close;
+        continue;
+      }
+      pieces.back() += text[k];
+      letters += std::isalpha(static_cast<unsigned char>(text[k])) ? 1 : 0;
+    }
+    if (letters >= 4) it->second.patterns.emplace_back(text, pieces);
   }
   return it->second;
 }
 
-// Whether a shown text is cut with an ellipsis (at its end or its start) and not a whole text.
-inline bool cut_with_ellipsis(const std::string& text) {
-  if (text == ELLIPSIS || (!text.ends_with(ELLIPSIS) && !text.starts_with(ELLIPSIS))) return false;
-  return !whole_ellipsis_texts().contains(text);
+// Whether `whole` is one of the program's own labels.
+inline bool own_label(const std::string& whole) {
+  if (whole.size() > OWN_LABEL_MOST) return false;
+  const OwnLabels& labels = own_labels();
+  if (labels.plain.contains(whole)) return true;
+  for (const auto& [text, pieces] : labels.patterns) {
+    // The pieces in order: the first at the start, the last at the end, each parameter some text.
+    if (!whole.starts_with(pieces.front()) || !whole.ends_with(pieces.back())) continue;
+    std::size_t at = pieces.front().size();
+    bool fits = true;
+    for (std::size_t k = 1; k + 1 < pieces.size() && fits; ++k) {
+      const std::size_t found = whole.find(pieces[k], at + 1);
+      fits = found != std::string::npos;
+      if (fits) at = found + pieces[k].size();
+    }
+    // The last parameter takes a character or more before the last piece.
+    if (fits && whole.size() >= pieces.back().size() && at + 1 <= whole.size() - pieces.back().size()) return true;
+  }
+  return false;
 }
+
 
 // The tip windows under `w` (a widget's tip is a window of its own under it).
 inline std::set<std::string> tip_windows(const ui::tk::Widget& w) {
@@ -373,10 +471,10 @@ inline std::optional<std::string> new_tip_text(const ui::tk::Widget& w, const st
   return std::nullopt;
 }
 
-// Whether the tip `tip` tells the whole text that `shown` shows cut: it holds the part before (or
-// after) the ellipsis and more, or it is longer and begins as that part does (a tip may spell out
-// words the shown text abbreviates).
-inline bool tip_holds(const std::string& tip, const std::string& shown) {
+// The line of the tip `tip` that tells the whole text `shown` shows cut: it holds the part before
+// (or after) the ellipsis and more, or it is longer and begins as that part does (a tip may spell
+// out words the shown text abbreviates). Nothing when no line does.
+inline std::optional<std::string> whole_in_tip(const std::string& tip, const std::string& shown) {
   std::string part = shown;
   const bool left = part.starts_with(ELLIPSIS) && !part.ends_with(ELLIPSIS);
   if (left)
@@ -385,12 +483,15 @@ inline bool tip_holds(const std::string& tip, const std::string& shown) {
     part.erase(part.size() - ELLIPSIS.size());
   while (!part.empty() && part.back() == ' ') part.pop_back();
   while (!part.empty() && part.front() == ' ') part.erase(0, 1);
-  std::string whole = tip;
-  while (!whole.empty() && (whole.back() == '\n' || whole.back() == ' ')) whole.pop_back();
-  if (whole.size() <= part.size()) return false;
-  if (whole.find(part) != std::string::npos) return true;
-  const std::size_t head = std::min<std::size_t>(3, part.size());
-  return !left && whole.compare(0, head, part, 0, head) == 0;
+  std::stringstream lines(tip);
+  for (std::string whole; std::getline(lines, whole);) {
+    while (!whole.empty() && whole.back() == ' ') whole.pop_back();
+    if (whole.size() <= part.size()) continue;
+    if (whole.find(part) != std::string::npos) return whole;
+    const std::size_t head = std::min<std::size_t>(3, part.size());
+    if (!left && whole.compare(0, head, part, 0, head) == 0) return whole;
+  }
+  return std::nullopt;
 }
 
 // A vertical (or horizontal) scroll bar shown beside `scrolled`: a mapped sibling of it that is a
@@ -462,10 +563,15 @@ struct Walker {
     for (std::size_t i = 0; i < elided.size(); ++i) {
       const auto& [w, name] = elided[i];
       end_hover(w);
+      if (std::getenv("PELANTRO_WALK_LIST_ELIDED"))
+        std::fprintf(stderr, "elided: %s tip: %s\n", name.c_str(), tips[i] ? tips[i]->c_str() : "(none)");
+      const auto whole = tips[i] ? whole_in_tip(*tips[i], text_of(w, w.winfo_class())) : std::nullopt;
       if (!tips[i])
         out.push_back("elided without its whole text: " + name + " (no tip on hover)");
-      else if (!tip_holds(*tips[i], text_of(w, w.winfo_class())))
+      else if (!whole)
         out.push_back("elided without its whole text: " + name + " (the tip reads \"" + *tips[i] + "\")");
+      else if (own_label(*whole))
+        out.push_back("elided label: " + name + " (the program's own label \"" + *whole + "\" cut)");
     }
   }
 
@@ -482,7 +588,14 @@ struct Walker {
     for (const ui::tk::Widget& child : w.children()) {
       const std::string cls = child.winfo_class();
       if (cls == "Toplevel" || cls == "Menu" || !child.viewable() || covered_by_sibling(child)) continue;
-      if (child.width() <= 1 || child.height() <= 1) continue;
+      if (child.width() <= 1 || child.height() <= 1) {
+        // A shown control or text box squeezed to nothing.
+        if ((cls == "Text" || is_control(cls)) && child.reqwidth() > 1 && child.reqheight() > 1)
+          out.push_back("squeezed to nothing: " + child.path() + " (needs " + std::to_string(child.reqwidth()) + "x" +
+                        std::to_string(child.reqheight()) + ", has " + std::to_string(child.width()) + "x" +
+                        std::to_string(child.height()) + ")");
+        continue;
+      }
       const ScreenBox box = ScreenBox::of(child);
       const std::string text = text_of(child, cls);
       const std::string name = child.path() + (text.empty() ? "" : ": \"" + text + "\"");
@@ -505,6 +618,26 @@ struct Walker {
             child.width() + LAYOUT_SLACK < child.reqwidth() && !cut_with_ellipsis(text))
           out.push_back("squeezed: " + name + " (needs width " + std::to_string(child.reqwidth()) + ", has " +
                         std::to_string(child.width()) + ")");
+      }
+      // A wrapped text breaks between words: a word wider than the wrap length is broken inside.
+      if ((cls == "Label" || cls == "TLabel") && !text.empty()) {
+        const std::string wrap_option = child.cget_str("-wraplength");
+        const int wrap = wrap_option.empty() ? 0 : static_cast<int>(child.pixels(ui::tk::Obj(wrap_option)));
+        if (wrap > 0) {
+          std::string f = child.cget_str("-font");
+          if (f.empty() && cls == "TLabel") {
+            const std::string style = child.cget_str("-style").empty() ? cls : child.cget_str("-style");
+            f = child.interp().call({"ttk::style", "lookup", style, "-font"}).str();
+          }
+          const auto font = ui::tk::Font::named(child.interp(), f.empty() ? std::string("TkDefaultFont") : f);
+          std::stringstream words(text);
+          for (std::string word; words >> word;)
+            if (font.measure(word) > wrap) {
+              out.push_back("broken word: " + name + " (\"" + word + "\" needs " + std::to_string(font.measure(word)) +
+                            ", the text wraps at " + std::to_string(wrap) + ")");
+              break;
+            }
+        }
       }
       if (cls == "Text" && child.height() < child.reqheight())
         out.push_back("squeezed text box: " + child.path() + " (needs height " + std::to_string(child.reqheight()) +

@@ -6,12 +6,19 @@
 // (tests/ui/layout_walk.hpp); the screenshots of the places that show one go to
 // build/test-artifacts/walk/ (of every place with PELANTRO_WALK_SCREENSHOTS=1).
 // First the checks themselves, on small windows made wrong on purpose.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -33,6 +40,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/shell/guide_host.hpp"
+#include "ui/shell/window_setup.hpp"
 #include "ui/shell/window_setup_logic.hpp"
 #include "ui/shell/window_state.hpp"
 #include "ui/tk/screenshot.hpp"
@@ -173,6 +181,13 @@ TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
          ui::widgets::attach(l, [] { return std::string("Press F5 to generate"); });
          return l;
        }},
+      {"a label of the program's own cut with an ellipsis, its whole text as its tip", "elided label",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(box, "label", {{"-text", "Unplaced bl\u2026"}});
+         l.place({.x = 0, .y = 0});
+         ui::widgets::attach(l, [] { return core::i18n::t("matrix.shelf.title", {{"count", 0}}); });
+         return l;
+       }},
       {"a button a pixel short of its height (its bottom border lost)", "squeezed",
        [](const tk::Widget& box) {
          tk::Widget b = tk::Widget::create(box, "ttk::button", {{"-text", "Guide"}});
@@ -184,6 +199,19 @@ TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
          tk::Widget t = tk::Widget::create(box, "text", {{"-height", 6}, {"-width", 20}});
          t.place({.x = 0, .y = 0, .height = 8});
          return t;
+       }},
+      {"a text box squeezed to nothing", "squeezed to nothing",
+       [](const tk::Widget& box) {
+         tk::Widget t = tk::Widget::create(box, "text", {{"-height", 6}, {"-width", 20}});
+         t.place({.x = 0, .y = 0, .height = 1});
+         return t;
+       }},
+      {"a wrapped text that breaks a file name inside it", "broken word",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(
+             box, "label", {{"-text", "Workbook Escuela_Nueva_del_segundo_trimestre.pelantro.xlsx"}, {"-wraplength", 120}});
+         l.place({.x = 0, .y = 0});
+         return l;
        }},
       {"a themed label of a fixed width too narrow for its text", "cut text",
        [](const tk::Widget& box) {
@@ -355,6 +383,12 @@ TEST_F(LayoutChecks, NeighbouringTableHeadingsThatTouch) {
   EXPECT_TRUE(any_names(touching, tree.path() + ": headings figures and state touch", "")) << joined(touching);
   tree.heading("state", {{"-anchor", "center"}});
   EXPECT_EQ(joined(gui_test::cut_table_texts(tree)), "");
+  // A cell cut with an ellipsis for a narrower column than it has.
+  tree.column("state", {{"-width", 200}});
+  tree.call("insert", {"", "end", "-id", "r1", "-values", tk::Obj::list({"4", "Max per\u2026"})});
+  settle();
+  const auto short_cut = gui_test::cut_table_texts(tree);
+  EXPECT_TRUE(any_names(short_cut, tree.path() + ": cell state of r1: Max per\u2026 (cut short", "")) << joined(short_cut);
 }
 
 // A menu taller than the screen has entries out of the work area; a tip wider than its wrap width
@@ -457,7 +491,8 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
 
   void check(const std::string& where) { check_window(window, where); }
 
-  void open_place(bool solved);
+  // `size_window` false: the window keeps the size it has.
+  void open_place(bool solved, bool size_window = true);
   void walk_screens(bool tabs, bool setup, const std::string& prefix);
 
   ui::views::SchoolSetupView& setup_area() {
@@ -563,6 +598,16 @@ class SetupDialogWalk : public LayoutWalk {};
 class CatalogDialogWalk : public LayoutWalk {};
 class TimetableWalk : public LayoutWalk {};
 class GuideWalk : public LayoutWalk {};
+// Run only by ManagedDisplay.EveryScreenFitsUnderAWindowManager, on a display of its own with a
+// window manager.
+class ManagedWalk : public LayoutWalk {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("PELANTRO_WALK_MANAGED"))
+      GTEST_SKIP() << "needs a display with a window manager: ManagedDisplay.EveryScreenFitsUnderAWindowManager runs it";
+    LayoutWalk::SetUp();
+  }
+};
 class FirstShowingWalk : public LayoutWalk {};
 
 // The object that stands behind `w` or behind one of the widgets below it.
@@ -632,7 +677,7 @@ void provide_built_demo(std::string_view demo_id, std::string_view language) {
 
 // Opens the place's project (the large demo, solved when `solved`, a new empty timetable, or none)
 // and sizes the window.
-void LayoutWalk::open_place(bool solved) {
+void LayoutWalk::open_place(bool solved, bool size_window) {
   const Place& place = GetParam();
   app->set_language(place.language);
   if (place.project == "large") {
@@ -647,9 +692,11 @@ void LayoutWalk::open_place(bool solved) {
       ASSERT_TRUE(app->project.has_timetable());
     }
   } else if (place.project == "empty") {
-    app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
+    // A test may have made its new timetable already.
+    if (!app->project.is_open()) app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
     ASSERT_TRUE(app->project.is_open());
   }
+  if (!size_window) return;
   window.set_geometry(std::to_string(place.width) + "x" + std::to_string(place.height) + "+0+0");
   ASSERT_TRUE(gui_test::pump_until([&] { return window.width() == place.width && window.height() == place.height; }));
   settle();
@@ -1044,7 +1091,14 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
 // The guide strip, open and then folded, over every tab and school setup sub-tab of a new
 // timetable.
 TEST_P(GuideWalk, EveryScreenFitsUnderTheGuideStrip) {
+  // A workbook of a long name (one word) with unsaved changes: the header's file chip and its save
+  // button at their widest, the name where a card shows it.
+  app->project.new_timetable(dir / "Horario_definitivo_del_segundo_trimestre_con_los_cambios.pelantro.xlsx",
+                             GetParam().language, "Escuela Nueva");
   ASSERT_NO_FATAL_FAILURE(open_place(false));
+  ASSERT_TRUE(app->project.apply_data_edit(core::catalog_edits::set_config(
+      *app->project.result(), "motto", std::string("Learning together"), app->project.aliases())));
+  ASSERT_TRUE(app->project.dirty());
   auto& guide = app->guide->controller();
   guide.start(core::guide::EXCEL);
   settle();
@@ -1069,6 +1123,133 @@ TEST_P(FirstShowingWalk, TheImportCheckFitsOnItsFirstShowing) {
   ASSERT_TRUE(app->project.is_open());
   app->show_import_audit();
   check("first_setup_import_audit");
+}
+
+// The large demo, solved, in the window shown as the program shows its window at start, framed by
+// the window manager of the display (the screen of 1280 × 680 the test below gives it).
+TEST_P(ManagedWalk, EveryScreenFitsInTheManagedWindow) {
+  ASSERT_NO_FATAL_FAILURE(open_place(true, false));
+  window.withdraw();
+  const auto state = ui::window_setup::show_maximized(window);
+  const auto framed = [&] {
+    return window.ismapped() &&
+           in().call({"wm", "frame", window.path()}).str() != in().call({"winfo", "id", window.path()}).str();
+  };
+  ASSERT_TRUE(gui_test::pump_until(framed, std::chrono::seconds(20))) << "no window manager framed the window";
+  settle();
+  walk_screens(true, true, "managed_");
+}
+
+namespace {
+
+bool on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Starts `argv` with `env` added, its output to `output` (else nowhere), keeping the descriptor
+// `keep` open.
+pid_t start_process(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
+                    const std::filesystem::path& output = {}, int keep = -1) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+  const int null = ::open("/dev/null", O_RDWR);
+  const int out = output.empty() ? null : ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(null, STDIN_FILENO);
+  ::dup2(out, STDOUT_FILENO);
+  ::dup2(out, STDERR_FILENO);
+  for (int fd = 3; fd < 256; ++fd)
+    if (fd != keep) ::close(fd);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+// Ends a process this test started and collects it.
+void end_process(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+// The walk of ManagedWalk in a process of its own, on a display of 1280 × 680 of its own (Xvfb)
+// with a window manager on it (openbox): the window as a user gets it, framed, placed and sized by
+// the window manager, not a bare Tk window.
+TEST(ManagedDisplay, EveryScreenFitsUnderAWindowManager) {
+  if (!on_path("Xvfb") || !on_path("openbox"))
+    GTEST_SKIP() << "Xvfb or openbox is not installed (scripts/setup.sh installs both)";
+  test_support::TempDir dir;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  // The server picks a free display number and writes it once it takes clients.
+  const pid_t server = start_process({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x680x24",
+                                      "-dpi", "96", "-nolisten", "tcp"},
+                                     {}, {}, fds[1]);
+  ::close(fds[1]);
+  std::string number;
+  pollfd ready{.fd = fds[0], .events = POLLIN, .revents = 0};
+  for (char c = 0; ::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n';) number += c;
+  ::close(fds[0]);
+  if (number.empty()) {
+    end_process(server);
+    FAIL() << "Xvfb gave no display";
+  }
+  const std::string display = ":" + number;
+  const auto home = dir.path() / "home";
+  std::filesystem::create_directories(home);
+  // The window manager marks that it has started by a file of its own: the walk's windows come
+  // after it, framed from the first.
+  const auto started = dir.path() / "manager-started";
+  const pid_t manager =
+      start_process({"openbox", "--sm-disable", "--startup", "touch " + started.string()},
+                    {{"DISPLAY", display},
+                     {"HOME", home.string()},
+                     {"XDG_CONFIG_HOME", (home / "config").string()},
+                     {"XDG_CACHE_HOME", (home / "cache").string()}});
+  const auto manager_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(started) && std::chrono::steady_clock::now() < manager_deadline) {
+    pollfd none{};
+    ::poll(&none, 0, 20);
+  }
+  if (!std::filesystem::exists(started)) {
+    end_process(manager);
+    end_process(server);
+    FAIL() << "openbox did not start on " << display;
+  }
+  const auto output = dir.path() / "walk.log";
+  const pid_t walk = start_process({"/proc/self/exe", "--gtest_filter=Managed/ManagedWalk.*", "--gtest_brief=1"},
+                                   {{"DISPLAY", display}, {"PELANTRO_WALK_MANAGED", "1"}}, output);
+  ASSERT_GT(walk, 0);
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(8);
+  while (::waitpid(walk, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      end_process(walk);
+      ADD_FAILURE() << "the walk under the window manager did not end in time";
+      break;
+    }
+    pollfd none{};
+    ::poll(&none, 0, 50);
+  }
+  end_process(manager);
+  end_process(server);
+  std::ifstream in(output);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+  EXPECT_NE(log.find("PASSED"), std::string::npos) << log;
 }
 
 // The program's smallest window: its minimum on a screen of 1280 × 680, less the frame of the
@@ -1100,6 +1281,10 @@ INSTANTIATE_TEST_SUITE_P(Program, SetupDialogWalk, ::testing::ValuesIn(places({"
 INSTANTIATE_TEST_SUITE_P(Program, CatalogDialogWalk, ::testing::ValuesIn(places({"catalog_dialogs"}, true)),
                          place_name);
 INSTANTIATE_TEST_SUITE_P(Program, TimetableWalk, ::testing::ValuesIn(places({"timetable"}, true)), place_name);
+INSTANTIATE_TEST_SUITE_P(Managed, ManagedWalk,
+                         ::testing::Values(Place{"large", "en", 1280, 680, "managed"},
+                                           Place{"large", "es", 1280, 680, "managed"}),
+                         place_name);
 INSTANTIATE_TEST_SUITE_P(Program, GuideWalk, ::testing::ValuesIn(places({"guide"}, false, {"empty"})), place_name);
 INSTANTIATE_TEST_SUITE_P(Program, FirstShowingWalk, ::testing::ValuesIn(places({"first"}, false, {"errors"})),
                          place_name);
