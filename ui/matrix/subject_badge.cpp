@@ -89,9 +89,23 @@ BadgePainter::Texts BadgePainter::texts(const Box& box, const Badge& badge, cons
     return {&fitted(badge.text, "", room, "badge"),
             &fitted(badge.secondary, badge.secondary_short, beside_room, "badge_small"), true};
   }
-  // The two halves share the chip along its diagonal: each text keeps to its own side.
+  // The two halves share the chip along its diagonal: each text keeps to its own side. A half too
+  // narrow for its code and group tag ("Ing(A)") shows the code alone, in the small font if only
+  // that one holds it whole, rather than its first letter.
   const int room = w - px(5) - w / 3;
-  return {&fitted(badge.text, "", room - lock_room, "badge"), &fitted(*badge.split_text, "", room, "badge")};
+  Texts out{};
+  const auto half = [&](const std::string& text, int half_room, bool& small) -> const std::string* {
+    const std::string code(without_group_tag(text));
+    const std::string& shown = fitted(text, code, half_room, "badge");
+    if (shown == text || shown == code) return &shown;
+    const std::string& smaller = fitted(code, "", half_room, "badge_small");
+    if (smaller != code) return &shown;
+    small = true;
+    return &smaller;
+  };
+  out.main = half(badge.text, room - lock_room, out.main_small);
+  out.second = half(*badge.split_text, room, out.second_small);
+  return out;
 }
 
 const tk::Photo& BadgePainter::chip_image(const Box& box, const BadgeLook& look, bool* made) {
@@ -143,10 +157,11 @@ void BadgePainter::draw_badge(const Box& box, const Badge& badge) {
     batch_.option("-font", small_font_).option("-fill", fill);
     batch_.option("-text", *shown.second).tags(badge.text_tags).create();
   } else {
-    batch_.item("text").at(box.x0 + px(5)).at(box.y0 + px(5)).option("-anchor", "nw").option("-font", main_font_);
-    batch_.option("-fill", fill).option("-text", *shown.main);
+    batch_.item("text").at(box.x0 + px(5)).at(box.y0 + px(5)).option("-anchor", "nw");
+    batch_.option("-font", shown.main_small ? small_font_ : main_font_).option("-fill", fill).option("-text", *shown.main);
     batch_.tags(badge.text_tags).create();
-    batch_.item("text").at(box.x1 - px(5)).at(box.y1 - px(5)).option("-anchor", "se").option("-font", main_font_);
+    batch_.item("text").at(box.x1 - px(5)).at(box.y1 - px(5)).option("-anchor", "se");
+    batch_.option("-font", shown.second_small ? small_font_ : main_font_);
     batch_.option("-fill", text_color(*look.second)).option("-text", *shown.second);
     batch_.tags(badge.text_tags).create();
   }

@@ -63,11 +63,13 @@ class BadgePainter {
   const tk::Photo& image(const Key& key, F factory);
 
   // The chip's two texts as cut for its box: the main text and the second line (or the split half),
-  // and whether a pinned chip's lock goes beside the second line rather than the first.
+  // whether a pinned chip's lock goes beside the second line rather than the first, and whether a
+  // split chip's half shows in the small font.
   struct Texts {
     const std::string* main;
     const std::string* second;
     bool lock_below = false;
+    bool main_small = false, second_small = false;
   };
   Texts texts(const Box& box, const Badge& badge, const BadgeLook& look);
   // The chip's and the lock's pictures; `made` is set when the picture was made now.

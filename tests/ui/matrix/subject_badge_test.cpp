@@ -132,10 +132,31 @@ TEST_F(SubjectBadgeTest, SplitChipsAndHatches) {
   EXPECT_EQ(canvas.itemcget(texts[1], "-text").str(), "ANA");
   EXPECT_EQ(painter.cached_images(), 2u);
 
+  canvas.delete_items(every);
+
+  // Halves too narrow for code and group tag show the code alone, in the small font where only
+  // that holds it, never its first letter.
+  const int code = ui::theme::font("badge").measure("Cso");
+  // The widest chip whose half (the chip less px(5) and a third) is narrower than the code.
+  int narrow = 3 * code;
+  while (narrow - ui::theme::px(5) - narrow / 3 >= code) --narrow;
+  ASSERT_LE(ui::theme::font("badge_small").measure("Cso"), narrow - ui::theme::px(5) - narrow / 3);
+  painter.draw_badge({0, 0, narrow, 30}, {.text = "Cso(G)", .secondary = "", .color = "#1E88E5",
+                                          .split_text = "Ing(G)", .split_color = "#F59E0B", .text_tags = {every}});
+  texts = all();
+  ASSERT_EQ(texts.size(), 2u);
+  for (const auto item : texts) {
+    const std::string shown = canvas.itemcget(item, "-text").str();
+    EXPECT_TRUE(shown == "Cso" || shown == "Ing") << shown << " in a chip " << narrow << " wide";
+  }
+  const auto size = [&](const std::string& font) { return in().call({"font", "actual", font, "-size"}).str(); };
+  EXPECT_EQ(size(canvas.itemcget(texts[0], "-font").str()), size(ui::theme::font("badge_small").name()));
+  canvas.delete_items(every);
+
   painter.draw_hatch({0, 50, 40, 98}, {every, tk::Tag("hatch")});
   painter.draw_hatch({40, 50, 80, 98}, {every, tk::Tag("hatch")});
   EXPECT_EQ(canvas.find_withtag(tk::Tag("hatch")).size(), 2u);
-  EXPECT_EQ(painter.cached_images(), 3u);
+  EXPECT_EQ(painter.cached_images(), 4u);  // two chip sizes, a split chip, the hatch
 }
 
 TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {
