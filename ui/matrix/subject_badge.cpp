@@ -1,5 +1,6 @@
 #include "ui/matrix/subject_badge.hpp"
 
+#include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/look/theme.hpp"
@@ -90,8 +91,8 @@ BadgePainter::Texts BadgePainter::texts(const Box& box, const Badge& badge, cons
             &fitted(badge.secondary, badge.secondary_short, beside_room, "badge_small"), true};
   }
   // The two halves share the chip along its diagonal: each text keeps to its own side. A half too
-  // narrow for its code and group tag ("Ing(A)") shows the code alone, in the small font if only
-  // that one holds it whole, rather than its first letter.
+  // narrow for its code and group tag ("Ing(A)") shows the code alone, and when even that is cut,
+  // the code in the small font, which keeps more of it.
   const int room = w - px(5) - w / 3;
   Texts out{};
   const auto half = [&](const std::string& text, int half_room, bool& small) -> const std::string* {
@@ -99,7 +100,7 @@ BadgePainter::Texts BadgePainter::texts(const Box& box, const Badge& badge, cons
     const std::string& shown = fitted(text, code, half_room, "badge");
     if (shown == text || shown == code) return &shown;
     const std::string& smaller = fitted(code, "", half_room, "badge_small");
-    if (smaller != code) return &shown;
+    if (core::text::length(smaller) <= core::text::length(shown)) return &shown;
     small = true;
     return &smaller;
   };
