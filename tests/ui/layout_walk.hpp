@@ -5,7 +5,7 @@
 // window's status words, every control or text box given less than it asks for (to the pixel),
 // every control outside the visible part of its parents where no scrolling reaches it (a canvas
 // scrolls to what its scroll region covers, and only with its bar shown when its content is taller
-// than its view), texts over one another anywhere in a window (what a placed overlay holds may lie
+// than its view), a wrapped text broken inside a word, texts over one another anywhere in a window (what a placed overlay holds may lie
 // over the area it is placed on, never over a table's headings), a window off the work area of the
 // monitors and a chip's text outside its chip or cut to one letter. Each problem reads "what:
 // widget path: text (the sizes)".
@@ -588,7 +588,14 @@ struct Walker {
     for (const ui::tk::Widget& child : w.children()) {
       const std::string cls = child.winfo_class();
       if (cls == "Toplevel" || cls == "Menu" || !child.viewable() || covered_by_sibling(child)) continue;
-      if (child.width() <= 1 || child.height() <= 1) continue;
+      if (child.width() <= 1 || child.height() <= 1) {
+        // A shown control or text box squeezed to nothing.
+        if ((cls == "Text" || is_control(cls)) && child.reqwidth() > 1 && child.reqheight() > 1)
+          out.push_back("squeezed to nothing: " + child.path() + " (needs " + std::to_string(child.reqwidth()) + "x" +
+                        std::to_string(child.reqheight()) + ", has " + std::to_string(child.width()) + "x" +
+                        std::to_string(child.height()) + ")");
+        continue;
+      }
       const ScreenBox box = ScreenBox::of(child);
       const std::string text = text_of(child, cls);
       const std::string name = child.path() + (text.empty() ? "" : ": \"" + text + "\"");
@@ -611,6 +618,26 @@ struct Walker {
             child.width() + LAYOUT_SLACK < child.reqwidth() && !cut_with_ellipsis(text))
           out.push_back("squeezed: " + name + " (needs width " + std::to_string(child.reqwidth()) + ", has " +
                         std::to_string(child.width()) + ")");
+      }
+      // A wrapped text breaks between words: a word wider than the wrap length is broken inside.
+      if ((cls == "Label" || cls == "TLabel") && !text.empty()) {
+        const std::string wrap_option = child.cget_str("-wraplength");
+        const int wrap = wrap_option.empty() ? 0 : static_cast<int>(child.pixels(ui::tk::Obj(wrap_option)));
+        if (wrap > 0) {
+          std::string f = child.cget_str("-font");
+          if (f.empty() && cls == "TLabel") {
+            const std::string style = child.cget_str("-style").empty() ? cls : child.cget_str("-style");
+            f = child.interp().call({"ttk::style", "lookup", style, "-font"}).str();
+          }
+          const auto font = ui::tk::Font::named(child.interp(), f.empty() ? std::string("TkDefaultFont") : f);
+          std::stringstream words(text);
+          for (std::string word; words >> word;)
+            if (font.measure(word) > wrap) {
+              out.push_back("broken word: " + name + " (\"" + word + "\" needs " + std::to_string(font.measure(word)) +
+                            ", the text wraps at " + std::to_string(wrap) + ")");
+              break;
+            }
+        }
       }
       if (cls == "Text" && child.height() < child.reqheight())
         out.push_back("squeezed text box: " + child.path() + " (needs height " + std::to_string(child.reqheight()) +

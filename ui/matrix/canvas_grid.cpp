@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include "core/i18n/i18n.hpp"
 #include "ui/look/colors.hpp"
@@ -92,14 +93,13 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
   for (const tk::Canvas* c : {&body, &left}) {
     c->bind_wheel(wheel(false));
     c->bind("<Shift-MouseWheel>", wheel(true));
-    c->bind("<Shift-Button-4>", tk::EventHandler([this](const tk::Event&) {
-              body.xview_scroll(-1, "units");
-              return tk::Flow::Break;
-            }));
-    c->bind("<Shift-Button-5>", tk::EventHandler([this](const tk::Event&) {
-              body.xview_scroll(1, "units");
-              return tk::Flow::Break;
-            }));
+    for (const auto& [sequence, delta] : {std::pair{"<Shift-Button-4>", 120}, std::pair{"<Shift-Button-5>", -120}})
+      c->bind(sequence, tk::EventHandler([this, delta](const tk::Event& e) {
+                tk::Event turned = e;
+                turned.delta = delta;
+                on_wheel(turned, true);
+                return tk::Flow::Break;
+              }));
   }
   top.bind_wheel(wheel(true));
   tooltip_ = std::make_unique<widgets::Tooltip>(top);
@@ -722,6 +722,8 @@ void MatrixGrid::restretch() {
 void MatrixGrid::on_wheel(const tk::Event& event, bool horizontal) {
   const int n = cgl::wheel_steps(event.delta);
   if (n == 0) return;
+  // What the pointer was over moves away under it: its tip goes.
+  for (widgets::Tooltip* tip : {tooltip_.get(), cell_tooltip_.get(), row_tooltip_.get()}) tip->hide();
   if (horizontal || (event.state & tk::SHIFT_MASK)) {
     body.xview_scroll(n, "units");
   } else {

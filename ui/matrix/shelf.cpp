@@ -1,5 +1,9 @@
 #include "ui/matrix/shelf.hpp"
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
 #include "core/i18n/i18n.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/look/icons.hpp"
@@ -31,33 +35,38 @@ Shelf::Shelf(const tk::Widget& parent) {
                                                 {"-highlightcolor", TOKENS.border}});
   tooltip_ = std::make_unique<widgets::Tooltip>(frame_);
 
+  // The header: the icon and the title on the left, the filters and the search on the right, or
+  // under the title when one line cannot hold them all whole (see relayout_header).
   header_ = tk::Widget::create(frame_, "frame", {{"-bg", surface}, {"-padx", px(12)}, {"-pady", px(6)}});
   header_.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
   icon_ = icons::icon("layers", 20, TOKENS.primary);
-  tk::Widget::create(header_, "label", {{"-image", icon_.name()}, {"-bg", surface}, {"-bd", 0}})
-      .pack({.side = tk::Side::Left, .padx = {0, px(8)}});
+  header_icon_ = tk::Widget::create(header_, "label", {{"-image", icon_.name()}, {"-bg", surface}, {"-bd", 0}});
+  header_icon_.grid({.row = 0, .column = 0, .sticky = "w", .padx = {0, px(8)}});
   title_ = theme::make_label(header_, {.role = "h2", .color = {}, .bg = surface}, {{"-anchor", "w"}});
+  // Cut only when even a line of its own is too narrow for it.
+  widgets::elided::make(title_);
+  title_.grid({.row = 0, .column = 1, .sticky = "ew"});
+  header_.grid_columnconfigure(1, {.weight = 1});
+  tools_ = tk::Widget::create(header_, "frame", {{"-bg", surface}, {"-bd", 0}});
 
   search_var_ = tk::Variable::create(frame_);
   search_var_.on_write([this] { render(); });
-  search_entry_ = tk::Entry::create(header_, {{"-textvariable", search_var_.name()}, {"-width", 12}});
+  search_entry_ = tk::Entry::create(tools_, {{"-textvariable", search_var_.name()}, {"-width", 12}});
   search_entry_.pack({.side = tk::Side::Right});
   search_icon_ = icons::icon("search", 16, TOKENS.text_muted);
-  tk::Widget::create(header_, "label", {{"-image", search_icon_.name()}, {"-bg", surface}, {"-bd", 0}})
+  tk::Widget::create(tools_, "label", {{"-image", search_icon_.name()}, {"-bg", surface}, {"-bd", 0}})
       .pack({.side = tk::Side::Right, .padx = px(6)});
 
   const widgets::ChoiceOptions only_all{{std::string(sm::ALL), ""}};
-  const auto make_filter = [&](int width) {
-    auto choice = tk::make<widgets::Choice>(header_, only_all, std::string(sm::ALL), width, [this] { render(); });
-    choice->widget().pack({.side = tk::Side::Right, .padx = {px(6), 0}});
+  const auto make_filter = [&](int width, bool first) {
+    auto choice = tk::make<widgets::Choice>(tools_, only_all, std::string(sm::ALL), width, [this] { render(); });
+    choice->widget().pack({.side = tk::Side::Right, .padx = {first ? 0 : px(6), 0}});
     return choice;
   };
-  teacher_filter_ = make_filter(14);
-  subject_filter_ = make_filter(14);
-  grade_filter_ = make_filter(11);
-  // Packed after the filters: a narrow shelf cuts its title, never a filter.
-  widgets::elided::make(title_);
-  title_.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
+  teacher_filter_ = make_filter(14, false);
+  subject_filter_ = make_filter(14, false);
+  grade_filter_ = make_filter(11, true);
+  header_.bind("<Configure>", [this](const tk::Event&) { relayout_header(); });
 
   body_ = tk::Widget::create(frame_, "frame", {{"-bg", surface}, {"-padx", px(12)}});
   body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true, .pady = {0, px(6)}});
@@ -80,12 +89,7 @@ Shelf::Shelf(const tk::Widget& parent) {
       canvas_.set_scrollregion(box[0].to_double(), box[1].to_double(), box[2].to_double(), box[3].to_double());
   });
 
-  const auto wheel = [this](const tk::Event& e) {
-    on_wheel(e);
-    return tk::Flow::Continue;
-  };
-  canvas_.bind_wheel(wheel);
-  canvas_.bind("<Shift-MouseWheel>", tk::EventHandler(wheel));
+  bind_wheel(canvas_);
 
   retranslate();
 }
@@ -130,12 +134,48 @@ void Shelf::retranslate() {
       {teacher_filter_.get(), with_all("matrix.shelf.all_teachers", options.teachers)},
   };
   for (const auto& [choice, list] : filters) choice->set_options(list, choice->value());
-  for (const auto& [choice, list] : filters) {
-    const tk::Font font = tk::Font::named(choice->widget().interp(), choice->widget().cget_str("-font"));
-    choice->widget().configure("-width", sm::filter_width(list, [&font](std::string_view s) { return font.measure(s); }));
-    choice->refit();
-  }
+  for (const auto& [choice, list] : filters) fit_filter(*choice, list);
+  relayout_header();
   render();
+}
+
+void Shelf::fit_filter(widgets::Choice& choice, const widgets::ChoiceOptions& options) {
+  const tk::Combobox& box = choice.widget();
+  const tk::Font font = tk::Font::named(box.interp(), box.cget_str("-font"));
+  const int room = sm::filter_room(options, [&font](std::string_view s) { return font.measure(s); });
+  // A width in characters counts the width of "0"; the field's padding and arrow come on top, as
+  // wide as the theme draws them: the field widens until the room it leaves its text is enough.
+  const int zero = std::max(1, font.measure("0"));
+  int chars = std::max(1, (room + zero - 1) / zero);
+  box.configure("-width", chars);
+  for (int more = 0; more < 8 && box.reqwidth() - px(widgets::Choice::FIELD_CHROME) < room; ++more)
+    box.configure("-width", ++chars);
+  choice.refit();
+}
+
+void Shelf::relayout_header() {
+  const tk::Font font = tk::Font::named(title_.interp(), title_.cget_str("-font"));
+  const auto option = [](const tk::Widget& w, std::string_view name) { return w.cget(name).to_int(); };
+  const int title_chrome = 2 * (option(title_, "-padx") + option(title_, "-bd") + option(title_, "-highlightthickness"));
+  const int title_width = font.measure(widgets::elided::full_text(title_)) + title_chrome;
+  const int inner = header_.width() - 2 * option(header_, "-padx");
+  const int one_line = header_icon_.reqwidth() + px(8) + title_width + px(TOOLS_GAP) + tools_.reqwidth();
+  // Before the header is first laid out its width says nothing: one line until it is known.
+  const bool wrap = header_.width() > 1 && one_line > inner;
+  if (wrap == wrapped_ && tools_.managed()) return;
+  wrapped_ = wrap;
+  if (wrap)
+    tools_.grid({.row = 1, .column = 0, .columnspan = 2, .sticky = "e", .pady = {px(TOOLS_GAP / 2), 0}});
+  else
+    tools_.grid({.row = 0, .column = 2, .sticky = "e", .padx = {px(TOOLS_GAP), 0}});
+  if (on_header_lines) on_header_lines();
+}
+
+int Shelf::header_extra() const {
+  if (!wrapped_) return 0;
+  const int line = std::max(header_icon_.reqheight(), title_.reqheight());
+  const int tools = tools_.reqheight();
+  return line + px(TOOLS_GAP / 2) + tools - std::max(line, tools);
 }
 
 void Shelf::render() {
@@ -199,6 +239,8 @@ void Shelf::place_chip(std::size_t slot, const ShelfItem& item, const sm::ChipCe
       w.bind("<ButtonRelease-1>", [this](const tk::Event& e) {
         if (on_chip_release) on_chip_release(e.x_root, e.y_root);
       }, tk::Bind::Add);
+      // A wheel turned over a chip scrolls the strip, as it does between the chips.
+      bind_wheel(w);
     }
     pool_.push_back(chip);
   } else {
@@ -216,9 +258,28 @@ void Shelf::press(const ShelfItem& item, const tk::Event& event) {
   if (on_chip_press) on_chip_press(item, event.x_root, event.y_root);
 }
 
+void Shelf::bind_wheel(const tk::Widget& w) {
+  const auto wheel = [this](const tk::Event& e) {
+    on_wheel(e);
+    return tk::Flow::Continue;
+  };
+  w.bind_wheel(wheel, tk::Bind::Add);
+  w.bind("<Shift-MouseWheel>", tk::EventHandler(wheel), tk::Bind::Add);
+  for (const auto& [sequence, delta] : {std::pair{"<Shift-Button-4>", 120}, std::pair{"<Shift-Button-5>", -120}})
+    w.bind(sequence, tk::EventHandler([this, delta](const tk::Event& e) {
+             tk::Event turned = e;
+             turned.delta = delta;
+             on_wheel(turned);
+             return tk::Flow::Continue;
+           }), tk::Bind::Add);
+}
+
 void Shelf::on_wheel(const tk::Event& event) {
   const int steps = sm::wheel_steps(event.delta);
-  if (steps != 0) canvas_.xview_scroll(steps, "units");
+  if (steps == 0) return;
+  // The strip moves under the pointer: the tip of the chip it was over goes.
+  tooltip_->hide();
+  canvas_.xview_scroll(steps, "units");
 }
 
 }  // namespace ui::matrix

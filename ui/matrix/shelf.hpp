@@ -51,6 +51,13 @@ class Shelf : public tk::Object, public Translatable {
   // Title, filter choices and chips in the current language.
   void retranslate() override;
 
+  // Whether the header shows the filters and the search on a line of their own, under the title:
+  // it does when one line is too narrow for the whole title and the filters' texts, and then it
+  // is header_extra() pixels taller than one line. on_header_lines is called when that changes.
+  bool header_wrapped() const { return wrapped_; }
+  int header_extra() const;
+  std::function<void()> on_header_lines;
+
   // Called when button 1 goes down on a chip, moves while held, and is released.
   std::function<void(const ShelfItem&, int x_root, int y_root)> on_chip_press;
   std::function<void(int x_root, int y_root)> on_chip_motion;
@@ -74,6 +81,12 @@ class Shelf : public tk::Object, public Translatable {
   void render();
   void press(const ShelfItem& item, const tk::Event& event);
   void on_wheel(const tk::Event& event);
+  // Binds the wheel, with Shift too, on `w` to scroll the strip.
+  void bind_wheel(const tk::Widget& w);
+  // Widens a filter until its field shows the label filter_room asks for whole.
+  void fit_filter(widgets::Choice& choice, const widgets::ChoiceOptions& options);
+  // Puts the filters and the search beside the title or under it (see header_wrapped).
+  void relayout_header();
   // Shows `item` in the chip of `slot` at `cell`, making the chip when the slot has none yet.
   void place_chip(std::size_t slot, const ShelfItem& item, const shelf_logic::ChipCell& cell);
   shelf_logic::Filters filters() const;
@@ -91,12 +104,17 @@ class Shelf : public tk::Object, public Translatable {
     tk::Widget detail;
   };
   std::vector<Chip> pool_;
+  // The gap between the title and the filters, and between the header's two lines (half of it).
+  static constexpr int TOOLS_GAP = 12;
+  bool wrapped_ = false;
   std::vector<ShelfItem> slot_items_;  // the item each chip of the pool shows now
   std::vector<tk::Widget> notes_;      // the strip's message or overflow note
 
   tk::Widget frame_;
   std::unique_ptr<widgets::Tooltip> tooltip_;
   tk::Widget header_;
+  tk::Widget header_icon_;
+  tk::Widget tools_;  // the filters, the search icon and the search entry
   tk::Photo icon_;
   tk::Photo search_icon_;
   tk::Widget title_;

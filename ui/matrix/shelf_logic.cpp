@@ -112,11 +112,12 @@ FilterOptions filter_options(const std::vector<ShelfItem>& items) {
   return out;
 }
 
-int filter_width(const widgets::ChoiceOptions& options, const std::function<int(std::string_view)>& measure) {
-  const int zero = std::max(1, measure("0"));
+int filter_room(const widgets::ChoiceOptions& options, const std::function<int(std::string_view)>& measure) {
+  if (options.empty()) return 0;
   int widest = 0;
   for (const auto& o : options) widest = std::max(widest, measure(o.label));
-  return std::min((widest + zero - 1) / zero, static_cast<int>(MAX_FILTER_CHARS));
+  const int most = static_cast<int>(MAX_FILTER_CHARS) * std::max(1, measure("0"));
+  return std::max(measure(options.front().label), std::min(widest, most));
 }
 
 std::string chip_title(const ShelfItem& item) {

@@ -70,9 +70,11 @@ struct FilterOptions {
 };
 FilterOptions filter_options(const std::vector<ShelfItem>& items);
 
-// The width of a filter box in average characters (the width of "0" as `measure` gives it): as wide
-// as its widest label, at most MAX_FILTER_CHARS (a longer label is cut with an ellipsis).
-int filter_width(const widgets::ChoiceOptions& options, const std::function<int(std::string_view)>& measure);
+// The pixels a filter box keeps for its text, as `measure` gives them: its widest label, at most
+// MAX_FILTER_CHARS times the width of "0" (a longer class, subject or teacher is cut with an
+// ellipsis), but never less than its first label, the "every …" entry the filter shows at first,
+// which always reads whole.
+int filter_room(const widgets::ChoiceOptions& options, const std::function<int(std::string_view)>& measure);
 
 // The chip's two lines.
 std::string chip_title(const ShelfItem& item);

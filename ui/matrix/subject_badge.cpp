@@ -1,5 +1,6 @@
 #include "ui/matrix/subject_badge.hpp"
 
+#include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/look/theme.hpp"
@@ -65,18 +66,47 @@ namespace {
 constexpr int LOCK_SIZE = 14;
 constexpr int TEXT_INSET = 3;
 
+// The pixels a line beside the lock leaves at the chip's right: up to a pixel short of the lock,
+// which reaches a pixel past the chip's edge (its plate keeps the text off the edge).
+int beside_lock() { return px(LOCK_SIZE); }
+
 }  // namespace
 
 BadgePainter::Texts BadgePainter::texts(const Box& box, const Badge& badge, const BadgeLook& look) {
   const int w = box.width();
   const int inset = px(TEXT_INSET);
   const int lock_room = badge.pinned ? px(LOCK_SIZE) - px(1) : 0;
-  if (!look.split)
-    return {&fitted(badge.text, "", w - 2 * inset - lock_room, "badge"),
-            &fitted(badge.secondary, badge.secondary_short, w - 2 * inset, "badge_small")};
-  // The two halves share the chip along its diagonal: each text keeps to its own side.
+  if (!look.split) {
+    // The lock keeps to the first line's corner while the subject shows whole beside it; else it
+    // moves to the second line's, where it costs the teacher or class at most its short form, and
+    // the subject gets the chip's whole width.
+    const int room = w - 2 * inset;
+    if (!badge.pinned)
+      return {&fitted(badge.text, "", room, "badge"), &fitted(badge.secondary, badge.secondary_short, room, "badge_small")};
+    const int beside_room = w - inset - beside_lock();
+    const std::string& beside = fitted(badge.text, "", beside_room, "badge");
+    if (beside == badge.text || fitted(badge.text, "", room, "badge") != badge.text)
+      return {&beside, &fitted(badge.secondary, badge.secondary_short, room, "badge_small")};
+    return {&fitted(badge.text, "", room, "badge"),
+            &fitted(badge.secondary, badge.secondary_short, beside_room, "badge_small"), true};
+  }
+  // The two halves share the chip along its diagonal: each text keeps to its own side. A half too
+  // narrow for its code and group tag ("Ing(A)") shows the code alone, and when even that is cut,
+  // the code in the small font, which keeps more of it.
   const int room = w - px(5) - w / 3;
-  return {&fitted(badge.text, "", room - lock_room, "badge"), &fitted(*badge.split_text, "", room, "badge")};
+  Texts out{};
+  const auto half = [&](const std::string& text, int half_room, bool& small) -> const std::string* {
+    const std::string code(without_group_tag(text));
+    const std::string& shown = fitted(text, code, half_room, "badge");
+    if (shown == text || shown == code) return &shown;
+    const std::string& smaller = fitted(code, "", half_room, "badge_small");
+    if (core::text::length(smaller) <= core::text::length(shown)) return &shown;
+    small = true;
+    return &smaller;
+  };
+  out.main = half(badge.text, room - lock_room, out.main_small);
+  out.second = half(*badge.split_text, room, out.second_small);
+  return out;
 }
 
 const tk::Photo& BadgePainter::chip_image(const Box& box, const BadgeLook& look, bool* made) {
@@ -113,30 +143,36 @@ void BadgePainter::draw_badge(const Box& box, const Badge& badge) {
   batch_.item("image").at(box.x0).at(box.y0).option("-anchor", "nw").option("-image", chip.name());
   batch_.tags(badge.shape_tags).create();
   // Texts stay inside the chip, cut with an ellipsis when too long; the pin lock reaches into the
-  // top-right corner, so the first line keeps clear of it.
+  // top-right or the bottom-right corner, and the line beside it keeps clear of it.
   const Texts shown = texts(box, badge, look);
   const int inset = px(TEXT_INSET);
-  const int lock_room = badge.pinned ? px(LOCK_SIZE) - px(1) : 0;
   if (!look.split) {
+    // Each line is centred in the room it has: the whole chip, or the part left of the lock.
     const double cx = (box.x0 + box.x1) / 2.0;
-    const int room = w - 2 * inset - lock_room;
-    const double main_x = box.x0 + inset + room / 2.0;
-    batch_.item("text").at(main_x).at(box.y0 + 0.34 * h).option("-font", main_font_).option("-fill", fill);
+    const double beside_x = box.x0 + inset + (w - inset - beside_lock()) / 2.0;
+    const bool lock_above = badge.pinned && !shown.lock_below;
+    batch_.item("text").at(lock_above ? beside_x : cx).at(box.y0 + 0.34 * h);
+    batch_.option("-font", main_font_).option("-fill", fill);
     batch_.option("-text", *shown.main).tags(badge.text_tags).create();
-    batch_.item("text").at(cx).at(box.y0 + 0.7 * h).option("-font", small_font_).option("-fill", fill);
+    batch_.item("text").at(shown.lock_below ? beside_x : cx).at(box.y0 + 0.7 * h);
+    batch_.option("-font", small_font_).option("-fill", fill);
     batch_.option("-text", *shown.second).tags(badge.text_tags).create();
   } else {
-    batch_.item("text").at(box.x0 + px(5)).at(box.y0 + px(5)).option("-anchor", "nw").option("-font", main_font_);
-    batch_.option("-fill", fill).option("-text", *shown.main);
+    batch_.item("text").at(box.x0 + px(5)).at(box.y0 + px(5)).option("-anchor", "nw");
+    batch_.option("-font", shown.main_small ? small_font_ : main_font_).option("-fill", fill).option("-text", *shown.main);
     batch_.tags(badge.text_tags).create();
-    batch_.item("text").at(box.x1 - px(5)).at(box.y1 - px(5)).option("-anchor", "se").option("-font", main_font_);
+    batch_.item("text").at(box.x1 - px(5)).at(box.y1 - px(5)).option("-anchor", "se");
+    batch_.option("-font", shown.second_small ? small_font_ : main_font_);
     batch_.option("-fill", text_color(*look.second)).option("-text", *shown.second);
     batch_.tags(badge.text_tags).create();
   }
   if (badge.pinned) {
     const tk::Photo& lock = lock_image();
-    batch_.item("image").at(box.x1 + px(1)).at(box.y0 - px(1)).option("-anchor", "ne").option("-image", lock.name());
-    batch_.tags(badge.overlay_tags).create();
+    if (shown.lock_below)
+      batch_.item("image").at(box.x1 + px(1)).at(box.y1 + px(1)).option("-anchor", "se");
+    else
+      batch_.item("image").at(box.x1 + px(1)).at(box.y0 - px(1)).option("-anchor", "ne");
+    batch_.option("-image", lock.name()).tags(badge.overlay_tags).create();
   }
 }
 

@@ -36,7 +36,8 @@ class BadgePainter {
     std::vector<tk::Tag> overlay_tags{};
   };
 
-  // The chip's image, its two texts and, when pinned, the lock reaching past its top-right corner.
+  // The chip's image, its two texts and, when pinned, the lock reaching past its top-right corner,
+  // or past its bottom-right one when only there the first line (the subject) shows whole.
   void draw_badge(const Box& box, const Badge& badge);
   // Makes ahead what drawing the chip in the box needs (its picture, the lock's, its cut texts);
   // whether a picture had to be made.
@@ -61,10 +62,14 @@ class BadgePainter {
   template <class F>
   const tk::Photo& image(const Key& key, F factory);
 
-  // The chip's two texts as cut for its box: the main text and the second line (or the split half).
+  // The chip's two texts as cut for its box: the main text and the second line (or the split half),
+  // whether a pinned chip's lock goes beside the second line rather than the first, and whether a
+  // split chip's half shows in the small font.
   struct Texts {
     const std::string* main;
     const std::string* second;
+    bool lock_below = false;
+    bool main_small = false, second_small = false;
   };
   Texts texts(const Box& box, const Badge& badge, const BadgeLook& look);
   // The chip's and the lock's pictures; `made` is set when the picture was made now.

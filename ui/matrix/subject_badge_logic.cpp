@@ -144,6 +144,12 @@ std::string fit(std::string_view text, std::string_view shorter, int room, const
   return {};
 }
 
+std::string_view without_group_tag(std::string_view text) {
+  const std::size_t open = text.rfind('(');
+  if (open == std::string_view::npos || open == 0 || !text.ends_with(')')) return text;
+  return text.substr(0, open);
+}
+
 BadgeLook badge_look(const std::optional<std::string>& color, const std::optional<std::string>& split_text,
                      const std::optional<std::string>& split_color) {
   BadgeLook look;

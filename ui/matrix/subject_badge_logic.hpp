@@ -44,6 +44,10 @@ using Measure = std::function<int(std::string_view)>;
 std::string fit(std::string_view text, std::string_view shorter, int room, const Measure& measure,
                 const std::function<std::string()>& ellipsis);
 
+// A split half's code without the group tag the grid puts behind it ("Ing(A)" → "Ing"); a text
+// without a tag as it is.
+std::string_view without_group_tag(std::string_view text);
+
 // The colours of a chip: its own (the neutral colour for none, an empty or an unreadable one),
 // whether it is split (a split text, even empty, splits it; a split colour alone does not) and
 // the colour of its second half (the chip colour when the split colour is missing or unreadable).

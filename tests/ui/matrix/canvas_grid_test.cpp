@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "core/i18n/i18n.hpp"
@@ -294,6 +295,53 @@ TEST_F(MatrixGridTest, WheelScrollsTheBodyAndTheTitlesFollow) {
   grid->fit_rows(600);
   EXPECT_EQ(grid->draw_count(), draws + 1);
   EXPECT_EQ(grid->grid_layout().row_height, ui::matrix::layout::MIN_ROW_HEIGHT);
+}
+
+// A chip's tip goes as soon as the wheel turns over the grid, up and down, across with Shift, as a
+// wheel event or as a button 4 or 5, and whether the view moved or not: what was under the pointer
+// has moved away, or might have.
+TEST_F(MatrixGridTest, AnyWheelTurnOverAChipTakesItsTipAway) {
+  const MatrixGrid::Periods periods = large_periods();
+  top.set_geometry("400x300+20+20");
+  auto grid = make(LARGE_DAYS, periods, full_large_model(periods));
+  ASSERT_TRUE(gui_test::pump_until([&] { return grid->body.width() > 1 && !grid->drawing(); }));
+  const struct {
+    const char* sequence;
+    tk::EventOptions turn;
+    bool across;
+  } turns[] = {
+      {"<MouseWheel>", {.delta = -120}, false},
+      {"<Button-5>", {.button = 5}, false},
+      {"<Shift-MouseWheel>", {.delta = -120, .state = tk::SHIFT_MASK}, true},
+      {"<Shift-Button-5>", {.button = 5, .state = tk::SHIFT_MASK}, true},
+      {"<Shift-Button-4>", {.button = 4, .state = tk::SHIFT_MASK}, true},
+  };
+  for (const auto& [sequence, options, across] : turns) {
+    grid->body.xview_moveto(0.3);
+    grid->body.yview_moveto(0.3);
+    in().update();
+    const auto view = [&] { return across ? grid->body.xview().first : grid->body.yview().first; };
+    const double before = view();
+    // The middle of the chip of the first row in view.
+    const double cx = grid->body.canvasx(0), cy = grid->body.canvasy(0);
+    const int row = static_cast<int>(std::ceil(cy / grid->grid_layout().row_height));
+    const auto& columns = grid->grid_layout().columns;
+    const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.x >= cx; });
+    ASSERT_NE(column, columns.end());
+    const auto box = grid->grid_layout().badge_box(row, column->day, column->period_id);
+    const int x = static_cast<int>((box.x0 + box.x1) / 2 - cx), y = static_cast<int>((box.y0 + box.y1) / 2 - cy);
+    grid->body.event_generate("<Motion>", {.x = x, .y = y, .x_root = grid->body.rootx() + x,
+                                           .y_root = grid->body.rooty() + y});
+    ASSERT_TRUE(gui_test::pump_until([&] { return grid->cell_tip().shown(); })) << sequence;
+    tk::EventOptions at = options;
+    at.x = x;
+    at.y = y;
+    grid->body.event_generate(sequence, at);
+    in().update();
+    EXPECT_FALSE(grid->cell_tip().shown()) << sequence;
+    EXPECT_FALSE(grid->cell_tip().pending()) << sequence;
+    EXPECT_NE(view(), before) << sequence << ": the wheel scrolls the grid";
+  }
 }
 
 // Given the height to fill, a new grid and a new model come drawn once, with the rows a later

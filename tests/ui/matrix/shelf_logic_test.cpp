@@ -127,16 +127,20 @@ TEST_F(MatrixShelfModel, FilterOptionsAndWidths) {
   EXPECT_EQ(o.subjects, (Opts{{"Z", "Arte"}, {"A", "Arte"}, {"M", "Música"}}));  // equal names: first met first
   EXPECT_EQ(o.teachers, (Opts{{"T1", "Ana"}, {"T3", "Ana"}, {"T2", "bea"}}));    // capitals first
 
-  // Capitals twice as wide as the rest, "0" included: the widest label in pixels sets the width.
+  // Capitals twice as wide as the rest, "0" included: the widest label in pixels sets the room, at
+  // most MAX_FILTER_CHARS widths of "0" (32 pixels), but the first label, the filter's "every …",
+  // always whole.
   const auto measure = [](std::string_view text) {
     int width = 0;
     for (const char32_t c : core::text::decode(text)) width += (c >= U'A' && c <= U'Z') || c == U'0' ? 2 : 1;
     return width;
   };
-  EXPECT_EQ(filter_width({{"*", "Todas las asignaturas"}, {"x", "ab"}}, measure), 11);  // 22 pixels
-  EXPECT_EQ(filter_width({{"*", "ALL CLASSES"}, {"x", "All classes"}}, measure), 11);   // 21 pixels, rounded up
-  EXPECT_EQ(filter_width({{"*", "ÁREAS DE LA ESCUELA Y MÁS AÚN"}}, measure), 16);      // at most MAX_FILTER_CHARS
-  EXPECT_EQ(filter_width({}, measure), 0);
+  const std::string forty(40, 'a');
+  EXPECT_EQ(filter_room({{"*", "Todas las asignaturas"}, {"x", "ab"}}, measure), 22);
+  EXPECT_EQ(filter_room({{"*", "ALL CLASSES"}, {"x", "All classes"}}, measure), 21);
+  EXPECT_EQ(filter_room({{"*", "All"}, {"x", forty}}, measure), 32);  // a class or subject cut
+  EXPECT_EQ(filter_room({{"*", forty}, {"x", "ab"}}, measure), 40);   // the filter's own state never
+  EXPECT_EQ(filter_room({}, measure), 0);
 }
 
 TEST_F(MatrixShelfModel, ChipTexts) {

@@ -7,13 +7,17 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/matrix/shelf.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/matrix/shelf_logic.hpp"
+#include "ui/tk/font.hpp"
 #include "ui/widgets/elided.hpp"
+#include "ui/widgets/inputs.hpp"
 
 namespace shelf_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
+namespace widgets = ui::widgets;
 using ui::matrix::Shelf;
 using ui::matrix::ShelfItem;
 
@@ -209,6 +213,86 @@ TEST_F(ShelfTest, WheelScrollsTheStripSideways) {
   EXPECT_EQ(shelf->canvas().xview().first, moved);
   shelf->canvas().event_generate("<MouseWheel>", {.delta = 240});
   EXPECT_EQ(shelf->canvas().xview().first, 0.0);
+}
+
+// A wheel turned over a chip, across with Shift or down, as a wheel event or as button 5, scrolls
+// the strip as between the chips, and the tip of the chip that moved away goes.
+TEST_F(ShelfTest, AWheelOverAChipScrollsTheStripAndTakesTheTipAway) {
+  const auto list = items(60);
+  shelf->set_items(list);
+  top.set_geometry("500x200+40+40");
+  ASSERT_TRUE(gui_test::pump_until([&] { return shelf->canvas().xview().second < 1.0; }));
+  const struct {
+    const char* sequence;
+    tk::EventOptions turn;
+  } turns[] = {
+      {"<Shift-MouseWheel>", {.delta = -120, .state = tk::SHIFT_MASK}},
+      {"<Shift-Button-5>", {.button = 5, .state = tk::SHIFT_MASK}},
+      {"<MouseWheel>", {.delta = -120}},
+      {"<Button-5>", {.button = 5}},
+  };
+  for (const auto& [sequence, options] : turns) {
+    shelf->canvas().xview_moveto(0.0);
+    in().update();
+    const tk::Widget line = shelf->chips().at(list[0].block_id).children().at(0);
+    line.event_generate("<Motion>", {.x = 3, .y = 3, .x_root = line.rootx() + 3, .y_root = line.rooty() + 3});
+    ASSERT_TRUE(gui_test::pump_until([&] { return shelf->tooltip().shown(); })) << sequence;
+    tk::EventOptions at = options;
+    at.x = 3;
+    at.y = 3;
+    line.event_generate(sequence, at);
+    in().update();
+    EXPECT_GT(shelf->canvas().xview().first, 0.0) << sequence;
+    EXPECT_FALSE(shelf->tooltip().shown()) << sequence;
+    EXPECT_FALSE(shelf->tooltip().pending()) << sequence;
+  }
+}
+
+// The filters show their own state, "every class" and the like, whole in both languages, and the
+// title its whole count: beside each other where one line holds them, else the filters and the
+// search on a line of their own under the title, which makes the header that much taller.
+TEST_F(ShelfTest, TheFiltersAndTheTitleReadWholeOnOneLineOrTwo) {
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    shelf->set_items(items(3000));
+    shelf->retranslate();
+    in().update();
+    const widgets::Choice* filters[] = {&shelf->grade_filter(), &shelf->subject_filter(), &shelf->teacher_filter()};
+    const char* keys[] = {"matrix.shelf.all_grades", "matrix.shelf.all_subjects", "matrix.shelf.all_teachers"};
+    int tools = shelf->search_entry().reqwidth();
+    for (const auto* filter : filters) tools += filter->widget().reqwidth();
+    const bool was_wrapped = shelf->header_wrapped();
+    int flips = 0;
+    shelf->on_header_lines = [&flips] { ++flips; };
+    // Wide enough for one line, then only for the filters and the search under the title.
+    for (const int width : {tools + 600, tools + 80}) {
+      top.set_geometry(std::to_string(width) + "x220+40+40");
+      in().update();
+      const bool narrow = width == tools + 80;
+      ASSERT_TRUE(gui_test::pump_until([&] { return shelf->header_wrapped() == narrow; })) << language << width;
+      in().update();
+      for (std::size_t i = 0; i < 3; ++i) {
+        const tk::Combobox& box = filters[i]->widget();
+        const std::string label = core::i18n::t(keys[i]);
+        EXPECT_EQ(box.get(), label) << language << width;
+        EXPECT_FALSE(filters[i]->cut()) << language << width << label;
+        const tk::Font font = tk::Font::named(box.interp(), box.cget_str("-font"));
+        EXPECT_GE(box.width() - ui::theme::px(widgets::Choice::FIELD_CHROME), font.measure(label)) << language << label;
+      }
+      EXPECT_FALSE(ui::widgets::elided::cut(shelf->title_label())) << language << width;
+      const tk::Widget& grade = shelf->grade_filter().widget();
+      const tk::Widget& title = shelf->title_label();
+      if (narrow) {
+        EXPECT_GT(shelf->header_extra(), 0) << language;
+        EXPECT_GE(grade.rooty(), title.rooty() + title.height()) << language << ": the filters under the title";
+      } else {
+        EXPECT_EQ(shelf->header_extra(), 0) << language;
+        EXPECT_GE(grade.rootx(), title.rootx() + title.width()) << language << ": the filters beside the title";
+      }
+    }
+    EXPECT_EQ(flips, was_wrapped ? 2 : 1) << language;
+    shelf->on_header_lines = nullptr;
+  }
 }
 
 }  // namespace shelf_test

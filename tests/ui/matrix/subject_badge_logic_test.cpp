@@ -123,6 +123,14 @@ TEST(SubjectBadgeFit, SecondLines) {
   EXPECT_EQ(asked, 0);  // fetched only when both candidates fail
 }
 
+TEST(SubjectBadgeFit, SplitHalvesWithoutTheirGroupTag) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Ing(A)", "Ing"}, {"Cso(G)", "Cso"}, {"Ing", "Ing"}, {"(A)", "(A)"}, {"Ing(A", "Ing(A"}, {"", ""},
+      {"Año(B)", "Año"}, {"Mat(1)(B)", "Mat(1)"},
+  };
+  for (const auto& [text, code] : cases) EXPECT_EQ(without_group_tag(text), code) << text;
+}
+
 TEST(SubjectBadgeFit, ChipColours) {
   const std::string neutral = TOKENS.neutral();
   struct Case {

@@ -62,6 +62,55 @@ TEST_F(SubjectBadgeTest, EqualChipsShareOnePhotoAndThePinLockComesLast) {
   EXPECT_EQ(painter.cached_images(), 1u);
 }
 
+// A pinned chip keeps its lock by the first line while the subject shows whole there; a chip too
+// narrow for that gives the subject its whole width and puts the lock by the second line; a chip
+// too narrow for the subject even so keeps the lock at the top.
+TEST_F(SubjectBadgeTest, APinnedChipPutsItsLockWhereTheSubjectReadsWhole) {
+  using ui::theme::px;
+  const int subject = ui::theme::font("badge").measure("Len");
+  const int whole = subject + 2 * px(3);  // just the subject's width inside the chip's insets
+  ASSERT_LE(ui::theme::font("badge_small").measure("A"), whole - px(3) - px(14)) << "the second line fits by the lock";
+  const struct {
+    int width;
+    const char* main;
+    const char* anchor;
+  } chips[] = {
+      {whole + px(14), "Len", "ne"},  // room for the subject beside the lock
+      {whole, "Len", "se"},
+      {whole - 1, nullptr, "ne"},  // cut wherever the lock goes
+  };
+  for (const auto& [width, main, anchor] : chips) {
+    canvas.delete_items(tk::Tag("every"));
+    BadgePainter painter(canvas, 6);
+    const tk::Tag every("every");
+    BadgePainter::Badge chip{.text = "Len", .secondary = "A", .color = "#1E88E5", .pinned = true};
+    chip.text_tags = {every, tk::Tag("badge_text")};
+    chip.overlay_tags = {every, tk::Tag("overlay")};
+    const Box box{10, 10, 10 + width, 46};
+    painter.draw_badge(box, chip);
+    const auto texts = canvas.find_withtag(tk::Tag("badge_text"));
+    ASSERT_EQ(texts.size(), 2u);
+    const std::string shown = canvas.itemcget(texts[0], "-text").str();
+    if (main) {
+      EXPECT_EQ(shown, main) << width;
+    } else {
+      EXPECT_NE(shown, "Len") << width;
+    }
+    EXPECT_EQ(canvas.itemcget(texts[1], "-text").str(), "A") << width;
+    const auto lock = canvas.find_withtag(tk::Tag("overlay"));
+    ASSERT_EQ(lock.size(), 1u);
+    EXPECT_EQ(canvas.itemcget(lock[0], "-anchor").str(), anchor) << width;
+    // The line beside the lock ends left of it; the other is centred in the chip.
+    const bool above = std::string(anchor) == "ne";
+    const auto beside = canvas.bbox(texts[above ? 0 : 1]);
+    const auto plate = canvas.bbox(lock[0]);
+    ASSERT_TRUE(beside && plate);
+    EXPECT_LE((*beside)[2], (*plate)[0]) << width;
+    const auto other = canvas.coords(texts[above ? 1 : 0]);
+    EXPECT_EQ(other.at(0), box.x0 + width / 2.0) << width;
+  }
+}
+
 TEST_F(SubjectBadgeTest, SplitChipsAndHatches) {
   BadgePainter painter(canvas, 6);
   const tk::Tag every("every");
@@ -83,10 +132,31 @@ TEST_F(SubjectBadgeTest, SplitChipsAndHatches) {
   EXPECT_EQ(canvas.itemcget(texts[1], "-text").str(), "ANA");
   EXPECT_EQ(painter.cached_images(), 2u);
 
+  canvas.delete_items(every);
+
+  // Halves too narrow for code and group tag show the code alone, in the small font where only
+  // that holds it, never its first letter.
+  const int code = ui::theme::font("badge").measure("Cso");
+  // The widest chip whose half (the chip less px(5) and a third) is narrower than the code.
+  int narrow = 3 * code;
+  while (narrow - ui::theme::px(5) - narrow / 3 >= code) --narrow;
+  ASSERT_LE(ui::theme::font("badge_small").measure("Cso"), narrow - ui::theme::px(5) - narrow / 3);
+  painter.draw_badge({0, 0, narrow, 30}, {.text = "Cso(G)", .secondary = "", .color = "#1E88E5",
+                                          .split_text = "Ing(G)", .split_color = "#F59E0B", .text_tags = {every}});
+  texts = all();
+  ASSERT_EQ(texts.size(), 2u);
+  for (const auto item : texts) {
+    const std::string shown = canvas.itemcget(item, "-text").str();
+    EXPECT_TRUE(shown == "Cso" || shown == "Ing") << shown << " in a chip " << narrow << " wide";
+  }
+  const auto size = [&](const std::string& font) { return in().call({"font", "actual", font, "-size"}).str(); };
+  EXPECT_EQ(size(canvas.itemcget(texts[0], "-font").str()), size(ui::theme::font("badge_small").name()));
+  canvas.delete_items(every);
+
   painter.draw_hatch({0, 50, 40, 98}, {every, tk::Tag("hatch")});
   painter.draw_hatch({40, 50, 80, 98}, {every, tk::Tag("hatch")});
   EXPECT_EQ(canvas.find_withtag(tk::Tag("hatch")).size(), 2u);
-  EXPECT_EQ(painter.cached_images(), 3u);
+  EXPECT_EQ(painter.cached_images(), 4u);  // two chip sizes, a split chip, the hatch
 }
 
 TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {

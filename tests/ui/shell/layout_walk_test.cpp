@@ -200,6 +200,19 @@ TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
          t.place({.x = 0, .y = 0, .height = 8});
          return t;
        }},
+      {"a text box squeezed to nothing", "squeezed to nothing",
+       [](const tk::Widget& box) {
+         tk::Widget t = tk::Widget::create(box, "text", {{"-height", 6}, {"-width", 20}});
+         t.place({.x = 0, .y = 0, .height = 1});
+         return t;
+       }},
+      {"a wrapped text that breaks a file name inside it", "broken word",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(
+             box, "label", {{"-text", "Workbook Escuela_Nueva_del_segundo_trimestre.pelantro.xlsx"}, {"-wraplength", 120}});
+         l.place({.x = 0, .y = 0});
+         return l;
+       }},
       {"a themed label of a fixed width too narrow for its text", "cut text",
        [](const tk::Widget& box) {
          tk::Widget l = tk::Widget::create(box, "ttk::label", {{"-text", "Asignaturas"}, {"-width", 4}});
@@ -679,7 +692,8 @@ void LayoutWalk::open_place(bool solved, bool size_window) {
       ASSERT_TRUE(app->project.has_timetable());
     }
   } else if (place.project == "empty") {
-    app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
+    // A test may have made its new timetable already.
+    if (!app->project.is_open()) app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
     ASSERT_TRUE(app->project.is_open());
   }
   if (!size_window) return;
@@ -1077,7 +1091,14 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
 // The guide strip, open and then folded, over every tab and school setup sub-tab of a new
 // timetable.
 TEST_P(GuideWalk, EveryScreenFitsUnderTheGuideStrip) {
+  // A workbook of a long name (one word) with unsaved changes: the header's file chip and its save
+  // button at their widest, the name where a card shows it.
+  app->project.new_timetable(dir / "Horario_definitivo_del_segundo_trimestre_con_los_cambios.pelantro.xlsx",
+                             GetParam().language, "Escuela Nueva");
   ASSERT_NO_FATAL_FAILURE(open_place(false));
+  ASSERT_TRUE(app->project.apply_data_edit(core::catalog_edits::set_config(
+      *app->project.result(), "motto", std::string("Learning together"), app->project.aliases())));
+  ASSERT_TRUE(app->project.dirty());
   auto& guide = app->guide->controller();
   guide.start(core::guide::EXCEL);
   settle();

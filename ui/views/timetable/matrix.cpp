@@ -62,7 +62,8 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
   build_toolbar();
   toolbar_.pack({.side = tk::Side::Top, .fill = tk::Fill::X});
 
-  bottom_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}, {"-height", px(mp::BOTTOM_HEIGHT[0])}});
+  bottom_height_ = px(mp::BOTTOM_HEIGHT[0]);
+  bottom_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}, {"-height", bottom_height_}});
   bottom_.pack_propagate(false);
   bottom_.grid_propagate(false);
   bottom_.pack({.side = tk::Side::Bottom, .fill = tk::Fill::X, .pady = {px(mp::GAP), 0}});
@@ -71,6 +72,12 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
   bottom_.grid_columnconfigure(1, {.weight = 2, .uniform = "bottom"});
   shelf_ = tk::make<matrix::Shelf>(bottom_);
   shelf_->widget().grid({.row = 0, .column = 0, .sticky = "nsew", .padx = {0, px(mp::GAP)}});
+  // A shelf header on two lines makes the strip that much taller, taken from the grid, so that the
+  // shelf keeps room for its chips.
+  shelf_->on_header_lines = [this] {
+    bottom_.configure("-height", bottom_height_ + shelf_->header_extra());
+    if (grid_ && grid_available_) grid_->fit_rows(*grid_available_ - shelf_->header_extra());
+  };
   widgets::LogConsole::Options options;
   options.height = mp::LOG_LINES[0];
   options.icon_name = "file-text";
@@ -281,6 +288,10 @@ void MatrixView::show_grid(const mp::GridModel& model, std::optional<int> availa
   const core::SchoolData& data = *project_.data();
   const std::string title(mp::title_key(model.view));
   const auto shared = shared_model(model);
+  if (available_height) {
+    grid_available_ = available_height;
+    available_height = *available_height - shelf_->header_extra();
+  }
   if (!grid_) {
     grid_ = tk::make<matrix::MatrixGrid>(grid_area_, data.config.school_days, data.ordered_periods(), shared, title,
                                          std::string(), 1.0, available_height);
@@ -393,13 +404,15 @@ void MatrixView::set_ungenerated(bool shown) {
 }
 
 void MatrixView::apply_mode(bool /*compact*/, int bottom_height, int shelf_rows, int log_lines) {
-  bottom_.configure("-height", bottom_height);
+  bottom_height_ = bottom_height;
+  bottom_.configure("-height", bottom_height_ + shelf_->header_extra());
   shelf_->set_rows(shelf_rows);
   log_->set_visible_lines(log_lines);
 }
 
 void MatrixView::fit_rows(int available) {
-  if (grid_) grid_->fit_rows(available);
+  grid_available_ = available;
+  if (grid_) grid_->fit_rows(available - shelf_->header_extra());
 }
 
 void MatrixView::set_switch(std::string_view view) { switch_->set_value(std::string(view)); }

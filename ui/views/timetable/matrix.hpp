@@ -157,6 +157,8 @@ class MatrixView : public tk::Object, public Translatable, private matrix_logic:
   std::shared_ptr<widgets::ProgressBar> progress_;
   std::shared_ptr<widgets::Tooltip> run_tooltip_;
   std::shared_ptr<matrix::Shelf> shelf_;
+  int bottom_height_ = 0;                // the bottom strip's height for a one-line shelf header
+  std::optional<int> grid_available_;  // the height the screen last gave the grid, shelf header aside
   std::shared_ptr<widgets::LogConsole> log_;
   std::shared_ptr<matrix::MatrixGrid> grid_;
   std::vector<tk::Photo> images_;  // held as long as the widgets show them

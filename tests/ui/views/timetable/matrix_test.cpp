@@ -2,11 +2,14 @@
 // dialog and its hook, a cell shown through a teacher filter, and a change of language.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "core/project/project.hpp"
+#include "core/samples/sample_data.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -139,11 +142,12 @@ TEST_F(MatrixViewTest, LanguageChangeRelabelsTheScreen) {
 }
 
 TEST_F(MatrixViewTest, FittingSizesTheBottomStrip) {
+  const auto bottom = [&](int base) { return std::to_string(ui::theme::px(base) + view->shelf().header_extra()); };
   view->fit_height(ui::theme::px(639));
-  EXPECT_EQ(view->bottom().cget_str("-height"), std::to_string(ui::theme::px(118)));
+  EXPECT_EQ(view->bottom().cget_str("-height"), bottom(118));
   EXPECT_EQ(view->log().visible_lines(), 3);
   view->fit_height(ui::theme::px(640));
-  EXPECT_EQ(view->bottom().cget_str("-height"), std::to_string(ui::theme::px(180)));
+  EXPECT_EQ(view->bottom().cget_str("-height"), bottom(180));
   EXPECT_EQ(view->log().visible_lines(), 6);
 }
 
@@ -155,8 +159,46 @@ TEST_F(MatrixViewTest, TheScreenFitsItselfOnceItsSizeSettles) {
         << height;
     const bool compact = view->widget().height() < ui::theme::px(mp::COMPACT_BELOW);
     EXPECT_EQ(view->presenter().compact(), std::optional<bool>(compact)) << height;
-    EXPECT_EQ(view->bottom().cget_str("-height"), std::to_string(ui::theme::px(mp::BOTTOM_HEIGHT[compact])));
+    EXPECT_EQ(view->bottom().cget_str("-height"),
+              std::to_string(ui::theme::px(mp::BOTTOM_HEIGHT[compact]) + view->shelf().header_extra()));
   }
+}
+
+// A shelf header on two lines (Spanish in a narrow window) makes the bottom strip taller by its
+// second line, and the screen gives the grid that much less: the eight classes' rows, fitted to
+// their room, all show above the strip, each a little lower; back on one line, both go back.
+TEST_F(MatrixViewTest, AShelfHeaderOnTwoLinesTakesItsLineFromTheGrid) {
+  core::SchoolData data = core::sample_data::s2("en");
+  const auto all = core::sample_data::s2_reference_placements(data, "en");
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (i % 5 != 4) data.placements.push_back(all[i]);  // blocks on the shelf
+  core::excel_io::create_workbook(data, dir / "s2.pelantro.xlsx", "en");
+  project.open(dir / "s2.pelantro.xlsx");
+  core::i18n::set_language("es");
+  view->retranslate();
+  const auto settled = [&] { return view->presenter().last_height() == view->widget().height(); };
+  std::map<bool, double> row_heights;
+  for (const int width : {1900, 1280, 1900}) {
+    top.set_geometry(std::to_string(width) + "x560+0+0");
+    in().update();
+    ASSERT_TRUE(gui_test::pump_until(settled)) << width;
+    in().update();
+    const bool wrapped = view->shelf().header_wrapped();
+    EXPECT_EQ(wrapped, width == 1280) << width;
+    const int extra = view->shelf().header_extra();
+    EXPECT_EQ(extra > 0, wrapped) << width;
+    EXPECT_EQ(view->bottom().height(), ui::theme::px(mp::BOTTOM_HEIGHT[1]) + extra) << width;
+    ASSERT_NE(view->grid_widget(), nullptr);
+    const ui::matrix::MatrixGrid& grid = *view->grid_widget();
+    EXPECT_TRUE(grid.all_rows_visible()) << width;
+    EXPECT_LE(grid.widget().rooty() + grid.widget().height(), view->bottom().rooty()) << width;
+    if (row_heights.count(wrapped)) {
+      EXPECT_EQ(grid.row_height(), row_heights[wrapped]) << width;
+    }
+    row_heights[wrapped] = grid.row_height();
+  }
+  ASSERT_EQ(row_heights.size(), 2u);
+  EXPECT_LT(row_heights[true], row_heights[false]);
 }
 
 }  // namespace matrix_test
