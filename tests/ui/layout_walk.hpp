@@ -798,7 +798,7 @@ inline std::vector<std::string> layout_problems(const ui::tk::Widget& window, co
            return cls == "Toplevel" || cls == "Menu" || covered_by_sibling(w);
          }))
       out.push_back("cut text: " + text);
-    layout_detail::Walker walker{options, out, {}};
+    layout_detail::Walker walker{options, out, {}, {}};
     walker.walk(top, box, box, "", "");
     walker.overlaps();
     walker.hover_elided();
