@@ -459,16 +459,23 @@ inline void end_hover(const ui::tk::Widget& w) {
   if (w.exists()) w.event_generate("<Leave>", {.x = w.width() / 2, .y = w.height() / 2});
 }
 
-// The text of a tip window under `w` that was not there before (the windows `before` named).
-inline std::optional<std::string> new_tip_text(const ui::tk::Widget& w, const std::set<std::string>& before) {
+// The text of a tip window of `w` that was not there before (the windows `before` named under
+// `window`): a window whose parent is `w` or its nearest parent that has one.
+inline std::optional<std::string> new_tip_text(const ui::tk::Widget& window, const ui::tk::Widget& w,
+                                               const std::set<std::string>& before) {
   if (!w.exists()) return std::nullopt;
-  for (const ui::tk::Widget& t : descendants(w, "Toplevel")) {
-    if (before.contains(t.path())) continue;
+  std::optional<std::string> text;
+  std::size_t nearest = 0;
+  for (const ui::tk::Widget& t : descendants(window, "Toplevel")) {
+    if (before.contains(t.path()) || !t.exists()) continue;
+    const std::string owner = t.parent().path();
+    if (!under(w.path(), owner) || (text && owner.size() <= nearest)) continue;
     std::string all;
     for (const ui::tk::Widget& l : descendants(t, "Label")) all += text_of(l, "Label") + "\n";
-    return all;
+    text = all;
+    nearest = owner.size();
   }
-  return std::nullopt;
+  return text;
 }
 
 // The line of the tip `tip` that tells the whole text `shown` shows cut: it holds the part before
@@ -541,25 +548,25 @@ struct Walker {
   std::vector<std::pair<ui::tk::Widget, std::string>> elided;
 
   // Hovers every text cut with an ellipsis at once and fails each whose tip does not come up with
-  // its whole text.
+  // its whole text. A widget's tip is a window under it or under one of its parents (an owner may
+  // keep one tip for the widgets it is made of): the one under its nearest such parent.
   void hover_elided() {
     if (elided.empty()) return;
     ui::tk::Interp& in = elided.front().first.interp();
-    std::vector<std::set<std::string>> before;
-    for (const auto& [w, name] : elided) before.push_back(tip_windows(w));
+    const ui::tk::Widget window = elided.front().first.toplevel();
+    const std::set<std::string> before = tip_windows(window);
     for (const auto& [w, name] : elided) start_hover(w);
     // The tips show a delay after the motion (all of them within the same delay).
     std::vector<std::optional<std::string>> tips(elided.size());
-    in.wait_until(
-        [&] {
-          bool all = true;
-          for (std::size_t i = 0; i < elided.size(); ++i) {
-            if (!tips[i]) tips[i] = new_tip_text(elided[i].first, before[i]);
-            all &= tips[i].has_value();
-          }
-          return all;
-        },
-        std::chrono::milliseconds(3 * ui::widgets::TOOLTIP_DELAY_MS + 500));
+    const auto look = [&] {
+      bool all = true;
+      for (std::size_t i = 0; i < elided.size(); ++i) {
+        if (!tips[i]) tips[i] = new_tip_text(window, elided[i].first, before);
+        all &= tips[i].has_value();
+      }
+      return all;
+    };
+    in.wait_until(look, std::chrono::milliseconds(3 * ui::widgets::TOOLTIP_DELAY_MS + 500));
     for (std::size_t i = 0; i < elided.size(); ++i) {
       const auto& [w, name] = elided[i];
       end_hover(w);
@@ -798,7 +805,7 @@ inline std::vector<std::string> layout_problems(const ui::tk::Widget& window, co
            return cls == "Toplevel" || cls == "Menu" || covered_by_sibling(w);
          }))
       out.push_back("cut text: " + text);
-    layout_detail::Walker walker{options, out, {}};
+    layout_detail::Walker walker{options, out, {}, {}};
     walker.walk(top, box, box, "", "");
     walker.overlaps();
     walker.hover_elided();

@@ -2,7 +2,10 @@
 // (each through the button, menu entry or command that opens it), their menus and a hover tip of
 // each kind, on the large demo with its timetable and on a new empty timetable (the screens also
 // with no project open), at the window's smallest size, a common laptop size and a full-HD screen,
-// in English and Spanish. Each place fails with the layout problems it shows
+// in English and Spanish; then the guide strip open and folded over every screen, the export log
+// open, the status bar with a stale timetable on every school setup sub-tab, the import check as it
+// first shows, and the window as a window manager frames it. Each place fails with the layout
+// problems it shows
 // (tests/ui/layout_walk.hpp); the screenshots of the places that show one go to
 // build/test-artifacts/walk/ (of every place with PELANTRO_WALK_SCREENSHOTS=1).
 // First the checks themselves, on small windows made wrong on purpose.
