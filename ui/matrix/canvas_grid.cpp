@@ -600,6 +600,7 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
   const bool switched = model->view != model_->view;
   if (switched) show_page(model->view);
   const bool same_all = !switched && same_frame && (model == model_ || *model == *model_) && title_key == title_key_;
+  bool shown_again = false;
   if (same_all) {
     highlighted_.reset();
     body.delete_items(tk::Tag("highlight"));
@@ -626,6 +627,7 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
     const bool kept = switched && page_drawn_ && page_language_ == core::i18n::current_language() && *next == *layout_ &&
                       (!drawing() || view_rows_ > 0) && update_page(*drawn);
     if (kept) {
+      shown_again = true;
       body.call("delete", {"highlight||related||selection||target||drop"});
       drop_mark_.reset();
       if (!headers_for_ || !cgl::same_headers(*headers_for_, *layout_)) draw_headers();
@@ -639,6 +641,16 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
   select(selected_);
   body.xview_moveto(x);
   body.yview_moveto(0.0);
+  if (shown_again) {
+    // A canvas whose view and size stay as they were reports no scrolling: the bars and the
+    // titles are set to its view here.
+    const auto [x0, x1] = body.xview();
+    const auto [y0, y1] = body.yview();
+    hbar_->set(x0, x1);
+    vbar_->set(y0, y1);
+    top.xview_moveto(x0);
+    left.yview_moveto(y0);
+  }
 }
 
 void MatrixGrid::show_page(const std::string& view) {
