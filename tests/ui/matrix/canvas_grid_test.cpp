@@ -334,10 +334,10 @@ TEST_F(MatrixGridTest, AGridGivenItsHeightIsDrawnOnceWithItsRowsFitted) {
 // another shows, and a language change has the pages drawn afresh when they show next.
 TEST_F(MatrixGridTest, EachViewKeepsItsPageAndASwitchBackRedrawsOnlyWhatChanged) {
   const MatrixGrid::Periods periods = large_periods();
-  const auto model = [&](std::string_view view, const std::string& day) {
+  const auto model = [&](std::string_view view, const std::string& day, int rows = 3) {
     vm::GridModel m;
     m.view = std::string(view);
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < rows; ++r) {
       m.rows.push_back({std::string(view) + std::to_string(r), "R" + std::to_string(r)});
       m.badges.insert_or_assign(Cell{r, day, "p1"}, chip("L" + std::to_string(r) + "#1", "#1E88E5"));
     }
@@ -352,7 +352,7 @@ TEST_F(MatrixGridTest, EachViewKeepsItsPageAndASwitchBackRedrawsOnlyWhatChanged)
   const std::size_t draws = grid->draw_count();
   const auto badges = [&] { return grid->body.find_withtag(tk::Tag("badge")).size(); };
 
-  auto teachers = std::make_shared<const vm::GridModel>(model(vm::BY_TEACHER, "tue"));
+  auto teachers = std::make_shared<const vm::GridModel>(model(vm::BY_TEACHER, "tue", 40));
   grid->set_model(LARGE_DAYS, periods, teachers, "matrix.col_teacher");
   EXPECT_EQ(grid->draw_count(), draws + 1);
   EXPECT_NE(grid->body.path(), grade_body);
@@ -360,6 +360,7 @@ TEST_F(MatrixGridTest, EachViewKeepsItsPageAndASwitchBackRedrawsOnlyWhatChanged)
   grid->body.event_generate("<Button-3>", {.x = 5, .y = 5});
   EXPECT_EQ(presses, 1) << "the body's bindings reach the teacher page";
   in().update();
+  EXPECT_FALSE(grid->all_rows_visible());
 
   grid->set_model(LARGE_DAYS, periods, grades, "matrix.col_grade");
   EXPECT_EQ(grid->draw_count(), draws + 1) << "the grade page shows as drawn";
@@ -368,10 +369,11 @@ TEST_F(MatrixGridTest, EachViewKeepsItsPageAndASwitchBackRedrawsOnlyWhatChanged)
   EXPECT_EQ(grid->corner.itemcget(tk::Tag("title"), "-text").str(), core::i18n::t("matrix.col_grade"));
   in().update();
   EXPECT_TRUE(grid->body.ismapped());
+  EXPECT_TRUE(grid->all_rows_visible()) << "the bar follows the page shown again";
 
   vm::GridModel moved = *teachers;
   moved.badges = {};
-  for (int r = 0; r < 3; ++r)
+  for (int r = 0; r < 40; ++r)
     moved.badges.insert_or_assign(Cell{r, "tue", r == 0 ? "p3" : "p1"}, chip("L" + std::to_string(r) + "#1", "#1E88E5"));
   grid->set_model(LARGE_DAYS, periods, std::make_shared<const vm::GridModel>(moved), "matrix.col_teacher");
   EXPECT_EQ(grid->draw_count(), draws + 1) << "a moved chip is redrawn alone";
