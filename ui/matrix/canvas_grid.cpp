@@ -623,11 +623,14 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
     auto next = std::make_unique<layout::GridLayout>(make_layout());
     // A page shown again keeps its drawing when it was drawn on this geometry in this language;
     // the marks of its last showing go (the selection comes back below).
-    // A page drawn ahead whose slices are not done has no rows drawn at once: it is drawn afresh.
+    // A page drawn ahead whose slices are not done yet has no rows drawn at once: it shows for its
+    // model alone, its rows in view drawn now.
+    const bool ahead = drawing() && view_rows_ == 0;
     const bool kept = switched && page_drawn_ && page_language_ == core::i18n::current_language() && *next == *layout_ &&
-                      (!drawing() || view_rows_ > 0) && update_page(*drawn);
+                      (ahead ? drawn == model_ || *drawn == *model_ : update_page(*drawn));
     if (kept) {
       shown_again = true;
+      if (ahead) draw_rows_in_view();
       body.call("delete", {"highlight||related||selection||target||drop"});
       drop_mark_.reset();
       if (!headers_for_ || !cgl::same_headers(*headers_for_, *layout_)) draw_headers();
@@ -727,6 +730,39 @@ bool MatrixGrid::update_page(const vm::GridModel& drawn) {
   redraw_cells(*dirty);
   raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
   return true;
+}
+
+void MatrixGrid::draw_rows_in_view() {
+  const double height = layout_->row_height > 0 ? layout_->row_height : 1;
+  view_top_row_ = 0;
+  view_rows_ = static_cast<int>(std::ceil(body_height() / height)) + 1;
+  std::vector<cgl::Item> items(pending_items_.begin() + static_cast<std::ptrdiff_t>(items_next_), pending_items_.end());
+  pending_items_.clear();
+  items_next_ = 0;
+  execute_in_view(std::move(items));
+  std::vector<std::pair<Cell, bool>> marks(pending_marks_.begin() + static_cast<std::ptrdiff_t>(marks_next_),
+                                           pending_marks_.end());
+  pending_marks_.clear();
+  marks_next_ = 0;
+  for (auto& mark : marks) {
+    if (!row_in_view(mark.first.row))
+      pending_marks_.push_back(std::move(mark));
+    else if (mark.second)
+      draw_marker(mark.first);
+    else
+      draw_hatch(mark.first);
+  }
+  std::vector<Cell> chips(pending_.begin() + static_cast<std::ptrdiff_t>(pending_next_), pending_.end());
+  pending_.clear();
+  pending_next_ = 0;
+  for (auto& cell : chips) {
+    if (row_in_view(cell.row))
+      draw_badge(cell);
+    else
+      pending_.push_back(std::move(cell));
+  }
+  raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
+  left.raise_item(tk::Tag("row_header_edge"));
 }
 
 void MatrixGrid::redraw_cells(const std::set<Cell>& cells) {

@@ -180,6 +180,8 @@ class MatrixGrid : public tk::Object {
   bool update_page(const view_logic::GridModel& drawn);
   // The corner and the day and period headers alone, for the shown page's layout.
   void draw_headers();
+  // Draws at once what a page drawn ahead still has to draw of the rows in view from the top.
+  void draw_rows_in_view();
   // Redraws the cells, their hatches, markers and chips.
   void redraw_cells(const std::set<Cell>& cells);
   tk::Tag cell_tag(const Cell& cell) const;

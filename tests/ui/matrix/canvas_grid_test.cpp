@@ -400,6 +400,34 @@ TEST_F(MatrixGridTest, EachViewKeepsItsPageAndASwitchBackRedrawsOnlyWhatChanged)
   core::i18n::set_language("en");
 }
 
+// A page drawn ahead that is shown before its slices are done shows its rows in view at once, as a
+// page drawn then would, and draws the rest in the slices.
+TEST_F(MatrixGridTest, APageShownBeforeItIsDrawnAheadWholeShowsItsRowsInViewAtOnce) {
+  const MatrixGrid::Periods periods = large_periods();
+  vm::GridModel first;
+  first.rows.push_back({"S0", "S0"});
+  auto grid = make(LARGE_DAYS, periods, first);
+  vm::GridModel large = full_large_model(periods);
+  large.view = std::string(vm::BY_CLASSROOM);
+  const auto rooms = std::make_shared<const vm::GridModel>(large);
+  // With no time at all each call makes a few chips' pictures or draws a few items ahead.
+  int calls = 0;
+  for (; calls < 160; ++calls) ASSERT_FALSE(grid->prepare(rooms, std::chrono::milliseconds(0))) << "drawn whole already";
+  const std::size_t draws = grid->draw_count();
+  grid->set_model(LARGE_DAYS, periods, rooms, "matrix.col_room");
+  EXPECT_EQ(grid->draw_count(), draws);
+  ASSERT_TRUE(grid->drawing());
+  const auto first_cell = grid->body.find_withtag(tk::Tag("cell", 0, 0));
+  EXPECT_EQ(first_cell.size(), 3u) << "the first row's chips are drawn at once";
+  EXPECT_LT(grid->body.find_withtag(tk::Tag("badge")).size(), large.badges.size());
+  ASSERT_TRUE(gui_test::pump_until([&] { return !grid->drawing(); }));
+  EXPECT_EQ(grid->body.find_withtag(tk::Tag("badge")).size(), large.badges.size());
+  const auto order = layers(*grid);
+  const auto first_chip = std::find(order.begin(), order.end(), 4);
+  ASSERT_NE(first_chip, order.end());
+  EXPECT_EQ(std::count_if(first_chip, order.end(), [](int layer) { return layer < 4; }), 0) << "a line above a chip";
+}
+
 TEST_F(MatrixGridTest, TwoWidthsGiveOneRestretchThatKeepsTheMarks) {
   MatrixGrid::Periods periods{period("P1"), period("P2"), period("R", true), period("P3")};
   vm::GridModel m;
