@@ -53,8 +53,7 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
   };
   corner = make_canvas(layout_->left_width, layout_->header_height);
   top = make_canvas(1, layout_->header_height);
-  left = make_canvas(layout_->left_width, 1);
-  body = make_canvas(1, 1);
+  make_canvases(left, body);
   hbar_ = tk::make<widgets::FlatScrollbar>(frame_, "horizontal", tk::ArgsCommand([this](std::span<const tk::Obj> args) {
                                              body.call("xview", args);
                                            }));
@@ -62,18 +61,6 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
                                              before_scroll();
                                              body.call("yview", args);
                                            }));
-  body.set_command(tk::ArgsCommand([this](std::span<const tk::Obj> args) {
-                     if (args.size() < 2) return;
-                     hbar_->set(args[0].str(), args[1].str());
-                     top.xview_moveto(args[0].to_double());
-                   }),
-                   "-xscrollcommand");
-  body.set_command(tk::ArgsCommand([this](std::span<const tk::Obj> args) {
-                     if (args.size() < 2) return;
-                     vbar_->set(args[0].str(), args[1].str());
-                     left.yview_moveto(args[0].to_double());
-                   }),
-                   "-yscrollcommand");
   corner.grid({.row = 0, .column = 0, .sticky = "nsew"});
   top.grid({.row = 0, .column = 1, .sticky = "nsew"});
   left.grid({.row = 1, .column = 0, .sticky = "nsew"});
@@ -117,6 +104,9 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
       relayout::widget_host(frame_), "matrix.columns", [this] { restretch(); },
       [this] { return relayout::Size{body.width()}; });
   body.bind("<Configure>", [this](const tk::Event& e) {
+    // Another page's canvas (it serves every page's binding) is not laid out for.
+    if (e.widget != body.path()) return;
+    size_known_ = true;
     // A taller body shows rows that the slices may not have reached yet.
     if (drawing() && e.height > view_bands().front().second) finish_drawing();
     if (e.width != laid_for_) stretch_->request();
@@ -128,9 +118,62 @@ MatrixGrid::MatrixGrid(const tk::Widget& parent, std::vector<std::string> days, 
   draw();
 }
 
+void MatrixGrid::make_canvases(tk::Canvas& left_canvas, tk::Canvas& body_canvas) {
+  const auto make_canvas = [this](int width) {
+    return tk::Canvas::create(frame_, {{"-bg", TOKENS.bg},
+                                       {"-bd", 0},
+                                       {"-highlightthickness", 0},
+                                       {"-width", width},
+                                       {"-height", 1}});
+  };
+  left_canvas = make_canvas(layout_->left_width);
+  body_canvas = make_canvas(1);
+  // A page's scroll reports move the bars and the headers while it shows.
+  const std::string path = body_canvas.path();
+  body_canvas.set_command(tk::ArgsCommand([this, path](std::span<const tk::Obj> args) {
+                            if (args.size() < 2 || path != body.path()) return;
+                            hbar_->set(args[0].str(), args[1].str());
+                            top.xview_moveto(args[0].to_double());
+                          }),
+                          "-xscrollcommand");
+  body_canvas.set_command(tk::ArgsCommand([this, path](std::span<const tk::Obj> args) {
+                            if (args.size() < 2 || path != body.path()) return;
+                            vbar_->set(args[0].str(), args[1].str());
+                            left.yview_moveto(args[0].to_double());
+                          }),
+                          "-yscrollcommand");
+  // Its window is made now, not at its first mapping: events sent to it in the turn that shows it
+  // reach it.
+  left_canvas.window_id();
+  body_canvas.window_id();
+  if (first_body_.empty()) {
+    first_left_ = left_canvas.path();
+    first_body_ = body_canvas.path();
+    return;
+  }
+  // The bindings made on the first page's canvases (the grid's own and its users') serve this
+  // page's events too: that page's path comes right after this canvas's own in its binding tags.
+  for (const auto& [canvas, first] : {std::pair{&left_canvas, &first_left_}, std::pair{&body_canvas, &first_body_}}) {
+    std::vector<std::string> tags = canvas->bindtags();
+    tags.insert(tags.begin() + 1, *first);
+    canvas->set_bindtags(tags);
+  }
+}
+
+bool MatrixGrid::laid_out() const { return size_known_ || body.ismapped(); }
+
+int MatrixGrid::body_width() const {
+  if (!laid_out()) return shown_width_;
+  if (body.is_null() || !body.exists()) return 0;
+  return body.width() > 1 ? body.width() : 0;
+}
+
+int MatrixGrid::body_height() const {
+  return std::max(laid_out() ? body.height() : shown_height_, body.reqheight());
+}
+
 layout::GridLayout MatrixGrid::make_layout() {
-  int width = 0;
-  if (!body.is_null() && body.exists()) width = body.width() > 1 ? body.width() : 0;
+  const int width = body_width();
   laid_for_ = width;
   return layout::GridLayout(days_, periods_, static_cast<int>(model_->rows.size()),
                             {.scale = scale_, .zoom = zoom_, .row_height = row_height_, .available_width = width});
@@ -207,6 +250,9 @@ namespace {
 // rows, in slices of about SLICE_MS each.
 constexpr std::size_t SLICED_ABOVE = 400;
 constexpr int SLICE_MS = 12;
+// A page shown again redraws its changed cells alone up to this many; more are drawn afresh (each
+// cell's items are found through the whole canvas).
+constexpr std::size_t UPDATED_CELLS = 96;
 
 // The lowest and highest y of an item's coordinates.
 std::pair<double, double> y_span(const cgl::Item& item) {
@@ -248,9 +294,13 @@ void MatrixGrid::execute_in_view(std::vector<cgl::Item> items) {
   execute(now);
 }
 
-void MatrixGrid::draw() {
-  ++draw_count_;
-  slice_timer_.cancel();
+void MatrixGrid::draw() { draw_page(false); }
+
+void MatrixGrid::draw_page(bool ahead) {
+  if (!ahead) {
+    ++draw_count_;
+    slice_timer_.cancel();
+  }
   pending_.clear();
   pending_next_ = 0;
   pending_marks_.clear();
@@ -260,20 +310,26 @@ void MatrixGrid::draw() {
   std::vector<Cell> starts;
   for (const auto& [cell, badge] : model_->badges) starts.push_back(cell);
   std::sort(starts.begin(), starts.end());
-  const bool sliced = starts.size() > SLICED_ABOVE;
+  const bool sliced = ahead || starts.size() > SLICED_ABOVE;
   const auto& g = *layout_;
   const int step = g.columns.empty() ? 1 : g.columns.front().width;
   const double height = g.row_height > 0 ? g.row_height : 1;
-  view_top_row_ = static_cast<int>(std::floor(std::max(0.0, body.canvasy(0)) / height));
-  view_rows_ = static_cast<int>(std::ceil(std::max(body.height(), body.reqheight()) / height)) + 1;
-  for (tk::Canvas* c : {&corner, &top, &left, &body}) c->delete_all();
+  // A page drawn ahead has no rows in view: all of it comes in the slices.
+  view_top_row_ = ahead ? 0 : static_cast<int>(std::floor(std::max(0.0, body.canvasy(0)) / height));
+  view_rows_ = ahead ? 0 : static_cast<int>(std::ceil(body_height() / height)) + 1;
+  for (tk::Canvas* c : {&corner, &top, &left, &body})
+    if (!ahead || c == &left || c == &body) c->delete_all();
   painter_->begin_draw();
   owner_.clear();
+  page_drawn_ = true;
+  page_language_ = core::i18n::current_language();
+  if (!ahead) headers_for_ = std::make_unique<layout::GridLayout>(g);
   body.configure({{"-scrollregion", tk::Obj::list_of(std::vector<int>{0, 0, g.total_width, g.total_height})},
                   {"-xscrollincrement", step},
                   {"-yscrollincrement", g.row_height}});
-  top.configure({{"-scrollregion", tk::Obj::list_of(std::vector<int>{0, 0, g.total_width, g.header_height})},
-                 {"-xscrollincrement", step}});
+  if (!ahead)
+    top.configure({{"-scrollregion", tk::Obj::list_of(std::vector<int>{0, 0, g.total_width, g.header_height})},
+                   {"-xscrollincrement", step}});
   left.configure({{"-scrollregion", tk::Obj::list_of(std::vector<int>{0, 0, g.left_width, g.total_height})},
                   {"-yscrollincrement", g.row_height}});
   const int edge = std::max(2, px(2));
@@ -293,11 +349,14 @@ void MatrixGrid::draw() {
   std::vector<cgl::Item> items = cgl::grid_items(g, *model_, colors, edge);
   std::vector<cgl::Item> headers = cgl::header_items(g, *model_, colors, edge, role_of);
   items.insert(items.end(), std::make_move_iterator(headers.begin()), std::make_move_iterator(headers.end()));
+  // The corner and top headers are the shown page's.
+  if (ahead)
+    std::erase_if(items, [](const cgl::Item& item) { return item.canvas == cgl::Canvas::Corner || item.canvas == cgl::Canvas::Top; });
   if (sliced)
     execute_in_view(std::move(items));
   else
     execute(items);
-  retranslate();
+  if (!ahead) retranslate();
   reason_cells_ = cgl::reason_cells(*model_);
   if (!sliced) {
     for (const auto& cell : model_->unavailable) draw_hatch(cell);
@@ -332,7 +391,7 @@ void MatrixGrid::draw() {
       pending_.push_back(cell);
   }
   raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
-  if (drawing()) slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+  if (!ahead && drawing()) slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
 }
 
 bool MatrixGrid::row_in_view(int row) const {
@@ -340,8 +399,12 @@ bool MatrixGrid::row_in_view(int row) const {
 }
 
 void MatrixGrid::draw_slice(bool whole) {
+  draw_pending(whole, std::chrono::steady_clock::now() + std::chrono::milliseconds(SLICE_MS));
+  if (drawing()) slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+}
+
+void MatrixGrid::draw_pending(bool whole, std::chrono::steady_clock::time_point until) {
   using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + std::chrono::milliseconds(SLICE_MS);
   constexpr std::size_t CHECK_EVERY = 8;
   std::size_t drawn = 0;
   bool out_of_time = false;
@@ -374,9 +437,7 @@ void MatrixGrid::draw_slice(bool whole) {
   }
   // The marks drawn since (selection, highlight, targets) stay above the new chips, in their order.
   body.call("raise", {"highlight||related||selection||target"});
-  if (drawing()) {
-    slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
-  } else {
+  if (!drawing()) {
     pending_.clear();
     pending_next_ = 0;
     pending_marks_.clear();
@@ -477,7 +538,47 @@ bool MatrixGrid::prepare(const std::shared_ptr<const vm::GridModel>& model, std:
     const bool made = painter_->prepare({b.x0, b.y0, b.x1, b.y1}, painted(spec));
     if ((made || prepared_next_ % 16 == 0) && Clock::now() >= until) break;
   }
-  return prepared_next_ >= badges.size();
+  return prepared_next_ >= badges.size() && draw_ahead(model, until);
+}
+
+bool MatrixGrid::draw_ahead(const std::shared_ptr<const vm::GridModel>& model, std::chrono::steady_clock::time_point until) {
+  // The shown view is drawn when it is set; a grid not laid out yet knows no width to draw for.
+  if (model->view == model_->view || !laid_out() || body.width() <= 1) return true;
+  auto found = pages_.find(model->view);
+  if (found == pages_.end()) {
+    Page page;
+    make_canvases(page.left, page.body);
+    found = pages_.emplace(model->view, std::move(page)).first;
+  }
+  Page& page = found->second;
+  // The layout the page will be shown with: the same days, periods and width, its rows fitted.
+  const double row_height = available_ ? fitted_row_height(*available_, model->rows.size()) : row_height_;
+  const int width = body_width();
+  const layout::GridLayout next(days_, periods_, static_cast<int>(model->rows.size()),
+                                {.scale = scale_, .zoom = zoom_, .row_height = row_height, .available_width = width});
+  const bool on_layout = page.drawn && page.language == core::i18n::current_language() && page.layout && *page.layout == next;
+  const bool pending = page.pending_next < page.pending.size() || page.marks_next < page.pending_marks.size() ||
+                       page.items_next < page.pending_items.size();
+  // Drawn for the model already, or showing it needs a few of its cells redrawn at most.
+  if (on_layout && !pending && (page.model == model || *page.model == *model)) return true;
+  if (on_layout && !pending && page.model->rows == model->rows && page.model->unavailable == model->unavailable &&
+      page.model->closed == model->closed && page.model->recess == model->recess) {
+    const auto dirty = cgl::dirty_cells(*page.model, *model, next);
+    if (dirty && dirty->size() <= UPDATED_CELLS) return true;
+  }
+  swap_page(page);
+  painter_->set_canvas(body);
+  if (!(on_layout && pending && model_ == model)) {
+    model_ = model;
+    layout_ = std::make_unique<layout::GridLayout>(next);
+    laid_for_ = width;
+    draw_page(true);
+  }
+  draw_pending(false, until);
+  const bool done = !drawing();
+  swap_page(page);
+  painter_->set_canvas(body);
+  return done;
 }
 
 void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::GridModel model, std::string title_key,
@@ -492,13 +593,20 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
   const double x = body.xview().first;
   const bool same_periods = std::equal(periods.begin(), periods.end(), periods_.begin(), periods_.end(),
                                        [](const auto& a, const auto& b) { return *a == *b; });
-  const bool same_all = days == days_ && same_periods && (model == model_ || *model == *model_) &&
-                        title_key == title_key_ && detail_key == detail_key_;
+  const bool same_frame = days == days_ && same_periods && detail_key == detail_key_;
+  // The pages of the other views were drawn for the days and periods the grid had.
+  if (!same_frame)
+    for (auto& [view, page] : pages_) page.drawn = false;
+  const bool switched = model->view != model_->view;
+  if (switched) show_page(model->view);
+  const bool same_all = !switched && same_frame && (model == model_ || *model == *model_) && title_key == title_key_;
+  bool shown_again = false;
   if (same_all) {
     highlighted_.reset();
     body.delete_items(tk::Tag("highlight"));
     clear_targets();
   } else {
+    const std::shared_ptr<const vm::GridModel> drawn = model_;
     days_ = std::move(days);
     periods_ = std::move(periods);
     model_ = std::move(model);
@@ -508,13 +616,179 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
     for (const auto& p : periods_) period_by_id_.insert_or_assign(p->id, p);
     highlighted_.reset();
     target_rows_.clear();
-    if (available_height) row_height_ = fitted_row_height(*available_height);
-    layout_ = std::make_unique<layout::GridLayout>(make_layout());
-    draw();
+    if (available_height) {
+      available_ = *available_height;
+      row_height_ = fitted_row_height(*available_height);
+    }
+    auto next = std::make_unique<layout::GridLayout>(make_layout());
+    // A page shown again keeps its drawing when it was drawn on this geometry in this language;
+    // the marks of its last showing go (the selection comes back below).
+    // A page drawn ahead whose slices are not done yet has no rows drawn at once: it shows for its
+    // model alone, its rows in view drawn now.
+    const bool ahead = drawing() && view_rows_ == 0;
+    const bool kept = switched && page_drawn_ && page_language_ == core::i18n::current_language() && *next == *layout_ &&
+                      (ahead ? drawn == model_ || *drawn == *model_ : update_page(*drawn));
+    if (kept) {
+      shown_again = true;
+      if (ahead) draw_rows_in_view();
+      body.call("delete", {"highlight||related||selection||target||drop"});
+      drop_mark_.reset();
+      if (!headers_for_ || !cgl::same_headers(*headers_for_, *layout_)) draw_headers();
+      retranslate();
+      if (drawing()) slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+    } else {
+      layout_ = std::move(next);
+      draw();
+    }
   }
   select(selected_);
   body.xview_moveto(x);
   body.yview_moveto(0.0);
+  if (shown_again) {
+    // A canvas whose view and size stay as they were reports no scrolling: the bars and the
+    // titles are set to its view here.
+    const auto [x0, x1] = body.xview();
+    const auto [y0, y1] = body.yview();
+    hbar_->set(x0, x1);
+    vbar_->set(y0, y1);
+    top.xview_moveto(x0);
+    left.yview_moveto(y0);
+  }
+}
+
+void MatrixGrid::show_page(const std::string& view) {
+  // The page shown next takes the place, and until its canvas reports it the size, of this one.
+  shown_width_ = body_width();
+  shown_height_ = std::max(laid_out() ? body.height() : shown_height_, 1);
+  size_known_ = false;
+  slice_timer_.cancel();
+  auto node = pages_.extract(view);
+  if (node.empty()) {
+    Page page;
+    make_canvases(page.left, page.body);
+    auto model = std::make_shared<vm::GridModel>();
+    model->view = view;
+    page.model = std::move(model);
+    page.layout = std::make_unique<layout::GridLayout>(*layout_);
+    page.laid_for = laid_for_;
+    pages_.emplace(view, std::move(page));
+    node = pages_.extract(view);
+  }
+  const std::string shown = model_->view;
+  swap_page(node.mapped());
+  node.key() = shown;
+  Page& hidden = node.mapped();
+  hidden.left.grid_forget();
+  hidden.body.grid_forget();
+  pages_.insert(std::move(node));
+  left.grid({.row = 1, .column = 0, .sticky = "nsew"});
+  body.grid({.row = 1, .column = 1, .sticky = "nsew"});
+  painter_->set_canvas(body);
+}
+
+void MatrixGrid::swap_page(Page& page) {
+  std::swap(left, page.left);
+  std::swap(body, page.body);
+  std::swap(model_, page.model);
+  std::swap(layout_, page.layout);
+  std::swap(laid_for_, page.laid_for);
+  std::swap(page_drawn_, page.drawn);
+  std::swap(page_language_, page.language);
+  std::swap(reason_cells_, page.reason_cells);
+  std::swap(owner_, page.owner);
+  std::swap(pending_, page.pending);
+  std::swap(pending_next_, page.pending_next);
+  std::swap(pending_marks_, page.pending_marks);
+  std::swap(marks_next_, page.marks_next);
+  std::swap(pending_items_, page.pending_items);
+  std::swap(items_next_, page.items_next);
+  std::swap(view_top_row_, page.view_top_row);
+  std::swap(view_rows_, page.view_rows);
+  for (const cgl::Canvas which : {cgl::Canvas::Left, cgl::Canvas::Body}) {
+    auto mine = batches_.extract(which);
+    auto theirs = page.batches.extract(which);
+    if (!mine.empty()) page.batches.insert(std::move(mine));
+    if (!theirs.empty()) batches_.insert(std::move(theirs));
+  }
+}
+
+bool MatrixGrid::update_page(const vm::GridModel& drawn) {
+  if (&drawn == model_.get() || drawn == *model_) return true;
+  // Only chips and markers are redrawn cell by cell: rows, closures and breaks stay as drawn.
+  if (drawn.rows != model_->rows || drawn.unavailable != model_->unavailable || drawn.closed != model_->closed ||
+      drawn.recess != model_->recess)
+    return false;
+  const auto dirty = cgl::dirty_cells(drawn, *model_, *layout_);
+  if (!dirty || dirty->size() > UPDATED_CELLS) return false;
+  if (drawing()) {
+    // The slices still to come draw the drawn model's chips: they are drawn first.
+    const std::shared_ptr<const vm::GridModel> now = model_;
+    model_ = std::make_shared<const vm::GridModel>(drawn);
+    finish_drawing();
+    model_ = now;
+  }
+  redraw_cells(*dirty);
+  raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
+  return true;
+}
+
+void MatrixGrid::draw_rows_in_view() {
+  const double height = layout_->row_height > 0 ? layout_->row_height : 1;
+  view_top_row_ = 0;
+  view_rows_ = static_cast<int>(std::ceil(body_height() / height)) + 1;
+  std::vector<cgl::Item> items(pending_items_.begin() + static_cast<std::ptrdiff_t>(items_next_), pending_items_.end());
+  pending_items_.clear();
+  items_next_ = 0;
+  execute_in_view(std::move(items));
+  std::vector<std::pair<Cell, bool>> marks(pending_marks_.begin() + static_cast<std::ptrdiff_t>(marks_next_),
+                                           pending_marks_.end());
+  pending_marks_.clear();
+  marks_next_ = 0;
+  for (auto& mark : marks) {
+    if (!row_in_view(mark.first.row))
+      pending_marks_.push_back(std::move(mark));
+    else if (mark.second)
+      draw_marker(mark.first);
+    else
+      draw_hatch(mark.first);
+  }
+  std::vector<Cell> chips(pending_.begin() + static_cast<std::ptrdiff_t>(pending_next_), pending_.end());
+  pending_.clear();
+  pending_next_ = 0;
+  for (auto& cell : chips) {
+    if (row_in_view(cell.row))
+      draw_badge(cell);
+    else
+      pending_.push_back(std::move(cell));
+  }
+  raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
+  left.raise_item(tk::Tag("row_header_edge"));
+}
+
+void MatrixGrid::redraw_cells(const std::set<Cell>& cells) {
+  for (const auto& cell : cells) {
+    body.delete_items(cell_tag(cell));
+    owner_.erase(cell);
+  }
+  for (const auto& cell : cells) {
+    if (model_->unavailable.count(cell)) draw_hatch(cell);
+    if (model_->markers.count(cell)) draw_marker(cell);
+  }
+  for (const auto& cell : cells)
+    if (model_->badges.contains(cell)) draw_badge(cell);
+}
+
+void MatrixGrid::draw_headers() {
+  const auto& g = *layout_;
+  const int step = g.columns.empty() ? 1 : g.columns.front().width;
+  for (tk::Canvas* c : {&corner, &top}) c->delete_all();
+  top.configure({{"-scrollregion", tk::Obj::list_of(std::vector<int>{0, 0, g.total_width, g.header_height})},
+                 {"-xscrollincrement", step}});
+  std::vector<cgl::Item> items =
+      cgl::header_items(g, vm::GridModel{}, cgl::theme_colors(), std::max(2, px(2)), [](std::string_view) { return std::string(); });
+  std::erase_if(items, [](const cgl::Item& item) { return item.canvas == cgl::Canvas::Left; });
+  execute(items);
+  headers_for_ = std::make_unique<layout::GridLayout>(g);
 }
 
 int MatrixGrid::apply_model(vm::GridModel model) { return apply_model(std::make_shared<const vm::GridModel>(std::move(model))); }
@@ -526,17 +800,8 @@ int MatrixGrid::apply_model(std::shared_ptr<const vm::GridModel> model) {
     set_model(days_, periods_, std::move(model), title_key_, detail_key_);
     return -1;
   }
-  for (const auto& cell : *dirty) {
-    body.delete_items(cell_tag(cell));
-    owner_.erase(cell);
-  }
   model_ = std::move(model);
-  for (const auto& cell : *dirty) {
-    if (model_->unavailable.count(cell)) draw_hatch(cell);
-    if (model_->markers.count(cell)) draw_marker(cell);
-  }
-  for (const auto& cell : *dirty)
-    if (model_->badges.contains(cell)) draw_badge(cell);
+  redraw_cells(*dirty);
   select(selected_);
   raise_tags({cgl::TOP_LAYERS.begin(), cgl::TOP_LAYERS.end()});
   return static_cast<int>(dirty->size());
@@ -688,11 +953,18 @@ void MatrixGrid::redraw_cell(const Cell& cell) {
     if (model_->badges.contains(c)) draw_badge(c);
 }
 
-void MatrixGrid::fit_rows(double available_height) { set_row_height(fitted_row_height(available_height)); }
+void MatrixGrid::fit_rows(double available_height) {
+  available_ = available_height;
+  set_row_height(fitted_row_height(available_height));
+}
 
 double MatrixGrid::fitted_row_height(double available_height) const {
+  return fitted_row_height(available_height, model_->rows.size());
+}
+
+double MatrixGrid::fitted_row_height(double available_height, std::size_t rows) const {
   const int bar = static_cast<int>(hbar_->widget().cget("-height").to_int());
-  return cgl::fit_row_height(available_height, model_->rows.size(), layout_->header_height, bar, scale_, zoom_);
+  return cgl::fit_row_height(available_height, rows, layout_->header_height, bar, scale_, zoom_);
 }
 
 void MatrixGrid::set_row_height(double design_pixels) {

@@ -5,6 +5,9 @@
 // width changes, fits its rows to a height, applies edits by redrawing only the changed cells, and
 // shows the selection, drop targets, highlight, drag ghost and tooltips. What it draws comes from
 // ui/matrix/canvas_grid_logic; tags are built from fixed names and indices only.
+// Each view (model.view) has a page of its own: a row-title and a body canvas that keep their
+// drawing while another view shows, so that a switch back shows it again and redraws only the
+// cells whose chips or markers changed since (or the whole page when more changed).
 // Made with tk::make<MatrixGrid>(...).
 #include <chrono>
 #include <functional>
@@ -51,7 +54,10 @@ class MatrixGrid : public tk::Object {
   const layout::GridLayout& grid_layout() const { return *layout_; }
 
   // A new model (days, periods, keys): drawn afresh, or only the marks reset when all are equal.
-  // Given the height to fill, the new rows are fitted to it before they are drawn.
+  // Given the height to fill, the new rows are fitted to it before they are drawn. A model of
+  // another view shows that view's page: as it was drawn when it equals the page's last model, with
+  // only the changed cells redrawn when its rows, closures and geometry are the same, else drawn
+  // afresh.
   void set_model(std::vector<std::string> days, Periods periods, view_logic::GridModel model, std::string title_key,
                  std::string detail_key = {}, std::optional<double> available_height = std::nullopt);
   // The same with a model shared with its builder, taken without a copy.
@@ -59,7 +65,8 @@ class MatrixGrid : public tk::Object {
                  std::string title_key, std::string detail_key = {},
                  std::optional<double> available_height = std::nullopt);
   // Makes ahead, for about `budget`, the chip pictures and cut texts that drawing the model will
-  // need; true once all are made (a next call goes on where this one stopped).
+  // need, then draws the page of a view not shown for it, so that showing it later only maps it;
+  // true once all are made and drawn (a next call goes on where this one stopped).
   bool prepare(const std::shared_ptr<const view_logic::GridModel>& model, std::chrono::milliseconds budget);
   // The model after an edit: redraws only the changed cells; their number, or -1 after a rebuild.
   int apply_model(view_logic::GridModel model);
@@ -124,6 +131,7 @@ class MatrixGrid : public tk::Object {
   }
   void finish_drawing();
 
+  // The headers are shared by every page; `left` and `body` are the shown page's.
   tk::Canvas corner, top, left, body;
   // Text of the body tooltip over a cell of a target row while targets are shown.
   std::function<std::string(int row, const std::string& day, const std::string& period_id)> target_text;
@@ -131,9 +139,51 @@ class MatrixGrid : public tk::Object {
   std::function<void()> on_relayout;
 
  private:
-  // The row height that makes the rows fill `available_height` (see fit_rows).
+  // A view's row-title and body canvases and what they show, kept while another view's page shows;
+  // the shown page's are the grid's own members of the same names.
+  struct Page {
+    tk::Canvas left, body;
+    std::shared_ptr<const view_logic::GridModel> model;
+    std::unique_ptr<layout::GridLayout> layout;
+    int laid_for = 0;
+    // Whether the canvases show `model` on `layout`, and in which language their texts are.
+    bool drawn = false;
+    std::string language;
+    std::set<Cell> reason_cells;
+    canvas_grid_logic::Owner owner;
+    std::vector<Cell> pending;
+    std::size_t pending_next = 0;
+    std::vector<std::pair<Cell, bool>> pending_marks;
+    std::size_t marks_next = 0;
+    std::vector<canvas_grid_logic::Item> pending_items;
+    std::size_t items_next = 0;
+    int view_top_row = 0, view_rows = 0;
+    std::map<canvas_grid_logic::Canvas, tk::ItemBatch> batches;
+  };
+
+  // The row height that makes the rows fill `available_height` (see fit_rows), of the model's rows or `rows`.
   double fitted_row_height(double available_height) const;
+  double fitted_row_height(double available_height, std::size_t rows) const;
   layout::GridLayout make_layout();
+  // The body's size as laid out: the shown page's canvas, or the last page's before it was mapped.
+  int body_width() const;
+  int body_height() const;
+  // Whether the shown page's canvas has its size: it reported it, or it is mapped.
+  bool laid_out() const;
+  // Makes a page's canvases: the events of each go to the bindings of the first page's too.
+  void make_canvases(tk::Canvas& left_canvas, tk::Canvas& body_canvas);
+  // Shows the page of `view` in place of the shown one (made now, undrawn, the first time).
+  void show_page(const std::string& view);
+  void swap_page(Page& page);
+  // Brings the shown page, drawn from `drawn`, to model_ on the same layout: nothing when equal,
+  // the changed cells alone when few changed; false when it must be drawn afresh.
+  bool update_page(const view_logic::GridModel& drawn);
+  // The corner and the day and period headers alone, for the shown page's layout.
+  void draw_headers();
+  // Draws at once what a page drawn ahead still has to draw of the rows in view from the top.
+  void draw_rows_in_view();
+  // Redraws the cells, their hatches, markers and chips.
+  void redraw_cells(const std::set<Cell>& cells);
   tk::Tag cell_tag(const Cell& cell) const;
   tk::Tag block_tag(const std::string& block_id);
   tk::Tag tag_of(const canvas_grid_logic::TagSpec& spec) const;
@@ -152,6 +202,13 @@ class MatrixGrid : public tk::Object {
   void draw_badge(const Cell& cell);
   // Draws the waiting chips, all of them or as many as fit in a slice, the rest on a next timer.
   void draw_slice(bool whole);
+  // Draws the waiting items, all of them or as many as fit until `until`.
+  void draw_pending(bool whole, std::chrono::steady_clock::time_point until);
+  // draw(), or the same for a page drawn ahead (swapped in while another shows): none of its rows
+  // at once and nothing of the shared headers.
+  void draw_page(bool ahead);
+  // Draws the page of the model's view, not shown, until `until`; true once it is drawn.
+  bool draw_ahead(const std::shared_ptr<const view_logic::GridModel>& model, std::chrono::steady_clock::time_point until);
   // The rows the body shows now, and those it shows from the top.
   bool row_in_view(int row) const;
   void on_body_motion(const tk::Event& event);
@@ -212,6 +269,21 @@ class MatrixGrid : public tk::Object {
   std::size_t prepared_next_ = 0;
   tk::Timer slice_timer_;
   int view_top_row_ = 0, view_rows_ = 0;
+  // The pages of the views not shown, by view; whether the shown one is drawn, and in which
+  // language its texts are (break and closure labels: a page drawn in another is drawn afresh).
+  std::map<std::string, Page> pages_;
+  bool page_drawn_ = false;
+  std::string page_language_;
+  // The first page's canvases, whose bindings serve every page.
+  std::string first_left_, first_body_;
+  // The body's size when the last page was shown, for a page not laid out yet (until its canvas
+  // reports its size).
+  int shown_width_ = 0, shown_height_ = 0;
+  bool size_known_ = true;
+  // The layout the corner and top headers were drawn for.
+  std::unique_ptr<layout::GridLayout> headers_for_;
+  // The height the rows were last fitted to, for the pages drawn ahead.
+  std::optional<double> available_;
 };
 
 }  // namespace ui::matrix

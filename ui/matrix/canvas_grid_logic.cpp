@@ -251,6 +251,12 @@ std::vector<Item> grid_items(const lo::GridLayout& layout, const vm::GridModel& 
   return out;
 }
 
+bool same_headers(const lo::GridLayout& a, const lo::GridLayout& b) {
+  return a.left_width == b.left_width && a.title_width == b.title_width && a.header_height == b.header_height &&
+         a.day_header_height == b.day_header_height && a.period_header_height == b.period_header_height &&
+         a.total_width == b.total_width && a.columns == b.columns && a.day_spans == b.day_spans;
+}
+
 std::vector<Item> header_items(const lo::GridLayout& layout, const vm::GridModel& model, const Colors& colors,
                                int edge_width, const std::function<std::string(std::string_view)>& title_role_of) {
   std::vector<Item> out;

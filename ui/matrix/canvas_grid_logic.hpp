@@ -113,6 +113,9 @@ Colors theme_colors();
 // The day bands, separators, recess shades, column lines and row lines of the body.
 std::vector<Item> grid_items(const layout::GridLayout& layout, const vm::GridModel& model, const Colors& colors,
                              int edge_width);
+// Whether the corner and the day and period headers of two layouts are drawn the same (their rows
+// aside).
+bool same_headers(const layout::GridLayout& a, const layout::GridLayout& b);
 // The corner, day and period headers and row titles; texts of the title and days are left empty.
 std::vector<Item> header_items(const layout::GridLayout& layout, const vm::GridModel& model, const Colors& colors,
                                int edge_width, const std::function<std::string(std::string_view)>& title_role_of);

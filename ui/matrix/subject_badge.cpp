@@ -12,6 +12,20 @@ using theme::TOKENS;
 
 BadgePainter::BadgePainter(tk::Canvas canvas, int radius) : canvas_(std::move(canvas)), batch_(canvas_), radius_(radius) {}
 
+void BadgePainter::set_canvas(const tk::Canvas& canvas) {
+  if (canvas.path() == canvas_.path()) return;
+  // Each canvas keeps its batch, with the colours it holds for that canvas's items.
+  other_batches_.insert_or_assign(canvas_.path(), std::move(batch_));
+  auto kept = other_batches_.find(canvas.path());
+  if (kept == other_batches_.end()) {
+    batch_ = tk::ItemBatch(canvas);
+  } else {
+    batch_ = std::move(kept->second);
+    other_batches_.erase(kept);
+  }
+  canvas_ = canvas;
+}
+
 void BadgePainter::load_fonts() {
   if (!main_font_.empty()) return;
   for (const char* role : {"badge", "badge_small"}) {

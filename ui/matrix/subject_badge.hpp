@@ -50,6 +50,9 @@ class BadgePainter {
 
   // A new drawing of the whole canvas starts: forgets the text colours worked out for the last one.
   void begin_draw() { text_colors_.clear(); }
+  // Draws on another canvas of the same interpreter from now on; the pictures and cut texts made
+  // so far serve it too.
+  void set_canvas(const tk::Canvas& canvas);
 
   std::size_t cached_images() const { return images_.size(); }
   // Forgets the photos that no item shows any more (sizes of an earlier window width); returns how
@@ -84,6 +87,8 @@ class BadgePainter {
 
   tk::Canvas canvas_;
   tk::ItemBatch batch_;
+  // The batches of the canvases drawn on before, by path.
+  std::map<std::string, tk::ItemBatch> other_batches_;
   int radius_;
   std::string main_font_, small_font_;
   std::vector<tk::Font::Loaded> loaded_fonts_;

@@ -247,6 +247,28 @@ TEST_F(MatrixGridLogic, DrawingPlans) {
   EXPECT_EQ(numbers, 8u);      // lesson columns only
 }
 
+// Pages of other views share the headers: layouts whose rows alone differ draw the same headers,
+// and same_headers tells those apart from layouts whose headers differ.
+TEST_F(MatrixGridLogic, HeadersAreTheSameForLayoutsThatDifferInTheirRowsAlone) {
+  const auto headers = [](const lo::GridLayout& g) {
+    std::vector<Item> out;
+    for (auto& item : header_items(g, vm::GridModel{}, theme_colors(), 2, [](std::string_view) { return std::string(); }))
+      if (item.canvas != Canvas::Left) out.push_back(std::move(item));
+    return out;
+  };
+  const lo::GridLayout base({"mon", "tue"}, PERIODS, 3, {.available_width = 900});
+  const lo::GridLayout more_rows({"mon", "tue"}, PERIODS, 40, {.row_height = 34, .available_width = 900});
+  const lo::GridLayout wider({"mon", "tue"}, PERIODS, 3, {.available_width = 1200});
+  const lo::GridLayout zoomed({"mon", "tue"}, PERIODS, 3, {.zoom = 1.25, .available_width = 900});
+  EXPECT_FALSE(base == more_rows);
+  EXPECT_TRUE(same_headers(base, more_rows));
+  EXPECT_EQ(headers(base), headers(more_rows));
+  for (const lo::GridLayout* other : {&wider, &zoomed}) {
+    EXPECT_FALSE(same_headers(base, *other));
+    EXPECT_NE(headers(base), headers(*other));
+  }
+}
+
 TEST_F(MatrixGridLogic, TargetOverlays) {
   EXPECT_EQ(icon_size(48, 1.0), 10);
   EXPECT_EQ(icon_size(34, 1.0), 7);

@@ -377,6 +377,105 @@ TEST_F(MatrixGridTest, AGridGivenItsHeightIsDrawnOnceWithItsRowsFitted) {
   EXPECT_EQ(grid->draw_count(), 2u);
 }
 
+// Each view keeps a page of its own: a switch back shows it as drawn (its changed chips redrawn
+// alone), the bindings made on the grid's body serve every page, a page can be drawn ahead while
+// another shows, and a language change has the pages drawn afresh when they show next.
+TEST_F(MatrixGridTest, EachViewKeepsItsPageAndASwitchBackRedrawsOnlyWhatChanged) {
+  const MatrixGrid::Periods periods = large_periods();
+  const auto model = [&](std::string_view view, const std::string& day, int rows = 3) {
+    vm::GridModel m;
+    m.view = std::string(view);
+    for (int r = 0; r < rows; ++r) {
+      m.rows.push_back({std::string(view) + std::to_string(r), "R" + std::to_string(r)});
+      m.badges.insert_or_assign(Cell{r, day, "p1"}, chip("L" + std::to_string(r) + "#1", "#1E88E5"));
+    }
+    return m;
+  };
+  const auto grades = std::make_shared<const vm::GridModel>(model(vm::BY_GRADE, "mon"));
+  auto grid = make(LARGE_DAYS, periods, *grades);
+  grid->set_model(LARGE_DAYS, periods, grades, "matrix.col_grade");
+  int presses = 0;
+  grid->body.bind("<Button-3>", [&](const tk::Event&) { ++presses; }, tk::Bind::Add);
+  const std::string grade_body = grid->body.path();
+  const std::size_t draws = grid->draw_count();
+  const auto badges = [&] { return grid->body.find_withtag(tk::Tag("badge")).size(); };
+
+  auto teachers = std::make_shared<const vm::GridModel>(model(vm::BY_TEACHER, "tue", 40));
+  grid->set_model(LARGE_DAYS, periods, teachers, "matrix.col_teacher");
+  EXPECT_EQ(grid->draw_count(), draws + 1);
+  EXPECT_NE(grid->body.path(), grade_body);
+  EXPECT_EQ(grid->items_in_cell({0, "tue", "p1"}), 3);
+  grid->body.event_generate("<Button-3>", {.x = 5, .y = 5});
+  EXPECT_EQ(presses, 1) << "the body's bindings reach the teacher page";
+  in().update();
+  EXPECT_FALSE(grid->all_rows_visible());
+
+  grid->set_model(LARGE_DAYS, periods, grades, "matrix.col_grade");
+  EXPECT_EQ(grid->draw_count(), draws + 1) << "the grade page shows as drawn";
+  EXPECT_EQ(grid->body.path(), grade_body);
+  EXPECT_EQ(badges(), 3u);
+  EXPECT_EQ(grid->corner.itemcget(tk::Tag("title"), "-text").str(), core::i18n::t("matrix.col_grade"));
+  in().update();
+  EXPECT_TRUE(grid->body.ismapped());
+  EXPECT_TRUE(grid->all_rows_visible()) << "the bar follows the page shown again";
+
+  vm::GridModel moved = *teachers;
+  moved.badges = {};
+  for (int r = 0; r < 40; ++r)
+    moved.badges.insert_or_assign(Cell{r, "tue", r == 0 ? "p3" : "p1"}, chip("L" + std::to_string(r) + "#1", "#1E88E5"));
+  grid->set_model(LARGE_DAYS, periods, std::make_shared<const vm::GridModel>(moved), "matrix.col_teacher");
+  EXPECT_EQ(grid->draw_count(), draws + 1) << "a moved chip is redrawn alone";
+  EXPECT_EQ(grid->items_in_cell({0, "tue", "p1"}), 0);
+  EXPECT_EQ(grid->items_in_cell({0, "tue", "p3"}), 3);
+  ASSERT_NE(grid->badge_at({0, "tue", "p3"}), nullptr);
+  EXPECT_EQ(grid->badge_at({0, "tue", "p3"})->block_id, "L0#1");
+  EXPECT_EQ(grid->badge_at({0, "tue", "p1"}), nullptr);
+
+  in().update();
+  const auto rooms = std::make_shared<const vm::GridModel>(model(vm::BY_CLASSROOM, "wed"));
+  int turns = 0;
+  while (!grid->prepare(rooms, std::chrono::milliseconds(1))) ASSERT_LT(++turns, 200);
+  EXPECT_EQ(grid->model().view, vm::BY_TEACHER) << "drawn ahead behind the teacher page";
+  grid->set_model(LARGE_DAYS, periods, rooms, "matrix.col_room");
+  EXPECT_EQ(grid->draw_count(), draws + 1) << "the page drawn ahead shows as drawn";
+  EXPECT_EQ(grid->items_in_cell({2, "wed", "p1"}), 3);
+
+  core::i18n::set_language("es");
+  grid->retranslate();
+  grid->set_model(LARGE_DAYS, periods, grades, "matrix.col_grade");
+  EXPECT_EQ(grid->draw_count(), draws + 2) << "a page drawn in another language is drawn afresh";
+  EXPECT_EQ(badges(), 3u);
+  core::i18n::set_language("en");
+}
+
+// A page drawn ahead that is shown before its slices are done shows its rows in view at once, as a
+// page drawn then would, and draws the rest in the slices.
+TEST_F(MatrixGridTest, APageShownBeforeItIsDrawnAheadWholeShowsItsRowsInViewAtOnce) {
+  const MatrixGrid::Periods periods = large_periods();
+  vm::GridModel first;
+  first.rows.push_back({"S0", "S0"});
+  auto grid = make(LARGE_DAYS, periods, first);
+  vm::GridModel large = full_large_model(periods);
+  large.view = std::string(vm::BY_CLASSROOM);
+  const auto rooms = std::make_shared<const vm::GridModel>(large);
+  // With no time at all each call makes a few chips' pictures or draws a few items ahead.
+  int calls = 0;
+  for (; calls < 160; ++calls) ASSERT_FALSE(grid->prepare(rooms, std::chrono::milliseconds(0))) << "drawn whole already";
+  const std::size_t draws = grid->draw_count();
+  grid->set_model(LARGE_DAYS, periods, rooms, "matrix.col_room");
+  EXPECT_EQ(grid->draw_count(), draws);
+  ASSERT_TRUE(grid->drawing());
+  const auto first_cell = grid->body.find_withtag(tk::Tag("cell", 0, 0));
+  EXPECT_EQ(first_cell.size(), 3u) << "the first row's chips are drawn at once";
+  EXPECT_LT(grid->body.find_withtag(tk::Tag("badge")).size(), large.badges.size());
+  ASSERT_TRUE(gui_test::pump_until([&] { return !grid->drawing(); }));
+  EXPECT_EQ(grid->body.find_withtag(tk::Tag("badge")).size(), large.badges.size());
+  const auto order = layers(*grid);
+  const auto first_chip = std::find(order.begin(), order.end(), 4);
+  ASSERT_NE(first_chip, order.end());
+  EXPECT_EQ(std::count_if(first_chip, order.end(), [](int layer) { return layer < 4; }), 0) << "a line above a chip";
+}
+
 TEST_F(MatrixGridTest, TwoWidthsGiveOneRestretchThatKeepsTheMarks) {
   MatrixGrid::Periods periods{period("P1"), period("P2"), period("R", true), period("P3")};
   vm::GridModel m;
