@@ -1,7 +1,7 @@
 // The main road through the window on the large demo, step by step, as a user takes it: start,
 // select the demo's card and open it, each School setup sub-tab, generate, the timetable by class,
-// teacher and room (twice: the first show and a switch back), the Export tab, export everything,
-// save. Run under xvfb-run:
+// teacher and room (twice: the first show and a switch back), the teacher view by its shortcut
+// (Ctrl+T), the Export tab, export everything, save (on the demo, Save as). Run under xvfb-run:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" ./build/bin/bench_main_road [--runs N]
 //       [--sizes 1280x680,1920x1080] [--cores N] [--busy N] [--bare-only | --managed-only]
@@ -277,12 +277,16 @@ int child(const fs::path& home, long long started) {
     for (const auto view : ui::matrix::view_logic::VIEWS)
       steps.push_back(run_step(interp, meter, "timetable " + std::string(view) + round,
                                [&] { app->show_matrix_view(std::string(view)); }));
+  // The view's shortcut, as a key the window gets: the shortcuts' bindings, then the switch.
+  steps.push_back(run_step(interp, meter, "Ctrl+T: timetable by_teacher",
+                           [&] { interp.call({"event", "generate", root.path(), "<Control-Key-t>"}); }));
   steps.push_back(run_step(interp, meter, "the Export tab", [&] { app->select_tab(std::string(ui::views::navigation::EXPORT)); }));
   steps.push_back(run_step(interp, meter, "export everything", [&] {
     auto* exporter = ui::views::export_view_of(app->view(ui::views::navigation::EXPORT));
     if (exporter != nullptr) exporter->generate();
   }, [&] { return !app->exporter->running(); }, 600000));
-  // As the Save button does; done once the save has ended.
+  // As the Save button does; done once the save has ended. The demo is saved under another name:
+  // this is Save as, from the Return that gives its dialog the name.
   steps.push_back(run_step(interp, meter, "save", [&] { app->files->save_in_background(); },
                            [&] { return !app->files->saving() && fs::exists(saved); }));
 

@@ -185,10 +185,10 @@ int CapacitySummary::row_height() const { return cs::row_height(); }
 
 // ---- content -----------------------------------------------------------------------------------
 
-void CapacitySummary::set_figures(std::shared_ptr<const Figures> figures, Names names) {
+void CapacitySummary::set_figures(std::shared_ptr<const Figures> figures, Names names, bool render_now) {
   figures_ = std::move(figures);
   names_ = std::move(names);
-  render();
+  if (render_now) render();
 }
 
 std::vector<CapacitySummary::Capacity> CapacitySummary::shown(std::string_view kind) const {

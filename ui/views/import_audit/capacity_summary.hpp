@@ -56,8 +56,9 @@ class CapacitySummary : public tk::Object, public Translatable {
   const std::string& kind() const { return kind_; }
 
   // ---- content -------------------------------------------------------------------------------
-  // Stores the figures (none: blocked) and a copy of the names, then renders.
-  void set_figures(std::shared_ptr<const Figures> figures, Names names = {});
+  // Stores the figures (none: blocked) and a copy of the names, then renders (unless `render_now`
+  // is false: for a caller whose retranslate, which renders, follows).
+  void set_figures(std::shared_ptr<const Figures> figures, Names names = {}, bool render_now = true);
   const std::shared_ptr<const Figures>& figures() const { return figures_; }
   Names names() const { return names_; }
   bool blocked() const { return figures_ == nullptr; }

@@ -230,9 +230,10 @@ void ImportAuditView::retranslate() {
   capacity_->set_figures(m.blocked || !data ? nullptr
                                             : std::make_shared<const capacity_summary::Figures>(
                                                   core::audit_feasibility::capacity(*data)),
-                         labels);
+                         labels, false);
   arrange(static_cast<int>(m.listed.size()), m.clean);
   layout_->request();
+  // Renders the figures set above.
   capacity_->retranslate();
   log_->retranslate();
 }

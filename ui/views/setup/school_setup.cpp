@@ -25,6 +25,9 @@ namespace nav_ids = navigation;
 
 namespace {
 
+// The wait before each turn that prepares a hidden sub-view, once the loop went idle.
+constexpr int PREPARE_WAIT_MS = 50;
+
 // A sub-tab still waiting for its screen.
 class PlaceholderSubview : public SetupSubview {
  public:
@@ -159,16 +162,22 @@ void SchoolSetupView::on_project() {
   if (!open) select_subtab(std::string(nav_ids::IMPORT_AUDIT));
 }
 
-void SchoolSetupView::prepare_hidden() {
+void SchoolSetupView::prepare_hidden(std::size_t from, int wait_ms) {
   prepare_turn_.cancel();
   // The next turn comes once the loop is idle (what waits to be drawn has been drawn), and runs as
-  // a timer, so that the idle work after it is not held up either.
-  prepare_turn_ = frame_.after_idle([this] {
-    prepare_turn_ = frame_.after(0, [this] {
+  // a timer, so that the idle work after it is not held up either. The first comes at once; each
+  // later one a short wait after that, so that between two turns the window is mostly free for
+  // the user's input and its own drawing.
+  prepare_turn_ = frame_.after_idle([this, from, wait_ms] {
+    prepare_turn_ = frame_.after(wait_ms, [this, from] {
       if (!host_.project().is_open()) return;
       for (const auto& [id, view] : subviews_) {
-        if (showing(id) || !view->prepare_step()) continue;
-        prepare_hidden();
+        const auto rank = static_cast<std::size_t>(
+            std::find_if(nav_ids::SETUP_SUBTABS.begin(), nav_ids::SETUP_SUBTABS.end(),
+                         [&id = id](const auto& tab) { return tab.first == id; }) -
+            nav_ids::SETUP_SUBTABS.begin());
+        if (rank < from || showing(id) || !view->prepare_step()) continue;
+        prepare_hidden(rank, PREPARE_WAIT_MS);
         return;
       }
     });

@@ -5,6 +5,7 @@
 // passes the window's requests (becoming visible, status checks, undo and redo, selecting an
 // entity) on to the shown sub-view, and carries the guide's done marks on its pills. Made, it has
 // the import-audit page; each other sub-view is made at its first need, or ahead, a few per step.
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,8 +79,10 @@ class SchoolSetupView : public Screen, public SetupTarget, public ClassRowTarget
   SetupSubview* make_subview(std::string_view subtab);
   void on_project();
   void shown(const std::string& subtab);
-  // One piece of the hidden sub-views' preparation per turn of the loop, once it is idle.
-  void prepare_hidden();
+  // One piece of the hidden sub-views' preparation per turn of the loop, once it is idle and
+  // `wait_ms` later. The turns go once through the sub-views in the order of the sub-tabs, from
+  // the one at `from` (an index into the sub-tabs): each is prepared whole before the next.
+  void prepare_hidden(std::size_t from = 0, int wait_ms = 0);
   void label_pills();
   std::optional<edit_keys::Focus> focus() const;
 
