@@ -106,20 +106,28 @@ BadgePainter::Texts BadgePainter::texts(const Box& box, const Badge& badge, cons
   }
   // The two halves share the chip along its diagonal: each text keeps to its own side. A half too
   // narrow for its code and group tag ("Ing(A)") shows the code alone, and when even that is cut,
-  // the code in the small font, which keeps more of it.
+  // the code in the small font, which keeps more of it; a code cut even so reaches across the
+  // diagonal as far as the chip's inset, its own line being free of the other half's text.
   const int room = w - px(5) - w / 3;
+  const int across = w - px(5) - inset;
   Texts out{};
-  const auto half = [&](const std::string& text, int half_room, bool& small) -> const std::string* {
+  const auto half = [&](const std::string& text, int half_room, int whole_room, bool& small) -> const std::string* {
     const std::string code(without_group_tag(text));
     const std::string& shown = fitted(text, code, half_room, "badge");
     if (shown == text || shown == code) return &shown;
     const std::string& smaller = fitted(code, "", half_room, "badge_small");
-    if (core::text::length(smaller) <= core::text::length(shown)) return &shown;
+    if (smaller == code) {
+      small = true;
+      return &smaller;
+    }
+    const std::string& wider = fitted(code, "", whole_room, "badge_small");
+    const std::string& best = wider == code || core::text::length(wider) > core::text::length(smaller) ? wider : smaller;
+    if (core::text::length(best) <= core::text::length(shown)) return &shown;
     small = true;
-    return &smaller;
+    return &best;
   };
-  out.main = half(badge.text, room - lock_room, out.main_small);
-  out.second = half(*badge.split_text, room, out.second_small);
+  out.main = half(badge.text, room - lock_room, across - lock_room, out.main_small);
+  out.second = half(*badge.split_text, room, across, out.second_small);
   return out;
 }
 

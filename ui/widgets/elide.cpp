@@ -1,6 +1,9 @@
 #include "ui/widgets/elide.hpp"
 
+#include <utility>
+
 #include "core/base/text.hpp"
+#include "ui/widgets/header_logic.hpp"
 
 namespace ui::widgets {
 
@@ -42,6 +45,26 @@ std::string elide_right(std::string_view text, const Measure& measure, int width
   const std::size_t kept =
       longest_fitting(rest.size(), [&](std::size_t k) { return measure(prefix(k) + std::string(ellipsis)) <= width; });
   return core::text::rstrip(prefix(kept)) + std::string(ellipsis);
+}
+
+std::vector<std::string> path_lines(std::string_view path, const Measure& measure, int width) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    part += c;
+    if (c == '/' || c == '\\') parts.push_back(std::exchange(part, {}));
+  }
+  if (!part.empty() || parts.empty()) parts.push_back(part);
+  std::vector<std::string> lines;
+  for (const std::string& p : parts) {
+    if (!lines.empty() && measure(lines.back() + p) <= width)
+      lines.back() += p;
+    else
+      lines.push_back(p);
+  }
+  for (std::string& line : lines)
+    if (measure(line) > width) line = header::fit(line, measure, width);
+  return lines;
 }
 
 }  // namespace ui::widgets

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui::widgets {
 
@@ -19,5 +20,10 @@ std::string elide_left(std::string_view text, const Measure& measure, int width,
 // Keeps the beginning of the text: the longest beginning that fits together with the ellipsis,
 // then trailing white space (Unicode) removed, followed by the ellipsis.
 std::string elide_right(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
+
+// A folder's path on lines of at most `width` pixels, broken only after a path separator ("/" or
+// "\\"), as many parts a line as fit; a part wider than a line alone is shortened in its middle
+// with "…". The lines joined again give the path unless a part was shortened.
+std::vector<std::string> path_lines(std::string_view path, const Measure& measure, int width);
 
 }  // namespace ui::widgets

@@ -153,10 +153,29 @@ TEST_F(SubjectBadgeTest, SplitChipsAndHatches) {
   EXPECT_EQ(size(canvas.itemcget(texts[0], "-font").str()), size(ui::theme::font("badge_small").name()));
   canvas.delete_items(every);
 
+  // A code too wide for its half even in the small font reaches across the diagonal, whole, and
+  // stays inside the chip.
+  const int small_code = ui::theme::font("badge_small").measure("Com");
+  int tight = 3 * small_code;
+  while (tight - ui::theme::px(5) - tight / 3 >= small_code) --tight;
+  ASSERT_GE(tight - ui::theme::px(5) - ui::theme::px(3), small_code);
+  painter.draw_badge({0, 0, tight, 30}, {.text = "Com(G)", .secondary = "", .color = "#1E88E5",
+                                         .split_text = "Com(A)", .split_color = "#F59E0B", .text_tags = {every}});
+  texts = all();
+  ASSERT_EQ(texts.size(), 2u);
+  for (const auto item : texts) {
+    EXPECT_EQ(canvas.itemcget(item, "-text").str(), "Com") << "in a chip " << tight << " wide";
+    const auto box = canvas.bbox(item);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_GE((*box)[0], 0);
+    EXPECT_LE((*box)[2], tight);
+  }
+  canvas.delete_items(every);
+
   painter.draw_hatch({0, 50, 40, 98}, {every, tk::Tag("hatch")});
   painter.draw_hatch({40, 50, 80, 98}, {every, tk::Tag("hatch")});
   EXPECT_EQ(canvas.find_withtag(tk::Tag("hatch")).size(), 2u);
-  EXPECT_EQ(painter.cached_images(), 4u);  // two chip sizes, a split chip, the hatch
+  EXPECT_EQ(painter.cached_images(), 5u);  // two chip sizes, two split chips of other widths, the hatch
 }
 
 TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {

@@ -423,26 +423,6 @@ TabState ExportViewModel::state(bool entity_shown) {
   return s;
 }
 
-std::vector<std::string> path_lines(std::string_view path, const widgets::Measure& measure, int width) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : path) {
-    part += c;
-    if (c == '/' || c == '\\') parts.push_back(std::exchange(part, {}));
-  }
-  if (!part.empty() || parts.empty()) parts.push_back(part);
-  std::vector<std::string> lines;
-  for (const std::string& p : parts) {
-    if (!lines.empty() && measure(lines.back() + p) <= width)
-      lines.back() += p;
-    else
-      lines.push_back(p);
-  }
-  for (std::string& line : lines)
-    if (measure(line) > width) line = widgets::header::fit(line, measure, width);
-  return lines;
-}
-
 Summary ExportViewModel::summary() {
   const auto o = options();
   const Counts counts = package_counts();

@@ -120,11 +120,6 @@ struct Summary {
   std::vector<std::string> warnings{};
 };
 
-// A folder's path on lines of at most `width` pixels, broken only after a path separator ("/" or
-// "\\"), as many parts a line as fit; a part wider than a line alone is shortened in its middle
-// with "…". The lines joined again give the path unless a part was shortened.
-std::vector<std::string> path_lines(std::string_view path, const widgets::Measure& measure, int width);
-
 // What `pattern_typed` decided: the value of the pattern choice and whether the custom box shows.
 struct PatternChoice {
   std::string choice;

@@ -5,6 +5,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/views/export/export_logic.hpp"
+#include "ui/widgets/elide.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views::export_summary {
@@ -66,7 +67,7 @@ ExportSummaryDialog::ExportSummaryDialog(const tk::Widget& parent, const Summary
       // middle, the whole path in the tooltip.
       const tk::Font font = theme::font("body");
       const std::vector<std::string> lines =
-          export_logic::path_lines(*value, [&font](std::string_view s) { return font.measure(s); }, px(VALUE_WIDTH));
+          widgets::path_lines(*value, [&font](std::string_view s) { return font.measure(s); }, px(VALUE_WIDTH));
       std::string shown, joined;
       for (const std::string& line : lines) {
         shown += (shown.empty() ? "" : "\n") + line;

@@ -204,8 +204,9 @@ void SettingsDialog::build_general(const tk::Widget& page) {
   tk::Widget browse = theme_layer::themed(row, "ttk::button", "info-outline", {{"-text", t("settings.browse")}});
   browse.set_command([this] { browse_export_folder(); });
   browse.grid({.row = 0, .column = 1, .padx = {8, 0}});
-  theme_layer::themed(page, "ttk::label", "secondary",
-                      {{"-text", sm::export_folder_hint()}, {"-wraplength", wrap_}, {"-justify", "left"}})
+  const tk::Font font = theme::font("body");
+  const std::string hint = sm::export_folder_hint([&font](std::string_view s) { return font.measure(s); }, wrap_);
+  theme_layer::themed(page, "ttk::label", "secondary", {{"-text", hint}, {"-wraplength", wrap_}, {"-justify", "left"}})
       .pack({.pady = {2, 0}, .anchor = "w"});
 
   section(page, "settings.general.recent_files");

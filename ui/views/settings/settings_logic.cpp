@@ -70,9 +70,13 @@ FirstValues first_values() {
   return v;
 }
 
-std::string export_folder_hint() {
-  return core::i18n::t("settings.general.export_folder_hint",
-                       {{"folder", core::exporter::packages::default_folder().string()}});
+std::string export_folder_hint(const widgets::Measure& measure, int width) {
+  std::string lines;
+  // The sentence's full stop follows the last line.
+  for (const std::string& line :
+       widgets::path_lines(core::exporter::packages::default_folder().string(), measure, width - measure(".")))
+    lines += "\n" + line;
+  return core::i18n::t("settings.general.export_folder_hint", {{"folder", lines}});
 }
 
 std::optional<std::int64_t> parse_timeout(std::string_view text) {

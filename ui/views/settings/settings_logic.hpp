@@ -15,6 +15,7 @@
 #include "core/project/app_config.hpp"
 #include "core/project/backups.hpp"
 #include "core/project/project.hpp"
+#include "ui/widgets/elide.hpp"
 
 namespace ui::views::settings_logic {
 
@@ -55,8 +56,9 @@ struct FirstValues {
 FirstValues first_values();
 
 // The note under the export folder: where an export goes while the folder is left empty, named as
-// this desktop's documents folder is.
-std::string export_folder_hint();
+// this desktop's documents folder is. The folder stands on lines of its own, at most `width` pixels
+// each, broken only after a path separator (a path has no spaces to wrap at).
+std::string export_folder_hint(const widgets::Measure& measure, int width);
 
 // The time-limit text as a whole number: Unicode blanks around it, an optional sign, decimal
 // digits of any script; a long number saturates; then clamped to 10..3600. None for anything else

@@ -124,34 +124,6 @@ TEST_F(ExportModel, WheelResizeAndNotice) {
   EXPECT_EQ(lines[1], t("export_view.preview.small_type"));
 }
 
-TEST(ExportPathLines, BreaksOnlyAfterSeparatorsAndShortensAPartTooWideInItsMiddle) {
-  // Every character 6 pixels wide ("…" too).
-  const ui::widgets::Measure six = [](std::string_view s) {
-    return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; })) * 6;
-  };
-  struct Case {
-    const char* what;
-    std::string path;
-    int width;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {"fits", "/home/ana/school", 120, {"/home/ana/school"}},
-      {"two lines", "/home/ana/Documents/Pelantro/Large_school", 126,
-       {"/home/ana/Documents/", "Pelantro/Large_school"}},
-      {"a part per line", "/home/ana/Documents/Pelantro/Large_school", 72, {"/home/ana/", "Documents/", "Pelantro/",
-                                                                           "Large_school"}},
-      {"backslashes", "C:\\Users\\ana\\Timetables", 60, {"C:\\Users\\", "ana\\", "Timetables"}},
-      {"a part too wide", "/srv/timetables_of_the_school_year/out", 90, {"/srv/", "timetab…l_year/", "out"}},
-      {"empty", "", 60, {""}},
-  };
-  for (const Case& c : cases) {
-    const std::vector<std::string> lines = ui::views::export_logic::path_lines(c.path, six, c.width);
-    EXPECT_EQ(lines, c.lines) << c.what;
-    for (const std::string& line : lines) EXPECT_LE(six(line), c.width) << c.what << ": " << line;
-  }
-}
-
 TEST(ExportArrows, ChevronDownTurnedClockwisePointsLeft) {
   // A downward chevron: its tip is the lowest pixel, in the middle.
   core::image::Rgba down(5, 3);

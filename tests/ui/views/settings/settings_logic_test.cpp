@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 #include "core/i18n/i18n.hpp"
@@ -62,10 +64,29 @@ TEST(SettingsModel, TheExportFolderNoteNamesTheDocumentsFolderOfThisDesktop) {
   std::filesystem::create_directories(home / "config");
   test_support::write_file(home / "config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Escritorio/Papeles\"\n");
   const std::string folder = (home / "Escritorio" / "Papeles" / "Pelantro").string();
+  const ui::widgets::Measure six_each = [](std::string_view s) { return static_cast<int>(s.size()) * 6; };
   for (const char* language : {"en", "es"}) {
     core::i18n::set_language(language);
-    const std::string hint = sm::export_folder_hint();
-    EXPECT_NE(hint.find(folder), std::string::npos) << language << ": " << hint;
+    // Wide enough: the folder whole on a line of its own.
+    const std::string hint = sm::export_folder_hint(six_each, 6000);
+    EXPECT_NE(hint.find("\n" + folder), std::string::npos) << language << ": " << hint;
+    // Narrow: broken after its separators only, no line wider than the room.
+    const std::string narrow = sm::export_folder_hint(six_each, 240);
+    std::string rejoined;
+    for (std::size_t at = narrow.find('\n'); at != std::string::npos;) {
+      const std::size_t next = narrow.find('\n', at + 1);
+      const std::string line = narrow.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+      if (next != std::string::npos) {
+        EXPECT_LE(six_each(line), 240) << line;
+        EXPECT_TRUE(line.ends_with('/')) << line;
+      }
+      rejoined += line;
+      at = next;
+    }
+    EXPECT_GT(std::count(narrow.begin(), narrow.end(), '\n'), 1) << narrow;
+    if (rejoined.find("\u2026") == std::string::npos) {  // no part of the folder too long for a line
+      EXPECT_TRUE(rejoined.starts_with(folder)) << language << ": " << narrow;
+    }
     EXPECT_EQ(hint.find("Document"), std::string::npos) << language << ": " << hint;
   }
   core::i18n::set_language("en");
