@@ -92,24 +92,24 @@ inline std::vector<std::string> overflowing_texts(const ui::tk::Widget& w,
       return 0;
     }
   };
-  // The font a themed widget draws its text in: its own, else its style's, else the default.
-  const auto themed_font = [](const Widget& x) {
-    std::string f = x.cget_str("-font");
-    if (f.empty()) {
+  // A themed widget's option: its own value, else its style's.
+  const auto themed_option = [](const Widget& x, const char* option) {
+    std::string value = x.cget_str(option);
+    if (value.empty()) {
       std::string style = x.cget_str("-style");
       if (style.empty()) style = x.winfo_class();
-      f = x.interp().call({"ttk::style", "lookup", style, "-font"}).str();
+      value = x.interp().call({"ttk::style", "lookup", style, option}).str();
     }
+    return value;
+  };
+  // The font a themed widget draws its text in: its own, else its style's, else the default.
+  const auto themed_font = [&themed_option](const Widget& x) {
+    const std::string f = themed_option(x, "-font");
     return ui::tk::Font::named(x.interp(), f.empty() ? std::string("TkDefaultFont") : f);
   };
   // The left and right padding of a themed widget: its own, else its style's.
-  const auto themed_padding = [](const Widget& x) {
-    std::string padding = x.cget_str("-padding");
-    if (padding.empty()) {
-      std::string style = x.cget_str("-style");
-      if (style.empty()) style = x.winfo_class();
-      padding = x.interp().call({"ttk::style", "lookup", style, "-padding"}).str();
-    }
+  const auto themed_padding = [&themed_option](const Widget& x) {
+    const std::string padding = themed_option(x, "-padding");
     std::vector<int> pads;
     for (const ui::tk::Obj& p : ui::tk::Obj(padding).to_list()) pads.push_back(static_cast<int>(x.pixels(p)));
     if (pads.empty()) return 0;

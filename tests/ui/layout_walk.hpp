@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/i18n/i18n.hpp"
@@ -78,20 +79,16 @@ namespace layout_detail {
 
 inline const std::string ELLIPSIS = "\u2026";
 
-// The texts of the current language's catalogue that end (or begin) with an ellipsis as they
-// stand ("Save as…", "Solving…"): shown so, they are whole, not cut.
-inline const std::set<std::string>& whole_ellipsis_texts() {
-  static std::map<std::string, std::set<std::string>> by_language;
-  const std::string language = core::i18n::current_language();
-  auto [it, made] = by_language.try_emplace(language);
-  if (!made) return it->second;
+// Every string value of a language's catalogue (a quoted text after a colon), with a backslash
+// escape kept as the character it escapes.
+inline std::vector<std::string> catalogue_texts(const std::string& language) {
   std::ifstream file(core::i18n::i18n_dir() / (language + ".json"));
   std::stringstream all;
   all << file.rdbuf();
   const std::string json = all.str();
-  // Every string value: a quoted text after a colon.
+  std::vector<std::string> out;
   for (std::size_t at = 0; (at = json.find(':', at)) != std::string::npos;) {
-    std::size_t open = json.find_first_not_of(" \t\r\n", at + 1);
+    const std::size_t open = json.find_first_not_of(" \t\r\n", at + 1);
     at = at + 1;
     if (open == std::string::npos || json[open] != '"') continue;
     std::string text;
@@ -101,8 +98,20 @@ inline const std::set<std::string>& whole_ellipsis_texts() {
       text += json[i];
     }
     at = i;
-    if (text.ends_with(ELLIPSIS) || text.starts_with(ELLIPSIS)) it->second.insert(text);
+    out.push_back(std::move(text));
   }
+  return out;
+}
+
+// The texts of the current language's catalogue that end (or begin) with an ellipsis as they
+// stand ("Save as…", "Solving…"): shown so, they are whole, not cut.
+inline const std::set<std::string>& whole_ellipsis_texts() {
+  static std::map<std::string, std::set<std::string>> by_language;
+  const std::string language = core::i18n::current_language();
+  auto [it, made] = by_language.try_emplace(language);
+  if (!made) return it->second;
+  for (const std::string& text : catalogue_texts(language))
+    if (text.ends_with(ELLIPSIS) || text.starts_with(ELLIPSIS)) it->second.insert(text);
   return it->second;
 }
 
@@ -380,21 +389,7 @@ inline const OwnLabels& own_labels() {
   const std::string language = core::i18n::current_language();
   auto [it, made] = by_language.try_emplace(language);
   if (!made) return it->second;
-  std::ifstream file(core::i18n::i18n_dir() / (language + ".json"));
-  std::stringstream all;
-  all << file.rdbuf();
-  const std::string json = all.str();
-  for (std::size_t at = 0; (at = json.find(':', at)) != std::string::npos;) {
-    const std::size_t open = json.find_first_not_of(" \t\r\n", at + 1);
-    at = at + 1;
-    if (open == std::string::npos || json[open] != '"') continue;
-    std::string text;
-    std::size_t i = open + 1;
-    for (; i < json.size() && json[i] != '"'; ++i) {
-      if (json[i] == '\\' && i + 1 < json.size()) ++i;
-      text += json[i];
-    }
-    at = i;
+  for (const std::string& text : catalogue_texts(language)) {
     if (text.empty() || text.ends_with(".") || text.find(". ") != std::string::npos || text.find('\n') != std::string::npos)
       continue;
     if (text.find('{') == std::string::npos) {

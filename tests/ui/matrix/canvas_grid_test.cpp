@@ -320,7 +320,7 @@ TEST_F(MatrixGridTest, AnyWheelTurnOverAChipTakesItsTipAway) {
     grid->body.xview_moveto(0.3);
     grid->body.yview_moveto(0.3);
     in().update();
-    const auto view = [&] { return across ? grid->body.xview().first : grid->body.yview().first; };
+    const auto view = [&, &across = across] { return across ? grid->body.xview().first : grid->body.yview().first; };
     const double before = view();
     // The middle of the chip of the first row in view.
     const double cx = grid->body.canvasx(0), cy = grid->body.canvasy(0);
