@@ -278,7 +278,7 @@ Screen* App::make_screen(std::size_t index, bool ahead) {
   catch_up(id, *made_now);
   // Made after the window heard a change, with a school open: the screen hears, at its place, what
   // it would have heard had it been made before the school opened (see screens_hear_the_open).
-  if (changed_ && project.is_open()) place.tell(views::catch_up_changes());
+  if (changed_ && project.is_open() && !made_now->made_current()) place.tell(views::catch_up_changes());
   return made_now;
 }
 

@@ -83,8 +83,8 @@ void CatalogView::build() {
   }
   // The token is kept and given back in the destructor: a listener must not outlive the screen.
   unsubscribe_ = _project.subscribe([this](const pj::Changes& changes) { _on_project(changes); });
+  // The texts, then the rows and the inspector: the empty roster is filled by the retranslation.
   retranslate();
-  reload();
 }
 
 std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {

@@ -30,6 +30,9 @@ class Screen : public Translatable {
   // Makes the next of the views the screen left to be made later, when it was made ahead of its
   // first showing; false once nothing is left. A screen made for use at once is made whole by it.
   virtual bool make_ahead_step() { return false; }
+  // True when the screen, made while a school is open, already shows that school as it stands:
+  // it need not hear the opening it missed.
+  virtual bool made_current() const { return false; }
 };
 
 // Routing target: a screen that holds the list of demo schools.

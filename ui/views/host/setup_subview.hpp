@@ -21,6 +21,9 @@ class SetupSubview : public Translatable, public edit_keys::EditHistory {
   // Does, while the sub-view is hidden, the next piece of the work its first showing would do;
   // false once nothing is left. A school just opened is made ready this way, a piece at a time.
   virtual bool prepare_step() { return false; }
+  // True when the sub-view, made while a school is open, already shows that school as it stands:
+  // it need not hear the opening it missed.
+  virtual bool made_current() const { return false; }
   virtual std::vector<widgets::StatusBar::Check> status_checks() { return {}; }
   // Selects an entity of the sub-view's list; false when it lists no such entity.
   virtual bool select_entity(const std::string& /*entity_id*/) { return false; }

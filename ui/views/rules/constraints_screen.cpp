@@ -1,5 +1,10 @@
 #include "ui/views/rules/constraints_screen.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "core/i18n/i18n.hpp"
 #include "ui/views/host/navigation.hpp"
 #include "ui/views/rules/constraints.hpp"
 
@@ -11,7 +16,8 @@ namespace {
 // before this host and the project go).
 class ConstraintsScreen : public Screen, public constraints_logic::RulesHost {
  public:
-  ConstraintsScreen(const tk::Widget& content, ScreenHost& host) : host_(host) {
+  ConstraintsScreen(const tk::Widget& content, ScreenHost& host)
+      : host_(host), made_open_(host.project().is_open()), made_texts_(core::i18n::texts_revision()) {
     auto view = tk::make<ConstraintsView>(content, host.project(), *this);
     frame_ = view->widget();
     view_ = view;
@@ -32,7 +38,12 @@ class ConstraintsScreen : public Screen, public constraints_logic::RulesHost {
   void on_show() override {
     if (auto v = view_.lock()) v->on_show();
   }
+  bool made_current() const override { return made_open_; }
+  // The view was worded in its making: a first retranslation under the same texts changes nothing.
   void retranslate() override {
+    if (const std::optional<std::uint64_t> made = std::exchange(made_texts_, std::nullopt);
+        made && *made == core::i18n::texts_revision())
+      return;
     if (auto v = view_.lock()) v->retranslate();
   }
   bool handle_key(const std::string& key) override {
@@ -58,6 +69,10 @@ class ConstraintsScreen : public Screen, public constraints_logic::RulesHost {
   tk::Widget frame_;
   std::weak_ptr<ConstraintsView> view_;
   core::project::Unsubscribe unsubscribe_;
+  // Whether the view was made on an open school (it read the school in its making).
+  bool made_open_ = false;
+  // The texts the view was worded with, until the first retranslation.
+  std::optional<std::uint64_t> made_texts_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/i18n/i18n.hpp"
 #include "ui/views/catalog/class_editing.hpp"
 
 namespace ui::views {
@@ -10,6 +11,8 @@ namespace ui::views {
 CatalogSubview::CatalogSubview(const tk::Widget& body, ScreenHost& host, SchoolSetupView& area, std::string subtab,
                                const CatalogFactory& make)
     : host_(host), area_(area), subtab_(std::move(subtab)) {
+  made_open_ = host.project().is_open();
+  made_texts_ = core::i18n::texts_revision();
   const std::shared_ptr<CatalogView> screen = make(body, host.project(), *this);
   frame_ = screen->widget();
   screen_ = screen;
@@ -22,6 +25,9 @@ CatalogSubview::~CatalogSubview() {
 // ---- SetupSubview ------------------------------------------------------------------------------------
 
 void CatalogSubview::retranslate() {
+  if (const std::optional<std::uint64_t> made = std::exchange(made_texts_, std::nullopt);
+      made && *made == core::i18n::texts_revision())
+    return;
   if (auto screen = screen_.lock()) screen->retranslate();
 }
 

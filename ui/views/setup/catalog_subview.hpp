@@ -7,8 +7,10 @@
 //
 // One table entry plugs a screen in:
 //   table["teachers"] = catalog_subview<TeachersView>("teachers");
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,7 @@ class CatalogSubview : public SetupSubview, public CatalogHost {
   void retranslate() override;
   void on_show() override;
   bool prepare_step() override;
+  bool made_current() const override { return made_open_; }
   std::vector<widgets::StatusBar::Check> status_checks() override;
   // Selects the entity's roster row; false when the sheet has no entity with that id.
   bool select_entity(const std::string& entity_id) override;
@@ -68,6 +71,11 @@ class CatalogSubview : public SetupSubview, public CatalogHost {
   std::string subtab_;
   tk::Widget frame_;
   std::weak_ptr<CatalogView> screen_;
+  // Whether the screen was made on an open school (it read the school in its making).
+  bool made_open_ = false;
+  // The texts the screen was made with, until the first retranslation: one under the same texts
+  // has nothing to change.
+  std::optional<std::uint64_t> made_texts_;
 };
 
 // The sub-view table entry of the catalog screen T under `subtab`.

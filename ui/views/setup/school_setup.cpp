@@ -221,7 +221,8 @@ SetupSubview* SchoolSetupView::make_subview(std::string_view subtab) {
   file_gate::lock_added(frame_, made->frame());
   // Made once the area is in the window, with a school open: the sub-view hears the open it
   // missed, as a screen of the window made late does (the window tells the area's own making).
-  if (host_.made_view(nav_ids::SCHOOL_SETUP) == this && host_.project().is_open()) place.tell(catch_up_changes());
+  if (host_.made_view(nav_ids::SCHOOL_SETUP) == this && host_.project().is_open() && !made->made_current())
+    place.tell(catch_up_changes());
   // In the order of the sub-tabs.
   const auto rank = [](std::string_view id) {
     return std::find_if(nav_ids::SETUP_SUBTABS.begin(), nav_ids::SETUP_SUBTABS.end(),
