@@ -93,26 +93,7 @@ void Photo::put(const core::image::Rgba& image) const {
       throw Error("image \"" + state_->name + "\" does not exist");
     return;
   }
-  Tk_PhotoHandle handle = handle_of(interp, state_->name);
-  if (Tk_PhotoSetSize(interp.raw(), handle, image.width, image.height) != TCL_OK) {
-    std::string message = Obj::ref(Tcl_GetObjResult(interp.raw())).str();
-    Tcl_ResetResult(interp.raw());
-    throw Error(message);
-  }
-  Tk_PhotoBlank(handle);
-  if (image.empty()) return;
-  Tk_PhotoImageBlock block;
-  block.pixelPtr = const_cast<unsigned char*>(image.pixels.data());
-  block.width = image.width;
-  block.height = image.height;
-  block.pitch = image.width * 4;
-  block.pixelSize = 4;
-  block.offset[0] = 0;
-  block.offset[1] = 1;
-  block.offset[2] = 2;
-  block.offset[3] = 3;
-  if (Tk_PhotoPutBlock(interp.raw(), handle, &block, 0, 0, image.width, image.height, TK_PHOTO_COMPOSITE_SET) !=
-      TCL_OK) {
+  if (detail::put_photo_pixels(interp.raw(), handle_of(interp, state_->name), image) != TCL_OK) {
     std::string message = Obj::ref(Tcl_GetObjResult(interp.raw())).str();
     Tcl_ResetResult(interp.raw());
     throw Error(message);

@@ -15,6 +15,24 @@
 
 namespace ui::tk::detail {
 
+int put_photo_pixels(Tcl_Interp* interp, void* photo, const core::image::Rgba& picture) {
+  Tk_PhotoHandle handle = photo;
+  if (Tk_PhotoSetSize(interp, handle, picture.width, picture.height) != TCL_OK) return TCL_ERROR;
+  Tk_PhotoBlank(handle);
+  if (picture.empty()) return TCL_OK;
+  Tk_PhotoImageBlock block{};
+  block.pixelPtr = const_cast<unsigned char*>(picture.pixels.data());
+  block.width = picture.width;
+  block.height = picture.height;
+  block.pitch = picture.width * 4;
+  block.pixelSize = 4;
+  block.offset[0] = 0;
+  block.offset[1] = 1;
+  block.offset[2] = 2;
+  block.offset[3] = 3;
+  return Tk_PhotoPutBlock(interp, handle, &block, 0, 0, picture.width, picture.height, TK_PHOTO_COMPOSITE_SET);
+}
+
 #if defined(PELANTRO_XRENDER)
 
 namespace {
@@ -84,25 +102,7 @@ void put_stand_in(const Model& model) {
   if (model.stand_in.empty()) return;
   Tk_PhotoHandle photo = Tk_FindPhoto(model.interp, model.stand_in.c_str());
   if (photo == nullptr) return;
-  const core::image::Rgba& pixels = model.pixels;
-  if (Tk_PhotoSetSize(model.interp, photo, pixels.width, pixels.height) != TCL_OK) {
-    Tcl_ResetResult(model.interp);
-    return;
-  }
-  Tk_PhotoBlank(photo);
-  if (pixels.empty()) return;
-  Tk_PhotoImageBlock block{};
-  block.pixelPtr = const_cast<unsigned char*>(pixels.pixels.data());
-  block.width = pixels.width;
-  block.height = pixels.height;
-  block.pitch = pixels.width * 4;
-  block.pixelSize = 4;
-  block.offset[0] = 0;
-  block.offset[1] = 1;
-  block.offset[2] = 2;
-  block.offset[3] = 3;
-  if (Tk_PhotoPutBlock(model.interp, photo, &block, 0, 0, pixels.width, pixels.height, TK_PHOTO_COMPOSITE_SET) != TCL_OK)
-    Tcl_ResetResult(model.interp);
+  if (put_photo_pixels(model.interp, photo, model.pixels) != TCL_OK) Tcl_ResetResult(model.interp);
 }
 
 void stand_in_changed(ClientData, int, int, int, int, int, int) {}

@@ -35,6 +35,10 @@ const core::image::Rgba* pixel_image(Tcl_Interp* interp, const std::string& name
 // False where there is no such image of this type.
 bool set_pixel_image(Tcl_Interp* interp, const std::string& name, const core::image::Rgba& picture);
 
+// Resizes the Tk photo behind `photo` (a Tk_PhotoHandle) to the picture and sets its pixels, alpha
+// included: TCL_OK, or TCL_ERROR with the reason in the interpreter's result.
+int put_photo_pixels(Tcl_Interp* interp, void* photo, const core::image::Rgba& picture);
+
 namespace testing {
 // Has the windows that take an image from now on count as having no Render format (false: as
 // they are).

@@ -210,6 +210,18 @@ void Widget::pack(const PackOptions& o) const {
 
 void Widget::pack_forget() const { interp().call({"pack", "forget", path_for_call()}); }
 
+int Widget::pack_padding(std::string_view option) const {
+  if (interp().call({"winfo", "manager", path()}).str() != "pack") return 0;
+  const auto info = interp().call({"pack", "info", path()}).to_strings();
+  int total = 0;
+  for (std::size_t k = 0; k + 1 < info.size(); k += 2)
+    if (info[k] == option) {
+      const auto parts = Obj(info[k + 1]).to_strings();
+      for (const std::string& part : parts) total += std::stoi(part) * (parts.size() == 1 ? 2 : 1);
+    }
+  return total;
+}
+
 void Widget::grid(const GridOptions& o) const {
   std::vector<Obj> words{"grid", path_for_call(), "-row", o.row, "-column", o.column, "-rowspan", o.rowspan,
                          "-columnspan", o.columnspan, "-padx", pad(o.padx), "-pady", pad(o.pady),

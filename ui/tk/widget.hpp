@@ -117,6 +117,9 @@ class Widget {
   // ---- geometry ------------------------------------------------------------------------------
   void pack(const PackOptions& options = {}) const;
   void pack_forget() const;
+  // The pixels a packed widget's -padx or -pady (`option`) adds on both sides together: one number
+  // pads both sides, two are the two sides. 0 for a widget the packer does not hold.
+  int pack_padding(std::string_view option) const;
   void grid(const GridOptions& options = {}) const;
   void grid_forget() const;
   void place(const PlaceOptions& options) const;

@@ -104,14 +104,8 @@ int packed_width(const tk::Widget& frame, const tk::Widget& left_out) {
                                   frame.cget("-highlightthickness").to_int());
   for (const std::string& path : in.call({"pack", "slaves", frame.path()}).to_strings()) {
     if (path == left_out.path()) continue;
-    used += static_cast<int>(in.call({"winfo", "reqwidth", path}).to_int());
-    const auto info = in.call({"pack", "info", path}).to_strings();
-    for (std::size_t k = 0; k + 1 < info.size(); k += 2)
-      if (info[k] == "-padx") {
-        // One number pads both sides; two are the left and the right.
-        const auto parts = tk::Obj(info[k + 1]).to_strings();
-        for (const std::string& part : parts) used += std::stoi(part) * (parts.size() == 1 ? 2 : 1);
-      }
+    const tk::Widget slave(in, path);
+    used += slave.reqwidth() + slave.pack_padding("-padx");
   }
   return used;
 }

@@ -143,13 +143,7 @@ void StatusBar::fit_checks() {
   for (const tk::Widget& child : checks_frame_.children()) {
     const bool label = std::find(check_labels_.begin(), check_labels_.end(), child) != check_labels_.end();
     if (!label) total += child.reqwidth();
-    const auto info = child.interp().call({"pack", "info", child.path()}).to_strings();
-    for (std::size_t k = 0; k + 1 < info.size(); k += 2)
-      if (info[k] == "-padx") {
-        // One number pads both sides; two are the left and the right.
-        const auto parts = tk::Obj(info[k + 1]).to_strings();
-        for (const std::string& part : parts) total += std::stoi(part) * (parts.size() == 1 ? 2 : 1);
-      }
+    total += child.pack_padding("-padx");
   }
   for (const int w : widths) total += w + 2 * label_pad();
   // What gives way first: the screen's own checks, the longest of them first (each cut to at most

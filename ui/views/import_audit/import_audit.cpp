@@ -331,14 +331,8 @@ void ImportAuditView::ask_height(int bottom_height) {
   int need = 2 * static_cast<int>(page_.cget("-pady").to_int());
   for (const std::string& path : page_.interp().call({"pack", "slaves", page_.path()}).to_strings()) {
     if (path == bottom_.path()) continue;
-    need += page_.interp().call({"winfo", "reqheight", path}).to_int();
-    const auto info = page_.interp().call({"pack", "info", path}).to_strings();
-    for (std::size_t k = 0; k + 1 < info.size(); k += 2)
-      if (info[k] == "-pady") {
-        // One number pads both sides; two are the top and the bottom.
-        const auto parts = tk::Obj(info[k + 1]).to_strings();
-        for (const std::string& part : parts) need += std::stoi(part) * (parts.size() == 1 ? 2 : 1);
-      }
+    const tk::Widget part(page_.interp(), path);
+    need += part.reqheight() + part.pack_padding("-pady");
   }
   // The bottom area: its fitted height while many findings pin it to the foot, else the log with
   // its lines or the capacity summary at its fewest rows, whichever is taller (the summary's rows
