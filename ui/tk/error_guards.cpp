@@ -24,6 +24,15 @@ constexpr int MOST_HELD = 4096;
 
 Tcl_Interp* swept = nullptr;
 
+// What the last sweep left: while the display has answered nothing more and no guard has been taken
+// down since, a sweep would free nothing, and the walk over the held guards is skipped.
+struct LastSweep {
+  TkDisplay* display = nullptr;
+  unsigned long answered = 0;
+  int delete_count = 0;
+};
+LastSweep last_sweep;
+
 TkDisplay* display_of(Tcl_Interp* interp) {
   const Tk_Window main = interp != nullptr ? Tk_MainWindow(interp) : nullptr;
   return main != nullptr ? reinterpret_cast<TkWindow*>(main)->dispPtr : nullptr;
@@ -48,6 +57,12 @@ void sweep(TkDisplay* display) {
     before = guard;
   }
   display->deleteCount = held > MOST_HELD ? TK_SWEEPS_AT - 1 : TK_SWEEPS_AT - GUARDS_PER_TURN;
+  last_sweep = {display, answered, display->deleteCount};
+}
+
+bool sweep_would_free_nothing(TkDisplay* display) {
+  return display == last_sweep.display && display->deleteCount == last_sweep.delete_count &&
+         LastKnownRequestProcessed(display->display) == last_sweep.answered;
 }
 
 void setup(ClientData, int) {}
@@ -55,7 +70,8 @@ void setup(ClientData, int) {}
 // At every turn of the loop, once what came from the display has been read.
 void check(ClientData, int flags) {
   if ((flags & TCL_WINDOW_EVENTS) == 0) return;
-  if (TkDisplay* display = display_of(swept)) sweep(display);
+  TkDisplay* display = display_of(swept);
+  if (display != nullptr && !sweep_would_free_nothing(display)) sweep(display);
 }
 
 }  // namespace
@@ -75,6 +91,7 @@ void stop_sweeping_error_guards() {
   // Tk counts its guards taken down from nothing again, and frees them at every tenth.
   if (TkDisplay* display = display_of(swept)) display->deleteCount = 0;
   swept = nullptr;
+  last_sweep = {};
 }
 
 int error_guards_held(Tcl_Interp* interp) {
