@@ -71,6 +71,11 @@ inline constexpr std::array<std::string_view, 7> OPENED{FILE, DATA, AUDIT, SOLUT
 using Changes = std::set<std::string, std::less<>>;
 // Whether a notification is the audit before a run that found nothing changed, alone.
 inline bool only_audit_kept(const Changes& changes) { return changes.size() == 1 && changes.contains(AUDIT_KEPT); }
+// Whether a notification is the school in force saved under another name: the file changed, while
+// the school and its timetable are the very ones read back.
+inline bool saved_as_same_school(const Changes& changes) {
+  return changes.contains(FILE) && changes.contains(SAVED) && !changes.contains(DATA) && !changes.contains(SOLUTION);
+}
 using Listener = std::function<void(const Changes&)>;
 // Removes the registration it was returned for; any number of calls, never fails, harmless after
 // the project is gone.

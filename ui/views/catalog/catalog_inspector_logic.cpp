@@ -177,6 +177,8 @@ InspectorLook look(const LookInput& in) {
 
 ChangeDecision decide_project_change(const pj::Changes& changes, bool in_view) {
   ChangeDecision out;
+  // The same school saved under another name: the same entities, the selection stays.
+  if (pj::saved_as_same_school(changes)) return out;
   out.clear_selection = changes.contains(pj::FILE);
   bool reloading = false;
   for (std::string_view kind : {pj::FILE, pj::DATA, pj::SOLUTION, pj::SOLVER, pj::PLACEMENTS})

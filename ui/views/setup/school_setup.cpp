@@ -144,7 +144,9 @@ SchoolSetupView::SchoolSetupView(const tk::Widget& content, ScreenHost& host, Su
   // After the sub-views, so that every notification reaches them before the area.
   unsubscribe_ = host_.project().subscribe([this](const core::project::Changes& changes) {
     on_project();
-    if (changes.contains(core::project::FILE) && host_.project().is_open()) prepare_hidden();
+    if (changes.contains(core::project::FILE) && !core::project::saved_as_same_school(changes) &&
+        host_.project().is_open())
+      prepare_hidden();
   });
   on_project();
 }

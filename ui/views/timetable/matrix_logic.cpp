@@ -245,7 +245,7 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
   }
   // Only the unsaved flag, the meta, the activity log, a save (under another name too: the school
   // and timetable in force stay the very same) or a run starting or ending leave every grid as it was.
-  const bool same_school_saved = has(changes, pj::SAVED) && !has(changes, pj::DATA) && !has(changes, pj::SOLUTION);
+  const bool same_school_saved = pj::saved_as_same_school(changes);
   for (const auto& change : changes)
     if (change != pj::DIRTY && change != pj::META && change != pj::ACTIVITY && change != pj::SAVED &&
         change != pj::SOLVER && !(change == pj::FILE && same_school_saved)) {

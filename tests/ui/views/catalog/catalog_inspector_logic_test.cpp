@@ -260,6 +260,15 @@ TEST(CatalogInspectorChanges, ReloadingKindsAndVisibility) {
   }
   EXPECT_EQ(decide_project_change({std::string(pj::FILE)}, false), (ChangeDecision{true, false, true}));
   EXPECT_EQ(decide_project_change({std::string(pj::FILE)}, true), (ChangeDecision{true, true, false}));
+  // Saved under another name, the school unchanged: the same entities, nothing to do; a save onto
+  // another file that read back another school reloads.
+  const pj::Changes saved_as{std::string(pj::FILE), std::string(pj::META), std::string(pj::DIRTY),
+                             std::string(pj::ACTIVITY), std::string(pj::SAVED)};
+  EXPECT_EQ(decide_project_change(saved_as, true), ChangeDecision{});
+  EXPECT_EQ(decide_project_change(saved_as, false), ChangeDecision{});
+  pj::Changes read_back = saved_as;
+  read_back.insert(std::string(pj::DATA));
+  EXPECT_EQ(decide_project_change(read_back, true), (ChangeDecision{true, true, false}));
 
   EXPECT_TRUE(in_view("school_setup", "teachers", "teachers"));
   EXPECT_FALSE(in_view("school_setup", "rooms", "teachers"));
