@@ -1,7 +1,8 @@
 // The main road through the window on the large demo, step by step, as a user takes it: start,
-// select the demo's card and open it, each School setup sub-tab, generate, the timetable by class,
-// teacher and room (twice: the first show and a switch back), the teacher view by its shortcut
-// (Ctrl+T), the Export tab, export everything, save (on the demo, Save as). Run under xvfb-run:
+// the screens made ahead meanwhile (while a user reads the dashboard), select the demo's card and
+// open it, each School setup sub-tab, generate, the timetable by class, teacher and room (twice:
+// the first show and a switch back), the teacher view by its shortcut (Ctrl+T), the Export tab,
+// export everything, save (on the demo, Save as), then a second at rest. Run under xvfb-run:
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" ./build/bin/bench_main_road [--runs N]
 //       [--sizes 1280x680,1920x1080] [--cores N] [--busy N] [--bare-only | --managed-only]
@@ -41,6 +42,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -249,6 +251,10 @@ int child(const fs::path& home, long long started) {
   StallMeter meter(interp);
   meter.start();
   steps.push_back(run_step(interp, meter, "settling after the start", [] {}));
+  // A user reads the dashboard before picking a card: the screens made ahead of their first show,
+  // in the loop's idle time from the start, are made by then.
+  steps.push_back(run_step(interp, meter, "screens made ahead after the start", [] {},
+                           [&] { return app->screens_made_ahead(); }));
   // The window's size as the road found it (maximised by a window manager, or its own default).
   std::printf("#window\t%dx%d on a %dx%d screen\n", root.width(), root.height(),
               static_cast<int>(interp.call({"winfo", "screenwidth", root.path()}).to_int()),
@@ -289,6 +295,12 @@ int child(const fs::path& home, long long started) {
   // this is Save as, from the Return that gives its dialog the name.
   steps.push_back(run_step(interp, meter, "save", [&] { app->files->save_in_background(); },
                            [&] { return !app->files->saving() && fs::exists(saved); }));
+  // The loop with nothing left to do but the meter's own ticks: what the meter itself costs the GUI
+  // thread in a second, counted in every step (most in the long ones: generate, export), and what
+  // the road still left running.
+  const auto rest_from = std::make_shared<Clock::time_point>();
+  steps.push_back(run_step(interp, meter, "a second at rest", [rest_from] { *rest_from = Clock::now(); },
+                           [rest_from] { return ms_since(*rest_from) >= 1000; }));
 
   for (const Step& s : steps)
     std::printf("%s\t%.1f\t%.1f\t%.1f\t%.1f\n", s.name.c_str(), s.stall_ms, s.total_ms, s.cpu_ms, s.busy_ms);
@@ -563,21 +575,23 @@ int main(int argc, char** argv) {
                         : "on every processor, no busy loops");
   for (const Condition& c : conditions) std::printf("  %-22s window %s\n", c.name.c_str(), c.window.c_str());
   std::printf("stall: the longest the window went unserved; cpu: the GUI thread's processor time to the\n"
-              "step's end; busy: the same to the end of its settle time (%d ms more)\n",
+              "step's end; busy: the same to the end of its settle time (%d ms more); time: from the step's\n"
+              "start to its end\n",
               SETTLE_MS);
   std::printf("%-40s", "step");
-  for (const Condition& c : conditions) std::printf(" | %-23s", c.name.c_str());
+  for (const Condition& c : conditions) std::printf(" | %-31s", c.name.c_str());
   std::printf("\n%-40s", "");
-  for (std::size_t i = 0; i < conditions.size(); ++i) std::printf(" | %7s %7s %7s", "stall", "cpu", "busy");
+  for (std::size_t i = 0; i < conditions.size(); ++i) std::printf(" | %7s %7s %7s %7s", "stall", "cpu", "busy", "time");
   std::printf("\n");
   for (const std::string& name : order) {
     std::printf("%-40s", name.c_str());
     for (const Condition& c : conditions) {
       const auto found = c.figures.find(name);
       if (found == c.figures.end())
-        std::printf(" | %7s %7s %7s", "-", "-", "-");
+        std::printf(" | %7s %7s %7s %7s", "-", "-", "-", "-");
       else
-        std::printf(" | %7.1f %7.1f %7.1f", median(found->second[0]), median(found->second[2]), median(found->second[3]));
+        std::printf(" | %7.1f %7.1f %7.1f %7.0f", median(found->second[0]), median(found->second[2]),
+                    median(found->second[3]), median(found->second[1]));
     }
     std::printf("\n");
   }

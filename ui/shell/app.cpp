@@ -301,6 +301,10 @@ void App::make_screens_for(const core::project::Changes&) {
 
 void App::make_screens_ahead() { make_screen_ahead(false, SCREEN_AHEAD_MS); }
 
+bool App::screens_made_ahead() const {
+  return !steps_left_ && std::all_of(views.begin(), views.end(), [](const auto& v) { return v.second != nullptr; });
+}
+
 bool App::shown_screen_viewable() const {
   if (!root.exists() || !root.ismapped()) return false;
   const auto tab = current_tab();

@@ -100,6 +100,8 @@ class App : public Translatable {
   void make_screens_ahead();
   // How many turns of the screens made ahead were put off because work ran aside.
   int ahead_turns_put_off() const { return ahead_turns_put_off_; }
+  // Whether every screen is made, with nothing left that one made ahead put off for later.
+  bool screens_made_ahead() const;
 
   // ---- tabs ----
   std::optional<std::string> current_tab() const { return nav->selected(); }
