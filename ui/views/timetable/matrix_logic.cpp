@@ -156,12 +156,14 @@ bool MatrixPresenter::build_ahead() {
     return true;
   }
   // Every view has its model: then their chips' pictures and texts, the current view's first.
+  const bool in_front = host_.current_tab() == std::optional<std::string>(std::string(MATRIX_TAB));
   std::vector<std::string> order{view_};
   for (auto v : vm::VIEWS)
     if (v != view_) order.emplace_back(v);
   for (const auto& view : order) {
     BuiltModel* built = find_built(view, placements);
     if (!built || built->prepared) continue;
+    if (view != view_ && !in_front && !ahead_behind_) return false;
     built->prepared = surface_.prepare(built->model);
     if (built->prepared) continue;
     surface_.later([this] { build_ahead(); });
@@ -276,10 +278,14 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
         has(changes, pj::SAVED) && !has(changes, pj::DATA) && !has(changes, pj::SOLUTION) && !filtered;
     // A new timetable or an edit while another tab shows is drawn when the grid is shown next.
     const bool hidden = host_.current_tab() != std::optional<std::string>(std::string(MATRIX_TAB));
+    if (has(changes, pj::FILE) && !pj::saved_as_same_school(changes)) ahead_behind_ = false;
     if (hidden && !has(changes, pj::FILE)) {
       stale_ = true;
       // A new timetable is likely to be looked at next: its grids are built ahead meanwhile.
-      if (has(changes, pj::SOLUTION) && !has(changes, pj::DATA)) surface_.later([this] { build_ahead(); });
+      if (has(changes, pj::SOLUTION) && !has(changes, pj::DATA)) {
+        ahead_behind_ = true;
+        surface_.later([this] { build_ahead(); });
+      }
     } else if (hidden && grid_to_draw()) {
       // A school opened while another tab shows is drawn on a turn of its own after the opening,
       // or at the timetable's showing if that comes first: the tab in front is drawn first.
@@ -316,6 +322,8 @@ void MatrixPresenter::on_show() {
     reload();
   else if (shelf_stale_ && project_.is_open() && project_.state())
     refill_shelf();
+  // What a school opened behind another tab left for the timetable's showing.
+  surface_.later([this] { build_ahead(); });
 }
 
 ConflictDays MatrixPresenter::conflict_days() const {

@@ -308,6 +308,9 @@ class MatrixPresenter {
   std::string view_ = std::string(ui::matrix::view_logic::BY_GRADE);
   bool stale_ = false;
   bool shelf_stale_ = false;
+  // Whether the views not shown may be made ready behind another tab: for a new timetable, likely
+  // looked at next, not for a school just opened (its other views wait for the timetable's showing).
+  bool ahead_behind_ = false;
   // Fills the shelf with the unplaced blocks as they are now.
   void refill_shelf();
   // Whether the school open has a grid to draw (else the grid area shows an empty state).

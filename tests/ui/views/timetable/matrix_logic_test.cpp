@@ -697,6 +697,38 @@ TEST_F(MatrixEditingTest, BuildingAheadThenMakesEachViewsChipsAheadTheShownOneFi
   EXPECT_EQ(surface.prepared.front().second, &presenter.model());
 }
 
+// A school opened behind another tab gets every view's model, and the pictures of the view it
+// shows first; the other views' wait for the timetable's showing. A new timetable behind another
+// tab, likely looked at next, has every view made ready.
+TEST_F(MatrixEditingTest, ASchoolOpenedBehindAnotherTabLeavesTheOtherViewsPicturesForItsShowing) {
+  const auto prepare_all = [this] {
+    surface.prepared.clear();
+    for (int turns = 0; !surface.turns.empty(); ++turns) {
+      ASSERT_LT(turns, 40);
+      surface.run_later();
+    }
+  };
+  const auto views_prepared = [this] {
+    std::set<std::string> out;
+    for (const auto& [view, model] : surface.prepared) out.insert(view);
+    return out;
+  };
+  host.tab = "dashboard";
+  project.open(editing_fixture::write_school(dir / "again.xlsx"));
+  prepare_all();
+  EXPECT_EQ(views_prepared(), (std::set<std::string>{"by_grade"}));
+
+  host.tab = std::string(MATRIX_TAB);
+  presenter.on_show();
+  prepare_all();
+  EXPECT_EQ(views_prepared(), (std::set<std::string>{"by_teacher", "by_classroom"}));
+
+  host.tab = "dashboard";
+  project.rerun_audit();  // tells a new timetable, as a run's result does
+  prepare_all();
+  EXPECT_EQ(views_prepared(), (std::set<std::string>{"by_grade", "by_teacher", "by_classroom"}));
+}
+
 TEST_F(MatrixEditingTest, AViewShownAgainShowsTheSchoolAsItIsNow) {
   // The two views not shown are built ahead, one a turn; an edit drops them.
   EXPECT_TRUE(presenter.build_ahead());
