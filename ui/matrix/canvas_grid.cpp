@@ -289,7 +289,7 @@ void MatrixGrid::execute_in_view(std::vector<cgl::Item> items) {
     bool shown = item.canvas == cgl::Canvas::Corner || item.canvas == cgl::Canvas::Top;
     const auto [low, high] = y_span(item);
     for (const auto& [y0, y1] : bands) shown = shown || (high >= y0 && low < y1);
-    (shown ? now : pending_items_).push_back(std::move(item));
+    (shown ? now : pending_.items).push_back(std::move(item));
   }
   execute(now);
 }
@@ -301,12 +301,7 @@ void MatrixGrid::draw_page(bool ahead) {
     ++draw_count_;
     slice_timer_.cancel();
   }
-  pending_.clear();
-  pending_next_ = 0;
-  pending_marks_.clear();
-  marks_next_ = 0;
-  pending_items_.clear();
-  items_next_ = 0;
+  pending_ = {};
   std::vector<Cell> starts;
   for (const auto& [cell, badge] : model_->badges) starts.push_back(cell);
   std::sort(starts.begin(), starts.end());
@@ -370,13 +365,13 @@ void MatrixGrid::draw_page(bool ahead) {
     if (row_in_view(cell.row))
       draw_hatch(cell);
     else
-      pending_marks_.push_back({cell, false});
+      pending_.marks.push_back({cell, false});
   }
   for (const auto& [cell, over] : model_->markers) {
     if (row_in_view(cell.row))
       draw_marker(cell);
     else
-      pending_marks_.push_back({cell, true});
+      pending_.marks.push_back({cell, true});
   }
   // Who owns which cell is known at once, whatever is still to be drawn.
   for (const auto& cell : starts) {
@@ -388,7 +383,7 @@ void MatrixGrid::draw_page(bool ahead) {
     if (row_in_view(cell.row))
       draw_badge(cell);
     else
-      pending_.push_back(cell);
+      pending_.cells.push_back(cell);
   }
   raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
   if (!ahead && drawing()) slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
@@ -410,41 +405,34 @@ void MatrixGrid::draw_pending(bool whole, std::chrono::steady_clock::time_point 
   bool out_of_time = false;
   // The lines and row titles out of view first; with the last of them the layers are put back in
   // their order, and the titles' edge above the titles' backgrounds.
-  while (items_next_ < pending_items_.size() && !out_of_time) {
-    const std::size_t end = whole ? pending_items_.size() : std::min(pending_items_.size(), items_next_ + CHECK_EVERY);
-    execute(std::span<const cgl::Item>(pending_items_.data() + items_next_, end - items_next_));
-    items_next_ = end;
-    if (items_next_ == pending_items_.size()) {
+  while (pending_.items_next < pending_.items.size() && !out_of_time) {
+    const std::size_t end = whole ? pending_.items.size() : std::min(pending_.items.size(), pending_.items_next + CHECK_EVERY);
+    execute(std::span<const cgl::Item>(pending_.items.data() + pending_.items_next, end - pending_.items_next));
+    pending_.items_next = end;
+    if (pending_.items_next == pending_.items.size()) {
       raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
       left.raise_item(tk::Tag("row_header_edge"));
     }
     out_of_time = !whole && Clock::now() >= until;
   }
-  while (marks_next_ < pending_marks_.size() && !out_of_time) {
-    const auto& [cell, marker] = pending_marks_[marks_next_++];
+  while (pending_.marks_next < pending_.marks.size() && !out_of_time) {
+    const auto& [cell, marker] = pending_.marks[pending_.marks_next++];
     if (marker)
       draw_marker(cell);
     else
       draw_hatch(cell);
     // With the last of them, every layer drawn so far is put back in its order, as if they had
     // been drawn at once; the chips still to come go above.
-    if (marks_next_ == pending_marks_.size()) raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
+    if (pending_.marks_next == pending_.marks.size()) raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
     out_of_time = !whole && ++drawn % CHECK_EVERY == 0 && Clock::now() >= until;
   }
-  while (pending_next_ < pending_.size() && !out_of_time) {
-    draw_badge(pending_[pending_next_++]);
+  while (pending_.cells_next < pending_.cells.size() && !out_of_time) {
+    draw_badge(pending_.cells[pending_.cells_next++]);
     out_of_time = !whole && ++drawn % CHECK_EVERY == 0 && Clock::now() >= until;
   }
   // The marks drawn since (selection, highlight, targets) stay above the new chips, in their order.
   body.call("raise", {"highlight||related||selection||target"});
-  if (!drawing()) {
-    pending_.clear();
-    pending_next_ = 0;
-    pending_marks_.clear();
-    marks_next_ = 0;
-    pending_items_.clear();
-    items_next_ = 0;
-  }
+  if (!drawing()) pending_ = {};
 }
 
 void MatrixGrid::finish_drawing() {
@@ -557,8 +545,7 @@ bool MatrixGrid::draw_ahead(const std::shared_ptr<const vm::GridModel>& model, s
   const layout::GridLayout next(days_, periods_, static_cast<int>(model->rows.size()),
                                 {.scale = scale_, .zoom = zoom_, .row_height = row_height, .available_width = width});
   const bool on_layout = page.drawn && page.language == core::i18n::current_language() && page.layout && *page.layout == next;
-  const bool pending = page.pending_next < page.pending.size() || page.marks_next < page.pending_marks.size() ||
-                       page.items_next < page.pending_items.size();
+  const bool pending = page.pending.left();
   // Drawn for the model already, or showing it needs a few of its cells redrawn at most.
   if (on_layout && !pending && (page.model == model || *page.model == *model)) return true;
   if (on_layout && !pending && page.model->rows == model->rows && page.model->unavailable == model->unavailable &&
@@ -697,11 +684,6 @@ void MatrixGrid::swap_page(Page& page) {
   std::swap(reason_cells_, page.reason_cells);
   std::swap(owner_, page.owner);
   std::swap(pending_, page.pending);
-  std::swap(pending_next_, page.pending_next);
-  std::swap(pending_marks_, page.pending_marks);
-  std::swap(marks_next_, page.marks_next);
-  std::swap(pending_items_, page.pending_items);
-  std::swap(items_next_, page.items_next);
   std::swap(view_top_row_, page.view_top_row);
   std::swap(view_rows_, page.view_rows);
   for (const cgl::Canvas which : {cgl::Canvas::Left, cgl::Canvas::Body}) {
@@ -736,30 +718,30 @@ void MatrixGrid::draw_rows_in_view() {
   const double height = layout_->row_height > 0 ? layout_->row_height : 1;
   view_top_row_ = 0;
   view_rows_ = static_cast<int>(std::ceil(body_height() / height)) + 1;
-  std::vector<cgl::Item> items(pending_items_.begin() + static_cast<std::ptrdiff_t>(items_next_), pending_items_.end());
-  pending_items_.clear();
-  items_next_ = 0;
+  std::vector<cgl::Item> items(pending_.items.begin() + static_cast<std::ptrdiff_t>(pending_.items_next), pending_.items.end());
+  pending_.items.clear();
+  pending_.items_next = 0;
   execute_in_view(std::move(items));
-  std::vector<std::pair<Cell, bool>> marks(pending_marks_.begin() + static_cast<std::ptrdiff_t>(marks_next_),
-                                           pending_marks_.end());
-  pending_marks_.clear();
-  marks_next_ = 0;
+  std::vector<std::pair<Cell, bool>> marks(pending_.marks.begin() + static_cast<std::ptrdiff_t>(pending_.marks_next),
+                                           pending_.marks.end());
+  pending_.marks.clear();
+  pending_.marks_next = 0;
   for (auto& mark : marks) {
     if (!row_in_view(mark.first.row))
-      pending_marks_.push_back(std::move(mark));
+      pending_.marks.push_back(std::move(mark));
     else if (mark.second)
       draw_marker(mark.first);
     else
       draw_hatch(mark.first);
   }
-  std::vector<Cell> chips(pending_.begin() + static_cast<std::ptrdiff_t>(pending_next_), pending_.end());
-  pending_.clear();
-  pending_next_ = 0;
+  std::vector<Cell> chips(pending_.cells.begin() + static_cast<std::ptrdiff_t>(pending_.cells_next), pending_.cells.end());
+  pending_.cells.clear();
+  pending_.cells_next = 0;
   for (auto& cell : chips) {
     if (row_in_view(cell.row))
       draw_badge(cell);
     else
-      pending_.push_back(std::move(cell));
+      pending_.cells.push_back(std::move(cell));
   }
   raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
   left.raise_item(tk::Tag("row_header_edge"));

@@ -125,10 +125,7 @@ class MatrixGrid : public tk::Object {
   void draw();
   std::size_t draw_count() const { return draw_count_; }
   // Whether items of the last draw are still to be drawn; finish_drawing draws them now.
-  bool drawing() const {
-    return pending_next_ < pending_.size() || marks_next_ < pending_marks_.size() ||
-           items_next_ < pending_items_.size();
-  }
+  bool drawing() const { return pending_.left(); }
   void finish_drawing();
 
   // The headers are shared by every page; `left` and `body` are the shown page's.
@@ -139,6 +136,18 @@ class MatrixGrid : public tk::Object {
   std::function<void()> on_relayout;
 
  private:
+  // What the last draw of a page left for later slices, each list from its `next` on: the lines and
+  // row titles out of view first, then the hatches (false) and markers (true), then the chips.
+  struct PendingDraw {
+    std::vector<canvas_grid_logic::Item> items;
+    std::size_t items_next = 0;
+    std::vector<std::pair<Cell, bool>> marks;
+    std::size_t marks_next = 0;
+    std::vector<Cell> cells;
+    std::size_t cells_next = 0;
+    bool left() const { return cells_next < cells.size() || marks_next < marks.size() || items_next < items.size(); }
+  };
+
   // A view's row-title and body canvases and what they show, kept while another view's page shows;
   // the shown page's are the grid's own members of the same names.
   struct Page {
@@ -151,12 +160,7 @@ class MatrixGrid : public tk::Object {
     std::string language;
     std::set<Cell> reason_cells;
     canvas_grid_logic::Owner owner;
-    std::vector<Cell> pending;
-    std::size_t pending_next = 0;
-    std::vector<std::pair<Cell, bool>> pending_marks;
-    std::size_t marks_next = 0;
-    std::vector<canvas_grid_logic::Item> pending_items;
-    std::size_t items_next = 0;
+    PendingDraw pending;
     int view_top_row = 0, view_rows = 0;
     std::map<canvas_grid_logic::Canvas, tk::ItemBatch> batches;
   };
@@ -252,15 +256,7 @@ class MatrixGrid : public tk::Object {
   };
   std::map<std::string, LoadedFont> fonts_;
   std::size_t draw_count_ = 0;
-  // The chips of the last draw still to be drawn, from pending_next_ on, and the slice's timer.
-  std::vector<Cell> pending_;
-  std::size_t pending_next_ = 0;
-  // The hatches (false) and markers (true) still to be drawn before those chips, from marks_next_ on.
-  std::vector<std::pair<Cell, bool>> pending_marks_;
-  std::size_t marks_next_ = 0;
-  // The lines and row titles out of view, from items_next_ on, drawn before the hatches and markers.
-  std::vector<canvas_grid_logic::Item> pending_items_;
-  std::size_t items_next_ = 0;
+  PendingDraw pending_;
   // The font role of each row title for a title width, and the fonts that measured them.
   std::map<std::pair<std::string, int>, std::string> title_roles_;
   std::map<std::string, tk::Font> measured_;
