@@ -530,8 +530,9 @@ bool MatrixGrid::prepare(const std::shared_ptr<const vm::GridModel>& model, std:
 }
 
 bool MatrixGrid::draw_ahead(const std::shared_ptr<const vm::GridModel>& model, std::chrono::steady_clock::time_point until) {
-  // The shown view is drawn when it is set; a grid not laid out yet knows no width to draw for.
-  if (model->view == model_->view || !laid_out() || body.width() <= 1) return true;
+  if (model->view == model_->view) return draw_shown_ahead(model, until);
+  // A grid not laid out yet knows no width to draw for.
+  if (!laid_out() || body.width() <= 1) return true;
   auto found = pages_.find(model->view);
   if (found == pages_.end()) {
     Page page;
@@ -568,6 +569,41 @@ bool MatrixGrid::draw_ahead(const std::shared_ptr<const vm::GridModel>& model, s
   return done;
 }
 
+bool MatrixGrid::draw_shown_ahead(const std::shared_ptr<const vm::GridModel>& model,
+                                  std::chrono::steady_clock::time_point until) {
+  if (!laid_out() || body.width() <= 1) return true;
+  // In sight, the shown view is drawn when it is set; one drawn ahead and shown since without
+  // being set again goes on in sight.
+  if (body.viewable()) {
+    if (drawing() && !slice_timer_.pending()) {
+      if (view_rows_ == 0) draw_rows_in_view();
+      slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+    }
+    return true;
+  }
+  const double row_height = available_ ? fitted_row_height(*available_, model->rows.size()) : row_height_;
+  const int width = body_width();
+  const layout::GridLayout next(days_, periods_, static_cast<int>(model->rows.size()),
+                                {.scale = scale_, .zoom = zoom_, .row_height = row_height, .available_width = width});
+  const bool on_layout = page_drawn_ && page_language_ == core::i18n::current_language() && layout_ && *layout_ == next;
+  const bool pending = pending_.left();
+  if (on_layout && !pending && (model_ == model || *model_ == *model)) return true;
+  const bool same = on_layout && pending && model_ == model;
+  // A drawing begun in sight goes on in its own slices; one begun here, in these turns.
+  if (same && slice_timer_.pending()) return false;
+  if (!same) {
+    slice_timer_.cancel();
+    model_ = model;
+    row_height_ = row_height;
+    layout_ = std::make_unique<layout::GridLayout>(next);
+    laid_for_ = width;
+    highlighted_.reset();
+    draw_page(true);
+  }
+  draw_pending(false, until);
+  return !drawing();
+}
+
 void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, vm::GridModel model, std::string title_key,
                            std::string detail_key, std::optional<double> available_height) {
   set_model(std::move(days), std::move(periods), std::make_shared<const vm::GridModel>(std::move(model)),
@@ -592,6 +628,16 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
     highlighted_.reset();
     body.delete_items(tk::Tag("highlight"));
     clear_targets();
+    // Drawn ahead out of sight (see draw_shown_ahead): its rows in view now, the headers and their
+    // texts for its layout and language, the rest on the slices.
+    if (drawing() && view_rows_ == 0) draw_rows_in_view();
+    if (!headers_for_ || !cgl::same_headers(*headers_for_, *layout_)) draw_headers();
+    retranslate();
+    if (drawing()) {
+      slice_timer_.cancel();
+      slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+    }
+    shown_again = true;
   } else {
     const std::shared_ptr<const vm::GridModel> drawn = model_;
     days_ = std::move(days);

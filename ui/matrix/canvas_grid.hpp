@@ -65,7 +65,8 @@ class MatrixGrid : public tk::Object {
                  std::string title_key, std::string detail_key = {},
                  std::optional<double> available_height = std::nullopt);
   // Makes ahead, for about `budget`, the chip pictures and cut texts that drawing the model will
-  // need, then draws the page of a view not shown for it, so that showing it later only maps it;
+  // need, then draws the page of a view not shown (of the shown one too, while the grid is out of
+  // sight) for it, so that showing it later only maps it;
   // true once all are made and drawn (a next call goes on where this one stopped).
   bool prepare(const std::shared_ptr<const view_logic::GridModel>& model, std::chrono::milliseconds budget);
   // The model after an edit: redraws only the changed cells; their number, or -1 after a rebuild.
@@ -126,6 +127,8 @@ class MatrixGrid : public tk::Object {
   std::size_t draw_count() const { return draw_count_; }
   // Whether items of the last draw are still to be drawn; finish_drawing draws them now.
   bool drawing() const { return pending_.left(); }
+  // Whether the shown page's own slices are drawing it (not the turns of prepare, out of sight).
+  bool slicing() const { return drawing() && slice_timer_.pending(); }
   void finish_drawing();
 
   // The headers are shared by every page; `left` and `body` are the shown page's.
@@ -213,6 +216,10 @@ class MatrixGrid : public tk::Object {
   void draw_page(bool ahead);
   // Draws the page of the model's view, not shown, until `until`; true once it is drawn.
   bool draw_ahead(const std::shared_ptr<const view_logic::GridModel>& model, std::chrono::steady_clock::time_point until);
+  // The same for the shown view while the grid is out of sight (another tab in front): drawn in
+  // place, so that the grid's showing with that model only maps it.
+  bool draw_shown_ahead(const std::shared_ptr<const view_logic::GridModel>& model,
+                        std::chrono::steady_clock::time_point until);
   // The rows the body shows now, and those it shows from the top.
   bool row_in_view(int row) const;
   void on_body_motion(const tk::Event& event);

@@ -476,6 +476,65 @@ TEST_F(MatrixGridTest, APageShownBeforeItIsDrawnAheadWholeShowsItsRowsInViewAtOn
   EXPECT_EQ(std::count_if(first_chip, order.end(), [](int layer) { return layer < 4; }), 0) << "a line above a chip";
 }
 
+// Out of sight (another tab in front), the shown view is drawn ahead for its next model in the
+// turns of prepare; its showing with that model maps it without a redraw: shown before the turns
+// are done, with its rows in view at once and the rest in the slices.
+TEST_F(MatrixGridTest, TheShownViewOutOfSightIsDrawnAheadForItsNextModel) {
+  const MatrixGrid::Periods periods = large_periods();
+  vm::GridModel first;
+  first.rows.push_back({"S0", "S0"});
+  auto grid = make(LARGE_DAYS, periods, first);
+  grid->set_model(LARGE_DAYS, periods, first, "matrix.col_grade");
+  const auto badges = [&] { return grid->body.find_withtag(tk::Tag("badge")).size(); };
+  const auto hide = [&] {
+    grid->widget().pack_forget();
+    in().update();
+    ASSERT_FALSE(grid->body.viewable());
+  };
+  const auto show = [&] {
+    grid->widget().pack({.fill = tk::Fill::Both, .expand = true});
+    in().update();
+  };
+  vm::GridModel large = full_large_model(periods);
+  const auto full = std::make_shared<const vm::GridModel>(large);
+  ASSERT_TRUE(grid->prepare(full, std::chrono::milliseconds(50))) << "in sight, the shown view waits for its setting";
+  EXPECT_EQ(grid->model().badges.size(), 0u);
+
+  ASSERT_NO_FATAL_FAILURE(hide());
+  const std::size_t draws = grid->draw_count();
+  for (int calls = 0; calls < 40; ++calls) ASSERT_FALSE(grid->prepare(full, std::chrono::milliseconds(0))) << "drawn whole already";
+  EXPECT_EQ(&grid->model(), full.get());
+  ASSERT_TRUE(grid->drawing());
+  EXPECT_FALSE(grid->slicing()) << "out of sight, the turns of prepare draw it";
+  show();
+  grid->set_model(LARGE_DAYS, periods, full, "matrix.col_grade");
+  EXPECT_EQ(grid->draw_count(), draws);
+  EXPECT_EQ(grid->body.find_withtag(tk::Tag("cell", 0, 0)).size(), 3u) << "the first row's chips are drawn at once";
+  EXPECT_EQ(grid->corner.itemcget(tk::Tag("title"), "-text").str(), core::i18n::t("matrix.col_grade"));
+  ASSERT_TRUE(grid->slicing());
+  ASSERT_TRUE(gui_test::pump_until([&] { return !grid->drawing(); }));
+  EXPECT_EQ(badges(), large.badges.size());
+  const auto order = layers(*grid);
+  const auto first_chip = std::find(order.begin(), order.end(), 4);
+  ASSERT_NE(first_chip, order.end());
+  EXPECT_EQ(std::count_if(first_chip, order.end(), [](int layer) { return layer < 4; }), 0) << "a line above a chip";
+
+  // Drawn whole out of sight: shown as drawn, with nothing left for the slices.
+  ASSERT_NO_FATAL_FAILURE(hide());
+  vm::GridModel fewer = large;
+  for (const auto& day : LARGE_DAYS) fewer.badges.erase(Cell{0, day, "p0"});
+  const auto next = std::make_shared<const vm::GridModel>(fewer);
+  int turns = 0;
+  while (!grid->prepare(next, std::chrono::milliseconds(5))) ASSERT_LT(++turns, 2000);
+  show();
+  grid->set_model(LARGE_DAYS, periods, next, "matrix.col_grade");
+  EXPECT_EQ(grid->draw_count(), draws);
+  EXPECT_FALSE(grid->drawing());
+  EXPECT_EQ(badges(), fewer.badges.size());
+  EXPECT_EQ(grid->items_in_cell({0, "mon", "p0"}), 0);
+  EXPECT_EQ(grid->items_in_cell({0, "mon", "p1"}), 3);
+}
+
 TEST_F(MatrixGridTest, TwoWidthsGiveOneRestretchThatKeepsTheMarks) {
   MatrixGrid::Periods periods{period("P1"), period("P2"), period("R", true), period("P3")};
   vm::GridModel m;

@@ -327,7 +327,7 @@ void MatrixView::wait_then(std::function<void()> work) {
   // Once the loop is idle and the grid has drawn all its rows, on a timer's turn of its own: the
   // repaint, the grid's slices and the work never hold the loop together.
   later_ = frame_.interp().after_idle([this, work = std::move(work)] {
-    if (grid_ && grid_->drawing()) {
+    if (grid_ && grid_->slicing()) {
       later_ = frame_.interp().after(DRAWING_WAIT_MS, [this, work] { wait_then(work); }, frame_.path());
       return;
     }
