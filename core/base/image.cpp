@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "core/base/atomic_file.hpp"
 
@@ -255,6 +258,24 @@ Axis make_axis(int src_len, int dst_len) {
   return a;
 }
 
+// The axis of a resize from `src_len` to `dst_len`, the same as make_axis gives: the sizes met last
+// on this thread are kept, as the same ones come again and again (a list's avatars, chips of one
+// size), and their weights cost many sines each.
+std::shared_ptr<const Axis> axis_for(int src_len, int dst_len) {
+  constexpr std::size_t KEPT = 16;
+  thread_local std::vector<std::pair<std::pair<int, int>, std::shared_ptr<const Axis>>> kept;
+  const std::pair<int, int> key{src_len, dst_len};
+  const auto found = std::find_if(kept.begin(), kept.end(), [&key](const auto& entry) { return entry.first == key; });
+  if (found != kept.end()) {
+    // The one just used goes to the end, so that the oldest is the first to go.
+    std::rotate(found, found + 1, kept.end());
+    return kept.back().second;
+  }
+  if (kept.size() == KEPT) kept.erase(kept.begin());
+  kept.emplace_back(key, std::make_shared<const Axis>(make_axis(src_len, dst_len)));
+  return kept.back().second;
+}
+
 }  // namespace
 
 Rgba resize_lanczos(const Rgba& image, int width, int height) {
@@ -266,7 +287,8 @@ Rgba resize_lanczos(const Rgba& image, int width, int height) {
   // source row at a time: a large picture is never held as doubles whole.
   std::vector<double> src(sw * 4);
   // Horizontal pass: sh rows of width samples.
-  Axis ax = make_axis(image.width, width);
+  const std::shared_ptr<const Axis> x_axis = axis_for(image.width, width);
+  const Axis& ax = *x_axis;
   const std::size_t dw = static_cast<std::size_t>(width), dh = static_cast<std::size_t>(height);
   std::vector<double> mid(dw * sh * 4, 0.0);
   // A source row equal to the one above gives the same samples: they are copied, not summed again.
@@ -295,7 +317,8 @@ Rgba resize_lanczos(const Rgba& image, int width, int height) {
     }
   }
   // Vertical pass, a whole row at a time (each sample still sums its taps in order).
-  Axis ay = make_axis(image.height, height);
+  const std::shared_ptr<const Axis> y_axis = axis_for(image.height, height);
+  const Axis& ay = *y_axis;
   Rgba out(width, height);
   std::vector<double> row(dw * 4);
   // An output row whose taps have the weights of the row above and read rows equal to the ones it

@@ -191,11 +191,18 @@ TEST(Image, LanczosGivesTheSameBitsWhereRowsRepeat) {
   std::uint32_t seed = 7;
   for (auto& byte : noise.pixels) byte = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
   const Rgba line(30, 1, {200, 10, 10, 180});
-  for (const auto& [picture, w, h] : {std::tuple{chip, 24, 16}, std::tuple{chip, 25, 15}, std::tuple{chip, 96, 7},
-                                      std::tuple{bands, 10, 9}, std::tuple{bands, 40, 80}, std::tuple{noise, 7, 5},
-                                      std::tuple{line, 9, 4}}) {
-    const Rgba got = core::image::resize_lanczos(picture, w, h);
-    EXPECT_EQ(got, plain_lanczos(picture, w, h)) << picture.width << "x" << picture.height << " to " << w << "x" << h;
+  // Twice, with more other sizes between than a thread keeps the weights of: the sizes met again,
+  // and those met anew after them, give the same bits.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& [picture, w, h] : {std::tuple{chip, 24, 16}, std::tuple{chip, 25, 15}, std::tuple{chip, 96, 7},
+                                        std::tuple{bands, 10, 9}, std::tuple{bands, 40, 80}, std::tuple{noise, 7, 5},
+                                        std::tuple{line, 9, 4}}) {
+      const Rgba got = core::image::resize_lanczos(picture, w, h);
+      EXPECT_EQ(got, plain_lanczos(picture, w, h))
+          << picture.width << "x" << picture.height << " to " << w << "x" << h << " in pass " << pass;
+    }
+    for (int size = 2; size < 40; size += 2)
+      EXPECT_EQ(core::image::resize_lanczos(noise, size, size + 1), plain_lanczos(noise, size, size + 1));
   }
 }
 
