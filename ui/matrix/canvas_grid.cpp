@@ -386,7 +386,7 @@ void MatrixGrid::draw_page(bool ahead) {
       pending_.cells.push_back(cell);
   }
   raise_tags({cgl::LAYERS.begin(), cgl::LAYERS.end()});
-  if (!ahead && drawing()) slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+  if (!ahead && drawing()) slice_later();
 }
 
 bool MatrixGrid::row_in_view(int row) const {
@@ -395,7 +395,18 @@ bool MatrixGrid::row_in_view(int row) const {
 
 void MatrixGrid::draw_slice(bool whole) {
   draw_pending(whole, std::chrono::steady_clock::now() + std::chrono::milliseconds(SLICE_MS));
-  if (drawing()) slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+  if (drawing()) slice_later();
+}
+
+void MatrixGrid::slice_later() {
+  slice_timer_.cancel();
+  slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+}
+
+void MatrixGrid::go_on_in_sight() {
+  if (!drawing()) return;
+  if (view_rows_ == 0) draw_rows_in_view();
+  slice_later();
 }
 
 void MatrixGrid::draw_pending(bool whole, std::chrono::steady_clock::time_point until) {
@@ -529,6 +540,14 @@ bool MatrixGrid::prepare(const std::shared_ptr<const vm::GridModel>& model, std:
   return prepared_next_ >= badges.size() && draw_ahead(model, until);
 }
 
+MatrixGrid::AheadLayout MatrixGrid::ahead_layout(const vm::GridModel& model) const {
+  const double row_height = available_ ? fitted_row_height(*available_, model.rows.size()) : row_height_;
+  const int width = body_width();
+  return {row_height, width,
+          layout::GridLayout(days_, periods_, static_cast<int>(model.rows.size()),
+                             {.scale = scale_, .zoom = zoom_, .row_height = row_height, .available_width = width})};
+}
+
 bool MatrixGrid::draw_ahead(const std::shared_ptr<const vm::GridModel>& model, std::chrono::steady_clock::time_point until) {
   if (model->view == model_->view) return draw_shown_ahead(model, until);
   // A grid not laid out yet knows no width to draw for.
@@ -540,11 +559,8 @@ bool MatrixGrid::draw_ahead(const std::shared_ptr<const vm::GridModel>& model, s
     found = pages_.emplace(model->view, std::move(page)).first;
   }
   Page& page = found->second;
-  // The layout the page will be shown with: the same days, periods and width, its rows fitted.
-  const double row_height = available_ ? fitted_row_height(*available_, model->rows.size()) : row_height_;
-  const int width = body_width();
-  const layout::GridLayout next(days_, periods_, static_cast<int>(model->rows.size()),
-                                {.scale = scale_, .zoom = zoom_, .row_height = row_height, .available_width = width});
+  const AheadLayout ahead = ahead_layout(*model);
+  const layout::GridLayout& next = ahead.layout;
   const bool on_layout = page.drawn && page.language == core::i18n::current_language() && page.layout && *page.layout == next;
   const bool pending = page.pending.left();
   // Drawn for the model already, or showing it needs a few of its cells redrawn at most.
@@ -559,7 +575,7 @@ bool MatrixGrid::draw_ahead(const std::shared_ptr<const vm::GridModel>& model, s
   if (!(on_layout && pending && model_ == model)) {
     model_ = model;
     layout_ = std::make_unique<layout::GridLayout>(next);
-    laid_for_ = width;
+    laid_for_ = ahead.width;
     draw_page(true);
   }
   draw_pending(false, until);
@@ -575,16 +591,11 @@ bool MatrixGrid::draw_shown_ahead(const std::shared_ptr<const vm::GridModel>& mo
   // In sight, the shown view is drawn when it is set; one drawn ahead and shown since without
   // being set again goes on in sight.
   if (body.viewable()) {
-    if (drawing() && !slice_timer_.pending()) {
-      if (view_rows_ == 0) draw_rows_in_view();
-      slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
-    }
+    if (!slice_timer_.pending()) go_on_in_sight();
     return true;
   }
-  const double row_height = available_ ? fitted_row_height(*available_, model->rows.size()) : row_height_;
-  const int width = body_width();
-  const layout::GridLayout next(days_, periods_, static_cast<int>(model->rows.size()),
-                                {.scale = scale_, .zoom = zoom_, .row_height = row_height, .available_width = width});
+  const AheadLayout ahead = ahead_layout(*model);
+  const layout::GridLayout& next = ahead.layout;
   const bool on_layout = page_drawn_ && page_language_ == core::i18n::current_language() && layout_ && *layout_ == next;
   const bool pending = pending_.left();
   if (on_layout && !pending && (model_ == model || *model_ == *model)) return true;
@@ -594,9 +605,9 @@ bool MatrixGrid::draw_shown_ahead(const std::shared_ptr<const vm::GridModel>& mo
   if (!same) {
     slice_timer_.cancel();
     model_ = model;
-    row_height_ = row_height;
+    row_height_ = ahead.row_height;
     layout_ = std::make_unique<layout::GridLayout>(next);
-    laid_for_ = width;
+    laid_for_ = ahead.width;
     highlighted_.reset();
     draw_page(true);
   }
@@ -630,13 +641,9 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
     clear_targets();
     // Drawn ahead out of sight (see draw_shown_ahead): its rows in view now, the headers and their
     // texts for its layout and language, the rest on the slices.
-    if (drawing() && view_rows_ == 0) draw_rows_in_view();
     if (!headers_for_ || !cgl::same_headers(*headers_for_, *layout_)) draw_headers();
     retranslate();
-    if (drawing()) {
-      slice_timer_.cancel();
-      slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
-    }
+    go_on_in_sight();
     shown_again = true;
   } else {
     const std::shared_ptr<const vm::GridModel> drawn = model_;
@@ -668,7 +675,7 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
       drop_mark_.reset();
       if (!headers_for_ || !cgl::same_headers(*headers_for_, *layout_)) draw_headers();
       retranslate();
-      if (drawing()) slice_timer_ = body.interp().after(0, [this] { draw_slice(false); }, body.path());
+      if (drawing()) slice_later();
     } else {
       layout_ = std::move(next);
       draw();

@@ -209,11 +209,24 @@ class MatrixGrid : public tk::Object {
   void draw_badge(const Cell& cell);
   // Draws the waiting chips, all of them or as many as fit in a slice, the rest on a next timer.
   void draw_slice(bool whole);
+  // The next slice on a timer of its own (in place of one waiting).
+  void slice_later();
+  // A page drawn ahead and now in sight: its rows in view at once, if its turns left them, and what
+  // is left in its slices.
+  void go_on_in_sight();
   // Draws the waiting items, all of them or as many as fit until `until`.
   void draw_pending(bool whole, std::chrono::steady_clock::time_point until);
   // draw(), or the same for a page drawn ahead (swapped in while another shows): none of its rows
   // at once and nothing of the shared headers.
   void draw_page(bool ahead);
+  // The row height, width and layout a page of `model` is drawn ahead on, as it will be shown: the
+  // shown page's days, periods and width, its rows fitted.
+  struct AheadLayout {
+    double row_height;
+    int width;
+    layout::GridLayout layout;
+  };
+  AheadLayout ahead_layout(const view_logic::GridModel& model) const;
   // Draws the page of the model's view, not shown, until `until`; true once it is drawn.
   bool draw_ahead(const std::shared_ptr<const view_logic::GridModel>& model, std::chrono::steady_clock::time_point until);
   // The same for the shown view while the grid is out of sight (another tab in front): drawn in

@@ -274,11 +274,10 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
     const bool data_edit = has(changes, pj::DATA) && !has(changes, pj::FILE);
     // Saved under another name with the school unchanged: the grid already shows it, unless a
     // choice of rows was just put back to all of them.
-    const bool same_school =
-        has(changes, pj::SAVED) && !has(changes, pj::DATA) && !has(changes, pj::SOLUTION) && !filtered;
+    const bool same_school = same_school_saved && !filtered;
     // A new timetable or an edit while another tab shows is drawn when the grid is shown next.
     const bool hidden = host_.current_tab() != std::optional<std::string>(std::string(MATRIX_TAB));
-    if (has(changes, pj::FILE) && !pj::saved_as_same_school(changes)) ahead_behind_ = false;
+    if (has(changes, pj::FILE) && !same_school_saved) ahead_behind_ = false;
     if (hidden && !has(changes, pj::FILE)) {
       stale_ = true;
       // A new timetable is likely to be looked at next: its grids are built ahead meanwhile.
