@@ -85,6 +85,7 @@ struct Screen : il::Screen {
   void select_block(const std::optional<std::string>&) override {}
   bool over_shelf(int, int) override { return false; }
   bool unassign(const std::string&) override { return false; }
+  void refused(const std::string&, const std::string&) override {}
 };
 
 struct Fixture : bench::DemoWindow {
