@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <stdexcept>
@@ -22,6 +23,7 @@
 #include "core/base/digest.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/numbers.hpp"
+#include "core/base/runtime.hpp"
 #include "core/base/rng.hpp"
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"
@@ -364,6 +366,15 @@ AuditMarker Project::marker() const {
 void Project::install(std::unique_ptr<LoadResult> result) {
   result_ = std::move(result);
   ++generation_;
+  check_rows();
+}
+
+void Project::check_rows() const {
+  if (runtime::is_packaged() || !result_) return;
+  if (const auto fault = excel_io::misplaced_row(result_->source, result_->data)) {
+    log()->critical("The rows held no longer name the school's records: {}", *fault);
+    std::abort();
+  }
 }
 
 void Project::sync_institution() {
@@ -709,6 +720,9 @@ void Project::finish_save(LoadResult written) {
                     refreshed.displaced.size() == displaced_.size() &&
                     refreshed.last_displaced.size() == last_displaced_.size();
     }
+    // The rows read back name the records read back, equal to the ones kept but other objects:
+    // they are pointed at the records kept, so that a row is still found by its record.
+    if (same_school) excel_io::point_rows_at(saved->source, data);
   } catch (...) {
     put_back(*pending);
     throw;
@@ -719,6 +733,7 @@ void Project::finish_save(LoadResult written) {
     result_->source = std::move(saved->source);
     result_->book = std::move(saved->book);
     result_->file = saved->file;
+    check_rows();
   } else {
     install(std::move(saved));
   }

@@ -475,6 +475,11 @@ class Project {
   void require_unchanged() const;
   // Replaces the loaded result (new generations).
   void install(std::unique_ptr<LoadResult> result);
+  // Every row of the provenance held names the very record of the school held in its place
+  // (excel_io::misplaced_row), as every lookup of a row by its record needs: checked wherever
+  // either is installed or replaced. In every development build (the test builds among them) a
+  // breach stops the program at once; the delivered program leaves the check out.
+  void check_rows() const;
   // Saves in place, or into `onto` where the document then goes on, and notifies; a `copy` is
   // written from the workbook held, whatever became of the open file.
   void save_impl(const std::optional<std::filesystem::path>& onto = std::nullopt, bool copy = false);

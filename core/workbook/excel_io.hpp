@@ -199,6 +199,19 @@ struct LoadResult {
   bool operator==(const LoadResult& other) const { return data == other.data && source == other.source; }
 };
 
+// Every lookup of a row by its record (SheetSource::row_of, the audit's rows, the writers'
+// matching of records to rows, a deletion's school) relies on this: in each table sheet, the rows
+// that built a record name, in sheet order, the very records (by identity) of `data`'s list of that
+// sheet, and nothing else. A reading holds it; what a document keeps of two readings of the same
+// school must hold it too. Gives what breaks it first ("teachers row 5: ..."), or none.
+std::optional<std::string> misplaced_row(const WorkbookSource& source, const SchoolData& data);
+
+// Points the rows of `source` that built a record at the records in the same places of `data`'s
+// lists: a reading's rows taken over by a document that keeps its own records of the same school,
+// equal by value. Throws std::logic_error, changing nothing, when the rows and the lists differ in
+// number or in kind.
+void point_rows_at(WorkbookSource& source, const SchoolData& data);
+
 // ---- saving and creating -----------------------------------------------------------------------
 
 // The most text a save writes: the bytes of the texts of the data sheets' cells as read (with the

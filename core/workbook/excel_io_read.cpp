@@ -250,6 +250,89 @@ bool RowSource::operator==(const RowSource& other) const {
       entity);
 }
 
+namespace {
+
+// Walks the rows of every table sheet that built a record alongside `data`'s list of that sheet:
+// `visit(key, row, list, index)` for each, in sheet order, with `index` the place in the list the
+// row corresponds to; `visit` answers a fault, or none to go on. Then `end(key, list, rows)` once a
+// sheet's rows are through. Stops at the first fault and gives it.
+template <class Source, class Visit, class End>
+std::optional<std::string> walk_record_rows(Source& source, const SchoolData& data, Visit&& visit, End&& end) {
+  for (const std::string_view key : schema::TABLE_SHEETS) {
+    auto* sheet = source.sheets.find(std::string(key));
+    std::optional<std::string> fault = with_table(data, key, [&](const auto& list) -> std::optional<std::string> {
+      std::size_t next = 0;
+      if (sheet)
+        for (auto& row : sheet->rows) {
+          if (std::holds_alternative<std::monostate>(row.entity)) continue;
+          if (auto found = visit(key, row, list, next)) return found;
+          ++next;
+        }
+      return end(key, list, next);
+    });
+    if (fault) return fault;
+  }
+  return std::nullopt;
+}
+
+std::string record_row_text(std::string_view key, const RowSource& row) {
+  return std::string(key) + " row " + std::to_string(row.number);
+}
+
+// The fault of a row against the place of the list it corresponds to: another kind of record, a
+// place beyond the list.
+template <class List>
+std::optional<std::string> row_off_list(std::string_view key, const RowSource& row, const List& list,
+                                        std::size_t index) {
+  using R = typename List::value_type;
+  if (!std::holds_alternative<R>(row.entity)) return record_row_text(key, row) + ": a record of another sheet";
+  if (index >= list.size())
+    return record_row_text(key, row) + ": a record beyond the school's " + std::to_string(list.size());
+  return std::nullopt;
+}
+
+template <class List>
+std::optional<std::string> rows_off_count(std::string_view key, const List& list, std::size_t rows) {
+  if (rows == list.size()) return std::nullopt;
+  return std::string(key) + ": " + std::to_string(rows) + " rows with a record, " + std::to_string(list.size()) +
+         " records in the school";
+}
+
+}  // namespace
+
+std::optional<std::string> misplaced_row(const WorkbookSource& source, const SchoolData& data) {
+  return walk_record_rows(
+      source, data,
+      [](std::string_view key, const RowSource& row, const auto& list,
+         std::size_t index) -> std::optional<std::string> {
+        if (auto fault = row_off_list(key, row, list, index)) return fault;
+        using R = typename std::decay_t<decltype(list)>::value_type;
+        if (std::get<R>(row.entity).get() != list[index].get())
+          return record_row_text(key, row) + ": another object than the school's record in its place";
+        return std::nullopt;
+      },
+      [](std::string_view key, const auto& list, std::size_t rows) { return rows_off_count(key, list, rows); });
+}
+
+void point_rows_at(WorkbookSource& source, const SchoolData& data) {
+  // Checked whole first, so that a refusal changes nothing.
+  const WorkbookSource& checked = source;
+  const auto fault = walk_record_rows(
+      checked, data,
+      [](std::string_view key, const RowSource& row, const auto& list, std::size_t index) {
+        return row_off_list(key, row, list, index);
+      },
+      [](std::string_view key, const auto& list, std::size_t rows) { return rows_off_count(key, list, rows); });
+  if (fault) throw std::logic_error("the rows read do not fit the school held: " + *fault);
+  walk_record_rows(
+      source, data,
+      [](std::string_view, RowSource& row, const auto& list, std::size_t index) -> std::optional<std::string> {
+        row.entity = list[index];
+        return std::nullopt;
+      },
+      [](std::string_view, const auto&, std::size_t) -> std::optional<std::string> { return std::nullopt; });
+}
+
 std::vector<const RowSource*> SheetSource::data_rows() const {
   std::vector<const RowSource*> out;
   for (const RowSource& row : rows)

@@ -2,6 +2,11 @@
 // builders, then filled cell by cell), saved and loaded.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
 #include "core/school/excel_schema.hpp"
 #include "core/workbook/excel_aliases.hpp"
 #include "core/workbook/excel_io.hpp"
@@ -734,6 +739,57 @@ TEST(LoadWorkbook, RefusesASheetWithMoreRowsThanCanBeReadAndLeavesTheFileAlone) 
     EXPECT_EQ(e.params.find("limit")->as_int(), 2'000'000);
   }
   EXPECT_EQ(test_support::read_file(b.path()), before);
+}
+
+}  // namespace excel_io_read_test
+
+namespace excel_io_read_test {
+
+// The rows of a reading name the very records of its school; another reading of the same school
+// holds equal records that are other objects, and its rows are pointed at them only when every
+// sheet's rows fit its lists.
+TEST(LoadWorkbook, RowsNameTheRecordsOfTheirOwnSchool) {
+  Book b = small_school();
+  const io::LoadResult first = b.load();
+  EXPECT_EQ(io::misplaced_row(first.source, first.data), std::nullopt);
+  io::LoadResult second = b.load();
+  ASSERT_EQ(second.data, first.data);
+
+  const auto fault = io::misplaced_row(second.source, first.data);
+  ASSERT_TRUE(fault.has_value());
+  EXPECT_EQ(fault->rfind("periods row 2: ", 0), 0u) << *fault;
+  // Found by its record, a row of the one reading is not a row of the other.
+  EXPECT_EQ(second.source.sheets.at("teachers").row_of(first.data.teachers.at(0).get()), nullptr);
+
+  io::point_rows_at(second.source, first.data);
+  EXPECT_EQ(io::misplaced_row(second.source, first.data), std::nullopt);
+  const io::RowSource* row = second.source.sheets.at("teachers").row_of(first.data.teachers.at(0).get());
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->number, first.source.sheets.at("teachers").row_of(first.data.teachers.at(0).get())->number);
+
+  // A school with a record less, or with the records of two sheets swapped, does not fit: the rows
+  // keep what they named.
+  struct Case {
+    const char* name;
+    std::function<void(SchoolData&)> change;
+    const char* fault;
+  };
+  const std::vector<Case> cases{
+      {"a lesson less", [](SchoolData& d) { d.lessons.pop_back(); }, "lessons"},
+      {"a teacher more", [](SchoolData& d) { d.teachers.push_back(d.teachers.front()); }, "teachers: "},
+      {"another object", [](SchoolData& d) { d.rooms.front() = make_ref(Room(*d.rooms.front())); }, "rooms row "},
+  };
+  for (const auto& c : cases) {
+    io::LoadResult third = b.load();
+    SchoolData changed = third.data;
+    c.change(changed);
+    const auto found = io::misplaced_row(third.source, changed);
+    ASSERT_TRUE(found.has_value()) << c.name;
+    EXPECT_EQ(found->rfind(c.fault, 0), 0u) << c.name << ": " << *found;
+    if (changed.rooms.front() != third.data.rooms.front()) continue;  // fits by number and kind
+    EXPECT_THROW(io::point_rows_at(third.source, changed), std::logic_error) << c.name;
+    EXPECT_EQ(io::misplaced_row(third.source, third.data), std::nullopt) << c.name;
+  }
 }
 
 }  // namespace excel_io_read_test
