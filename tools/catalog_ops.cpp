@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "core/catalog/catalog_rules.hpp"
 #include "core/catalog/teacher_assign.hpp"
@@ -323,15 +324,31 @@ std::vector<Op> parse_ops(const std::vector<std::string>& args) {
 Outcome run(const core::excel_io::LoadResult& result, const core::excel_aliases::ExcelAliases& aliases,
             const std::vector<Op>& ops) {
   Outcome outcome;
-  ce::ColumnPlan plan(result, aliases);
+  // The reading the next operation works on: the workbook as read, then as the operations so far
+  // left it (a copy of the workbook held, read again with each one's edits, as the window reads
+  // the workbook again after each action).
+  std::optional<core::excel_io::LoadResult> after;
   for (const Op& op : ops) {
-    if (auto answer = query(result, op)) {
+    const core::excel_io::LoadResult& current = after ? *after : result;
+    if (auto answer = query(current, op)) {
       if (ops.size() != 1) throw UsageError("a query operation runs alone");
       outcome.answer = std::move(answer);
       return outcome;
     }
-    auto edits = edit(result, aliases, op, plan, outcome);
+    ce::ColumnPlan plan(current, aliases);
+    auto edits = edit(current, aliases, op, plan, outcome);
     outcome.edits.insert(outcome.edits.end(), edits.begin(), edits.end());
+    if (&op == &ops.back() || edits.empty()) continue;
+    if (after) {
+      after = core::excel_io::reinterpret(*after, aliases, edits);
+    } else if (result.book) {
+      core::excel_io::LoadResult copy;
+      copy.source = result.source;
+      copy.book = result.book->copy();
+      after = core::excel_io::reinterpret(copy, aliases, edits);
+    } else {
+      after = core::excel_io::load_workbook(result.source.path, &aliases, outcome.edits);
+    }
   }
   return outcome;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The catalog edit operations by name, for the developer tool's catalog-edits and catalog-apply
-// commands: one operation given on the command line, or a batch of them from a JSON file, run on
-// one loaded workbook with one column plan.
+// commands: one operation given on the command line, or a batch of them from a JSON file, each
+// run on the workbook as the ones before it left it.
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,9 +31,11 @@ struct Outcome {
 // JSON list of [name, argument...] lists, edit operations only).
 std::vector<Op> parse_ops(const std::vector<std::string>& args);
 
-// Runs the operations on the workbook in order, sharing one column plan; the edits of all of them
-// joined. A query operation is allowed only alone. Throws dev::UsageError for unknown operations
-// and wrong arguments.
+// Runs the operations in order, each on the workbook read again with the edits of the ones before
+// it (as the window applies one action after another: the rows a delete takes away are gone for
+// the next operation); the edits of all of them joined, to be applied in that order to the
+// workbook as read. A query operation is allowed only alone. Throws dev::UsageError for unknown
+// operations and wrong arguments, and what the operations and reading the workbook again throw.
 Outcome run(const core::excel_io::LoadResult& result, const core::excel_aliases::ExcelAliases& aliases,
             const std::vector<Op>& ops);
 

@@ -2,10 +2,14 @@
 // program (openpyxl): the edits printed, and what that program sees of the saved file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "core/school/excel_schema.hpp"
 #include "core/workbook/excel_aliases.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
 
 namespace dev_catalog_edits_test {
@@ -13,6 +17,7 @@ namespace dev_catalog_edits_test {
 namespace schema = core::excel_schema;
 using Json = nlohmann::json;
 using test_support::TempDir;
+namespace fs = std::filesystem;
 
 // Fills the template below its example rows: teachers T0, " T1 " (row 5) and T2 with a user column
 // "Notas de jefatura" right of the last one and a filled header; lessons naming T1 three times
@@ -301,6 +306,70 @@ wb.save(sys.argv[1])
   EXPECT_NE(got["b3"], bram);
   EXPECT_EQ(got["comments"], (Json{{"B4", {"leaves in June", dorian}}}));
   EXPECT_EQ(got["notes"], Json::parse(R"(["=Teachers!B9", "=#REF!"])"));
+}
+
+// Each operation of a batch works on the workbook the ones before it left, as the window applies
+// one action after another: a batch of deletes saves what the same deletes applied one by one save.
+TEST(DevCatalogEdits, ABatchOfDeletesIsTheDeletesOneByOne) {
+  TempDir dir;
+  const std::string demo = (dir / "demo.pelantro.xlsx").string();
+  ASSERT_EQ(test_support::run_dev({"demo", "build", "intermediate", "en", demo}).status, 0);
+  const auto& aliases = core::excel_aliases::load_aliases();
+  const core::excel_io::LoadResult before = core::excel_io::load_workbook(demo, &aliases);
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> ops;  // each [sheet, id, mode, replacement...]
+    std::vector<std::string> gone;              // the teachers deleted
+  };
+  const std::vector<Case> cases{
+      {"two teachers",
+       {{"teachers", "DOC_JESTRADA", "cascade"}, {"teachers", "DOC_RSOLIS", "cascade"}},
+       {"DOC_JESTRADA", "DOC_RSOLIS"}},
+      {"four entities of three sheets",
+       {{"teachers", "DOC_RSOLIS", "reassign", "DOC_YOLANDA"},
+        {"subjects", "MAT_MUS", "cascade"},
+        {"teachers", "DOC_JESTRADA", "cascade"},
+        {"rooms", "AULA_COMP", "clear"}},
+       {"DOC_RSOLIS", "DOC_JESTRADA"}},
+  };
+  // The school as the sheets give it: the stored timetable and the meta stamped on saving aside.
+  const auto school_of = [&](const std::string& path) {
+    core::SchoolData d = core::excel_io::load_workbook(path, &aliases).data;
+    d.placements.clear();
+    d.meta = {};
+    return d;
+  };
+  for (const Case& c : cases) {
+    Json ops = Json::array();
+    for (const auto& op : c.ops) {
+      Json item = Json::array({"delete_entity"});
+      for (const auto& arg : op) item.push_back(arg);
+      ops.push_back(item);
+    }
+    const fs::path list = dir / "ops.json";
+    test_support::write_file(list, ops.dump());
+    const std::string batch = (dir / "batch.xlsx").string();
+    dev_json({"catalog-apply", demo, batch, "--ops", list.string()});
+
+    std::string previous = demo;
+    for (std::size_t i = 0; i < c.ops.size(); ++i) {
+      const std::string next = (dir / ("step" + std::to_string(i) + ".xlsx")).string();
+      std::vector<std::string> args{"catalog-apply", previous, next, "delete_entity"};
+      args.insert(args.end(), c.ops[i].begin(), c.ops[i].end());
+      dev_json(args);
+      previous = next;
+    }
+    const core::SchoolData together = school_of(batch);
+    EXPECT_TRUE(together == school_of(previous)) << c.name;
+    EXPECT_LT(together.lessons.size(), before.data.lessons.size()) << c.name;
+    // Exactly the teachers named went, every other one stayed.
+    std::vector<std::string> kept;
+    for (const auto& t : before.data.teachers)
+      if (std::find(c.gone.begin(), c.gone.end(), t->id) == c.gone.end()) kept.push_back(t->id);
+    std::vector<std::string> left;
+    for (const auto& t : together.teachers) left.push_back(t->id);
+    EXPECT_EQ(left, kept) << c.name;
+  }
 }
 
 TEST(DevCatalogEdits, WrongUseIsRefused) {

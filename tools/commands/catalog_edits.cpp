@@ -1,9 +1,9 @@
 // pelantro-dev catalog-edits WB OP ARG... | catalog-edits WB --ops FILE.json: the raw edits a
-// catalog edit operation (or a batch of them on one column plan) makes of a workbook, as
-// {"edits": [{kind, sheet, row, column, value}]}, or the answer of a query operation (row_of, ids,
-// suggest_id, references, reference_counts, dependents, modes, blocked_slots, compact,
-// morning_periods, preset, check, parse). A blocked map is a JSON list of [day, period, reason].
-// Nothing is written.
+// catalog edit operation (or a batch of them, each on the workbook as the ones before it left it)
+// makes of a workbook, as {"edits": [{kind, sheet, row, column, value}]}, or the answer of a query
+// operation (row_of, ids, suggest_id, references, reference_counts, dependents, modes,
+// blocked_slots, compact, morning_periods, preset, check, parse). A blocked map is a JSON list of
+// [day, period, reason]. Nothing is written.
 #include "core/workbook/excel_io.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"
