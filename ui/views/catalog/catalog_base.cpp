@@ -737,6 +737,12 @@ void CatalogView::_on_project(const pj::Changes& changes) {
     reload();
   else if (decision.pending)
     _pending_reload = true;
+  if (decision.history && !decision.reload) _sync_history();
+}
+
+void CatalogView::_sync_history() {
+  undo_button_.set_state(_project.can_undo_data() ? "normal" : "disabled");
+  redo_button_.set_state(_project.can_redo_data() ? "normal" : "disabled");
 }
 
 void CatalogView::reload() {

@@ -261,6 +261,8 @@ class CatalogView : public tk::Object, public Translatable {
   // ---- inspector and project ----
   void _load_inspector();
   void _on_project(const core::project::Changes& changes);
+  // The undo and redo buttons set by the data's history as it stands (a save ends it).
+  void _sync_history();
   // The week grid asks for the reason of blocked slots (the first one's reason is offered).
   void _on_reason(const std::vector<widgets::availability_grid::Slot>& slots);
   // The options of an ENUM or REFERENCE field in the current data and language.

@@ -177,6 +177,7 @@ InspectorLook look(const LookInput& in) {
 
 ChangeDecision decide_project_change(const pj::Changes& changes, bool in_view) {
   ChangeDecision out;
+  out.history = changes.contains(pj::SAVED);
   // The same school saved under another name: the same entities, the selection stays.
   if (pj::saved_as_same_school(changes)) return out;
   out.clear_selection = changes.contains(pj::FILE);

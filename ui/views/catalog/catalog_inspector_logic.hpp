@@ -137,11 +137,13 @@ InspectorLook look(const LookInput& in);
 // ---- project changes and visibility -------------------------------------------------------------
 
 // What one notification asks: forget the selection, the grid's cell and the search (a file was
-// opened or closed); reload now (shown) or later (hidden).
+// opened or closed); reload now (shown) or later (hidden); set the undo and redo buttons by the
+// data's history now, shown or not (a save ends the history and changes nothing else they show).
 struct ChangeDecision {
   bool clear_selection = false;
   bool reload = false;
   bool pending = false;
+  bool history = false;
   bool operator==(const ChangeDecision&) const = default;
 };
 ChangeDecision decide_project_change(const core::project::Changes& changes, bool in_view);

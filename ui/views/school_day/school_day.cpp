@@ -400,6 +400,12 @@ void SchoolDayView::project_changed() {
   reload();
 }
 
+void SchoolDayView::history_changed() {
+  if (!frame_.exists()) return;
+  undo_button.set_state(state_of(project_.can_undo_data()));
+  redo_button.set_state(state_of(project_.can_redo_data()));
+}
+
 bool SchoolDayView::prepare_step() {
   if (!reload_left_) return false;
   reload();

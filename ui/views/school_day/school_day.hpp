@@ -209,6 +209,7 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   void later(tk::Command fn);
 
   void project_changed() override;
+  void history_changed() override;
 
   core::project::Project& project_;
   ScreenHost& host_;

@@ -564,7 +564,10 @@ void SchoolDayPresenter::discard() {
 
 void SchoolDayPresenter::on_project(const project::Changes& changes) {
   if (changes.count(project::FILE)) groups.reset();
-  if (!changes.count(project::FILE) && !changes.count(project::DATA) && !changes.count(project::SOLVER)) return;
+  if (!changes.count(project::FILE) && !changes.count(project::DATA) && !changes.count(project::SOLVER)) {
+    if (changes.count(project::SAVED)) port_.history_changed();
+    return;
+  }
   if (busy_) return;
   draft_.reset();
   bad_.clear();

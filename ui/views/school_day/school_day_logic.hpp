@@ -73,6 +73,9 @@ class Port {
   virtual void reload() = 0;
   // The project changed under the screen: rebuild it now, or, while it is hidden, when it shows.
   virtual void project_changed() { reload(); }
+  // The data's undo history changed alone (a save ends it): set the undo and redo controls by it
+  // at once, shown or not.
+  virtual void history_changed() { reload(); }
   // The generate-periods dialog, prefilled with `setting`: the accepted setting, none when cancelled.
   virtual std::optional<Setting> ask_generate(const std::string& title, const Setting& setting,
                                               const generate_periods::Preview& preview);

@@ -250,10 +250,16 @@ TEST_F(CatalogInspectorTexts, StateTableRowByRow) {
 
 TEST(CatalogInspectorChanges, ReloadingKindsAndVisibility) {
   namespace pj = core::project;
-  for (std::string_view kind : {pj::AUDIT, pj::DIRTY, pj::META, pj::ACTIVITY, pj::SAVED}) {
+  for (std::string_view kind : {pj::AUDIT, pj::DIRTY, pj::META, pj::ACTIVITY}) {
     EXPECT_EQ(decide_project_change({std::string(kind)}, true), ChangeDecision{}) << kind;
     EXPECT_EQ(decide_project_change({std::string(kind)}, false), ChangeDecision{}) << kind;
   }
+  // A save ends the data's history: the undo and redo buttons follow, shown or hidden, and nothing
+  // else reloads.
+  const pj::Changes saved{std::string(pj::META), std::string(pj::DIRTY), std::string(pj::ACTIVITY),
+                          std::string(pj::SAVED)};
+  EXPECT_EQ(decide_project_change(saved, true), (ChangeDecision{.history = true}));
+  EXPECT_EQ(decide_project_change(saved, false), (ChangeDecision{.history = true}));
   for (std::string_view kind : {pj::DATA, pj::SOLUTION, pj::SOLVER, pj::PLACEMENTS}) {
     EXPECT_EQ(decide_project_change({std::string(kind), "audit"}, true), (ChangeDecision{false, true, false})) << kind;
     EXPECT_EQ(decide_project_change({std::string(kind)}, false), (ChangeDecision{false, false, true})) << kind;
@@ -264,11 +270,11 @@ TEST(CatalogInspectorChanges, ReloadingKindsAndVisibility) {
   // another file that read back another school reloads.
   const pj::Changes saved_as{std::string(pj::FILE), std::string(pj::META), std::string(pj::DIRTY),
                              std::string(pj::ACTIVITY), std::string(pj::SAVED)};
-  EXPECT_EQ(decide_project_change(saved_as, true), ChangeDecision{});
-  EXPECT_EQ(decide_project_change(saved_as, false), ChangeDecision{});
+  EXPECT_EQ(decide_project_change(saved_as, true), (ChangeDecision{.history = true}));
+  EXPECT_EQ(decide_project_change(saved_as, false), (ChangeDecision{.history = true}));
   pj::Changes read_back = saved_as;
   read_back.insert(std::string(pj::DATA));
-  EXPECT_EQ(decide_project_change(read_back, true), (ChangeDecision{true, true, false}));
+  EXPECT_EQ(decide_project_change(read_back, true), (ChangeDecision{true, true, false, true}));
 
   EXPECT_TRUE(in_view("school_setup", "teachers", "teachers"));
   EXPECT_FALSE(in_view("school_setup", "rooms", "teachers"));

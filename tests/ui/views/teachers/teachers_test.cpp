@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/school/teacher_colors.hpp"
@@ -30,6 +31,7 @@
 #include "ui/views/catalog/assign_list.hpp"
 #include "ui/views/catalog/class_panel.hpp"
 #include "ui/views/setup/catalog_subview.hpp"
+#include "ui/views/school_day/school_day.hpp"
 #include "ui/views/setup/school_setup.hpp"
 #include "ui/widgets/message.hpp"
 
@@ -521,6 +523,56 @@ TEST_F(TeachersInWindow, ANameRefusedForAFileChangedOnDiskGoesIntoTheCopyOrGoesB
   ASSERT_TRUE(app->show_entity("teachers", "T2"));
   in().update();
   EXPECT_EQ(teachers->field_var("name").get(), "Luisa");
+}
+
+// A save ends the data's history: the undo and redo buttons of the screen shown and of the hidden
+// ones follow it at once, and the school day's too.
+TEST_F(TeachersInWindow, ASaveLeavesNothingToUndoOrRedoOnAnyScreen) {
+  auto teachers = screen<ui::views::TeachersView>("teachers");
+  ASSERT_TRUE(teachers);
+  auto* day = dynamic_cast<ui::views::SchoolDayView*>(setup->subview("school_day"));
+  ASSERT_NE(day, nullptr);
+  // The advanced demo as the user's own file: without a timetable, a save reads the same school back.
+  const fs::path demo = dir.path() / "advanced.pelantro.xlsx";
+  {
+    core::project::Project made;
+    made.open_demo("advanced", "en");
+    made.save_copy_as(demo);
+  }
+  ASSERT_TRUE(app->files->open_path(demo, false));
+  core::project::Project& project = app->project;
+  const auto enabled = [](const tk::Widget& w) { return !w.instate("disabled"); };
+  // Two teachers deleted, the second delete undone: something to undo and something to redo.
+  const auto two_deletes_one_undone = [&](std::vector<std::string> ids) {
+    for (const std::string& id : ids)
+      ASSERT_TRUE(project.apply_data_edit(
+          core::catalog_edits::delete_entity(*project.result(), "teachers", id, project.aliases(), "cascade")));
+    ASSERT_TRUE(project.undo_data());
+    in().update();
+  };
+
+  ASSERT_TRUE(app->show_entity("teachers", "DOC_B01"));
+  in().update();
+  ASSERT_NO_FATAL_FAILURE(two_deletes_one_undone({"DOC_B02", "DOC_B04"}));
+  ASSERT_TRUE(enabled(teachers->undo_button()) && enabled(teachers->redo_button()));
+  project.save();
+  in().update();
+  EXPECT_FALSE(enabled(teachers->undo_button()));
+  EXPECT_FALSE(enabled(teachers->redo_button()));
+
+  app->show_periods();
+  in().update();
+  ASSERT_NO_FATAL_FAILURE(two_deletes_one_undone({"DOC_B05", "DOC_B06"}));
+  ASSERT_TRUE(enabled(day->undo_button) && enabled(day->redo_button));
+  project.save();
+  in().update();
+  EXPECT_FALSE(enabled(day->undo_button));
+  EXPECT_FALSE(enabled(day->redo_button));
+  // The teachers screen, hidden meanwhile, shows its buttons as they are.
+  ASSERT_TRUE(app->show_entity("teachers", "DOC_B01"));
+  in().update();
+  EXPECT_FALSE(enabled(teachers->undo_button()));
+  EXPECT_FALSE(enabled(teachers->redo_button()));
 }
 
 }  // namespace teachers_test
