@@ -1039,7 +1039,17 @@ tk::Flow SchoolDayView::edit_selected(std::string_view column) {
 bool SchoolDayView::edit(int index, std::string_view column_in) {
   if (!presenter.blocked_reason().empty() || !sdp::is_editable(column_in)) return false;
   const std::string_view column = *std::find(sdp::EDITABLE.begin(), sdp::EDITABLE.end(), column_in);
-  close_editor(false);
+  if (editor_) {
+    // A click into another cell commits the open editor as Tab does; the row clicked is found again
+    // by its id, since the commit may put the day in another order or hold it as a draft.
+    if (editing_ && *editing_ == sdp::Cell{index, column}) return true;
+    const std::vector<sd::Draft> before = presenter.rows();
+    std::optional<std::string> id;
+    if (index >= 0 && static_cast<std::size_t>(index) < before.size()) id = before[static_cast<std::size_t>(index)].id;
+    close_editor(true);
+    if (!presenter.blocked_reason().empty()) return false;
+    index = presenter.row_again(index, id);
+  }
   const std::string item = sdp::item_of(index);
   if (!tree.exists_item(item)) return false;
   tree.selection_set({item});

@@ -344,14 +344,17 @@ std::string SchoolDayPresenter::editor_text(const Draft& row, int index, std::st
   return field_text(row, index, column);
 }
 
+int SchoolDayPresenter::row_again(int index, const std::optional<std::string>& id) const {
+  if (!id) return index;
+  const std::vector<Draft> all = rows();
+  const auto it = std::find_if(all.begin(), all.end(), [&](const Draft& r) { return r.id == id; });
+  return it != all.end() ? static_cast<int>(it - all.begin()) : index;
+}
+
 std::optional<Cell> SchoolDayPresenter::next_cell(int index, std::string_view column,
                                                   const std::optional<std::string>& id, bool down) const {
   const std::vector<Draft> all = rows();
-  int position = index;
-  if (id) {
-    const auto it = std::find_if(all.begin(), all.end(), [&](const Draft& r) { return r.id == id; });
-    if (it != all.end()) position = static_cast<int>(it - all.begin());
-  }
+  const int position = row_again(index, id);
   Cell target{position + 1, column};
   if (!down) {
     const auto at = std::find(EDITABLE.begin(), EDITABLE.end(), column);

@@ -288,6 +288,8 @@ class SchoolDayPresenter {
   // generated name).
   std::string field_text(const Draft& row, int index, std::string_view column) const;
   std::string editor_text(const Draft& row, int index, std::string_view column) const;
+  // Where a row is after a commit: found again by its id when it had one, else at `index`.
+  int row_again(int index, const std::optional<std::string>& id) const;
   // The cell after a commit of (index, column): the row found again by its id when it had one,
   // then the next row's same column (`down`) or the next column, wrapping from minutes to the
   // next row's name. None past the last row.

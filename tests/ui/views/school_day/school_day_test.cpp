@@ -580,6 +580,64 @@ TEST_F(SchoolDayEditing, TheCellEditorWritesMovesOnAndCommitsOnce) {
   unsubscribe();
 }
 
+// A click on another cell's field, as the pointer gives it: the open editor's text is committed as
+// Tab commits it, and the clicked cell's editor opens on the row clicked, wherever the commit put it.
+TEST_F(SchoolDayEditing, AClickIntoAnotherCellCommitsTheEditAsTabDoes) {
+  open_demo("intermediate");
+  const auto click = [this](const std::string& item, const std::string& column) {
+    const auto label = day->fields.find({item, column});
+    ASSERT_NE(label, day->fields.end());
+    ASSERT_TRUE(label->second.ismapped());
+    label->second.event_generate("<ButtonPress-1>", {.x = 3, .y = 3, .button = 1});
+    label->second.event_generate("<ButtonRelease-1>", {.x = 3, .y = 3, .button = 1});
+    in().update();
+  };
+  const std::vector<sd::Draft> rows = day->presenter.rows();
+  ASSERT_GE(rows.size(), 8u);
+  const std::size_t before = depth();
+  const std::string start = sd::clock(sd::minutes(rows[3].start) + 5);
+
+  ASSERT_TRUE(day->edit(3, "start"));
+  type(start);
+  click("r5", "end");
+  EXPECT_EQ(depth(), before + 1);
+  EXPECT_EQ(day->presenter.rows()[3].start, start);
+  EXPECT_EQ(project.data()->ordered_periods()[3]->start_time, start);
+  EXPECT_EQ(shown("r3", "start"), start);
+  ASSERT_TRUE(day->editing());
+  EXPECT_EQ(*day->editing(), (ui::views::school_day::Cell{5, "end"}));
+  EXPECT_EQ(entry().get(), rows[5].end);
+
+  // A time that does not read: held as a draft as typed, its problem told under the table, nothing
+  // written; the clicked cell's editor opens all the same.
+  const std::string foot = day->problem_label.cget_str("-text");
+  type("9:7x");
+  click("r2", "name");
+  EXPECT_EQ(depth(), before + 1);
+  ASSERT_TRUE(day->presenter.draft());
+  EXPECT_EQ(day->presenter.rows()[5].end, "9:7x");
+  EXPECT_EQ(shown("r5", "end"), "9:7x");
+  EXPECT_NE(day->problem_label.cget_str("-text"), foot);
+  EXPECT_NE(day->problem_label.cget_str("-text"), "");
+  ASSERT_TRUE(day->editing());
+  EXPECT_EQ(*day->editing(), (ui::views::school_day::Cell{2, "name"}));
+  key("Escape");
+  EXPECT_FALSE(day->presenter.draft());
+
+  // A start after a later row's: the day takes its new order, and the editor opens on the row that
+  // was clicked, where it stands now.
+  const std::optional<std::string> clicked = day->presenter.rows()[6].id;
+  ASSERT_TRUE(clicked);
+  ASSERT_TRUE(day->edit(1, "start"));
+  type(sd::clock(sd::minutes(rows[6].start) + 1));
+  click("r6", "name");
+  const auto now = day->presenter.rows();
+  const auto at = std::find_if(now.begin(), now.end(), [&](const sd::Draft& r) { return r.id == clicked; }) - now.begin();
+  EXPECT_LT(at, 6);
+  ASSERT_TRUE(day->editing());
+  EXPECT_EQ(*day->editing(), (ui::views::school_day::Cell{static_cast<int>(at), "name"}));
+}
+
 TEST_F(SchoolDayEditing, AStartRefusedForAFileChangedOnDiskGoesIntoTheCopyOrGoesBackToTheWorkbooks) {
   open_demo("intermediate");
   const std::string stored = day->presenter.rows()[0].start;
