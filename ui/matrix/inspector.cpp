@@ -5,6 +5,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/click_once.hpp"
 
 namespace ui::matrix {
 
@@ -70,11 +71,13 @@ Inspector::Inspector(const tk::Widget& parent, core::project::Project& project, 
   pin_button_.set_command([f = std::move(on_pin)] {
     if (f) f();
   });
+  widgets::once_per_click(pin_button_);
   pin_button_.pack({.side = tk::Side::Left, .padx = {0, px(8)}});
   unassign_button_ = tk::Widget::create(buttons, "ttk::button", {{"-style", button_style("info-outline")}});
   unassign_button_.set_command([f = std::move(on_unassign)] {
     if (f) f();
   });
+  widgets::once_per_click(unassign_button_);
   unassign_button_.pack({.side = tk::Side::Left});
   retranslate();
 }

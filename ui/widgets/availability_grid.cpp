@@ -1,6 +1,7 @@
 #include "ui/widgets/availability_grid.hpp"
 
 #include "ui/look/theme.hpp"
+#include "ui/widgets/click_once.hpp"
 
 namespace ui::widgets {
 
@@ -30,6 +31,8 @@ AvailabilityGrid::AvailabilityGrid(const tk::Widget& parent, ag::Callbacks callb
     sync_size();
     model_.press(e.x, e.y);
   });
+  // One change per gesture: the second press of a double click neither blocks nor frees again.
+  c.bind("<Double-Button-1>", [](const tk::Event&) { return tk::Flow::Break; });
   c.bind("<B1-Motion>", [this](const tk::Event& e) {
     sync_size();
     model_.drag(e.x, e.y);

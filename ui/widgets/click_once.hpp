@@ -2,12 +2,95 @@
 // A button whose action must not run twice for one gesture (adding a row): the later presses of a
 // double or triple click, which land where the first one did, neither press nor invoke it. Clicks
 // farther apart than Tk's double-click time each invoke it.
+//
+// Such an action may put another widget where the button was (an empty state's Add that shows the
+// new entity's form): the later presses of the same double click then land on that widget, which
+// Tk counts as presses of their own. A widget kept out of the gesture takes none of them.
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "ui/tk/tk.hpp"
 
 namespace ui::widgets {
 
+namespace click_once {
+
+// Tk's double click: presses at most this far apart in time and on the screen.
+inline constexpr std::int64_t TIME_MS = 500;
+inline constexpr int DISTANCE_PX = 5;
+// The binding tag put first on a widget kept out of the gesture.
+inline constexpr std::string_view TAG = "PelantroClickOnce";
+
+// The last press on a once-per-click button, or on a widget kept out of its gesture since; `held`
+// while a press kept out is down.
+struct Press {
+  std::optional<std::int64_t> time;
+  int x_root = 0, y_root = 0;
+  bool held = false;
+};
+// The GUI thread's record.
+inline Press& last() {
+  static Press press;
+  return press;
+}
+
+// Whether a press belongs to the gesture of the last press recorded.
+inline bool follows(const Press& last, std::int64_t time, int x_root, int y_root) {
+  return last.time && time >= *last.time && time - *last.time <= TIME_MS &&
+         std::abs(x_root - last.x_root) <= DISTANCE_PX && std::abs(y_root - last.y_root) <= DISTANCE_PX;
+}
+
+}  // namespace click_once
+
 inline void once_per_click(const tk::Widget& button) {
   button.bind("<Double-Button-1>", [](const tk::Event&) { return tk::Flow::Break; }, tk::Bind::Add);
+  button.bind(
+      "<ButtonPress-1>",
+      [](const tk::Event& e) { click_once::last() = {e.time, e.x_root, e.y_root, false}; }, tk::Bind::Add);
+}
+
+// Keeps `widget` and the widgets inside it now out of the gesture of a once-per-click button: a
+// press that follows the button's within Tk's double-click time and distance, and its motion and
+// release, do nothing there.
+inline void keep_out_of_gesture(const tk::Widget& widget) {
+  tk::Interp& in = widget.interp();
+  const auto press = [](const tk::Event& e) {
+    click_once::Press& last = click_once::last();
+    if (!click_once::follows(last, e.time, e.x_root, e.y_root)) {
+      last = {};
+      return tk::Flow::Continue;
+    }
+    // A third press follows the second.
+    last.time = e.time;
+    last.held = true;
+    return tk::Flow::Break;
+  };
+  for (const char* sequence : {"<ButtonPress-1>", "<Double-Button-1>", "<Triple-Button-1>"})
+    in.bind(click_once::TAG, sequence, tk::EventHandler(press));
+  in.bind(click_once::TAG, "<B1-Motion>", tk::EventHandler([](const tk::Event&) {
+            return click_once::last().held ? tk::Flow::Break : tk::Flow::Continue;
+          }));
+  in.bind(click_once::TAG, "<ButtonRelease-1>", tk::EventHandler([](const tk::Event&) {
+            click_once::Press& last = click_once::last();
+            if (!last.held) return tk::Flow::Continue;
+            last.held = false;
+            return tk::Flow::Break;
+          }));
+  std::vector<tk::Widget> pending{widget};
+  while (!pending.empty()) {
+    const tk::Widget w = pending.back();
+    pending.pop_back();
+    std::vector<std::string> tags = w.bindtags();
+    if (tags.empty() || tags.front() != click_once::TAG) {
+      tags.insert(tags.begin(), std::string(click_once::TAG));
+      w.set_bindtags(tags);
+    }
+    for (const tk::Widget& child : w.children()) pending.push_back(child);
+  }
 }
 
 }  // namespace ui::widgets

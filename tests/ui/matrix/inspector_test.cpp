@@ -106,6 +106,29 @@ TEST_F(InspectorTest, PinnedBlockOffersUnpinOnly) {
   project.end_solve();
 }
 
+// One action per gesture: a double click on Pin here pins once (no release by its second press);
+// a click after it is one of its own.
+TEST_F(InspectorTest, ADoubleClickOnPinHerePinsOnce) {
+  panel->show(badge("L2#1", false), Inspector::Where{"tue", "08:45", "09:30"});
+  in().update();
+  const tk::Widget& pin = panel->pin_button();
+  const auto click = [&pin] {
+    const int x = pin.width() / 2, y = pin.height() / 2;
+    pin.event_generate("<ButtonPress-1>", {.x = x, .y = y, .button = 1});
+    pin.event_generate("<ButtonRelease-1>", {.x = x, .y = y, .button = 1});
+  };
+  ASSERT_TRUE(gui_test::focus_for_keys(pin));
+  click();
+  click();
+  in().update();
+  EXPECT_EQ(pins, 1);
+  panel->widget().event_generate("<ButtonPress-1>", {.x = 1, .y = 1, .button = 1});
+  panel->widget().event_generate("<ButtonRelease-1>", {.x = 1, .y = 1, .button = 1});
+  click();
+  in().update();
+  EXPECT_EQ(pins, 2);
+}
+
 TEST_F(InspectorTest, LanguageChangeRebuildsTheShownBlock) {
   panel->show(badge("L2#1", false), Inspector::Where{"tue", "08:45", "09:30"});
   core::i18n::set_language("es");

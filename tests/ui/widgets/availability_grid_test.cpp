@@ -131,6 +131,30 @@ TEST_F(AvailabilityGridTest, StrokesAndKeysGoThroughTheBindings) {
   entry.destroy();
 }
 
+// One change per gesture: a double click on a free cell in Edit mode blocks it once; a later click
+// on it frees it.
+TEST_F(AvailabilityGridTest, ADoubleClickOnAFreeCellBlocksItOnce) {
+  grid->set_mode(ag::EDIT);
+  in().update();
+  const auto click = [this](const ag::Box& at) {
+    const double x = (at.x0 + at.x1) / 2, y = (at.y0 + at.y1) / 2;
+    generate("<ButtonPress-1>", x, y);
+    generate("<ButtonRelease-1>", x, y, 256);
+  };
+  const ag::Box a = box("mon", "P1");
+  click(a);
+  click(a);
+  in().update();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(changes.back().contains({"mon", "P1"}));
+  click(box("thu", "P2"));
+  click(a);
+  in().update();
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_TRUE(changes.back().contains({"thu", "P2"}));
+  EXPECT_FALSE(changes.back().contains({"mon", "P1"}));
+}
+
 TEST_F(AvailabilityGridTest, FlashEndsOnItsTimerAndTipsFollowThePointer) {
   grid->flash({{"wed", "P2", 2}}, 200);
   EXPECT_EQ(count("flash"), 2u);

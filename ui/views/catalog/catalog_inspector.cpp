@@ -120,6 +120,9 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_inspector() {
   build_extra(extra_);
   if (s_.HAS_AVAILABILITY) _build_week(layout.week_header_row());
   _week.clear();
+  // The empty state's Add shows the new entity's form where it stood: the later presses of a
+  // double click on it land on the form's fields and do nothing there.
+  widgets::keep_out_of_gesture(_form);
   return panel;
 }
 

@@ -4,6 +4,7 @@
 #include "core/i18n/i18n.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/click_once.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {
@@ -42,6 +43,12 @@ GroupEditor::GroupEditor(const tk::Widget& parent, Levels group, const std::vect
   widgets::attach(remove_button, [] { return t("school_day.group.remove_tip"); });
   add_button.set_state(state);
   remove_button.set_state(state);
+  // One period per click: the editors are made again after each, so the later presses of a double
+  // click land on the new editor's buttons.
+  for (const tk::Widget* b : {&add_button, &remove_button}) {
+    widgets::once_per_click(*b);
+    widgets::keep_out_of_gesture(*b);
+  }
 
   // The table: a header band over the whole width, then one line per row of the group's day.
   const tk::Widget table = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.surface}});

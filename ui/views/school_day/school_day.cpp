@@ -14,6 +14,7 @@
 #include "ui/views/school_day/generate_periods.hpp"
 #include "ui/views/school_day/level_groups.hpp"
 #include "ui/views/school_day/period_groups.hpp"
+#include "ui/widgets/click_once.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/section_panel.hpp"
@@ -150,6 +151,8 @@ void SchoolDayView::build_header() {
                   [this] { return t(presenter.level ? "school_day.whole_day_tip" : "school_day.generate_tip"); });
   for (const tk::Widget* b : {&remove_button, &add_button, &template_button, &copy_button, &generate_button})
     theme::make_compact(*b, {10, 3});
+  // One period added or removed per click, however fast the clicks.
+  for (const tk::Widget* b : {&remove_button, &add_button}) widgets::once_per_click(*b);
 }
 
 void SchoolDayView::build_days(const tk::Widget& body) {

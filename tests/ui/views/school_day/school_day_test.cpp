@@ -638,6 +638,28 @@ TEST_F(SchoolDayEditing, AClickIntoAnotherCellCommitsTheEditAsTabDoes) {
   EXPECT_EQ(*day->editing(), (ui::views::school_day::Cell{static_cast<int>(at), "name"}));
 }
 
+// One action per gesture: a double click on Add period adds one period, and a click after it
+// another.
+TEST_F(SchoolDayEditing, ADoubleClickOnAddPeriodAddsOnePeriod) {
+  open_demo("intermediate");
+  const std::size_t count = day->presenter.rows().size();
+  const auto click = [this] {
+    const int x = day->add_button.width() / 2, y = day->add_button.height() / 2;
+    day->add_button.event_generate("<ButtonPress-1>", {.x = x, .y = y, .button = 1});
+    day->add_button.event_generate("<ButtonRelease-1>", {.x = x, .y = y, .button = 1});
+  };
+  ASSERT_TRUE(gui_test::focus_for_keys(day->add_button));
+  click();
+  click();
+  in().update();
+  EXPECT_EQ(day->presenter.rows().size(), count + 1);
+  day->tree.event_generate("<ButtonPress-1>", {.x = 1, .y = 1, .button = 1});
+  day->tree.event_generate("<ButtonRelease-1>", {.x = 1, .y = 1, .button = 1});
+  click();
+  in().update();
+  EXPECT_EQ(day->presenter.rows().size(), count + 2);
+}
+
 TEST_F(SchoolDayEditing, AStartRefusedForAFileChangedOnDiskGoesIntoTheCopyOrGoesBackToTheWorkbooks) {
   open_demo("intermediate");
   const std::string stored = day->presenter.rows()[0].start;

@@ -278,6 +278,34 @@ TEST_F(SubjectsTest, ADoubleClickOnAddSubjectAddsOneSubjectAndEachLaterClickOneM
   EXPECT_EQ(project().data()->subjects.size(), count + 2);
 }
 
+// The inspector's empty state: its Add gives way to the new subject's form, and the second press of
+// a double click on it lands on the new name's field, where it does nothing: the name stays
+// selected and what is typed replaces it.
+TEST_F(SubjectsTest, TheSecondPressOfADoubleClickOnTheEmptyStatesAddLeavesTheNewNameToTheKeys) {
+  open();
+  screen->select(std::nullopt);
+  in().update();
+  const tk::Widget& add = screen->empty_add();
+  ASSERT_TRUE(add.ismapped());
+  const std::size_t count = project().data()->subjects.size();
+  ASSERT_TRUE(gui_test::focus_for_keys(add));
+  const int x = add.width() / 2, y = add.height() / 2;
+  const int x_root = add.rootx() + x, y_root = add.rooty() + y;
+  add.event_generate("<ButtonPress-1>", {.x = x, .y = y, .x_root = x_root, .y_root = y_root, .button = 1});
+  add.event_generate("<ButtonRelease-1>", {.x = x, .y = y, .x_root = x_root, .y_root = y_root, .button = 1});
+  in().update();
+  EXPECT_EQ(project().data()->subjects.size(), count + 1);
+  const tk::Widget& name = screen->field_input("name").widget;
+  ASSERT_TRUE(name.ismapped());
+  for (const char* sequence : {"<ButtonPress-1>", "<ButtonRelease-1>"})
+    name.event_generate(sequence, {.x = 3, .y = 3, .x_root = x_root, .y_root = y_root, .button = 1});
+  in().update();
+  EXPECT_EQ(project().data()->subjects.size(), count + 1);
+  for (const char* key : {"Q", "u", "i", "z"}) window.event_generate("<KeyPress>", {.keysym = key});
+  in().update();
+  EXPECT_EQ(screen->field_var("name").get(), "Quiz");
+}
+
 TEST_F(SubjectsTest, TypingAfterAddSubjectGoesIntoTheNewSubjectsNameWhicheverTabShowed) {
   open();
   ASSERT_NE(screen->tab_switch(), nullptr);
