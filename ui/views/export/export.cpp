@@ -557,6 +557,8 @@ void ExportView::retranslate() {
   color_switch->set_options({{"true", t("export_view.options.color_on")}, {"false", t("export_view.options.color_off")}});
   const bool language_changed = model_.interface_language_changed();
   if (language_changed) language_choice->set_value(model_.language);
+  // A demo's default folder is named in the interface's language: the files go where it now says.
+  if (const std::string folder = model_.folder_for_file_change(); folder_var.get() != folder) folder_var.set(folder);
   refresh_example();
   refresh_state();
   log_->retranslate();

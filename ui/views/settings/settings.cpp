@@ -471,8 +471,9 @@ bool SettingsDialog::save() {
   const LanguageChanged switch_to = on_language_changed_;
   const Saved saved = on_saved_;
   destroy();
-  if (saved) saved();
+  // The language first: what the saved settings show (a demo's export folder) is named in it.
   if (language && switch_to) switch_to(*language);
+  if (saved) saved();
   return true;
 }
 

@@ -316,6 +316,37 @@ print("Lunes" in words, "Monday" in words)
   EXPECT_EQ(view->model().options().language, "en");
 }
 
+// A demo's default export folder is named in the interface's language, as the window names it: after
+// a switch the folder line and the folder an export writes to follow it, so that two languages'
+// files never land in one folder.
+TEST_F(ExportTab, ADemosFolderFollowsTheLanguageThatNamesIt) {
+  view->widget().destroy();
+  view.reset();
+  auto seams = ui::views::export_host::make(top, *toast);
+  seams.workbook_path = [this]() -> std::optional<fs::path> {
+    return dir.path() / (t("demos.intermediate.name") + ".pelantro.xlsx");
+  };
+  controller = std::make_unique<ui::views::export_controller::ExportController>(project, std::move(seams));
+  view = tk::make<ui::views::ExportView>(top, project, *controller, host);
+  view->widget().pack({.fill = tk::Fill::Both, .expand = true});
+  in().update();
+  const auto switch_to = [this](const std::string& code) {
+    core::i18n::set_language(code);
+    view->retranslate();
+    in().update();
+  };
+  const std::string english = view->folder_var.get();
+  ASSERT_EQ(fs::path(english).filename(), "Intermediate_school");
+  switch_to("es");
+  const fs::path spanish = controller->folder();
+  EXPECT_NE(spanish.filename(), "Intermediate_school");
+  EXPECT_EQ(view->folder_var.get(), spanish.string());
+  EXPECT_EQ(view->model().options().folder, spanish);
+  switch_to("en");
+  EXPECT_EQ(view->folder_var.get(), english);
+  EXPECT_EQ(view->model().options().folder, fs::path(english));
+}
+
 TEST_F(ExportTab, ChangesInABurstRenderOnceAndTheWheelScrolls) {
   ASSERT_TRUE(gui_test::pump_until([&] { return !view->photo().is_null(); }));
   ASSERT_TRUE(rendered());
