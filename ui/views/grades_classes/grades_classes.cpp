@@ -60,7 +60,7 @@ std::optional<core::OrderedMap<std::string, std::string>> GradesClassesView::new
   auto fields = gc::new_fields(*data, tmpl.get());
   if (!fields)
     widgets::message::inform(widget().toplevel(), t("catalog.grades_classes.add"),
-                             t("catalog.grades_classes.need_room"), t("dialog.ok"));
+                             t(std::string(gc::no_homeroom_key(*data))), t("dialog.ok"));
   return fields;
 }
 

@@ -179,16 +179,16 @@ std::string new_id(const core::excel_io::LoadResult& result, const SchoolData& d
 }
 
 std::optional<core::OrderedMap<std::string, std::string>> new_fields(const SchoolData& data, const Section* tmpl) {
-  if (data.rooms.empty()) return std::nullopt;
+  // A room that is already a section's homeroom (letter case and spacing aside) is never proposed.
   std::set<std::string> homerooms;
-  for (const auto& section : data.sections) homerooms.insert(section->homeroom_id);
+  for (const auto& section : data.sections) homerooms.insert(core::text::casefold(core::text::strip(section->homeroom_id)));
   std::optional<std::string> homeroom;
   for (const auto& room : data.rooms)
-    if (!homerooms.contains(room->id)) {
+    if (!homerooms.contains(core::text::casefold(core::text::strip(room->id)))) {
       homeroom = room->id;
       break;
     }
-  if (!homeroom) homeroom = tmpl ? tmpl->homeroom_id : data.rooms.front()->id;
+  if (!homeroom) return std::nullopt;
   const std::string grade = tmpl ? tmpl->grade_name : t("catalog.grades_classes.new_grade");
   const std::string letter = next_letter(data, tmpl);
   core::OrderedMap<std::string, std::string> fields;
@@ -198,6 +198,10 @@ std::optional<core::OrderedMap<std::string, std::string>> new_fields(const Schoo
   fields.insert_or_assign("homeroom_id", *homeroom);
   fields.insert_or_assign("short_name", core::short_names::suggest(grade, letter));
   return fields;
+}
+
+std::string_view no_homeroom_key(const SchoolData& data) {
+  return data.rooms.empty() ? "catalog.grades_classes.need_room" : "catalog.grades_classes.no_free_room";
 }
 
 std::string field_tooltip(const catalog::Field& field) {

@@ -83,10 +83,14 @@ std::string next_letter(const core::SchoolData& data, const core::Section* tmpl)
 // The template's id with its part after the last "." replaced by the next letter, when that id is
 // free (letter case aside) in the sections sheet; else the sheet's generic suggestion.
 std::string new_id(const core::excel_io::LoadResult& result, const core::SchoolData& data, const core::Section* tmpl);
-// "level", "grade_name", "section", "homeroom_id", "short_name" of a new section; none when the
-// school has no room (the screen then tells "catalog.grades_classes.need_room" and adds nothing).
+// "level", "grade_name", "section", "homeroom_id", "short_name" of a new section, its homeroom the
+// first room that is no section's homeroom yet; none when no room is free (the screen then tells
+// why, `no_homeroom_key`, and adds nothing).
 std::optional<core::OrderedMap<std::string, std::string>> new_fields(const core::SchoolData& data,
                                                                      const core::Section* tmpl);
+// Why no section can be added: "catalog.grades_classes.need_room" without rooms, else
+// "catalog.grades_classes.no_free_room" (every room is a section's homeroom).
+std::string_view no_homeroom_key(const core::SchoolData& data);
 // The tooltip of a form field: "catalog.grades_classes.short_name_hint" for the short name, else none.
 std::string field_tooltip(const catalog::Field& field);
 // Every (school day, period) whose period, break or not, is reserved to other levels.

@@ -279,13 +279,19 @@ TEST_F(GradesClassesBook, NewSectionFields) {
             (Fields{{"level", "lower_secondary"}, {"grade_name", "Seventh"}, {"section", "B"}, {"homeroom_id", "R2"},
                     {"short_name", core::short_names::suggest("Seventh", "B")}}));
 
-  // Every room already a homeroom: the template's.
+  // A homeroom named in another letter case or spacing is taken too.
+  const Sections spelt({{"7.A", "Seventh", "A", " r1 "}});
+  EXPECT_EQ(gc::new_fields(spelt.result.data, spelt.shown("7.A"))->at("homeroom_id"), "R2");
+
+  // Every room already a homeroom: none is proposed, not even the template's, and the screen says why.
   const Sections full({{"7.A", "Seventh", "A", "R2"}, {"8.A", "Eighth", "A", "R1"}});
-  EXPECT_EQ(gc::new_fields(full.result.data, full.shown("7.A"))->at("homeroom_id"), "R2");
+  EXPECT_EQ(gc::new_fields(full.result.data, full.shown("7.A")), std::nullopt);
+  EXPECT_EQ(gc::no_homeroom_key(full.result.data), "catalog.grades_classes.no_free_room");
 
   // No room at all: no section can be added.
   const Sections roomless({{"7.A", "Seventh", "A", "R1"}}, false);
   EXPECT_EQ(gc::new_fields(roomless.result.data, roomless.shown("7.A")), std::nullopt);
+  EXPECT_EQ(gc::no_homeroom_key(roomless.result.data), "catalog.grades_classes.need_room");
 }
 
 TEST_F(GradesClasses, OnlyTheShortNameHasATooltip) {

@@ -238,7 +238,7 @@ TEST_F(GradesClassesTest, TheWindowReachesTheScreenThroughTheSetupArea) {
   EXPECT_FALSE(screen->assign_teachers());
 }
 
-TEST_F(GradesClassesTest, AddingASectionTakesTheNextLetterOrTellsThatARoomIsMissing) {
+TEST_F(GradesClassesTest, AddingASectionTakesTheNextLetterAndAFreeRoomOrTellsThatNoneIsFree) {
   // Without rooms: the need-room message, nothing written.
   const fs::path bare = write_grades(files.path() / "bare.pelantro.xlsx", false);
   open(bare);
@@ -271,6 +271,18 @@ TEST_F(GradesClassesTest, AddingASectionTakesTheNextLetterOrTellsThatARoomIsMiss
   EXPECT_EQ(added.at(column("sections", "grade_name")), "5");
   EXPECT_EQ(added.at(column("sections", "homeroom_id")), "R5");
   EXPECT_EQ(added.at(column("sections", "short_name")), core::short_names::suggest("5", "E"));
+
+  // Every room is a section's homeroom now: the next add proposes none (not 5.E's), says why and
+  // writes nothing.
+  questions.clear();
+  const std::size_t written = batches();
+  screen->add_button().call("invoke");
+  in().update();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], t("catalog.grades_classes.add") + " | " + t("catalog.grades_classes.no_free_room"));
+  EXPECT_EQ(batches(), written);
+  EXPECT_EQ(screen->selected_id, "5.E");
+  EXPECT_FALSE(app->project.dirty());
 }
 
 TEST_F(GradesClassesTest, APrimarySectionsWeekLocksThePeriodsOfOtherLevels) {
