@@ -51,6 +51,12 @@ class PeriodGroupsTest : public gui_test::KitTest {
       toggled.push_back(id);
       return true;
     };
+    // As the screen does: the editors are made again after a period is added.
+    actions.add = [this](const Levels&) {
+      ++adds;
+      show();
+      return true;
+    };
     groups = tk::make<PeriodGroups>(top, actions);
     groups->widget().pack({.fill = tk::Fill::Both, .expand = true});
     show();
@@ -77,6 +83,7 @@ class PeriodGroupsTest : public gui_test::KitTest {
   std::vector<Call> calls;
   std::vector<std::string> toggled;
   bool rebuild_inside = false;
+  int adds = 0;
 };
 
 TEST_F(PeriodGroupsTest, ReturnCommitsAChangedFieldOnceAndStopsTheKey) {
@@ -120,6 +127,29 @@ TEST_F(PeriodGroupsTest, AnOwnerThatRebuildsFromInsideTheCallbackRunsClean) {
   field(1, "name").focus_force();
   in().update();
   EXPECT_EQ(calls.size(), 1u);
+}
+
+// One period per gesture: the second press of a double click on Add lands on the Add of the editor
+// made again in its place, and adds nothing; a click after Tk's double-click time adds one more.
+TEST_F(PeriodGroupsTest, ADoubleClickOnAddAddsOnePeriodThoughTheEditorsAreMadeAgain) {
+  const auto click = [this](std::int64_t time) {
+    const tk::Widget button = groups->editors().at(0)->add_button;
+    const int x = button.width() / 2, y = button.height() / 2;
+    for (const char* sequence : {"<ButtonPress-1>", "<ButtonRelease-1>"})
+      button.event_generate(sequence, {.x = x, .y = y, .x_root = button.rootx() + x, .y_root = button.rooty() + y,
+                                       .button = 1, .time = time});
+    in().update();
+  };
+  const auto first = groups->editors().at(0);
+  ASSERT_TRUE(gui_test::focus_for_keys(first->add_button));
+  const std::int64_t start = 1'000'000;
+  click(start);
+  ASSERT_EQ(adds, 1);
+  EXPECT_FALSE(first->widget().exists());
+  click(start + 150);
+  EXPECT_EQ(adds, 1);
+  click(start + 2000);
+  EXPECT_EQ(adds, 2);
 }
 
 TEST_F(PeriodGroupsTest, BoxesLeaveNoVariablesBehind) {
