@@ -242,7 +242,7 @@ void GuideController::exit() {
 }
 
 void GuideController::finish() {
-  end_text_ = end_text();
+  end_note_ = end_note();
   record_.reset();
   store();
   active_ = false;
@@ -252,16 +252,22 @@ void GuideController::finish() {
   later(&GuideController::show_end);
 }
 
-void GuideController::show_end() { host_.show_end(end_text_); }
+void GuideController::show_end() { host_.show_end(end_note_); }
 
-std::string GuideController::end_text() const {
+views::guide::EndNote GuideController::end_note() const {
+  const bool saved = project_.path().has_value() && !project_.dirty();
+  // The guide can be walked to its end on a school that has nothing placed: it then tells what is
+  // missing rather than a timetable built, and an export of an earlier timetable counts for nothing.
+  if (!project_.has_timetable())
+    return {t("guide.end.done_no_timetable"), t(saved ? "guide.end.text_no_timetable" : "guide.end.text_no_timetable_unsaved"),
+            false};
   const auto& log = project_.activity();
   const bool exported = std::any_of(log.begin(), log.end(), wrote_files);
-  const bool saved = project_.path().has_value() && !project_.dirty();
-  if (exported && saved) return t("guide.end.text");
-  if (exported) return t("guide.end.text_unsaved_exported");
-  if (saved) return t("guide.end.text_not_exported");
-  return t("guide.end.text_unsaved");
+  std::string_view key = exported && saved ? "guide.end.text"
+                         : exported        ? "guide.end.text_unsaved_exported"
+                         : saved           ? "guide.end.text_not_exported"
+                                           : "guide.end.text_unsaved";
+  return {t("guide.end.done"), t(key), true};
 }
 
 void GuideController::on_project(const core::project::Changes& changes) {

@@ -20,6 +20,7 @@
 #include "core/guide/guide.hpp"
 #include "core/project/project.hpp"
 #include "ui/controllers/file_actions.hpp"
+#include "ui/views/guide/guide_logic.hpp"
 #include "ui/views/guide/guide_strip_logic.hpp"
 
 namespace ui::guide_controller {
@@ -103,8 +104,8 @@ class GuideHost {
                                          const std::string& default_answer) = 0;
   // The start dialog: the mode chosen, or none.
   virtual std::optional<std::string> ask_start() = 0;
-  // The end dialog, telling `text`: what the guide's work came to.
-  virtual void show_end(const std::string& text) = 0;
+  // The end dialog, telling what the guide's work came to.
+  virtual void show_end(const views::guide::EndNote& note) = 0;
   // Runs `fn` once at the first idle moment after `delay_ms`.
   virtual Cancel after_idle(std::function<void()> fn, int delay_ms = 0) = 0;
   // Whether a dialog (or a posted menu) holds the input.
@@ -160,8 +161,9 @@ class GuideController {
   void exit();
   // Ends the guide: empty progress stored, the strip hidden, the end dialog at the next idle moment.
   void finish();
-  // The end dialog's text: what the open project came to (built, saved, exported) and what is left.
-  std::string end_text() const;
+  // What the end dialog tells: what the open project came to (a timetable or none yet, saved,
+  // exported) and what is left.
+  views::guide::EndNote end_note() const;
 
   // ---- navigation and actions ----
   void go(std::string_view step);
@@ -185,7 +187,7 @@ class GuideController {
   void on_base(std::string_view flag);
   void offer_resume();
   void show_end();
-  std::string end_text_;
+  views::guide::EndNote end_note_;
   std::optional<std::string> key() const;
   std::optional<Record> load() const;
   void store();

@@ -80,7 +80,7 @@ std::optional<std::string> WindowGuide::ask(const std::string& title, const std:
 }
 
 std::optional<std::string> WindowGuide::ask_start() { return views::guide::ask_start(app_.root); }
-void WindowGuide::show_end(const std::string& text) { views::guide::show_end(app_.root, text); }
+void WindowGuide::show_end(const views::guide::EndNote& note) { views::guide::show_end(app_.root, note); }
 
 guide_controller::GuideHost::Cancel WindowGuide::after_idle(std::function<void()> fn, int delay_ms) {
   tk::Interp& interp = app_.root.interp();

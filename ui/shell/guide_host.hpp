@@ -41,7 +41,7 @@ class WindowGuide final : public guide_controller::GuideHost, public views::Guid
                                  const std::vector<file_actions::Button>& buttons,
                                  const std::string& default_answer) override;
   std::optional<std::string> ask_start() override;
-  void show_end(const std::string& text) override;
+  void show_end(const views::guide::EndNote& note) override;
   Cancel after_idle(std::function<void()> fn, int delay_ms) override;
   bool grab_held() override;
   void select_tab(const std::string& tab) override;

@@ -13,6 +13,7 @@
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
+#include "core/solver/solver.hpp"
 #include "tests/core/school_fixtures.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/scripted_port.hpp"
@@ -48,6 +49,7 @@ class FakeHost final : public GuideHost {
   int start_dialogs = 0;
   int ends = 0;
   std::vector<std::string> end_texts;
+  std::vector<views::guide::EndNote> end_notes;
   std::vector<std::pair<std::string, std::string>> toasts;
   Strings calls;  // "tab:<id>", "subtab:<id>", "assign", "audit", "solver"
   std::optional<std::string> tab;
@@ -111,9 +113,10 @@ class FakeHost final : public GuideHost {
     starts.pop_front();
     return answer;
   }
-  void show_end(const std::string& text) override {
+  void show_end(const views::guide::EndNote& note) override {
     ++ends;
-    end_texts.push_back(text);
+    end_texts.push_back(note.text);
+    end_notes.push_back(note);
   }
   Cancel after_idle(std::function<void()> fn, int delay_ms) override {
     auto slot = std::make_shared<std::optional<std::function<void()>>>(std::move(fn));
@@ -347,8 +350,8 @@ TEST_F(GuideControllerTest, FinishingStoresEmptyProgressAndShowsTheEndAtIdle) {
   EXPECT_EQ(host.ends, 1);
   EXPECT_EQ(host.run_idle(), 0);
   EXPECT_EQ(host.ends, 1);
-  // Finished on the last step without an export: the dialog says it is saved, not exported.
-  EXPECT_EQ(host.end_texts, Strings{core::i18n::t("guide.end.text_not_exported")});
+  // Finished on the last step of a new school, saved, with nothing placed: the dialog says so.
+  EXPECT_EQ(host.end_texts, Strings{core::i18n::t("guide.end.text_no_timetable")});
 
   // Reopened: no record and no question, although the saved workbook holds older progress.
   project.open(path);
@@ -449,7 +452,49 @@ TEST_F(GuideControllerTest, OnlyAnExportThatWroteFilesAfterTheStepWasEnteredFini
   EXPECT_EQ(host.ends, 0);
   host.run_idle();
   EXPECT_EQ(host.ends, 1);
-  EXPECT_EQ(host.end_texts, Strings{core::i18n::t("guide.end.text")}) << "saved and exported";
+  // The export was only noted: a school with nothing placed is told as one with no timetable.
+  EXPECT_EQ(host.end_texts, Strings{core::i18n::t("guide.end.text_no_timetable")});
+}
+
+// What the end dialog tells follows the project: a timetable built or none yet, saved or not,
+// exported or not. A school with nothing placed is never told as built, whatever was exported.
+TEST_F(GuideControllerTest, TheEndTellsWhatTheProjectCameTo) {
+  struct Case {
+    bool solved, exported, edited;
+    const char* key;
+  };
+  const Case cases[] = {
+      {true, false, false, "guide.end.text_not_exported"}, {true, true, false, "guide.end.text"},
+      {true, true, true, "guide.end.text_unsaved_exported"}, {true, false, true, "guide.end.text_unsaved"},
+      {false, false, false, "guide.end.text_no_timetable"},  {false, true, false, "guide.end.text_no_timetable"},
+      {false, false, true, "guide.end.text_no_timetable_unsaved"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.solved ? "Solved" : "Empty") + (c.exported ? "Exported" : "") +
+                             (c.edited ? "Edited" : "") + ".pelantro.xlsx";
+    SCOPED_TRACE(name);
+    if (c.solved) {
+      project.open_demo("basic", "en");
+      project.save_as(dir / name);
+      core::solver::SolverConfig config = core::solver::SolverConfig::for_mode("fast", 5);
+      config.attempts = 1;
+      project.audit_before_solve();
+      project.begin_solve();
+      project.apply_solution(core::solver::solve(*project.data(), config));
+      project.end_solve();
+      project.save();
+      ASSERT_TRUE(project.has_timetable());
+    } else {
+      timetable(name);
+    }
+    if (c.exported) project.note_export(3, 3, (dir / "out").string());
+    if (c.edited) project.set_print_option("print_logo", false);
+    ASSERT_EQ(project.dirty(), c.edited);
+    const views::guide::EndNote note = guide->end_note();
+    EXPECT_EQ(note.text, t(c.key));
+    EXPECT_EQ(note.heading, t(c.solved ? "guide.end.done" : "guide.end.done_no_timetable"));
+    EXPECT_EQ(note.built, c.solved);
+  }
 }
 
 // ---- storage ------------------------------------------------------------------------------------------------

@@ -718,12 +718,13 @@ TEST_P(DialogWalk, EveryDialogFits) {
   // A new workbook from the template first asks for its language.
   check_dialog("new_language", [&] { app->files->download_template(); });
   check_dialog("guide_start", [&] { app->guide->offer(); });
-  // The longest of the end texts, as the guide's last step hands it to the window.
-  std::string end_text;
+  // The longest of the end texts under the longer heading, as the guide's last step hands them to the window.
+  const std::string done = core::i18n::t("guide.end.done"), none = core::i18n::t("guide.end.done_no_timetable");
+  ui::views::guide::EndNote end{done.size() > none.size() ? done : none, "", false};
   for (const char* key : {"guide.end.text", "guide.end.text_unsaved_exported", "guide.end.text_not_exported",
-                          "guide.end.text_unsaved"})
-    if (core::i18n::t(key).size() > end_text.size()) end_text = core::i18n::t(key);
-  check_dialog("guide_end", [&] { app->guide->show_end(end_text); });
+                          "guide.end.text_unsaved", "guide.end.text_no_timetable", "guide.end.text_no_timetable_unsaved"})
+    if (core::i18n::t(key).size() > end.text.size()) end.text = core::i18n::t(key);
+  check_dialog("guide_end", [&] { app->guide->show_end(end); });
   check_dialog("base_download", [&] { app->files->download_base(); });
   auto* school = setup_subview<ui::views::SchoolView>("school");
   ASSERT_NE(school, nullptr);

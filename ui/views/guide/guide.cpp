@@ -99,11 +99,12 @@ void StartDialog::choose(const std::string& value) {
 
 // ---- the end dialog ----
 
-EndDialog::EndDialog(const tk::Widget& parent, const std::string& text) : Modal(parent, t("guide.end.title")) {
-  const tk::Widget column = mascot_row(body(), tavi::CELEBRATING, false);
-  theme::make_label(column, {.role = "h1"}, {{"-anchor", "w"}, {"-text", t("guide.end.done")}}).pack({.anchor = "w"});
+EndDialog::EndDialog(const tk::Widget& parent, const EndNote& note) : Modal(parent, t("guide.end.title")) {
+  const tk::Widget column = mascot_row(body(), note.built ? tavi::CELEBRATING : tavi::EXPLAINING, false);
+  heading_label = theme::make_label(column, {.role = "h1"}, {{"-anchor", "w"}, {"-text", note.heading}});
+  heading_label.pack({.anchor = "w"});
   text_label = theme::make_label(column, {.role = "body", .color = TOKENS.text_muted},
-                                 {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", px(TEXT_WIDTH)}, {"-text", text}});
+                                 {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", px(TEXT_WIDTH)}, {"-text", note.text}});
   text_label.pack({.pady = {px(6), 0}, .anchor = "w"});
   close_button = theme_layer::themed(column, "ttk::button", "info", {{"-text", t("dialog.close")}});
   close_button.set_command([this] { destroy(); });
@@ -121,12 +122,12 @@ std::optional<std::string> ask_start(const tk::Widget& parent) {
   return dialog->choice();
 }
 
-void show_end(const tk::Widget& parent, const std::string& text) {
+void show_end(const tk::Widget& parent, const EndNote& note) {
   if (end_responder) {
     end_responder();
     return;
   }
-  auto dialog = tk::make<EndDialog>(parent, text);
+  auto dialog = tk::make<EndDialog>(parent, note);
   dialog->show();
 }
 

@@ -24,8 +24,8 @@ inline EndResponder end_responder;
 
 // The guide mode chosen, or none (no guide, Escape, the window closed).
 std::optional<std::string> ask_start(const tk::Widget& parent);
-// Tells that the guide is complete and what it came to (`text`); returns when the window is gone.
-void show_end(const tk::Widget& parent, const std::string& text);
+// Tells that the guide is complete and what it came to; returns when the window is gone.
+void show_end(const tk::Widget& parent, const EndNote& note);
 
 // One clickable card of the start dialog: a plain focusable frame with a title and a phrase. A
 // press on any of the three, or Return, keypad Enter or space while it has the focus, chooses it.
@@ -62,7 +62,8 @@ class StartDialog : public widgets::Modal {
 
 class EndDialog : public widgets::Modal {
  public:
-  EndDialog(const tk::Widget& parent, const std::string& text);
+  EndDialog(const tk::Widget& parent, const EndNote& note);
+  tk::Widget heading_label;
   tk::Widget text_label;
   tk::Widget close_button;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The guide's start and end dialogs without the display: the start dialog's three cards with their
-// catalogue keys, what choosing a card answers, and how a card looks under the pointer.
+// catalogue keys, what choosing a card answers, how a card looks under the pointer, and what the end
+// dialog tells.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +36,14 @@ struct OptionLook {
   bool operator==(const OptionLook&) const = default;
 };
 OptionLook option_look(bool inside);
+
+// What the end dialog tells: its heading and its text, and whether the guide's work came to a
+// timetable (the mascot celebrates only then).
+struct EndNote {
+  std::string heading;
+  std::string text;
+  bool built = false;
+  bool operator==(const EndNote&) const = default;
+};
 
 }  // namespace ui::views::guide

@@ -56,7 +56,7 @@ TEST_F(GuideDialogTest, HooksAnswerWithoutAWindow) {
   };
   gd::end_responder = [&] { ++ended; };
   EXPECT_EQ(gd::ask_start(top), "excel");
-  gd::show_end(top, "Done.");
+  gd::show_end(top, {"All done!", "Done.", true});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(root_children(), before);
@@ -130,13 +130,14 @@ TEST_F(GuideDialogTest, TheEndDialogClosesOnReturn) {
     ASSERT_TRUE(dialog);
     seen = true;
     EXPECT_EQ(dialog->close_button.cget_str("-text"), core::i18n::t("dialog.close"));
-    EXPECT_EQ(dialog->text_label.cget_str("-text"), "Built and saved.");
+    EXPECT_EQ(dialog->heading_label.cget_str("-text"), "No timetable yet");
+    EXPECT_EQ(dialog->text_label.cget_str("-text"), "Saved, nothing placed.");
     EXPECT_TRUE(gui_test::wait_focus_widget(window, dialog->close_button.path()));
     ASSERT_TRUE(gui_test::focus_for_keys(dialog->close_button));
     dialog->close_button.event_generate("<Key-Return>");
     expect_closed(window, "Return");
   });
-  gd::show_end(top, "Built and saved.");
+  gd::show_end(top, {"No timetable yet", "Saved, nothing placed.", false});
   EXPECT_TRUE(seen);
 }
 
@@ -163,7 +164,7 @@ TEST_F(GuideDialogTest, BothDialogsBuildWithoutPictures) {
   };
   {
     auto start = tk::make<gd::StartDialog>(top);
-    auto end = tk::make<gd::EndDialog>(top, core::i18n::t("guide.end.text"));
+    auto end = tk::make<gd::EndDialog>(top, gd::EndNote{core::i18n::t("guide.end.done"), core::i18n::t("guide.end.text"), true});
     EXPECT_EQ(labels_with_images(start->widget()), 1);
     EXPECT_EQ(labels_with_images(end->widget()), 1);
     start->destroy();
@@ -171,7 +172,7 @@ TEST_F(GuideDialogTest, BothDialogsBuildWithoutPictures) {
   }
   NoMascot none;
   auto start = tk::make<gd::StartDialog>(top);
-  auto end = tk::make<gd::EndDialog>(top, core::i18n::t("guide.end.text"));
+  auto end = tk::make<gd::EndDialog>(top, gd::EndNote{core::i18n::t("guide.end.done"), core::i18n::t("guide.end.text"), true});
   EXPECT_EQ(labels_with_images(start->widget()), 0);
   EXPECT_EQ(labels_with_images(end->widget()), 0);
   EXPECT_EQ(start->options().size(), 3u);
