@@ -94,10 +94,10 @@ Shelf::Shelf(const tk::Widget& parent) {
   retranslate();
 }
 
-void Shelf::set_items(const std::vector<ShelfItem>& items, bool unknown) {
-  if (items == items_ && unknown == unknown_) return;
+void Shelf::set_items(const std::vector<ShelfItem>& items, sm::Held what) {
+  if (items == items_ && what == held_) return;
   items_ = items;
-  unknown_ = unknown;
+  held_ = what;
   retranslate();
 }
 
@@ -185,7 +185,7 @@ void Shelf::render() {
   notes_.clear();
   const auto items = visible_items();
   chips_.clear();
-  const sm::RenderPlan plan = sm::render_plan(items_.size(), items.size(), unknown_, rows_);
+  const sm::RenderPlan plan = sm::render_plan(items_.size(), items.size(), held_, rows_);
   std::size_t used = 0;
   if (plan.message_key) {
     tk::Widget message = theme::make_label(chips_frame_, {.role = "body", .color = TOKENS.text_muted, .bg = TOKENS.surface},

@@ -35,10 +35,9 @@ class Shelf : public tk::Object, public Translatable {
 
   // The number of items held, whatever the filters.
   std::size_t total() const { return items_.size(); }
-  // Replaces the items and the flag "a project is open but its unplaced blocks cannot be listed"
-  // (which only chooses the empty message), then rebuilds the title, filters and chips. The same
-  // items and flag again change nothing.
-  void set_items(const std::vector<ShelfItem>& items, bool unknown = false);
+  // Replaces the items and what they stand for (which only chooses the empty message), then
+  // rebuilds the title, filters and chips. The same items standing for the same again change nothing.
+  void set_items(const std::vector<ShelfItem>& items, shelf_logic::Held what = shelf_logic::Held::UNPLACED);
   // The held items that pass the filters and the search, in held order.
   std::vector<ShelfItem> visible_items() const;
   // The number of chip rows (below 1 counts as 1); a change redraws the chips.
@@ -92,7 +91,7 @@ class Shelf : public tk::Object, public Translatable {
   shelf_logic::Filters filters() const;
 
   std::vector<ShelfItem> items_;
-  bool unknown_ = false;
+  shelf_logic::Held held_ = shelf_logic::Held::NOTHING;
   int rows_ = 2;
   std::map<std::string, tk::Widget> chips_;
   std::size_t render_count_ = 0;

@@ -132,10 +132,13 @@ std::string chip_detail(const ShelfItem& item) {
 
 int clamp_rows(int rows) { return std::max(1, rows); }
 
-RenderPlan render_plan(std::size_t held, std::size_t visible, bool unknown, int rows) {
+RenderPlan render_plan(std::size_t held, std::size_t visible, Held what, int rows) {
   RenderPlan plan;
   if (visible == 0) {
-    plan.message_key = held ? "matrix.shelf.no_match" : unknown ? "matrix.empty_errors" : "matrix.shelf.empty";
+    plan.message_key = held                      ? "matrix.shelf.no_match"
+                       : what == Held::UNKNOWN   ? "matrix.empty_errors"
+                       : what == Held::NOTHING   ? "matrix.shelf.nothing"
+                                                 : "matrix.shelf.empty";
     return plan;
   }
   rows = clamp_rows(rows);

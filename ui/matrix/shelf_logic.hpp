@@ -94,8 +94,14 @@ struct RenderPlan {
   std::size_t hidden = 0;  // visible items without a chip; the note shows when above 0
   int note_column = 0;     // the note's column, spanning every row
 };
+// What the items given to the shelf stand for, which chooses its message when none shows.
+enum class Held {
+  UNPLACED,  // the unplaced blocks of a school with blocks to place: none means every block is placed
+  UNKNOWN,   // a project is open but its unplaced blocks cannot be listed (the workbook's errors)
+  NOTHING,   // there is no block to place: no file, or a school without lessons or periods yet
+};
 // `rows` below 1 counts as 1.
-RenderPlan render_plan(std::size_t held, std::size_t visible, bool unknown, int rows);
+RenderPlan render_plan(std::size_t held, std::size_t visible, Held what, int rows);
 
 // The number of chip rows actually used for a requested count.
 int clamp_rows(int rows);

@@ -153,20 +153,21 @@ TEST_F(MatrixShelfModel, ChipTexts) {
 
 TEST_F(MatrixShelfModel, RenderPlans) {
   // Messages when nothing is visible.
-  EXPECT_EQ(render_plan(0, 0, false, 2).message_key, "matrix.shelf.empty");
-  EXPECT_EQ(render_plan(0, 0, true, 2).message_key, "matrix.empty_errors");
-  EXPECT_EQ(render_plan(4, 0, true, 2).message_key, "matrix.shelf.no_match");
-  EXPECT_TRUE(render_plan(4, 0, false, 2).chips.empty());
+  EXPECT_EQ(render_plan(0, 0, Held::UNPLACED, 2).message_key, "matrix.shelf.empty");
+  EXPECT_EQ(render_plan(0, 0, Held::UNKNOWN, 2).message_key, "matrix.empty_errors");
+  EXPECT_EQ(render_plan(0, 0, Held::NOTHING, 2).message_key, "matrix.shelf.nothing");
+  EXPECT_EQ(render_plan(4, 0, Held::UNKNOWN, 2).message_key, "matrix.shelf.no_match");
+  EXPECT_TRUE(render_plan(4, 0, Held::UNPLACED, 2).chips.empty());
 
-  const auto five = render_plan(5, 5, false, 2);
+  const auto five = render_plan(5, 5, Held::UNPLACED, 2);
   EXPECT_FALSE(five.message_key);
   EXPECT_EQ(five.chips, (std::vector<ChipCell>{{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {4, 0, 2}}));
   EXPECT_EQ(five.hidden, 0u);
-  const auto one_row = render_plan(5, 5, false, 1);
+  const auto one_row = render_plan(5, 5, Held::UNPLACED, 1);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(one_row.chips[static_cast<std::size_t>(i)], (ChipCell{static_cast<std::size_t>(i), 0, i}));
   // Zero or negative rows count as one.
-  EXPECT_EQ(render_plan(5, 5, false, 0).chips, one_row.chips);
-  EXPECT_EQ(render_plan(5, 5, false, -3).chips, one_row.chips);
+  EXPECT_EQ(render_plan(5, 5, Held::UNPLACED, 0).chips, one_row.chips);
+  EXPECT_EQ(render_plan(5, 5, Held::UNPLACED, -3).chips, one_row.chips);
 
   struct Case {
     std::size_t visible;
@@ -176,7 +177,7 @@ TEST_F(MatrixShelfModel, RenderPlans) {
   };
   const Case cases[] = {{60, 2, 60, 0, 30}, {61, 2, 60, 1, 30}, {75, 2, 60, 15, 30}, {75, 1, 60, 15, 60}};
   for (const auto& c : cases) {
-    const auto plan = render_plan(100, c.visible, false, c.rows);
+    const auto plan = render_plan(100, c.visible, Held::UNPLACED, c.rows);
     EXPECT_EQ(plan.chips.size(), c.chips) << c.visible;
     EXPECT_EQ(plan.hidden, c.hidden) << c.visible;
     if (c.hidden) {
@@ -184,7 +185,7 @@ TEST_F(MatrixShelfModel, RenderPlans) {
     }
     EXPECT_EQ(plan.chips.back(), (ChipCell{59, c.rows == 2 ? 1 : 0, c.rows == 2 ? 29 : 59}));
   }
-  EXPECT_EQ(render_plan(75, 75, false, 2).chips[30], (ChipCell{30, 0, 15}));
+  EXPECT_EQ(render_plan(75, 75, Held::UNPLACED, 2).chips[30], (ChipCell{30, 0, 15}));
 }
 
 TEST_F(MatrixShelfModel, WheelSteps) {

@@ -96,8 +96,11 @@ TEST_F(ShelfTest, SixtyChipsAndANoteForSeventyFiveItems) {
 }
 
 TEST_F(ShelfTest, MessagesFiltersAndRepeatedItems) {
+  // Given nothing yet, the shelf has nothing to place; given no unplaced block, every block is placed.
+  EXPECT_EQ(loose_labels().at(0).cget_str("-text"), core::i18n::t("matrix.shelf.nothing"));
+  shelf->set_items({});
   EXPECT_EQ(loose_labels().at(0).cget_str("-text"), core::i18n::t("matrix.shelf.empty"));
-  shelf->set_items({}, true);
+  shelf->set_items({}, ui::matrix::shelf_logic::Held::UNKNOWN);
   EXPECT_EQ(loose_labels().at(0).cget_str("-text"), core::i18n::t("matrix.empty_errors"));
 
   const auto list = items(6);

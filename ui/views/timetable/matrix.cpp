@@ -345,8 +345,9 @@ std::shared_ptr<const mp::GridModel> MatrixView::shared_model(const mp::GridMode
   return shown.get() == &model ? shown : std::make_shared<const mp::GridModel>(model);
 }
 
-void MatrixView::set_shelf_items(const std::vector<matrix::shelf_logic::ShelfItem>& items, bool unknown) {
-  shelf_->set_items(items, unknown);
+void MatrixView::set_shelf_items(const std::vector<matrix::shelf_logic::ShelfItem>& items,
+                                 matrix::shelf_logic::Held what) {
+  shelf_->set_items(items, what);
 }
 
 void MatrixView::set_filter_text(const std::string& key, std::optional<std::int64_t> count) {

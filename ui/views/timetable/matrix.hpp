@@ -112,7 +112,7 @@ class MatrixView : public tk::Object, public Translatable, private matrix_logic:
   void show_empty(std::string_view key) override;
   void show_grid(const matrix_logic::GridModel& model, std::optional<int> available_height) override;
   void apply_model(const matrix_logic::GridModel& model) override;
-  void set_shelf_items(const std::vector<matrix::shelf_logic::ShelfItem>& items, bool unknown) override;
+  void set_shelf_items(const std::vector<matrix::shelf_logic::ShelfItem>& items, matrix::shelf_logic::Held what) override;
   void cancel_interaction() override;
   void set_filter_text(const std::string& key, std::optional<std::int64_t> count) override;
   void select(const std::optional<std::string>& block_id, const std::set<std::string>& related) override;

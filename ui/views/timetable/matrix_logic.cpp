@@ -180,8 +180,10 @@ bool MatrixPresenter::grid_to_draw() const {
 
 void MatrixPresenter::refill_shelf() {
   shelf_stale_ = false;
-  surface_.set_shelf_items(
-      ui::matrix::shelf_logic::shelf_items(*project_.data(), core::timetable_view::shelf(*project_.state())), false);
+  namespace sl = ui::matrix::shelf_logic;
+  // A school whose lessons make no block at all has nothing to place, rather than every block placed.
+  surface_.set_shelf_items(sl::shelf_items(*project_.data(), core::timetable_view::shelf(*project_.state())),
+                           project_.total_blocks() == 0 ? sl::Held::NOTHING : sl::Held::UNPLACED);
 }
 
 void MatrixPresenter::reload(bool shelf) {
@@ -194,7 +196,8 @@ void MatrixPresenter::reload(bool shelf) {
     area_ = Area::EMPTY;
     empty_key_ = project_.is_open() ? "matrix.empty_errors" : "matrix.empty_no_file";
     surface_.show_empty(empty_key_);
-    surface_.set_shelf_items({}, project_.is_open());
+    surface_.set_shelf_items({}, project_.is_open() ? ui::matrix::shelf_logic::Held::UNKNOWN
+                                                    : ui::matrix::shelf_logic::Held::NOTHING);
     return;
   }
   const core::SchoolData& data = *project_.data();
@@ -203,7 +206,7 @@ void MatrixPresenter::reload(bool shelf) {
     area_ = Area::EMPTY;
     empty_key_ = "matrix.empty_new";
     surface_.show_empty(empty_key_);
-    surface_.set_shelf_items({}, false);
+    surface_.set_shelf_items({}, ui::matrix::shelf_logic::Held::NOTHING);
     return;
   }
   model_ = shared_view_model();

@@ -149,7 +149,8 @@ class Surface {
   virtual void show_grid(const GridModel& /*model*/, std::optional<int> /*available_height*/) {}
   // Redraws only the cells that differ from the model shown.
   virtual void apply_model(const GridModel& /*model*/) {}
-  virtual void set_shelf_items(const std::vector<ui::matrix::shelf_logic::ShelfItem>& /*items*/, bool /*unknown*/) {}
+  virtual void set_shelf_items(const std::vector<ui::matrix::shelf_logic::ShelfItem>& /*items*/,
+                               ui::matrix::shelf_logic::Held /*what*/) {}
   virtual void set_filter_text(const std::string& /*key*/, std::optional<std::int64_t> /*count*/) {}
   virtual void cancel_interaction() {}
   // The grid's selection outline and related outlines.

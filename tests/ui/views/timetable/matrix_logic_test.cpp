@@ -98,8 +98,11 @@ struct SpySurface : Surface {
   }
   int toolbar_height() override { return toolbar; }
   std::vector<std::vector<ui::matrix::shelf_logic::ShelfItem>> shelves;  // each filling, in order
-  void set_shelf_items(const std::vector<ui::matrix::shelf_logic::ShelfItem>& items, bool) override {
+  std::vector<ui::matrix::shelf_logic::Held> helds;                       // what each filling stands for
+  void set_shelf_items(const std::vector<ui::matrix::shelf_logic::ShelfItem>& items,
+                       ui::matrix::shelf_logic::Held what) override {
     shelves.push_back(items);
+    helds.push_back(what);
   }
   std::vector<std::string> keys() const {
     std::vector<std::string> out;
@@ -154,20 +157,26 @@ class MatrixPresenterTest : public ::testing::Test {
       project.subscribe([this](const core::project::Changes& c) { presenter.on_project(c); });
 };
 
+// The shelf is told what its items stand for: a school with nothing to place is not one whose every
+// block is placed.
 TEST_F(MatrixPresenterTest, ReloadChoosesTheEmptyStateOrTheGrid) {
+  using Held = ui::matrix::shelf_logic::Held;
   presenter.reload();
   EXPECT_EQ(presenter.empty_key(), "matrix.empty_no_file");
   EXPECT_FALSE(presenter.has_grid());
+  EXPECT_EQ(surface.helds.back(), Held::NOTHING);
 
   project.open(project_fixture::write_school(dir / "broken.xlsx", {}, true));
   presenter.reload();
   EXPECT_EQ(presenter.empty_key(), "matrix.empty_errors");
+  EXPECT_EQ(surface.helds.back(), Held::UNKNOWN);
 
   project.new_timetable(dir / "new.xlsx", "en", "New School");  // no lessons
   ASSERT_TRUE(project.state());
   presenter.reload();
   EXPECT_EQ(presenter.empty_key(), "matrix.empty_new");
   EXPECT_FALSE(presenter.has_grid());
+  EXPECT_EQ(surface.helds.back(), Held::NOTHING);
 
   project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
   const int grids = surface.grids;
