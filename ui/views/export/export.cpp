@@ -498,6 +498,7 @@ void ExportView::on_project(const pj::Changes& changes) {
   if (!frame_.exists()) return;
   const bool relevant = model_.project_changed(changes);
   if (changes.count(pj::FILE)) folder_var.set(model_.folder_for_file_change());
+  if (model_.starts_afresh(changes)) log_->clear();
   if (!host_.export_tab_current()) {
     // The sheets of a new timetable are made on a thread of their own meanwhile, once a burst of
     // changes is over, so that showing the tab does not wait for them.

@@ -238,6 +238,12 @@ std::string ExportViewModel::folder_for_file_change() const {
   return project_.is_open() ? controller_.folder().string() : std::string();
 }
 
+bool ExportViewModel::starts_afresh(const pj::Changes& changes) {
+  if (!changes.count(pj::FILE) || changes.count(pj::SAVED)) return false;
+  if (!controller_.running()) controller_.last_folder.reset();
+  return true;
+}
+
 // ---- file-name pattern -------------------------------------------------------------------------
 
 std::string ExportViewModel::shown_pattern(std::string_view stored) {

@@ -162,6 +162,10 @@ class ExportViewModel {
   void choose_folder(const std::string& folder);
   // The folder line after a file change: the controller's folder while a project is open, else "".
   std::string folder_for_file_change() const;
+  // A file opened, made, reloaded or closed starts the tab afresh (true then): its log and the
+  // folder of the last export were the other file's, and that folder is forgotten unless an export
+  // still runs. A save under another name goes on with the same work.
+  bool starts_afresh(const core::project::Changes& changes);
 
   // ---- file-name pattern ----
   static std::string shown_pattern(std::string_view stored);

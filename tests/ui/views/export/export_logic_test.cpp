@@ -179,6 +179,13 @@ TEST_F(ExportModel, StateWithoutProjectAndWhileRunning) {
   }
   EXPECT_FALSE(controller->running());
   EXPECT_TRUE(model->state(true).open_enabled);
+
+  // Saved under another name the work goes on, with its export; another file starts afresh.
+  EXPECT_FALSE(model->starts_afresh({std::string(core::project::FILE), std::string(core::project::SAVED)}));
+  EXPECT_TRUE(model->state(true).open_enabled);
+  project.new_timetable(dir / "other.pelantro.xlsx", "en", "Other School");
+  EXPECT_TRUE(model->starts_afresh({std::string(core::project::FILE)}));
+  EXPECT_FALSE(model->state(false).open_enabled) << "the other school's export folder";
 }
 
 TEST_F(ExportModel, CountsFollowTheTicks) {
