@@ -309,10 +309,13 @@ void SolverController::finish(const SolverEvent& closing) {
   if (!applied) {
     seams_.toast(t("solver_ui.kept_current"), "WARN");
   } else if (closing.kind == solver::EVENT_SUCCESS) {
-    seams_.toast(t("solver_ui.done", {{"placed", solution->placed()},
-                                      {"total", solution->total_blocks},
-                                      {"quality", core::numbers::one_decimal(solution->quality)}}),
-                 solution->unplaced.empty() ? "OK" : "WARN");
+    // A run that ends with blocks it could not place says how many are left: it is not "ready".
+    const std::int64_t left = solution->total_blocks - solution->placed();
+    const core::Params figures{{"placed", solution->placed()},
+                               {"total", solution->total_blocks},
+                               {"quality", core::numbers::one_decimal(solution->quality)}};
+    seams_.toast(left > 0 ? core::i18n::tn("solver_ui.done_unplaced", left, figures) : t("solver_ui.done", figures),
+                 left > 0 ? "WARN" : "OK");
   } else {
     seams_.toast(t("solver_ui.done_partial", {{"placed", solution->placed()}, {"total", solution->total_blocks}}),
                  "WARN");

@@ -225,6 +225,33 @@ TEST_F(SolverControllerTest, OneTickTakesTheNewestProgressThenTheClosing) {
   EXPECT_NE(toasts[0].first.find(core::numbers::one_decimal(solution->quality)), std::string::npos);
 }
 
+// A run that ends with blocks it could not place says how many are left, as a warning; only a run
+// that placed every block says the timetable is ready.
+TEST_F(SolverControllerTest, TheClosingToastSaysHowManyBlocksAreLeft) {
+  project.open_demo("basic", "en");
+  const auto full = solve();
+  ASSERT_TRUE(full->unplaced.empty());
+  ASSERT_GE(full->placements.size(), 3u);
+  for (const std::int64_t left : {0, 1, 3}) {
+    SCOPED_TRACE(left);
+    auto result = std::make_shared<solver::Solution>(*full);
+    for (std::int64_t i = 0; i < left; ++i) {
+      result->unplaced.push_back({.block_id = result->placements.back().block_id});
+      result->placements.pop_back();
+    }
+    ASSERT_TRUE(controller->start());
+    run->events = {closing(solver::EVENT_SUCCESS, result)};
+    tick();
+    ASSERT_FALSE(project.solving());
+    ASSERT_EQ(project.placed_blocks(), full->placed() - left);
+    const core::Params figures{{"placed", result->placed()},
+                               {"total", full->total_blocks},
+                               {"quality", core::numbers::one_decimal(full->quality)}};
+    const std::string expected = left == 0 ? t("solver_ui.done", figures) : core::i18n::tn("solver_ui.done_unplaced", left, figures);
+    EXPECT_EQ(toasts.back(), (std::pair<std::string, std::string>{expected, left == 0 ? "OK" : "WARN"}));
+  }
+}
+
 TEST_F(SolverControllerTest, AStoppedRunPlacingFewerBlocksAsksAndKeepsOrApplies) {
   project.open_demo("basic", "en");
   const auto full = solve();
