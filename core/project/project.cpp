@@ -607,11 +607,11 @@ void Project::save_impl(const std::optional<fs::path>& onto, bool copy) {
 Project::SaveWriter Project::begin_save(const std::optional<fs::path>& onto) { return begin(onto, false); }
 
 void Project::as_saved(SchoolData& data) const {
-  // The timetable written is the one in force, marked as made for the current input.
-  if (state_ && !data.placements.empty()) {
-    data.placements = placements();
-    data.meta.input_hash = result_->source.current_hash;
-  }
+  // The timetable written is the one in force, made for the current input. One out of date (made
+  // for other data, or holding placements of blocks that are gone) is written as it stands, with
+  // the mark of the input it was made for: a save alone never brings it up to date, so that the
+  // workbook opened again, or its recovery copy, tells what the document told.
+  if (state_ && !data.placements.empty() && embedded_status() != EMBEDDED_STALE) data.placements = placements();
   if (const auto q = quality()) data.meta.quality_score = round1(*q);
 }
 

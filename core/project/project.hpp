@@ -484,8 +484,8 @@ class Project {
   // written from the workbook held, whatever became of the open file.
   void save_impl(const std::optional<std::filesystem::path>& onto = std::nullopt, bool copy = false);
   SaveWriter begin(const std::optional<std::filesystem::path>& onto, bool copy);
-  // The school as a save writes it: the timetable in force, marked as made for the current input,
-  // and the quality of the state.
+  // The school as a save writes it: the timetable in force (one out of date as it stands, with the
+  // mark of the input it was made for), and the quality of the state.
   void as_saved(SchoolData& data) const;
   // What a save under way changed in the data before writing, put back when it does not end well.
   struct PendingSave;

@@ -14,6 +14,7 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/catalog/catalog_edits.hpp"
 #include "core/project/app_config.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/solver/manual_edit.hpp"
@@ -826,10 +827,12 @@ TEST_F(ProjectTest, ASaveInTwoStepsIsWrittenOnAnotherThreadAndTakesNoChangeUntil
 }
 
 TEST_F(ProjectTest, SaveWritesOnlyThePlacementsInForceForTheCurrentInput) {
-  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
+  // L2#1 wants the room where L1#1 stands: set aside, and left out of the file.
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P1", "R1"}});
   Project p;
   p.open(path);
-  ASSERT_EQ(p.displaced().size(), 2u);
+  ASSERT_EQ(p.displaced().size(), 1u);
+  EXPECT_EQ(p.timetable_status(), TIMETABLE_INCOMPLETE);
   p.set_print_option("print_logo", false);
   p.save();
   EXPECT_TRUE(p.displaced().empty());
@@ -837,6 +840,76 @@ TEST_F(ProjectTest, SaveWritesOnlyThePlacementsInForceForTheCurrentInput) {
   EXPECT_EQ(p.data()->placements[0]->block_id, "L1#1");
   EXPECT_EQ(p.meta()->input_hash, p.result()->source.current_hash);
   ASSERT_TRUE(p.meta()->quality_score);
+  EXPECT_EQ(p.timetable_status(), TIMETABLE_INCOMPLETE);
+}
+
+// Whether the timetable is out of date follows one rule before a save and after it, in the file
+// saved and in a copy of the work (as the recovery keeps it): a timetable made for other data than
+// the school holds, or holding placements of blocks that are gone, is out of date until a run; a
+// save alone never makes it up to date.
+TEST_F(ProjectTest, OutOfDateIsTheSameBeforeASaveAndAfterIt) {
+  const std::vector<GridRow> full{{"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R1"}};
+  const auto print_option = [](Project& p) { ASSERT_TRUE(p.set_print_option("print_logo", false)); };
+  const auto add_subject = [](Project& p) {
+    OrderedMap<std::string, FieldValue> fields;
+    fields.insert_or_assign("subject_id", FieldValue{std::string("ART")});
+    fields.insert_or_assign("name", FieldValue{std::string("Art")});
+    fields.insert_or_assign("abbreviation", FieldValue{std::string("AR")});
+    ASSERT_TRUE(p.apply_data_edit(catalog_edits::add_entity(*p.result(), "subjects", fields, p.aliases())));
+  };
+  struct Case {
+    const char* name;
+    std::vector<GridRow> grid;
+    bool stamped;
+    std::function<void(Project&)> edit;
+    std::string_view status;
+  };
+  const Case cases[] = {
+      {"only a print option changed", full, true, print_option, TIMETABLE_CURRENT},
+      {"a subject without lessons added", full, true, add_subject, TIMETABLE_STALE},
+      {"a subject added and taken back",
+       full,
+       true,
+       [&](Project& p) {
+         add_subject(p);
+         ASSERT_TRUE(p.undo_data());
+         print_option(p);
+       },
+       TIMETABLE_CURRENT},
+      {"a lesson with its placement deleted", full, true,
+       [](Project& p) {
+         ASSERT_TRUE(p.apply_data_edit(catalog_edits::delete_entity(*p.result(), "lessons", "L2", p.aliases())));
+       },
+       TIMETABLE_STALE},
+      {"made for other data", full, false, print_option, TIMETABLE_STALE},
+      {"a stored block that no longer exists", {{"L1#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}}, true,
+       print_option, TIMETABLE_STALE},
+      // L2#1 wants the room where L1#1 stands: set aside, and left out of the file.
+      {"a placement set aside", {{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P1", "R1"}}, true, print_option,
+       TIMETABLE_INCOMPLETE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = write_school(dir / (std::string(c.name) + ".pelantro.xlsx"),
+                                       project_fixture::Variant{.grid = c.grid, .stamp_hash = c.stamped});
+    Project p;
+    p.open(path);
+    c.edit(p);
+    ASSERT_TRUE(p.dirty());
+    ASSERT_EQ(p.error_count(), 0);
+    EXPECT_EQ(p.timetable_status(), c.status) << "before the save";
+    excel_io::WorkCopy work = p.work_copy();
+    const fs::path kept = dir / (std::string(c.name) + " kept.pelantro.xlsx");
+    test_support::write_file(kept, excel_io::copy_bytes(work, kept));
+    p.save();
+    EXPECT_EQ(p.timetable_status(), c.status) << "saved";
+    for (const fs::path& file : {path, kept}) {
+      Project again;
+      again.open(file);
+      EXPECT_EQ(again.timetable_status(), c.status) << file.filename();
+      EXPECT_EQ(again.placed_blocks(), p.placed_blocks()) << file.filename();
+    }
+  }
 }
 
 TEST_F(ProjectTest, SaveAsMovesTheDocumentKeepsAnOverwrittenFileAndTakesItsOwnFileForASave) {
@@ -923,7 +996,8 @@ TEST_F(ProjectTest, TheSchoolsInstitutionAndLevelNamesApplyWhileItIsOpen) {
 }
 
 TEST_F(ProjectTest, ACopyOfTheWorkHoldsAWorkbookOfItsOwnAndTheSchoolAsSaved) {
-  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"X#9", "mon", "P2", "R1"}});
+  // L2#1 wants the room where L1#1 stands.
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P1", "R1"}});
   Project p;
   p.open(path);
   const excel_io::WorkCopy copy = p.work_copy();
