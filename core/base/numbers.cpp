@@ -54,6 +54,8 @@ std::string one_decimal(double value) {
   return buf;
 }
 
+double round_one(double value) { return std::strtod(one_decimal(value).c_str(), nullptr); }
+
 std::string shortest(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";

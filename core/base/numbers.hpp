@@ -26,6 +26,9 @@ double floor_mod(double a, double b);
 // One digit after the point, as "%.1f" gives it: half-even on the exact binary value
 // (0.25 -> "0.2", 0.35 -> "0.3", 2.5 -> "2.5", -0.04 -> "-0.0").
 std::string one_decimal(double value);
+// The double that one_decimal's text reads back as: its shortest text is that text, so a message
+// shows it with one decimal in the language's form (76.66 -> 76.7, 2 -> 2.0 shown "2.0").
+double round_one(double value);
 // The shortest text that reads back as the same double, with ".0" on whole values:
 // 100.0 -> "100.0", 0.1 -> "0.1", 0.0001 -> "0.0001", 1e-05 -> "1e-05", 1e16 -> "1e+16",
 // 1.5e300 -> "1.5e+300", NaN -> "nan", infinity -> "inf" / "-inf".

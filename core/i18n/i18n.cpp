@@ -174,8 +174,11 @@ std::string render(std::string_view key, const std::string& text, const Params& 
                    Mode mode) {
   const Params all = with_institution(text, params, snap);
   if (all.empty()) return text;
+  // The language's decimal mark (a language without one writes a point).
+  const std::string* mark = lookup(*snap.first, "format.decimal_mark");
+  if (!mark || mark->empty()) mark = lookup(*snap.fallback, "format.decimal_mark");
   try {
-    return message_format::format(text, all);
+    return message_format::format(text, all, mark && !mark->empty() ? std::string_view(*mark) : ".");
   } catch (const message_format::BadParameters&) {
     if (mode == Mode::interface)
       log()->warn("Bad parameters for i18n key {}: {}", key, message_format::repr(all));

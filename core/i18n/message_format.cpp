@@ -339,20 +339,29 @@ std::string format_int(const Spec& spec, std::int64_t value) {
   return pad(spec, '>', sign_prefix, grouped_number(spec, sign_prefix, digits, "", base == 10 ? 3 : 4));
 }
 
-std::string format_value(const ParamValue& value, char conversion, const std::string& spec_text) {
+// The number's decimal point as `mark`; a text without a point stays as it is.
+std::string with_mark(std::string number, std::string_view mark) {
+  if (mark == ".") return number;
+  if (const std::size_t point = number.find('.'); point != std::string::npos) number.replace(point, 1, mark);
+  return number;
+}
+
+std::string format_value(const ParamValue& value, char conversion, const std::string& spec_text,
+                         std::string_view mark) {
   if (conversion == 'r' || conversion == 'a') return format_text(parse_spec(spec_text), repr_value(value));
   if (conversion == 's') return format_text(parse_spec(spec_text), to_text(value));
   if (conversion) throw FormatError(std::string("Unknown conversion specifier ") + conversion);
   if (value.is_text()) return format_text(parse_spec(spec_text), value.as_text());
-  if (spec_text.empty()) return to_text(value);
+  if (spec_text.empty()) return value.is_double() ? with_mark(to_text(value), mark) : to_text(value);
   if (value.is_none()) throw FormatError("unsupported format string passed to NoneType.__format__");
   const Spec spec = parse_spec(spec_text);
-  if (value.is_double()) return format_float(spec, value.as_double());
+  if (value.is_double()) return with_mark(format_float(spec, value.as_double()), mark);
   if (value.is_bool()) return format_int(spec, value.as_bool() ? 1 : 0);
-  return format_int(spec, value.as_int());
+  const bool floating = std::string_view("eEfFgG%").find(spec.type) != std::string_view::npos && spec.type != 0;
+  return floating ? with_mark(format_int(spec, value.as_int()), mark) : format_int(spec, value.as_int());
 }
 
-std::string format_impl(std::string_view text, const Params& params, int depth) {
+std::string format_impl(std::string_view text, const Params& params, int depth, std::string_view mark) {
   if (depth > 2) throw FormatError("Max string recursion exceeded");
   std::string out;
   scan(
@@ -363,15 +372,18 @@ std::string format_impl(std::string_view text, const Params& params, int depth) 
         const ParamValue* value = params.find(f.name);
         if (!value) throw BadParameters("no parameter named " + f.name);
         if (!f.rest.empty()) throw FormatError("attribute or index access is not supported: " + f.name + f.rest);
-        const std::string spec = f.spec.find('{') == std::string::npos ? f.spec : format_impl(f.spec, params, depth + 1);
-        out += format_value(*value, f.conversion, spec);
+        const std::string spec =
+            f.spec.find('{') == std::string::npos ? f.spec : format_impl(f.spec, params, depth + 1, ".");
+        out += format_value(*value, f.conversion, spec, mark);
       });
   return out;
 }
 
 }  // namespace
 
-std::string format(std::string_view text, const Params& params) { return format_impl(text, params, 1); }
+std::string format(std::string_view text, const Params& params, std::string_view decimal_mark) {
+  return format_impl(text, params, 1, decimal_mark);
+}
 
 std::vector<std::string> field_names(std::string_view text) {
   std::vector<std::string> out;

@@ -879,7 +879,7 @@ void Project::apply_solution(const Solution& solution, std::shared_ptr<PreparedR
   if (ends_solve) solving_ = false;
   const bool complete = solution.unplaced.empty();
   log_activity("activity.solver_finished",
-               {{"seconds", numbers::one_decimal(solution.elapsed)},
+               {{"seconds", round1(solution.elapsed)},
                 {"placed", solution.placed()},
                 {"total", solution.total_blocks},
                 {"conflicts", static_cast<std::int64_t>(solution.conflicts.size())}},

@@ -313,7 +313,7 @@ void SolverController::finish(const SolverEvent& closing) {
     const std::int64_t left = solution->total_blocks - solution->placed();
     const core::Params figures{{"placed", solution->placed()},
                                {"total", solution->total_blocks},
-                               {"quality", core::numbers::one_decimal(solution->quality)}};
+                               {"quality", core::numbers::round_one(solution->quality)}};
     seams_.toast(left > 0 ? core::i18n::tn("solver_ui.done_unplaced", left, figures) : t("solver_ui.done", figures),
                  left > 0 ? "WARN" : "OK");
   } else {

@@ -88,7 +88,9 @@ std::vector<LogSegment> segments(const LogEntry& entry) {
     std::string text(1, MARK_OPEN);
     text += kind_of(name, value);
     text += MARK_SPLIT;
-    text += core::message_format::to_text(value);
+    // A decimal number in the language's form, as the plain line writes it.
+    text += value.is_double() ? core::i18n::decimal(core::message_format::to_text(value))
+                              : core::message_format::to_text(value);
     text += MARK_CLOSE;
     marked.set(name, std::move(text));
   }

@@ -86,4 +86,19 @@ TEST(MessageFormat, ValuesAreInsertedVerbatimAndFieldNamesAreListed) {
             "{'name': \"it's\", 'n': 3, 'x': 1.0, 'b': False, 'z': None}");
 }
 
+// A language's decimal mark takes the place of the point in every number written with one, and
+// nowhere else: texts, integers and the point of a value's own text stay.
+TEST(MessageFormat, NumbersTakeTheDecimalMarkGiven) {
+  const Params p{{"q", 76.7}, {"s", 2.0}, {"n", 3}, {"t", "v1.2"}, {"tiny", 1e-05}};
+  struct Case { std::string tmpl, point, comma; };
+  for (const auto& c : std::vector<Case>{{"{q} %", "76.7 %", "76,7 %"},
+                                         {"{s} s", "2.0 s", "2,0 s"},
+                                         {"{q:.2f}|{n:.1f}|{n}", "76.70|3.0|3", "76,70|3,0|3"},
+                                         {"{q:>7}|{s:%}", "   76.7|200.000000%", "   76,7|200,000000%"},
+                                         {"{t} {tiny}", "v1.2 1e-05", "v1.2 1e-05"}}) {
+    EXPECT_EQ(format(c.tmpl, p), c.point) << c.tmpl;
+    EXPECT_EQ(format(c.tmpl, p, ","), c.comma) << c.tmpl;
+  }
+}
+
 }  // namespace message_format_test

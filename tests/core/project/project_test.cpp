@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/base/logging.hpp"
+#include "core/base/numbers.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/project/app_config.hpp"
@@ -355,7 +356,9 @@ TEST_F(ProjectTest, SolverHandOverTakesTheResultOverAndLogsIt) {
   EXPECT_EQ(entry.key, "activity.solver_finished");
   EXPECT_EQ(entry.level, LEVEL_OK);
   EXPECT_EQ(entry.params.find("placed")->as_int(), 3);
-  EXPECT_EQ(entry.params.find("seconds")->as_text().find('.'), entry.params.find("seconds")->as_text().size() - 2);
+  // The time in seconds with one decimal, a number that the language's form writes.
+  const double seconds = entry.params.find("seconds")->as_double();
+  EXPECT_EQ(core::numbers::shortest(seconds), core::numbers::one_decimal(seconds));
   // Same inputs, same fingerprint; the seed and mode take no part.
   EXPECT_EQ(p.run_fingerprint(), fingerprint);
 

@@ -3,6 +3,8 @@
 // and listeners that fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +17,8 @@
 #include "core/solver/solver.hpp"
 #include "tests/support/support.hpp"
 #include "ui/controllers/solver_controller.hpp"
+#include "ui/views/dashboard/dashboard_logic.hpp"
+#include "ui/widgets/log_logic.hpp"
 
 namespace solver_controller_test {
 
@@ -246,10 +250,63 @@ TEST_F(SolverControllerTest, TheClosingToastSaysHowManyBlocksAreLeft) {
     ASSERT_EQ(project.placed_blocks(), full->placed() - left);
     const core::Params figures{{"placed", result->placed()},
                                {"total", full->total_blocks},
-                               {"quality", core::numbers::one_decimal(full->quality)}};
+                               {"quality", core::numbers::round_one(full->quality)}};
     const std::string expected = left == 0 ? t("solver_ui.done", figures) : core::i18n::tn("solver_ui.done_unplaced", left, figures);
     EXPECT_EQ(toasts.back(), (std::pair<std::string, std::string>{expected, left == 0 ? "OK" : "WARN"}));
   }
+}
+
+// A decimal point between two digits ("76.7", "2.0"): a number not in the Spanish form.
+bool has_decimal_point(const std::string& text) {
+  for (std::size_t at = 1; at + 1 < text.size(); ++at)
+    if (text[at] == '.' && std::isdigit(static_cast<unsigned char>(text[at - 1])) &&
+        std::isdigit(static_cast<unsigned char>(text[at + 1])))
+      return true;
+  return false;
+}
+
+TEST_F(SolverControllerTest, ARunInSpanishWritesItsNumbersWithADecimalComma) {
+  core::i18n::set_language("es");
+  project.open_demo("basic", "es");
+  ASSERT_TRUE(controller->start());
+  // The solver's own log lines, as a real run posts them, then its result.
+  std::vector<SolverEvent> posted;
+  SolverConfig config = SolverConfig::for_mode("fast", 7);
+  config.attempts = 1;
+  const auto solution = std::make_shared<const solver::Solution>(
+      solver::solve(*project.data(), config, [&](const SolverEvent& e) { posted.push_back(e); }));
+  std::vector<SolverEvent> logged;
+  controller->on_log.push_back([&](const SolverEvent& e) { logged.push_back(e); });
+  for (const auto& e : posted) run->events.push_back(e);
+  run->events.push_back(closing(solver::EVENT_SUCCESS, solution));
+  tick(100);
+  ASSERT_EQ(done, std::vector<bool>{true});
+
+  std::vector<std::string> lines;
+  for (const auto& e : logged) {
+    const ui::widgets::LogEntry entry{{}, e.level, e.key, e.params, {}};
+    lines.push_back(ui::widgets::entry_message(entry));
+    std::string highlighted;
+    for (const auto& piece : ui::widgets::segments(entry)) highlighted += piece.text;
+    lines.push_back(highlighted);
+  }
+  for (const auto& [text, level] : toasts) lines.push_back(text);
+  for (const auto& entry : project.activity()) {
+    lines.push_back(t(entry.key, entry.params));
+    if (!entry.detail_key.empty()) lines.push_back(t(entry.detail_key, entry.params));
+  }
+  const auto dashboard = ui::views::dashboard::plan_log({"file", "audit", "solution"}, ui::views::dashboard::view_of(project), std::nullopt);
+  for (const auto& line : dashboard.lines) lines.push_back(ui::widgets::entry_message({{}, line.level, line.key, line.params, {}}));
+
+  // The lines that show a quality or a time do show one, with its comma.
+  const std::string quality = core::i18n::decimal(core::numbers::one_decimal(solution->quality));
+  const auto count_with = [&](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_GE(count_with(quality), 4) << "the finished line (plain and highlighted), the toast and the dashboard's";
+  EXPECT_EQ(count_with(core::i18n::decimal(core::numbers::one_decimal(solution->elapsed)) + " s"), 3);
+  for (const auto& line : lines) EXPECT_FALSE(has_decimal_point(line)) << line;
+  core::i18n::set_language("en");
 }
 
 TEST_F(SolverControllerTest, AStoppedRunPlacingFewerBlocksAsksAndKeepsOrApplies) {

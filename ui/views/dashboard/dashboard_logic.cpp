@@ -110,7 +110,7 @@ LogPlan plan_log(const std::set<std::string>& changes, const ProjectView& p, con
     if ((kept || has(changes, pj::SOLUTION)) && p.open && p.has_state) {
       plan.lines.push_back({"log.blocks_placed", "INFO", {{"placed", p.placed_blocks}, {"total", p.total_blocks}}});
       if (p.quality)
-        plan.lines.push_back({"log.quality_score", "INFO", {{"score", core::numbers::one_decimal(*p.quality)}}});
+        plan.lines.push_back({"log.quality_score", "INFO", {{"score", core::numbers::round_one(*p.quality)}}});
     }
   }
   plan.logged = now;

@@ -69,7 +69,7 @@ TEST(DashboardLog, WritesTheFileAuditAndTimetableLinesOnlyWhenFiguresChange) {
                             {"log.active_file", "OK", {{"file", "school.xlsx"}}},
                             {"log.audit_summary", "WARN", {{"health", 94}, {"errors", 0}, {"warnings", 2}}},
                             {"log.blocks_placed", "INFO", {{"placed", 40}, {"total", 40}}},
-                            {"log.quality_score", "INFO", {{"score", "87.2"}}},  // one decimal, half to even
+                            {"log.quality_score", "INFO", {{"score", 87.2}}},  // one decimal, half to even
                         }));
   ASSERT_TRUE(plan.logged);
   EXPECT_EQ(plan.logged->quality, "87.2");
@@ -289,16 +289,16 @@ TEST(DashboardHealth, GapWarningsClaimALimitOnlyWhenTheDayPassesIt) {
       {"en", "gap_conflict", 5, 5, "5 free periods on Tuesday."},
       {"en", "run_conflict", 4, 5, "4 free periods in a row on Tuesday."},
       {"en", "run_conflict", 1, 0, "1 free period in a row on Tuesday; at most 0 are allowed."},
-      {"es", "teacher_gap", 4, 5, "4 horas libres el martes."},
-      {"es", "teacher_gap", 5, 5, "5 horas libres el martes."},
-      {"es", "teacher_gap", 6, 5, "6 horas libres el martes; se prefieren como mucho 5."},
-      {"es", "teacher_gap", 3, 1, "3 horas libres el martes; se prefiere como mucho 1."},
-      {"es", "teacher_gap", 1, 3, "1 hora libre el martes."},
-      {"es", "section_conflict", 6, 5, "6 horas libres el martes; se permiten como mucho 5."},
-      {"es", "section_conflict", 5, 5, "5 horas libres el martes."},
-      {"es", "gap_conflict", 2, 1, "2 horas libres el martes; se permite como mucho 1."},
-      {"es", "run_conflict", 1, 0, "1 hora libre seguida el martes; se permiten como mucho 0."},
-      {"es", "run_conflict", 4, 5, "4 horas libres seguidas el martes."},
+      {"es", "teacher_gap", 4, 5, "4 huecos el martes."},
+      {"es", "teacher_gap", 5, 5, "5 huecos el martes."},
+      {"es", "teacher_gap", 6, 5, "6 huecos el martes; se prefieren como mucho 5."},
+      {"es", "teacher_gap", 3, 1, "3 huecos el martes; se prefiere como mucho 1."},
+      {"es", "teacher_gap", 1, 3, "1 hueco el martes."},
+      {"es", "section_conflict", 6, 5, "6 huecos el martes; se permiten como mucho 5."},
+      {"es", "section_conflict", 5, 5, "5 huecos el martes."},
+      {"es", "gap_conflict", 2, 1, "2 huecos el martes; se permite como mucho 1."},
+      {"es", "run_conflict", 1, 0, "1 hueco seguido el martes; se permiten como mucho 0."},
+      {"es", "run_conflict", 4, 5, "4 huecos seguidos el martes."},
   };
   core::i18n::reset_for_tests();
   for (const auto& c : cases) {
