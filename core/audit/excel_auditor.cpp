@@ -717,8 +717,19 @@ void Auditor::invalid_value(std::string_view sheet, std::optional<std::int64_t> 
     else if (column && column->type == schema::ColumnType::LEVEL_LIST)
       enumeration = "applies_to";
     std::vector<std::string> names;
-    for (const std::string_view v : schema::enum_values(enumeration))
-      names.push_back(vocabulary_.alias(Table::ENUM, enumeration, v, language()));
+    for (const std::string_view v : schema::enum_values(enumeration)) {
+      std::string name = vocabulary_.alias(Table::ENUM, enumeration, v, language());
+      // A day is read by its full name and its short one: both are named, the full one first
+      // ("Monday (Mon)").
+      if (enumeration == "day") {
+        std::string word = i18n::translate(language(), "excel.enum_words.day." + std::string(v));
+        if (!word.empty() && word.front() != '[' && word != name) {
+          if (text::length(word) < text::length(name)) std::swap(word, name);
+          name = word + " (" + name + ")";
+        }
+      }
+      names.push_back(std::move(name));
+    }
     // A level list also takes the levels themselves.
     if (enumeration == "applies_to")
       for (const std::string_view v : schema::enum_values("level"))
@@ -859,7 +870,14 @@ void Auditor::lessons() {
       issue.column = "aux_teacher_id";
       issue.current_value = *lesson->aux_teacher_id;
       issue.fix = Fix{std::string(FIX_CHOOSE), options_without(teacher_options, lesson->teacher_id)};
-      issue.params = params_of("lesson", lesson->id, "teacher", lesson->teacher_id);
+      // The teacher as the screens name it.
+      std::string teacher = lesson->teacher_id;
+      for (const auto& t : data_->teachers)
+        if (t->id == lesson->teacher_id && !t->name.empty()) {
+          teacher = t->name;
+          break;
+        }
+      issue.params = params_of("lesson", lesson->id, "teacher", teacher);
       add(std::move(issue));
     }
 
@@ -875,7 +893,7 @@ void Auditor::lessons() {
     issue.column = "aux_room_id";
     issue.current_value = written;
     issue.fix = Fix{std::string(FIX_CHOOSE), options_without(room_options, *room)};
-    issue.params = params_of("lesson", lesson->id, "room", *room);
+    issue.params = params_of("lesson", lesson->id, "room", found->second->name.empty() ? *room : found->second->name);
     add(std::move(issue));
   }
 }

@@ -144,6 +144,8 @@ std::unordered_map<std::string, std::string> titles() {
   std::unordered_map<std::string, std::string> out;
   for (const auto& [language, name] : i18n::available_languages())
     for (const auto sheet : ORDER) out.insert_or_assign(bulk::fold(sheet_title(sheet, language)), std::string(sheet));
+  // The title base lists files written by earlier versions carry is recognised still.
+  out.insert_or_assign(bulk::fold("Grados y secciones"), "sections");
   return out;
 }
 

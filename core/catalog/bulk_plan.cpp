@@ -156,7 +156,7 @@ Check check(const LoadResult& result, const Rows& rows, const std::vector<std::o
       if (!form) return fail(bulk::ERROR, "bulk.reason.form", {{"value", form_text}});
       const std::int64_t doubles = *form == class_plan::SINGLES ? 0 : *form == class_plan::DOUBLES ? periods / 2 : 1;
       if (!class_plan::valid_shape(nullptr, periods, doubles))
-        return fail(bulk::ERROR, "bulk.reason.form_periods", {{"periods", periods}});
+        return fail(bulk::ERROR, "bulk.reason.form_periods", {{"count", periods}});
       std::string teacher_id;
       const std::string teacher_text = text_of(values, TEACHER);
       if (!teacher_text.empty() && is_any_teacher(teacher_text)) {

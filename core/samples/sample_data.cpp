@@ -446,7 +446,8 @@ Built make_s2(std::string_view language) {
   config.motto = "Ciencia y virtud";
   config.establishment_code = "00-01-0123-46";
   config.sector = "private";
-  config.shift = "Matutina";
+  // The shift as the school form offers it in the demo's language.
+  config.shift = language == "es" ? "Matutino" : "Morning";
   config.address = "5a. avenida 10-20, zona 1";
   config.department = "Guatemala";
   config.phone = "2231-0458";

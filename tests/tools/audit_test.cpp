@@ -84,7 +84,7 @@ TEST(DevAudit, SchoolGivenAsRows) {
   // The room of an unknown type builds no record but stays a row of its sheet.
   EXPECT_EQ(out["findings"][8]["params"]["other"], "Straße");
   EXPECT_EQ(out["findings"][6]["message"],
-            "El centro permite 2 periodos libres seguidos, pero su límite diario de periodos libres es 1.");
+            "El colegio permite 2 huecos seguidos, pero su límite diario de huecos es 1.");
   EXPECT_EQ(out["health"], 100 - 6 * 15 - 3 * 3);
 }
 

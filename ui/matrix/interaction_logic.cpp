@@ -92,10 +92,16 @@ std::string block_label(const core::SchoolData& data, std::string_view block_id)
 std::string quality_text(double delta) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%+.2f", delta);
+  // A change too small to show two decimals is no change either way.
+  if (std::string_view(buffer + 1) == "0.00") return core::i18n::decimal("\u00b10.00");
   return core::i18n::decimal(buffer);
 }
 
 std::string violation_text(const core::SchoolData& data, const me::Violation& v) {
+  return core::i18n::t(v.message_key, violation_params(data, v));
+}
+
+core::Params violation_params(const core::SchoolData& data, const me::Violation& v) {
   const Names n = names(data);
   // A section as the grid's rows name it.
   const auto section = [&](const std::string& id) {
@@ -120,7 +126,7 @@ std::string violation_text(const core::SchoolData& data, const me::Violation& v)
     params.set("resource", section(resource));
   if (v.params.find("block")) params.set("block", block_label(data, text("block")));
   if (v.params.find("other_section")) params.set("other_section", section(text("other_section")));
-  return core::i18n::t(v.message_key, params);
+  return params;
 }
 
 std::string describe(const core::SchoolData& data, const me::Target& target) {

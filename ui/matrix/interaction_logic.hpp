@@ -44,12 +44,16 @@ Names names(const core::SchoolData& data);
 // "Section · subject" of a block ("manual.block"); the block id itself when its lesson is unknown.
 std::string block_label(const core::SchoolData& data, std::string_view block_id);
 
-// The change of the quality figure with its sign and two decimals: "+0.00", "-1.23".
+// The change of the quality figure with its sign and two decimals in the language's form: "+0.25",
+// "-1.23", and "±0.00" for a change that rounds to nothing (never "-0.00").
 std::string quality_text(double delta);
 
 // The text of a rule's refusal with its entities named as the grid names them: teachers and rooms
 // by name, sections by their row label, blocks as block_label gives them.
 std::string violation_text(const core::SchoolData& data, const core::manual_edit::Violation& violation);
+// The violation's parameters with those names in place of the identifiers, as violation_text
+// renders its message_key with them.
+core::Params violation_params(const core::SchoolData& data, const core::manual_edit::Violation& violation);
 
 // What dropping the block on the target does, one or more lines.
 std::string describe(const core::SchoolData& data, const core::manual_edit::Target& target);

@@ -824,7 +824,9 @@ TEST(AuditCellValues, SettingsThatCannotBeUsed) {
   EXPECT_EQ(got[1].row, 5);
   EXPECT_EQ(got[1].current_value, "Lunes, Funday");
   EXPECT_EQ(got[1].params, (Value{{"value", "Lunes, Funday"}, {"column_name", "Días de clase"},
-                                  {"options", "Lunes, Martes, Miércoles, Jueves, Viernes, Sábado, Domingo"},
+                                  // Each day by the full name and the short one, both of which are read.
+                                  {"options", "Lunes (Lun), Martes (Mar), Miércoles (Mié), Jueves (Jue), Viernes (Vie), "
+                                              "Sábado (Sáb), Domingo (Dom)"},
                                   {"sheet_name", "Configuración"}}));
   EXPECT_EQ(got[2].code, "AUD-W14");
   EXPECT_EQ(got[2].row, 9);
@@ -964,7 +966,8 @@ TEST(AuditLessons, BlocksSecondTeachersAndSharedRooms) {
   for (int i = 1; i <= 15; ++i) book.teacher("T" + std::to_string(i));
   book.teacher("T3");  // a repeated key is offered once, in its first place
   for (const auto& [id, groups] : {std::pair{"R1", 1}, {"R2", 2}, {"R3", 1}})
-    book.add("rooms", book.data.rooms, Room{.id = id, .name = id, .abbreviation = id, .simultaneous_groups = groups});
+    book.add("rooms", book.data.rooms,
+             Room{.id = id, .name = std::string("Room ") + id, .abbreviation = id, .simultaneous_groups = groups});
   const auto split = [](std::optional<std::string> room, std::optional<std::string> aux_room) {
     return [=](Lesson& l) {
       l.is_split = true;
@@ -1000,11 +1003,12 @@ TEST(AuditLessons, BlocksSecondTeachersAndSharedRooms) {
   EXPECT_EQ(got[2].current_value, "T1");
   EXPECT_EQ(options(got[2]), (std::vector<std::string>{"T2", "T3", "T4", "T5", "T6", "T7", "T8", "T9", "T10", "T11",
                                                        "T12", "T13"}));
-  EXPECT_EQ(got[2].params["teacher"], "T1");
+  // The teacher and the room as the screens name them; the options stay identifiers.
+  EXPECT_EQ(got[2].params["teacher"], "Name T1");
   EXPECT_EQ(got[3].column, "aux_room_id");
   EXPECT_EQ(got[3].current_value, "");
   EXPECT_EQ(options(got[3]), (std::vector<std::string>{"R2", "R3"}));
-  EXPECT_EQ(got[3].params["room"], "R1");
+  EXPECT_EQ(got[3].params["room"], "Room R1");
   EXPECT_EQ(got[3].params["lesson"], "L5");
   EXPECT_EQ(got[4].current_value, "R1");
 }

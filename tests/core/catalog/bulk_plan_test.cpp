@@ -130,7 +130,7 @@ TEST(BulkPlan, CheckJudgesEveryLine) {
       {"repeated", "bulk.reason.repeated", {{"row", std::int64_t{1}}}},
       {"repeated", "bulk.reason.class_exists", {}},
       {"repeated", "bulk.reason.class_exists", {}},
-      {"error", "bulk.reason.form_periods", {{"periods", std::int64_t{1}}}},
+      {"error", "bulk.reason.form_periods", {{"count", std::int64_t{1}}}},
       {"error", "bulk.reason.periods", {{"value", "4.0"}}},
       {"error", "bulk.reason.periods", {{"value", "four"}}},
       {"error", "bulk.reason.periods", {{"value", "-2"}}},

@@ -174,7 +174,7 @@ std::vector<std::string> plural_problems(const fs::path& folder, const std::set<
     if (ends(key, "_other")) bases.insert(key.substr(0, key.size() - 6));
   }
   // A number before a word is a count of that word ("3 errors"); "3 of 5" and "3 PDF" are not.
-  const std::set<std::string> counts{"count", "errors", "warnings", "infos", "gaps"};
+  const std::set<std::string> counts{"count", "errors", "warnings", "infos", "gaps", "periods"};
   const std::set<std::string> second_counts{"count", "gaps", "maximum", "minimum", "periods", "free", "capacity", "groups"};
   const std::set<std::string> not_counted{"of", "de", "in", "en"};
   for (const auto& file : catalogue_files_in(folder)) {
@@ -212,7 +212,9 @@ std::vector<std::string> plural_problems(const fs::path& folder, const std::set<
           const std::size_t word = at + field.size();
           const std::size_t end = text.find_first_of(" .,;:()", word);
           const std::string next = text.substr(word, end == std::string::npos ? std::string::npos : end - word);
-          if (next.empty() || !std::islower(static_cast<unsigned char>(next[0])) || next == "of" || next == "de") continue;
+          if (next.empty() || !std::islower(static_cast<unsigned char>(next[0])) || not_counted.contains(next) ||
+              next == "and" || next == "y")
+            continue;
           problems.push_back(code + ": " + key + " counts {" + name + "} " + next + " without plural forms");
         }
       }
@@ -251,6 +253,14 @@ TEST(Catalogs, EveryCountedTextHasBothPluralFormsInEveryLanguage) {
   EXPECT_EQ(plural_problems(dir.path(), counted),
             (std::vector<std::string>{"en: catalog.subjects.demand_one counts {periods} periods by the form of {count}",
                                       "en: warning.gap_conflict_other counts {maximum} are by the form of {gaps}",
+                                      "es: export_view.print_opened_one is missing"}));
+
+  // A number of periods is a count too: without its two forms it reads "1 periods".
+  en = Catalog::parse(test_support::read_file(SHIPPED / "en.json"));
+  en["log"]["no_conflicts"] = "{periods} periods without conflicts";
+  test_support::write_file(dir / "en.json", en.dump(2));
+  EXPECT_EQ(plural_problems(dir.path(), counted),
+            (std::vector<std::string>{"en: log.no_conflicts counts {periods} periods without plural forms",
                                       "es: export_view.print_opened_one is missing"}));
 }
 
@@ -484,10 +494,11 @@ std::set<std::string> forms(const std::string& phrase, const std::string& code) 
   return out;
 }
 
-// The key groups whose texts workbooks and their templates store (files keep their form), and the
-// help search keywords, which keep synonyms: the glossary leaves them alone.
-constexpr std::array<std::string_view, 5> KEPT_AS_STORED{"help.keywords.", "excel.", "template.", "demo_content.",
-                                                         "base_file.sheet."};
+// The key groups whose texts workbooks and their templates store (files keep their form), the
+// help search keywords, which keep synonyms, and the kinds of institution a school chooses to be
+// called by: the glossary leaves them alone.
+constexpr std::array<std::string_view, 6> KEPT_AS_STORED{"help.keywords.", "excel.", "template.", "demo_content.",
+                                                         "base_file.sheet.", "institution."};
 
 // Each text of a catalogue folder that holds a word the glossary rules out for its language, in
 // either number, as "code: key has 'form'"; whole words, case ignored, parameters left out.
@@ -530,7 +541,14 @@ TEST(Catalogs, FollowTheGlossary) {
   for (const auto& [code, word] : std::vector<std::pair<std::string, std::string>>{
            {"es", "recreo"}, {"es", "horas de contrato"}, {"es", "horas semanales"}, {"es", "bandeja"},
            {"es", "lección"}, {"es", "profesor"}, {"es", "etapa"}, {"es", "grado"}, {"es", "aula propia"},
-           {"es", "escuelas de demostración"}, {"en", "stage"}, {"en", "tutor"}, {"en", "import audit"}})
+           {"es", "escuelas de demostración"}, {"en", "stage"}, {"en", "tutor"}, {"en", "import audit"},
+           // One word for the import check, the gap, the period and its forms, the new timetable, the
+           // school year, the school, the warning, the shift and the placed blocks.
+           {"es", "auditoría"}, {"es", "auditar"}, {"en", "audit"}, {"es", "hora libre"}, {"es", "hora de clase"},
+           {"es", "horas por semana"}, {"es", "agregar hora"}, {"es", "hora simple"}, {"es", "hora doble"},
+           {"es", "nuevo horario"}, {"es", "ciclo lectivo"}, {"es", "año escolar"}, {"es", "el centro"},
+           {"es", "advertencia"}, {"es", "doble jornada"}, {"es", "clase ubicada"}, {"en", "lessons placed"},
+           {"en", "without lessons"}, {"en", "have no lesson"}})
     EXPECT_NE(std::find(words.at(code).begin(), words.at(code).end(), word), words.at(code).end()) << code << ": " << word;
   for (const auto& problem : ruled_out_words(SHIPPED, glossary)) ADD_FAILURE() << problem;
 
@@ -551,10 +569,14 @@ TEST(Catalogs, FollowTheGlossary) {
   es["matrix"]["row_tip"]["homeroom"] = "Aulas propias: {name}";
   es["guide"]["step"]["save"]["text"] = "Guarde {grado} el libro.";
   es["excel"]["columns"]["sections"]["grade_name"] = "Grado";
+  es["audit_view"]["button"]["rerun"] = "Auditar de nuevo";
+  es["warning"]["gaps_within_other"] = "{gaps} horas libres el {day}.";
+  es["institution"]["center"]["all"] = "todo el centro educativo";
   test_support::write_file(dir / "es.json", es.dump(2));
   Catalog en = Catalog::parse(test_support::read_file(dir / "en.json"));
   en["catalog"]["column"]["level"] = "Stages";
   en["dashboard"]["steps"]["review_tip"] = "Open the Import Audits";
+  en["dashboard"]["kpi"]["lessons"]["title"] = "Lessons placed";
   test_support::write_file(dir / "en.json", en.dump(2));
   const auto found = ruled_out_words(dir.path(), glossary);
   EXPECT_EQ(std::set<std::string>(found.begin(), found.end()),
@@ -566,8 +588,11 @@ TEST(Catalogs, FollowTheGlossary) {
                                    "es: matrix.row_tip.contract has 'hora de contrato'",
                                    "es: classes.lose_title has 'lecciones'",
                                    "es: classes.form_tip has 'lección'",
-                                   "es: matrix.row_tip.homeroom has 'aulas propias'"}));
-  EXPECT_EQ(found.size(), 9u) << "each text named once";
+                                   "es: matrix.row_tip.homeroom has 'aulas propias'",
+                                   "es: audit_view.button.rerun has 'auditar'",
+                                   "es: warning.gaps_within_other has 'horas libres'",
+                                   "en: dashboard.kpi.lessons.title has 'lessons placed'"}));
+  EXPECT_EQ(found.size(), 12u) << "each text named once";
 }
 
 // Spanish texts quote with «…» only, and write no decimal point of their own: a number they show

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/i18n/i18n.hpp"
 #include "core/samples/sample_s6.hpp"
 
 namespace sample_data_test {
@@ -386,8 +387,15 @@ TEST(SampleS2, OtherLanguagesGetEnglishTextsAndShortRoomWords) {
   EXPECT_EQ(es.rooms[0]->name, "Gimnasio / Cancha");
   EXPECT_EQ(es.periods[4]->label, "Receso");
   EXPECT_EQ(es.sections[0]->grade_name, "5.º grado");
+  // The school's data are the same in every language; its shift is written as the form offers it.
+  EXPECT_EQ(en.config.shift, "Morning");
+  EXPECT_EQ(fr.config.shift, "Morning");
+  EXPECT_EQ(es.config.shift, core::i18n::translate("es", "school.shift.morning"));
+  EXPECT_EQ(en.config.shift, core::i18n::translate("en", "school.shift.morning"));
   EXPECT_EQ(fr.config, en.config);
-  EXPECT_EQ(es.config, en.config);
+  auto same = es.config;
+  same.shift = en.config.shift;
+  EXPECT_EQ(same, en.config);
 }
 
 TEST(SampleS2, CopiesShareNothingWithTheKeptBuild) {

@@ -115,8 +115,14 @@ TEST_F(MatrixInteractionLogic, QualityTexts) {
     double delta;
     const char* text;
   };
-  const Case cases[] = {{0.0, "+0.00"}, {-1.234, "-1.23"}, {2.5, "+2.50"}, {-0.001, "-0.00"}, {-0.0, "-0.00"}};
+  // A change that rounds to nothing has no sign to tell, whichever side of zero it lies on.
+  const Case cases[] = {{0.0, "\u00b10.00"}, {-1.234, "-1.23"}, {2.5, "+2.50"}, {-0.001, "\u00b10.00"},
+                        {-0.0, "\u00b10.00"}, {0.004, "\u00b10.00"}, {0.006, "+0.01"}};
   for (const auto& c : cases) EXPECT_EQ(quality_text(c.delta), c.text) << c.delta;
+  core::i18n::set_language("es");
+  EXPECT_EQ(quality_text(-0.001), "\u00b10,00");
+  EXPECT_EQ(quality_text(-1.234), "-1,23");
+  core::i18n::set_language("en");
 }
 
 TEST_F(MatrixInteractionLogic, DescribesBlockedTargets) {
@@ -152,7 +158,7 @@ TEST_F(MatrixInteractionLogic, DescribesBlockedTargets) {
 
 TEST_F(MatrixInteractionLogic, DescribesOpenTargets) {
   const auto d = school();
-  const std::string quality_zero = t("manual.target.quality", {{"delta", "+0.00"}});
+  const std::string quality_zero = t("manual.target.quality", {{"delta", "\u00b10.00"}});
   EXPECT_EQ(describe(d, me::Target{.kind = std::string(me::VALID)}), t("manual.target.recommended") + "\n" + quality_zero);
   EXPECT_EQ(describe(d, me::Target{.kind = std::string(me::WORSE), .delta = -1.234, .reasons = {"same_day", "teacher_gap"}}),
             t("manual.target.valid") + "\n" + t("manual.reason.same_day") + "\n" + t("manual.reason.teacher_gap") +

@@ -120,7 +120,9 @@ bool same_dependents(const edits::Dependents& a, const edits::Dependents& b) {
 std::vector<std::string> delete_lines(const std::string& name, const std::string& id, const edits::Dependents& found,
                                       const std::string& lessons_title, const std::string& availability_title,
                                       std::int64_t placed) {
-  std::vector<std::string> lines{t("catalog.delete.intro", {{"name", name}, {"id", id}})};
+  // An entity whose name is its key is named once.
+  std::vector<std::string> lines{name == id || id.empty() ? t("catalog.delete.intro_plain", {{"name", name}})
+                                                          : t("catalog.delete.intro", {{"name", name}, {"id", id}})};
   // A lesson that names the entity only for its second group refers to it too.
   const auto lessons = static_cast<std::int64_t>(found.lessons.size() + found.changed.size());
   if (lessons > 0) lines.push_back(tn("catalog.delete.lessons", lessons, {{"sheet", lessons_title}}));

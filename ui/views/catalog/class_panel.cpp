@@ -398,7 +398,7 @@ void ClassDetail::close_periods(bool commit) {
   if (!outcome.call || !callbacks_.periods_to) return;
   const auto call = callbacks_.periods_to;
   if (!call(*outcome.call))
-    notice(t("classes.periods_not_possible", {{"periods", static_cast<std::int64_t>(*outcome.call)}}));
+    notice(core::i18n::tn("classes.periods_not_possible", static_cast<std::int64_t>(*outcome.call)));
 }
 
 void ClassDetail::notice(const std::string& text) {

@@ -233,7 +233,7 @@ Pane room_pane(const SchoolData* data, const std::vector<core::Ref<core::Placeme
     row.plan_classes.insert_or_assign(room_id, std::vector<SchoolClass>{item});
     out.states[row.key] = std::string(assign_list::ON);
     const std::string grade = class_editing::grade_name_of(data, item.section_id);
-    out.notes[row.key] = {grade, t("classes.note_teacher", {{"periods", item.periods}, {"grade", grade}})};
+    out.notes[row.key] = {grade, tn("classes.note_teacher", item.periods, {{"grade", grade}})};
 
     std::vector<std::string> lines{texts.row_tip(item)};
     const std::optional<std::string> usual = cp::usual_room(*data, item);

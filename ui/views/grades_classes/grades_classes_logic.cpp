@@ -374,7 +374,7 @@ Center center(const SchoolData* data, const std::vector<std::string>& grades, co
     if (shown.size() == 1) {
       const SchoolClass& item = classes.front();
       out.notes[row.key] = {std::to_string(item.periods),
-                            t("classes.note_whole", {{"periods", item.periods}, {"teacher", who(*data, item.teacher_id)}})};
+                            tn("classes.note_whole", item.periods, {{"teacher", who(*data, item.teacher_id)}})};
       continue;
     }
     std::vector<std::int64_t> sums;

@@ -254,7 +254,7 @@ Center center(const SchoolData* data, const std::vector<std::string>& ids, const
     out.rows.push_back(std::move(row));
     out.states[key] = std::string(al::ON);
     const std::string grade = grade_label(*data, item.section_id);
-    out.notes[key] = {grade, t("classes.note_teacher", {{"periods", item.periods}, {"grade", grade}})};
+    out.notes[key] = {grade, tn("classes.note_teacher", item.periods, {{"grade", grade}})};
     if (std::string tip = class_editing::row_tip(*data, item); !tip.empty()) out.tips[key] = std::move(tip);
     out.row_teacher[key] = item.teacher_id;
   };

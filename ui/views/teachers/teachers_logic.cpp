@@ -264,7 +264,7 @@ void load_classes(const SchoolData& data, const std::string& teacher_id, Center&
       row.plan_classes[teacher_id].push_back(*item);
       const std::string grade = class_editing::grade_name_of(&data, item->section_id);
       out.states[row.key] = std::string(al::ON);
-      out.notes[row.key] = {grade, t("classes.note_teacher", {{"periods", item->periods}, {"grade", grade}})};
+      out.notes[row.key] = {grade, tn("classes.note_teacher", item->periods, {{"grade", grade}})};
       if (std::string tip = class_editing::row_tip(data, *item); !tip.empty()) out.tips[row.key] = std::move(tip);
       out.rows.push_back(std::move(row));
     }
@@ -390,11 +390,10 @@ std::optional<std::string> first_section_teaching(const SchoolData& data, const 
 std::string leave_question(const SchoolData& data, const std::string& teacher_id, const SchoolClass& item,
                            const std::string& placed) {
   const core::Teacher* teacher = find_teacher(data, teacher_id);
-  const std::string text = t("catalog.teachers.leave_class",
-                             {{"teacher", teacher ? teacher->name : teacher_id},
-                              {"subject", class_editing::subject_name(&data, item.subject_id)},
-                              {"grade", class_editing::grade_name_of(&data, item.section_id)},
-                              {"periods", item.periods}});
+  const std::string text = tn("catalog.teachers.leave_class", item.periods,
+                              {{"teacher", teacher ? teacher->name : teacher_id},
+                               {"subject", class_editing::subject_name(&data, item.subject_id)},
+                               {"grade", class_editing::grade_name_of(&data, item.section_id)}});
   if (placed.empty()) return text;
   return t("catalog.teachers.without_placed", {{"text", text}, {"placed", placed}});
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/base/numbers.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
@@ -438,18 +439,52 @@ void MatrixPresenter::on_solver_progress(const std::optional<SolverProgress>& pr
   refresh_run_button();
 }
 
-void MatrixPresenter::log_displaced() {
-  for (const auto& [placement, violation] : project_.last_displaced()) {
-    write({"log.displaced",
-           "CONFLICT",
-           {{"block", placement->block_id},
-            {"day_key", "day." + placement->day},
-            {"period", period_label(placement->period_id)}}});
-    if (!violation)
-      write({"log.displaced_gone", "CONFLICT"});
-    else
-      write({violation->message_key, "CONFLICT", violation->params});
+std::vector<LogLine> MatrixPresenter::displaced_lines(const core::Placement& placement,
+                                                      const std::optional<core::constraints::Violation>& violation) const {
+  const core::SchoolData* data = project_.data();
+  const std::string& block_id = placement.block_id;
+  const std::string lesson_id = block_id.substr(0, std::min(block_id.rfind('#'), block_id.size()));
+  const core::Lesson* lesson = nullptr;
+  if (data)
+    for (const auto& l : data->lessons)
+      if (l->id == lesson_id) lesson = l.get();
+  const core::Params where{{"day_key", "day." + placement.day}, {"period", period_label(placement.period_id)}};
+  // A class deleted leaves nothing to name but the place its lesson had.
+  if (!lesson) return {{"log.displaced_deleted", "CONFLICT", where}};
+  LogLine line{"log.displaced", "CONFLICT", where,
+               Target{std::string(vm::BY_GRADE), lesson->section_id, placement.day, placement.period_id}};
+  line.params.set("block", block_label(block_id));
+  LogLine reason{"", "CONFLICT"};
+  if (violation) {
+    reason.key = violation->message_key;
+    reason.params = ui::matrix::interaction_logic::violation_params(*data, *violation);
+  } else if (std::find(data->config.school_days.begin(), data->config.school_days.end(), placement.day) ==
+             data->config.school_days.end()) {
+    reason = {"log.displaced_why.day_gone", "CONFLICT", {{"day_key", "day." + placement.day}}};
+  } else if (const auto period = std::find_if(data->periods.begin(), data->periods.end(),
+                                              [&](const auto& p) { return p->id == placement.period_id; });
+             period == data->periods.end() || (*period)->is_break) {
+    reason = {"log.displaced_why.period_gone", "CONFLICT", {{"period", period_label(placement.period_id)}}};
+  } else if (const auto* state = project_.state(); state && !state->problem().index_of.count(block_id)) {
+    reason = {"log.displaced_why.fewer_blocks", "CONFLICT"};
+  } else {
+    reason = {"log.displaced_why.twice", "CONFLICT"};
   }
+  return {std::move(line), std::move(reason)};
+}
+
+void MatrixPresenter::log_displaced() {
+  displaced_.clear();
+  for (const auto& [placement, violation] : project_.last_displaced())
+    for (LogLine& line : displaced_lines(*placement, violation)) displaced_.push_back(std::move(line));
+  const auto count = static_cast<std::int64_t>(project_.last_displaced().size());
+  if (count > DISPLACED_LISTED) {
+    // Many at once: one line, whose click lists them.
+    write({"log.displaced_many", "CONFLICT", {{"count", count}}, Target{std::string(DISPLACED_LIST), "", "", ""}});
+    return;
+  }
+  for (const LogLine& line : displaced_) write(line);
+  displaced_.clear();
 }
 
 void MatrixPresenter::log_summary() {
@@ -460,11 +495,10 @@ void MatrixPresenter::log_summary() {
     write({"log.no_timetable", "INFO"});
     return;
   }
-  char percent[32];
-  std::snprintf(percent, sizeof percent, "%.1f", 100.0 * project_.coverage());
+  const double percent = core::numbers::round_one(100.0 * project_.coverage());
   const std::string level = placed == total ? "OK" : "WARN";
   if (project_.total_periods() == total)
-    write({"log.coverage", level, {{"placed", placed}, {"total", total}, {"percent", std::string(percent)}}});
+    write({"log.coverage", level, {{"placed", placed}, {"total", total}, {"percent", percent}}});
   else
     write({"log.coverage_periods",
            level,
@@ -472,7 +506,7 @@ void MatrixPresenter::log_summary() {
             {"total", total},
             {"periods", project_.placed_periods()},
             {"total_periods", project_.total_periods()},
-            {"percent", std::string(percent)}}});
+            {"percent", percent}}});
   if (!project_.displaced().empty())
     write({"log.stale_placements", "WARN", {{"count", static_cast<std::int64_t>(project_.displaced().size())}}});
   if (placed < total) write({"log.unassigned", "WARN", {{"count", total - placed}}});
@@ -510,6 +544,10 @@ void MatrixPresenter::log_action(const core::history::Action& action, bool undon
 }
 
 void MatrixPresenter::follow_log(const Target& target) {
+  if (target.view == DISPLACED_LIST) {
+    for (const LogLine& line : displaced_) write(line);
+    return;
+  }
   std::string period = target.period_id;
   if (period.empty() && project_.state())
     for (const auto& g : core::timetable_view::teacher_gaps(*project_.state()))
@@ -592,8 +630,11 @@ bool MatrixPresenter::toggle_pin() {
 }
 
 void MatrixPresenter::drop_refused(const std::string& block, const std::string& reason) {
-  write({"manual.drop.refused", "WARN", {{"block", block}, {"reason", reason}}});
-  host_.toast(core::i18n::t("manual.drop.refused", {{"block", block}, {"reason", reason}}), "WARN");
+  // A reason that names the block already ("… is pinned") is not preceded by its name again.
+  const bool named = !block.empty() && reason.find(block) != std::string::npos;
+  const std::string key = named ? "manual.drop.refused_named" : "manual.drop.refused";
+  write({key, "WARN", {{"block", block}, {"reason", reason}}});
+  host_.toast(core::i18n::t(key, {{"block", block}, {"reason", reason}}), "WARN");
 }
 
 bool MatrixPresenter::unassign(const std::string& block_id) {

@@ -32,6 +32,10 @@ using ui::matrix::view_logic::GridModel;
 using ui::matrix::view_logic::Visible;
 
 inline constexpr int COMPACT_BELOW = 640;  // design pixels
+// The displaced blocks the log lists one by one; more get one line that lists them on a click.
+inline constexpr std::int64_t DISPLACED_LISTED = 3;
+// The view of a log line's target that stands for the list of displaced blocks.
+inline constexpr std::string_view DISPLACED_LIST = "displaced";
 inline constexpr int MIN_HEIGHT = 200;     // lower screen heights are ignored
 // Indexed by the compact flag (false = normal, true = compact).
 inline constexpr int BOTTOM_HEIGHT[2] = {180, 118};
@@ -232,8 +236,13 @@ class MatrixPresenter {
   void on_solver_progress(const std::optional<SolverProgress>& progress);
   Target gap_target(const std::string& key, const std::string& day, std::string_view log_key = {}) const;
   LogLine conflict_line(const core::constraints::GapConflict& conflict) const;
+  // A click on a line with a target: the cell it names, or the list a summary line stands for.
   void follow_log(const Target& target);
+  // The lines of the placements the last data edit displaced: one per block and one with its
+  // reason, or for more than DISPLACED_LISTED blocks one line whose click writes them.
   void log_displaced();
+  std::vector<LogLine> displaced_lines(const core::Placement& placement,
+                                       const std::optional<core::constraints::Violation>& violation) const;
   void log_summary();
   // The summary of the timetable in force, unless an edit of the data left its figures as they were.
   void summarize(bool data_edit);
@@ -317,6 +326,8 @@ class MatrixPresenter {
   // Whether the school open has a grid to draw (else the grid area shows an empty state).
   bool grid_to_draw() const;
   std::vector<std::int64_t> summary_;
+  // The lines of the displaced blocks the last summary line stands for.
+  std::vector<LogLine> displaced_;
   std::shared_ptr<const GridModel> model_;
   // The models view_model built for the school and timetable as they are now, with the rows each
   // showed; every change that can alter a grid drops them.

@@ -151,7 +151,7 @@ TEST_F(ClassPanelTest, TypedPeriodsAreLimitedAndRefusalsNoticed) {
   type(*detail->periods_editor(), "50");
   detail->close_periods(true);
   EXPECT_EQ(recorder.calls, std::vector<std::string>{"periods_to 50"});
-  EXPECT_EQ(detail->notice_text(), t("classes.periods_not_possible", {{"periods", std::int64_t{50}}}));
+  EXPECT_EQ(detail->notice_text(), core::i18n::tn("classes.periods_not_possible", 50));
 
   // Escape drops the text, and the focus loss that follows commits nothing.
   recorder.calls.clear();

@@ -44,7 +44,7 @@ const char* const CATALOGUE = R"({
       "usual_group_1_tip": "WITH GROUP 1", "usual_required_tip": "NEEDS {subject}", "usual_homeroom_tip": "HOME OF {grade}",
       "over_capacity_tip": "{grade}: {students} > {capacity}"}},
   "classes": {
-    "note_teacher": "{periods} in {grade}", "no_teacher": "NOBODY", "no_teacher_option_tip": "NOBODY TIP",
+    "note_teacher_one": "{count} in {grade}", "note_teacher_other": "{count} in {grade}", "no_teacher": "NOBODY", "no_teacher_option_tip": "NOBODY TIP",
     "other_separator": "SEP", "no_teacher_tip": "NO TEACHER", "split_tip": "{group_1} {subject_1} / {group_2} {subject_2}",
     "teacher_load_free_one": "{name} {count}", "teacher_load_free_other": "{name} {count}",
     "teacher_load_to_free": "{name} {load}>{after}"}

@@ -50,7 +50,8 @@ const char* const CATALOGUE = R"({
     "check_free_one": "free {count}", "check_free_other": "free {count}"}},
   "classes": {
     "any_teacher": "ANY", "any_teacher_tip": "ANY TIP", "no_teacher": "NOBODY", "no_teacher_option_tip": "NOBODY TIP",
-    "not_received_tip": "NOT RECEIVED", "note_whole": "{periods} with {teacher}", "note_grade": "{grade}: {periods}",
+    "not_received_tip": "NOT RECEIVED", "note_whole_one": "{count} with {teacher}",
+    "note_whole_other": "{count} with {teacher}", "note_grade": "{grade}: {periods}",
     "several": "SEVERAL", "title": "{subject} in {grade}", "title_many_one": "{subject} in {count} section",
     "title_many_other": "{subject} in {count} sections", "other_separator": "SEP", "other_teachers": "OTHERS",
     "other_teachers_tip": "OTHERS TIP", "remove_title": "REMOVE", "remove_ok": "REMOVE OK",

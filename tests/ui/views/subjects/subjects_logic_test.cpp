@@ -47,7 +47,7 @@ const char* const CATALOGUE = R"json({
     "new_name": "NEW", "new_abbreviation": "NW"}},
   "classes": {
     "any_teacher": "ANY", "no_teacher": "NOBODY", "no_classes": "classes.no_classes",
-    "note_teacher": "{periods} in {grade}", "qualified": "classes.qualified {subject} ({detail})",
+    "note_teacher_one": "{count} in {grade}", "note_teacher_other": "{count} in {grade}", "qualified": "classes.qualified {subject} ({detail})",
     "singles_one": "{count} single", "singles_other": "{count} singles",
     "doubles_count_one": "{count} double", "doubles_count_other": "{count} doubles",
     "mixed_text": "{doubles} + {singles}", "split_tip": "{group_1}/{group_2} {subject_1}|{subject_2}",

@@ -46,9 +46,10 @@ const char* const CATALOGUE = R"JSON({
       "foot": "{assigned} of {contract}", "foot_free_one": "{count} free one", "foot_free_other": "{count} free",
       "sections_short_one": "{count} section", "sections_short_other": "{count} sections",
       "sections_whole": "in {sections}",
-      "leave_class": "{teacher} leaves {subject} in {grade} ({periods})", "without_placed": "{text} / {placed}"}},
+      "leave_class_one": "{teacher} leaves {subject} in {grade} ({count})",
+      "leave_class_other": "{teacher} leaves {subject} in {grade} ({count})", "without_placed": "{text} / {placed}"}},
   "classes": {
-    "note_teacher": "{periods} in {grade}", "no_classes": "NO CLASSES", "no_classes_whole": "NO CLASSES WHOLE",
+    "note_teacher_one": "{count} in {grade}", "note_teacher_other": "{count} in {grade}", "no_classes": "NO CLASSES", "no_classes_whole": "NO CLASSES WHOLE",
     "cannot_teach_tip": "CANNOT", "mark_to_teach": "MARK", "select_row": "SELECT", "title": "{subject} in {grade}",
     "split_tip": "{group_1}:{subject_1} {group_2}:{subject_2}", "no_teacher_tip": "NO TEACHER",
     "several_classes": "SEVERAL {grade}", "qualified": "{subject} ({detail})",

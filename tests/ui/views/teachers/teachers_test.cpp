@@ -330,8 +330,8 @@ TEST_F(TeachersScreen, LeavingAClassAsksEveryTimeAndEmptiesItsTeacher) {
   view->_on_check({{"M1", false}});
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].first, t("catalog.teachers.without_title"));
-  const std::string plain = t("catalog.teachers.leave_class", {{"teacher", "Luis"}, {"subject", "Maths"}, {"grade", "S1"},
-                                                               {"periods", 2}});
+  const std::string plain =
+      core::i18n::tn("catalog.teachers.leave_class", 2, {{"teacher", "Luis"}, {"subject", "Maths"}, {"grade", "S1"}});
   EXPECT_TRUE(questions[0].second.starts_with(plain)) << questions[0].second;
   EXPECT_NE(questions[0].second, plain);
   EXPECT_EQ(project.data()->lessons[3]->teacher_id, "T2");
@@ -339,8 +339,8 @@ TEST_F(TeachersScreen, LeavingAClassAsksEveryTimeAndEmptiesItsTeacher) {
   answer = "go";
   view->_on_check({{"M2", false}});
   ASSERT_EQ(questions.size(), 2u);
-  EXPECT_EQ(questions[1].second, t("catalog.teachers.leave_class", {{"teacher", "Luis"}, {"subject", "Maths"},
-                                                                    {"grade", "S2"}, {"periods", 2}}));
+  EXPECT_EQ(questions[1].second, core::i18n::tn("catalog.teachers.leave_class", 2,
+                                                                 {{"teacher", "Luis"}, {"subject", "Maths"}, {"grade", "S2"}}));
   view->_on_check({{"M1", false}});
   EXPECT_EQ(questions.size(), 3u);
   const auto file = saved_now();

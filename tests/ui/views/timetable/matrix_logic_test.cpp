@@ -23,6 +23,7 @@
 #include "tests/support/support.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"
 #include "ui/look/palette.hpp"
+#include "ui/widgets/log_logic.hpp"
 
 namespace ui::views::matrix_logic {
 namespace matrix_logic_test {
@@ -208,12 +209,87 @@ TEST_F(MatrixPresenterTest, SummaryOfFortyOfFiftyPlaced) {
   for (const auto& l : surface.lines)
     if (l.key == "log.coverage" || l.key == "log.unassigned") summary.push_back(l);
   ASSERT_EQ(summary.size(), 2u);
-  EXPECT_EQ(summary[0], (LogLine{"log.coverage", "WARN", {{"placed", 40}, {"total", 50}, {"percent", "80.0"}}}));
+  EXPECT_EQ(summary[0], (LogLine{"log.coverage", "WARN", {{"placed", 40}, {"total", 50}, {"percent", 80.0}}}));
   EXPECT_EQ(summary[1], (LogLine{"log.unassigned", "WARN", {{"count", 10}}}));
   EXPECT_EQ(surface.lines.front().key, "log.timetable_loaded");
   EXPECT_EQ(*surface.lines.front().params.find("file"), core::ParamValue("big.xlsx"));
 }
 
+// The displaced lines of the log, in order, from its last summary or first displaced line on.
+std::vector<LogLine> displaced_part(const std::vector<LogLine>& lines) {
+  std::vector<LogLine> out;
+  bool in = false;
+  for (const auto& l : lines) {
+    in = in || l.key.starts_with("log.displaced") || l.key.starts_with("rule.");
+    if (in && (l.key.starts_with("log.displaced") || l.key.starts_with("rule."))) out.push_back(l);
+  }
+  return out;
+}
+
+TEST_F(MatrixPresenterTest, DisplacedBlocksAreNamedAsTheGridNamesThemWithTheirTrueReason) {
+  core::i18n::set_language("en");
+  // Stored beside the timetable: L1#2 where the section has L1#1 already, then on a day and at a period
+  // the school no longer has; L2#1 a second time; a third lesson of L1, which has two; a deleted class.
+  open(project_fixture::write_school(dir / "displaced.xlsx",
+                                     {{"L1#1", "mon", "P1", "R1"},
+                                      {"L1#2", "mon", "P1", "R1"},
+                                      {"L1#2", "wed", "P1", "R1"},
+                                      {"L1#2", "tue", "P9", "R1"},
+                                      {"L2#1", "mon", "P2", "R1"},
+                                      {"L2#1", "tue", "P3", "R1"},
+                                      {"L1#3", "tue", "P2", "R1"},
+                                      {"LX#1", "tue", "P1", "R1"}}));
+  ASSERT_EQ(project.last_displaced().size(), 6u);
+  const std::string block1 = presenter.block_label("L1#2");
+  ASSERT_NE(block1.find("Maths"), std::string::npos) << block1;
+  const auto where = [](const char* day, const char* period) {
+    return core::Params{{"day_key", std::string("day.") + day}, {"period", period}};
+  };
+  const auto named = [&](const std::string& block, const char* day, const char* period, const char* period_id) {
+    core::Params p = where(day, period);
+    p.set("block", block);
+    return LogLine{"log.displaced", "CONFLICT", p, Target{"by_grade", "A", day, period_id}};
+  };
+  // More than three: one line, and its click lists them.
+  const auto summary = displaced_part(surface.lines);
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0], (LogLine{"log.displaced_many", "CONFLICT", {{"count", 6}}, Target{"displaced", "", "", ""}}));
+  surface.lines.clear();
+  presenter.follow_log(*summary[0].target);
+  const std::vector<LogLine> expected{
+      named(block1, "mon", "Period 1", "P1"),
+      {"rule.HARD_01", "CONFLICT", {{"other_section", presenter.grade_name("A")}, {"capacity", ""}, {"maximum", ""},
+                                    {"resource", "Ana"}, {"block", block1}}},
+      named(block1, "wed", "Period 1", "P1"),
+      {"log.displaced_why.day_gone", "CONFLICT", {{"day_key", "day.wed"}}},
+      named(block1, "tue", "P9", "P9"),
+      {"log.displaced_why.period_gone", "CONFLICT", {{"period", "P9"}}},
+      named(presenter.block_label("L1#3"), "tue", "Period 2", "P2"),
+      {"log.displaced_why.fewer_blocks", "CONFLICT"},
+      named(presenter.block_label("L2#1"), "tue", "Period 3", "P3"),
+      {"log.displaced_why.twice", "CONFLICT"},
+      {"log.displaced_deleted", "CONFLICT", where("tue", "Period 1")},
+  };
+  ASSERT_EQ(surface.lines.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(surface.lines[i], expected[i]) << i;
+  // Each reads as a sentence about the class, never about a block id, in both languages.
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    for (const auto& line : surface.lines) {
+      const std::string text = ui::widgets::entry_message({{}, line.level, line.key, line.params, {}});
+      EXPECT_EQ(text.find("L1#"), std::string::npos) << text;
+      EXPECT_EQ(text.find('['), std::string::npos) << text;
+    }
+  }
+  core::i18n::set_language("en");
+
+  // Three or fewer are written at once, one by one.
+  surface.lines.clear();
+  open(project_fixture::write_school(dir / "few.xlsx", {{"L1#1", "mon", "P1", "R1"}, {"L1#3", "tue", "P2", "R1"}}));
+  EXPECT_EQ(displaced_part(surface.lines),
+            (std::vector<LogLine>{named(presenter.block_label("L1#3"), "tue", "Period 2", "P2"),
+                                  {"log.displaced_why.fewer_blocks", "CONFLICT"}}));
+}
 
 // The small school with no gaps allowed in a teacher's day (a class day may have some): A is taught L1 on Monday and Tuesday at
 // P1 (T1) and L2 on Monday at P2 (T2).
