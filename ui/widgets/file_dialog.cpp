@@ -14,6 +14,7 @@
 #include "platform/folders.hpp"
 #include "platform/monitors.hpp"
 #include "ui/look/title_bar.hpp"
+#include "ui/widgets/message.hpp"
 #include "ui/widgets/placement.hpp"
 
 namespace ui::widgets::file_dialog {
@@ -149,20 +150,39 @@ std::string ask(Kind kind, const tk::Widget& parent, const Request& request) {
   // Over the asking window as a whole (Tk centres its chooser over the parent it is given), and
   // one chooser per window, which Tk keeps between uses.
   const std::string over = parent.toplevel().path();
-  std::vector<tk::Obj> words;
-  if (kind == Kind::FOLDER) {
-    words = {"tk_chooseDirectory", "-parent", over, "-title", request.title, "-mustexist", 0};
-  } else {
-    std::vector<tk::Obj> types;
-    for (const FileType& type : request.types) types.push_back(tk::Obj::list({type.label, type.pattern}));
-    words = {kind == Kind::SAVE ? "tk_getSaveFile" : "tk_getOpenFile", "-parent", over,
-             "-title", request.title, "-filetypes", tk::Obj::list(std::span<const tk::Obj>(types))};
+  const auto call = [&](const std::string& folder, const std::string& file) {
+    std::vector<tk::Obj> words;
+    if (kind == Kind::FOLDER) {
+      words = {"tk_chooseDirectory", "-parent", over, "-title", request.title, "-mustexist", 0};
+    } else {
+      std::vector<tk::Obj> types;
+      for (const FileType& type : request.types) types.push_back(tk::Obj::list({type.label, type.pattern}));
+      words = {kind == Kind::SAVE ? "tk_getSaveFile" : "tk_getOpenFile", "-parent", over,
+               "-title", request.title, "-filetypes", tk::Obj::list(std::span<const tk::Obj>(types))};
+    }
+    if (kind == Kind::SAVE) {
+      // The program asks about a file already there itself, in its own words (below).
+      words.insert(words.end(), {"-defaultextension", request.default_extension, "-initialfile", file,
+                                 "-confirmoverwrite", 0});
+    }
+    words.insert(words.end(), {"-initialdir", start_folder(folder)});
+    return interp.call(std::span<const tk::Obj>(words)).str();
+  };
+  std::string chosen = call(request.initial_dir, request.initial_file);
+  // A name already taken is replaced only when the user says so; otherwise the chooser comes back
+  // in the same folder with the same name.
+  while (kind == Kind::SAVE && !chosen.empty()) {
+    std::error_code error;
+    const fs::path path(chosen);
+    if (!fs::exists(path, error)) break;
+    const auto answer = message::ask(
+        parent, core::i18n::t("file.replace_title"),
+        core::i18n::t("file.replace_message", {{"file", path.filename().string()}}),
+        {{"cancel", core::i18n::t("dialog.cancel"), "secondary"}, {"replace", core::i18n::t("file.replace"), "danger"}},
+        "cancel");
+    if (answer == "replace") break;
+    chosen = call(path.parent_path().string(), path.filename().string());
   }
-  if (kind == Kind::SAVE) {
-    words.insert(words.end(), {"-defaultextension", request.default_extension, "-initialfile", request.initial_file});
-  }
-  words.insert(words.end(), {"-initialdir", start_folder(request.initial_dir)});
-  const std::string chosen = interp.call(std::span<const tk::Obj>(words)).str();
   if (!chosen.empty()) {
     const fs::path path(chosen);
     last_folder = (kind == Kind::FOLDER ? path : path.parent_path()).string();
