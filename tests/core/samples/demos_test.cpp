@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/base/app_info.hpp"
@@ -257,6 +258,17 @@ TEST(DemoLocalize, TextsComeFromTheCataloguesByRule) {
   EXPECT_EQ(data.availability[1]->reason, "Away");
   EXPECT_EQ(data.lessons[0]->group_1_label, "Group A");
   EXPECT_EQ(data.lessons[0]->group_2_label, "Team 2");
+}
+
+TEST(DemoLocalize, TheShiftIsTheFormsWordInTheDemosLanguage) {
+  for (const auto& [stored, language, shown] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"Matutina", "en", "Morning"}, {"Matutina", "es", "Matutino"}, {"Vespertino", "en", "Afternoon"},
+           {"Jornada única", "en", "Jornada única"}}) {
+    SchoolData data = small_school();
+    data.config.shift = stored;
+    localize(data, BASIC, language);
+    EXPECT_EQ(data.config.shift, shown) << stored << " in " << language;
+  }
 }
 
 TEST(DemoLocalize, NamesComeFromTheSequenceWithFreshInitials) {
