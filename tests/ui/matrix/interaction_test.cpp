@@ -284,7 +284,11 @@ TEST_F(MatrixDragTest, TheCellMarkedDuringADragIsTheOneTheReleaseUses) {
   EXPECT_EQ(project.snapshot(blocked->block), before);
   ASSERT_EQ(host.toasts.size(), 1u);
   const std::string label = view->interaction().block_label(blocked->block);
-  EXPECT_EQ(host.toasts[0].rfind("WARN " + label + " was not moved: ", 0), 0u) << host.toasts[0];
+  // The block is named once: before the reason, or in the reason itself.
+  const std::string& toast = host.toasts[0];
+  EXPECT_TRUE(toast.starts_with("WARN " + label + " was not moved: ") || toast.starts_with("WARN Not moved: ")) << toast;
+  EXPECT_NE(toast.find(label), std::string::npos) << toast;
+  EXPECT_EQ(toast.find(label, toast.find(label) + 1), std::string::npos) << toast;
   // Named as the screens name things: no block id in the words.
   EXPECT_EQ(host.toasts[0].find(blocked->block), std::string::npos) << host.toasts[0];
 }

@@ -764,6 +764,8 @@ TEST_F(DashboardWindow, AdvancedDemoFromTheDemosPanelShowsWhatTheToolShows) {
       const auto& expected = tool["log"][i]["params"][name];
       if (value.is_int())
         EXPECT_EQ(value.as_int(), expected.get<std::int64_t>()) << name;
+      else if (value.is_double())
+        EXPECT_EQ(value.as_double(), expected.get<double>()) << name;
       else
         EXPECT_EQ(value.as_text(), expected.get<std::string>()) << name;
     }
@@ -814,7 +816,7 @@ TEST_F(DashboardWindow, BasicDemoSolvedShowsItsScoreCountersAndRing) {
   EXPECT_EQ(blocks.params.find("placed")->as_int(), 40);
   EXPECT_EQ(blocks.params.find("total")->as_int(), 40);
   EXPECT_EQ(entries.back().key, "log.quality_score");
-  EXPECT_EQ(entries.back().params.find("score")->as_text(), core::numbers::one_decimal(*app->project.quality()));
+  EXPECT_EQ(entries.back().params.find("score")->as_double(), core::numbers::round_one(*app->project.quality()));
 
   std::int64_t conflicts = 0, soft = 0;
   for (const auto& w : core::timetable_view::gap_warnings(*app->project.state())) (w.is_conflict() ? conflicts : soft) += 1;
