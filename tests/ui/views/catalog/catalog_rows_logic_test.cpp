@@ -28,7 +28,7 @@ class CatalogRowsLogic : public ::testing::Test {
     "field": {"name": "Name", "abbreviation": "Abbreviation", "grade_name": "Grade"},
     "column": {"id": "Teacher", "name": "Full name", "grade_name": "Year"},
     "reference": "{name} ({id})",
-    "delete": {"intro": "Delete {name} ({id})?", "lessons_one": "{count} class in {sheet}",
+    "delete": {"intro": "Delete {name} ({id})?", "intro_plain": "Delete {name}?", "lessons_one": "{count} class in {sheet}",
                "lessons_other": "{count} classes in {sheet}", "placed_one": "{count} placed",
                "placed_other": "{count} placed", "availability_one": "{count} slot in {sheet}",
                "availability_other": "{count} slots in {sheet}", "optional_one": "{count} optional",
@@ -133,6 +133,8 @@ TEST_F(CatalogRowsLogic, DeleteQuestionLines) {
   // Nothing refers to it: the intro alone.
   EXPECT_EQ(delete_lines("Ana", "T1", {}, "Class plan", "Availability"),
             (std::vector<std::string>{"Delete Ana (T1)?"}));
+  // A name that is its key is named once.
+  EXPECT_EQ(delete_lines("6.B", "6.B", {}, "Class plan", "Availability"), (std::vector<std::string>{"Delete 6.B?"}));
 
   edits::Dependents found;
   found.lessons = {"L1", "L2"};
