@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "ui/look/colors.hpp"
 #include "ui/look/icons.hpp"
@@ -98,6 +99,7 @@ void defer(const std::string& key, std::function<void()> action) {
 
 StyleEngine& StyleEngine::create(tk::Interp& interp, std::string_view theme) {
   engine_slot().reset(new StyleEngine(interp));
+  fit_drop_down_lists(interp);
   auto actions = std::move(deferred());
   deferred() = {};
   for (auto& [key, action] : actions) action();
@@ -316,6 +318,40 @@ void StyleEngine::theme_file_dialogs(const std::string& background, const std::s
       }
     });
   }
+}
+
+void fit_drop_down_lists(tk::Interp& interp_ref) {
+  // Tk opens a drop-down's list exactly as wide as its field, so a label longer than the field
+  // would show cut in the very list that is to show it whole. As it maps, the list widens to its
+  // widest label (its borders and its bar included) and moves left where it would leave the
+  // screen. Bound once for the interpreter, after Tk's own binding (which takes the grab).
+  tk::Interp* interp = &interp_ref;
+  if (interp->call({"info", "exists", "::pelantro_lists_fitted"}).to_bool()) return;
+  interp->call({"set", "::pelantro_lists_fitted", 1});
+  interp->bind("ComboboxPopdown", "<Map>", [interp](const tk::Event& e) {
+    const tk::Toplevel popdown(*interp, e.widget);
+    const tk::Widget list(*interp, e.widget + ".f.l");
+    const tk::Widget bar(*interp, e.widget + ".f.sb");
+    if (!popdown.exists() || !list.exists()) return;
+    const tk::Widget field = popdown.parent();
+    const tk::Font font = tk::Font::named(*interp, list.cget_str("-font"));
+    int widest = 0;
+    for (const tk::Obj& value : field.cget("-values").to_list()) widest = std::max(widest, font.measure(value.str()));
+    const auto option = [&](std::string_view name) { return static_cast<int>(list.pixels(list.cget(name))); };
+    // The list's text starts inside its border, its focus ring and its selection's border (as
+    // much again at its end), with two spaces to spare; the list sits a pixel in from its frame.
+    const int inset = option("-borderwidth") + option("-highlightthickness") + option("-selectborderwidth");
+    int need = widest + 2 * inset + font.measure("  ") + 2;
+    if (bar.exists() && !interp->call({"winfo", "manager", bar.path()}).str().empty()) need += bar.reqwidth();
+    // Where Tk has just placed the list: "WxH+X+Y".
+    int width = 0, height = 0, x = 0, y = 0;
+    if (std::sscanf(popdown.geometry().c_str(), "%dx%d%d%d", &width, &height, &x, &y) != 4 || need <= width) return;
+    const int screen = popdown.screenwidth();
+    width = std::min(need, screen);
+    x = std::clamp(x, 0, std::max(0, screen - width));
+    popdown.set_geometry(std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+                         std::to_string(y));
+  }, tk::Bind::Add);
 }
 
 void StyleEngine::fonts_changed() {

@@ -64,6 +64,10 @@ struct ThemeDefinition {
 // unknown role or variant.
 std::string style_name(std::string_view keyword, std::string_view widget_class);
 
+// Has every drop-down's list open as wide as its widest entry (Tk opens it as wide as its field),
+// kept on the screen; once for the interpreter. The style engine does it as it is made.
+void fit_drop_down_lists(tk::Interp& interp);
+
 class StyleEngine {
  public:
   // Creates the engine for the interpreter's root window and makes it the one instance: runs the
