@@ -47,14 +47,23 @@ std::string elide_right(std::string_view text, const Measure& measure, int width
   return core::text::rstrip(prefix(kept)) + std::string(ellipsis);
 }
 
-std::vector<std::string> path_lines(std::string_view path, const Measure& measure, int width) {
+namespace {
+
+// The text's parts, each ending after one of `marks` (the last part after none).
+std::vector<std::string> parts_after(std::string_view text, std::string_view marks) {
   std::vector<std::string> parts;
   std::string part;
-  for (char c : path) {
+  for (char c : text) {
     part += c;
-    if (c == '/' || c == '\\') parts.push_back(std::exchange(part, {}));
+    if (marks.find(c) != std::string_view::npos) parts.push_back(std::exchange(part, {}));
   }
   if (!part.empty() || parts.empty()) parts.push_back(part);
+  return parts;
+}
+
+// The parts on lines of at most `width`, as many a line as fit; a part wider than a line alone
+// shortened in its middle.
+std::vector<std::string> lines_of(const std::vector<std::string>& parts, const Measure& measure, int width) {
   std::vector<std::string> lines;
   for (const std::string& p : parts) {
     if (!lines.empty() && measure(lines.back() + p) <= width)
@@ -65,6 +74,36 @@ std::vector<std::string> path_lines(std::string_view path, const Measure& measur
   for (std::string& line : lines)
     if (measure(line) > width) line = header::fit(line, measure, width);
   return lines;
+}
+
+bool is_break(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+}  // namespace
+
+std::string break_long_words(std::string_view text, const Measure& measure, int width) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (is_break(text[at])) {
+      out += text[at++];
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && !is_break(text[end])) ++end;
+    const std::string_view word = text.substr(at, end - at);
+    at = end;
+    if (width <= 0 || measure(word) <= width) {
+      out += word;
+      continue;
+    }
+    const auto lines = lines_of(parts_after(word, "/\\._-"), measure, width);
+    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
+  }
+  return out;
+}
+
+std::vector<std::string> path_lines(std::string_view path, const Measure& measure, int width) {
+  return lines_of(parts_after(path, "/\\"), measure, width);
 }
 
 }  // namespace ui::widgets

@@ -26,4 +26,11 @@ std::string elide_right(std::string_view text, const Measure& measure, int width
 // with "…". The lines joined again give the path unless a part was shortened.
 std::vector<std::string> path_lines(std::string_view path, const Measure& measure, int width);
 
+// A text that Tk wraps at `width` pixels (a label's wrap length, a text box's line) with each word
+// wider than a line (a file's name, a path) set on lines of its own, broken only after the marks
+// that part a name ("/", "\\", ".", "_", "-"), as many parts a line as fit; a part wider than a line
+// alone is shortened in its middle with "…". Tk breaks such a word at whatever letter the line
+// ends; the words that fit stay as they are, and the text is the same unless a word was broken.
+std::string break_long_words(std::string_view text, const Measure& measure, int width);
+
 }  // namespace ui::widgets

@@ -9,6 +9,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/elide.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/inputs.hpp"
@@ -115,6 +116,7 @@ LogConsole::LogConsole(const tk::Widget& parent, std::string title_key, Options 
   scrollbar_->attach(text_);
   scrollbar_->widget().pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
   text_.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
+  text_.bind("<Configure>", [this](const tk::Event&) { width_changed(); }, tk::Bind::Add);
 
   const std::pair<const char*, std::string> tags[] = {
       {"timestamp", TOKENS.text_muted}, {"message", TOKENS.text},   {"name", TOKENS.primary},
@@ -198,11 +200,11 @@ void LogConsole::append(const LogEntry& entry) {
     for (const LogSegment& piece : segments(entry)) {
       std::vector<tk::Obj> tags = base;
       if (!piece.kind.empty()) tags.front() = piece.kind;
-      insert(piece.text, tags);
+      insert(broken(piece.text), tags);
     }
     insert("\n", base);
   } else {
-    insert(entry_message(entry) + "\n", base);
+    insert(broken(entry_message(entry)) + "\n", base);
   }
   text_.configure("-state", "disabled");
   shown.lines = count_lines(drawn);
@@ -211,6 +213,35 @@ void LogConsole::append(const LogEntry& entry) {
     scroll_pending_ = true;
     scroll_timer_ = frame_.after_idle([this] { scroll_to_end(); });
   }
+}
+
+int LogConsole::line_width() const {
+  const int outer = text_.width() > 1 ? text_.width() : text_.reqwidth();
+  return outer - 2 * text_.pixels(text_.cget("-padx")) - 2 * text_.pixels(text_.cget("-bd")) -
+         2 * text_.pixels(text_.cget("-highlightthickness"));
+}
+
+std::string LogConsole::broken(const std::string& piece) {
+  const tk::Font font = tk::Font::named(text_.interp(), text_.cget_str("-font"));
+  const Measure measure = [&font](std::string_view part) { return font.measure(part); };
+  std::size_t at = 0;
+  while ((at = piece.find_first_not_of(" \t\n", at)) != std::string::npos) {
+    const std::size_t end = std::min(piece.find_first_of(" \t\n", at), piece.size());
+    widest_word_ = std::max(widest_word_, measure(std::string_view(piece).substr(at, end - at)));
+    at = end;
+  }
+  broken_width_ = line_width();
+  return break_long_words(piece, measure, broken_width_);
+}
+
+void LogConsole::width_changed() {
+  const int width = line_width();
+  if (width == broken_width_ || broken_width_ == 0) return;
+  if (widest_word_ <= std::min(width, broken_width_)) {
+    broken_width_ = width;
+    return;
+  }
+  render_all();
 }
 
 void LogConsole::forget_link(Shown& shown) {
@@ -232,6 +263,7 @@ void LogConsole::drop_first_shown() {
 }
 
 void LogConsole::render_all() {
+  widest_word_ = 0;
   for (Shown& shown : shown_) forget_link(shown);
   shown_.clear();
   text_.configure("-state", "normal");

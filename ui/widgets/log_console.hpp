@@ -92,6 +92,11 @@ class LogConsole : public tk::Object, public Translatable {
   };
 
   void append(const LogEntry& entry);
+  // The width of a line of the text box, in pixels; a piece of an entry with its words wider than
+  // a line broken after the marks that part them.
+  int line_width() const;
+  std::string broken(const std::string& piece);
+  void width_changed();
   void render_all();
   void drop_first_shown();
   void forget_link(Shown& shown);
@@ -108,6 +113,10 @@ class LogConsole : public tk::Object, public Translatable {
   std::shared_ptr<Choice> filter_;
   std::shared_ptr<FlatScrollbar> scrollbar_;
   std::deque<Shown> shown_;
+  // The line width the shown entries were broken for, and the widest word among them: a change of
+  // the width draws them again only where a word is wider than the line, before or after.
+  int broken_width_ = 0;
+  int widest_word_ = 0;
   std::uint64_t links_ = 0;
   bool scroll_pending_ = false;
   tk::Timer scroll_timer_;

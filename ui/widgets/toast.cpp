@@ -4,11 +4,23 @@
 
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/elide.hpp"
 
 namespace ui::widgets {
 
 using theme::px;
 using theme::TOKENS;
+
+namespace {
+
+// The toast's text as its label wraps it at `wrap` pixels: a word wider than a line (a file's
+// name) broken only after the marks that part it.
+std::string wrapped(const std::string& text, int wrap) {
+  const tk::Font font = theme::font("body");
+  return break_long_words(text, [&font](std::string_view part) { return font.measure(part); }, wrap);
+}
+
+}  // namespace
 
 Toast::Toast(const tk::Widget& root) : root_(root), model_(*this) {}
 
@@ -38,7 +50,7 @@ void Toast::place(const tk::Widget& frame) {
 void Toast::draw_toast(const std::string& text, const std::string& accent) {
   tk::Widget frame = outer(accent);
   theme::make_label(frame, {.role = "body", .color = {}, .bg = TOKENS.surface_alt},
-                    {{"-text", text}, {"-padx", px(14)}, {"-pady", px(10)}, {"-wraplength", px(380)}, {"-justify", "left"}})
+                    {{"-text", wrapped(text, px(380))}, {"-padx", px(14)}, {"-pady", px(10)}, {"-wraplength", px(380)}, {"-justify", "left"}})
       .pack({.side = tk::Side::Left});
   place(frame);
 }
@@ -48,7 +60,7 @@ void Toast::draw_offer(const OfferPage& page) {
   tk::Widget body = tk::Widget::create(frame, "frame", {{"-bg", TOKENS.surface_alt}, {"-padx", px(14)}, {"-pady", px(10)}});
   body.pack({.side = tk::Side::Left});
   theme::make_label(body, {.role = "body", .color = {}, .bg = TOKENS.surface_alt},
-                    {{"-text", page.text}, {"-wraplength", px(400)}, {"-justify", "left"}})
+                    {{"-text", wrapped(page.text, px(400))}, {"-wraplength", px(400)}, {"-justify", "left"}})
       .pack({.anchor = "w"});
   tk::Widget row = tk::Widget::create(body, "frame", {{"-bg", TOKENS.surface_alt}});
   row.pack({.pady = {px(8), 0}, .anchor = "w"});

@@ -2,6 +2,7 @@
 
 #include "platform/monitors.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/widgets/elide.hpp"
 #include "ui/widgets/placement.hpp"
 
 namespace ui::widgets {
@@ -38,8 +39,12 @@ void Tooltip::show(int x_root, int y_root) {
   tk::Toplevel window = tk::Toplevel::create(owner_, {{"-bg", TOKENS.border}});
   window.set_overrideredirect(true);
   window.set_topmost(true);
+  // A word wider than the tip's line (a file's name, a path) breaks only after the marks that part it.
+  const tk::Font font = theme::font("small");
+  const std::string text =
+      break_long_words(text_, [&font](std::string_view part) { return font.measure(part); }, px(TOOLTIP_WRAP));
   const tk::Widget label = theme::make_label(window, {.role = "small", .color = {}, .bg = TOKENS.surface_alt},
-                                            {{"-text", text_}, {"-padx", px(8)}, {"-pady", px(4)},
+                                            {{"-text", text}, {"-padx", px(8)}, {"-pady", px(4)},
                                              {"-wraplength", px(TOOLTIP_WRAP)}, {"-justify", "left"}});
   label.pack({.padx = 1, .pady = 1});
   // Inside the work area of the pointer's display (the label knows its size at once; 1 pixel of

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,40 @@ TEST(PathLines, BreaksOnlyAfterSeparatorsAndShortensAPartTooWideInItsMiddle) {
     const std::vector<std::string> lines = path_lines(c.path, six, c.width);
     EXPECT_EQ(lines, c.lines) << c.what;
     for (const std::string& line : lines) EXPECT_LE(six(line), c.width) << c.what << ": " << line;
+  }
+}
+
+// A word wider than a line goes on lines of its own, broken after the marks that part a name; the
+// other words stay as they are.
+TEST(BreakLongWords, OnlyAWordWiderThanALineBreaksAndOnlyAfterItsMarks) {
+  const Measure six = [](std::string_view s) {
+    return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; })) * 6;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    int width;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"every word fits", "Saved as \"school.xlsx\".", 90, "Saved as \"school.xlsx\"."},
+      {"a file name", "New timetable \"Escuela_Nueva_2027.pelantro.xlsx\" created.", 90,
+       "New timetable \"Escuela_Nueva_\n2027.pelantro.\nxlsx\" created."},
+      {"a path", "Written to /home/ana/Documents/Pelantro now", 72,
+       "Written to /home/ana/\nDocuments/\nPelantro now"},
+      {"a part too wide", "See abcdefghijklmnopqrstu-x", 60, "See abcd…rstu-\nx"},
+      {"lines and blanks kept", "One\nTwo  three", 30, "One\nTwo  three"},
+      {"no width", "Escuela_Nueva_2027.pelantro.xlsx", 0, "Escuela_Nueva_2027.pelantro.xlsx"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = break_long_words(c.text, six, c.width);
+    EXPECT_EQ(out, c.out) << c.what;
+    if (c.width <= 0) continue;
+    std::stringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      std::stringstream words(line);
+      for (std::string word; words >> word;) EXPECT_LE(six(word), c.width) << c.what << ": " << word;
+    }
   }
 }
 
