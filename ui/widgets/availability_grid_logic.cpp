@@ -297,6 +297,19 @@ std::string GridModel::cut(std::string_view text, const std::function<int(std::s
   return core::text::rstrip(core::text::encode(points.substr(0, keep))) + ell;
 }
 
+std::string GridModel::two_lines(std::string_view text, const std::function<int(std::string_view)>& measure,
+                                 int room) {
+  if (measure(text) <= room) return std::string(text);
+  // The most words that fit on the first line, the rest (cut if need be) on the second.
+  std::size_t split = std::string_view::npos;
+  for (std::size_t at = text.find(' '); at != std::string_view::npos; at = text.find(' ', at + 1)) {
+    if (measure(text.substr(0, at)) > room) break;
+    split = at;
+  }
+  if (split == std::string_view::npos) return cut(text, measure, room);
+  return std::string(text.substr(0, split)) + "\n" + cut(text.substr(split + 1), measure, room);
+}
+
 // ---- editing ----------------------------------------------------------------------------------
 
 void GridModel::press(double x, double y) {
@@ -568,10 +581,19 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
                                 : blocked_.contains(slot)              ? blocked_fill
                                                                        : free_fill;
       out.push_back(rectangle({x0, double(y), x1, double(y + height)}, {{"-fill", fill}, {"-width", "0"}}, "cell"));
-      if (!period.is_break && closed_.contains(slot))
-        out.push_back(text_item((x0 + x1) / 2, y + height / 2.0,
-                                cut(closed_label(slot), small, static_cast<int>(std::floor(column - px(8)))), SMALL,
-                                tokens.text_muted, "closed"));
+      if (!period.is_break && closed_.contains(slot)) {
+        // The reason shows only whole, on two lines where it is too wide for one and the cell is
+        // high enough for them; else the cell keeps it in its tip, as the timetable's grid does.
+        const int room = static_cast<int>(std::floor(column - px(8)));
+        const bool two = height >= 2 * fonts_.linespace(SMALL) + px(2);
+        const std::string label = closed_label(slot);
+        const std::string shown = two ? two_lines(label, small, room) : cut(label, small, room);
+        if (!shown.empty() && !shown.ends_with(t("format.ellipsis"))) {
+          Item text = text_item((x0 + x1) / 2, y + height / 2.0, shown, SMALL, tokens.text_muted, "closed");
+          text.options.emplace_back("-justify", "center");
+          out.push_back(std::move(text));
+        }
+      }
     }
   }
 
@@ -683,6 +705,8 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
       std::string shown_text;
       if (bold(whole) <= room)
         shown_text = whole;
+      else if (!part.short_text.empty() && bold(part.short_text) <= room)
+        shown_text = part.short_text;
       else
         shown_text = cut(full_names ? whole : part.text, bold, room);
       out.push_back(text_item(cx, cy, std::move(shown_text), SMALL_BOLD, ink, "lesson_text"));

@@ -48,6 +48,9 @@ struct CellPart {
   std::string text;
   std::string secondary{};
   std::optional<std::string> color{};
+  // A shorter form of the text ("3 secc." for "3 secciones"), shown whole where the text alone is
+  // too wide for its cell; "" for none.
+  std::string short_text{};
   bool operator==(const CellPart&) const = default;
 };
 
@@ -196,6 +199,9 @@ class GridModel {
   std::string period_text(const core::Period& period) const;
   // The text cut to `room` pixels with the ellipsis, one code point at a time.
   static std::string cut(std::string_view text, const std::function<int(std::string_view)>& measure, int room);
+  // The text whole when it fits `room`, else on two lines broken at a space (the second cut to
+  // `room` if need be); cut on one line when its first word alone is too wide.
+  static std::string two_lines(std::string_view text, const std::function<int(std::string_view)>& measure, int room);
 
   // ---- editing --------------------------------------------------------------------------------
   // The left press (after the widget took the focus and hid the tip), motion with the button

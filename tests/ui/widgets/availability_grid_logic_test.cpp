@@ -705,6 +705,40 @@ TEST_F(AvailabilityGridModel, OneLineTextsKeepOrDropTheSecondary) {
   }
 }
 
+// A lesson's text too wide for its cell takes its short form where that fits whole; a closed
+// slot's reason shows only whole, on two lines where the row is high enough, else in the tip alone.
+TEST_F(AvailabilityGridModel, TooWideTextsTakeTheirShortFormTwoLinesOrTheTip) {
+  // Day columns of 102 pixels: a lesson's room 91, a reason's 94.
+  struct Case {
+    int canvas_height;
+    std::string lesson, reason;
+  };
+  const Case cases[] = {
+      {119, "3 sect.", ""},                 // rows of 15 pixels: one line
+      {300, "3 sect.", "Early\ndismissal"},  // rows of 43 pixels: two lines of 12
+  };
+  for (const auto& c : cases) {
+    Recorder r;
+    GridModel g = make(r, {.per_point = 10});
+    CellPart part{"3 sections"};
+    part.short_text = "3 sect.";
+    g.set_data(WEEK, six_and_two(), {}, {}, {{s("mon", "P1"), GridCell{{part}}}},
+               {{s("tue", "P1"), "Early dismissal"}, {s("wed", "P1"), "Holiday"}});
+    g.size.width = g.label_width() + 1 + 5 * 102;
+    g.size.height = c.canvas_height;
+    const auto items = g.draw_items(false);
+    const auto texts = with_tag(items, "lesson_text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].option("-text"), c.lesson) << c.canvas_height;
+    std::vector<std::string> reasons;
+    for (const Item& i : with_tag(items, "closed")) reasons.push_back(i.option("-text"));
+    std::vector<std::string> expected{"Holiday"};
+    if (!c.reason.empty()) expected.insert(expected.begin(), c.reason);
+    EXPECT_EQ(reasons, expected) << c.canvas_height;
+    EXPECT_EQ(g.tooltip_text(s("tue", "P1")), "Early dismissal");
+  }
+}
+
 TEST_F(AvailabilityGridModel, DegenerateSpansAndSizesDrawCleanly) {
   Recorder r;
   GridModel g = make(r);

@@ -387,6 +387,7 @@ ag::Cells week_cells(const SchoolData* data, const std::string& subject_id, cons
           part.secondary = full_names ? teacher->name : teacher->abbreviation;
     } else {
       part.text = tn("catalog.subjects.week_grades", static_cast<std::int64_t>(sections.size()));
+      part.short_text = tn("catalog.subjects.week_grades_short", static_cast<std::int64_t>(sections.size()));
     }
     out.insert_or_assign({slot.first, slot.second}, ag::GridCell{.parts = {part}, .span = span, .split = split});
   }

@@ -42,6 +42,8 @@ const char* const CATALOGUE = R"json({
     "without_short_one": "-{count}", "without_short_other": "-{count}",
     "demand_tip": "EXPLAIN", "without_tip": "missing in {grades}",
     "week_grades_one": "catalog.subjects.week_grades_one {count}", "week_grades_other": "catalog.subjects.week_grades_other {count}",
+    "week_grades_short_one": "catalog.subjects.week_grades_short_one {count}",
+    "week_grades_short_other": "catalog.subjects.week_grades_short_other {count}",
     "check_count_one": "subject {count}", "check_count_other": "subjects {count}",
     "check_unused_one": "unused {count}", "check_unused_other": "unused {count}",
     "new_name": "NEW", "new_abbreviation": "NW"}},
@@ -243,7 +245,9 @@ TEST_F(Subjects, WeekCellsCountGradesNameTheOneTeacherAndKeepOnlyReadableColours
   const ag::Cells cells = sv::week_cells(&data, "M", week, false, grade);
   ASSERT_EQ(cells.size(), 4u);
   const ag::GridCell& both = cells.at({"mon", "P1"});
-  EXPECT_EQ(both.parts, (std::vector<ag::CellPart>{{"catalog.subjects.week_grades_other 2", "", "#112233"}}));
+  // With its short form for a cell too narrow for it.
+  EXPECT_EQ(both.parts, (std::vector<ag::CellPart>{{"catalog.subjects.week_grades_other 2", "", "#112233",
+                                                   "catalog.subjects.week_grades_short_other 2"}}));
   EXPECT_EQ(both.span, 2);
   EXPECT_FALSE(both.split);
   const ag::GridCell& group = cells.at({"mon", "P3"});
