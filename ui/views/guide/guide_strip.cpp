@@ -32,15 +32,17 @@ GuideStrip::GuideStrip(const tk::Widget& parent, Callbacks callbacks) : callback
   buttons = tk::Widget::create(frame_, "frame", {{"-bg", bg}});
   head = tk::Widget::create(text_column, "frame", {{"-bg", bg}});
   counter_label = theme::make_label(head, {.role = "small_bold", .color = TOKENS.teal, .bg = bg});
-  counter_label.pack({.side = tk::Side::Left});
   name_label = theme::make_label(head, {.role = "body_bold", .bg = bg});
-  name_label.pack({.side = tk::Side::Left, .padx = {px(8), px(12)}});
   dots = tk::Canvas::create(head, {{"-bg", bg},
                                    {"-bd", 0},
                                    {"-highlightthickness", 0},
                                    {"-height", px(gs::DOT_CURRENT + 2)},
                                    {"-width", 1}});
-  dots.pack({.side = tk::Side::Left});
+  // The dots first: the step's counter and name, whose widths change from step to step, come after
+  // them, so that the dots stay in place.
+  dots.pack({.side = tk::Side::Left, .padx = {0, px(12)}});
+  counter_label.pack({.side = tk::Side::Left});
+  name_label.pack({.side = tk::Side::Left, .padx = {px(8), 0}});
   dot_tip_ = std::make_unique<widgets::Tooltip>(dots, widgets::TOOLTIP_QUICK_MS);
   dots.bind("<Button-1>", [this](const tk::Event& e) { on_dot_click(e); });
   dots.bind("<Motion>", [this](const tk::Event& e) { on_dot_motion(e); });

@@ -61,16 +61,19 @@ DotLayout layout_dots(std::span<const Dot> dots, double scale) {
   DotLayout out;
   out.height = palette::px_at(DOT_CURRENT + 2, scale);
   int x = 1;
+  // Every dot takes the room of the current one, the smaller ones centred in it: a dot stays where
+  // it is whichever step is current, so that a click on the same spot picks the same step.
   for (std::size_t i = 0; i < dots.size(); ++i) {
     const std::string& state = dots[i].state;
     const int size = state == CURRENT ? big : dot;
     const double half = size / 2.0;
-    std::vector<double> box{double(x), cy - half, double(x + size), cy + half};
+    const double left = x + (big - size) / 2.0;
+    std::vector<double> box{left, cy - half, left + size, cy + half};
     if (state == DONE) {
       out.items.push_back(DotItem{i, true, std::move(box), "success", "success", 0});
       out.items.push_back(DotItem{i,
                                   false,
-                                  {x + 0.28 * size, cy, x + 0.45 * size, cy + 0.2 * size, x + 0.74 * size,
+                                  {left + 0.28 * size, cy, left + 0.45 * size, cy + 0.2 * size, left + 0.74 * size,
                                    cy - 0.22 * size},
                                   "bg",
                                   "",
@@ -80,8 +83,8 @@ DotLayout layout_dots(std::span<const Dot> dots, double scale) {
     } else {
       out.items.push_back(DotItem{i, true, std::move(box), "guide", "text_muted", line});
     }
-    out.spans.push_back(DotSpan{x - gap / 2, x + size + gap / 2});
-    x += size + gap;
+    out.spans.push_back(DotSpan{x - gap / 2, x + big + gap / 2});
+    x += big + gap;
   }
   out.width = std::max(1, x - gap + 1);
   return out;

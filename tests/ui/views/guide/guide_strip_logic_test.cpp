@@ -30,10 +30,10 @@ TEST(GuideStripDots, LayOutAtEveryScale) {
     int width, height, line;
   };
   const Case cases[] = {
-      {1, {{1, 3, 11, 13}, {17, 1, 31, 15}, {37, 3, 47, 13}}, {{-2, 14}, {14, 34}, {34, 50}}, 48, 16, 2},
-      {1.25, {{1, 4, 13, 16}, {21, 1, 39, 19}, {47, 4, 59, 16}}, {{-3, 17}, {17, 43}, {43, 63}}, 60, 20, 2},
-      {1.5, {{1, 3.5, 16, 18.5}, {25, 0.5, 46, 21.5}, {55, 3.5, 70, 18.5}}, {{-3, 20}, {21, 50}, {51, 74}}, 71, 24, 2},
-      {2, {{1, 5, 21, 25}, {33, 1, 61, 29}, {73, 5, 93, 25}}, {{-5, 27}, {27, 67}, {67, 99}}, 94, 32, 3},
+      {1, {{3, 3, 13, 13}, {21, 1, 35, 15}, {43, 3, 53, 13}}, {{-2, 18}, {18, 38}, {38, 58}}, 56, 16, 2},
+      {1.25, {{4, 4, 16, 16}, {27, 1, 45, 19}, {56, 4, 68, 16}}, {{-3, 23}, {23, 49}, {49, 75}}, 72, 20, 2},
+      {1.5, {{4, 3.5, 19, 18.5}, {31, 0.5, 52, 21.5}, {64, 3.5, 79, 18.5}}, {{-3, 26}, {27, 56}, {57, 86}}, 83, 24, 2},
+      {2, {{5, 5, 25, 25}, {41, 1, 69, 29}, {85, 5, 105, 25}}, {{-5, 35}, {35, 75}, {75, 115}}, 110, 32, 3},
   };
   for (const Case& c : cases) {
     const gs::DotLayout layout = gs::layout_dots(THREE, c.scale);
@@ -58,28 +58,32 @@ TEST(GuideStripDots, LayOutAtEveryScale) {
     EXPECT_EQ(layout.items[3].dot, 2u);
   }
   const std::vector<double> check = gs::layout_dots(THREE, 1).items[1].coords;
-  const double expected[] = {3.8, 8, 5.5, 10, 8.4, 5.8};
+  const double expected[] = {5.8, 8, 7.5, 10, 10.4, 5.8};
   ASSERT_EQ(check.size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(check[i], expected[i], 1e-9) << i;
 
   EXPECT_EQ(gs::layout_dots({}, 1).width, 1);
   EXPECT_TRUE(gs::layout_dots({}, 1).spans.empty());
   const std::vector<Dot> one{{"school", "todo", ""}};
-  EXPECT_EQ(gs::layout_dots(one, 1).width, 12);
+  EXPECT_EQ(gs::layout_dots(one, 1).width, 16);
   const std::vector<Dot> odd{{"school", "later", ""}};
-  EXPECT_EQ(boxes(gs::layout_dots(odd, 1)), (std::vector<std::vector<double>>{{1, 3, 11, 13}})) << "drawn as to-do";
+  EXPECT_EQ(boxes(gs::layout_dots(odd, 1)), (std::vector<std::vector<double>>{{3, 3, 13, 13}})) << "drawn as to-do";
+  // Whichever step is current, every dot keeps its place and its span.
+  const std::vector<Dot> later{{"school", "done", "1"}, {"school_day", "done", "2"}, {"subjects", "current", "3"}};
+  EXPECT_EQ(gs::layout_dots(later, 1).spans, gs::layout_dots(THREE, 1).spans);
+  EXPECT_EQ(gs::layout_dots(later, 1).width, gs::layout_dots(THREE, 1).width);
 }
 
 TEST(GuideStripDots, HitTestAndHover) {
   const auto spans1 = gs::layout_dots(THREE, 1).spans;
   EXPECT_EQ(gs::dot_at(spans1, 13), 0u);
   EXPECT_EQ(gs::dot_at(spans1, -2), 0u);
-  EXPECT_EQ(gs::dot_at(spans1, 14), 1u);
-  EXPECT_EQ(gs::dot_at(spans1, 49), 2u);
-  EXPECT_EQ(gs::dot_at(spans1, 50), std::nullopt);
+  EXPECT_EQ(gs::dot_at(spans1, 18), 1u);
+  EXPECT_EQ(gs::dot_at(spans1, 57), 2u);
+  EXPECT_EQ(gs::dot_at(spans1, 58), std::nullopt);
   const auto spans15 = gs::layout_dots(THREE, 1.5).spans;
-  EXPECT_EQ(gs::dot_at(spans15, 20), std::nullopt) << "the middle column of an odd gap";
-  EXPECT_EQ(gs::dot_at(spans15, 21), 1u);
+  EXPECT_EQ(gs::dot_at(spans15, 26), std::nullopt) << "the middle column of an odd gap";
+  EXPECT_EQ(gs::dot_at(spans15, 27), 1u);
 
   using Cmd = gs::DotHover::Cmd;
   gs::DotHover hover;

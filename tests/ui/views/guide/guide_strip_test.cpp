@@ -110,9 +110,9 @@ TEST_F(GuideStripTest, ShowPacksTheLookAndPressesCallBack) {
   strip->fold_button.call("invoke");
   EXPECT_EQ(take(), (std::vector<std::string>{"back", "next", "exit", "fold true"}));
 
-  // The dots: x 20 lies in the second dot's span at scale 1.
+  // The dots: x 20 lies in the second dot's span at scale 1, x 60 past the last one's.
   strip->dots.event_generate("<ButtonPress-1>", {.x = 20, .y = 8, .button = 1});
-  strip->dots.event_generate("<ButtonPress-1>", {.x = 50, .y = 8, .button = 1});
+  strip->dots.event_generate("<ButtonPress-1>", {.x = 60, .y = 8, .button = 1});
   EXPECT_EQ(take(), (std::vector<std::string>{"jump school_day"}));
   EXPECT_EQ(strip->dots.find_withtag(tk::Tag("dot", 0)).size(), 2u) << "the done dot and its check mark";
 
@@ -154,11 +154,11 @@ TEST_F(GuideStripTest, ScreenshotShowsTheStripsColours) {
   };
   EXPECT_EQ(at(strip->widget(), 0, 0), (Pixel{20, 184, 166, 255})) << "the outline";
   EXPECT_EQ(at(strip->widget(), 4, 2), (Pixel{21, 49, 50, 255})) << "the background";
-  EXPECT_EQ(at(strip->dots, 4, 6), (Pixel{34, 197, 94, 255})) << "inside the done dot";
-  EXPECT_EQ(at(strip->dots, 24, 8), (Pixel{20, 184, 166, 255})) << "the current dot's centre";
-  EXPECT_EQ(at(strip->dots, 42, 8), (Pixel{21, 49, 50, 255})) << "inside the to-do dot";
+  EXPECT_EQ(at(strip->dots, 6, 6), (Pixel{34, 197, 94, 255})) << "inside the done dot";
+  EXPECT_EQ(at(strip->dots, 28, 8), (Pixel{20, 184, 166, 255})) << "the current dot's centre";
+  EXPECT_EQ(at(strip->dots, 48, 8), (Pixel{21, 49, 50, 255})) << "inside the to-do dot";
   bool ring = false;
-  for (int x = 36; x <= 39; ++x) ring = ring || at(strip->dots, x, 8) == Pixel{138, 147, 163, 255};
+  for (int x = 42; x <= 45; ++x) ring = ring || at(strip->dots, x, 8) == Pixel{138, 147, 163, 255};
   EXPECT_TRUE(ring) << "the to-do dot's ring";
   EXPECT_EQ(strip->missing_label.cget_str("-fg"), "#FACC15");
 }
