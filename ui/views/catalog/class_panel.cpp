@@ -77,6 +77,9 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   form_ = tk::make<widgets::Segmented>(choice, forms, std::string(cpl::SINGLES), [this] { form_changed(); });
   form_->widget().grid({.row = 0, .column = 0, .sticky = "w"});
   mixed_ = tk::Widget::create(choice, "frame", {{"-bg", bg}});
+  // The doubles stepper says what it counts.
+  doubles_label_ = theme::make_label(mixed_, muted, {{"-anchor", "w"}});
+  doubles_label_.pack({.side = tk::Side::Left, .padx = {0, px(4)}});
   doubles_minus_ = step_button(mixed_, "minus", [this] { callbacks_.doubles(-1); });
   doubles_value_ = theme::make_label(mixed_, {.role = "body_bold", .bg = bg}, {{"-padx", px(6)}});
   doubles_value_.pack({.side = tk::Side::Left});
@@ -160,7 +163,7 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   widgets::attach(form_label_, [this] { return cpl::form_label_tip(shown_); }, widgets::TOOLTIP_QUICK_MS);
   for (const std::string& f : cpl::FORMS)
     widgets::attach(form_->button(f), [this, f] { return cpl::form_button_tip(shown_, f); }, widgets::TOOLTIP_QUICK_MS);
-  for (const tk::Widget* w : {&doubles_minus_, &doubles_value_, &doubles_plus_})
+  for (const tk::Widget* w : {&doubles_label_, &doubles_minus_, &doubles_value_, &doubles_plus_})
     widgets::attach(*w, [] { return cpl::doubles_tip(); }, widgets::TOOLTIP_QUICK_MS);
 
   title_fit_ = std::make_unique<relayout::Relayout>(
@@ -245,6 +248,7 @@ void ClassDetail::show(const cpl::Detail& detail) {
 void ClassDetail::retranslate() {
   periods_label_.configure("-text", t("classes.periods"));
   form_label_.configure("-text", t("classes.form"));
+  doubles_label_.configure("-text", t("classes.doubles_label"));
   widgets::ChoiceOptions forms;
   for (const std::string& f : cpl::FORMS) forms.push_back({f, t("classes.form_" + f)});
   form_->set_options(forms, form_->value());
@@ -323,7 +327,8 @@ void ClassDetail::fit_form_rows() {
     if (mixed_.managed()) mixed_.grid_forget();
     return;
   }
-  const int doubles = doubles_minus_.reqwidth() + doubles_value_.reqwidth() + doubles_plus_.reqwidth();
+  const int doubles = doubles_label_.reqwidth() + px(4) + doubles_minus_.reqwidth() + doubles_value_.reqwidth() +
+                      doubles_plus_.reqwidth();
   const int width = choice_.width();
   const bool below = width > 1 && form_->widget().reqwidth() + px(8) + doubles > width;
   if (mixed_.managed() && below == doubles_below_) return;

@@ -104,7 +104,7 @@ class ClassDetail : public tk::Object {
   std::string notice_text_;
   tk::Widget form_label_;
   std::shared_ptr<widgets::Segmented> form_;
-  tk::Widget choice_, mixed_, doubles_minus_, doubles_value_, doubles_plus_;
+  tk::Widget choice_, mixed_, doubles_label_, doubles_minus_, doubles_value_, doubles_plus_;
   bool mixed_shown_ = false, doubles_below_ = false;
   std::optional<tk::Widget> info_caption_, info_value_, info_link_;
   tk::Widget other_icon_label_, other_caption_;
