@@ -134,6 +134,7 @@ void MatrixGrid::make_canvases(tk::Canvas& left_canvas, tk::Canvas& body_canvas)
                             if (args.size() < 2 || path != body.path()) return;
                             hbar_->set(args[0].str(), args[1].str());
                             top.xview_moveto(args[0].to_double());
+                            keep_day_names_in_sight();
                           }),
                           "-xscrollcommand");
   body_canvas.set_command(tk::ArgsCommand([this, path](std::span<const tk::Obj> args) {
@@ -457,6 +458,26 @@ void MatrixGrid::retranslate() {
   for (std::size_t i = 0; i < layout_->day_spans.size(); ++i)
     top.itemconfigure(tk::Tag("day", static_cast<long long>(i)),
                       {{"-text", core::i18n::t("day_header." + layout_->day_spans[i].day)}});
+  keep_day_names_in_sight();
+}
+
+void MatrixGrid::keep_day_names_in_sight() {
+  if (!layout_ || !top.exists()) return;
+  // A day's name stands over the middle of the part of its columns in view (kept whole inside its
+  // columns): a day scrolled half out of view keeps its name over the periods that show.
+  const double view_left = top.canvasx(0);
+  const double view_right = view_left + std::max(1, top.width());
+  const tk::Font font = theme::font("body_bold");
+  const double y = layout_->day_header_height / 2.0;
+  for (std::size_t i = 0; i < layout_->day_spans.size(); ++i) {
+    const auto& span = layout_->day_spans[i];
+    const double left = span.x, right = double(span.x) + span.width;
+    const double half = font.measure(core::i18n::t("day_header." + span.day)) / 2.0;
+    const double from = std::max(left, view_left), to = std::min(right, view_right);
+    double x = (left + right) / 2.0;
+    if (to > from) x = std::clamp((from + to) / 2.0, std::min(left + half, x), std::max(right - half, x));
+    top.coords(tk::Tag("day", static_cast<long long>(i)), {x, y});
+  }
 }
 
 void MatrixGrid::draw_hatch(const Cell& cell) {
@@ -693,6 +714,7 @@ void MatrixGrid::set_model(std::vector<std::string> days, Periods periods, std::
     vbar_->set(y0, y1);
     top.xview_moveto(x0);
     left.yview_moveto(y0);
+    keep_day_names_in_sight();
   }
 }
 

@@ -120,6 +120,8 @@ class MatrixGrid : public tk::Object {
   void restretch();
   // Texts of the corner title and the day headers in the current language.
   void retranslate();
+  // Sets each day's name over the part of its columns in view.
+  void keep_day_names_in_sight();
   // Full redraw of the four canvases. On a large grid the chips, hatches and markers of the rows in
   // view are drawn at once and the others in short slices on timers, so that the window answers
   // meanwhile; whatever reads or changes the body's items through the grid finishes them first.
