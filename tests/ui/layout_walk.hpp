@@ -205,6 +205,14 @@ inline std::vector<std::string> spilled_canvas_texts(const ui::tk::Canvas& canva
       }
     } else if (!scrolls) {
       room = {0, 0, canvas.width(), canvas.height()};
+    } else if (const auto region = ui::tk::Obj(canvas.cget_str("-scrollregion")).to_list(); region.size() == 4) {
+      // A scrolled canvas reaches as far as its scroll region, and shows its view whatever the
+      // region (a region smaller than the view along an axis it does not scroll).
+      for (std::size_t i = 0; i < 4; ++i) room[i] = canvas.pixels(region[i]);
+      const long long view_x = static_cast<long long>(canvas.call("canvasx", {0}).to_double());
+      const long long view_y = static_cast<long long>(canvas.call("canvasy", {0}).to_double());
+      room = {std::min(room[0], view_x), std::min(room[1], view_y), std::max(room[2], view_x + canvas.width()),
+              std::max(room[3], view_y + canvas.height())};
     } else {
       continue;
     }
@@ -340,6 +348,50 @@ inline std::vector<std::string> cut_table_texts(const ui::tk::Widget& tree) {
   return out;
 }
 
+// Every entry of a drop-down's list, opened as a click opens it, that the list is too narrow for,
+// as "drop-down path: entry (needs N, has M)"; the list is closed again. Tk opens a list as wide as
+// its field at least: only a list with an entry wider than its field is opened.
+inline std::vector<std::string> cut_list_entries(const ui::tk::Widget& field) {
+  std::vector<std::string> out;
+  ui::tk::Interp& in = field.interp();
+  if (field.call("instate", {"disabled"}).to_bool()) return out;
+  const std::vector<std::string> values = field.cget("-values").to_strings();
+  if (values.empty()) return out;
+  in.call({"ttk::combobox::PopdownWindow", field.path()});
+  const ui::tk::Widget popdown(in, field.path() + ".popdown");
+  const ui::tk::Widget list(in, field.path() + ".popdown.f.l");
+  const ui::tk::Font font = ui::tk::Font::named(in, list.cget_str("-font"));
+  const auto option = [&](std::string_view name) { return static_cast<int>(list.pixels(list.cget(name))); };
+  // The list's text starts inside its border, its focus ring and its selection's border.
+  const int inset = option("-borderwidth") + option("-highlightthickness") + option("-selectborderwidth");
+  int widest = 0;
+  for (const std::string& v : values) widest = std::max(widest, font.measure(v));
+  if (widest + 2 * inset <= field.width()) return out;
+  in.call({"ttk::combobox::Post", field.path()});
+  // Shown once the list fills its window (a window that changes its size as it maps lays the list
+  // out again).
+  const ui::tk::Widget bar(in, field.path() + ".popdown.f.sb");
+  const auto laid_out = [&] {
+    if (!popdown.ismapped() || !list.ismapped()) return false;
+    const int asked = std::stoi(in.call({"wm", "geometry", popdown.path()}).str());
+    const int beside = in.call({"winfo", "manager", bar.path()}).str().empty() ? 0 : bar.width();
+    return popdown.width() == asked && list.width() + beside + 6 >= asked;
+  };
+  in.wait_until([&] {
+    in.update_idletasks();
+    return laid_out();
+  }, std::chrono::seconds(3));
+  const int room = list.width() - 2 * inset;
+  std::vector<std::string> cut;
+  for (const std::string& v : values)
+    if (font.measure(v) > room) cut.push_back(v + " (needs " + std::to_string(font.measure(v)) + ", has " + std::to_string(room) + ")");
+  for (std::size_t i = 0; i < cut.size() && i < 3; ++i) out.push_back(field.path() + ": " + cut[i]);
+  if (cut.size() > 3) out.push_back(field.path() + ": and " + std::to_string(cut.size() - 3) + " more entries");
+  in.call({"ttk::combobox::Unpost", field.path()});
+  in.update_idletasks();
+  return out;
+}
+
 // What the walk is told about the window beyond its widgets.
 struct WalkOptions {
   // The window's status words (the status bar and the like): a state the user must read whole, so
@@ -435,6 +487,66 @@ inline bool own_label(const std::string& whole) {
   return false;
 }
 
+// The letters of a text (code points that are no space, digit or mark of punctuation).
+inline std::size_t letters_in(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    n += (u >= 0xC0 || (u < 0x80 && std::isalpha(u))) ? 1 : 0;
+  }
+  return n;
+}
+
+// Whether `shown` (the part of a text before its ellipsis) is how the pattern's pieces begin: the
+// pieces from `k` on, each {parameter} between two of them some text, cut anywhere, with at least
+// `need` letters of the pieces themselves in it.
+inline bool begins_like(std::string_view shown, const std::vector<std::string>& pieces, std::size_t k,
+                        std::size_t need) {
+  const std::string& piece = pieces[k];
+  if (shown.size() <= piece.size()) return piece.starts_with(shown) && letters_in(shown) >= need;
+  if (!shown.starts_with(piece)) return false;
+  const std::size_t mine = letters_in(piece);
+  const std::size_t left = need > mine ? need - mine : 0;
+  if (k + 1 == pieces.size()) return false;
+  // The parameter takes a character or more.
+  for (std::size_t end = piece.size() + 1; end <= shown.size(); ++end)
+    if (begins_like(shown.substr(end), pieces, k + 1, left)) return true;
+  return false;
+}
+
+// The program's own label that a text cut with an ellipsis at its end shows the beginning of: a
+// label of the catalogue (an own label, each {parameter} standing for some text) that begins as the
+// shown part does and runs on past it, with a few of its own letters shown. Nothing when none does.
+inline std::optional<std::string> own_label_begun(const std::string& shown) {
+  if (!shown.ends_with(ELLIPSIS) || !cut_with_ellipsis(shown)) return std::nullopt;
+  std::string part = shown.substr(0, shown.size() - ELLIPSIS.size());
+  while (!part.empty() && part.back() == ' ') part.pop_back();
+  if (letters_in(part) < 3) return std::nullopt;
+  const OwnLabels& labels = own_labels();
+  for (const std::string& label : labels.plain)
+    if (label.size() > part.size() && label.starts_with(part)) return label;
+  for (const auto& [text, pieces] : labels.patterns)
+    if (begins_like(part, pieces, 0, 3)) return text;
+  return std::nullopt;
+}
+
+// Every text drawn on a canvas (no chip's code) cut with an ellipsis where its whole text is one of
+// the program's own labels, as "canvas path: shown (the program's own label "whole" cut)".
+inline std::vector<std::string> cut_canvas_labels(const ui::tk::Canvas& canvas) {
+  std::vector<std::string> out;
+  for (const ui::tk::Obj& item : canvas.call("find", {"all"}).to_list()) {
+    if (canvas.call("type", {item}).str() != "text") continue;
+    if (canvas.call("itemcget", {item, "-state"}).str() == "hidden") continue;
+    bool chip = false;
+    for (const ui::tk::Obj& tag : canvas.call("gettags", {item}).to_list()) chip |= tag.str() == "badge_text";
+    if (chip) continue;
+    const std::string text = canvas.call("itemcget", {item, "-text"}).str();
+    if (const auto whole = own_label_begun(text))
+      out.push_back(canvas.path() + ": " + text + " (the program's own label \"" + *whole + "\" cut)");
+  }
+  return out;
+}
+
 
 // The tip windows under `w` (a widget's tip is a window of its own under it).
 inline std::set<std::string> tip_windows(const ui::tk::Widget& w) {
@@ -473,6 +585,19 @@ inline std::optional<std::string> new_tip_text(const ui::tk::Widget& window, con
   return text;
 }
 
+// The tip's text with the lines it breaks a long word on (after a mark that parts a name, as the
+// kit breaks a file's name or a path) joined again.
+inline std::string joined_words(const std::string& tip) {
+  std::string out;
+  for (std::size_t i = 0; i < tip.size(); ++i) {
+    if (tip[i] == '\n' && i > 0 && std::string_view("/\\._-").find(tip[i - 1]) != std::string_view::npos &&
+        i + 1 < tip.size() && tip[i + 1] != ' ' && tip[i + 1] != '\n')
+      continue;
+    out += tip[i];
+  }
+  return out;
+}
+
 // The line of the tip `tip` that tells the whole text `shown` shows cut: it holds the part before
 // (or after) the ellipsis and more, or it is longer and begins as that part does (a tip may spell
 // out words the shown text abbreviates). Nothing when no line does.
@@ -485,7 +610,7 @@ inline std::optional<std::string> whole_in_tip(const std::string& tip, const std
     part.erase(part.size() - ELLIPSIS.size());
   while (!part.empty() && part.back() == ' ') part.pop_back();
   while (!part.empty() && part.front() == ' ') part.erase(0, 1);
-  std::stringstream lines(tip);
+  std::stringstream lines(joined_words(tip));
   for (std::string whole; std::getline(lines, whole);) {
     while (!whole.empty() && whole.back() == ' ') whole.pop_back();
     if (whole.size() <= part.size()) continue;
@@ -535,6 +660,55 @@ struct Seen {
   bool headings = false;
 };
 
+// The first word of a wrapped label (its wrap length set) wider than the wrap length, which Tk
+// breaks inside: "\"word\" needs N, the text wraps at M".
+inline std::optional<std::string> broken_label_word(const ui::tk::Widget& label) {
+  const std::string cls = label.winfo_class();
+  const std::string text = label.cget_str("-text");
+  const std::string wrap_option = label.cget_str("-wraplength");
+  const int wrap = wrap_option.empty() ? 0 : static_cast<int>(label.pixels(ui::tk::Obj(wrap_option)));
+  if (wrap <= 0 || text.empty()) return std::nullopt;
+  std::string f = label.cget_str("-font");
+  if (f.empty() && cls == "TLabel") {
+    const std::string style = label.cget_str("-style").empty() ? cls : label.cget_str("-style");
+    f = label.interp().call({"ttk::style", "lookup", style, "-font"}).str();
+  }
+  const auto font = ui::tk::Font::named(label.interp(), f.empty() ? std::string("TkDefaultFont") : f);
+  std::stringstream words(text);
+  for (std::string word; words >> word;)
+    if (font.measure(word) > wrap)
+      return "\"" + word + "\" needs " + std::to_string(font.measure(word)) + ", the text wraps at " + std::to_string(wrap);
+  return std::nullopt;
+}
+
+// The first place in sight where a text box that wraps at words breaks a line inside a word (a
+// word wider than its line): "\"before|after\" at line.column".
+inline std::optional<std::string> broken_text_word(const ui::tk::Widget& text) {
+  if (text.cget_str("-wrap") != "word") return std::nullopt;
+  const auto is_space = [](const std::string& c) { return c.empty() || c == " " || c == "\t" || c == "\n"; };
+  const auto compare = [&](const std::string& a, const char* op, const std::string& b) {
+    return text.call("compare", {a, op, b}).to_bool();
+  };
+  std::string at = text.call("index", {"@0,0 display linestart"}).str();
+  const std::string last = text.call("index", {"@0," + std::to_string(text.height())}).str();
+  for (int lines = 0; lines < 400 && compare(at, "<=", last); ++lines) {
+    const std::string next = text.call("index", {at + " + 1 display lines display linestart"}).str();
+    if (!compare(next, ">", at) || compare(next, ">=", "end - 1 chars")) break;
+    // A display line that starts inside a line of the text, between two letters of a word.
+    if (!next.ends_with(".0")) {
+      const std::string before = text.call("get", {next + " - 1 chars"}).str();
+      const std::string after = text.call("get", {next}).str();
+      if (!is_space(before) && !is_space(after)) {
+        const std::string word_start = text.call("index", {next + " wordstart"}).str();
+        return "\"" + text.call("get", {next + " - 12 chars", next}).str() + "|" +
+               text.call("get", {next, next + " + 12 chars"}).str() + "\" at " + next + " (from " + word_start + ")";
+      }
+    }
+    at = next;
+  }
+  return std::nullopt;
+}
+
 struct Walker {
   const WalkOptions& options;
   std::vector<std::string>& out;
@@ -562,6 +736,13 @@ struct Walker {
       return all;
     };
     in.wait_until(look, std::chrono::milliseconds(3 * ui::widgets::TOOLTIP_DELAY_MS + 500));
+    // The tips wrap their texts between words too.
+    for (const ui::tk::Widget& t : descendants(window, "Toplevel")) {
+      if (before.contains(t.path()) || !t.exists()) continue;
+      for (const ui::tk::Widget& label : descendants(t, "Label"))
+        if (const auto broken = broken_label_word(label))
+          out.push_back("broken word: tip " + t.path() + ": \"" + label.cget_str("-text") + "\" (" + *broken + ")");
+    }
     for (std::size_t i = 0; i < elided.size(); ++i) {
       const auto& [w, name] = elided[i];
       end_hover(w);
@@ -622,25 +803,12 @@ struct Walker {
                         std::to_string(child.width()) + ")");
       }
       // A wrapped text breaks between words: a word wider than the wrap length is broken inside.
-      if ((cls == "Label" || cls == "TLabel") && !text.empty()) {
-        const std::string wrap_option = child.cget_str("-wraplength");
-        const int wrap = wrap_option.empty() ? 0 : static_cast<int>(child.pixels(ui::tk::Obj(wrap_option)));
-        if (wrap > 0) {
-          std::string f = child.cget_str("-font");
-          if (f.empty() && cls == "TLabel") {
-            const std::string style = child.cget_str("-style").empty() ? cls : child.cget_str("-style");
-            f = child.interp().call({"ttk::style", "lookup", style, "-font"}).str();
-          }
-          const auto font = ui::tk::Font::named(child.interp(), f.empty() ? std::string("TkDefaultFont") : f);
-          std::stringstream words(text);
-          for (std::string word; words >> word;)
-            if (font.measure(word) > wrap) {
-              out.push_back("broken word: " + name + " (\"" + word + "\" needs " + std::to_string(font.measure(word)) +
-                            ", the text wraps at " + std::to_string(wrap) + ")");
-              break;
-            }
-        }
-      }
+      if ((cls == "Label" || cls == "TLabel") && !text.empty())
+        if (const auto broken = broken_label_word(child)) out.push_back("broken word: " + name + " (" + *broken + ")");
+      if (cls == "Text")
+        if (const auto broken = broken_text_word(child)) out.push_back("broken word: " + child.path() + " (" + *broken + ")");
+      if (cls == "TCombobox")
+        for (const std::string& cut : cut_list_entries(child)) out.push_back("cut list entry: " + cut);
       if (cls == "Text" && child.height() < child.reqheight())
         out.push_back("squeezed text box: " + child.path() + " (needs height " + std::to_string(child.reqheight()) +
                       " for its " + std::to_string(number(child, "-height")) + " lines, has " +
@@ -683,6 +851,8 @@ struct Walker {
       if (cls == "Canvas")
         for (const std::string& spill : spilled_canvas_texts(ui::tk::Canvas(child)))
           out.push_back("canvas text out of its room: " + spill);
+      if (cls == "Canvas")
+        for (const std::string& cut : cut_canvas_labels(ui::tk::Canvas(child))) out.push_back("elided canvas label: " + cut);
       ScreenBox inner = clip.cut(box);
       if (cls == "Canvas") {
         // A canvas scrolls to what its scroll region covers; where its content is larger than its

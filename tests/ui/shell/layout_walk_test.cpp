@@ -216,6 +216,45 @@ TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
          l.place({.x = 0, .y = 0});
          return l;
        }},
+      {"a text box that breaks a file name inside it", "broken word",
+       [](const tk::Widget& box) {
+         tk::Widget t = tk::Widget::create(box, "text", {{"-height", 4}, {"-width", 20}, {"-wrap", "word"}});
+         t.call("insert", {"end", "Saved as Escuela_Nueva_del_segundo_trimestre.pelantro.xlsx today"});
+         t.place({.x = 0, .y = 0});
+         return t;
+       }},
+      {"a tip that breaks a file name inside it", "broken word",
+       [](const tk::Widget& box) {
+         tk::Widget l = tk::Widget::create(box, "label", {{"-text", "Saved as Escuela_Nu\u2026"}});
+         l.place({.x = 0, .y = 0});
+         // A tip of its own, wrapped as Tk wraps it: inside the name.
+         box.interp().bind(l.path(), "<Motion>", [l](const tk::Event&) {
+           if (!l.children().empty()) return;
+           tk::Toplevel tip = tk::Toplevel::create(l);
+           tip.set_overrideredirect(true);
+           tk::Widget::create(tip, "label", {{"-text", "Saved as Escuela_Nueva_del_segundo_trimestre.pelantro.xlsx"},
+                                             {"-wraplength", 120}})
+               .pack();
+           tip.set_geometry("+" + std::to_string(l.rootx()) + "+" + std::to_string(l.rooty() + 30));
+         });
+         return l;
+       }},
+      {"a label of the program's own drawn on a canvas, cut with an ellipsis", "elided canvas label",
+       [](const tk::Widget& box) {
+         tk::Canvas c = tk::Canvas::create(box, {{"-width", 200}, {"-height", 60}});
+         const std::string whole = core::i18n::t("matrix.shelf.title", {{"count", 12}});
+         c.call("create", {"text", 4, 4, "-anchor", "nw", "-text", whole.substr(0, 11) + "\u2026"});
+         c.place({.x = 0, .y = 0});
+         return tk::Widget(c);
+       }},
+      {"a text on a scrolled canvas past the end of its scroll region", "canvas text out of its room",
+       [](const tk::Widget& box) {
+         tk::Canvas c = tk::Canvas::create(box, {{"-width", 200}, {"-height", 60}, {"-yscrollcommand", "list"},
+                                                {"-scrollregion", tk::Obj::list({0, 0, 200, 60})}});
+         c.call("create", {"text", 4, 80, "-anchor", "nw", "-text", "Friday"});
+         c.place({.x = 0, .y = 0});
+         return tk::Widget(c);
+       }},
       {"a themed label of a fixed width too narrow for its text", "cut text",
        [](const tk::Widget& box) {
          tk::Widget l = tk::Widget::create(box, "ttk::label", {{"-text", "Asignaturas"}, {"-width", 4}});
@@ -302,6 +341,12 @@ TEST_F(LayoutChecks, EachFaultIsNamedWithItsWidget) {
   tk::Widget::create(inner, "ttk::checkbutton", {{"-text", "below the view"}}).pack({.pady = 40});
   canvas.create_window(0, 0, inner, {{"-anchor", "nw"}});
   tk::Widget::create(box, "text", {{"-height", 2}, {"-width", 10}}).pack({.side = tk::Side::Top});
+  // A text cut with an ellipsis whose tip (the kit's) holds a file name wider than a tip's line.
+  tk::Widget named = tk::Widget::create(box, "label", {{"-text", "Saved as Escuela_Nu\u2026"}});
+  named.place({.x = 0, .y = 60});
+  ui::widgets::attach(named, [] {
+    return std::string("Saved as Escuela_Nueva_del_segundo_trimestre_con_todos_los_grados_y_secciones.pelantro.xlsx");
+  });
   tk::Widget under = tk::Widget::create(box, "frame");
   under.place({.x = 150, .y = 150});
   tk::Widget::create(under, "label", {{"-text", "Behind"}}).pack();
@@ -327,6 +372,30 @@ TEST_F(LayoutChecks, AStatusWordCutWithAnEllipsis) {
   EXPECT_EQ(joined(layout_problems(top)), "");
   const auto problems = layout_problems(top, {.status_places = {bar}});
   EXPECT_TRUE(any_names(problems, "elided status", state.path())) << joined(problems);
+}
+
+// A drop-down's list opened as Tk opens it, as wide as its field, cuts its longer entries; the
+// program's lists widen to their widest entry.
+TEST_F(LayoutChecks, ADropDownListNarrowerThanItsEntries) {
+  const tk::Widget box = make_box();
+  tk::Widget field = tk::Widget::create(
+      box, "ttk::combobox",
+      {{"-values", tk::Obj::list({"Lab", "Laboratorio de Computaci\u00f3n y Rob\u00f3tica"})}, {"-state", "readonly"}});
+  field.call("current", {0});
+  field.place({.x = 0, .y = 0, .width = 90});
+  settle();
+  // Tk's own placing of the list alone.
+  const std::string tk_only = "ttk::combobox::MapPopdown %W";
+  in().call({"bind", "ComboboxPopdown", "<Map>", tk_only});
+  in().call({"unset", "::pelantro_lists_fitted"});
+  const auto cut = gui_test::cut_list_entries(field);
+  EXPECT_TRUE(any_names(cut, field.path() + ": Laboratorio de Computaci\u00f3n y Rob\u00f3tica (needs", "")) << joined(cut);
+  EXPECT_TRUE(any_names(layout_problems(top), "cut list entry", field.path()));
+  ui::theme_layer::fit_drop_down_lists(in());
+  EXPECT_EQ(joined(gui_test::cut_list_entries(field)), "");
+  // The list is closed again, with no grab left behind.
+  EXPECT_FALSE(tk::Widget(in(), field.path() + ".popdown").ismapped());
+  EXPECT_FALSE(in().grab_current().has_value());
 }
 
 TEST_F(LayoutChecks, OverlappingTextsAndWindowsOffTheScreen) {
@@ -491,6 +560,8 @@ class LayoutWalk : public gui_test::GuiTest, public ::testing::WithParamInterfac
   // The longest delay of the work a screen defers to lay itself out or to redraw (a layout pass
   // waits one layout delay, the export preview a little more).
   static constexpr int SHORT_WORK_MS = 3 * ui::relayout::DELAY_MS;
+  // The file of a new empty timetable.
+  static constexpr std::string_view NEW_NAME = "Horario_Escuela_Nueva_del_segundo_trimestre_2027.pelantro.xlsx";
 
   void check(const std::string& where) { check_window(window, where); }
 
@@ -648,6 +719,12 @@ void LayoutWalk::walk_screens(bool tabs, bool setup, const std::string& prefix) 
 TEST_P(ScreenWalk, EveryScreenFits) {
   const Place& place = GetParam();
   ASSERT_NO_FATAL_FAILURE(open_place(place.project == "large"));
+  if (place.project == "empty" && place.group == "tabs") {
+    // The toast of the new timetable, as the file command shows it, names its file.
+    app->toast->show(core::i18n::t("file.new_created", {{"file", std::string(NEW_NAME)}}), "OK");
+    check("dashboard_new_timetable_toast");
+    app->toast->hide();
+  }
   walk_screens(place.group == "tabs", place.group == "setup", "");
 }
 
@@ -696,7 +773,8 @@ void LayoutWalk::open_place(bool solved, bool size_window) {
     }
   } else if (place.project == "empty") {
     // A test may have made its new timetable already.
-    if (!app->project.is_open()) app->project.new_timetable(dir / "new.pelantro.xlsx", place.language, "Escuela Nueva");
+    // Named as a school may name it: longer than a line of the dashboard's log.
+    if (!app->project.is_open()) app->project.new_timetable(dir.path() / NEW_NAME, place.language, "Escuela Nueva");
     ASSERT_TRUE(app->project.is_open());
   }
   if (!size_window) return;
