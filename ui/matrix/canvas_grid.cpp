@@ -330,20 +330,30 @@ void MatrixGrid::draw_page(bool ahead) {
                   {"-yscrollincrement", g.row_height}});
   const int edge = std::max(2, px(2));
   const cgl::Colors colors = cgl::theme_colors();
+  const auto measure = [&](std::string_view role, std::string_view text) {
+    font_name(std::string(role));
+    auto it = measured_.find(std::string(role));
+    if (it == measured_.end()) it = measured_.emplace(std::string(role), theme::font(role)).first;
+    return it->second.measure(text);
+  };
   const auto role_of = [&](std::string_view title) {
     const auto key = std::make_pair(std::string(title), g.title_width);
     auto kept = title_roles_.find(key);
     if (kept != title_roles_.end()) return kept->second;
-    const std::string role = cgl::title_role(title, g.title_width, px(8), [&](std::string_view role, std::string_view text) {
-      font_name(std::string(role));
-      auto it = measured_.find(std::string(role));
-      if (it == measured_.end()) it = measured_.emplace(std::string(role), theme::font(role)).first;
-      return it->second.measure(text);
-    });
+    const std::string role = cgl::title_role(title, g.title_width, px(8), measure);
     return title_roles_.emplace(key, role).first->second;
   };
+  // A title too wide for its column goes on two lines where a row is high enough for them.
+  const bool two_lines = g.row_height >= 2 * theme::font("small_bold").metrics().linespace;
+  const auto text_of = [&](std::string_view title) {
+    if (!two_lines) return std::string(title);
+    const auto key = std::make_pair(std::string(title), g.title_width);
+    auto kept = title_texts_.find(key);
+    if (kept != title_texts_.end()) return kept->second;
+    return title_texts_.emplace(key, cgl::title_lines(title, g.title_width, px(8), measure)).first->second;
+  };
   std::vector<cgl::Item> items = cgl::grid_items(g, *model_, colors, edge);
-  std::vector<cgl::Item> headers = cgl::header_items(g, *model_, colors, edge, role_of);
+  std::vector<cgl::Item> headers = cgl::header_items(g, *model_, colors, edge, role_of, text_of);
   items.insert(items.end(), std::make_move_iterator(headers.begin()), std::make_move_iterator(headers.end()));
   // The corner and top headers are the shown page's.
   if (ahead)

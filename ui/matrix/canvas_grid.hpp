@@ -281,6 +281,8 @@ class MatrixGrid : public tk::Object {
   PendingDraw pending_;
   // The font role of each row title for a title width, and the fonts that measured them.
   std::map<std::pair<std::string, int>, std::string> title_roles_;
+  // The row titles as shown (on two lines where they need them), by title and title column width.
+  std::map<std::pair<std::string, int>, std::string> title_texts_;
   std::map<std::string, tk::Font> measured_;
   // The model whose chips prepare went through, up to prepared_next_.
   std::weak_ptr<const view_logic::GridModel> prepared_;

@@ -192,6 +192,22 @@ std::string title_role(std::string_view title, int width, int margin,
   return "small_bold";
 }
 
+std::string title_lines(std::string_view title, int width, int margin,
+                        const std::function<int(std::string_view, std::string_view)>& measure) {
+  const int room = width - margin;
+  if (measure("small_bold", title) <= room) return std::string(title);
+  std::string best;
+  int narrowest = room + 1;
+  for (std::size_t at = title.find(' '); at != std::string_view::npos; at = title.find(' ', at + 1)) {
+    const std::string_view first = title.substr(0, at), second = title.substr(at + 1);
+    const int longer = std::max(measure("small_bold", first), measure("small_bold", second));
+    if (longer >= narrowest) continue;
+    narrowest = longer;
+    best = std::string(first) + "\n" + std::string(second);
+  }
+  return best.empty() ? std::string(title) : best;
+}
+
 // ---- drawing plans --------------------------------------------------------------------------------
 
 Colors theme_colors() { return Colors{TOKENS.bg, TOKENS.surface, TOKENS.border, TOKENS.text, TOKENS.text_muted}; }
@@ -258,7 +274,8 @@ bool same_headers(const lo::GridLayout& a, const lo::GridLayout& b) {
 }
 
 std::vector<Item> header_items(const lo::GridLayout& layout, const vm::GridModel& model, const Colors& colors,
-                               int edge_width, const std::function<std::string(std::string_view)>& title_role_of) {
+                               int edge_width, const std::function<std::string(std::string_view)>& title_role_of,
+                               const std::function<std::string(std::string_view)>& title_text_of) {
   std::vector<Item> out;
   const double left = layout.left_width, header = layout.header_height, edge = layout.left_width - edge_width / 2.0;
   out.push_back(rect(Canvas::Corner, 0, 0, left, header, colors.bg, {{"row_header"}}));
@@ -289,8 +306,10 @@ std::vector<Item> header_items(const lo::GridLayout& layout, const vm::GridModel
     const auto& row = model.rows[r];
     if (row.lane != 0) continue;
     if (r != 0) out.push_back(line(Canvas::Left, {0, y, left, y}, colors.border, 1, {}));
-    out.push_back(text(Canvas::Left, layout.title_width / 2.0, y + layout.row_height / 2.0, colors.text,
-                       title_role_of(row.title), {{"row_title"}}, row.title));
+    Item title = text(Canvas::Left, layout.title_width / 2.0, y + layout.row_height / 2.0, colors.text,
+                      title_role_of(row.title), {{"row_title"}}, title_text_of ? title_text_of(row.title) : row.title);
+    title.options.emplace_back("-justify", "center");
+    out.push_back(std::move(title));
   }
   out.push_back(line(Canvas::Left, {edge, 0, edge, double(layout.total_height)}, colors.border, edge_width,
                      {{"row_header_edge"}}));

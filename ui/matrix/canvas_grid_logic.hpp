@@ -80,6 +80,10 @@ std::set<vm::Cell> reason_cells(const vm::GridModel& model);
 // The font role of a row title: the first of grid_title, body_bold, small_bold in which it fits.
 std::string title_role(std::string_view title, int width, int margin,
                        const std::function<int(std::string_view role, std::string_view text)>& measure);
+// A row title too wide for its column even in small_bold on two lines, broken at the space that
+// keeps the longer line shortest, where both lines fit; else the title as it is.
+std::string title_lines(std::string_view title, int width, int margin,
+                        const std::function<int(std::string_view role, std::string_view text)>& measure);
 
 // ---- drawing plans ------------------------------------------------------------------------------
 
@@ -117,8 +121,10 @@ std::vector<Item> grid_items(const layout::GridLayout& layout, const vm::GridMod
 // aside).
 bool same_headers(const layout::GridLayout& a, const layout::GridLayout& b);
 // The corner, day and period headers and row titles; texts of the title and days are left empty.
+// `title_text_of` gives a row title as it is shown (on two lines where it needs them); none: as it is.
 std::vector<Item> header_items(const layout::GridLayout& layout, const vm::GridModel& model, const Colors& colors,
-                               int edge_width, const std::function<std::string(std::string_view)>& title_role_of);
+                               int edge_width, const std::function<std::string(std::string_view)>& title_role_of,
+                               const std::function<std::string(std::string_view)>& title_text_of = {});
 
 // ---- marks --------------------------------------------------------------------------------------
 

@@ -200,6 +200,12 @@ TEST_F(MatrixGridLogic, ReasonLabelsAndTitleFonts) {
   EXPECT_EQ(title_role("ABCDEFGH", 76, 8, measure), "body_bold");  // 80 > 68, 64 <= 68
   EXPECT_EQ(title_role("ABCDEFGHI", 76, 8, measure), "small_bold");
   EXPECT_EQ(title_role("ABCDEFGHIJKLMNOP", 76, 8, measure), "small_bold");
+  // Too wide even in small_bold (7 a code point, room 68): on two lines, the longer one shortest.
+  EXPECT_EQ(title_lines("ABCDEFGHI", 76, 8, measure), "ABCDEFGHI");        // 63 fits
+  EXPECT_EQ(title_lines("12th Teach. A", 76, 8, measure), "12th\nTeach. A");  // 91: 28 | 56, not 77 | 7
+  EXPECT_EQ(title_lines("Upper sec. B", 76, 8, measure), "Upper\nsec. B");
+  EXPECT_EQ(title_lines("ABCDEFGHIJKLMNOP", 76, 8, measure), "ABCDEFGHIJKLMNOP") << "no space to break at";
+  EXPECT_EQ(title_lines("Kindergarten_room Blue", 76, 8, measure), "Kindergarten_room Blue") << "a line too wide";
 }
 
 // A slot closed for every row names its reason once, in its topmost row; another reason in the
