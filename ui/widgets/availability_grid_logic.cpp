@@ -690,7 +690,8 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
     out.push_back(rectangle({px0 + 1, b.y0 + 1, px0 + 1 + stripe, b.y1 - 1},
                             {{"-fill", dimmed ? colors::blend(tokens.bg, color, 0.5) : color}, {"-width", "0"}}));
     const std::string ink = dimmed ? tokens.text_muted : colors::text_color_for(strong);
-    const int room = static_cast<int>(std::floor(width - stripe - px(8) - (dimmed ? px(14) : 0)));
+    // The text keeps two pixels clear of each side of its cell (past the stripe).
+    const int room = static_cast<int>(std::floor(width - stripe - px(4) - (dimmed ? px(14) : 0)));
     const double cx = px0 + stripe + (width - stripe) / 2 - (dimmed ? px(7) : 0);
     const double cy = (b.y0 + b.y1) / 2;
     if (two_lines && !part.secondary.empty()) {
@@ -702,14 +703,22 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
       const std::string whole = part.secondary.empty()
                                     ? part.text
                                     : t("availability.cell_line", {{"text", part.text}, {"secondary", part.secondary}});
+      // The text whole where it fits: in bold, by its short form, else in the plain small font;
+      // cut only where none of these fits.
+      const std::string& kept = full_names ? whole : part.text;
       std::string shown_text;
-      if (bold(whole) <= room)
+      std::string font = SMALL_BOLD;
+      if (bold(whole) <= room) {
         shown_text = whole;
-      else if (!part.short_text.empty() && bold(part.short_text) <= room)
+      } else if (!part.short_text.empty() && bold(part.short_text) <= room) {
         shown_text = part.short_text;
-      else
-        shown_text = cut(full_names ? whole : part.text, bold, room);
-      out.push_back(text_item(cx, cy, std::move(shown_text), SMALL_BOLD, ink, "lesson_text"));
+      } else if (small(kept) <= room) {
+        shown_text = kept;
+        font = SMALL;
+      } else {
+        shown_text = cut(kept, bold, room);
+      }
+      out.push_back(text_item(cx, cy, std::move(shown_text), std::move(font), ink, "lesson_text"));
     }
   }
   if (cell.parts.size() > 3)

@@ -684,31 +684,35 @@ TEST_F(AvailabilityGridModel, OneLineTextsKeepOrDropTheSecondary) {
   struct Case {
     int per_point;
     bool full_names;
-    std::string expected;
+    int small;  // the plain small font's width of any text
+    std::string expected, font;
   };
-  // One row of 15 pixels; a day column of (600 - 90 - 1) / 5 = 101.8: room 101.8 - 3 - 8, 90 whole pixels.
+  // One row of 15 pixels; a day column of (600 - 90 - 1) / 5 = 101.8: room 101.8 - 3 - 4, 94 whole pixels.
   const std::string whole = t("availability.cell_line", {{"text", "Math"}, {"secondary", "Group 7A"}});
   const Case cases[] = {
-      {1, false, whole},
-      {10, false, "Math"},
-      {10, true, core::text::rstrip(core::text::left(whole, 8)) + "…"},
+      {1, false, 40, whole, "small_bold"},
+      {10, false, 200, "Math", "small_bold"},
+      {10, true, 200, core::text::rstrip(core::text::left(whole, 8)) + "…", "small_bold"},
+      {10, true, 40, whole, "small"},  // whole in the plain small font
   };
   for (const auto& c : cases) {
     Recorder r;
-    GridModel g = make(r, {.per_point = c.per_point, .small = 40});
-    g.size.width = 600;
+    GridModel g = make(r, {.per_point = c.per_point, .small = c.small});
     g.full_names = c.full_names;
     g.set_data(WEEK, six_and_two(), {}, {}, {{s("mon", "P1"), GridCell{{{"Math", "Group 7A", "#22C55E"}}}}});
+    // The same day columns whatever the width of the period labels.
+    g.size.width = 600 + g.label_width() - 90;
     const auto texts = with_tag(g.draw_items(false), "lesson_text");
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].option("-text"), c.expected) << c.per_point << c.full_names;
+    EXPECT_EQ(texts[0].option("-text"), c.expected) << c.per_point << c.full_names << c.small;
+    EXPECT_EQ(texts[0].font, c.font) << c.per_point << c.full_names << c.small;
   }
 }
 
 // A lesson's text too wide for its cell takes its short form where that fits whole; a closed
 // slot's reason shows only whole, on two lines where the row is high enough, else in the tip alone.
 TEST_F(AvailabilityGridModel, TooWideTextsTakeTheirShortFormTwoLinesOrTheTip) {
-  // Day columns of 102 pixels: a lesson's room 91, a reason's 94.
+  // Day columns of 102 pixels: a lesson's room 95, a reason's 94.
   struct Case {
     int canvas_height;
     std::string lesson, reason;
