@@ -95,6 +95,12 @@ void define_layout_signature(tk::Interp& in) {
 
 class LayoutChecks : public gui_test::KitTest {
  protected:
+  // The cases read the catalogue's English texts, whatever a test before left the language at.
+  void SetUp() override {
+    KitTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    core::i18n::set_language("en");
+  }
   // A frame of 300 × 200 pixels in `top`, the widgets `make` builds in it.
   tk::Widget make_box() {
     top.set_geometry("300x200+40+40");
