@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/base/text.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/sheet_impl.hpp"
 
@@ -637,6 +638,7 @@ bool Sheet::Impl::scan(std::string_view xml, std::uint64_t cells) {
   bool positions_named = true, dim_seen = false;
   text_size = 0;
   data_at = data_end = dim_begin = dim_end = 0;
+  rules_at = 0;
   const char* tag = p;  // the "<" of the tag being read
   const auto at = [&](const char* q) { return static_cast<std::uint32_t>(q - begin); };
   // The cell being read: its <v> and inline-string texts.
@@ -674,6 +676,12 @@ bool Sheet::Impl::scan(std::string_view xml, std::uint64_t cells) {
         if (same(name, q_dim) && !dim_seen) {
           dim_seen = true;
           if (self_closing) dim_begin = at(tag), dim_end = at(p);
+        }
+        if (!rules_at) {
+          const auto colon = name.find(':');
+          const auto local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+          if (local == "conditionalFormatting" || local == "dataValidations" || local == "extLst")
+            rules_at = std::max<std::uint32_t>(at(tag), 1);
         }
         return Role::Skip;
       case Role::Data: {
@@ -1729,6 +1737,144 @@ void Sheet::Impl::formulas_after_row_deletion(Sheet& sheet, std::string_view del
   if (any) changed(sheet);
 }
 
+namespace {
+
+std::string_view local_part(std::string_view name) {
+  const auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The first cell of a list of ranges, where its formulas are read: the topmost row and leftmost
+// column of the ranges understood.
+std::optional<CellPos> first_cell(std::string_view sqref) {
+  std::optional<CellPos> first;
+  std::size_t pos = 0;
+  while (pos < sqref.size()) {
+    while (pos < sqref.size() && sqref[pos] == ' ') ++pos;
+    std::size_t end = pos;
+    while (end < sqref.size() && sqref[end] != ' ') ++end;
+    if (const auto range = parse_range(sqref.substr(pos, end - pos))) {
+      if (!first) first = range->first;
+      first->row = std::min(first->row, range->first.row);
+      first->column = std::min(first->column, range->first.column);
+    }
+    pos = end;
+  }
+  return first;
+}
+
+constexpr std::string_view CHART_TYPE = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+constexpr std::string_view CHARTEX_TYPE = "application/vnd.ms-office.chartex+xml";
+
+// Rewrites the sources of every chart of the package (series, categories, titles and labels
+// taken from cells: each <c:f>) for the deletion of row `row` of the sheet titled `deleted`.
+void charts_after_row_deletion(Package& pkg, std::string_view deleted, std::uint32_t row) {
+  const char* const SOURCES = ".//*[local-name()='f']";
+  for (const auto& name : pkg.part_names()) {
+    const std::string type = pkg.content_type_of(name);
+    if (type != CHART_TYPE && type != CHARTEX_TYPE) continue;
+    try {
+      // Looked at first in the tree a copy may share; changed only when a source moves.
+      std::vector<std::string> sources;
+      bool change = false;
+      for (const auto& x : pkg.root(name).select_nodes(SOURCES)) {
+        const char* text = x.node().text().get();
+        sources.push_back(xlsx::formula_after_row_deletion(text, std::nullopt, deleted, row));
+        change = change || sources.back() != text;
+      }
+      if (!change) continue;
+      std::size_t i = 0;
+      for (const auto& x : pkg.xml(name).document_element().select_nodes(SOURCES))
+        if (i < sources.size()) x.node().text().set(sources[i++].c_str());
+      pkg.mark_dirty(name);
+    } catch (const XlsxError&) {
+      // A chart that does not read as XML is left as it is.
+    }
+  }
+}
+
+}  // namespace
+
+void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row) {
+  const std::string_view home = sheet.title_;
+  const bool here = core::text::casefold(home) == core::text::casefold(deleted);
+  // The elements whose formulas are read at the first cell of their ranges.
+  std::vector<pugi::xml_node> holders;
+  for (auto e = root.first_child(); e; e = e.next_sibling()) {
+    const auto local = local_part(e.name());
+    if (local == "conditionalFormatting") holders.push_back(e);
+    if (local == "dataValidations")
+      for (auto v = e.first_child(); v; v = v.next_sibling())
+        if (local_part(v.name()) == "dataValidation") holders.push_back(v);
+    if (local == "extLst")
+      for (const auto& x : e.select_nodes(".//*[local-name()='conditionalFormatting' or local-name()='dataValidation']"))
+        holders.push_back(x.node());
+  }
+  bool any = false;
+  for (const auto holder : holders) {
+    std::string sqref = holder.attribute("sqref").value();
+    if (sqref.empty())
+      for (auto c = holder.first_child(); c; c = c.next_sibling())
+        if (local_part(c.name()) == "sqref") sqref = c.text().get();
+    // On the sheet whose row goes, the first cell may move to another row than its own's.
+    std::int64_t rows = 0, columns = 0;
+    if (here) {
+      const auto before = first_cell(sqref);
+      const auto after = first_cell(sqref_after_row_deletion(sqref, row));
+      if (!after) continue;  // the rule goes with its ranges
+      if (before) {
+        const std::uint32_t was = after->row < row ? after->row : after->row + 1;  // before the deletion
+        rows = static_cast<std::int64_t>(was) - before->row;
+        columns = static_cast<std::int64_t>(after->column) - before->column;
+      }
+    }
+    const auto rewrite = [&](std::string_view text) {
+      const std::string moved = rows || columns ? translate_formula(text, rows, columns) : std::string(text);
+      return xlsx::formula_after_row_deletion(moved, home, deleted, row);
+    };
+    // Formulas: <formula>, <formula1>, <formula2> and the extensions' <xm:f>, each holding text
+    // alone; a colour scale's or data bar's value given as a formula.
+    for (const auto& x : holder.select_nodes(".//*")) {
+      auto node = x.node();
+      const auto local = local_part(node.name());
+      if (local == "cfvo" && std::string_view(node.attribute("type").value()) == "formula") {
+        const std::string_view text = node.attribute("val").value();
+        if (text.empty()) continue;
+        const std::string rewritten = rewrite(text);
+        if (rewritten != text) {
+          node.attribute("val").set_value(rewritten.c_str());
+          any = true;
+        }
+        continue;
+      }
+      if (local != "formula" && local != "formula1" && local != "formula2" && local != "f") continue;
+      if (node.find_child([](pugi::xml_node c) { return c.type() == pugi::node_element; })) continue;
+      const std::string_view text = node.text().get();
+      if (text.empty()) continue;
+      const std::string rewritten = rewrite(text);
+      if (rewritten != text) {
+        node.text().set(rewritten.c_str());
+        any = true;
+      }
+    }
+  }
+  if (any) changed(sheet);
+}
+
+bool Sheet::Impl::rules_may_name(std::string_view title) const {
+  if (!rules_at) return false;
+  if (values_only || rules_at >= part_text().size()) return true;  // its text is no longer at hand
+  const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); };
+  for (const char c : title)
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+      return true;  // a title that the text may hold in another form
+  if (title.empty()) return true;
+  const std::string_view text = std::string_view(part_text()).substr(rules_at);
+  const auto found = std::search(text.begin(), text.end(), title.begin(), title.end(),
+                                 [&](char a, char b) { return lower(a) == lower(b); });
+  return found != text.end();
+}
+
 void Sheet::Impl::expand_if_master(const CellSlot& cell, std::uint32_t row) {
   const auto f = cell.node.child(q_f.c_str());
   if (!f || std::string_view(f.attribute("t").value()) != "shared") return;
@@ -2023,7 +2169,9 @@ void Sheet::delete_row(std::uint32_t row) {
     }
     if (!links.child(n.q("hyperlink").c_str())) root.remove_child(links);
   }
-  // Data validations and conditional formats.
+  // Data validations and conditional formats: their formulas, read at their ranges as they were,
+  // then the ranges.
+  im.rules_after_row_deletion(*this, title_, row);
   auto shift_sqref_children = [&](pugi::xml_node box, const char* local) {
     for (auto e = box.first_child(); e;) {
       auto next = e.next_sibling();
@@ -2081,7 +2229,15 @@ void Sheet::delete_row(std::uint32_t row) {
       }
     }
     if (other.loaded && other.has_formulas) other.formulas_after_row_deletion(*s, title_, row);
+    if (s.get() == this) continue;  // its rules are rewritten above
+    try {
+      if (!other.loaded && other.rules_may_name(title_)) other.load(*s);
+    } catch (const XlsxError&) {
+      continue;
+    }
+    if (other.loaded) other.rules_after_row_deletion(*s, title_, row);
   }
+  charts_after_row_deletion(*book_.package_, title_, row);
   std::vector<std::string> names;
   bool names_change = false;
   {

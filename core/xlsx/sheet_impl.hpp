@@ -77,6 +77,9 @@ struct Sheet::Impl {
   std::shared_ptr<const std::vector<ScannedRow>> rows_block;    // the rows, by number
   // Whether the part's text as scanned holds the word "tabSelected" (a view may be selected).
   bool text_selects = false;
+  // Where in the part's text as scanned the first conditional format, validation or extension
+  // list of the sheet starts (their formulas may name cells); 0 when it holds none.
+  std::uint32_t rules_at = 0;
   bool rows_own = false;  // no copy shares `rows_block`: it may be changed in place
   bool text_own = false;  // no copy shares `text_block`: its text may be taken
   // The part's text was let go (Sheet::release_text): `text_block` holds only the cells' value
@@ -165,6 +168,15 @@ struct Sheet::Impl {
   // Rewrites the formulas of this sheet for the deletion of row `row` of the sheet titled
   // `deleted` (this one or another), dropping the cached results that may no longer hold.
   void formulas_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row);
+  // Rewrites the formulas of the sheet's conditional formats and validations, those kept in its
+  // extensions too, for the deletion of row `row` of the sheet titled `deleted`, as its cells'
+  // formulas are: a formula is read at the first cell of its ranges, so on the sheet whose row
+  // goes it is first moved to the cell that comes first once the ranges have shifted. Their ranges
+  // are shifted by the caller, after this.
+  void rules_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row);
+  // Whether the formulas of a sheet held as scanned may name the sheet titled `title`: its rules
+  // hold the title, in any letter case of ASCII.
+  bool rules_may_name(std::string_view title) const;
   // What a deleted row does to the sheet's cell notes (comments, threaded comments and the notes'
   // shapes) and to its tables.
   void notes_after_row_deletion(Sheet& sheet, std::uint32_t row);

@@ -18,13 +18,16 @@
 //   formulas, styles and row attributes; merged cells, hyperlinks, data-validation and
 //   conditional-format ranges, the auto-filter, tables (their range, filter, sort and column
 //   formulas) and the sheet dimension shift; comments, threaded comments and their notes' shapes
-//   move with their rows, those of the deleted row go with it. The formulas of every sheet and
-//   the defined names are rewritten (formula_after_row_deletion): references to the rows below
-//   move up, a reference to the deleted row becomes "#REF!" and a range across it shrinks. A table
-//   whose header row is deleted goes (its cells stay); one keeps at least one row of data. The
-//   cached results of formulas whose result may change are dropped. Conditional-format and
-//   validation formulas, drawing anchors of pictures and charts, and chart and pivot sources are
-//   left as they are.
+//   move with their rows, those of the deleted row go with it. The formulas of every sheet, of its
+//   conditional formats and validations (those of its extensions too), the sources of every chart
+//   and the defined names are rewritten (formula_after_row_deletion): references to the rows below
+//   move up, a reference to the deleted row becomes "#REF!" and a range across it shrinks. A
+//   conditional format's or validation's formula is read at the first cell of its ranges; when
+//   that cell's row is deleted, the formula is first moved to the cell that comes first after.
+//   A table whose header row is deleted goes (its cells stay); one keeps at least one row of data.
+//   The cached results of formulas whose result may change are dropped (a chart's cached points
+//   are left for the spreadsheet application to read again). Drawing anchors of pictures and
+//   charts and pivot sources are left as they are.
 // - A shared formula whose first cell is overwritten, cleared or deleted, or whose range a deleted
 //   row crosses, is first turned into one formula per cell, so no cell loses its formula; so is
 //   one whose cells' formulas a deleted row would no longer let share one form.

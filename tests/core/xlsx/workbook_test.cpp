@@ -633,6 +633,135 @@ TEST(XlsxWorkbook, DeletingARowMovesWhatPointsAtTheRowsBelow) {
   }
 }
 
+// The user's own rules follow the rows as the cells' formulas do: conditional formats and
+// validations on the sheet whose row goes and on others, a colour scale's value given by a
+// formula, and a chart's series and categories. The formulas expected are those a spreadsheet
+// program writes for the same delete; a sheet whose rules name no row that moves is left as it was.
+TEST(XlsxWorkbook, DeletingARowRewritesConditionalFormatsValidationsAndCharts) {
+  TempDir dir;
+  const auto source = dir / "rules.xlsx";
+  python(R"PY(
+import openpyxl
+from openpyxl.formatting.rule import FormulaRule, ColorScaleRule
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.chart import BarChart, Reference
+wb = openpyxl.Workbook()
+t = wb.active
+t.title = "Teachers"
+t.append(["id", "name", "c", "d", "e", "f", "g", "contract"])
+for r in range(2, 26):
+    t.append(["T%d" % r, "Name %d" % r, 1, 2, 3, 4, 5, r])
+t["B10"] = "Ivy Quenby"
+t.conditional_formatting.add("C12:C25", FormulaRule(formula=["$H12>=18"]))
+t.conditional_formatting.add("D3:D8", FormulaRule(formula=["$H3>$H$2"]))   # its first row goes
+t.conditional_formatting.add("E2", FormulaRule(formula=["$H$3>0"]))        # reads the row that goes
+t.conditional_formatting.add("F2:F25", ColorScaleRule(start_type="formula", start_value="$H$20",
+                                                      end_type="max", start_color="FFFFFF", end_color="FF0000"))
+n = wb.create_sheet("My notes")
+n["A1"] = "plain text"
+custom = DataValidation(type="custom", formula1="E2<=Teachers!$H$10")
+n.add_data_validation(custom)
+custom.add("E2:E30")
+names = DataValidation(type="list", formula1="Teachers!$B$2:$B$25")
+n.add_data_validation(names)
+names.add("F2:F30")
+n.conditional_formatting.add("A1:A5", FormulaRule(formula=['Teachers!$B$10="Ivy Quenby"']))
+chart = BarChart()
+chart.add_data(Reference(t, min_col=8, min_row=2, max_row=25))
+chart.set_categories(Reference(t, min_col=2, min_row=2, max_row=25))
+n.add_chart(chart, "H2")
+rooms = wb.create_sheet("Rooms")
+rooms.append(["R1", 3])
+rooms.conditional_formatting.add("A1:A5", FormulaRule(formula=["$B1>2"]))
+wb.save(sys.argv[1])
+)PY",
+         {source.string()});
+  const char* const RULES = R"PY(
+import openpyxl, re
+path = sys.argv[1]
+wb = openpyxl.load_workbook(path)
+out = {}
+for ws in wb:
+    rules = []
+    for cf in ws.conditional_formatting:
+        for rule in cf.rules:
+            formulas = list(rule.formula or [])
+            if rule.colorScale is not None:
+                formulas += [v.val for v in rule.colorScale.cfvo if v.type == "formula"]
+            rules.append([str(cf.sqref), formulas])
+    for dv in ws.data_validations.dataValidation:
+        rules.append([str(dv.sqref), [dv.formula1]])
+    out[ws.title] = sorted(rules)
+z = zipfile.ZipFile(path)
+out["chart"] = [f for name in sorted(z.namelist()) if name.startswith("xl/charts/chart")
+                for f in re.findall(r"<(?:\w+:)?f>([^<]*)</(?:\w+:)?f>", z.read(name).decode())]
+rooms = [n for n in z.namelist() if n.startswith("xl/worksheets/sheet3")]
+out["rooms"] = z.read(rooms[0]).decode() if rooms else None
+print(json.dumps(out))
+)PY";
+  const json before = python_json(RULES, {source.string()});
+  auto wb = xl::Workbook::open(source);
+  wb->find_sheet("Teachers")->delete_row(3);
+  const auto out = dir / "out.xlsx";
+  wb->save(out);
+  const json got = python_json(RULES, {out.string()});
+  EXPECT_EQ(got["Teachers"], json::parse(R"([
+      ["C11:C24", ["$H11>=18"]],
+      ["D3:D7", ["$H3>$H$2"]],
+      ["E2", ["#REF!>0"]],
+      ["F2:F24", ["$H$19"]]])"));
+  EXPECT_EQ(got["My notes"], json::parse(R"([
+      ["A1:A5", ["Teachers!$B$9=\"Ivy Quenby\""]],
+      ["E2:E30", ["E2<=Teachers!$H$9"]],
+      ["F2:F30", ["Teachers!$B$2:$B$24"]]])"));
+  // The categories come first in the chart, then the values.
+  EXPECT_EQ(got["chart"], json::parse(R"(["'Teachers'!$B$2:$B$24", "'Teachers'!$H$2:$H$24"])"));
+  EXPECT_EQ(got["Rooms"], before["Rooms"]);
+  EXPECT_EQ(got["rooms"], before["rooms"]);  // its part is saved as it came
+
+  // A row of another sheet moves none of them.
+  auto other = xl::Workbook::open(source);
+  other->find_sheet("Rooms")->delete_row(1);
+  other->save(out);
+  const json kept = python_json(RULES, {out.string()});
+  for (const char* key : {"Teachers", "My notes", "chart"}) EXPECT_EQ(kept[key], before[key]) << key;
+}
+
+// Newer validations and conditional formats, kept in the sheet's extensions, name their formulas
+// in <xm:f> and their ranges in <xm:sqref>: both follow the rows.
+TEST(XlsxWorkbook, DeletingARowRewritesTheRulesOfTheSheetsExtensions) {
+  TempDir dir;
+  const auto path = dir / "ext.xlsx";
+  python(R"PY(
+rows = "".join('<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (r, r, r) for r in range(1, 8))
+X14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"
+XM = "http://schemas.microsoft.com/office/excel/2006/main"
+ext = ('<extLst><ext uri="{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}" xmlns:x14="%s">'
+       '<x14:dataValidations xmlns:xm="%s" count="1"><x14:dataValidation type="list" allowBlank="1">'
+       '<x14:formula1><xm:f>Data!$A$4:$A$7</xm:f></x14:formula1><xm:sqref>B2:B6</xm:sqref>'
+       '</x14:dataValidation></x14:dataValidations></ext>'
+       '<ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" xmlns:x14="%s">'
+       '<x14:conditionalFormattings><x14:conditionalFormatting xmlns:xm="%s">'
+       '<x14:cfRule type="expression" priority="1" id="{00000000-0000-0000-0000-000000000001}">'
+       '<xm:f>$A2&gt;Data!$A$7</xm:f></x14:cfRule><xm:sqref>C2:C6</xm:sqref>'
+       '</x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>') % (X14, XM, X14, XM)
+minimal(sys.argv[1], '<sheetData>%s</sheetData>%s' % (rows, ext))
+)PY",
+         {path.string()});
+  auto wb = xl::Workbook::open(path);
+  wb->sheet_at(0).delete_row(2);
+  const auto out = dir / "out.xlsx";
+  wb->save(out);
+  const json got = python_json(R"PY(
+import re
+x = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
+print(json.dumps([re.findall(r"<xm:f>([^<]*)</xm:f>", x), re.findall(r"<xm:sqref>([^<]*)</xm:sqref>", x)]))
+)PY",
+                               {out.string()});
+  // The format's first cell, C2, goes with its row: C3's formula, $A3>..., becomes C2's again.
+  EXPECT_EQ(got, json::parse(R"([["Data!$A$3:$A$6", "$A2&gt;Data!$A$6"], ["B2:B5", "C2:C5"]])"));
+}
+
 // A shared formula whose cells a deletion moves alike keeps its form; one whose cells it would
 // move differently becomes one formula per cell.
 TEST(XlsxWorkbook, DeletingARowRewritesSharedFormulasCellByCell) {
