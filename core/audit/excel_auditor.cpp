@@ -958,17 +958,30 @@ void Auditor::feasibility() {
 void Auditor::teachers_and_subjects() {
   const auto load = loads();
   if (data_ && source_.sheets.contains("teachers") && source_.sheets.contains("lessons")) {
+    // The ids that more than one row holds (AUD-E03): the lessons' periods under one of them cannot
+    // be told apart by teacher, so no fix takes them as one teacher's until each row has its own.
+    std::unordered_set<std::string> repeated;
+    {
+      std::unordered_set<std::string> seen;
+      for (const auto& [row, key] : ids("teachers"))
+        if (!seen.insert(key).second) repeated.insert(key);
+    }
     for (const auto& teacher : data_->teachers) {
       const auto row = row_of("teachers", teacher.get());
       const auto entry = load.find(teacher->id);
       const std::int64_t hours = entry == load.end() ? 0 : entry->second;
       if (!teacher->contract_hours) {
-        AuditIssue issue = finding("AUD-W01", WARNING, "audit.W01.message");
+        const bool shared = repeated.contains(teacher->id);
+        AuditIssue issue = finding("AUD-W01", WARNING, shared ? "audit.W01.repeated_id" : "audit.W01.message");
         issue.sheet = "teachers";
         issue.row = row;
         issue.column = "contract_hours";
-        issue.fix = Fix{std::string(FIX_ACCEPT), {}, hours};
-        issue.params = params_of("teacher", teacher->name, "load", hours);
+        if (shared) {
+          issue.params = params_of("teacher", teacher->name, "load", hours, "value", teacher->id);
+        } else {
+          issue.fix = Fix{std::string(FIX_ACCEPT), {}, hours};
+          issue.params = params_of("teacher", teacher->name, "load", hours);
+        }
         add(std::move(issue));
       } else if (*teacher->contract_hours != hours) {
         AuditIssue issue = finding("AUD-W03", WARNING, "audit.W03.message");

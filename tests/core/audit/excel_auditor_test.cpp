@@ -1117,6 +1117,47 @@ TEST(AuditTeachers, ContractHoursLoadsAndAbbreviations) {
             (std::vector<std::pair<std::string, std::int64_t>>{{"AUD-W04", 4}, {"AUD-W04", 6}}));
 }
 
+// A key that two teachers' rows hold gives the lessons' periods to neither row alone: the teacher
+// without contract periods is told so, and the figure is offered once each row has a key of its own.
+TEST(AuditTeachers, ContractFixWaitsForEachTeacherToHaveAKeyOfTheirOwn) {
+  // The W01 findings of a list where the second teacher's key is `twin`.
+  const auto w01 = [](const std::string& twin) {
+    Book book;
+    book.teacher("T1", [](Teacher& t) { t.contract_hours = 10; });
+    book.teacher(twin, [](Teacher& t) { t.name = "Name T1 2"; });
+    book.teacher("T2");
+    book.lesson("L1", "T1", [](Lesson& l) { l.weekly_periods = 10; });
+    book.lesson("L2", "T2", [](Lesson& l) { l.weekly_periods = 4; });
+    auto auditor = book.auditor();
+    auditor.teachers_and_subjects();
+    std::vector<ea::AuditIssue> out;
+    for (const auto& issue : auditor.issues())
+      if (issue.code == "AUD-W01") out.push_back(issue);
+    return out;
+  };
+  const auto repeated = w01("T1");
+  ASSERT_EQ(repeated.size(), 2u);
+  EXPECT_EQ(repeated[0].row, 3);
+  EXPECT_EQ(repeated[0].fix, std::nullopt);
+  EXPECT_EQ(repeated[0].message_key, "audit.W01.repeated_id");
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    const std::string message = audit_types::render(repeated[0]);
+    for (const char* part : {"Name T1 2", "10"}) EXPECT_NE(message.find(part), std::string::npos) << language << ": " << message;
+    EXPECT_EQ(message.find('{'), std::string::npos) << language << ": " << message;
+  }
+  core::i18n::set_language("en");
+  EXPECT_EQ(repeated[1].row, 4);  // a teacher with a key of their own is offered the figure
+  EXPECT_EQ(repeated[1].fix, (ea::Fix{"accept_value", {}, 4}));
+
+  // The repeated key fixed, the teacher's own figure is offered: no lesson names the new key.
+  const auto fixed = w01("T1_2");
+  ASSERT_EQ(fixed.size(), 2u);
+  EXPECT_EQ(fixed[0].row, 3);
+  EXPECT_EQ(fixed[0].fix, (ea::Fix{"accept_value", {}, 0}));
+  EXPECT_EQ(fixed[0].message_key, "audit.W01.message");
+}
+
 TEST(AuditRooms, MoreGroupsAtOnceThanCanEverMeetInARoomAreNamedWithThatMostAsTheFix) {
   Book book;
   for (const auto& [id, groups] : {std::pair{"R1", 1}, {"GYM", 3}, {"HALL", 4}, {"YARD", 1000000}})
