@@ -665,6 +665,25 @@ std::string Package::content_type_of(std::string_view name) {
   return {};
 }
 
+std::vector<std::string> Package::parts_of_type(std::string_view type) {
+  std::vector<std::string> out;
+  auto types = has_part(CONTENT_TYPES) ? root(CONTENT_TYPES) : content_types().document_element();
+  for (auto d : types.children("Default"))
+    if (type == d.attribute("ContentType").value()) {
+      for (const auto& name : part_names())
+        if (content_type_of(name) == type) out.push_back(name);
+      return out;
+    }
+  for (auto o : types.children("Override")) {
+    if (type != o.attribute("ContentType").value()) continue;
+    const std::string_view part = o.attribute("PartName").value();
+    if (part.empty() || part.front() != '/') continue;
+    const Part* p = find(part.substr(1));
+    if (p && std::find(out.begin(), out.end(), p->name) == out.end()) out.push_back(p->name);
+  }
+  return out;
+}
+
 std::string Package::rels_part_of(std::string_view part) {
   std::string out;
   rels_part_into(part, out);

@@ -135,6 +135,9 @@ class Package {
 
   // The content type of a part (Override, else Default by extension); empty when none.
   std::string content_type_of(std::string_view name);
+  // The names of the parts of a content type (none of them removed), read off the content types
+  // in one pass when no Default entry gives the type.
+  std::vector<std::string> parts_of_type(std::string_view type);
 
   // The relationships of a part ("" for the package root).
   std::vector<Relationship> relationships(std::string_view source);

@@ -1763,32 +1763,60 @@ std::optional<CellPos> first_cell(std::string_view sqref) {
   return first;
 }
 
+// Hands `visit` every element under `node` (not `node` itself), in document order.
+template <class Visit>
+void each_element_below(pugi::xml_node node, Visit&& visit) {
+  pugi::xml_node at = node.first_child();
+  while (at && at != node) {
+    if (at.type() == pugi::node_element) visit(at);
+    if (at.first_child()) {
+      at = at.first_child();
+      continue;
+    }
+    while (at != node && !at.next_sibling()) at = at.parent();
+    if (at != node) at = at.next_sibling();
+  }
+}
+
+// Whether a formula may name the sheet titled `title` (always, for a title that a formula writes
+// in another form): the title appears in it, letter case of ASCII aside.
+bool may_name(std::string_view formula, std::string_view title) {
+  if (title.empty()) return true;
+  for (const char c : title)
+    if (c == '\'' || static_cast<unsigned char>(c) >= 0x80) return true;
+  const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); };
+  return std::search(formula.begin(), formula.end(), title.begin(), title.end(),
+                     [&](char a, char b) { return lower(a) == lower(b); }) != formula.end();
+}
+
 constexpr std::string_view CHART_TYPE = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 constexpr std::string_view CHARTEX_TYPE = "application/vnd.ms-office.chartex+xml";
 
 // Rewrites the sources of every chart of the package (series, categories, titles and labels
 // taken from cells: each <c:f>) for the deletion of row `row` of the sheet titled `deleted`.
 void charts_after_row_deletion(Package& pkg, std::string_view deleted, std::uint32_t row) {
-  const char* const SOURCES = ".//*[local-name()='f']";
-  for (const auto& name : pkg.part_names()) {
-    const std::string type = pkg.content_type_of(name);
-    if (type != CHART_TYPE && type != CHARTEX_TYPE) continue;
-    try {
-      // Looked at first in the tree a copy may share; changed only when a source moves.
-      std::vector<std::string> sources;
-      bool change = false;
-      for (const auto& x : pkg.root(name).select_nodes(SOURCES)) {
-        const char* text = x.node().text().get();
-        sources.push_back(xlsx::formula_after_row_deletion(text, std::nullopt, deleted, row));
-        change = change || sources.back() != text;
+  for (const std::string_view type : {CHART_TYPE, CHARTEX_TYPE}) {
+    for (const auto& name : pkg.parts_of_type(type)) {
+      try {
+        // Looked at first in the tree a copy may share; changed only when a source moves.
+        std::vector<std::string> sources;
+        bool change = false;
+        each_element_below(pkg.root(name), [&](pugi::xml_node f) {
+          if (local_part(f.name()) != "f") return;
+          const std::string_view text = f.text().get();
+          sources.push_back(may_name(text, deleted) ? xlsx::formula_after_row_deletion(text, std::nullopt, deleted, row)
+                                                    : std::string(text));
+          change = change || sources.back() != text;
+        });
+        if (!change) continue;
+        std::size_t i = 0;
+        each_element_below(pkg.xml(name).document_element(), [&](pugi::xml_node f) {
+          if (local_part(f.name()) == "f" && i < sources.size()) f.text().set(sources[i++].c_str());
+        });
+        pkg.mark_dirty(name);
+      } catch (const XlsxError&) {
+        // A chart that does not read as XML is left as it is.
       }
-      if (!change) continue;
-      std::size_t i = 0;
-      for (const auto& x : pkg.xml(name).document_element().select_nodes(SOURCES))
-        if (i < sources.size()) x.node().text().set(sources[i++].c_str());
-      pkg.mark_dirty(name);
-    } catch (const XlsxError&) {
-      // A chart that does not read as XML is left as it is.
     }
   }
 }
@@ -1807,18 +1835,20 @@ void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view delete
       for (auto v = e.first_child(); v; v = v.next_sibling())
         if (local_part(v.name()) == "dataValidation") holders.push_back(v);
     if (local == "extLst")
-      for (const auto& x : e.select_nodes(".//*[local-name()='conditionalFormatting' or local-name()='dataValidation']"))
-        holders.push_back(x.node());
+      each_element_below(e, [&](pugi::xml_node x) {
+        const auto name = local_part(x.name());
+        if (name == "conditionalFormatting" || name == "dataValidation") holders.push_back(x);
+      });
   }
   bool any = false;
   for (const auto holder : holders) {
-    std::string sqref = holder.attribute("sqref").value();
-    if (sqref.empty())
-      for (auto c = holder.first_child(); c; c = c.next_sibling())
-        if (local_part(c.name()) == "sqref") sqref = c.text().get();
     // On the sheet whose row goes, the first cell may move to another row than its own's.
     std::int64_t rows = 0, columns = 0;
     if (here) {
+      std::string sqref = holder.attribute("sqref").value();
+      if (sqref.empty())
+        for (auto c = holder.first_child(); c; c = c.next_sibling())
+          if (local_part(c.name()) == "sqref") sqref = c.text().get();
       const auto before = first_cell(sqref);
       const auto after = first_cell(sqref_after_row_deletion(sqref, row));
       if (!after) continue;  // the rule goes with its ranges
@@ -1828,35 +1858,33 @@ void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view delete
         columns = static_cast<std::int64_t>(after->column) - before->column;
       }
     }
-    const auto rewrite = [&](std::string_view text) {
+    // The formula rewritten, or nothing when it stays.
+    const auto rewrite = [&](std::string_view text) -> std::optional<std::string> {
+      if (text.empty() || (!here && !may_name(text, deleted))) return std::nullopt;
       const std::string moved = rows || columns ? translate_formula(text, rows, columns) : std::string(text);
-      return xlsx::formula_after_row_deletion(moved, home, deleted, row);
+      std::string rewritten = xlsx::formula_after_row_deletion(moved, home, deleted, row);
+      if (rewritten == text) return std::nullopt;
+      return rewritten;
     };
     // Formulas: <formula>, <formula1>, <formula2> and the extensions' <xm:f>, each holding text
     // alone; a colour scale's or data bar's value given as a formula.
-    for (const auto& x : holder.select_nodes(".//*")) {
-      auto node = x.node();
+    each_element_below(holder, [&](pugi::xml_node node) {
       const auto local = local_part(node.name());
-      if (local == "cfvo" && std::string_view(node.attribute("type").value()) == "formula") {
-        const std::string_view text = node.attribute("val").value();
-        if (text.empty()) continue;
-        const std::string rewritten = rewrite(text);
-        if (rewritten != text) {
-          node.attribute("val").set_value(rewritten.c_str());
+      if (local == "cfvo") {
+        if (std::string_view(node.attribute("type").value()) != "formula") return;
+        if (const auto rewritten = rewrite(node.attribute("val").value())) {
+          node.attribute("val").set_value(rewritten->c_str());
           any = true;
         }
-        continue;
+        return;
       }
-      if (local != "formula" && local != "formula1" && local != "formula2" && local != "f") continue;
-      if (node.find_child([](pugi::xml_node c) { return c.type() == pugi::node_element; })) continue;
-      const std::string_view text = node.text().get();
-      if (text.empty()) continue;
-      const std::string rewritten = rewrite(text);
-      if (rewritten != text) {
-        node.text().set(rewritten.c_str());
+      if (local != "formula" && local != "formula1" && local != "formula2" && local != "f") return;
+      if (node.find_child([](pugi::xml_node c) { return c.type() == pugi::node_element; })) return;
+      if (const auto rewritten = rewrite(node.text().get())) {
+        node.text().set(rewritten->c_str());
         any = true;
       }
-    }
+    });
   }
   if (any) changed(sheet);
 }
@@ -1864,15 +1892,9 @@ void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view delete
 bool Sheet::Impl::rules_may_name(std::string_view title) const {
   if (!rules_at) return false;
   if (values_only || rules_at >= part_text().size()) return true;  // its text is no longer at hand
-  const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); };
   for (const char c : title)
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
-      return true;  // a title that the text may hold in another form
-  if (title.empty()) return true;
-  const std::string_view text = std::string_view(part_text()).substr(rules_at);
-  const auto found = std::search(text.begin(), text.end(), title.begin(), title.end(),
-                                 [&](char a, char b) { return lower(a) == lower(b); });
-  return found != text.end();
+    if (c == '&' || c == '<' || c == '>' || c == '"') return true;  // the text may hold it escaped
+  return may_name(std::string_view(part_text()).substr(rules_at), title);
 }
 
 void Sheet::Impl::expand_if_master(const CellSlot& cell, std::uint32_t row) {
