@@ -665,17 +665,20 @@ std::string Package::content_type_of(std::string_view name) {
   return {};
 }
 
-std::vector<std::string> Package::parts_of_type(std::string_view type) {
+std::vector<std::string> Package::parts_of_type(std::initializer_list<std::string_view> types) {
   std::vector<std::string> out;
-  auto types = has_part(CONTENT_TYPES) ? root(CONTENT_TYPES) : content_types().document_element();
-  for (auto d : types.children("Default"))
-    if (type == d.attribute("ContentType").value()) {
+  const auto wanted = [&](const char* type) {
+    return std::find(types.begin(), types.end(), std::string_view(type)) != types.end();
+  };
+  auto content = has_part(CONTENT_TYPES) ? root(CONTENT_TYPES) : content_types().document_element();
+  for (auto d : content.children("Default"))
+    if (wanted(d.attribute("ContentType").value())) {
       for (const auto& name : part_names())
-        if (content_type_of(name) == type) out.push_back(name);
+        if (std::find(types.begin(), types.end(), content_type_of(name)) != types.end()) out.push_back(name);
       return out;
     }
-  for (auto o : types.children("Override")) {
-    if (type != o.attribute("ContentType").value()) continue;
+  for (auto o : content.children("Override")) {
+    if (!wanted(o.attribute("ContentType").value())) continue;
     const std::string_view part = o.attribute("PartName").value();
     if (part.empty() || part.front() != '/') continue;
     const Part* p = find(part.substr(1));

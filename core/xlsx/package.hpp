@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -135,9 +136,9 @@ class Package {
 
   // The content type of a part (Override, else Default by extension); empty when none.
   std::string content_type_of(std::string_view name);
-  // The names of the parts of a content type (none of them removed), read off the content types
-  // in one pass when no Default entry gives the type.
-  std::vector<std::string> parts_of_type(std::string_view type);
+  // The names of the parts of these content types (none of them removed), read off the content
+  // types in one pass when no Default entry gives one of them.
+  std::vector<std::string> parts_of_type(std::initializer_list<std::string_view> types);
 
   // The relationships of a part ("" for the package root).
   std::vector<Relationship> relationships(std::string_view source);

@@ -9,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/base/text.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/sheet_impl.hpp"
 
@@ -639,6 +638,7 @@ bool Sheet::Impl::scan(std::string_view xml, std::uint64_t cells) {
   text_size = 0;
   data_at = data_end = dim_begin = dim_end = 0;
   rules_at = 0;
+  rules_title.clear();
   const char* tag = p;  // the "<" of the tag being read
   const auto at = [&](const char* q) { return static_cast<std::uint32_t>(q - begin); };
   // The cell being read: its <v> and inline-string texts.
@@ -1763,13 +1763,14 @@ std::optional<CellPos> first_cell(std::string_view sqref) {
   return first;
 }
 
-// Hands `visit` every element under `node` (not `node` itself), in document order.
+// Hands `visit` every element under `node` (not `node` itself), in document order; what is under
+// an element for which `visit` returns false is left out.
 template <class Visit>
 void each_element_below(pugi::xml_node node, Visit&& visit) {
   pugi::xml_node at = node.first_child();
   while (at && at != node) {
-    if (at.type() == pugi::node_element) visit(at);
-    if (at.first_child()) {
+    const bool inside = at.type() == pugi::node_element && visit(at);
+    if (inside && at.first_child()) {
       at = at.first_child();
       continue;
     }
@@ -1789,29 +1790,40 @@ bool may_name(std::string_view formula, std::string_view title) {
                      [&](char a, char b) { return lower(a) == lower(b); }) != formula.end();
 }
 
+// The points a chart keeps of its sources, which hold no source.
+bool is_chart_cache(std::string_view local) {
+  return local == "numCache" || local == "strCache" || local == "multiLvlStrCache" || local == "lvl" ||
+         local == "pt";
+}
+
 constexpr std::string_view CHART_TYPE = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 constexpr std::string_view CHARTEX_TYPE = "application/vnd.ms-office.chartex+xml";
 
 // Rewrites the sources of every chart of the package (series, categories, titles and labels
 // taken from cells: each <c:f>) for the deletion of row `row` of the sheet titled `deleted`.
 void charts_after_row_deletion(Package& pkg, std::string_view deleted, std::uint32_t row) {
-  for (const std::string_view type : {CHART_TYPE, CHARTEX_TYPE}) {
-    for (const auto& name : pkg.parts_of_type(type)) {
+  {
+    for (const auto& name : pkg.parts_of_type({CHART_TYPE, CHARTEX_TYPE})) {
       try {
         // Looked at first in the tree a copy may share; changed only when a source moves.
         std::vector<std::string> sources;
         bool change = false;
         each_element_below(pkg.root(name), [&](pugi::xml_node f) {
-          if (local_part(f.name()) != "f") return;
+          const auto local = local_part(f.name());
+          if (local != "f") return !is_chart_cache(local);
           const std::string_view text = f.text().get();
           sources.push_back(may_name(text, deleted) ? xlsx::formula_after_row_deletion(text, std::nullopt, deleted, row)
                                                     : std::string(text));
           change = change || sources.back() != text;
+          return false;
         });
         if (!change) continue;
         std::size_t i = 0;
         each_element_below(pkg.xml(name).document_element(), [&](pugi::xml_node f) {
-          if (local_part(f.name()) == "f" && i < sources.size()) f.text().set(sources[i++].c_str());
+          const auto local = local_part(f.name());
+          if (local != "f") return !is_chart_cache(local);
+          if (i < sources.size()) f.text().set(sources[i++].c_str());
+          return false;
         });
         pkg.mark_dirty(name);
       } catch (const XlsxError&) {
@@ -1823,9 +1835,8 @@ void charts_after_row_deletion(Package& pkg, std::string_view deleted, std::uint
 
 }  // namespace
 
-void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row) {
+void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row, bool here) {
   const std::string_view home = sheet.title_;
-  const bool here = core::text::casefold(home) == core::text::casefold(deleted);
   // The elements whose formulas are read at the first cell of their ranges.
   std::vector<pugi::xml_node> holders;
   for (auto e = root.first_child(); e; e = e.next_sibling()) {
@@ -1838,6 +1849,7 @@ void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view delete
       each_element_below(e, [&](pugi::xml_node x) {
         const auto name = local_part(x.name());
         if (name == "conditionalFormatting" || name == "dataValidation") holders.push_back(x);
+        return true;
       });
   }
   bool any = false;
@@ -1871,19 +1883,20 @@ void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view delete
     each_element_below(holder, [&](pugi::xml_node node) {
       const auto local = local_part(node.name());
       if (local == "cfvo") {
-        if (std::string_view(node.attribute("type").value()) != "formula") return;
+        if (std::string_view(node.attribute("type").value()) != "formula") return true;
         if (const auto rewritten = rewrite(node.attribute("val").value())) {
           node.attribute("val").set_value(rewritten->c_str());
           any = true;
         }
-        return;
+        return true;
       }
-      if (local != "formula" && local != "formula1" && local != "formula2" && local != "f") return;
-      if (node.find_child([](pugi::xml_node c) { return c.type() == pugi::node_element; })) return;
+      if (local != "formula" && local != "formula1" && local != "formula2" && local != "f") return true;
+      if (node.find_child([](pugi::xml_node c) { return c.type() == pugi::node_element; })) return true;
       if (const auto rewritten = rewrite(node.text().get())) {
         node.text().set(rewritten->c_str());
         any = true;
       }
+      return true;
     });
   }
   if (any) changed(sheet);
@@ -1894,7 +1907,12 @@ bool Sheet::Impl::rules_may_name(std::string_view title) const {
   if (values_only || rules_at >= part_text().size()) return true;  // its text is no longer at hand
   for (const char c : title)
     if (c == '&' || c == '<' || c == '>' || c == '"') return true;  // the text may hold it escaped
-  return may_name(std::string_view(part_text()).substr(rules_at), title);
+  // The text as scanned does not change: what it holds is looked for once per title.
+  if (rules_title.empty() || rules_title != title) {
+    rules_name_found = may_name(std::string_view(part_text()).substr(rules_at), title);
+    rules_title.assign(title);
+  }
+  return rules_name_found;
 }
 
 void Sheet::Impl::expand_if_master(const CellSlot& cell, std::uint32_t row) {
@@ -2193,7 +2211,7 @@ void Sheet::delete_row(std::uint32_t row) {
   }
   // Data validations and conditional formats: their formulas, read at their ranges as they were,
   // then the ranges.
-  im.rules_after_row_deletion(*this, title_, row);
+  im.rules_after_row_deletion(*this, title_, row, true);
   auto shift_sqref_children = [&](pugi::xml_node box, const char* local) {
     for (auto e = box.first_child(); e;) {
       auto next = e.next_sibling();
@@ -2257,7 +2275,7 @@ void Sheet::delete_row(std::uint32_t row) {
     } catch (const XlsxError&) {
       continue;
     }
-    if (other.loaded) other.rules_after_row_deletion(*s, title_, row);
+    if (other.loaded) other.rules_after_row_deletion(*s, title_, row, false);
   }
   charts_after_row_deletion(*book_.package_, title_, row);
   std::vector<std::string> names;

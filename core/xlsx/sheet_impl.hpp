@@ -80,6 +80,9 @@ struct Sheet::Impl {
   // Where in the part's text as scanned the first conditional format, validation or extension
   // list of the sheet starts (their formulas may name cells); 0 when it holds none.
   std::uint32_t rules_at = 0;
+  // The title that rules_may_name last looked for in that text, and what it found.
+  mutable std::string rules_title;
+  mutable bool rules_name_found = false;
   bool rows_own = false;  // no copy shares `rows_block`: it may be changed in place
   bool text_own = false;  // no copy shares `text_block`: its text may be taken
   // The part's text was let go (Sheet::release_text): `text_block` holds only the cells' value
@@ -173,7 +176,8 @@ struct Sheet::Impl {
   // formulas are: a formula is read at the first cell of its ranges, so on the sheet whose row
   // goes it is first moved to the cell that comes first once the ranges have shifted. Their ranges
   // are shifted by the caller, after this.
-  void rules_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row);
+  // `here` tells that the row is this sheet's.
+  void rules_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row, bool here);
   // Whether the formulas of a sheet held as scanned may name the sheet titled `title`: its rules
   // hold the title, in any letter case of ASCII.
   bool rules_may_name(std::string_view title) const;
