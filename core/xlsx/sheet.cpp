@@ -1802,33 +1802,31 @@ constexpr std::string_view CHARTEX_TYPE = "application/vnd.ms-office.chartex+xml
 // Rewrites the sources of every chart of the package (series, categories, titles and labels
 // taken from cells: each <c:f>) for the deletion of row `row` of the sheet titled `deleted`.
 void charts_after_row_deletion(Package& pkg, std::string_view deleted, std::uint32_t row) {
-  {
-    for (const auto& name : pkg.parts_of_type({CHART_TYPE, CHARTEX_TYPE})) {
-      try {
-        // Looked at first in the tree a copy may share; changed only when a source moves.
-        std::vector<std::string> sources;
-        bool change = false;
-        each_element_below(pkg.root(name), [&](pugi::xml_node f) {
-          const auto local = local_part(f.name());
-          if (local != "f") return !is_chart_cache(local);
-          const std::string_view text = f.text().get();
-          sources.push_back(may_name(text, deleted) ? xlsx::formula_after_row_deletion(text, std::nullopt, deleted, row)
-                                                    : std::string(text));
-          change = change || sources.back() != text;
-          return false;
-        });
-        if (!change) continue;
-        std::size_t i = 0;
-        each_element_below(pkg.xml(name).document_element(), [&](pugi::xml_node f) {
-          const auto local = local_part(f.name());
-          if (local != "f") return !is_chart_cache(local);
-          if (i < sources.size()) f.text().set(sources[i++].c_str());
-          return false;
-        });
-        pkg.mark_dirty(name);
-      } catch (const XlsxError&) {
-        // A chart that does not read as XML is left as it is.
-      }
+  for (const auto& name : pkg.parts_of_type({CHART_TYPE, CHARTEX_TYPE})) {
+    try {
+      // Looked at first in the tree a copy may share; changed only when a source moves.
+      std::vector<std::string> sources;
+      bool change = false;
+      each_element_below(pkg.root(name), [&](pugi::xml_node f) {
+        const auto local = local_part(f.name());
+        if (local != "f") return !is_chart_cache(local);
+        const std::string_view text = f.text().get();
+        sources.push_back(may_name(text, deleted) ? xlsx::formula_after_row_deletion(text, std::nullopt, deleted, row)
+                                                  : std::string(text));
+        change = change || sources.back() != text;
+        return false;
+      });
+      if (!change) continue;
+      std::size_t i = 0;
+      each_element_below(pkg.xml(name).document_element(), [&](pugi::xml_node f) {
+        const auto local = local_part(f.name());
+        if (local != "f") return !is_chart_cache(local);
+        if (i < sources.size()) f.text().set(sources[i++].c_str());
+        return false;
+      });
+      pkg.mark_dirty(name);
+    } catch (const XlsxError&) {
+      // A chart that does not read as XML is left as it is.
     }
   }
 }
