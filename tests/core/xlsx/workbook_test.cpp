@@ -640,71 +640,13 @@ TEST(XlsxWorkbook, DeletingARowMovesWhatPointsAtTheRowsBelow) {
 TEST(XlsxWorkbook, DeletingARowRewritesConditionalFormatsValidationsAndCharts) {
   TempDir dir;
   const auto source = dir / "rules.xlsx";
-  python(R"PY(
-import openpyxl
-from openpyxl.formatting.rule import FormulaRule, ColorScaleRule
-from openpyxl.worksheet.datavalidation import DataValidation
-from openpyxl.chart import BarChart, Reference
-wb = openpyxl.Workbook()
-t = wb.active
-t.title = "Teachers"
-t.append(["id", "name", "c", "d", "e", "f", "g", "contract"])
-for r in range(2, 26):
-    t.append(["T%d" % r, "Name %d" % r, 1, 2, 3, 4, 5, r])
-t["B10"] = "Ivy Quenby"
-t.conditional_formatting.add("C12:C25", FormulaRule(formula=["$H12>=18"]))
-t.conditional_formatting.add("D3:D8", FormulaRule(formula=["$H3>$H$2"]))   # its first row goes
-t.conditional_formatting.add("E2", FormulaRule(formula=["$H$3>0"]))        # reads the row that goes
-t.conditional_formatting.add("F2:F25", ColorScaleRule(start_type="formula", start_value="$H$20",
-                                                      end_type="max", start_color="FFFFFF", end_color="FF0000"))
-n = wb.create_sheet("My notes")
-n["A1"] = "plain text"
-custom = DataValidation(type="custom", formula1="E2<=Teachers!$H$10")
-n.add_data_validation(custom)
-custom.add("E2:E30")
-names = DataValidation(type="list", formula1="Teachers!$B$2:$B$25")
-n.add_data_validation(names)
-names.add("F2:F30")
-n.conditional_formatting.add("A1:A5", FormulaRule(formula=['Teachers!$B$10="Ivy Quenby"']))
-chart = BarChart()
-chart.add_data(Reference(t, min_col=8, min_row=2, max_row=25))
-chart.set_categories(Reference(t, min_col=2, min_row=2, max_row=25))
-n.add_chart(chart, "H2")
-rooms = wb.create_sheet("Rooms")
-rooms.append(["R1", 3])
-rooms.conditional_formatting.add("A1:A5", FormulaRule(formula=["$B1>2"]))
-wb.save(sys.argv[1])
-)PY",
-         {source.string()});
-  const char* const RULES = R"PY(
-import openpyxl, re
-path = sys.argv[1]
-wb = openpyxl.load_workbook(path)
-out = {}
-for ws in wb:
-    rules = []
-    for cf in ws.conditional_formatting:
-        for rule in cf.rules:
-            formulas = list(rule.formula or [])
-            if rule.colorScale is not None:
-                formulas += [v.val for v in rule.colorScale.cfvo if v.type == "formula"]
-            rules.append([str(cf.sqref), formulas])
-    for dv in ws.data_validations.dataValidation:
-        rules.append([str(dv.sqref), [dv.formula1]])
-    out[ws.title] = sorted(rules)
-z = zipfile.ZipFile(path)
-out["chart"] = [f for name in sorted(z.namelist()) if name.startswith("xl/charts/chart")
-                for f in re.findall(r"<(?:\w+:)?f>([^<]*)</(?:\w+:)?f>", z.read(name).decode())]
-rooms = [n for n in z.namelist() if n.startswith("xl/worksheets/sheet3")]
-out["rooms"] = z.read(rooms[0]).decode() if rooms else None
-print(json.dumps(out))
-)PY";
-  const json before = python_json(RULES, {source.string()});
+  python(xlsx_fixtures::RULES_WORKBOOK, {source.string()});
+  const json before = python_json(xlsx_fixtures::RULES_CHECK, {source.string()});
   auto wb = xl::Workbook::open(source);
   wb->find_sheet("Teachers")->delete_row(3);
   const auto out = dir / "out.xlsx";
   wb->save(out);
-  const json got = python_json(RULES, {out.string()});
+  const json got = python_json(xlsx_fixtures::RULES_CHECK, {out.string()});
   EXPECT_EQ(got["Teachers"], json::parse(R"([
       ["C11:C24", ["$H11>=18"]],
       ["D3:D7", ["$H3>$H$2"]],
@@ -723,7 +665,7 @@ print(json.dumps(out))
   auto other = xl::Workbook::open(source);
   other->find_sheet("Rooms")->delete_row(1);
   other->save(out);
-  const json kept = python_json(RULES, {out.string()});
+  const json kept = python_json(xlsx_fixtures::RULES_CHECK, {out.string()});
   for (const char* key : {"Teachers", "My notes", "chart"}) EXPECT_EQ(kept[key], before[key]) << key;
 }
 
@@ -974,6 +916,65 @@ TEST_F(XlsxLibreOfficeSlow, ShowsCommentsAndFormulasWhereADeletedRowLeftThem) {
   EXPECT_EQ(got["note_values"], json::parse(R"(["Bram", "#REF!", "Finn", 78, "Teachers!B7", "mine"])"));
   EXPECT_EQ(got["defined"]["pn_below"], "Teachers!$B$6");
   EXPECT_EQ(got["tables"], json::parse(R"({"Above": "J1:K3", "Across": "M2:N7", "Below": "S6:T8"})"));
+}
+
+// LibreOffice, deleting the same teacher's row of the same staff list, leaves the user's rules and
+// the chart as we do (sheet names aside, which it writes without quotes), but for one rule: a
+// conditional format whose first row goes. LibreOffice reads its formula at that row and so makes
+// "#REF!" of it, taking the rule from every cell left; we read it, as each cell's own formula, at
+// the cell that comes first after, which keeps what each remaining cell compares.
+TEST_F(XlsxLibreOfficeSlow, DeletesARowAsLibreOfficeDoesForTheUsersRulesAndCharts) {
+  ASSERT_EQ(conversion_->status, 0) << conversion_->err;
+  const auto source = *dir_ / "rules.xlsx", ours = *dir_ / "rules_ours.xlsx", theirs = *dir_ / "rules_lo.xlsx";
+  python(xlsx_fixtures::RULES_WORKBOOK, {source.string()});
+  auto wb = xl::Workbook::open(source);
+  wb->find_sheet("Teachers")->delete_row(3);
+  wb->save(ours);
+  // The conversion above made the profile; its macro library gets a module that deletes a row.
+  const auto module = *dir_ / "profile" / "user" / "basic" / "Standard" / "Module1.xba";
+  ASSERT_TRUE(std::filesystem::exists(module)) << module;
+  test_support::write_file(module, R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE script:module PUBLIC "-//OpenOffice.org//DTD OfficeDocument 1.0//EN" "module.dtd">
+<script:module xmlns:script="http://openoffice.org/2000/script" script:name="Module1" script:language="StarBasic">
+Sub DeleteRow(src As String, dst As String, sheetName As String, rowNumber As Long)
+  Dim hidden(0) As New com.sun.star.beans.PropertyValue
+  hidden(0).Name = &quot;Hidden&quot;
+  hidden(0).Value = True
+  Dim doc As Object
+  doc = StarDesktop.loadComponentFromURL(ConvertToURL(src), &quot;_blank&quot;, 0, hidden())
+  doc.Sheets.getByName(sheetName).Rows.removeByIndex(rowNumber - 1, 1)
+  Dim filter(0) As New com.sun.star.beans.PropertyValue
+  filter(0).Name = &quot;FilterName&quot;
+  filter(0).Value = &quot;Calc MS Excel 2007 XML&quot;
+  doc.storeToURL(ConvertToURL(dst), filter())
+  doc.close(True)
+End Sub
+</script:module>
+)XML");
+  const std::string profile = "file://" + (*dir_ / "profile").string();
+  const auto r = test_support::run({"soffice", "-env:UserInstallation=" + profile, "--headless",
+                                    "macro:///Standard.Module1.DeleteRow(\"" + source.string() + "\",\"" +
+                                        theirs.string() + "\",\"Teachers\",3)"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(std::filesystem::exists(theirs)) << r.out << r.err;
+  const auto read = [](const std::filesystem::path& path) {
+    json got = python_json(xlsx_fixtures::RULES_CHECK, {path.string()});
+    got.erase("rooms");
+    // Quoted sheet names as LibreOffice writes them: without quotes where none are needed.
+    for (auto& [key, value] : got.items()) {
+      std::string text = value.dump();
+      for (std::size_t at; (at = text.find("'Teachers'!")) != std::string::npos;) text.replace(at, 11, "Teachers!");
+      value = json::parse(text);
+    }
+    return got;
+  };
+  json mine = read(ours), lo = read(theirs);
+  const json first_row_gone = json::parse(R"(["D3:D7", ["$H3>$H$2"]])");
+  ASSERT_EQ(mine["Teachers"][1], first_row_gone);
+  EXPECT_EQ(lo["Teachers"][1][0], "D3:D7");
+  mine["Teachers"].erase(1);
+  lo["Teachers"].erase(1);
+  EXPECT_EQ(mine, lo);
 }
 
 TEST_F(XlsxLibreOfficeSlow, DumpAgreesWithOpenpyxlOnALibreOfficeWorkbook) {

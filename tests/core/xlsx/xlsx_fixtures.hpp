@@ -207,6 +207,75 @@ out["shape_rows"] = sorted(int(r) for n in z.namelist() if n.endswith(".vml")
 print(json.dumps(out))
 )PY";
 
+// A staff list whose user rules read its rows: on "Teachers" (names in B, contracts in H = the row
+// number, B10 "Ivy Quenby") conditional formats on C12:C25 ($H12>=18), on D3:D8 ($H3>$H$2), on E2
+// ($H$3>0) and a colour scale on F2:F25 starting at the formula $H$20; on "My notes" a custom
+// validation on E2:E30 (E2<=Teachers!$H$10), a list validation of Teachers!$B$2:$B$25, a
+// conditional format on A1:A5 (Teachers!$B$10="Ivy Quenby") and a bar chart of Teachers!H2:H25
+// over the names; on "Rooms" a conditional format of its own ($B1>2). Argument: output path.
+inline const char* const RULES_WORKBOOK = R"PY(
+import openpyxl
+from openpyxl.formatting.rule import FormulaRule, ColorScaleRule
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.chart import BarChart, Reference
+wb = openpyxl.Workbook()
+t = wb.active
+t.title = "Teachers"
+t.append(["id", "name", "c", "d", "e", "f", "g", "contract"])
+for r in range(2, 26):
+    t.append(["T%d" % r, "Name %d" % r, 1, 2, 3, 4, 5, r])
+t["B10"] = "Ivy Quenby"
+t.conditional_formatting.add("C12:C25", FormulaRule(formula=["$H12>=18"]))
+t.conditional_formatting.add("D3:D8", FormulaRule(formula=["$H3>$H$2"]))   # its first row goes
+t.conditional_formatting.add("E2", FormulaRule(formula=["$H$3>0"]))        # reads the row that goes
+t.conditional_formatting.add("F2:F25", ColorScaleRule(start_type="formula", start_value="$H$20",
+                                                      end_type="max", start_color="FFFFFF", end_color="FF0000"))
+n = wb.create_sheet("My notes")
+n["A1"] = "plain text"
+custom = DataValidation(type="custom", formula1="E2<=Teachers!$H$10")
+n.add_data_validation(custom)
+custom.add("E2:E30")
+names = DataValidation(type="list", formula1="Teachers!$B$2:$B$25")
+n.add_data_validation(names)
+names.add("F2:F30")
+n.conditional_formatting.add("A1:A5", FormulaRule(formula=['Teachers!$B$10="Ivy Quenby"']))
+chart = BarChart()
+chart.add_data(Reference(t, min_col=8, min_row=2, max_row=25))
+chart.set_categories(Reference(t, min_col=2, min_row=2, max_row=25))
+n.add_chart(chart, "H2")
+rooms = wb.create_sheet("Rooms")
+rooms.append(["R1", 3])
+rooms.conditional_formatting.add("A1:A5", FormulaRule(formula=["$B1>2"]))
+wb.save(sys.argv[1])
+)PY";
+
+// The rules of RULES_WORKBOOK as read back: {sheet: [[ranges, [formulas]], ...]} (a colour scale's
+// formula after the rule's own), "chart": the chart's sources in order, "rooms": the text of the
+// third sheet's part. Argument: the workbook.
+inline const char* const RULES_CHECK = R"PY(
+import openpyxl, re
+path = sys.argv[1]
+wb = openpyxl.load_workbook(path)
+out = {}
+for ws in wb:
+    rules = []
+    for cf in ws.conditional_formatting:
+        for rule in cf.rules:
+            formulas = list(rule.formula or [])
+            if rule.colorScale is not None:
+                formulas += [v.val for v in rule.colorScale.cfvo if v.type == "formula"]
+            rules.append([str(cf.sqref), formulas])
+    for dv in ws.data_validations.dataValidation:
+        rules.append([str(dv.sqref), [dv.formula1]])
+    out[ws.title] = sorted(rules)
+z = zipfile.ZipFile(path)
+out["chart"] = [f for name in sorted(z.namelist()) if name.startswith("xl/charts/chart")
+                for f in re.findall(r"<(?:\w+:)?f>([^<]*)</(?:\w+:)?f>", z.read(name).decode())]
+rooms = [n for n in z.namelist() if n.startswith("xl/worksheets/sheet3")]
+out["rooms"] = z.read(rooms[0]).decode() if rooms else None
+print(json.dumps(out))
+)PY";
+
 // Prints every cell of a workbook as openpyxl reads it: {sheet: {ref: [type, value, formula]}},
 // with values in the JSON forms of `pelantro-dev xlsx dump`. Argument: the workbook.
 inline const char* const OPENPYXL_CELLS = R"PY(
