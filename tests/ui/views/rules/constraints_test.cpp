@@ -129,17 +129,20 @@ class RulesTab : public gui_test::GuiTest {
   }
   ui::widgets::AvailabilityGrid& grid() { return *view->grid_widget; }
   // A press and release of the first button on a cell of the grid (one stroke).
+  // Each click a gesture of its own: a second apart, never the second press of a double click.
   void click_cell(const char* day, const char* period, int button = 1) {
     const ag::Box b = grid().model().cell_box(day, period);
     const int x = static_cast<int>((b.x0 + b.x1) / 2), y = static_cast<int>((b.y0 + b.y1) / 2);
     if (button == 1) {
-      grid().widget().event_generate("<ButtonPress-1>", {.x = x, .y = y});
-      grid().widget().event_generate("<ButtonRelease-1>", {.x = x, .y = y, .state = 256});
+      click_time += 1000;
+      grid().widget().event_generate("<ButtonPress-1>", {.x = x, .y = y, .time = click_time});
+      grid().widget().event_generate("<ButtonRelease-1>", {.x = x, .y = y, .state = 256, .time = click_time + 50});
     } else {
       grid().widget().event_generate("<ButtonPress-3>", {.x = x, .y = y, .button = 3});
     }
     in().update();
   }
+  std::int64_t click_time = 0;
   cp::Blocked own(std::optional<core::Level> level) {
     return core::school_blocks::own(*app->project.data(), level);
   }
