@@ -268,6 +268,17 @@ std::size_t length(std::string_view utf8) {
   return n;
 }
 
+std::size_t next_offset(std::string_view utf8, std::size_t at) {
+  next_code_point(utf8, at);
+  return at;
+}
+
+std::size_t utf16_length(std::string_view utf8) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < utf8.size();) n += next_code_point(utf8, i) > 0xFFFF ? 2 : 1;
+  return n;
+}
+
 std::string slice(std::string_view utf8, std::int64_t start, std::int64_t stop) {
   const std::u32string cps = decode(utf8);
   const auto size = static_cast<std::int64_t>(cps.size());
@@ -362,6 +373,32 @@ bool is_blank(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();)
     if (!is_space(next_code_point(utf8, i))) return false;
   return true;
+}
+
+std::string one_line(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const char32_t c = next_code_point(utf8, i);
+    switch (c) {
+      case U'\r':
+        if (i < utf8.size() && utf8[i] == '\n') ++i;
+        [[fallthrough]];
+      case U'\t':
+      case U'\n':
+      case U'\v':
+      case U'\f':
+      case 0x85:
+      case 0x2028:
+      case 0x2029:
+        out += ' ';
+        break;
+      default:
+        out.append(utf8.substr(start, i - start));
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> split_whitespace(std::string_view utf8) {

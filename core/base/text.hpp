@@ -15,6 +15,9 @@ namespace core::text {
 std::u32string decode(std::string_view utf8);
 std::string encode(std::u32string_view code_points);
 std::string encode(char32_t code_point);
+// The byte offset just after the code point that starts at byte `at` (< utf8.size()), read as
+// decode reads it: a malformed sequence is one code point of its own.
+std::size_t next_offset(std::string_view utf8, std::size_t at);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 
@@ -25,6 +28,9 @@ std::size_t length(std::string_view utf8);
 std::string slice(std::string_view utf8, std::int64_t start, std::int64_t stop);
 // The first `count` code points (the whole text when it is shorter).
 std::string left(std::string_view utf8, std::size_t count);
+// Number of UTF-16 code units (a code point above U+FFFF counts two): the unit in which a
+// spreadsheet cell's limit of 32767 characters is counted.
+std::size_t utf16_length(std::string_view utf8);
 
 // ---- character classes --------------------------------------------------------------------------
 
@@ -52,6 +58,9 @@ std::string rstrip(std::string_view utf8);
 bool is_blank(std::string_view utf8);
 // Splits at every run of white space; no empty pieces.
 std::vector<std::string> split_whitespace(std::string_view utf8);
+// The text of a one-line field: every tab, vertical tab, form feed and line break (line feed,
+// carriage return, the pair of both, U+0085, U+2028, U+2029) becomes one blank; the rest stays.
+std::string one_line(std::string_view utf8);
 
 // ---- case and accents ---------------------------------------------------------------------------
 

@@ -6,8 +6,11 @@
 
 #include "core/base/text.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/xlsx/workbook.hpp"
 
 namespace core::catalog_rules {
+
+static_assert(CELL_LIMIT == xlsx::MAX_CELL_TEXT);
 
 namespace {
 
@@ -17,27 +20,33 @@ Problem problem(std::string_view severity, std::string_view name, Params params 
   return Problem{std::string(severity), "catalog.rule." + std::string(name), std::move(params)};
 }
 
-// The value of an optional sign and decimal digits of any script; none for any other text or a
-// value beyond 64 bits.
-std::optional<std::int64_t> integer(std::string_view text) {
+// The value of an optional sign and decimal digits of any script. `beyond` tells a number of
+// digits too large for 64 bits (-1 below, +1 above) from a text that is no number (0).
+struct Integer {
+  std::optional<std::int64_t> value;
+  int beyond = 0;
+};
+Integer integer(std::string_view text) {
   const std::u32string points = text::decode(text);
   std::size_t i = 0;
   const bool negative = !points.empty() && points[0] == U'-';
   if (!points.empty() && (points[0] == U'+' || points[0] == U'-')) ++i;
-  if (i == points.size()) return std::nullopt;
+  if (i == points.size()) return {};
   // Accumulated as a negative number, whose range holds the smallest 64-bit value too.
   std::int64_t value = 0;
+  bool over = false;
   for (; i < points.size(); ++i) {
     const int digit = text::digit_value(points[i]);
-    if (digit < 0) return std::nullopt;
-    if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10) return std::nullopt;
+    if (digit < 0) return {};
+    if (over || value < (std::numeric_limits<std::int64_t>::min() + digit) / 10) {
+      over = true;
+      continue;
+    }
     value = value * 10 - digit;
   }
-  if (!negative) {
-    if (value == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
-    value = -value;
-  }
-  return value;
+  if (!negative && value == std::numeric_limits<std::int64_t>::min()) over = true;
+  if (over) return {std::nullopt, negative ? -1 : 1};
+  return {negative ? value : -value, 0};
 }
 
 bool is_hex(std::string_view text) {
@@ -53,11 +62,18 @@ std::optional<Problem> check(std::string_view sheet_key, std::string_view column
                              const std::vector<std::string>& others) {
   const schema::SheetSpec& sheet = schema::sheet(sheet_key);
   const schema::ColumnSpec& column = sheet.column(column_key);
-  const std::string value = text::strip(typed);
+  const std::string value = text::strip(text::one_line(typed));
   if (value.empty()) return column.required ? std::optional(problem(ERROR, "required")) : std::nullopt;
+  if (const std::size_t units = text::utf16_length(value); units > CELL_LIMIT)
+    return problem(ERROR, "cell_limit",
+                   {{"maximum", static_cast<std::int64_t>(CELL_LIMIT)}, {"count", static_cast<std::int64_t>(units)}});
 
   if (column.type == schema::ColumnType::INTEGER) {
-    const auto number = integer(value);
+    const Integer read = integer(value);
+    const auto& number = read.value;
+    if (read.beyond < 0 && column.minimum) return problem(ERROR, "minimum", {{"minimum", *column.minimum}});
+    if (read.beyond > 0 && column.maximum) return problem(ERROR, "maximum", {{"maximum", *column.maximum}});
+    if (read.beyond != 0) return problem(ERROR, "out_of_range");
     if (!number) return problem(ERROR, "integer");
     if (column.minimum && *number < *column.minimum) return problem(ERROR, "minimum", {{"minimum", *column.minimum}});
     if (column.maximum && *number > *column.maximum) return problem(ERROR, "maximum", {{"maximum", *column.maximum}});
@@ -86,10 +102,10 @@ std::optional<Problem> check(std::string_view sheet_key, std::string_view column
 
 FieldValue parse(std::string_view sheet_key, std::string_view column_key, std::string_view typed) {
   const schema::ColumnSpec& column = schema::sheet(sheet_key).column(column_key);
-  const std::string value = text::strip(typed);
+  const std::string value = text::strip(text::one_line(typed));
   if (value.empty()) return std::monostate{};
   if (column.type == schema::ColumnType::INTEGER) {
-    const auto number = integer(value);
+    const auto number = integer(value).value;
     if (!number) throw std::invalid_argument("not a whole number: " + value);
     return *number;
   }

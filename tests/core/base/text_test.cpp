@@ -88,6 +88,24 @@ TEST(Text, StripUsesTheFullWhiteSpaceSet) {
   EXPECT_TRUE(split_whitespace(" \u2003 ").empty());
 }
 
+TEST(Text, OneLineTurnsTabsAndLineBreaksIntoBlanks) {
+  struct Case { std::string in; std::string expected; };
+  const Case cases[] = {
+      {"Tab\there\nNew line\nend", "Tab here New line end"},
+      {"a\r\nb", "a b"},        // the pair of both is one break
+      {"a\n\rb", "a  b"},       // two breaks the other way round
+      {"a\r\r\nb", "a  b"},
+      {"\v\fx\u0085\u2028\u2029", "  x   "},
+      {"\u00a0a\u3000b\u200b", "\u00a0a\u3000b\u200b"},  // other blanks stay as they are
+      {"\xff\tb", "\xff b"},     // malformed bytes kept as they are
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(one_line(c.in), c.expected) << c.in;
+  EXPECT_EQ(utf16_length("a😀é"), 4u);
+  EXPECT_EQ(utf16_length(""), 0u);
+  EXPECT_EQ(utf16_length("\xff"), 1u);
+}
+
 TEST(Text, AccentFoldingDropsCombiningMarksAfterCompatibilityDecomposition) {
   struct Case { const char* in; const char* expected; };
   const Case cases[] = {

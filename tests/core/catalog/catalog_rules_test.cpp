@@ -38,7 +38,14 @@ TEST(CatalogRules, CheckAppliesTheFirstRuleThatFits) {
       {"teachers", "max_periods_day", "one", {}, error("integer")},
       {"teachers", "max_periods_day", "1_000", {}, error("integer")},
       {"teachers", "max_periods_day", "+", {}, error("integer")},
-      {"teachers", "max_periods_day", std::string(30, '9'), {}, error("integer")},
+      // Digits beyond 64 bits are a number out of range, on the side of a limit where there is one.
+      {"teachers", "max_periods_day", std::string(30, '9'), {}, error("out_of_range")},
+      {"rooms", "capacity", "99999999999999999999", {}, error("out_of_range")},
+      {"rooms", "capacity", "-99999999999999999999", {}, error("minimum", {{"minimum", 0}})},
+      {"lessons", "block_length", "99999999999999999999", {}, error("maximum", {{"maximum", 2}})},
+      {"rooms", "capacity", "9223372036854775807", {}, std::nullopt},
+      {"rooms", "capacity", "9223372036854775808", {}, error("out_of_range")},
+      {"rooms", "capacity", "99x99999999999999999999", {}, error("integer")},
       {"teachers", "max_periods_day", "\uff11\uff12", {}, std::nullopt},
       {"teachers", "max_periods_day", "\u0661\u0662", {}, std::nullopt},
       {"teachers", "color_hex", "#1a2B3c", {}, std::nullopt},
@@ -61,6 +68,15 @@ TEST(CatalogRules, CheckAppliesTheFirstRuleThatFits) {
       {"subjects", "abbreviation", "😀😀😀", {}, std::nullopt},
       {"subjects", "abbreviation", "MAT", {"mat"}, warning("duplicate_abbreviation", {{"value", "MAT"}})},
       {"subjects", "name", "Math", {"Math"}, std::nullopt},
+      // A cell holds 32 767 UTF-16 units: a character beyond U+FFFF counts two.
+      {"teachers", "name", std::string(32767, 'a'), {}, std::nullopt},
+      {"teachers", "name", std::string(32768, 'a'), {}, error("cell_limit", {{"maximum", 32767}, {"count", 32768}})},
+      {"teachers", "name", " " + std::string(32767, 'a') + "\n", {}, std::nullopt},
+      {"teachers", "name", std::string(32765, 'a') + "😀", {}, std::nullopt},
+      {"teachers", "name", std::string(32766, 'a') + "😀", {}, error("cell_limit", {{"maximum", 32767}, {"count", 32768}})},
+      {"rooms", "capacity", std::string(40000, '1'), {}, error("cell_limit", {{"maximum", 32767}, {"count", 40000}})},
+      // Tabs and line breaks are blanks: the same identifier is the same.
+      {"subjects", "subject_id", "MAT\t1", {"MAT 1"}, error("duplicate_id", {{"value", "MAT 1"}})},
   };
   for (const auto& c : cases)
     EXPECT_EQ(cr::check(c.sheet, c.column, c.text, c.others), c.expected) << c.sheet << "." << c.column << " " << c.text;
@@ -79,6 +95,9 @@ TEST(CatalogRules, ParseGivesTheStoredValue) {
       {"teachers", "color_hex", "a1b2c3", std::string("#A1B2C3")},
       {"teachers", "color_hex", "##a1b2c3", std::string("#A1B2C3")},
       {"teachers", "name", "  Ana  López ", std::string("Ana  López")},
+      // Every field is one line: a pasted tab or line break is a blank.
+      {"teachers", "name", "Tab\there\nNew line\r\nend\n", std::string("Tab here New line end")},
+      {"teachers", "notes", "a\u2028b\rc", std::string("a b c")},
   };
   for (const auto& c : cases) EXPECT_EQ(cr::parse(c.sheet, c.column, c.text), c.expected) << c.text;
   EXPECT_THROW(cr::parse("teachers", "max_periods_day", "many"), std::invalid_argument);

@@ -2,6 +2,7 @@
 // live checks and hints, reverting a field, and changing an entity's identifier everywhere.
 #include <chrono>
 
+#include "core/base/errors.hpp"
 #include "core/base/text.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/catalog/catalog_rules.hpp"
@@ -88,6 +89,12 @@ bool CatalogView::_commit(const Entity& entity, const Field& field, std::optiona
   const std::string id = catalog::entity_id(entity);
   switch (decision.kind) {
     case cc::CommitKind::Refuse:
+      if (decision.restore) {
+        // A text no cell can hold: the field shows what is stored, and why the text was not taken.
+        _vars.at(field.column).set(ci::value_text(in.stored));
+        _show_hint(field, in.problem);
+      }
+      return false;
     case cc::CommitKind::NoChange:
       return false;
     case cc::CommitKind::Rename:

@@ -34,7 +34,8 @@ CommitDecision decide_commit(const CommitInput& in) {
   const Field& field = *in.field;
   core::FieldValue value;
   if (text_kind(field.kind)) {
-    if (in.problem && in.problem->severity == rules::ERROR) return {CommitKind::Refuse};
+    if (in.problem && in.problem->severity == rules::ERROR)
+      return {.kind = CommitKind::Refuse, .restore = in.problem->key == rules::CELL_LIMIT_RULE};
     value = rules::parse(in.sheet, field.column, in.typed);
   } else if (color_kind(field.kind)) {
     if (in.picked && !in.picked->empty()) value = rules::parse(in.sheet, field.column, *in.picked);

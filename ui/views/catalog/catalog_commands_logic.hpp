@@ -25,6 +25,7 @@ struct CommitDecision {
   CommitKind kind = CommitKind::NoChange;
   core::FieldValue value{};  // Set: the value written (none clears the cell)
   std::string text{};        // Rename: the new identifier
+  bool restore = false;      // Refuse: the field shows the stored value again, the problem under it
   bool operator==(const CommitDecision&) const = default;
 };
 

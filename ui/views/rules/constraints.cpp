@@ -123,6 +123,10 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_limits(const tk::W
         theme::make_label(line, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface}, {{"-anchor", "w"}});
     note.pack({.side = tk::Side::Left, .padx = {px(8), 0}});
     for (const tk::Widget* w : {&label, &box, &note}) widgets::attach(*w, [key] { return cp::limit_tooltip(key); });
+    // Why a typed text was refused, under the box until the limit is shown anew.
+    tk::Widget hint = theme::make_label(cell, {.role = "small", .color = TOKENS.danger, .bg = TOKENS.surface},
+                                        {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", px(cp::LEFT_WIDTH / 2 - 24)}});
+    limit_hints[key] = hint;
     limit_vars[key] = var;
     limit_boxes[key] = box;
     limit_labels[key] = label;
@@ -227,6 +231,7 @@ void ConstraintsView::reload() {
     limit_vars.at(limit.key).set(limit.text);
     limit_boxes.at(limit.key).set_state(state_of(limit.enabled));
     limit_notes.at(limit.key).configure("-text", limit.note);
+    show_limit_problem(limit.key, {});
   }
   for (const auto& weight : state.weights) {
     weight_vars.at(weight.rule).set(std::to_string(weight.weight));
@@ -284,8 +289,19 @@ bool ConstraintsView::handle_key(const std::string& key) {
 bool ConstraintsView::commit_limit(const std::string& key) {
   if (model_.loading) return false;
   const auto result = model_.commit_limit(key, limit_vars.at(key).get());
-  if (result.reset_text && frame_.exists()) limit_vars.at(key).set(*result.reset_text);
+  if (!frame_.exists()) return result.changed;
+  if (result.reset_text) limit_vars.at(key).set(*result.reset_text);
+  show_limit_problem(key, result.problem);
   return result.changed;
+}
+
+void ConstraintsView::show_limit_problem(const std::string& key, const std::string& problem) {
+  const tk::Widget& hint = limit_hints.at(key);
+  hint.configure("-text", problem);
+  if (problem.empty())
+    hint.pack_forget();
+  else
+    hint.pack({.side = tk::Side::Top, .anchor = "w"});
 }
 
 // ---- weights -------------------------------------------------------------------------------------

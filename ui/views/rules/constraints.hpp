@@ -44,6 +44,8 @@ class ConstraintsView : public tk::Object, public Translatable, public std::enab
 
   // ---- the panels' actions ----
   bool commit_limit(const std::string& key);
+  // Shows why the typed text of a limit was refused under its box; an empty text hides it.
+  void show_limit_problem(const std::string& key, const std::string& problem);
   bool commit_weight(const std::string& rule);
   bool restore_defaults();
   // Acts as a move of the rule's scale to `weight` and its release.
@@ -60,7 +62,7 @@ class ConstraintsView : public tk::Object, public Translatable, public std::enab
   std::shared_ptr<widgets::ScrollFrame> left_scroll;
   std::map<std::string, tk::Widget, std::less<>> fixed_labels;
   std::map<std::string, tk::Variable, std::less<>> limit_vars;
-  std::map<std::string, tk::Widget, std::less<>> limit_boxes, limit_labels, limit_notes;
+  std::map<std::string, tk::Widget, std::less<>> limit_boxes, limit_labels, limit_notes, limit_hints;
   tk::Widget gaps_note;
   std::map<std::string, tk::Variable, std::less<>> weight_vars;
   std::map<std::string, tk::Widget, std::less<>> weight_scales, weight_values;

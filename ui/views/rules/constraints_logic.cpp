@@ -230,6 +230,15 @@ LimitInput parse_limit(std::string_view text, const Limit& row) {
   return {LimitInput::VALUE, value};
 }
 
+std::string limit_problem(std::string_view text, const Limit& row) {
+  const core::Params range{{"lowest", row.lowest}, {"highest", row.highest}};
+  std::u32string stripped = core::text::decode(core::text::strip(text));
+  // Every range starts at 0 or above: a negative number is out of it.
+  if (!stripped.empty() && stripped.front() == U'-') stripped.erase(0, 1);
+  const bool digits = !stripped.empty() && std::all_of(stripped.begin(), stripped.end(), core::text::is_decimal_digit);
+  return t(digits ? "constraints.limits.out_of_range" : "constraints.limits.not_number", range);
+}
+
 std::string limit_note(const pj::Project& project, std::string_view key) {
   const core::SchoolData* data = project.data();
   const Limit* row = limit_row(key);
@@ -421,7 +430,10 @@ RulesModel::LimitCommit RulesModel::commit_limit(std::string_view key, std::stri
   if (row == nullptr) return out;
   const LimitInput input = parse_limit(text, *row);
   if (input.kind == LimitInput::REFUSED) {
-    if (project_.is_open()) out.reset_text = decimal(project_.rule_setting(key));
+    if (project_.is_open()) {
+      out.reset_text = decimal(project_.rule_setting(key));
+      out.problem = limit_problem(text, *row);
+    }
     return out;
   }
   const std::optional<std::int64_t> value =

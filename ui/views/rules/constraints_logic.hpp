@@ -165,6 +165,9 @@ struct LimitInput {
 // row's range. Signs, points, inner blanks and digit-like characters are refused; so is a number
 // too long for any range.
 LimitInput parse_limit(std::string_view text, const Limit& row);
+// What is wrong with a text parse_limit refuses, translated: out of range (digits, after a minus
+// sign or not, outside the row's range), no number (any other text, an empty one included).
+std::string limit_problem(std::string_view text, const Limit& row);
 
 // The note beside a limit: how many teachers have their own value ("" without an open project;
 // the empty-limit hint for the section gaps, whose teachers have no field).
@@ -318,10 +321,11 @@ class RulesModel {
   // and the window's `after_data_edit` when the project changed.
   bool apply_settings(const core::OrderedMap<std::string, std::optional<std::int64_t>>& values);
   // A limit's typed text. `reset_text` is the stored value to show again after a refused text (a
-  // project open), none otherwise.
+  // project open), none otherwise; `problem` says why the text was refused (empty when it was not).
   struct LimitCommit {
     bool changed = false;
     std::optional<std::string> reset_text;
+    std::string problem;
   };
   LimitCommit commit_limit(std::string_view key, std::string_view text);
   // A scale released at `position`: the whole value it snaps to, and whether the project changed.

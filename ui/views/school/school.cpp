@@ -5,6 +5,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "core/base/errors.hpp"
 #include "core/base/logging.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/countries.hpp"
@@ -397,6 +398,12 @@ bool SchoolView::commit(const std::string& key) {
   const std::optional<std::string> choice = f.choice ? f.choice->value() : std::nullopt;
   const form::CommitPlan plan =
       form::plan_commit(key, field_text(key), loaded, choice, project_.data(), project_.result()->source.language);
+  if (plan.restore) {
+    // A text no cell can hold: the field shows what is stored, the reason under it.
+    const std::string stored = form::display(key, project_.data(), true).text;
+    field_of(key).var.set(stored);
+    loaded_[key] = stored;
+  }
   if (f.kind != FieldKind::CHOICE) show_hint(key, plan.problem);
   if (!plan.write) return false;
   return apply(core::catalog_edits::set_config(*project_.result(), key, plan.value, project_.aliases()));

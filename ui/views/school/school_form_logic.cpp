@@ -8,6 +8,7 @@
 
 #include "core/base/text.hpp"
 #include "core/catalog/catalog_edits.hpp"
+#include "core/catalog/catalog_rules.hpp"
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
@@ -215,10 +216,23 @@ FormDisplay present(const core::project::Project& project) {
 
 // ---- edits -------------------------------------------------------------------------------------
 
+namespace {
+
+// The UTF-16 length of a text beyond what a cell holds, or 0.
+std::size_t beyond_cell(std::string_view stripped) {
+  const std::size_t units = core::text::utf16_length(stripped);
+  return units > core::catalog_rules::CELL_LIMIT ? units : 0;
+}
+
+}  // namespace
+
 std::string check(std::string_view key, std::string_view text) {
-  const std::string stripped = core::text::strip(text);
+  const std::string stripped = core::text::strip(core::text::one_line(text));
   const auto& spec = schema::config_key(key);
   if (stripped.empty() && spec.required) return t("catalog.rule.required");
+  if (const std::size_t units = beyond_cell(stripped))
+    return t(core::catalog_rules::CELL_LIMIT_RULE, {{"maximum", static_cast<std::int64_t>(core::catalog_rules::CELL_LIMIT)},
+                                                    {"count", static_cast<std::int64_t>(units)}});
   if (!stripped.empty() && spec.kind == schema::CONFIG_DATE &&
       core::excel_values::parse_date(core::excel_values::Raw{stripped}).problem)
     return t("school.rule.date");
@@ -228,7 +242,8 @@ std::string check(std::string_view key, std::string_view text) {
 core::FieldValue parsed(std::string_view key, std::string_view text, const std::optional<std::string>& choice,
                         std::string_view workbook_language) {
   const auto& spec = schema::config_key(key);
-  const std::string stripped = core::text::strip(text);
+  // Every field of the form is one line: a pasted tab or line break is a blank.
+  const std::string stripped = core::text::strip(core::text::one_line(text));
   if (key == "institution_type") {
     if (stripped.empty()) return {};
     const auto institution = countries::institution_of(stripped);
@@ -268,7 +283,10 @@ CommitPlan plan_commit(std::string_view key, std::string_view text, const std::o
   const bool typed = field_kind(key) != FieldKind::CHOICE;
   if (typed) {
     plan.problem = check(key, text);
-    if (!plan.problem.empty()) return plan;
+    if (!plan.problem.empty()) {
+      plan.restore = beyond_cell(core::text::strip(core::text::one_line(text))) != 0;
+      return plan;
+    }
     // What the program put there is no edit of the user's: the catalogue's level name shown for
     // an empty one, the kind's choice text shown for a stored word, a field the program emptied.
     if (loaded && *loaded == text) return plan;

@@ -107,7 +107,8 @@ FormDisplay present(const core::project::Project& project);
 // ---- edits -------------------------------------------------------------------------------------
 
 // The problem of a typed field, translated; empty when it may be stored: a required field left
-// empty, a date text that is no date.
+// empty, a text longer than a cell holds, a date text that is no date. Tabs and line breaks count
+// as blanks, as the stored value has them.
 std::string check(std::string_view key, std::string_view text);
 
 // The value to store for a field: `text` for typing and date fields (its date text), `choice` for
@@ -124,6 +125,7 @@ bool changes(const core::FieldValue& value, const core::FieldValue& stored);
 // it parses to.
 struct CommitPlan {
   std::string problem;  // shown under the field; nothing is written
+  bool restore = false;  // a text no cell holds: the field shows the stored value again
   bool write = false;
   core::FieldValue value{};
 };

@@ -89,7 +89,16 @@ TEST_F(CatalogCommandsLogic, CommitTable) {
   refused.problem = core::catalog_rules::check("teachers", "name", refused.typed);
   ASSERT_TRUE(refused.problem);
   EXPECT_EQ(refused.problem->key, "catalog.rule.required");
-  EXPECT_EQ(decide_commit(refused).kind, CommitKind::Refuse);
+  EXPECT_EQ(decide_commit(refused), (CommitDecision{.kind = CommitKind::Refuse, .restore = false}));
+  // A text no cell holds is refused, and the field shows the stored name again.
+  CommitInput huge{.sheet = "teachers", .field = &name, .stored = std::string("Ana"), .typed = std::string(40'000, 'x')};
+  huge.problem = core::catalog_rules::check("teachers", "name", huge.typed);
+  ASSERT_TRUE(huge.problem);
+  EXPECT_EQ(huge.problem->key, core::catalog_rules::CELL_LIMIT_RULE);
+  EXPECT_EQ(decide_commit(huge), (CommitDecision{.kind = CommitKind::Refuse, .restore = true}));
+  // A pasted tab and line break are blanks: the name that comes of them is the one stored.
+  CommitInput pasted{.sheet = "teachers", .field = &name, .stored = std::string("Ana María"), .typed = "Ana\nMaría"};
+  EXPECT_EQ(decide_commit(pasted).kind, CommitKind::NoChange);
   CommitInput warned{.sheet = "teachers", .field = &abbreviation, .stored = std::string("AN"), .typed = "ANABEL"};
   warned.problem = core::catalog_rules::check("teachers", "abbreviation", warned.typed);
   ASSERT_TRUE(warned.problem);

@@ -45,6 +45,15 @@ TEST(ConstraintsPresenter, ReadsTypedLimits) {
   EXPECT_EQ(cp::parse_limit("0", row_of("global_max_consecutive_gaps")).kind, cp::LimitInput::REFUSED);
   EXPECT_EQ(cp::parse_limit("0", row_of("global_max_section_gaps")), (cp::LimitInput{cp::LimitInput::VALUE, 0}));
   EXPECT_EQ(cp::parse_limit("7", row_of("global_max_gaps_day")).kind, cp::LimitInput::REFUSED);
+
+  // A refused text is told apart: a number out of the range, or no number at all.
+  const core::Params range{{"lowest", 1}, {"highest", 12}};
+  const std::string out = t("constraints.limits.out_of_range", range), none = t("constraints.limits.not_number", range);
+  const std::pair<std::string, std::string> why[] = {{"-5", out},  {"13", out},   {"0", out},      {twenty_three, out},
+                                                     {"+9", none}, {"abc", none}, {"1.5", none},   {"", none},
+                                                     {"-", none},  {"1 2", none}, {"\u00B2", none}};
+  for (const auto& [text, expected] : why)
+    EXPECT_EQ(cp::limit_problem(text, row_of("global_max_periods_day")), expected) << "'" << text << "'";
 }
 
 TEST(ConstraintsPresenter, RoundsWeightsHalfToEvenAndClampsOnlyOnCommit) {
@@ -416,6 +425,7 @@ TEST_F(RulesOnProject, CommitsUndoKeysAndGuards) {
   const auto commit = model.commit_limit("global_max_periods_day", " 7 ");
   EXPECT_TRUE(commit.changed);
   EXPECT_FALSE(commit.reset_text);
+  EXPECT_EQ(commit.problem, "");
   EXPECT_EQ(setting("global_max_periods_day"), 7);
   EXPECT_EQ(host.edits, 1);
   EXPECT_EQ(project.batches().size(), 1u);
@@ -436,6 +446,9 @@ TEST_F(RulesOnProject, CommitsUndoKeysAndGuards) {
   const auto refused = model.commit_limit("global_max_periods_day", "13");
   EXPECT_FALSE(refused.changed);
   EXPECT_EQ(refused.reset_text, "7");
+  EXPECT_EQ(refused.problem, t("constraints.limits.out_of_range", {{"lowest", 1}, {"highest", 12}}));
+  EXPECT_EQ(model.commit_limit("global_max_periods_day", "abc").problem,
+            t("constraints.limits.not_number", {{"lowest", 1}, {"highest", 12}}));
   EXPECT_FALSE(model.commit_limit("global_max_periods_day", "007").changed);
   // An optional limit emptied, then emptied again.
   ASSERT_TRUE(model.commit_limit("global_max_consecutive_gaps", "2").changed);
@@ -444,6 +457,7 @@ TEST_F(RulesOnProject, CommitsUndoKeysAndGuards) {
   EXPECT_FALSE(model.commit_limit("global_max_consecutive_gaps", "").changed);
   const auto refused_empty = model.commit_limit("global_max_gaps_day", "");
   EXPECT_FALSE(refused_empty.changed);
+  EXPECT_FALSE(refused_empty.problem.empty());
   EXPECT_EQ(refused_empty.reset_text, "1");
 
   // A weight: rounded and clamped before it is stored; an unmoved release records nothing.

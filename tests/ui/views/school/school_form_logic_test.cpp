@@ -261,6 +261,18 @@ TEST_F(SchoolFormModel, UntouchedFieldsWriteNothingWhateverTheyParseTo) {
   const auto empty = form::plan_commit("school_name", "", "Escuela Uno", std::nullopt, data, language);
   EXPECT_FALSE(empty.write);
   EXPECT_EQ(empty.problem, t("catalog.rule.required"));
+  // A text no cell holds writes nothing, says why and shows the stored value again; pasted tabs
+  // and line breaks are stored as blanks.
+  const auto huge = form::plan_commit("school_name", std::string(40'000, 'x'), "Escuela Uno", std::nullopt, data, language);
+  EXPECT_FALSE(huge.write);
+  EXPECT_TRUE(huge.restore);
+  EXPECT_EQ(huge.problem, t("catalog.rule.cell_limit", {{"maximum", 32767}, {"count", 40000}}));
+  EXPECT_NE(huge.problem.find("32,767"), std::string::npos) << huge.problem;
+  EXPECT_FALSE(empty.restore);
+  const auto pasted = form::plan_commit("motto", "Tab\there\nNew line\nend", "", std::nullopt, data, language);
+  EXPECT_TRUE(pasted.write);
+  EXPECT_EQ(pasted.value, core::FieldValue{std::string("Tab here New line end")});
+  EXPECT_EQ(form::check("school_name", std::string(32'767, 'x')), "");
   // Choices compare the value picked with the stored one.
   EXPECT_TRUE(form::plan_commit("sector", "", std::nullopt, std::string("public"), data, language).write);
   EXPECT_FALSE(form::plan_commit("sector", "", std::nullopt, std::string(""), data, language).write);
