@@ -2,7 +2,7 @@
 # Those listed in PELANTRO_GUI_BENCHES draw on a display (run them under xvfb-run); they are built
 # only with the GUI.
 find_package(benchmark REQUIRED)
-set(PELANTRO_GUI_BENCHES matrix_grid audit_page matrix_targets dashboard rules_commit availability_grid assign_list catalog_roster catalog_inspector catalog_edit paste_rows school_form school_day_view school_day_overlays help_search pick_list class_detail rules_blocks catalog_week catalog_paste class_editing grades_screen subjects_screen teachers_screen classrooms_screen main_road)
+set(PELANTRO_GUI_BENCHES matrix_grid audit_page matrix_targets dashboard rules_commit availability_grid assign_list catalog_roster catalog_inspector catalog_edit paste_rows school_form school_day_view school_day_overlays help_search pick_list class_detail rules_blocks catalog_week catalog_paste class_editing grades_screen subjects_screen teachers_screen classrooms_screen main_road long_names)
 file(GLOB PELANTRO_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 # The run of the loader fuzz target's inputs compiles the target's own code, which reads its input
 # through clang's FuzzedDataProvider, a plain C++ header that g++ compiles too. It is copied alone

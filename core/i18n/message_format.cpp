@@ -182,6 +182,8 @@ std::string group_digits(const std::string& digits, char sep, std::size_t every)
 // Pads `body` (sign and prefix already split off) to the spec's width.
 std::string pad(const Spec& spec, char default_align, const std::string& sign_and_prefix, std::string body) {
   const char align = spec.align ? spec.align : default_align;
+  // No width (as almost every field has): nothing to count.
+  if (spec.width == 0 || sign_and_prefix.size() + body.size() >= spec.width * 4) return sign_and_prefix + body;
   const std::size_t len = text::length(sign_and_prefix) + text::length(body);
   if (len >= spec.width) return sign_and_prefix + body;
   const std::size_t missing = spec.width - len;

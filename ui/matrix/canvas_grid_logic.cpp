@@ -9,6 +9,7 @@
 #include "core/i18n/i18n.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/look/palette.hpp"
+#include "ui/widgets/elide.hpp"
 
 namespace ui::matrix::canvas_grid_logic {
 
@@ -165,15 +166,16 @@ std::string cell_tooltip(const vm::GridModel& model, const Owner& owner, const l
 }
 
 std::string reason_label(std::string_view text, int room, const Measure& measure, std::string_view ellipsis) {
-  std::u32string label = core::text::decode(text);
-  if (label.size() <= 1 || measure(text) <= room) return std::string(text);
-  // The first pass drops two code points, every later one one more; the ellipsis is added anew.
-  std::u32string base = label.substr(0, label.size() - 2);
-  while (true) {
-    std::string candidate = core::text::rstrip(core::text::encode(base)) + std::string(ellipsis);
-    if (base.empty() || core::text::length(candidate) <= 1 || measure(candidate) <= room) return candidate;
-    base.pop_back();
-  }
+  const std::u32string label = core::text::decode(text);
+  if (label.size() <= 1 || widgets::fits_whole(text, measure, room)) return std::string(text);
+  // At least two code points give way to the ellipsis; the ellipsis alone is the least shown.
+  const auto candidate = [&](std::size_t kept) {
+    return core::text::rstrip(widgets::head_of(label, kept)) + std::string(ellipsis);
+  };
+  return candidate(widgets::longest_fitting(label.size() - 2, [&](std::size_t kept) {
+    const std::string shown = candidate(kept);
+    return shown.size() == ellipsis.size() || measure(shown) <= room;
+  }));
 }
 
 std::set<vm::Cell> reason_cells(const vm::GridModel& model) {

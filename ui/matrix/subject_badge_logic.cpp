@@ -9,6 +9,7 @@
 #include "core/base/text.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/look/palette.hpp"
+#include "ui/widgets/elide.hpp"
 
 namespace ui::matrix::subject_badge {
 
@@ -132,12 +133,12 @@ Rgba render_lock(int size, std::string_view color, std::string_view plate) {
 std::string fit(std::string_view text, std::string_view shorter, int room, const Measure& measure,
                 const std::function<std::string()>& ellipsis) {
   for (std::string_view candidate : {text, shorter})
-    if (!candidate.empty() && measure(candidate) <= room) return std::string(candidate);
-  std::u32string base = core::text::decode(shorter.empty() ? text : shorter);
+    if (!candidate.empty() && widgets::fits_whole(candidate, measure, room))
+      return std::string(candidate);
+  const std::u32string whole = core::text::decode(shorter.empty() ? text : shorter);
   const std::string dots = ellipsis();
-  const std::u32string whole = base;
-  while (!base.empty() && measure(core::text::encode(base) + dots) > room) base.pop_back();
-  if (!base.empty()) return core::text::encode(base) + dots;
+  const widgets::Cut cut = widgets::cut_right(shorter.empty() ? text : shorter, measure, room, dots);
+  if (cut.kept > 0) return cut.head + dots;
   // Too narrow even for a letter and the ellipsis: the first letter alone, so that the chip never
   // loses its subject while the letter fits.
   if (!whole.empty() && measure(core::text::encode(whole.substr(0, 1))) <= room) return core::text::encode(whole.substr(0, 1));

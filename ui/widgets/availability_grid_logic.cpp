@@ -9,6 +9,7 @@
 #include "core/base/text.hpp"
 #include "core/catalog/school_day.hpp"
 #include "core/i18n/i18n.hpp"
+#include "ui/widgets/elide.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/look/palette.hpp"
 
@@ -288,13 +289,11 @@ int GridModel::part_at(const Slot& slot, double x) const {
 }
 
 std::string GridModel::cut(std::string_view text, const std::function<int(std::string_view)>& measure, int room) {
-  if (measure(text) <= room) return std::string(text);
+  if (fits_whole(text, measure, room)) return std::string(text);
   const std::string ell = t("format.ellipsis");
-  const std::u32string points = core::text::decode(text);
-  std::size_t keep = points.size();
-  while (keep > 0 && measure(core::text::encode(points.substr(0, keep)) + ell) > room) --keep;
-  if (keep == 0) return {};
-  return core::text::rstrip(core::text::encode(points.substr(0, keep))) + ell;
+  const Cut cut = cut_right(text, measure, room, ell);
+  if (cut.kept == 0) return {};
+  return core::text::rstrip(cut.head) + ell;
 }
 
 std::string GridModel::two_lines(std::string_view text, const std::function<int(std::string_view)>& measure,

@@ -1,5 +1,7 @@
 #include "ui/widgets/elide.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/base/text.hpp"
@@ -7,14 +9,18 @@
 
 namespace ui::widgets {
 
-namespace {
-
-// The largest count in [0, n] for which `fits` holds, given that it holds for every count below one
-// for which it holds (a text's width does not shrink as code points are added); 0 when none does.
-// Measures about log2(n) candidates instead of one per removed code point.
-template <typename Fits>
-std::size_t longest_fitting(std::size_t n, const Fits& fits) {
-  std::size_t lo = 0, hi = n;  // fits(lo) is taken as true, fits(hi + 1) as false
+std::size_t longest_fitting(std::size_t n, const std::function<bool(std::size_t)>& fits) {
+  // The first count asked is at most FIRST, then twice as many while they fit; then halving between
+  // the last count that fitted and the first that did not.
+  std::size_t lo = 0;  // fits(lo) holds
+  std::size_t hi = n;  // every count above hi fails
+  for (std::size_t probe = std::min(n, FIRST_PROBE); lo < n; probe = std::min(n, probe * 2)) {
+    if (!fits(probe)) {
+      hi = probe - 1;
+      break;
+    }
+    lo = probe;
+  }
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo + 1) / 2;
     if (fits(mid))
@@ -25,26 +31,122 @@ std::size_t longest_fitting(std::size_t n, const Fits& fits) {
   return lo;
 }
 
+std::string head_of(std::u32string_view points, std::size_t count) {
+  return core::text::encode(points.substr(0, std::min(count, points.size())));
+}
+
+std::string tail_of(std::u32string_view points, std::size_t count) {
+  return core::text::encode(points.substr(points.size() - std::min(count, points.size())));
+}
+
+namespace {
+
+// The beginnings of a text, read only as far as they are asked for.
+class Beginnings {
+ public:
+  explicit Beginnings(std::string_view text) : text_(text) {}
+  // The count of code points, when the text holds at most `count`; none when it holds more.
+  std::optional<std::size_t> size_within(std::size_t count) {
+    read(count + 1);
+    return ends_.size() <= count ? std::optional(ends_.size()) : std::nullopt;
+  }
+  // The first `count` code points (at most as many as the text holds).
+  std::string_view head(std::size_t count) {
+    read(count);
+    count = std::min(count, ends_.size());
+    return text_.substr(0, count == 0 ? 0 : ends_[count - 1]);
+  }
+
+ private:
+  void read(std::size_t count) {
+    while (ends_.size() < count && at_ < text_.size()) ends_.push_back(at_ = core::text::next_offset(text_, at_));
+  }
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::vector<std::size_t> ends_;  // the byte offset after each code point read
+};
+
+// The result of a search over the beginnings of a text that gave way to an ellipsis.
+struct Found {
+  bool whole = false;   // the text fits as it is
+  std::size_t kept = 0;  // else the code points kept before the ellipsis
+};
+
+// The longest beginning that fits with `ellipsis` after it, the whole text (without it) being the
+// last candidate unless `known_too_wide`; asked as longest_fitting asks, without knowing the text's
+// length beforehand.
+Found search_right(Beginnings& text, std::string_view whole, const Measure& measure, int width,
+                   std::string_view ellipsis, bool known_too_wide) {
+  const auto fits = [&](std::size_t k) { return measure(std::string(text.head(k)) + std::string(ellipsis)) <= width; };
+  std::size_t lo = 0, hi = 0;
+  for (std::size_t probe = FIRST_PROBE;; probe *= 2) {
+    if (const auto size = text.size_within(probe)) {
+      // The text ends within this probe: the whole of it, then the beginnings shorter than it.
+      if (!known_too_wide && measure(whole) <= width) return {true, *size};
+      hi = *size == 0 ? 0 : *size - 1;
+      break;
+    }
+    if (!fits(probe)) {
+      hi = probe - 1;
+      break;
+    }
+    lo = probe;
+  }
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo + 1) / 2;
+    if (fits(mid))
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return {false, lo};
+}
+
 }  // namespace
 
+bool fits_whole(std::string_view text, const Measure& measure, int width) {
+  // A beginning too wide makes the whole text too wide.
+  Beginnings b(text);
+  for (std::size_t probe = FIRST_PROBE;; probe *= 2) {
+    if (b.size_within(probe)) return measure(text) <= width;
+    if (measure(b.head(probe)) > width) return false;
+  }
+}
+
+int width_up_to(std::string_view text, const Measure& measure, int cap) {
+  Beginnings b(text);
+  for (std::size_t probe = FIRST_PROBE;; probe *= 2) {
+    if (b.size_within(probe)) return measure(text);
+    if (const int width = measure(b.head(probe)); width > cap) return width;
+  }
+}
+
+std::string at_most(std::string_view text, std::size_t count, std::string_view ellipsis) {
+  if (text.size() <= count) return std::string(text);  // fewer code points than bytes
+  Beginnings b(text);
+  if (b.size_within(count)) return std::string(text);
+  return core::text::rstrip(b.head(count)) + std::string(ellipsis);
+}
+
+Cut cut_right(std::string_view text, const Measure& measure, int width, std::string_view ellipsis) {
+  Beginnings b(text);
+  const Found found = search_right(b, text, measure, width, ellipsis, true);
+  return {found.kept, std::string(b.head(found.kept))};
+}
+
 std::string elide_left(std::string_view text, const Measure& measure, int width, std::string_view ellipsis) {
-  if (measure(text) <= width) return std::string(text);
   const std::u32string rest = core::text::decode(text);
-  auto candidate = [&](std::size_t kept) {
-    return std::string(ellipsis) + core::text::encode(std::u32string_view(rest).substr(rest.size() - kept));
-  };
-  const std::size_t kept =
-      longest_fitting(rest.size(), [&](std::size_t k) { return measure(candidate(k)) <= width; });
-  return candidate(kept);
+  auto candidate = [&](std::size_t k) { return k == rest.size() ? std::string(text) : std::string(ellipsis) + tail_of(rest, k); };
+  const std::size_t kept = longest_fitting(rest.size(), [&](std::size_t k) { return measure(candidate(k)) <= width; });
+  if (kept == rest.size() && (!rest.empty() || measure(text) <= width)) return std::string(text);
+  return std::string(ellipsis) + tail_of(rest, std::min(kept, rest.empty() ? 0 : rest.size() - 1));
 }
 
 std::string elide_right(std::string_view text, const Measure& measure, int width, std::string_view ellipsis) {
-  if (measure(text) <= width) return std::string(text);
-  const std::u32string rest = core::text::decode(text);
-  auto prefix = [&](std::size_t kept) { return core::text::encode(std::u32string_view(rest).substr(0, kept)); };
-  const std::size_t kept =
-      longest_fitting(rest.size(), [&](std::size_t k) { return measure(prefix(k) + std::string(ellipsis)) <= width; });
-  return core::text::rstrip(prefix(kept)) + std::string(ellipsis);
+  Beginnings b(text);
+  const Found found = search_right(b, text, measure, width, ellipsis, false);
+  if (found.whole) return std::string(text);
+  return core::text::rstrip(b.head(found.kept)) + std::string(ellipsis);
 }
 
 namespace {

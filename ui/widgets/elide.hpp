@@ -1,6 +1,7 @@
 #pragma once
 // Shortening a text to a pixel width behind or before an ellipsis (display-free: the caller gives
 // the measurement, in the GUI a Tk font's).
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,15 +12,53 @@ namespace ui::widgets {
 // The width in pixels of a text drawn in some font.
 using Measure = std::function<int(std::string_view)>;
 
+// The largest count in [0, n] for which `fits` holds, given that it holds for every count below one
+// for which it holds (a text's width does not shrink as code points are added); 0 when none does
+// (fits(0) is taken as true and never asked). Every cut of the program is found through it: it
+// asks about min(n, FIRST_PROBE) first, then twice as many while they fit, then halves between
+// the last that fitted and the first that did not. For an answer k that is about log2 of
+// max(k, FIRST_PROBE) questions, none about more than max(2k, FIRST_PROBE): a cut near the start
+// of a very long text measures short candidates only.
+inline constexpr std::size_t FIRST_PROBE = 128;
+std::size_t longest_fitting(std::size_t n, const std::function<bool(std::size_t)>& fits);
+
+// Whether the whole text is at most `width` wide. A short text is measured once; a long one by
+// beginnings twice as long each time from FIRST_PROBE code points, so that one far too wide is
+// never measured whole. Only the code points measured are read.
+bool fits_whole(std::string_view text, const Measure& measure, int width);
+
+// The width of the text when it is at most `cap`; else some width above `cap`, found as fits_whole
+// finds it (a text far wider is never measured whole).
+int width_up_to(std::string_view text, const Measure& measure, int cap);
+
+// The first `count` code points of `points`, and the last, as UTF-8.
+std::string head_of(std::u32string_view points, std::size_t count);
+std::string tail_of(std::u32string_view points, std::size_t count);
+
 // Keeps the end of the text: the text itself when it fits in `width`, else `ellipsis` followed by
 // the longest end of the text with which it fits (cut at a code point; white space at the cut
-// stays). When not even the ellipsis fits, the ellipsis alone. Both search the cut in about log2 of
-// the text's length measures, which holds as long as a longer text is never narrower.
+// stays). When not even the ellipsis fits, the ellipsis alone. Searched through longest_fitting,
+// the whole text being the last candidate: a text that fits is measured once.
 std::string elide_left(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
 
 // Keeps the beginning of the text: the longest beginning that fits together with the ellipsis,
-// then trailing white space (Unicode) removed, followed by the ellipsis.
+// then trailing white space (Unicode) removed, followed by the ellipsis. A text that fits is
+// measured once; of one far too wide, only short beginnings are read and measured.
 std::string elide_right(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
+
+// The text itself when it holds at most `count` code points, else its first `count` (trailing
+// white space removed) and `ellipsis`; only those are read. For a place whose width is not known
+// yet, where no text longer than any width shows would be laid out whole.
+std::string at_most(std::string_view text, std::size_t count, std::string_view ellipsis);
+
+// The longest beginning of the text that fits in `width` with `ellipsis` after it, as elide_right
+// finds it, for a text already known too wide (the whole text is never measured): the count of its
+// code points and the beginning itself (its bytes as they stand, trailing white space kept).
+struct Cut {
+  std::size_t kept = 0;
+  std::string head;
+};
+Cut cut_right(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
 
 // A folder's path on lines of at most `width` pixels, broken only after a path separator ("/" or
 // "\\"), as many parts a line as fit; a part wider than a line alone is shortened in its middle

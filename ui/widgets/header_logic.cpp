@@ -1,8 +1,11 @@
 #include "ui/widgets/header_logic.hpp"
 
+#include <algorithm>
+
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/look/palette.hpp"
+#include "ui/widgets/elide.hpp"
 
 namespace ui::widgets::header {
 
@@ -10,18 +13,17 @@ namespace text = core::text;
 using palette::TOKENS;
 
 std::string fit(std::string_view name, const Measure& measure, int limit) {
-  if (measure(name) <= limit) return std::string(name);
   const std::u32string all = text::decode(name);
-  std::u32string left = all.substr(0, all.size() / 2);
-  std::u32string right = all.substr(all.size() / 2);
-  const std::u32string ellipsis = text::decode(ELLIPSIS);
-  while (!left.empty() && !right.empty() && measure(text::encode(left + ellipsis + right)) > limit) {
-    if (left.size() < right.size())
-      right.erase(0, 1);
-    else
-      left.pop_back();
-  }
-  return text::rstrip(text::encode(left)) + std::string(ELLIPSIS) + text::lstrip(text::encode(right));
+  if (fits_whole(name, measure, limit)) return std::string(name);
+  // Of `kept` code points, the first half (rounded down) from the start, the rest from the end.
+  const auto halves = [&](std::size_t kept) { return std::pair(head_of(all, kept / 2), tail_of(all, kept - kept / 2)); };
+  const std::size_t found = longest_fitting(all.empty() ? 0 : all.size() - 1, [&](std::size_t kept) {
+    if (kept < 2) return true;  // one code point from the end is the least shown
+    const auto [left, right] = halves(kept);
+    return measure(left + std::string(ELLIPSIS) + right) <= limit;
+  });
+  const auto [left, right] = halves(std::max<std::size_t>(found, 1));
+  return text::rstrip(left) + std::string(ELLIPSIS) + text::lstrip(right);
 }
 
 std::pair<std::string, std::string> split_name(std::string_view app_name) {

@@ -7,6 +7,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/widgets/elide.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::widgets::table_fit {
@@ -53,7 +54,10 @@ bool fit_row(const State& s, const std::vector<std::string>& columns, const std:
   for (std::size_t c = 0; c < row.values.size() && c < columns.size(); ++c) {
     const bool hidden = std::find(row.covered.begin(), row.covered.end(), columns[c]) != row.covered.end();
     const std::string& whole = row.values[c];
-    const std::string shown = hidden ? std::string() : rooms[c] > 0 ? elide_right(whole, font, rooms[c], ellipsis) : whole;
+    // A column not laid out yet lays out no text longer than any column shows.
+    const std::string shown = hidden        ? std::string()
+                              : rooms[c] > 0 ? elide_right(whole, font, rooms[c], ellipsis)
+                                             : at_most(whole, FIRST_PROBE, ellipsis);
     if (s.tree.call("set", {item, columns[c]}).str() != shown) {
       s.tree.call("set", {item, columns[c], shown});
       changed = true;

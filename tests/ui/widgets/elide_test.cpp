@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/base/text.hpp"
 #include "ui/widgets/elide.hpp"
+#include "ui/widgets/header_logic.hpp"
 
 namespace elide_test {
 
@@ -58,6 +60,56 @@ TEST(Elide, FindsTheCutInAFewMeasuresOfALongText) {
     EXPECT_EQ(elide_left(text, ten_per_char, c.width, "…"), "…" + std::string(c.kept, 'x')) << c.width;
     EXPECT_LE(measured, 11) << c.width;
   }
+}
+
+TEST(Elide, NeverMeasuresAVeryLongTextWholeToCutItShort) {
+  // A name of 30 000 characters in a row 300 pixels wide: a few short candidates are measured,
+  // never the text itself (once measured a code point less at a time, the cut took a minute).
+  const std::string text = "A" + std::string(29'999, 'x');
+  std::size_t longest = 0;
+  int asked = 0;
+  const Measure watched = [&](std::string_view s) {
+    ++asked;
+    longest = std::max(longest, core::text::length(s));
+    return static_cast<int>(core::text::length(s)) * 10;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string()> cut;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"elide_right", [&] { return elide_right(text, watched, 300, "…"); }, "A" + std::string(28, 'x') + "…"},
+      {"elide_left", [&] { return elide_left(text, watched, 300, "…"); }, "…" + std::string(29, 'x')},
+      {"cut_right", [&] { return cut_right(text, watched, 300, "…").head; }, "A" + std::string(28, 'x')},
+      {"fits_whole", [&] { return std::string(fits_whole(text, watched, 300) ? "yes" : "no"); }, "no"},
+      {"header::fit", [&] { return header::fit(text, watched, 300); }, "A" + std::string(13, 'x') + "…" + std::string(15, 'x')},
+  };
+  for (const Case& c : cases) {
+    longest = 0;
+    asked = 0;
+    EXPECT_EQ(c.cut(), c.expected) << c.what;
+    EXPECT_LE(longest, FIRST_PROBE + 1) << c.what;
+    EXPECT_LE(asked, 12) << c.what;
+  }
+  // A long text that fits is measured by beginnings, the last of them the text itself.
+  asked = 0;
+  EXPECT_EQ(elide_right(text, watched, 300'000, "…"), text);
+  EXPECT_TRUE(fits_whole(text, watched, 300'000));
+  EXPECT_LE(asked, 2 * 9);
+
+  // The search itself: the largest count that fits, asked about rising counts, then halved.
+  for (const std::size_t answer : {std::size_t{0}, std::size_t{1}, std::size_t{255}, std::size_t{256}, std::size_t{257},
+                                   std::size_t{29'999}, std::size_t{30'000}}) {
+    std::size_t largest_asked = 0;
+    EXPECT_EQ(longest_fitting(30'000, [&](std::size_t k) {
+                largest_asked = std::max(largest_asked, k);
+                return k <= answer;
+              }),
+              answer);
+    EXPECT_LE(largest_asked, std::max(2 * answer + 1, FIRST_PROBE)) << answer;
+  }
+  EXPECT_EQ(longest_fitting(0, [](std::size_t) { return false; }), 0u);
 }
 
 TEST(PathLines, BreaksOnlyAfterSeparatorsAndShortensAPartTooWideInItsMiddle) {

@@ -6,6 +6,7 @@
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/look/palette.hpp"
+#include "ui/widgets/elide.hpp"
 
 namespace ui::views::assign_list {
 
@@ -200,7 +201,8 @@ bool ListModel::label_cut(const std::string& key, const std::string& label, int 
   if (!n.empty()) nw = measure("small_bold", n) + px(8) + (warnings_.count(key) ? px(18) : 0);
   const int room = w - px(32) - nw - px(8);
   const bool bold = state(key) == ON && enabled_;
-  return measure(bold ? "body_bold" : "body", label) > room;
+  return !widgets::fits_whole(label, [&](std::string_view t) { return measure(bold ? "body_bold" : "body", t); },
+                              room);
 }
 
 std::string ListModel::tip_text(double canvas_y, int width, const Measure& measure) const {
@@ -233,10 +235,7 @@ Foot ListModel::foot() const {
 
 std::string ListModel::cut_label(std::string_view text, const std::function<int(std::string_view)>& measure, int room) {
   const std::string ell = core::i18n::t("format.ellipsis");
-  const std::u32string points = core::text::decode(text);
-  std::size_t keep = points.size();
-  while (keep > 0 && measure(core::text::encode(points.substr(0, keep)) + ell) > room) --keep;
-  return core::text::rstrip(core::text::encode(points.substr(0, keep))) + ell;
+  return core::text::rstrip(widgets::cut_right(text, measure, room, ell).head) + ell;
 }
 
 std::vector<Op> ListModel::layout_rows(int width, const Measure& measure, double scale, bool has_focus) const {
@@ -275,7 +274,12 @@ std::vector<Op> ListModel::layout_rows(int width, const Measure& measure, double
     const auto label = labels.find(key);
     std::string text = label == labels.end() ? key : label->second;
     const auto m = [&](std::string_view t) { return measure(font, t); };
-    if (room > 0 && m(text) > room) text = cut_label(text, m, static_cast<int>(room));
+    if (room > 0 && !widgets::fits_whole(text, m, static_cast<int>(room)))
+      text = cut_label(text, m, static_cast<int>(room));
+    else if (room <= 0)
+      // Not laid out yet: a label longer than any row shows is cut by its length alone, so that the
+      // canvas does not lay out the whole of it (the list draws again at its width).
+      text = widgets::at_most(text, widgets::FIRST_PROBE, core::i18n::t("format.ellipsis"));
     out.push_back({"text", {double(p(PAD + BOX + 8)), mid}, color, {}, text, font, "w"});
     if (focused_ == key)
       out.push_back({"outline", {1, y + 1, w - 1, y + r - 1},

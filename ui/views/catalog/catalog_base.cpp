@@ -17,6 +17,7 @@
 #include "ui/views/catalog/catalog_fit_logic.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/click_once.hpp"
+#include "ui/widgets/elide.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/section_panel.hpp"
@@ -333,8 +334,13 @@ void CatalogView::_fill_roster() {
     const auto verdict = admission.admit(id, texts);
     if (verdict == catalog::RowAdmission::Verdict::EmptyId) ++empty_ids;
     if (verdict != catalog::RowAdmission::Verdict::Admitted) continue;
-    words.assign({tk::Obj(""), tk::Obj("end"), tk::Obj("-id"), tk::Obj(id), tk::Obj("-text"), tk::Obj(" " + first.text),
-                  tk::Obj("-values"), tk::Obj::list_of(cells), tk::Obj("-tags"), tk::Obj::list_of(row_tags(entity))});
+    // The cells are cut to their columns once the roster is fitted; until then no text longer than
+    // any column shows goes to the table.
+    const std::string ellipsis = t("format.ellipsis");
+    for (std::string& cell : cells) cell = widgets::at_most(cell, widgets::FIRST_PROBE, ellipsis);
+    words.assign({tk::Obj(""), tk::Obj("end"), tk::Obj("-id"), tk::Obj(id), tk::Obj("-text"),
+                  tk::Obj(" " + widgets::at_most(first.text, widgets::FIRST_PROBE, ellipsis)), tk::Obj("-values"),
+                  tk::Obj::list_of(cells), tk::Obj("-tags"), tk::Obj::list_of(row_tags(entity))});
     if (first.image) {
       _image_width[id] = first.image->width();
       words.push_back(tk::Obj("-image"));

@@ -42,7 +42,9 @@ std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& b
     if (in.full) {
       for (const auto& [row, texts] : *in.full) {
         if (texts.size() <= i) continue;
-        int width = body(texts[i]);
+        // No column grows beyond MAX_COLUMN: a text wider is cut in its cell (and never measured whole).
+        const int cap = px(MAX_COLUMN);
+        int width = std::min(widgets::width_up_to(texts[i], body, cap), cap);
         if (i == 0) {
           int image = 0;
           if (in.image_widths)

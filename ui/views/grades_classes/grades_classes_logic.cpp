@@ -426,11 +426,14 @@ Options teacher_options(const SchoolData& data, const std::vector<SchoolClass>& 
     return option(teacher, loads, added);
   };
 
-  std::vector<Ref<core::Teacher>> teachers = data.teachers;
-  std::stable_sort(teachers.begin(), teachers.end(), [](const auto& a, const auto& b) {
-    const std::string fa = core::text::casefold(a->name), fb = core::text::casefold(b->name);
-    return fa != fb ? fa < fb : a->id < b->id;
+  // Each name folded once, not at every comparison.
+  std::vector<std::pair<std::string, Ref<core::Teacher>>> by_name;
+  for (const auto& teacher : data.teachers) by_name.emplace_back(core::text::casefold(teacher->name), teacher);
+  std::stable_sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
   });
+  std::vector<Ref<core::Teacher>> teachers;
+  for (auto& [key, teacher] : by_name) teachers.push_back(std::move(teacher));
   for (const auto& teacher : teachers)
     if (able.contains(teacher->id)) options.push_back(option_of(*teacher));
   options.push_back({std::string(core::ANY_TEACHER), t("classes.any_teacher"), "", t("classes.any_teacher_tip")});

@@ -268,10 +268,14 @@ Center center(const SchoolData* data, const std::vector<std::string>& ids, const
     out.warnings.push_back(item.key());
   }
 
-  std::vector<Ref<core::Teacher>> teachers = data->teachers;
-  std::stable_sort(teachers.begin(), teachers.end(), [](const auto& a, const auto& b) {
-    return std::make_tuple(core::text::casefold(a->name), a->id) < std::make_tuple(core::text::casefold(b->name), b->id);
+  // Each name folded once, not at every comparison.
+  std::vector<std::pair<std::string, Ref<core::Teacher>>> by_name;
+  for (const auto& teacher : data->teachers) by_name.emplace_back(core::text::casefold(teacher->name), teacher);
+  std::stable_sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
   });
+  std::vector<Ref<core::Teacher>> teachers;
+  for (auto& [key, teacher] : by_name) teachers.push_back(std::move(teacher));
   std::vector<Ref<core::Teacher>> idle, others;
   for (const auto& teacher : teachers) {
     std::vector<SchoolClass> own;
