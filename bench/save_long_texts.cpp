@@ -1,9 +1,9 @@
-// Saving in place a workbook whose lessons carry very long texts: 1 000, 2 000 and 4 000 rows of
-// 30 000-character notes (letters and blanks in no pattern, so the file does not compress away).
+// Saving in place a workbook whose lessons carry very long texts: 1 000, 1 600, 1 700, 2 200 and
+// 4 000 rows of 30 000-character notes (1 600 just under the bound of a save, 1 700 just over it) (letters and blanks in no pattern, so the file does not compress away).
 // The reading stays open while the save writes the workbook and reads it back, as the project
 // holds it; the figures are the time of a save, the most memory it takes beyond what the reading
 // holds (counted by the program's own allocator), and whether it saved or was refused with its key
-// before taking memory.
+// before taking memory. The same for the recovery copy of that work.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -91,7 +91,54 @@ void BM_SaveLongTextsInPlace(benchmark::State& state) {
   state.counters["text_MB"] = static_cast<double>(rows) * TEXT_LENGTH / (1 << 20);
   state.SetLabel(outcome);
 }
-BENCHMARK(BM_SaveLongTextsInPlace)->Arg(1'000)->Arg(2'000)->Arg(4'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveLongTextsInPlace)
+    ->Arg(1'000)
+    ->Arg(1'600)
+    ->Arg(1'700)
+    ->Arg(2'200)
+    ->Arg(4'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The recovery copy of the same work, as the recovery keeper writes it: a copy of the workbook the
+// reading holds brought in line with the school and made whole in memory. A copy obeys the bound
+// of a save, refused with its key before it is brought in line or written.
+void BM_RecoveryCopyLongTexts(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const fs::path& path = workbook_path(rows);
+  const auto& aliases = core::excel_aliases::load_aliases();
+  core::excel_io::LoadResult result = core::excel_io::load_workbook(path, &aliases);
+  const fs::path target = fs::temp_directory_path() / "pelantro_bench_long_texts_copy.xlsx";
+  std::size_t before = 0, most = 0;
+  std::string outcome = "written";
+  for (auto _ : state) {
+    before = heap::held.load();
+    heap::peak = before;
+    try {
+      core::excel_io::WorkCopy copy;
+      copy.source = result.source;
+      copy.data = result.data;
+      copy.book = result.book->copy();
+      const std::string bytes = core::excel_io::copy_bytes(copy, target, &aliases);
+      benchmark::DoNotOptimize(bytes.data());
+      most = heap::peak.load() - before;
+    } catch (const core::UserError& e) {
+      most = heap::peak.load() - before;
+      outcome = e.message_key;
+    }
+  }
+  state.counters["peak_MB"] = static_cast<double>(most) / (1 << 20);
+  state.counters["text_MB"] = static_cast<double>(rows) * TEXT_LENGTH / (1 << 20);
+  state.SetLabel(outcome);
+}
+BENCHMARK(BM_RecoveryCopyLongTexts)
+    ->Arg(1'000)
+    ->Arg(1'600)
+    ->Arg(1'700)
+    ->Arg(2'200)
+    ->Arg(4'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

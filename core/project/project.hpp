@@ -393,6 +393,11 @@ class Project {
   // ---- data edits: undoable batches of raw edits ----
   // Open and no solver run in progress.
   bool can_edit_data() const;
+  // Whether the texts of the open workbook are more than a save writes (excel_io::
+  // MAX_SAVED_TEXT_BYTES): no edit could be saved, so every data edit is refused with
+  // "error.edit_too_large" (parameters file, size and limit in megabytes) before anything is read
+  // or changed, and no recovery copy is written.
+  bool text_over_save_limit() const;
   bool can_undo_data() const;
   bool can_redo_data() const;
   // Applies the edits as one batch: re-reads the workbook with them (in memory while the result
@@ -472,6 +477,8 @@ class Project {
   Params counts() const;
   // Operations that need an open project throw std::logic_error without one (callers check is_open).
   void require_open() const;
+  // Throws "error.edit_too_large" when text_over_save_limit().
+  void refuse_over_save_limit() const;
   void require_unchanged() const;
   // Replaces the loaded result (new generations).
   void install(std::unique_ptr<LoadResult> result);

@@ -79,6 +79,24 @@ Violation read_only() {
 // ---- data edits ------------------------------------------------------------------------------------------
 
 bool Project::can_edit_data() const { return is_open() && !solving_ && !saving(); }
+
+bool Project::text_over_save_limit() const {
+  return is_open() && excel_io::held_text_bytes(result_->source) > excel_io::MAX_SAVED_TEXT_BYTES;
+}
+
+namespace {
+
+std::int64_t megabytes(std::size_t bytes) { return static_cast<std::int64_t>((bytes + (1u << 20) - 1) >> 20); }
+
+}  // namespace
+
+void Project::refuse_over_save_limit() const {
+  if (!text_over_save_limit()) return;
+  throw excel_io::WorkbookError("error.edit_too_large",
+                                {{"file", result_->source.path.filename().string()},
+                                 {"size", megabytes(excel_io::held_text_bytes(result_->source))},
+                                 {"limit", megabytes(excel_io::MAX_SAVED_TEXT_BYTES)}});
+}
 bool Project::can_undo_data() const { return can_edit_data() && !batches_.empty(); }
 bool Project::can_redo_data() const { return can_edit_data() && !undone_.empty(); }
 
@@ -152,6 +170,7 @@ void Project::data_changed() {
 bool Project::apply_data_edit(std::vector<RawEdit> edits, std::optional<std::pair<std::string, std::string>> renamed_room,
                               std::set<std::string> late, std::vector<PeriodMove> moved) {
   if (edits.empty() || !can_edit_data()) return false;
+  refuse_over_save_limit();
   if (!applying_refused_ && changed_on_disk()) {
     refused_ = [this, edits, renamed_room, late, moved] { return apply_data_edit(edits, renamed_room, late, moved); };
     throw WorkbookChangedError(result_->source.path);
@@ -174,6 +193,7 @@ bool Project::apply_chained_edit(std::vector<RawEdit> first,
                                  const std::function<std::vector<RawEdit>(const LoadResult&)>& follow,
                                  std::vector<PeriodMove> moved) {
   if (!can_edit_data()) return false;
+  refuse_over_save_limit();
   if (!applying_refused_ && changed_on_disk()) {
     refused_ = [this, first, follow, moved] { return apply_chained_edit(first, follow, moved); };
     throw WorkbookChangedError(result_->source.path);
@@ -280,6 +300,7 @@ std::optional<std::int64_t> Project::rule_setting(std::string_view key) const {
 
 bool Project::apply_rule_settings(const OrderedMap<std::string, std::optional<std::int64_t>>& values) {
   if (!can_edit_data()) return false;
+  refuse_over_save_limit();
   std::vector<SettingChange> changes;
   for (const auto& [key, value] : values) {
     if (!is_rule_setting(key)) continue;

@@ -216,9 +216,13 @@ void point_rows_at(WorkbookSource& source, const SchoolData& data);
 
 // The most text a save writes: the bytes of the texts of the data sheets' cells as read (with the
 // edits). A save holds the texts of the reading, the workbook written and the reading back at
-// once, about six times their size in all; beyond this it would take more than half a gigabyte
-// and seconds, so it is refused first (see save_workbook).
-inline constexpr std::size_t MAX_SAVED_TEXT_BYTES = std::size_t{64} << 20;
+// once, about nine times their size in all; beyond this it would take more than half a gigabyte
+// and seconds, so it is refused first (see save_workbook). A recovery copy obeys it too.
+inline constexpr std::size_t MAX_SAVED_TEXT_BYTES = std::size_t{48} << 20;
+
+// The bytes of the texts of the data sheets' cells as the reading holds them (with its edits): what
+// MAX_SAVED_TEXT_BYTES bounds.
+std::size_t held_text_bytes(const WorkbookSource& source);
 
 struct SaveWorkbookOptions {
   std::optional<std::filesystem::path> backups_dir{};        // default: the atomic save's folder
@@ -329,7 +333,9 @@ struct WorkCopy {
 // The complete file of a copy at `path` (whose name only the messages use), checked to read back as
 // a project workbook: the workbook held brought in line with the school exactly as save_workbook
 // brings it (the user's sheets, formulas, formats, comments and names carried over), or without
-// one what new_workbook_bytes makes of the school. The workbook held is used up.
+// one what new_workbook_bytes makes of the school. The workbook held is used up. A copy whose
+// texts are over MAX_SAVED_TEXT_BYTES is refused as a save is ("error.save_too_large"), before
+// anything is copied.
 std::string copy_bytes(WorkCopy& copy, const std::filesystem::path& path,
                        const excel_aliases::ExcelAliases* aliases = nullptr);
 

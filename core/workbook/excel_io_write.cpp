@@ -521,9 +521,6 @@ LoadResult write_prepared(PreparedSave prepared) {
                        *prepared.aliases);
 }
 
-namespace {
-
-// The bytes of the texts of the data sheets' cells as the reading holds them.
 std::size_t held_text_bytes(const WorkbookSource& source) {
   std::size_t bytes = 0;
   for (const auto& [key, sheet] : source.sheets)
@@ -532,6 +529,8 @@ std::size_t held_text_bytes(const WorkbookSource& source) {
         if (const auto text = row.raw.text_at(i)) bytes += text->size();
   return bytes;
 }
+
+namespace {
 
 std::int64_t whole_megabytes(std::size_t bytes) { return static_cast<std::int64_t>((bytes + (1u << 20) - 1) >> 20); }
 
@@ -613,6 +612,11 @@ std::string new_workbook_bytes(const SchoolData& data, const fs::path& path, std
 
 std::string copy_bytes(WorkCopy& copy, const fs::path& path, const ExcelAliases* aliases_given) {
   const ExcelAliases& aliases = aliases_given ? *aliases_given : excel_aliases::load_aliases();
+  // A copy obeys the bound of a save, before anything is copied or written.
+  if (const std::size_t text = held_text_bytes(copy.source); text > MAX_SAVED_TEXT_BYTES)
+    throw WorkbookError("error.save_too_large", {{"file", path.filename().string()},
+                                                 {"size", whole_megabytes(text)},
+                                                 {"limit", whole_megabytes(MAX_SAVED_TEXT_BYTES)}});
   if (copy.rebuilt()) return new_workbook_bytes(copy.data, path, copy.language, {.aliases = &aliases});
   const std::unique_ptr<xlsx::Workbook> book = std::move(copy.book);
   fill_workbook(*book, copy.source, copy.data, aliases, copy.source.path);

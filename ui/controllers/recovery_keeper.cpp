@@ -196,6 +196,12 @@ bool RecoveryKeeper::copy_now(bool wait) {
     }
   }
 
+  if (project_.text_over_save_limit()) {
+    // A copy obeys the bound of a save: none is made of work with more text than a save writes.
+    logger()->warn("No copy of recovery: the workbook holds more text than a save writes");
+    pending_ = false;
+    return false;
+  }
   Snapshot snap = snapshot();
   path_ = snap.target;
   pending_ = false;

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "core/base/app_info.hpp"
+#include "core/base/errors.hpp"
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
@@ -47,7 +48,15 @@ void report_error(std::exception_ptr error) {
   core::logging::get("pelantro")->error("Unhandled error: {}", detail);
   tk::Interp* interp = tk::Interp::instance();
   const std::string title(core::app_info::APP_NAME);
-  const std::string message = core::i18n::t("error.unexpected", {{"detail", detail}});
+  // An error meant for the user says what it is in the user's words; any other is unexpected.
+  std::string message;
+  try {
+    std::rethrow_exception(error);
+  } catch (const core::UserError& e) {
+    message = core::i18n::t(e.message_key, e.params);
+  } catch (...) {
+    message = core::i18n::t("error.unexpected", {{"detail", detail}});
+  }
   if (interp == nullptr) {
     // No window system: only the test hook can answer.
     if (widgets::message::responder) widgets::message::responder(title, message, {"ok"});

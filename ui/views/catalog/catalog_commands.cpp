@@ -54,6 +54,11 @@ bool CatalogView::_apply(std::vector<pj::RawEdit> edits, std::optional<std::pair
     _host.changed_outside();
     reload();
     return false;
+  } catch (const core::UserError&) {
+    // A refused edit changed nothing: the fields show the project again, the window says why.
+    stop();
+    reload();
+    throw;
   }
   stop();
   if (applied) _host.after_data_edit();

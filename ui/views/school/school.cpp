@@ -422,6 +422,10 @@ bool SchoolView::apply(std::vector<core::workbook_fixes::RawEdit> edits) {
       host_.files().changed_outside();
       reload();
       return false;
+    } catch (const core::UserError&) {
+      // A refused edit changed nothing: the form shows the project again, the window says why.
+      reload();
+      throw;
     }
   }
   if (done) host_.after_data_edit();
