@@ -273,7 +273,7 @@ TEST(Bulk, CheckParsesValuesByColumn) {
       {"capacity", "-1", "catalog.rule.minimum", ""},
       {"capacity", "+3", "", "3"},
       {"capacity", "3.5", "catalog.rule.integer", ""},
-      {"capacity", "99999999999999999999", "catalog.rule.integer", ""},
+      {"capacity", "99999999999999999999", "catalog.rule.out_of_range", ""},
       {"simultaneous_groups", "0", "catalog.rule.minimum", ""},
       {"type", " Laboratory ", "", "lab"},
       {"type", "kitchen", "bulk.reason.value", ""},
