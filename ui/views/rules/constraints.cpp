@@ -126,6 +126,11 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_limits(const tk::W
     // Why a typed text was refused, under the box until the limit is shown anew.
     tk::Widget hint = theme::make_label(cell, {.role = "small", .color = TOKENS.danger, .bg = TOKENS.surface},
                                         {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", px(cp::LEFT_WIDTH / 2 - 24)}});
+    // It wraps at the width of its cell, never cut at the cell's edge.
+    cell.bind("<Configure>", [hint](const tk::Event& e) {
+      if (!hint.exists() || e.width <= 1) return;
+      if (hint.cget("-wraplength").to_int() != e.width) hint.configure("-wraplength", e.width);
+    }, tk::Bind::Add);
     limit_hints[key] = hint;
     limit_vars[key] = var;
     limit_boxes[key] = box;

@@ -206,7 +206,13 @@ tk::Widget SchoolView::build_field(const tk::Widget& parent, std::string_view ke
     theme::make_compact(custom_link_, {0, 0});
     widgets::attach(custom_link_, [] { return t("school.custom.tip"); });
   }
-  f.hint = theme::make_label(f.cell, {.role = "small", .color = TOKENS.danger, .bg = TOKENS.surface}, {{"-anchor", "w"}});
+  f.hint = theme::make_label(f.cell, {.role = "small", .color = TOKENS.danger, .bg = TOKENS.surface},
+                             {{"-anchor", "w"}, {"-justify", "left"}});
+  // A hint wraps at the width of its field's cell, never cut at its edge.
+  f.cell.bind("<Configure>", [hint = f.hint](const tk::Event& e) {
+    if (!hint.exists() || e.width <= 1) return;
+    if (hint.cget("-wraplength").to_int() != e.width) hint.configure("-wraplength", e.width);
+  }, tk::Bind::Add);
   hints_.emplace_back(key, f.hint);
   tk::Widget cell = f.cell;
   fields_.emplace_back(key, std::move(f));
