@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/base/errors.hpp"
 #include "core/base/app_info.hpp"
 #include "core/base/text.hpp"
 #include "core/catalog/class_plan.hpp"
@@ -561,6 +562,21 @@ TEST_F(MainWindow, ErrorInACallbackShowsOneBoxNamingTheType) {
   press("<Control-Key-2>");
   EXPECT_EQ(app->current_tab(), "school_setup");
   EXPECT_EQ(questions.size(), 1u);
+}
+
+TEST_F(MainWindow, AnErrorMeantForTheUserShowsInTheUsersWords) {
+  app = std::make_unique<App>(window);
+  in().set_error_handler(&ui::startup::report_error);
+  const core::Params params{{"file", "big.pelantro.xlsx"}, {"size", std::int64_t{49}}, {"limit", std::int64_t{48}}};
+  tk::Widget button = tk::Widget::create(window, "ttk::button");
+  button.set_command([params] { throw core::UserError("error.edit_too_large", params); });
+  button.call("invoke");
+  in().update();
+  in().set_error_handler(&gui_test::record_error);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find(core::i18n::t("error.edit_too_large", params)), std::string::npos) << questions[0];
+  EXPECT_EQ(questions[0].find("UserError"), std::string::npos) << questions[0];
+  EXPECT_EQ(questions[0].find(core::i18n::t("error.unexpected", {{"detail", ""}})), std::string::npos) << questions[0];
 }
 
 }  // namespace app_test

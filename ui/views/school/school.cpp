@@ -211,7 +211,11 @@ tk::Widget SchoolView::build_field(const tk::Widget& parent, std::string_view ke
   // A hint wraps at the width of its field's cell, never cut at its edge.
   f.cell.bind("<Configure>", [hint = f.hint](const tk::Event& e) {
     if (!hint.exists() || e.width <= 1) return;
-    if (hint.cget("-wraplength").to_int() != e.width) hint.configure("-wraplength", e.width);
+    // The label's own edges come on top of its wrapped lines.
+    const int edges = 2 * static_cast<int>(hint.cget("-padx").to_int() + hint.cget("-borderwidth").to_int() +
+                                           hint.cget("-highlightthickness").to_int());
+    const int target = std::max(1, e.width - edges);
+    if (hint.cget("-wraplength").to_int() != target) hint.configure("-wraplength", target);
   }, tk::Bind::Add);
   hints_.emplace_back(key, f.hint);
   tk::Widget cell = f.cell;
