@@ -116,7 +116,16 @@ LogConsole::LogConsole(const tk::Widget& parent, std::string title_key, Options 
   scrollbar_->attach(text_);
   scrollbar_->widget().pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
   text_.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
-  text_.bind("<Configure>", [this](const tk::Event&) { width_changed(); }, tk::Bind::Add);
+  // A log whose width changes breaks its long words again; one whose box changes size while its
+  // newest line is in sight keeps that line in sight (the scrollbar still holds the view as it was
+  // before the change).
+  text_.bind("<Configure>", [this](const tk::Event&) {
+    const bool at_end = scrollbar_->get().second >= 0.999;
+    width_changed();
+    if (scroll_pending_ || !at_end) return;
+    scroll_pending_ = true;
+    scroll_timer_ = frame_.after_idle([this] { scroll_to_end(); });
+  }, tk::Bind::Add);
 
   const std::pair<const char*, std::string> tags[] = {
       {"timestamp", TOKENS.text_muted}, {"message", TOKENS.text},   {"name", TOKENS.primary},

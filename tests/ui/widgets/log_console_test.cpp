@@ -76,6 +76,31 @@ TEST_F(LogConsoleTest, ABurstSchedulesOneScrollAndAViewScrolledUpStays) {
   EXPECT_EQ(text.call("yview").to_list().at(0).to_double(), 0.0);
 }
 
+// A box that gets smaller while the newest line is in sight keeps that line in sight; a view the
+// user scrolled up stays where it is.
+TEST_F(LogConsoleTest, ALogShownToItsEndKeepsItsEndInSightWhenItsBoxShrinks) {
+  for (int i = 0; i < 40; ++i) console->log("msg.line", "INFO", {{"n", i}});
+  ASSERT_TRUE(gui_test::pump_until([&] { return !console->scroll_pending(); }));
+  in().update();
+  ASSERT_GE(view_bottom(), 0.999);
+  const ui::tk::Widget& text = console->text_widget();
+  const int tall = text.height();
+  top.set_geometry("700x190");
+  ASSERT_TRUE(gui_test::pump_until([&] { return text.height() < tall && !console->scroll_pending(); }));
+  in().update();
+  EXPECT_GE(view_bottom(), 0.999);
+  EXPECT_FALSE(text.call("bbox", {"end -2 lines"}).to_list().empty()) << "the last line is in view";
+
+  text.call("yview", {"moveto", 0.0});
+  in().update();
+  const int middle = text.height();
+  top.set_geometry("700x150");
+  ASSERT_TRUE(gui_test::pump_until([&] { return text.height() < middle; }));
+  in().update();
+  EXPECT_FALSE(console->scroll_pending());
+  EXPECT_EQ(text.call("yview").to_list().at(0).to_double(), 0.0);
+}
+
 TEST_F(LogConsoleTest, LinkedMessagesFollowTheirTargetAndRedrawsLeaveNothingBehind) {
   std::vector<std::string> followed;
   console->on_target = [&](const std::any& target) { followed.push_back(std::any_cast<std::string>(target)); };
