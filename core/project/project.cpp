@@ -169,6 +169,7 @@ struct Project::PendingSave {
   std::string stored_hash;
   std::optional<double> stored_quality;
   bool audit_current = false;
+  bool copy = false;
 };
 
 Project::~Project() = default;
@@ -474,7 +475,9 @@ void Project::open(const fs::path& path, std::optional<std::string> demo) {
   open(read_for_open(path, std::move(demo)));
 }
 
-void Project::open(OpenRead read) {
+void Project::open(OpenRead read) { open_read(std::move(read), "activity.file_loaded"); }
+
+void Project::open_read(OpenRead read, std::string_view activity_key) {
   require_no_save();
   Refreshed& r = read.refreshed;
   install(std::move(read.loaded));
@@ -504,7 +507,7 @@ void Project::open(OpenRead read) {
 
   if (!demo_) {
     recent_files::add(result_->source.path);
-    log_activity("activity.file_loaded", counts(), LEVEL_OK, "activity.file_loaded_detail", "file-spreadsheet");
+    log_activity(std::string(activity_key), counts(), LEVEL_OK, "activity.file_loaded_detail", "file-spreadsheet");
   } else {
     Params params{{"name_key", "demos." + *demo_ + ".name"}};
     for (const auto& [name, value] : counts()) params.set(name, value);
@@ -581,7 +584,7 @@ void Project::new_timetable(const fs::path& path, std::string_view language, std
   create.school_name = std::string(school_name);
   create.make_backup = true;
   excel_io::create_workbook(data, path, language, create);
-  open(path);
+  open_read(read_for_open(path), "activity.file_created");
 }
 
 void Project::open_demo(std::string_view demo_id, std::string_view language) {
@@ -640,6 +643,7 @@ Project::SaveWriter Project::begin(const std::optional<fs::path>& target, bool c
   SchoolData& data = result_->data;
   auto pending = std::make_unique<PendingSave>();
   pending->onto = onto;
+  pending->copy = copy;
   pending->stored_placements = data.placements;
   pending->stored_hash = data.meta.input_hash;
   pending->stored_quality = data.meta.quality_score;
@@ -753,7 +757,9 @@ void Project::finish_save(LoadResult written) {
     last_displaced_ = std::move(refreshed.last_displaced);
   }
   audited_ = marker();
-  log_activity("activity.file_saved", {{"file", file_name(result_->source.path)}}, LEVEL_OK, {}, "save");
+  // Under another name the entry says so; a copy of the work says it is one.
+  const char* saved_key = !onto ? "activity.file_saved" : pending->copy ? "activity.copy_saved" : "activity.file_saved_as";
+  log_activity(saved_key, {{"file", file_name(result_->source.path)}}, LEVEL_OK, {}, "save");
   if (!same_school && onto)
     notify({FILE, DATA, AUDIT, SOLUTION, META, DIRTY, ACTIVITY, SAVED});
   else if (!same_school)

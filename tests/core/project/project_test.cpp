@@ -557,6 +557,35 @@ TEST_F(ProjectTest, EveryOperationSendsItsKindsOnce) {
   }
 }
 
+// The activity says what each file command did, naming the file it left the work in.
+TEST_F(ProjectTest, TheActivitySaysWhatEachFileCommandDid) {
+  const auto path = school({{"L1#1", "mon", "P1", "R1"}});
+  Project p;
+  const struct {
+    const char* operation;
+    std::function<void()> run;
+    const char* key;
+    const char* file;
+  } cases[] = {
+      {"open", [&] { p.open(path); }, "activity.file_loaded", "school.pelantro.xlsx"},
+      {"save", [&] { p.save(); }, "activity.file_saved", "school.pelantro.xlsx"},
+      {"save_as", [&] { p.save_as(dir / "other.pelantro.xlsx"); }, "activity.file_saved_as", "other.pelantro.xlsx"},
+      {"save_copy_as", [&] { p.save_copy_as(dir / "copy.pelantro.xlsx"); }, "activity.copy_saved", "copy.pelantro.xlsx"},
+      {"new_timetable", [&] { p.new_timetable(dir / "new" / "fresh.pelantro.xlsx", "en", "Nueva"); },
+       "activity.file_created", "fresh.pelantro.xlsx"},
+  };
+  for (const auto& c : cases) {
+    c.run();
+    ASSERT_FALSE(p.activity().empty()) << c.operation;
+    EXPECT_EQ(p.activity().back().key, c.key) << c.operation;
+    const core::ParamValue* file = p.activity().back().params.find("file");
+    ASSERT_NE(file, nullptr) << c.operation;
+    EXPECT_EQ(file->as_text(), c.file) << c.operation;
+  }
+  // A new timetable starts its own activity, with the creation alone.
+  EXPECT_EQ(p.activity().size(), 1u);
+}
+
 // A save whose file reads back as the school in force keeps its records and findings and tells
 // the screens only of the file, the meta and the unsaved state; the file holds the change.
 TEST_F(ProjectTest, ASaveTellsOfNewDataOnlyWhenTheFileReadsBackDifferent) {
