@@ -358,7 +358,7 @@ void SettingsDialog::build_backups(const tk::Widget& page) {
   open_folder_button.pack({.side = tk::Side::Right});
 
   backups_table = make_table(page, sm::BACKUP_COLUMNS, "settings.backups.backup_", "workbook", 5, "browse");
-  const auto rows = sm::backup_rows(core::backups::listing(folder, sm::backups_filter(project_)));
+  const auto rows = sm::backup_rows(sm::backups_listed(core::backups::listing(folder), sm::backups_filter(project_)));
   for (const auto& row : rows) {
     const std::string id = backups_table.insert("", -1, "", std::vector<std::string>(row.cells.begin(), row.cells.end()));
     backups[id] = row.path;

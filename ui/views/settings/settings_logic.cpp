@@ -208,6 +208,16 @@ std::optional<std::string> backups_filter(const pj::Project* project) {
   return core::file_kinds::stem(path->filename().string());
 }
 
+std::vector<core::backups::Backup> backups_listed(std::vector<core::backups::Backup> listing,
+                                                  const std::optional<std::string>& first) {
+  if (!first) return listing;
+  const std::string folded = core::text::casefold(*first);
+  std::stable_partition(listing.begin(), listing.end(), [&folded](const core::backups::Backup& b) {
+    return core::text::casefold(b.workbook) == folded;
+  });
+  return listing;
+}
+
 std::vector<BackupRow> backup_rows(const std::vector<core::backups::Backup>& listing) {
   std::vector<BackupRow> rows;
   for (const auto& b : listing) {

@@ -128,8 +128,12 @@ struct BackupRow {
 };
 // Bytes in KB: halves to the even neighbour, at least 1.
 std::int64_t size_kb(std::uintmax_t bytes);
-// The workbook whose backups are listed: the stem of the open file's name; none without a project.
+// The open workbook's stem, whose backups the page lists first; none without a project.
 std::optional<std::string> backups_filter(const core::project::Project* project);
+// The backups of every workbook, as `listing` gives them, with those of the workbook `first`
+// (compared ignoring case) ahead of the others, each part in its own order.
+std::vector<core::backups::Backup> backups_listed(std::vector<core::backups::Backup> listing,
+                                                  const std::optional<std::string>& first);
 std::vector<BackupRow> backup_rows(const std::vector<core::backups::Backup>& listing);
 
 }  // namespace ui::views::settings_logic

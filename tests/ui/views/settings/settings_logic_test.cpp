@@ -197,4 +197,32 @@ TEST(SettingsModel, BackupRows) {
   EXPECT_EQ(rows[0].cells, (std::array<std::string, 4>{"Plan", "2025-03-01", "09:05", t("settings.backups.backup_kb", {{"size", 2}})}));
 }
 
+// The page lists the backups of every workbook, the open one's first, each part newest first.
+TEST(SettingsModel, BackupsOfEveryWorkbookWithTheOpenOnesFirst) {
+  const auto backup = [](const char* workbook, int hour) {
+    core::backups::Backup b;
+    b.workbook = workbook;
+    b.path = std::string("/b/") + workbook + "_" + std::to_string(hour) + ".xlsx";
+    b.when = std::chrono::local_days(std::chrono::year(2025) / 3 / 1) + std::chrono::hours(hour);
+    return b;
+  };
+  const std::vector<core::backups::Backup> listing{backup("Other", 12), backup("plan", 11), backup("Third", 10),
+                                                   backup("Plan", 9), backup("Other", 8)};
+  const auto order = [](const std::vector<core::backups::Backup>& listed) {
+    std::vector<std::string> out;
+    for (const auto& b : listed) out.push_back(b.path.filename().string());
+    return out;
+  };
+  const struct {
+    std::optional<std::string> open;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"Plan", {"plan_11.xlsx", "Plan_9.xlsx", "Other_12.xlsx", "Third_10.xlsx", "Other_8.xlsx"}},
+      {std::nullopt, {"Other_12.xlsx", "plan_11.xlsx", "Third_10.xlsx", "Plan_9.xlsx", "Other_8.xlsx"}},
+      // A workbook never saved has no backups yet: the others' are still listed.
+      {"New", {"Other_12.xlsx", "plan_11.xlsx", "Third_10.xlsx", "Plan_9.xlsx", "Other_8.xlsx"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(order(sm::backups_listed(listing, c.open)), c.expected) << c.open.value_or("none");
+}
+
 }  // namespace settings_logic_test

@@ -339,7 +339,7 @@ TEST_F(SettingsDialogTest, NumberBoxesShowTheValueThatWillBeUsed) {
   EXPECT_EQ(core::solver::attempts_of(*project.data()), 5);
 }
 
-TEST_F(SettingsDialogTest, BackupsOfTheOpenWorkbookAndTheirRestore) {
+TEST_F(SettingsDialogTest, BackupsOfEveryWorkbookTheOpenOnesFirstAndTheirRestore) {
   backup("Plan_20250301_090530.xlsx", 1536);
   backup("plan_20250301_090530_2.xlsx");
   backup("Other_20240101_000000.xlsx");
@@ -354,8 +354,10 @@ TEST_F(SettingsDialogTest, BackupsOfTheOpenWorkbookAndTheirRestore) {
     return answer;
   });
   auto rows = dialog->backups_table.children();
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(dialog->backups.at(rows[0]).filename(), "plan_20250301_090530_2.xlsx");
+  EXPECT_EQ(dialog->backups.at(rows[2]).filename(), "Other_20240101_000000.xlsx");
+  EXPECT_TRUE(dialog->no_backups_label.is_null() || !dialog->no_backups_label.exists());
   EXPECT_EQ(dialog->backups_table.value(rows[1], "date"), "2025-03-01");
   EXPECT_EQ(dialog->backups_table.value(rows[1], "time"), "09:05");
   EXPECT_EQ(dialog->backups_table.value(rows[1], "size"), t("settings.backups.backup_kb", {{"size", 2}}));
