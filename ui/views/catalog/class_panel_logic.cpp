@@ -36,7 +36,7 @@ DetailView present(const Detail& d, const Context& c) {
   for (const std::string& f : FORMS)
     if (std::find(d.forms.begin(), d.forms.end(), f) == d.forms.end()) v.forms_disabled.insert(f);
   v.mixed_shown = !off && d.form == std::string(MIXED);
-  v.doubles = d.doubles ? std::to_string(*d.doubles) : S;
+  v.doubles = off ? std::string() : d.doubles ? std::to_string(*d.doubles) : S;
 
   v.other.options = blank ? Options{} : d.other;
   // With nothing to edit (no class chosen) there are no values to differ: the lists stay empty.
@@ -54,7 +54,9 @@ DetailView present(const Detail& d, const Context& c) {
 
   if (!off)
     for (const auto& [value, label] : d.rooms) v.room.options.push_back(PickOption{value, label});
-  if (blank) {
+  // Nothing to edit (no class chosen, or a subject without classes whose grade is to be chosen)
+  // has no room of its own to tell: the list stays empty.
+  if (off) {
   } else if (is_several(d.room_value)) {
     v.room.text = S;
   } else {

@@ -82,7 +82,9 @@ TEST(ClassDetailPresent, EdgeCases) {
          EXPECT_FALSE(v.typeable);
          EXPECT_FALSE(v.forms_enabled);
          EXPECT_EQ(v.other, (PickState{TEACHERS, std::nullopt, "Choose a grade", true}));
-         EXPECT_FALSE(v.room.enabled);
+         // A subject without classes has no room to differ: the room list reads nothing, not "several".
+         EXPECT_EQ(v.room, (PickState{{}, std::nullopt, "", false}));
+         EXPECT_EQ(v.doubles, "");
          EXPECT_TRUE(v.enabled);
        }},
       {"other_only with a value", other_only_value, CONTEXT,
