@@ -885,24 +885,38 @@ std::string SchoolDayPresenter::groups_summary_text(const std::vector<Draft>& ro
   return day_joined(parts, t("school_day.preview.separator"));
 }
 
+std::vector<Draft> SchoolDayPresenter::drawn_rows() const {
+  const std::vector<Draft> shown = rows();
+  std::vector<int> order;
+  for (const auto& r : day_preview::readable(shown)) order.push_back(r.index);
+  std::sort(order.begin(), order.end());
+  std::vector<Draft> out;
+  out.reserve(order.size());
+  for (const int i : order) out.push_back(shown[static_cast<std::size_t>(i)]);
+  return out;
+}
+
 std::vector<StatusCheck> SchoolDayPresenter::status_checks() const {
-  const auto* data = project_.data();
-  if (!data) return {};
-  const auto teaching = static_cast<std::int64_t>(
-      std::count_if(data->periods.begin(), data->periods.end(), [](const auto& p) { return !p->is_break; }));
+  if (!project_.data()) return {};
+  // The periods counted are those the preview draws: the rows the table shows, a draft while one
+  // is under way, whose times read.
+  const auto teaching_of = [](const std::vector<Draft>& rows) {
+    return static_cast<std::int64_t>(std::count_if(rows.begin(), rows.end(), [](const Draft& r) { return !r.is_break; }));
+  };
   // While the table shows rows that are not stored (a time that does not read, a day with a
-  // problem), the stored day's count is no good news: it does not pass.
-  StatusCheck periods = [this, teaching]() -> Check {
+  // problem), the count is no good news: it does not pass.
+  StatusCheck periods = [this, teaching_of]() -> Check {
     const bool drafted = draft_.has_value() || !bad_.empty();
+    const std::vector<Draft> drawn = drawn_rows();
     if (is_shared()) {
+      const std::int64_t teaching = teaching_of(drawn);
       const std::string text = tn("school_day.check_periods", teaching);
       if (teaching == 0 && !drafted) return {text, false, true};
       return {text, teaching > 0 && !drafted};
     }
-    const auto* now = project_.data();
     std::vector<std::string> texts;
     bool all_teach = true;
-    for (const GroupCount& c : group_counts(now ? sd::drafts(*now) : std::vector<Draft>{})) {
+    for (const GroupCount& c : group_counts(drawn)) {
       all_teach = all_teach && c.periods > 0;
       std::vector<std::string> shorts;
       for (Level l : c.group) shorts.push_back(t("level_short." + std::string(core::to_text(l))));
@@ -912,10 +926,10 @@ std::vector<StatusCheck> SchoolDayPresenter::status_checks() const {
             all_teach && !drafted};
   };
   // The problems of the rows the table shows, every unreadable time among them.
-  StatusCheck problems_check = [this, teaching]() -> Check {
+  StatusCheck problems_check = [this, teaching_of]() -> Check {
     const auto all = static_cast<std::int64_t>(problems().size());
     const std::string text = tn("school_day.check_problems", all);
-    if (teaching == 0 && all == 0) return {text, false, true};
+    if (teaching_of(drawn_rows()) == 0 && all == 0) return {text, false, true};
     return {text, all == 0};
   };
   return {periods, problems_check};

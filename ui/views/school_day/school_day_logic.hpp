@@ -399,6 +399,8 @@ class SchoolDayPresenter {
   std::string groups_summary_text(const std::vector<Draft>& rows) const;
 
   std::vector<StatusCheck> status_checks() const;
+  // The rows the preview draws: those of rows() whose times read, in table order.
+  std::vector<Draft> drawn_rows() const;
 
  private:
   bool step(bool forward);

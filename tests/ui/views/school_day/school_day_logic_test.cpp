@@ -557,14 +557,14 @@ TEST_F(SchoolDayScreen, SchemeBlockerSaysWhyRecessesCannotSwitch) {
   EXPECT_EQ(screen->recess(), (day_model::RecessMap{{Level::PRIMARY, {"P2"}}}));
 }
 
-TEST_F(SchoolDayScreen, StatusChecksCountTheStoredDayAndTheUnreadableTimes) {
+TEST_F(SchoolDayScreen, StatusChecksCountThePeriodsThePreviewDrawsAndTheUnreadableTimes) {
   open(day_school());
   auto checks = screen->status_checks();
   ASSERT_EQ(checks.size(), 2u);
   EXPECT_EQ(checks[0](), (sdp::Check{tn("school_day.check_periods", 3), true}));
   EXPECT_EQ(checks[1](), (sdp::Check{tn("school_day.check_problems", 0), true}));
   // The checks tell of the rows the table shows: a draft with problems is no good news, neither
-  // for its problems nor for the stored day's count of periods.
+  // for its problems nor for its count of periods.
   EXPECT_FALSE(screen->set_value(1, "start", "08:10"));
   const auto drafted = static_cast<std::int64_t>(screen->problems().size());
   ASSERT_GT(drafted, 0);
@@ -573,6 +573,13 @@ TEST_F(SchoolDayScreen, StatusChecksCountTheStoredDayAndTheUnreadableTimes) {
   // A time the table shows unreadable is one more problem.
   screen->set_value(2, "end", "25:99");
   EXPECT_EQ(screen->status_checks()[1](), (sdp::Check{tn("school_day.check_problems", drafted + 1), false}));
+  // The periods counted are those the preview draws of the rows shown, not the stored day's: a
+  // period whose time does not read is not drawn, nor counted.
+  screen->set_value(3, "start", "9:99");
+  const auto drawn = ui::views::day_preview::readable(screen->preview(std::nullopt).rows);
+  const std::int64_t teaching = std::count_if(drawn.begin(), drawn.end(), [](const auto& r) { return !r.row.is_break; });
+  EXPECT_EQ(teaching, 2);
+  EXPECT_EQ(screen->status_checks()[0](), (sdp::Check{tn("school_day.check_periods", teaching), false}));
   // Dropping the draft (Escape) gives the stored day's checks back.
   screen->discard();
   EXPECT_EQ(screen->status_checks()[0](), (sdp::Check{tn("school_day.check_periods", 3), true}));
