@@ -358,17 +358,40 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
 
   std::set<std::string> ids;
   for (const auto& id : catalog_edits::ids(result, sheet)) ids.insert(text::casefold(id));
-  std::unordered_map<std::string, std::string> existing;
+  // What is already in the project, by folded name: its id and the name the screens show for it.
+  std::unordered_map<std::string, Entity> existing;
   std::set<std::string> abbreviations;
   for (const auto& e : entities(data, sheet)) {
-    if (std::string folded = fold(e.name); !folded.empty()) existing[std::move(folded)] = e.id;
+    if (std::string folded = fold(e.name); !folded.empty()) existing.emplace(std::move(folded), e);
     abbreviations.insert(text::casefold(e.abbreviation));
   }
   std::unordered_map<std::string, std::string> sections_seen;
-  for (const auto& s : data.sections) sections_seen[fold(s->grade_name) + "\t" + fold(s->section)] = s->id;
+  for (const auto& s : data.sections)
+    sections_seen[fold(s->grade_name) + "\t" + fold(s->section)] = short_names::label(*s);
   const auto rooms = named(data.rooms);
   const auto teachers = named(data.teachers);
   const auto subjects = named(data.subjects);
+  // The subjects a teacher already in the project gives, read only when a repeated teacher row
+  // lists subjects.
+  std::optional<capabilities::CapabilityMap> taught;
+  // The subjects of a repeated teacher row that teacher does not give yet, as the row writes them.
+  const auto untaken = [&](const std::string& teacher_id, const std::string& text) {
+    std::string out;
+    if (!taught) taught = capabilities::effective(data);
+    const std::set<std::string>* has = taught->find(teacher_id);
+    std::set<std::string> listed;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t stop = std::min(text.find_first_of(",;", start), text.size());
+      const std::string part = text::strip(std::string_view(text).substr(start, stop - start));
+      start = stop + 1;
+      if (part.empty() || !listed.insert(fold(part)).second) continue;
+      const std::string* subject = lookup(subjects, part);
+      if (subject && has && has->count(*subject)) continue;
+      out += (out.empty() ? "" : ", ") + part;
+    }
+    return out;
+  };
   std::unordered_map<std::string, std::int64_t> pasted_names;
 
   Check found;
@@ -405,11 +428,17 @@ Check check(const LoadResult& result, std::string_view sheet, const Rows& rows,
     const std::string key = row_key(sheet, values);
     if (sheet == SECTIONS) {
       if (const auto it = sections_seen.find(key); it != sections_seen.end()) {
-        fail(REPEATED, "bulk.reason.exists", {{"id", it->second}});
+        fail(REPEATED, "bulk.reason.exists", {{"name", it->second}});
         done = true;
       }
     } else if (const auto it = existing.find(key); it != existing.end()) {
-      fail(REPEATED, "bulk.reason.exists", {{"id", it->second}});
+      // A teacher already there keeps the subjects it has: the row's others are said to be left out.
+      const std::string* listed = sheet == TEACHERS ? values.find("subjects_taught") : nullptr;
+      const std::string left = listed && !listed->empty() ? untaken(it->second.id, *listed) : std::string();
+      if (left.empty())
+        fail(REPEATED, "bulk.reason.exists", {{"name", it->second.name}});
+      else
+        fail(REPEATED, "bulk.reason.exists_subjects", {{"name", it->second.name}, {"subjects", left}});
       done = true;
     }
     if (!done)

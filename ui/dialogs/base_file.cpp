@@ -75,6 +75,7 @@ ImportPreviewDialog::ImportPreviewDialog(const tk::Widget& parent, ImportPlan pl
   images_.emplace(std::string(bulk::NEW), icons::icon("check-circle", 16, TOKENS.success));
   images_.emplace(std::string(bulk::REPEATED), icons::icon("alert-triangle", 16, TOKENS.warning));
   images_.emplace(std::string(bulk::ERROR), icons::icon("x-circle", 16, TOKENS.danger));
+  images_.emplace(std::string(paste_rows::WARNED), icons::icon("info", 16, TOKENS.warning));
 
   tk::Widget::create(body(), "ttk::label",
                      {{"-text", t("base_import.intro")}, {"-wraplength", px(TABLE_WIDTH)}, {"-justify", "left"}})

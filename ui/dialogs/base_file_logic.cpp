@@ -115,7 +115,7 @@ SheetView sheet_view(const SheetImport& item, const Measure& measure) {
   view.rows.reserve(item.found.rows.size());
   for (std::size_t i = 0; i < item.found.rows.size(); ++i) {
     const bulk::Row& row = item.found.rows[i];
-    SheetView::Row out{" " + std::to_string(row.number), row.status, {}, row_tip(row, shown, states[i])};
+    SheetView::Row out{" " + std::to_string(row.number), paste_rows::row_mark(row), {}, row_tip(row, shown, states[i])};
     for (const std::string& key : shown) {
       const std::string* cell = row.cells.find(key);
       out.values.push_back(cell ? *cell : std::string());

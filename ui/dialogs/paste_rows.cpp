@@ -40,6 +40,7 @@ PasteRowsDialog::PasteRowsDialog(const tk::Widget& parent, PasteModel& model)
   images_.emplace(std::string(bulk::NEW), icons::icon("check-circle", 16, TOKENS.success));
   images_.emplace(std::string(bulk::REPEATED), icons::icon("alert-triangle", 16, TOKENS.warning));
   images_.emplace(std::string(bulk::ERROR), icons::icon("x-circle", 16, TOKENS.danger));
+  images_.emplace(std::string(paste_rows::WARNED), icons::icon("info", 16, TOKENS.warning));
 
   tk::Widget head = tk::Widget::create(body(), "ttk::frame");
   head.pack({.fill = tk::Fill::X});

@@ -67,6 +67,10 @@ Columns chosen_columns(const std::vector<std::optional<std::string>>& values) {
   return out;
 }
 
+std::string row_mark(const bulk::Row& row) {
+  return row.status == bulk::NEW && !row.warnings.empty() ? std::string(WARNED) : row.status;
+}
+
 std::string state_text(const bulk::Row& row) {
   if (row.status == bulk::NEW) {
     std::vector<std::string> notes;
@@ -112,7 +116,7 @@ View refresh(const PasteModel& model, const Columns& chosen, bool create_rooms) 
 
   view.rows.reserve(view.found.rows.size());
   for (const bulk::Row& row : view.found.rows) {
-    TableRow out{" " + std::to_string(row.number), row.status, {}, state_text(row)};
+    TableRow out{" " + std::to_string(row.number), row_mark(row), {}, state_text(row)};
     for (const std::string& key : shown) {
       const std::string* cell = row.cells.find(key);
       out.values.push_back(cell ? *cell : std::string());

@@ -66,6 +66,10 @@ Columns chosen_columns(const std::vector<std::optional<std::string>>& values);
 // The wording of a checked row's state: "new" with a note for each value filled in, homeroom
 // created and warning; otherwise "repeated" or "error" with the reason.
 std::string state_text(const core::bulk::Row& row);
+// The mark a row's icon stands for: its status, or WARNED for a new row that leaves something out
+// (a subject, a room or a teacher it names that the project lacks).
+inline constexpr std::string_view WARNED = "warned";
+std::string row_mark(const core::bulk::Row& row);
 
 // The counts line: new, repeated and error rows, all three, and the cut when the check stopped.
 std::string counts_text(const core::bulk::Check& found);
@@ -80,7 +84,7 @@ struct TableColumn {
 
 struct TableRow {
   std::string text;    // " " and the row's number
-  std::string status;  // picks the row's icon
+  std::string status;  // picks the row's icon: row_mark
   std::vector<std::string> values;  // one per shown column, then the state text
   std::string state;
   bool operator==(const TableRow&) const = default;

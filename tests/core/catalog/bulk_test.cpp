@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/text.hpp"
+#include "core/school/short_names.hpp"
 #include "tests/core/workbook_fixture.hpp"
 
 namespace bulk_test {
@@ -114,8 +115,8 @@ TEST(Bulk, NamesInAnotherScriptMatchOnlyThemselves) {
     const char* key;
     core::Params params;
   } expected[] = {{"new", "", {}},
-                  {"repeated", "bulk.reason.exists", {{"id", "T1"}}},
-                  {"repeated", "bulk.reason.exists", {{"id", "T2"}}},
+                  {"repeated", "bulk.reason.exists", {{"name", "Иван"}}},
+                  {"repeated", "bulk.reason.exists", {{"name", "Пётр"}}},
                   {"new", "", {}},
                   {"repeated", "bulk.reason.repeated", {{"row", 1}}}};
   for (std::size_t i = 0; i < 5; ++i) {
@@ -250,14 +251,47 @@ TEST(Bulk, CheckFindsRepeatsBeforeValues) {
     EXPECT_EQ(found.rows[i].reason.first, key) << i;
     EXPECT_EQ(found.rows[i].reason.second, params) << i;
   };
-  expect(0, bulk::REPEATED, "bulk.reason.exists", {{"id", "MAT_1"}});
+  expect(0, bulk::REPEATED, "bulk.reason.exists", {{"name", "Matematicas"}});
   expect(1, bulk::ERROR, "catalog.rule.hex", {{"column", "color_hex"}});
   expect(2, bulk::NEW, "", {});
   expect(3, bulk::REPEATED, "bulk.reason.repeated", {{"row", 3}});
   expect(4, bulk::ERROR, "bulk.reason.required", {{"column", "name"}});
-  expect(5, bulk::REPEATED, "bulk.reason.exists", {{"id", "ART"}});
+  expect(5, bulk::REPEATED, "bulk.reason.exists", {{"name", "Art"}});
   EXPECT_TRUE(found.rows[1].fields.empty());
   EXPECT_EQ(text(found.rows[2].fields.find("color_hex")), "#123456");
+}
+
+// A row already in the project names it as the screens do; a teacher already there keeps its
+// subjects, and the row's subjects it does not give yet are said to be left out.
+TEST(Bulk, ARepeatNamesWhatIsThereAndTheSubjectsATeacherDoesNotTake) {
+  Book book = school();
+  book.row("teachers", 2, {{"teacher_id", S("DOC_1")}, {"name", S("Ana Pérez")}, {"abbreviation", S("APE")},
+                           {"subjects_taught", S("MAT_1")}});
+  const auto result = book.load();
+  const auto teachers = run(result, "teachers",
+                            {{"ANA PÉREZ", "Matematicas"}, {"ana pérez", "matematicas; Art, Música, art"}, {"Bo Li", ""},
+                             {"Carla", "Art"}},
+                            cols({"name", "subjects_taught"}));
+  ASSERT_EQ(teachers.rows.size(), 4u);
+  const struct {
+    const char* key;
+    core::Params params;
+  } expected[] = {{"bulk.reason.exists", {{"name", "Ana Pérez"}}},
+                  {"bulk.reason.exists_subjects", {{"name", "Ana Pérez"}, {"subjects", "Art, Música"}}},
+                  {"bulk.reason.exists", {{"name", "Bo Li"}}},
+                  {"bulk.reason.exists_subjects", {{"name", "Carla"}, {"subjects", "Art"}}}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(teachers.rows[i].status, bulk::REPEATED) << i;
+    EXPECT_EQ(teachers.rows[i].reason.first, expected[i].key) << i;
+    EXPECT_EQ(teachers.rows[i].reason.second, expected[i].params) << i;
+  }
+
+  const auto sections = run(result, "sections", {{"Primary school", "primero", "a", "R1"}},
+                            cols({"level", "grade_name", "section", "homeroom_id"}));
+  ASSERT_EQ(sections.rows.size(), 1u);
+  EXPECT_EQ(sections.rows[0].reason.first, "bulk.reason.exists");
+  EXPECT_EQ(sections.rows[0].reason.second,
+            (core::Params{{"name", core::short_names::label(*result.data.sections.front())}}));
 }
 
 TEST(Bulk, CheckParsesValuesByColumn) {

@@ -124,6 +124,17 @@ TEST_F(BaseFileLogicTest, RowsTipsAndSheetSummaries) {
   EXPECT_EQ(view.rows[1].tip,
             t("base_import.row_tip", {{"row", ""}, {"state", paste_rows::state_text(teachers.found.rows[1])}}));
   EXPECT_EQ(view.summary, counts_text(teachers.found, "teachers"));
+  // Each row's mark: a new row that leaves out a subject it names is marked as warned, not as a
+  // plain new row.
+  bulk::Row dropped = row(6, bulk::NEW, {{"name", "Bo"}, {"subjects_taught", "Música"}});
+  dropped.warnings = {{"bulk.warning.no_subject", {{"value", "Música"}}}};
+  const SheetView marked = sheet_view(sheet("teachers", {teachers.found.rows[0], teachers.found.rows[1], dropped,
+                                                         row(7, bulk::ERROR)}),
+                                      fixed({}));
+  std::vector<std::string> marks;
+  for (const auto& r : marked.rows) marks.push_back(r.status);
+  EXPECT_EQ(marks, (std::vector<std::string>{std::string(bulk::NEW), std::string(bulk::REPEATED),
+                                             std::string(paste_rows::WARNED), std::string(bulk::ERROR)}));
 
   SheetImport left = teachers;
   left.included = false;

@@ -95,6 +95,9 @@ TEST_F(PasteRowsLogicTest, StateTextOfEachKindOfRow) {
   EXPECT_EQ(state_text(warned),
             t("bulk.state.new") + t("bulk.state.note", {{"note", t("bulk.filled.short_name", {{"value", ""}})}}) +
                 t("bulk.state.note", {{"note", t("bulk.warning.no_room", {{"value", "Gym"}})}}));
+  // Its mark says something is left out; a row with only filled-in values is plainly new.
+  EXPECT_EQ(row_mark(warned), WARNED);
+  EXPECT_EQ(row_mark(added), bulk::NEW);
 
   const std::string capacity = t("catalog.field.capacity");
   const bulk::Row rule = row(3, bulk::ERROR, {"catalog.rule.integer", {{"column", "capacity"}}});
@@ -112,17 +115,17 @@ TEST_F(PasteRowsLogicTest, StateTextOfEachKindOfRow) {
                {"reason", t("bulk.reason.required", {{"column", t("catalog.field.name")}})}}));
   EXPECT_NE(state_text(required).find(t("catalog.field.name")), std::string::npos);
 
-  const bulk::Row repeated = row(5, bulk::REPEATED, {"bulk.reason.exists", {{"id", "T1"}}});
+  const bulk::Row repeated = row(5, bulk::REPEATED, {"bulk.reason.exists", {{"name", "T1"}}});
   EXPECT_EQ(state_text(repeated), t("bulk.state.with_reason", {{"state", t("bulk.state.repeated")},
-                                                               {"reason", t("bulk.reason.exists", {{"id", "T1"}})}}));
+                                                               {"reason", t("bulk.reason.exists", {{"name", "T1"}})}}));
 }
 
 TEST_F(PasteRowsLogicTest, RefreshFillsTheTableCountsAndAcceptButton) {
   bulk::Check found;
-  bulk::Row first = row(7, bulk::REPEATED, {"bulk.reason.exists", {{"id", "T1"}}});
+  bulk::Row first = row(7, bulk::REPEATED, {"bulk.reason.exists", {{"name", "T1"}}});
   first.cells.insert_or_assign("name", "Ana");
   first.cells.insert_or_assign("email", "ana@x.org");
-  found.rows = {first, row(8, bulk::REPEATED, {"bulk.reason.exists", {{"id", "T2"}}}),
+  found.rows = {first, row(8, bulk::REPEATED, {"bulk.reason.exists", {{"name", "T2"}}}),
                 row(9, bulk::ERROR, {"bulk.reason.required", {{"column", "name"}}})};
   PasteModel m = model("teachers", found);
   const View view = refresh(m, {"name", std::nullopt, "email"}, false);
