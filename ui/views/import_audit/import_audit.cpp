@@ -11,6 +11,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/views/import_audit/capacity.hpp"
+#include "ui/views/import_audit/triage_table_logic.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/scroll_frame.hpp"
@@ -110,6 +111,9 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
 
   table_ = tk::make<TriageTable>(
       page_, [this](at::AuditIssue issue, at::Value value) { apply_fix(issue, value); });
+  table_->choice_labels = [this](const at::AuditIssue& issue) {
+    return triage_table::choice_labels(issue, project_.is_open() ? project_.data() : nullptr);
+  };
 
   // The all-clear block, shown for a short clean report.
   clean_block_ = theme::make_panel(page_, surface);

@@ -175,9 +175,15 @@ void TriageTable::start_fix(const std::string& row) {
   tk::Widget editor;
   if (action == tt::FixAction::Choose) {
     tk::Combobox box_widget = tk::Combobox::create(tree_, {{"-state", "readonly"}});
-    box_widget.set_values(issue->fix->options);
-    box_widget.bind("<<ComboboxSelected>>", [this, row, box_widget](const tk::Event&) {
-      commit(row, box_widget.get());
+    // The list shows the options' names; the option itself is what the fix writes.
+    const std::vector<std::string> options = issue->fix->options;
+    std::vector<std::string> labels = choice_labels ? choice_labels(*issue) : options;
+    if (labels.size() != options.size()) labels = options;
+    box_widget.set_values(labels);
+    box_widget.bind("<<ComboboxSelected>>", [this, row, box_widget, options](const tk::Event&) {
+      const int index = box_widget.current();
+      if (index >= 0 && static_cast<std::size_t>(index) < options.size()) commit(row, options[static_cast<std::size_t>(index)]);
+      else close_editor();
       return tk::Flow::Break;  // the editor is gone: no class binding may run on it
     });
     editor = box_widget;

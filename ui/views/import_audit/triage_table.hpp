@@ -31,6 +31,8 @@ class TriageTable : public tk::Object {
   using OnFix = std::function<void(core::audit_types::AuditIssue issue, core::audit_types::Value value)>;
 
   TriageTable(const tk::Widget& parent, OnFix on_fix);
+  // The texts a "choose" fix's list shows for its options, one each; unset, the options as they stand.
+  std::function<std::vector<std::string>(const core::audit_types::AuditIssue&)> choice_labels;
 
   const tk::Widget& widget() const { return frame_; }
   // The rows' Treeview; the page sets its height, selects, shows and focuses rows.

@@ -1,11 +1,13 @@
 #include "ui/views/import_audit/triage_table_logic.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/message_format.hpp"
+#include "core/school/short_names.hpp"
 #include "core/workbook/workbook_fixes.hpp"
 #include "ui/look/palette.hpp"
 
@@ -65,6 +67,43 @@ FixAction fix_action(const at::AuditIssue& issue, bool enabled) {
   const std::string& kind = issue.fix->kind;
   if (is_one_of(kind, core::workbook_fixes::BUTTON_FIXES)) return FixAction::ApplyNow;
   return kind == at::FIX_CHOOSE ? FixAction::Choose : FixAction::Edit;
+}
+
+std::vector<std::string> choice_labels(const at::AuditIssue& issue, const core::SchoolData* data) {
+  if (!issue.fix) return {};
+  const std::vector<std::string>& options = issue.fix->options;
+  if (!data) return options;
+  // Each list's names by id; the options are ids of one list, the one that knows most of them.
+  std::vector<std::unordered_map<std::string, std::string>> lists(4);
+  for (const auto& r : data->rooms) lists[0].emplace(r->id, r->name);
+  for (const auto& te : data->teachers) lists[1].emplace(te->id, te->name);
+  for (const auto& su : data->subjects) lists[2].emplace(su->id, su->name);
+  for (const auto& se : data->sections) lists[3].emplace(se->id, core::short_names::label(*se));
+  const std::unordered_map<std::string, std::string>* names = nullptr;
+  std::size_t best = 0;
+  for (const auto& list : lists) {
+    const auto known = static_cast<std::size_t>(
+        std::count_if(options.begin(), options.end(), [&list](const std::string& o) { return list.count(o) > 0; }));
+    if (known > best) {
+      best = known;
+      names = &list;
+    }
+  }
+  std::vector<std::string> labels;
+  labels.reserve(options.size());
+  for (const std::string& option : options) {
+    const std::string* name = nullptr;
+    if (names)
+      if (const auto it = names->find(option); it != names->end() && !core::text::strip(it->second).empty())
+        name = &it->second;
+    labels.push_back(name ? *name : option);
+  }
+  std::unordered_map<std::string, int> seen;
+  for (const std::string& label : labels) ++seen[core::text::casefold(label)];
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    if (labels[i] != options[i] && seen[core::text::casefold(labels[i])] > 1)
+      labels[i] = t("audit_view.fix.choice_with_id", {{"name", labels[i]}, {"id", options[i]}});
+  return labels;
 }
 
 bool commit_accepts(std::string_view text) { return !core::text::strip(text).empty(); }

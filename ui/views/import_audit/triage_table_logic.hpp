@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/school/models.hpp"
 #include "core/workbook/audit_types.hpp"
 
 namespace ui::views::triage_table {
@@ -49,6 +51,12 @@ enum class FixAction {
   Edit,      // an entry holding the current value's text
 };
 FixAction fix_action(const core::audit_types::AuditIssue& issue, bool enabled);
+
+// The texts a "choose" fix's list shows, one per option: an option that is the id of a room, a
+// teacher, a subject or a section of `data` (the list the options are most often ids of) shows that
+// one's name, with the id after it when two options would read the same; any other option, and
+// every option without `data`, shows as it stands.
+std::vector<std::string> choice_labels(const core::audit_types::AuditIssue& issue, const core::SchoolData* data);
 
 // Whether an editor's text is committed: anything but white space (the text then passes on as typed).
 bool commit_accepts(std::string_view text);

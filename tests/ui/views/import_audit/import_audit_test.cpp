@@ -183,7 +183,17 @@ TEST_F(ImportAuditViewTest, ChosenRoomAndTypedNumberAreSaved) {
   press_fix("AUD-E04");
   ASSERT_TRUE(view->table().editor());
   tk::Combobox box(*view->table().editor());
-  const std::string room = box.values().at(0);
+  // The list shows the rooms by name; the key of the one chosen is what is written.
+  const auto finding = project().report()->with_code("AUD-E04");
+  ASSERT_FALSE(finding.empty());
+  ASSERT_TRUE(finding.front().fix);
+  const std::string room = finding.front().fix->options.at(0);
+  const core::Room* named = nullptr;
+  for (const auto& r : project().data()->rooms)
+    if (r->id == room) named = r.get();
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(box.values().at(0), named->name);
+  EXPECT_NE(named->name, room);
   box.set_current(0);
   box.event_generate("<<ComboboxSelected>>");
   in().update();

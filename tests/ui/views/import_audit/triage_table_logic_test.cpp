@@ -20,7 +20,7 @@ class TriageTableModel : public ::testing::Test {
     "location_workbook": "WORKBOOK",
     "location_row": "{sheet_name}@{row}",
     "fix": {"none": "-", "apply_value": "use {value}", "choose": "CHOOSE", "edit": "EDIT", "create_sheet": "CREATE",
-            "add_column": "ADD", "split_rows": "SPLIT"}
+            "add_column": "ADD", "split_rows": "SPLIT", "choice_with_id": "{name} [{id}]"}
   }
 })");
     core::i18n::reset_for_tests(dir_.path());
@@ -110,6 +110,47 @@ TEST_F(TriageTableModel, RowTextsComeInColumnOrder) {
   EXPECT_EQ(texts, (std::array<std::string, 6>{"Error", "AUD-E05", "Staff@9", "bad x in Staff", "0", "EDIT"}));
   EXPECT_EQ(row_id(0), "issue0");
   EXPECT_EQ(row_id(12), "issue12");
+}
+
+// A choice of keys lists the names the screens show; the key is what the fix writes.
+TEST_F(TriageTableModel, ChoicesOfKeysShowTheNamesOfTheListTheyComeFrom) {
+  core::SchoolData data;
+  const auto room = [](const char* id, const char* name) {
+    core::Room r;
+    r.id = id;
+    r.name = name;
+    return core::make_ref(std::move(r));
+  };
+  data.rooms = {room("AULA_4A", "Aula 4.A"), room("LAB", "Lab"), room("LAB_2", "lab"), room("R9", " ")};
+  core::Teacher teacher;
+  teacher.id = "LAB";
+  teacher.name = "Lab Teacher";
+  data.teachers = {core::make_ref(std::move(teacher))};
+  core::Section section;
+  section.id = "S1";
+  section.level = core::Level::PRIMARY;
+  section.short_name = "4.º A";
+  data.sections = {core::make_ref(std::move(section))};
+
+  const auto choose = [](std::vector<std::string> options) {
+    at::AuditIssue issue = finding("lessons", 4);
+    issue.fix = at::Fix{std::string(at::FIX_CHOOSE), std::move(options)};
+    return issue;
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> shown;
+  } cases[] = {
+      // Rooms: named; two names alike carry their keys; a blank name and an unknown key as they stand.
+      {{"AULA_4A", "LAB", "LAB_2", "R9", "GONE"}, {"Aula 4.A", "Lab [LAB]", "lab [LAB_2]", "R9", "GONE"}},
+      // "LAB" is a teacher's key too: the list most of the options come from decides.
+      {{"LAB", "AULA_4A"}, {"Lab", "Aula 4.A"}},
+      {{"S1"}, {"4.º A"}},
+      {{"Primary", "Secondary"}, {"Primary", "Secondary"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(choice_labels(choose(c.options), &data), c.shown) << c.options.front();
+  EXPECT_EQ(choice_labels(choose({"AULA_4A"}), nullptr), std::vector<std::string>{"AULA_4A"});
+  EXPECT_TRUE(choice_labels(finding("lessons", 4), &data).empty());
 }
 
 TEST_F(TriageTableModel, OnlyTextBeyondWhiteSpaceIsCommitted) {
