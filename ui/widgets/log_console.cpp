@@ -120,7 +120,7 @@ LogConsole::LogConsole(const tk::Widget& parent, std::string title_key, Options 
   // newest line is in sight keeps that line in sight (the scrollbar still holds the view as it was
   // before the change).
   text_.bind("<Configure>", [this](const tk::Event&) {
-    const bool at_end = scrollbar_->get().second >= 0.999;
+    const bool at_end = shows_end(scrollbar_->get().second);
     width_changed();
     if (scroll_pending_ || !at_end) return;
     scroll_pending_ = true;
@@ -175,10 +175,7 @@ void LogConsole::follow(const std::any& target) {
 
 void LogConsole::append(const LogEntry& entry) {
   bool at_end = scroll_pending_;
-  if (!at_end) {
-    const tk::Obj view = text_.call("yview");
-    at_end = view.to_list().at(1).to_double() >= 0.999;
-  }
+  if (!at_end) at_end = shows_end(text_.call("yview").to_list().at(1).to_double());
   Shown shown;
   std::string drawn;
   auto insert = [&](const std::string& text, std::vector<tk::Obj> tags) {
@@ -280,12 +277,22 @@ void LogConsole::render_all() {
   text_.configure("-state", "disabled");
   for (const LogEntry& entry : model_.entries())
     if (model_.passes_filter(entry)) append(entry);
-  text_.call("see", {"end"});
+  show_end();
 }
 
 void LogConsole::scroll_to_end() {
   scroll_pending_ = false;
-  if (text_.exists()) text_.call("see", {"end"});
+  if (text_.exists()) show_end();
+}
+
+void LogConsole::show_end() {
+  text_.call("see", {"end"});
+  // In a box of a line or two, the newest line rather than the empty line after it.
+  text_.call("see", {"end -2 chars"});
+}
+
+bool LogConsole::shows_end(double bottom) const {
+  return bottom >= 0.999 || !text_.call("bbox", {"end -2 chars"}).to_list().empty();
 }
 
 void LogConsole::pack_body() {

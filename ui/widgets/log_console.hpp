@@ -101,6 +101,9 @@ class LogConsole : public tk::Object, public Translatable {
   void drop_first_shown();
   void forget_link(Shown& shown);
   void scroll_to_end();
+  // Brings the newest line into view; whether it is in view (`bottom`: the view's lower fraction).
+  void show_end();
+  bool shows_end(double bottom) const;
   void pack_body();
   void user_toggle();
   void set_toggle_text();
