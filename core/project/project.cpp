@@ -475,7 +475,10 @@ void Project::open(const fs::path& path, std::optional<std::string> demo) {
   open(read_for_open(path, std::move(demo)));
 }
 
-void Project::open(OpenRead read) { open_read(std::move(read), "activity.file_loaded"); }
+void Project::open(OpenRead read) {
+  const std::string key = read.activity_key;
+  open_read(std::move(read), key);
+}
 
 void Project::open_read(OpenRead read, std::string_view activity_key) {
   require_no_save();

@@ -195,6 +195,8 @@ struct OpenRead {
   LocalTime mtime;
   Refreshed refreshed;
   std::optional<std::string> demo;
+  // The activity entry of a workbook's opening (a demo's has its own): what brought it.
+  std::string activity_key = "activity.file_loaded";
 };
 
 // ---- the project -----------------------------------------------------------------------------------

@@ -227,12 +227,16 @@ void FileActions::open_read(const std::function<core::project::OpenRead()>& read
   project_.open(std::move(*done));
 }
 
-bool FileActions::open_path(const fs::path& path, bool ask) {
+bool FileActions::open_path(const fs::path& path, bool ask, std::string_view activity_key) {
   if (busy()) return false;
   if (core::base_file::kind_of(path, project_.aliases()) == core::base_file::KIND) return offer_import(path);
   if (ask && !confirm_discard()) return false;
   try {
-    open_read([&] { return project_.read_for_open(path); });
+    open_read([&] {
+      core::project::OpenRead read = project_.read_for_open(path);
+      read.activity_key = std::string(activity_key);
+      return read;
+    });
   } catch (const WorkbookError& e) {
     core::recent_files::remove(path);
     error(e.message_key, e.params);
@@ -577,7 +581,7 @@ bool FileActions::restore_backup(const fs::path& backup) {
     error(e.message_key, e.params);
     return false;
   }
-  if (!open_path(restored, false)) return false;
+  if (!open_path(restored, false, "activity.backup_restored")) return false;
   port_.toast(t("file.restored", {{"file", name_of(restored)}}), "OK");
   return true;
 }

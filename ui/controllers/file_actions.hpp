@@ -155,7 +155,8 @@ class FileActions {
   // answers drop it.
   bool changed_outside();
   // Opens a workbook (asking before unsaved work is lost unless `ask` is false).
-  bool open_path(const std::filesystem::path& path, bool ask = true);
+  // `activity_key` names what the opening stands for in the activity (a restored backup, recovered work).
+  bool open_path(const std::filesystem::path& path, bool ask = true, std::string_view activity_key = "activity.file_loaded");
   // Whether an opening is reading its workbook (the window meanwhile serves its timers); another
   // opening asked for then is refused.
   bool opening() const { return opening_; }

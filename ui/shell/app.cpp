@@ -774,7 +774,7 @@ int App::offer_recovery() {
     return 0;
   }
   if (project.is_open()) return 0;
-  return recovery_keeper::offer(*port, [this](const std::filesystem::path& path) { return files->open_path(path, false); });
+  return recovery_keeper::offer(*port, [this](const std::filesystem::path& path) { return files->open_path(path, false, "activity.work_recovered"); });
 }
 
 void App::read_demos_ahead(std::unique_ptr<core::demos::FiguresReader> started) {

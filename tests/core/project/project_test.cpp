@@ -573,6 +573,14 @@ TEST_F(ProjectTest, TheActivitySaysWhatEachFileCommandDid) {
       {"save_copy_as", [&] { p.save_copy_as(dir / "copy.pelantro.xlsx"); }, "activity.copy_saved", "copy.pelantro.xlsx"},
       {"new_timetable", [&] { p.new_timetable(dir / "new" / "fresh.pelantro.xlsx", "en", "Nueva"); },
        "activity.file_created", "fresh.pelantro.xlsx"},
+      // An opening read for a restore or a recovery says so.
+      {"open recovered",
+       [&] {
+         OpenRead read = p.read_for_open(path);
+         read.activity_key = "activity.work_recovered";
+         p.open(std::move(read));
+       },
+       "activity.work_recovered", "school.pelantro.xlsx"},
   };
   for (const auto& c : cases) {
     c.run();

@@ -590,6 +590,9 @@ TEST_F(FileActionsRestoreTest, ABackupIsCopiedUnderANameWithItsTimeAndOpened) {
   EXPECT_EQ(read_file(restored), read_file(backup));
   EXPECT_EQ(*project.path(), fs::weakly_canonical(restored));
   EXPECT_EQ(port.toasts.at(0).first, t("file.restored", {{"file", "restored.pelantro.xlsx"}}));
+  // The activity tells of the restore, not of a plain opening.
+  ASSERT_EQ(project.activity().size(), 1u);
+  EXPECT_EQ(project.activity().back().key, "activity.backup_restored");
 
   // With an ordinary file open elsewhere, its folder is suggested.
   offered.clear();
