@@ -1,6 +1,7 @@
 #include "ui/views/timetable/matrix_logic.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -267,7 +268,16 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
     selected_.reset();
     run_reported_ = false;
     if (project_.is_open()) {
-      if (project_.demo())
+      // A file the work went on in by other means than an opening is told as the activity tells it:
+      // created, saved under another name, restored, recovered.
+      static constexpr std::array<std::string_view, 5> TOLD{"activity.file_created", "activity.file_saved_as",
+                                                            "activity.copy_saved", "activity.backup_restored",
+                                                            "activity.work_recovered"};
+      const auto& done = project_.activity();
+      const core::ParamValue* file = done.empty() ? nullptr : done.back().params.find("file");
+      if (file && std::find(TOLD.begin(), TOLD.end(), done.back().key) != TOLD.end())
+        write({done.back().key, "OK", {{"file", *file}}});
+      else if (project_.demo())
         write({"log.demo_loaded", "OK", {{"name_key", "demos." + *project_.demo() + ".name"}}});
       else if (const auto path = project_.path())
         write({"log.timetable_loaded", "OK", {{"file", path->filename().string()}}});

@@ -299,6 +299,29 @@ fs::path gap_school(const fs::path& path) {
       [](auto& b) { b.setting("max_gaps_day", I(0)).setting("max_section_gaps", I(6)); });
 }
 
+// The log starts again with the file the work goes on in, told as what happened, not as an opening.
+TEST_F(MatrixPresenterTest, TheLogTellsOfTheFileTheWorkGoesOnIn) {
+  open(project_fixture::write_school(dir / "plan.pelantro.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
+  ASSERT_FALSE(surface.lines.empty());
+  EXPECT_EQ(surface.lines.front().key, "log.timetable_loaded");
+  const struct {
+    std::function<void()> run;
+    const char* key;
+    const char* file;
+  } cases[] = {
+      {[&] { project.save_as(dir / "other.pelantro.xlsx"); }, "activity.file_saved_as", "other.pelantro.xlsx"},
+      {[&] { project.save_copy_as(dir / "copy.pelantro.xlsx"); }, "activity.copy_saved", "copy.pelantro.xlsx"},
+      {[&] { project.new_timetable(dir / "fresh.pelantro.xlsx", "en", "Fresh"); }, "activity.file_created",
+       "fresh.pelantro.xlsx"},
+  };
+  for (const auto& c : cases) {
+    c.run();
+    ASSERT_FALSE(surface.lines.empty()) << c.key;
+    EXPECT_EQ(surface.lines.front().key, c.key);
+    EXPECT_EQ(*surface.lines.front().params.find("file"), core::ParamValue(c.file)) << c.key;
+  }
+}
+
 TEST_F(MatrixPresenterTest, AnEditOverAGapLimitLogsItsConflictOnce) {
   open(gap_school(dir / "gaps.xlsx"));
   ASSERT_TRUE(project.state());
