@@ -18,6 +18,12 @@ using detail::Names;
 
 namespace {
 
+// An element's name without its namespace prefix.
+std::string_view local_part(std::string_view name) {
+  const auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
 void check_position(std::uint32_t row, std::uint32_t column) {
   if (row < 1 || row > MAX_ROW || column < 1 || column > MAX_COLUMN)
     throw std::out_of_range("cell position outside the sheet");
@@ -678,8 +684,7 @@ bool Sheet::Impl::scan(std::string_view xml, std::uint64_t cells) {
           if (self_closing) dim_begin = at(tag), dim_end = at(p);
         }
         if (!rules_at) {
-          const auto colon = name.find(':');
-          const auto local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+          const auto local = local_part(name);
           if (local == "conditionalFormatting" || local == "dataValidations" || local == "extLst")
             rules_at = std::max<std::uint32_t>(at(tag), 1);
         }
@@ -1739,11 +1744,6 @@ void Sheet::Impl::formulas_after_row_deletion(Sheet& sheet, std::string_view del
 
 namespace {
 
-std::string_view local_part(std::string_view name) {
-  const auto colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 // The first cell of a list of ranges, where its formulas are read: the topmost row and leftmost
 // column of the ranges understood.
 std::optional<CellPos> first_cell(std::string_view sqref) {
@@ -2304,22 +2304,16 @@ constexpr std::string_view VML_REL = "http://schemas.openxmlformats.org/officeDo
 constexpr std::string_view TABLE_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/table";
 constexpr std::string_view THREADED_REL = "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment";
 
-std::string_view local_name(const pugi::xml_node& node) {
-  const std::string_view name = node.name();
-  const auto colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 // Whether a part's cell notes (<comment> or <threadedComment>, by their "ref") reach the row:
 // those on it go, those below move up. `change` false only looks.
 bool notes_in_part(pugi::xml_node root, std::uint32_t row, bool change) {
   bool found = false;
   std::vector<pugi::xml_node> notes;
   for (auto list = root.first_child(); list; list = list.next_sibling()) {
-    if (local_name(list) == "threadedComment") notes.push_back(list);
-    if (local_name(list) == "commentList")
+    if (local_part(list.name()) == "threadedComment") notes.push_back(list);
+    if (local_part(list.name()) == "commentList")
       for (auto c = list.first_child(); c; c = c.next_sibling())
-        if (local_name(c) == "comment") notes.push_back(c);
+        if (local_part(c.name()) == "comment") notes.push_back(c);
   }
   for (auto note : notes) {
     const auto at = parse_cell_reference(note.attribute("ref").value());
@@ -2344,8 +2338,8 @@ bool note_shapes(pugi::xml_node root, std::uint32_t row, bool change) {
   for (auto d : data) {
     pugi::xml_node row_el, anchor;
     for (auto c = d.first_child(); c; c = c.next_sibling()) {
-      if (local_name(c) == "Row") row_el = c;
-      if (local_name(c) == "Anchor") anchor = c;
+      if (local_part(c.name()) == "Row") row_el = c;
+      if (local_part(c.name()) == "Anchor") anchor = c;
     }
     const auto note_row = parse_index(row_el.text().get());
     std::vector<std::uint64_t> box;
