@@ -454,10 +454,7 @@ std::vector<LogLine> MatrixPresenter::displaced_lines(const core::Placement& pla
   const core::SchoolData* data = project_.data();
   const std::string& block_id = placement.block_id;
   const std::string lesson_id = block_id.substr(0, std::min(block_id.rfind('#'), block_id.size()));
-  const core::Lesson* lesson = nullptr;
-  if (data)
-    for (const auto& l : data->lessons)
-      if (l->id == lesson_id) lesson = l.get();
+  const auto lesson = data ? core::class_plan::lesson_of(*data, lesson_id) : nullptr;
   const core::Params where{{"day_key", "day." + placement.day}, {"period", period_label(placement.period_id)}};
   // A class deleted leaves nothing to name but the place its lesson had.
   if (!lesson) return {{"log.displaced_deleted", "CONFLICT", where}};
