@@ -80,9 +80,6 @@ std::string iso_seconds(LocalTime when) {
 
 std::string file_name(const fs::path& path) { return path.filename().string(); }
 
-// The value rounded to one decimal, an exact half to the even digit of the exact binary value.
-double round1(double value) { return std::strtod(numbers::one_decimal(value).c_str(), nullptr); }
-
 bool same_record(const Ref<Placement>& a, const Ref<Placement>& b) { return a.get() == b.get(); }
 
 bool contains_record(const std::vector<Ref<Placement>>& list, const Ref<Placement>& record) {
@@ -618,7 +615,7 @@ void Project::as_saved(SchoolData& data) const {
   // the mark of the input it was made for: a save alone never brings it up to date, so that the
   // workbook opened again, or its recovery copy, tells what the document told.
   if (state_ && !data.placements.empty() && embedded_status() != EMBEDDED_STALE) data.placements = placements();
-  if (const auto q = quality()) data.meta.quality_score = round1(*q);
+  if (const auto q = quality()) data.meta.quality_score = numbers::round_one(*q);
 }
 
 Project::SaveWriter Project::begin(const std::optional<fs::path>& target, bool copy) {
@@ -888,7 +885,7 @@ void Project::apply_solution(const Solution& solution, std::shared_ptr<PreparedR
   if (ends_solve) solving_ = false;
   const bool complete = solution.unplaced.empty();
   log_activity("activity.solver_finished",
-               {{"seconds", round1(solution.elapsed)},
+               {{"seconds", numbers::round_one(solution.elapsed)},
                 {"placed", solution.placed()},
                 {"total", solution.total_blocks},
                 {"conflicts", static_cast<std::int64_t>(solution.conflicts.size())}},

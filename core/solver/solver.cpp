@@ -25,9 +25,6 @@ std::int64_t placed_count(const ScheduleState& state) {
   return static_cast<std::int64_t>(state.problem().blocks.size()) - state.unplaced();
 }
 
-// The value rounded to one decimal, an exact half to the even digit of the exact binary value.
-double round1(double value) { return std::strtod(numbers::one_decimal(value).c_str(), nullptr); }
-
 // The solver's debug lines: the course of construction and repair, one line per stage, so that a
 // run can be followed without changing it.
 spdlog::logger& trace() {
@@ -920,7 +917,7 @@ void Run::optimize() {
   }
   if (!at_best) restore(best_assign);
   iterations[OPTIMIZE] = iteration;
-  log(LOG_INFO, "solver.log.optimized", {{"iterations", iteration}, {"quality", round1(score.quality())}});
+  log(LOG_INFO, "solver.log.optimized", {{"iterations", iteration}, {"quality", numbers::round_one(score.quality())}});
 }
 
 // ---- result --------------------------------------------------------------------------------------
@@ -1046,8 +1043,8 @@ Solution LocalSearchBackend::solve(const ProblemRef& problem, const SolverConfig
           {{"day_key", "day." + c.day}, {"count", c.gaps}, {"gaps", c.gaps}, {"maximum", c.maximum},
            {c.kind == constraints::GAPS_SECTION ? "section" : "teacher", c.teacher_id}});
   k.log(best.unplaced.empty() ? LOG_OK : LOG_WARN, "solver.log.finished",
-        {{"placed", best.placed()}, {"total", best.total_blocks}, {"quality", round1(best.quality)},
-         {"seconds", round1(best.elapsed)}});
+        {{"placed", best.placed()}, {"total", best.total_blocks}, {"quality", numbers::round_one(best.quality)},
+         {"seconds", numbers::round_one(best.elapsed)}});
   return best;
 }
 
@@ -1098,7 +1095,7 @@ void apply_solution(SchoolData& data, const Solution& solution, const std::strin
   data.meta.seed = solution.seed;
   data.meta.input_hash = input_hash::compute_input_hash(data);
   data.meta.solved_at = solved_at;
-  data.meta.quality_score = round1(solution.quality);
+  data.meta.quality_score = numbers::round_one(solution.quality);
 }
 
 }  // namespace core::solver
