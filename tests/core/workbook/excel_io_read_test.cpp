@@ -741,10 +741,6 @@ TEST(LoadWorkbook, RefusesASheetWithMoreRowsThanCanBeReadAndLeavesTheFileAlone) 
   EXPECT_EQ(test_support::read_file(b.path()), before);
 }
 
-}  // namespace excel_io_read_test
-
-namespace excel_io_read_test {
-
 // The rows of a reading name the very records of its school; another reading of the same school
 // holds equal records that are other objects, and its rows are pointed at them only when every
 // sheet's rows fit its lists.
