@@ -215,14 +215,11 @@ TEST_F(MatrixPresenterTest, SummaryOfFortyOfFiftyPlaced) {
   EXPECT_EQ(*surface.lines.front().params.find("file"), core::ParamValue("big.xlsx"));
 }
 
-// The displaced lines of the log, in order, from its last summary or first displaced line on.
+// The log's lines about displaced blocks (each block's line and its reason), in order.
 std::vector<LogLine> displaced_part(const std::vector<LogLine>& lines) {
   std::vector<LogLine> out;
-  bool in = false;
-  for (const auto& l : lines) {
-    in = in || l.key.starts_with("log.displaced") || l.key.starts_with("rule.");
-    if (in && (l.key.starts_with("log.displaced") || l.key.starts_with("rule."))) out.push_back(l);
-  }
+  for (const auto& l : lines)
+    if (l.key.starts_with("log.displaced") || l.key.starts_with("rule.")) out.push_back(l);
   return out;
 }
 
