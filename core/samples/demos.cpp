@@ -333,9 +333,11 @@ SchoolData& localize(SchoolData& data, std::string_view demo_id, std::string_vie
 
   data.config.school_name = text_of(language, "schools." + demo, data.config.school_name);
   data.config.institution_type = countries::institution_text(KINDS.at(demo_id), "", language);
-  // The shift as the school form offers it in the demo's language.
+  // The shift as the school form offers it in the demo's language, whichever language's word the
+  // sample school holds (a sample built in English says "Morning").
   static const std::map<std::string_view, std::string_view> SHIFTS{
-      {"Matutina", "morning"}, {"Matutino", "morning"}, {"Vespertina", "afternoon"}, {"Vespertino", "afternoon"}};
+      {"Matutina", "morning"},    {"Matutino", "morning"},    {"Morning", "morning"},
+      {"Vespertina", "afternoon"}, {"Vespertino", "afternoon"}, {"Afternoon", "afternoon"}};
   if (const auto shift = SHIFTS.find(data.config.shift); shift != SHIFTS.end()) {
     const std::string text = i18n::translate(language, "school.shift." + std::string(shift->second));
     if (!text.empty() && text.front() != '[') data.config.shift = text;

@@ -263,12 +263,21 @@ TEST(DemoLocalize, TextsComeFromTheCataloguesByRule) {
 TEST(DemoLocalize, TheShiftIsTheFormsWordInTheDemosLanguage) {
   for (const auto& [stored, language, shown] : std::vector<std::tuple<std::string, std::string, std::string>>{
            {"Matutina", "en", "Morning"}, {"Matutina", "es", "Matutino"}, {"Vespertino", "en", "Afternoon"},
-           {"Jornada única", "en", "Jornada única"}}) {
+           {"Morning", "es", "Matutino"}, {"Afternoon", "es", "Vespertino"}, {"Jornada única", "en", "Jornada única"}}) {
     SchoolData data = small_school();
     data.config.shift = stored;
     localize(data, BASIC, language);
     EXPECT_EQ(data.config.shift, shown) << stored << " in " << language;
   }
+  // Every demo, whichever language its school is built in.
+  for (const std::string_view demo : ORDER)
+    for (const char* language : {"en", "es"}) {
+      const std::string shift = build(demo, language).config.shift;
+      if (shift.empty()) continue;
+      EXPECT_TRUE(shift == i18n::translate(language, "school.shift.morning") ||
+                  shift == i18n::translate(language, "school.shift.afternoon"))
+          << demo << " in " << language << ": " << shift;
+    }
 }
 
 TEST(DemoLocalize, NamesComeFromTheSequenceWithFreshInitials) {
