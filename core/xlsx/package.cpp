@@ -667,14 +667,12 @@ std::string Package::content_type_of(std::string_view name) {
 
 std::vector<std::string> Package::parts_of_type(std::initializer_list<std::string_view> types) {
   std::vector<std::string> out;
-  const auto wanted = [&](const char* type) {
-    return std::find(types.begin(), types.end(), std::string_view(type)) != types.end();
-  };
+  const auto wanted = [&](std::string_view type) { return std::find(types.begin(), types.end(), type) != types.end(); };
   auto content = has_part(CONTENT_TYPES) ? root(CONTENT_TYPES) : content_types().document_element();
   for (auto d : content.children("Default"))
     if (wanted(d.attribute("ContentType").value())) {
       for (const auto& name : part_names())
-        if (std::find(types.begin(), types.end(), content_type_of(name)) != types.end()) out.push_back(name);
+        if (wanted(content_type_of(name))) out.push_back(name);
       return out;
     }
   for (auto o : content.children("Override")) {
