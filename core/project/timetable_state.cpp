@@ -22,27 +22,38 @@ std::string sentence(const project::Project& p) {
   return t("timetable." + std::string(status));
 }
 
-std::optional<std::string> first_to_enter(const core::SchoolData& data) {
+namespace {
+
+// The part of the school to enter first while it has nothing to place, "" once it has.
+std::string_view missing_part(const core::SchoolData& data) {
   const bool periods = std::any_of(data.periods.begin(), data.periods.end(), [](const auto& p) { return !p->is_break; });
-  std::string_view missing;
-  if (!periods || data.config.school_days.empty())
-    missing = "periods";
-  else if (!data.lessons.empty())
-    return std::nullopt;
-  else if (data.subjects.empty())
-    missing = "subjects";
-  else if (data.teachers.empty())
-    missing = "teachers";
-  else if (data.sections.empty())
-    missing = "sections";
-  else
-    missing = "plan";
+  if (!periods || data.config.school_days.empty()) return "periods";
+  if (!data.lessons.empty()) return {};
+  if (data.subjects.empty()) return "subjects";
+  if (data.teachers.empty()) return "teachers";
+  if (data.sections.empty()) return "sections";
+  return "plan";
+}
+
+std::optional<std::string> empty_text(const project::Project& p, std::string_view key) {
+  if (!p.is_open() || p.data() == nullptr) return std::nullopt;
+  const std::string_view missing = missing_part(*p.data());
+  if (missing.empty()) return std::nullopt;
+  return t(std::string(key) + std::string(missing));
+}
+
+}  // namespace
+
+std::optional<std::string> first_to_enter(const core::SchoolData& data) {
+  const std::string_view missing = missing_part(data);
+  if (missing.empty()) return std::nullopt;
   return t("timetable.empty." + std::string(missing));
 }
 
-std::optional<std::string> first_to_enter(const project::Project& p) {
-  if (!p.is_open() || p.data() == nullptr) return std::nullopt;
-  return first_to_enter(*p.data());
+std::optional<std::string> first_to_enter(const project::Project& p) { return empty_text(p, "timetable.empty."); }
+
+std::optional<std::string> first_to_enter_short(const project::Project& p) {
+  return empty_text(p, "timetable.empty_short.");
 }
 
 std::string short_text(const project::Project& p) {

@@ -24,6 +24,8 @@ std::string short_text(const core::project::Project& project);
 // and the class plan. None once the school has lessons to place and periods to place them in.
 std::optional<std::string> first_to_enter(const core::SchoolData& data);
 std::optional<std::string> first_to_enter(const core::project::Project& project);
+// The same in a few words, for a line too short for the whole sentence (which goes in its tip).
+std::optional<std::string> first_to_enter_short(const core::project::Project& project);
 // True exactly when the timetable is current and has no conflict.
 bool is_fine(const core::project::Project& project);
 // The text of `key` with `placed` and `total` (blocks), or of key + "_periods" with `periods` and

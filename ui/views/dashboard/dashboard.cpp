@@ -314,6 +314,7 @@ void DashboardView::refresh_actions(const db::ProjectView& view) {
   input.blocked = host_.solver_blocked_reason();
   if (project_.is_open()) input.sentence = core::timetable_state::sentence(project_);
   input.empty = core::timetable_state::first_to_enter(project_).value_or("");
+  input.empty_short = core::timetable_state::first_to_enter_short(project_).value_or("");
   input.result_unseen = host_.result_unseen();
   input.solve_running = action_cards_.at("solve")->running();
   const auto views = db::steps(input, texts_);

@@ -168,9 +168,11 @@ std::vector<StepView> steps(const StepsInput& in, const Texts& tx) {
     review.state = sc::PROBLEM;
     review.subtitle = tx.tn("dashboard.steps.warnings", p.warnings, {});
   } else if (!in.empty.empty()) {
-    // Nothing wrong, and nothing to place either: not done, and what to enter first.
+    // Nothing wrong, and nothing to place either: not done, and what to enter first, in a few
+    // words on the card's line and whole in its tip.
     review.state = sc::PENDING;
-    review.subtitle = in.empty;
+    review.subtitle = in.empty_short.empty() ? in.empty : in.empty_short;
+    review.tip = in.empty;
   } else {
     review.state = sc::DONE;
     review.subtitle = tx.t("dashboard.steps.no_errors", {});

@@ -109,6 +109,7 @@ struct StepsInput {
   std::string blocked;  // the main window's reason the solver cannot run ("" when it can)
   std::string sentence;  // the one-line state of the timetable
   std::string empty;     // what to enter first while the school has nothing to place ("" once it has)
+  std::string empty_short;  // the same in a few words
   bool result_unseen = false;
   bool solve_running = false;  // the solve card shows a run
 };

@@ -203,11 +203,18 @@ void MatrixView::build_toolbar() {
   run_button_.pack({.side = tk::Side::Right});
   run_tooltip_ = widgets::attach(run_button_, [this] {
     const std::string key = presenter_->run_tooltip_key();
-    return key.empty() ? presenter_->run_control().hint : core::i18n::t(key);
+    if (!key.empty()) return core::i18n::t(key);
+    const mp::RunControl control = presenter_->run_control();
+    return control.hint_tip.empty() ? control.hint : control.hint_tip;
   });
   run_hint_ = theme::make_label(toolbar_, {.role = "small", .color = TOKENS.warning}, {{"-anchor", "e"}});
-  // A long reason is cut to the room the toolbar leaves it, whole in its tip.
-  widgets::elided::make(run_hint_);
+  // A long reason is cut to the room the toolbar leaves it; its tip has it whole, and so has the
+  // tip of a reason shown in its short form.
+  widgets::elided::make(run_hint_, false);
+  widgets::attach(run_hint_, [this] {
+    if (!shown_control_.hint_tip.empty()) return shown_control_.hint_tip;
+    return widgets::elided::cut(run_hint_) ? widgets::elided::full_text(run_hint_) : std::string();
+  });
   run_hint_.pack({.side = tk::Side::Right, .fill = tk::Fill::X, .expand = true, .padx = {0, gap}});
   progress_text_ = theme::make_label(toolbar_, {.role = "small", .color = TOKENS.text_muted});
   progress_ = tk::make<widgets::ProgressBar>(toolbar_, 140);

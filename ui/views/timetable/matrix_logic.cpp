@@ -9,6 +9,7 @@
 #include "core/base/numbers.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/project/timetable_state.hpp"
 #include "core/school/short_names.hpp"
 #include "core/solver/timetable_view.hpp"
 #include "ui/look/palette.hpp"
@@ -783,7 +784,7 @@ RunControl MatrixPresenter::run_control() {
   const std::string reason = host_.solver_blocked_reason();
   RunControl out;
   if (project_.solving()) {
-    out = {"solver_ui.stop", "danger", !host_.stopping(), false, ""};
+    out = {"solver_ui.stop", "danger", !host_.stopping(), false, "", ""};
   } else {
     const bool first = !project_.is_open() || project_.timetable_status() == pj::TIMETABLE_NONE;
     out.text_key = first ? "matrix.toolbar.run" : "matrix.toolbar.run_again";
@@ -792,6 +793,11 @@ RunControl MatrixPresenter::run_control() {
     out.hint_shown = true;
   }
   out.hint = project_.is_open() ? reason : std::string();
+  // What to enter first reads in a few words beside the button, the whole sentence in its tip.
+  if (const auto whole = core::timetable_state::first_to_enter(project_); whole && *whole == out.hint) {
+    out.hint_tip = out.hint;
+    out.hint = core::timetable_state::first_to_enter_short(project_).value_or(out.hint);
+  }
   return out;
 }
 

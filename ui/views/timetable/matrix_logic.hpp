@@ -125,6 +125,7 @@ struct RunControl {
   bool enabled = true;
   bool hint_shown = true;  // false: the progress bar and its text are shown instead
   std::string hint;
+  std::string hint_tip;  // the whole reason where `hint` is its short form, else ""
   bool operator==(const RunControl&) const = default;
 };
 

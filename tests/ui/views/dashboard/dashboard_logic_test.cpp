@@ -174,6 +174,18 @@ TEST(DashboardSteps, CardsFollowTheProjectAndTheRun) {
   EXPECT_EQ(cards[2].state, "success");
   EXPECT_EQ(cards[2].subtitle, "Ready to generate");
 
+  // Nothing to place: the review card says in a few words what to enter first, whole in its tip.
+  StepsInput nothing = errors;
+  nothing.project.warnings = 0;
+  nothing.empty = "Nothing to place yet. Start with the school day: tick the school days under School day.";
+  nothing.empty_short = "Enter the school day first.";
+  nothing.blocked = nothing.empty;
+  cards = steps(nothing, TEXTS);
+  EXPECT_EQ(cards[1].state, "pending");
+  EXPECT_EQ(cards[1].subtitle, nothing.empty_short);
+  EXPECT_EQ(cards[1].tip, nothing.empty);
+  EXPECT_EQ(cards[2].reason, nothing.empty);
+
   StepsInput solving = current;
   solving.project.solving = true;
   cards = steps(solving, TEXTS);

@@ -15,6 +15,7 @@
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
+#include "core/project/timetable_state.hpp"
 #include "core/solver/history.hpp"
 #include "core/solver/manual_edit.hpp"
 #include "core/solver/timetable_view.hpp"
@@ -487,12 +488,12 @@ TEST_F(MatrixPresenterTest, RunControlStates) {
     RunControl expected;
   };
   const std::vector<Case> cases{
-      {"no file", false, false, false, false, "needs a file", {"matrix.toolbar.run", "success", false, true, ""}},
-      {"first run", true, false, false, false, "", {"matrix.toolbar.run", "success", true, true, ""}},
-      {"first run blocked", true, false, false, false, "3 errors", {"matrix.toolbar.run", "success", false, true, "3 errors"}},
-      {"run again", true, true, false, false, "", {"matrix.toolbar.run_again", "success-outline", true, true, ""}},
-      {"running", true, true, true, false, "", {"solver_ui.stop", "danger", true, false, ""}},
-      {"stopping", true, true, true, true, "", {"solver_ui.stop", "danger", false, false, ""}},
+      {"no file", false, false, false, false, "needs a file", {"matrix.toolbar.run", "success", false, true, "", ""}},
+      {"first run", true, false, false, false, "", {"matrix.toolbar.run", "success", true, true, "", ""}},
+      {"first run blocked", true, false, false, false, "3 errors", {"matrix.toolbar.run", "success", false, true, "3 errors", ""}},
+      {"run again", true, true, false, false, "", {"matrix.toolbar.run_again", "success-outline", true, true, "", ""}},
+      {"running", true, true, true, false, "", {"solver_ui.stop", "danger", true, false, "", ""}},
+      {"stopping", true, true, true, true, "", {"solver_ui.stop", "danger", false, false, "", ""}},
   };
   for (const auto& c : cases) {
     if (project.is_open()) project.close();
@@ -515,6 +516,27 @@ TEST_F(MatrixPresenterTest, RunControlStates) {
     EXPECT_EQ(presenter.ungenerated(), c.open && !c.placed && !c.solving) << c.name;
     host.runs = host.stops = 0;
   }
+}
+
+// A school with nothing to place says in a few words beside the button what to enter first; the
+// whole sentence, with where to enter it, is the hint's tip.
+TEST_F(MatrixPresenterTest, RunControlShortensWhatToEnterFirst) {
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    if (project.is_open()) project.close();
+    project.open(project_fixture::write_school(
+        dir / "no_days.xlsx", project_fixture::Variant{.tweak = [](auto& b) { b.setting("school_days", S("")); }}));
+    const auto whole = core::timetable_state::first_to_enter(project);
+    ASSERT_TRUE(whole) << language;
+    host.reason = *whole;
+    presenter.refresh_run_button();
+    ASSERT_TRUE(surface.control) << language;
+    EXPECT_FALSE(surface.control->enabled) << language;
+    EXPECT_EQ(surface.control->hint_tip, *whole) << language;
+    EXPECT_EQ(surface.control->hint, core::i18n::t("timetable.empty_short.periods")) << language;
+    EXPECT_LT(surface.control->hint.size(), whole->size()) << language;
+  }
+  core::i18n::set_language("en");
 }
 
 TEST_F(MatrixPresenterTest, FittingFollowsTheHeight) {
