@@ -67,6 +67,9 @@ Shelf::Shelf(const tk::Widget& parent) {
   subject_filter_ = make_filter(14, false);
   grade_filter_ = make_filter(11, true);
   header_.bind("<Configure>", [this](const tk::Event&) { relayout_header(); });
+  // The filters widen to their longest entry only once Tk lays them out again, after the title
+  // was judged against their old width: their new width judges it again.
+  tools_.bind("<Configure>", [this](const tk::Event&) { relayout_header(); });
 
   body_ = tk::Widget::create(frame_, "frame", {{"-bg", surface}, {"-padx", px(12)}});
   body_.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true, .pady = {0, px(6)}});
