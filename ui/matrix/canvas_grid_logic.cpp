@@ -153,7 +153,12 @@ std::string cell_tooltip(const vm::GridModel& model, const Owner& owner, const l
     return out;
   };
   const std::string state = badge->pinned ? "pinned" : badge->origin;
-  return t("matrix.tooltip.subject", {{"subject", joined(badge->subjects)}, {"section", badge->section}}) + "\n" +
+  const std::string subject =
+      badge->groups.empty()
+          ? t("matrix.tooltip.subject", {{"subject", joined(badge->subjects)}, {"section", badge->section}})
+          : core::i18n::tn("matrix.tooltip.subject_groups", static_cast<std::int64_t>(badge->groups.size()),
+                           {{"subject", joined(badge->subjects)}, {"section", badge->section}, {"groups", joined(badge->groups)}});
+  return subject + "\n" +
          core::i18n::tn("matrix.tooltip.teacher", static_cast<std::int64_t>(badge->teachers.size()),
                         {{"teachers", joined(badge->teachers)}}) +
          "\n" +

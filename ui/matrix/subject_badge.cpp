@@ -94,14 +94,17 @@ BadgePainter::Texts BadgePainter::texts(const Box& box, const Badge& badge, cons
     // The lock keeps to the first line's corner while the subject shows whole beside it; else it
     // moves to the second line's, where it costs the teacher or class at most its short form, and
     // the subject gets the chip's whole width.
+    // A split class's group tag ("PE(A)") goes before the subject's code is cut: the chip's tip
+    // names the group.
     const int room = w - 2 * inset;
+    const std::string code(without_group_tag(badge.text));
     if (!badge.pinned)
-      return {&fitted(badge.text, "", room, "badge"), &fitted(badge.secondary, badge.secondary_short, room, "badge_small")};
+      return {&fitted(badge.text, code, room, "badge"), &fitted(badge.secondary, badge.secondary_short, room, "badge_small")};
     const int beside_room = w - inset - beside_lock();
-    const std::string& beside = fitted(badge.text, "", beside_room, "badge");
-    if (beside == badge.text || fitted(badge.text, "", room, "badge") != badge.text)
+    const std::string& beside = fitted(badge.text, code, beside_room, "badge");
+    if (beside == badge.text || fitted(badge.text, code, room, "badge") != badge.text)
       return {&beside, &fitted(badge.secondary, badge.secondary_short, room, "badge_small")};
-    return {&fitted(badge.text, "", room, "badge"),
+    return {&fitted(badge.text, code, room, "badge"),
             &fitted(badge.secondary, badge.secondary_short, beside_room, "badge_small"), true};
   }
   // The two halves share the chip along its diagonal: each text keeps to its own side. A half too

@@ -430,6 +430,7 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
       badge.secondary = core::text::left(teacher.abbreviation, teacher_cut);
       badge.color = subject.color_hex;
       if (aux_subject) badge.split = SplitHalf{aux_text, aux_subject->color_hex};
+      if (lesson.is_split) badge.groups = {lesson.effective_group_1_label(), lesson.effective_group_2_label()};
       model.badges.insert_or_assign(Cell{rows.front(), p.day, p.period_id}, std::move(badge));
       continue;
     }
@@ -437,12 +438,14 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
     struct Half {
       std::string teacher_id, room_id, text;
       std::optional<std::string> color;
+      std::string group;
     };
-    std::vector<Half> halves{{lesson.teacher_id, p.room_id, main_text, subject.color_hex}};
+    std::vector<Half> halves{{lesson.teacher_id, p.room_id, main_text, subject.color_hex,
+                              lesson.is_split ? lesson.effective_group_1_label() : std::string()}};
     if (lesson.is_split) {
       const std::string aux_room = p.aux_room_id && !p.aux_room_id->empty() ? *p.aux_room_id : p.room_id;
       halves.push_back({lesson.aux_teacher_id.value_or(""), aux_room, aux_text,
-                        aux_subject ? aux_subject->color_hex : std::nullopt});
+                        aux_subject ? aux_subject->color_hex : std::nullopt, lesson.effective_group_2_label()});
     }
     const std::size_t start = covered.empty() ? 0 : builder.position(covered.front().second).value_or(0);
     for (auto& half : halves) {
@@ -453,6 +456,7 @@ GridModel build_model(const core::SchoolData& data, const std::vector<Ref<core::
       badge.secondary = grade_of(lesson.section_id);
       badge.color = half.color;
       badge.secondary_short = lesson.section_id;
+      if (!half.group.empty()) badge.groups = {half.group};
       offers.push_back(Offer{order, std::move(key), covered, start, std::nullopt, std::move(badge), p.day, p.period_id});
     }
   }

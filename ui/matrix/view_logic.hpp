@@ -70,6 +70,8 @@ struct BadgeSpec {
   std::vector<std::string> rooms{};
   std::string origin = "solver";
   std::string secondary_short{};
+  // A split class's groups: both on a section's chip, the chip's own on a teacher's or a room's.
+  std::vector<std::string> groups{};
   bool operator==(const BadgeSpec&) const = default;
 };
 

@@ -155,6 +155,21 @@ TEST_F(MatrixGridLogic, Tooltips) {
                        t("matrix.tooltip.time", {{"day", t("day.mon")}, {"start", "08:00"}, {"end", "09:30"}}) + "\n" +
                        t("matrix.tooltip.state.manual"));
   EXPECT_EQ(cell_tooltip(m, owner, layout, periods, Cell{0, "mon", "P2"}), first);
+  // A split class's chip names its group, or on a section's row both groups.
+  for (const std::vector<std::string>& groups : {std::vector<std::string>{"Niñas"}, std::vector<std::string>{"G1", "G2"}}) {
+    vm::GridModel split = m;
+    vm::BadgeSpec half = b;
+    half.groups = groups;
+    split.badges.insert_or_assign(Cell{0, "mon", "P1"}, half);
+    const std::string tip = cell_tooltip(split, owner, layout, periods, Cell{0, "mon", "P1"});
+    std::string names = groups[0];
+    for (std::size_t i = 1; i < groups.size(); ++i) names += sep + groups[i];
+    EXPECT_EQ(tip.substr(0, tip.find('\n')),
+              tn("matrix.tooltip.subject_groups", static_cast<std::int64_t>(groups.size()),
+                 {{"subject", "Arte" + sep + "Música"}, {"section", "1A"}, {"groups", names}}));
+    EXPECT_NE(tip.find(names), std::string::npos) << tip;
+    EXPECT_EQ(tip.substr(tip.find('\n')), first.substr(first.find('\n')));
+  }
   EXPECT_EQ(cell_tooltip(m, owner, layout, periods, Cell{0, "mon", "P3"}), closed_text("school", "Acto"));
   EXPECT_EQ(closed_text("school", "Acto"), t("closed.school_named", {{"reason", "Acto"}}));
   EXPECT_EQ(closed_text("level", ""), t("closed.level"));

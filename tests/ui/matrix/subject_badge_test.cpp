@@ -176,6 +176,22 @@ TEST_F(SubjectBadgeTest, SplitChipsAndHatches) {
   painter.draw_hatch({40, 50, 80, 98}, {every, tk::Tag("hatch")});
   EXPECT_EQ(canvas.find_withtag(tk::Tag("hatch")).size(), 2u);
   EXPECT_EQ(painter.cached_images(), 5u);  // two chip sizes, two split chips of other widths, the hatch
+
+  canvas.delete_items(every);
+
+  // One group's chip, on a teacher's or a room's row, too narrow for its group tag shows its
+  // subject's code whole rather than the code and a cut tag, pinned or not.
+  const int pe = ui::theme::font("badge").measure("PE");
+  ASSERT_LT(pe, ui::theme::font("badge").measure("PE(A)"));
+  for (const bool pinned : {false, true}) {
+    const int width = pe + 2 * ui::theme::px(3) + (pinned ? ui::theme::px(14) : 0);
+    painter.draw_badge({0, 0, width, 40}, {.text = "PE(A)", .secondary = "7A", .color = "#1E88E5", .pinned = pinned,
+                                           .text_tags = {every}});
+    std::vector<std::string> shown;
+    for (const auto item : all()) shown.push_back(canvas.itemcget(item, "-text").str());
+    EXPECT_EQ(shown, (std::vector<std::string>{"PE", "7A"})) << "pinned " << pinned << ", a chip " << width << " wide";
+    canvas.delete_items(every);
+  }
 }
 
 TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {

@@ -284,6 +284,7 @@ TEST(MatrixViewModels, GradeViewOfTheSmallSchool) {
   art.subjects = {"Arte", "Inglés"};
   art.teachers = {"Ana"};  // the second teacher names nobody
   art.rooms = {"Lab"};
+  art.groups = {std::string(core::DEFAULT_GROUP_1_LABEL), std::string(core::DEFAULT_GROUP_2_LABEL)};
   EXPECT_EQ(badges_of(m), (std::map<Cell, BadgeSpec>{{cell(0, "mon", "P1"), mat1},
                                                      {cell(0, "tue", "P3"), mat2},
                                                      {cell(1, "mon", "P2"), ing},
@@ -350,6 +351,7 @@ TEST(MatrixViewModels, TeacherViewOfTheSmallSchool) {
   art.teachers = {"Ana"};
   art.rooms = {"Lab"};
   art.secondary_short = "S1";
+  art.groups = {std::string(core::DEFAULT_GROUP_1_LABEL)};  // the teacher's own group
   EXPECT_EQ(badges_of(m), (std::map<Cell, BadgeSpec>{{cell(0, "mon", "P1"), mat1},
                                                      {cell(0, "tue", "P3"), mat2},
                                                      {cell(1, "mon", "P2"), ing},
@@ -410,6 +412,10 @@ TEST(MatrixViewModels, ClassroomViewOfTheSmallSchool) {
                                                 {cell(3, "mon", "P2"), "L3#1 ING(G)"}}));
   EXPECT_EQ(m.badges.find(cell(3, "mon", "P2"))->color, std::nullopt);
   EXPECT_EQ(m.badges.find(cell(2, "mon", "P2"))->color, "#445566");
+  // Each group's chip names its own group for its tip.
+  EXPECT_EQ(m.badges.find(cell(2, "mon", "P2"))->groups, (std::vector<std::string>{std::string(core::DEFAULT_GROUP_1_LABEL)}));
+  EXPECT_EQ(m.badges.find(cell(3, "mon", "P2"))->groups, (std::vector<std::string>{std::string(core::DEFAULT_GROUP_2_LABEL)}));
+  EXPECT_TRUE(m.badges.find(cell(0, "mon", "P1"))->groups.empty());
 }
 
 TEST(MatrixViewModels, ChipsOfOneStartCellAndSplitGroups) {
@@ -427,6 +433,7 @@ TEST(MatrixViewModels, ChipsOfOneStartCellAndSplitGroups) {
   ASSERT_EQ(m.badges.size(), 2u);
   EXPECT_EQ(m.badges.find(cell(0, "mon", "P1"))->block_id, "L1#1");
   EXPECT_EQ(m.badges.find(cell(0, "tue", "P1"))->text, "ING(G)");
+  EXPECT_EQ(m.badges.find(cell(0, "tue", "P1"))->groups, (std::vector<std::string>{std::string(core::DEFAULT_GROUP_2_LABEL)}));
   EXPECT_EQ(m.badges.find(cell(0, "tue", "P1"))->teachers, (std::vector<std::string>{"Ana", "Ana"}));
 }
 
