@@ -343,6 +343,8 @@ class CatalogView : public tk::Object, public Translatable {
   std::vector<std::string> _others(const Field& field) const;
   void _revert(const Field& field);
   void _show_hint(const Field& field, const std::optional<core::catalog_rules::Problem>& problem);
+  // Fits a problem's text to the room its caption leaves on the caption line.
+  void _fit_problem(const std::string& column);
   std::string field_text(const std::string& column);
   // The identifier change: the message of a proposed id's error ("" when acceptable), the rename
   // dialog, judging its answer, and the change everywhere after the question.
@@ -385,6 +387,9 @@ class CatalogView : public tk::Object, public Translatable {
   std::map<std::string, tk::Variable> _vars;
   std::map<std::string, FieldInput> _widgets;
   std::map<std::string, tk::Widget> _hints;
+  // The whole text of a problem shown on its field's caption line, by column ("" or none while the
+  // hint is no problem's).
+  std::map<std::string, std::string> _problems;
   // The week grid (screens with a week) and the inspected entity's week, empty until one is loaded.
   std::shared_ptr<widgets::AvailabilityGrid> availability;
   Week _week;

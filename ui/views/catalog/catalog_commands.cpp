@@ -12,8 +12,10 @@
 #include "ui/views/catalog/catalog_base.hpp"
 #include "ui/views/catalog/catalog_commands_logic.hpp"
 #include "ui/views/catalog/rename_id.hpp"
+#include "ui/widgets/elided.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/message.hpp"
+#include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {
 
@@ -133,10 +135,45 @@ void CatalogView::_show_hint(const Field& field, const std::optional<core::catal
   }
   const cc::Hint hint = cc::hint_of(problem, standing);
   label.configure({{"-text", hint.text}, {"-fg", hint.color}});
-  if (hint.text.empty())
+  // A problem found while typing shows on the caption's line, right of the caption, so that the
+  // fields below stay where they are; a standing hint has its own lines under the field.
+  _problems[field.column] = problem ? hint.text : std::string();
+  if (hint.text.empty()) {
     label.pack_forget();
-  else
+    label.place_forget();
+  } else if (problem) {
+    label.pack_forget();
+    _fit_problem(field.column);
+  } else {
+    label.place_forget();
     label.pack({.side = tk::Side::Top, .anchor = "w"});
+  }
+}
+
+void CatalogView::_fit_problem(const std::string& column) {
+  const auto problem = _problems.find(column);
+  if (problem == _problems.end() || problem->second.empty()) return;
+  const tk::Widget& label = _hints.at(column);
+  const tk::Widget& caption = _labels.at(column);
+  const tk::Widget cell = label.parent();
+  const tk::Font caption_font = tk::Font::named(caption.interp(), caption.cget_str("-font"));
+  const tk::Font font = tk::Font::named(label.interp(), label.cget_str("-font"));
+  const int edges = 2 * static_cast<int>(label.cget("-padx").to_int() + label.cget("-borderwidth").to_int() +
+                                         label.cget("-highlightthickness").to_int());
+  const std::string ellipsis = core::i18n::t("format.ellipsis");
+  const int beside = cell.width() - caption_font.measure(widgets::elided::full_text(caption)) - theme::px(12) - edges;
+  // Right of the caption where it fits whole there, else over the caption's whole line (the field
+  // being typed in is known), cut to it, whole in its tip.
+  // Never past the width at which the label wraps: one line.
+  const int wrap = static_cast<int>(label.cget("-wraplength").to_int());
+  const int line = wrap > 0 ? std::min(wrap, cell.width() - edges) : cell.width() - edges;
+  const bool fits = font.measure(problem->second) <= std::min(beside, line);
+  const std::string shown = fits ? problem->second : widgets::elide_right(problem->second, font, std::max(0, line), ellipsis);
+  if (label.cget_str("-text") != shown) label.configure("-text", shown);
+  if (fits)
+    label.place({.x = 0, .y = 0, .relx = 1.0, .anchor = "ne"});
+  else
+    label.place({.x = 0, .y = 0, .relwidth = 1.0, .anchor = "nw"});
 }
 
 void CatalogView::_revert(const Field& field) {

@@ -254,14 +254,24 @@ void CatalogView::_build_field(const tk::Widget& parent, const Field& field, int
   tk::Widget hint = theme::make_label(cell, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
                                       {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", wrap}});
   // In a narrow inspector the hint wraps at the width of its cell, never cut at its edge.
-  cell.bind("<Configure>", [hint, wrap](const tk::Event& e) {
+  cell.bind("<Configure>", [this, hint, wrap, column = field.column](const tk::Event& e) {
     if (!hint.exists() || e.width <= 1) return;
+    if (const auto problem = _problems.find(column); problem != _problems.end() && !problem->second.empty()) {
+      _fit_problem(column);
+      return;
+    }
     // The label's own edges come on top of its wrapped lines.
     const int edges = 2 * static_cast<int>(hint.cget("-padx").to_int() + hint.cget("-borderwidth").to_int() +
                                            hint.cget("-highlightthickness").to_int());
     const int target = std::max(1, std::min(wrap, e.width - edges));
     if (hint.cget("-wraplength").to_int() != target) hint.configure("-wraplength", target);
   }, tk::Bind::Add);
+  // A problem cut short on the caption's line shows whole in the hint's tip.
+  widgets::attach(hint, [this, hint, column = field.column] {
+    const auto problem = _problems.find(column);
+    if (problem == _problems.end() || !hint.exists() || hint.cget_str("-text") == problem->second) return std::string();
+    return problem->second;
+  });
   _hints.insert_or_assign(field.column, hint);
 }
 

@@ -475,10 +475,18 @@ TEST_F(CatalogInspectorTest, FieldsAreCheckedAtEachKeyAndWrittenOnReturn) {
   // Another teacher's id in other letter case: the case error at every key release.
   type_into(*screen, "teacher_id", "t", "t");
   EXPECT_FALSE(id_hint.managed());
+  in().update();
+  const tk::Widget id_entry = screen->field_input("teacher_id").widget;
+  const int cell_height = id_hint.parent().height(), entry_y = id_entry.rooty();
   type_into(*screen, "teacher_id", "t2", "2");
   EXPECT_EQ(id_hint.cget_str("-text"), "Like T2");
   EXPECT_EQ(id_hint.cget_str("-fg"), ui::theme::TOKENS.danger);
   EXPECT_TRUE(id_hint.managed());
+  // On the caption's line: the field and the fields under it stay where they were.
+  in().update();
+  EXPECT_EQ(id_hint.parent().height(), cell_height);
+  EXPECT_EQ(id_entry.rooty(), entry_y);
+  EXPECT_LT(id_hint.rooty(), entry_y);
   screen->field_input("teacher_id").widget.event_generate("<KeyRelease>", {.keysym = "Left"});
   EXPECT_EQ(id_hint.cget_str("-text"), "Like T2");
   press(*screen, "teacher_id", "<Return>");
