@@ -44,6 +44,26 @@ class FlagScope {
 // The date parts, their widths in characters.
 constexpr std::array<std::pair<std::string_view, int>, 3> DATE_PARTS{{{"day", 4}, {"month", 12}, {"year", 6}}};
 
+// Shows `text` in `hint` on the line of `caption` (both in one cell): right of the caption where it
+// fits whole, else over the whole line, cut with an ellipsis. Nothing while `text` is empty.
+void place_on_caption_line(const tk::Widget& hint, const tk::Widget& caption, const std::string& text) {
+  if (text.empty() || !hint.exists() || !caption.exists()) return;
+  const tk::Widget cell = hint.parent();
+  const tk::Font caption_font = tk::Font::named(caption.interp(), caption.cget_str("-font"));
+  const tk::Font font = tk::Font::named(hint.interp(), hint.cget_str("-font"));
+  const int edges = 2 * static_cast<int>(hint.cget("-padx").to_int() + hint.cget("-borderwidth").to_int() +
+                                         hint.cget("-highlightthickness").to_int());
+  const int line = std::max(0, cell.width() - edges);
+  const int beside = line - caption_font.measure(widgets::elided::full_text(caption)) - px(12);
+  const bool fits = font.measure(text) <= beside;
+  const std::string shown = fits ? text : widgets::elide_right(text, font, line, t("format.ellipsis"));
+  if (hint.cget_str("-text") != shown) hint.configure("-text", shown);
+  if (fits)
+    hint.place({.x = 0, .y = 0, .relx = 1.0, .anchor = "ne"});
+  else
+    hint.place({.x = 0, .y = 0, .relwidth = 1.0, .anchor = "nw"});
+}
+
 void set_caption(const tk::Widget& caption, const std::string& text) {
   if (widgets::elided::eliding(caption))
     widgets::elided::set_text(caption, text);
@@ -218,6 +238,16 @@ tk::Widget SchoolView::build_field(const tk::Widget& parent, std::string_view ke
     if (hint.cget("-wraplength").to_int() != target) hint.configure("-wraplength", target);
   }, tk::Bind::Add);
   hints_.emplace_back(key, f.hint);
+  // A field's problem shows on its caption's line, so that the fields under it keep their places:
+  // right of the caption where it fits whole, else over the line, cut, whole in its tip.
+  auto whole = std::make_shared<std::string>();
+  hint_texts_.insert_or_assign(key, whole);
+  const tk::Widget hint = f.hint, caption = f.caption;
+  f.cell.bind("<Configure>", [hint, caption, whole](const tk::Event&) { place_on_caption_line(hint, caption, *whole); },
+              tk::Bind::Add);
+  widgets::attach(f.hint, [hint, whole] {
+    return hint.exists() && hint.cget_str("-text") != *whole ? *whole : std::string();
+  });
   tk::Widget cell = f.cell;
   fields_.emplace_back(key, std::move(f));
   return cell;
@@ -356,6 +386,15 @@ void SchoolView::reload() {
 
 void SchoolView::show_hint(const std::string& key, const std::string& text) {
   const tk::Widget& hint = find_in(hints_, key);
+  if (const auto whole = hint_texts_.find(key); whole != hint_texts_.end()) {
+    *whole->second = text;
+    hint.configure("-text", text);
+    if (text.empty())
+      hint.place_forget();
+    else
+      place_on_caption_line(hint, find_in(captions_, key), text);
+    return;
+  }
   hint.configure("-text", text);
   if (!text.empty())
     hint.pack({.anchor = "w"});
@@ -363,7 +402,10 @@ void SchoolView::show_hint(const std::string& key, const std::string& text) {
     hint.pack_forget();
 }
 
-std::string SchoolView::hint_text(const std::string& key) const { return find_in(hints_, key).cget_str("-text"); }
+std::string SchoolView::hint_text(const std::string& key) const {
+  if (const auto whole = hint_texts_.find(key); whole != hint_texts_.end()) return *whole->second;
+  return find_in(hints_, key).cget_str("-text");
+}
 
 std::string SchoolView::field_text(const std::string& key) const {
   const Field& f = find_in(fields_, key);

@@ -145,6 +145,8 @@ class SchoolView : public SetupSubview {
   std::vector<std::pair<std::string, Field>> fields_;
   std::vector<std::pair<std::string, tk::Widget>> captions_;  // every field, "logo" and "school_days"
   std::vector<std::pair<std::string, tk::Widget>> hints_;     // every field and "school_days"
+  // The whole text of each field's hint shown on its caption's line, by key.
+  std::map<std::string, std::shared_ptr<std::string>> hint_texts_;
   std::vector<std::pair<std::string, std::shared_ptr<widgets::SectionPanel>>> panels_;
   bool loading_ = false;
   bool busy_ = false;

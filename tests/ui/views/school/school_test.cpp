@@ -464,8 +464,18 @@ TEST_F(SchoolEditsTest, DatePartsGiveHintsOrAStoredDate) {
   EXPECT_EQ(years, (std::vector<std::string>{"", "2024", "2025", "2026", "2027", "2028"}));
   EXPECT_EQ(date.date[0]->widget().cget_str("-state"), "readonly");
   const std::size_t before = depth();
+  in().update();
+  const int cell_height = date.cell.height(), input_y = date.input.rooty();
   EXPECT_FALSE(form->set_date("valid_from", 31, 4, 2025));
   EXPECT_EQ(form->hint_text("valid_from"), t("school.rule.date_impossible", {{"day", std::int64_t{31}}, {"month", t("month.4")}}));
+  // The hint stands on the caption's line: the date and the fields under it stay where they were,
+  // and a hint cut there is whole in its tip.
+  in().update();
+  EXPECT_TRUE(date.hint.managed());
+  EXPECT_EQ(date.cell.height(), cell_height);
+  EXPECT_EQ(date.input.rooty(), input_y);
+  EXPECT_LT(date.hint.rooty(), input_y);
+  EXPECT_LE(date.hint.x() + date.hint.width(), date.cell.width());
   EXPECT_NE(form->hint_text("valid_from").find(t("month.4")), std::string::npos);
   EXPECT_FALSE(form->set_date("valid_from", 29, 2, 2025));
   EXPECT_FALSE(form->set_date("valid_from", 5, std::nullopt, std::nullopt));
