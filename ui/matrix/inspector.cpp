@@ -1,5 +1,6 @@
 #include "ui/matrix/inspector.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "ui/look/icons.hpp"
@@ -79,6 +80,25 @@ Inspector::Inspector(const tk::Widget& parent, core::project::Project& project, 
   });
   widgets::once_per_click(unassign_button_);
   unassign_button_.pack({.side = tk::Side::Left});
+  // Side by side where the panel holds both whole, else one under the other (a scrolled panel is
+  // narrower by its bar, a Spanish label wider).
+  const auto lay_buttons = [this, buttons, beside_now = std::make_shared<bool>(true)] {
+    if (!buttons.exists() || details_.width() <= 1) return;
+    const int gap = px(8);
+    const bool beside = pin_button_.reqwidth() + gap + unassign_button_.reqwidth() <= details_.width();
+    if (beside == *beside_now) return;
+    *beside_now = beside;
+    if (beside) {
+      pin_button_.pack({.side = tk::Side::Left, .padx = {0, gap}});
+      unassign_button_.pack({.side = tk::Side::Left});
+    } else {
+      pin_button_.pack({.side = tk::Side::Top, .anchor = "w"});
+      unassign_button_.pack({.side = tk::Side::Top, .pady = {px(6), 0}, .anchor = "w"});
+    }
+  };
+  details_.bind("<Configure>", [lay_buttons](const tk::Event&) { lay_buttons(); }, tk::Bind::Add);
+  for (const tk::Widget& button : {pin_button_, unassign_button_})
+    button.bind("<Configure>", [lay_buttons](const tk::Event&) { lay_buttons(); }, tk::Bind::Add);
   retranslate();
 }
 

@@ -139,4 +139,24 @@ TEST_F(InspectorTest, LanguageChangeRebuildsTheShownBlock) {
   EXPECT_EQ(panel->notes().cget_str("-text"), core::i18n::t("inspector.soft_none"));
 }
 
+// Both buttons show whole: side by side where the panel holds them, else one under the other, as
+// in Spanish in a window short enough for the panel to scroll (its bar takes its width).
+TEST_F(InspectorTest, TheButtonsReadWholeBesideOrUnderEachOther) {
+  for (const char* geometry : {"400x700+40+40", "400x260+40+40"})
+    for (const char* language : {"en", "es"}) {
+      core::i18n::set_language(language);
+      panel->retranslate();
+      top.set_geometry(geometry);
+      panel->show(badge("L2#1", false), Inspector::Where{"tue", "08:45", "09:30"});
+      const tk::Widget& details = panel->details();
+      const auto whole = [&](const tk::Widget& b) {
+        return b.width() >= b.reqwidth() && b.rootx() + b.width() <= details.rootx() + details.width();
+      };
+      EXPECT_TRUE(gui_test::pump_until([&] {
+        in().update();
+        return details.width() > 1 && whole(panel->pin_button()) && whole(panel->unassign_button());
+      })) << language << " " << geometry << ": " << panel->unassign_button().cget_str("-text");
+    }
+}
+
 }  // namespace inspector_test
