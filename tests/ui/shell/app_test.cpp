@@ -983,7 +983,10 @@ TEST_F(MainWindow, ANewEmptyTimetableSaysWhatToEnterFirstAndNeverReadsAsReady) {
     ASSERT_NE(dashboard, nullptr);
     ui::widgets::StepCard& review = dashboard->action_card("review");
     EXPECT_NE(review.state(), "done") << language;
-    EXPECT_EQ(ui::widgets::elided::full_text(review.subtitle_label), first) << language;  // cut to fit, whole on hover
+    // In a few words on the card, whole in its tip.
+    EXPECT_EQ(ui::widgets::elided::full_text(review.subtitle_label), core::timetable_state::first_to_enter_short(app->project))
+        << language;
+    EXPECT_NE(review.tooltip_text().find(first), std::string::npos) << language;
     EXPECT_EQ(app->solver_blocked_reason(), first) << language;
     for (const auto& [text, ticked] : check_ticks()) EXPECT_FALSE(ticked) << language << ": " << text;
     EXPECT_EQ(check_ticks().size(), 3u) << language;
