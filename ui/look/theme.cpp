@@ -86,6 +86,19 @@ tk::Widget make_label(const tk::Widget& parent, const LabelOptions& look, tk::Op
   return tk::Widget(parent.interp(), words[1].str());
 }
 
+void wrap_to(const tk::Widget& label, int width, int most) {
+  if (!label.exists() || width <= 1) return;
+  // The label's own edges come on top of its wrapped lines.
+  const int edges = 2 * static_cast<int>(label.cget("-padx").to_int() + label.cget("-borderwidth").to_int() +
+                                         label.cget("-highlightthickness").to_int());
+  const int target = std::max(1, std::min(most, width - edges));
+  if (label.cget("-wraplength").to_int() != target) label.configure("-wraplength", target);
+}
+
+void wrap_in(const tk::Widget& cell, const tk::Widget& label, int most) {
+  cell.bind("<Configure>", [label, most](const tk::Event& e) { wrap_to(label, e.width, most); }, tk::Bind::Add);
+}
+
 void make_compact(const tk::Widget& widget, std::pair<int, int> padding) {
   std::string base = widget.cget_str("-style");
   if (base.empty()) base = widget.winfo_class();

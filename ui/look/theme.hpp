@@ -1,6 +1,7 @@
 #pragma once
 // The look of the whole GUI on Tk: the fonts by role, the display's scale, the ttk theme's
 // registration and the small widget factories, over the palette of ui/look/palette.
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,13 @@ struct LabelOptions {
   std::string bg = {};
 };
 tk::Widget make_label(const tk::Widget& parent, const LabelOptions& look = {}, tk::Options options = {});
+// Makes a wrapping label wrap at the width of the cell it sits in (at most `most` pixels), its own
+// padding and borders counted, at every change of the cell's size: its text is never cut at the
+// cell's edge.
+void wrap_in(const tk::Widget& cell, const tk::Widget& label, int most = std::numeric_limits<int>::max());
+// Sets the label's -wraplength for a cell `width` pixels wide (at most `most`), its own padding and
+// borders counted.
+void wrap_to(const tk::Widget& label, int width, int most = std::numeric_limits<int>::max());
 
 // Restyles a ttk widget as "Compact{h}x{v}." + its style (or class), with padding px(h), px(v) and
 // the "small" font.

@@ -260,11 +260,7 @@ void CatalogView::_build_field(const tk::Widget& parent, const Field& field, int
       _fit_problem(column);
       return;
     }
-    // The label's own edges come on top of its wrapped lines.
-    const int edges = 2 * static_cast<int>(hint.cget("-padx").to_int() + hint.cget("-borderwidth").to_int() +
-                                           hint.cget("-highlightthickness").to_int());
-    const int target = std::max(1, std::min(wrap, e.width - edges));
-    if (hint.cget("-wraplength").to_int() != target) hint.configure("-wraplength", target);
+    theme::wrap_to(hint, e.width, wrap);
   }, tk::Bind::Add);
   // A problem cut short on the caption's line shows whole in the hint's tip.
   widgets::attach(hint, [this, hint, column = field.column] {

@@ -127,14 +127,7 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_limits(const tk::W
     tk::Widget hint = theme::make_label(cell, {.role = "small", .color = TOKENS.danger, .bg = TOKENS.surface},
                                         {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", px(cp::LEFT_WIDTH / 2 - 24)}});
     // It wraps at the width of its cell, never cut at the cell's edge.
-    cell.bind("<Configure>", [hint](const tk::Event& e) {
-      if (!hint.exists() || e.width <= 1) return;
-      // The label's own edges come on top of its wrapped lines.
-      const int edges = 2 * static_cast<int>(hint.cget("-padx").to_int() + hint.cget("-borderwidth").to_int() +
-                                             hint.cget("-highlightthickness").to_int());
-      const int target = std::max(1, e.width - edges);
-      if (hint.cget("-wraplength").to_int() != target) hint.configure("-wraplength", target);
-    }, tk::Bind::Add);
+    theme::wrap_in(cell, hint);
     limit_hints[key] = hint;
     limit_vars[key] = var;
     limit_boxes[key] = box;

@@ -229,14 +229,7 @@ tk::Widget SchoolView::build_field(const tk::Widget& parent, std::string_view ke
   f.hint = theme::make_label(f.cell, {.role = "small", .color = TOKENS.danger, .bg = TOKENS.surface},
                              {{"-anchor", "w"}, {"-justify", "left"}});
   // A hint wraps at the width of its field's cell, never cut at its edge.
-  f.cell.bind("<Configure>", [hint = f.hint](const tk::Event& e) {
-    if (!hint.exists() || e.width <= 1) return;
-    // The label's own edges come on top of its wrapped lines.
-    const int edges = 2 * static_cast<int>(hint.cget("-padx").to_int() + hint.cget("-borderwidth").to_int() +
-                                           hint.cget("-highlightthickness").to_int());
-    const int target = std::max(1, e.width - edges);
-    if (hint.cget("-wraplength").to_int() != target) hint.configure("-wraplength", target);
-  }, tk::Bind::Add);
+  theme::wrap_in(f.cell, f.hint);
   hints_.emplace_back(key, f.hint);
   // A field's problem shows on its caption's line, so that the fields under it keep their places:
   // right of the caption where it fits whole, else over the line, cut, whole in its tip.
