@@ -72,32 +72,83 @@ struct Found {
   std::size_t kept = 0;  // else the code points kept before the ellipsis
 };
 
+// Where a text's width is `width` at `count` code points, the count at which it would be `room`
+// wide, were each code point as wide as their mean (at least one more than `count` when it grows).
+std::size_t guess_at(std::size_t count, int width, int room) {
+  if (width <= 0) return count * 2;
+  return static_cast<std::size_t>(static_cast<long double>(count) * room / width);
+}
+
 // The longest beginning that fits with `ellipsis` after it, the whole text (without it) being the
-// last candidate unless `known_too_wide`; asked as longest_fitting asks, without knowing the text's
-// length beforehand.
+// last candidate unless `known_too_wide`; asked without knowing the text's length beforehand.
+// Beginnings twice as long each time from FIRST_PROBE until one is too wide or holds the whole text,
+// each next probe taken where the widths so far put the cut when that is nearer (never more than
+// twice the last that fitted); then, between the last that fitted and the first that did not, the
+// count the widths of both put the cut at and its neighbour, else the middle: a measure whose
+// widths grow about evenly finds its cut in a few questions, any other in twice the halvings.
 Found search_right(Beginnings& text, std::string_view whole, const Measure& measure, int width,
                    std::string_view ellipsis, bool known_too_wide) {
-  const auto fits = [&](std::size_t k) { return measure(std::string(text.head(k)) + std::string(ellipsis)) <= width; };
+  const auto width_of = [&](std::size_t k) { return measure(std::string(text.head(k)) + std::string(ellipsis)); };
   std::size_t lo = 0, hi = 0;
-  for (std::size_t probe = FIRST_PROBE;; probe *= 2) {
+  int lo_width = 0, hi_width = 0;  // the widths of the beginnings at lo and hi + 1 (0: not measured)
+  for (std::size_t probe = FIRST_PROBE;;) {
     if (const auto size = text.size_within(probe)) {
       // The text ends within this probe: the whole of it, then the beginnings shorter than it.
       if (!known_too_wide && measure(whole) <= width) return {true, *size};
       hi = *size == 0 ? 0 : *size - 1;
       break;
     }
-    if (!fits(probe)) {
+    if (const int w = width_of(probe); w > width) {
       hi = probe - 1;
+      hi_width = w;
       break;
+    } else {
+      lo = probe;
+      lo_width = w;
     }
-    lo = probe;
+    // Where the widths put the cut: the count after it, which most likely does not fit, brackets
+    // the cut (unless the text ends within twice the last count, whose whole is measured first).
+    const std::size_t guess = guess_at(lo, lo_width, width);
+    probe = guess + 1 < lo * 2 && !text.size_within(lo * 2) ? std::max(guess + 1, lo + 1) : lo * 2;
   }
+  bool guessed = false;  // the last question was a guess; the next one halves
   while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo + 1) / 2;
-    if (fits(mid))
-      lo = mid;
-    else
-      hi = mid - 1;
+    std::size_t probe = lo + (hi - lo + 1) / 2;
+    if (!guessed && hi_width > lo_width) {
+      // Between the two widths measured, in proportion.
+      const long double share =
+          std::clamp(static_cast<long double>(width - lo_width) / (hi_width - lo_width), 0.0L, 1.0L);
+      const auto at = lo + static_cast<std::size_t>(share * static_cast<long double>(hi + 1 - lo));
+      probe = std::clamp(at, lo + 1, hi);
+      guessed = true;
+    } else {
+      guessed = false;
+    }
+    const int w = width_of(probe);
+    if (w <= width) {
+      lo = probe;
+      lo_width = w;
+      if (lo < hi && guessed) {
+        // The guess fitted: its neighbour most likely does not.
+        if (const int next = width_of(lo + 1); next > width) {
+          hi = lo;
+        } else {
+          lo += 1;
+          lo_width = next;
+        }
+      }
+    } else {
+      hi = probe - 1;
+      hi_width = w;
+      if (lo < hi && guessed) {
+        if (const int before = width_of(hi); before <= width) {
+          lo = hi;
+        } else {
+          hi_width = before;
+          hi -= 1;
+        }
+      }
+    }
   }
   return {false, lo};
 }

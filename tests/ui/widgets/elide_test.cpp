@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,41 @@ TEST(Elide, NeverMeasuresAVeryLongTextWholeToCutItShort) {
     EXPECT_LE(largest_asked, std::max(2 * answer + 1, FIRST_PROBE)) << answer;
   }
   EXPECT_EQ(longest_fitting(0, [](std::size_t) { return false; }), 0u);
+}
+
+TEST(Elide, CutsWhereTheWidthsPointInAFewMeasuresAndWhereAPlainWalkWouldWhateverTheWidths) {
+  // A name of 30 000 characters in a roster cell 2000 pixels wide: the widths measured point to the
+  // cut, so that a few beginnings of about the cut's length are measured (the halving alone measured
+  // ten or more, each hundreds of characters long, for every row of the roster).
+  const std::string even(30'000, 'x');
+  struct Case {
+    int width;
+    int most;  // measures: FIRST_PROBE, then two about the cut once doubling no longer gets there
+  };
+  for (const Case c : {Case{300, 3}, Case{1999, 3}, Case{2000, 3}, Case{2001, 3}, Case{2345, 3}, Case{20'000, 6}}) {
+    measured = 0;
+    const std::string cut = elide_right(even, ten_per_char, c.width, "…");
+    EXPECT_EQ(cut, std::string(static_cast<std::size_t>(c.width / 10 - 1), 'x') + "…") << c.width;
+    EXPECT_LE(measured, c.most) << c.width;
+  }
+  // Letters of widths from 2 to 30 pixels in no even pattern: the cut is the one a walk back a code
+  // point at a time finds.
+  const auto uneven = [](std::string_view s) {
+    int width = 0;
+    for (const char c : s) width += c == ' ' ? 4 : 2 + (c * 7) % 29;
+    return width;
+  };
+  std::string text;
+  std::mt19937 random(7);
+  for (int i = 0; i < 3'000; ++i) text += static_cast<char>(random() % 5 == 0 ? ' ' : 'a' + random() % 26);
+  const auto walked = [&](int width) {
+    if (uneven(text) <= width) return text;
+    std::size_t kept = text.size();
+    while (kept > 0 && uneven(text.substr(0, kept) + "...") > width) --kept;
+    return core::text::rstrip(text.substr(0, kept)) + "...";
+  };
+  for (const int width : {0, 5, 12, 13, 40, 333, 1000, 2000, 2001, 7777, 40'000, 100'000})
+    EXPECT_EQ(elide_right(text, uneven, width, "..."), walked(width)) << width;
 }
 
 TEST(PathLines, BreaksOnlyAfterSeparatorsAndShortensAPartTooWideInItsMiddle) {
