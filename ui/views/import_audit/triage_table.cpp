@@ -4,6 +4,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/widgets/elide.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/table_fit.hpp"
 
@@ -83,11 +84,17 @@ void TriageTable::set_issues(std::vector<at::AuditIssue> issues) {
   tree_.delete_all();
   widgets::table_fit::clear(tree_);
   issues_.clear();
+  const std::string ellipsis = t("format.ellipsis");
   for (std::size_t i = 0; i < issues.size(); ++i) {
     const std::string id = tt::row_id(i);
     const std::array<std::string, 6> texts = tt::row_texts(issues[i]);
-    // Tk takes the row's id only ahead of the other options.
-    tree_.call("insert", {"", "end", "-id", id, "-values", tk::Obj::list_of(texts), "-tags",
+    // Tk takes the row's id only ahead of the other options. The row is inserted with no text
+    // longer than any column shows (a message may hold a name of thousands of characters); the
+    // fit below shows each cut to its column.
+    std::vector<std::string> first;
+    first.reserve(texts.size());
+    for (const std::string& text : texts) first.push_back(widgets::at_most(text, widgets::FIRST_PROBE, ellipsis));
+    tree_.call("insert", {"", "end", "-id", id, "-values", tk::Obj::list_of(first), "-tags",
                           tk::Obj::list({issues[i].severity})});
     widgets::table_fit::set_row(tree_, id, std::vector<std::string>(texts.begin(), texts.end()));
     issues_.emplace_back(id, std::move(issues[i]));
