@@ -170,6 +170,8 @@ Font::Loaded Font::load() const {
   return loaded;
 }
 
+std::uint64_t Font::changes() { return fonts_epoch; }
+
 int Font::measure(std::string_view text) const {
   Interp& interp = *state_->interp;
   interp.check_thread();

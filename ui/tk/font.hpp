@@ -1,6 +1,7 @@
 #pragma once
 // Tk named fonts: creation, reconfiguration, what Tk actually chose, metrics and text measurement.
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ class Font {
   FontMetrics metrics() const;
   // Width in pixels of `text` drawn in this font (any text, including one starting with "-").
   int measure(std::string_view text) const;
+  // A count that grows with every change that may alter a measurement made since (a named font
+  // created, configured or deleted, by this binding or by a script).
+  static std::uint64_t changes();
 
   // Keeps Tk's font loaded while a handle lives. A font no item or widget uses is dropped by Tk
   // and looked up again from the system's font list at its next use, which costs far more than

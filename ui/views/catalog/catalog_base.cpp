@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <stdexcept>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
@@ -316,7 +318,8 @@ void CatalogView::_fill_roster() {
   _images.clear();
   _undrawn.clear();
   _undrawn_turn.cancel();
-  _full.clear();
+  // The rows whose texts stay the same keep their cut texts.
+  const std::map<std::string, std::vector<std::string>> previous = std::exchange(_full, {});
   _image_width.clear();
 
   const std::vector<Entity> list = entities();
@@ -350,9 +353,11 @@ void CatalogView::_fill_roster() {
       _image_width[id] = first.draw_width;
       _undrawn.emplace(id, std::move(first.draw));
     }
+    if (auto before = previous.find(id); before == previous.end() || before->second != texts) _clipped.erase(id);
     _full[id] = std::move(texts);
     tree_.call("insert", std::span<const tk::Obj>(words));
   }
+  std::erase_if(_clipped, [this](const auto& entry) { return !_full.contains(entry.first); });
   if (empty_ids > 0 && !empty_id_logged_) {
     empty_id_logged_ = true;
     log()->warn("{} row(s) of the {} sheet have no identifier and are left out of the list", empty_ids, s_.SHEET);
@@ -591,20 +596,35 @@ void CatalogView::fit_cells() {
   const std::vector<std::string> keys = catalog_fit::column_keys(s_.COLUMNS);
   std::vector<int> widths;
   for (const std::string& key : keys) widths.push_back(static_cast<int>(tree_.column_cget(key, "-width").to_int()));
+  if (_clipped_ellipsis != ellipsis || _clipped_fonts != tk::Font::changes()) {
+    _clipped.clear();
+    _clipped_ellipsis = ellipsis;
+  }
   for (const auto& [row, texts] : _full) {
     if (!tree_.exists_item(row)) continue;
     auto image = _image_width.find(row);
     const int image_width = image == _image_width.end() ? 0 : image->second;
-    std::vector<std::string> shown;
-    shown.reserve(texts.size());
+    std::vector<int> rooms;
     for (std::size_t i = 0; i < texts.size() && i < keys.size(); ++i)
-      shown.push_back(catalog_fit::clip(texts[i], catalog_fit::room_for(widths[i], i, image_width), measure, ellipsis));
+      rooms.push_back(catalog_fit::room_for(widths[i], i, image_width));
+    // Only the cells whose room changed are cut again.
+    Clipped& clipped = _clipped[row];
+    clipped.shown.resize(rooms.size());
+    clipped.rooms.resize(rooms.size(), std::numeric_limits<int>::min());  // not cut yet
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+      if (clipped.rooms[i] == rooms[i]) continue;
+      clipped.shown[i] = catalog_fit::clip(texts[i], rooms[i], measure, ellipsis);
+      clipped.rooms[i] = rooms[i];
+    }
+    const std::vector<std::string>& shown = clipped.shown;
     if (shown.empty()) continue;
     const std::string text = " " + shown.front();
     if (tree_.item_cget(row, "-text").str() != text) tree_.item(row, {{"-text", text}});
     const std::vector<std::string> values(shown.begin() + 1, shown.end());
     if (tree_.item_cget(row, "-values").to_strings() != values) tree_.item(row, {{"-values", tk::Obj::list_of(values)}});
   }
+  // A measurement notices the changes of fonts since the last one: the count after this fit.
+  _clipped_fonts = tk::Font::changes();
 }
 
 std::string CatalogView::full_text(const std::string& row, const std::string& column) const {

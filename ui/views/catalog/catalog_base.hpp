@@ -366,6 +366,15 @@ class CatalogView : public tk::Object, public Translatable {
   std::map<std::string, std::function<tk::Photo()>> _undrawn;
   tk::Timer _undrawn_turn;
   std::map<std::string, std::vector<std::string>> _full;
+  // Each row's texts as last cut to its cells' rooms (kept while the row's full texts, the
+  // ellipsis and the fonts stay the same): a fit at the same widths measures nothing again.
+  struct Clipped {
+    std::vector<int> rooms;
+    std::vector<std::string> shown;
+  };
+  std::map<std::string, Clipped> _clipped;
+  std::string _clipped_ellipsis;
+  std::uint64_t _clipped_fonts = 0;
   std::map<std::string, int> _image_width;
   std::map<std::string, int> _user_widths;
   // The selection the screen itself gave the tree last: Tk reports every selection change later,
