@@ -3,15 +3,30 @@
 #include "core/i18n/i18n.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/elide.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::widgets {
+
+namespace {
+
+// The labels as the drop-down list shows them: none longer than any list shows (a label may hold a
+// name of thousands of characters), each cut with the ellipsis.
+tk::Obj listed(const ChoiceModel& model) {
+  const std::string ellipsis = core::i18n::t("format.ellipsis");
+  std::vector<std::string> labels;
+  labels.reserve(model.options().size());
+  for (const ChoiceOption& option : model.options()) labels.push_back(at_most(option.label, FIRST_PROBE, ellipsis));
+  return tk::Obj::list_of(labels);
+}
+
+}  // namespace
 
 Choice::Choice(const tk::Widget& parent, ChoiceOptions options, const std::optional<std::string>& value, int width,
                std::function<void()> on_change)
     : model_(std::move(options), value), on_change_(std::move(on_change)) {
   combobox_ = tk::Combobox(theme_layer::themed(
-      parent, "ttk::combobox", "", {{"-values", tk::Obj::list_of(model_.labels())}, {"-state", "readonly"}, {"-width", width}}));
+      parent, "ttk::combobox", "", {{"-values", listed(model_)}, {"-state", "readonly"}, {"-width", width}}));
   show_selection();
   // The user's pick: the combobox knows which entry was chosen (also among equal labels).
   combobox_.bind("<<ComboboxSelected>>", [this](const tk::Event&) {
@@ -29,8 +44,9 @@ Choice::Choice(const tk::Widget& parent, ChoiceOptions options, const std::optio
 
 std::string Choice::shown_label() const {
   const int index = model_.index();
-  const auto labels = model_.labels();
-  return index >= 0 && index < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(index)] : std::string();
+  const ChoiceOptions& options = model_.options();
+  return index >= 0 && index < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(index)].label
+                                                                 : std::string();
 }
 
 void Choice::refit() { show_selection(); }
@@ -39,13 +55,13 @@ void Choice::show_selection() {
   cut_ = false;
   if (model_.index() < 0) return;
   combobox_.set_current(model_.index());
-  // A label wider than the field shows cut with an ellipsis (the list keeps it whole) and whole
-  // as the field's tooltip. The room leaves out the field's padding and its arrow.
+  // A label wider than the field shows cut with an ellipsis (the list keeps as much as a list
+  // shows) and whole as the field's tooltip. The room leaves out the field's padding and its arrow.
   const std::string label = shown_label();
   const int outer = combobox_.width() > 1 ? combobox_.width() : combobox_.reqwidth();
   const int room = outer - theme::px(FIELD_CHROME);
   const tk::Font font = tk::Font::named(combobox_.interp(), combobox_.cget_str("-font"));
-  if (font.measure(label) <= room) return;
+  if (fits_whole(label, [&font](std::string_view text) { return font.measure(text); }, room)) return;
   cut_ = true;
   combobox_.set(elide_right(label, font, room, core::i18n::t("format.ellipsis")));
 }
@@ -57,7 +73,7 @@ void Choice::set_value(const std::optional<std::string>& value) {
 
 void Choice::set_options(ChoiceOptions options, const std::optional<std::string>& value) {
   model_.set_options(std::move(options), value);
-  combobox_.set_values(model_.labels());
+  combobox_.configure("-values", listed(model_));
   show_selection();
 }
 
