@@ -14,6 +14,7 @@ Tooltip::Tooltip(const tk::Widget& owner, int delay_ms) : owner_(owner), delay_(
 
 Tooltip::~Tooltip() {
   job_.cancel();
+  watch_.cancel();
   if (window_) window_->destroy();
 }
 
@@ -26,6 +27,7 @@ void Tooltip::schedule(const std::string& text, int x_root, int y_root) {
 
 void Tooltip::hide() {
   job_.cancel();
+  watch_.cancel();
   if (window_) {
     window_->destroy();
     window_.reset();
@@ -36,6 +38,10 @@ void Tooltip::hide() {
 void Tooltip::show(int x_root, int y_root) {
   job_ = {};
   if (!owner_.exists() || text_.empty()) return;
+  if (wanted_ && !wanted_()) {
+    text_.clear();
+    return;
+  }
   tk::Toplevel window = tk::Toplevel::create(owner_, {{"-bg", TOKENS.border}});
   window.set_overrideredirect(true);
   window.set_topmost(true);
@@ -53,6 +59,17 @@ void Tooltip::show(int x_root, int y_root) {
                                         platform::monitors(owner_.interp().display()));
   window.set_geometry(widgets::geometry_text(place));
   window_ = window;
+  if (wanted_) watch_ = owner_.after(TOOLTIP_WATCH_MS, [this] { watch(); });
+}
+
+void Tooltip::watch() {
+  watch_ = {};
+  if (!window_) return;
+  if (!owner_.exists() || !wanted_()) {
+    hide();
+    return;
+  }
+  watch_ = owner_.after(TOOLTIP_WATCH_MS, [this] { watch(); });
 }
 
 namespace {
@@ -62,24 +79,55 @@ struct Hover {
   bool entered = false;
 };
 
+bool inside(const std::string& path, const std::string& ancestor) {
+  if (ancestor == ".") return true;
+  return path == ancestor || (path.size() > ancestor.size() && path.compare(0, ancestor.size(), ancestor) == 0 &&
+                              path[ancestor.size()] == '.');
+}
+
+// Whether another window than the one holding `widget` has the grab (a drop-down list is open).
+bool grabbed_away(const tk::Widget& widget) {
+  const std::optional<tk::Widget> grab = widget.interp().grab_current();
+  return grab && !inside(widget.path(), grab->path());
+}
+
+// Whether the pointer is over `widget` or a widget inside it.
+bool pointer_on(const tk::Widget& widget, int x, int y) {
+  const std::optional<tk::Widget> under = widget.interp().containing(x, y);
+  return under && inside(under->path(), widget.path());
+}
+
 }  // namespace
 
 std::shared_ptr<Tooltip> attach(const tk::Widget& widget, std::function<std::string()> text, int delay_ms) {
   auto tip = std::make_shared<Tooltip>(widget, delay_ms);
   auto hover = std::make_shared<Hover>();
+  // Where the pointer was when the tip came up: once it has moved off the widget, the tip goes
+  // even when no crossing event told (a list that had the grab closed over another widget).
+  auto at = std::make_shared<std::optional<std::pair<int, int>>>();
+  tip->set_watch([widget, at] {
+    if (!widget.exists() || grabbed_away(widget)) return false;
+    const std::pair<int, int> now = widget.pointerxy();
+    if (!*at) *at = now;
+    return now == **at || pointer_on(widget, now.first, now.second);
+  });
   // The tip waits for the pointer to move over the widget: a widget that slides under a resting
   // pointer (the layout changed around it) gets the crossing event alone, and shows no tip.
   widget.bind("<Enter>", [hover](const tk::Event&) { hover->entered = true; }, tk::Bind::Add);
-  widget.bind("<Motion>", [tip, hover, text = std::move(text)](const tk::Event& e) {
+  widget.bind("<Motion>", [tip, hover, at, text = std::move(text)](const tk::Event& e) {
     if (!hover->entered) return;
     hover->entered = false;
+    at->reset();
     const std::string shown = text();
     if (!shown.empty()) tip->schedule(shown, e.x_root, e.y_root);
   }, tk::Bind::Add);
-  widget.bind("<Leave>", [tip, hover](const tk::Event&) {
-    hover->entered = false;
-    tip->hide();
-  }, tk::Bind::Add);
+  // A click (which opens a list or a menu) or a key takes over from the tip until the pointer
+  // comes onto the widget again.
+  for (const char* sequence : {"<Leave>", "<ButtonPress>", "<KeyPress>"})
+    widget.bind(sequence, [tip, hover](const tk::Event&) {
+      hover->entered = false;
+      tip->hide();
+    }, tk::Bind::Add);
   return tip;
 }
 

@@ -22,6 +22,8 @@ inline constexpr int TOOLTIP_DELAY_MS = 450;
 inline constexpr int TOOLTIP_QUICK_MS = 150;
 // The width (design pixels) at which a tip's text wraps onto further lines.
 inline constexpr int TOOLTIP_WRAP = 360;
+// How often a watched tip checks that it is still wanted.
+inline constexpr int TOOLTIP_WATCH_MS = 150;
 
 class Tooltip {
  public:
@@ -46,20 +48,29 @@ class Tooltip {
   const std::optional<tk::Toplevel>& window() const { return window_; }
   const tk::Widget& owner() const { return owner_; }
 
+  // While set, the tip shows only when `wanted` says so at the end of the delay, and a shown tip
+  // asks it again every TOOLTIP_WATCH_MS and hides once it says no (its pointer went elsewhere
+  // without a crossing event, a drop-down list took the grab).
+  void set_watch(std::function<bool()> wanted) { wanted_ = std::move(wanted); }
+
  private:
   void show(int x_root, int y_root);
+  void watch();
 
   tk::Widget owner_;
   int delay_;
   std::optional<tk::Toplevel> window_;
   tk::Timer job_;
+  tk::Timer watch_;
   std::string text_;
+  std::function<bool()> wanted_;
 };
 
 // Gives `widget` a tip: at the first motion of the pointer over it after entering, `text` is asked
 // for and, when not empty, scheduled at the pointer (a widget that comes under a pointer at rest
-// shows nothing until the pointer moves); leaving hides it. The tip lives as long as the widget's
-// bindings.
+// shows nothing until the pointer moves); leaving hides it, and so do a click or a key on it, a grab
+// taken by another window (a drop-down list) and the pointer going off it unseen, until the pointer
+// comes onto it again. The tip lives as long as the widget's bindings.
 std::shared_ptr<Tooltip> attach(const tk::Widget& widget, std::function<std::string()> text,
                                 int delay_ms = TOOLTIP_DELAY_MS);
 

@@ -168,6 +168,46 @@ TEST_F(KitTest, TooltipWaitsForThePointerToMoveOverItsWidget) {
   tip->hide();
 }
 
+// A click on the widget, a key, or a list elsewhere taking the grab puts the tip away; it comes
+// back only after the pointer enters the widget again.
+TEST_F(KitTest, TooltipGoesWhenAClickAKeyOrAnotherGrabTakesOver) {
+  const tk::Widget field = tk::Widget::create(top, "label", {{"-text", "Room 12"}, {"-width", 20}});
+  field.pack({.side = tk::Side::Top, .anchor = "w"});
+  in().update();
+  auto tip = attach(field, [] { return std::string("Room 12 (Science lab)"); }, QUICK);
+  in().call({"focus", "-force", field.path()});
+  const auto show = [&] {
+    field.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+    field.event_generate("<Motion>", {.x_root = 300, .y_root = 300});
+    return pump_until([&] { return tip->shown(); });
+  };
+  for (const char* sequence : {"<ButtonPress-1>", "<KeyPress-Down>"}) {
+    SCOPED_TRACE(sequence);
+    ASSERT_TRUE(show());
+    field.event_generate(sequence);
+    EXPECT_FALSE(tip->shown());
+    field.event_generate("<Motion>", {.x_root = 305, .y_root = 300});
+    pump_until([] { return false; }, std::chrono::milliseconds(3 * QUICK));
+    EXPECT_FALSE(tip->shown());
+  }
+
+  // A list's window takes the grab while the tip is up, or before its delay ends.
+  tk::Toplevel list = tk::Toplevel::create(top, {});
+  list.set_geometry("80x60+600+400");
+  in().update();
+  ASSERT_TRUE(show());
+  in().call({"grab", "set", list.path()});
+  EXPECT_TRUE(pump_until([&] { return !tip->shown(); }));
+  field.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
+  field.event_generate("<Motion>", {.x_root = 300, .y_root = 300});
+  pump_until([] { return false; }, std::chrono::milliseconds(4 * QUICK));
+  EXPECT_FALSE(tip->shown());
+  in().call({"grab", "release", list.path()});
+  list.destroy();
+  EXPECT_TRUE(show());
+  tip->hide();
+}
+
 TEST_F(KitTest, TooltipOfAnOwnerDestroyedMeanwhileShowsNothing) {
   tk::Widget owner = tk::Widget::create(top, "frame");
   auto tip = std::make_unique<Tooltip>(owner, QUICK);
