@@ -1,5 +1,6 @@
 #include "ui/views/import_audit/capacity_summary.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/base/text.hpp"
@@ -20,6 +21,10 @@ using theme::px;
 using theme::TOKENS;
 
 namespace {
+
+// The state column's width (design pixels) without a longer state, and the most it takes for one.
+constexpr int STATE_WIDTH = 100;
+constexpr int STATE_MAX_WIDTH = 170;
 
 // The lists' look on the shared style database; every summary sets the same values, so two alive at
 // once look alike.
@@ -100,7 +105,7 @@ CapacitySummary::CapacitySummary(const tk::Widget& parent, OnOpen on_open, std::
                                                    {"-style", std::string(cs::STYLE)}});
     tree.column("#0", {{"-width", px(140)}, {"-minwidth", px(110)}, {"-stretch", true}});
     tree.column("figures", {{"-width", px(80)}, {"-minwidth", px(80)}, {"-stretch", false}, {"-anchor", "e"}});
-    tree.column("state", {{"-width", px(100)}, {"-minwidth", px(100)}, {"-stretch", false}, {"-anchor", "w"}});
+    tree.column("state", {{"-width", px(STATE_WIDTH)}, {"-minwidth", px(STATE_WIDTH)}, {"-stretch", false}, {"-anchor", "w"}});
     widgets::table_fit::watch(tree, theme::font("small").name());
     auto vbar = tk::make<widgets::FlatScrollbar>(box, "vertical", tk::ArgsCommand{}, TOKENS.surface);
     auto hbar = tk::make<widgets::FlatScrollbar>(box, "horizontal", tk::ArgsCommand{}, TOKENS.surface);
@@ -223,6 +228,14 @@ void CapacitySummary::render() {
     tree.delete_all();
     widgets::table_fit::clear(tree);
     items_[k].clear();
+    // The state column takes its longest text ("35 periodos libres"), up to a cap past which its
+    // cells are cut with their tips; the names' column gives up the room.
+    const tk::Font font = theme::font("small");
+    int widest = px(STATE_WIDTH);
+    for (const Capacity& item : shown(cs::KINDS[k]))
+      widest = std::max(widest, font.measure(cs::state_text(item)) + px(widgets::table_fit::CELL_INSET));
+    widest = std::min(widest, px(STATE_MAX_WIDTH));
+    if (tree.column_cget("state", "-width").to_int() != widest) tree.column("state", {{"-width", widest}, {"-minwidth", widest}});
     for (const Capacity& item : shown(cs::KINDS[k])) {
       const std::string state(item.state());
       const std::string id = tree.insert("", -1, " " + name_of(item), {cs::figures_text(item), cs::state_text(item)},

@@ -9,7 +9,9 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/views/import_audit/capacity_summary.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/widgets/segmented.hpp"
+#include "ui/widgets/table_fit.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
 namespace capacity_summary_test {
@@ -117,6 +119,33 @@ TEST_F(CapacitySummaryTest, StartsBlockedAndShowsItsListsOnceItHasFigures) {
   EXPECT_EQ(opened[1], (std::pair<std::string, std::string>{"sections", "s1"}));
   EXPECT_THROW(s->select_row("rooms", 1), std::out_of_range);
   EXPECT_THROW(s->select_row("rooms", -1), std::out_of_range);
+}
+
+// A long state ("35 periodos libres" in Spanish) widens its column to show whole, the names giving
+// up the room.
+TEST_F(CapacitySummaryTest, AStateShowsWholeInItsColumn) {
+  core::i18n::set_language("es");
+  win.set_geometry("420x300+0+0");
+  auto s = make();
+  auto figures = std::make_shared<CapacitySummary::Figures>();
+  (*figures)["sections"] = {{"sections", "s1", "1.º Prim. A", 3, 38}, {"sections", "s2", "2.º Prim. A", 38, 38}};
+  s->set_shape(false, true, 4);
+  s->set_figures(figures, {});
+  in().update();
+  const tk::Treeview& tree = s->tree("sections");
+  std::string row;
+  for (const std::string& id : tree.children(""))
+    if (ui::widgets::table_fit::full_text(tree, id, "figures") == "3 / 38") row = id;
+  const std::string whole = "35 periodos libres";
+  EXPECT_EQ(ui::widgets::table_fit::full_text(tree, row, "state"), whole);
+  EXPECT_EQ(tree.value(row, "state"), whole);
+  EXPECT_GE(tree.column_cget("state", "-width").to_int(),
+            ui::theme::font("small").measure(whole) + ui::theme::px(ui::widgets::table_fit::CELL_INSET));
+  // The list still fits its box, without a bar.
+  EXPECT_LE(tree.column_cget("#0", "-width").to_int() + tree.column_cget("figures", "-width").to_int() +
+                tree.column_cget("state", "-width").to_int(),
+            tree.width());
+  core::i18n::set_language("en");
 }
 
 TEST_F(CapacitySummaryTest, ShapesChangeOnlyWhatDiffers) {
