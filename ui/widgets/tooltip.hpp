@@ -22,8 +22,9 @@ inline constexpr int TOOLTIP_DELAY_MS = 450;
 inline constexpr int TOOLTIP_QUICK_MS = 150;
 // The width (design pixels) at which a tip's text wraps onto further lines.
 inline constexpr int TOOLTIP_WRAP = 360;
-// How often a watched tip checks that it is still wanted.
-inline constexpr int TOOLTIP_WATCH_MS = 150;
+// How often a watched tip checks that it is still wanted (seldom enough not to count as pending
+// layout work).
+inline constexpr int TOOLTIP_WATCH_MS = 400;
 
 class Tooltip {
  public:
