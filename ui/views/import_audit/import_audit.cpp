@@ -1,6 +1,8 @@
 #include "ui/views/import_audit/import_audit.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "core/audit/audit_feasibility.hpp"
 #include "core/i18n/i18n.hpp"
@@ -10,6 +12,7 @@
 #include "ui/look/relayout_host.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/views/host/screen.hpp"
 #include "ui/views/import_audit/capacity.hpp"
 #include "ui/views/import_audit/triage_table_logic.hpp"
 #include "ui/widgets/elided.hpp"
@@ -154,6 +157,8 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
   page_.bind("<Configure>", [request](const tk::Event&) { request(); }, tk::Bind::Add);
 
   retranslate();
+  // Made with a school open, the page logs the opening it was not there to hear.
+  if (project_.is_open()) log_plan(ia::plan_log(catch_up_changes(), project_));
   unsubscribe_ = project_.subscribe([this](const pj::Changes& changes) { on_project(changes); });
 }
 
@@ -191,15 +196,19 @@ std::array<tk::Widget, 4> ImportAuditView::lines(const tk::Widget& body) {
 void ImportAuditView::on_project(const pj::Changes& changes) {
   // An editor left open could later apply a finding of an older reading.
   table_->close_editor();
-  const ia::LogPlan plan = ia::plan_log(changes, project_);
-  if (plan.clear) log_->clear();
-  for (const auto& line : plan.lines) log_->log(line.key, line.level, line.params);
+  log_plan(ia::plan_log(changes, project_));
   // An audit that changed nothing leaves the page as it is drawn.
   if (pj::only_audit_kept(changes)) return;
+  school_changed_ = true;
   if (host_.audit_page_in_view())
     retranslate();
   else
     redraw_pending_ = true;
+}
+
+void ImportAuditView::log_plan(const ia::LogPlan& plan) {
+  if (plan.clear) log_->clear();
+  for (const auto& line : plan.lines) log_->log(line.key, line.level, line.params);
 }
 
 void ImportAuditView::on_show() {
@@ -209,6 +218,11 @@ void ImportAuditView::on_show() {
 }
 
 void ImportAuditView::retranslate() {
+  // The area that holds the page and the window each ask for it once it is made: what it drew
+  // then still stands (the findings and the capacity figures are worth a school's every name).
+  const std::uint64_t texts = core::i18n::texts_revision();
+  if (!std::exchange(school_changed_, false) && drawn_texts_ == texts) return;
+  drawn_texts_ = texts;
   Translatable::retranslate();
   ++redraws_;
   const ia::PageModel m = ia::page(project_);

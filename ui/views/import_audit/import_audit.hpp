@@ -4,6 +4,7 @@
 // the capacity summary and the audit log. Everything shown is worked out again from the project at
 // each redraw; a notification while the page is not in view only marks the redraw owed.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,7 @@ class ImportAuditView : public tk::Object, public Translatable {
   ~ImportAuditView() override;
 
   const tk::Widget& widget() const { return scroll_->widget(); }
+  // Redraws the page, unless neither the texts nor the school changed since it was last drawn.
   void retranslate() override;
   // Pays a redraw owed while the page was not in view.
   void on_show();
@@ -83,6 +85,7 @@ class ImportAuditView : public tk::Object, public Translatable {
 
  private:
   void on_project(const core::project::Changes& changes);
+  void log_plan(const import_audit::LogPlan& plan);
   tk::Widget card(const tk::Widget& row, int column, const std::string& title_key);
   std::array<tk::Widget, 4> lines(const tk::Widget& body);
   void render_cards();
@@ -124,6 +127,9 @@ class ImportAuditView : public tk::Object, public Translatable {
   std::optional<import_audit::LayoutKey> layout_key_;
   bool many_ = false;
   bool redraw_pending_ = false;
+  // What the page was last drawn under: the texts' revision, and whether the school changed since.
+  std::optional<std::uint64_t> drawn_texts_;
+  bool school_changed_ = false;
   int redraws_ = 0;
   core::project::Unsubscribe unsubscribe_;
 };

@@ -149,6 +149,8 @@ SchoolSetupView::SchoolSetupView(const tk::Widget& content, ScreenHost& host, Su
       prepare_hidden();
   });
   on_project();
+  made_open_ = host_.project().is_open();
+  if (made_open_) prepare_hidden();
 }
 
 SchoolSetupView::~SchoolSetupView() {

@@ -49,6 +49,8 @@ class SchoolSetupView : public Screen, public SetupTarget, public ClassRowTarget
   bool handle_key(const std::string& name) override;
   std::vector<widgets::StatusBar::Check> status_checks() override;
   void retranslate() override;
+  // Made with a school open, the area drew it and logged its opening: it needs no catching up.
+  bool made_current() const override { return made_open_; }
   // Makes the next group of sub-views still missing.
   bool make_ahead_step() override;
 
@@ -97,6 +99,7 @@ class SchoolSetupView : public Screen, public SetupTarget, public ClassRowTarget
   core::project::Project::ListenerPlace subviews_place_;
   core::project::Unsubscribe unsubscribe_;
   tk::Timer prepare_turn_;
+  bool made_open_ = false;
 };
 
 // The screen-table entry that makes the area.

@@ -16,7 +16,9 @@
 #include "ui/shell/app.hpp"
 #include "ui/views/guide/guide.hpp"
 #include "ui/views/host/navigation.hpp"
+#include "ui/views/host/screen.hpp"
 #include "ui/views/import_audit/import_audit.hpp"
+#include "ui/views/import_audit/import_audit_logic.hpp"
 #include "ui/views/school/school.hpp"
 #include "ui/views/setup/catalog_subview.hpp"
 #include "ui/widgets/file_dialog.hpp"
@@ -186,6 +188,46 @@ TEST_F(SchoolSetupTest, TheAuditPageRedrawsOnceWhenItsPillIsSelectedAgain) {
   EXPECT_FALSE(page->redraw_pending());
   click_pill("import_audit");
   EXPECT_EQ(page->redraws(), before + 1);
+}
+
+// Made as the school opens, the area draws the audit page once by the time it shows; a later change
+// of the school or of the language still reaches it.
+TEST_F(SchoolSetupTest, MadeWithASchoolOpenTheAuditPageIsDrawnOnceAndStillFollowsChanges) {
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
+  app->select_tab("dashboard");
+  ASSERT_TRUE(app->files->open_demo("basic"));
+  in().update();
+  ASSERT_EQ(app->made_view("school_setup"), nullptr);
+  app->select_tab("school_setup");
+  in().update();
+  setup = dynamic_cast<SchoolSetupView*>(app->made_view("school_setup"));
+  ASSERT_NE(setup, nullptr);
+  auto page = audit_page();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->redraws(), 1);
+  EXPECT_FALSE(page->redraw_pending());
+  // What it drew is the open school's.
+  EXPECT_TRUE(page->button("base_import").instate("!disabled"));
+  // Its log tells the opening it was not there to hear, once.
+  const std::string log = page->log().as_text();
+  const auto plan = ui::views::import_audit::plan_log(ui::views::catch_up_changes(), app->project);
+  ASSERT_FALSE(plan.lines.empty());
+  ASSERT_EQ(plan.lines.front().key, "audit_view.log.loaded");
+  const std::string loaded = core::i18n::t(plan.lines.front().key, plan.lines.front().params);
+  EXPECT_NE(log.find(loaded), std::string::npos) << log;
+  EXPECT_EQ(log.find(loaded), log.rfind(loaded)) << log;
+
+  auto& project = app->project;
+  ASSERT_TRUE(project.apply_data_edit(
+      core::catalog_edits::set_config(*project.result(), "motto", std::string("Learning together"), project.aliases())));
+  in().update();
+  EXPECT_EQ(page->redraws(), 2);
+  core::i18n::set_language("es");
+  setup->retranslate();
+  EXPECT_EQ(page->redraws(), 3);
+  setup->retranslate();
+  EXPECT_EQ(page->redraws(), 3);
 }
 
 TEST_F(SchoolSetupTest, AnOpenedSchoolReadiesTheHiddenSubTabsInIdleTurnsAsTheirShowingWould) {
