@@ -63,6 +63,18 @@ const fs::path& workbook_path(int rows) {
   return made[rows] = out;
 }
 
+// The heap a run took beyond what it held before, the text it saved, and how it ended.
+void report(benchmark::State& state, int rows, std::size_t most, const std::string& outcome) {
+  state.counters["peak_MB"] = static_cast<double>(most) / (1 << 20);
+  state.counters["text_MB"] = static_cast<double>(rows) * TEXT_LENGTH / (1 << 20);
+  state.SetLabel(outcome);
+}
+
+// Rows of long texts: below the bound, just under it, just over it and far over it.
+void sizes(benchmark::internal::Benchmark* b) {
+  for (const int rows : {1'000, 1'600, 1'700, 2'200, 4'000}) b->Arg(rows);
+}
+
 void BM_SaveLongTextsInPlace(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const fs::path& path = workbook_path(rows);
@@ -87,16 +99,10 @@ void BM_SaveLongTextsInPlace(benchmark::State& state) {
       outcome = e.message_key;
     }
   }
-  state.counters["peak_MB"] = static_cast<double>(most) / (1 << 20);
-  state.counters["text_MB"] = static_cast<double>(rows) * TEXT_LENGTH / (1 << 20);
-  state.SetLabel(outcome);
+  report(state, rows, most, outcome);
 }
 BENCHMARK(BM_SaveLongTextsInPlace)
-    ->Arg(1'000)
-    ->Arg(1'600)
-    ->Arg(1'700)
-    ->Arg(2'200)
-    ->Arg(4'000)
+    ->Apply(sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -127,16 +133,10 @@ void BM_RecoveryCopyLongTexts(benchmark::State& state) {
       outcome = e.message_key;
     }
   }
-  state.counters["peak_MB"] = static_cast<double>(most) / (1 << 20);
-  state.counters["text_MB"] = static_cast<double>(rows) * TEXT_LENGTH / (1 << 20);
-  state.SetLabel(outcome);
+  report(state, rows, most, outcome);
 }
 BENCHMARK(BM_RecoveryCopyLongTexts)
-    ->Arg(1'000)
-    ->Arg(1'600)
-    ->Arg(1'700)
-    ->Arg(2'200)
-    ->Arg(4'000)
+    ->Apply(sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
