@@ -263,21 +263,22 @@ TEST_F(TriageTableTest, ADoubleClickAppliesOneFixToTheRowItWasPressedOn) {
 }
 
 TEST_F(TriageTableTest, TheWheelOverAnOpenListPicksNothing) {
-  // The list has the keyboard, as the table gives it; notches either way leave it unpicked.
+  // The list has the keyboard, as the table gives it; notches either way leave it open and
+  // unpicked (only the wheel over the tree closes it).
   press("issue1");
   ASSERT_TRUE(table->editor());
   tk::Combobox box(*table->editor());
   ASSERT_TRUE(gui_test::focus_for_keys(box));
   for (const char* notch : {"<Button-5>", "<Button-5>", "<Button-4>"}) {
-    if (!box.exists()) break;
     box.event_generate(notch, {.x = box.width() / 2, .y = box.height() / 2, .x_root = box.rootx() + box.width() / 2,
                                .y_root = box.rooty() + box.height() / 2});
     in().update();
+    ASSERT_TRUE(box.exists()) << "the list closed on the notch " << notch;
+    ASSERT_TRUE(table->editor());
+    EXPECT_EQ(table->editor()->path(), box.path());
+    EXPECT_EQ(box.current(), -1) << "after the notch " << notch;
   }
   EXPECT_TRUE(calls.empty());
-  if (box.exists()) {
-    EXPECT_EQ(box.current(), -1);
-  }
 }
 
 TEST_F(TriageTableTest, EqualFindingsAreToldApartByTheirRow) {
