@@ -11,10 +11,9 @@
 #include "core/base/image.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
-#include "core/workbook/excel_io.hpp"
 #include "core/xlsx/workbook.hpp"
-#include "ui/controllers/file_actions.hpp"
 #include "tests/support/support.hpp"
+#include "tests/ui/changed_on_disk.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
@@ -411,48 +410,24 @@ wb.save(sys.argv[1])
 }
 
 TEST_F(SchoolEditsTest, AMottoRefusedForAFileChangedOnDiskGoesIntoTheCopyOrGoesBackToTheWorkbooks) {
-  const std::string stored = app->project.data()->config.motto;
-  ASSERT_NE(stored, "Learning together");
-  // Another program writes the open file.
-  const auto change_on_disk = [this] { gui_test::write_elsewhere(path); };
-  std::vector<std::string> asked;
-  std::string answer;
-  gui_test::answer_messages(asked, answer);
-  // Typed, then Tab: the focus moves on and the field commits.
-  const auto type_and_tab = [this](const std::string& text) {
-    const auto& f = form->field("motto");
-    focus(f.input);
-    f.var.set(text);
-    in().call({"event", "generate", f.input.path(), "<KeyRelease>", "-when", "now"});
-    in().call({"event", "generate", f.input.path(), "<Tab>", "-when", "now"});
-    in().update();
-  };
-
-  // Cancel: nothing is made, and the field shows what the workbook holds, with no unsaved mark.
-  change_on_disk();
-  answer = "cancel";
-  type_and_tab("Learning together");
-  ASSERT_EQ(asked, std::vector<std::string>{t("file.changed_title")});
-  EXPECT_EQ(form->field("motto").var.get(), stored);
-  EXPECT_EQ(app->project.data()->config.motto, stored);
-  EXPECT_FALSE(app->project.dirty());
-  EXPECT_EQ(*app->project.path(), path);
-
-  // Save as…: the copy holds the motto, and the window goes on there showing it.
-  const auto copy = dir / "rescue.pelantro.xlsx";
-  ui::file_actions::save_as_hook = [&](const std::filesystem::path&, const std::string&) {
-    return std::optional<std::filesystem::path>(copy);
-  };
-  answer = "save_copy";
-  type_and_tab("Learning together");
-  ui::file_actions::save_as_hook = nullptr;
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[1], t("file.changed_title"));
-  ASSERT_EQ(app->project.path(), copy);
-  EXPECT_FALSE(app->project.dirty());
-  EXPECT_EQ(form->field("motto").var.get(), "Learning together");
-  EXPECT_EQ(core::excel_io::load_workbook(copy).data.config.motto, "Learning together");
-  EXPECT_EQ(core::excel_io::load_workbook(path).data.config.motto, stored) << "the changed file is left alone";
+  gui_test::expect_refused_edit_goes_to_copy_or_back({
+      .project = app->project,
+      .file = path,
+      .copy = dir / "rescue.pelantro.xlsx",
+      .value = "Learning together",
+      // Typed, then Tab: the focus moves on and the field commits.
+      .edit =
+          [this] {
+            const auto& f = form->field("motto");
+            focus(f.input);
+            f.var.set("Learning together");
+            in().call({"event", "generate", f.input.path(), "<KeyRelease>", "-when", "now"});
+            in().call({"event", "generate", f.input.path(), "<Tab>", "-when", "now"});
+            in().update();
+          },
+      .shown = [this] { return std::vector<std::string>{form->field("motto").var.get()}; },
+      .held = [](const core::SchoolData& data) { return data.config.motto; },
+  });
 }
 
 TEST_F(SchoolEditsTest, DatePartsGiveHintsOrAStoredDate) {

@@ -17,9 +17,9 @@
 #include "core/workbook/excel_io.hpp"
 #include "core/xlsx/workbook.hpp"
 #include "tests/support/support.hpp"
+#include "tests/ui/changed_on_disk.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme.hpp"
-#include "ui/controllers/file_actions.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/school/school.hpp"
@@ -662,42 +662,21 @@ TEST_F(SchoolDayEditing, ADoubleClickOnAddPeriodAddsOnePeriod) {
 
 TEST_F(SchoolDayEditing, AStartRefusedForAFileChangedOnDiskGoesIntoTheCopyOrGoesBackToTheWorkbooks) {
   open_demo("intermediate");
-  const std::string stored = day->presenter.rows()[0].start;
-  ASSERT_NE(stored, "07:10");
-  const auto change_on_disk = [this] { gui_test::write_elsewhere(path); };
-  const auto first_start = [](const core::SchoolData& data) { return data.ordered_periods().front()->start_time; };
-  std::vector<std::string> asked;
-  std::string answer;
-  gui_test::answer_messages(asked, answer);
-  const auto type_start = [this] {
-    ASSERT_TRUE(day->edit(0, "start"));
-    type("7:10");
-    key("Return");
-  };
-
-  change_on_disk();
-  answer = "cancel";
-  type_start();
-  ASSERT_EQ(asked, std::vector<std::string>{t("file.changed_title")});
-  EXPECT_EQ(day->presenter.rows()[0].start, stored);
-  EXPECT_EQ(shown("r0", "start"), stored);
-  EXPECT_EQ(first_start(*project.data()), stored);
-  EXPECT_FALSE(project.dirty());
-
-  const auto copy = dir / "rescue.pelantro.xlsx";
-  ui::file_actions::save_as_hook = [&](const std::filesystem::path&, const std::string&) {
-    return std::optional<std::filesystem::path>(copy);
-  };
-  answer = "save_copy";
-  type_start();
-  ui::file_actions::save_as_hook = nullptr;
-  EXPECT_EQ(asked.size(), 2u);
-  ASSERT_EQ(project.path(), copy);
-  EXPECT_FALSE(project.dirty());
-  EXPECT_EQ(day->presenter.rows()[0].start, "07:10");
-  EXPECT_EQ(shown("r0", "start"), "07:10");
-  EXPECT_EQ(first_start(core::excel_io::load_workbook(copy).data), "07:10");
-  EXPECT_EQ(first_start(core::excel_io::load_workbook(path).data), stored) << "the changed file is left alone";
+  gui_test::expect_refused_edit_goes_to_copy_or_back({
+      .project = project,
+      .file = path,
+      .copy = dir / "rescue.pelantro.xlsx",
+      .value = "07:10",
+      .edit =
+          [this] {
+            ASSERT_TRUE(day->edit(0, "start"));
+            type("7:10");
+            key("Return");
+          },
+      // The presenter's row and the table's cell.
+      .shown = [this] { return std::vector<std::string>{day->presenter.rows()[0].start, shown("r0", "start")}; },
+      .held = [](const core::SchoolData& data) { return data.ordered_periods().front()->start_time; },
+  });
 }
 
 TEST_F(SchoolDayEditing, OverlaysFitTheirCellsFollowTheScrollAndGiveWayWhileSolving) {

@@ -21,9 +21,9 @@
 #include "core/xlsx/workbook.hpp"
 #include "tests/core/workbook_fixture.hpp"
 #include "tests/support/support.hpp"
+#include "tests/ui/changed_on_disk.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
-#include "ui/controllers/file_actions.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
@@ -482,47 +482,32 @@ TEST_F(TeachersInWindow, TheAuditLinkSelectsATeacherAndASubjectRowOpensTheGrades
 TEST_F(TeachersInWindow, ANameRefusedForAFileChangedOnDiskGoesIntoTheCopyOrGoesBackToTheWorkbooks) {
   auto teachers = screen<ui::views::TeachersView>("teachers");
   ASSERT_TRUE(teachers);
-  ASSERT_TRUE(app->show_entity("teachers", "T2"));
-  in().update();
-  const fs::path path = dir.path() / "school.xlsx";
-  const auto change_on_disk = [&path] { gui_test::write_elsewhere(path); };
-  std::vector<std::string> asked;
-  std::string answer;
-  gui_test::answer_messages(asked, answer);
-  // The name typed key by key as far as the screen hears it, then Return.
-  const auto type_and_return = [&](const std::string& text) {
-    const tk::Widget entry = teachers->field_input("name").widget;
-    entry.focus_force();
-    in().update();
-    teachers->field_var("name").set(text);
-    entry.event_generate("<KeyRelease>", {.keysym = "a"});
-    entry.event_generate("<Return>");
+  const auto show_luis = [this] {
+    ASSERT_TRUE(app->show_entity("teachers", "T2"));
     in().update();
   };
-
-  change_on_disk();
-  answer = "cancel";
-  type_and_return("Luisa");
-  ASSERT_EQ(asked, std::vector<std::string>{t("file.changed_title")});
-  EXPECT_EQ(teachers->field_var("name").get(), "Luis");
-  EXPECT_EQ(app->project.data()->teachers[1]->name, "Luis");
-  EXPECT_FALSE(app->project.dirty());
-
-  const fs::path copy = dir.path() / "rescue.pelantro.xlsx";
-  ui::file_actions::save_as_hook = [&](const fs::path&, const std::string&) { return std::optional<fs::path>(copy); };
-  answer = "save_copy";
-  type_and_return("Luisa");
-  ui::file_actions::save_as_hook = nullptr;
-  ui::widgets::message::responder = nullptr;
-  EXPECT_EQ(asked.size(), 2u);
-  ASSERT_EQ(app->project.path(), copy);
-  EXPECT_FALSE(app->project.dirty());
-  EXPECT_EQ(app->project.data()->teachers[1]->name, "Luisa");
-  EXPECT_EQ(core::excel_io::load_workbook(copy).data.teachers[1]->name, "Luisa");
-  EXPECT_EQ(core::excel_io::load_workbook(path).data.teachers[1]->name, "Luis") << "the changed file is left alone";
-  ASSERT_TRUE(app->show_entity("teachers", "T2"));
-  in().update();
-  EXPECT_EQ(teachers->field_var("name").get(), "Luisa");
+  ASSERT_NO_FATAL_FAILURE(show_luis());
+  gui_test::expect_refused_edit_goes_to_copy_or_back({
+      .project = app->project,
+      .file = dir.path() / "school.xlsx",
+      .copy = dir.path() / "rescue.pelantro.xlsx",
+      .value = "Luisa",
+      // The name typed key by key as far as the screen hears it, then Return.
+      .edit =
+          [this, &teachers] {
+            const tk::Widget entry = teachers->field_input("name").widget;
+            entry.focus_force();
+            in().update();
+            teachers->field_var("name").set("Luisa");
+            entry.event_generate("<KeyRelease>", {.keysym = "a"});
+            entry.event_generate("<Return>");
+            in().update();
+          },
+      .shown = [&teachers] { return std::vector<std::string>{teachers->field_var("name").get()}; },
+      // The window goes on with the copy at its first teacher.
+      .back_to_entry = show_luis,
+      .held = [](const core::SchoolData& data) { return data.teachers[1]->name; },
+  });
 }
 
 // A save ends the data's history: the undo and redo buttons of the screen shown and of the hidden
