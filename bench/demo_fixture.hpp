@@ -29,8 +29,8 @@
 #include "ui/tk/widget.hpp"
 #include "ui/views/catalog/catalog_base.hpp"
 #include "ui/views/catalog/catalog_logic.hpp"
-#include "ui/views/rules/constraints.hpp"
-#include "ui/views/rules/constraints_logic.hpp"
+#include "ui/views/rules/rules.hpp"
+#include "ui/views/rules/rules_logic.hpp"
 #include "ui/views/school_day/school_day_logic.hpp"
 
 #include "bench/themed_interp.hpp"
@@ -237,7 +237,7 @@ class TeacherCatalog : public ui::views::CatalogView {
 };
 
 // The rules tab's host with a file that needs nothing and runs no test run.
-struct QuietRulesHost : ui::views::constraints_logic::RulesHost {
+struct QuietRulesHost : ui::views::rules_logic::RulesHost {
   std::string needs_file_reason() const override { return {}; }
   std::string solver_blocked_reason() const override { return {}; }
   void after_data_edit() override {}
@@ -251,11 +251,11 @@ struct QuietRulesHost : ui::views::constraints_logic::RulesHost {
 struct RulesDemo : DemoWindow {
   core::project::Project project;
   QuietRulesHost host;
-  std::shared_ptr<ui::views::ConstraintsView> view;
+  std::shared_ptr<ui::views::RulesView> view;
   core::project::Unsubscribe unsubscribe;
 
   RulesDemo(std::string_view name, bool solved) : DemoWindow(name, "1366x768+0+0") {
-    view = ui::tk::make<ui::views::ConstraintsView>(window, project, host);
+    view = ui::tk::make<ui::views::RulesView>(window, project, host);
     view->widget().pack({.fill = ui::tk::Fill::Both, .expand = true});
     unsubscribe = project.subscribe([this](const core::project::Changes& changes) { view->on_project(changes); });
     open_demo(project, solved);

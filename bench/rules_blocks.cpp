@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace cp = ui::views::constraints_logic;
+namespace cp = ui::views::rules_logic;
 
 struct Fixture : bench::RulesDemo {
   int questions = 0;

@@ -12,13 +12,13 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/rules/constraints_logic.hpp"
+#include "ui/views/rules/rules_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
-namespace cp = ui::views::constraints_logic;
+namespace cp = ui::views::rules_logic;
 
 Json slot_texts(const cp::ag::SlotTexts& slots) {
   Json out = Json::array();

@@ -23,7 +23,7 @@
 #include "ui/views/export/export_screen.hpp"
 #include "ui/views/help/help_screen.hpp"
 #include "ui/views/placeholder/placeholder.hpp"
-#include "ui/views/rules/constraints_screen.hpp"
+#include "ui/views/rules/rules_screen.hpp"
 #include "ui/views/settings/settings.hpp"
 #include "ui/views/setup/school_setup.hpp"
 #include "ui/views/timetable/matrix_screen.hpp"
@@ -136,7 +136,7 @@ std::map<std::string, ScreenFactory, std::less<>> default_screens(views::export_
   table[std::string(nav_ids::SCHOOL_SETUP)] = views::school_setup_screen();
   table[std::string(nav_ids::EXPORT)] = views::export_screen(exporter);
   table[std::string(nav_ids::MATRIX)] = views::make_matrix_screen;
-  table[std::string(nav_ids::CONSTRAINTS)] = views::make_constraints_screen;
+  table[std::string(nav_ids::CONSTRAINTS)] = views::make_rules_screen;
   table[std::string(nav_ids::HELP)] = views::make_help_screen;
   return table;
 }

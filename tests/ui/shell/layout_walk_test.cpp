@@ -55,7 +55,7 @@
 #include "ui/views/grades_classes/grades_classes.hpp"
 #include "ui/views/host/navigation.hpp"
 #include "ui/views/import_audit/import_audit.hpp"
-#include "ui/views/rules/constraints.hpp"
+#include "ui/views/rules/rules.hpp"
 #include "ui/views/school/school.hpp"
 #include "ui/views/school_day/school_day.hpp"
 #include "ui/views/setup/catalog_subview.hpp"
@@ -821,7 +821,7 @@ TEST_P(DialogWalk, EveryDialogFits) {
   // timetable has no periods to block yet.
   app->select_tab(std::string(ui::views::navigation::CONSTRAINTS));
   settle();
-  auto rules = owner_under<ui::views::ConstraintsView>(app->view(ui::views::navigation::CONSTRAINTS)->frame());
+  auto rules = owner_under<ui::views::RulesView>(app->view(ui::views::navigation::CONSTRAINTS)->frame());
   ASSERT_NE(rules, nullptr);
   ASSERT_NE(rules->grid_widget, nullptr);
   const tk::Canvas grid = rules->grid_widget->widget();
@@ -1115,7 +1115,7 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   // Tips: a rules limit, a chip of the grid and a class's row heading.
   app->select_tab(std::string(ui::views::navigation::CONSTRAINTS));
   settle();
-  auto rules = owner_under<views::ConstraintsView>(app->view(ui::views::navigation::CONSTRAINTS)->frame());
+  auto rules = owner_under<views::RulesView>(app->view(ui::views::navigation::CONSTRAINTS)->frame());
   ASSERT_NE(rules, nullptr);
   ASSERT_FALSE(rules->limit_labels.empty());
   const tk::Widget& limit = rules->limit_labels.begin()->second;

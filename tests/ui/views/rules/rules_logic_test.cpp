@@ -2,7 +2,7 @@
 // control in each situation, the blocked slots of a scope and the placed blocks a new set displaces,
 // the test run's summary, and the tab's edits (limits, weights, defaults, blocked slots, undo keys,
 // test runs) on the small project, with their guards.
-#include "ui/views/rules/constraints_logic.hpp"
+#include "ui/views/rules/rules_logic.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace constraints_logic_test {
+namespace rules_logic_test {
 
-namespace cp = ui::views::constraints_logic;
+namespace cp = ui::views::rules_logic;
 namespace pj = core::project;
 using core::i18n::t;
 using test_support::ScopedEnv;
@@ -21,7 +21,7 @@ using test_support::TempDir;
 
 const cp::Limit& row_of(std::string_view key) { return *cp::limit_row(key); }
 
-TEST(ConstraintsPresenter, ReadsTypedLimits) {
+TEST(RulesLogic, ReadsTypedLimits) {
   struct Case {
     const char* text;
     cp::LimitInput expected;
@@ -56,7 +56,7 @@ TEST(ConstraintsPresenter, ReadsTypedLimits) {
     EXPECT_EQ(cp::limit_problem(text, row_of("global_max_periods_day")), expected) << "'" << text << "'";
 }
 
-TEST(ConstraintsPresenter, RoundsWeightsHalfToEvenAndClampsOnlyOnCommit) {
+TEST(RulesLogic, RoundsWeightsHalfToEvenAndClampsOnlyOnCommit) {
   const std::pair<double, std::int64_t> shown[] = {{42.5, 42}, {43.5, 44}, {12.5, 12}, {42.4, 42}, {150.0, 150},
                                                    {-3.0, -3}, {0.49, 0}};
   for (const auto& [position, value] : shown) EXPECT_EQ(cp::round_weight(position), value) << position;
@@ -69,7 +69,7 @@ TEST(ConstraintsPresenter, RoundsWeightsHalfToEvenAndClampsOnlyOnCommit) {
   for (const auto& [weight, word] : words) EXPECT_EQ(cp::importance(weight), word) << weight;
 }
 
-TEST(ConstraintsPresenter, ProjectChangesAndKeys) {
+TEST(RulesLogic, ProjectChangesAndKeys) {
   using K = cp::ProjectReaction;
   EXPECT_EQ(cp::on_project({std::string(pj::AUDIT)}), (K{false, false}));
   EXPECT_EQ(cp::on_project({std::string(pj::DIRTY), std::string(pj::ACTIVITY), std::string(pj::PLACEMENTS)}),
@@ -87,7 +87,7 @@ TEST(ConstraintsPresenter, ProjectChangesAndKeys) {
   EXPECT_EQ(cp::key_action("unassign", ""), cp::KeyAction::NONE);
 }
 
-TEST(ConstraintsPresenter, OnlyTheFinalReleaseOfAHeldKeyCommits) {
+TEST(RulesLogic, OnlyTheFinalReleaseOfAHeldKeyCommits) {
   cp::ReleaseFilter filter;
   EXPECT_FALSE(filter.take());  // nothing released
   // Two auto-repeats (release and press at one time stamp), then the real release.
@@ -165,7 +165,7 @@ struct TwoLevels {
   }
 };
 
-TEST(ConstraintsPresenter, CountsThePlacedBlocksANewBlockedSetDisplaces) {
+TEST(RulesLogic, CountsThePlacedBlocksANewBlockedSetDisplaces) {
   const TwoLevels s;
   const std::optional<core::Level> school;
   const std::optional<core::Level> primary = core::Level::PRIMARY;
@@ -219,7 +219,7 @@ TEST(ConstraintsPresenter, CountsThePlacedBlocksANewBlockedSetDisplaces) {
   EXPECT_EQ(odd.count(school, odd.with(school, {{"mon", "P1"}})), 0);
 }
 
-TEST(ConstraintsPresenter, GridOfAScope) {
+TEST(RulesLogic, GridOfAScope) {
   const TwoLevels s;
   const cp::GridInputs school = cp::grid_inputs(s.data, std::nullopt);
   EXPECT_EQ(school.days, (std::vector<std::string>{"mon", "tue"}));
@@ -248,7 +248,7 @@ TEST(ConstraintsPresenter, GridOfAScope) {
   EXPECT_FALSE(cp::same_blocks(cp::to_blocked(texts), cp::to_blocked({{{"mon", "P1"}, ""}})));
 }
 
-TEST(ConstraintsPresenter, SummarisesTheTestRun) {
+TEST(RulesLogic, SummarisesTheTestRun) {
   // The figures below are written with the English decimal point.
   core::i18n::set_language("en");
   core::project::Solution run;
@@ -705,4 +705,4 @@ TEST_F(RulesOnProject, TestRunsStartStopAndKeepTheirResult) {
   EXPECT_TRUE(project.batches().empty());
 }
 
-}  // namespace constraints_logic_test
+}  // namespace rules_logic_test

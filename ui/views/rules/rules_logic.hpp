@@ -21,7 +21,7 @@
 #include "ui/widgets/availability_grid_logic.hpp"
 #include "ui/widgets/choice_logic.hpp"
 
-namespace ui::views::constraints_logic {
+namespace ui::views::rules_logic {
 
 // ---- tables ----------------------------------------------------------------------------------
 
@@ -372,4 +372,4 @@ class RulesModel {
   RulesHost& host_;
 };
 
-}  // namespace ui::views::constraints_logic
+}  // namespace ui::views::rules_logic

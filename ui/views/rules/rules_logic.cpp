@@ -1,4 +1,4 @@
-#include "ui/views/rules/constraints_logic.hpp"
+#include "ui/views/rules/rules_logic.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "core/school/school_blocks.hpp"
 #include "ui/matrix/canvas_grid_logic.hpp"
 
-namespace ui::views::constraints_logic {
+namespace ui::views::rules_logic {
 
 namespace {
 
@@ -503,7 +503,7 @@ void RulesModel::trial_done(const pj::Solution* solution) {
 }
 
 std::string RulesModel::trial_summary() const {
-  return constraints_logic::trial_summary(trial_facts(project_, inputs()));
+  return rules_logic::trial_summary(trial_facts(project_, inputs()));
 }
 
 bool RulesModel::handle_key(std::string_view key, std::string_view focus_class) {
@@ -520,4 +520,4 @@ bool RulesModel::handle_key(std::string_view key, std::string_view focus_class) 
   return changed;
 }
 
-}  // namespace ui::views::constraints_logic
+}  // namespace ui::views::rules_logic

@@ -3,7 +3,7 @@
 // a scale, the layout and colours (screenshots in build/test-artifacts), the values saved into a real
 // workbook, a change of language, the blocked slots painted on the grid (the question before placed
 // blocks lose their slot, reasons, level scopes, the rows saved) and test runs on a demo school.
-#include "ui/views/rules/constraints.hpp"
+#include "ui/views/rules/rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@
 #include "ui/matrix/canvas_grid_logic.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/views/rules/constraints_screen.hpp"
+#include "ui/views/rules/rules_screen.hpp"
 #include "ui/views/timetable/matrix.hpp"
 #include "ui/views/timetable/matrix_screen.hpp"
 #include "ui/widgets/availability_grid.hpp"
@@ -37,11 +37,11 @@
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/toast.hpp"
 
-namespace constraints_test {
+namespace rules_test {
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
-namespace cp = ui::views::constraints_logic;
+namespace cp = ui::views::rules_logic;
 namespace ag = ui::widgets::availability_grid;
 using core::i18n::t;
 using test_support::ScopedEnv;
@@ -78,7 +78,7 @@ class RulesTab : public gui_test::GuiTest {
     window.set_geometry("1280x800+0+0");
     app = std::make_unique<ui::app::App>(window);
     ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
-    view = ui::views::constraints_view_of(app->view("constraints"));
+    view = ui::views::rules_view_of(app->view("constraints"));
     ASSERT_NE(view, nullptr);
   }
   void TearDown() override {
@@ -162,7 +162,7 @@ class RulesTab : public gui_test::GuiTest {
   ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "home" / ".config").string()};
   tk::Toplevel window;
   std::unique_ptr<ui::app::App> app;
-  ui::views::ConstraintsView* view = nullptr;
+  ui::views::RulesView* view = nullptr;
 };
 
 TEST_F(RulesTab, ControlsFollowTheProjectAndEachEditIsOneBatch) {
@@ -633,4 +633,4 @@ TEST_F(RulesTab, ATestRunOnADemoChangesNothingAndCanBeStopped) {
   EXPECT_FALSE(app->project.dirty());
 }
 
-}  // namespace constraints_test
+}  // namespace rules_test

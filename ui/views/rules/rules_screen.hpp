@@ -9,14 +9,14 @@
 
 namespace ui::views {
 
-class ConstraintsView;
+class RulesView;
 
 // The factory of the "constraints" entry of the screen table.
-std::unique_ptr<Screen> make_constraints_screen(const tk::Widget& content, ScreenHost& host, std::string_view tab,
-                                                std::string_view icon);
+std::unique_ptr<Screen> make_rules_screen(const tk::Widget& content, ScreenHost& host, std::string_view tab,
+                                          std::string_view icon);
 
-// The view behind a screen made by make_constraints_screen (nullptr for another screen or once the
+// The view behind a screen made by make_rules_screen (nullptr for another screen or once the
 // view is gone).
-ConstraintsView* constraints_view_of(Screen* screen);
+RulesView* rules_view_of(Screen* screen);
 
 }  // namespace ui::views

@@ -1,4 +1,4 @@
-#include "ui/views/rules/constraints.hpp"
+#include "ui/views/rules/rules.hpp"
 
 #include <charconv>
 
@@ -19,7 +19,7 @@ namespace ui::views {
 
 namespace {
 
-namespace cp = constraints_logic;
+namespace cp = rules_logic;
 namespace pj = core::project;
 namespace ag = widgets::availability_grid;
 using theme::px;
@@ -37,7 +37,7 @@ tk::Widget surface_body(const widgets::SectionPanel& section) {
 
 }  // namespace
 
-ConstraintsView::ConstraintsView(const tk::Widget& parent, pj::Project& project, cp::RulesHost& host)
+RulesView::RulesView(const tk::Widget& parent, pj::Project& project, cp::RulesHost& host)
     : model_(project, host) {
   frame_ = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(6)}});
   const int gap = px(cp::PANEL_GAP);
@@ -68,7 +68,7 @@ ConstraintsView::ConstraintsView(const tk::Widget& parent, pj::Project& project,
 
 // ---- building ------------------------------------------------------------------------------------
 
-std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_fixed(const tk::Widget& parent) {
+std::shared_ptr<widgets::SectionPanel> RulesView::build_fixed(const tk::Widget& parent) {
   auto section = panel(parent, "lock");
   bind_text(section->title_label(), "constraints.fixed.title");
   tk::Widget body = surface_body(*section);
@@ -89,7 +89,7 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_fixed(const tk::Wi
   return section;
 }
 
-std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_limits(const tk::Widget& parent) {
+std::shared_ptr<widgets::SectionPanel> RulesView::build_limits(const tk::Widget& parent) {
   auto section = panel(parent, "sliders");
   bind_text(section->title_label(), "constraints.limits.title");
   tk::Widget body = surface_body(*section);
@@ -141,7 +141,7 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_limits(const tk::W
   return section;
 }
 
-std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_quality(const tk::Widget& parent) {
+std::shared_ptr<widgets::SectionPanel> RulesView::build_quality(const tk::Widget& parent) {
   auto section = panel(parent, "bar-chart");
   bind_text(section->title_label(), "constraints.quality.title");
   defaults_button = theme_layer::themed(section->actions(), "ttk::button", "info-outline");
@@ -182,7 +182,7 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_quality(const tk::
   return section;
 }
 
-std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_blocks(const tk::Widget& parent) {
+std::shared_ptr<widgets::SectionPanel> RulesView::build_blocks(const tk::Widget& parent) {
   auto section = panel(parent, "lock");
   bind_text(section->title_label(), "constraints.blocks.title");
   // The first refresh gives the switch its real options.
@@ -207,7 +207,7 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_blocks(const tk::W
   return section;
 }
 
-std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_trial(const tk::Widget& parent) {
+std::shared_ptr<widgets::SectionPanel> RulesView::build_trial(const tk::Widget& parent) {
   auto section = panel(parent, "play");
   bind_text(section->title_label(), "constraints.trial.title");
   trial_button = theme_layer::themed(section->actions(), "ttk::button", "primary-outline");
@@ -225,7 +225,7 @@ std::shared_ptr<widgets::SectionPanel> ConstraintsView::build_trial(const tk::Wi
 
 // ---- refreshing ----------------------------------------------------------------------------------
 
-void ConstraintsView::reload() {
+void RulesView::reload() {
   model_.refresh_owed = false;
   const cp::FlagGuard loading(model_.loading);
   const cp::RulesState state = model_.state();
@@ -266,21 +266,21 @@ void ConstraintsView::reload() {
   ++reload_count;
 }
 
-void ConstraintsView::retranslate() {
+void RulesView::retranslate() {
   Translatable::retranslate();
   reload();
 }
 
-void ConstraintsView::on_project(const pj::Changes& changes) {
+void RulesView::on_project(const pj::Changes& changes) {
   if (!frame_.exists()) return;
   if (model_.notified(changes)) reload();
 }
 
-void ConstraintsView::on_show() {
+void RulesView::on_show() {
   if (frame_.exists() && model_.shown()) reload();
 }
 
-bool ConstraintsView::handle_key(const std::string& key) {
+bool RulesView::handle_key(const std::string& key) {
   std::string focus_class;
   if (const auto focused = frame_.interp().focus(); focused && focused->exists()) focus_class = focused->winfo_class();
   return model_.handle_key(key, focus_class);
@@ -288,7 +288,7 @@ bool ConstraintsView::handle_key(const std::string& key) {
 
 // ---- limits --------------------------------------------------------------------------------------
 
-bool ConstraintsView::commit_limit(const std::string& key) {
+bool RulesView::commit_limit(const std::string& key) {
   if (model_.loading) return false;
   const auto result = model_.commit_limit(key, limit_vars.at(key).get());
   if (!frame_.exists()) return result.changed;
@@ -297,7 +297,7 @@ bool ConstraintsView::commit_limit(const std::string& key) {
   return result.changed;
 }
 
-void ConstraintsView::show_limit_problem(const std::string& key, const std::string& problem) {
+void RulesView::show_limit_problem(const std::string& key, const std::string& problem) {
   const tk::Widget& hint = limit_hints.at(key);
   hint.configure("-text", problem);
   if (problem.empty())
@@ -308,7 +308,7 @@ void ConstraintsView::show_limit_problem(const std::string& key, const std::stri
 
 // ---- weights -------------------------------------------------------------------------------------
 
-std::optional<double> ConstraintsView::position(const std::string& rule) const {
+std::optional<double> RulesView::position(const std::string& rule) const {
   const std::string text = weight_vars.at(rule).get();
   double value = 0.0;
   const char* end = text.data() + text.size();
@@ -317,12 +317,12 @@ std::optional<double> ConstraintsView::position(const std::string& rule) const {
   return value;
 }
 
-void ConstraintsView::weight_moved(const std::string& rule) {
+void RulesView::weight_moved(const std::string& rule) {
   if (model_.loading) return;
   if (const auto at = position(rule)) weight_values.at(rule).configure("-text", cp::weight_text(cp::round_weight(*at)));
 }
 
-bool ConstraintsView::commit_weight(const std::string& rule) {
+bool RulesView::commit_weight(const std::string& rule) {
   const auto at = position(rule);
   if (!at) return false;
   const std::int64_t value = cp::commit_value(*at);
@@ -330,7 +330,7 @@ bool ConstraintsView::commit_weight(const std::string& rule) {
   return model_.commit_weight(rule, static_cast<double>(value)).changed;
 }
 
-void ConstraintsView::key_released(const std::string& rule, const tk::Event& event) {
+void RulesView::key_released(const std::string& rule, const tk::Event& event) {
   releases_[rule].release(event.keycode, event.time);
   // A repeated key's press is queued with its release: it has run before the idle call.
   release_jobs_[rule].cancel();
@@ -339,22 +339,22 @@ void ConstraintsView::key_released(const std::string& rule, const tk::Event& eve
   });
 }
 
-bool ConstraintsView::set_weight(const std::string& rule, double weight) {
+bool RulesView::set_weight(const std::string& rule, double weight) {
   weight_vars.at(rule).set(std::to_string(weight));
   weight_moved(rule);
   return commit_weight(rule);
 }
 
-bool ConstraintsView::restore_defaults() { return model_.restore_defaults(); }
+bool RulesView::restore_defaults() { return model_.restore_defaults(); }
 
 // ---- blocked slots -------------------------------------------------------------------------------
 
-void ConstraintsView::scope_chosen() {
+void RulesView::scope_chosen() {
   if (const auto& value = scope_switch->value()) model_.scope = *value;
   reload();
 }
 
-bool ConstraintsView::set_blocks(const ag::SlotTexts& blocked) {
+bool RulesView::set_blocks(const ag::SlotTexts& blocked) {
   // The question runs an event loop: the tab stays alive until this returns.
   const auto self = shared_from_this();
   using Outcome = cp::RulesModel::BlocksOutcome;
@@ -369,7 +369,7 @@ bool ConstraintsView::set_blocks(const ag::SlotTexts& blocked) {
   return outcome == Outcome::WRITTEN;
 }
 
-void ConstraintsView::on_reason(const std::vector<ag::Slot>& slots) {
+void RulesView::on_reason(const std::vector<ag::Slot>& slots) {
   if (slots.empty()) return;
   const auto self = shared_from_this();
   const std::string* held = grid_widget->model().blocked().find(slots.front());
@@ -381,8 +381,8 @@ void ConstraintsView::on_reason(const std::vector<ag::Slot>& slots) {
 
 // ---- the test run --------------------------------------------------------------------------------
 
-bool ConstraintsView::run_trial() {
-  const std::weak_ptr<ConstraintsView> weak = weak_from_this();
+bool RulesView::run_trial() {
+  const std::weak_ptr<RulesView> weak = weak_from_this();
   const bool started = model_.run_trial([weak](const pj::Solution* solution) {
     if (const auto view = weak.lock()) view->trial_done(solution);
   });
@@ -390,7 +390,7 @@ bool ConstraintsView::run_trial() {
   return started;
 }
 
-void ConstraintsView::trial_done(const pj::Solution* solution) {
+void RulesView::trial_done(const pj::Solution* solution) {
   model_.trial_done(solution);
   if (frame_.exists()) reload();
 }

@@ -1,4 +1,4 @@
-#include "ui/views/rules/constraints_screen.hpp"
+#include "ui/views/rules/rules_screen.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/views/host/navigation.hpp"
-#include "ui/views/rules/constraints.hpp"
+#include "ui/views/rules/rules.hpp"
 
 namespace ui::views {
 
@@ -14,24 +14,24 @@ namespace {
 
 // The interpreter owns the view; the screen holds it weakly (the main window takes the view down
 // before this host and the project go).
-class ConstraintsScreen : public Screen, public constraints_logic::RulesHost {
+class RulesScreen : public Screen, public rules_logic::RulesHost {
  public:
-  ConstraintsScreen(const tk::Widget& content, ScreenHost& host)
+  RulesScreen(const tk::Widget& content, ScreenHost& host)
       : host_(host), made_open_(host.project().is_open()), made_texts_(core::i18n::texts_revision()) {
-    auto view = tk::make<ConstraintsView>(content, host.project(), *this);
+    auto view = tk::make<RulesView>(content, host.project(), *this);
     frame_ = view->widget();
     view_ = view;
     unsubscribe_ = host.project().subscribe([this](const core::project::Changes& changes) {
       if (auto v = view_.lock()) v->on_project(changes);
     });
   }
-  ~ConstraintsScreen() override {
+  ~RulesScreen() override {
     if (unsubscribe_) unsubscribe_();
   }
-  ConstraintsScreen(const ConstraintsScreen&) = delete;
-  ConstraintsScreen& operator=(const ConstraintsScreen&) = delete;
+  RulesScreen(const RulesScreen&) = delete;
+  RulesScreen& operator=(const RulesScreen&) = delete;
 
-  ConstraintsView* view() const { return view_.lock().get(); }
+  RulesView* view() const { return view_.lock().get(); }
 
   // ---- Screen ----
   const tk::Widget& frame() const override { return frame_; }
@@ -67,7 +67,7 @@ class ConstraintsScreen : public Screen, public constraints_logic::RulesHost {
  private:
   ScreenHost& host_;
   tk::Widget frame_;
-  std::weak_ptr<ConstraintsView> view_;
+  std::weak_ptr<RulesView> view_;
   core::project::Unsubscribe unsubscribe_;
   // Whether the view was made on an open school (it read the school in its making).
   bool made_open_ = false;
@@ -77,13 +77,13 @@ class ConstraintsScreen : public Screen, public constraints_logic::RulesHost {
 
 }  // namespace
 
-std::unique_ptr<Screen> make_constraints_screen(const tk::Widget& content, ScreenHost& host, std::string_view,
-                                                std::string_view) {
-  return std::make_unique<ConstraintsScreen>(content, host);
+std::unique_ptr<Screen> make_rules_screen(const tk::Widget& content, ScreenHost& host, std::string_view,
+                                          std::string_view) {
+  return std::make_unique<RulesScreen>(content, host);
 }
 
-ConstraintsView* constraints_view_of(Screen* screen) {
-  auto* rules = dynamic_cast<ConstraintsScreen*>(screen);
+RulesView* rules_view_of(Screen* screen) {
+  auto* rules = dynamic_cast<RulesScreen*>(screen);
   return rules ? rules->view() : nullptr;
 }
 

@@ -11,7 +11,7 @@
 #include "core/project/project.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
-#include "ui/views/rules/constraints_logic.hpp"
+#include "ui/views/rules/rules_logic.hpp"
 #include "ui/widgets/translatable.hpp"
 
 namespace ui::widgets {
@@ -24,12 +24,12 @@ class ScrollFrame;
 namespace ui::views {
 
 // Made with tk::make: the interpreter keeps it for as long as its frame exists.
-class ConstraintsView : public tk::Object, public Translatable, public std::enable_shared_from_this<ConstraintsView> {
+class RulesView : public tk::Object, public Translatable, public std::enable_shared_from_this<RulesView> {
  public:
-  ConstraintsView(const tk::Widget& parent, core::project::Project& project, constraints_logic::RulesHost& host);
+  RulesView(const tk::Widget& parent, core::project::Project& project, rules_logic::RulesHost& host);
 
   const tk::Widget& widget() const { return frame_; }
-  constraints_logic::RulesModel& model() { return model_; }
+  rules_logic::RulesModel& model() { return model_; }
 
   // Writes the project's values into every control.
   void reload();
@@ -87,12 +87,12 @@ class ConstraintsView : public tk::Object, public Translatable, public std::enab
   void on_reason(const std::vector<widgets::availability_grid::Slot>& slots);
   void trial_done(const core::project::Solution* solution);
 
-  constraints_logic::RulesModel model_;
+  rules_logic::RulesModel model_;
   // The scope whose week the grid shows.
   std::optional<std::string> grid_scope_;
   tk::Widget frame_;
   tk::Photo lock_;
-  std::map<std::string, constraints_logic::ReleaseFilter, std::less<>> releases_;
+  std::map<std::string, rules_logic::ReleaseFilter, std::less<>> releases_;
   std::map<std::string, tk::Timer, std::less<>> release_jobs_;
 };
 
