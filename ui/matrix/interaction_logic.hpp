@@ -126,7 +126,7 @@ class Grid {
   virtual void yview_scroll(int units) = 0;
 };
 
-// What the interaction asks of the matrix screen.
+// What the interaction asks of the timetable screen.
 class Screen {
  public:
   virtual ~Screen() = default;

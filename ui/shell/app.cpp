@@ -26,7 +26,7 @@
 #include "ui/views/rules/rules_screen.hpp"
 #include "ui/views/settings/settings.hpp"
 #include "ui/views/setup/school_setup.hpp"
-#include "ui/views/timetable/matrix_screen.hpp"
+#include "ui/views/timetable/timetable_screen.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/modal.hpp"
 #include "ui/widgets/page_stack.hpp"
@@ -135,7 +135,7 @@ std::map<std::string, ScreenFactory, std::less<>> default_screens(views::export_
                                                std::string_view) { return views::make_dashboard_screen(content, host); };
   table[std::string(nav_ids::SCHOOL_SETUP)] = views::school_setup_screen();
   table[std::string(nav_ids::EXPORT)] = views::export_screen(exporter);
-  table[std::string(nav_ids::MATRIX)] = views::make_matrix_screen;
+  table[std::string(nav_ids::MATRIX)] = views::make_timetable_screen;
   table[std::string(nav_ids::CONSTRAINTS)] = views::make_rules_screen;
   table[std::string(nav_ids::HELP)] = views::make_help_screen;
   return table;

@@ -16,13 +16,13 @@
 #include "ui/look/colors.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/views/timetable/matrix.hpp"
+#include "ui/views/timetable/timetable.hpp"
 
 namespace interaction_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
-namespace mp = ui::views::matrix_logic;
+namespace mp = ui::views::timetable_logic;
 namespace vm = ui::matrix::view_logic;
 namespace me = core::manual_edit;
 namespace il = ui::matrix::interaction_logic;
@@ -60,7 +60,7 @@ class MatrixDragTest : public KitTest {
     project.open(write_s2(dir / "s2.pelantro.xlsx"));
     ASSERT_TRUE(project.can_edit());
     top.set_geometry("1800x1000+0+0");
-    view = tk::make<ui::views::MatrixView>(top, project, host);
+    view = tk::make<ui::views::TimetableView>(top, project, host);
     view->widget().pack({.fill = tk::Fill::Both, .expand = true});
     in().update();
     grid = view->grid_widget();
@@ -122,7 +122,7 @@ class MatrixDragTest : public KitTest {
   test_support::TempDir dir;
   core::project::Project project;
   FakeHost host;
-  std::shared_ptr<ui::views::MatrixView> view;
+  std::shared_ptr<ui::views::TimetableView> view;
   ui::matrix::MatrixGrid* grid = nullptr;
 };
 

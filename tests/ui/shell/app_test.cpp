@@ -47,7 +47,7 @@
 #include "ui/views/grades_classes/grades_classes.hpp"
 #include "ui/views/setup/catalog_subview.hpp"
 #include "ui/views/setup/school_setup.hpp"
-#include "ui/views/timetable/matrix_screen.hpp"
+#include "ui/views/timetable/timetable_screen.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/file_gate.hpp"
@@ -205,7 +205,7 @@ TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndCatchUpOnThe
   in().update();
   ASSERT_TRUE(app->project.is_open());
   for (const char* tab : {"school_setup", "export", "help"}) EXPECT_EQ(app->made_view(tab), nullptr) << tab;
-  auto* matrix = dynamic_cast<ui::views::MatrixScreen*>(app->made_view("matrix"));
+  auto* matrix = dynamic_cast<ui::views::TimetableScreen*>(app->made_view("matrix"));
   ASSERT_NE(matrix, nullptr);
   const auto& entries = matrix->view().log().model().entries();
   ASSERT_FALSE(entries.empty());
@@ -437,7 +437,7 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
   EXPECT_FALSE(app->nav->pulsing("matrix"));
 }
 
-// A matrix screen that records where the window routed it.
+// A timetable screen that records where the window routed it.
 struct FakeMatrix : ui::app::Screen, ui::views::MatrixTarget {
   explicit FakeMatrix(const tk::Widget& content) : page(tk::Widget::create(content, "frame")) {}
   const tk::Widget& frame() const override { return page; }

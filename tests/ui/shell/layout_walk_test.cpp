@@ -62,8 +62,8 @@
 #include "ui/views/setup/school_setup.hpp"
 #include "ui/views/subjects/subjects.hpp"
 #include "ui/views/teachers/teachers.hpp"
-#include "ui/views/timetable/matrix.hpp"
-#include "ui/views/timetable/matrix_screen.hpp"
+#include "ui/views/timetable/timetable.hpp"
+#include "ui/views/timetable/timetable_screen.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/tooltip.hpp"
@@ -1064,9 +1064,9 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   namespace views = ui::views;
   app->select_tab(std::string(ui::views::navigation::MATRIX));
   settle();
-  auto* screen = dynamic_cast<views::MatrixScreen*>(app->view(ui::views::navigation::MATRIX));
+  auto* screen = dynamic_cast<views::TimetableScreen*>(app->view(ui::views::navigation::MATRIX));
   ASSERT_NE(screen, nullptr);
-  views::MatrixView& matrix = screen->view();
+  views::TimetableView& matrix = screen->view();
   check_dialog("entity_filter", [&] { matrix.filter_button().call("invoke"); });
 
   // The first lesson the timetable placed, has not pinned and shows as a chip.

@@ -29,8 +29,8 @@
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/rules/rules_screen.hpp"
-#include "ui/views/timetable/matrix.hpp"
-#include "ui/views/timetable/matrix_screen.hpp"
+#include "ui/views/timetable/timetable.hpp"
+#include "ui/views/timetable/timetable_screen.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/section_panel.hpp"
@@ -576,7 +576,7 @@ TEST_F(RulesTab, ATestRunOnADemoChangesNothingAndCanBeStopped) {
   const bool dirty = app->project.dirty();
   const std::size_t undo = batches();
   const auto placements = app->project.placements();
-  auto* matrix = dynamic_cast<ui::views::MatrixScreen*>(app->view("matrix"));
+  auto* matrix = dynamic_cast<ui::views::TimetableScreen*>(app->view("matrix"));
   ASSERT_NE(matrix, nullptr);
   ASSERT_NE(matrix->view().grid_widget(), nullptr);
   const auto timetable = matrix->view().grid_widget()->model();

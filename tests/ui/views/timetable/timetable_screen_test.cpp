@@ -1,6 +1,6 @@
 // The timetable screen in the main window: its empty states as files come and go, routing to a cell
 // through a filter, the edit keys, a real solver run on the intermediate demo and a language change.
-#include "ui/views/timetable/matrix_screen.hpp"
+#include "ui/views/timetable/timetable_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,15 @@
 #include "ui/views/dashboard/dashboard_screen.hpp"
 #include "ui/widgets/message.hpp"
 
-namespace matrix_screen_test {
+namespace timetable_screen_test {
 
 namespace tk = ui::tk;
 namespace vm = ui::matrix::view_logic;
 using ui::app::App;
-using ui::views::MatrixScreen;
-using ui::views::MatrixView;
+using ui::views::TimetableScreen;
+using ui::views::TimetableView;
 
-class MatrixInWindow : public gui_test::GuiTest {
+class TimetableInWindow : public gui_test::GuiTest {
  protected:
   void SetUp() override {
     GuiTest::SetUp();
@@ -45,7 +45,7 @@ class MatrixInWindow : public gui_test::GuiTest {
     window = tk::Toplevel::create(in().root());
     window.set_geometry("1400x900+20+20");
     app = std::make_unique<App>(window);
-    screen = dynamic_cast<MatrixScreen*>(app->view("matrix"));
+    screen = dynamic_cast<TimetableScreen*>(app->view("matrix"));
     ASSERT_NE(screen, nullptr);
     in().update();
   }
@@ -58,7 +58,7 @@ class MatrixInWindow : public gui_test::GuiTest {
     GuiTest::TearDown();
   }
 
-  MatrixView& view() const { return screen->view(); }
+  TimetableView& view() const { return screen->view(); }
   static std::string text(const tk::Widget& w) { return w.cget_str("-text"); }
   std::vector<std::string> log_keys() const {
     std::vector<std::string> keys;
@@ -79,12 +79,12 @@ class MatrixInWindow : public gui_test::GuiTest {
   test_support::ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "home" / ".config").string()};
   tk::Toplevel window;
   std::unique_ptr<App> app;
-  MatrixScreen* screen = nullptr;
+  TimetableScreen* screen = nullptr;
   std::vector<std::string> questions;
   std::optional<std::string> answer = "cancel";
 };
 
-TEST_F(MatrixInWindow, EmptyStatesAndOneGridAsFilesComeAndGo) {
+TEST_F(TimetableInWindow, EmptyStatesAndOneGridAsFilesComeAndGo) {
   EXPECT_EQ(dynamic_cast<ui::views::MatrixTarget*>(app->view("matrix")), screen);
   EXPECT_EQ(text(view().empty_label()), core::i18n::t("matrix.empty_no_file"));
   EXPECT_EQ(view().grid_widget(), nullptr);
@@ -127,7 +127,7 @@ TEST_F(MatrixInWindow, EmptyStatesAndOneGridAsFilesComeAndGo) {
 
 // A school opened while another tab shows is drawn on a turn of its own after the opening, or at
 // the timetable's showing when that comes first.
-TEST_F(MatrixInWindow, ASchoolOpenedBehindAnotherTabIsDrawnOnALaterTurnOrAtTheShowing) {
+TEST_F(TimetableInWindow, ASchoolOpenedBehindAnotherTabIsDrawnOnALaterTurnOrAtTheShowing) {
   const auto one = project_fixture::write_school(dir / "one.xlsx", {{"L1#1", "mon", "P1", "R1"}});
   app->project.open(one);
   EXPECT_EQ(view().grid_widget(), nullptr) << "drawn in the opening's own turn, behind the dashboard";
@@ -146,7 +146,7 @@ TEST_F(MatrixInWindow, ASchoolOpenedBehindAnotherTabIsDrawnOnALaterTurnOrAtTheSh
   ASSERT_EQ(shown.badges.size(), 1u);
   EXPECT_EQ(shown.badges.begin()->first.day, "tue") << "the grid shows the school opened last";
 }
-TEST_F(MatrixInWindow, RoutingToAHiddenTeacherDropsOnlyThatFilter) {
+TEST_F(TimetableInWindow, RoutingToAHiddenTeacherDropsOnlyThatFilter) {
   app->project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
   auto& presenter = view().presenter();
   presenter.set_visible_keys(std::set<std::string>{}, vm::BY_GRADE);
@@ -173,7 +173,7 @@ TEST_F(MatrixInWindow, RoutingToAHiddenTeacherDropsOnlyThatFilter) {
   EXPECT_TRUE(grid->model().rows.empty());  // the grade filter still hides every class
 }
 
-TEST_F(MatrixInWindow, EditKeysUndoAndRedoUnlessATextFieldHasTheFocus) {
+TEST_F(TimetableInWindow, EditKeysUndoAndRedoUnlessATextFieldHasTheFocus) {
   app->project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
   app->select_tab("matrix");
   auto before = app->project.snapshot("L1#1");
@@ -210,7 +210,7 @@ TEST_F(MatrixInWindow, EditKeysUndoAndRedoUnlessATextFieldHasTheFocus) {
   EXPECT_TRUE(app->project.snapshot("L1#1")->pinned);
 }
 
-TEST_F(MatrixInWindow, ARunOnTheIntermediateDemoEndsOnRunAgainWithItsSummary) {
+TEST_F(TimetableInWindow, ARunOnTheIntermediateDemoEndsOnRunAgainWithItsSummary) {
   core::app_config::update({{"solver_mode", "fast"}});
   app->files->open_demo("intermediate");
   ASSERT_TRUE(app->project.is_open());
@@ -261,7 +261,7 @@ TEST_F(MatrixInWindow, ARunOnTheIntermediateDemoEndsOnRunAgainWithItsSummary) {
   EXPECT_FALSE(view().grid_widget()->model().badges.empty());
 }
 
-TEST_F(MatrixInWindow, SpanishReachesTheScreen) {
+TEST_F(TimetableInWindow, SpanishReachesTheScreen) {
   app->set_language("es");
   in().update();
   for (const auto& [value, button] : view().view_switch().buttons())
@@ -309,7 +309,7 @@ std::vector<std::string> spilled_chips(const tk::Canvas& body) {
 // both languages the dashboard and the timetable by teacher keep every text in its place (cut with
 // an ellipsis where the room is short, never spilling or cut bare) and every chip's texts, pinned
 // ones included, stay inside the chip. The screenshots stay in build/test-artifacts.
-TEST_F(MatrixInWindow, TheLargeDemoKeepsItsTextsInPlaceAtBothSizesInBothLanguages) {
+TEST_F(TimetableInWindow, TheLargeDemoKeepsItsTextsInPlaceAtBothSizesInBothLanguages) {
   core::app_config::update({{"solver_mode", "fast"}});
   app->files->open_demo("large");
   ASSERT_TRUE(app->project.is_open());
@@ -370,4 +370,4 @@ TEST_F(MatrixInWindow, TheLargeDemoKeepsItsTextsInPlaceAtBothSizesInBothLanguage
   app->set_language("en");
 }
 
-}  // namespace matrix_screen_test
+}  // namespace timetable_screen_test

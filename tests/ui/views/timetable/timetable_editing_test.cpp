@@ -9,14 +9,14 @@
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"
-#include "ui/views/timetable/matrix.hpp"
+#include "ui/views/timetable/timetable.hpp"
 #include "ui/views/timetable/move_to.hpp"
 
-namespace matrix_editing_test {
+namespace timetable_editing_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
-namespace mp = ui::views::matrix_logic;
+namespace mp = ui::views::timetable_logic;
 namespace mt = ui::views::move_to;
 
 struct FakeHost : mp::Host {
@@ -27,7 +27,7 @@ struct FakeHost : mp::Host {
   std::optional<std::string> current_tab() override { return std::string(mp::MATRIX_TAB); }
 };
 
-class MatrixEditingViewTest : public KitTest {
+class TimetableEditingViewTest : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
@@ -36,7 +36,7 @@ class MatrixEditingViewTest : public KitTest {
     core::i18n::set_language("en");
     top.set_geometry("1200x800+40+40");
     project.open(editing_fixture::write_school(dir / "school.xlsx"));
-    view = tk::make<ui::views::MatrixView>(top, project, host);
+    view = tk::make<ui::views::TimetableView>(top, project, host);
     view->widget().pack({.fill = tk::Fill::Both, .expand = true});
     in().update();
     ASSERT_NE(view->grid_widget(), nullptr);
@@ -61,10 +61,10 @@ class MatrixEditingViewTest : public KitTest {
   test_support::TempDir dir;
   core::project::Project project;
   FakeHost host;
-  std::shared_ptr<ui::views::MatrixView> view;
+  std::shared_ptr<ui::views::TimetableView> view;
 };
 
-TEST_F(MatrixEditingViewTest, InspectorButtonShowsThePanelAtTheRightOfTheGrid) {
+TEST_F(TimetableEditingViewTest, InspectorButtonShowsThePanelAtTheRightOfTheGrid) {
   EXPECT_FALSE(view->inspector_shown());
   EXPECT_FALSE(view->inspector().widget().ismapped());
   view->select_block("L3#1");
@@ -81,7 +81,7 @@ TEST_F(MatrixEditingViewTest, InspectorButtonShowsThePanelAtTheRightOfTheGrid) {
   EXPECT_FALSE(view->inspector().widget().ismapped());
 }
 
-TEST_F(MatrixEditingViewTest, RightClickSelectsAndTheMenuRunsItsRows) {
+TEST_F(TimetableEditingViewTest, RightClickSelectsAndTheMenuRunsItsRows) {
   const int row = *view->grid_widget()->model().first_row("A");
   right_click(row, "mon", "P3");  // the second cell of the double block
   EXPECT_EQ(view->presenter().selected_block(), std::optional<std::string>("L3#1"));
@@ -113,7 +113,7 @@ TEST_F(MatrixEditingViewTest, RightClickSelectsAndTheMenuRunsItsRows) {
   EXPECT_EQ(view->menu().entry_count(), 0);
 }
 
-TEST_F(MatrixEditingViewTest, MoveToDropsTheDialogsAnswer) {
+TEST_F(TimetableEditingViewTest, MoveToDropsTheDialogsAnswer) {
   view->select_block("L1#1");
   mt::responder = [](const mt::Targets&) { return std::optional<mt::SlotKey>(); };
   EXPECT_FALSE(view->move_selected());
@@ -130,7 +130,7 @@ TEST_F(MatrixEditingViewTest, MoveToDropsTheDialogsAnswer) {
   EXPECT_EQ(at("L1#1")->period_id, "P1");
 }
 
-TEST_F(MatrixEditingViewTest, KeysTypedIntoAnEntryRunNoCommand) {
+TEST_F(TimetableEditingViewTest, KeysTypedIntoAnEntryRunNoCommand) {
   view->select_block("L1#2");
   tk::Widget entry = tk::Widget::create(top, "ttk::entry");
   entry.pack();
@@ -147,4 +147,4 @@ TEST_F(MatrixEditingViewTest, KeysTypedIntoAnEntryRunNoCommand) {
   entry.destroy();
 }
 
-}  // namespace matrix_editing_test
+}  // namespace timetable_editing_test

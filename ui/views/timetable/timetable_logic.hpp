@@ -1,8 +1,9 @@
 #pragma once
 // The timetable screen without its widgets: which of its states the grid area shows, how it follows
 // the project's changes, every log line it writes, the selection, undo and redo, the run control,
-// the height fitting and the rows each view shows. The Tk screen (ui/views/timetable/matrix) carries out what
-// this decides through a Surface and reaches the main window through a Host. Display-free.
+// the height fitting and the rows each view shows. The Tk screen (ui/views/timetable/timetable)
+// carries out what this decides through a Surface and reaches the main window through a Host.
+// Display-free.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@
 #include "ui/matrix/view_logic.hpp"
 #include "ui/views/host/solver_run_logic.hpp"
 
-namespace ui::views::matrix_logic {
+namespace ui::views::timetable_logic {
 
 using ui::matrix::view_logic::GridModel;
 using ui::matrix::view_logic::Visible;
@@ -192,11 +193,11 @@ class Surface {
 // A set of gap conflicts: (kind, resource id, day key).
 using ConflictDays = std::set<std::tuple<std::string, std::string, std::string>>;
 
-class MatrixPresenter {
+class TimetablePresenter {
  public:
-  MatrixPresenter(core::project::Project& project, Host& host, Surface& surface);
-  MatrixPresenter(const MatrixPresenter&) = delete;
-  MatrixPresenter& operator=(const MatrixPresenter&) = delete;
+  TimetablePresenter(core::project::Project& project, Host& host, Surface& surface);
+  TimetablePresenter(const TimetablePresenter&) = delete;
+  TimetablePresenter& operator=(const TimetablePresenter&) = delete;
 
   // ---- views and rebuilds
   const std::string& current_view() const { return view_; }
@@ -359,4 +360,4 @@ class MatrixPresenter {
   ConflictDays conflicts_;
 };
 
-}  // namespace ui::views::matrix_logic
+}  // namespace ui::views::timetable_logic

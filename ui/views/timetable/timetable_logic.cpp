@@ -1,4 +1,4 @@
-#include "ui/views/timetable/matrix_logic.hpp"
+#include "ui/views/timetable/timetable_logic.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include "ui/look/palette.hpp"
 #include "ui/matrix/interaction_logic.hpp"
 
-namespace ui::views::matrix_logic {
+namespace ui::views::timetable_logic {
 
 namespace vm = ui::matrix::view_logic;
 namespace pj = core::project;
@@ -86,47 +86,47 @@ std::vector<MenuRow> menu_rows(bool editable, bool pinned) {
   };
 }
 
-MatrixPresenter::MatrixPresenter(pj::Project& project, Host& host, Surface& surface)
+TimetablePresenter::TimetablePresenter(pj::Project& project, Host& host, Surface& surface)
     : project_(project), host_(host), surface_(surface), model_(empty_model(view_)) {
   reset_visible();
 }
 
-void MatrixPresenter::reset_visible() {
+void TimetablePresenter::reset_visible() {
   visible_.clear();
   for (auto v : vm::VIEWS) visible_.emplace_back(std::string(v), std::nullopt);
 }
 
-std::string MatrixPresenter::view_or_current(std::string_view view) const {
+std::string TimetablePresenter::view_or_current(std::string_view view) const {
   return view.empty() ? view_ : std::string(view);
 }
 
-void MatrixPresenter::write(LogLine line) { surface_.log(line); }
+void TimetablePresenter::write(LogLine line) { surface_.log(line); }
 
 // ---- views and rebuilds ----------------------------------------------------------------------
 
-void MatrixPresenter::set_view(std::string_view view) {
+void TimetablePresenter::set_view(std::string_view view) {
   if (!is_view(view) || view == view_) return;
   surface_.set_switch(view);
   on_view_selected(view);
 }
 
-void MatrixPresenter::on_view_selected(std::string_view view) {
+void TimetablePresenter::on_view_selected(std::string_view view) {
   if (is_view(view)) view_ = std::string(view);
   surface_.cancel_interaction();
   reload(false);
 }
 
-GridModel MatrixPresenter::build_model() const { return build_model(view_); }
+GridModel TimetablePresenter::build_model() const { return build_model(view_); }
 
-GridModel MatrixPresenter::build_model(const std::string& view) const {
+GridModel TimetablePresenter::build_model(const std::string& view) const {
   const core::SchoolData& data = *project_.data();
   std::vector<core::timetable_view::TeacherGap> gaps;
   if (view == vm::BY_TEACHER && project_.state()) gaps = core::timetable_view::teacher_gaps(*project_.state());
   return vm::build_model(data, project_.placements(), view, visible_keys(view), gaps);
 }
 
-const MatrixPresenter::BuiltModel* MatrixPresenter::find_built(const std::string& view,
-                                                               const std::vector<core::Ref<core::Placement>>& placements) const {
+const TimetablePresenter::BuiltModel* TimetablePresenter::find_built(const std::string& view,
+                                                                     const std::vector<core::Ref<core::Placement>>& placements) const {
   const Visible& visible = visible_keys(view);
   for (const auto& b : built_)
     if (b.model->view == view && b.visible == visible && b.data == project_.data() && b.state == project_.state() &&
@@ -135,9 +135,9 @@ const MatrixPresenter::BuiltModel* MatrixPresenter::find_built(const std::string
   return nullptr;
 }
 
-const GridModel& MatrixPresenter::view_model(std::string_view view) { return *shared_view_model(view); }
+const GridModel& TimetablePresenter::view_model(std::string_view view) { return *shared_view_model(view); }
 
-std::shared_ptr<const GridModel> MatrixPresenter::shared_view_model(std::string_view view) {
+std::shared_ptr<const GridModel> TimetablePresenter::shared_view_model(std::string_view view) {
   const std::string target = view_or_current(view);
   auto placements = project_.placements();
   if (const BuiltModel* b = find_built(target, placements)) return b->model;
@@ -148,7 +148,7 @@ std::shared_ptr<const GridModel> MatrixPresenter::shared_view_model(std::string_
       .model;
 }
 
-bool MatrixPresenter::build_ahead() {
+bool TimetablePresenter::build_ahead() {
   if (area_ != Area::GRID || !project_.is_open() || !project_.state()) return false;
   const auto placements = project_.placements();
   for (auto v : vm::VIEWS) {
@@ -175,13 +175,13 @@ bool MatrixPresenter::build_ahead() {
   return false;
 }
 
-bool MatrixPresenter::grid_to_draw() const {
+bool TimetablePresenter::grid_to_draw() const {
   if (!project_.is_open() || !project_.state()) return false;
   const core::SchoolData& data = *project_.data();
   return !data.lessons.empty() && !data.ordered_periods().empty();
 }
 
-void MatrixPresenter::refill_shelf() {
+void TimetablePresenter::refill_shelf() {
   shelf_stale_ = false;
   namespace sl = ui::matrix::shelf_logic;
   // A school whose lessons make no block at all has nothing to place, rather than every block placed.
@@ -189,7 +189,7 @@ void MatrixPresenter::refill_shelf() {
                            project_.total_blocks() == 0 ? sl::Held::NOTHING : sl::Held::UNPLACED);
 }
 
-void MatrixPresenter::reload(bool shelf) {
+void TimetablePresenter::reload(bool shelf) {
   stale_ = false;
   if (shelf) shelf_stale_ = false;
   const auto [key, count] = filter_text();
@@ -229,8 +229,8 @@ void MatrixPresenter::reload(bool shelf) {
   surface_.later([this] { build_ahead(); });
 }
 
-bool MatrixPresenter::show_cell(std::string_view view, const std::string& key, const std::string& day,
-                                const std::string& period_id) {
+bool TimetablePresenter::show_cell(std::string_view view, const std::string& key, const std::string& day,
+                                   const std::string& period_id) {
   if (!has_grid_ || !project_.is_open() || !is_view(view)) return false;
   for (auto& [name, entry] : visible_)
     if (name == view && entry && !entry->count(key)) entry.reset();
@@ -241,7 +241,7 @@ bool MatrixPresenter::show_cell(std::string_view view, const std::string& key, c
 
 // ---- project changes -------------------------------------------------------------------------
 
-void MatrixPresenter::on_project(const pj::Changes& changes) {
+void TimetablePresenter::on_project(const pj::Changes& changes) {
   if (pj::only_audit_kept(changes)) {
     // The audit before a run changed nothing: every grid stands as built and drawn, while the
     // selection and the log take the run's start as they take a new timetable.
@@ -323,7 +323,7 @@ void MatrixPresenter::on_project(const pj::Changes& changes) {
   refresh_run_button();
 }
 
-void MatrixPresenter::summarize(bool data_edit) {
+void TimetablePresenter::summarize(bool data_edit) {
   std::vector<std::int64_t> triple;
   if (project_.is_open())
     triple = {project_.placed_blocks(), project_.total_blocks(), static_cast<std::int64_t>(project_.displaced().size())};
@@ -331,7 +331,7 @@ void MatrixPresenter::summarize(bool data_edit) {
   summary_ = triple;
 }
 
-void MatrixPresenter::on_show() {
+void TimetablePresenter::on_show() {
   if (stale_)
     reload();
   else if (shelf_stale_ && project_.is_open() && project_.state())
@@ -340,14 +340,14 @@ void MatrixPresenter::on_show() {
   surface_.later([this] { build_ahead(); });
 }
 
-ConflictDays MatrixPresenter::conflict_days() const {
+ConflictDays TimetablePresenter::conflict_days() const {
   ConflictDays out;
   if (!project_.state()) return out;
   for (const auto& c : project_.state()->conflicts()) out.emplace(c.kind, c.teacher_id, c.day);
   return out;
 }
 
-void MatrixPresenter::after_edit() {
+void TimetablePresenter::after_edit() {
   model_ = shared_view_model();
   if (has_grid_) surface_.apply_model(*model_);
   refill_shelf();
@@ -365,33 +365,33 @@ void MatrixPresenter::after_edit() {
 
 // ---- log lines -------------------------------------------------------------------------------
 
-std::string MatrixPresenter::teacher_name(const std::string& teacher_id) const {
+std::string TimetablePresenter::teacher_name(const std::string& teacher_id) const {
   if (const core::SchoolData* data = project_.data())
     for (const auto& t : data->teachers)
       if (t->id == teacher_id) return t->name;
   return teacher_id;
 }
 
-std::string MatrixPresenter::grade_name(const std::string& section_id) const {
+std::string TimetablePresenter::grade_name(const std::string& section_id) const {
   if (const core::SchoolData* data = project_.data())
     for (const auto& s : data->sections)
       if (s->id == section_id) return core::short_names::label(*s);
   return section_id;
 }
 
-std::string MatrixPresenter::period_label(const std::string& period_id) const {
+std::string TimetablePresenter::period_label(const std::string& period_id) const {
   if (const core::SchoolData* data = project_.data())
     for (const auto& p : data->periods)
       if (p->id == period_id) return p->label;
   return period_id;
 }
 
-std::string MatrixPresenter::block_label(const std::string& block_id) const {
+std::string TimetablePresenter::block_label(const std::string& block_id) const {
   if (const core::SchoolData* data = project_.data()) return ui::matrix::interaction_logic::block_label(*data, block_id);
   return block_id;
 }
 
-Target MatrixPresenter::gap_target(const std::string& key, const std::string& day, std::string_view log_key) const {
+Target TimetablePresenter::gap_target(const std::string& key, const std::string& day, std::string_view log_key) const {
   if (log_key == "solver.log.section_conflict") {
     std::string period;
     if (project_.state()) period = core::timetable_view::section_gap_period(*project_.state(), key, day);
@@ -400,7 +400,7 @@ Target MatrixPresenter::gap_target(const std::string& key, const std::string& da
   return {std::string(vm::BY_TEACHER), key, day, ""};
 }
 
-LogLine MatrixPresenter::conflict_line(const core::constraints::GapConflict& conflict) const {
+LogLine TimetablePresenter::conflict_line(const core::constraints::GapConflict& conflict) const {
   LogLine line{"solver.log." + conflict.kind, "CONFLICT"};
   line.target = gap_target(conflict.teacher_id, conflict.day, line.key);
   line.params.set("day_key", "day." + conflict.day);
@@ -414,7 +414,7 @@ LogLine MatrixPresenter::conflict_line(const core::constraints::GapConflict& con
   return line;
 }
 
-void MatrixPresenter::on_solver_log(const core::solver::SolverEvent& event) {
+void TimetablePresenter::on_solver_log(const core::solver::SolverEvent& event) {
   if (event.key == "solver.log.finished") run_reported_ = true;
   LogLine line{event.key, event.level};
   bool conflict = false;
@@ -440,7 +440,7 @@ void MatrixPresenter::on_solver_log(const core::solver::SolverEvent& event) {
   write(std::move(line));
 }
 
-void MatrixPresenter::on_solver_progress(const std::optional<SolverProgress>& progress) {
+void TimetablePresenter::on_solver_progress(const std::optional<SolverProgress>& progress) {
   if (!progress) {
     run_reported_ = false;
     surface_.set_progress(0.0, "");
@@ -450,8 +450,8 @@ void MatrixPresenter::on_solver_progress(const std::optional<SolverProgress>& pr
   refresh_run_button();
 }
 
-std::vector<LogLine> MatrixPresenter::displaced_lines(const core::Placement& placement,
-                                                      const std::optional<core::constraints::Violation>& violation) const {
+std::vector<LogLine> TimetablePresenter::displaced_lines(const core::Placement& placement,
+                                                         const std::optional<core::constraints::Violation>& violation) const {
   const core::SchoolData* data = project_.data();
   const std::string& block_id = placement.block_id;
   const std::string lesson_id = block_id.substr(0, std::min(block_id.rfind('#'), block_id.size()));
@@ -481,7 +481,7 @@ std::vector<LogLine> MatrixPresenter::displaced_lines(const core::Placement& pla
   return {std::move(line), std::move(reason)};
 }
 
-void MatrixPresenter::log_displaced() {
+void TimetablePresenter::log_displaced() {
   displaced_.clear();
   for (const auto& [placement, violation] : project_.last_displaced())
     for (LogLine& line : displaced_lines(*placement, violation)) displaced_.push_back(std::move(line));
@@ -495,7 +495,7 @@ void MatrixPresenter::log_displaced() {
   displaced_.clear();
 }
 
-void MatrixPresenter::log_summary() {
+void TimetablePresenter::log_summary() {
   if (!project_.is_open() || !project_.state()) return;
   const std::int64_t placed = project_.placed_blocks();
   const std::int64_t total = project_.total_blocks();
@@ -527,7 +527,7 @@ void MatrixPresenter::log_summary() {
   if (conflicts.empty()) write({"log.no_conflicts", "OK"});
 }
 
-void MatrixPresenter::log_action(const core::history::Action& action, bool undone) {
+void TimetablePresenter::log_action(const core::history::Action& action, bool undone) {
   if (action.changes.empty()) return;
   const core::history::Change& first = action.changes.front();
   if (undone || redoing_) {
@@ -551,7 +551,7 @@ void MatrixPresenter::log_action(const core::history::Action& action, bool undon
   write({"manual.log." + action.kind, "MANUAL", std::move(params)});
 }
 
-void MatrixPresenter::follow_log(const Target& target) {
+void TimetablePresenter::follow_log(const Target& target) {
   if (target.view == DISPLACED_LIST) {
     for (const LogLine& line : displaced_) write(line);
     return;
@@ -572,7 +572,7 @@ void MatrixPresenter::follow_log(const Target& target) {
 
 // ---- selection and history -------------------------------------------------------------------
 
-void MatrixPresenter::select_block(const std::optional<std::string>& block_id) {
+void TimetablePresenter::select_block(const std::optional<std::string>& block_id) {
   selected_ = block_id;
   if (has_grid_) {
     std::set<std::string> related;
@@ -583,30 +583,30 @@ void MatrixPresenter::select_block(const std::optional<std::string>& block_id) {
   surface_.refresh_inspector();
 }
 
-std::optional<vm::BadgeSpec> MatrixPresenter::selected_badge() const {
+std::optional<vm::BadgeSpec> TimetablePresenter::selected_badge() const {
   if (!selected_) return std::nullopt;
   for (const auto& [cell, badge] : model_->badges)
     if (badge.block_id == *selected_) return badge;
   return std::nullopt;
 }
 
-bool MatrixPresenter::undo() {
+bool TimetablePresenter::undo() {
   surface_.cancel_interaction();
   return project_.undo().has_value();
 }
 
-bool MatrixPresenter::redo() {
+bool TimetablePresenter::redo() {
   surface_.cancel_interaction();
   FlagGuard guard(redoing_);
   return project_.redo().has_value();
 }
 
-void MatrixPresenter::refresh_history() {
+void TimetablePresenter::refresh_history() {
   const bool editable = project_.can_edit();
   surface_.set_history(editable && project_.history().can_undo(), editable && project_.history().can_redo());
 }
 
-std::optional<ui::matrix::inspector_logic::Where> MatrixPresenter::inspector_place() const {
+std::optional<ui::matrix::inspector_logic::Where> TimetablePresenter::inspector_place() const {
   const auto badge = selected_badge();
   if (!badge || !project_.is_open()) return std::nullopt;
   const auto position = project_.snapshot(badge->block_id);
@@ -631,13 +631,13 @@ core::manual_edit::SnapshotOf snapshot_of(const pj::Project& project) {
 
 }  // namespace
 
-bool MatrixPresenter::toggle_pin() {
+bool TimetablePresenter::toggle_pin() {
   if (!selected_ || !project_.can_edit()) return false;
   const auto action = core::manual_edit::pin_action(*selected_, snapshot_of(project_));
   return action && project_.apply_edit(*action).empty();
 }
 
-void MatrixPresenter::drop_refused(const std::string& block, const std::string& reason) {
+void TimetablePresenter::drop_refused(const std::string& block, const std::string& reason) {
   // A reason that names the block already ("… is pinned") is not preceded by its name again.
   const bool named = !block.empty() && reason.find(block) != std::string::npos;
   const std::string key = named ? "manual.drop.refused_named" : "manual.drop.refused";
@@ -645,17 +645,17 @@ void MatrixPresenter::drop_refused(const std::string& block, const std::string& 
   host_.toast(core::i18n::t(key, {{"block", block}, {"reason", reason}}), "WARN");
 }
 
-bool MatrixPresenter::unassign(const std::string& block_id) {
+bool TimetablePresenter::unassign(const std::string& block_id) {
   const auto action = core::manual_edit::unassign_action(block_id, snapshot_of(project_));
   return action && project_.apply_edit(*action).empty();
 }
 
-bool MatrixPresenter::unassign_selected() {
+bool TimetablePresenter::unassign_selected() {
   if (!selected_ || !project_.can_edit()) return false;
   return unassign(*selected_);
 }
 
-bool MatrixPresenter::move_selected() {
+bool TimetablePresenter::move_selected() {
   namespace me = core::manual_edit;
   if (!selected_) return false;
   const std::string block = *selected_;
@@ -678,7 +678,7 @@ bool MatrixPresenter::move_selected() {
   return true;
 }
 
-bool MatrixPresenter::edit_selected_class() {
+bool TimetablePresenter::edit_selected_class() {
   const core::SchoolData* data = project_.data();
   if (!selected_ || !project_.state() || !data) return false;
   const core::problem::Problem& problem = project_.state()->problem();
@@ -695,7 +695,7 @@ bool MatrixPresenter::edit_selected_class() {
   return false;
 }
 
-bool MatrixPresenter::show_selected_in(std::string_view view) {
+bool TimetablePresenter::show_selected_in(std::string_view view) {
   if (!selected_ || !project_.state()) return false;
   const std::string block = *selected_;
   const auto position = project_.snapshot(block);
@@ -722,7 +722,7 @@ bool MatrixPresenter::show_selected_in(std::string_view view) {
   return shown;
 }
 
-std::vector<std::pair<std::string, std::string>> MatrixPresenter::open_menu(int x_root, int y_root) {
+std::vector<std::pair<std::string, std::string>> TimetablePresenter::open_menu(int x_root, int y_root) {
   const auto badge = selected_badge();
   if (!badge) {
     surface_.fill_menu({}, -1, -1);
@@ -736,7 +736,7 @@ std::vector<std::pair<std::string, std::string>> MatrixPresenter::open_menu(int 
   return out;
 }
 
-bool MatrixPresenter::run_menu(MenuCommand command) {
+bool TimetablePresenter::run_menu(MenuCommand command) {
   switch (command) {
     case MenuCommand::TOGGLE_PIN:
       return toggle_pin();
@@ -756,13 +756,13 @@ bool MatrixPresenter::run_menu(MenuCommand command) {
   return false;
 }
 
-void MatrixPresenter::on_right_click(const std::optional<std::string>& block_id, int x_root, int y_root) {
+void TimetablePresenter::on_right_click(const std::optional<std::string>& block_id, int x_root, int y_root) {
   surface_.cancel_interaction();
   select_block(block_id);
   if (block_id) open_menu(x_root, y_root);
 }
 
-bool MatrixPresenter::handle_key(std::string_view name) {
+bool TimetablePresenter::handle_key(std::string_view name) {
   const std::string focus = surface_.focus_class();
   for (auto text_class : TEXT_CLASSES)
     if (focus == text_class) return false;
@@ -773,14 +773,14 @@ bool MatrixPresenter::handle_key(std::string_view name) {
   return false;
 }
 
-std::string MatrixPresenter::describe(const core::manual_edit::Target& target) const {
+std::string TimetablePresenter::describe(const core::manual_edit::Target& target) const {
   const core::SchoolData* data = project_.data();
   return data ? ui::matrix::interaction_logic::describe(*data, target) : std::string();
 }
 
 // ---- run control -----------------------------------------------------------------------------
 
-RunControl MatrixPresenter::run_control() {
+RunControl TimetablePresenter::run_control() {
   const std::string reason = host_.solver_blocked_reason();
   RunControl out;
   if (project_.solving()) {
@@ -801,33 +801,33 @@ RunControl MatrixPresenter::run_control() {
   return out;
 }
 
-void MatrixPresenter::refresh_run_button() {
+void TimetablePresenter::refresh_run_button() {
   refresh_history();
   surface_.set_ungenerated(ungenerated());
   surface_.set_run_control(run_control());
 }
 
-std::string MatrixPresenter::run_tooltip_key() {
+std::string TimetablePresenter::run_tooltip_key() {
   if (project_.solving()) return "solver_ui.tooltip_stop";
   if (!host_.solver_blocked_reason().empty()) return {};
   return "solver_ui.tooltip_run";
 }
 
-void MatrixPresenter::on_run_solver() {
+void TimetablePresenter::on_run_solver() {
   if (project_.solving())
     host_.stop_solver();
   else if (host_.solver_blocked_reason().empty())
     host_.run_solver();
 }
 
-bool MatrixPresenter::ungenerated() const {
+bool TimetablePresenter::ungenerated() const {
   return project_.is_open() && project_.state() && !project_.solving() &&
          project_.timetable_status() == pj::TIMETABLE_NONE && !project_.data()->lessons.empty();
 }
 
 // ---- fitting ---------------------------------------------------------------------------------
 
-Fit MatrixPresenter::fit_height(int height) {
+Fit TimetablePresenter::fit_height(int height) {
   Fit fit;
   if (height < ui::palette::px(MIN_HEIGHT)) return fit;
   last_height_ = height;
@@ -844,13 +844,13 @@ Fit MatrixPresenter::fit_height(int height) {
   return fit;
 }
 
-int MatrixPresenter::grid_height(int height) {
+int TimetablePresenter::grid_height(int height) {
   const bool compact = compact_.value_or(false);
   return height - 2 * ui::palette::px(PAD) - surface_.toolbar_height() - ui::palette::px(BOTTOM_HEIGHT[compact]) -
          2 * ui::palette::px(GAP);
 }
 
-std::optional<int> MatrixPresenter::fit_grid(int height) {
+std::optional<int> TimetablePresenter::fit_grid(int height) {
   if (!has_grid_) return std::nullopt;
   const int available = grid_height(height);
   surface_.fit_rows(available);
@@ -859,14 +859,14 @@ std::optional<int> MatrixPresenter::fit_grid(int height) {
 
 // ---- visible rows ----------------------------------------------------------------------------
 
-const Visible& MatrixPresenter::visible_keys(std::string_view view) const {
+const Visible& TimetablePresenter::visible_keys(std::string_view view) const {
   const std::string target = view_or_current(view);
   for (const auto& [name, entry] : visible_)
     if (name == target) return entry;
   throw std::out_of_range("unknown view: " + target);
 }
 
-void MatrixPresenter::set_visible_keys(const Visible& keys, std::string_view view) {
+void TimetablePresenter::set_visible_keys(const Visible& keys, std::string_view view) {
   const std::string target = view_or_current(view);
   std::set<std::string> known;
   if (project_.is_open())
@@ -886,11 +886,11 @@ void MatrixPresenter::set_visible_keys(const Visible& keys, std::string_view vie
   if (target == view_) reload(false);
 }
 
-std::pair<std::string, std::optional<std::int64_t>> MatrixPresenter::filter_text() const {
+std::pair<std::string, std::optional<std::int64_t>> TimetablePresenter::filter_text() const {
   const std::string noun = view_ == vm::BY_TEACHER ? "teachers" : view_ == vm::BY_CLASSROOM ? "rooms" : "grades";
   const Visible& entry = visible_keys();
   if (!entry) return {"matrix.toolbar.all_" + noun, std::nullopt};
   return {"matrix.toolbar.some_" + noun, static_cast<std::int64_t>(entry->size())};
 }
 
-}  // namespace ui::views::matrix_logic
+}  // namespace ui::views::timetable_logic

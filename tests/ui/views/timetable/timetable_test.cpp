@@ -15,13 +15,13 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/views/timetable/entity_filter.hpp"
-#include "ui/views/timetable/matrix.hpp"
+#include "ui/views/timetable/timetable.hpp"
 
-namespace matrix_test {
+namespace timetable_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
-namespace mp = ui::views::matrix_logic;
+namespace mp = ui::views::timetable_logic;
 namespace vm = ui::matrix::view_logic;
 namespace ef = ui::views::entity_filter;
 
@@ -33,7 +33,7 @@ struct FakeHost : mp::Host {
   std::optional<std::string> current_tab() override { return std::string(mp::MATRIX_TAB); }
 };
 
-class MatrixViewTest : public KitTest {
+class TimetableViewTest : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
@@ -41,7 +41,7 @@ class MatrixViewTest : public KitTest {
     core::logging::set_stderr_enabled(false);
     core::i18n::set_language("en");
     top.set_geometry("1200x800+40+40");
-    view = tk::make<ui::views::MatrixView>(top, project, host);
+    view = tk::make<ui::views::TimetableView>(top, project, host);
     view->widget().pack({.fill = tk::Fill::Both, .expand = true});
     in().update();
   }
@@ -56,10 +56,10 @@ class MatrixViewTest : public KitTest {
   test_support::TempDir dir;
   core::project::Project project;
   FakeHost host;
-  std::shared_ptr<ui::views::MatrixView> view;
+  std::shared_ptr<ui::views::TimetableView> view;
 };
 
-TEST_F(MatrixViewTest, EmptyStatesAndOneGridWidget) {
+TEST_F(TimetableViewTest, EmptyStatesAndOneGridWidget) {
   EXPECT_EQ(text(view->empty_label()), core::i18n::t("matrix.empty_no_file"));
   EXPECT_EQ(view->grid_widget(), nullptr);
   EXPECT_FALSE(view->history_button(false).instate("!disabled"));
@@ -92,7 +92,7 @@ TEST_F(MatrixViewTest, EmptyStatesAndOneGridWidget) {
   EXPECT_EQ(text(view->empty_label()), core::i18n::t("matrix.empty_no_file"));
 }
 
-TEST_F(MatrixViewTest, FiltersThroughTheHookAndTheDialog) {
+TEST_F(TimetableViewTest, FiltersThroughTheHookAndTheDialog) {
   project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
   view->set_view(vm::BY_TEACHER);
   std::vector<ef::Entry> offered;
@@ -132,7 +132,7 @@ TEST_F(MatrixViewTest, FiltersThroughTheHookAndTheDialog) {
   EXPECT_EQ(text(view->filter_button()), core::i18n::t("matrix.toolbar.all_teachers"));
 }
 
-TEST_F(MatrixViewTest, LanguageChangeRelabelsTheScreen) {
+TEST_F(TimetableViewTest, LanguageChangeRelabelsTheScreen) {
   core::i18n::set_language("es");
   view->retranslate();
   EXPECT_EQ(text(view->empty_label()), core::i18n::t("matrix.empty_no_file"));
@@ -141,7 +141,7 @@ TEST_F(MatrixViewTest, LanguageChangeRelabelsTheScreen) {
   EXPECT_EQ(text(view->filter_button()), "Todos los cursos");
 }
 
-TEST_F(MatrixViewTest, FittingSizesTheBottomStrip) {
+TEST_F(TimetableViewTest, FittingSizesTheBottomStrip) {
   const auto bottom = [&](int base) { return std::to_string(ui::theme::px(base) + view->shelf().header_extra()); };
   view->fit_height(ui::theme::px(639));
   EXPECT_EQ(view->bottom().cget_str("-height"), bottom(118));
@@ -151,7 +151,7 @@ TEST_F(MatrixViewTest, FittingSizesTheBottomStrip) {
   EXPECT_EQ(view->log().visible_lines(), 6);
 }
 
-TEST_F(MatrixViewTest, TheScreenFitsItselfOnceItsSizeSettles) {
+TEST_F(TimetableViewTest, TheScreenFitsItselfOnceItsSizeSettles) {
   for (const int height : {600, 900}) {
     top.set_geometry("1200x" + std::to_string(height) + "+40+40");
     in().update();
@@ -167,7 +167,7 @@ TEST_F(MatrixViewTest, TheScreenFitsItselfOnceItsSizeSettles) {
 // A shelf header on two lines (Spanish in a narrow window) makes the bottom strip taller by its
 // second line, and the screen gives the grid that much less: the eight classes' rows, fitted to
 // their room, all show above the strip, each a little lower; back on one line, both go back.
-TEST_F(MatrixViewTest, AShelfHeaderOnTwoLinesTakesItsLineFromTheGrid) {
+TEST_F(TimetableViewTest, AShelfHeaderOnTwoLinesTakesItsLineFromTheGrid) {
   core::SchoolData data = core::sample_data::s2("en");
   const auto all = core::sample_data::s2_reference_placements(data, "en");
   for (std::size_t i = 0; i < all.size(); ++i)
@@ -201,4 +201,4 @@ TEST_F(MatrixViewTest, AShelfHeaderOnTwoLinesTakesItsLineFromTheGrid) {
   EXPECT_LT(row_heights[true], row_heights[false]);
 }
 
-}  // namespace matrix_test
+}  // namespace timetable_test

@@ -2,7 +2,7 @@
 // The timetable screen: toolbar (view switch, entity filter, undo and redo, zoom and days, run
 // control), the grid area (the grid, an empty-state message or the no-timetable notice) and the
 // bottom strip with the shelf of unplaced blocks and the log console. Its decisions are the
-// presenter's (ui/views/timetable/matrix_logic); this class owns the widgets and carries them out.
+// presenter's (ui/views/timetable/timetable_logic); this class owns the widgets and carries them out.
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +16,7 @@
 #include "ui/matrix/shelf.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/views/host/solver_run_logic.hpp"
-#include "ui/views/timetable/matrix_logic.hpp"
+#include "ui/views/timetable/timetable_logic.hpp"
 #include "ui/widgets/log_console.hpp"
 #include "ui/widgets/progress_bar.hpp"
 #include "ui/widgets/segmented.hpp"
@@ -25,19 +25,19 @@
 
 namespace ui::views {
 
-class MatrixView : public tk::Object, public Translatable, private matrix_logic::Surface {
+class TimetableView : public tk::Object, public Translatable, private timetable_logic::Surface {
  public:
   // `solver` may be null (no run control events then); its log and progress lists get one entry
   // each, removed again when the screen goes. A view that is told every kind of change an opening
   // tells right after it is made (`told_the_open`) shows the school then, not first here too.
-  MatrixView(const tk::Widget& parent, core::project::Project& project, matrix_logic::Host& host,
-             SolverRun* solver = nullptr, bool told_the_open = false);
-  ~MatrixView() override;
-  MatrixView(const MatrixView&) = delete;
-  MatrixView& operator=(const MatrixView&) = delete;
+  TimetableView(const tk::Widget& parent, core::project::Project& project, timetable_logic::Host& host,
+                SolverRun* solver = nullptr, bool told_the_open = false);
+  ~TimetableView() override;
+  TimetableView(const TimetableView&) = delete;
+  TimetableView& operator=(const TimetableView&) = delete;
 
   const tk::Widget& widget() const { return frame_; }
-  matrix_logic::MatrixPresenter& presenter() { return *presenter_; }
+  timetable_logic::TimetablePresenter& presenter() { return *presenter_; }
 
   const std::string& current_view() const { return presenter_->current_view(); }
   void set_view(std::string_view view) { presenter_->set_view(view); }
@@ -104,21 +104,21 @@ class MatrixView : public tk::Object, public Translatable, private matrix_logic:
   void on_chip_press(const matrix::shelf_logic::ShelfItem& item, int x_root, int y_root);
   std::string style(std::string_view keyword) const;
   // The model as the grid keeps it: the presenter's own when it is that one.
-  std::shared_ptr<const matrix_logic::GridModel> shared_model(const matrix_logic::GridModel& model) const;
+  std::shared_ptr<const timetable_logic::GridModel> shared_model(const timetable_logic::GridModel& model) const;
 
   // ---- Surface
-  void log(const matrix_logic::LogLine& line) override;
+  void log(const timetable_logic::LogLine& line) override;
   void clear_log() override;
   void show_empty(std::string_view key) override;
-  void show_grid(const matrix_logic::GridModel& model, std::optional<int> available_height) override;
-  void apply_model(const matrix_logic::GridModel& model) override;
+  void show_grid(const timetable_logic::GridModel& model, std::optional<int> available_height) override;
+  void apply_model(const timetable_logic::GridModel& model) override;
   void set_shelf_items(const std::vector<matrix::shelf_logic::ShelfItem>& items, matrix::shelf_logic::Held what) override;
   void cancel_interaction() override;
   void set_filter_text(const std::string& key, std::optional<std::int64_t> count) override;
   void select(const std::optional<std::string>& block_id, const std::set<std::string>& related) override;
   void redraw_selection() override;
   void set_history(bool undo, bool redo) override;
-  void set_run_control(const matrix_logic::RunControl& control) override;
+  void set_run_control(const timetable_logic::RunControl& control) override;
   void set_progress(double fraction, const std::string& text) override;
   void set_ungenerated(bool shown) override;
   void apply_mode(bool compact, int bottom_height, int shelf_rows, int log_lines) override;
@@ -126,12 +126,12 @@ class MatrixView : public tk::Object, public Translatable, private matrix_logic:
   void set_switch(std::string_view view) override;
   bool highlight(const std::string& key, const std::string& day, const std::string& period_id) override;
   int toolbar_height() override;
-  bool prepare(const std::shared_ptr<const matrix_logic::GridModel>& model) override;
+  bool prepare(const std::shared_ptr<const timetable_logic::GridModel>& model) override;
   void later(std::function<void()> work) override;
   void wait_then(std::function<void()> work);
   void refresh_inspector() override;
-  std::optional<core::manual_edit::SlotKey> ask_move(const matrix_logic::MoveRequest& request) override;
-  void fill_menu(const std::vector<matrix_logic::MenuRow>& rows, int x_root, int y_root) override;
+  std::optional<core::manual_edit::SlotKey> ask_move(const timetable_logic::MoveRequest& request) override;
+  void fill_menu(const std::vector<timetable_logic::MenuRow>& rows, int x_root, int y_root) override;
   std::string focus_class() override;
   void on_right_click(const tk::Event& event);
 
@@ -163,7 +163,7 @@ class MatrixView : public tk::Object, public Translatable, private matrix_logic:
   std::shared_ptr<matrix::MatrixGrid> grid_;
   std::vector<tk::Photo> images_;  // held as long as the widgets show them
   std::string empty_key_;
-  matrix_logic::RunControl shown_control_;
+  timetable_logic::RunControl shown_control_;
   std::unique_ptr<InteractionScreen> interaction_screen_;
   std::unique_ptr<matrix::GridPort> grid_port_;
   std::unique_ptr<matrix::MatrixInteraction> interaction_;
@@ -172,7 +172,7 @@ class MatrixView : public tk::Object, public Translatable, private matrix_logic:
   bool inspector_shown_ = false;
   tk::Widget inspector_button_;
   tk::Menu menu_;
-  std::unique_ptr<matrix_logic::MatrixPresenter> presenter_;
+  std::unique_ptr<timetable_logic::TimetablePresenter> presenter_;
   // The presenter's work for a later turn: waits for the loop to be idle, then for a timer's turn.
   tk::Timer later_;
   core::project::Unsubscribe unsubscribe_;

@@ -1,24 +1,24 @@
 #pragma once
-// The timetable screen in the main window: the matrix tab's screen and routing target, reading the
-// run state from the window and its solver controller.
+// The timetable screen in the main window: the screen and routing target of the "matrix" tab,
+// reading the run state from the window and its solver controller.
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "ui/views/host/screen_host.hpp"
-#include "ui/views/timetable/matrix.hpp"
-#include "ui/views/timetable/matrix_logic.hpp"
+#include "ui/views/timetable/timetable.hpp"
+#include "ui/views/timetable/timetable_logic.hpp"
 
 namespace ui::views {
 
-class MatrixScreen : public Screen, public MatrixTarget, public matrix_logic::Host {
+class TimetableScreen : public Screen, public MatrixTarget, public timetable_logic::Host {
  public:
-  MatrixScreen(const tk::Widget& content, ScreenHost& host);
-  MatrixScreen(const MatrixScreen&) = delete;
-  MatrixScreen& operator=(const MatrixScreen&) = delete;
+  TimetableScreen(const tk::Widget& content, ScreenHost& host);
+  TimetableScreen(const TimetableScreen&) = delete;
+  TimetableScreen& operator=(const TimetableScreen&) = delete;
 
-  MatrixView& view() const { return *view_; }
+  TimetableView& view() const { return *view_; }
 
   // ---- Screen
   const tk::Widget& frame() const override { return view_->widget(); }
@@ -34,7 +34,7 @@ class MatrixScreen : public Screen, public MatrixTarget, public matrix_logic::Ho
     view_->show_cell(view, key, day, period_id);
   }
 
-  // ---- matrix_logic::Host
+  // ---- timetable_logic::Host
   std::string solver_blocked_reason() override { return host_.solver_blocked_reason(); }
   void run_solver() override { host_.run_solver(); }
   void stop_solver() override { host_.stop_solver(); }
@@ -47,11 +47,11 @@ class MatrixScreen : public Screen, public MatrixTarget, public matrix_logic::Ho
 
  private:
   ScreenHost& host_;
-  std::shared_ptr<MatrixView> view_;
+  std::shared_ptr<TimetableView> view_;
 };
 
-// The screen table's factory of the matrix tab.
-std::unique_ptr<Screen> make_matrix_screen(const tk::Widget& content, ScreenHost& host, std::string_view tab,
-                                           std::string_view icon);
+// The factory of the "matrix" entry of the screen table.
+std::unique_ptr<Screen> make_timetable_screen(const tk::Widget& content, ScreenHost& host, std::string_view tab,
+                                              std::string_view icon);
 
 }  // namespace ui::views

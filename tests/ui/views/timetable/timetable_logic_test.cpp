@@ -1,4 +1,4 @@
-#include "ui/views/timetable/matrix_logic.hpp"
+#include "ui/views/timetable/timetable_logic.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@
 #include "ui/look/palette.hpp"
 #include "ui/widgets/log_logic.hpp"
 
-namespace ui::views::matrix_logic {
-namespace matrix_logic_test {
+namespace ui::views::timetable_logic {
+namespace timetable_logic_test {
 
 namespace fs = std::filesystem;
 namespace vm = ui::matrix::view_logic;
@@ -133,7 +133,7 @@ void big_school(workbook_fixture::Book& b, std::int64_t extra) {
                        {"is_split", S("No")}});
 }
 
-class MatrixPresenterTest : public ::testing::Test {
+class TimetablePresenterTest : public ::testing::Test {
  protected:
   void SetUp() override { core::logging::set_stderr_enabled(false); }
   void TearDown() override { core::logging::set_stderr_enabled(true); }
@@ -154,14 +154,14 @@ class MatrixPresenterTest : public ::testing::Test {
   core::project::Project project;
   FakeHost host;
   SpySurface surface;
-  MatrixPresenter presenter{project, host, surface};
+  TimetablePresenter presenter{project, host, surface};
   core::project::Unsubscribe unsubscribe =
       project.subscribe([this](const core::project::Changes& c) { presenter.on_project(c); });
 };
 
 // The shelf is told what its items stand for: a school with nothing to place is not one whose every
 // block is placed.
-TEST_F(MatrixPresenterTest, ReloadChoosesTheEmptyStateOrTheGrid) {
+TEST_F(TimetablePresenterTest, ReloadChoosesTheEmptyStateOrTheGrid) {
   using Held = ui::matrix::shelf_logic::Held;
   presenter.reload();
   EXPECT_EQ(presenter.empty_key(), "matrix.empty_no_file");
@@ -190,7 +190,7 @@ TEST_F(MatrixPresenterTest, ReloadChoosesTheEmptyStateOrTheGrid) {
 
 }
 
-TEST_F(MatrixPresenterTest, SummaryOfFortyOfFiftyPlaced) {
+TEST_F(TimetablePresenterTest, SummaryOfFortyOfFiftyPlaced) {
   std::vector<GridRow> grid;
   static std::vector<std::string> names;  // GridRow holds pointers
   names.clear();
@@ -224,7 +224,7 @@ std::vector<LogLine> displaced_part(const std::vector<LogLine>& lines) {
   return out;
 }
 
-TEST_F(MatrixPresenterTest, DisplacedBlocksAreNamedAsTheGridNamesThemWithTheirTrueReason) {
+TEST_F(TimetablePresenterTest, DisplacedBlocksAreNamedAsTheGridNamesThemWithTheirTrueReason) {
   core::i18n::set_language("en");
   // Stored beside the timetable: L1#2 where the section has L1#1 already, then on a day and at a period
   // the school no longer has; L2#1 a second time; a third lesson of L1, which has two; a deleted class.
@@ -298,7 +298,7 @@ fs::path gap_school(const fs::path& path) {
 }
 
 // The log starts again with the file the work goes on in, told as what happened, not as an opening.
-TEST_F(MatrixPresenterTest, TheLogTellsOfTheFileTheWorkGoesOnIn) {
+TEST_F(TimetablePresenterTest, TheLogTellsOfTheFileTheWorkGoesOnIn) {
   open(project_fixture::write_school(dir / "plan.pelantro.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
   ASSERT_FALSE(surface.lines.empty());
   EXPECT_EQ(surface.lines.front().key, "log.timetable_loaded");
@@ -320,7 +320,7 @@ TEST_F(MatrixPresenterTest, TheLogTellsOfTheFileTheWorkGoesOnIn) {
   }
 }
 
-TEST_F(MatrixPresenterTest, AnEditOverAGapLimitLogsItsConflictOnce) {
+TEST_F(TimetablePresenterTest, AnEditOverAGapLimitLogsItsConflictOnce) {
   open(gap_school(dir / "gaps.xlsx"));
   ASSERT_TRUE(project.state());
   surface.lines.clear();
@@ -357,7 +357,7 @@ TEST_F(MatrixPresenterTest, AnEditOverAGapLimitLogsItsConflictOnce) {
   EXPECT_EQ(surface.lines.back().key, "manual.log.move");
 }
 
-TEST_F(MatrixPresenterTest, EditsFollowTheSelection) {
+TEST_F(TimetablePresenterTest, EditsFollowTheSelection) {
   open(gap_school(dir / "gaps.xlsx"));
   presenter.select_block("L1#2");
   EXPECT_EQ(surface.selected, std::optional<std::string>("L1#2"));
@@ -374,7 +374,7 @@ TEST_F(MatrixPresenterTest, EditsFollowTheSelection) {
   EXPECT_EQ(surface.selected, std::nullopt);
 }
 
-TEST_F(MatrixPresenterTest, DataEditOnAnotherTabRebuildsOnceWhenShown) {
+TEST_F(TimetablePresenterTest, DataEditOnAnotherTabRebuildsOnceWhenShown) {
   open(gap_school(dir / "gaps.xlsx"));
   presenter.select_block("L1#1");
   host.tab = "catalog";
@@ -401,7 +401,7 @@ TEST_F(MatrixPresenterTest, DataEditOnAnotherTabRebuildsOnceWhenShown) {
   EXPECT_TRUE(presenter.conflict_days().empty());
 }
 
-TEST_F(MatrixPresenterTest, ANewTimetableOnAnotherTabIsDrawnOnceWhenShown) {
+TEST_F(TimetablePresenterTest, ANewTimetableOnAnotherTabIsDrawnOnceWhenShown) {
   open(gap_school(dir / "gaps.xlsx"));
   host.tab = "dashboard";
   const int grids = surface.grids;
@@ -418,7 +418,7 @@ TEST_F(MatrixPresenterTest, ANewTimetableOnAnotherTabIsDrawnOnceWhenShown) {
 
 // The audit before a run that finds nothing changed leaves the grid as drawn, shown or not, while
 // the selection goes and the log writes the summary a new audit writes.
-TEST_F(MatrixPresenterTest, AnAuditBeforeARunThatChangesNothingKeepsTheGrid) {
+TEST_F(TimetablePresenterTest, AnAuditBeforeARunThatChangesNothingKeepsTheGrid) {
   open(gap_school(dir / "gaps.xlsx"));
   for (const std::string& tab : {std::string(MATRIX_TAB), std::string("dashboard")}) {
     SCOPED_TRACE(tab);
@@ -447,7 +447,7 @@ TEST_F(MatrixPresenterTest, AnAuditBeforeARunThatChangesNothingKeepsTheGrid) {
 // A school opened while another tab shows: the grid is drawn on a later turn, the shelf when the
 // timetable shows next, once, with the blocks unplaced then; shown at the opening, both are filled
 // at once.
-TEST_F(MatrixPresenterTest, AShelfAnotherTabHidesIsFilledWhenTheTimetableShows) {
+TEST_F(TimetablePresenterTest, AShelfAnotherTabHidesIsFilledWhenTheTimetableShows) {
   const auto unplaced = [this] {
     return ui::matrix::shelf_logic::shelf_items(*project.data(), core::timetable_view::shelf(*project.state()));
   };
@@ -477,7 +477,7 @@ TEST_F(MatrixPresenterTest, AShelfAnotherTabHidesIsFilledWhenTheTimetableShows) 
   EXPECT_FALSE(presenter.shelf_stale());
 }
 
-TEST_F(MatrixPresenterTest, RunControlStates) {
+TEST_F(TimetablePresenterTest, RunControlStates) {
   struct Case {
     const char* name;
     bool open;
@@ -520,7 +520,7 @@ TEST_F(MatrixPresenterTest, RunControlStates) {
 
 // A school with nothing to place says in a few words beside the button what to enter first; the
 // whole sentence, with where to enter it, is the hint's tip.
-TEST_F(MatrixPresenterTest, RunControlShortensWhatToEnterFirst) {
+TEST_F(TimetablePresenterTest, RunControlShortensWhatToEnterFirst) {
   for (const char* language : {"en", "es"}) {
     core::i18n::set_language(language);
     if (project.is_open()) project.close();
@@ -539,7 +539,7 @@ TEST_F(MatrixPresenterTest, RunControlShortensWhatToEnterFirst) {
   core::i18n::set_language("en");
 }
 
-TEST_F(MatrixPresenterTest, FittingFollowsTheHeight) {
+TEST_F(TimetablePresenterTest, FittingFollowsTheHeight) {
   ui::palette::set_scale(1.0);
   Fit f = presenter.fit_height(199);
   EXPECT_FALSE(f.mode_changed_to);
@@ -569,7 +569,7 @@ TEST_F(MatrixPresenterTest, FittingFollowsTheHeight) {
   EXPECT_EQ(f.grid_height, std::optional<int>(406));
 }
 
-TEST_F(MatrixPresenterTest, VisibleRowsPerView) {
+TEST_F(TimetablePresenterTest, VisibleRowsPerView) {
   EXPECT_EQ(presenter.filter_text(), (std::pair<std::string, std::optional<std::int64_t>>{"matrix.toolbar.all_grades", {}}));
   presenter.set_visible_keys(std::set<std::string>{"X"});
   EXPECT_FALSE(presenter.visible_keys());  // no project: always every row
@@ -597,7 +597,7 @@ TEST_F(MatrixPresenterTest, VisibleRowsPerView) {
   EXPECT_FALSE(presenter.visible_keys(vm::BY_GRADE));
 }
 
-TEST_F(MatrixPresenterTest, SolverLinesNameTheirEntitiesAndLead) {
+TEST_F(TimetablePresenterTest, SolverLinesNameTheirEntitiesAndLead) {
   open(gap_school(dir / "gaps.xlsx"));
   surface.lines.clear();
   core::solver::SolverEvent e;
@@ -663,7 +663,7 @@ struct EditingSurface : SpySurface {
   }
 };
 
-class MatrixEditingTest : public ::testing::Test {
+class TimetableEditingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     core::logging::set_stderr_enabled(false);
@@ -688,14 +688,14 @@ class MatrixEditingTest : public ::testing::Test {
   core::project::Project project;
   FakeHost host;
   EditingSurface surface;
-  MatrixPresenter presenter{project, host, surface};
+  TimetablePresenter presenter{project, host, surface};
   core::project::Unsubscribe unsubscribe =
       project.subscribe([this](const core::project::Changes& c) { presenter.on_project(c); });
 };
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-TEST_F(MatrixEditingTest, MenuRowsFollowPinAndEditing) {
+TEST_F(TimetableEditingTest, MenuRowsFollowPinAndEditing) {
   struct Case {
     const char* name;
     bool editable;
@@ -737,7 +737,7 @@ TEST_F(MatrixEditingTest, MenuRowsFollowPinAndEditing) {
   EXPECT_EQ(rows[7].command, MenuCommand::EDIT_LESSON);
 }
 
-TEST_F(MatrixEditingTest, MenuOpensOnlyForASelectedChip) {
+TEST_F(TimetableEditingTest, MenuOpensOnlyForASelectedChip) {
   EXPECT_TRUE(presenter.open_menu(50, 60).empty());
   EXPECT_TRUE(surface.menu.empty());
 
@@ -761,7 +761,7 @@ TEST_F(MatrixEditingTest, MenuOpensOnlyForASelectedChip) {
   EXPECT_EQ(surface.cancels, cancels + 2);
 }
 
-TEST_F(MatrixEditingTest, PinUnpinAndUnassignGoThroughTheHistory) {
+TEST_F(TimetableEditingTest, PinUnpinAndUnassignGoThroughTheHistory) {
   EXPECT_FALSE(presenter.toggle_pin());
   EXPECT_FALSE(presenter.unassign_selected());
 
@@ -796,7 +796,7 @@ TEST_F(MatrixEditingTest, PinUnpinAndUnassignGoThroughTheHistory) {
 // Once every view has its model, their chips are made ahead, the shown view's first, each over as
 // many turns as the surface needs; the models made ahead are the ones a switch then draws, and an
 // edit starts it all again.
-TEST_F(MatrixEditingTest, BuildingAheadThenMakesEachViewsChipsAheadTheShownOneFirst) {
+TEST_F(TimetableEditingTest, BuildingAheadThenMakesEachViewsChipsAheadTheShownOneFirst) {
   surface.extra_prepare_turns = 1;
   presenter.set_view(vm::BY_TEACHER);
   EXPECT_TRUE(presenter.build_ahead());  // the one view not built yet
@@ -827,7 +827,7 @@ TEST_F(MatrixEditingTest, BuildingAheadThenMakesEachViewsChipsAheadTheShownOneFi
 // A school opened behind another tab gets every view's model, and the pictures of the view it
 // shows first; the other views' wait for the timetable's showing. A new timetable behind another
 // tab, likely looked at next, has every view made ready.
-TEST_F(MatrixEditingTest, ASchoolOpenedBehindAnotherTabLeavesTheOtherViewsPicturesForItsShowing) {
+TEST_F(TimetableEditingTest, ASchoolOpenedBehindAnotherTabLeavesTheOtherViewsPicturesForItsShowing) {
   const auto prepare_all = [this] {
     surface.prepared.clear();
     for (int turns = 0; !surface.turns.empty(); ++turns) {
@@ -856,7 +856,7 @@ TEST_F(MatrixEditingTest, ASchoolOpenedBehindAnotherTabLeavesTheOtherViewsPictur
   EXPECT_EQ(views_prepared(), (std::set<std::string>{"by_grade", "by_teacher", "by_classroom"}));
 }
 
-TEST_F(MatrixEditingTest, AViewShownAgainShowsTheSchoolAsItIsNow) {
+TEST_F(TimetableEditingTest, AViewShownAgainShowsTheSchoolAsItIsNow) {
   // The two views not shown are built ahead, one a turn; an edit drops them.
   EXPECT_TRUE(presenter.build_ahead());
   EXPECT_TRUE(presenter.build_ahead());
@@ -905,7 +905,7 @@ TEST_F(MatrixEditingTest, AViewShownAgainShowsTheSchoolAsItIsNow) {
 
 // A save under another name keeps the very school and timetable in force: the grids built stay
 // built; another file opened builds them anew.
-TEST_F(MatrixEditingTest, ASaveUnderAnotherNameKeepsTheGridsBuilt) {
+TEST_F(TimetableEditingTest, ASaveUnderAnotherNameKeepsTheGridsBuilt) {
   project.save();
   EXPECT_TRUE(presenter.build_ahead());
   EXPECT_TRUE(presenter.build_ahead());
@@ -927,7 +927,7 @@ TEST_F(MatrixEditingTest, ASaveUnderAnotherNameKeepsTheGridsBuilt) {
   EXPECT_TRUE(presenter.build_ahead());
 }
 
-TEST_F(MatrixEditingTest, NothingChangesWhileSolving) {
+TEST_F(TimetableEditingTest, NothingChangesWhileSolving) {
   presenter.select_block("L1#2");
   project.begin_solve();
   EXPECT_FALSE(presenter.toggle_pin());
@@ -944,7 +944,7 @@ TEST_F(MatrixEditingTest, NothingChangesWhileSolving) {
                             core::history::Snapshot{"tue", "P1", false, core::Origin::SOLVER})));
 }
 
-TEST_F(MatrixEditingTest, MoveToAsksAndDropsTheAnswer) {
+TEST_F(TimetableEditingTest, MoveToAsksAndDropsTheAnswer) {
   presenter.select_block("L1#1");
   // Cancelled: nothing changes.
   EXPECT_FALSE(presenter.move_selected());
@@ -986,7 +986,7 @@ TEST_F(MatrixEditingTest, MoveToAsksAndDropsTheAnswer) {
   EXPECT_EQ(at("L1#1")->period_id, "P1");
 }
 
-TEST_F(MatrixEditingTest, ShowSelectedInTheTeacherOrRoomView) {
+TEST_F(TimetableEditingTest, ShowSelectedInTheTeacherOrRoomView) {
   EXPECT_FALSE(presenter.show_selected_in(vm::BY_TEACHER));
   presenter.select_block("L5#2");  // on the shelf
   EXPECT_FALSE(presenter.show_selected_in(vm::BY_TEACHER));
@@ -1024,7 +1024,7 @@ TEST_F(MatrixEditingTest, ShowSelectedInTheTeacherOrRoomView) {
   EXPECT_FALSE(presenter.run_menu(MenuCommand::EDIT_LESSON));
 }
 
-TEST_F(MatrixEditingTest, KeysAreLeftToTextFields) {
+TEST_F(TimetableEditingTest, KeysAreLeftToTextFields) {
   presenter.select_block("L1#2");
   for (const char* text_class : {"Entry", "TEntry", "TCombobox", "Text"}) {
     surface.focus = text_class;
@@ -1045,7 +1045,7 @@ TEST_F(MatrixEditingTest, KeysAreLeftToTextFields) {
   EXPECT_FALSE(presenter.handle_key("unassign"));  // nothing selected now
 }
 
-TEST_F(MatrixEditingTest, InspectorPlaceSpansTheChip) {
+TEST_F(TimetableEditingTest, InspectorPlaceSpansTheChip) {
   using ui::matrix::inspector_logic::Where;
   EXPECT_EQ(presenter.inspector_place(), std::nullopt);
   const int refreshes = surface.refreshes;
@@ -1058,5 +1058,5 @@ TEST_F(MatrixEditingTest, InspectorPlaceSpansTheChip) {
   EXPECT_EQ(presenter.inspector_place(), std::nullopt);
 }
 
-}  // namespace matrix_logic_test
-}  // namespace ui::views::matrix_logic
+}  // namespace timetable_logic_test
+}  // namespace ui::views::timetable_logic

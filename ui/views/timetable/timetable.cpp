@@ -1,4 +1,4 @@
-#include "ui/views/timetable/matrix.hpp"
+#include "ui/views/timetable/timetable.hpp"
 
 #include <algorithm>
 #include <any>
@@ -18,15 +18,15 @@
 
 namespace ui::views {
 
-namespace mp = matrix_logic;
+namespace mp = timetable_logic;
 namespace vm = ui::matrix::view_logic;
 using theme::px;
 using theme::TOKENS;
 
 // What the drag-and-drop interaction asks of the screen.
-class MatrixView::InteractionScreen : public ui::matrix::interaction_logic::Screen {
+class TimetableView::InteractionScreen : public ui::matrix::interaction_logic::Screen {
  public:
-  explicit InteractionScreen(MatrixView& view) : view_(view) {}
+  explicit InteractionScreen(TimetableView& view) : view_(view) {}
   ui::matrix::interaction_logic::Grid* grid() override { return view_.grid_ ? view_.grid_port_.get() : nullptr; }
   std::string current_view() const override { return view_.presenter_->current_view(); }
   const vm::GridModel& model() const override { return view_.presenter_->model(); }
@@ -38,23 +38,23 @@ class MatrixView::InteractionScreen : public ui::matrix::interaction_logic::Scre
   }
 
  private:
-  MatrixView& view_;
+  TimetableView& view_;
 };
 
 // The screen's entries in the solver controller's lists; found again by their type and screen.
-struct MatrixView::LogEntry {
-  MatrixView* view;
+struct TimetableView::LogEntry {
+  TimetableView* view;
   void operator()(const core::solver::SolverEvent& event) const { view->presenter_->on_solver_log(event); }
 };
-struct MatrixView::ProgressEntry {
-  MatrixView* view;
+struct TimetableView::ProgressEntry {
+  TimetableView* view;
   void operator()(const std::optional<SolverProgress>& p) const {
     view->presenter_->on_solver_progress(p);
   }
 };
 
-MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project, mp::Host& host,
-                       SolverRun* solver, bool told_the_open)
+TimetableView::TimetableView(const tk::Widget& parent, core::project::Project& project, mp::Host& host,
+                             SolverRun* solver, bool told_the_open)
     : project_(project), solver_(solver) {
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(mp::PAD)}, {"-bd", 0},
@@ -121,7 +121,7 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
   shelf_->on_chip_release = [this](int x_root, int y_root) { interaction_->pointer_released(x_root, y_root); };
 
   mp::Surface& surface = *this;
-  presenter_ = std::make_unique<mp::MatrixPresenter>(project_, host, surface);
+  presenter_ = std::make_unique<mp::TimetablePresenter>(project_, host, surface);
   log_->on_target = [this](const std::any& target) {
     if (const auto* t = std::any_cast<mp::Target>(&target)) presenter_->follow_log(*t);
   };
@@ -138,7 +138,7 @@ MatrixView::MatrixView(const tk::Widget& parent, core::project::Project& project
   if (!told_the_open) presenter_->reload();
 }
 
-MatrixView::~MatrixView() {
+TimetableView::~TimetableView() {
   later_.cancel();
   fit_.reset();
   if (unsubscribe_) unsubscribe_();
@@ -154,9 +154,9 @@ MatrixView::~MatrixView() {
   }
 }
 
-std::string MatrixView::style(std::string_view keyword) const { return theme_layer::button_style(keyword); }
+std::string TimetableView::style(std::string_view keyword) const { return theme_layer::button_style(keyword); }
 
-void MatrixView::build_toolbar() {
+void TimetableView::build_toolbar() {
   const int gap = px(mp::GAP);
   toolbar_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}});
   widgets::ChoiceOptions views;
@@ -225,9 +225,9 @@ void MatrixView::build_toolbar() {
   inspector_button_.pack({.side = tk::Side::Right, .padx = {0, gap}});
 }
 
-bool MatrixView::ungenerated_shown() const { return ungenerated_.managed(); }
+bool TimetableView::ungenerated_shown() const { return ungenerated_.managed(); }
 
-void MatrixView::retranslate() {
+void TimetableView::retranslate() {
   Translatable::retranslate();
   widgets::ChoiceOptions views;
   for (auto v : vm::VIEWS) views.push_back({std::string(v), core::i18n::t("matrix.toolbar." + std::string(v))});
@@ -242,37 +242,37 @@ void MatrixView::retranslate() {
   presenter_->refresh_run_button();
 }
 
-void MatrixView::open_filter() {
+void TimetableView::open_filter() {
   if (!project_.is_open()) return;
   const auto answer = entity_filter::ask(frame_.toplevel(), *project_.data(), current_view(),
                                                    presenter_->visible_keys());
   if (answer) presenter_->set_visible_keys(*answer);
 }
 
-void MatrixView::on_configure(const tk::Event& event) {
+void TimetableView::on_configure(const tk::Event& event) {
   if (event.widget != frame_.path()) return;
   fit_->request();
 }
 
 // ---- Surface -----------------------------------------------------------------------------------
 
-void MatrixView::log(const mp::LogLine& line) {
+void TimetableView::log(const mp::LogLine& line) {
   std::any target;
   if (line.target) target = *line.target;
   log_->log(line.key, line.level, line.params, std::nullopt, std::move(target));
 }
 
-void MatrixView::clear_log() { log_->clear(); }
+void TimetableView::clear_log() { log_->clear(); }
 
-void MatrixView::cancel_interaction() { interaction_->cancel(); }
+void TimetableView::cancel_interaction() { interaction_->cancel(); }
 
-bool MatrixView::over_shelf(int x_root, int y_root) const {
+bool TimetableView::over_shelf(int x_root, int y_root) const {
   const tk::Widget& shelf = shelf_->widget();
   const int x = shelf.rootx(), y = shelf.rooty();
   return x <= x_root && x_root < x + shelf.width() && y <= y_root && y_root < y + shelf.height();
 }
 
-void MatrixView::on_chip_press(const matrix::shelf_logic::ShelfItem& item, int x_root, int y_root) {
+void TimetableView::on_chip_press(const matrix::shelf_logic::ShelfItem& item, int x_root, int y_root) {
   vm::BadgeSpec badge;
   badge.block_id = item.block_id;
   badge.text = item.section_id;
@@ -282,14 +282,14 @@ void MatrixView::on_chip_press(const matrix::shelf_logic::ShelfItem& item, int x
   interaction_->press_chip(item.block_id, badge, x_root, y_root);
 }
 
-void MatrixView::show_empty(std::string_view key) {
+void TimetableView::show_empty(std::string_view key) {
   empty_key_ = std::string(key);
   if (grid_) grid_->widget().pack_forget();
   empty_.configure("-text", core::i18n::t(empty_key_));
   empty_.place({.relx = 0.5, .rely = 0.5, .anchor = "center"});
 }
 
-void MatrixView::show_grid(const mp::GridModel& model, std::optional<int> available_height) {
+void TimetableView::show_grid(const mp::GridModel& model, std::optional<int> available_height) {
   empty_key_.clear();
   empty_.place_forget();
   const core::SchoolData& data = *project_.data();
@@ -321,16 +321,16 @@ constexpr std::chrono::milliseconds PREPARE_TURN{6};
 
 }  // namespace
 
-bool MatrixView::prepare(const std::shared_ptr<const mp::GridModel>& model) {
+bool TimetableView::prepare(const std::shared_ptr<const mp::GridModel>& model) {
   return !grid_ || grid_->prepare(model, PREPARE_TURN);
 }
 
-void MatrixView::later(std::function<void()> work) {
+void TimetableView::later(std::function<void()> work) {
   later_.cancel();
   wait_then(std::move(work));
 }
 
-void MatrixView::wait_then(std::function<void()> work) {
+void TimetableView::wait_then(std::function<void()> work) {
   // Once the loop is idle and the grid has drawn all its rows, on a timer's turn of its own: the
   // repaint, the grid's slices and the work never hold the loop together.
   later_ = frame_.interp().after_idle([this, work = std::move(work)] {
@@ -342,41 +342,41 @@ void MatrixView::wait_then(std::function<void()> work) {
   }, frame_.path());
 }
 
-void MatrixView::apply_model(const mp::GridModel& model) {
+void TimetableView::apply_model(const mp::GridModel& model) {
   if (grid_) grid_->apply_model(shared_model(model));
 }
 
-std::shared_ptr<const mp::GridModel> MatrixView::shared_model(const mp::GridModel& model) const {
+std::shared_ptr<const mp::GridModel> TimetableView::shared_model(const mp::GridModel& model) const {
   // The presenter's model is handed over as it is, without a copy.
   const auto& shown = presenter_->shared_model();
   return shown.get() == &model ? shown : std::make_shared<const mp::GridModel>(model);
 }
 
-void MatrixView::set_shelf_items(const std::vector<matrix::shelf_logic::ShelfItem>& items,
-                                 matrix::shelf_logic::Held what) {
+void TimetableView::set_shelf_items(const std::vector<matrix::shelf_logic::ShelfItem>& items,
+                                    matrix::shelf_logic::Held what) {
   shelf_->set_items(items, what);
 }
 
-void MatrixView::set_filter_text(const std::string& key, std::optional<std::int64_t> count) {
+void TimetableView::set_filter_text(const std::string& key, std::optional<std::int64_t> count) {
   filter_button_.configure("-text", count ? core::i18n::tn(key, *count) : core::i18n::t(key));
 }
 
-void MatrixView::select(const std::optional<std::string>& block_id, const std::set<std::string>& related) {
+void TimetableView::select(const std::optional<std::string>& block_id, const std::set<std::string>& related) {
   if (!grid_) return;
   grid_->set_related(related);
   grid_->select(block_id);
 }
 
-void MatrixView::redraw_selection() {
+void TimetableView::redraw_selection() {
   if (grid_) grid_->select(grid_->selected());
 }
 
-void MatrixView::set_history(bool undo, bool redo) {
+void TimetableView::set_history(bool undo, bool redo) {
   undo_button_.set_state(undo ? "normal" : "disabled");
   redo_button_.set_state(redo ? "normal" : "disabled");
 }
 
-void MatrixView::set_run_control(const mp::RunControl& control) {
+void TimetableView::set_run_control(const mp::RunControl& control) {
   run_button_.configure("-text", core::i18n::t(control.text_key));
   run_button_.configure("-style", style(control.style));
   run_button_.set_state(control.enabled ? "normal" : "disabled");
@@ -397,12 +397,12 @@ void MatrixView::set_run_control(const mp::RunControl& control) {
   shown_control_ = control;
 }
 
-void MatrixView::set_progress(double fraction, const std::string& text) {
+void TimetableView::set_progress(double fraction, const std::string& text) {
   progress_->set_fraction(fraction);
   progress_text_.configure("-text", text);
 }
 
-void MatrixView::set_ungenerated(bool shown) {
+void TimetableView::set_ungenerated(bool shown) {
   if (shown) {
     ungenerated_.place({.relx = 0.5, .rely = 0.5, .anchor = "center"});
     ungenerated_.interp().call({"raise", ungenerated_.path()});
@@ -411,29 +411,29 @@ void MatrixView::set_ungenerated(bool shown) {
   }
 }
 
-void MatrixView::apply_mode(bool /*compact*/, int bottom_height, int shelf_rows, int log_lines) {
+void TimetableView::apply_mode(bool /*compact*/, int bottom_height, int shelf_rows, int log_lines) {
   bottom_height_ = bottom_height;
   bottom_.configure("-height", bottom_height_ + shelf_->header_extra());
   shelf_->set_rows(shelf_rows);
   log_->set_visible_lines(log_lines);
 }
 
-void MatrixView::fit_rows(int available) {
+void TimetableView::fit_rows(int available) {
   grid_available_ = available;
   if (grid_) grid_->fit_rows(available - shelf_->header_extra());
 }
 
-void MatrixView::set_switch(std::string_view view) { switch_->set_value(std::string(view)); }
+void TimetableView::set_switch(std::string_view view) { switch_->set_value(std::string(view)); }
 
-bool MatrixView::highlight(const std::string& key, const std::string& day, const std::string& period_id) {
+bool TimetableView::highlight(const std::string& key, const std::string& day, const std::string& period_id) {
   return grid_ && grid_->highlight(key, day, period_id);
 }
 
-int MatrixView::toolbar_height() { return toolbar_.reqheight(); }
+int TimetableView::toolbar_height() { return toolbar_.reqheight(); }
 
 // ---- selection, inspector and editing commands -------------------------------------------------
 
-void MatrixView::toggle_inspector() {
+void TimetableView::toggle_inspector() {
   inspector_shown_ = !inspector_shown_;
   if (inspector_shown_)
     inspector_->widget().pack(
@@ -443,15 +443,15 @@ void MatrixView::toggle_inspector() {
   refresh_inspector();
 }
 
-void MatrixView::refresh_inspector() { inspector_->show(presenter_->selected_badge(), presenter_->inspector_place()); }
+void TimetableView::refresh_inspector() { inspector_->show(presenter_->selected_badge(), presenter_->inspector_place()); }
 
-std::optional<core::manual_edit::SlotKey> MatrixView::ask_move(const mp::MoveRequest& request) {
+std::optional<core::manual_edit::SlotKey> TimetableView::ask_move(const mp::MoveRequest& request) {
   return move_to::ask(
       frame_.toplevel(), request.title, request.days, request.periods, request.targets,
       [this](const core::manual_edit::Target& target) { return presenter_->describe(target); }, request.current);
 }
 
-void MatrixView::fill_menu(const std::vector<mp::MenuRow>& rows, int x_root, int y_root) {
+void TimetableView::fill_menu(const std::vector<mp::MenuRow>& rows, int x_root, int y_root) {
   menu_.delete_all();
   if (rows.empty()) return;
   for (const auto& row : rows) {
@@ -466,12 +466,12 @@ void MatrixView::fill_menu(const std::vector<mp::MenuRow>& rows, int x_root, int
   if (x_root >= 0) menu_.popup(x_root, y_root);
 }
 
-std::string MatrixView::focus_class() {
+std::string TimetableView::focus_class() {
   const auto focus = frame_.interp().focus();
   return focus ? focus->winfo_class() : std::string();
 }
 
-void MatrixView::on_right_click(const tk::Event& event) {
+void TimetableView::on_right_click(const tk::Event& event) {
   if (!grid_) return;
   std::optional<std::string> block;
   if (const auto cell = grid_->cell_at(grid_->body.canvasx(event.x), grid_->body.canvasy(event.y)))
