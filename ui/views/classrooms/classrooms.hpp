@@ -3,8 +3,8 @@
 // badge and how full its week is (an over-full room in the warning colour); an inspector with the
 // room's form, week grid and occupancy sentence; and a centre pane listing the classes held in the
 // selected room, where a class brought from elsewhere can be sent back (unticked) and further
-// classes brought in through the bring-class picker. The figures and texts come from
-// classrooms_model; this class executes them.
+// classes brought in through the bring-class picker (bring_class). The figures and texts come from
+// ui/views/classrooms/classrooms_logic; this class executes them.
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,10 +1,11 @@
 #pragma once
-// The dashboard, the program's start screen: four figure cards, the three step cards (load, review,
-// solve) with a running solver's progress, and a middle area with the activity panel above the log
-// console, the health panel (ring chart, two counters and the gap warnings or, before a timetable,
-// the sections with free periods) and the demos panel. What it shows is read from the project at
-// every redraw (see dashboard_model); a change while another tab is shown only marks the screen
-// stale. Its heights follow the view through three debounced layout runners.
+// The dashboard, the program's start screen: four figure cards (kpi_card), the three step cards
+// (load, review, solve) with a running solver's progress, and a middle area with the activity panel
+// above the log console, the health panel (ring chart, two counters and the gap warnings or, before
+// a timetable, the sections with free periods) and the demos panel (demos_panel). What it shows is
+// read from the project at every redraw (see ui/views/dashboard/dashboard_logic); a change while
+// another tab is shown only marks the screen stale. Its heights follow the view through three
+// debounced layout runners. The main window holds it through dashboard_screen.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -3,8 +3,9 @@
 // be selected) with their planned periods against the free periods of their week, the form and
 // week of the inspected section, and in the centre the class plan of the selected sections, whose
 // ticks add or remove a subject in all of them at once, above the detail of the focused classes
-// with this screen's own teacher list. The decisions are in grades_classes_model; this side reads
-// the screen and carries them out.
+// with this screen's own teacher list. The decisions are in
+// ui/views/grades_classes/grades_classes_logic (the assign-teachers dialog is assign_teachers); this
+// side reads the screen and carries them out.
 #include <map>
 #include <memory>
 #include <optional>

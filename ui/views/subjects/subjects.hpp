@@ -3,7 +3,8 @@
 // the centre pane of the selected subject's teachers and their classes (with the demand line and
 // the classes still without teacher in its header) above the class detail, and the inspector with
 // the subject's form and a view-only week of its lessons. Everything it decides comes from
-// subjects_model; this side builds the widgets and carries the model's answers out.
+// ui/views/subjects/subjects_logic (the colours dialog is subject_colors); this side builds the
+// widgets and carries those answers out.
 //
 // Made with make_screen<SubjectsView>(parent, project, host).
 #include <map>

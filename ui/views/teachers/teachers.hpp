@@ -5,8 +5,8 @@
 // teach. With one teacher: its classes, each of which it can leave, and the subjects it can take,
 // above the detail of the focused class, whose grade list moves the class (or gives the subject) to
 // another section. With several: the subjects, ticked when all of them can teach one, whose ticks
-// change what they all teach. The decisions are in teachers_model; this side reads the screen and
-// carries them out.
+// change what they all teach. The decisions are in ui/views/teachers/teachers_logic; this side
+// reads the screen and carries them out.
 #include <map>
 #include <optional>
 #include <string>
