@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ui/tk/interp.hpp"
-#include "ui/views/catalog/assign_list.hpp"
+#include "ui/views/class_editing/assign_list.hpp"
 
 #include "bench/demo_fixture.hpp"
 

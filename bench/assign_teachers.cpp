@@ -7,7 +7,7 @@
 #include "core/catalog/teacher_assign.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/samples/demos.hpp"
-#include "ui/views/catalog/class_editing_logic.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
 #include "ui/views/grades_classes/assign_teachers_logic.hpp"
 
 namespace {

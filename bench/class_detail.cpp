@@ -6,7 +6,7 @@
 
 #include "core/samples/sample_data.hpp"
 #include "ui/tk/interp.hpp"
-#include "ui/views/catalog/class_panel.hpp"
+#include "ui/views/class_editing/class_panel.hpp"
 
 #include "bench/themed_interp.hpp"
 

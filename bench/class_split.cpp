@@ -16,8 +16,8 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
-#include "ui/views/catalog/class_editing_logic.hpp"
-#include "ui/views/catalog/split_class_logic.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
+#include "ui/views/class_editing/split_class_logic.hpp"
 
 #include "bench/demo_fixture.hpp"
 

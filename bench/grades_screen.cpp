@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/views/catalog/assign_list.hpp"
-#include "ui/views/catalog/class_panel.hpp"
+#include "ui/views/class_editing/assign_list.hpp"
+#include "ui/views/class_editing/class_panel.hpp"
 #include "ui/views/grades_classes/grades_classes.hpp"
 
 #include "bench/demo_fixture.hpp"

@@ -6,7 +6,7 @@
 
 #include "core/samples/sample_data.hpp"
 #include "ui/tk/interp.hpp"
-#include "ui/views/catalog/pick_list.hpp"
+#include "ui/views/class_editing/pick_list.hpp"
 
 #include "bench/demo_fixture.hpp"
 

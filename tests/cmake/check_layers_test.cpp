@@ -34,6 +34,7 @@ void write_tree(const fs::path& root) {
                           "platform/folders.hpp", "platform/process.hpp", "platform/monitors.hpp",
                           "ui/tk/tk.hpp", "ui/look/theme.hpp", "ui/widgets/toast.hpp", "ui/dialogs/paste_rows.hpp",
                           "ui/matrix/canvas_grid.hpp", "ui/views/host/screen_host.hpp", "ui/views/catalog/catalog_base.hpp",
+                          "ui/views/class_editing/class_editing.hpp",
                           "ui/views/subjects/subjects.hpp", "ui/views/school/school.hpp", "ui/views/export/export.hpp",
                           "ui/views/setup/school_setup.hpp", "ui/controllers/file_actions.hpp", "ui/shell/app.hpp"}) {
     write_files(root, {{rel, "#pragma once\n"}});
@@ -71,12 +72,16 @@ TEST(CheckLayers, AllowsWhatTheTableAllows) {
       {"ui/shell/main_window.cpp", "ui/views/export/export.hpp"},
       {"tools/main.cpp", "ui/views/export/export.hpp"},
       // Up the GUI's layers: a screen on what every screen is, the kit, the shared dialogs and the
-      // grid editor; a roster screen on the catalog framework; the School setup area on the screens
-      // it shows; the controllers on the screens; the main window on all of them.
+      // grid editor; class editing on the catalog framework, a roster screen on both; the School
+      // setup area on the screens it shows; the controllers on the screens; the main window on all
+      // of them.
       {"ui/views/export/export_screen.cpp", "ui/views/host/screen_host.hpp"},
       {"ui/views/catalog/catalog_rows.cpp", "ui/dialogs/paste_rows.hpp"},
       {"ui/views/catalog/catalog_logic.cpp", "ui/matrix/canvas_grid.hpp"},
       {"ui/views/subjects/subjects_logic.hpp", "ui/views/catalog/catalog_base.hpp"},
+      {"ui/views/class_editing/class_editing.hpp", "ui/views/catalog/catalog_base.hpp"},
+      {"ui/views/subjects/subjects.hpp", "ui/views/class_editing/class_editing.hpp"},
+      {"ui/views/setup/catalog_subview.cpp", "ui/views/class_editing/class_editing.hpp"},
       {"ui/views/setup/school_setup.cpp", "ui/views/school/school.hpp"},
       {"ui/views/setup/school_setup.cpp", "ui/views/subjects/subjects.hpp"},
       {"ui/controllers/guide_controller.cpp", "ui/views/host/screen_host.hpp"},
@@ -122,6 +127,8 @@ TEST(CheckLayers, RefusesAnIncludeAgainstTheLayersNamingFileAndInclude) {
       {"ui/views/school/school.cpp", "ui/views/export/export.hpp", "ui/views/school"},
       {"ui/views/subjects/subjects.cpp", "ui/views/school/school.hpp", "ui/views/subjects"},
       {"ui/views/catalog/catalog_base.cpp", "ui/views/subjects/subjects.hpp", "ui/views/catalog"},
+      {"ui/views/catalog/catalog_inspector.cpp", "ui/views/class_editing/class_editing.hpp", "ui/views/catalog"},
+      {"ui/views/class_editing/class_editing.cpp", "ui/views/subjects/subjects.hpp", "ui/views/class_editing"},
       {"ui/views/host/screen.cpp", "ui/views/export/export.hpp", "ui/views/host"},
       {"ui/views/school/school.cpp", "ui/views/setup/school_setup.hpp", "ui/views/school"},
       {"ui/controllers/file_actions.cpp", "ui/shell/app.hpp", "ui/controllers"},

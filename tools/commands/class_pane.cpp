@@ -27,7 +27,7 @@
 #include "core/project/project.hpp"
 #include "core/school/models.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/catalog/class_editing_logic.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
 #include "ui/views/classrooms/classrooms_logic.hpp"
 #include "ui/views/grades_classes/assign_teachers_logic.hpp"
 #include "ui/views/grades_classes/grades_classes_logic.hpp"

@@ -47,7 +47,7 @@
 #include "ui/shell/window_setup_logic.hpp"
 #include "ui/shell/window_state.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/views/catalog/class_panel.hpp"
+#include "ui/views/class_editing/class_panel.hpp"
 #include "ui/views/classrooms/classrooms.hpp"
 #include "ui/views/dashboard/dashboard.hpp"
 #include "ui/views/dashboard/dashboard_screen.hpp"

@@ -14,7 +14,7 @@
 
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
-#include "ui/views/catalog/class_editing.hpp"
+#include "ui/views/class_editing/class_editing.hpp"
 
 namespace class_host {
 

@@ -8,7 +8,7 @@
 #include "core/base/text.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
-#include "ui/views/catalog/class_editing_logic.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
 
 namespace ui::views::bring_class {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/views/catalog/class_editing.hpp"
+#include "ui/views/class_editing/class_editing.hpp"
 #include "ui/views/classrooms/classrooms_logic.hpp"
 
 namespace ui::views {

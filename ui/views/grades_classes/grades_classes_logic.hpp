@@ -23,12 +23,12 @@
 #include "core/catalog/class_plan.hpp"
 #include "core/school/models.hpp"
 #include "ui/dialogs/paste_rows_logic.hpp"
-#include "ui/views/catalog/assign_list_logic.hpp"
 #include "ui/views/catalog/catalog_logic.hpp"
 #include "ui/views/catalog/catalog_rows_logic.hpp"
-#include "ui/views/catalog/class_editing_logic.hpp"
-#include "ui/views/catalog/class_panel_logic.hpp"
-#include "ui/views/catalog/pick_list_logic.hpp"
+#include "ui/views/class_editing/assign_list_logic.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
+#include "ui/views/class_editing/class_panel_logic.hpp"
+#include "ui/views/class_editing/pick_list_logic.hpp"
 #include "ui/widgets/status_bar_logic.hpp"
 
 namespace ui::views::grades_classes {

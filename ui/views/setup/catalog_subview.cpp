@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/views/catalog/class_editing.hpp"
+#include "ui/views/class_editing/class_editing.hpp"
 
 namespace ui::views {
 

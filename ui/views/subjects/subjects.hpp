@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/views/catalog/class_editing.hpp"
+#include "ui/views/class_editing/class_editing.hpp"
 #include "ui/views/subjects/subjects_logic.hpp"
 
 namespace ui::widgets {

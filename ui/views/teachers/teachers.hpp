@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/views/catalog/class_editing.hpp"
+#include "ui/views/class_editing/class_editing.hpp"
 #include "ui/views/teachers/teachers_logic.hpp"
 
 namespace ui::views {

@@ -23,9 +23,9 @@
 #include "core/catalog/catalog_stats.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/school/models.hpp"
-#include "ui/views/catalog/assign_list_logic.hpp"
 #include "ui/views/catalog/catalog_logic.hpp"
-#include "ui/views/catalog/class_editing_logic.hpp"
+#include "ui/views/class_editing/assign_list_logic.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
 #include "ui/widgets/status_bar_logic.hpp"
 
 namespace core::excel_io {

@@ -1,4 +1,4 @@
-#include "ui/views/catalog/split_class_logic.hpp"
+#include "ui/views/class_editing/split_class_logic.hpp"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 // The pick list without its window: the option record and its states, the field's value, fallback
 // and enabled state with what the field shows, and the popup's arithmetic (size, place, hit test,
 // keyboard movement, scrolling) and its rows as a list of canvas items. Display-free;
-// ui/views/catalog/pick_list is the Tk field and popup that carry it out.
+// ui/views/class_editing/pick_list is the Tk field and popup that carry it out.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ui/views/catalog/class_panel.hpp"
+#include "ui/views/class_editing/class_panel.hpp"
 
 #include "core/base/scoped_flag.hpp"
 #include "core/i18n/i18n.hpp"

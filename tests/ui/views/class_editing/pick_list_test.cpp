@@ -1,6 +1,6 @@
 // The pick list on a display: opening and closing the popup with pointer and keys, the grab and
 // the focus it takes and gives back, scrolling, its place near the screen's bottom, and its look.
-#include "ui/views/catalog/pick_list.hpp"
+#include "ui/views/class_editing/pick_list.hpp"
 
 #include <chrono>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "ui/views/catalog/split_class.hpp"
+#include "ui/views/class_editing/split_class.hpp"
 
 #include "core/i18n/i18n.hpp"
 #include "ui/look/icons.hpp"

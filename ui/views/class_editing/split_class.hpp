@@ -16,8 +16,8 @@
 
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
-#include "ui/views/catalog/pick_list.hpp"
-#include "ui/views/catalog/split_class_logic.hpp"
+#include "ui/views/class_editing/pick_list.hpp"
+#include "ui/views/class_editing/split_class_logic.hpp"
 #include "ui/widgets/modal.hpp"
 
 namespace ui::views::split_class {

@@ -1,4 +1,4 @@
-#include "ui/views/catalog/pick_list_logic.hpp"
+#include "ui/views/class_editing/pick_list_logic.hpp"
 
 #include <algorithm>
 #include <cmath>

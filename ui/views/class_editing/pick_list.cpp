@@ -1,4 +1,4 @@
-#include "ui/views/catalog/pick_list.hpp"
+#include "ui/views/class_editing/pick_list.hpp"
 
 #include <algorithm>
 #include <chrono>

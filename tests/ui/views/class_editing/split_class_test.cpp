@@ -1,5 +1,5 @@
 // The split-class dialog with its real widgets, answered through its responder.
-#include "ui/views/catalog/split_class.hpp"
+#include "ui/views/class_editing/split_class.hpp"
 
 #include <stdexcept>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui/tk/tk.hpp"
-#include "ui/views/catalog/pick_list_logic.hpp"
+#include "ui/views/class_editing/pick_list_logic.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {

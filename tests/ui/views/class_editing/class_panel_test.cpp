@@ -1,7 +1,7 @@
 // The class detail and the class panel on a display: the fold and its setting, the typeable
 // number of weekly periods with its notices, what reaches the screen's handlers, and the panel's
 // stacking and look.
-#include "ui/views/catalog/class_panel.hpp"
+#include "ui/views/class_editing/class_panel.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -13,7 +13,7 @@
 
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
-#include "ui/views/catalog/assign_list_logic.hpp"
+#include "ui/views/class_editing/assign_list_logic.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
 

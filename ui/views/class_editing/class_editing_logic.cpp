@@ -1,4 +1,4 @@
-#include "ui/views/catalog/class_editing_logic.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
 
 #include <algorithm>
 #include <tuple>

@@ -7,7 +7,7 @@
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/views/catalog/assign_list.hpp"
+#include "ui/views/class_editing/assign_list.hpp"
 
 namespace assign_list_test {
 

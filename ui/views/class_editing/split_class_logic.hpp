@@ -3,7 +3,7 @@
 // the groups the dialog holds, how a refill asks the caller for the options and the preview and
 // writes them into the view, the group headers, the reactions to a pick, a preset, a swap and a
 // typed name, and when an answer may end the dialog. Display-free: the window is a `View`;
-// ui/views/catalog/split_class is the Tk dialog.
+// ui/views/class_editing/split_class is the Tk dialog.
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/catalog/class_plan.hpp"
-#include "ui/views/catalog/pick_list_logic.hpp"
+#include "ui/views/class_editing/pick_list_logic.hpp"
 
 namespace ui::views::split_class_logic {
 

@@ -5,7 +5,7 @@
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/look/palette.hpp"
-#include "ui/views/catalog/assign_list_logic.hpp"
+#include "ui/views/class_editing/assign_list_logic.hpp"
 
 namespace assign_list_logic_test {
 

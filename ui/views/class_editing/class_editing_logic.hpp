@@ -4,7 +4,7 @@
 // options, the wording of the lessons a change takes from the timetable, the week cells that glow
 // for a focused class and the row a picked lesson selects, and the write path of one class-plan
 // change (question, edit, toast and flash) over a port that the screen fills. Display-free;
-// ui/views/catalog/class_editing is the screen side that carries it out.
+// ui/views/class_editing/class_editing is the screen side that carries it out.
 //
 // Everything here reads plain data handed in and keeps nothing: a row, a target class or an id is
 // a value, because writing an edit reloads the screen and replaces its rows and week.
@@ -26,9 +26,9 @@
 #include "core/catalog/class_plan.hpp"
 #include "core/school/entity_week.hpp"
 #include "core/school/models.hpp"
-#include "ui/views/catalog/class_panel_logic.hpp"
-#include "ui/views/catalog/pick_list_logic.hpp"
-#include "ui/views/catalog/split_class_logic.hpp"
+#include "ui/views/class_editing/class_panel_logic.hpp"
+#include "ui/views/class_editing/pick_list_logic.hpp"
+#include "ui/views/class_editing/split_class_logic.hpp"
 #include "ui/widgets/availability_grid_logic.hpp"
 
 namespace ui::views::class_editing {

@@ -1,4 +1,4 @@
-#include "ui/views/catalog/assign_list.hpp"
+#include "ui/views/class_editing/assign_list.hpp"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "ui/views/catalog/class_panel_logic.hpp"
+#include "ui/views/class_editing/class_panel_logic.hpp"
 
 #include <algorithm>
 

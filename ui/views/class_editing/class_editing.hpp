@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "ui/views/catalog/catalog_base.hpp"
-#include "ui/views/catalog/class_editing_logic.hpp"
-#include "ui/views/catalog/class_panel.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
+#include "ui/views/class_editing/class_panel.hpp"
 
 namespace ui::views {
 

@@ -1,11 +1,11 @@
-#include "ui/views/catalog/class_editing.hpp"
+#include "ui/views/class_editing/class_editing.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
 #include "ui/look/theme.hpp"
-#include "ui/views/catalog/split_class.hpp"
+#include "ui/views/class_editing/split_class.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/popup_menu.hpp"

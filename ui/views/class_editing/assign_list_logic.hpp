@@ -3,7 +3,7 @@
 // tips and locks; the filter and the search that decide the shown rows; the focused and partner
 // rows; what a tick, a removal or a focus change asks of the owner; keyboard moves; the rows under
 // the pointer and the view fractions that show a row; the foot; and the drawing of the rows as a
-// list of operations. The widget (ui/views/catalog/assign_list) feeds it Tk's events and replays them.
+// list of operations. The widget (ui/views/class_editing/assign_list) feeds it Tk's events and replays them.
 #include <functional>
 #include <map>
 #include <optional>

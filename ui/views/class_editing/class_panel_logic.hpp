@@ -1,7 +1,7 @@
 #pragma once
 // The class detail without its window: the record a class screen hands it (Detail), the handlers
 // it calls (Callbacks), what each control shows for a record (present), the texts of its tooltips
-// and what a typed number of weekly periods comes to. Display-free; ui/views/catalog/class_panel is the
+// and what a typed number of weekly periods comes to. Display-free; ui/views/class_editing/class_panel is the
 // Tk detail and the panel that stacks it under the class list.
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/views/catalog/pick_list_logic.hpp"
+#include "ui/views/class_editing/pick_list_logic.hpp"
 
 namespace ui::views::class_panel {
 

@@ -2,7 +2,7 @@
 // number typed for one row stays with that row when another is pressed, the partner outline and
 // the week glow follow the focus, the detail's commands write one edit a command into the real
 // file, and the lost-lessons question names the block the edit shelves.
-#include "ui/views/catalog/class_editing.hpp"
+#include "ui/views/class_editing/class_editing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include "tests/support/split_demo.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/views/class_host_screen.hpp"
-#include "ui/views/catalog/assign_list.hpp"
-#include "ui/views/catalog/class_panel.hpp"
-#include "ui/views/catalog/split_class.hpp"
+#include "ui/views/class_editing/assign_list.hpp"
+#include "ui/views/class_editing/class_panel.hpp"
+#include "ui/views/class_editing/split_class.hpp"
 #include "ui/views/subjects/subjects.hpp"
 #include "ui/views/teachers/teachers.hpp"
 #include "ui/widgets/availability_grid.hpp"

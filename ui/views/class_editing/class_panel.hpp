@@ -13,9 +13,9 @@
 
 #include "ui/look/relayout.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/views/catalog/assign_list.hpp"
-#include "ui/views/catalog/class_panel_logic.hpp"
-#include "ui/views/catalog/pick_list.hpp"
+#include "ui/views/class_editing/assign_list.hpp"
+#include "ui/views/class_editing/class_panel_logic.hpp"
+#include "ui/views/class_editing/pick_list.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"
 

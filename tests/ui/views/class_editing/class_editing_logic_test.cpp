@@ -1,7 +1,7 @@
 // The class editor's decisions without a display, over small schools built here and a key-echo
 // catalogue: every text renders as its key followed by its parameters (sorted by name), so the
 // tests read which key a text comes from and with what.
-#include "ui/views/catalog/class_editing_logic.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
 
 #include <gtest/gtest.h>
 
