@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/catalog_edits.hpp"
 #include "core/catalog/catalog_stats.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/catalog/teacher_assign.hpp"
@@ -38,9 +39,11 @@ namespace {
 namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
+namespace ce = ui::views::class_editing;
 namespace gc = ui::views::grades_classes;
 namespace tm = ui::views::teachers;
 namespace cp = core::class_plan;
+namespace edits = core::catalog_edits;
 
 std::vector<std::string> split_list(const std::string& text) {
   std::vector<std::string> out;
@@ -109,7 +112,7 @@ Json grades_classes(const core::SchoolData& data, const std::vector<std::string>
     rows.push_back({{"id", section->id}, {"cells", gc::row_cells(roster, *section)},
                     {"tags", gc::row_tags(roster, *section)}});
   const Json checks = checks_json(gc::status_checks(data));
-  const std::vector<std::string> grades = gc::class_entities(&data, selected);
+  const std::vector<std::string> grades = ce::class_entities(&data, edits::SECTIONS, selected);
   const gc::Center shown = gc::center(&data, grades, "", gc::class_texts(data));
   const Json lines = center_rows(shown, &shown.warnings, nullptr, nullptr);
   return Json{{"roster", rows},
@@ -131,7 +134,7 @@ Json subjects(const core::SchoolData& data, const std::vector<std::string>& sele
   for (const auto& subject : data.subjects)
     rows.push_back({{"id", subject->id}, {"cells", sv::row_cells(roster, *subject)}, {"tags", Json::array()}});
   const Json checks = checks_json(sv::status_checks(data));
-  const sv::Center shown = sv::center(&data, sv::class_entities(&data, selected), "", roster.periods);
+  const sv::Center shown = sv::center(&data, ce::class_entities(&data, edits::SUBJECTS, selected), "", roster.periods);
   const Json lines = center_rows(shown, &shown.warnings, nullptr, &shown.quiet);
   Json levels = Json::array();
   for (const auto& [demand, without] : shown.demand_texts) levels.push_back(Json::array({demand, without}));
@@ -153,7 +156,7 @@ Json teachers(const core::SchoolData& data, const std::vector<std::string>& sele
     rows.push_back({{"id", teacher->id}, {"cells", tm::row_cells(roster, *teacher)},
                     {"tags", tm::row_tags(roster, *teacher)}});
   const Json checks = checks_json(tm::status_checks(data));
-  const tm::Center shown = tm::center(&data, tm::class_entities(&data, selected), "");
+  const tm::Center shown = tm::center(&data, ce::class_entities(&data, edits::TEACHERS, selected), "");
   const Json lines = center_rows(shown, nullptr, nullptr, &shown.quiet);
   return Json{{"roster", rows},
               {"checks", checks},
@@ -166,7 +169,6 @@ Json teachers(const core::SchoolData& data, const std::vector<std::string>& sele
 }
 
 Json class_editing(const core::project::Project& project, const std::vector<std::string>& selected) {
-  namespace ce = ui::views::class_editing;
   const core::SchoolData& data = *project.data();
   const std::optional<cp::SchoolClass> item = selected.empty() ? std::nullopt : cp::find(data, selected.front());
   if (!item) throw dev::UsageError("no class with the key given by --select");
@@ -223,8 +225,8 @@ Json classrooms(const core::project::Project& project, const std::vector<std::st
   for (const auto& room : data.rooms)
     rows.push_back({{"id", room->id}, {"cells", cr::row_cells(occupancy, *room)}, {"tags", cr::row_tags(occupancy, *room)}});
   const Json checks = checks_json(cr::status_checks(data, project.placements()));
-  const cr::Pane shown = cr::room_pane(&data, project.placements(), cr::class_entities(&data, selected), "",
-                                       cr::default_texts(data));
+  const cr::Pane shown = cr::room_pane(&data, project.placements(), ce::class_entities(&data, edits::ROOMS, selected),
+                                       "", cr::default_texts(data));
   const Json lines = center_rows(shown, &shown.warnings, &shown.locked, nullptr);
   return Json{{"roster", rows},
               {"checks", checks},

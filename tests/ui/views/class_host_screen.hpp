@@ -88,7 +88,6 @@ class Screen : public ui::views::ClassEditing {
   std::optional<std::string> teacher_in_detail;
 
  protected:
-  std::vector<std::string> class_entities() override { return selected_ids(); }
   std::optional<std::string> detail_teacher() override { return teacher_in_detail; }
 
   ui::views::class_panel::Detail build_detail() override {

@@ -128,6 +128,10 @@ bool ClassEditing::focus_class_row(const std::string& key) {
 
 // ---- lookups --------------------------------------------------------------------------------------
 
+std::vector<std::string> ClassEditing::class_entities() const {
+  return class_editing::class_entities(_project.data(), settings().SHEET, selected_ids());
+}
+
 std::string ClassEditing::grade_name_of(const std::string& section_id) const {
   return class_editing::grade_name_of(_project.data(), section_id);
 }

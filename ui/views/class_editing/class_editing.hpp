@@ -5,8 +5,8 @@
 // the detail's commands as one class-plan change each, asks before lessons leave the timetable,
 // and keeps the inspector's week grid glowing on the focused class.
 //
-// A screen derives from ClassEditing (never straight from CatalogView), supplies class_entities and
-// build_detail, and builds its centre with build_panel. The chain is screen -> ClassEditing ->
+// A screen derives from ClassEditing (never straight from CatalogView), supplies build_detail, and
+// builds its centre with build_panel. The chain is screen -> ClassEditing ->
 // CatalogView: where ClassEditing replaces a hook of the base, a screen may replace it once more.
 // The decisions live in class_editing_logic; this side reads the screen and executes them.
 //
@@ -41,8 +41,6 @@ class ClassEditing : public CatalogView {
   using CatalogView::CatalogView;
 
   // ---- hooks ----
-  // The ids of the selected entities whose classes the centre shows.
-  virtual std::vector<std::string> class_entities() = 0;
   // What the class detail shows for the focused row (as a rule through class_detail).
   virtual class_panel::Detail build_detail() = 0;
   // The teacher the detail is about; none by default.
@@ -67,6 +65,9 @@ class ClassEditing : public CatalogView {
                          std::function<std::string()> other_tip, ClassPanel::Options options = {});
 
   // ---- lookups ----
+  // The ids of the selected entities whose classes the centre shows: the selected ids that the
+  // screen's sheet holds, in selection order.
+  std::vector<std::string> class_entities() const;
   std::string grade_name_of(const std::string& section_id) const;
   std::string subject_name(const std::string& subject_id) const;
   std::string _teacher_of(const std::string& teacher_id) const;

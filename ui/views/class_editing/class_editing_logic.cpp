@@ -79,6 +79,23 @@ std::string subject_name(const core::SchoolData* data, const std::string& subjec
   return subject_id;
 }
 
+std::vector<std::string> class_entities(const core::SchoolData* data, std::string_view sheet,
+                                        const std::vector<std::string>& selected) {
+  namespace edits = core::catalog_edits;
+  const auto held = [data, sheet](const std::string& id) {
+    if (sheet == edits::ROOMS) return first_with(data->rooms, id) != nullptr;
+    if (sheet == edits::SUBJECTS) return first_with(data->subjects, id) != nullptr;
+    if (sheet == edits::TEACHERS) return first_with(data->teachers, id) != nullptr;
+    if (sheet == edits::SECTIONS) return first_with(data->sections, id) != nullptr;
+    return false;
+  };
+  std::vector<std::string> out;
+  if (!data) return out;
+  for (const std::string& id : selected)
+    if (held(id)) out.push_back(id);
+  return out;
+}
+
 // ---- rows, labels and targets -------------------------------------------------------------------
 
 std::string shape_words(const SchoolClass& item) {

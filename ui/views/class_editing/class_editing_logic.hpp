@@ -74,6 +74,11 @@ std::string grade_name_of(const core::SchoolData* data, const std::string& secti
 std::string teacher_of(const core::SchoolData* data, const std::string& teacher_id);
 // The name of a subject; the id itself for an unknown one.
 std::string subject_name(const core::SchoolData* data, const std::string& subject_id);
+// The selected ids that are ids of records of `sheet` (rooms, subjects, teachers or sections), in
+// selection order: the entities whose classes a screen's centre shows. None without data or for a
+// sheet that is no catalog.
+std::vector<std::string> class_entities(const core::SchoolData* data, std::string_view sheet,
+                                        const std::vector<std::string>& selected);
 
 // ---- rows, labels and targets -------------------------------------------------------------------
 // The class's weekly periods in words: singles, doubles or both.

@@ -120,10 +120,6 @@ tk::Widget ClassroomsView::build_center(const tk::Widget& parent) {
   return center;
 }
 
-std::vector<std::string> ClassroomsView::class_entities() {
-  return crm::class_entities(_project.data(), selected_ids());
-}
-
 void ClassroomsView::refresh_center() {
   if (!panel()) return;
   const core::SchoolData* data = _project.data();

@@ -51,7 +51,6 @@ class ClassroomsView : public ClassEditing {
   void refresh_center() override;
 
   // ---- the class editor's hooks ----
-  std::vector<std::string> class_entities() override;
   class_panel::Detail build_detail() override;
   std::string unticked_message() override;
 

@@ -173,14 +173,6 @@ ClassTexts default_texts(const SchoolData& data) {
           [&data](const SchoolClass& item) { return class_editing::row_tip(data, item); }};
 }
 
-std::vector<std::string> class_entities(const SchoolData* data, const std::vector<std::string>& selected) {
-  std::vector<std::string> out;
-  if (!data) return out;
-  for (const auto& id : selected)
-    if (find_room(*data, id)) out.push_back(id);
-  return out;
-}
-
 std::string usual_here(const SchoolData& data, const SchoolClass& item) {
   if (item.group == cp::GROUP_2) return t("catalog.classrooms.usual_group_1_tip");
   const core::Subject* subject = find_subject(data, item.subject_id);

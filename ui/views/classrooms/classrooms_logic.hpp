@@ -78,8 +78,6 @@ struct ClassTexts {
 // The class-editing layer's own texts over `data`.
 ClassTexts default_texts(const core::SchoolData& data);
 
-// The selected ids that are room ids, in selection order; none without data.
-std::vector<std::string> class_entities(const core::SchoolData* data, const std::vector<std::string>& selected);
 // Why a locked class is in this room: the first group's room, the subject's required room or the
 // section's homeroom.
 std::string usual_here(const core::SchoolData& data, const SchoolClass& item);

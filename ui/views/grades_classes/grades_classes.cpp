@@ -111,10 +111,6 @@ tk::Widget GradesClassesView::build_center(const tk::Widget& parent) {
       "user", [] { return t("classes.teacher_tip"); }, ClassPanel::Options{.foot = false});
 }
 
-std::vector<std::string> GradesClassesView::class_entities() {
-  return gc::class_entities(_project.data(), selected_ids());
-}
-
 void GradesClassesView::refresh_center() {
   ClassPanel* center = panel();
   if (center == nullptr) return;

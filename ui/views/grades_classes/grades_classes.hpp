@@ -60,7 +60,6 @@ class GradesClassesView : public ClassEditing {
   void add_menu_items(const tk::Menu& menu) override;
 
   // ---- ClassEditing hooks ----
-  std::vector<std::string> class_entities() override;
   class_panel::Detail build_detail() override;
   // Folds the other teachers back, then focuses the row.
   void on_class_focus(std::optional<std::string> key) override;

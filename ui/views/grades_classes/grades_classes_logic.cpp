@@ -255,14 +255,6 @@ ClassTexts class_texts(const SchoolData& data) {
           [&data](const SchoolClass& item) { return class_editing::row_tip(data, item); }};
 }
 
-std::vector<std::string> class_entities(const SchoolData* data, const std::vector<std::string>& selected) {
-  std::vector<std::string> out;
-  if (!data) return out;
-  for (const auto& id : selected)
-    if (find_section(*data, id)) out.push_back(id);
-  return out;
-}
-
 std::vector<ClassRow> class_rows(const SchoolData& data, const std::vector<std::string>& grades,
                                  const ClassTexts& texts) {
   // Each section's classes in plan order, from one pass over the plan.

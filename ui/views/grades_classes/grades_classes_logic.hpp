@@ -115,8 +115,6 @@ struct ClassTexts {
 // The class editor's label and tip of a class, as the screen shows them.
 ClassTexts class_texts(const core::SchoolData& data);
 
-// The selected ids that are section ids, in selection order; none without data.
-std::vector<std::string> class_entities(const core::SchoolData* data, const std::vector<std::string>& selected);
 // The rows for the sections: the subjects sheet's subjects (each id once, the first of an id), then
 // the ids the sections' classes use that no subject has, sorted; one section gets a row per class
 // (a subject it lacks: one subject row), several sections one row per subject.

@@ -53,10 +53,6 @@ std::vector<widgets::StatusBar::Check> SubjectsView::status_checks() {
   return data ? subjects::status_checks(*data) : std::vector<widgets::StatusBar::Check>{};
 }
 
-std::vector<std::string> SubjectsView::class_entities() {
-  return subjects::class_entities(_project.data(), selected_ids());
-}
-
 void SubjectsView::build_search_tools(const tk::Widget& row) {
   colors_button_ = theme_layer::themed(row, "ttk::button", "info-outline");
   colors_button_.set_command([this] { recolor(); });

@@ -69,7 +69,6 @@ class SubjectsView : public ClassEditing {
   void build_search_tools(const tk::Widget& row) override;
   void _fit_center_title() override;
 
-  std::vector<std::string> class_entities() override;
   class_panel::Detail build_detail() override;
   std::optional<std::string> detail_teacher() override;
   std::string unticked_message() override;

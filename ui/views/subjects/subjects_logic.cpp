@@ -172,14 +172,6 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
 
 std::string abbreviation_preview(std::string_view typed) { return core::text::left(core::text::strip(typed), 3); }
 
-std::vector<std::string> class_entities(const SchoolData* data, const std::vector<std::string>& selected) {
-  std::vector<std::string> out;
-  if (!data) return out;
-  for (const auto& id : selected)
-    if (first_with(data->subjects, id)) out.push_back(id);
-  return out;
-}
-
 // ---- the centre ---------------------------------------------------------------------------------------
 
 std::string grade_label(const SchoolData& data, std::string_view section_id) {

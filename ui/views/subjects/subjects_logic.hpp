@@ -79,8 +79,6 @@ std::vector<widgets::status_bar::Check> status_checks(const core::SchoolData& da
 // What the colour field previews while the abbreviation is typed: blanks at both ends removed,
 // then its first three characters.
 std::string abbreviation_preview(std::string_view typed);
-// The selected ids that are subject ids, in selection order; none without data.
-std::vector<std::string> class_entities(const core::SchoolData* data, const std::vector<std::string>& selected);
 
 // ---- the centre ---------------------------------------------------------------------------------------
 

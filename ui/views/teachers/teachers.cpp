@@ -123,8 +123,6 @@ tk::Widget TeachersView::build_center(const tk::Widget& parent) {
   return made;
 }
 
-std::vector<std::string> TeachersView::class_entities() { return tm::class_entities(_project.data(), selected_ids()); }
-
 std::optional<std::string> TeachersView::detail_teacher() {
   const std::vector<std::string> ids = class_entities();
   if (ids.size() == 1) return ids.front();

@@ -60,7 +60,6 @@ class TeachersView : public ClassEditing {
   void refresh_center() override;
 
   // ---- ClassEditing hooks ----
-  std::vector<std::string> class_entities() override;
   class_panel::Detail build_detail() override;
   std::optional<std::string> detail_teacher() override;
   std::string unticked_message() override;

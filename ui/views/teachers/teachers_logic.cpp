@@ -226,14 +226,6 @@ std::vector<widgets::status_bar::Check> status_checks(const SchoolData& data) {
 
 // ---- the centre -----------------------------------------------------------------------------------
 
-std::vector<std::string> class_entities(const SchoolData* data, const std::vector<std::string>& selected) {
-  std::vector<std::string> out;
-  if (!data) return out;
-  for (const std::string& id : selected)
-    if (find_teacher(*data, id)) out.push_back(id);
-  return out;
-}
-
 std::string search_text(const SchoolData& data, std::string_view subject_id) {
   const core::Subject* subject = find_subject(data, subject_id);
   if (!subject) return std::string(subject_id);

@@ -100,8 +100,6 @@ std::vector<widgets::status_bar::Check> status_checks(const core::SchoolData& da
 
 // ---- the centre -----------------------------------------------------------------------------------
 
-// The selected ids that are teacher ids, in selection order; none without data.
-std::vector<std::string> class_entities(const core::SchoolData* data, const std::vector<std::string>& selected);
 // The subject's abbreviation, a blank and its id; the id alone for an unknown subject.
 std::string search_text(const core::SchoolData& data, std::string_view subject_id);
 // "catalog.teachers.center_title" for none or one teacher, else the counted "center_many".

@@ -11,8 +11,10 @@
 #include <stdexcept>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/i18n.hpp"
 #include "tests/core/school_fixtures.hpp"
 #include "tests/core/workbook_fixture.hpp"
@@ -188,6 +190,28 @@ TEST_F(ClassEditingLogic, ApartDropsTheLeadingWordsBothLabelsShare) {
       {"Stra\u00DFe  Nord", "STRASSE S\u00FCd", "Nord"},
   };
   for (const Case& c : table) EXPECT_EQ(ce::_apart(c.label, c.other), c.expected) << c.label << " / " << c.other;
+}
+
+// A screen's centre shows the classes of the selected ids that its own sheet holds: an id gone
+// from the sheet, or one of another sheet's records, is left out.
+TEST_F(ClassEditingLogic, ClassEntitiesAreTheSelectedIdsOfTheScreensSheet) {
+  namespace edits = core::catalog_edits;
+  using Strings = std::vector<std::string>;
+  const core::SchoolData data = week_school();
+  struct Case {
+    std::string_view sheet;
+    Strings selected, expected;
+  };
+  const std::vector<Case> cases{
+      {edits::ROOMS, {"gone", "LAB", "1A", "R1"}, {"LAB", "R1"}},
+      {edits::SUBJECTS, {"LEN", "T1", "MAT"}, {"LEN", "MAT"}},
+      {edits::TEACHERS, {"T2", "MAT", "T1"}, {"T2", "T1"}},
+      {edits::SECTIONS, {"1B", "R1", "1A", "1C"}, {"1B", "1A"}},
+      {edits::SECTIONS, {}, {}},
+      {edits::LESSONS, {"L1", "1A"}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ce::class_entities(&data, c.sheet, c.selected), c.expected) << c.sheet;
+  EXPECT_EQ(ce::class_entities(nullptr, edits::SECTIONS, {"1A"}), Strings{});
 }
 
 TEST_F(ClassEditingLogic, TargetsOfTheFocusedRow) {

@@ -293,8 +293,6 @@ TEST_F(Classrooms, PaneListsTheRoomsClassesWithLocksWarningsAndTips) {
 
 TEST_F(Classrooms, PaneWithoutRoomOrWhileBlocked) {
   const SchoolData data = small_school();
-  EXPECT_EQ(cr::class_entities(&data, {"NOPE", "LAB"}), Strings{"LAB"});
-  EXPECT_EQ(cr::class_entities(nullptr, {"LAB"}), Strings{});
   const cr::Pane none = cr::room_pane(&data, {}, {}, "", texts(data));
   EXPECT_FALSE(none.active);
   EXPECT_FALSE(none.enabled);

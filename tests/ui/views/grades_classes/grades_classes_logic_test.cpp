@@ -432,9 +432,6 @@ TEST_F(GradesClasses, CentreWithoutSectionsDataOrEditing) {
   EXPECT_FALSE(blocked.enabled);
   EXPECT_EQ(blocked.reason, "Solving");
   EXPECT_EQ(blocked.warnings, Strings{"L1"});
-
-  EXPECT_EQ(gc::class_entities(&data, {"1.B", "XX", "1.A"}), (Strings{"1.B", "1.A"}));
-  EXPECT_EQ(gc::class_entities(nullptr, {"1.A"}), Strings{});
 }
 
 TEST_F(GradesClasses, DetailTitle) {

@@ -410,11 +410,6 @@ TEST_F(Subjects, RosterCellsAndChecks) {
   EXPECT_FALSE(empty[0]().ok);
   EXPECT_EQ(empty[1]().text, "unused 0");
   EXPECT_FALSE(empty[1]().ok);
-
-  EXPECT_EQ(sv::class_entities(&data, {"M"}), Strings{});
-  const SchoolData full = school();
-  EXPECT_EQ(sv::class_entities(&full, {"X", "M"}), Strings{"M"});
-  EXPECT_EQ(sv::class_entities(nullptr, {"M"}), Strings{});
 }
 
 TEST(SubjectsPreview, AbbreviationPreviewIsTheFirstThreeCharactersAfterBlanks) {

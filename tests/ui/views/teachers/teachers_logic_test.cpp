@@ -359,8 +359,6 @@ TEST_F(Teachers, WithoutTeachersOrWhileBlockedTheListIsDisabled) {
     EXPECT_EQ(shown.rows.empty(), !c.active);
     EXPECT_EQ(shown.title, "TITLE");
   }
-  EXPECT_EQ(tm::class_entities(&data, {"V", "gone", "T"}), (Strings{"V", "T"}));
-  EXPECT_TRUE(tm::class_entities(nullptr, {"T"}).empty());
   EXPECT_EQ(tm::search_text(data, "nothing"), "nothing");
 }
 
