@@ -31,8 +31,10 @@ target_compile_definitions(pelantro_test_support PUBLIC
   PELANTRO_BINARY_DIR="${CMAKE_BINARY_DIR}"
   PELANTRO_DEV_PATH="${PELANTRO_TEST_DEV_PATH}"
   PELANTRO_PYTHON3="${SYSTEM_PYTHON3}")
-# The layer check's test runs the check itself with the CMake of this build.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/cmake/check_layers_test.cpp PROPERTIES
+# The tests of the layer check and of the screen logic's check run the checks themselves with the
+# CMake of this build.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/cmake/check_layers_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/cmake/check_ui_logic_test.cpp PROPERTIES
   COMPILE_DEFINITIONS PELANTRO_CMAKE="${CMAKE_COMMAND}")
 
 file(GLOB_RECURSE PELANTRO_CORE_TESTS CONFIGURE_DEPENDS
