@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "core/catalog/school_day.hpp"
 #include "core/samples/sample_data.hpp"
 #include "core/school/entity_week.hpp"
 #include "ui/tk/interp.hpp"
@@ -58,7 +59,8 @@ struct Fixture : bench::DemoWindow {
             if (!p->is_break && a->covers(day, p->id)) blocked.insert_or_assign({day, p->id}, a->reason);
     grid = tk::make<ui::widgets::AvailabilityGrid>(window, ag::Callbacks{.on_change = [](const ag::SlotTexts&) {}});
     grid->widget().pack({.fill = tk::Fill::Both, .expand = true});
-    grid->set_data(data.config.school_days, data.ordered_periods(), blocked, {}, cells);
+    grid->set_data(data.config.school_days, {data.ordered_periods(), core::school_day::numbers(data)}, blocked, {},
+                   cells);
     grid->set_mode(ag::EDIT);
     interp->update();
   }

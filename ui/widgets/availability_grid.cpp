@@ -61,9 +61,9 @@ AvailabilityGrid::AvailabilityGrid(const tk::Widget& parent, ag::Callbacks callb
 
 AvailabilityGrid::~AvailabilityGrid() { flash_job_.cancel(); }
 
-void AvailabilityGrid::set_data(std::vector<std::string> days, ag::Periods periods, const ag::SlotTexts& blocked,
+void AvailabilityGrid::set_data(std::vector<std::string> days, ag::Rows rows, const ag::SlotTexts& blocked,
                                 const ag::SlotSet& locked, const ag::Cells& cells, const ag::SlotTexts& closed) {
-  model_.set_data(std::move(days), std::move(periods), blocked, locked, cells, closed);
+  model_.set_data(std::move(days), std::move(rows), blocked, locked, cells, closed);
 }
 
 void AvailabilityGrid::forget_marks() {

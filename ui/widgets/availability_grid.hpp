@@ -27,7 +27,7 @@ class AvailabilityGrid : public tk::Object {
   availability_grid::GridModel& model() { return model_; }
   const availability_grid::GridModel& model() const { return model_; }
 
-  void set_data(std::vector<std::string> days, availability_grid::Periods periods,
+  void set_data(std::vector<std::string> days, availability_grid::Rows rows,
                 const availability_grid::SlotTexts& blocked, const availability_grid::SlotSet& locked = {},
                 const availability_grid::Cells& cells = {}, const availability_grid::SlotTexts& closed = {});
   void set_mode(std::string_view mode);

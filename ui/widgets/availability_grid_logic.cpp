@@ -7,7 +7,6 @@
 
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
-#include "core/catalog/school_day.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/widgets/elide.hpp"
 #include "ui/look/colors.hpp"
@@ -87,10 +86,11 @@ const core::Period* GridModel::period_of(const std::string& id) const {
 
 // ---- set-up -----------------------------------------------------------------------------------
 
-void GridModel::set_data(std::vector<std::string> days, Periods periods, const SlotTexts& blocked,
+void GridModel::set_data(std::vector<std::string> days, Rows rows, const SlotTexts& blocked,
                          const SlotSet& locked, const Cells& cells, const SlotTexts& closed) {
   days_ = std::move(days);
-  periods_ = std::move(periods);
+  periods_ = std::move(rows.periods);
+  numbers_ = std::move(rows.numbers);
   closed_ = closed;
   blocked_ = blocked;
   locked_ = locked;
@@ -167,9 +167,8 @@ std::string GridModel::period_text(const core::Period& period) const {
   if (period.is_break) {
     name = period.label.empty() ? t("matrix.break_label") : period.label;
   } else {
-    const auto numbers = core::school_day::numbering(periods_);
-    const auto it = numbers.by_id.find(period.id);
-    name = it != numbers.by_id.end() ? t("school_day.short", {{"number", it->second}}) : period.id;
+    const auto it = numbers_.find(period.id);
+    name = it != numbers_.end() ? t("school_day.short", {{"number", it->second}}) : period.id;
   }
   return t("availability.period_label", {{"name", name}, {"start", period.start_time}, {"end", period.end_time}});
 }
@@ -552,13 +551,6 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
   const std::string blocked_fill = colors::blend(tokens.bg, tokens.danger, editing ? 0.3 : 0.2);
   const int mark = std::max(3, std::min(px(5), static_cast<int>(core::numbers::floor_div(g.row, 3))));
   const auto small = [this](std::string_view s) { return fonts_.measure(SMALL, s); };
-  const auto numbers = core::school_day::numbering(periods_);
-  const auto label_of = [&](const core::Period& p) {
-    if (p.is_break) return period_text(p);
-    const auto it = numbers.by_id.find(p.id);
-    const std::string name = it != numbers.by_id.end() ? t("school_day.short", {{"number", it->second}}) : p.id;
-    return t("availability.period_label", {{"name", name}, {"start", p.start_time}, {"end", p.end_time}});
-  };
 
   out.push_back(rectangle({0, 0, right, static_cast<double>(g.header)}, {{"-fill", tokens.surface_alt}, {"-width", "0"}}));
   for (std::size_t i = 0; i < days_.size(); ++i)
@@ -569,7 +561,7 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
     const core::Period& period = *periods_[r];
     const auto [y, height] = g.spans[r];
     if (!period.is_break)
-      out.push_back(text_item(px(6), y + height / 2.0, cut(label_of(period), small, g.label - px(10)), SMALL,
+      out.push_back(text_item(px(6), y + height / 2.0, cut(period_text(period), small, g.label - px(10)), SMALL,
                               tokens.text, "label", "w"));
     else
       out.push_back(rectangle({0, double(y), left, double(y + height)}, {{"-fill", shade}, {"-width", "0"}}, "cell"));

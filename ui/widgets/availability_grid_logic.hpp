@@ -6,6 +6,7 @@
 // (ui/widgets/availability_grid) feeds it Tk's events and replays the items.
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -70,6 +71,15 @@ using SlotSet = std::unordered_set<Slot, SlotHash>;
 using Cells = core::OrderedMap<Slot, GridCell, SlotHash>;
 using Highlight = core::OrderedMap<Slot, std::set<int>, SlotHash>;
 using Periods = std::vector<core::Ref<core::Period>>;
+// The number each teaching period shows in its row's label ("P. 3"), by period id: the school day's
+// numbering, which the owner works out (core::school_day::numbers). A period without one shows
+// its id.
+using PeriodNumbers = std::map<std::string, int>;
+// The rows of the week in order, breaks included, with their numbers.
+struct Rows {
+  Periods periods;
+  PeriodNumbers numbers{};
+};
 
 // A box outlined by the flash: its start row's day and period and the rows it covers.
 struct FlashCell {
@@ -142,7 +152,7 @@ class GridModel {
   // selection to the start of the lesson cell that now covers it, asks for the wanted height and
   // redraws. The same entity's week again keeps the painted range, the selection and the focus;
   // for another entity's call forget_marks first.
-  void set_data(std::vector<std::string> days, Periods periods, const SlotTexts& blocked, const SlotSet& locked = {},
+  void set_data(std::vector<std::string> days, Rows rows, const SlotTexts& blocked, const SlotSet& locked = {},
                 const Cells& cells = {}, const SlotTexts& closed = {});
   // Drops what was made on the week shown so far: the painted range, the selected slot and the
   // keyboard focus, and ends a running stroke; neither redraws nor tells on_select.
@@ -255,6 +265,7 @@ class GridModel {
   Host host_;
   std::vector<std::string> days_;
   Periods periods_;
+  PeriodNumbers numbers_;
   SlotTexts blocked_;
   SlotSet locked_;
   SlotTexts closed_;

@@ -21,10 +21,11 @@ core::Ref<core::Period> period(std::string id, bool is_break = false, std::strin
                                      .start_time = "08:00", .end_time = "08:45", .is_break = is_break});
 }
 
-// Six teaching periods and two breaks: P1 P2 P3 R1 P4 P5 R2 P6.
-Periods six_and_two() {
-  return {period("P1"), period("P2"), period("P3"), period("R1", true), period("P4"),
-          period("P5"), period("R2", true, "Lunch"), period("P6")};
+// Six teaching periods and two breaks: P1 P2 P3 R1 P4 P5 R2 P6, numbered 1 to 6.
+Rows six_and_two() {
+  return {{period("P1"), period("P2"), period("P3"), period("R1", true), period("P4"), period("P5"),
+           period("R2", true, "Lunch"), period("P6")},
+          {{"P1", 1}, {"P2", 2}, {"P3", 3}, {"P4", 4}, {"P5", 5}, {"P6", 6}}};
 }
 
 const std::vector<std::string> WEEK{"mon", "tue", "wed", "thu", "fri"};
@@ -103,7 +104,7 @@ TEST_F(AvailabilityGridModel, RowHeightsFollowTheCanvasHeight) {
   Periods one{period("P1")};
   for (int i = 0; i < 10; ++i) one.push_back(period("R" + std::to_string(i), true));
   g.size.height = 1;
-  g.set_data(WEEK, one, {});
+  g.set_data(WEEK, {one}, {});
   EXPECT_EQ(g.wanted_height(), 76);
   EXPECT_EQ(g.row_px(), 18);
   spans = g.row_spans();
@@ -202,18 +203,33 @@ TEST_F(AvailabilityGridModel, CutDropsWholeCodePointsAndTrailingBlanks) {
   }
 }
 
+// A teaching row shows the number its owner gives it (the school day numbers a level's own periods
+// among that level's, not by their place in the week), or its id when it has none.
 TEST_F(AvailabilityGridModel, RowLabelsNumberTeachingPeriodsAndNameBreaks) {
   Recorder r;
-  GridModel g = make(r);
-  Periods p = six_and_two();
-  p.push_back(period("X", true));
-  g.set_data(WEEK, p, {});
+  GridModel g = make(r, {.per_point = 1});
+  Rows rows = six_and_two();
+  rows.periods.push_back(period("X", true));
+  rows.numbers = {{"P1", 1}, {"P2", 2}, {"P3", 3}, {"P4", 3}, {"P5", 4}};
+  g.set_data(WEEK, rows, {});
   const auto label = [](const std::string& name) {
     return t("availability.period_label", {{"name", name}, {"start", "08:00"}, {"end", "08:45"}});
   };
-  EXPECT_EQ(g.period_text(*p[4]), label(t("school_day.short", {{"number", 4}})));
-  EXPECT_EQ(g.period_text(*p[6]), label("Lunch"));
-  EXPECT_EQ(g.period_text(*p[8]), label(t("matrix.break_label")));
+  const std::vector<std::pair<std::size_t, std::string>> cases{
+      {4, label(t("school_day.short", {{"number", 3}}))},
+      {5, label(t("school_day.short", {{"number", 4}}))},
+      {7, label("P6")},
+      {6, label("Lunch")},
+      {8, label(t("matrix.break_label"))},
+  };
+  std::vector<std::string> drawn;
+  for (const Item& item : g.draw_items(false))
+    if (item.tag == "label") drawn.push_back(item.option("-text"));
+  for (const auto& [row, text] : cases) {
+    SCOPED_TRACE(rows.periods[row]->id);
+    EXPECT_EQ(g.period_text(*rows.periods[row]), text);
+    if (!rows.periods[row]->is_break) EXPECT_NE(std::find(drawn.begin(), drawn.end(), text), drawn.end());
+  }
 }
 
 TEST_F(AvailabilityGridModel, SetDataCopiesCoversAndDropsWhatIsGone) {
@@ -251,8 +267,8 @@ TEST_F(AvailabilityGridModel, SetDataCopiesCoversAndDropsWhatIsGone) {
   g.set_data(WEEK, six_and_two(), {}, {s("mon", "P1")});
   EXPECT_EQ(g.focus(), std::nullopt);
   EXPECT_EQ(g.selected(), s("thu", "R2"));
-  Periods fewer = six_and_two();
-  fewer.erase(fewer.begin() + 6);
+  Rows fewer = six_and_two();
+  fewer.periods.erase(fewer.periods.begin() + 6);
   g.set_data(WEEK, fewer, {});
   EXPECT_EQ(g.selected(), std::nullopt);
 
@@ -481,7 +497,7 @@ TEST_F(AvailabilityGridEditing, ArrowsPlaceThenWrapAndSpaceToggles) {
   EXPECT_EQ(r.changes.size(), 2u);
 
   // The only editable slot of its row keeps the focus.
-  g.set_data({"mon"}, {period("P1"), period("P2")}, {}, {s("mon", "P2")});
+  g.set_data({"mon"}, {{period("P1"), period("P2")}}, {}, {s("mon", "P2")});
   g.move_focus(0, 0);
   g.move_focus(0, 1);
   EXPECT_EQ(g.focus(), s("mon", "P1"));

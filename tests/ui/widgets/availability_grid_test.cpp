@@ -24,7 +24,8 @@ core::Ref<core::Period> period(std::string id, bool is_break = false) {
                                      .end_time = "08:45", .is_break = is_break});
 }
 
-const ag::Periods PERIODS{period("P1"), period("P2"), period("R1", true), period("P3"), period("P4")};
+const ag::Rows PERIODS{{period("P1"), period("P2"), period("R1", true), period("P3"), period("P4")},
+                      {{"P1", 1}, {"P2", 2}, {"P3", 3}, {"P4", 4}}};
 const std::vector<std::string> DAYS{"mon", "tue", "wed", "thu", "fri"};
 
 class AvailabilityGridTest : public KitTest {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/catalog/catalog_edits.hpp"
+#include "core/catalog/school_day.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/school/excel_schema.hpp"
@@ -402,7 +403,8 @@ void CatalogView::_load_week(const Entity& entity, const ci::InspectorLook& look
     availability->forget_marks();
     _week_owner = id;
   }
-  availability->set_data(data.config.school_days, data.ordered_periods(), blocked, locked, cells, closed);
+  availability->set_data(data.config.school_days, {data.ordered_periods(), core::school_day::numbers(data)}, blocked,
+                         locked, cells, closed);
   set_grid_mode(mode_switch_->value().value_or(view));
   export_button_.set_state(_project.has_timetable() ? "normal" : "disabled");
   refresh_highlight();

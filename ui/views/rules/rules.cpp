@@ -251,8 +251,8 @@ void RulesView::reload() {
   grid_scope_ = state.scope;
   if (state.grid) {
     grid_widget->model().enabled = state.grid_enabled;
-    grid_widget->set_data(state.grid->days, state.grid->periods, state.grid->blocked, state.grid->locked, {},
-                          state.grid->closed);
+    grid_widget->set_data(state.grid->days, {state.grid->periods, state.grid->numbers}, state.grid->blocked,
+                          state.grid->locked, {}, state.grid->closed);
     grid_widget->set_mode(ag::EDIT);
   } else {
     grid_widget->model().enabled = false;

@@ -7,6 +7,7 @@
 
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
+#include "core/catalog/school_day.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/school/school_blocks.hpp"
@@ -106,6 +107,7 @@ GridInputs grid_inputs(const core::SchoolData& data, std::optional<core::Level> 
   GridInputs in;
   in.days = data.config.school_days;
   in.periods = data.ordered_periods();
+  in.numbers = core::school_day::numbers(data);
   in.blocked = to_slot_texts(core::school_blocks::own(data, level));
   if (level) {
     for (const auto& [slot, block] : core::school_blocks::school_wide(data))

@@ -86,12 +86,13 @@ std::optional<core::Level> scope_level(std::string_view scope);
 using Blocked = core::catalog_edits::Blocked;
 namespace ag = widgets::availability_grid;
 
-// What the grid shows of one scope: the school days, the periods in display order (breaks included),
-// the scope's own blocked slots with their reasons, and, for a level, the slots of the periods that
+// What the grid shows of one scope: the school days, the periods in display order (breaks included)
+// with the school day's numbers, the scope's own blocked slots with their reasons, and, for a level, the slots of the periods that
 // do not apply to it (locked) and the slots closed for the whole school with their texts (closed).
 struct GridInputs {
   std::vector<std::string> days;
   ag::Periods periods;
+  ag::PeriodNumbers numbers;
   ag::SlotTexts blocked;
   ag::SlotSet locked;
   ag::SlotTexts closed;

@@ -226,6 +226,7 @@ TEST(RulesLogic, GridOfAScope) {
   std::vector<std::string> ids;
   for (const auto& p : school.periods) ids.push_back(p->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"P1", "P2", "R", "P3", "P4"}));
+  EXPECT_EQ(school.numbers, (cp::ag::PeriodNumbers{{"P1", 1}, {"P2", 2}, {"P3", 3}, {"P4", 4}}));
   EXPECT_EQ(school.blocked, (cp::ag::SlotTexts{{{"tue", "P3"}, "Assembly"}}));
   EXPECT_TRUE(school.locked.empty());
   EXPECT_TRUE(school.closed.empty());
