@@ -2,6 +2,7 @@
 // Display-free parts of sortable list columns: the number-aware key of a cell text, the heading
 // arrows, the sort state saved in the settings and the stable ordering of rows.
 #include <compare>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,14 @@ struct SortState {
   bool operator==(const SortState&) const = default;
   // A click on a heading: the same column flips the direction, another one sorts ascending.
   void toggle(const std::string& clicked);
+};
+
+// Where the sort state of a list is kept between sessions, by the list's name: `load` gives the
+// state kept for a name (unsorted when none), `save` keeps a new one. The owner of the list gives it
+// (the program keeps the states in its settings).
+struct SortStore {
+  std::function<SortState(const std::string& name)> load;
+  std::function<void(const std::string& name, const SortState& state)> save;
 };
 
 // The state stored under a list's name in the setting "list_sort": a list of exactly two elements,

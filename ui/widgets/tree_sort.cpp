@@ -2,30 +2,22 @@
 
 #include <algorithm>
 
-#include "core/project/app_config.hpp"
-
 namespace ui::widgets::tree_sort {
 
-namespace {
-
-core::app_config::Value saved_sorts() {
-  core::app_config::Value all = core::app_config::get("list_sort");
-  if (!all.is_object()) all = core::app_config::Value::object();
-  return all;
+TreeSort::TreeSort(const tk::Treeview& tree, std::string name, KeyOf key_of, SortStore store,
+                   std::function<void()> on_sorted)
+    : tree_(tree),
+      name_(std::move(name)),
+      key_of_(std::move(key_of)),
+      store_(std::move(store)),
+      on_sorted_(std::move(on_sorted)) {
+  state_ = store_.load(name_);
 }
 
-}  // namespace
-
-TreeSort::TreeSort(const tk::Treeview& tree, std::string name, KeyOf key_of, std::function<void()> on_sorted)
-    : tree_(tree), name_(std::move(name)), key_of_(std::move(key_of)), on_sorted_(std::move(on_sorted)) {
-  const core::app_config::Value all = saved_sorts();
-  auto entry = all.find(name_);
-  state_ = parse_saved(entry == all.end() ? nullptr : &*entry);
-}
-
-std::shared_ptr<TreeSort> TreeSort::create(const tk::Treeview& tree, std::string name, KeyOf key_of,
+std::shared_ptr<TreeSort> TreeSort::create(const tk::Treeview& tree, std::string name, KeyOf key_of, SortStore store,
                                            std::function<void()> on_sorted) {
-  std::shared_ptr<TreeSort> sort(new TreeSort(tree, std::move(name), std::move(key_of), std::move(on_sorted)));
+  std::shared_ptr<TreeSort> sort(
+      new TreeSort(tree, std::move(name), std::move(key_of), std::move(store), std::move(on_sorted)));
   for (const std::string& column : sort->sortable_columns())
     tree.heading_command(column, [sort, column] { sort->toggle(column); });
   return sort;
@@ -39,10 +31,7 @@ std::vector<std::string> TreeSort::sortable_columns() const {
 
 void TreeSort::toggle(const std::string& column) {
   state_.toggle(column);
-  // Read anew, so that the entries other lists wrote meanwhile stay.
-  core::app_config::Value all = saved_sorts();
-  all[name_] = saved_form(state_);
-  core::app_config::update(core::app_config::Value{{"list_sort", all}});
+  store_.save(name_, state_);
   decorate();
   apply();
   if (on_sorted_) on_sorted_();

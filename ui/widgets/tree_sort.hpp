@@ -1,8 +1,8 @@
 #pragma once
 // Sortable columns for a ttk Treeview: a click on a heading sorts the top-level rows by that
 // column, a second click reverses the order, and the sorted heading carries an arrow. The column
-// and direction are kept in the settings (`list_sort`, one entry per list name), so a list comes
-// back sorted the same way, also after a restart. How rows compare is the owner's key function;
+// and direction are kept in the owner's store under the list's name (the program's store keeps them
+// in the settings), so a list comes back sorted the same way. How rows compare is the owner's key function;
 // `text_key` (sort_key.hpp) orders cell texts number-aware ("Room 2" before "Room 10").
 #include <functional>
 #include <memory>
@@ -20,13 +20,14 @@ class TreeSort : public std::enable_shared_from_this<TreeSort> {
   // The key of a row (its item id) for a column ("#0" or a column id).
   using KeyOf = std::function<TextKey(const std::string& row, const std::string& column)>;
 
-  // Reads the saved state of `name` and sets the commands of every heading ("#0" and the
+  // Reads the state of `name` from the store and sets the commands of every heading ("#0" and the
   // columns); the headings keep the object alive. Neither sorts nor marks a heading: the owner
   // calls `decorate` once it has set the heading texts and `apply` once it has filled the rows.
-  static std::shared_ptr<TreeSort> create(const tk::Treeview& tree, std::string name, KeyOf key_of,
+  static std::shared_ptr<TreeSort> create(const tk::Treeview& tree, std::string name, KeyOf key_of, SortStore store,
                                           std::function<void()> on_sorted = {});
 
-  // A click on the heading of `column`: new state, saved at once; then decorate, apply, on_sorted.
+  // A click on the heading of `column`: new state, kept in the store at once; then decorate, apply,
+  // on_sorted.
   void toggle(const std::string& column);
   // Puts the top-level rows in the sorted order (moves nothing when they already are).
   void apply();
@@ -40,11 +41,12 @@ class TreeSort : public std::enable_shared_from_this<TreeSort> {
   std::vector<std::string> sortable_columns() const;
 
  private:
-  TreeSort(const tk::Treeview& tree, std::string name, KeyOf key_of, std::function<void()> on_sorted);
+  TreeSort(const tk::Treeview& tree, std::string name, KeyOf key_of, SortStore store, std::function<void()> on_sorted);
 
   tk::Treeview tree_;
   std::string name_;
   KeyOf key_of_;
+  SortStore store_;
   std::function<void()> on_sorted_;
   SortState state_;
 };

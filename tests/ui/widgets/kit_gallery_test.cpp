@@ -90,9 +90,13 @@ TEST_F(KitTest, GalleryScreenshot) {
   tree.column("capacity", {{"-width", px(80)}});
   for (auto [name, cap] : {std::pair{"Room 10", "30"}, {"Lab", "24"}, {"Room 2", "32"}, {"room 1", "28"}, {"Gym", "60"}})
     tree.insert("", -1, name, {cap});
-  auto sort = tree_sort::TreeSort::create(tree, "gallery.rooms", [&](const std::string& row, const std::string& column) {
-    return tree_sort::text_key(column == "#0" ? tree.item_cget(row, "-text").str() : tree.value(row, column));
-  });
+  auto sort = tree_sort::TreeSort::create(
+      tree, "gallery.rooms",
+      [&](const std::string& row, const std::string& column) {
+        return tree_sort::text_key(column == "#0" ? tree.item_cget(row, "-text").str() : tree.value(row, column));
+      },
+      {.load = [](const std::string&) { return tree_sort::SortState{}; },
+       .save = [](const std::string&, const tree_sort::SortState&) {}});
   sort->toggle("#0");
   tree.pack({.anchor = "w"});
 

@@ -1,7 +1,8 @@
-// Sortable list columns on a real Treeview, with the sort kept in the settings.
+// Sortable list columns on a real Treeview, with the sort kept in a store of the test's own.
 #include <gtest/gtest.h>
 
-#include "core/project/app_config.hpp"
+#include <map>
+
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/widgets/tree_sort.hpp"
 
@@ -28,9 +29,20 @@ class TreeSortTest : public KitTest {
   }
 
   std::shared_ptr<TreeSort> sorter(std::function<void()> on_sorted = {}) {
-    return TreeSort::create(tree, "catalog.rooms", [this](const std::string& row, const std::string& column) {
-      return text_key(column == "#0" ? tree.item_cget(row, "-text").str() : tree.value(row, column));
-    }, std::move(on_sorted));
+    return TreeSort::create(
+        tree, "catalog.rooms",
+        [this](const std::string& row, const std::string& column) {
+          return text_key(column == "#0" ? tree.item_cget(row, "-text").str() : tree.value(row, column));
+        },
+        store(), std::move(on_sorted));
+  }
+  // The states kept by list name, and every save in order.
+  SortStore store() {
+    return {.load = [this](const std::string& name) { return kept.contains(name) ? kept.at(name) : SortState{}; },
+            .save = [this](const std::string& name, const SortState& state) {
+              kept[name] = state;
+              saves.emplace_back(name, state);
+            }};
   }
   // What a click on a heading runs: the command the heading carries.
   void click(const std::string& column) {
@@ -44,8 +56,8 @@ class TreeSortTest : public KitTest {
   }
   std::string heading(const std::string& column) { return tree.heading_cget(column, "-text").str(); }
 
-  test_support::TempDir data;
-  test_support::ScopedEnv data_dir{"PELANTRO_DATA_DIR", data.path().string()};
+  std::map<std::string, SortState> kept;
+  std::vector<std::pair<std::string, SortState>> saves;
   tk::Treeview tree;
   std::map<std::string, std::string> ids;
   std::string child;
@@ -78,14 +90,13 @@ TEST_F(TreeSortTest, HeadingClicksSortNaturallyAndMoveTheArrow) {
   EXPECT_TRUE(found);
 }
 
-TEST_F(TreeSortTest, TheSortIsRememberedInTheSettings) {
-  core::app_config::update({{"list_sort", {{"capacity.teachers", {"load", true}}}}});
+TEST_F(TreeSortTest, TheSortIsKeptInTheStoreUnderTheListsName) {
   auto first = sorter();
+  EXPECT_TRUE(saves.empty());  // reading the state keeps nothing
   click("capacity");
   click("capacity");
-  const auto saved = core::app_config::get("list_sort");
-  EXPECT_EQ(saved["catalog.rooms"], nlohmann::ordered_json::array({"capacity", true}));
-  EXPECT_EQ(saved["capacity.teachers"], nlohmann::ordered_json::array({"load", true}));  // other lists' entries stay
+  EXPECT_EQ(saves, (std::vector<std::pair<std::string, SortState>>{{"catalog.rooms", {"capacity", false}},
+                                                                   {"catalog.rooms", {"capacity", true}}}));
 
   // The list built again later starts from the saved state: apply and decorate reproduce it.
   EXPECT_EQ(names(), (std::vector<std::string>{"", "Room 10", "room 10", "Room 2", "Lab", "lab B"}));
@@ -103,14 +114,14 @@ TEST_F(TreeSortTest, TheSortIsRememberedInTheSettings) {
 }
 
 TEST_F(TreeSortTest, ASavedColumnTheListLacksChangesNothing) {
-  core::app_config::update({{"list_sort", {{"catalog.rooms", {"#0", true}}}}});
+  kept["catalog.rooms"] = {"#0", true};
   auto sort = sorter();
   sort->decorate();
   sort->apply();
   EXPECT_EQ(heading("#0"), "Name ▼");
   EXPECT_EQ(names().front(), "");
 
-  core::app_config::update({{"list_sort", {{"catalog.rooms", {"gone", false}}}}});
+  kept["catalog.rooms"] = {"gone", false};
   tree.heading("#0", {{"-text", "Name ▼"}});
   auto stale = sorter();
   const auto before = names();

@@ -17,6 +17,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
 #include "ui/views/catalog/catalog_fit_logic.hpp"
+#include "ui/views/host/saved_sorts_logic.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/click_once.hpp"
 #include "ui/widgets/elide.hpp"
@@ -226,7 +227,8 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_roster() {
                }));
 
   sorter_ = widgets::tree_sort::TreeSort::create(
-      tree_, "catalog." + s_.NAME, [this](const std::string& row, const std::string& column) { return _sort_key(row, column); });
+      tree_, "catalog." + s_.NAME, [this](const std::string& row, const std::string& column) { return _sort_key(row, column); },
+      saved_sorts::settings());
 
   tree_.bind("<<TreeviewSelect>>", [this](const tk::Event&) { _on_select(); });
   tree_.bind("<Delete>", [this](const tk::Event&) { delete_entity(); });

@@ -8,6 +8,7 @@
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/views/host/saved_sorts_logic.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/table_fit.hpp"
@@ -124,7 +125,8 @@ CapacitySummary::CapacitySummary(const tk::Widget& parent, OnOpen on_open, std::
     tree.bind("<Return>", open);
     trees_[k] = tree;
     sorters_[k] = widgets::tree_sort::TreeSort::create(
-        tree, "capacity." + kind, [this, k](const std::string& row, const std::string& column) { return sort_key(k, row, column); });
+        tree, "capacity." + kind, [this, k](const std::string& row, const std::string& column) { return sort_key(k, row, column); },
+        saved_sorts::settings());
   }
   place_lists();
   retranslate();
