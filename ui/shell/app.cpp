@@ -9,7 +9,6 @@
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/recent_files.hpp"
-#include "core/project/timetable_state.hpp"
 #include "core/samples/demos.hpp"
 #include "ui/controllers/file_names.hpp"
 #include "ui/controllers/solver_host.hpp"
@@ -22,6 +21,7 @@
 #include "ui/views/export/export_host.hpp"
 #include "ui/views/export/export_screen.hpp"
 #include "ui/views/help/help_screen.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 #include "ui/views/placeholder/placeholder.hpp"
 #include "ui/views/rules/rules_screen.hpp"
 #include "ui/views/settings/settings.hpp"
@@ -707,7 +707,7 @@ void App::bind_shortcuts() {
 std::string App::solver_blocked_reason() const {
   if (!project.is_open()) return t("app.needs_file");
   if (const int errors = project.error_count(); errors > 0) return core::i18n::tn("solver_ui.blocked_errors", errors);
-  if (const auto first = core::timetable_state::first_to_enter(project)) return *first;
+  if (const auto first = ui::views::timetable_state::first_to_enter(project)) return *first;
   return {};
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
-#include "core/project/timetable_state.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 
 namespace ui::app_logic {
 
@@ -123,10 +123,10 @@ std::vector<widgets::status_bar::Check> project_checks(const core::project::Proj
       [teachers, counted] { return counted(core::i18n::tn("status.teachers_loaded", teachers), teachers); },
       [sections, counted] { return counted(core::i18n::tn("status.sections_configured", sections), sections); },
       [&project] {
-        std::string text = core::timetable_state::short_text(project);
+        std::string text = ui::views::timetable_state::short_text(project);
         // A school with nothing to place has no timetable to be fine or wrong.
-        if (core::timetable_state::first_to_enter(project)) return sb::unchecked(std::move(text));
-        return sb::CheckResult(std::move(text), core::timetable_state::is_fine(project));
+        if (ui::views::timetable_state::first_to_enter(project)) return sb::unchecked(std::move(text));
+        return sb::CheckResult(std::move(text), ui::views::timetable_state::is_fine(project));
       },
   };
 }

@@ -12,13 +12,13 @@
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
-#include "core/project/timetable_state.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "ui/shell/app_logic.hpp"
 #include "ui/views/grades_classes/grades_classes_logic.hpp"
 #include "ui/views/teachers/teachers_logic.hpp"
 #include "ui/views/host/navigation.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 
 namespace app_logic_test {
 
@@ -208,13 +208,13 @@ TEST(AppLogicStatus, TheStatusTextsTickOnlyWhatHoldsAndTellTheSavedStateAsItIs) 
   } counts[] = {
       {"a new timetable: none of anything", empty,
        {none(tn("status.teachers_loaded", 0)), none(tn("status.sections_configured", 0)),
-        none(core::timetable_state::short_text(empty))}},
+        none(ui::views::timetable_state::short_text(empty))}},
       {"one section, two teachers, not generated", small,
        {tick(tn("status.teachers_loaded", 2)), tick(tn("status.sections_configured", 1)),
-        warn(core::timetable_state::short_text(small))}},
+        warn(ui::views::timetable_state::short_text(small))}},
       {"the basic demo: four teachers, two sections", demo,
        {tick(tn("status.teachers_loaded", 4)), tick(tn("status.sections_configured", 2)),
-        warn(core::timetable_state::short_text(demo))}},
+        warn(ui::views::timetable_state::short_text(demo))}},
   };
   for (const auto& c : counts) EXPECT_EQ(shown(project_checks(c.project)), c.checks) << c.what;
   EXPECT_EQ(tn("status.teachers_loaded", 1), "1 teacher");

@@ -23,7 +23,6 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/recent_files.hpp"
-#include "core/project/timetable_state.hpp"
 #include "core/samples/demos.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -45,6 +44,7 @@
 #include "ui/views/export/export_screen.hpp"
 #include "ui/views/grades_classes/assign_teachers.hpp"
 #include "ui/views/grades_classes/grades_classes.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 #include "ui/views/setup/catalog_subview.hpp"
 #include "ui/views/setup/school_setup.hpp"
 #include "ui/views/timetable/timetable_screen.hpp"
@@ -416,7 +416,7 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
   // The checks of an open school: teachers, sections, then the timetable's state.
   EXPECT_EQ(check_texts(), (std::vector<std::string>{core::i18n::tn("status.teachers_loaded", 4),
                                                      core::i18n::tn("status.sections_configured", 2),
-                                                     core::timetable_state::short_text(app->project)}));
+                                                     ui::views::timetable_state::short_text(app->project)}));
 
   // F5 solves; the result applied while the dashboard shows marks the matrix tab. A small school
   // may be solved and applied before the key press returns.
@@ -973,7 +973,7 @@ TEST_F(MainWindow, ANewEmptyTimetableSaysWhatToEnterFirstAndNeverReadsAsReady) {
   for (const char* language : {"en", "es"}) {
     app->set_language(language);
     const std::string first = core::i18n::t("timetable.empty.periods");
-    ASSERT_EQ(core::timetable_state::first_to_enter(app->project), first) << language;
+    ASSERT_EQ(ui::views::timetable_state::first_to_enter(app->project), first) << language;
     const std::string ready_word = core::i18n::t("audit_view.clean_text");
 
     // The dashboard: the review is not done, and says what to enter; the run is held back by it.
@@ -984,7 +984,7 @@ TEST_F(MainWindow, ANewEmptyTimetableSaysWhatToEnterFirstAndNeverReadsAsReady) {
     ui::widgets::StepCard& review = dashboard->action_card("review");
     EXPECT_NE(review.state(), "done") << language;
     // In a few words on the card, whole in its tip.
-    EXPECT_EQ(ui::widgets::elided::full_text(review.subtitle_label), core::timetable_state::first_to_enter_short(app->project))
+    EXPECT_EQ(ui::widgets::elided::full_text(review.subtitle_label), ui::views::timetable_state::first_to_enter_short(app->project))
         << language;
     EXPECT_NE(review.tooltip_text().find(first), std::string::npos) << language;
     EXPECT_EQ(app->solver_blocked_reason(), first) << language;

@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "core/i18n/i18n.hpp"
-#include "core/project/timetable_state.hpp"
 #include "core/solver/constraints.hpp"
 #include "ui/look/icons.hpp"
 #include "ui/look/palette.hpp"
@@ -13,6 +12,7 @@
 #include "ui/look/theme_layer.hpp"
 #include "ui/views/dashboard/demos_panel.hpp"
 #include "ui/views/dashboard/kpi_card.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 #include "ui/widgets/donut_chart.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/log_console.hpp"
@@ -312,9 +312,9 @@ void DashboardView::refresh_actions(const db::ProjectView& view) {
   input.project = view;
   input.missing = host_.needs_file_reason();
   input.blocked = host_.solver_blocked_reason();
-  if (project_.is_open()) input.sentence = core::timetable_state::sentence(project_);
-  input.empty = core::timetable_state::first_to_enter(project_).value_or("");
-  input.empty_short = core::timetable_state::first_to_enter_short(project_).value_or("");
+  if (project_.is_open()) input.sentence = ui::views::timetable_state::sentence(project_);
+  input.empty = ui::views::timetable_state::first_to_enter(project_).value_or("");
+  input.empty_short = ui::views::timetable_state::first_to_enter_short(project_).value_or("");
   input.result_unseen = host_.result_unseen();
   input.solve_running = action_cards_.at("solve")->running();
   const auto views = db::steps(input, texts_);

@@ -9,10 +9,10 @@
 #include "core/catalog/catalog_stats.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project/timetable_state.hpp"
 #include "core/school/short_names.hpp"
 #include "core/solver/constraints.hpp"
 #include "ui/look/palette.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 #include "ui/widgets/step_card_logic.hpp"
 
 namespace ui::views::dashboard {
@@ -101,7 +101,7 @@ LogPlan plan_log(const std::set<std::string>& changes, const ProjectView& p, con
     if ((kept || has(changes, pj::AUDIT)) && p.open) {
       const char* level = p.errors ? "ERROR" : p.warnings ? "WARN" : "OK";
       // A school with nothing to place has no health to tell.
-      if (p.data && core::timetable_state::first_to_enter(*p.data))
+      if (p.data && ui::views::timetable_state::first_to_enter(*p.data))
         plan.lines.push_back({"log.audit_summary_empty", level, {{"errors", p.errors}, {"warnings", p.warnings}}});
       else
         plan.lines.push_back(

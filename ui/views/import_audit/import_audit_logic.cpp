@@ -122,7 +122,7 @@ PageModel page(const pj::Project& project) {
   PageModel m = page(open, project.solving(), project.dirty(), open ? project.report() : nullptr);
   // A school with nothing to place is neither ready nor healthy: no health figure (the ring stays
   // empty), the counts stay, and what to enter first is told.
-  if (const auto first = core::timetable_state::first_to_enter(project)) {
+  if (const auto first = ui::views::timetable_state::first_to_enter(project)) {
     m.empty = *first;
     if (!m.segments.empty()) {
       m.center_value = t("dashboard.kpi.none");
@@ -172,7 +172,7 @@ PageModel page(bool open, bool solving, bool dirty, const at::AuditReport* repor
 LogPlan plan_log(const pj::Changes& changes, const pj::Project& project) {
   const bool open = project.is_open();
   return plan_log(changes, open, open ? file_name(project) : "", open ? project.report() : nullptr,
-                  core::timetable_state::first_to_enter(project).has_value());
+                  ui::views::timetable_state::first_to_enter(project).has_value());
 }
 
 LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file, const at::AuditReport* report,
@@ -302,7 +302,7 @@ Cards cards(const pj::Project& project, const core::excel_aliases::ExcelAliases&
     c.embedded_lines[3] = t("audit_view.embedded.solved_at", {{"when", stored_time(project.data()->meta.solved_at)}});
   }
   c.generate_wanted =
-      open && project.timetable_status() == pj::TIMETABLE_NONE && !core::timetable_state::first_to_enter(project);
+      open && project.timetable_status() == pj::TIMETABLE_NONE && !ui::views::timetable_state::first_to_enter(project);
   return c;
 }
 

@@ -14,9 +14,9 @@
 
 #include "core/base/params.hpp"
 #include "core/project/project.hpp"
-#include "core/project/timetable_state.hpp"
 #include "core/workbook/audit_types.hpp"
 #include "core/workbook/excel_aliases.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 #include "ui/widgets/donut_chart_logic.hpp"
 
 namespace ui::views::import_audit {
@@ -143,8 +143,8 @@ Cards cards(const core::project::Project& project, const core::excel_aliases::Ex
 
 // The one-line state of the project's timetable, and its placed-blocks line under `key` (with
 // "_periods" when blocks and periods differ).
-using core::timetable_state::placed;
-using core::timetable_state::sentence;
+using ui::views::timetable_state::placed;
+using ui::views::timetable_state::sentence;
 
 // ---- layout ------------------------------------------------------------------------------------------
 

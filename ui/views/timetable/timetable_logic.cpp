@@ -9,11 +9,11 @@
 #include "core/base/numbers.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/project/timetable_state.hpp"
 #include "core/school/short_names.hpp"
 #include "core/solver/timetable_view.hpp"
 #include "ui/look/palette.hpp"
 #include "ui/matrix/interaction_logic.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 
 namespace ui::views::timetable_logic {
 
@@ -794,9 +794,9 @@ RunControl TimetablePresenter::run_control() {
   }
   out.hint = project_.is_open() ? reason : std::string();
   // What to enter first reads in a few words beside the button, the whole sentence in its tip.
-  if (const auto whole = core::timetable_state::first_to_enter(project_); whole && *whole == out.hint) {
+  if (const auto whole = ui::views::timetable_state::first_to_enter(project_); whole && *whole == out.hint) {
     out.hint_tip = out.hint;
-    out.hint = core::timetable_state::first_to_enter_short(project_).value_or(out.hint);
+    out.hint = ui::views::timetable_state::first_to_enter_short(project_).value_or(out.hint);
   }
   return out;
 }

@@ -15,7 +15,6 @@
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
-#include "core/project/timetable_state.hpp"
 #include "core/solver/history.hpp"
 #include "core/solver/manual_edit.hpp"
 #include "core/solver/timetable_view.hpp"
@@ -24,6 +23,7 @@
 #include "tests/support/support.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"
 #include "ui/look/palette.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 #include "ui/widgets/log_logic.hpp"
 
 namespace ui::views::timetable_logic {
@@ -526,7 +526,7 @@ TEST_F(TimetablePresenterTest, RunControlShortensWhatToEnterFirst) {
     if (project.is_open()) project.close();
     project.open(project_fixture::write_school(
         dir / "no_days.xlsx", project_fixture::Variant{.tweak = [](auto& b) { b.setting("school_days", S("")); }}));
-    const auto whole = core::timetable_state::first_to_enter(project);
+    const auto whole = ui::views::timetable_state::first_to_enter(project);
     ASSERT_TRUE(whole) << language;
     host.reason = *whole;
     presenter.refresh_run_button();

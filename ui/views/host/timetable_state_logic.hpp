@@ -1,7 +1,8 @@
 #pragma once
-// The open project's timetable told in words: a full sentence, a short form for the status bar, a
-// line of placed blocks (counting periods too where they differ from blocks), and whether it is
-// fine. Reads the project anew at every call.
+// The open project's timetable told in words, as the window's status bar, the dashboard, the import
+// check and the timetable screen show it: a full sentence, a short form for the status bar, a line
+// of placed blocks (counting periods too where they differ from blocks), what a school with nothing
+// to place lacks first, and whether the timetable is fine. Reads the project anew at every call.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@
 #include "core/base/params.hpp"
 #include "core/project/project.hpp"
 
-namespace core::timetable_state {
+namespace ui::views::timetable_state {
 
 // The sentence of the timetable's status; a complete timetable with conflicts says how many, and
 // which rule they break, as the dashboard and the export do.
@@ -32,4 +33,4 @@ bool is_fine(const core::project::Project& project);
 // `total_periods` as well when the periods outnumber the blocks; `params` follow.
 std::string placed(const core::project::Project& project, std::string_view key, const core::Params& params = {});
 
-}  // namespace core::timetable_state
+}  // namespace ui::views::timetable_state

@@ -1,10 +1,10 @@
-#include "core/project/timetable_state.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 
 #include <algorithm>
 
 #include "core/i18n/i18n.hpp"
 
-namespace core::timetable_state {
+namespace ui::views::timetable_state {
 
 namespace project = core::project;
 using core::i18n::t;
@@ -83,4 +83,4 @@ std::string placed(const project::Project& p, std::string_view key, const core::
   return t(chosen, all);
 }
 
-}  // namespace core::timetable_state
+}  // namespace ui::views::timetable_state

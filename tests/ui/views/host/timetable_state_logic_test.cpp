@@ -7,17 +7,17 @@
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
-#include "core/project/timetable_state.hpp"
 #include "core/solver/solver.hpp"
 #include "core/workbook/excel_io.hpp"
 #include "tests/support/support.hpp"
+#include "ui/views/host/timetable_state_logic.hpp"
 
 namespace timetable_state_test {
 
 using core::i18n::t;
 using core::i18n::tn;
 using core::project::Project;
-namespace timetable_state = core::timetable_state;
+namespace timetable_state = ui::views::timetable_state;
 
 class TimetableState : public ::testing::Test {
  protected:
@@ -56,14 +56,14 @@ class TimetableState : public ::testing::Test {
 
 TEST_F(TimetableState, SentencesByStatus) {
   // No project: no timetable, and every count 0.
-  EXPECT_EQ(core::timetable_state::sentence(project), t("timetable.none"));
-  EXPECT_EQ(core::timetable_state::placed(project, "test.placed", {{"extra", "x"}}), "0/0 x");
+  EXPECT_EQ(ui::views::timetable_state::sentence(project), t("timetable.none"));
+  EXPECT_EQ(ui::views::timetable_state::placed(project, "test.placed", {{"extra", "x"}}), "0/0 x");
 
   project.open_demo("intermediate", "en");
   ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_NONE);
-  EXPECT_EQ(core::timetable_state::sentence(project), t("timetable.none"));
-  EXPECT_EQ(core::timetable_state::short_text(project), t("timetable.none"));
-  EXPECT_FALSE(core::timetable_state::is_fine(project));
+  EXPECT_EQ(ui::views::timetable_state::sentence(project), t("timetable.none"));
+  EXPECT_EQ(ui::views::timetable_state::short_text(project), t("timetable.none"));
+  EXPECT_FALSE(ui::views::timetable_state::is_fine(project));
 
   core::solver::Solution full = solve();
   ASSERT_GT(full.placed(), 3);
@@ -78,10 +78,10 @@ TEST_F(TimetableState, SentencesByStatus) {
     project.apply_solution(part);
     ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_INCOMPLETE) << c.what;
     const std::string expected = tn("timetable.incomplete", missing);
-    EXPECT_EQ(core::timetable_state::sentence(project), expected) << c.what;
-    EXPECT_EQ(core::timetable_state::short_text(project), tn("timetable.incomplete_short", missing)) << c.what;
-    EXPECT_FALSE(core::timetable_state::is_fine(project));
-    EXPECT_EQ(core::timetable_state::placed(project, "test.placed", {{"extra", "x"}}), placed_line());
+    EXPECT_EQ(ui::views::timetable_state::sentence(project), expected) << c.what;
+    EXPECT_EQ(ui::views::timetable_state::short_text(project), tn("timetable.incomplete_short", missing)) << c.what;
+    EXPECT_FALSE(ui::views::timetable_state::is_fine(project));
+    EXPECT_EQ(ui::views::timetable_state::placed(project, "test.placed", {{"extra", "x"}}), placed_line());
   }
   EXPECT_EQ(tn("timetable.incomplete", 1), t("timetable.incomplete_one", {{"count", std::int64_t{1}}}));
 
@@ -90,17 +90,17 @@ TEST_F(TimetableState, SentencesByStatus) {
   ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_CURRENT);
   // Every block placed, but days over a hard gap limit: complete with conflicts, counted and named
   // as the dashboard and the export name them, and never "up to date".
-  const std::int64_t conflicts = core::timetable_state::conflicts(project);
+  const std::int64_t conflicts = ui::views::timetable_state::conflicts(project);
   ASSERT_GT(conflicts, 0) << "this seed leaves the demo's days over its gap limits";
   EXPECT_EQ(conflicts, static_cast<std::int64_t>(project.state()->conflicts().size()));
-  const std::string said = core::timetable_state::sentence(project);
+  const std::string said = ui::views::timetable_state::sentence(project);
   EXPECT_EQ(said, tn("timetable.conflicts", conflicts));
   EXPECT_NE(said.find(std::to_string(conflicts) + " conflict"), std::string::npos) << said;
   EXPECT_NE(said.find("hard limit"), std::string::npos) << said;
   EXPECT_EQ(said.find("up to date"), std::string::npos) << said;
-  EXPECT_EQ(core::timetable_state::short_text(project), tn("timetable.conflicts_short", conflicts));
-  EXPECT_FALSE(core::timetable_state::is_fine(project));
-  EXPECT_EQ(core::timetable_state::placed(project, "test.placed", {{"extra", "x"}}), placed_line());
+  EXPECT_EQ(ui::views::timetable_state::short_text(project), tn("timetable.conflicts_short", conflicts));
+  EXPECT_FALSE(ui::views::timetable_state::is_fine(project));
+  EXPECT_EQ(ui::views::timetable_state::placed(project, "test.placed", {{"extra", "x"}}), placed_line());
 
   // A teacher's daily limit changed after the run: the timetable was made for other data.
   const core::excel_io::SheetSource& teachers = project.result()->source.sheets.at("teachers");
@@ -110,19 +110,19 @@ TEST_F(TimetableState, SentencesByStatus) {
       "set_cell", teachers.title, teachers.data_rows().front()->number, teachers.columns.at("max_periods_day"),
       core::xlsx::Value{std::int64_t{12}}}}));
   ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_STALE);
-  EXPECT_EQ(core::timetable_state::sentence(project), t("timetable.stale"));
-  EXPECT_EQ(core::timetable_state::short_text(project), t("timetable.stale_short"));
-  EXPECT_FALSE(core::timetable_state::is_fine(project));
+  EXPECT_EQ(ui::views::timetable_state::sentence(project), t("timetable.stale"));
+  EXPECT_EQ(ui::views::timetable_state::short_text(project), t("timetable.stale_short"));
+  EXPECT_FALSE(ui::views::timetable_state::is_fine(project));
 
   // A complete timetable without conflicts is complete and up to date.
   project.open_demo("basic", "en");
   const core::solver::Solution clean = solve();
   project.apply_solution(clean);
   ASSERT_EQ(project.timetable_status(), core::project::TIMETABLE_CURRENT);
-  ASSERT_EQ(core::timetable_state::conflicts(project), 0);
-  EXPECT_EQ(core::timetable_state::sentence(project), t("timetable.current"));
-  EXPECT_EQ(core::timetable_state::short_text(project), t("timetable.current_short"));
-  EXPECT_TRUE(core::timetable_state::is_fine(project));
+  ASSERT_EQ(ui::views::timetable_state::conflicts(project), 0);
+  EXPECT_EQ(ui::views::timetable_state::sentence(project), t("timetable.current"));
+  EXPECT_EQ(ui::views::timetable_state::short_text(project), t("timetable.current_short"));
+  EXPECT_TRUE(ui::views::timetable_state::is_fine(project));
 }
 
 }  // namespace timetable_state_test
