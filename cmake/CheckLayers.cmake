@@ -1,8 +1,10 @@
 # Who may include whom. A file in a folder on the left may include, besides the headers of its own
 # folder and of libraries outside the project, only the project headers under the folders (or the
 # single headers) on the right. Every folder of core/, platform/ and ui/ that holds sources has a
-# row (the screen logic has a further check of its own, CheckUiLogic.cmake). Changing a rule is
-# changing its line.
+# row (the screen logic has a further check of its own, CheckUiLogic.cmake). A row grants what its
+# folder's files include and no more: the kit and what lies under it know the core only in its
+# base, its translations and (for the kit) the school's records, and are given what they need of
+# the other domains from above. Changing a rule is changing its line.
 set(PELANTRO_LAYERS
   "core/base               |"
   "core/xlsx               | core/base"
@@ -13,36 +15,36 @@ set(PELANTRO_LAYERS
   "core/catalog            | core/base core/i18n core/school core/xlsx core/workbook core/solver"
   "core/audit              | core/base core/i18n core/school core/xlsx core/workbook core/solver"
   "core/samples            | core/base core/i18n core/school core/xlsx core/workbook core/audit platform/process.hpp"
-  "core/project            | core/base core/i18n core/school core/xlsx core/workbook core/solver core/catalog core/audit core/samples platform/process.hpp"
-  "core/exporter           | core/base core/i18n core/school core/xlsx core/workbook core/solver platform/folders.hpp"
+  "core/project            | core/base core/i18n core/school core/xlsx core/workbook core/solver core/audit core/samples platform/process.hpp"
+  "core/exporter           | core/base core/i18n core/school core/workbook platform/folders.hpp"
   "core/guide              | core/base core/school core/catalog core/project"
   "platform                | core/base/logging.hpp core/base/numbers.hpp"
   "ui/tk                   | core/base platform"
-  "ui/look                 | core platform ui/tk"
-  "ui/widgets              | core platform ui/tk ui/look"
-  "ui/dialogs              | core platform ui/tk ui/look ui/widgets"
-  "ui/matrix               | core platform ui/tk ui/look ui/widgets ui/dialogs"
-  "ui/views/host           | core platform ui/tk ui/look ui/widgets"
+  "ui/look                 | core/base core/i18n platform ui/tk"
+  "ui/widgets              | core/base core/i18n core/school platform ui/tk ui/look"
+  "ui/dialogs              | core ui/tk ui/look ui/widgets"
+  "ui/matrix               | core platform ui/tk ui/look ui/widgets"
+  "ui/views/host           | core ui/tk ui/widgets"
   "ui/views/catalog        | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
   "ui/views/class_editing  | core ui/tk ui/look ui/widgets ui/views/catalog"
-  "ui/views/subjects       | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host ui/views/catalog ui/views/class_editing"
-  "ui/views/teachers       | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host ui/views/catalog ui/views/class_editing"
-  "ui/views/classrooms     | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host ui/views/catalog ui/views/class_editing"
-  "ui/views/grades_classes | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host ui/views/catalog ui/views/class_editing"
-  "ui/views/dashboard      | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/export         | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/guide          | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/help           | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/import_audit   | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/placeholder    | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/rules          | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/school         | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/school_day     | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/settings       | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/timetable      | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
-  "ui/views/setup          | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host ui/views/catalog ui/views/class_editing ui/views/import_audit ui/views/school ui/views/school_day ui/views/subjects ui/views/classrooms ui/views/teachers ui/views/grades_classes ui/views/placeholder"
-  "ui/controllers          | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views"
-  "ui/shell                | core platform ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views ui/controllers"
+  "ui/views/subjects       | core ui/tk ui/look ui/widgets ui/views/catalog ui/views/class_editing"
+  "ui/views/teachers       | core ui/look ui/widgets ui/views/catalog ui/views/class_editing"
+  "ui/views/classrooms     | core ui/tk ui/look ui/widgets ui/views/catalog ui/views/class_editing"
+  "ui/views/grades_classes | core ui/tk ui/look ui/widgets ui/dialogs ui/views/catalog ui/views/class_editing"
+  "ui/views/dashboard      | core ui/tk ui/look ui/widgets ui/views/host"
+  "ui/views/export         | core platform ui/tk ui/look ui/widgets ui/views/host"
+  "ui/views/guide          | core ui/tk ui/look ui/widgets"
+  "ui/views/help           | core platform ui/tk ui/look ui/widgets ui/views/host"
+  "ui/views/import_audit   | core ui/tk ui/look ui/widgets ui/views/host"
+  "ui/views/placeholder    | core ui/tk ui/look ui/widgets"
+  "ui/views/rules          | core ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
+  "ui/views/school         | core platform ui/tk ui/look ui/widgets ui/views/host"
+  "ui/views/school_day     | core ui/tk ui/look ui/widgets ui/views/host"
+  "ui/views/settings       | core platform ui/tk ui/look ui/widgets"
+  "ui/views/timetable      | core ui/tk ui/look ui/widgets ui/matrix ui/views/host"
+  "ui/views/setup          | core ui/tk ui/look ui/widgets ui/views/host ui/views/catalog ui/views/class_editing ui/views/import_audit ui/views/school ui/views/school_day ui/views/subjects ui/views/classrooms ui/views/teachers ui/views/grades_classes ui/views/placeholder"
+  "ui/controllers          | core platform ui/tk ui/look ui/widgets ui/dialogs ui/views/host ui/views/guide"
+  "ui/shell                | core platform ui/tk ui/look ui/widgets ui/views ui/controllers"
 )
 
 # Fails, naming every file and include that breaks a rule above. Run by the build before any

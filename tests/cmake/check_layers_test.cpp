@@ -36,7 +36,8 @@ void write_tree(const fs::path& root) {
                           "ui/matrix/canvas_grid.hpp", "ui/views/host/screen_host.hpp", "ui/views/catalog/catalog_base.hpp",
                           "ui/views/class_editing/class_editing.hpp",
                           "ui/views/subjects/subjects.hpp", "ui/views/school/school.hpp", "ui/views/export/export.hpp",
-                          "ui/views/setup/school_setup.hpp", "ui/controllers/file_actions.hpp", "ui/shell/app.hpp"}) {
+                          "ui/views/setup/school_setup.hpp", "ui/views/guide/guide_strip.hpp", "ui/controllers/file_actions.hpp",
+                          "ui/shell/app.hpp"}) {
     write_files(root, {{rel, "#pragma once\n"}});
   }
 }
@@ -69,6 +70,8 @@ TEST(CheckLayers, AllowsWhatTheTableAllows) {
       {"platform/monitors.cpp", "core/base/logging.hpp"},
       {"ui/views/export/export.cpp", "core/project/project.hpp"},
       {"ui/widgets/log_console.cpp", "ui/look/theme.hpp"},
+      // The kit shows the school's records.
+      {"ui/widgets/availability_grid_logic.hpp", "core/school/models.hpp"},
       {"ui/shell/main_window.cpp", "ui/views/export/export.hpp"},
       {"tools/main.cpp", "ui/views/export/export.hpp"},
       // Up the GUI's layers: a screen on what every screen is, the kit, the shared dialogs and the
@@ -85,6 +88,7 @@ TEST(CheckLayers, AllowsWhatTheTableAllows) {
       {"ui/views/setup/school_setup.cpp", "ui/views/school/school.hpp"},
       {"ui/views/setup/school_setup.cpp", "ui/views/subjects/subjects.hpp"},
       {"ui/controllers/guide_controller.cpp", "ui/views/host/screen_host.hpp"},
+      {"ui/controllers/guide_controller.cpp", "ui/views/guide/guide_strip.hpp"},
       {"ui/shell/app.cpp", "ui/views/setup/school_setup.hpp"},
       {"ui/shell/app.cpp", "ui/controllers/file_actions.hpp"},
       // Beside the file, and up from it.
@@ -135,12 +139,27 @@ TEST(CheckLayers, RefusesAnIncludeAgainstTheLayersNamingFileAndInclude) {
       {"ui/matrix/canvas_grid.cpp", "ui/views/host/screen_host.hpp", "ui/matrix"},
       {"ui/dialogs/paste_rows.cpp", "ui/views/catalog/catalog_base.hpp", "ui/dialogs"},
       {"ui/widgets/toast.cpp", "ui/dialogs/paste_rows.hpp", "ui/widgets"},
+      // A row grants only what its folder uses: the grid editor opens no shared dialog, the
+      // controllers reach no screen but the guide, a screen without a grid has no grid editor.
+      {"ui/matrix/canvas_grid.cpp", "ui/dialogs/paste_rows.hpp", "ui/matrix"},
+      {"ui/controllers/file_actions.cpp", "ui/views/export/export.hpp", "ui/controllers"},
+      {"ui/controllers/file_actions.cpp", "ui/views/catalog/catalog_base.hpp", "ui/controllers"},
+      {"ui/views/export/export.cpp", "ui/matrix/canvas_grid.hpp", "ui/views/export"},
+      {"core/project/project.cpp", "core/catalog/class_plan.hpp", "core/project"},
+      {"core/exporter/worker.cpp", "core/solver/solver.hpp", "core/exporter"},
+      // The kit and the look know no domain beyond the school's records: the settings, the
+      // catalog's edits and the timetable come from above.
+      {"ui/widgets/tree_sort.cpp", "core/project/project.hpp", "ui/widgets"},
+      {"ui/widgets/availability_grid_logic.cpp", "core/catalog/class_plan.hpp", "ui/widgets"},
+      {"ui/look/theme.cpp", "core/school/models.hpp", "ui/look"},
       {"ui/views/school/school.cpp", "../../shell/app.hpp", "ui/views/school", "ui/shell/app.hpp"},
       // Written from the including file's folder, or through a folder of its own row.
       {"core/solver/solver.cpp", "../project/project.hpp", "core/solver", "core/project/project.hpp"},
       {"core/xlsx/sheet.cpp", "./../i18n/../i18n/i18n.hpp", "core/xlsx", "core/i18n/i18n.hpp"},
       {"platform/folders.cpp", "../core/base/text.hpp", "platform", "core/base/text.hpp"},
       {"ui/look/icons.cpp", "../widgets/toast.hpp", "ui/look", "ui/widgets/toast.hpp"},
+      {"ui/widgets/availability_grid_logic.cpp", "../../core/catalog/class_plan.hpp", "ui/widgets",
+       "core/catalog/class_plan.hpp"},
       {"core/solver/solver.cpp", "core/solver/../project/project.hpp", "core/solver", "core/project/project.hpp"},
   };
   for (const auto& c : cases) {
