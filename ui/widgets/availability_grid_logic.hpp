@@ -71,7 +71,7 @@ using SlotSet = std::unordered_set<Slot, SlotHash>;
 using Cells = core::OrderedMap<Slot, GridCell, SlotHash>;
 using Highlight = core::OrderedMap<Slot, std::set<int>, SlotHash>;
 using Periods = std::vector<core::Ref<core::Period>>;
-// The number each teaching period shows in its row's label ("P. 3"), by period id: the school day's
+// The number each teaching period shows in its row's label ("P3"), by period id: the school day's
 // numbering, which the owner works out (core::school_day::numbers). A period without one shows
 // its id.
 using PeriodNumbers = std::map<std::string, int>;
