@@ -445,7 +445,8 @@ void App::open_settings() {
       [this](const std::filesystem::path& backup) { return files->restore_backup(backup); }, [this] { show_periods(); },
       [this] {
         // A screen still to be made reads the settings when it is.
-        if (auto* exporter = dynamic_cast<views::ExportTarget*>(made_view(nav_ids::EXPORT))) exporter->settings_saved();
+        if (auto* exporter = views::target_of<views::ExportTarget>(made_view(nav_ids::EXPORT)))
+          exporter->settings_saved();
       });
 }
 
@@ -602,21 +603,21 @@ void App::show_file_menu() {
 
 void App::show_demos() {
   select_tab(std::string(nav_ids::DASHBOARD));
-  if (auto* target = dynamic_cast<views::DemoListTarget*>(view(nav_ids::DASHBOARD))) target->focus_list();
+  if (auto* target = views::target_of<views::DemoListTarget>(view(nav_ids::DASHBOARD))) target->focus_list();
 }
 
 void App::show_subtab(const std::string& subtab) {
   select_tab(std::string(nav_ids::SCHOOL_SETUP));
-  if (auto* setup = dynamic_cast<views::SetupTarget*>(view(nav_ids::SCHOOL_SETUP))) setup->select_subtab(subtab);
+  if (auto* setup = views::target_of<views::SetupTarget>(view(nav_ids::SCHOOL_SETUP))) setup->select_subtab(subtab);
 }
 
 void App::show_import_audit() { show_subtab(std::string(nav_ids::IMPORT_AUDIT)); }
-void App::show_school() { show_subtab("school"); }
-void App::show_periods() { show_subtab("school_day"); }
+void App::show_school() { show_subtab(std::string(nav_ids::SCHOOL)); }
+void App::show_periods() { show_subtab(std::string(nav_ids::SCHOOL_DAY)); }
 
 bool App::show_entity(const std::string& subtab, const std::string& entity_id) {
   select_tab(std::string(nav_ids::SCHOOL_SETUP));
-  auto* setup = dynamic_cast<views::SetupTarget*>(view(nav_ids::SCHOOL_SETUP));
+  auto* setup = views::target_of<views::SetupTarget>(view(nav_ids::SCHOOL_SETUP));
   if (setup == nullptr) return false;
   setup->select_subtab(subtab);
   if (setup->current_subtab() != subtab) return false;
@@ -625,14 +626,15 @@ bool App::show_entity(const std::string& subtab, const std::string& entity_id) {
 
 bool App::show_class(const std::string& section_id, const std::string& class_key) {
   if (!show_section(section_id)) return false;
-  if (auto* grades = dynamic_cast<views::ClassRowTarget*>(view(nav_ids::SCHOOL_SETUP))) grades->focus_class_row(class_key);
+  if (auto* grades = views::target_of<views::ClassRowTarget>(view(nav_ids::SCHOOL_SETUP)))
+    grades->focus_class_row(class_key);
   return true;
 }
 
 void App::show_matrix_view(const std::string& view_key) {
   select_tab(std::string(nav_ids::MATRIX));
   if (current_tab() != nav_ids::MATRIX) return;
-  if (auto* matrix = dynamic_cast<views::MatrixTarget*>(view(nav_ids::MATRIX))) matrix->set_view(view_key);
+  if (auto* matrix = views::target_of<views::MatrixTarget>(view(nav_ids::MATRIX))) matrix->set_view(view_key);
 }
 
 void App::show_shelf() { show_matrix_view("by_grade"); }
@@ -641,13 +643,14 @@ void App::show_in_matrix(const std::string& view_key, const std::string& key, co
                          const std::string& period_id) {
   select_tab(std::string(nav_ids::MATRIX));
   if (current_tab() != nav_ids::MATRIX) return;
-  if (auto* matrix = dynamic_cast<views::MatrixTarget*>(view(nav_ids::MATRIX))) matrix->show_cell(view_key, key, day, period_id);
+  if (auto* matrix = views::target_of<views::MatrixTarget>(view(nav_ids::MATRIX)))
+    matrix->show_cell(view_key, key, day, period_id);
 }
 
 bool App::show_export(const std::string& kind, const std::string& key) {
   select_tab(std::string(nav_ids::EXPORT));
   if (current_tab() != nav_ids::EXPORT) return false;
-  auto* exporter = dynamic_cast<views::ExportTarget*>(view(nav_ids::EXPORT));
+  auto* exporter = views::target_of<views::ExportTarget>(view(nav_ids::EXPORT));
   return exporter != nullptr && exporter->show_entity(kind, key);
 }
 
@@ -667,7 +670,7 @@ bool App::matrix_key(const std::string& key) {
 
 void App::help_search() {
   if (current_tab() != nav_ids::HELP) return;
-  if (auto* help = dynamic_cast<views::HelpSearchTarget*>(view(nav_ids::HELP))) help->focus_search();
+  if (auto* help = views::target_of<views::HelpSearchTarget>(view(nav_ids::HELP))) help->focus_search();
 }
 
 void App::bind_shortcuts() {

@@ -129,7 +129,9 @@ class App : public Translatable {
   void show_school();
   void show_periods();
   bool show_entity(const std::string& subtab, const std::string& entity_id);
-  bool show_section(const std::string& section_id) { return show_entity("grades_classes", section_id); }
+  bool show_section(const std::string& section_id) {
+    return show_entity(std::string(views::navigation::GRADES_CLASSES), section_id);
+  }
   // show_section, then the class of `class_key` focused in the grades screen's centre. False when
   // the section is not shown; true once it is, also when no class row can take the focus.
   bool show_class(const std::string& section_id, const std::string& class_key);

@@ -2,12 +2,9 @@
 
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
-#include "ui/views/grades_classes/grades_classes.hpp"
 #include "ui/views/guide/guide.hpp"
 #include "ui/views/guide/guide_strip.hpp"
 #include "ui/views/host/navigation.hpp"
-#include "ui/views/setup/catalog_subview.hpp"
-#include "ui/views/setup/school_setup.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/modal.hpp"
 
@@ -95,41 +92,32 @@ bool WindowGuide::grab_held() { return widgets::input_grabbed(app_.root.interp()
 void WindowGuide::select_tab(const std::string& tab) { app_.select_tab(tab); }
 std::optional<std::string> WindowGuide::current_tab() { return app_.current_tab(); }
 
-namespace {
-views::SchoolSetupView* setup_of(app::App& app) {
-  return dynamic_cast<views::SchoolSetupView*>(app.view(views::navigation::SCHOOL_SETUP));
-}
-}  // namespace
-
 // A school setup screen still to be made counts: it takes the marks when it is made.
 bool WindowGuide::has_setup() {
   app::Screen* made = app_.made_view(views::navigation::SCHOOL_SETUP);
-  return made == nullptr || dynamic_cast<views::SchoolSetupView*>(made) != nullptr;
+  return made == nullptr || views::target_of<views::SetupGuideTarget>(made) != nullptr;
 }
 
 void WindowGuide::select_subtab(const std::string& subtab) {
-  if (auto* setup = setup_of(app_)) setup->select_subtab(subtab);
+  if (auto* setup = views::target_of<views::SetupTarget>(app_.view(views::navigation::SCHOOL_SETUP)))
+    setup->select_subtab(subtab);
 }
 
 void WindowGuide::set_marks(const std::vector<std::string>& subtabs) {
   marks_ = subtabs;
-  if (auto* setup = dynamic_cast<views::SchoolSetupView*>(app_.made_view(views::navigation::SCHOOL_SETUP)))
+  if (auto* setup = views::target_of<views::SetupGuideTarget>(app_.made_view(views::navigation::SCHOOL_SETUP)))
     setup->set_marks(subtabs);
 }
 
 void WindowGuide::setup_made() {
-  if (auto* setup = dynamic_cast<views::SchoolSetupView*>(app_.made_view(views::navigation::SCHOOL_SETUP)))
+  if (auto* setup = views::target_of<views::SetupGuideTarget>(app_.made_view(views::navigation::SCHOOL_SETUP)))
     setup->set_marks(marks_);
 }
 
 void WindowGuide::assign_teachers() {
   app_.select_tab(std::string(views::navigation::SCHOOL_SETUP));
-  select_subtab("grades_classes");
-  auto* setup = setup_of(app_);
-  auto* subview = setup ? dynamic_cast<views::CatalogSubview*>(setup->subview("grades_classes")) : nullptr;
-  if (!subview) return;
-  if (const auto grades = std::dynamic_pointer_cast<views::GradesClassesView>(subview->screen()))
-    grades->assign_teachers();
+  if (auto* setup = views::target_of<views::SetupGuideTarget>(app_.view(views::navigation::SCHOOL_SETUP)))
+    setup->assign_teachers();
 }
 
 void WindowGuide::show_import_audit() { app_.show_import_audit(); }

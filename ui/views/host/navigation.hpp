@@ -32,16 +32,22 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 6> LE
 const std::map<std::string, std::string>& tab_colors();
 
 inline constexpr std::string_view IMPORT_AUDIT = "import_audit";
+inline constexpr std::string_view SCHOOL = "school";
+inline constexpr std::string_view SCHOOL_DAY = "school_day";
+inline constexpr std::string_view SUBJECTS = "subjects";
+inline constexpr std::string_view CLASSROOMS = "classrooms";
+inline constexpr std::string_view TEACHERS = "teachers";
+inline constexpr std::string_view GRADES_CLASSES = "grades_classes";
 
 // (sub-tab id, icon name) of the school setup screen, in order.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 7> SETUP_SUBTABS{{
     {IMPORT_AUDIT, "database"},
-    {"school", "school"},
-    {"school_day", "clock"},
-    {"subjects", "book"},
-    {"classrooms", "door-open"},
-    {"teachers", "users"},
-    {"grades_classes", "graduation-cap"},
+    {SCHOOL, "school"},
+    {SCHOOL_DAY, "clock"},
+    {SUBJECTS, "book"},
+    {CLASSROOMS, "door-open"},
+    {TEACHERS, "users"},
+    {GRADES_CLASSES, "graduation-cap"},
 }};
 
 // True when `id` is one of the six top-level tab ids.

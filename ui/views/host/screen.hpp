@@ -2,6 +2,7 @@
 // What every screen of the main window is: the screen itself, the routing targets a screen may
 // also be, and how a screen is made for a tab. A screen hears from the window only through its
 // ScreenHost (screen_host.hpp); the window (ui/shell) holds the screens, never the reverse.
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,6 +61,16 @@ class ClassRowTarget {
   virtual bool focus_class_row(const std::string& key) = 0;
 };
 
+// Routing target: the school setup screen as the guide leads through it.
+class SetupGuideTarget {
+ public:
+  virtual ~SetupGuideTarget() = default;
+  // The sub-tabs whose pills carry the guide's done mark (order and repeats do not count).
+  virtual void set_marks(const std::vector<std::string>& subtabs) = 0;
+  // Shows the grades sub-tab and runs its command that assigns teachers to the classes.
+  virtual void assign_teachers() = 0;
+};
+
 // Routing target: the timetable grid's views and cells.
 class MatrixTarget {
  public:
@@ -84,6 +95,20 @@ class HelpSearchTarget {
   virtual ~HelpSearchTarget() = default;
   virtual void focus_search() = 0;
 };
+
+// The routing targets above: all the window may ask of a screen beyond what Screen offers.
+template <class T>
+concept RoutingTarget = std::same_as<T, DemoListTarget> || std::same_as<T, SetupTarget> ||
+                        std::same_as<T, ClassRowTarget> || std::same_as<T, SetupGuideTarget> ||
+                        std::same_as<T, MatrixTarget> || std::same_as<T, ExportTarget> ||
+                        std::same_as<T, HelpSearchTarget>;
+
+// The routing target that `screen` also is; null when it is none (or there is no screen). The
+// window reaches into a screen only so, never through the screen's own class.
+template <RoutingTarget Target>
+Target* target_of(Screen* screen) {
+  return dynamic_cast<Target*>(screen);
+}
 
 // What a view made while a school is open is told once it is made: every kind an opening tells,
 // and the solver's, for a run under way.

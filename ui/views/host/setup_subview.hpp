@@ -29,6 +29,9 @@ class SetupSubview : public Translatable, public edit_keys::EditHistory {
   virtual bool select_entity(const std::string& /*entity_id*/) { return false; }
   // Focuses the class row of `key` in the sub-view's centre list; false when it shows no such row.
   virtual bool focus_class_row(const std::string& /*key*/) { return false; }
+  // Runs the sub-view's command that assigns teachers to its classes; false when it has none or
+  // nothing was assigned.
+  virtual bool assign_teachers() { return false; }
 };
 
 }  // namespace ui::views

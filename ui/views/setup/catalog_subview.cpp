@@ -5,6 +5,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/views/class_editing/class_editing.hpp"
+#include "ui/views/grades_classes/grades_classes.hpp"
 
 namespace ui::views {
 
@@ -72,6 +73,11 @@ bool CatalogSubview::redo() {
 bool CatalogSubview::focus_class_row(const std::string& key) {
   auto* screen = dynamic_cast<ClassEditing*>(screen_.lock().get());
   return screen != nullptr && screen->focus_class_row(key);
+}
+
+bool CatalogSubview::assign_teachers() {
+  auto* screen = dynamic_cast<GradesClassesView*>(screen_.lock().get());
+  return screen != nullptr && screen->assign_teachers();
 }
 
 // ---- CatalogHost -------------------------------------------------------------------------------------

@@ -52,6 +52,8 @@ class CatalogSubview : public SetupSubview, public CatalogHost {
   bool redo() override;
   // On a class screen: focuses the centre's class row of `key`; false elsewhere.
   bool focus_class_row(const std::string& key) override;
+  // On the grades screen: its command that assigns teachers to the classes; false elsewhere.
+  bool assign_teachers() override;
 
   // ---- CatalogHost ----
   bool in_view(std::string_view name) const override;

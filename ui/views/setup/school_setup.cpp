@@ -304,8 +304,13 @@ bool SchoolSetupView::select_entity(const std::string& subtab, const std::string
 }
 
 bool SchoolSetupView::focus_class_row(const std::string& key) {
-  SetupSubview* view = subview("grades_classes");
+  SetupSubview* view = subview(nav_ids::GRADES_CLASSES);
   return view != nullptr && view->focus_class_row(key);
+}
+
+void SchoolSetupView::assign_teachers() {
+  select_subtab(std::string(nav_ids::GRADES_CLASSES));
+  if (SetupSubview* view = subview(nav_ids::GRADES_CLASSES)) view->assign_teachers();
 }
 
 void SchoolSetupView::set_marks(const std::vector<std::string>& subtabs) {

@@ -35,7 +35,7 @@ using SubviewTable = std::map<std::string, SubviewFactory, std::less<>>;
 // screens that exist have their views; the other sub-tabs show the placeholder page "setup.<id>".
 SubviewTable default_subviews();
 
-class SchoolSetupView : public Screen, public SetupTarget, public ClassRowTarget {
+class SchoolSetupView : public Screen, public SetupTarget, public ClassRowTarget, public SetupGuideTarget {
  public:
   // `subviews` overrides entries of the sub-view table.
   SchoolSetupView(const tk::Widget& content, ScreenHost& host, SubviewTable subviews = {});
@@ -64,12 +64,15 @@ class SchoolSetupView : public Screen, public SetupTarget, public ClassRowTarget
   // Passed on to the grades screen.
   bool focus_class_row(const std::string& key) override;
 
+  // ---- SetupGuideTarget ----
+  void set_marks(const std::vector<std::string>& subtabs) override;
+  // Selects the grades sub-tab and passes the command on to its screen.
+  void assign_teachers() override;
+
   // Whether the sub-tab is what the user sees: the school-setup tab is current and its pill selected.
   bool showing(std::string_view subtab) const;
   // The sub-view of a sub-tab, made now if it is still missing; null for an unknown id.
   SetupSubview* subview(std::string_view subtab);
-  // The sub-tabs whose pills carry the guide's done mark (order and repeats do not count).
-  void set_marks(const std::vector<std::string>& subtabs);
   const std::set<std::string>& marks() const { return marks_; }
   widgets::PillTabs& pills() const { return *pills_; }
   const tk::Widget& body() const { return body_; }
