@@ -42,7 +42,7 @@ set(PELANTRO_LAYERS
   "ui/views/school_day     | core ui/tk ui/look ui/widgets ui/views/host"
   "ui/views/settings       | core platform ui/tk ui/look ui/widgets"
   "ui/views/timetable      | core ui/tk ui/look ui/widgets ui/matrix ui/views/host"
-  "ui/views/setup          | core ui/tk ui/look ui/widgets ui/views/host ui/views/catalog ui/views/class_editing ui/views/import_audit ui/views/school ui/views/school_day ui/views/subjects ui/views/classrooms ui/views/teachers ui/views/grades_classes ui/views/placeholder"
+  "ui/views/setup          | core platform ui/tk ui/look ui/widgets ui/views/host ui/views/placeholder/placeholder.hpp ui/views/import_audit/import_audit_subview.hpp ui/views/school/school_subview.hpp ui/views/school_day/school_day_subview.hpp ui/views/subjects/subjects_subview.hpp ui/views/classrooms/classrooms_subview.hpp ui/views/teachers/teachers_subview.hpp ui/views/grades_classes/grades_classes_subview.hpp"
   "ui/controllers          | core platform ui/tk ui/look ui/widgets ui/dialogs ui/views/host ui/views/guide"
   "ui/shell                | core platform ui/tk ui/look ui/widgets ui/views ui/controllers"
 )

@@ -76,7 +76,8 @@ TEST(CheckLayers, AllowsWhatTheTableAllows) {
       {"tools/main.cpp", "ui/views/export/export.hpp"},
       // Up the GUI's layers: a screen on what every screen is, the kit, the shared dialogs and the
       // grid editor; class editing on the catalog framework, a roster screen on both; the School
-      // setup area on the screens it shows; the controllers on the screens; the main window on all
+      // setup area on the adapters of the sub-views it shows; the controllers on the screens; the
+      // main window on all
       // of them.
       {"ui/views/export/export_screen.cpp", "ui/views/host/screen_host.hpp"},
       {"ui/views/catalog/catalog_rows.cpp", "ui/dialogs/paste_rows.hpp"},
@@ -84,9 +85,8 @@ TEST(CheckLayers, AllowsWhatTheTableAllows) {
       {"ui/views/subjects/subjects_logic.hpp", "ui/views/catalog/catalog_base.hpp"},
       {"ui/views/class_editing/class_editing.hpp", "ui/views/catalog/catalog_base.hpp"},
       {"ui/views/subjects/subjects.hpp", "ui/views/class_editing/class_editing.hpp"},
-      {"ui/views/setup/catalog_subview.cpp", "ui/views/class_editing/class_editing.hpp"},
-      {"ui/views/setup/school_setup.cpp", "ui/views/school/school.hpp"},
-      {"ui/views/setup/school_setup.cpp", "ui/views/subjects/subjects.hpp"},
+      {"ui/views/setup/school_setup.cpp", "ui/views/school/school_subview.hpp"},
+      {"ui/views/setup/school_setup.cpp", "ui/views/subjects/subjects_subview.hpp"},
       {"ui/controllers/guide_controller.cpp", "ui/views/host/screen_host.hpp"},
       {"ui/controllers/guide_controller.cpp", "ui/views/guide/guide_strip.hpp"},
       {"ui/shell/app.cpp", "ui/views/setup/school_setup.hpp"},
@@ -135,6 +135,10 @@ TEST(CheckLayers, RefusesAnIncludeAgainstTheLayersNamingFileAndInclude) {
       {"ui/views/class_editing/class_editing.cpp", "ui/views/subjects/subjects.hpp", "ui/views/class_editing"},
       {"ui/views/host/screen.cpp", "ui/views/export/export.hpp", "ui/views/host"},
       {"ui/views/school/school.cpp", "ui/views/setup/school_setup.hpp", "ui/views/school"},
+      // The School setup area knows its sub-views only through their adapters' factories.
+      {"ui/views/setup/school_setup.cpp", "ui/views/school/school.hpp", "ui/views/setup"},
+      {"ui/views/setup/school_setup.cpp", "ui/views/subjects/subjects.hpp", "ui/views/setup"},
+      {"ui/views/setup/school_setup.cpp", "ui/views/catalog/catalog_base.hpp", "ui/views/setup"},
       {"ui/controllers/file_actions.cpp", "ui/shell/app.hpp", "ui/controllers"},
       {"ui/matrix/canvas_grid.cpp", "ui/views/host/screen_host.hpp", "ui/matrix"},
       {"ui/dialogs/paste_rows.cpp", "ui/views/catalog/catalog_base.hpp", "ui/dialogs"},

@@ -58,7 +58,7 @@
 #include "ui/views/rules/rules.hpp"
 #include "ui/views/school/school.hpp"
 #include "ui/views/school_day/school_day.hpp"
-#include "ui/views/setup/catalog_subview.hpp"
+#include "ui/views/catalog/catalog_subview.hpp"
 #include "ui/views/setup/school_setup.hpp"
 #include "ui/views/subjects/subjects.hpp"
 #include "ui/views/teachers/teachers.hpp"

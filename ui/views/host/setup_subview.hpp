@@ -1,7 +1,11 @@
 #pragma once
-// What a sub-view of the School setup area is, so that the screens the area shows need not know
-// the area.
+// What a sub-view of the School setup area is and may ask of the area, and how one is made, so
+// that the screens the area shows need not know the area, nor the area the screens.
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/tk/tk.hpp"
@@ -10,6 +14,8 @@
 #include "ui/widgets/translatable.hpp"
 
 namespace ui::views {
+
+class ScreenHost;
 
 // One sub-view of the School setup area (the school form, the school day, the import check and
 // the catalogs, each in its own folder). Every operation but `frame` and `retranslate` has an empty default,
@@ -33,5 +39,21 @@ class SetupSubview : public Translatable, public edit_keys::EditHistory {
   // nothing was assigned.
   virtual bool assign_teachers() { return false; }
 };
+
+// What a sub-view may ask of the School setup area that holds it.
+class SetupArea {
+ public:
+  virtual ~SetupArea() = default;
+  // Whether the sub-tab is what the user sees: the school-setup tab is current and its pill
+  // selected.
+  virtual bool showing(std::string_view subtab) const = 0;
+};
+
+// Makes the sub-view of one sub-tab in the area's body frame. Each sub-view's folder has its
+// adapter (`<folder>_subview`), which makes the view and answers the view's own small host from
+// the window's `host` and the `area`.
+using SubviewFactory =
+    std::function<std::unique_ptr<SetupSubview>(const tk::Widget& body, ScreenHost& host, SetupArea& area)>;
+using SubviewTable = std::map<std::string, SubviewFactory, std::less<>>;
 
 }  // namespace ui::views

@@ -87,9 +87,8 @@ const T& find_in(const std::vector<std::pair<std::string, T>>& table, std::strin
 
 }  // namespace
 
-SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project, ScreenHost& host,
-                       std::function<bool()> in_view)
-    : project_(project), host_(host), in_view_(std::move(in_view)) {
+SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project, SchoolHost& host)
+    : project_(project), host_(host) {
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(4)}, {"-bd", 0}, {"-highlightthickness", 0}});
   const int gap = px(8);
@@ -315,7 +314,7 @@ void SchoolView::on_project(const core::project::Changes& changes) {
     return;
   // A hidden form is not filled anew for nothing at a run's start and end: its showing catches up.
   // An opening or an edit is taken at once, as the form's first showing after it would take long.
-  if (in_view_ && !in_view_() && !changes.count(core::project::FILE) && !changes.count(core::project::DATA)) {
+  if (!host_.in_view() && !changes.count(core::project::FILE) && !changes.count(core::project::DATA)) {
     reload_left_ = true;
     return;
   }
@@ -464,7 +463,7 @@ bool SchoolView::apply(std::vector<core::workbook_fixes::RawEdit> edits) {
     } catch (const core::excel_safe_write::WorkbookChangedError&) {
       // The question's Save as… writes the edit into the copy, which the form then shows; any
       // other answer leaves it unmade, and the field shows what the workbook holds again.
-      host_.files().changed_outside();
+      host_.changed_outside();
       reload();
       return false;
     } catch (const core::UserError&) {
@@ -482,7 +481,7 @@ bool SchoolView::undo_with(const std::function<bool()>& action) {
   try {
     done = action();
   } catch (const core::excel_safe_write::WorkbookChangedError&) {
-    host_.files().changed_outside();
+    host_.changed_outside();
     return false;
   }
   if (done) host_.after_data_edit();

@@ -20,8 +20,6 @@
 #include "core/project/project.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
-#include "ui/views/host/screen_host.hpp"
-#include "ui/views/host/screen_host.hpp"
 #include "ui/views/host/setup_subview.hpp"
 #include "ui/views/school/school_form_logic.hpp"
 #include "ui/widgets/inputs.hpp"
@@ -30,6 +28,24 @@
 
 namespace ui::views {
 
+// What the form asks of the main window.
+class SchoolHost {
+ public:
+  virtual ~SchoolHost() = default;
+  // Whether the form may be in front; while it is not, a run's start or end leaves the reload to
+  // the next showing.
+  virtual bool in_view() const = 0;
+  // The school-days link: the school-day sub-tab.
+  virtual void show_periods() = 0;
+  // The workbook changed on disk since it was read: ask what to do.
+  virtual void changed_outside() = 0;
+  // After the form's data edit: a warning when placements no longer fit.
+  virtual void after_data_edit() = 0;
+  // A transient message at a level ("OK", "WARN", "ERROR").
+  virtual void toast(const std::string& text, std::string_view level) = 0;
+};
+
+// Made by its adapter (school_subview), which answers its host from the window.
 class SchoolView : public SetupSubview {
  public:
   // The widgets of one field.
@@ -44,10 +60,7 @@ class SchoolView : public SetupSubview {
     std::array<std::shared_ptr<widgets::Choice>, 3> date{};  // day, month, year
   };
 
-  // `in_view` says whether the screen may be in front; while it is not, a run's start or end leaves
-  // the reload to the next showing (none: always).
-  SchoolView(const tk::Widget& parent, core::project::Project& project, ScreenHost& host,
-             std::function<bool()> in_view = {});
+  SchoolView(const tk::Widget& parent, core::project::Project& project, SchoolHost& host);
   ~SchoolView() override;
   SchoolView(const SchoolView&) = delete;
   SchoolView& operator=(const SchoolView&) = delete;
@@ -140,7 +153,7 @@ class SchoolView : public SetupSubview {
   Field& field_of(std::string_view key);
 
   core::project::Project& project_;
-  ScreenHost& host_;
+  SchoolHost& host_;
   tk::Widget frame_;
   std::vector<std::pair<std::string, Field>> fields_;
   std::vector<std::pair<std::string, tk::Widget>> captions_;  // every field, "logo" and "school_days"
@@ -163,7 +176,6 @@ class SchoolView : public SetupSubview {
   tk::Widget days_text_;
   tk::Widget days_link_;
   int reloads_ = 0;
-  std::function<bool()> in_view_;
   bool reload_left_ = false;
   // The text the last reload (or the program's own clearing) put in each typing and date field.
   std::map<std::string, std::string, std::less<>> loaded_;

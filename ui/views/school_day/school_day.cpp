@@ -74,9 +74,8 @@ void wrap_to_width(const tk::Widget& label, int less = 0) {
 
 }  // namespace
 
-SchoolDayView::SchoolDayView(const tk::Widget& parent, core::project::Project& project, ScreenHost& host,
-                             std::function<bool()> in_view)
-    : presenter(project, *this), project_(project), host_(host), in_view_(std::move(in_view)) {
+SchoolDayView::SchoolDayView(const tk::Widget& parent, core::project::Project& project, SchoolDayHost& host)
+    : presenter(project, *this), project_(project), host_(host) {
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(4)}, {"-bd", 0}, {"-highlightthickness", 0}});
   error_image = icons::icon("alert-triangle", 16, TOKENS.danger);
@@ -396,7 +395,7 @@ void SchoolDayView::retranslate() {
 void SchoolDayView::project_changed() {
   // A hidden screen catches up when it is shown (its showing reloads it): its table and overlays
   // are not redrawn meanwhile for nothing, at a solver run's end or an edit on another screen.
-  if (in_view_ && !in_view_()) {
+  if (!host_.in_view()) {
     reload_left_ = true;
     return;
   }
@@ -1191,7 +1190,7 @@ bool SchoolDayView::confirm(const std::string& message) {
   return answer == "go";
 }
 
-void SchoolDayView::changed_outside() { host_.files().changed_outside(); }
+void SchoolDayView::changed_outside() { host_.changed_outside(); }
 
 void SchoolDayView::after_data_edit() { host_.after_data_edit(); }
 

@@ -17,8 +17,6 @@
 #include "ui/tk/photo.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
-#include "ui/views/host/screen_host.hpp"
-#include "ui/views/host/screen_host.hpp"
 #include "ui/views/host/setup_subview.hpp"
 #include "ui/views/school_day/school_day_logic.hpp"
 
@@ -36,6 +34,22 @@ class Tooltip;
 
 namespace ui::views {
 
+// What the school-day screen asks of the main window.
+class SchoolDayHost {
+ public:
+  virtual ~SchoolDayHost() = default;
+  // Whether the screen may be in front; while it is not, a change of the project leaves the reload
+  // to the next showing.
+  virtual bool in_view() const = 0;
+  // The status bar's checks asked again, after a reload of the shown screen.
+  virtual void refresh_status_checks() = 0;
+  // The workbook changed on disk since it was read: ask what to do.
+  virtual void changed_outside() = 0;
+  // After the screen's data edit: a warning when placements no longer fit.
+  virtual void after_data_edit() = 0;
+};
+
+// Made by its adapter (school_day_subview), which answers its host from the window.
 class SchoolDayView : public SetupSubview, private school_day::Port {
  public:
   // The ttk style of the period table; its headings take this name and ".Heading".
@@ -43,10 +57,7 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // The table's row height, design pixels.
   static constexpr int ROW_HEIGHT = 24;
 
-  // `in_view` says whether the screen may be in front; while it is not, a change of the project
-  // leaves the reload to the next showing (none: always).
-  SchoolDayView(const tk::Widget& parent, core::project::Project& project, ScreenHost& host,
-                std::function<bool()> in_view = {});
+  SchoolDayView(const tk::Widget& parent, core::project::Project& project, SchoolDayHost& host);
   ~SchoolDayView() override;
   SchoolDayView(const SchoolDayView&) = delete;
   SchoolDayView& operator=(const SchoolDayView&) = delete;
@@ -212,8 +223,7 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   void history_changed() override;
 
   core::project::Project& project_;
-  ScreenHost& host_;
-  std::function<bool()> in_view_;
+  SchoolDayHost& host_;
   bool reload_left_ = false;
   tk::Widget frame_;
   std::vector<tk::Timer> timers_;

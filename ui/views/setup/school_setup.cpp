@@ -4,16 +4,15 @@
 #include <utility>
 
 #include "ui/look/theme.hpp"
-#include "ui/views/classrooms/classrooms.hpp"
-#include "ui/views/grades_classes/grades_classes.hpp"
+#include "ui/views/classrooms/classrooms_subview.hpp"
+#include "ui/views/grades_classes/grades_classes_subview.hpp"
 #include "ui/views/host/navigation.hpp"
-#include "ui/views/import_audit/import_audit.hpp"
+#include "ui/views/import_audit/import_audit_subview.hpp"
 #include "ui/views/placeholder/placeholder.hpp"
-#include "ui/views/school/school.hpp"
-#include "ui/views/school_day/school_day.hpp"
-#include "ui/views/setup/catalog_subview.hpp"
-#include "ui/views/subjects/subjects.hpp"
-#include "ui/views/teachers/teachers.hpp"
+#include "ui/views/school/school_subview.hpp"
+#include "ui/views/school_day/school_day_subview.hpp"
+#include "ui/views/subjects/subjects_subview.hpp"
+#include "ui/views/teachers/teachers_subview.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/page_stack.hpp"
 
@@ -40,79 +39,23 @@ class PlaceholderSubview : public SetupSubview {
   PlaceholderView page_;
 };
 
-// The import-audit page as a sub-view, with the main window behind its host. The interpreter owns
-// the page; the sub-view holds it weakly.
-class ImportAuditSubview : public SetupSubview, public ImportAuditHost {
- public:
-  ImportAuditSubview(const tk::Widget& body, ScreenHost& host, SchoolSetupView& area) : host_(host), area_(area) {
-    auto page = tk::make<ImportAuditView>(body, host.project(), *this);
-    frame_ = page->widget();
-    page_ = page;
-  }
-
-  // ---- SetupSubview ----
-  const tk::Widget& frame() const override { return frame_; }
-  void retranslate() override {
-    if (auto page = page_.lock()) page->retranslate();
-  }
-  void on_show() override {
-    if (auto page = page_.lock()) page->on_show();
-  }
-  bool prepare_step() override {
-    auto page = page_.lock();
-    if (!page || !page->redraw_pending()) return false;
-    page->on_show();
-    return true;
-  }
-
-  // ---- ImportAuditHost ----
-  bool audit_page_in_view() const override { return area_.showing(nav_ids::IMPORT_AUDIT); }
-  void download_template() override { host_.files().download_template(); }
-  void open_dialog() override { host_.files().open_dialog(); }
-  void download_base() override { host_.files().download_base(); }
-  void import_base() override { host_.files().import_base(); }
-  void save() override { host_.files().save(); }
-  void changed_outside() override { host_.files().changed_outside(); }
-  void show_entity(const std::string& subtab, const std::string& id) override { host_.show_entity(subtab, id); }
-  void generate() override {
-    host_.select_tab(std::string(nav_ids::MATRIX));
-    host_.run_solver();
-  }
-
- private:
-  ScreenHost& host_;
-  SchoolSetupView& area_;
-  tk::Widget frame_;
-  std::weak_ptr<ImportAuditView> page_;
-};
-
 }  // namespace
 
 SubviewTable default_subviews() {
   SubviewTable table;
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) {
     table[std::string(id)] = [subtab = std::string(id), icon = std::string(icon)](const tk::Widget& body, ScreenHost&,
-                                                                                  SchoolSetupView&) {
+                                                                                  SetupArea&) {
       return std::unique_ptr<SetupSubview>(std::make_unique<PlaceholderSubview>(body, subtab, icon));
     };
   }
-  table[std::string(nav_ids::IMPORT_AUDIT)] = [](const tk::Widget& body, ScreenHost& host, SchoolSetupView& area) {
-    return std::unique_ptr<SetupSubview>(std::make_unique<ImportAuditSubview>(body, host, area));
-  };
-  // While another tab is in front, a run's start or end leaves the school form, and a change the
-  // school day, to their next showing.
-  table["school"] = [](const tk::Widget& body, ScreenHost& host, SchoolSetupView&) {
-    return std::unique_ptr<SetupSubview>(std::make_unique<SchoolView>(
-        body, host.project(), host, [&host] { return host.current_tab() == nav_ids::SCHOOL_SETUP; }));
-  };
-  table["school_day"] = [](const tk::Widget& body, ScreenHost& host, SchoolSetupView&) {
-    return std::unique_ptr<SetupSubview>(std::make_unique<SchoolDayView>(
-        body, host.project(), host, [&host] { return host.current_tab() == nav_ids::SCHOOL_SETUP; }));
-  };
-  table["grades_classes"] = catalog_subview<GradesClassesView>("grades_classes");
-  table["subjects"] = catalog_subview<SubjectsView>("subjects");
-  table["teachers"] = catalog_subview<TeachersView>("teachers");
-  table["classrooms"] = catalog_subview<ClassroomsView>("classrooms");
+  table[std::string(nav_ids::IMPORT_AUDIT)] = import_audit_subview();
+  table[std::string(nav_ids::SCHOOL)] = school_subview();
+  table[std::string(nav_ids::SCHOOL_DAY)] = school_day_subview();
+  table[std::string(nav_ids::GRADES_CLASSES)] = grades_classes_subview();
+  table[std::string(nav_ids::SUBJECTS)] = subjects_subview();
+  table[std::string(nav_ids::TEACHERS)] = teachers_subview();
+  table[std::string(nav_ids::CLASSROOMS)] = classrooms_subview();
   return table;
 }
 

@@ -24,18 +24,15 @@
 
 namespace ui::views {
 
-class SchoolSetupView;
-
-// Makes the sub-view of one sub-tab in the area's body frame.
-using SubviewFactory =
-    std::function<std::unique_ptr<SetupSubview>(const tk::Widget& body, ScreenHost& host, SchoolSetupView& area)>;
-using SubviewTable = std::map<std::string, SubviewFactory, std::less<>>;
-
-// Sub-tab id -> factory: the import-audit page, the school form, the school day and the catalog
-// screens that exist have their views; the other sub-tabs show the placeholder page "setup.<id>".
+// Sub-tab id -> factory: each sub-view's adapter (`<folder>_subview`) for the sub-tabs that have
+// a view; the other sub-tabs show the placeholder page "setup.<id>".
 SubviewTable default_subviews();
 
-class SchoolSetupView : public Screen, public SetupTarget, public ClassRowTarget, public SetupGuideTarget {
+class SchoolSetupView : public Screen,
+                        public SetupArea,
+                        public SetupTarget,
+                        public ClassRowTarget,
+                        public SetupGuideTarget {
  public:
   // `subviews` overrides entries of the sub-view table.
   SchoolSetupView(const tk::Widget& content, ScreenHost& host, SubviewTable subviews = {});
@@ -69,8 +66,9 @@ class SchoolSetupView : public Screen, public SetupTarget, public ClassRowTarget
   // Selects the grades sub-tab and passes the command on to its screen.
   void assign_teachers() override;
 
-  // Whether the sub-tab is what the user sees: the school-setup tab is current and its pill selected.
-  bool showing(std::string_view subtab) const;
+  // ---- SetupArea ----
+  bool showing(std::string_view subtab) const override;
+
   // The sub-view of a sub-tab, made now if it is still missing; null for an unknown id.
   SetupSubview* subview(std::string_view subtab);
   const std::set<std::string>& marks() const { return marks_; }

@@ -22,7 +22,7 @@
 #include "ui/views/class_editing/class_panel.hpp"
 #include "ui/views/classrooms/bring_class.hpp"
 #include "ui/views/grades_classes/grades_classes.hpp"
-#include "ui/views/setup/catalog_subview.hpp"
+#include "ui/views/catalog/catalog_subview.hpp"
 #include "ui/views/setup/school_setup.hpp"
 #include "ui/widgets/message.hpp"
 

@@ -28,7 +28,7 @@
 #include "ui/shell/guide_host.hpp"
 #include "ui/views/grades_classes/assign_teachers.hpp"
 #include "ui/views/grades_classes/grades_classes.hpp"
-#include "ui/views/setup/catalog_subview.hpp"
+#include "ui/views/catalog/catalog_subview.hpp"
 #include "ui/views/setup/school_setup.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"

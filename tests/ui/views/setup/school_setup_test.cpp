@@ -20,7 +20,7 @@
 #include "ui/views/import_audit/import_audit.hpp"
 #include "ui/views/import_audit/import_audit_logic.hpp"
 #include "ui/views/school/school.hpp"
-#include "ui/views/setup/catalog_subview.hpp"
+#include "ui/views/catalog/catalog_subview.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/message.hpp"
@@ -356,7 +356,7 @@ TEST_F(SchoolSetupTest, OnlyTheShownSubViewIsMappedAndTheHiddenOnesAreLaidOutAhe
 TEST_F(SchoolSetupTest, ThePillsTakeTheFocusOutOfAHiddenFieldAndEditKeysSpareTypingFields) {
   CountingSubview* counting = nullptr;
   ui::views::SubviewTable table;
-  table["subjects"] = [&](const tk::Widget& body, ui::views::ScreenHost&, SchoolSetupView&) {
+  table["subjects"] = [&](const tk::Widget& body, ui::views::ScreenHost&, ui::views::SetupArea&) {
     auto view = std::make_unique<CountingSubview>(body);
     counting = view.get();
     return std::unique_ptr<ui::views::SetupSubview>(std::move(view));

@@ -1,12 +1,11 @@
 #pragma once
-// A catalog screen as a sub-view of the school setup area, with the main window behind its host:
+// A catalog screen as a sub-view of the School setup area, with the main window behind its host:
 // the screen's requests (a data edit done, the workbook changed on disk, the base lists file, a
 // toast, the matrix, the export preview, a class on the grades screen) go to the window's own
-// actions, and the area's requests (shown, status checks, selecting an entity, undo and redo,
-// focusing a class row, the language) go to the screen.
-//
-// One table entry plugs a screen in:
-//   table["teachers"] = catalog_subview<TeachersView>("teachers");
+// actions, and the area's requests (shown, status checks, selecting an entity, undo and redo, the
+// language) go to the screen. The adapter of each catalog screen, in the screen's folder, is this
+// or a class made from it:
+//   SubviewFactory teachers_subview() { return catalog_subview<TeachersView>(...TEACHERS); }
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,7 +15,8 @@
 #include <vector>
 
 #include "ui/views/catalog/catalog_base.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/host/screen_host.hpp"
+#include "ui/views/host/setup_subview.hpp"
 
 namespace ui::views {
 
@@ -27,7 +27,7 @@ using CatalogFactory =
 class CatalogSubview : public SetupSubview, public CatalogHost {
  public:
   // `subtab` is the sub-tab the screen sits under: the screen is in view while the area shows it.
-  CatalogSubview(const tk::Widget& body, ScreenHost& host, SchoolSetupView& area, std::string subtab,
+  CatalogSubview(const tk::Widget& body, ScreenHost& host, SetupArea& area, std::string subtab,
                  const CatalogFactory& make);
   // The screen's widgets go with the sub-view: the screen holds it as its host.
   ~CatalogSubview() override;
@@ -50,10 +50,6 @@ class CatalogSubview : public SetupSubview, public CatalogHost {
   // The project's last data edit taken back or done again, through the screen.
   bool undo() override;
   bool redo() override;
-  // On a class screen: focuses the centre's class row of `key`; false elsewhere.
-  bool focus_class_row(const std::string& key) override;
-  // On the grades screen: its command that assigns teachers to the classes; false elsewhere.
-  bool assign_teachers() override;
 
   // ---- CatalogHost ----
   bool in_view(std::string_view name) const override;
@@ -69,7 +65,7 @@ class CatalogSubview : public SetupSubview, public CatalogHost {
 
  private:
   ScreenHost& host_;
-  SchoolSetupView& area_;
+  SetupArea& area_;
   std::string subtab_;
   tk::Widget frame_;
   std::weak_ptr<CatalogView> screen_;
@@ -83,7 +79,7 @@ class CatalogSubview : public SetupSubview, public CatalogHost {
 // The sub-view table entry of the catalog screen T under `subtab`.
 template <class T>
 SubviewFactory catalog_subview(std::string subtab) {
-  return [subtab = std::move(subtab)](const tk::Widget& body, ScreenHost& host, SchoolSetupView& area) {
+  return [subtab = std::move(subtab)](const tk::Widget& body, ScreenHost& host, SetupArea& area) {
     const CatalogFactory make = [](const tk::Widget& parent, core::project::Project& project, CatalogHost& host) {
       return std::shared_ptr<CatalogView>(make_screen<T>(parent, project, host));
     };

@@ -1,15 +1,13 @@
-#include "ui/views/setup/catalog_subview.hpp"
+#include "ui/views/catalog/catalog_subview.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include "core/i18n/i18n.hpp"
-#include "ui/views/class_editing/class_editing.hpp"
-#include "ui/views/grades_classes/grades_classes.hpp"
 
 namespace ui::views {
 
-CatalogSubview::CatalogSubview(const tk::Widget& body, ScreenHost& host, SchoolSetupView& area, std::string subtab,
+CatalogSubview::CatalogSubview(const tk::Widget& body, ScreenHost& host, SetupArea& area, std::string subtab,
                                const CatalogFactory& make)
     : host_(host), area_(area), subtab_(std::move(subtab)) {
   made_open_ = host.project().is_open();
@@ -68,16 +66,6 @@ bool CatalogSubview::undo() {
 bool CatalogSubview::redo() {
   auto screen = screen_.lock();
   return screen && screen->handle_key("redo");
-}
-
-bool CatalogSubview::focus_class_row(const std::string& key) {
-  auto* screen = dynamic_cast<ClassEditing*>(screen_.lock().get());
-  return screen != nullptr && screen->focus_class_row(key);
-}
-
-bool CatalogSubview::assign_teachers() {
-  auto* screen = dynamic_cast<GradesClassesView*>(screen_.lock().get());
-  return screen != nullptr && screen->assign_teachers();
 }
 
 // ---- CatalogHost -------------------------------------------------------------------------------------
