@@ -7,7 +7,7 @@
 #include "core/project/project.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/views/school_day/school_day.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 
 #include "bench/demo_fixture.hpp"
 

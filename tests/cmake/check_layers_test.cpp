@@ -36,7 +36,7 @@ void write_tree(const fs::path& root) {
                           "ui/matrix/canvas_grid.hpp", "ui/views/host/screen_host.hpp", "ui/views/catalog/catalog_base.hpp",
                           "ui/views/class_editing/class_editing.hpp",
                           "ui/views/subjects/subjects.hpp", "ui/views/school/school.hpp", "ui/views/export/export.hpp",
-                          "ui/views/setup/school_setup.hpp", "ui/views/guide/guide_strip.hpp", "ui/controllers/file_actions.hpp",
+                          "ui/views/setup/setup.hpp", "ui/views/guide/guide_strip.hpp", "ui/controllers/file_actions.hpp",
                           "ui/shell/app.hpp"}) {
     write_files(root, {{rel, "#pragma once\n"}});
   }
@@ -85,11 +85,11 @@ TEST(CheckLayers, AllowsWhatTheTableAllows) {
       {"ui/views/subjects/subjects_logic.hpp", "ui/views/catalog/catalog_base.hpp"},
       {"ui/views/class_editing/class_editing.hpp", "ui/views/catalog/catalog_base.hpp"},
       {"ui/views/subjects/subjects.hpp", "ui/views/class_editing/class_editing.hpp"},
-      {"ui/views/setup/school_setup.cpp", "ui/views/school/school_subview.hpp"},
-      {"ui/views/setup/school_setup.cpp", "ui/views/subjects/subjects_subview.hpp"},
+      {"ui/views/setup/setup.cpp", "ui/views/school/school_subview.hpp"},
+      {"ui/views/setup/setup.cpp", "ui/views/subjects/subjects_subview.hpp"},
       {"ui/controllers/guide_controller.cpp", "ui/views/host/screen_host.hpp"},
       {"ui/controllers/guide_controller.cpp", "ui/views/guide/guide_strip.hpp"},
-      {"ui/shell/app.cpp", "ui/views/setup/school_setup.hpp"},
+      {"ui/shell/app.cpp", "ui/views/setup/setup.hpp"},
       {"ui/shell/app.cpp", "ui/controllers/file_actions.hpp"},
       // Beside the file, and up from it.
       {"core/solver/problem.cpp", "solver.hpp"},
@@ -134,11 +134,11 @@ TEST(CheckLayers, RefusesAnIncludeAgainstTheLayersNamingFileAndInclude) {
       {"ui/views/catalog/catalog_inspector.cpp", "ui/views/class_editing/class_editing.hpp", "ui/views/catalog"},
       {"ui/views/class_editing/class_editing.cpp", "ui/views/subjects/subjects.hpp", "ui/views/class_editing"},
       {"ui/views/host/screen.cpp", "ui/views/export/export.hpp", "ui/views/host"},
-      {"ui/views/school/school.cpp", "ui/views/setup/school_setup.hpp", "ui/views/school"},
+      {"ui/views/school/school.cpp", "ui/views/setup/setup.hpp", "ui/views/school"},
       // The School setup area knows its sub-views only through their adapters' factories.
-      {"ui/views/setup/school_setup.cpp", "ui/views/school/school.hpp", "ui/views/setup"},
-      {"ui/views/setup/school_setup.cpp", "ui/views/subjects/subjects.hpp", "ui/views/setup"},
-      {"ui/views/setup/school_setup.cpp", "ui/views/catalog/catalog_base.hpp", "ui/views/setup"},
+      {"ui/views/setup/setup.cpp", "ui/views/school/school.hpp", "ui/views/setup"},
+      {"ui/views/setup/setup.cpp", "ui/views/subjects/subjects.hpp", "ui/views/setup"},
+      {"ui/views/setup/setup.cpp", "ui/views/catalog/catalog_base.hpp", "ui/views/setup"},
       {"ui/controllers/file_actions.cpp", "ui/shell/app.hpp", "ui/controllers"},
       {"ui/matrix/canvas_grid.cpp", "ui/views/host/screen_host.hpp", "ui/matrix"},
       {"ui/dialogs/paste_rows.cpp", "ui/views/catalog/catalog_base.hpp", "ui/dialogs"},

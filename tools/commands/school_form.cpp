@@ -19,13 +19,13 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
 #include "tools/dev.hpp"
-#include "ui/views/school/school_form_logic.hpp"
+#include "ui/views/school/school_logic.hpp"
 
 namespace {
 namespace PELANTRO_UNIT {
 
 using Json = nlohmann::ordered_json;
-namespace form = ui::views::school_form;
+namespace form = ui::views::school;
 namespace pj = core::project;
 
 const char* state(bool enabled) { return enabled ? "normal" : "disabled"; }

@@ -25,7 +25,7 @@
 #include "ui/views/placeholder/placeholder.hpp"
 #include "ui/views/rules/rules_screen.hpp"
 #include "ui/views/settings/settings.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/views/timetable/timetable_screen.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/modal.hpp"

@@ -46,7 +46,7 @@
 #include "ui/views/grades_classes/grades_classes.hpp"
 #include "ui/views/catalog/catalog_subview.hpp"
 #include "ui/views/host/timetable_state_logic.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/views/timetable/timetable_screen.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_dialog.hpp"

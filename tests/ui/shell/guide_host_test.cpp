@@ -21,7 +21,7 @@
 #include "ui/views/dashboard/dashboard_screen.hpp"
 #include "ui/views/guide/guide.hpp"
 #include "ui/views/guide/guide_strip.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
 

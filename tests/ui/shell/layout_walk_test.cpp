@@ -59,7 +59,7 @@
 #include "ui/views/school/school.hpp"
 #include "ui/views/school_day/school_day.hpp"
 #include "ui/views/catalog/catalog_subview.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/views/subjects/subjects.hpp"
 #include "ui/views/teachers/teachers.hpp"
 #include "ui/views/timetable/timetable.hpp"

@@ -24,7 +24,7 @@ namespace ui::views {
 using core::i18n::t;
 using theme::px;
 using theme::TOKENS;
-namespace form = school_form;
+namespace form = school;
 using form::FieldKind;
 
 namespace {

@@ -21,7 +21,7 @@
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
 #include "ui/views/host/setup_subview.hpp"
-#include "ui/views/school/school_form_logic.hpp"
+#include "ui/views/school/school_logic.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 #include "ui/widgets/section_panel.hpp"
@@ -50,7 +50,7 @@ class SchoolView : public SetupSubview {
  public:
   // The widgets of one field.
   struct Field {
-    school_form::FieldKind kind = school_form::FieldKind::ENTRY;
+    school::FieldKind kind = school::FieldKind::ENTRY;
     tk::Widget cell;
     tk::Widget caption;
     tk::Widget input;  // the entry, the combobox, the choice's combobox or the date's frame
@@ -135,7 +135,7 @@ class SchoolView : public SetupSubview {
   int reloads() const { return reloads_; }
 
  private:
-  std::shared_ptr<widgets::SectionPanel> build_group(const tk::Widget& parent, const school_form::GroupSpec& group);
+  std::shared_ptr<widgets::SectionPanel> build_group(const tk::Widget& parent, const school::GroupSpec& group);
   tk::Widget build_field(const tk::Widget& parent, std::string_view key);
   void build_logo(const tk::Widget& parent);
   void build_days(const tk::Widget& parent);

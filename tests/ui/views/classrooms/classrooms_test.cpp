@@ -23,7 +23,7 @@
 #include "ui/views/classrooms/bring_class.hpp"
 #include "ui/views/grades_classes/grades_classes.hpp"
 #include "ui/views/catalog/catalog_subview.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/widgets/message.hpp"
 
 // A named namespace: the test programs join translation units in batches.

@@ -29,7 +29,7 @@
 #include "ui/views/grades_classes/assign_teachers.hpp"
 #include "ui/views/grades_classes/grades_classes.hpp"
 #include "ui/views/catalog/catalog_subview.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
 

@@ -25,7 +25,7 @@
 #include "ui/views/class_editing/assign_list.hpp"
 #include "ui/views/class_editing/class_panel.hpp"
 #include "ui/views/class_editing/pick_list.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/segmented.hpp"

@@ -18,7 +18,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/import_audit/capacity.hpp"
 #include "ui/views/import_audit/import_audit.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/message.hpp"
 

@@ -22,7 +22,7 @@
 #include "ui/views/host/navigation.hpp"
 #include "ui/views/school/address_labels.hpp"
 #include "ui/views/school/letterhead.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
@@ -214,7 +214,7 @@ TEST_F(SchoolFormTest, ClosingAndReopeningTheWorkbookMakesTheInputsEditableAgain
   ASSERT_TRUE(app->files->open_path(path, false));
   in().update();
   for (const auto& [key, f] : form->fields()) {
-    if (f.kind == ui::views::school_form::FieldKind::DATE) continue;
+    if (f.kind == ui::views::school::FieldKind::DATE) continue;
     EXPECT_TRUE(editable(key)) << key;
   }
   EXPECT_EQ(form->field("country").input.cget_str("-state"), "readonly");

@@ -27,7 +27,7 @@
 #include "ui/views/school_day/generate_periods.hpp"
 #include "ui/views/school_day/level_groups.hpp"
 #include "ui/views/school_day/period_groups.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/segmented.hpp"
 #include "ui/widgets/tooltip.hpp"

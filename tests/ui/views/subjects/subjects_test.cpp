@@ -30,7 +30,7 @@
 #include "ui/views/catalog/catalog_subview.hpp"
 #include "ui/views/class_editing/assign_list.hpp"
 #include "ui/views/class_editing/class_panel.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/views/subjects/subject_colors.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/section_panel.hpp"

@@ -32,7 +32,7 @@
 #include "ui/views/class_editing/assign_list.hpp"
 #include "ui/views/class_editing/class_panel.hpp"
 #include "ui/views/school_day/school_day.hpp"
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 #include "ui/widgets/message.hpp"
 
 // A named namespace: the test programs join translation units in batches.

@@ -1,7 +1,7 @@
 // The school form without a display, over workbooks the tests write: the form's constants, what
 // each field shows and offers for stored values, the gate that blocks editing with what it leaves
 // usable, and the developer tool's report of the same form.
-#include "ui/views/school/school_form_logic.hpp"
+#include "ui/views/school/school_logic.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 
-namespace school_form_logic_test {
+namespace school_logic_test {
 
-namespace form = ui::views::school_form;
+namespace form = ui::views::school;
 namespace pj = core::project;
 using core::i18n::t;
 using workbook_fixture::Book;
@@ -194,9 +194,9 @@ TEST_F(SchoolFormModel, TheDeveloperToolPrintsTheFormAsShown) {
   EXPECT_NE(r.status, 0);
 }
 
-}  // namespace school_form_logic_test
+}  // namespace school_logic_test
 
-namespace school_form_logic_test {
+namespace school_logic_test {
 
 TEST_F(SchoolFormModel, ChecksAndStoredValuesFollowTheFieldKind) {
   EXPECT_EQ(form::check("school_name", "  "), t("catalog.rule.required"));
@@ -416,9 +416,9 @@ TEST_F(SchoolFormModel, TheLogoBlockAndItsPreviewSize) {
   EXPECT_EQ(form::legacy_logo(config, dir.path() / "elsewhere" / "x.xlsx"), dir.path() / "logo.png");
 }
 
-}  // namespace school_form_logic_test
+}  // namespace school_logic_test
 
-namespace school_form_logic_test {
+namespace school_logic_test {
 
 TEST_F(SchoolFormModel, TheDeveloperToolEditsTheFormAsAUserWould) {
   const auto path = write("edits.xlsx", {});
@@ -454,4 +454,4 @@ TEST_F(SchoolFormModel, TheDeveloperToolEditsTheFormAsAUserWould) {
   EXPECT_FALSE(config.valid_from);
 }
 
-}  // namespace school_form_logic_test
+}  // namespace school_logic_test

@@ -2,7 +2,7 @@
 // a new timetable and after closing; a redraw of the audit page owed while another sub-tab shows;
 // only the shown sub-view mapped, the hidden ones laid out at the body's size, after a resize too;
 // the focus leaving a hidden field; the edit keys and the guide's marks.
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/message.hpp"
 
-namespace school_setup_test {
+namespace setup_test {
 
 namespace tk = ui::tk;
 using test_support::ScopedEnv;
@@ -483,4 +483,4 @@ TEST_F(SchoolSetupTest, MarksRelabelOnlyWhenTheyChangeAndSurviveALanguageChange)
   EXPECT_EQ(setup->pills().label("teachers"), spanish);
 }
 
-}  // namespace school_setup_test
+}  // namespace setup_test

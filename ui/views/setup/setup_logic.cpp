@@ -1,9 +1,9 @@
-#include "ui/views/setup/school_setup_logic.hpp"
+#include "ui/views/setup/setup_logic.hpp"
 
 #include "core/i18n/i18n.hpp"
 #include "ui/views/host/navigation.hpp"
 
-namespace ui::views::school_setup {
+namespace ui::views::setup {
 
 bool pill_enabled(std::string_view subtab, bool project_open) {
   return project_open || subtab == navigation::IMPORT_AUDIT;
@@ -23,4 +23,4 @@ bool marks_change(const std::set<std::string>& current, const std::vector<std::s
   return marks_of(subtabs) != current;
 }
 
-}  // namespace ui::views::school_setup
+}  // namespace ui::views::setup

@@ -19,7 +19,7 @@
 #include "ui/tk/tk.hpp"
 #include "ui/views/host/screen_host.hpp"
 #include "ui/views/host/setup_subview.hpp"
-#include "ui/views/setup/school_setup_logic.hpp"
+#include "ui/views/setup/setup_logic.hpp"
 #include "ui/widgets/pill_tabs.hpp"
 
 namespace ui::views {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ui::views::school_setup {
+namespace ui::views::setup {
 
 // Whether the pill of `subtab` may be picked: every pill while a project is open, else only the
 // import-audit page's.
@@ -20,4 +20,4 @@ std::string pill_label(std::string_view subtab, const std::set<std::string>& mar
 std::set<std::string> marks_of(const std::vector<std::string>& subtabs);
 bool marks_change(const std::set<std::string>& current, const std::vector<std::string>& subtabs);
 
-}  // namespace ui::views::school_setup
+}  // namespace ui::views::setup

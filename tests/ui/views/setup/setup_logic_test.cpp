@@ -1,15 +1,15 @@
 // The school setup area's decisions without a display: pill enabling and the pill labels with the
 // guide's marks.
-#include "ui/views/setup/school_setup_logic.hpp"
+#include "ui/views/setup/setup_logic.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/i18n/i18n.hpp"
 #include "ui/views/host/navigation.hpp"
 
-namespace school_setup_logic_test {
+namespace setup_logic_test {
 
-namespace setup = ui::views::school_setup;
+namespace setup = ui::views::setup;
 
 TEST(SchoolSetupLogic, OnlyTheImportAuditPillIsEnabledWithoutAProject) {
   for (const bool open : {false, true}) {
@@ -34,4 +34,4 @@ TEST(SchoolSetupLogic, MarksCountAsASetAndMarkedPillsReadTheDoneText) {
   EXPECT_EQ(setup::pill_label("subjects", marks), core::i18n::t("setup.subjects"));
 }
 
-}  // namespace school_setup_logic_test
+}  // namespace setup_logic_test

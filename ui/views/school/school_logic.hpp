@@ -19,7 +19,7 @@ namespace core::project {
 class Project;
 }
 
-namespace ui::views::school_form {
+namespace ui::views::school {
 
 // The four school levels, in the order of their fields.
 inline constexpr std::array<std::string_view, 4> LEVELS{"preprimary", "primary", "lower_secondary", "upper_secondary"};
@@ -200,4 +200,4 @@ LogoBlock logo_block(std::string_view source, bool editable);
 // least 1 (rounded to the side closer to the picture's proportions).
 std::pair<int, int> fit_preview(int width, int height, int box_width, int box_height);
 
-}  // namespace ui::views::school_form
+}  // namespace ui::views::school

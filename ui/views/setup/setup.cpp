@@ -1,4 +1,4 @@
-#include "ui/views/setup/school_setup.hpp"
+#include "ui/views/setup/setup.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -105,7 +105,7 @@ void SchoolSetupView::on_project() {
   if (!pills_->widget().exists()) return;
   const bool open = host_.project().is_open();
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
-    pills_->set_enabled(std::string(id), school_setup::pill_enabled(id, open));
+    pills_->set_enabled(std::string(id), setup::pill_enabled(id, open));
   if (!open) select_subtab(std::string(nav_ids::IMPORT_AUDIT));
 }
 
@@ -257,14 +257,14 @@ void SchoolSetupView::assign_teachers() {
 }
 
 void SchoolSetupView::set_marks(const std::vector<std::string>& subtabs) {
-  if (!school_setup::marks_change(marks_, subtabs)) return;
-  marks_ = school_setup::marks_of(subtabs);
+  if (!setup::marks_change(marks_, subtabs)) return;
+  marks_ = setup::marks_of(subtabs);
   label_pills();
 }
 
 void SchoolSetupView::label_pills() {
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS)
-    pills_->set_label(std::string(id), school_setup::pill_label(id, marks_));
+    pills_->set_label(std::string(id), setup::pill_label(id, marks_));
 }
 
 void SchoolSetupView::retranslate() {

@@ -1,4 +1,4 @@
-#include "ui/views/school/school_form_logic.hpp"
+#include "ui/views/school/school_logic.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +16,7 @@
 #include "core/workbook/excel_io.hpp"
 #include "core/workbook/excel_values.hpp"
 
-namespace ui::views::school_form {
+namespace ui::views::school {
 
 using core::i18n::t;
 namespace schema = core::excel_schema;
@@ -430,4 +430,4 @@ std::pair<int, int> fit_preview(int width, int height, int box_width, int box_he
   return {share(width, box_height, height, box_width), box_height};
 }
 
-}  // namespace ui::views::school_form
+}  // namespace ui::views::school
