@@ -27,8 +27,8 @@ void write_files(const fs::path& root, const Files& files) {
 
 // The files of the library in the small tree: a screen's logic beside its Tk view, and a module of
 // the look listed by name.
-const std::vector<std::string> LOGIC_FILES{"ui/views/school/school_form_logic.cpp",
-                                           "ui/views/school/school_form_logic.hpp",
+const std::vector<std::string> LOGIC_FILES{"ui/views/school/school_logic.cpp",
+                                           "ui/views/school/school_logic.hpp",
                                            "ui/views/export/export_logic.hpp", "ui/look/palette.hpp"};
 
 // A tree with the library's files and the neighbours they may or may not include, each including
@@ -51,7 +51,7 @@ test_support::RunResult check(const fs::path& root) {
                             std::string(PELANTRO_SOURCE_DIR) + "/cmake/CheckUiLogic.cmake"});
 }
 
-const std::string LOGIC_CPP = "ui/views/school/school_form_logic.cpp";
+const std::string LOGIC_CPP = "ui/views/school/school_logic.cpp";
 
 // Adds an include line to a file, made if missing.
 void add_include(const fs::path& root, const std::string& file, const std::string& include) {
@@ -64,8 +64,8 @@ TEST(CheckUiLogic, AllowsWhatNeedsNoDisplay) {
   write_tree(dir.path());
   const std::vector<std::pair<std::string, std::string>> allowed{
       // Screen logic, from the root, beside the file and up from it.
-      {LOGIC_CPP, "\"ui/views/school/school_form_logic.hpp\""},
-      {LOGIC_CPP, "\"school_form_logic.hpp\""},
+      {LOGIC_CPP, "\"ui/views/school/school_logic.hpp\""},
+      {LOGIC_CPP, "\"school_logic.hpp\""},
       {LOGIC_CPP, "\"../export/export_logic.hpp\""},
       {LOGIC_CPP, "<ui/look/palette.hpp>"},
       {"ui/views/export/export_logic.hpp", "\"../../look/palette.hpp\""},

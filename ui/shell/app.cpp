@@ -15,9 +15,7 @@
 #include "ui/look/relayout.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/guide_host.hpp"
-#include "ui/views/dashboard/dashboard.hpp"
 #include "ui/views/dashboard/dashboard_screen.hpp"
-#include "ui/views/dashboard/demos_panel.hpp"
 #include "ui/views/export/export_host.hpp"
 #include "ui/views/export/export_screen.hpp"
 #include "ui/views/help/help_screen.hpp"
@@ -736,8 +734,8 @@ void App::on_generated(bool completed_and_applied) {
 
 void App::refresh_dashboard_steps() {
   // Only the dashboard's step cards read the mark.
-  if (auto* dashboard = views::dashboard_of(view(nav_ids::DASHBOARD)))
-    dashboard->refresh_steps();
+  if (auto* steps = views::target_of<views::StepsTarget>(view(nav_ids::DASHBOARD)))
+    steps->refresh_steps();
   else if (Screen* screen = view(nav_ids::DASHBOARD))
     screen->retranslate();
 }
@@ -781,7 +779,7 @@ int App::offer_recovery() {
 }
 
 void App::read_demos_ahead(std::unique_ptr<core::demos::FiguresReader> started) {
-  if (auto* dashboard = views::dashboard_of(view(nav_ids::DASHBOARD))) dashboard->demos().read_ahead(std::move(started));
+  if (auto* demos = views::target_of<views::DemoListTarget>(view(nav_ids::DASHBOARD))) demos->read_ahead(std::move(started));
 }
 
 }  // namespace ui::app

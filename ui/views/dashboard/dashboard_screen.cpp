@@ -1,5 +1,7 @@
 #include "ui/views/dashboard/dashboard_screen.hpp"
 
+#include <utility>
+
 #include "ui/views/dashboard/dashboard.hpp"
 #include "ui/views/dashboard/demos_panel.hpp"
 #include "ui/views/host/navigation.hpp"
@@ -8,7 +10,7 @@ namespace ui::views {
 
 namespace {
 
-class DashboardScreen : public Screen, public DemoListTarget, public DashboardHost {
+class DashboardScreen : public Screen, public DemoListTarget, public StepsTarget, public DashboardHost {
  public:
   DashboardScreen(const tk::Widget& content, ScreenHost& host) : host_(host) {
     auto view = tk::make<DashboardView>(content, host.project(), *this);
@@ -27,6 +29,14 @@ class DashboardScreen : public Screen, public DemoListTarget, public DashboardHo
   }
   void focus_list() override {
     if (auto view = view_.lock()) view->demos().focus_list();
+  }
+  void read_ahead(std::unique_ptr<core::demos::FiguresReader> started) override {
+    if (auto view = view_.lock()) view->demos().read_ahead(std::move(started));
+  }
+
+  // ---- StepsTarget ----
+  void refresh_steps() override {
+    if (auto view = view_.lock()) view->refresh_steps();
   }
 
   // ---- DashboardHost ----

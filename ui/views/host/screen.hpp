@@ -16,6 +16,10 @@
 #include "ui/widgets/status_bar.hpp"
 #include "ui/widgets/translatable.hpp"
 
+namespace core::demos {
+class FiguresReader;
+}
+
 namespace ui::views {
 
 class ScreenHost;
@@ -41,6 +45,17 @@ class DemoListTarget {
  public:
   virtual ~DemoListTarget() = default;
   virtual void focus_list() = 0;
+  // Reads the demo schools' figures for the list in the background: on with `started`, a reading
+  // begun before the screen was made, when there is one.
+  virtual void read_ahead(std::unique_ptr<core::demos::FiguresReader> started) = 0;
+};
+
+// Routing target: a screen that shows the steps toward a timetable, each marked when it is done.
+class StepsTarget {
+ public:
+  virtual ~StepsTarget() = default;
+  // Marks the steps again, as the school, the solver's result and its seen mark now stand.
+  virtual void refresh_steps() = 0;
 };
 
 // Routing target: the school setup screen's sub-tabs and the entities of its catalog sub-tabs.
@@ -98,7 +113,7 @@ class HelpSearchTarget {
 
 // The routing targets above: all the window may ask of a screen beyond what Screen offers.
 template <class T>
-concept RoutingTarget = std::same_as<T, DemoListTarget> || std::same_as<T, SetupTarget> ||
+concept RoutingTarget = std::same_as<T, DemoListTarget> || std::same_as<T, StepsTarget> || std::same_as<T, SetupTarget> ||
                         std::same_as<T, ClassRowTarget> || std::same_as<T, SetupGuideTarget> ||
                         std::same_as<T, MatrixTarget> || std::same_as<T, ExportTarget> ||
                         std::same_as<T, HelpSearchTarget>;
