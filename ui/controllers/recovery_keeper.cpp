@@ -9,6 +9,7 @@
 
 #include "core/base/atomic_file.hpp"
 #include "core/base/logging.hpp"
+#include "core/base/scoped_flag.hpp"
 #include "core/exporter/packages.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
@@ -250,10 +251,7 @@ void RecoveryKeeper::settle(const fs::path& target, std::int64_t number, std::in
 
 void RecoveryKeeper::let_go() {
   pending_ = pending_ || project_.dirty();
-  struct Discarding {
-    bool& flag;
-    ~Discarding() { flag = false; }
-  } discarding{discarding_ = true};
+  const core::ScopedFlag discarding(discarding_);
   copy_now(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/base/scoped_flag.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "ui/dialogs/delete_entity.hpp"
@@ -227,7 +228,7 @@ std::shared_ptr<widgets::SectionPanel> RulesView::build_trial(const tk::Widget& 
 
 void RulesView::reload() {
   model_.refresh_owed = false;
-  const cp::FlagGuard loading(model_.loading);
+  const core::ScopedFlag loading(model_.loading);
   const cp::RulesState state = model_.state();
   for (const auto& limit : state.limits) {
     limit_vars.at(limit.key).set(limit.text);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/base/numbers.hpp"
+#include "core/base/scoped_flag.hpp"
 #include "core/base/text.hpp"
 #include "core/catalog/school_day.hpp"
 #include "core/i18n/i18n.hpp"
@@ -419,7 +420,7 @@ bool RulesModel::apply_settings(const core::OrderedMap<std::string, std::optiona
   if (loading || busy || !blocked_reason().empty()) return false;
   bool changed = false;
   {
-    const FlagGuard guard(busy);
+    const core::ScopedFlag guard(busy);
     changed = project_.apply_rule_settings(values);
   }
   if (changed) host_.after_data_edit();
@@ -465,7 +466,7 @@ RulesModel::BlocksOutcome RulesModel::set_blocks(const Blocked& blocked,
   if (busy || !blocked_reason().empty()) return BlocksOutcome::REFUSED;
   bool applied = false;
   try {
-    const FlagGuard guard(busy);
+    const core::ScopedFlag guard(busy);
     applied = project_.apply_data_edit(
         core::catalog_edits::set_common_blocks(*project_.result(), level, blocked, project_.aliases()));
   } catch (const pj::WorkbookChangedError&) {

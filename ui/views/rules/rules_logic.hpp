@@ -288,18 +288,6 @@ class RulesHost {
   virtual bool rules_in_view() const { return true; }
 };
 
-// A flag set for the life of the guard and cleared on every path out.
-class FlagGuard {
- public:
-  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagGuard() { flag_ = false; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& flag_;
-};
-
 class RulesModel {
  public:
   RulesModel(core::project::Project& project, RulesHost& host) : project_(project), host_(host) {}

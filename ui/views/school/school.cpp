@@ -7,6 +7,7 @@
 
 #include "core/base/errors.hpp"
 #include "core/base/logging.hpp"
+#include "core/base/scoped_flag.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/countries.hpp"
 #include "core/i18n/i18n.hpp"
@@ -28,18 +29,6 @@ namespace form = school;
 using form::FieldKind;
 
 namespace {
-
-// Sets a flag for the life of a scope, on every way out of it.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 // The date parts, their widths in characters.
 constexpr std::array<std::pair<std::string_view, int>, 3> DATE_PARTS{{{"day", 4}, {"month", 12}, {"year", 6}}};
@@ -344,7 +333,7 @@ void SchoolView::reload() {
     frame_.interp().call({"grid", "remove", blocked_.path()});
   const core::SchoolData* data = project_.data();
   {
-    FlagScope loading(loading_);
+    const core::ScopedFlag loading(loading_);
     for (auto& [key, f] : fields_) {
       const form::FieldDisplay shown = form::display(key, data, editable);
       switch (f.kind) {
@@ -457,7 +446,7 @@ bool SchoolView::apply(std::vector<core::workbook_fixes::RawEdit> edits) {
   if (edits.empty()) return false;
   bool done = false;
   {
-    FlagScope busy(busy_);
+    const core::ScopedFlag busy(busy_);
     try {
       done = project_.apply_data_edit(std::move(edits));
     } catch (const core::excel_safe_write::WorkbookChangedError&) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/base/errors.hpp"
+#include "core/base/scoped_flag.hpp"
 #include "core/base/slot_mask.hpp"
 #include "core/base/text.hpp"
 #include "core/catalog/recesses.hpp"
@@ -25,18 +26,6 @@ namespace {
 
 // Longer than any day: a length past it ends the period at 23:59 like any other too long one.
 constexpr int LENGTH_CAP = 1440;
-
-// True while the screen's own write is in progress, back to false on every path out.
-class DayBusyScope {
- public:
-  explicit DayBusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~DayBusyScope() { flag_ = false; }
-  DayBusyScope(const DayBusyScope&) = delete;
-  DayBusyScope& operator=(const DayBusyScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 std::string day_level_name(Level level) { return t("level." + std::string(core::to_text(level))); }
 
@@ -508,7 +497,7 @@ bool SchoolDayPresenter::apply(std::vector<core::workbook_fixes::RawEdit> edits,
   bool done = false;
   bool changed_outside = false;
   {
-    DayBusyScope scope(busy_);
+    const core::ScopedFlag scope(busy_);
     try {
       done = project_.apply_data_edit(std::move(edits), std::nullopt, {}, std::move(moves));
     } catch (const project::WorkbookChangedError&) {
@@ -531,7 +520,7 @@ bool SchoolDayPresenter::apply_chained(RawEdits first, const Follow& follow, con
   bool done = false;
   bool changed_outside = false;
   {
-    DayBusyScope scope(busy_);
+    const core::ScopedFlag scope(busy_);
     try {
       done = project_.apply_chained_edit(std::move(first), follow, std::move(moves));
     } catch (const project::WorkbookChangedError&) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/base/numbers.hpp"
+#include "core/base/scoped_flag.hpp"
 #include "core/catalog/class_plan.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
@@ -21,18 +22,6 @@ namespace vm = ui::matrix::view_logic;
 namespace pj = core::project;
 
 namespace {
-
-// Restores a flag on every way out of a scope.
-class FlagGuard {
- public:
-  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagGuard() { flag_ = false; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& flag_;
-};
 
 bool has(const pj::Changes& changes, std::string_view kind) { return changes.count(kind) > 0; }
 
@@ -597,7 +586,7 @@ bool TimetablePresenter::undo() {
 
 bool TimetablePresenter::redo() {
   surface_.cancel_interaction();
-  FlagGuard guard(redoing_);
+  const core::ScopedFlag guard(redoing_);
   return project_.redo().has_value();
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/scoped_flag.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/school_blocks.hpp"
 #include "tests/core/project_fixture.hpp"
@@ -495,7 +496,7 @@ TEST_F(RulesOnProject, CommitsUndoKeysAndGuards) {
 TEST_F(RulesOnProject, ARefreshThatThrowsLeavesTheTabEditable) {
   open();
   try {
-    const cp::FlagGuard loading(model.loading);
+    const core::ScopedFlag loading(model.loading);
     throw std::runtime_error("a widget was gone");
   } catch (const std::runtime_error&) {
   }
