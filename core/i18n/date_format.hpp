@@ -3,6 +3,7 @@
 // like). Patterns use POSIX strftime directives, but only this fixed set is understood, in the C
 // locale's English names: %Y %y %m %d %e %j %H %I %M %S %p %B %b %h %A %a %u %w %F %T %D %R %n %t %%.
 // Any other directive is written as it stands; the C library never sees a pattern.
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ struct DateTime {
 };
 
 std::string format(std::string_view pattern, const DateTime& when);
+
+// The calendar date and clock time of a local time, to the second below it (a save's stamp, a
+// recovery copy's time).
+DateTime date_time(std::chrono::local_time<std::chrono::microseconds> when);
 
 // Day of the week, 0 = Sunday, for a date of the proleptic Gregorian calendar.
 int weekday(int year, int month, int day);

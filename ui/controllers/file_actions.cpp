@@ -46,15 +46,6 @@ std::string detail_of(const std::exception& e) {
   return e.what();
 }
 
-core::date_format::DateTime date_time(std::chrono::local_seconds when) {
-  const auto day = std::chrono::floor<std::chrono::days>(when);
-  const std::chrono::year_month_day ymd{day};
-  const std::chrono::hh_mm_ss<std::chrono::seconds> hms{when - day};
-  return {static_cast<int>(ymd.year()),          static_cast<int>(static_cast<unsigned>(ymd.month())),
-          static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(hms.hours().count()),
-          static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count())};
-}
-
 std::chrono::local_seconds local_now() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -550,7 +541,7 @@ bool FileActions::restore_backup(const fs::path& backup) {
   if (!confirm_discard()) return false;
 
   const auto record = core::backups::read(backup);
-  const auto when = date_time(record ? record->when : local_now());
+  const auto when = core::date_format::date_time(record ? record->when : local_now());
   const std::string name = core::file_kinds::timetable_name(
       t("file.restored_name", {{"name", record ? record->workbook : backup.stem().string()},
                                {"date", core::date_format::format("%Y-%m-%d", when)},

@@ -55,18 +55,6 @@ bool inside(const fs::path& folder, const fs::path& path) {
   return true;
 }
 
-core::date_format::DateTime date_time(core::recovery::LocalTime when) {
-  const auto day = std::chrono::floor<std::chrono::days>(when);
-  const std::chrono::year_month_day ymd{day};
-  const std::chrono::hh_mm_ss<std::chrono::seconds> hms{std::chrono::floor<std::chrono::seconds>(when - day)};
-  return {static_cast<int>(ymd.year()),
-          static_cast<int>(static_cast<unsigned>(ymd.month())),
-          static_cast<int>(static_cast<unsigned>(ymd.day())),
-          static_cast<int>(hms.hours().count()),
-          static_cast<int>(hms.minutes().count()),
-          static_cast<int>(hms.seconds().count())};
-}
-
 // The demo's name, else the workbook's file name as the user knows it.
 std::string shown_name(const core::recovery::Copy& copy) {
   if (copy.demo && !copy.demo->empty()) return t("demos." + *copy.demo + ".name");
@@ -276,7 +264,7 @@ std::string recovered_name(const std::string& name, const core::date_format::Dat
 
 bool recover(file_actions::Port& port, const core::recovery::Copy& item, const std::string& name,
              const std::function<bool(const fs::path&)>& open_path) {
-  const std::string suggested = recovered_name(name, date_time(item.saved));
+  const std::string suggested = recovered_name(name, core::date_format::date_time(item.saved));
   std::error_code ec;
   fs::path folder = platform::documents_dir();
   if (item.source && fs::is_directory(item.source->parent_path(), ec)) folder = item.source->parent_path();
@@ -316,7 +304,7 @@ int offer(file_actions::Port& port, const std::function<bool(const fs::path&)>& 
   if (copies.size() > OFFERED) copies.resize(OFFERED);
   for (const auto& copy : copies) {
     const std::string name = shown_name(copy);
-    const std::string when = core::date_format::format(t("format.datetime"), date_time(copy.saved));
+    const std::string when = core::date_format::format(t("format.datetime"), core::date_format::date_time(copy.saved));
     std::string message = t(copy.discarded ? "recovery.message_discarded" : "recovery.message",
                             {{"name", name}, {"when", when}});
     // The workbook may hold other work now (a later save, a sync client): the copy is still offered.

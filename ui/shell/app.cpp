@@ -549,14 +549,7 @@ void App::refresh_chrome() {
   for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) nav->set_enabled(std::string(id), app_logic::tab_enabled(id, project.is_open()));
   refresh_status_checks();
   std::optional<core::date_format::DateTime> saved;
-  if (const auto& when = project.last_saved()) {
-    const auto day = std::chrono::floor<std::chrono::days>(*when);
-    const std::chrono::year_month_day date(day);
-    const std::chrono::hh_mm_ss time(*when - day);
-    saved = core::date_format::DateTime{static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
-                                        static_cast<int>(unsigned(date.day())), static_cast<int>(time.hours().count()),
-                                        static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
-  }
+  if (const auto& when = project.last_saved()) saved = core::date_format::date_time(*when);
   status_bar->set_last_saved(saved, project.is_open());
   status_bar->set_state(app_logic::status_state(project));
 }

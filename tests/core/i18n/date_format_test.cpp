@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+
+#include "core/i18n/i18n.hpp"
 #include "tests/support/support.hpp"
 
 namespace date_format_test {
@@ -52,6 +56,30 @@ TEST(DateFormat, UnknownDirectivesAndAFinalPercentStayAsWritten) {
   EXPECT_EQ(core::date_format::format("%Q %Y %", d), "%Q 2026 %");
   EXPECT_EQ(core::date_format::format("", d), "");
   EXPECT_EQ(core::date_format::format("[legal.updated]", d), "[legal.updated]");
+}
+
+TEST(DateFormat, ALocalTimeGivesItsDateAndTimeToTheSecondBelow) {
+  using namespace std::chrono;
+  struct Case { local_time<microseconds> when; DateTime expected; };
+  const local_days day{2026y / March / 5};
+  const Case cases[] = {
+      {day + 14h + 7min + 9s, {2026, 3, 5, 14, 7, 9}},
+      {day + 23h + 59min + 59s + 999999us, {2026, 3, 5, 23, 59, 59}},  // never rounded up to the next day
+      {local_days{2024y / February / 29}, {2024, 2, 29, 0, 0, 0}},
+      // Before 1970 the second below is still the earlier one.
+      {local_days{1970y / January / 1} - 500ms, {1969, 12, 31, 23, 59, 59}},
+  };
+  for (const auto& c : cases) {
+    const DateTime got = core::date_format::date_time(c.when);
+    EXPECT_EQ((std::array{got.year, got.month, got.day, got.hour, got.minute, got.second}),
+              (std::array{c.expected.year, c.expected.month, c.expected.day, c.expected.hour, c.expected.minute,
+                          c.expected.second}))
+        << c.when.time_since_epoch().count();
+  }
+  // A save's stamp in whole seconds, shown with each language's pattern.
+  const DateTime saved = core::date_format::date_time(local_seconds{day + 14h + 7min});
+  EXPECT_EQ(core::date_format::format(core::i18n::translate("en", "format.datetime"), saved), "2026-03-05 14:07");
+  EXPECT_EQ(core::date_format::format(core::i18n::translate("es", "format.datetime"), saved), "05/03/2026 14:07");
 }
 
 }  // namespace date_format_test

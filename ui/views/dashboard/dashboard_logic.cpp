@@ -1,7 +1,6 @@
 #include "ui/views/dashboard/dashboard_logic.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -23,15 +22,6 @@ namespace pj = core::project;
 namespace sc = widgets::step_card;
 
 bool has(const std::set<std::string>& changes, std::string_view kind) { return changes.count(std::string(kind)) != 0; }
-
-core::date_format::DateTime date_time(const pj::LocalTime& when) {
-  const auto day = std::chrono::floor<std::chrono::days>(when);
-  const std::chrono::year_month_day ymd{day};
-  const std::chrono::hh_mm_ss<std::chrono::seconds> time{std::chrono::floor<std::chrono::seconds>(when - day)};
-  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-          static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(time.hours().count()),
-          static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
-}
 
 }  // namespace
 
@@ -435,7 +425,7 @@ core::Params shown(const core::Params& params, const Texts& tx) {
 
 ActivityRow activity_row(const pj::ActivityEntry& entry, const Texts& tx) {
   ActivityRow row;
-  const auto when = date_time(entry.when);
+  const auto when = core::date_format::date_time(entry.when);
   row.time = core::date_format::format(tx.t("format.time_seconds", {}), when);
   row.tooltip = core::date_format::format(tx.t("format.datetime_seconds", {}), when);
   row.icon = entry.icon;

@@ -1,7 +1,6 @@
 #include "ui/views/import_audit/import_audit_logic.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "core/audit/excel_auditor.hpp"
@@ -42,15 +41,6 @@ std::string stored_time(std::string text) {
     return core::date_format::format(t("format.datetime"), when);
   std::replace(text.begin(), text.end(), 'T', ' ');
   return text;
-}
-
-core::date_format::DateTime date_time(const pj::LocalTime& when) {
-  const auto day = std::chrono::floor<std::chrono::days>(when);
-  const std::chrono::year_month_day ymd{day};
-  const std::chrono::hh_mm_ss<std::chrono::seconds> time{std::chrono::floor<std::chrono::seconds>(when - day)};
-  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-          static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(time.hours().count()),
-          static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count())};
 }
 
 // A finding's parameter as a message parameter.
@@ -256,7 +246,8 @@ Cards cards(const pj::Project& project, const core::excel_aliases::ExcelAliases&
     const std::string saved =
         project.last_saved()
             ? t("audit_view.file.modified",
-                {{"when", core::date_format::format(t("format.datetime"), date_time(*project.last_saved()))}})
+                {{"when", core::date_format::format(t("format.datetime"),
+                                                    core::date_format::date_time(*project.last_saved()))}})
             : t("status.never_saved");
     c.file_lines = {file_name(project),
                     t("audit_view.file.contents", {{"teachers", static_cast<std::int64_t>(data.teachers.size())},
