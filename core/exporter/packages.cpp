@@ -1,6 +1,5 @@
 #include "core/exporter/packages.hpp"
 
-#include <cxxabi.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +10,8 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
-#include <typeinfo>
 
+#include "core/base/exception_type.hpp"
 #include "core/base/logging.hpp"
 #include "core/base/text.hpp"
 #include "core/base/write_errors.hpp"
@@ -121,16 +120,6 @@ bool is_protected_target(const fs::path& target, const std::vector<fs::path>& pr
       return true;
   }
   return false;
-}
-
-std::string exception_type() {
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  if (!type) return "unknown exception";
-  int status = 0;
-  char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : type->name();
-  std::free(name);
-  return out;
 }
 
 }  // namespace
@@ -456,7 +445,7 @@ std::vector<fs::path> run(const std::vector<ExportFile>& files, const ExportOpti
       emit(ExportEvent{.kind = std::string(FILE_DONE), .index = i, .total = total, .path = item.path});
       continue;
     } catch (const std::system_error& e) {
-      log()->error("Export of {} failed: {}: {}", item.path.string(), exception_type(), e.what());
+      log()->error("Export of {} failed: {}: {}", item.path.string(), current_exception_type(), e.what());
       if (is_permission_error(e.code()) && target_refuses(item.path)) {
         emit(ExportEvent{.kind = std::string(FILE_ERROR), .index = i, .total = total, .path = item.path,
                          .key = std::string(ERROR_LOCKED), .params = {{"file", file}}});
@@ -472,11 +461,11 @@ std::vector<fs::path> run(const std::vector<ExportFile>& files, const ExportOpti
       emit(ExportEvent{.kind = std::string(FILE_ERROR), .index = i, .total = total, .path = item.path,
                        .key = std::string(ERROR_FAILED), .params = {{"file", file}, {"detail", e.code().message()}}});
     } catch (const std::exception& e) {
-      log()->error("Export of {} failed: {}: {}", item.path.string(), exception_type(), e.what());
+      log()->error("Export of {} failed: {}: {}", item.path.string(), current_exception_type(), e.what());
       emit(ExportEvent{.kind = std::string(FILE_ERROR), .index = i, .total = total, .path = item.path,
                        .key = std::string(ERROR_FAILED), .params = {{"file", file}, {"detail", e.what()}}});
     } catch (...) {
-      log()->error("Export of {} failed: {}", item.path.string(), exception_type());
+      log()->error("Export of {} failed: {}", item.path.string(), current_exception_type());
       emit(ExportEvent{.kind = std::string(FILE_ERROR), .index = i, .total = total, .path = item.path,
                        .key = std::string(ERROR_FAILED),
                        .params = {{"file", file}, {"detail", "unknown failure"}}});

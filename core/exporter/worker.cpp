@@ -1,16 +1,14 @@
 #include "core/exporter/worker.hpp"
 
-#include <cxxabi.h>
 #include <pthread.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <utility>
 
+#include "core/base/exception_type.hpp"
 #include "core/base/logging.hpp"
 
 namespace core::exporter::worker {
@@ -18,13 +16,7 @@ namespace core::exporter::worker {
 namespace {
 
 std::string current_failure() {
-  std::string type = "unknown exception";
-  if (const std::type_info* t = abi::__cxa_current_exception_type()) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
-    type = status == 0 && name ? name : t->name();
-    std::free(name);
-  }
+  const std::string type = current_exception_type();
   try {
     throw;
   } catch (const std::exception& e) {

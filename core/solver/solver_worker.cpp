@@ -1,15 +1,13 @@
 #include "core/solver/solver_worker.hpp"
 
-#include <cxxabi.h>
 #include <pthread.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <exception>
 #include <stdexcept>
-#include <typeinfo>
 #include <utility>
 
+#include "core/base/exception_type.hpp"
 #include "core/base/logging.hpp"
 #include "core/school/input_hash.hpp"
 
@@ -18,17 +16,6 @@ namespace core::solver_worker {
 namespace {
 
 using solver::Solution;
-
-// The type of the exception being handled, demangled ("std::runtime_error").
-std::string current_exception_type() {
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  if (!type) return "unknown exception";
-  int status = 0;
-  char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : type->name();
-  std::free(name);
-  return out;
-}
 
 std::string current_exception_message() {
   try {

@@ -1,13 +1,12 @@
 #include "ui/shell/startup.hpp"
 
-#include <cxxabi.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <typeinfo>
 
 #include "core/base/app_info.hpp"
 #include "core/base/errors.hpp"
+#include "core/base/exception_type.hpp"
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
@@ -18,28 +17,15 @@
 
 namespace ui::startup {
 
-namespace {
-
-std::string type_name(const std::type_info* type) {
-  if (type == nullptr) return "unknown exception";
-  int status = 0;
-  char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && name ? name : type->name();
-  std::free(name);
-  return out;
-}
-
-}  // namespace
-
 std::unique_ptr<app::App> make_app(tk::Toplevel root) { return std::make_unique<app::App>(std::move(root)); }
 
 std::string describe(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    return type_name(abi::__cxa_current_exception_type()) + ": " + e.what();
+    return core::current_exception_type() + ": " + e.what();
   } catch (...) {
-    return type_name(abi::__cxa_current_exception_type());
+    return core::current_exception_type();
   }
 }
 
