@@ -8,20 +8,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/base/numbers.hpp"
 #include "core/school/school_blocks.hpp"
 #include "core/school/slots.hpp"
 
 namespace core::audit_feasibility {
 
 namespace {
-
-// A count of periods grown by `more`, held at the largest number when a workbook's figures are
-// too large to add up (the count is then far beyond any week anyway).
-std::int64_t demand_added(std::int64_t total, std::int64_t more) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, more, &sum)) return more > 0 ? INT64_MAX : INT64_MIN;
-  return sum;
-}
 
 // The periods a room offers with `groups` groups at a time, held at the largest number (or the
 // smallest) when the workbook's figure is too large to multiply.
@@ -47,19 +40,21 @@ Demand demand_of(const SchoolData& data) {
   std::unordered_map<std::string, Level> level_of_section;
   for (const auto& s : data.sections) level_of_section.insert_or_assign(s->id, s->level);
   Demand d;
+  // A count is held at the largest number when a workbook's figures are too large to add up (it is
+  // then far beyond any week anyway).
   for (const auto& lesson : data.lessons) {
     std::vector<std::string> teachers{lesson->teacher_id};
     if (lesson->is_split && lesson->aux_teacher_id) teachers.push_back(*lesson->aux_teacher_id);
     const auto section = level_of_section.find(lesson->section_id);
     for (const auto& t : teachers) {
       if (t.empty() || t == ANY_TEACHER) continue;
-      d.teachers[t] = demand_added(d.teachers[t], lesson->weekly_periods);
+      d.teachers[t] = numbers::saturating_add(d.teachers[t], lesson->weekly_periods);
       if (section != level_of_section.end()) d.levels[t].insert(section->second);
     }
-    d.sections[lesson->section_id] = demand_added(d.sections[lesson->section_id], lesson->weekly_periods);
+    d.sections[lesson->section_id] = numbers::saturating_add(d.sections[lesson->section_id], lesson->weekly_periods);
     // A split lesson without a room of its own for group 2 charges group 1's room twice.
     for (const auto& room : {data.effective_room_id(*lesson), data.effective_aux_room_id(*lesson)})
-      if (present(room)) d.rooms[*room] = demand_added(d.rooms[*room], lesson->weekly_periods);
+      if (present(room)) d.rooms[*room] = numbers::saturating_add(d.rooms[*room], lesson->weekly_periods);
   }
   return d;
 }

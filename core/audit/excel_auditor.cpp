@@ -26,14 +26,6 @@ namespace core::excel_auditor {
 
 namespace {
 
-// A count of periods grown by `more`, held at the largest number when a workbook's figures are
-// too large to add up (the count is then far beyond any week anyway).
-std::int64_t periods_added(std::int64_t total, std::int64_t more) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, more, &sum)) return more > 0 ? INT64_MAX : INT64_MIN;
-  return sum;
-}
-
 namespace schema = excel_schema;
 using audit_types::ERROR;
 using audit_types::FIX_ACCEPT;
@@ -901,15 +893,17 @@ void Auditor::lessons() {
 std::unordered_map<std::string, std::int64_t> Auditor::loads() const {
   std::unordered_map<std::string, std::int64_t> out;
   if (!data_) return out;
+  // A load is held at the largest number when a workbook's figures are too large to add up (it is
+  // then far beyond any week anyway).
   for (const auto& lesson : data_->lessons) {
     if (lesson->teacher_id != ANY_TEACHER) {
       std::int64_t& load = out[lesson->teacher_id];
-      load = periods_added(load, lesson->weekly_periods);
+      load = numbers::saturating_add(load, lesson->weekly_periods);
     }
     // Each group's teacher teaches every period of a split lesson.
     if (lesson->is_split && lesson->aux_teacher_id && !lesson->aux_teacher_id->empty()) {
       std::int64_t& load = out[*lesson->aux_teacher_id];
-      load = periods_added(load, lesson->weekly_periods);
+      load = numbers::saturating_add(load, lesson->weekly_periods);
     }
   }
   return out;
@@ -1031,7 +1025,7 @@ void Auditor::sections() {
   std::unordered_map<std::string, std::vector<std::string>> used;
   for (const auto& lesson : data_->lessons) {
     std::int64_t& need = demand[lesson->section_id];
-    need = periods_added(need, lesson->weekly_periods);
+    need = numbers::saturating_add(need, lesson->weekly_periods);
     // A split lesson's groups are smaller than the class.
     const auto room = data_->effective_room_id(*lesson);
     if (room && !room->empty() && !lesson->is_split) used[lesson->section_id].push_back(*room);

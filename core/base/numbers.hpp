@@ -1,7 +1,8 @@
 #pragma once
-// Number helpers whose results must match to the last digit: rounding, floor division, and the
-// text forms of numbers that files, messages and exports show.
+// Number helpers whose results must match to the last digit: rounding, floor division, a sum held
+// at the limits, and the text forms of numbers that files, messages and exports show.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,15 @@ std::optional<std::int64_t> exact_int(double value);
 // the sign of the divisor (floor_mod(-1, 16) == 15). The divisor must not be 0.
 std::int64_t floor_div(std::int64_t a, std::int64_t b);
 std::int64_t floor_mod(std::int64_t a, std::int64_t b);
+
+// a + b, held at the largest (or the smallest) 64-bit integer when the sum does not fit: a count
+// added up from a workbook's figures stays far beyond any week instead of wrapping round.
+inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum))
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  return sum;
+}
 // The same modulo for doubles: fmod adjusted to the divisor's sign, a zero result carrying it.
 double floor_mod(double a, double b);
 

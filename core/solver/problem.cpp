@@ -6,6 +6,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "core/base/numbers.hpp"
 #include "core/school/school_blocks.hpp"
 
 namespace core::problem {
@@ -63,14 +64,6 @@ SlotMask Problem::blocked_mask(ResourceKind kind, int index) const {
 }
 
 namespace {
-
-// A weekly count grown by a lesson's periods, held at the largest number when a workbook's figures
-// are too large to add up (no week holds that many periods: the school is refused as too large).
-std::int64_t weekly_added(std::int64_t total, std::int64_t more) {
-  std::int64_t sum = 0;
-  if (__builtin_add_overflow(total, more, &sum)) return more > 0 ? INT64_MAX : INT64_MIN;
-  return sum;
-}
 
 constexpr int LEVELS = 4;
 int level_pos(Level l) { return static_cast<int>(l); }
@@ -337,8 +330,10 @@ class Compiler {
                                                         static_cast<int>(p_->group_weekly.size()));
       if (is_new) p_->group_weekly.push_back(0);
       const int group = group_it->second;
+      // Held at the largest number when a workbook's figures are too large to add up: no week
+      // holds that many periods, and the school is refused as too large.
       std::int64_t& group_total = p_->group_weekly[static_cast<std::size_t>(group)];
-      group_total = weekly_added(group_total, lesson.weekly_periods);
+      group_total = numbers::saturating_add(group_total, lesson.weekly_periods);
 
       const bool no_teacher =
           lesson.teacher_id.empty() || lesson.teacher_id == ANY_TEACHER || (lesson.is_split && !has_aux_teacher);
@@ -351,7 +346,7 @@ class Compiler {
       }
       for (int t : teachers) {
         std::int64_t& teacher_total = p_->teacher_weekly[static_cast<std::size_t>(t)];
-        teacher_total = weekly_added(teacher_total, lesson.weekly_periods);
+        teacher_total = numbers::saturating_add(teacher_total, lesson.weekly_periods);
       }
       std::vector<RoomNeed> rooms;
       for (const auto& [room, need] : room_need) rooms.push_back(RoomNeed{room, need});

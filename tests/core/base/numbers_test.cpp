@@ -51,6 +51,18 @@ TEST(Numbers, FloorDivisionAndModulo) {
   }
 }
 
+TEST(Numbers, ASaturatingSumStopsAtTheLimits) {
+  constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t MIN = std::numeric_limits<std::int64_t>::min();
+  struct Case { std::int64_t a, b, expected; };
+  const Case cases[] = {
+      {2, 3, 5},           {-2, 3, 1},          {MAX - 1, 1, MAX},  {MAX, 1, MAX},     {MAX, MAX, MAX},
+      {MIN + 1, -1, MIN},  {MIN, -1, MIN},      {MIN, MIN, MIN},    {MAX, MIN, -1},    {MIN, MAX, -1},
+      {MAX, -1, MAX - 1},  {MIN, 1, MIN + 1},   {1, MAX, MAX},      {-1, MIN, MIN},    {0, MIN, MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(saturating_add(c.a, c.b), c.expected) << c.a << " + " << c.b;
+}
+
 TEST(Numbers, OneDecimalRoundsTheExactBinaryValue) {
   struct Case { double in; const char* expected; };
   const Case cases[] = {
