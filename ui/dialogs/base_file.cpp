@@ -116,9 +116,7 @@ ImportPreviewDialog::ImportPreviewDialog(const tk::Widget& parent, ImportPlan pl
   bar_->attach(tree_);
   bar_->widget().pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
   tree_.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
-  tip_ = std::make_unique<widgets::Tooltip>(tree_);
-  tree_.bind("<Motion>", [this](const tk::Event& e) { on_motion(e); });
-  tree_.bind("<Leave>", [this](const tk::Event&) { tip_->hide(); });
+  tips_ = std::make_unique<widgets::RowTips>(tree_);
 
   summary_ = tk::Widget::create(body(), "ttk::label", {{"-text", ""}, {"-wraplength", px(TABLE_WIDTH)}, {"-justify", "left"}});
   summary_.pack({.fill = tk::Fill::X, .pady = {px(8), 0}, .anchor = "w"});
@@ -144,11 +142,6 @@ ImportPreviewDialog::ImportPreviewDialog(const tk::Widget& parent, ImportPlan pl
 }
 
 ImportPreviewDialog::~ImportPreviewDialog() = default;
-
-std::string ImportPreviewDialog::tip_of(const std::string& item) const {
-  const auto it = states_.find(item);
-  return it == states_.end() ? std::string() : it->second;
-}
 
 void ImportPreviewDialog::chosen() {
   std::vector<std::pair<std::string, bool>> ticks;
@@ -188,26 +181,16 @@ void ImportPreviewDialog::show_sheet() {
     tree_.column(view.columns[i], {{"-width", view.widths[i]}, {"-stretch", false}, {"-anchor", "w"}});
   }
   tree_.delete_all();
-  states_.clear();
-  tip_->hide();
+  tips_->clear();
+  tips_->hide();
   for (const SheetView::Row& row : view.rows) {
     const auto image = images_.find(row.status);
     const std::string id = image == images_.end()
                                ? tree_.insert("", -1, row.text, row.values)
                                : tree_.insert("", -1, row.text, row.values, {{"-image", image->second.name()}});
-    states_.emplace(id, row.tip);
+    tips_->set(id, row.tip);
   }
   sheet_summary_.configure("-text", view.summary);
-}
-
-void ImportPreviewDialog::on_motion(const tk::Event& e) {
-  const std::string item = tree_.identify_row(e.y);
-  const auto it = item.empty() ? states_.end() : states_.find(item);
-  if (it == states_.end()) {
-    tip_->hide();
-    return;
-  }
-  tip_->schedule(it->second, e.x_root, e.y_root);
 }
 
 void ImportPreviewDialog::accept() {

@@ -25,8 +25,8 @@
 
 namespace ui::widgets {
 class FlatScrollbar;
+class RowTips;
 class Segmented;
-class Tooltip;
 }  // namespace ui::widgets
 
 namespace ui::dialogs::base_file {
@@ -74,15 +74,12 @@ class ImportPreviewDialog : public widgets::Modal {
   const tk::Widget& table() const { return table_; }
   const tk::Treeview& tree() const { return tree_; }
   const widgets::FlatScrollbar& scrollbar() const { return *bar_; }
-  const widgets::Tooltip& tip() const { return *tip_; }
+  // The tips of the table's rows.
+  widgets::RowTips& tips() const { return *tips_; }
   const tk::Widget& summary() const { return summary_; }
   const tk::Widget& ok() const { return ok_; }
-  // The hover text of a table item ("" for none).
-  std::string tip_of(const std::string& item) const;
 
   void accept();
-  // Pointer motion over the table: the row's tip under it.
-  void on_motion(const tk::Event& e);
 
  private:
   void chosen();
@@ -100,8 +97,7 @@ class ImportPreviewDialog : public widgets::Modal {
   tk::Widget table_;
   tk::Treeview tree_;
   std::shared_ptr<widgets::FlatScrollbar> bar_;
-  std::unique_ptr<widgets::Tooltip> tip_;
-  std::map<std::string, std::string> states_;
+  std::unique_ptr<widgets::RowTips> tips_;
   tk::Widget summary_;
   tk::Widget ok_;
 };

@@ -64,9 +64,7 @@ PasteRowsDialog::PasteRowsDialog(const tk::Widget& parent, PasteModel& model)
   bar_->widget().pack({.side = tk::Side::Right, .fill = tk::Fill::Y});
   tree_.pack({.side = tk::Side::Left, .fill = tk::Fill::Both, .expand = true});
 
-  tip_ = std::make_unique<widgets::Tooltip>(tree_);
-  tree_.bind("<Motion>", [this](const tk::Event& e) { on_motion(e); });
-  tree_.bind("<Leave>", [this](const tk::Event&) { tip_->hide(); });
+  tips_ = std::make_unique<widgets::RowTips>(tree_);
   // A cell too long for its column is cut with an ellipsis (the row's state shows whole as its tip).
   widgets::table_fit::watch(tree_, theme::font("small").name());
 
@@ -108,11 +106,6 @@ Columns PasteRowsDialog::chosen_columns() const {
   return paste_rows::chosen_columns(values);
 }
 
-std::string PasteRowsDialog::state_of(const std::string& item) const {
-  const auto it = states_.find(item);
-  return it == states_.end() ? std::string() : it->second;
-}
-
 void PasteRowsDialog::build_columns() {
   for (const tk::Widget& child : columns_row_.children()) child.destroy();
   choices_.clear();
@@ -139,14 +132,14 @@ void PasteRowsDialog::refresh() {
     tree_.column(column.key, {{"-width", px(column.width)}, {"-stretch", column.stretch}, {"-anchor", "w"}});
   }
   tree_.delete_all();
-  states_.clear();
+  tips_->clear();
   widgets::table_fit::clear(tree_);
   for (const TableRow& row : view.rows) {
     const auto image = images_.find(row.status);
     const std::string item = image == images_.end()
                                  ? tree_.insert("", -1, row.text, row.values)
                                  : tree_.insert("", -1, row.text, row.values, {{"-image", image->second.name()}});
-    states_.emplace(item, row.state);
+    tips_->set(item, row.state);
     widgets::table_fit::set_row(tree_, item, row.values);
   }
   summary_.configure("-text", view.summary);
@@ -161,16 +154,6 @@ void PasteRowsDialog::refresh() {
   ok_.configure("-text", view.ok_text);
   ok_.set_state(view.ok_enabled ? "normal" : "disabled");
   found_ = std::move(view.found);
-}
-
-void PasteRowsDialog::on_motion(const tk::Event& e) {
-  const std::string item = tree_.identify_row(e.y);
-  const auto it = item.empty() ? states_.end() : states_.find(item);
-  if (it == states_.end()) {
-    tip_->hide();
-    return;
-  }
-  tip_->schedule(it->second, e.x_root, e.y_root);
 }
 
 void PasteRowsDialog::paste_again() {

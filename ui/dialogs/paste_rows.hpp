@@ -22,7 +22,7 @@
 namespace ui::widgets {
 class Choice;
 class FlatScrollbar;
-class Tooltip;
+class RowTips;
 }  // namespace ui::widgets
 
 namespace ui::dialogs::paste_rows {
@@ -55,14 +55,11 @@ class PasteRowsDialog : public widgets::Modal {
   const tk::Widget& summary() const { return summary_; }
   const tk::Widget& ok() const { return ok_; }
   const tk::Widget& paste_again_button() const { return paste_again_; }
-  const widgets::Tooltip& tip() const { return *tip_; }
-  // The state text of a table item ("" for none).
-  std::string state_of(const std::string& item) const;
+  // The tips of the table's rows: each row's state text.
+  widgets::RowTips& tips() const { return *tips_; }
 
   void paste_again();
   void accept();
-  // Pointer motion over the table: the state text of the row under it as a tooltip.
-  void on_motion(const tk::Event& e);
 
  private:
   void build_columns();
@@ -73,12 +70,11 @@ class PasteRowsDialog : public widgets::Modal {
   std::optional<Answer> result_;
   std::map<std::string, tk::Photo> images_;
   core::bulk::Check found_;
-  std::map<std::string, std::string> states_;
   std::vector<std::shared_ptr<widgets::Choice>> choices_;
   tk::Widget columns_row_;
   tk::Treeview tree_;
   std::shared_ptr<widgets::FlatScrollbar> bar_;
-  std::unique_ptr<widgets::Tooltip> tip_;
+  std::unique_ptr<widgets::RowTips> tips_;
   tk::Variable create_var_;
   tk::Widget create_check_;
   tk::Widget summary_;

@@ -131,6 +131,28 @@ std::shared_ptr<Tooltip> attach(const tk::Widget& widget, std::function<std::str
   return tip;
 }
 
+RowTips::RowTips(const tk::Treeview& tree, int delay_ms) : tree_(tree), tip_(tree, delay_ms) {
+  tree_.bind("<Motion>", [this](const tk::Event& e) { on_motion(e); });
+  tree_.bind("<Leave>", [this](const tk::Event&) { tip_.hide(); });
+}
+
+void RowTips::set(const std::string& item, std::string text) { texts_.insert_or_assign(item, std::move(text)); }
+
+std::string RowTips::text_of(const std::string& item) const {
+  const auto it = texts_.find(item);
+  return it == texts_.end() ? std::string() : it->second;
+}
+
+void RowTips::on_motion(const tk::Event& e) {
+  const std::string item = tree_.identify_row(e.y);
+  const auto it = item.empty() ? texts_.end() : texts_.find(item);
+  if (it == texts_.end()) {
+    tip_.hide();
+    return;
+  }
+  tip_.schedule(it->second, e.x_root, e.y_root);
+}
+
 std::string elide_left(std::string_view text, const tk::Font& font, int width, std::string_view ellipsis) {
   return elide_left(text, [&font](std::string_view s) { return font.measure(s); }, width, ellipsis);
 }

@@ -7,6 +7,7 @@
 // on every motion and `hide` on leaving: re-scheduling the text already shown or pending changes
 // nothing, so a tip stays put within one item.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,34 @@ class Tooltip {
   tk::Timer watch_;
   std::string text_;
   std::function<bool()> wanted_;
+};
+
+// A tip per row of a tree, the row's own text under the pointer: moving within a row keeps its tip,
+// onto another row shows that row's text after the delay, and off the rows or out of the tree hides
+// it. The owner gives each row's text as it inserts the row and forgets them all when it empties
+// the tree. Binds the tree's <Motion> and <Leave>; it must outlive the tree's bindings.
+class RowTips {
+ public:
+  explicit RowTips(const tk::Treeview& tree, int delay_ms = TOOLTIP_DELAY_MS);
+  RowTips(const RowTips&) = delete;
+  RowTips& operator=(const RowTips&) = delete;
+
+  // Gives row `item` its text (an empty one shows no tip).
+  void set(const std::string& item, std::string text);
+  // Forgets every row's text; a tip shown stays until the pointer moves or leaves.
+  void clear() { texts_.clear(); }
+  // The text of row `item` ("" for none).
+  std::string text_of(const std::string& item) const;
+
+  // Pointer motion over the tree, as its <Motion> binding passes it: the tip of the row under it.
+  void on_motion(const tk::Event& e);
+  void hide() { tip_.hide(); }
+  const Tooltip& tip() const { return tip_; }
+
+ private:
+  tk::Treeview tree_;
+  Tooltip tip_;
+  std::map<std::string, std::string> texts_;
 };
 
 // Gives `widget` a tip: at the first motion of the pointer over it after entering, `text` is asked

@@ -159,15 +159,15 @@ TEST_F(PasteRowsDialogTest, TheDialogFollowsTheChoiceTheFlagAndANewPaste) {
     motion.y = std::stoi(box[1]) + std::stoi(box[3]) / 2;
     motion.x_root = dialog->tree().rootx() + 80;
     motion.y_root = dialog->tree().rooty() + motion.y;
-    dialog->on_motion(motion);
-    EXPECT_EQ(dialog->tip().text(), dialog->state_of(first));
-    EXPECT_FALSE(dialog->tip().shown());
-    EXPECT_TRUE(pump_until([&] { return dialog->tip().shown(); }));
-    EXPECT_EQ(dialog->tip().text(), core::i18n::t("bulk.state.new"));
+    dialog->tips().on_motion(motion);
+    EXPECT_EQ(dialog->tips().tip().text(), dialog->tips().text_of(first));
+    EXPECT_FALSE(dialog->tips().tip().shown());
+    EXPECT_TRUE(pump_until([&] { return dialog->tips().tip().shown(); }));
+    EXPECT_EQ(dialog->tips().tip().text(), core::i18n::t("bulk.state.new"));
     motion.y = dialog->tree().height() - 2;  // below the last row
-    dialog->on_motion(motion);
-    EXPECT_FALSE(dialog->tip().shown());
-    EXPECT_EQ(dialog->tip().text(), "");
+    dialog->tips().on_motion(motion);
+    EXPECT_FALSE(dialog->tips().tip().shown());
+    EXPECT_EQ(dialog->tips().tip().text(), "");
 
     // The look of the table: a new row's icon, the row background, the heading.
     window.interp().update();

@@ -218,6 +218,62 @@ TEST_F(KitTest, TooltipOfAnOwnerDestroyedMeanwhileShowsNothing) {
   tip.reset();  // and going away afterwards is harmless
 }
 
+// The tips of a table's rows follow the pointer from row to row through the tree's own bindings.
+TEST_F(KitTest, RowTipsShowTheTextOfTheRowUnderThePointer) {
+  const tk::Treeview tree = tk::Treeview::create(top, {{"-show", "tree"}, {"-height", 5}});
+  tree.pack();
+  const std::string first = tree.insert("", -1, "Ana");
+  const std::string second = tree.insert("", -1, "Luis");
+  const std::string plain = tree.insert("", -1, "Eva");
+  RowTips tips(tree, QUICK);
+  tips.set(first, "New teacher");
+  tips.set(second, "Already in the school: kept");
+  in().update();
+  EXPECT_EQ(tips.text_of(second), "Already in the school: kept");
+  EXPECT_EQ(tips.text_of(plain), "");
+  const auto middle_of = [&tree](const std::string& item) {
+    const std::vector<std::string> box = tree.call("bbox", {item}).to_strings();
+    return box.size() == 4 ? std::stoi(box[1]) + std::stoi(box[3]) / 2 : -1;
+  };
+  const auto move_to = [&](int y) { tree.event_generate("<Motion>", {.x = 20, .y = y, .x_root = 300, .y_root = 300 + y}); };
+
+  move_to(middle_of(first));
+  ASSERT_TRUE(pump_until([&] { return tips.tip().shown(); }));
+  EXPECT_EQ(tips.tip().window()->children().at(0).cget_str("-text"), "New teacher");
+  // Within the row the tip stays put; onto the next row it changes to that row's text.
+  const tk::Toplevel shown = *tips.tip().window();
+  move_to(middle_of(first) + 1);
+  EXPECT_TRUE(shown.exists());
+  move_to(middle_of(second));
+  EXPECT_FALSE(shown.exists());
+  EXPECT_EQ(tips.tip().text(), "Already in the school: kept");
+  ASSERT_TRUE(pump_until([&] { return tips.tip().shown(); }));
+  // A row without a text, the space below the rows and leaving the tree put it away.
+  move_to(middle_of(plain));
+  EXPECT_FALSE(tips.tip().shown());
+  EXPECT_EQ(tips.tip().text(), "");
+  move_to(middle_of(first));
+  EXPECT_TRUE(tips.tip().pending());
+  move_to(tree.height() - 2);
+  EXPECT_FALSE(tips.tip().pending());
+  move_to(middle_of(first));
+  ASSERT_TRUE(pump_until([&] { return tips.tip().shown(); }));
+  tree.event_generate("<Leave>");
+  EXPECT_FALSE(tips.tip().shown());
+
+  // Rows inserted anew after `clear` have only the texts given since.
+  tree.delete_all();
+  tips.clear();
+  const std::string again = tree.insert("", -1, "Ana");
+  in().update();
+  move_to(middle_of(again));
+  EXPECT_FALSE(tips.tip().pending());
+  tips.set(again, "New teacher");
+  move_to(middle_of(again));
+  EXPECT_TRUE(tips.tip().pending());
+  tips.hide();
+}
+
 TEST_F(KitTest, ElidingMeasuresWithTheFont) {
   const tk::Font font = ui::theme::font("body");
   const std::string path = "/home/coordinator/Documents/Timetables/2027/Exports";
