@@ -1,8 +1,6 @@
 #include "ui/views/settings/settings_logic.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <system_error>
 
 #include "core/base/numbers.hpp"
@@ -10,6 +8,7 @@
 #include "core/base/write_errors.hpp"
 #include "core/catalog/catalog_edits.hpp"
 #include "core/exporter/packages.hpp"
+#include "core/i18n/date_format.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/solver/solver.hpp"
 #include "core/workbook/file_kinds.hpp"
@@ -37,12 +36,6 @@ std::optional<std::int64_t> digits_value(const std::u32string& digits) {
     value = std::min(SATURATED, value * 10 + core::text::digit_value(c));
   }
   return value;
-}
-
-std::string two(int value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02d", value);
-  return buffer;
 }
 
 }  // namespace
@@ -221,14 +214,9 @@ std::vector<core::backups::Backup> backups_listed(std::vector<core::backups::Bac
 std::vector<BackupRow> backup_rows(const std::vector<core::backups::Backup>& listing) {
   std::vector<BackupRow> rows;
   for (const auto& b : listing) {
-    const auto day = std::chrono::floor<std::chrono::days>(b.when);
-    const std::chrono::year_month_day date(day);
-    const std::chrono::hh_mm_ss time(b.when - day);
-    const std::string date_text = std::to_string(static_cast<int>(date.year())) + "-" +
-                                  two(static_cast<int>(unsigned(date.month()))) + "-" +
-                                  two(static_cast<int>(unsigned(date.day())));
-    const std::string time_text =
-        two(static_cast<int>(time.hours().count())) + ":" + two(static_cast<int>(time.minutes().count()));
+    const auto when = core::date_format::date_time(b.when);
+    const std::string date_text = core::date_format::format("%Y-%m-%d", when);
+    const std::string time_text = core::date_format::format("%H:%M", when);
     rows.push_back({b.path,
                     {b.workbook, date_text, time_text, t("settings.backups.backup_kb", {{"size", size_kb(b.size)}})}});
   }
