@@ -55,6 +55,7 @@ set(PELANTRO_LAYERS
 # quoted include is looked for beside the including file first and then from the root of the
 # tree, as the compiler does; an include in angle brackets only from the root.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/IncludePath.cmake)
 
 set(rule_folders)
 foreach(row IN LISTS PELANTRO_LAYERS)
@@ -125,19 +126,7 @@ while(NOT "${todo}" STREQUAL "")
       set(key "${CMAKE_MATCH_1}${dir}|${CMAKE_MATCH_2}")
       if(NOT DEFINED verdict_${key})
         set(written "${CMAKE_MATCH_2}")
-        # The project path the include names: beside the file when it is quoted and such a file
-        # exists in the tree, otherwise from the root of the tree.
-        set(header "")
-        if(CMAKE_MATCH_1 STREQUAL "\"" AND EXISTS ${SOURCE_DIR}/${dir}/${written})
-          cmake_path(SET near NORMALIZE "${dir}/${written}")
-          if(NOT near MATCHES "^\\.\\.(/|$)" AND NOT IS_ABSOLUTE "${written}"
-             AND NOT IS_DIRECTORY ${SOURCE_DIR}/${near})
-            set(header "${near}")
-          endif()
-        endif()
-        if(header STREQUAL "")
-          cmake_path(SET header NORMALIZE "${written}")
-        endif()
+        pelantro_include_path(header ${SOURCE_DIR} "${dir}" "${CMAKE_MATCH_1}" "${written}")
         set(verdict_${key} "")
         if(NOT header MATCHES "^(core|platform|ui|tools|tests|bench|fuzz)/")
           # Not of the project: a library's header.

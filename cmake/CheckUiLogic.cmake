@@ -8,6 +8,7 @@
 # project that one of them includes (a core/ or platform/ header, an .inc, an .ipp under ui/, ...)
 # is read too, under the same rules.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/IncludePath.cmake)
 file(READ ${FILE_LIST} files)
 
 set(logic_files)
@@ -30,19 +31,7 @@ while(NOT "${todo}" STREQUAL "")
         continue()
       endif()
       set(written "${CMAKE_MATCH_2}")
-      # The project path the include names: beside the file when it is quoted and such a file
-      # exists in the tree, otherwise from the root of the tree.
-      set(header "")
-      if(CMAKE_MATCH_1 STREQUAL "\"" AND EXISTS ${SOURCE_DIR}/${dir}/${written})
-        cmake_path(SET near NORMALIZE "${dir}/${written}")
-        if(NOT near MATCHES "^\\.\\.(/|$)" AND NOT IS_ABSOLUTE "${written}"
-           AND NOT IS_DIRECTORY ${SOURCE_DIR}/${near})
-          set(header "${near}")
-        endif()
-      endif()
-      if(header STREQUAL "")
-        cmake_path(SET header NORMALIZE "${written}")
-      endif()
+      pelantro_include_path(header ${SOURCE_DIR} "${dir}" "${CMAKE_MATCH_1}" "${written}")
       if(header STREQUAL written)
         set(named "${written}")
       else()
