@@ -9,6 +9,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "core/workbook/excel_io.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/views/catalog/catalog_base.hpp"
 #include "ui/views/catalog/catalog_commands_logic.hpp"
 #include "ui/views/catalog/rename_id.hpp"
