@@ -37,7 +37,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/cmake/check_layers_test.cp
   ${CMAKE_SOURCE_DIR}/tests/cmake/check_ui_logic_test.cpp PROPERTIES
   COMPILE_DEFINITIONS PELANTRO_CMAKE="${CMAKE_COMMAND}")
 
-file(GLOB_RECURSE PELANTRO_CORE_TESTS CONFIGURE_DEPENDS
+file(GLOB_RECURSE PELANTRO_CORE_TEST_FILES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/core/*_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/*_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/tools/*_test.cpp
@@ -55,7 +55,7 @@ foreach(test IN LISTS PELANTRO_ALL_UI_TESTS)
   endif()
 endforeach()
 if(PELANTRO_CORE_TESTS)
-  add_executable(pelantro_tests ${PELANTRO_CORE_TESTS} ${PELANTRO_UI_LOGIC_TESTS})
+  add_executable(pelantro_tests ${PELANTRO_CORE_TEST_FILES} ${PELANTRO_UI_LOGIC_TESTS})
   target_link_libraries(pelantro_tests PRIVATE pelantro_ui_logic pelantro_test_support GTest::gtest_main)
   add_dependencies(pelantro_tests ${PELANTRO_TEST_DEV_TARGET} pelantro_resources)
   pelantro_plain_test_code(pelantro_tests pelantro_core pelantro_ui_logic)
