@@ -31,10 +31,10 @@ target_compile_definitions(pelantro_test_support PUBLIC
   PELANTRO_BINARY_DIR="${CMAKE_BINARY_DIR}"
   PELANTRO_DEV_PATH="${PELANTRO_TEST_DEV_PATH}"
   PELANTRO_PYTHON3="${SYSTEM_PYTHON3}")
-# The tests of the layer check and of the screen logic's check run the checks themselves with the
-# CMake of this build.
+# The tests of the build's scripts (the layer check, the screen logic's check, the copy of the
+# resources) run them with the CMake of this build.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/cmake/check_layers_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/cmake/check_ui_logic_test.cpp PROPERTIES
+  ${CMAKE_SOURCE_DIR}/tests/cmake/check_ui_logic_test.cpp ${CMAKE_SOURCE_DIR}/tests/cmake/copy_resources_test.cpp PROPERTIES
   COMPILE_DEFINITIONS PELANTRO_CMAKE="${CMAKE_COMMAND}")
 
 file(GLOB_RECURSE PELANTRO_CORE_TEST_FILES CONFIGURE_DEPENDS
