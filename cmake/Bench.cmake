@@ -1,4 +1,5 @@
-# Benchmarks: every bench/*.cpp is one program. They are built, never run by the test command.
+# Benchmarks: every bench/*.cpp is one program. They are built, never run by the test command,
+# whose release build compiles their own code unoptimised with clang (PELANTRO_PLAIN_BENCH).
 # Those listed in PELANTRO_GUI_BENCHES draw on a display (run them under xvfb-run); they are built
 # only with the GUI.
 find_package(benchmark REQUIRED)
@@ -29,6 +30,9 @@ foreach(src ${PELANTRO_BENCHES})
   target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(bench_${name} PRIVATE ${libraries} benchmark::benchmark)
   add_dependencies(bench_${name} pelantro_resources)
+  if(PELANTRO_PLAIN_BENCH)
+    pelantro_plain_code(bench_${name})
+  endif()
 endforeach()
 if(TARGET bench_fuzz_loader_inputs)
   target_include_directories(bench_fuzz_loader_inputs SYSTEM PRIVATE ${PELANTRO_FUZZED_DATA_PROVIDER_DIR})

@@ -11,11 +11,13 @@ if(NOT SYSTEM_PYTHON3)
 endif()
 
 # The developer tool the tests run: this build's own, unless PELANTRO_TEST_DEV names another one
-# (the test command's release build runs the sanitizer build's tool and so never compiles its own).
+# (the test command's release build runs the sanitizer build's tool and so never compiles its own:
+# a build so configured leaves its own out of `all`).
 set(PELANTRO_TEST_DEV "" CACHE FILEPATH "The developer tool the tests run (empty: this build's own)")
 if(PELANTRO_TEST_DEV)
   set(PELANTRO_TEST_DEV_PATH "${PELANTRO_TEST_DEV}")
   set(PELANTRO_TEST_DEV_TARGET)
+  set_target_properties(pelantro-dev PROPERTIES EXCLUDE_FROM_ALL ON)
 else()
   set(PELANTRO_TEST_DEV_PATH "$<TARGET_FILE:pelantro-dev>")
   set(PELANTRO_TEST_DEV_TARGET pelantro-dev)

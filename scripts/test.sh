@@ -2,8 +2,10 @@
 # Builds Pelantro and runs every test: the release build (GUI tests under Xvfb, worker-thread
 # tests under ThreadSanitizer), the AddressSanitizer + UndefinedBehaviorSanitizer build of every
 # test that needs no display (the screen logic's tests among them), and a short run of each fuzz
-# target built beside them (PELANTRO_FUZZ_SECONDS each, 5 by default). Each phase prints its wall
-# time, and a table of them closes the run.
+# target built beside them (PELANTRO_FUZZ_SECONDS each, 5 by default). Each build makes its whole
+# `all` target, and between them they make every target of the plain build (the benchmarks and the
+# developer tool among them), so that a target that stops compiling fails the test command. Each
+# phase prints its wall time, and a table of them closes the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,13 +50,15 @@ phase "package check"
 # the test programs' by 32. The GUI tests' own code, which only drives the screens, compiles
 # unoptimised (PELANTRO_PLAIN_TESTS), with clang, which takes about a third of g++'s time on it
 # (PELANTRO_PLAIN_TESTS_CXX; the program and the libraries stay g++'s). Linked with lld.
-# The benchmarks and the developer tool are not built here: a plain `cmake --build build` builds
-# them. The GUI tests run the developer tool of the sanitizer build. Both builds fail on a warning
-# in the project's own files (PELANTRO_WERROR).
+# The rest of its `all` target, the benchmarks, compiles beside the GUI tests (below): they are only
+# compiled here, their own code unoptimised and with clang too (PELANTRO_PLAIN_BENCH). The developer
+# tool and the test program that needs no display are the sanitizer build's: the GUI tests run its
+# developer tool (and a build that runs another build's tool leaves its own out of `all`). Both
+# builds fail on a warning in the project's own files (PELANTRO_WERROR).
 phase "release configure"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELANTRO_RELEASE_OPT=-O1 -DPELANTRO_TSAN_TESTS=ON -DPELANTRO_UNITY=ON -DPELANTRO_TESTS_UNITY_BATCH=32 -DPELANTRO_WERROR=ON \
-  -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_PLAIN_TESTS_CXX=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-  -DPELANTRO_TEST_DEV="$PWD/build-asan/bin/pelantro-dev" >/dev/null
+  -DPELANTRO_PLAIN_TESTS=ON -DPELANTRO_PLAIN_TESTS_CXX=clang++ -DPELANTRO_PLAIN_BENCH=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  -DPELANTRO_TEST_DEV="$PWD/build-asan/bin/pelantro-dev" -DPELANTRO_CORE_TESTS=OFF >/dev/null
 phase "release build: program"
 # With the binding's files that use Tk's private headers compiled once more without them: the
 # fall-back that runs where the Tk loaded is not the one built for.
@@ -96,14 +100,22 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=
 phase "sanitizer build: developer tool"
 cmake --build build-asan -j "$JOBS" --target pelantro-dev pelantro_resources
 
-# ---- the GUI tests, beside the sanitizer build of the tests ------------------------------------
+# ---- the GUI tests, beside the rest of both builds ----------------------------------------------
 # The GUI tests spend about half their time waiting on the display and their own timers, so the
-# sanitizer build of the test program runs beside them, at a lower priority: it takes the cores
-# whenever the GUI tests leave them, and those tests still pass on a busy machine.
-phase "GUI tests under Xvfb, beside the sanitizer build of the tests"
-nice -n 10 cmake --build build-asan -j "$JOBS" --target pelantro_tests > build-asan/tests-build.log 2>&1 &
-build_pid=$!
+# rest of both builds' `all` targets compiles beside them, at a lower priority: it takes the cores
+# whenever the GUI tests leave them, and those tests still pass on a busy machine. First the
+# sanitizer build's test program and fuzz targets, which the phases after this one run, then the
+# release build's benchmarks. Neither rewrites the resources beside the programs that the tests read
+# (cmake/CopyResources.cmake copies only the files that changed).
+phase "GUI tests, beside the rest of both builds"
 build_start=$SECONDS
+rm -f build-asan/tests-build.took
+(
+  nice -n 10 cmake --build build-asan -j "$JOBS" --target all > build-asan/tests-build.log 2>&1 || exit 1
+  echo $((SECONDS - build_start)) > build-asan/tests-build.took
+  nice -n 10 cmake --build build -j "$JOBS" --target all > build/rest-build.log 2>&1 || exit 2
+) &
+build_pid=$!
 # Grabs and focus belong to a display, so a display runs its tests one at a time; the tests are
 # dealt out to several displays (every Nth test to each), each with a settings folder of its own.
 DISPLAYS=$((JOBS < 4 ? JOBS : 4))
@@ -123,12 +135,13 @@ for i in $(seq 1 "$DISPLAYS"); do
 done
 gui_failed=0
 for i in "${!pids[@]}"; do wait "${pids[$i]}" || gui_failed=1; done
-# A failed GUI run ends the test command at once, without the build beside it.
+# A failed GUI run ends the test command at once, without the builds beside it.
 [ "$gui_failed" -eq 0 ] || kill "$build_pid" 2>/dev/null || true
 gui_took=$((SECONDS - build_start))
 build_failed=0
-wait "$build_pid" || build_failed=1
-printf '   GUI tests: %d s; sanitizer build of the tests: %d s\n' "$gui_took" "$((SECONDS - build_start))" >&2
+wait "$build_pid" || build_failed=$?
+printf '   GUI tests: %d s; sanitizer build of the tests: %s s; both builds: %d s\n' "$gui_took" \
+  "$(cat build-asan/tests-build.took 2>/dev/null || echo -)" "$((SECONDS - build_start))" >&2
 if [ "$gui_failed" -ne 0 ]; then
   cat "${logs[@]}" >&2
   echo "GUI tests failed" >&2
@@ -137,9 +150,13 @@ fi
 grep -h -e 'tests passed' -e 'Total Test time' build/gui-*.log >&2
 ran=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' build/gui-*.log | awk '{n += $1} END {print n + 0}')
 [ "$ran" -eq "$GUI_TESTS" ] || { echo "GUI tests: $ran of $GUI_TESTS ran" >&2; exit 1; }
-if [ "$build_failed" -ne 0 ]; then
+if [ "$build_failed" -eq 1 ]; then
   cat build-asan/tests-build.log >&2
   echo "sanitizer build of the tests failed" >&2
+  exit 1
+elif [ "$build_failed" -ne 0 ]; then
+  cat build/rest-build.log >&2
+  echo "release build of the benchmarks failed" >&2
   exit 1
 fi
 
@@ -175,10 +192,6 @@ grep -h -e '^\[==========\] ' -e '^\[  PASSED  \]' -e '^\[  SKIPPED \]' build-as
 
 # ---- fuzzing ----------------------------------------------------------------------------------
 if [ "$HAVE_FUZZ" = ON ]; then
-  phase "fuzz targets"
-  targets=()
-  for src in fuzz/*.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
-  cmake --build build-asan -j "$JOBS" --target "${targets[@]}"
   phase "fuzz smoke"
   for src in fuzz/*.cpp; do
     name=$(basename "$src" .cpp)
