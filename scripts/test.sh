@@ -109,11 +109,12 @@ cmake --build build-asan -j "$JOBS" --target pelantro-dev pelantro_resources
 # (cmake/CopyResources.cmake copies only the files that changed).
 phase "GUI tests, beside the rest of both builds"
 build_start=$SECONDS
-rm -f build-asan/tests-build.took
+rm -f build-asan/tests-build.took build/rest-build.took
 (
   nice -n 10 cmake --build build-asan -j "$JOBS" --target all > build-asan/tests-build.log 2>&1 || exit 1
   echo $((SECONDS - build_start)) > build-asan/tests-build.took
   nice -n 10 cmake --build build -j "$JOBS" --target all > build/rest-build.log 2>&1 || exit 2
+  echo $((SECONDS - build_start)) > build/rest-build.took
 ) &
 build_pid=$!
 # Grabs and focus belong to a display, so a display runs its tests one at a time; the tests are
@@ -140,8 +141,9 @@ for i in "${!pids[@]}"; do wait "${pids[$i]}" || gui_failed=1; done
 gui_took=$((SECONDS - build_start))
 build_failed=0
 wait "$build_pid" || build_failed=$?
-printf '   GUI tests: %d s; sanitizer build of the tests: %s s; both builds: %d s\n' "$gui_took" \
-  "$(cat build-asan/tests-build.took 2>/dev/null || echo -)" "$((SECONDS - build_start))" >&2
+# When each build beside them was done (-: not done).
+printf '   GUI tests: %d s; sanitizer build of the tests: %s s; then the benchmarks: %s s\n' "$gui_took" \
+  "$(cat build-asan/tests-build.took 2>/dev/null || echo -)" "$(cat build/rest-build.took 2>/dev/null || echo -)" >&2
 if [ "$gui_failed" -ne 0 ]; then
   cat "${logs[@]}" >&2
   echo "GUI tests failed" >&2
