@@ -40,9 +40,9 @@ using workbook_fixes::RawEdit;
 // One step of a road: what refused it (the message key), the figures its question shows, and the
 // edits it makes.
 struct Step {
-  std::string refused;
-  std::vector<std::int64_t> figures;
-  std::vector<RawEdit> edits;
+  std::string refused{};
+  std::vector<std::int64_t> figures{};
+  std::vector<RawEdit> edits{};
   bool operator==(const Step&) const = default;
 };
 

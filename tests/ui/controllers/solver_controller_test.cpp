@@ -240,7 +240,9 @@ TEST_F(SolverControllerTest, TheClosingToastSaysHowManyBlocksAreLeft) {
     SCOPED_TRACE(left);
     auto result = std::make_shared<solver::Solution>(*full);
     for (std::int64_t i = 0; i < left; ++i) {
-      result->unplaced.push_back({.block_id = result->placements.back().block_id});
+      solver::UnplacedBlock block;
+      block.block_id = result->placements.back().block_id;
+      result->unplaced.push_back(block);
       result->placements.pop_back();
     }
     ASSERT_TRUE(controller->start());
