@@ -34,7 +34,7 @@ struct EditOnChangedFile {
   std::function<std::vector<std::string>()> shown;
   // Goes back to the edited entry on a screen that starts the copy at its first entry; none for a
   // screen that stays on it.
-  std::function<void()> back_to_entry;
+  std::function<void()> back_to_entry = {};
   // The value in school data.
   std::function<std::string(const core::SchoolData&)> held;
 };

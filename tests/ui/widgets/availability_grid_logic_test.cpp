@@ -228,7 +228,9 @@ TEST_F(AvailabilityGridModel, RowLabelsNumberTeachingPeriodsAndNameBreaks) {
   for (const auto& [row, text] : cases) {
     SCOPED_TRACE(rows.periods[row]->id);
     EXPECT_EQ(g.period_text(*rows.periods[row]), text);
-    if (!rows.periods[row]->is_break) EXPECT_NE(std::find(drawn.begin(), drawn.end(), text), drawn.end());
+    if (!rows.periods[row]->is_break) {
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), text), drawn.end());
+    }
   }
 }
 
