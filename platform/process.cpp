@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -15,10 +16,28 @@ extern char** environ;
 
 namespace platform {
 
+namespace {
+
+// Whether the process has ended and only its exit status is left for its parent to collect (a
+// zombie): kill() still reaches such a process. Its state is the first field after the command's
+// closing parenthesis in /proc/<pid>/stat; a process whose file cannot be read is not taken for ended.
+bool ended_uncollected(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!in || !std::getline(in, line)) return false;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  const char state = line[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
+}  // namespace
+
 bool process_running(std::int64_t pid) {
   // kill() with 0 or a negative id would address process groups, never one process.
   if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  return !ended_uncollected(static_cast<pid_t>(pid));
 }
 
 bool openable(std::string_view target) {

@@ -9,7 +9,8 @@
 namespace platform {
 
 // Whether a process with this id exists and has not ended (one the caller may not signal counts as
-// running). An id of 0 or less, or beyond the range of process ids, is not running.
+// running; one that ended and waits for its parent to collect it does not). An id of 0 or less, or
+// beyond the range of process ids, is not running.
 bool process_running(std::int64_t pid);
 
 // Whether `open_with_default_program` takes the target: an absolute path, or an http, https or

@@ -22,6 +22,9 @@ TEST(Process, RunningOnlyForALiveProcessOfAValidId) {
     EXPECT_FALSE(platform::process_running(pid)) << pid;
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
+  siginfo_t ended{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT), 0);
+  EXPECT_FALSE(platform::process_running(child)) << "ended, its status not yet collected by its parent";
   ::waitpid(child, nullptr, 0);
   EXPECT_FALSE(platform::process_running(child));
 }

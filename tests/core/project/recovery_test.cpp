@@ -1,7 +1,9 @@
 #include "core/project/recovery.hpp"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <regex>
 
@@ -186,6 +188,25 @@ TEST_F(RecoveryFolder, LeftoversListTheOwnIdOfAnotherRunAndKeepEqualTimesInNoteO
   recovery::mark_offered(copies[1]);
   EXPECT_TRUE(recovery::leftovers(later).empty());
   EXPECT_TRUE(fs::is_empty(folder()));
+}
+
+// A program killed from a launcher that has not collected it yet still answers kill(): its copy is
+// offered all the same.
+TEST_F(RecoveryFolder, LeftoversListTheCopyOfAKilledRunBeforeItsParentCollectsIt) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  plant("9_20200101000000_1", json{{"name", "n"}, {"saved", "2025-03-10T09:00:00"}, {"pid", child}}.dump());
+  EXPECT_TRUE(recovery::leftovers(at(2025, 3, 12)).empty()) << "the copy of a run that goes on is its own";
+  ::kill(child, SIGKILL);
+  siginfo_t ended{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT), 0);
+  const auto copies = recovery::leftovers(at(2025, 3, 12));
+  ::waitpid(child, nullptr, 0);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].pid, child);
 }
 
 TEST_F(RecoveryFolder, ASourceChangedAfterTheCopyIsToldToTheSecond) {
