@@ -541,11 +541,14 @@ std::vector<PickOption> _split_teachers(const core::SchoolData& data, const Scho
                                         const core::catalog_stats::Counts& loads) {
   const std::vector<std::string> capable_ids = cp::capable(data, subject_id);
   const std::set<std::string> capable(capable_ids.begin(), capable_ids.end());
+  // Both groups' teachers already count the class's periods, whichever group the class was opened from.
   std::set<std::string> own{item.teacher_id};
   const std::vector<std::string> rows = item.rows();
-  for (const auto& lesson : data.lessons)
-    if (lesson->is_split && lesson->aux_teacher_id && std::find(rows.begin(), rows.end(), lesson->id) != rows.end())
-      own.insert(*lesson->aux_teacher_id);
+  for (const auto& lesson : data.lessons) {
+    if (!lesson->is_split || std::find(rows.begin(), rows.end(), lesson->id) == rows.end()) continue;
+    own.insert(lesson->teacher_id);
+    if (lesson->aux_teacher_id) own.insert(*lesson->aux_teacher_id);
+  }
   // (case-folded name, id) compared byte by byte: code-point order, accents not folded away.
   std::vector<std::pair<std::pair<std::string, std::string>, const core::Teacher*>> candidates;
   for (const auto& teacher : data.teachers)

@@ -588,6 +588,8 @@ TEST_F(ClassEditingLogic, SplitTeachersSeparateTheOthersAndAddTheClassPeriods) {
       {"L1", "LEN", "T1", {option("T2", 2), option("T3", 2), none}},
       // Bea already teaches group 2 of the split lesson: her load stays too.
       {"L3/1", "MAT", "", {option("T1", 0), option("T3", 1), none, separator, option("T2", 0)}},
+      // Opened from group 2, group 1's list: Ana teaches group 1 and keeps her load.
+      {"L3/2", "MAT", "T2", {option("T1", 0), option("T3", 1), none}},
   };
   const auto text = [](const std::vector<ce::PickOption>& options) {
     std::string out;
