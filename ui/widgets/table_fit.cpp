@@ -67,9 +67,10 @@ bool fit_row(const State& s, const std::vector<std::string>& columns, const std:
 }
 
 std::vector<int> rooms_of(const tk::Treeview& tree, const std::vector<std::string>& columns) {
+  const int inset = cell_inset(tree);
   std::vector<int> rooms;
   for (const std::string& c : columns)
-    rooms.push_back(static_cast<int>(tree.call("column", {c, "-width"}).to_int()) - theme::px(CELL_INSET));
+    rooms.push_back(static_cast<int>(tree.call("column", {c, "-width"}).to_int()) - inset);
   return rooms;
 }
 
@@ -120,6 +121,18 @@ void fit_when_drawn(const std::shared_ptr<State>& state) {
 }
 
 }  // namespace
+
+int cell_inset(const tk::Treeview& tree) {
+  // Tk draws a cell through its own style, "<table's style>.Cell", whose padding is "left [top
+  // [right [bottom]]]": a right side not given is the left's.
+  std::string style = tree.cget_str("-style");
+  if (style.empty()) style = "Treeview";
+  const std::vector<std::string> padding =
+      tk::Obj(tk::Style(tree.interp()).lookup(style + ".Cell", "-padding")).to_strings();
+  const int left = padding.empty() ? 0 : tree.pixels(padding[0]);
+  const int right = padding.size() < 3 ? left : tree.pixels(padding[2]);
+  return theme::px(CELL_INSET) + left + right;
+}
 
 void watch(const tk::Treeview& tree, const std::string& font_name) {
   if (state_of(tree)) return;

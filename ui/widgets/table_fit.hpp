@@ -13,6 +13,11 @@ namespace ui::widgets::table_fit {
 inline constexpr int CELL_INSET = 12;
 inline constexpr int HEADING_PAD = 16;
 
+// The pixels a column of the table gives up around its cells' texts together: CELL_INSET and the
+// padding the table's style gives its cells on the left and the right. A column is that much wider
+// than the widest text it shows whole.
+int cell_inset(const tk::Treeview& tree);
+
 // Makes the table fit its cells from now on, measured in the named font; once per table.
 void watch(const tk::Treeview& tree, const std::string& font_name);
 // Records the whole texts of a row's data columns, in the order of the table's columns, and shows

@@ -40,6 +40,30 @@ TEST_F(KitTest, TableCellsAreCutToTheirColumnAndWholeAgainWhenItWidens) {
   EXPECT_EQ(tf::full_text(tree, item, "state"), "");
 }
 
+// Cells that their style pads draw their texts inside the padding: a text that would fit the column
+// without it is cut to the room left, and a column as wide as the text and the whole inset shows it.
+TEST_F(KitTest, PaddedCellsCutTheirTextsToTheRoomInsideThePadding) {
+  tk::Style(in()).configure("Padded.Treeview.Cell", {{"-padding", tk::Obj::list({10, 0})}});
+  tk::Treeview tree =
+      tk::Treeview::create(top, {{"-columns", tk::Obj::list({"state"})}, {"-show", "headings"}, {"-style", "Padded.Treeview"}});
+  tree.pack();
+  tf::watch(tree, "TkDefaultFont");
+  EXPECT_EQ(tf::cell_inset(tree), ui::theme::px(tf::CELL_INSET) + 20);
+  const tk::Font font = tk::Font::named(in(), "TkDefaultFont");
+  const std::string state = "5 periodos libres";
+  const int width = font.measure(state) + ui::theme::px(tf::CELL_INSET) + 5;
+  tree.column("state", {{"-width", width}, {"-stretch", false}});
+  const std::string item = tree.insert("", -1, "", {state});
+  tf::set_row(tree, item, {state});
+  const std::string shown = tree.call("set", {item, "state"}).str();
+  EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+  EXPECT_LE(font.measure(shown), width - tf::cell_inset(tree));
+
+  tree.column("state", {{"-width", font.measure(state) + tf::cell_inset(tree)}});
+  tf::refit(tree);
+  EXPECT_EQ(tree.call("set", {item, "state"}).str(), state);
+}
+
 TEST_F(KitTest, CoveredCellsStayEmptyThroughARefitAndComeBackFitted) {
   tk::Treeview tree = tk::Treeview::create(top, {{"-columns", tk::Obj::list({"start", "note"})}, {"-show", "headings"}});
   tree.column("start", {{"-width", 60}, {"-stretch", false}});

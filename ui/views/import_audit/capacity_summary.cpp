@@ -230,12 +230,14 @@ void CapacitySummary::render() {
     tree.delete_all();
     widgets::table_fit::clear(tree);
     items_[k].clear();
-    // The state column takes its longest text ("35 periodos libres"), up to a cap past which its
-    // cells are cut with their tips; the names' column gives up the room.
+    // The state column takes its longest text ("35 periodos libres") with the room its padded
+    // cells leave around it, up to a cap past which its cells are cut with their tips; the names'
+    // column gives up the room.
     const tk::Font font = theme::font("small");
+    const int inset = widgets::table_fit::cell_inset(tree);
     int widest = px(STATE_WIDTH);
     for (const Capacity& item : shown(cs::KINDS[k]))
-      widest = std::max(widest, font.measure(cs::state_text(item)) + px(widgets::table_fit::CELL_INSET));
+      widest = std::max(widest, font.measure(cs::state_text(item)) + inset);
     widest = std::min(widest, px(STATE_MAX_WIDTH));
     if (tree.column_cget("state", "-width").to_int() != widest) tree.column("state", {{"-width", widest}, {"-minwidth", widest}});
     for (const Capacity& item : shown(cs::KINDS[k])) {

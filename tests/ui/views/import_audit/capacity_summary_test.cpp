@@ -139,8 +139,9 @@ TEST_F(CapacitySummaryTest, AStateShowsWholeInItsColumn) {
   const std::string whole = "35 periodos libres";
   EXPECT_EQ(ui::widgets::table_fit::full_text(tree, row, "state"), whole);
   EXPECT_EQ(tree.value(row, "state"), whole);
+  // Its cells are padded: the column gives the text that room too.
   EXPECT_GE(tree.column_cget("state", "-width").to_int(),
-            ui::theme::font("small").measure(whole) + ui::theme::px(ui::widgets::table_fit::CELL_INSET));
+            ui::theme::font("small").measure(whole) + ui::theme::px(ui::widgets::table_fit::CELL_INSET) + 2 * ui::theme::px(4));
   // The list still fits its box, without a bar.
   EXPECT_LE(tree.column_cget("#0", "-width").to_int() + tree.column_cget("figures", "-width").to_int() +
                 tree.column_cget("state", "-width").to_int(),

@@ -4,7 +4,9 @@
 // dialog and the routing to an entity (build/test-artifacts/audit_page.png shows the window).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/i18n/i18n.hpp"
@@ -21,6 +23,7 @@
 #include "ui/views/setup/setup.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/message.hpp"
+#include "ui/widgets/table_fit.hpp"
 
 namespace import_audit_test {
 
@@ -536,6 +539,49 @@ TEST_F(ImportAuditViewTest, TheWorkbookNameStaysOnOneLine) {
   }));
   EXPECT_EQ(tip, name);
   label.event_generate("<Leave>", {.x = x, .y = y});
+}
+
+// The capacity lists of the Advanced demo in Spanish, in a maximised window at 1366x768: the list
+// is tabbed, and each state ("5 periodos libres") is drawn whole inside its padded cell, its last
+// letter not cut at the column's edge.
+TEST_F(ImportAuditViewTest, ACapacityStateIsDrawnWholeInItsColumn) {
+  core::i18n::set_language("es");
+  app->retranslate();
+  {
+    pj::Project demo;
+    demo.open_demo("advanced", "es");
+    demo.save_copy_as(dir / "advanced.xlsx");
+  }
+  window.set_geometry("1366x747");
+  ASSERT_TRUE(app->files->open_path(dir / "advanced.xlsx", false));
+  app->show_import_audit();
+  const tk::Treeview& tree = view->capacity().tree("sections");
+  ASSERT_TRUE(gui_test::pump_until([&] { return view->capacity().tabbed() && !tree.children("").empty(); }));
+  in().update();
+  const std::string row = tree.children("")[0];
+  const std::string whole = ui::widgets::table_fit::full_text(tree, row, "state");
+  ASSERT_EQ(whole, "5 periodos libres");
+  ASSERT_EQ(tree.value(row, "state"), whole);
+  std::vector<int> box;
+  for (const std::string& v : tree.call("bbox", {row, "state"}).to_strings()) box.push_back(std::stoi(v));
+  ASSERT_EQ(box.size(), 4u);
+  // The cell lies within the tree's picture.
+  const core::image::Rgba shot = ui::tk::capture(tree);
+  ASSERT_LE(box[0] + box[2], shot.width);
+  // The ink of the text: the pixels of the cell that stand out from its background.
+  const Pixel ground = shot.at(box[0] + 1, box[1] + 1);
+  int left = shot.width, right = -1;
+  for (int x = box[0]; x < box[0] + box[2]; ++x)
+    for (int y = box[1]; y < box[1] + box[3]; ++y) {
+      const Pixel p = shot.at(x, y);
+      int difference = 0;
+      for (int c = 0; c < 3; ++c) difference += std::abs(int(p[c]) - int(ground[c]));
+      if (difference > 120) left = std::min(left, x), right = std::max(right, x);
+    }
+  const int font_width = tk::Font::named(in(), tk::Style(in()).lookup(tree.cget_str("-style"), "-font"))
+                             .measure(whole);
+  // A glyph's edges may fall a pixel inside its advance; a cut letter takes several.
+  EXPECT_GE(right - left + 1, font_width - 3) << "ink " << left << ".." << right << " in the cell at " << box[0] << "+" << box[2];
 }
 
 }  // namespace import_audit_test
