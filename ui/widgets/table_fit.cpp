@@ -192,6 +192,34 @@ void refit(const tk::Treeview& tree) {
   if (const auto state = state_of(tree)) fit(*state);
 }
 
+std::shared_ptr<Tooltip> tip_cut_cells(const tk::Treeview& tree) {
+  auto tip = std::make_shared<Tooltip>(tree);
+  tree.bind("<Motion>", [tree, tip](const tk::Event& e) {
+        const std::string item = tree.identify_row(e.y);
+        std::string whole;
+        try {
+          // "#1" and on are the data columns as displayed, "#0" the tree's own, "" none.
+          const std::string column = tree.call("identify", {"column", e.x, e.y}).str();
+          if (!item.empty() && !column.empty() && column != "#0") {
+            const std::string id = tree.call("column", {column, "-id"}).str();
+            whole = full_text(tree, item, id);
+            if (tree.value(item, id) == whole) whole.clear();
+          }
+        } catch (const tk::Error&) {
+          whole.clear();  // past the last column
+        }
+        if (whole.empty())
+          tip->hide();
+        else
+          tip->schedule(whole, e.x_root, e.y_root);
+      },
+      tk::Bind::Add);
+  // A click (a row chosen) or leaving the table ends the tip until the pointer moves again.
+  for (const char* sequence : {"<Leave>", "<ButtonPress>"})
+    tree.bind(sequence, [tip](const tk::Event&) { tip->hide(); }, tk::Bind::Add);
+  return tip;
+}
+
 void fit_headings(const tk::Treeview& tree, const std::string& heading_font) {
   const tk::Font font = tk::Font::named(tree.interp(), heading_font);
   for (const std::string& c : columns_of(tree)) {

@@ -2,10 +2,15 @@
 // Tables (ttk treeviews) whose cells never show a text cut bare: a text longer than its column is
 // cut at the end with the catalogue's ellipsis, from the whole text kept here, again whenever the
 // table or a column changes width; and a column is never narrower than its heading.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/tk/tk.hpp"
+
+namespace ui::widgets {
+class Tooltip;
+}
 
 namespace ui::widgets::table_fit {
 
@@ -34,6 +39,10 @@ void clear(const tk::Treeview& tree);
 std::string full_text(const tk::Treeview& tree, const std::string& item, const std::string& column);
 // Fits every known row now.
 void refit(const tk::Treeview& tree);
+// Gives the table a tip over its cut cells: the pointer over a data cell shown cut shows its whole
+// text after the tip's delay, and over a cell shown whole, off the rows or out of the table, none.
+// A click hides it. Adds to the table's bindings; the tip lives as long as they do.
+std::shared_ptr<Tooltip> tip_cut_cells(const tk::Treeview& tree);
 // Widens each data column whose heading, in the heading font, needs more than its width, and
 // makes that its minimum.
 void fit_headings(const tk::Treeview& tree, const std::string& heading_font);

@@ -12,6 +12,7 @@
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/message.hpp"
+#include "ui/widgets/table_fit.hpp"
 #include "ui/widgets/tooltip.hpp"
 
 namespace ui::views::settings {
@@ -63,7 +64,8 @@ tk::Widget separator(const tk::Widget& parent, const char* orient) {
   return tk::Widget::create(parent, "ttk::separator", {{"-orient", orient}});
 }
 
-// A table with headings only, each column anchored west and only `stretch` widening.
+// A table with headings only, each column anchored west and only `stretch` widening; a text too
+// long for its column is cut with an ellipsis (see add_row), whole in the tip over it.
 template <std::size_t N>
 tk::Treeview make_table(const tk::Widget& parent, const std::array<std::pair<std::string_view, int>, N>& columns,
                         std::string_view heading_prefix, std::string_view stretch, int height, const char* select) {
@@ -77,7 +79,16 @@ tk::Treeview make_table(const tk::Widget& parent, const std::array<std::pair<std
     table.column(id, {{"-width", px(width)}, {"-anchor", "w"}, {"-stretch", id == stretch}});
     table.heading(id, {{"-text", t(std::string(heading_prefix) + std::string(id))}, {"-anchor", "w"}});
   }
+  const std::string font = tk::Style(parent.interp()).lookup("Treeview", "-font");
+  widgets::table_fit::watch(table, font.empty() ? "TkDefaultFont" : font);
   return table;
+}
+
+// Adds a row of a table made by make_table, its cells fitted to their columns; returns its id.
+std::string add_row(const tk::Treeview& table, std::vector<std::string> cells) {
+  const std::string id = table.insert("", -1, "", cells);
+  widgets::table_fit::set_row(table, id, std::move(cells));
+  return id;
 }
 
 }  // namespace
@@ -325,8 +336,8 @@ void SettingsDialog::build_periods(const tk::Widget& page) {
       .pack({.anchor = "w"});
   section(page, "settings.periods.day_structure");
   periods_table = make_table(page, sm::PERIOD_COLUMNS, "settings.periods.col_", "label", 9, "none");
-  for (const auto& row : sm::period_rows(data))
-    periods_table.insert("", -1, "", std::vector<std::string>(row.begin(), row.end()));
+  for (const auto& row : sm::period_rows(data)) add_row(periods_table, std::vector<std::string>(row.begin(), row.end()));
+  widgets::table_fit::tip_cut_cells(periods_table);
   periods_table.pack({.fill = tk::Fill::X});
   edit_periods_link = theme_layer::themed(page, "ttk::button", "primary-link",
                                           {{"-text", t("settings.periods.edit")}, {"-cursor", "hand2"}});
@@ -359,10 +370,8 @@ void SettingsDialog::build_backups(const tk::Widget& page) {
 
   backups_table = make_table(page, sm::BACKUP_COLUMNS, "settings.backups.backup_", "workbook", 5, "browse");
   const auto rows = sm::backup_rows(sm::backups_listed(core::backups::listing(folder), sm::backups_filter(project_)));
-  for (const auto& row : rows) {
-    const std::string id = backups_table.insert("", -1, "", std::vector<std::string>(row.cells.begin(), row.cells.end()));
-    backups[id] = row.path;
-  }
+  for (const auto& row : rows) backups[add_row(backups_table, std::vector<std::string>(row.cells.begin(), row.cells.end()))] = row.path;
+  backups_tip = widgets::table_fit::tip_cut_cells(backups_table);
   backups_table.pack({.fill = tk::Fill::X, .pady = {6, 0}});
   backups_table.bind("<<TreeviewSelect>>", [this](const tk::Event&) { backup_selected(); });
 

@@ -18,6 +18,7 @@
 
 namespace ui::widgets {
 class Choice;
+class Tooltip;
 }
 
 namespace ui::views::settings {
@@ -73,6 +74,7 @@ class SettingsDialog : public widgets::Modal {
   tk::Widget edit_periods_link, open_folder_button, restore_button, no_backups_label;
   tk::Treeview periods_table, backups_table;
   std::map<std::string, std::filesystem::path, std::less<>> backups;  // row id -> backup file
+  std::shared_ptr<widgets::Tooltip> backups_tip;                       // over a name cut short
   std::int64_t attempts_was = 0;
 
  private:

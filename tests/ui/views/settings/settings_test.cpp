@@ -26,6 +26,8 @@
 #include "ui/widgets/chip_button.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/message.hpp"
+#include "ui/widgets/table_fit.hpp"
+#include "ui/widgets/tooltip.hpp"
 
 namespace settings_test {
 
@@ -383,6 +385,59 @@ TEST_F(SettingsDialogTest, BackupsOfEveryWorkbookTheOpenOnesFirstAndTheirRestore
   EXPECT_TRUE(dialog->restore_button.instate("disabled"));
   EXPECT_FALSE(dialog->restore_backup());
   EXPECT_TRUE(dialog->widget().exists());
+}
+
+// A workbook's name longer than its column, in the dialog on screen in either language: cut with an
+// ellipsis, whole in the tip over it; a name shown whole has no tip.
+TEST_F(SettingsDialogTest, ALongWorkbookNameIsCutWithAnEllipsisAndWholeInItsTip) {
+  const std::string name = "Basic_school_(copy) recuperado 2026-12-28 16.40";
+  backup(name + "_20261228_164500.pelantro.xlsx");
+  backup("Plan_20261228_090000.pelantro.xlsx");
+  for (const char* language : {"en", "es"}) {
+    SCOPED_TRACE(language);
+    core::i18n::set_language(language);
+    build();
+    bool checked = false;
+    when_shown([&](st::SettingsDialog& shown) {
+      shown.page_var.set("backups");
+      shown.show_page();
+      const tk::Treeview& table = shown.backups_table;
+      ASSERT_TRUE(gui_test::pump_until([&] { return table.viewable() && table.width() > 1; }));
+      in().update();
+      std::string long_row, short_row;
+      for (const auto& [row, path] : shown.backups)
+        (path.filename().string().starts_with("Plan") ? short_row : long_row) = row;
+      ASSERT_FALSE(long_row.empty());
+      ASSERT_FALSE(short_row.empty());
+      const std::string cut = table.value(long_row, "workbook");
+      EXPECT_TRUE(cut.ends_with("\u2026")) << cut;
+      EXPECT_TRUE(name.starts_with(cut.substr(0, cut.size() - std::string("\u2026").size()))) << cut;
+      EXPECT_LE(tk::Font::named(in(), "TkDefaultFont").measure(cut),
+                table.column_cget("workbook", "-width").to_int() - ui::widgets::table_fit::cell_inset(table));
+      EXPECT_EQ(table.value(short_row, "workbook"), "Plan");
+
+      // The pointer comes onto the table (under the dialog's grab, Tk sends the motion to the window
+      // the pointer entered), then onto a row's name.
+      table.event_generate("<Enter>", {.x = 1, .y = 1, .x_root = table.rootx() + 1, .y_root = table.rooty() + 1});
+      const auto point_at = [&](const std::string& row) {
+        std::vector<int> box;
+        for (const std::string& v : table.call("bbox", {row, "workbook"}).to_strings()) box.push_back(std::stoi(v));
+        ASSERT_EQ(box.size(), 4u);
+        const int x = box[0] + box[2] / 2, y = box[1] + box[3] / 2;
+        table.event_generate("<Motion>", {.x = x, .y = y, .x_root = table.rootx() + x, .y_root = table.rooty() + y});
+      };
+      point_at(long_row);
+      EXPECT_TRUE(gui_test::pump_until([&] { return shown.backups_tip->shown(); }));
+      EXPECT_EQ(shown.backups_tip->text(), name);
+      point_at(short_row);
+      EXPECT_FALSE(shown.backups_tip->shown());
+      EXPECT_FALSE(shown.backups_tip->pending());
+      checked = true;
+      shown.cancel_button.call("invoke");
+    });
+    dialog->show();
+    EXPECT_TRUE(checked);
+  }
 }
 
 TEST_F(SettingsDialogTest, OpenFolderAndThePeriodsPage) {
