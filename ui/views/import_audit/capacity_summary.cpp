@@ -108,6 +108,7 @@ CapacitySummary::CapacitySummary(const tk::Widget& parent, OnOpen on_open, std::
     tree.column("figures", {{"-width", px(80)}, {"-minwidth", px(80)}, {"-stretch", false}, {"-anchor", "e"}});
     tree.column("state", {{"-width", px(STATE_WIDTH)}, {"-minwidth", px(STATE_WIDTH)}, {"-stretch", false}, {"-anchor", "w"}});
     widgets::table_fit::watch(tree, theme::font("small").name());
+    widgets::table_fit::tip_cut_cells(tree);
     auto vbar = tk::make<widgets::FlatScrollbar>(box, "vertical", tk::ArgsCommand{}, TOKENS.surface);
     auto hbar = tk::make<widgets::FlatScrollbar>(box, "horizontal", tk::ArgsCommand{}, TOKENS.surface);
     vbar->attach(tree);

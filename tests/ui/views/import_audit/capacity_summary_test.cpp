@@ -146,6 +146,25 @@ TEST_F(CapacitySummaryTest, AStateShowsWholeInItsColumn) {
   EXPECT_LE(tree.column_cget("#0", "-width").to_int() + tree.column_cget("figures", "-width").to_int() +
                 tree.column_cget("state", "-width").to_int(),
             tree.width());
+
+  // A column too narrow for the state cuts it with "…" and shows it whole in the tip over it.
+  tree.column("state", {{"-width", 60}, {"-minwidth", 60}});
+  ui::widgets::table_fit::refit(tree);
+  ASSERT_TRUE(tree.value(row, "state").ends_with("\u2026")) << tree.value(row, "state");
+  std::vector<int> box;
+  for (const std::string& v : tree.call("bbox", {row, "state"}).to_strings()) box.push_back(std::stoi(v));
+  ASSERT_EQ(box.size(), 4u);
+  const int x = box[0] + box[2] / 2, y = box[1] + box[3] / 2;
+  tree.event_generate("<Enter>", {.x = x, .y = y, .x_root = tree.rootx() + x, .y_root = tree.rooty() + y});
+  tree.event_generate("<Motion>", {.x = x, .y = y, .x_root = tree.rootx() + x, .y_root = tree.rooty() + y});
+  std::string tip;
+  EXPECT_TRUE(gui_test::pump_until([&] {
+    for (const tk::Widget& w : gui_test::descendants(tree, "Toplevel"))
+      for (const tk::Widget& l : gui_test::descendants(w, "Label")) tip = l.cget_str("-text");
+    return !tip.empty();
+  }));
+  EXPECT_EQ(tip, whole);
+  tree.event_generate("<Leave>", {.x = x, .y = y});
   core::i18n::set_language("en");
 }
 
