@@ -13,17 +13,9 @@
 namespace check_ui_logic_test {
 
 namespace fs = std::filesystem;
+using test_support::Files;
 using test_support::TempDir;
-
-// Files to add to a tree: each path with its text.
-using Files = std::vector<std::pair<std::string, std::string>>;
-
-void write_files(const fs::path& root, const Files& files) {
-  for (const auto& [rel, text] : files) {
-    fs::create_directories((root / rel).parent_path());
-    test_support::write_file(root / rel, text);
-  }
-}
+using test_support::write_files;
 
 // The files of the library in the small tree: a screen's logic beside its Tk view, and a module of
 // the look listed by name.

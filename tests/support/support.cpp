@@ -196,6 +196,13 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   out << bytes;
 }
 
+void write_files(const std::filesystem::path& root, const Files& files) {
+  for (const auto& [rel, text] : files) {
+    std::filesystem::create_directories((root / rel).parent_path());
+    write_file(root / rel, text);
+  }
+}
+
 void fake_opener(const std::filesystem::path& bin, const char* body) {
   std::filesystem::create_directories(bin);
   std::filesystem::remove(bin / "xdg-open");

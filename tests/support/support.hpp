@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -68,6 +69,11 @@ RunResult run_python(const std::string& script, const std::vector<std::string>& 
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+// Files to write into a tree: each path, relative to the tree's root, with its text.
+using Files = std::vector<std::pair<std::string, std::string>>;
+// Writes each file under `root`, making the folders it needs.
+void write_files(const std::filesystem::path& root, const Files& files);
 
 // Puts a desktop opener (`xdg-open`) into the folder `bin` (made if missing) that runs the shell
 // text `body`; with no body, removes it. A test puts `bin` first on the PATH.
