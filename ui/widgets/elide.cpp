@@ -9,6 +9,11 @@
 
 namespace ui::widgets {
 
+namespace {
+// Code points of a text's start that may all be narrower together than an ellipsis.
+constexpr std::size_t NEAR_WHOLE = 8;
+}  // namespace
+
 std::size_t longest_fitting(std::size_t n, const std::function<bool(std::size_t)>& fits) {
   // The first count asked is at most FIRST, then twice as many while they fit; then halving between
   // the last count that fitted and the first that did not.
@@ -188,8 +193,17 @@ Cut cut_right(std::string_view text, const Measure& measure, int width, std::str
 std::string elide_left(std::string_view text, const Measure& measure, int width, std::string_view ellipsis) {
   const std::u32string rest = core::text::decode(text);
   auto candidate = [&](std::size_t k) { return k == rest.size() ? std::string(text) : std::string(ellipsis) + tail_of(rest, k); };
-  const std::size_t kept = longest_fitting(rest.size(), [&](std::size_t k) { return measure(candidate(k)) <= width; });
+  bool whole_asked = false;
+  const std::size_t kept = longest_fitting(rest.size(), [&](std::size_t k) {
+    whole_asked = whole_asked || k == rest.size();
+    return measure(candidate(k)) <= width;
+  });
   if (kept == rest.size() && (!rest.empty() || measure(text) <= width)) return std::string(text);
+  // An ellipsis and an end can be wider than the whole text when the start it drops is narrower
+  // than the ellipsis: a search that stopped a few code points short of the whole, without asking
+  // about it, asks it.
+  if (!whole_asked && kept < rest.size() && rest.size() - kept <= NEAR_WHOLE && measure(text) <= width)
+    return std::string(text);
   return std::string(ellipsis) + tail_of(rest, std::min(kept, rest.empty() ? 0 : rest.size() - 1));
 }
 

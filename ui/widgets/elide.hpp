@@ -14,8 +14,9 @@ using Measure = std::function<int(std::string_view)>;
 
 // The largest count in [0, n] for which `fits` holds, given that it holds for every count below one
 // for which it holds (a text's width does not shrink as code points are added); 0 when none does
-// (fits(0) is taken as true and never asked). Every cut of the program is found through it: it
-// asks about min(n, FIRST_PROBE) first, then twice as many while they fit, then halves between
+// (fits(0) is taken as true and never asked). The cuts that keep an end, and those of texts kept
+// in parts, are found through it (a beginning's cut, elide_right and cut_right, through a search of
+// its own that also guesses from the widths measured): it asks about min(n, FIRST_PROBE) first, then twice as many while they fit, then halves between
 // the last that fitted and the first that did not. For an answer k that is about log2 of
 // max(k, FIRST_PROBE) questions, none about more than max(2k, FIRST_PROBE): a cut near the start
 // of a very long text measures short candidates only.
@@ -38,7 +39,8 @@ std::string tail_of(std::u32string_view points, std::size_t count);
 // Keeps the end of the text: the text itself when it fits in `width`, else `ellipsis` followed by
 // the longest end of the text with which it fits (cut at a code point; white space at the cut
 // stays). When not even the ellipsis fits, the ellipsis alone. Searched through longest_fitting,
-// the whole text being the last candidate: a text that fits is measured once.
+// the whole text being the last candidate: a text that fits is measured once, or twice when an
+// ellipsis and its end are wider than it.
 std::string elide_left(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
 
 // Keeps the beginning of the text: the longest beginning that fits together with the ellipsis,

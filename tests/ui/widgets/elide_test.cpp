@@ -63,6 +63,19 @@ TEST(Elide, FindsTheCutInAFewMeasuresOfALongText) {
   }
 }
 
+TEST(Elide, KeepsAWholeTextThatFitsWhenItsEndAfterTheEllipsisWouldNot) {
+  // Its first code point is narrower than the ellipsis: "…" and the last 256 are wider than the
+  // whole 257, which still fits.
+  const auto narrow_i = [](std::string_view text) {
+    int width = 0;
+    for (char32_t c : core::text::decode(text)) width += c == U'i' ? 1 : 10;
+    return width;
+  };
+  const std::string text = "i" + std::string(256, 'x');
+  EXPECT_EQ(elide_left(text, narrow_i, 2561, "…"), text);
+  EXPECT_EQ(elide_left(text, narrow_i, 2560, "…"), "…" + std::string(255, 'x'));
+}
+
 TEST(Elide, NeverMeasuresAVeryLongTextWholeToCutItShort) {
   // A name of 30 000 characters in a row 300 pixels wide: a few short candidates are measured,
   // never the text itself (once measured a code point less at a time, the cut took a minute).
