@@ -8,6 +8,7 @@
 #include "ui/look/theme_layer.hpp"
 #include "ui/look/title_bar.hpp"
 #include "ui/widgets/placement.hpp"
+#include "ui/widgets/window_path_logic.hpp"
 
 namespace ui::widgets {
 
@@ -24,15 +25,10 @@ struct FocusKeeper {
   bool bound = false;
 };
 
-bool within(const std::string& path, const std::string& window) {
-  return path == window || (path.size() > window.size() && path.compare(0, window.size(), window) == 0 &&
-                            path[window.size()] == '.');
-}
-
 // Gives the keyboard back to the dialog that holds the grab when the focus went outside it.
 void keep_focus(tk::Interp& interp, const std::string& focused) {
   const std::optional<tk::Widget> grab = interp.grab_current();
-  if (!grab || !shown_dialogs().count(grab->path()) || within(focused, grab->path())) return;
+  if (!grab || !shown_dialogs().count(grab->path()) || path_within(focused, grab->path())) return;
   const std::string dialog = grab->path();
   interp.after_idle([dialog] {
     tk::Interp* in = tk::Interp::instance();
@@ -57,7 +53,7 @@ void reclaim_keyboard() {
   const std::optional<tk::Widget> keyboard = in->input_focus_toplevel();
   if (!keyboard) return;
   const std::optional<tk::Widget> focus = in->focus();
-  if (within(keyboard->path(), dialog) && focus && within(focus->path(), dialog)) return;
+  if (path_within(keyboard->path(), dialog) && focus && path_within(focus->path(), dialog)) return;
   const std::string last = in->call({"focus", "-lastfor", dialog}).str();
   in->call({"focus", "-force", last.empty() ? dialog : last});
 }

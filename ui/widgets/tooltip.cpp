@@ -4,6 +4,7 @@
 #include "ui/look/theme.hpp"
 #include "ui/widgets/elide.hpp"
 #include "ui/widgets/placement.hpp"
+#include "ui/widgets/window_path_logic.hpp"
 
 namespace ui::widgets {
 
@@ -79,22 +80,16 @@ struct Hover {
   bool entered = false;
 };
 
-bool inside(const std::string& path, const std::string& ancestor) {
-  if (ancestor == ".") return true;
-  return path == ancestor || (path.size() > ancestor.size() && path.compare(0, ancestor.size(), ancestor) == 0 &&
-                              path[ancestor.size()] == '.');
-}
-
 // Whether another window than the one holding `widget` has the grab (a drop-down list is open).
 bool grabbed_away(const tk::Widget& widget) {
   const std::optional<tk::Widget> grab = widget.interp().grab_current();
-  return grab && !inside(widget.path(), grab->path());
+  return grab && !path_within(widget.path(), grab->path());
 }
 
 // Whether the pointer is over `widget` or a widget inside it.
 bool pointer_on(const tk::Widget& widget, int x, int y) {
   const std::optional<tk::Widget> under = widget.interp().containing(x, y);
-  return under && inside(under->path(), widget.path());
+  return under && path_within(under->path(), widget.path());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/section_panel.hpp"
 #include "ui/widgets/tooltip.hpp"
+#include "ui/widgets/window_path_logic.hpp"
 
 namespace ui::views {
 
@@ -324,7 +325,7 @@ void DemosPanel::leave(const std::string& demo) {
   const tk::Widget& card = rows_[index_of(demo)];
   const auto [x, y] = card.pointerxy();
   const std::optional<tk::Widget> under = card.interp().containing(x, y);
-  if (!under || !dp::inside(under->path(), card.path())) set_hover(std::nullopt);
+  if (!under || !widgets::path_within(under->path(), card.path())) set_hover(std::nullopt);
 }
 
 void DemosPanel::paint() {

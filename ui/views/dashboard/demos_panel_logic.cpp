@@ -127,9 +127,4 @@ std::optional<int> wrap_width(int info_width) {
 
 int chip_room(int info_width) { return wrap_width(info_width).value_or(px(280)); }
 
-bool inside(std::string_view path, std::string_view card) {
-  if (path == card) return true;
-  return path.size() > card.size() && path.starts_with(card) && path[card.size()] == '.';
-}
-
 }  // namespace ui::views::demos_panel

@@ -126,8 +126,4 @@ std::optional<int> wrap_width(int info_width);
 // The room the chips are flowed in: the wrap width, or px(280) before the area is laid out.
 int chip_room(int info_width);
 
-// Whether the widget at `path` is the card at `card` or lies inside it ("." separates the levels,
-// so ".w23" is not inside ".w2").
-bool inside(std::string_view path, std::string_view card);
-
 }  // namespace ui::views::demos_panel

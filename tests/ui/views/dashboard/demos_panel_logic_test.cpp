@@ -140,12 +140,4 @@ TEST_F(DemosPanelModel, WrapWidthHasAFloor) {
   EXPECT_EQ(chip_room(300), 282);
 }
 
-TEST_F(DemosPanelModel, AWidgetLiesInsideACardOnlyBelowItsPath) {
-  EXPECT_TRUE(inside(".w2", ".w2"));
-  EXPECT_TRUE(inside(".w2.w5", ".w2"));
-  EXPECT_FALSE(inside(".w23", ".w2"));
-  EXPECT_FALSE(inside(".w1", ".w2"));
-  EXPECT_FALSE(inside("", ".w2"));
-}
-
 }  // namespace demos_panel_logic_test
