@@ -136,8 +136,14 @@ for i in $(seq 1 "$DISPLAYS"); do
 done
 gui_failed=0
 for i in "${!pids[@]}"; do wait "${pids[$i]}" || gui_failed=1; done
-# A failed GUI run ends the test command at once, without the builds beside it.
-[ "$gui_failed" -eq 0 ] || kill "$build_pid" 2>/dev/null || true
+# A failed GUI run ends the test command at once, without the builds beside it: the subshell, the
+# build it runs and the build's own processes (ninja stops its compilers when it is stopped).
+process_tree() {
+  echo "$1"
+  local child
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do process_tree "$child"; done
+}
+[ "$gui_failed" -eq 0 ] || kill $(process_tree "$build_pid") 2>/dev/null || true
 gui_took=$((SECONDS - build_start))
 build_failed=0
 wait "$build_pid" || build_failed=$?
