@@ -44,6 +44,14 @@ foreach(src ${PELANTRO_BENCHES})
       if(name IN_LIST PELANTRO_GUI_BENCHES)
         set(group gui)
       endif()
+      # Compiled without the compiler cache: it would hand back a precompiled header, or an object
+      # made with one, that the compiler then refuses as older than the headers it holds.
+      if(PELANTRO_PLAIN_TESTS_CXX)
+        set_target_properties(bench_${name} PROPERTIES CXX_COMPILER_LAUNCHER
+          "${CMAKE_SOURCE_DIR}/scripts/compile-with;${PELANTRO_PLAIN_TESTS_CXX};--")
+      else()
+        set_target_properties(bench_${name} PROPERTIES CXX_COMPILER_LAUNCHER "")
+      endif()
       if(NOT DEFINED PELANTRO_BENCH_PCH_OF_${group})
         set(PELANTRO_BENCH_PCH_OF_${group} bench_${name})
         target_precompile_headers(bench_${name} PRIVATE ${PELANTRO_BENCH_PCH_${group}})
