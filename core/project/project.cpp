@@ -473,12 +473,8 @@ void Project::open(const fs::path& path, std::optional<std::string> demo) {
 }
 
 void Project::open(OpenRead read) {
-  const std::string key = read.activity_key;
-  open_read(std::move(read), key);
-}
-
-void Project::open_read(OpenRead read, std::string_view activity_key) {
   require_no_save();
+  const std::string activity_key = read.activity_key;
   Refreshed& r = read.refreshed;
   install(std::move(read.loaded));
   edits_.clear();
@@ -507,7 +503,7 @@ void Project::open_read(OpenRead read, std::string_view activity_key) {
 
   if (!demo_) {
     recent_files::add(result_->source.path);
-    log_activity(std::string(activity_key), counts(), LEVEL_OK, "activity.file_loaded_detail", "file-spreadsheet");
+    log_activity(activity_key, counts(), LEVEL_OK, "activity.file_loaded_detail", "file-spreadsheet");
   } else {
     Params params{{"name_key", "demos." + *demo_ + ".name"}};
     for (const auto& [name, value] : counts()) params.set(name, value);
@@ -584,7 +580,9 @@ void Project::new_timetable(const fs::path& path, std::string_view language, std
   create.school_name = std::string(school_name);
   create.make_backup = true;
   excel_io::create_workbook(data, path, language, create);
-  open_read(read_for_open(path), "activity.file_created");
+  OpenRead read = read_for_open(path);
+  read.activity_key = "activity.file_created";
+  open(std::move(read));
 }
 
 void Project::open_demo(std::string_view demo_id, std::string_view language) {

@@ -489,8 +489,6 @@ class Project {
   // either is installed or replaced. In every development build (the test builds among them) a
   // breach stops the program at once; the delivered program leaves the check out.
   void check_rows() const;
-  // open(read), with the activity entry of a workbook (not a demo) under `activity_key`.
-  void open_read(OpenRead read, std::string_view activity_key);
   // Saves in place, or into `onto` where the document then goes on, and notifies; a `copy` is
   // written from the workbook held, whatever became of the open file.
   void save_impl(const std::optional<std::filesystem::path>& onto = std::nullopt, bool copy = false);
