@@ -79,6 +79,18 @@ std::string subject_name(const core::SchoolData* data, const std::string& subjec
   return subject_id;
 }
 
+std::vector<core::Ref<core::Teacher>> teachers_by_name(const core::SchoolData& data) {
+  // Each name folded once, not at every comparison.
+  std::vector<std::pair<std::string, core::Ref<core::Teacher>>> by_name;
+  for (const auto& teacher : data.teachers) by_name.emplace_back(core::text::casefold(teacher->name), teacher);
+  std::stable_sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
+  });
+  std::vector<core::Ref<core::Teacher>> teachers;
+  for (auto& [key, teacher] : by_name) teachers.push_back(std::move(teacher));
+  return teachers;
+}
+
 std::vector<std::string> class_entities(const core::SchoolData* data, std::string_view sheet,
                                         const std::vector<std::string>& selected) {
   namespace edits = core::catalog_edits;

@@ -79,6 +79,9 @@ std::string subject_name(const core::SchoolData* data, const std::string& subjec
 // sheet that is no catalog.
 std::vector<std::string> class_entities(const core::SchoolData* data, std::string_view sheet,
                                         const std::vector<std::string>& selected);
+// The school's teachers by name (case folded, each name once), those of one name by id: the order
+// the teacher lists of the class editing show them in.
+std::vector<core::Ref<core::Teacher>> teachers_by_name(const core::SchoolData& data);
 
 // ---- rows, labels and targets -------------------------------------------------------------------
 // The class's weekly periods in words: singles, doubles or both.

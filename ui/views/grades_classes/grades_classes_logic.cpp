@@ -11,6 +11,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/short_names.hpp"
 #include "core/school/slots.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
 
 namespace ui::views::grades_classes {
 
@@ -418,14 +419,7 @@ Options teacher_options(const SchoolData& data, const std::vector<SchoolClass>& 
     return option(teacher, loads, added);
   };
 
-  // Each name folded once, not at every comparison.
-  std::vector<std::pair<std::string, Ref<core::Teacher>>> by_name;
-  for (const auto& teacher : data.teachers) by_name.emplace_back(core::text::casefold(teacher->name), teacher);
-  std::stable_sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
-  });
-  std::vector<Ref<core::Teacher>> teachers;
-  for (auto& [key, teacher] : by_name) teachers.push_back(std::move(teacher));
+  const std::vector<Ref<core::Teacher>> teachers = class_editing::teachers_by_name(data);
   for (const auto& teacher : teachers)
     if (able.contains(teacher->id)) options.push_back(option_of(*teacher));
   options.push_back({std::string(core::ANY_TEACHER), t("classes.any_teacher"), "", t("classes.any_teacher_tip")});

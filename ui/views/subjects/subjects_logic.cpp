@@ -8,6 +8,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/school/capabilities.hpp"
 #include "core/school/subject_colors.hpp"
+#include "ui/views/class_editing/class_editing_logic.hpp"
 
 namespace ui::views::subjects {
 
@@ -260,14 +261,7 @@ Center center(const SchoolData* data, const std::vector<std::string>& ids, const
     out.warnings.push_back(item.key());
   }
 
-  // Each name folded once, not at every comparison.
-  std::vector<std::pair<std::string, Ref<core::Teacher>>> by_name;
-  for (const auto& teacher : data->teachers) by_name.emplace_back(core::text::casefold(teacher->name), teacher);
-  std::stable_sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
-  });
-  std::vector<Ref<core::Teacher>> teachers;
-  for (auto& [key, teacher] : by_name) teachers.push_back(std::move(teacher));
+  const std::vector<Ref<core::Teacher>> teachers = class_editing::teachers_by_name(*data);
   std::vector<Ref<core::Teacher>> idle, others;
   for (const auto& teacher : teachers) {
     std::vector<SchoolClass> own;
