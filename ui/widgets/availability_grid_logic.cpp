@@ -551,6 +551,9 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
   const std::string blocked_fill = colors::blend(tokens.bg, tokens.danger, editing ? 0.3 : 0.2);
   const int mark = std::max(3, std::min(px(5), static_cast<int>(core::numbers::floor_div(g.row, 3))));
   const auto small = [this](std::string_view s) { return fonts_.measure(SMALL, s); };
+  // A closed slot's reason takes two lines where the cell is high enough for them.
+  const int two_lines_height = 2 * fonts_.linespace(SMALL) + px(2);
+  const std::string ellipsis = t("format.ellipsis");
 
   out.push_back(rectangle({0, 0, right, static_cast<double>(g.header)}, {{"-fill", tokens.surface_alt}, {"-width", "0"}}));
   for (std::size_t i = 0; i < days_.size(); ++i)
@@ -576,10 +579,10 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
         // The reason shows only whole, on two lines where it is too wide for one and the cell is
         // high enough for them; else the cell keeps it in its tip, as the timetable's grid does.
         const int room = static_cast<int>(std::floor(column - px(8)));
-        const bool two = height >= 2 * fonts_.linespace(SMALL) + px(2);
+        const bool two = height >= two_lines_height;
         const std::string label = closed_label(slot);
         const std::string shown = two ? two_lines(label, small, room) : cut(label, small, room);
-        if (!shown.empty() && !shown.ends_with(t("format.ellipsis"))) {
+        if (!shown.empty() && !shown.ends_with(ellipsis)) {
           Item text = text_item((x0 + x1) / 2, y + height / 2.0, shown, SMALL, tokens.text_muted, "closed");
           text.options.emplace_back("-justify", "center");
           out.push_back(std::move(text));

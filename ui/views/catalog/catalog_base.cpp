@@ -328,6 +328,7 @@ void CatalogView::_fill_roster() {
   catalog::RowAdmission admission(catalog::fold_query(search_var_.get()));
   int empty_ids = 0;
   std::vector<tk::Obj> words;
+  const std::string ellipsis = t("format.ellipsis");
   for (const Entity& entity : list) {
     FirstCell first = first_cell(entity);
     std::vector<std::string> cells = row_cells(entity);
@@ -341,7 +342,6 @@ void CatalogView::_fill_roster() {
     if (verdict != catalog::RowAdmission::Verdict::Admitted) continue;
     // The cells are cut to their columns once the roster is fitted; until then no text longer than
     // any column shows goes to the table.
-    const std::string ellipsis = t("format.ellipsis");
     for (std::string& cell : cells) cell = widgets::at_most(cell, widgets::FIRST_PROBE, ellipsis);
     words.assign({tk::Obj(""), tk::Obj("end"), tk::Obj("-id"), tk::Obj(id), tk::Obj("-text"),
                   tk::Obj(" " + widgets::at_most(first.text, widgets::FIRST_PROBE, ellipsis)), tk::Obj("-values"),

@@ -236,16 +236,22 @@ void CapacitySummary::render() {
     // column gives up the room.
     const tk::Font font = theme::font("small");
     const int inset = widgets::table_fit::cell_inset(tree);
+    const auto items = shown(cs::KINDS[k]);
+    std::vector<std::string> states;
+    states.reserve(items.size());
     int widest = px(STATE_WIDTH);
-    for (const Capacity& item : shown(cs::KINDS[k]))
-      widest = std::max(widest, font.measure(cs::state_text(item)) + inset);
+    for (const Capacity& item : items) {
+      states.push_back(cs::state_text(item));
+      widest = std::max(widest, font.measure(states.back()) + inset);
+    }
     widest = std::min(widest, px(STATE_MAX_WIDTH));
     if (tree.column_cget("state", "-width").to_int() != widest) tree.column("state", {{"-width", widest}, {"-minwidth", widest}});
-    for (const Capacity& item : shown(cs::KINDS[k])) {
-      const std::string state(item.state());
-      const std::string id = tree.insert("", -1, " " + name_of(item), {cs::figures_text(item), cs::state_text(item)},
-                                         {{"-image", images_.at(state).name()}});
-      widgets::table_fit::set_row(tree, id, {cs::figures_text(item), cs::state_text(item)});
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Capacity& item = items[i];
+      const std::string figures = cs::figures_text(item);
+      const std::string id = tree.insert("", -1, " " + name_of(item), {figures, states[i]},
+                                         {{"-image", images_.at(std::string(item.state())).name()}});
+      widgets::table_fit::set_row(tree, id, {figures, states[i]});
       items_[k].emplace(id, item);
     }
     sorters_[k]->apply();

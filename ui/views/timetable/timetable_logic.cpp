@@ -443,7 +443,7 @@ std::vector<LogLine> TimetablePresenter::displaced_lines(const core::Placement& 
                                                          const std::optional<core::constraints::Violation>& violation) const {
   const core::SchoolData* data = project_.data();
   const std::string& block_id = placement.block_id;
-  const std::string lesson_id = block_id.substr(0, std::min(block_id.rfind('#'), block_id.size()));
+  const std::string lesson_id = block_id.substr(0, block_id.rfind('#'));
   const auto lesson = data ? core::class_plan::lesson_of(*data, lesson_id) : nullptr;
   const core::Params where{{"day_key", "day." + placement.day}, {"period", period_label(placement.period_id)}};
   // A class deleted leaves nothing to name but the place its lesson had.
