@@ -235,14 +235,12 @@ fs::path write(const fs::path& path, excel_io::WorkCopy& work, std::string_view 
   const bool rebuilt = work.rebuilt();
   // The copy is made whole in memory and goes through a temporary file named with this process:
   // the next write in the folder removes what a writer killed on the way left there.
-  {
-    const std::string bytes = excel_io::copy_bytes(work, path);
-    fs::create_directories(path.parent_path());
-    remove_stale_temp_files(path.parent_path(), temp_owner);
-    AtomicFile out(path, temp_name);
-    out.write(bytes);
-    out.commit();
-  }
+  const std::string bytes = excel_io::copy_bytes(work, path);
+  fs::create_directories(path.parent_path());
+  remove_stale_temp_files(path.parent_path(), temp_owner);
+  AtomicFile copy(path, temp_name);
+  copy.write(bytes);
+  copy.sync();
 
   nlohmann::ordered_json note;
   note["name"] = std::string(name);
@@ -252,11 +250,31 @@ fs::path write(const fs::path& path, excel_io::WorkCopy& work, std::string_view 
   note["pid"] = static_cast<std::int64_t>(::getpid());
   if (discarded) note["discarded"] = true;
   if (rebuilt) note["rebuilt"] = true;
-  // A note is never seen half written: a later scan would take it for a broken one and delete the
-  // copy with it.
-  AtomicFile out(fs::path(path).replace_extension(".json"), temp_name);
-  out.write(note_text(note));
-  out.commit();
+  // The note goes in before the copy, so that no copy is ever without one, which the scan would
+  // never offer: a run that ends between the two leaves a note whose workbook is missing (or the
+  // earlier copy), which the scan takes for a broken one. A note is never seen half written.
+  const fs::path note_path = fs::path(path).replace_extension(".json");
+  std::optional<std::string> earlier;  // the note of the copy this one replaces
+  if (std::ifstream in(note_path, std::ios::binary); in)
+    earlier.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  {
+    AtomicFile out(note_path, temp_name);
+    out.write(note_text(note));
+    out.commit();
+  }
+  try {
+    copy.commit();
+  } catch (...) {
+    // The copy that stays keeps its own note; a note with no copy goes again.
+    std::error_code ec;
+    try {
+      if (earlier) write_file_atomic(note_path, *earlier);
+      else fs::remove(note_path, ec);
+    } catch (const std::exception& e) {
+      log()->warn("Could not put back the note of recovery {}: {}", note_path.string(), e.what());
+    }
+    throw;
+  }
   return path;
 }
 

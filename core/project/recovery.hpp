@@ -57,8 +57,10 @@ std::filesystem::path target(std::int64_t number);
 // Writes the copy workbook at `path`, made whole in memory (excel_io::copy_bytes: the workbook the
 // project holds with its work written in as a save writes it, the user's own content kept), through
 // a temporary file ".<name without .xlsx>.<process id>.tmp.xlsx" and a rename (so a copy never
-// exists half written), and then its note (through ".<name without .json>.<process id>.tmp.json"
-// and a rename). Temporary files so named by processes that no longer run go from the folder first.
+// exists half written), with its note (through ".<name without .json>.<process id>.tmp.json" and a
+// rename). The note goes in first and the copy's rename last, so a copy is never without its note
+// (a run killed between the two leaves a note without a workbook, or beside the earlier copy).
+// Temporary files so named by processes that no longer run go from the folder first.
 // A path whose folder is not the recovery folder is refused with std::invalid_argument: recovery
 // copies never go to the user's folders. Errors of the workbook leave an earlier copy as it was.
 // `discarded` notes that the user let this work go on purpose; a copy of work without a workbook

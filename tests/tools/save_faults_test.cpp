@@ -11,7 +11,9 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,79 @@ TEST(DevSaveFaults, SavesKilledAtRandomPointsLeaveTheWorkbookWholeAndTheNextSave
   ASSERT_EQ(last.status, 0) << last.err;
   EXPECT_EQ(names_of(folder), std::set<std::string>{"school.pelantro.xlsx"});
   EXPECT_EQ(saved[read_file(book)], "first.pelantro.xlsx");
+}
+
+// A recovery copy is never without its note, wherever its writer is killed (at each temporary file
+// it makes, and at random points): every copy in the folder is one the scan offers.
+TEST(DevSaveFaults, RecoveryCopiesKilledAnywhereAreOfferedOrNotThere) {
+  // PELANTRO_RECOVERY_KILLS sets the number of copies killed at random points (200 for a thorough run).
+  const char* rounds_env = std::getenv("PELANTRO_RECOVERY_KILLS");
+  const int rounds = rounds_env ? std::atoi(rounds_env) : 20;
+  TempDir dir;
+  test_support::ScopedEnv data_dir("PELANTRO_DATA_DIR", (dir / "data").string());
+  const fs::path book = project_fixture::write_school(dir / "school" / "school.pelantro.xlsx");
+  const fs::path folder = dir / "data" / "recovery";
+  const std::vector<std::string> write{"recovery", "write", book.string(), "--number", "1"};
+  // The copies in the folder that the scan leaves unlisted.
+  const auto unoffered = [&] {
+    const auto r = test_support::run_dev({"recovery", "leftovers"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::set<std::string> out;
+    for (const auto& name : names_of(folder))
+      if (name.front() != '.' && fs::path(name).extension() == ".xlsx") out.insert(name);
+    const Json listed = Json::parse(r.out, nullptr, false);
+    EXPECT_TRUE(listed.is_array()) << r.out;
+    if (listed.is_array())
+      for (const auto& copy : listed) out.erase(fs::path(copy["workbook"].get<std::string>()).filename().string());
+    return out;
+  };
+  const auto writing = [&] {
+    for (const auto& name : names_of(folder))
+      if (name.front() == '.' && name.find(".tmp.") != std::string::npos) return true;
+    return false;
+  };
+
+  int kills = 0;
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE("killed at temporary file " + std::to_string(n));
+    test_support::RunResult killed;
+    {
+      test_support::ScopedEnv kill_at("PELANTRO_KILL_AT_TEMP", std::to_string(n));
+      killed = test_support::run_dev(write);
+    }
+    if (killed.status == 0) break;  // it made fewer temporary files than that
+    ASSERT_EQ(killed.status, -1) << killed.err;
+    ++kills;
+    EXPECT_EQ(unoffered(), std::set<std::string>{});
+    fs::remove_all(folder);  // each kill is looked at alone
+  }
+  EXPECT_GE(kills, 2) << "the copy and its note each go through a temporary file";
+
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(wait_for(start_dev(write)), 0);
+  const auto whole = std::chrono::steady_clock::now() - started;
+  std::mt19937_64 random(std::random_device{}());
+  int completed = 0;
+  for (int i = 0; i < rounds; ++i) {
+    SCOPED_TRACE("kill " + std::to_string(i));
+    const pid_t pid = start_dev(write);
+    if (i % 2) {
+      const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(whole * 1.1);
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % (delay.count() + 1)));
+    } else {
+      // Once its temporary file appears, after a short random wait.
+      const auto give_up = std::chrono::steady_clock::now() + whole * 3;
+      while (!writing() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    }
+    ::kill(pid, SIGKILL);
+    const int status = wait_for(pid);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++completed;
+    EXPECT_EQ(unoffered(), std::set<std::string>{});
+    fs::remove_all(folder);
+  }
+  EXPECT_LT(completed, rounds) << "no copy was interrupted";
 }
 
 }  // namespace save_faults_test
