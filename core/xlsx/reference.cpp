@@ -235,8 +235,31 @@ bool same_title(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string formula_after_row_deletion(std::string_view f, std::optional<std::string_view> home,
-                                       std::string_view sheet, std::uint32_t row, bool* cut) {
+namespace {
+
+// How the references into the sheet whose row goes change.
+enum class Reach {
+  Cell,       // a formula that stays where it is: the rows below move up
+  Following,  // a formula read at cells below the row, which move up with it: relative rows go along
+  Sheets,     // a range of sheets: only the row itself goes, the rows of the other sheets stay
+};
+
+// Whether the range of sheets from `first` to `last` (either order) holds the sheet titled `sheet`:
+// it names it at an end, or `tabs` has it between its ends.
+bool holds_sheet(std::string_view first, std::string_view last, std::string_view sheet,
+                 std::span<const std::string> tabs) {
+  if (same_title(first, sheet) || same_title(last, sheet)) return true;
+  const auto at = [&](std::string_view title) {
+    const auto it = std::find_if(tabs.begin(), tabs.end(), [&](const std::string& t) { return same_title(t, title); });
+    return it == tabs.end() ? std::optional<std::ptrdiff_t>() : std::optional<std::ptrdiff_t>(it - tabs.begin());
+  };
+  const auto a = at(first), b = at(last), s = at(sheet);
+  return a && b && s && std::min(*a, *b) < *s && *s < std::max(*a, *b);
+}
+
+std::string rewrite_after_row_deletion(std::string_view f, std::optional<std::string_view> home, std::string_view sheet,
+                                       std::uint32_t row, bool* cut, std::span<const std::string> tabs,
+                                       Reach own) {
   std::string out;
   out.reserve(f.size() + 8);
   const std::size_t n = f.size();
@@ -248,7 +271,7 @@ std::string formula_after_row_deletion(std::string_view f, std::optional<std::st
   // The reference or range at `i` (nothing when no run of name characters starts there), rewritten
   // when it points into the sheet (`applies`); a reference that goes becomes "#REF!" together with
   // its sheet name, which starts at `prefix_at` of `out`. Returns the offset after it.
-  const auto reference = [&](std::size_t i, bool applies, std::size_t prefix_at) -> std::size_t {
+  const auto reference = [&](std::size_t i, bool applies, std::size_t prefix_at, Reach reach) -> std::size_t {
     const std::size_t j = run_end(i);
     if (j == i) return i;
     const auto run = f.substr(i, j - i);
@@ -271,19 +294,33 @@ std::string formula_after_row_deletion(std::string_view f, std::optional<std::st
           return k;
         }
         const std::uint32_t lo = std::min(a.row, b.row), hi = std::max(a.row, b.row);
-        const auto moved = range_after_row_deletion(Range{{lo, 1}, {hi, 1}}, row);
-        if (!moved) {
-          gone();
-          return k;
+        if (reach == Reach::Following && (!a.row_abs || !b.row_abs)) {
+          // A relative end lies below the row and goes up with the cell; an anchored end moves up
+          // when it lies below the row too, else the range, across the row, keeps it.
+          for (RefPart* p : {&a, &b}) {
+            if (p->row_abs && p->row <= row) continue;
+            if (p->row == 1) {
+              gone();
+              return k;
+            }
+            --p->row;
+          }
+        } else {
+          const auto moved = range_after_row_deletion(Range{{lo, 1}, {hi, 1}}, row);
+          if (!moved) {
+            gone();
+            return k;
+          }
+          const bool across = lo <= row && row <= hi;
+          if (across) lost = true;
+          if ((moved->first.row == lo && moved->last.row == hi) || (reach == Reach::Sheets && !across)) {
+            out.append(f.substr(i, k - i));
+            return k;
+          }
+          const bool a_low = a.row <= b.row;
+          (a_low ? a : b).row = moved->first.row;
+          (a_low ? b : a).row = moved->last.row;
         }
-        if (lo <= row && row <= hi) lost = true;
-        if (moved->first.row == lo && moved->last.row == hi) {
-          out.append(f.substr(i, k - i));
-          return k;
-        }
-        const bool a_low = a.row <= b.row;
-        (a_low ? a : b).row = moved->first.row;
-        (a_low ? b : a).row = moved->last.row;
         if (cells) {
           append_ref(out, a);
           out += ':';
@@ -302,10 +339,19 @@ std::string formula_after_row_deletion(std::string_view f, std::optional<std::st
       }
     }
     auto p = parse_ref(run);
-    if (!applies || !p || p->row < row) {
+    if (applies && p && reach == Reach::Following && !p->row_abs) {
+      if (p->row == 1) {
+        gone();
+      } else {
+        --p->row;
+        append_ref(out, *p);
+      }
+    } else if (!applies || !p || p->row < row) {
       out.append(run);
     } else if (p->row == row) {
       gone();
+    } else if (reach == Reach::Sheets) {
+      out.append(run);
     } else {
       --p->row;
       append_ref(out, *p);
@@ -333,12 +379,16 @@ std::string formula_after_row_deletion(std::string_view f, std::optional<std::st
       }
       const std::size_t end = j < n ? j + 1 : n;
       if (c == '\'' && end < n && f[end] == '!') {
-        // One sheet of this workbook: not a range of sheets ("'A:C'!"), not another workbook's.
-        const bool applies = !after_bracket && name.find(':') == std::string::npos &&
-                             (name.empty() || name.front() != '[') && same_title(name, sheet);
+        // A sheet of this workbook, or a range of its sheets ("'A:C'!"); not another workbook's.
+        const bool here = !after_bracket && (name.empty() || name.front() != '[');
+        const std::size_t colon = name.find(':');
+        const bool range = colon != std::string::npos;
+        const bool applies = here && (range ? holds_sheet(std::string_view(name).substr(0, colon),
+                                                          std::string_view(name).substr(colon + 1), sheet, tabs)
+                                            : same_title(name, sheet));
         const std::size_t prefix_at = out.size();
         out.append(f.substr(i, end + 1 - i));
-        i = reference(end + 1, applies, prefix_at);
+        i = reference(end + 1, applies, prefix_at, range ? Reach::Sheets : own);
       } else {
         out.append(f.substr(i, end - i));
         i = end;
@@ -366,15 +416,17 @@ std::string formula_after_row_deletion(std::string_view f, std::optional<std::st
       const bool applies = !after_bracket && same_title(run, sheet);
       const std::size_t prefix_at = out.size();
       out.append(f.substr(i, j + 1 - i));
-      i = reference(j + 1, applies, prefix_at);
+      i = reference(j + 1, applies, prefix_at, own);
       after_bracket = false;
       continue;
     }
     if (next == ':' && j + 1 < n && is_run_char(f[j + 1])) {  // a range of sheets ("A:C!B2")?
       const std::size_t k = run_end(j + 1);
       if (k < n && f[k] == '!') {
+        const bool applies = !after_bracket && holds_sheet(run, f.substr(j + 1, k - j - 1), sheet, tabs);
+        const std::size_t prefix_at = out.size();
         out.append(f.substr(i, k + 1 - i));
-        i = reference(k + 1, false, out.size());
+        i = reference(k + 1, applies, prefix_at, Reach::Sheets);
         after_bracket = false;
         continue;
       }
@@ -385,10 +437,23 @@ std::string formula_after_row_deletion(std::string_view f, std::optional<std::st
       i = j;
       continue;
     }
-    i = reference(i, home && same_title(*home, sheet), out.size());
+    i = reference(i, home && same_title(*home, sheet), out.size(), own);
   }
   if (cut && lost) *cut = true;
   return out;
+}
+
+}  // namespace
+
+std::string formula_after_row_deletion(std::string_view f, std::optional<std::string_view> home,
+                                       std::string_view sheet, std::uint32_t row, bool* cut,
+                                       std::span<const std::string> tabs) {
+  return rewrite_after_row_deletion(f, home, sheet, row, cut, tabs, Reach::Cell);
+}
+
+std::string rule_formula_after_row_deletion(std::string_view f, std::string_view sheet, std::uint32_t row,
+                                            std::span<const std::string> tabs) {
+  return rewrite_after_row_deletion(f, sheet, sheet, row, nullptr, tabs, Reach::Following);
 }
 
 std::string translate_formula(std::string_view f, std::int64_t rows, std::int64_t columns) {

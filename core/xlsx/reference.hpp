@@ -3,6 +3,7 @@
 // relative references in formula text.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -60,11 +61,27 @@ std::string sqref_after_row_deletion(std::string_view sqref, std::uint32_t row);
 // References name that sheet by its title (quoted or not, letter case aside), or name no sheet
 // when the formula is on that sheet: `home` is the title of the sheet the formula belongs to, none
 // for a formula of no sheet (a defined name), whose references without a sheet are left alone.
+// A reference to a range of sheets that holds that sheet ("A:C!B2", "'A:C'!B2"; `tabs` gives the
+// workbook's sheet titles in tab order, to find the sheets between the two) names the same rows
+// of the other sheets too, whose rows stay: only a reference to the row itself becomes "#REF!"
+// and a range across it is one row shorter; those above and below are left as they are.
 // Whole columns, other sheets, other workbooks, strings, names, functions and structured
 // references are left alone. `cut`, when given, is set when the formula's result may change: a
 // reference was lost, a range shortened, or whole columns of that sheet are read.
 std::string formula_after_row_deletion(std::string_view formula, std::optional<std::string_view> home,
-                                       std::string_view sheet, std::uint32_t row, bool* cut = nullptr);
+                                       std::string_view sheet, std::uint32_t row, bool* cut = nullptr,
+                                       std::span<const std::string> tabs = {});
+
+// The same for the formula of a conditional format or a validation of the sheet titled `sheet`,
+// read at cells that all lay below the deleted row and move up with the rows (those left of a
+// range whose first row was the row deleted), given as read at the first of them before the
+// deletion: a relative row goes up with the cells, as each cell far enough below the row reads
+// it, so that each of those cells reads what it read before; a "$"-anchored row follows the
+// deletion as above (a range whose other end is relative keeps an anchored end at the row or
+// above). The first cells may read a row above instead of the one deleted: no single formula
+// keeps what they read.
+std::string rule_formula_after_row_deletion(std::string_view formula, std::string_view sheet, std::uint32_t row,
+                                            std::span<const std::string> tabs = {});
 
 // Moves the relative references of a formula (text without the leading "=") by the given number
 // of rows and columns, the way a formula copied to another cell changes: "$"-anchored parts,

@@ -1671,7 +1671,8 @@ void Sheet::Impl::drop_result(pugi::xml_node c) {
   if (std::string_view(c.attribute("t").value()) != "inlineStr") c.remove_attribute("t");
 }
 
-void Sheet::Impl::formulas_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row) {
+void Sheet::Impl::formulas_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row,
+                                              std::span<const std::string> tabs) {
   const std::string_view home = sheet.title_;
   bool any = false;
   // A shared formula keeps its form when every cell's formula, rewritten, is the rewritten first
@@ -1690,7 +1691,7 @@ void Sheet::Impl::formulas_after_row_deletion(Sheet& sheet, std::string_view del
   std::vector<std::string> expand;
   for (auto& [si, m] : shared) {
     bool cut = false;
-    const std::string text = xlsx::formula_after_row_deletion(m.text, home, deleted, row, &cut);
+    const std::string text = xlsx::formula_after_row_deletion(m.text, home, deleted, row, &cut, tabs);
     std::vector<pugi::xml_node> cut_cells;
     if (cut) cut_cells.push_back(m.f.parent());
     bool keeps = true;
@@ -1700,7 +1701,7 @@ void Sheet::Impl::formulas_after_row_deletion(Sheet& sheet, std::string_view del
         const std::int64_t dc = static_cast<std::int64_t>(member.column) - m.column;
         bool member_cut = false;
         const std::string want =
-            xlsx::formula_after_row_deletion(translate_formula(m.text, dr, dc), home, deleted, row, &member_cut);
+            xlsx::formula_after_row_deletion(translate_formula(m.text, dr, dc), home, deleted, row, &member_cut, tabs);
         if (want != translate_formula(text, dr, dc)) {
           keeps = false;
           break;
@@ -1728,7 +1729,7 @@ void Sheet::Impl::formulas_after_row_deletion(Sheet& sheet, std::string_view del
       if (t == "shared" || t == "dataTable") continue;
       bool cut = false;
       const char* text = f.text().get();
-      const std::string rewritten = xlsx::formula_after_row_deletion(text, home, deleted, row, &cut);
+      const std::string rewritten = xlsx::formula_after_row_deletion(text, home, deleted, row, &cut, tabs);
       if (rewritten != text) {
         f.text().set(rewritten.c_str());
         any = true;
@@ -1801,7 +1802,8 @@ constexpr std::string_view CHARTEX_TYPE = "application/vnd.ms-office.chartex+xml
 
 // Rewrites the sources of every chart of the package (series, categories, titles and labels
 // taken from cells: each <c:f>) for the deletion of row `row` of the sheet titled `deleted`.
-void charts_after_row_deletion(Package& pkg, std::string_view deleted, std::uint32_t row) {
+void charts_after_row_deletion(Package& pkg, std::string_view deleted, std::uint32_t row,
+                               std::span<const std::string> tabs) {
   for (const auto& name : pkg.parts_of_type({CHART_TYPE, CHARTEX_TYPE})) {
     try {
       // Looked at first in the tree a copy may share; changed only when a source moves.
@@ -1811,8 +1813,9 @@ void charts_after_row_deletion(Package& pkg, std::string_view deleted, std::uint
         const auto local = local_part(f.name());
         if (local != "f") return !is_chart_cache(local);
         const std::string_view text = f.text().get();
-        sources.push_back(may_name(text, deleted) ? xlsx::formula_after_row_deletion(text, std::nullopt, deleted, row)
-                                                  : std::string(text));
+        sources.push_back(may_name(text, deleted)
+                              ? xlsx::formula_after_row_deletion(text, std::nullopt, deleted, row, nullptr, tabs)
+                              : std::string(text));
         change = change || sources.back() != text;
         return false;
       });
@@ -1833,7 +1836,8 @@ void charts_after_row_deletion(Package& pkg, std::string_view deleted, std::uint
 
 }  // namespace
 
-void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row, bool here) {
+void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row, bool here,
+                                           std::span<const std::string> tabs) {
   const std::string_view home = sheet.title_;
   // The elements whose formulas are read at the first cell of their ranges.
   std::vector<pugi::xml_node> holders;
@@ -1854,6 +1858,7 @@ void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view delete
   for (const auto holder : holders) {
     // On the sheet whose row goes, the first cell may move to another row than its own's.
     std::int64_t rows = 0, columns = 0;
+    bool below = false;  // the row deleted was the first: the cells left all lay below it
     if (here) {
       std::string sqref = holder.attribute("sqref").value();
       if (sqref.empty())
@@ -1866,13 +1871,15 @@ void Sheet::Impl::rules_after_row_deletion(Sheet& sheet, std::string_view delete
         const std::uint32_t was = after->row < row ? after->row : after->row + 1;  // before the deletion
         rows = static_cast<std::int64_t>(was) - before->row;
         columns = static_cast<std::int64_t>(after->column) - before->column;
+        below = before->row <= row && was > row;
       }
     }
     // The formula rewritten, or nothing when it stays.
     const auto rewrite = [&](std::string_view text) -> std::optional<std::string> {
       if (text.empty() || (!here && !may_name(text, deleted))) return std::nullopt;
       const std::string moved = rows || columns ? translate_formula(text, rows, columns) : std::string(text);
-      std::string rewritten = xlsx::formula_after_row_deletion(moved, home, deleted, row);
+      std::string rewritten = below ? xlsx::rule_formula_after_row_deletion(moved, home, row, tabs)
+                                    : xlsx::formula_after_row_deletion(moved, home, deleted, row, nullptr, tabs);
       if (rewritten == text) return std::nullopt;
       return rewritten;
     };
@@ -2209,7 +2216,8 @@ void Sheet::delete_row(std::uint32_t row) {
   }
   // Data validations and conditional formats: their formulas, read at their ranges as they were,
   // then the ranges.
-  im.rules_after_row_deletion(*this, title_, row, true);
+  const std::vector<std::string> tabs = book_.sheet_titles();  // for references to ranges of sheets
+  im.rules_after_row_deletion(*this, title_, row, true, tabs);
   auto shift_sqref_children = [&](pugi::xml_node box, const char* local) {
     for (auto e = box.first_child(); e;) {
       auto next = e.next_sibling();
@@ -2251,9 +2259,35 @@ void Sheet::delete_row(std::uint32_t row) {
   shift_ref(root.child(n.q("autoFilter").c_str()), "sortState");
   shift_ref(root, "autoFilter");
   shift_ref(root, "sortState");
+  // Manual page breaks: a break's id is the number of the row above it. The one above the deleted
+  // row goes with it, those below it move up.
+  if (auto breaks = root.child(n.q("rowBreaks").c_str())) {
+    std::size_t count = 0, manual = 0;
+    for (auto b = breaks.first_child(); b;) {
+      auto next = b.next_sibling();
+      if (n.is(b, "brk")) {
+        const auto id = detail::attr_uint(b.attribute("id"), 0);
+        if (id + 1 == row) {
+          breaks.remove_child(b);
+        } else {
+          if (id >= row) detail::set_attr(b, "id", std::to_string(id - 1));
+          ++count;
+          if (detail::attr_true(b.attribute("man"))) ++manual;
+        }
+      }
+      b = next;
+    }
+    if (!count) {
+      root.remove_child(breaks);
+    } else {
+      if (breaks.attribute("count")) detail::set_attr(breaks, "count", std::to_string(count));
+      if (breaks.attribute("manualBreakCount")) detail::set_attr(breaks, "manualBreakCount", std::to_string(manual));
+    }
+  }
   im.changed(*this);
   im.notes_after_row_deletion(*this, row);
-  im.tables_after_row_deletion(*this, row);
+  im.drawings_after_row_deletion(*this, row);
+  im.tables_after_row_deletion(*this, row, tabs);
 
   // Formulas that point into the sheet, on every sheet, and the workbook's names.
   for (const auto& s : book_.sheets_) {
@@ -2266,16 +2300,16 @@ void Sheet::delete_row(std::uint32_t row) {
         continue;  // a sheet that cannot be read is left as it is
       }
     }
-    if (other.loaded && other.has_formulas) other.formulas_after_row_deletion(*s, title_, row);
+    if (other.loaded && other.has_formulas) other.formulas_after_row_deletion(*s, title_, row, tabs);
     if (s.get() == this) continue;  // its rules are rewritten above
     try {
       if (!other.loaded && other.rules_may_name(title_)) other.load(*s);
     } catch (const XlsxError&) {
       continue;
     }
-    if (other.loaded) other.rules_after_row_deletion(*s, title_, row, false);
+    if (other.loaded) other.rules_after_row_deletion(*s, title_, row, false, tabs);
   }
-  charts_after_row_deletion(*book_.package_, title_, row);
+  charts_after_row_deletion(*book_.package_, title_, row, tabs);
   std::vector<std::string> names;
   bool names_change = false;
   {
@@ -2283,7 +2317,7 @@ void Sheet::delete_row(std::uint32_t row) {
     const Names wn(wroot);
     for (auto dn : detail::children(wroot.child(wn.q("definedNames").c_str()), wn, "definedName")) {
       const char* text = dn.text().get();
-      names.push_back(xlsx::formula_after_row_deletion(text, std::nullopt, title_, row));
+      names.push_back(xlsx::formula_after_row_deletion(text, std::nullopt, title_, row, nullptr, tabs));
       names_change = names_change || names.back() != text;
     }
   }
@@ -2303,6 +2337,7 @@ constexpr std::string_view COMMENTS_REL = "http://schemas.openxmlformats.org/off
 constexpr std::string_view VML_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing";
 constexpr std::string_view TABLE_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/table";
 constexpr std::string_view THREADED_REL = "http://schemas.microsoft.com/office/2017/10/relationships/threadedComment";
+constexpr std::string_view DRAWING_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
 
 // Whether a part's cell notes (<comment> or <threadedComment>, by their "ref") reach the row:
 // those on it go, those below move up. `change` false only looks.
@@ -2375,7 +2410,67 @@ bool note_shapes(pugi::xml_node root, std::uint32_t row, bool change) {
   return found;
 }
 
+// The pictures, charts and shapes of a drawing part: those anchored to cells below the deleted
+// row move up. An anchor's markers count rows from 0; one that moves and sizes with its cells
+// ("twoCell", the default) moves each marker below the row, so one across the row gets shorter;
+// one that moves only ("oneCell") moves when it starts below the row; one placed absolutely
+// ("absolute", or an absolute anchor) stays.
+bool drawing_anchors(pugi::xml_node root, std::uint32_t row, bool change) {
+  bool found = false;
+  const std::uint32_t at = row - 1;  // the deleted row, counted from 0
+  const auto marker_row = [](pugi::xml_node anchor, std::string_view which) {
+    for (auto m = anchor.first_child(); m; m = m.next_sibling())
+      if (local_part(m.name()) == which)
+        for (auto r = m.first_child(); r; r = r.next_sibling())
+          if (local_part(r.name()) == "row") return r;
+    return pugi::xml_node();
+  };
+  std::vector<pugi::xml_node> moving;
+  each_element_below(root, [&](pugi::xml_node e) {
+    const auto local = local_part(e.name());
+    const bool two = local == "twoCellAnchor";
+    if (!two && local != "oneCellAnchor") return local != "absoluteAnchor";  // anchors hold no anchor
+    const std::string_view edit = two ? e.attribute("editAs").value() : "oneCell";
+    if (edit == "absolute") return false;
+    const auto from = marker_row(e, "from"), to = marker_row(e, "to");
+    const auto from_row = parse_index(from.text().get());
+    const auto to_row = parse_index(to.text().get());
+    if (edit == "oneCell") {
+      if (from_row && *from_row > at) {
+        moving.push_back(from);
+        if (to_row) moving.push_back(to);
+      }
+    } else {
+      if (from_row && *from_row > at) moving.push_back(from);
+      if (to_row && *to_row > at) moving.push_back(to);
+    }
+    return false;
+  });
+  for (auto r : moving) {
+    found = true;
+    if (!change) return true;
+    const auto value = parse_index(r.text().get());
+    if (value && *value > 0) r.text().set(std::to_string(*value - 1).c_str());
+  }
+  return found;
+}
+
 }  // namespace
+
+void Sheet::Impl::drawings_after_row_deletion(Sheet& sheet, std::uint32_t row) {
+  Package& pkg = *sheet.book_.package_;
+  for (const auto& rel : pkg.relationships(sheet.part_)) {
+    if (rel.external || !rel_type::matches(rel.type, DRAWING_REL) || !pkg.has_part(rel.target)) continue;
+    try {
+      // Looked at first in the tree a copy may share; changed only when an anchor moves.
+      if (!drawing_anchors(pkg.root(rel.target), row, false)) continue;
+      drawing_anchors(pkg.xml(rel.target).document_element(), row, true);
+      pkg.mark_dirty(rel.target);
+    } catch (const XlsxError&) {
+      // A drawing that does not read as XML is left as it is.
+    }
+  }
+}
 
 void Sheet::Impl::notes_after_row_deletion(Sheet& sheet, std::uint32_t row) {
   Package& pkg = *sheet.book_.package_;
@@ -2396,7 +2491,7 @@ void Sheet::Impl::notes_after_row_deletion(Sheet& sheet, std::uint32_t row) {
   }
 }
 
-void Sheet::Impl::tables_after_row_deletion(Sheet& sheet, std::uint32_t row) {
+void Sheet::Impl::tables_after_row_deletion(Sheet& sheet, std::uint32_t row, std::span<const std::string> tabs) {
   Package& pkg = *sheet.book_.package_;
   const std::string& title = sheet.title_;
   std::vector<std::string> dropped;  // ids of the relationships of tables that go
@@ -2420,7 +2515,7 @@ void Sheet::Impl::tables_after_row_deletion(Sheet& sheet, std::uint32_t row) {
     bool formulas_change = false;
     for (const auto& x : table.select_nodes(FORMULAS)) {
       const char* text = x.node().text().get();
-      formulas.push_back(xlsx::formula_after_row_deletion(text, title, title, row));
+      formulas.push_back(xlsx::formula_after_row_deletion(text, title, title, row, nullptr, tabs));
       formulas_change = formulas_change || formulas.back() != text;
     }
     if (row > ref->last.row && !formulas_change) continue;

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,22 +170,28 @@ struct Sheet::Impl {
   void expand_if_master(const CellSlot& cell, std::uint32_t row);
   void strip_content(pugi::xml_node c);
   // Rewrites the formulas of this sheet for the deletion of row `row` of the sheet titled
-  // `deleted` (this one or another), dropping the cached results that may no longer hold.
-  void formulas_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row);
+  // `deleted` (this one or another), dropping the cached results that may no longer hold. `tabs`:
+  // the workbook's sheet titles in tab order (formula_after_row_deletion).
+  void formulas_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row,
+                                   std::span<const std::string> tabs);
   // Rewrites the formulas of the sheet's conditional formats and validations, those kept in its
   // extensions too, for the deletion of row `row` of the sheet titled `deleted`, as its cells'
   // formulas are: a formula is read at the first cell of its ranges, so on the sheet whose row
-  // goes it is first moved to the cell that comes first once the ranges have shifted. Their ranges
-  // are shifted by the caller, after this.
+  // goes it is first moved to the cell that comes first once the ranges have shifted; when the
+  // row deleted was their first, the cells left all move up with the rows and keep what they
+  // read (rule_formula_after_row_deletion). Their ranges are shifted by the caller, after this.
   // `here` tells that the row is this sheet's.
-  void rules_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row, bool here);
+  void rules_after_row_deletion(Sheet& sheet, std::string_view deleted, std::uint32_t row, bool here,
+                                std::span<const std::string> tabs);
   // Whether the formulas of a sheet held as scanned may name the sheet titled `title`: its rules
   // hold the title, in any letter case of ASCII.
   bool rules_may_name(std::string_view title) const;
   // What a deleted row does to the sheet's cell notes (comments, threaded comments and the notes'
   // shapes) and to its tables.
   void notes_after_row_deletion(Sheet& sheet, std::uint32_t row);
-  void tables_after_row_deletion(Sheet& sheet, std::uint32_t row);
+  // What it does to the anchors of the sheet's pictures, charts and shapes.
+  void drawings_after_row_deletion(Sheet& sheet, std::uint32_t row);
+  void tables_after_row_deletion(Sheet& sheet, std::uint32_t row, std::span<const std::string> tabs);
   // Drops the cached result of a formula cell.
   void drop_result(pugi::xml_node c);
   void changed(Sheet& sheet);

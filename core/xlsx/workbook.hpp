@@ -21,13 +21,17 @@
 //   move with their rows, those of the deleted row go with it. The formulas of every sheet, of its
 //   conditional formats and validations (those of its extensions too), the sources of every chart
 //   and the defined names are rewritten (formula_after_row_deletion): references to the rows below
-//   move up, a reference to the deleted row becomes "#REF!" and a range across it shrinks. A
+//   move up, a reference to the deleted row becomes "#REF!" and a range across it shrinks; a
+//   reference to a range of sheets holding the sheet changes only at the deleted row. A
 //   conditional format's or validation's formula is read at the first cell of its ranges; when
-//   that cell's row is deleted, the formula is first moved to the cell that comes first after.
+//   that cell's row is deleted, the formula is written for the cell that comes first after, the
+//   cells left reading what they read (rule_formula_after_row_deletion).
 //   A table whose header row is deleted goes (its cells stay); one keeps at least one row of data.
 //   The cached results of formulas whose result may change are dropped (a chart's cached points
-//   are left for the spreadsheet application to read again). Drawing anchors of pictures and
-//   charts and pivot sources are left as they are.
+//   are left for the spreadsheet application to read again). Manual page breaks below the row
+//   move up, the one above it goes; pictures, charts and shapes anchored below it move up, those
+//   across it that size with their cells get shorter, those placed absolutely stay. Pivot
+//   sources are left as they are.
 // - A shared formula whose first cell is overwritten, cleared or deleted, or whose range a deleted
 //   row crosses, is first turned into one formula per cell, so no cell loses its formula; so is
 //   one whose cells' formulas a deleted row would no longer let share one form.

@@ -1,5 +1,8 @@
 #include "core/xlsx/reference.hpp"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace xl = core::xlsx;
@@ -93,7 +96,7 @@ TEST(XlsxReference, RewritesFormulasWhenARowIsDeleted) {
       {"'It''s'!A12+A12", "It's", "'It''s'!A12+A12", false},        // another sheet
       {"[1]Teachers!B12+'[1]Teachers'!B12", "My notes", "[1]Teachers!B12+'[1]Teachers'!B12", false},
       {"SUM(Teachers:Rooms!B12)+SUM('Teachers:Rooms'!B12)", "My notes",
-       "SUM(Teachers:Rooms!B12)+SUM('Teachers:Rooms'!B12)", false},   // ranges of sheets stay
+       "SUM(Teachers:Rooms!B12)+SUM('Teachers:Rooms'!B12)", false},   // ranges of sheets: rows below stay
       {"Staff[Name]&LOG10(B12)&pn_ids", "Teachers", "Staff[Name]&LOG10(B11)&pn_ids", false},
       {"Teachers!$B$2:$B$25", "", "Teachers!$B$2:$B$24", true},          // a defined name
       {"$B$12", "", "$B$12", false},                                     // no sheet: left alone
@@ -107,4 +110,52 @@ TEST(XlsxReference, RewritesFormulasWhenARowIsDeleted) {
   }
   bool cut = false;
   EXPECT_EQ(xl::formula_after_row_deletion("'It''s'!A12", std::nullopt, "It's", 10, &cut), "'It''s'!A11");
+}
+
+// A range of sheets names the same rows on each: only the deleted row and ranges across it change.
+TEST(XlsxReference, RewritesRangesOfSheetsHoldingTheSheetAtTheDeletedRowAlone) {
+  // Row 10 of "Teachers" is deleted; the sheets in tab order:
+  const std::vector<std::string> tabs{"Rooms", "Teachers", "My notes", "Halls"};
+  struct Case {
+    const char* formula;
+    const char* expected;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"SUM(Teachers:Rooms!B10)+1", "SUM(#REF!)+1", true},
+      {"Rooms:Teachers!B9+Rooms:Teachers!B12+Rooms:Teachers!$B$12",
+       "Rooms:Teachers!B9+Rooms:Teachers!B12+Rooms:Teachers!$B$12", false},              // above and below stay
+      {"SUM(Rooms:Teachers!B2:B20)", "SUM(Rooms:Teachers!B2:B19)", true},               // across: shorter
+      {"SUM(Rooms:Teachers!B10:C10)+SUM(Rooms:Teachers!B12:B20)", "SUM(#REF!)+SUM(Rooms:Teachers!B12:B20)", true},
+      {"SUM('Rooms:My notes'!B10)", "SUM(#REF!)", true},                                // between its ends
+      {"SUM('My notes:Rooms'!B10)", "SUM(#REF!)", true},                                // written last first
+      {"SUM('My notes:Halls'!B10)", "SUM('My notes:Halls'!B10)", false},                // without it
+      {"[1]Rooms:Teachers!B10", "[1]Rooms:Teachers!B10", false},                        // another workbook's
+  };
+  for (const auto& c : cases) {
+    bool cut = false;
+    EXPECT_EQ(xl::formula_after_row_deletion(c.formula, "My notes", "Teachers", 10, &cut, tabs), c.expected)
+        << c.formula;
+    EXPECT_EQ(cut, c.cut) << c.formula;
+  }
+  // Without the tab order, only a range that names the sheet at an end holds it.
+  EXPECT_EQ(xl::formula_after_row_deletion("'Rooms:My notes'!B10", "My notes", "Teachers", 10), "'Rooms:My notes'!B10");
+}
+
+// The rule of cells that all lay below the deleted row, given as its first cell read it: each cell
+// far enough below reads what it read. Row 3 of "Teachers" is deleted; the formulas are as read
+// at row 4, the rule's first cell left, and come back as read at its new place, row 3.
+TEST(XlsxReference, RewritesTheRuleOfCellsBelowTheDeletedRowAsTheyReadIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"$H3>0", "$H2>0"},                                  // the row above (the first cell's was deleted)
+      {"$H4>0", "$H3>0"},                                  // its own row
+      {"$H5>0", "$H4>0"},                                  // the row below
+      {"$H$2+$H$3+$H$5", "$H$2+#REF!+$H$4"},               // anchored rows follow the deletion
+      {"SUM($H2:$H5)", "SUM($H1:$H4)"},                    // a relative range goes along
+      {"SUM($H$2:$H4)+SUM($H$3:$H4)", "SUM($H$2:$H3)+SUM($H$3:$H3)"},  // an anchored start at the row or above stays
+      {"SUM($H4:$H$10)", "SUM($H3:$H$9)"},                 // an anchored end below moves up
+      {"Teachers!B4&'My notes'!A4", "Teachers!B3&'My notes'!A4"},  // another sheet's rows stay
+  };
+  for (const auto& [formula, expected] : cases)
+    EXPECT_EQ(xl::rule_formula_after_row_deletion(formula, "Teachers", 3), expected) << formula;
 }

@@ -647,11 +647,16 @@ TEST(XlsxWorkbook, DeletingARowRewritesConditionalFormatsValidationsAndCharts) {
   const auto out = dir / "out.xlsx";
   wb->save(out);
   const json got = python_json(xlsx_fixtures::RULES_CHECK, {out.string()});
+  // A rule whose first row goes is written for the cell that comes first after: each cell left
+  // reads the rows it read, the first of them the row above instead of the one deleted.
   EXPECT_EQ(got["Teachers"], json::parse(R"([
       ["C11:C24", ["$H11>=18"]],
       ["D3:D7", ["$H3>$H$2"]],
       ["E2", ["#REF!>0"]],
-      ["F2:F24", ["$H$19"]]])"));
+      ["F2:F24", ["$H$19"]],
+      ["I3:I7", ["$H2>0"]],
+      ["J3:J7", ["$H4>$H$2"]],
+      ["K3:K7", ["K3<>$B2"]]])"));
   EXPECT_EQ(got["My notes"], json::parse(R"([
       ["A1:A5", ["Teachers!$B$9=\"Ivy Quenby\""]],
       ["E2:E30", ["E2<=Teachers!$H$9"]],
@@ -884,6 +889,38 @@ class XlsxLibreOfficeSlow : public ::testing::Test {
     delete conversion_;
     delete dir_;
   }
+  // Has LibreOffice open `source`, delete row `row` of the sheet titled `sheet` itself and save the
+  // result as `result`. The conversion above made the profile; its macro library gets a module
+  // that deletes a row.
+  static void delete_as_libreoffice(const std::filesystem::path& source, const std::filesystem::path& result,
+                                    const std::string& sheet, int row) {
+    const auto module = *dir_ / "profile" / "user" / "basic" / "Standard" / "Module1.xba";
+    ASSERT_TRUE(std::filesystem::exists(module)) << module;
+    test_support::write_file(module, R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE script:module PUBLIC "-//OpenOffice.org//DTD OfficeDocument 1.0//EN" "module.dtd">
+<script:module xmlns:script="http://openoffice.org/2000/script" script:name="Module1" script:language="StarBasic">
+Sub DeleteRow(src As String, dst As String, sheetName As String, rowNumber As Long)
+  Dim hidden(0) As New com.sun.star.beans.PropertyValue
+  hidden(0).Name = &quot;Hidden&quot;
+  hidden(0).Value = True
+  Dim doc As Object
+  doc = StarDesktop.loadComponentFromURL(ConvertToURL(src), &quot;_blank&quot;, 0, hidden())
+  doc.Sheets.getByName(sheetName).Rows.removeByIndex(rowNumber - 1, 1)
+  Dim filter(0) As New com.sun.star.beans.PropertyValue
+  filter(0).Name = &quot;FilterName&quot;
+  filter(0).Value = &quot;Calc MS Excel 2007 XML&quot;
+  doc.storeToURL(ConvertToURL(dst), filter())
+  doc.close(True)
+End Sub
+</script:module>
+)XML");
+    const std::string profile = "file://" + (*dir_ / "profile").string();
+    const auto r = test_support::run({"soffice", "-env:UserInstallation=" + profile, "--headless",
+                                      "macro:///Standard.Module1.DeleteRow(\"" + source.string() + "\",\"" +
+                                          result.string() + "\",\"" + sheet + "\"," + std::to_string(row) + ")"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(std::filesystem::exists(result)) << r.out << r.err;
+  }
   static TempDir* dir_;
   static test_support::RunResult* conversion_;
 };
@@ -919,10 +956,12 @@ TEST_F(XlsxLibreOfficeSlow, ShowsCommentsAndFormulasWhereADeletedRowLeftThem) {
 }
 
 // LibreOffice, deleting the same teacher's row of the same staff list, leaves the user's rules and
-// the chart as we do (sheet names aside, which it writes without quotes), but for one rule: a
-// conditional format whose first row goes. LibreOffice reads its formula at that row and so makes
-// "#REF!" of it, taking the rule from every cell left; we read it, as each cell's own formula, at
-// the cell that comes first after, which keeps what each remaining cell compares.
+// the chart as we do (sheet names aside, which it writes without quotes), but for the rules whose
+// first row goes: it reads their formulas at that row, which keeps the references above it and so
+// agrees with us on a formula that reads the row above; but it makes "#REF!" of one that reads its
+// own row and moves one that reads the row below up, so that every cell left reads the row above
+// the one it read. We write the formula for the cell that comes first after, as each cell left
+// reads it.
 TEST_F(XlsxLibreOfficeSlow, DeletesARowAsLibreOfficeDoesForTheUsersRulesAndCharts) {
   ASSERT_EQ(conversion_->status, 0) << conversion_->err;
   const auto source = *dir_ / "rules.xlsx", ours = *dir_ / "rules_ours.xlsx", theirs = *dir_ / "rules_lo.xlsx";
@@ -930,33 +969,7 @@ TEST_F(XlsxLibreOfficeSlow, DeletesARowAsLibreOfficeDoesForTheUsersRulesAndChart
   auto wb = xl::Workbook::open(source);
   wb->find_sheet("Teachers")->delete_row(3);
   wb->save(ours);
-  // The conversion above made the profile; its macro library gets a module that deletes a row.
-  const auto module = *dir_ / "profile" / "user" / "basic" / "Standard" / "Module1.xba";
-  ASSERT_TRUE(std::filesystem::exists(module)) << module;
-  test_support::write_file(module, R"XML(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE script:module PUBLIC "-//OpenOffice.org//DTD OfficeDocument 1.0//EN" "module.dtd">
-<script:module xmlns:script="http://openoffice.org/2000/script" script:name="Module1" script:language="StarBasic">
-Sub DeleteRow(src As String, dst As String, sheetName As String, rowNumber As Long)
-  Dim hidden(0) As New com.sun.star.beans.PropertyValue
-  hidden(0).Name = &quot;Hidden&quot;
-  hidden(0).Value = True
-  Dim doc As Object
-  doc = StarDesktop.loadComponentFromURL(ConvertToURL(src), &quot;_blank&quot;, 0, hidden())
-  doc.Sheets.getByName(sheetName).Rows.removeByIndex(rowNumber - 1, 1)
-  Dim filter(0) As New com.sun.star.beans.PropertyValue
-  filter(0).Name = &quot;FilterName&quot;
-  filter(0).Value = &quot;Calc MS Excel 2007 XML&quot;
-  doc.storeToURL(ConvertToURL(dst), filter())
-  doc.close(True)
-End Sub
-</script:module>
-)XML");
-  const std::string profile = "file://" + (*dir_ / "profile").string();
-  const auto r = test_support::run({"soffice", "-env:UserInstallation=" + profile, "--headless",
-                                    "macro:///Standard.Module1.DeleteRow(\"" + source.string() + "\",\"" +
-                                        theirs.string() + "\",\"Teachers\",3)"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_TRUE(std::filesystem::exists(theirs)) << r.out << r.err;
+  ASSERT_NO_FATAL_FAILURE(delete_as_libreoffice(source, theirs, "Teachers", 3));
   const auto read = [](const std::filesystem::path& path) {
     json got = python_json(xlsx_fixtures::RULES_CHECK, {path.string()});
     got.erase("rooms");
@@ -969,12 +982,58 @@ End Sub
     return got;
   };
   json mine = read(ours), lo = read(theirs);
-  const json first_row_gone = json::parse(R"(["D3:D7", ["$H3>$H$2"]])");
-  ASSERT_EQ(mine["Teachers"][1], first_row_gone);
-  EXPECT_EQ(lo["Teachers"][1][0], "D3:D7");
-  mine["Teachers"].erase(1);
-  lo["Teachers"].erase(1);
+  struct FirstRowGone {
+    const char* range;
+    const char* ours;
+    bool as_libreoffice;
+  };
+  const FirstRowGone first_row_gone[] = {
+      {"D3:D7", "$H3>$H$2", false},  // its own row
+      {"I3:I7", "$H2>0", true},      // the row above
+      {"J3:J7", "$H4>$H$2", false},  // the row below, and a fixed row
+      {"K3:K7", "K3<>$B2", false},   // a validation of its own cell against the row above
+  };
+  const auto take = [](json& rules, std::string_view range) {
+    for (auto it = rules.begin(); it != rules.end(); ++it)
+      if ((*it)[0] == range) {
+        json formulas = (*it)[1];
+        rules.erase(it);
+        return formulas;
+      }
+    return json();
+  };
+  for (const auto& rule : first_row_gone) {
+    SCOPED_TRACE(rule.range);
+    const json formulas = take(mine["Teachers"], rule.range), theirs_formulas = take(lo["Teachers"], rule.range);
+    EXPECT_EQ(formulas, json::array({rule.ours}));
+    ASSERT_FALSE(theirs_formulas.is_null()) << "LibreOffice has no rule on " << rule.range;
+    if (rule.as_libreoffice) EXPECT_EQ(theirs_formulas, formulas);
+  }
   EXPECT_EQ(mine, lo);
+}
+
+// What else LibreOffice moves when it deletes a row, and what we do alike: the manual page breaks
+// (the one above the row goes with it, those below move up), the pictures and charts anchored to
+// the cells below, and references to a range of sheets holding the sheet, which name the same rows
+// of the others: only the row itself and ranges across it change.
+TEST_F(XlsxLibreOfficeSlow, DeletesARowAsLibreOfficeDoesForPageBreaksDrawingsAndRangesOfSheets) {
+  ASSERT_EQ(conversion_->status, 0) << conversion_->err;
+  const auto source = *dir_ / "laid_out.xlsx", ours = *dir_ / "laid_out_ours.xlsx",
+             theirs = *dir_ / "laid_out_lo.xlsx";
+  python(xlsx_fixtures::LAID_OUT_WORKBOOK, {source.string(), (*dir_ / "square.png").string()});
+  auto wb = xl::Workbook::open(source);
+  wb->find_sheet("Teachers")->delete_row(3);
+  wb->save(ours);
+  ASSERT_NO_FATAL_FAILURE(delete_as_libreoffice(source, theirs, "Teachers", 3));
+  const json mine = python_json(xlsx_fixtures::LAID_OUT_CHECK, {ours.string()});
+  const json lo = python_json(xlsx_fixtures::LAID_OUT_CHECK, {theirs.string()});
+  EXPECT_EQ(mine["breaks"], json::parse("[3, 9]"));
+  EXPECT_EQ(mine["breaks"], lo["breaks"]);
+  EXPECT_EQ(mine["anchors"], lo["anchors"]);
+  EXPECT_EQ(mine["anchors"]["11"], json::parse("[0, 4]")) << "across the row, sizing with its cells";
+  EXPECT_EQ(mine["anchors"]["15"], json::parse("[8]")) << "below the row";
+  EXPECT_EQ(mine["formulas"], lo["formulas"]);
+  EXPECT_EQ(mine["formulas"]["A2"], "SUM(#REF!)");
 }
 
 TEST_F(XlsxLibreOfficeSlow, DumpAgreesWithOpenpyxlOnALibreOfficeWorkbook) {

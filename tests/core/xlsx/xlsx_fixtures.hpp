@@ -209,7 +209,8 @@ print(json.dumps(out))
 
 // A staff list whose user rules read its rows: on "Teachers" (names in B, contracts in H = the row
 // number, B10 "Ivy Quenby") conditional formats on C12:C25 ($H12>=18), on D3:D8 ($H3>$H$2), on E2
-// ($H$3>0) and a colour scale on F2:F25 starting at the formula $H$20; on "My notes" a custom
+// ($H$3>0), on I3:I8 ($H2>0) and J3:J8 ($H4>$H$2), a custom validation on K3:K8 (K3<>$B2) and a
+// colour scale on F2:F25 starting at the formula $H$20; on "My notes" a custom
 // validation on E2:E30 (E2<=Teachers!$H$10), a list validation of Teachers!$B$2:$B$25, a
 // conditional format on A1:A5 (Teachers!$B$10="Ivy Quenby") and a bar chart of Teachers!H2:H25
 // over the names; on "Rooms" a conditional format of its own ($B1>2). Argument: output path.
@@ -228,6 +229,11 @@ t["B10"] = "Ivy Quenby"
 t.conditional_formatting.add("C12:C25", FormulaRule(formula=["$H12>=18"]))
 t.conditional_formatting.add("D3:D8", FormulaRule(formula=["$H3>$H$2"]))   # its first row goes
 t.conditional_formatting.add("E2", FormulaRule(formula=["$H$3>0"]))        # reads the row that goes
+t.conditional_formatting.add("I3:I8", FormulaRule(formula=["$H2>0"]))     # first row goes, reads the row above
+t.conditional_formatting.add("J3:J8", FormulaRule(formula=["$H4>$H$2"]))  # and the row below
+other = DataValidation(type="custom", formula1="K3<>$B2")
+t.add_data_validation(other)
+other.add("K3:K8")
 t.conditional_formatting.add("F2:F25", ColorScaleRule(start_type="formula", start_value="$H$20",
                                                       end_type="max", start_color="FFFFFF", end_color="FF0000"))
 n = wb.create_sheet("My notes")
@@ -273,6 +279,89 @@ out["chart"] = [f for name in sorted(z.namelist()) if name.startswith("xl/charts
                 for f in re.findall(r"<(?:\w+:)?f>([^<]*)</(?:\w+:)?f>", z.read(name).decode())]
 rooms = [n for n in z.namelist() if n.startswith("xl/worksheets/sheet3")]
 out["rooms"] = z.read(rooms[0]).decode() if rooms else None
+print(json.dumps(out))
+)PY";
+
+// A staff list laid out for print, between two other lists: the sheets "Subjects", "Teachers"
+// and "Classes" (column H holds the row number times 100, 1 and 1000), then "Summary". On
+// "Teachers", manual page breaks above rows 3, 5 and 11 (ids 2, 4 and 10) and, one to a column,
+// pictures anchored from row to row (from 0): in K 0 to 1, in L 0 to 5, in M 1 to 5 moving only,
+// in N 4 to 8 placed absolutely, in O 4 to 8; a picture at P10 and a chart at Q12, each by its
+// first cell. On "Summary", column A reads ranges of sheets (and one sheet) at rows 2, 3 and 5 of
+// the lists. Arguments: output path, a picture's path (written).
+inline const char* const LAID_OUT_WORKBOOK = R"PY(
+import openpyxl
+from openpyxl.chart import BarChart, Reference
+from openpyxl.drawing.image import Image
+from openpyxl.drawing.spreadsheet_drawing import TwoCellAnchor, AnchorMarker
+from openpyxl.worksheet.pagebreak import Break
+from PIL import Image as PILImage
+out, png = sys.argv[1], sys.argv[2]
+PILImage.new("RGB", (40, 40), (30, 90, 200)).save(png)
+wb = openpyxl.Workbook()
+lists = {"Subjects": 100, "Teachers": 1, "Classes": 1000}
+for i, (title, times) in enumerate(lists.items()):
+    ws = wb.active if i == 0 else wb.create_sheet()
+    ws.title = title
+    for r in range(1, 30):
+        ws.append(["%s %d" % (title, r), 0, 0, 0, 0, 0, 0, times * r])
+t = wb["Teachers"]
+for brk in (2, 4, 10):
+    t.row_breaks.append(Break(id=brk))
+for column, edit, first, last in [(10, "twoCell", 0, 1), (11, "twoCell", 0, 5), (12, "oneCell", 1, 5),
+                                  (13, "absolute", 4, 8), (14, None, 4, 8)]:
+    picture = Image(png)
+    picture.anchor = TwoCellAnchor(editAs=edit, _from=AnchorMarker(col=column, row=first),
+                                   to=AnchorMarker(col=column, colOff=5000, row=last, rowOff=2000))
+    t.add_image(picture)
+t.add_image(Image(png), "P10")
+chart = BarChart()
+chart.add_data(Reference(t, min_col=8, min_row=2, max_row=10))
+t.add_chart(chart, "Q12")
+m = wb.create_sheet("Summary")
+for r, f in enumerate(["SUM(Teachers:Classes!H2)", "SUM(Teachers:Classes!H3)", "SUM(Teachers:Classes!H5)",
+                       "SUM(Teachers:Classes!H2:H8)", "SUM(Subjects:Classes!H3)", "SUM(Subjects:Teachers!H3:H5)",
+                       "SUM(Classes:Summary!H3)", "SUM(Teachers!H3:H5)"], start=1):
+    m.cell(row=r, column=1, value="=" + f)
+wb.save(out)
+)PY";
+
+// What LAID_OUT_WORKBOOK's "Teachers" lays out and "Summary" reads, as read back: "breaks", the
+// ids of the row breaks; "anchors", for each anchor of the drawing by its first column (from 0)
+// its first row and, for one that sizes with its cells or is placed absolutely, its last (from 0);
+// "formulas", the formulas of "Summary" by cell, a range of one cell written as that cell.
+// Argument: the workbook.
+inline const char* const LAID_OUT_CHECK = R"PY(
+import openpyxl, re, posixpath
+path = sys.argv[1]
+wb = openpyxl.load_workbook(path)
+out = {"breaks": [b.id for b in wb["Teachers"].row_breaks.brk]}
+out["formulas"] = {c.coordinate: re.sub(r"(\$?[A-Z]+\$?\d+):\1(?!\d)", r"\1", c.value[1:])
+                   for row in wb["Summary"].iter_rows() for c in row if isinstance(c.value, str)}
+z = zipfile.ZipFile(path)
+def rels(part):
+    name = posixpath.join(posixpath.dirname(part), "_rels", posixpath.basename(part) + ".rels")
+    found = {}
+    for m in re.finditer(r"<Relationship ([^>]*)/?>", z.read(name).decode()):
+        attrs = dict(re.findall(r'(\w+)="([^"]*)"', m.group(1)))
+        target = attrs["Target"]
+        found[attrs["Id"]] = (target.lstrip("/") if target.startswith("/")
+                              else posixpath.normpath(posixpath.join(posixpath.dirname(part), target)))
+    return found
+book = z.read("xl/workbook.xml").decode()
+rid = re.search(r'<(?:\w+:)?sheet [^>]*name="Teachers"[^>]*?(?:r:id|\w+:id)="([^"]+)"', book).group(1)
+sheet = rels("xl/workbook.xml")[rid]
+drawing = [t for t in rels(sheet).values() if "/drawings/" in t][0]
+x = z.read(drawing).decode()
+anchors = {}
+for kind, attrs, body in re.findall(r"<(?:\w+:)?(twoCellAnchor|oneCellAnchor)([^>]*)>(.*?)</(?:\w+:)?\1>", x, re.S):
+    def marker(which):
+        m = re.search(r"<(?:\w+:)?%s>(.*?)</(?:\w+:)?%s>" % (which, which), body, re.S)
+        return m and [int(v) for v in re.findall(r"<(?:\w+:)?(?:col|row)>(\d+)<", m.group(1))]
+    first = marker("from")
+    sizing = kind == "twoCellAnchor" and 'editAs="oneCell"' not in attrs
+    anchors[str(first[0])] = [first[1], marker("to")[1]] if sizing else [first[1]]
+out["anchors"] = anchors
 print(json.dumps(out))
 )PY";
 
