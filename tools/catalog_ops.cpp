@@ -246,7 +246,7 @@ std::vector<core::workbook_fixes::RawEdit> edit(const core::excel_io::LoadResult
     arity(op, 3, 3);
     const std::string& sheet = text_arg(op, 0, "a sheet");
     auto edits = ce::rename_id(result, sheet, text_arg(op, 1, "the old id"), text_arg(op, 2, "the new id"), aliases);
-    if (sheet == ce::ROOMS && !edits.empty()) outcome.renamed_room = {op.args[1], op.args[2]};
+    if (sheet == ce::ROOMS && !edits.empty()) outcome.renamed_rooms.emplace_back(op.args[1], op.args[2]);
     return edits;
   }
   if (op.name == "delete_entity") {
@@ -298,6 +298,27 @@ std::vector<core::workbook_fixes::RawEdit> edit(const core::excel_io::LoadResult
   throw UsageError("unknown operation " + op.name);
 }
 
+// The entities an edit operation names as there to be changed, as (sheet, id).
+std::vector<std::pair<std::string, std::string>> named_entities(const Op& op) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto text_at = [&](std::size_t i) -> const std::string* {
+    return i < op.args.size() && op.args[i].is_string() ? &op.args[i].get_ref<const std::string&>() : nullptr;
+  };
+  const std::string* sheet = text_at(0);
+  if (!sheet) return out;
+  if (op.name == "set_field" || op.name == "rename_id" || op.name == "delete_entity" || op.name == "set_availability") {
+    if (const std::string* id = text_at(1)) out.emplace_back(*sheet, *id);
+    const std::string* mode = text_at(2);
+    if (op.name == "delete_entity" && mode && *mode == ce::REASSIGN)
+      if (const std::string* replacement = text_at(3)) out.emplace_back(*sheet, *replacement);
+  } else if (op.name == "set_field_many" && op.args.size() > 2) {
+    const Json values = json_arg(op, 2, "a map of values by id");
+    if (values.is_object())
+      for (const auto& [id, value] : values.items()) out.emplace_back(*sheet, id);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<Op> parse_ops(const std::vector<std::string>& args) {
@@ -337,6 +358,8 @@ Outcome run(const core::excel_io::LoadResult& result, const core::excel_aliases:
     }
     ce::ColumnPlan plan(current, aliases);
     auto edits = edit(current, aliases, op, plan, outcome);
+    for (const auto& [sheet, id] : named_entities(op))
+      if (!ce::row_of(current, sheet, id)) outcome.unknown.push_back(sheet + " " + id);
     outcome.edits.insert(outcome.edits.end(), edits.begin(), edits.end());
     if (&op == &ops.back() || edits.empty()) continue;
     if (after) {

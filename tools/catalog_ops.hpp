@@ -24,7 +24,11 @@ struct Op {
 struct Outcome {
   std::vector<core::workbook_fixes::RawEdit> edits;
   std::optional<nlohmann::ordered_json> answer;  // what a query operation gives
-  std::optional<std::pair<std::string, std::string>> renamed_room;
+  // The rooms renamed, (id before, id after) in the operations' order.
+  std::vector<std::pair<std::string, std::string>> renamed_rooms;
+  // The entities an edit operation named that the workbook, as the operations before it left it,
+  // does not hold: "sheet id" each. Their operations give no edit.
+  std::vector<std::string> unknown;
 };
 
 // The operations of the command line after the workbook: one operation, or "--ops FILE.json" (a

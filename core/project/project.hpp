@@ -146,7 +146,7 @@ using PeriodMove = std::tuple<std::string, std::string, std::string>;
 // One undoable change to the school data.
 struct DataBatch {
   std::vector<RawEdit> edits;                                          // in application order
-  std::optional<std::pair<std::string, std::string>> rooms{};          // (room id before, after)
+  std::vector<std::pair<std::string, std::string>> rooms{};            // (room id before, after), in order
   std::vector<SettingChange> settings{};
   std::set<std::string> late{};                                        // blocks placed last meanwhile
   std::vector<PeriodMove> moved{};
@@ -403,12 +403,11 @@ class Project {
   bool can_undo_data() const;
   bool can_redo_data() const;
   // Applies the edits as one batch: re-reads the workbook with them (in memory while the result
-  // holds its workbook), carries the placements and meta over, renames a room in the placements
-  // ((id before, id after)) and moves placements to another start period where asked. False when
-  // there is no edit or editing is not allowed. Throws WorkbookChangedError, or the reader's error;
-  // the document is then as before.
-  bool apply_data_edit(std::vector<RawEdit> edits,
-                       std::optional<std::pair<std::string, std::string>> renamed_room = std::nullopt,
+  // holds its workbook), carries the placements and meta over, renames rooms in the placements
+  // ((id before, id after), one after the other in the order given) and moves placements to another
+  // start period where asked. False when there is no edit or editing is not allowed. Throws
+  // WorkbookChangedError, or the reader's error; the document is then as before.
+  bool apply_data_edit(std::vector<RawEdit> edits, std::vector<std::pair<std::string, std::string>> renamed_rooms = {},
                        std::set<std::string> late = {}, std::vector<PeriodMove> moved = {});
   // One batch of two steps: `first`, then what `follow` computes on the workbook as re-read after
   // it. False when not allowed or when both steps give no edit. When `follow` or a re-read fails,

@@ -133,18 +133,22 @@ void Project::replace_placement(Ref<Placement>& record, Ref<Placement> changed) 
 }
 
 void Project::rename_rooms(const DataBatch& batch, bool forward) {
-  if (!batch.rooms) return;
-  const std::string& from = forward ? batch.rooms->first : batch.rooms->second;
-  const std::string& to = forward ? batch.rooms->second : batch.rooms->first;
-  for (auto& p : result_->data.placements) {
-    const bool main = p->room_id == from;
-    const bool aux = p->aux_room_id && *p->aux_room_id == from;
-    if (!main && !aux) continue;
-    replace_placement(p, modified(p, [&](Placement& x) {
-                        if (main) x.room_id = to;
-                        if (aux) x.aux_room_id = to;
-                      }));
-  }
+  // Forward the renames run in their order, backward the other way round, each one undone.
+  const auto rename = [&](const std::string& from, const std::string& to) {
+    for (auto& p : result_->data.placements) {
+      const bool main = p->room_id == from;
+      const bool aux = p->aux_room_id && *p->aux_room_id == from;
+      if (!main && !aux) continue;
+      replace_placement(p, modified(p, [&](Placement& x) {
+                          if (main) x.room_id = to;
+                          if (aux) x.aux_room_id = to;
+                        }));
+    }
+  };
+  if (forward)
+    for (const auto& [before, after] : batch.rooms) rename(before, after);
+  else
+    for (auto it = batch.rooms.rbegin(); it != batch.rooms.rend(); ++it) rename(it->second, it->first);
 }
 
 void Project::move_placements(const DataBatch& batch, bool forward) {
@@ -167,16 +171,16 @@ void Project::data_changed() {
   notify({DATA, AUDIT, SOLUTION, DIRTY});
 }
 
-bool Project::apply_data_edit(std::vector<RawEdit> edits, std::optional<std::pair<std::string, std::string>> renamed_room,
+bool Project::apply_data_edit(std::vector<RawEdit> edits, std::vector<std::pair<std::string, std::string>> renamed_rooms,
                               std::set<std::string> late, std::vector<PeriodMove> moved) {
   if (edits.empty() || !can_edit_data()) return false;
   refuse_over_save_limit();
   if (!applying_refused_ && changed_on_disk()) {
-    refused_ = [this, edits, renamed_room, late, moved] { return apply_data_edit(edits, renamed_room, late, moved); };
+    refused_ = [this, edits, renamed_rooms, late, moved] { return apply_data_edit(edits, renamed_rooms, late, moved); };
     throw WorkbookChangedError(result_->source.path);
   }
   refused_ = nullptr;
-  DataBatch batch{std::move(edits), std::move(renamed_room), {}, std::move(late), std::move(moved)};
+  DataBatch batch{std::move(edits), std::move(renamed_rooms), {}, std::move(late), std::move(moved)};
   std::vector<RawEdit> all = joined(edits_, batch.edits);
   auto fresh = reread(*result_, all, &batch.edits);
   install_reread(std::move(fresh), std::move(all));
@@ -226,7 +230,7 @@ bool Project::apply_chained_edit(std::vector<RawEdit> first,
   }
   if (chained.empty()) return false;
   install_reread(std::move(step), joined(edits_, chained));
-  DataBatch batch{std::move(chained), std::nullopt, {}, {}, std::move(moved)};
+  DataBatch batch{std::move(chained), {}, {}, {}, std::move(moved)};
   move_placements(batch, true);
   step_onto(data_steps_);
   batches_.push_back(std::move(batch));
@@ -312,7 +316,7 @@ bool Project::apply_rule_settings(const OrderedMap<std::string, std::optional<st
   if (changes.empty()) return false;
   set_rule_settings(changes, true);
   step_onto(data_steps_);
-  batches_.push_back(DataBatch{{}, std::nullopt, std::move(changes)});
+  batches_.push_back(DataBatch{{}, {}, std::move(changes)});
   undone_.clear();
   data_changed();
   return true;

@@ -372,6 +372,92 @@ TEST(DevCatalogEdits, ABatchOfDeletesIsTheDeletesOneByOne) {
   }
 }
 
+// A batch of room renames moves the solved timetable's rooms as the renames one by one do, a room
+// renamed twice included.
+TEST(DevCatalogEdits, ABatchOfRoomRenamesMovesTheTimetableAsTheRenamesOneByOne) {
+  TempDir dir;
+  const std::string demo = (dir / "demo.xlsx").string(), solved = (dir / "solved.xlsx").string();
+  ASSERT_EQ(test_support::run_dev({"demo", "build", "intermediate", "en", demo}).status, 0);
+  const auto solving = test_support::run_dev({"project", demo, "--solve", "--seed", "1", "--save-as", solved});
+  ASSERT_EQ(solving.status, 0) << solving.err;
+  const auto& aliases = core::excel_aliases::load_aliases();
+  // The rooms of the stored timetable, as "block@room[+aux room]" in stored order.
+  const auto grid = [&](const std::string& path) {
+    std::vector<std::string> out;
+    for (const auto& p : core::excel_io::load_workbook(path, &aliases).data.placements)
+      out.push_back(p->block_id + "@" + p->room_id + (p->aux_room_id ? "+" + *p->aux_room_id : ""));
+    return out;
+  };
+  const std::vector<std::string> before = grid(solved);
+  const auto uses = [](const std::vector<std::string>& rows, const std::string& room) {
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+      return row.find("@" + room) != std::string::npos || row.find("+" + room) != std::string::npos;
+    });
+  };
+  ASSERT_TRUE(uses(before, "AULA_5A") && uses(before, "AULA_5B"));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> renames;
+    std::vector<std::string> gone, named;  // rooms the grid no longer names / names afterwards
+  };
+  const std::vector<Case> cases{
+      {"two rooms", {{"AULA_5A", "ROOM_5A"}, {"AULA_5B", "ROOM_5B"}}, {"AULA_5A", "AULA_5B"}, {"ROOM_5A", "ROOM_5B"}},
+      {"one room twice", {{"AULA_5A", "ROOM_X"}, {"ROOM_X", "ROOM_Y"}}, {"AULA_5A", "ROOM_X"}, {"ROOM_Y", "AULA_5B"}},
+  };
+  for (const Case& c : cases) {
+    Json ops = Json::array();
+    for (const auto& [from, to] : c.renames) ops.push_back(Json::array({"rename_id", "rooms", from, to}));
+    test_support::write_file(dir / "ops.json", ops.dump());
+    const std::string batch = (dir / "batch.xlsx").string();
+    dev_json({"catalog-apply", solved, batch, "--ops", (dir / "ops.json").string()});
+    std::string previous = solved;
+    for (std::size_t i = 0; i < c.renames.size(); ++i) {
+      const std::string next = (dir / ("step" + std::to_string(i) + ".xlsx")).string();
+      dev_json({"catalog-apply", previous, next, "rename_id", "rooms", c.renames[i].first, c.renames[i].second});
+      previous = next;
+    }
+    const std::vector<std::string> together = grid(batch);
+    EXPECT_EQ(together, grid(previous)) << c.name;
+    EXPECT_EQ(together.size(), before.size()) << c.name;
+    for (const auto& room : c.gone) EXPECT_FALSE(uses(together, room)) << c.name << ": " << room;
+    for (const auto& room : c.named) EXPECT_TRUE(uses(together, room)) << c.name << ": " << room;
+  }
+}
+
+// An edit naming an entity the workbook does not hold is an error naming it, and nothing is
+// written: alone, after other operations in a batch, or as the replacement of a delete.
+TEST(DevCatalogEdits, ApplyingAnEditOfAMissingEntityFailsAndWritesNothing) {
+  TempDir dir;
+  const std::string path = school(dir), out = (dir / "out.xlsx").string();
+  struct Case {
+    const char* name;
+    Json ops;
+    std::string named;
+  };
+  const std::vector<Case> cases{
+      {"a field", Json::parse(R"([["set_field", "teachers", "T8", "name", "Ocho"]])"), "T8"},
+      {"a rename", Json::parse(R"([["rename_id", "rooms", "R7", "R9"]])"), "R7"},
+      {"a delete", Json::parse(R"([["delete_entity", "subjects", "FIS"]])"), "FIS"},
+      {"a week", Json::parse(R"([["set_availability", "teachers", "t1", []]])"), "t1"},
+      {"the replacement", Json::parse(R"([["delete_entity", "teachers", "T2", "reassign", "T5"]])"), "T5"},
+      {"one of many", Json::parse(R"([["set_field_many", "teachers", "name", {"T0": "Cero", "T6": "Seis"}]])"), "T6"},
+      {"gone before it", Json::parse(R"([["rename_id", "teachers", "T2", "T3"], ["set_field", "teachers", "T2", "name", "Dos"]])"),
+       "T2"},
+  };
+  for (const Case& c : cases) {
+    test_support::write_file(dir / "ops.json", c.ops.dump());
+    const auto run = test_support::run_dev({"catalog-apply", path, out, "--ops", (dir / "ops.json").string()});
+    EXPECT_NE(run.status, 0) << c.name;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_FALSE(fs::exists(out)) << c.name;
+    fs::remove(out);
+  }
+  // An operation naming what is there still applies.
+  test_support::write_file(dir / "ops.json", R"([["rename_id", "teachers", "T2", "T3"], ["set_field", "teachers", "T3", "name", "Tres"]])");
+  EXPECT_GT(dev_json({"catalog-apply", path, out, "--ops", (dir / "ops.json").string()})["edits"].get<int>(), 0);
+  EXPECT_TRUE(fs::exists(out));
+}
+
 TEST(DevCatalogEdits, WrongUseIsRefused) {
   TempDir dir;
   const std::string path = school(dir);

@@ -494,7 +494,7 @@ TEST(ClassPlanLeavingSlow, PredictedBlocksMatchWhatTheProjectLeavesOnASolvedScho
     shelving += !found.shelved.empty();
     const auto before = placed_blocks(project);
     fresh = false;
-    ASSERT_TRUE(project.apply_data_edit(change->edits, std::nullopt, cp::apply_late(*change, late))) << what;
+    ASSERT_TRUE(project.apply_data_edit(change->edits, {}, cp::apply_late(*change, late))) << what;
     const auto after = placed_blocks(project);
     std::set<std::string> left;
     for (const auto& block : before)

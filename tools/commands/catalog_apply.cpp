@@ -1,8 +1,12 @@
 // pelantro-dev catalog-apply WB OUT [--undone OUT2] (OP ARG... | --ops FILE.json): opens WB as a
 // project, applies the edits of the catalog edit operations as one data batch (a room rename also
 // moves the timetable's placements), saves the project as OUT and prints {saved, edits, input_hash};
-// with --undone it also applies the batch to WB once more, undoes it and saves the result as OUT2
+// an operation naming an entity the workbook does not hold (as the operations before it left it)
+// is an error naming it, and nothing is written. With --undone it also applies the batch to WB once more, undoes it and saves the result as OUT2
 // ("undone").
+#include <stdexcept>
+#include <string>
+
 #include "core/project/project.hpp"
 #include "tools/catalog_ops.hpp"
 #include "tools/dev.hpp"
@@ -24,7 +28,12 @@ int run(const dev::Args& args) {
   project.open(args[0]);
   const auto outcome = dev::catalog_ops::run(*project.result(), project.aliases(), ops);
   if (outcome.answer) throw dev::UsageError("catalog-apply takes edit operations only");
-  project.apply_data_edit(outcome.edits, outcome.renamed_room);
+  if (!outcome.unknown.empty()) {
+    std::string named;
+    for (const auto& entity : outcome.unknown) named += (named.empty() ? "" : ", ") + entity;
+    throw std::runtime_error("the workbook holds no " + named + "; nothing was written");
+  }
+  project.apply_data_edit(outcome.edits, outcome.renamed_rooms);
   project.save_as(args[1]);
   nlohmann::ordered_json out;
   out["saved"] = args[1];
@@ -35,7 +44,7 @@ int run(const dev::Args& args) {
     core::project::Project again;
     again.open(args[0]);
     const auto redone = dev::catalog_ops::run(*again.result(), again.aliases(), ops);
-    again.apply_data_edit(redone.edits, redone.renamed_room);
+    again.apply_data_edit(redone.edits, redone.renamed_rooms);
     if (!again.undo_data()) throw dev::UsageError("the batch could not be undone");
     again.save_as(*undone);
     out["undone"] = *undone;

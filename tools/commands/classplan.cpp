@@ -277,7 +277,7 @@ int run(const dev::Args& args) {
   Json out;
   out["change"] = change_json(change);
   if (change) {
-    project.apply_data_edit(change->edits, std::nullopt, cp::apply_late(*change, project.late_blocks()));
+    project.apply_data_edit(change->edits, {}, cp::apply_late(*change, project.late_blocks()));
   }
   project.save_as(*apply_path);
   out["saved"] = *apply_path;

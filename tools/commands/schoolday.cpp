@@ -339,7 +339,7 @@ int workbook_op(const std::string& op, const dev::Options& opts) {
   if (const auto out = opts.get("apply")) {
     std::vector<core::project::PeriodMove> moves;
     for (const auto& m : c->moved) moves.emplace_back(m.block_id, m.old_id, m.new_id);
-    project.apply_data_edit(std::move(c->edits), std::nullopt, late, std::move(moves));
+    project.apply_data_edit(std::move(c->edits), {}, late, std::move(moves));
     project.save_as(*out);
   }
   return 0;

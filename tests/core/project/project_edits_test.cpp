@@ -232,7 +232,7 @@ TEST_F(ProjectEdits, ARoomRenameMovesEveryPlacementsRoomAndUndoMovesItBack) {
   EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@R2"}));
   // The rename edits of the catalogue: the room's own id and the lesson that names it.
   ASSERT_TRUE(p.apply_data_edit({cell("rooms", 3, "room_id", "LAB1"), cell("lessons", 3, "room_id", "LAB1")},
-                                std::pair<std::string, std::string>{"R2", "LAB1"}));
+                                std::vector<std::pair<std::string, std::string>>{{"R2", "LAB1"}}));
   EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@LAB1"}));
   EXPECT_EQ(p.error_count(), 0);
   EXPECT_TRUE(p.displaced().empty());
@@ -240,6 +240,13 @@ TEST_F(ProjectEdits, ARoomRenameMovesEveryPlacementsRoomAndUndoMovesItBack) {
   ASSERT_TRUE(p.undo_data());
   EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@R2"}));
   ASSERT_TRUE(p.redo_data());
+  EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@LAB1"}));
+  // Renames one after the other in one batch, the second of the room the first named: undone in
+  // the reverse order.
+  ASSERT_TRUE(p.apply_data_edit({cell("rooms", 3, "room_id", "LAB3"), cell("lessons", 3, "room_id", "LAB3")},
+                                std::vector<std::pair<std::string, std::string>>{{"LAB1", "LAB2"}, {"LAB2", "LAB3"}}));
+  EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@LAB3"}));
+  ASSERT_TRUE(p.undo_data());
   EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@LAB1"}));
 }
 
@@ -252,7 +259,7 @@ TEST_F(ProjectEdits, MovedPlacementsFollowTheirPeriodAndPlacementsSurviveDataEdi
   ASSERT_TRUE(move);
   ASSERT_TRUE(p.apply_edit(*move).empty());
   // The school day's editor moved period P1 to P2 for L1's blocks that start at P1.
-  ASSERT_TRUE(p.apply_data_edit({cell("periods", 2, "label", "First")}, std::nullopt, {},
+  ASSERT_TRUE(p.apply_data_edit({cell("periods", 2, "label", "First")}, {}, {},
                                 {{"L1#1", "P1", "P2"}, {"L1#2", "P3", "P2"}}));
   EXPECT_EQ(p.snapshot("L1#1")->period_id, "P2");
   EXPECT_EQ(p.snapshot("L1#2")->period_id, "P1");  // it started elsewhere: left alone

@@ -49,7 +49,9 @@ bool CatalogView::_apply(std::vector<pj::RawEdit> edits, std::optional<std::pair
   };
   bool applied = false;
   try {
-    applied = _project.apply_data_edit(std::move(edits), std::move(renamed_room), std::move(late));
+    std::vector<std::pair<std::string, std::string>> renamed;
+    if (renamed_room) renamed.push_back(std::move(*renamed_room));
+    applied = _project.apply_data_edit(std::move(edits), std::move(renamed), std::move(late));
   } catch (const pj::WorkbookChangedError&) {
     stop();
     // The file question decides what happens to the file and to the edit: Save as… writes it into

@@ -499,7 +499,7 @@ bool SchoolDayPresenter::apply(std::vector<core::workbook_fixes::RawEdit> edits,
   {
     const core::ScopedFlag scope(busy_);
     try {
-      done = project_.apply_data_edit(std::move(edits), std::nullopt, {}, std::move(moves));
+      done = project_.apply_data_edit(std::move(edits), {}, {}, std::move(moves));
     } catch (const project::WorkbookChangedError&) {
       changed_outside = true;
       port_.changed_outside();
