@@ -396,10 +396,13 @@ class Project {
   // Open and no solver run in progress.
   bool can_edit_data() const;
   // Whether the texts of the open workbook are more than a save writes (excel_io::
-  // MAX_SAVED_TEXT_BYTES): no edit could be saved, so every data edit is refused with
-  // "error.edit_too_large" (parameters file, size and limit in megabytes) before anything is read
-  // or changed, and no recovery copy is written.
+  // MAX_SAVED_TEXT_BYTES): it cannot be saved and no recovery copy is written until they are
+  // shortened. A data edit whose texts would be over the bound and longer than before is refused
+  // with "error.edit_too_large" (parameters file, size the edit would leave and limit, in
+  // megabytes), the document as before; an edit that shortens them is made, also over the bound.
   bool text_over_save_limit() const;
+  // The megabytes of text the workbook holds and the most a save writes (rounded up).
+  std::pair<std::int64_t, std::int64_t> text_megabytes() const;
   bool can_undo_data() const;
   bool can_redo_data() const;
   // Applies the edits as one batch: re-reads the workbook with them (in memory while the result
@@ -478,8 +481,9 @@ class Project {
   Params counts() const;
   // Operations that need an open project throw std::logic_error without one (callers check is_open).
   void require_open() const;
-  // Throws "error.edit_too_large" when text_over_save_limit().
-  void refuse_over_save_limit() const;
+  // Throws "error.edit_too_large" when the reading an edit leaves holds more text than a save
+  // writes and more than `before` (the bytes held before the edit).
+  void refuse_over_save_limit(std::size_t before, const LoadResult& fresh) const;
   void require_unchanged() const;
   // Replaces the loaded result (new generations).
   void install(std::unique_ptr<LoadResult> result);
@@ -502,8 +506,9 @@ class Project {
   void require_no_save() const;
 
   // Data edits.
+  // `keep` leaves `from` its workbook: `added` is applied to a copy of it.
   std::unique_ptr<LoadResult> reread(LoadResult& from, const std::vector<RawEdit>& all,
-                                     const std::vector<RawEdit>* added) const;
+                                     const std::vector<RawEdit>* added, bool keep = false) const;
   void install_reread(std::unique_ptr<LoadResult> fresh, std::vector<RawEdit> all);
   void replace_placement(Ref<Placement>& record, Ref<Placement> changed);
   void rename_rooms(const DataBatch& batch, bool forward);

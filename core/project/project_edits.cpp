@@ -88,14 +88,39 @@ namespace {
 
 std::int64_t megabytes(std::size_t bytes) { return static_cast<std::int64_t>((bytes + (1u << 20) - 1) >> 20); }
 
+// The bytes of the texts the edits write into cells: what they may add at most to the texts a
+// reading holds (excel_io::held_text_bytes), since a cell written loses the text it held.
+std::size_t written_text_bytes(const std::vector<RawEdit>& edits) {
+  std::size_t bytes = 0;
+  const auto add = [&](const xlsx::Value& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) bytes += text->size();
+  };
+  for (const RawEdit& e : edits) {
+    if (const auto* cell = std::get_if<xlsx::Value>(&e.value)) add(*cell);
+    else if (const auto* cells = std::get_if<workbook_fixes::RowCells>(&e.value))
+      for (const auto& [column, value] : *cells) add(value);
+  }
+  return bytes;
+}
+
+// Whether edits may bring texts of `before` bytes over the bound of a save.
+bool may_cross_save_limit(std::size_t before, const std::vector<RawEdit>& edits) {
+  return before + written_text_bytes(edits) > excel_io::MAX_SAVED_TEXT_BYTES;
+}
+
 }  // namespace
 
-void Project::refuse_over_save_limit() const {
-  if (!text_over_save_limit()) return;
-  throw excel_io::WorkbookError("error.edit_too_large",
-                                {{"file", result_->source.path.filename().string()},
-                                 {"size", megabytes(excel_io::held_text_bytes(result_->source))},
-                                 {"limit", megabytes(excel_io::MAX_SAVED_TEXT_BYTES)}});
+std::pair<std::int64_t, std::int64_t> Project::text_megabytes() const {
+  require_open();
+  return {megabytes(excel_io::held_text_bytes(result_->source)), megabytes(excel_io::MAX_SAVED_TEXT_BYTES)};
+}
+
+void Project::refuse_over_save_limit(std::size_t before, const LoadResult& fresh) const {
+  const std::size_t after = excel_io::held_text_bytes(fresh.source);
+  if (after <= excel_io::MAX_SAVED_TEXT_BYTES || after <= before) return;
+  throw excel_io::WorkbookError("error.edit_too_large", {{"file", result_->source.path.filename().string()},
+                                                         {"size", megabytes(after)},
+                                                         {"limit", megabytes(excel_io::MAX_SAVED_TEXT_BYTES)}});
 }
 bool Project::can_undo_data() const { return can_edit_data() && !batches_.empty(); }
 bool Project::can_redo_data() const { return can_edit_data() && !undone_.empty(); }
@@ -105,9 +130,15 @@ bool Project::can_redo_data() const { return can_edit_data() && !undone_.empty()
 // document's placements (the same records) and meta go over into the new data; nothing of the
 // document changes here.
 std::unique_ptr<LoadResult> Project::reread(LoadResult& from, const std::vector<RawEdit>& all,
-                                            const std::vector<RawEdit>* added) const {
+                                            const std::vector<RawEdit>* added, bool keep) const {
   std::unique_ptr<LoadResult> fresh;
-  if (added && from.book)
+  if (added && from.book && keep) {
+    LoadResult copy;
+    copy.source.path = from.source.path;
+    copy.file = from.file;
+    copy.book = from.book->copy();
+    fresh = std::make_unique<LoadResult>(excel_io::reinterpret(copy, *aliases_, *added));
+  } else if (added && from.book)
     fresh = std::make_unique<LoadResult>(excel_io::reinterpret(from, *aliases_, *added));
   else if (applying_refused_ && changed_on_disk())
     // The file holds another program's changes now: read again, it would mix them into the work.
@@ -174,7 +205,6 @@ void Project::data_changed() {
 bool Project::apply_data_edit(std::vector<RawEdit> edits, std::vector<std::pair<std::string, std::string>> renamed_rooms,
                               std::set<std::string> late, std::vector<PeriodMove> moved) {
   if (edits.empty() || !can_edit_data()) return false;
-  refuse_over_save_limit();
   if (!applying_refused_ && changed_on_disk()) {
     refused_ = [this, edits, renamed_rooms, late, moved] { return apply_data_edit(edits, renamed_rooms, late, moved); };
     throw WorkbookChangedError(result_->source.path);
@@ -182,7 +212,12 @@ bool Project::apply_data_edit(std::vector<RawEdit> edits, std::vector<std::pair<
   refused_ = nullptr;
   DataBatch batch{std::move(edits), std::move(renamed_rooms), {}, std::move(late), std::move(moved)};
   std::vector<RawEdit> all = joined(edits_, batch.edits);
-  auto fresh = reread(*result_, all, &batch.edits);
+  // Only an edit that may bring the texts over the bound of a save is measured, on a copy of the
+  // workbook: refused, it leaves the document as it was.
+  const std::size_t before = excel_io::held_text_bytes(result_->source);
+  const bool measured = may_cross_save_limit(before, batch.edits);
+  auto fresh = reread(*result_, all, &batch.edits, measured);
+  if (measured) refuse_over_save_limit(before, *fresh);
   install_reread(std::move(fresh), std::move(all));
   rename_rooms(batch, true);
   move_placements(batch, true);
@@ -197,7 +232,6 @@ bool Project::apply_chained_edit(std::vector<RawEdit> first,
                                  const std::function<std::vector<RawEdit>(const LoadResult&)>& follow,
                                  std::vector<PeriodMove> moved) {
   if (!can_edit_data()) return false;
-  refuse_over_save_limit();
   if (!applying_refused_ && changed_on_disk()) {
     refused_ = [this, first, follow, moved] { return apply_chained_edit(first, follow, moved); };
     throw WorkbookChangedError(result_->source.path);
@@ -207,14 +241,20 @@ bool Project::apply_chained_edit(std::vector<RawEdit> first,
   // everything succeeded.
   std::vector<RawEdit> chained = std::move(first);
   std::unique_ptr<LoadResult> step;
+  const std::size_t before = excel_io::held_text_bytes(result_->source);
   try {
-    if (!chained.empty()) step = reread(*result_, joined(edits_, chained), &chained);
+    // The first step is made on a copy of the workbook held when it may bring the texts over the
+    // bound of a save, as apply_data_edit does.
+    if (!chained.empty())
+      step = reread(*result_, joined(edits_, chained), &chained, may_cross_save_limit(before, chained));
     LoadResult& current = step ? *step : *result_;
     std::vector<RawEdit> more = follow(current);
     if (!more.empty()) {
-      step = reread(current, joined(edits_, joined(chained, more)), &more);
+      step = reread(current, joined(edits_, joined(chained, more)), &more,
+                    !step && may_cross_save_limit(before, more));
       chained.insert(chained.end(), more.begin(), more.end());
     }
+    if (step && may_cross_save_limit(before, chained)) refuse_over_save_limit(before, *step);
   } catch (...) {
     // A workbook taken over by a step that failed is lost with it: read the file again with the
     // pending edits so that the document holds a workbook in step with its data.
@@ -304,7 +344,6 @@ std::optional<std::int64_t> Project::rule_setting(std::string_view key) const {
 
 bool Project::apply_rule_settings(const OrderedMap<std::string, std::optional<std::int64_t>>& values) {
   if (!can_edit_data()) return false;
-  refuse_over_save_limit();
   std::vector<SettingChange> changes;
   for (const auto& [key, value] : values) {
     if (!is_rule_setting(key)) continue;

@@ -220,8 +220,8 @@ void point_rows_at(WorkbookSource& source, const SchoolData& data);
 // and seconds, so it is refused first (see save_workbook). A recovery copy obeys it too.
 inline constexpr std::size_t MAX_SAVED_TEXT_BYTES = std::size_t{48} << 20;
 
-// The bytes of the texts of the data sheets' cells as the reading holds them (with its edits): what
-// MAX_SAVED_TEXT_BYTES bounds.
+// The bytes of the texts of the data sheets' cells as the reading holds them (with its edits), the
+// settings sheet's values included: what MAX_SAVED_TEXT_BYTES bounds.
 std::size_t held_text_bytes(const WorkbookSource& source);
 
 struct SaveWorkbookOptions {

@@ -527,6 +527,9 @@ std::size_t held_text_bytes(const WorkbookSource& source) {
     for (const RowSource& row : sheet.rows)
       for (std::size_t i = 0; i < row.raw.size(); ++i)
         if (const auto text = row.raw.text_at(i)) bytes += text->size();
+  // The settings sheet's values are held apart from its rows.
+  for (const auto& [key, value] : source.config.raw)
+    if (const auto* text = std::get_if<std::string>(&value)) bytes += text->size();
   return bytes;
 }
 

@@ -104,4 +104,35 @@ inline fs::path write_lab_school(const fs::path& path) {
                                     .stamp_hash = false});
 }
 
+// The school with `rows` more teachers (W0001, W0002, ...), each with notes of 30 000 letters: the
+// texts of a workbook near the most a save writes (excel_io::MAX_SAVED_TEXT_BYTES) in a file of less
+// than a megabyte. Each note ends in 300 letters in no pattern, so that the sheet is not compressed
+// more than a reading accepts.
+inline fs::path write_wordy_school(const fs::path& path, int rows) {
+  return write_school(path, Variant{.tweak = [&](Book& b) {
+                                      std::uint32_t seed = 7;
+                                      for (int i = 1; i <= rows; ++i) {
+                                        std::string id = std::to_string(10'000 + i);
+                                        id[0] = 'W';
+                                        std::string notes(30'000, 'w');
+                                        for (std::size_t c = notes.size() - 300; c < notes.size(); ++c)
+                                          notes[c] = static_cast<char>('a' + (seed = seed * 1103515245u + 12345u) / 65536u % 26u);
+                                        b.row("teachers", static_cast<std::uint32_t>(3 + i),
+                                              {{"teacher_id", core::xlsx::Value{id}}, {"name", core::xlsx::Value{id}},
+                                               {"notes", core::xlsx::Value{std::move(notes)}}});
+                                      }
+                                    }});
+}
+
+// How many teachers write_wordy_school adds for texts at most 1 000 bytes and less than one teacher's
+// below the bound of a save.
+inline int wordy_rows_below_bound(const fs::path& folder) {
+  const auto held = [&](int rows) {
+    return core::excel_io::held_text_bytes(
+        core::excel_io::load_workbook(write_wordy_school(folder / "measure.pelantro.xlsx", rows)).source);
+  };
+  const std::size_t none = held(0), row = held(1) - none;
+  return static_cast<int>((core::excel_io::MAX_SAVED_TEXT_BYTES - 1'000 - none) / row);
+}
+
 }  // namespace project_fixture

@@ -33,13 +33,15 @@ void report_error(std::exception_ptr error) {
   const std::string detail = describe(error);
   core::logging::get("pelantro")->error("Unhandled error: {}", detail);
   tk::Interp* interp = tk::Interp::instance();
-  const std::string title(core::app_info::APP_NAME);
-  // An error meant for the user says what it is in the user's words; any other is unexpected.
+  std::string title(core::app_info::APP_NAME);
+  // An error meant for the user says what it is in the user's words, under its own title where
+  // it has one; any other is unexpected.
   std::string message;
   try {
     std::rethrow_exception(error);
   } catch (const core::UserError& e) {
     message = core::i18n::t(e.message_key, e.params);
+    if (const std::string key = e.message_key + "_title"; core::i18n::has(key)) title = core::i18n::t(key);
   } catch (...) {
     message = core::i18n::t("error.unexpected", {{"detail", detail}});
   }

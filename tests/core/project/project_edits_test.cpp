@@ -250,6 +250,68 @@ TEST_F(ProjectEdits, ARoomRenameMovesEveryPlacementsRoomAndUndoMovesItBack) {
   EXPECT_EQ(rooms_of_placements(), (Rows{"L1#1@R1", "L1#2@R1", "L2#1@LAB1"}));
 }
 
+// The bound of what a save writes is kept edit by edit: an edit that would bring the texts over it
+// is refused up front, the document as it was and the workbook still held; a workbook read over it
+// takes every edit that shortens its texts, none that lengthens them, and saves once they fit.
+TEST_F(ProjectEdits, NoEditBringsTheTextsOverWhatASaveWrites) {
+  const int below = project_fixture::wordy_rows_below_bound(dir.path());
+  const std::string longer(32'000, 'y');
+  const auto notes = [&](std::int64_t row, std::string text) { return cell("teachers", row, "notes", std::move(text)); };
+  const auto refused = [&](const std::vector<RawEdit>& edits, std::int64_t size) {
+    const SchoolData before = *p.data();
+    const std::size_t batches = p.batches().size();
+    recorder.calls.clear();
+    try {
+      p.apply_data_edit(edits);
+      ADD_FAILURE() << "the edit was made";
+    } catch (const UserError& e) {
+      EXPECT_EQ(e.message_key, "error.edit_too_large");
+      ASSERT_TRUE(e.params.contains("size") && e.params.contains("limit"));
+      EXPECT_EQ(e.params.find("size")->as_int(), size);
+      EXPECT_EQ(e.params.find("limit")->as_int(), 48);
+    }
+    EXPECT_TRUE(*p.data() == before);
+    EXPECT_EQ(p.batches().size(), batches);
+    EXPECT_TRUE(recorder.calls.empty());
+  };
+
+  // Just under the bound: a lengthening edit that crosses it is refused, alone or chained, and the
+  // work goes on in memory (the workbook held: a save writes it from there).
+  path = project_fixture::write_wordy_school(dir.path() / "under.pelantro.xlsx", below);
+  p.open(path);
+  ASSERT_FALSE(p.text_over_save_limit());
+  ASSERT_TRUE(p.copy_keeps_workbook());
+  refused({notes(2, longer)}, 49);
+  EXPECT_THROW(p.apply_chained_edit({cell("teachers", 2, "name", "Ana María")},
+                                    [&](const excel_io::LoadResult&) { return std::vector<RawEdit>{notes(3, longer)}; }),
+               UserError);
+  EXPECT_TRUE(p.copy_keeps_workbook());
+  ASSERT_TRUE(p.apply_data_edit({notes(2, "short")}));
+  ASSERT_TRUE(p.apply_data_edit({notes(4, "w")}));
+  ASSERT_TRUE(p.apply_data_edit({notes(2, longer)}));  // the room the shortening made
+  EXPECT_FALSE(p.text_over_save_limit());
+  p.save();
+  EXPECT_EQ(excel_io::load_workbook(path, &p.aliases()).data.teachers.at(0)->notes, longer);
+
+  // Over the bound as read, by three teachers' notes: lengthening is refused, each shortening is
+  // made, and once the texts fit the workbook saves.
+  path = project_fixture::write_wordy_school(dir.path() / "over.pelantro.xlsx", below + 3);
+  p.open(path);
+  ASSERT_TRUE(p.text_over_save_limit());
+  const std::int64_t size = p.text_megabytes().first;
+  EXPECT_EQ(p.text_megabytes().second, 48);
+  refused({cell("teachers", 2, "name", "Ana María")}, size);
+  for (std::int64_t row : {4, 5}) {
+    ASSERT_TRUE(p.apply_data_edit({notes(row, "")}));
+    EXPECT_TRUE(p.text_over_save_limit()) << row;
+  }
+  EXPECT_THROW(p.save(), UserError);
+  ASSERT_TRUE(p.apply_data_edit({notes(6, "")}));
+  EXPECT_FALSE(p.text_over_save_limit());
+  p.save();
+  EXPECT_FALSE(p.dirty());
+}
+
 TEST_F(ProjectEdits, MovedPlacementsFollowTheirPeriodAndPlacementsSurviveDataEdits) {
   // A hand move first: it survives a data edit and its undo, since placements are carried over.
   const auto move = manual_edit::drop_action("L2#1", "tue", "P3",

@@ -554,6 +554,12 @@ TEST(SaveWorkbook, TextsOverTheBoundAreRefusedBeforeAnythingIsWritten) {
   EXPECT_FALSE(fs::exists(dir / "backups"));
   options.max_text_bytes = 4u << 20;
   EXPECT_EQ(io::save_workbook(r, dir / "copy.xlsx", options).data, r.data);
+
+  // The settings sheet's texts count as well as the tables'.
+  Book named = plain_school();
+  named.setting("school_name", V{std::string(20'000, 's')});
+  EXPECT_EQ(io::held_text_bytes(named.load().source),
+            io::held_text_bytes(plain_school().load().source) - std::string("Escuela Uno").size() + 20'000);
 }
 
 TEST(SaveWorkbook, PendingEditsAreAppliedFirstAndNothingIsWrittenTwice) {

@@ -359,6 +359,24 @@ TEST_F(FileActionsTest, TheOpenDialogAsksOnceAndOpensThePick) {
   EXPECT_EQ(*project.path(), second);
 }
 
+// A workbook with more text than a save writes says so as it opens, before any work on it; one
+// within the bound opens without a word.
+TEST_F(FileActionsTest, AWorkbookOverTheBoundOfASaveSaysSoWhenItOpens) {
+  const int below = project_fixture::wordy_rows_below_bound(dir.path());
+  const fs::path fits = project_fixture::write_wordy_school(dir / "fits.pelantro.xlsx", below);
+  const fs::path over = project_fixture::write_wordy_school(dir / "over.pelantro.xlsx", below + 3);
+  EXPECT_TRUE(files.open_path(fits));
+  EXPECT_TRUE(port.informed.empty());
+  EXPECT_TRUE(files.open_path(over));
+  ASSERT_EQ(port.informed.size(), 1u);
+  EXPECT_EQ(port.informed[0].first, t("file.too_much_text_title"));
+  EXPECT_EQ(port.informed[0].second, t("file.too_much_text", {{"file", "over.pelantro.xlsx"},
+                                                              {"size", project.text_megabytes().first},
+                                                              {"limit", std::int64_t{48}}}));
+  EXPECT_GT(project.text_megabytes().first, 48);
+  EXPECT_EQ(*project.path(), over);
+}
+
 TEST_F(FileActionsTest, TheTemplateAsksTheLanguageFirstAndRefusesTheOpenWorkbook) {
   // No language: no save dialog.
   port.languages = {std::nullopt};

@@ -575,6 +575,8 @@ TEST_F(MainWindow, AnErrorMeantForTheUserShowsInTheUsersWords) {
   in().set_error_handler(&gui_test::record_error);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_NE(questions[0].find(core::i18n::t("error.edit_too_large", params)), std::string::npos) << questions[0];
+  // Under the title of its own, not the program's name.
+  EXPECT_EQ(questions[0].rfind(core::i18n::t("error.edit_too_large_title") + "\n", 0), 0u) << questions[0];
   EXPECT_EQ(questions[0].find("UserError"), std::string::npos) << questions[0];
   EXPECT_EQ(questions[0].find(core::i18n::t("error.unexpected", {{"detail", ""}})), std::string::npos) << questions[0];
 }
