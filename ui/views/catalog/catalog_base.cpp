@@ -276,6 +276,7 @@ std::vector<std::string> CatalogView::row_cells(const Entity&) { return {}; }
 std::optional<core::OrderedMap<std::string, std::string>> CatalogView::new_fields() {
   return core::OrderedMap<std::string, std::string>{};
 }
+void CatalogView::added() {}
 void CatalogView::build_extra(const tk::Widget&) {}
 tk::Widget CatalogView::build_center(const tk::Widget&) { return {}; }
 void CatalogView::refresh_center() {}

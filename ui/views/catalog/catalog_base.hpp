@@ -209,6 +209,8 @@ class CatalogView : public tk::Object, public Translatable {
   virtual FirstCell first_cell(const Entity& entity);
   virtual std::vector<std::string> row_cells(const Entity& entity);
   virtual std::optional<core::OrderedMap<std::string, std::string>> new_fields();
+  // Once the row of the fields new_fields gave was added (and selected).
+  virtual void added();
   virtual void build_extra(const tk::Widget& parent);
   // Returns the centre widget, made in `parent`; the screen keeps its own typed handle to it.
   virtual tk::Widget build_center(const tk::Widget& parent);

@@ -67,6 +67,7 @@ bool CatalogView::add() {
     reload();
     return false;
   }
+  added();
   const auto name = _widgets.find("name");
   if (name == _widgets.end()) return true;
   const tk::Widget& entry = name->second.widget;

@@ -57,11 +57,21 @@ std::optional<core::OrderedMap<std::string, std::string>> GradesClassesView::new
   const core::SchoolData* data = _project.data();
   if (!data) return std::nullopt;
   const core::Ref<core::Section> tmpl = _template();
-  auto fields = gc::new_fields(*data, tmpl.get());
-  if (!fields)
+  _adding = gc::new_section(*data, tmpl.get());
+  if (!_adding) {
     widgets::message::inform(widget().toplevel(), t("catalog.grades_classes.add"),
-                             t(std::string(gc::no_homeroom_key(*data))), t("dialog.ok"));
-  return fields;
+                             t("catalog.grades_classes.need_room"), t("dialog.ok"));
+    return std::nullopt;
+  }
+  return _adding->fields;
+}
+
+void GradesClassesView::added() {
+  const core::SchoolData* data = _project.data();
+  if (!data || !_adding) return;
+  // A homeroom that other sections have already is said, so that it can be changed at once.
+  if (const std::string note = gc::shared_homeroom_note(*data, *_adding); !note.empty()) _host.toast(note, "WARN");
+  _adding.reset();
 }
 
 std::string GradesClassesView::new_id() {

@@ -50,6 +50,7 @@ class GradesClassesView : public ClassEditing {
   std::vector<std::string> row_cells(const Entity& entity) override;
   std::vector<std::string> row_tags(const Entity& entity) override;
   std::optional<core::OrderedMap<std::string, std::string>> new_fields() override;
+  void added() override;
   std::string new_id() override;
   std::string field_tooltip(const Field& field) override;
   std::set<Slot> locked_slots(const Entity& entity) override;
@@ -76,6 +77,8 @@ class GradesClassesView : public ClassEditing {
   core::Ref<core::Section> _template() const;
 
   grades_classes::Roster roster_;
+  // The new section new_fields proposed last, until it is added.
+  std::optional<grades_classes::NewSection> _adding;
   bool _show_others = false;
   tk::Widget plan_count_;
   tk::Widget assign_button_;

@@ -1,6 +1,7 @@
 #include "ui/views/grades_classes/grades_classes_logic.hpp"
 
 #include <algorithm>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -179,30 +180,48 @@ std::string new_id(const core::excel_io::LoadResult& result, const SchoolData& d
   return ce::suggest_id(result, ce::SECTIONS);
 }
 
-std::optional<core::OrderedMap<std::string, std::string>> new_fields(const SchoolData& data, const Section* tmpl) {
-  // A room that is already a section's homeroom (letter case and spacing aside) is never proposed.
-  std::set<std::string> homerooms;
-  for (const auto& section : data.sections) homerooms.insert(core::text::casefold(core::text::strip(section->homeroom_id)));
-  std::optional<std::string> homeroom;
-  for (const auto& room : data.rooms)
-    if (!homerooms.contains(core::text::casefold(core::text::strip(room->id)))) {
-      homeroom = room->id;
-      break;
-    }
-  if (!homeroom) return std::nullopt;
+namespace {
+
+std::string room_key(std::string_view id) { return core::text::casefold(core::text::strip(id)); }
+
+}  // namespace
+
+std::optional<NewSection> new_section(const SchoolData& data, const Section* tmpl) {
+  if (data.rooms.empty()) return std::nullopt;
+  std::map<std::string, std::int64_t> homed;  // by room, letter case and spacing aside
+  for (const auto& section : data.sections) ++homed[room_key(section->homeroom_id)];
+  const auto homing = [&](const core::Room& room) {
+    const auto found = homed.find(room_key(room.id));
+    return found == homed.end() ? std::int64_t{0} : found->second;
+  };
+  const bool ordinary = std::any_of(data.rooms.begin(), data.rooms.end(),
+                                    [](const auto& room) { return room->room_type == core::RoomType::STANDARD; });
+  // The room of the kind looked at homing the fewest sections, the first of them: a free one first.
+  const core::Room* homeroom = nullptr;
+  for (const auto& room : data.rooms) {
+    if (ordinary && room->room_type != core::RoomType::STANDARD) continue;
+    if (!homeroom || homing(*room) < homing(*homeroom)) homeroom = room.get();
+  }
   const std::string grade = tmpl ? tmpl->grade_name : t("catalog.grades_classes.new_grade");
   const std::string letter = next_letter(data, tmpl);
-  core::OrderedMap<std::string, std::string> fields;
-  fields.insert_or_assign("level", std::string(core::to_text(tmpl ? tmpl->level : Level::PRIMARY)));
-  fields.insert_or_assign("grade_name", grade);
-  fields.insert_or_assign("section", letter);
-  fields.insert_or_assign("homeroom_id", *homeroom);
-  fields.insert_or_assign("short_name", core::short_names::suggest(grade, letter));
-  return fields;
+  NewSection out;
+  out.fields.insert_or_assign("level", std::string(core::to_text(tmpl ? tmpl->level : Level::PRIMARY)));
+  out.fields.insert_or_assign("grade_name", grade);
+  out.fields.insert_or_assign("section", letter);
+  out.fields.insert_or_assign("homeroom_id", homeroom->id);
+  out.fields.insert_or_assign("short_name", core::short_names::suggest(grade, letter));
+  out.sharing = homing(*homeroom);
+  return out;
 }
 
-std::string_view no_homeroom_key(const SchoolData& data) {
-  return data.rooms.empty() ? "catalog.grades_classes.need_room" : "catalog.grades_classes.no_free_room";
+std::string shared_homeroom_note(const SchoolData& data, const NewSection& added) {
+  if (added.sharing == 0) return {};
+  const std::string* id = added.fields.find("homeroom_id");
+  if (!id) return {};
+  std::string room = *id;
+  for (const auto& candidate : data.rooms)
+    if (candidate->id == *id && !candidate->name.empty()) room = candidate->name;
+  return tn("catalog.grades_classes.shared_homeroom", added.sharing, {{"room", room}});
 }
 
 std::string field_tooltip(const catalog::Field& field) {

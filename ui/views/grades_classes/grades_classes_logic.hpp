@@ -83,14 +83,23 @@ std::string next_letter(const core::SchoolData& data, const core::Section* tmpl)
 // The template's id with its part after the last "." replaced by the next letter, when that id is
 // free (letter case aside) in the sections sheet; else the sheet's generic suggestion.
 std::string new_id(const core::excel_io::LoadResult& result, const core::SchoolData& data, const core::Section* tmpl);
-// "level", "grade_name", "section", "homeroom_id", "short_name" of a new section, its homeroom the
-// first room that is no section's homeroom yet; none when no room is free (the screen then tells
-// why, `no_homeroom_key`, and adds nothing).
-std::optional<core::OrderedMap<std::string, std::string>> new_fields(const core::SchoolData& data,
-                                                                     const core::Section* tmpl);
-// Why no section can be added: "catalog.grades_classes.need_room" without rooms, else
-// "catalog.grades_classes.no_free_room" (every room is a section's homeroom).
-std::string_view no_homeroom_key(const core::SchoolData& data);
+// What a new section is given: "level", "grade_name", "section", "homeroom_id", "short_name", and
+// how many sections already have that homeroom.
+struct NewSection {
+  core::OrderedMap<std::string, std::string> fields;
+  std::int64_t sharing = 0;
+  bool operator==(const NewSection&) const = default;
+};
+// A new section, its homeroom (letter case and spacing aside) the first ordinary classroom that is
+// no section's homeroom yet; when every ordinary classroom is one, the ordinary classroom homing
+// the fewest sections (the first of them), as two sections of a school in shifts share one. A room
+// of another kind is proposed only in a school without ordinary classrooms: the first free one, else
+// the one homing the fewest sections. None without any room (the screen then says to add one,
+// "catalog.grades_classes.need_room", and adds nothing).
+std::optional<NewSection> new_section(const core::SchoolData& data, const core::Section* tmpl);
+// What the screen says once a new section is added on a homeroom that others have: "" for a free
+// homeroom.
+std::string shared_homeroom_note(const core::SchoolData& data, const NewSection& added);
 // The tooltip of a form field: "catalog.grades_classes.short_name_hint" for the short name, else none.
 std::string field_tooltip(const catalog::Field& field);
 // Every (school day, period) whose period, break or not, is reserved to other levels.

@@ -265,9 +265,10 @@ TEST_F(GradesClassesBook, NewSectionFields) {
   const Sections none({});
   const std::string grade = core::i18n::t("catalog.grades_classes.new_grade");
   EXPECT_EQ(gc::template_section(&none.result.data, nullptr), nullptr);
-  EXPECT_EQ(gc::new_fields(none.result.data, nullptr),
-            (Fields{{"level", "primary"}, {"grade_name", grade}, {"section", "A"}, {"homeroom_id", "R1"},
-                    {"short_name", core::short_names::suggest(grade, "A")}}));
+  EXPECT_EQ(gc::new_section(none.result.data, nullptr),
+            (gc::NewSection{Fields{{"level", "primary"}, {"grade_name", grade}, {"section", "A"}, {"homeroom_id", "R1"},
+                                   {"short_name", core::short_names::suggest(grade, "A")}},
+                            0}));
   EXPECT_EQ(gc::new_id(none.result, none.result.data, nullptr), none.generic());
 
   // The template is the section shown, else the sheet's last; a room no section has is the homeroom.
@@ -276,23 +277,64 @@ TEST_F(GradesClassesBook, NewSectionFields) {
   ASSERT_EQ(sections.size(), 2u);
   EXPECT_EQ(gc::template_section(&some.result.data, nullptr), sections.back());
   EXPECT_EQ(gc::template_section(&some.result.data, sections.front()), sections.front());
-  EXPECT_EQ(gc::new_fields(some.result.data, sections.front().get()),
-            (Fields{{"level", "lower_secondary"}, {"grade_name", "Seventh"}, {"section", "B"}, {"homeroom_id", "R2"},
-                    {"short_name", core::short_names::suggest("Seventh", "B")}}));
+  EXPECT_EQ(gc::new_section(some.result.data, sections.front().get()),
+            (gc::NewSection{Fields{{"level", "lower_secondary"}, {"grade_name", "Seventh"}, {"section", "B"},
+                                   {"homeroom_id", "R2"}, {"short_name", core::short_names::suggest("Seventh", "B")}},
+                            0}));
 
-  // A homeroom named in another letter case or spacing is taken too.
-  const Sections spelt({{"7.A", "Seventh", "A", " r1 "}});
-  EXPECT_EQ(gc::new_fields(spelt.result.data, spelt.shown("7.A"))->at("homeroom_id"), "R2");
-
-  // Every room already a homeroom: none is proposed, not even the template's, and the screen says why.
-  const Sections full({{"7.A", "Seventh", "A", "R2"}, {"8.A", "Eighth", "A", "R1"}});
-  EXPECT_EQ(gc::new_fields(full.result.data, full.shown("7.A")), std::nullopt);
-  EXPECT_EQ(gc::no_homeroom_key(full.result.data), "catalog.grades_classes.no_free_room");
+  // Every room already a homeroom: the section is still added, sharing one, and the screen says so.
+  const Sections full({{"7.A", "Seventh", "A", "R2"}, {"8.A", "Eighth", "A", "R1"}, {"8.B", "Eighth", "B", "R2"}});
+  const auto shared = gc::new_section(full.result.data, full.shown("7.A"));
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->fields.at("homeroom_id"), "R1");
+  EXPECT_EQ(shared->fields.at("section"), "B");
+  EXPECT_EQ(gc::shared_homeroom_note(full.result.data, *shared),
+            core::i18n::tn("catalog.grades_classes.shared_homeroom", 1, {{"room", "One"}}));
+  EXPECT_EQ(gc::shared_homeroom_note(some.result.data, *gc::new_section(some.result.data, nullptr)), "");
 
   // No room at all: no section can be added.
   const Sections roomless({{"7.A", "Seventh", "A", "R1"}}, false);
-  EXPECT_EQ(gc::new_fields(roomless.result.data, roomless.shown("7.A")), std::nullopt);
-  EXPECT_EQ(gc::no_homeroom_key(roomless.result.data), "catalog.grades_classes.need_room");
+  EXPECT_EQ(gc::new_section(roomless.result.data, roomless.shown("7.A")), std::nullopt);
+}
+
+// The homeroom of a new section by the rooms' kinds and the sections they home already: a free
+// ordinary classroom first, else the ordinary classroom homing the fewest; another kind only in a
+// school without ordinary classrooms. Homerooms compare with letter case and spacing aside.
+TEST(GradesClassesHomeroom, AnOrdinaryClassroomFreeFirstThenTheLeastShared) {
+  using core::RoomType;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, RoomType>> rooms;
+    std::vector<const char*> homerooms;  // of the sections there are
+    const char* expected;
+    std::int64_t sharing;
+  };
+  const RoomType standard = RoomType::STANDARD, lab = RoomType::LAB, sports = RoomType::SPORTS;
+  const std::vector<Case> cases{
+      {"a lab listed first is passed over", {{"LAB", lab}, {"R1", standard}}, {}, "R1", 0},
+      {"the first free classroom", {{"R1", standard}, {"R2", standard}, {"R3", standard}}, {"R1"}, "R2", 0},
+      {"taken in another spelling", {{"R1", standard}, {"R2", standard}}, {" r1 "}, "R2", 0},
+      {"all taken: the least shared", {{"R1", standard}, {"R2", standard}}, {"R1", "R2", "R1"}, "R2", 1},
+      {"all taken twice: the first", {{"R1", standard}, {"R2", standard}}, {"R2", "R1", "R1", "R2"}, "R1", 2},
+      {"a free lab is not taken over a shared classroom", {{"R1", standard}, {"LAB", lab}}, {"R1"}, "R1", 1},
+      {"no classroom: a free room of another kind", {{"GYM", sports}, {"LAB", lab}}, {"GYM"}, "LAB", 0},
+      {"no classroom, none free", {{"GYM", sports}, {"LAB", lab}}, {"GYM", "LAB", "GYM"}, "LAB", 1},
+  };
+  for (const Case& c : cases) {
+    SchoolData data;
+    for (const auto& [id, type] : c.rooms)
+      data.rooms.push_back(make_ref(core::Room{.id = id, .name = std::string("Room ") + id, .room_type = type}));
+    char letter = 'A';
+    for (const char* homeroom : c.homerooms) {
+      data.sections.push_back(section(std::string("5.") + letter, Level::PRIMARY, "Fifth", std::string(1, letter), homeroom));
+      ++letter;
+    }
+    const auto added = gc::new_section(data, nullptr);
+    ASSERT_TRUE(added) << c.name;
+    EXPECT_EQ(added->fields.at("homeroom_id"), c.expected) << c.name;
+    EXPECT_EQ(added->sharing, c.sharing) << c.name;
+    EXPECT_EQ(gc::shared_homeroom_note(data, *added).empty(), c.sharing == 0) << c.name;
+  }
 }
 
 TEST_F(GradesClasses, OnlyTheShortNameHasATooltip) {

@@ -238,7 +238,7 @@ TEST_F(GradesClassesTest, TheWindowReachesTheScreenThroughTheSetupArea) {
   EXPECT_FALSE(screen->assign_teachers());
 }
 
-TEST_F(GradesClassesTest, AddingASectionTakesTheNextLetterAndAFreeRoomOrTellsThatNoneIsFree) {
+TEST_F(GradesClassesTest, AddingASectionTakesTheNextLetterAndAFreeRoomElseSharesTheLeastUsedOne) {
   // Without rooms: the need-room message, nothing written.
   const fs::path bare = write_grades(files.path() / "bare.pelantro.xlsx", false);
   open(bare);
@@ -272,17 +272,21 @@ TEST_F(GradesClassesTest, AddingASectionTakesTheNextLetterAndAFreeRoomOrTellsTha
   EXPECT_EQ(added.at(column("sections", "homeroom_id")), "R5");
   EXPECT_EQ(added.at(column("sections", "short_name")), core::short_names::suggest("5", "E"));
 
-  // Every room is a section's homeroom now: the next add proposes none (not 5.E's), says why and
-  // writes nothing.
+  // Every room is a section's homeroom now: the next add still adds, 5.F in the room homing the
+  // fewest sections (R1 homes two, R2 one), and says so.
   questions.clear();
   const std::size_t written = batches();
   screen->add_button().call("invoke");
   in().update();
-  ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(questions[0], t("catalog.grades_classes.add") + " | " + t("catalog.grades_classes.no_free_room"));
-  EXPECT_EQ(batches(), written);
-  EXPECT_EQ(screen->selected_id, "5.E");
-  EXPECT_FALSE(app->project.dirty());
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(batches(), written + 1);
+  EXPECT_EQ(screen->selected_id, "5.F");
+  EXPECT_EQ(app->toast->text(), core::i18n::tn("catalog.grades_classes.shared_homeroom", 1, {{"room", "Room 2"}}));
+  app->project.save();
+  const auto again = rows_of(path, t("excel.sheets.sections"));
+  ASSERT_EQ(again.size(), 7u);
+  EXPECT_EQ(again.back().at(column("sections", "section_id")), "5.F");
+  EXPECT_EQ(again.back().at(column("sections", "homeroom_id")), "R2");
 }
 
 TEST_F(GradesClassesTest, APrimarySectionsWeekLocksThePeriodsOfOtherLevels) {
