@@ -931,12 +931,19 @@ void Auditor::without_teacher(const Lesson& lesson, std::optional<std::int64_t> 
       subject = s->name;
       break;
     }
+  // The section as the screens name it.
+  std::string section = lesson.section_id;
+  for (const auto& s : data_->sections)
+    if (s->id == lesson.section_id) {
+      section = short_names::label(*s);
+      break;
+    }
   AuditIssue issue = finding("AUD-E14", ERROR, std::string(key));
   issue.sheet = "lessons";
   issue.row = row;
   issue.column = std::string(column);
   issue.fix = Fix{std::string(FIX_CHOOSE), std::move(candidates)};
-  issue.params = params_of("lesson", lesson.id, "section", lesson.section_id, "subject", subject);
+  issue.params = params_of("lesson", lesson.id, "section", section, "subject", subject);
   add(std::move(issue));
 }
 

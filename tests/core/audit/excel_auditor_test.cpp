@@ -590,6 +590,7 @@ TEST(AuditCommonBlocks, WholeDaysAndWeeksOfTheSchoolOrALevel) {
 
 TEST(AuditLessons, LessonsWithoutATeacherOfferCapableTeachers) {
   Book book;
+  book.section("1A", "1.º A");  // named by its short name, as the screens name it
   book.subject("MAT", "Matemáticas");
   book.subject("EF", "");
   book.subject("ART", "Arte");
@@ -614,10 +615,10 @@ TEST(AuditLessons, LessonsWithoutATeacherOfferCapableTeachers) {
   auditor.lessons();
   struct Expected { std::int64_t row; const char* column; const char* key; std::vector<std::string> options; Value params; };
   const Expected expected[] = {
-      {2, "teacher_id", "audit.E14.main", {"T2", "T4"}, {{"lesson", "L1"}, {"section", "1A"}, {"subject", "Matemáticas"}}},
-      {3, "teacher_id", "audit.E14.any", {"T1", "T2", "T3", "T4"}, {{"lesson", "L2"}, {"section", "1A"}, {"subject", "BIO"}}},
-      {4, "aux_teacher_id", "audit.E14.aux", {"T2", "T3", "T4"}, {{"lesson", "L3"}, {"section", "1A"}, {"subject", "Arte"}}},
-      {5, "aux_teacher_id", "audit.E14.aux", {"T1", "T2", "T4"}, {{"lesson", "L4"}, {"section", "1A"}, {"subject", ""}}},
+      {2, "teacher_id", "audit.E14.main", {"T2", "T4"}, {{"lesson", "L1"}, {"section", "1.º A"}, {"subject", "Matemáticas"}}},
+      {3, "teacher_id", "audit.E14.any", {"T1", "T2", "T3", "T4"}, {{"lesson", "L2"}, {"section", "1.º A"}, {"subject", "BIO"}}},
+      {4, "aux_teacher_id", "audit.E14.aux", {"T2", "T3", "T4"}, {{"lesson", "L3"}, {"section", "1.º A"}, {"subject", "Arte"}}},
+      {5, "aux_teacher_id", "audit.E14.aux", {"T1", "T2", "T4"}, {{"lesson", "L4"}, {"section", "1.º A"}, {"subject", ""}}},
   };
   const auto& got = auditor.issues();
   ASSERT_EQ(got.size(), std::size(expected));

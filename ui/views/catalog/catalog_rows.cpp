@@ -199,7 +199,7 @@ bool CatalogView::delete_entity() {
   const std::string name = cr::display_name(*entity);
   const std::string title = t("catalog.delete.title", {{"name", name}});
   edits::Dependents found;
-  std::string message;
+  std::string message, kept;
   // The placed lessons a mode takes off the timetable, as the project will when the edit is made.
   const auto lost = [this, id](std::string_view mode, const std::optional<std::string>& replacement) {
     std::set<std::string> displaced;
@@ -217,6 +217,9 @@ bool CatalogView::delete_entity() {
     const std::int64_t placed = deletable.size() == 1 ? lost(deletable.front(), std::nullopt) : 0;
     message = cr::joined(cr::delete_lines(name, id, found, workbook_title(result, edits::LESSONS),
                                           workbook_title(result, edits::AVAILABILITY), placed));
+    // The split classes a cascade keeps, and what each then needs.
+    kept = cr::kept_split_text(result.data, s_.SHEET, found.changed);
+    if (!kept.empty() && deletable.size() == 1 && deletable.front() == edits::CASCADE) message += "\n" + kept;
     return deletable;
   }();
   if (!found.safe()) {
@@ -230,8 +233,9 @@ bool CatalogView::delete_entity() {
     const std::optional<dialogs::delete_entity::Answer> answer = dialogs::delete_entity::ask(
         frame_.toplevel(), title, message, cr::mode_texts(allowed, s_.NAME), cr::candidates(entities(), id),
         [this, id](const std::string& candidate) { return reassign_warning(id, candidate); },
-        [lost, deleted](const std::string& way, const std::optional<std::string>& to) {
-          return cr::outcome_text(way == edits::CASCADE ? deleted : 0, lost(way, to));
+        [lost, deleted, kept](const std::string& way, const std::optional<std::string>& to) {
+          const bool cascade = way == edits::CASCADE;
+          return cr::outcome_text(cascade ? deleted : 0, lost(way, to), cascade ? kept : std::string());
         });
     if (!answer) return false;
     mode = answer->first;

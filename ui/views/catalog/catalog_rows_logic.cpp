@@ -7,6 +7,7 @@
 #include "core/catalog/catalog_rules.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
+#include "core/school/short_names.hpp"
 #include "ui/views/catalog/catalog_inspector_logic.hpp"
 
 namespace ui::views::catalog_rows {
@@ -137,8 +138,31 @@ std::vector<std::string> delete_lines(const std::string& name, const std::string
   return lines;
 }
 
-std::string outcome_text(std::int64_t deleted, std::int64_t placed) {
+std::string kept_split_text(const core::SchoolData& data, std::string_view sheet,
+                            const std::vector<std::string>& changed) {
+  if (changed.empty() || (sheet != edits::TEACHERS && sheet != edits::SUBJECTS)) return {};
+  std::string classes;
+  for (const std::string& id : changed) {
+    std::string name = id;
+    for (const auto& lesson : data.lessons) {
+      if (lesson->id != id) continue;
+      std::string section = lesson->section_id, subject = lesson->subject_id;
+      for (const auto& s : data.sections)
+        if (s->id == lesson->section_id) section = core::short_names::label(*s);
+      for (const auto& s : data.subjects)
+        if (s->id == lesson->subject_id && !s->name.empty()) subject = s->name;
+      name = t("catalog.delete.class", {{"section", section}, {"subject", subject}});
+      break;
+    }
+    classes += (classes.empty() ? "" : ", ") + name;
+  }
+  return tn("catalog.delete.kept_split_" + std::string(sheet), static_cast<std::int64_t>(changed.size()),
+            {{"classes", classes}});
+}
+
+std::string outcome_text(std::int64_t deleted, std::int64_t placed, const std::string& kept) {
   std::string out = deleted > 0 ? tn("catalog.delete.outcome_deleted", deleted) + " " : std::string();
+  if (!kept.empty()) out += kept + " ";
   return out + (placed > 0 ? tn("catalog.delete.outcome_placed", placed) : t("catalog.delete.outcome_none"));
 }
 

@@ -87,9 +87,16 @@ bool same_dependents(const core::catalog_edits::Dependents& a, const core::catal
 std::vector<std::string> delete_lines(const std::string& name, const std::string& id,
                                       const core::catalog_edits::Dependents& found, const std::string& lessons_title,
                                       const std::string& availability_title, std::int64_t placed = 0);
+// What a cascade does to the split classes that name the entity only for their second group
+// (`changed`): they are kept, named as the screens name a class (section and subject), and a
+// teacher's each then needs a teacher for that group, a subject's has the class's own subject there.
+// "" without such classes and for the other sheets.
+std::string kept_split_text(const core::SchoolData& data, std::string_view sheet,
+                            const std::vector<std::string>& changed);
 // The line under a delete mode saying what it removes: the `deleted` classes deleted with the
-// entity (none said for 0), then the `placed` lessons that leave the timetable, or that none does.
-std::string outcome_text(std::int64_t deleted, std::int64_t placed);
+// entity (none said for 0), what becomes of the split classes kept (`kept`, see kept_split_text),
+// then the `placed` lessons that leave the timetable, or that none does.
+std::string outcome_text(std::int64_t deleted, std::int64_t placed, const std::string& kept = {});
 // The lines joined by line feeds.
 std::string joined(const std::vector<std::string>& lines);
 

@@ -34,7 +34,14 @@ class CatalogRowsLogic : public ::testing::Test {
                "availability_other": "{count} slots in {sheet}", "optional_one": "{count} optional",
                "optional_other": "{count} optional", "blocking_one": "{count} block: {owners}",
                "blocking_other": "{count} blocks: {owners}", "cascade": "Cascade", "clear": "Clear",
-               "reassign_teachers": "To another teacher", "reassign_classrooms": "To another room"}
+               "reassign_teachers": "To another teacher", "reassign_classrooms": "To another room",
+               "outcome_deleted_one": "{count} deleted.", "outcome_deleted_other": "{count} deleted.",
+               "outcome_placed_one": "{count} leaves.", "outcome_placed_other": "{count} leave.",
+               "outcome_none": "None leaves.", "class": "{section} / {subject}",
+               "kept_split_teachers_one": "Kept {classes}: needs a teacher.",
+               "kept_split_teachers_other": "{count} kept {classes}: need teachers.",
+               "kept_split_subjects_one": "Kept {classes}: own subject.",
+               "kept_split_subjects_other": "{count} kept {classes}: own subject."}
   },
   "cognitive_load": {"high": "Heavy"},
   "bulk": {"done": {"teachers_one": "{count} teacher added", "teachers_other": "{count} teachers added",
@@ -127,6 +134,29 @@ TEST_F(CatalogRowsLogic, PasteSelectsTheShownRows) {
   EXPECT_EQ(paste_selection(added, false, in_roster), (std::vector<std::string>{"T4"}));
   EXPECT_TRUE(paste_selection({"T3", "T6"}, true, in_roster).empty());
   EXPECT_TRUE(paste_selection({}, false, in_roster).empty());
+}
+
+// A cascade keeps the split classes that name the entity only for their second group: the line
+// under it names them as the screens do (section label, subject name, the id of what is unknown)
+// and says what each then needs; the other modes and sheets say nothing of them.
+TEST_F(CatalogRowsLogic, ACascadeNamesTheSplitClassesItKeeps) {
+  core::SchoolData data;
+  data.sections = {make_ref(core::Section{.id = "9A", .level = {}, .grade_name = "Ninth", .section = "A",
+                                          .homeroom_id = "R1", .short_name = "9.º A"}),
+                   make_ref(core::Section{.id = "9B", .level = {}, .grade_name = "Ninth", .section = "B", .homeroom_id = "R1"})};
+  data.subjects = {make_ref(core::Subject{.id = "PE", .name = "Phys. ed.", .abbreviation = "PE"}),
+                   make_ref(core::Subject{.id = "ART", .name = "", .abbreviation = ""})};
+  data.lessons = {make_ref(core::Lesson{.id = "L1", .section_id = "9A", .subject_id = "PE", .teacher_id = "T1", .weekly_periods = 2}),
+                  make_ref(core::Lesson{.id = "L2", .section_id = "9B", .subject_id = "ART", .teacher_id = "T1", .weekly_periods = 2})};
+  const std::string one = kept_split_text(data, "teachers", {"L1"});
+  EXPECT_EQ(one, "Kept 9.º A / Phys. ed.: needs a teacher.");
+  EXPECT_EQ(kept_split_text(data, "teachers", {"L1", "L2", "L9"}), "3 kept 9.º A / Phys. ed., 9B / ART, L9: need teachers.");
+  EXPECT_EQ(kept_split_text(data, "subjects", {"L2"}), "Kept 9B / ART: own subject.");
+  EXPECT_EQ(kept_split_text(data, "rooms", {"L1"}), "");
+  EXPECT_EQ(kept_split_text(data, "teachers", {}), "");
+  EXPECT_EQ(outcome_text(4, 0, one), "4 deleted. Kept 9.º A / Phys. ed.: needs a teacher. None leaves.");
+  EXPECT_EQ(outcome_text(4, 2), "4 deleted. 2 leave.");
+  EXPECT_EQ(outcome_text(0, 1), "1 leaves.");
 }
 
 TEST_F(CatalogRowsLogic, DeleteQuestionLines) {
