@@ -17,7 +17,7 @@ constexpr char32_t REPLACEMENT = 0xFFFD;
 
 // Reads one code point at `i`, advancing `i`; malformed input gives U+FFFD and skips one byte
 // (or the whole maximal prefix of a truncated sequence).
-char32_t next_code_point(std::string_view s, std::size_t& i) {
+char32_t read_code_point(std::string_view s, std::size_t& i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char b0 = byte(i);
   if (b0 < 0x80) {
@@ -204,7 +204,7 @@ std::string map_each(std::string_view utf8, int options) {
   out.reserve(utf8.size());
   utf8proc_int32_t buf[32];
   for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = next_code_point(utf8, i);
+    const char32_t c = read_code_point(utf8, i);
     int boundclass = 0;
     const utf8proc_ssize_t n = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), buf, 32,
                                                        static_cast<utf8proc_option_t>(options), &boundclass);
@@ -222,7 +222,7 @@ std::string map_each(std::string_view utf8, int options) {
 std::u32string decode(std::string_view utf8) {
   std::u32string out;
   out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) out.push_back(next_code_point(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) out.push_back(read_code_point(utf8, i));
   return out;
 }
 
@@ -255,7 +255,7 @@ bool is_valid_utf8(std::string_view bytes) {
       continue;
     }
     const std::size_t start = i;
-    const char32_t c = next_code_point(bytes, i);
+    const char32_t c = read_code_point(bytes, i);
     // A genuine U+FFFD in the input is three bytes EF BF BD; a replacement for bad input is not.
     if (c == REPLACEMENT && !(i - start == 3 && bytes.substr(start, 3) == "\xEF\xBF\xBD")) return false;
   }
@@ -264,18 +264,20 @@ bool is_valid_utf8(std::string_view bytes) {
 
 std::size_t length(std::string_view utf8) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++n) next_code_point(utf8, i);
+  for (std::size_t i = 0; i < utf8.size(); ++n) read_code_point(utf8, i);
   return n;
 }
 
+char32_t next_code_point(std::string_view utf8, std::size_t& at) { return read_code_point(utf8, at); }
+
 std::size_t next_offset(std::string_view utf8, std::size_t at) {
-  next_code_point(utf8, at);
+  read_code_point(utf8, at);
   return at;
 }
 
 std::size_t utf16_length(std::string_view utf8) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < utf8.size();) n += next_code_point(utf8, i) > 0xFFFF ? 2 : 1;
+  for (std::size_t i = 0; i < utf8.size();) n += read_code_point(utf8, i) > 0xFFFF ? 2 : 1;
   return n;
 }
 
@@ -293,7 +295,7 @@ std::string slice(std::string_view utf8, std::int64_t start, std::int64_t stop) 
 
 std::string left(std::string_view utf8, std::size_t count) {
   std::size_t i = 0;
-  for (std::size_t n = 0; n < count && i < utf8.size(); ++n) next_code_point(utf8, i);
+  for (std::size_t n = 0; n < count && i < utf8.size(); ++n) read_code_point(utf8, i);
   if (is_valid_utf8(utf8.substr(0, i))) return std::string(utf8.substr(0, i));
   return encode(decode(utf8.substr(0, i)));
 }
@@ -309,6 +311,8 @@ bool is_space(char32_t c) {
       return c >= 0x2000 && c <= 0x200A;
   }
 }
+
+bool is_format(char32_t c) { return c >= 0x80 && category(c) == UTF8PROC_CATEGORY_CF; }
 
 bool is_decimal_digit(char32_t c) {
   if (c < 0x80) return c >= '0' && c <= '9';
@@ -341,20 +345,23 @@ int combining_class(char32_t c) {
 
 namespace {
 
+// What the trims take off the ends of a text.
+bool trimmed(char32_t c) { return is_space(c) || is_format(c); }
+
 std::string_view without_leading_space(std::string_view utf8) {
   std::size_t i = 0;
   while (i < utf8.size()) {
     std::size_t j = i;
-    if (!is_space(next_code_point(utf8, j))) break;
+    if (!trimmed(read_code_point(utf8, j))) break;
     i = j;
   }
   return utf8.substr(i);
 }
 
 std::string_view without_trailing_space(std::string_view utf8) {
-  std::size_t keep = 0;  // end of the last code point that is not white space
+  std::size_t keep = 0;  // end of the last code point that is not trimmed
   for (std::size_t i = 0; i < utf8.size();) {
-    if (!is_space(next_code_point(utf8, i))) keep = i;
+    if (!trimmed(read_code_point(utf8, i))) keep = i;
   }
   return utf8.substr(0, keep);
 }
@@ -371,7 +378,7 @@ std::string rstrip(std::string_view utf8) { return std::string(without_trailing_
 
 bool is_blank(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();)
-    if (!is_space(next_code_point(utf8, i))) return false;
+    if (!trimmed(read_code_point(utf8, i))) return false;
   return true;
 }
 
@@ -380,7 +387,7 @@ std::string one_line(std::string_view utf8) {
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
-    const char32_t c = next_code_point(utf8, i);
+    const char32_t c = read_code_point(utf8, i);
     switch (c) {
       case U'\r':
         if (i < utf8.size() && utf8[i] == '\n') ++i;
@@ -406,7 +413,7 @@ std::vector<std::string> split_whitespace(std::string_view utf8) {
   std::size_t start = std::string_view::npos;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t here = i;
-    const bool space = is_space(next_code_point(utf8, i));
+    const bool space = is_space(read_code_point(utf8, i));
     if (space && start != std::string_view::npos) {
       out.emplace_back(utf8.substr(start, here - start));
       start = std::string_view::npos;
@@ -433,7 +440,7 @@ std::string upper(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const char32_t c = next_code_point(utf8, i);
+    const char32_t c = read_code_point(utf8, i);
     if (c < 0x80) {
       out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
     } else if (const SpecialUpper* s = special_upper(c)) {
@@ -475,7 +482,7 @@ std::string search_fold(std::string_view utf8) {
   std::string out;
   out.reserve(decomposed.size());
   for (std::size_t i = 0; i < decomposed.size();) {
-    const char32_t c = next_code_point(decomposed, i);
+    const char32_t c = read_code_point(decomposed, i);
     if (combining_class(c) == 0) append_utf8(out, c);
   }
   return out;
@@ -486,7 +493,7 @@ std::string fold_accents(std::string_view utf8) {
   std::string out;
   out.reserve(decomposed.size());
   for (std::size_t i = 0; i < decomposed.size();) {
-    const char32_t c = next_code_point(decomposed, i);
+    const char32_t c = read_code_point(decomposed, i);
     if (combining_class(c) == 0) append_utf8(out, c);
   }
   return out;

@@ -15,6 +15,10 @@ namespace core::text {
 std::u32string decode(std::string_view utf8);
 std::string encode(std::u32string_view code_points);
 std::string encode(char32_t code_point);
+// The code point that starts at byte `at` (< utf8.size()), `at` moved just past it: the one reading
+// of UTF-8 that decode and every length and cut share. A malformed sequence (its maximal valid
+// prefix, else one byte) reads as one U+FFFD.
+char32_t next_code_point(std::string_view utf8, std::size_t& at);
 // The byte offset just after the code point that starts at byte `at` (< utf8.size()), read as
 // decode reads it: a malformed sequence is one code point of its own.
 std::size_t next_offset(std::string_view utf8, std::size_t at);
@@ -38,6 +42,9 @@ std::size_t utf16_length(std::string_view utf8);
 // U+001C..U+001F, blank, U+0085, no-break space, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F,
 // U+205F and U+3000. Not the zero-width space nor the byte-order mark.
 bool is_space(char32_t c);
+// An invisible format character (general category Cf): the zero-width space, joiners and
+// non-joiners, the soft hyphen, direction marks and embeddings, the byte-order mark and the like.
+bool is_format(char32_t c);
 // A decimal digit of any script (general category Nd).
 bool is_decimal_digit(char32_t c);
 // The value 0..9 of a decimal digit of any script, or -1.
@@ -49,12 +56,15 @@ int combining_class(char32_t c);
 
 // ---- trimming and splitting ---------------------------------------------------------------------
 
+// The trims take white space and invisible format characters (is_space, is_format) off the ends:
+// a pasted name that ends in a zero-width space reads as the name.
 std::string strip(std::string_view utf8);
 // The part of a text that strip() keeps, as a view of it.
 std::string_view strip_view(std::string_view utf8);
 std::string lstrip(std::string_view utf8);
 std::string rstrip(std::string_view utf8);
-// True when the text holds nothing but white space (or nothing at all).
+// True when the text holds nothing but white space and format characters (or nothing at all):
+// when strip leaves nothing.
 bool is_blank(std::string_view utf8);
 // Splits at every run of white space; no empty pieces.
 std::vector<std::string> split_whitespace(std::string_view utf8);

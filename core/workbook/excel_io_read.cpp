@@ -604,15 +604,14 @@ bool cut_to_cell(std::string& text) {
   if (text.size() <= xlsx::MAX_CELL_TEXT) return false;  // fewer bytes than the limit: short enough
   std::size_t units = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::size_t need = bytes == 4 ? 2 : 1;
+    std::size_t next = i;
+    const std::size_t need = core::text::next_code_point(text, next) > 0xFFFF ? 2 : 1;
     if (units + need > xlsx::MAX_CELL_TEXT) {
       text.resize(i);
       return true;
     }
     units += need;
-    i += bytes;
+    i = next;
   }
   return false;
 }

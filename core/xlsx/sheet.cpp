@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/base/text.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/sheet_impl.hpp"
 
@@ -2025,7 +2026,7 @@ void Sheet::set_value(std::uint32_t row, std::uint32_t column, const Value& valu
     return;
   }
   const std::string& file = book_.file_name();
-  if (const auto* s = std::get_if<std::string>(&value); s && detail::utf16_length(*s) > MAX_CELL_TEXT)
+  if (const auto* s = std::get_if<std::string>(&value); s && core::text::utf16_length(*s) > MAX_CELL_TEXT)
     throw XlsxError(XlsxError::Kind::InvalidValue, file, "a cell text longer than 32767 characters");
   if (const auto* d = std::get_if<double>(&value); d && !std::isfinite(*d))
     throw XlsxError(XlsxError::Kind::InvalidValue, file, "a number that is not finite");
@@ -2685,7 +2686,7 @@ void Sheet::add_list_validation(const ListValidation& v) {
         formula += c;
       }
     }
-    if (detail::utf16_length(formula) > MAX_LIST_TEXT)
+    if (core::text::utf16_length(formula) > MAX_LIST_TEXT)
       throw XlsxError(XlsxError::Kind::InvalidValue, file, "a drop-down list longer than 255 characters");
     formula = "\"" + formula + "\"";
   } else {

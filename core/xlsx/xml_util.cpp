@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/text.hpp"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -47,44 +49,6 @@ int escape_at(std::string_view s, std::size_t pos) {
     v = v * 16 + h;
   }
   return v;
-}
-
-// Decodes one UTF-8 sequence at pos; returns the code point and advances pos, or returns
-// 0xFFFFFFFF (and advances one byte) for an invalid sequence.
-std::uint32_t next_code_point(std::string_view s, std::size_t& pos) {
-  const auto b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
-  }
-  int len = 0;
-  std::uint32_t cp = 0;
-  if ((b0 & 0xE0) == 0xC0) len = 2, cp = b0 & 0x1F;
-  else if ((b0 & 0xF0) == 0xE0) len = 3, cp = b0 & 0x0F;
-  else if ((b0 & 0xF8) == 0xF0) len = 4, cp = b0 & 0x07;
-  else {
-    ++pos;
-    return 0xFFFFFFFF;
-  }
-  if (pos + static_cast<std::size_t>(len) > s.size()) {
-    ++pos;
-    return 0xFFFFFFFF;
-  }
-  for (int i = 1; i < len; ++i) {
-    const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFFFFFF;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr std::uint32_t min_for_len[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < min_for_len[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++pos;
-    return 0xFFFFFFFF;
-  }
-  pos += static_cast<std::size_t>(len);
-  return cp;
 }
 
 }  // namespace
@@ -249,8 +213,10 @@ void append_encoded_text(std::string& out, std::string_view s) {
       ++i;
       continue;
     }
-    std::uint32_t cp = next_code_point(s, i);
-    if (cp == 0xFFFFFFFF) cp = 0xFFFD;
+    // Read as every count of the program reads it: a malformed sequence is one U+FFFD.
+    std::uint32_t cp = static_cast<unsigned char>(s[i]);
+    if (cp < 0x80) ++i;
+    else cp = core::text::next_code_point(s, i);
     const bool control = (cp < 0x20 && cp != '\t' && cp != '\n') || cp == 0xFFFE || cp == 0xFFFF;
     if (control) {
       std::snprintf(buf, sizeof buf, "_x%04X_", cp);
@@ -259,16 +225,6 @@ void append_encoded_text(std::string& out, std::string_view s) {
       append_utf8(out, cp);
     }
   }
-}
-
-std::size_t utf16_length(std::string_view s) {
-  std::size_t n = 0;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::uint32_t cp = next_code_point(s, i);
-    n += (cp != 0xFFFFFFFF && cp >= 0x10000) ? 2 : 1;
-  }
-  return n;
 }
 
 std::string serialize(const pugi::xml_document& doc) {

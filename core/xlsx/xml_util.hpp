@@ -78,8 +78,6 @@ std::string decode_escapes(std::string_view text);
 std::string encode_text(std::string_view text);
 // The same appended to `out`.
 void append_encoded_text(std::string& out, std::string_view text);
-// Number of UTF-16 code units (the unit of the 32767-character cell limit).
-std::size_t utf16_length(std::string_view text);
 
 // Serialises an XML document compactly as UTF-8.
 std::string serialize(const pugi::xml_document& doc);

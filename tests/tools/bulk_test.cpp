@@ -30,7 +30,7 @@ TEST(BulkTool, ReadGivesTheClipboardRows) {
   const std::vector<Case> cases{
       {"a\tb\r\nc\rd\r\n", Json::parse(R"([["a","b"],["c"],["d"]])")},
       {"\"q\tx\r\ny\"\t\"\"\"z\"\"\"\n\n\t\t\n \"s\"\tx\t\n", Json::parse(R"([["q\tx\ny","\"z\""],["\"s\"","x",""]])")},
-      {"\xC2\xA0n\xC2\xA0\t\xE2\x80\x8Bw\nok\t\"open\tb\nc", Json::parse(R"([["n","\u200bw"],["ok","open\tb\nc"]])")},
+      {"\xC2\xA0n\xC2\xA0\t\xE2\x80\x8Bw\nok\t\"open\tb\nc", Json::parse(R"([["n","w"],["ok","open\tb\nc"]])")},
       {"bad\t\xC3(\n", Json::parse(R"([["bad","\ufffd("]])")},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {

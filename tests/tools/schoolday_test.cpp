@@ -36,10 +36,20 @@ Json row(const Json& id, const char* start, const char* end, bool is_break = fal
 
 // The four steps of reading a typed time, written independently in Python.
 const char* PARSE_TIME_REFERENCE = R"PY(
-import json, random, re, sys
+import json, random, re, sys, unicodedata
+
+def trim(text):
+    # White space and invisible format characters go at both ends.
+    blank = lambda c: c.isspace() or unicodedata.category(c) == 'Cf'
+    i, j = 0, len(text)
+    while i < j and blank(text[i]):
+        i += 1
+    while j > i and blank(text[j - 1]):
+        j -= 1
+    return text[i:j]
 
 def reference(text):
-    t = text.strip().replace('.', ':').replace('h', ':')
+    t = trim(text).replace('.', ':').replace('h', ':')
     for pattern in (r'(\d{1,2})()', r'(\d{1,2})(\d{2})', r'(\d{1,2}):(\d{2})'):
         m = re.fullmatch(pattern, t)
         if m:

@@ -67,8 +67,10 @@ TEST(Text, StripUsesTheFullWhiteSpaceSet) {
       {" \u00a0x\u3000", "x"},
       {"\t\n\v\f\r x y \x1c\x1d\x1e\x1f\u0085", "x y"},
       {"\u1680\u2000\u200a\u2028\u2029\u202f\u205f a", "a"},
-      {"\u200bx\u200b", "\u200bx\u200b"},  // zero-width space is not white space
-      {"\ufeffx", "\ufeffx"},              // nor is the byte-order mark
+      // Invisible format characters go with the blanks at both ends, and stay inside.
+      {"O'Neil\u200b", "O'Neil"},
+      {"\ufeff\u200e x \u2060\u00ad\u200d", "x"},
+      {"\u200ba\u200bb\u200c", "a\u200bb"},
       {"   ", ""},
       {"", ""},
   };
@@ -83,7 +85,8 @@ TEST(Text, StripUsesTheFullWhiteSpaceSet) {
   EXPECT_EQ(rstrip("\u00a0 a \u00a0"), "\u00a0 a");
   EXPECT_TRUE(is_blank("\u3000\u00a0\n"));
   EXPECT_TRUE(is_blank(""));
-  EXPECT_FALSE(is_blank(" \u200b "));
+  EXPECT_TRUE(is_blank(" \u200b\ufeff "));
+  EXPECT_FALSE(is_blank(" \u200bx "));
   EXPECT_EQ(split_whitespace("\u00a0Primero\u3000 Básico\tA  "), (std::vector<std::string>{"Primero", "Básico", "A"}));
   EXPECT_TRUE(split_whitespace(" \u2003 ").empty());
 }

@@ -61,7 +61,7 @@ TEST(Bulk, ReadTakesClipboardTextApart) {
       {"\"ab\"cd\te", {{"abcd", "e"}}},
       {"a\t\"open\tb\nc", {{"a", "open\tb\nc"}}},
       {"a\tb\t\nc", {{"a", "b", ""}, {"c"}}},
-      {"\xC2\xA0x\xC2\xA0\t\xE2\x80\x8By", {{"x", "\xE2\x80\x8By"}}},
+      {"\xC2\xA0x\xC2\xA0\t\xE2\x80\x8By\xE2\x80\x8B", {{"x", "y"}}},  // a zero-width space trimmed as a blank
       {"ok\t\xFF\xFE!\n", {{"ok", "\xEF\xBF\xBD\xEF\xBF\xBD!"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(bulk::read(c.text), c.rows) << c.text;
@@ -193,6 +193,14 @@ TEST(Bulk, InitialsAvoidTakenAbbreviations) {
   std::set<std::string> full{"abc"};
   for (int n = 2; n <= 9; ++n) full.insert("ab" + std::to_string(n));
   EXPECT_EQ(bulk::initials("abc", full), "Ab10");
+  // Names told apart by their last digits keep as few of them as tell them apart, so that each
+  // abbreviation follows its own name; a repeated name has none of its own and counts on.
+  std::set<std::string> rooms;
+  const std::vector<std::pair<std::string, std::string>> numbered{
+      {"Room X0000", "RX00"}, {"Room X0001", "RX01"}, {"Room X0002", "RX02"}, {"Room X0010", "RX10"},
+      {"Room X0100", "R100"}, {"Room X0100", "RX03"}, {"Lab ٣", "L٣"}, {"Lab ٣", "L٣2"},
+  };
+  for (const auto& [name, expected] : numbered) EXPECT_EQ(bulk::initials(name, rooms, 4), expected) << name;
 }
 
 // Teachers DOC_1, DOC_2 and X-9 (rows 2-4, Math taught by DOC_1); subjects Matematicas (MAT_1, with

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/text.hpp"
 #include "core/xlsx/errors.hpp"
 #include "core/xlsx/format_limit.hpp"
 #include "tests/core/xlsx/xlsx_fixtures.hpp"
@@ -266,6 +267,27 @@ TEST(XlsxWorkbook, WritesEveryValueKindSoThatOthersReadItBack) {
   EXPECT_THROW(s.set_value(1, 1, xl::Value{std::numeric_limits<double>::infinity()}), xl::XlsxError);
   EXPECT_EQ(s.value(1, 1), xl::Value{std::string("=1+1")});
   EXPECT_THROW(s.set_value(0, 1, xl::Value{std::int64_t{1}}), std::out_of_range);
+}
+
+// A malformed sequence is one character for the cell limit and in the saved file, as the text
+// helpers read it: a text that the program's own checks let pass is never refused by the save.
+TEST(XlsxWorkbook, CountsAndWritesMalformedTextAsTheTextHelpersReadIt) {
+  auto wb = xl::Workbook::create();
+  auto& s = wb->sheet_at(0);
+  const std::vector<std::string> texts{"\xE2\x82", "a\xF0\x9F\x98", "\xC3(\xFF", "\xED\xA0\x80z"};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
+    const auto row = static_cast<std::uint32_t>(i + 1);
+    s.set_value(row, 1, xl::Value{text});
+    EXPECT_EQ(xl::Workbook::open_bytes(wb->save_to_bytes())->sheet_at(0).value(row, 1),
+              xl::Value{core::text::encode(core::text::decode(text))})
+        << i;
+    // Filled up to the limit as the helpers count it: written, one unit more refused.
+    const std::string full = std::string(xl::MAX_CELL_TEXT - core::text::utf16_length(text), 'x') + text;
+    ASSERT_EQ(core::text::utf16_length(full), xl::MAX_CELL_TEXT);
+    EXPECT_NO_THROW(s.set_value(row, 2, xl::Value{full})) << i;
+    EXPECT_THROW(s.set_value(row, 3, xl::Value{"x" + full}), xl::XlsxError) << i;
+  }
 }
 
 TEST(XlsxWorkbook, BuildsSheetsWithStylesWidthsPanesValidationsAndNames) {
