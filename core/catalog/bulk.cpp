@@ -300,7 +300,17 @@ std::string initials(std::string_view name, std::set<std::string>& taken, std::s
                                        : text::left(stripped, length);
   if (!base.empty()) base = text::upper(text::left(base, 1)) + text::slice(base, 1, static_cast<std::int64_t>(text::length(base)));
   std::string candidate = base;
-  for (std::int64_t n = 2; taken.count(text::casefold(candidate)) != 0; ++n)
+  const auto free = [&taken](const std::string& c) { return taken.count(text::casefold(c)) == 0; };
+  // A name that ends in a number tells itself from its neighbours by it ("Room X0001" beside
+  // "Room X0000"): the start of the base followed by the number's last digits, as few as tell it
+  // apart, before any running number.
+  const std::u32string points = text::decode(stripped);
+  std::size_t digits = 0;
+  while (digits < points.size() && text::is_decimal_digit(points[points.size() - 1 - digits])) ++digits;
+  const std::size_t base_length = text::length(base);
+  for (std::size_t d = 1; !free(candidate) && d <= digits && d < base_length; ++d)
+    candidate = text::left(base, base_length - d) + text::encode(std::u32string_view(points).substr(points.size() - d));
+  for (std::int64_t n = 2; !free(candidate); ++n)
     candidate = text::left(base, length - 1) + std::to_string(n);
   taken.insert(text::casefold(candidate));
   return candidate;

@@ -119,7 +119,9 @@ std::optional<Level> level_of(std::string_view text, const ExcelAliases& aliases
 
 // An abbreviation of a name not among `taken` (case-folded texts): the first letter of the first
 // word and the start of the last word, or the start of a single word, first letter raised; on a
-// clash its start followed by 2, 3, ... Adds the case-folded result to `taken`.
+// clash, for a name that ends in digits, its start followed by as few of the last digits as make
+// it free ("Room X0001" -> "RX01" beside "RX00"), else its start followed by 2, 3, ... Adds the
+// case-folded result to `taken`.
 std::string initials(std::string_view name, std::set<std::string>& taken, std::size_t length = 3);
 
 // Folded id, name and abbreviation -> id of the entities in list order (the first one wins); blank
