@@ -41,8 +41,8 @@ struct CommitInput {
   std::optional<std::string> picked{};
 };
 
-// Typed fields: an error refuses (a warning does not); the value is what `parse` gives for the
-// text. Colour fields: the colour as `parse` stores it. Choices: the picked value, none for "".
+// Typed fields: the text the stored value shows as changes nothing; else an error refuses (a
+// warning does not) and the value is what `parse` gives for the text. Colour fields: the colour as `parse` stores it. Choices: the picked value, none for "".
 // A value equal to the stored one, or the field's default (parsed) on an empty cell, changes
 // nothing; the key column renames; anything else sets the value.
 CommitDecision decide_commit(const CommitInput& in);

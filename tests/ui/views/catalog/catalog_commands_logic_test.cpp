@@ -99,6 +99,31 @@ TEST_F(CatalogCommandsLogic, CommitTable) {
   // A pasted tab and line break are blanks: the name that comes of them is the one stored.
   CommitInput pasted{.sheet = "teachers", .field = &name, .stored = std::string("Ana María"), .typed = "Ana\nMaría"};
   EXPECT_EQ(decide_commit(pasted).kind, CommitKind::NoChange);
+  // A field left as it was loaded writes nothing, whatever its stored value holds; the one-line
+  // rule applies to what the user types or pastes.
+  const Field notes{.column = "notes"};
+  struct Untouched {
+    const Field* field;
+    std::string stored;
+    std::string typed;
+    CommitDecision expected;
+  };
+  const std::vector<Untouched> untouched{
+      {&notes, "Line one\nLine two", "Line one\nLine two", {K::NoChange}},
+      {&notes, "a\tb", "a\tb", {K::NoChange}},
+      {&notes, "a\u2028b", "a\u2028b", {K::NoChange}},
+      {&key, "T\n1", "T\n1", {K::NoChange}},
+      {&notes, " padded ", " padded ", {K::NoChange}},
+      {&notes, "Line one\nLine two", "Line one\nLine two, then", {K::Set, std::string("Line one Line two, then")}},
+      {&notes, "a\tb", "a\tb\tc", {K::Set, std::string("a b c")}},
+      {&notes, "a\u2028b", "pasted\r\nover it", {K::Set, std::string("pasted over it")}},
+      {&key, "T\n1", "T\n2", {K::Rename, {}, "T 2"}},
+  };
+  for (const Untouched& c : untouched) {
+    CommitInput in{.sheet = "teachers", .field = c.field, .stored = c.stored, .typed = c.typed};
+    in.problem = core::catalog_rules::check("teachers", c.field->column, c.typed);
+    EXPECT_EQ(decide_commit(in), c.expected) << c.stored << " / " << c.typed;
+  }
   CommitInput warned{.sheet = "teachers", .field = &abbreviation, .stored = std::string("AN"), .typed = "ANABEL"};
   warned.problem = core::catalog_rules::check("teachers", "abbreviation", warned.typed);
   ASSERT_TRUE(warned.problem);
