@@ -101,8 +101,9 @@ void SplitPresenter::changed() {
   if (loading_) return;
   const auto [first, second] = view_.names();
   Groups next = groups_;
-  next.label_1 = core::text::strip(first);
-  next.label_2 = core::text::strip(second);
+  // One-line names: pasted tabs and line breaks are blanks.
+  next.label_1 = core::text::strip(core::text::one_line(first));
+  next.label_2 = core::text::strip(core::text::one_line(second));
   groups_ = std::move(next);
   retitle();
 }

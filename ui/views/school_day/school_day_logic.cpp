@@ -365,7 +365,9 @@ bool SchoolDayPresenter::set_value(int index, std::string_view column, const std
   Marks bad = bad_;
   Draft next = row;
   if (column == NAME) {
-    next.label = core::text::strip(text);
+    // A one-line label: pasted tabs and line breaks are blanks. The label left as the editor
+    // showed it is no edit, whatever it holds.
+    if (text != row.label) next.label = core::text::strip(core::text::one_line(text));
   } else if (column == BREAK) {
     next = sd::toggled_break(row);
   } else if (column == START || column == END) {

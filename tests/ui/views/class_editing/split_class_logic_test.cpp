@@ -178,6 +178,12 @@ TEST(SplitPresenter, NamesShowUntrimmedAndComeBackTrimmed) {
   h.presenter->changed();
   EXPECT_EQ(h.view.headers[0], "  A  ");
   EXPECT_EQ(h.presenter->groups().label_1, "A");
+  // Pasted tabs and line breaks are blanks: the names are one line.
+  h.view.first = "First\tgroup\nmorning\r\n";
+  h.view.second = "\u2028Second\u2029group";
+  h.presenter->changed();
+  EXPECT_EQ(h.presenter->groups().label_1, "First group morning");
+  EXPECT_EQ(h.presenter->groups().label_2, "Second group");
   h.view.second = "";
   h.presenter->changed();
   EXPECT_EQ(h.view.headers[1], core::i18n::t("split.group_2"));

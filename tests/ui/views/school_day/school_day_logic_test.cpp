@@ -127,6 +127,23 @@ class SchoolDayScreen : public ::testing::Test {
   std::unique_ptr<sdp::SchoolDayPresenter> screen;
 };
 
+// A period name is one line: what is typed or pasted has its tabs and line breaks as blanks; a
+// stored name left as the editor showed it writes nothing, whatever it holds.
+TEST_F(SchoolDayScreen, NamesAreOneLineAndAnUntouchedNameIsNoEdit) {
+  core::SchoolData data = day_school();
+  data.periods[1] = day_period("P2", 2, "08:45", "09:30", false, "Line one\nLine two");
+  open(data);
+  EXPECT_TRUE(screen->set_value(0, "name", " First\tperiod\r\nmorning\u2028 "));
+  EXPECT_EQ(stored()[0].label, "First period morning");
+  const std::size_t before = depth();
+  ASSERT_EQ(screen->editor_text(screen->rows()[1], 1, "name"), "Line one\nLine two");
+  EXPECT_FALSE(screen->set_value(1, "name", "Line one\nLine two"));
+  EXPECT_EQ(stored()[1].label, "Line one\nLine two");
+  EXPECT_EQ(depth(), before);
+  EXPECT_TRUE(screen->set_value(1, "name", "Line one\nLine three"));
+  EXPECT_EQ(stored()[1].label, "Line one Line three");
+}
+
 TEST_F(SchoolDayScreen, TypedTimesAreReadWrittenOrHeld) {
   open(day_school());
   struct Case {
