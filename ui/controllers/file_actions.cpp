@@ -167,7 +167,21 @@ std::optional<std::string> FileActions::pick_save(const std::string& title, cons
 
 // ---- open, save, close ----------------------------------------------------------------------------
 
+bool FileActions::settled() {
+  if (settling_) return false;
+  if (!commit_pending) return true;
+  std::string reason;
+  {
+    const core::ScopedFlag settling(settling_);
+    reason = commit_pending();
+  }
+  if (reason.empty()) return true;
+  port_.toast(t("file.typed_refused", {{"reason", reason}}), "WARN");
+  return false;
+}
+
 bool FileActions::confirm_discard() {
+  if (!settled()) return false;
   if (!project_.is_open() || !project_.dirty()) return true;
   const bool demo = project_.demo().has_value();
   const std::string message = demo ? t("file.unsaved_demo_message", {{"name", file_names::demo_name(project_)}})
@@ -246,7 +260,7 @@ bool FileActions::open_path(const fs::path& path, bool ask, std::string_view act
 }
 
 bool FileActions::save() {
-  if (!project_.is_open() || busy()) return false;
+  if (!project_.is_open() || busy() || !settled()) return false;
   if (project_.demo()) return save_as();
   try {
     project_.save();
@@ -298,13 +312,13 @@ FileActions::~FileActions() {
 }
 
 bool FileActions::save_in_background(std::function<void(bool)> done) {
-  if (!project_.is_open() || busy()) return false;
+  if (!project_.is_open() || busy() || !settled()) return false;
   if (project_.demo()) return save_as_in_background(std::move(done));
   return begin_background(std::nullopt, std::move(done));
 }
 
 bool FileActions::save_as_in_background(std::function<void(bool)> done) {
-  if (!project_.is_open() || busy()) return false;
+  if (!project_.is_open() || busy() || !settled()) return false;
   const auto picked = ask_copy();
   if (!picked) return false;
   return begin_background(*picked, std::move(done));
@@ -520,7 +534,7 @@ bool FileActions::open_demo(std::string_view demo_id) {
 }
 
 bool FileActions::save_as() {
-  if (!project_.is_open() || busy()) return false;
+  if (!project_.is_open() || busy() || !settled()) return false;
   const auto picked = ask_copy();
   if (!picked) return false;
   try {

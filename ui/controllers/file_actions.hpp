@@ -127,6 +127,10 @@ class FileActions {
   std::function<void()> on_new;
   // Called when the user answers Discard, before the unsaved work is dropped.
   std::function<void()> on_discard;
+  // Commits what is being typed in the window (an open cell editor, a field not yet left) before a
+  // save and before unsaved work may go: the reason a value was refused or is held unstored, "" when
+  // nothing stands in the way. A reason stops the command, told in a toast.
+  std::function<std::string()> commit_pending;
   // Called once with whether the desktop's program took the file (false: the opener ended with a
   // failure); never when the opener is still running once it is no longer collected.
   using Opened = std::function<void(bool ok)>;
@@ -215,6 +219,9 @@ class FileActions {
                                        const std::string& name);
   // Reads the workbook through `read` aside, then puts it in place of the open document.
   void open_read(const std::function<core::project::OpenRead()>& read);
+  // Runs commit_pending; false, with the reason told, when it stops the command. A command asked for
+  // while it runs (its questions serve events) is refused.
+  bool settled();
   // Whether the project is busy with a solve, a save or an opening: the file commands then refuse.
   bool busy() const { return project_.solving() || project_.saving() || opening_; }
   // Shows why a save in place (`onto` none) or under another name failed, as save and save_as do.
@@ -227,6 +234,7 @@ class FileActions {
   Port& port_;
   core::project::Project& project_;
   bool opening_ = false;
+  bool settling_ = false;
   std::vector<std::weak_ptr<const BaseListener>> base_listeners_;
   // Held while this object lives: the opener's late report checks it.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -152,6 +152,13 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   recovery = std::make_unique<recovery_keeper::RecoveryKeeper>(*recovery_timer, project);
   files->on_discard = [this] { recovery->let_go(); };
   files->on_new = [this] { on_new_timetable(); };
+  // Only the screen in front can hold a value being typed: leaving it takes the focus from its
+  // fields, and their focus-out commits them.
+  files->commit_pending = [this] {
+    const auto tab = current_tab();
+    auto* pending = views::target_of<views::PendingEditTarget>(tab ? made_view(*tab) : nullptr);
+    return pending != nullptr ? pending->commit_pending() : std::string();
+  };
   solver = std::make_unique<solver_controller::SolverController>(project, solver_host::seams(root, *toast));
   auto export_seams = views::export_host::make(root, *toast);
   export_seams.workbook_path = [this]() -> std::optional<std::filesystem::path> {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +176,49 @@ TEST_F(FileActionsTest, TheUnsavedQuestionDecidesWhetherTheProjectCloses) {
   EXPECT_TRUE(port.silent());
   // Nothing open: the project's close still runs.
   EXPECT_TRUE(files.close());
+}
+
+// What is being typed commits before a save and before unsaved work may go: the unsaved question
+// then knows of it, the save writes it; a value refused stops the command with its reason.
+TEST_F(FileActionsTest, WhatIsBeingTypedCommitsFirstAndARefusedValueStopsTheCommand) {
+  project.open(school("plan.pelantro.xlsx"));
+  int commits = 0;
+  std::string refused;
+  bool nested = true;
+  files.commit_pending = [&] {
+    ++commits;
+    // A command asked for while the commit runs its questions is refused.
+    nested = nested && !files.save() && !files.close();
+    if (refused.empty() && !project.dirty()) EXPECT_TRUE(project.set_print_option("print_logo", commits % 2 == 0));
+    return refused;
+  };
+  // The close asks about the value just committed; Cancel keeps the project open.
+  port.answers = {std::string(CANCEL)};
+  EXPECT_FALSE(files.close());
+  EXPECT_EQ(commits, 1);
+  ASSERT_EQ(port.asked.size(), 1u);
+  EXPECT_EQ(port.asked[0].title, t("file.unsaved_title"));
+  // The save writes it.
+  port = ScriptedPort();
+  ASSERT_TRUE(files.save());
+  EXPECT_FALSE(project.dirty());
+  EXPECT_EQ(port.toasts, (std::vector<std::pair<std::string, std::string>>{
+                             {t("file.saved", {{"file", "plan.pelantro.xlsx"}}), "OK"}}));
+  // A refusal stops every one of them, told once each, with nothing asked or written.
+  refused = "Use HH:MM";
+  port = ScriptedPort();
+  const std::vector<std::function<bool()>> commands{
+      [&] { return files.save(); }, [&] { return files.save_in_background(); },
+      [&] { return files.save_as(); }, [&] { return files.save_as_in_background(); },
+      [&] { return files.close(); }, [&] { return files.confirm_discard(); }, [&] { return files.new_timetable(); }};
+  for (const auto& command : commands) EXPECT_FALSE(command());
+  const std::pair<std::string, std::string> told{t("file.typed_refused", {{"reason", "Use HH:MM"}}), "WARN"};
+  EXPECT_EQ(port.toasts, std::vector(commands.size(), told));
+  EXPECT_TRUE(port.asked.empty());
+  EXPECT_TRUE(port.save_requests.empty());
+  EXPECT_TRUE(project.is_open());
+  EXPECT_FALSE(files.saving());
+  EXPECT_TRUE(nested);
 }
 
 TEST_F(FileActionsTest, SavingInTheUnsavedQuestionOnAReadOnlyWorkbookKeepsTheProjectOpen) {

@@ -46,6 +46,8 @@
 #include "ui/views/grades_classes/grades_classes.hpp"
 #include "ui/views/catalog/catalog_subview.hpp"
 #include "ui/views/host/timetable_state_logic.hpp"
+#include "ui/views/school/school.hpp"
+#include "ui/views/school_day/school_day.hpp"
 #include "ui/views/setup/setup.hpp"
 #include "ui/views/timetable/timetable_screen.hpp"
 #include "ui/widgets/elided.hpp"
@@ -544,6 +546,80 @@ TEST_F(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsTheWindow) {
   for (const char* key : {"\"window_geometry\"", "\"window_zoomed\"", "\"window_monitor\""}) {
     EXPECT_NE(settings.find(key), std::string::npos) << key;
   }
+}
+
+// A save and a close first commit what is being typed, as Tab does: the save writes it, the close
+// asks about it; a value refused or held unstored stops both with its reason, the window open.
+TEST_F(MainWindow, ASaveOrACloseTakesTheValueBeingTypedFirstAndARefusedOneStopsThem) {
+  const auto path = project_fixture::write_school(dir / "plan.pelantro.xlsx");
+  app = std::make_unique<App>(window);
+  ASSERT_TRUE(app->files->open_path(path, false));
+  app->show_entity("teachers", "T1");
+  in().update();
+  auto* setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));
+  ASSERT_NE(setup, nullptr);
+  const auto stored = [&] {
+    core::project::Project read;
+    read.open(path);
+    return *read.data();
+  };
+
+  // A name typed in, never left: the save writes it.
+  auto* teachers = dynamic_cast<ui::views::CatalogSubview*>(setup->subview("teachers"));
+  ASSERT_TRUE(teachers && teachers->screen());
+  const tk::Variable& name = teachers->screen()->field_var("name");
+  ASSERT_EQ(name.get(), "Ana");
+  name.set("Ana Jr");
+  ASSERT_TRUE(app->files->save());
+  EXPECT_FALSE(app->project.dirty());
+  EXPECT_EQ(stored().teachers[0]->name, "Ana Jr");
+  // So does the school's name on the school form, and a refused one stops the save.
+  app->show_school();
+  in().update();
+  auto* school = dynamic_cast<ui::views::SchoolView*>(setup->subview("school"));
+  ASSERT_NE(school, nullptr);
+  school->field("school_name").var.set("Escuela Dos");
+  ASSERT_TRUE(app->files->save());
+  EXPECT_EQ(stored().config.school_name, "Escuela Dos");
+  school->field("school_name").var.set(" ");
+  EXPECT_FALSE(app->files->save());
+  EXPECT_EQ(app->toast->text(), core::i18n::t("file.typed_refused", {{"reason", school->hint_text("school_name")}}));
+  school->reload();
+
+  // A period's name in the open cell editor: the save writes it; the close asks about it.
+  app->show_periods();
+  in().update();
+  auto* day = dynamic_cast<ui::views::SchoolDayView*>(setup->subview("school_day"));
+  ASSERT_NE(day, nullptr);
+  const auto type = [&](int index, std::string_view column, const std::string& text) {
+    ASSERT_TRUE(day->edit(index, column));
+    day->editor()->call("delete", {0, "end"});
+    day->editor()->call("insert", {0, text});
+  };
+  type(0, "name", "Assembly");
+  ASSERT_TRUE(app->files->save());
+  EXPECT_FALSE(day->editor());
+  EXPECT_EQ(stored().periods[0]->label, "Assembly");
+  type(0, "name", "Registration");
+  answer = "cancel";
+  app->request_close();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find(core::i18n::t("file.unsaved_title")), std::string::npos) << questions[0];
+  EXPECT_EQ(app->project.data()->periods[0]->label, "Registration");
+  ASSERT_TRUE(window.exists());
+
+  // A start that is no time is held unstored: neither the save nor the close goes on.
+  type(1, "start", "25:99");
+  EXPECT_FALSE(app->files->save());
+  ASSERT_TRUE(day->presenter.draft());
+  const std::string reason = day->presenter.held_problem();
+  ASSERT_FALSE(reason.empty());
+  EXPECT_EQ(app->toast->text(), core::i18n::t("file.typed_refused", {{"reason", reason}}));
+  app->request_close();
+  EXPECT_EQ(questions.size(), 1u);
+  ASSERT_TRUE(window.exists());
+  EXPECT_TRUE(app->project.is_open());
+  EXPECT_EQ(stored().periods[0]->label, "Assembly");
 }
 
 TEST_F(MainWindow, ErrorInACallbackShowsOneBoxNamingTheType) {

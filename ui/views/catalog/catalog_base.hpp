@@ -121,6 +121,10 @@ class CatalogView : public tk::Object, public Translatable {
   // The window's edit keys "undo" and "redo" (Ctrl+Z, Ctrl+Y), left alone while a field being typed
   // in has the keyboard focus; true when the screen acted on the key.
   bool handle_key(const std::string& name);
+  // Commits what is typed in the form's text fields, as leaving them does, before the window saves
+  // or lets unsaved work go: the problem of the first text refused (shown under its field), "" when
+  // none was.
+  std::string commit_pending();
   void retranslate() override;
   void reload();
   bool in_view() const;
@@ -385,6 +389,8 @@ class CatalogView : public tk::Object, public Translatable {
   std::optional<std::string> _resizing;
   bool _loading = false;
   bool _busy = false;
+  // The problem of the first typed text refused since commit_pending began collecting them.
+  std::optional<std::string> _refused;
   bool _pending_reload = false;
   // Pieces of a preparation still owed: the first row's selection and inspection, the layout of
   // the inspector's scroll area.

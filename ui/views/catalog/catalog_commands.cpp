@@ -1,6 +1,7 @@
 // The catalog screen's edit path and the commands of its inspector form: field commits with their
 // live checks and hints, reverting a field, and changing an entity's identifier everywhere.
 #include <chrono>
+#include <utility>
 
 #include "core/base/errors.hpp"
 #include "core/base/text.hpp"
@@ -85,6 +86,12 @@ void CatalogView::_commit_typed() {
     if (typed_kind(field.kind)) commit(field, std::nullopt);
 }
 
+std::string CatalogView::commit_pending() {
+  _refused = std::string();
+  _commit_typed();
+  return *std::exchange(_refused, std::nullopt);
+}
+
 bool CatalogView::_commit(const Entity& entity, const Field& field, std::optional<std::string> value) {
   cc::CommitInput in{.sheet = s_.SHEET, .field = &field, .stored = value_of(entity, field.column)};
   if (typed_kind(field.kind)) {
@@ -99,6 +106,7 @@ bool CatalogView::_commit(const Entity& entity, const Field& field, std::optiona
   const std::string id = catalog::entity_id(entity);
   switch (decision.kind) {
     case cc::CommitKind::Refuse:
+      if (_refused && _refused->empty() && in.problem) *_refused = t(in.problem->key, in.problem->params);
       if (decision.restore) {
         // A text no cell can hold: the field shows what is stored, and why the text was not taken.
         _vars.at(field.column).set(ci::value_text(in.stored));

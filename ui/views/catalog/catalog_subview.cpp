@@ -68,6 +68,11 @@ bool CatalogSubview::redo() {
   return screen && screen->handle_key("redo");
 }
 
+std::string CatalogSubview::commit_pending() {
+  auto screen = screen_.lock();
+  return screen ? screen->commit_pending() : std::string();
+}
+
 // ---- CatalogHost -------------------------------------------------------------------------------------
 
 bool CatalogSubview::in_view(std::string_view name) const { return area_.showing(name); }

@@ -50,6 +50,7 @@ class CatalogSubview : public SetupSubview, public CatalogHost {
   // The project's last data edit taken back or done again, through the screen.
   bool undo() override;
   bool redo() override;
+  std::string commit_pending() override;
 
   // ---- CatalogHost ----
   bool in_view(std::string_view name) const override;

@@ -111,12 +111,22 @@ class HelpSearchTarget {
   virtual void focus_search() = 0;
 };
 
+// Routing target: a screen whose fields or cell editor may hold a value being typed.
+class PendingEditTarget {
+ public:
+  virtual ~PendingEditTarget() = default;
+  // Commits what is being typed as leaving its field with Tab does, before the window saves or
+  // lets unsaved work go. The reason a value was refused or is held unstored (the screen shows it
+  // too); "" when nothing stands in the way.
+  virtual std::string commit_pending() = 0;
+};
+
 // The routing targets above: all the window may ask of a screen beyond what Screen offers.
 template <class T>
 concept RoutingTarget = std::same_as<T, DemoListTarget> || std::same_as<T, StepsTarget> || std::same_as<T, SetupTarget> ||
                         std::same_as<T, ClassRowTarget> || std::same_as<T, SetupGuideTarget> ||
                         std::same_as<T, MatrixTarget> || std::same_as<T, ExportTarget> ||
-                        std::same_as<T, HelpSearchTarget>;
+                        std::same_as<T, HelpSearchTarget> || std::same_as<T, PendingEditTarget>;
 
 // The routing target that `screen` also is; null when it is none (or there is no screen). The
 // window reaches into a screen only so, never through the screen's own class.

@@ -38,6 +38,9 @@ class SetupSubview : public Translatable, public edit_keys::EditHistory {
   // Runs the sub-view's command that assigns teachers to its classes; false when it has none or
   // nothing was assigned.
   virtual bool assign_teachers() { return false; }
+  // Commits what is being typed in the sub-view, as PendingEditTarget::commit_pending does: the
+  // reason a value was refused or is held unstored, "" when nothing stands in the way.
+  virtual std::string commit_pending() { return {}; }
 };
 
 // What a sub-view may ask of the School setup area that holds it.

@@ -442,6 +442,19 @@ bool SchoolView::commit(const std::string& key) {
   return apply(core::catalog_edits::set_config(*project_.result(), key, plan.value, project_.aliases()));
 }
 
+std::string SchoolView::commit_pending() {
+  if (loading_ || busy_ || !frame_.exists() || !blocked_reason().empty()) return {};
+  std::string refused;
+  for (const auto& [key, f] : fields_) {
+    if (f.kind != FieldKind::ENTRY && f.kind != FieldKind::COMBOBOX) continue;
+    if (const auto loaded = loaded_.find(key); loaded != loaded_.end() && loaded->second == field_text(key)) continue;
+    const std::string problem = check(key);
+    commit(key);
+    if (refused.empty()) refused = problem;
+  }
+  return refused;
+}
+
 bool SchoolView::apply(std::vector<core::workbook_fixes::RawEdit> edits) {
   if (edits.empty()) return false;
   bool done = false;

@@ -81,6 +81,9 @@ class SchoolView : public SetupSubview {
   // Take back, or apply again, the project's latest data edit, whichever screen made it.
   bool undo() override;
   bool redo() override;
+  // Commits every typed field whose text the user changed, as leaving it does: the problem of the
+  // first one refused (shown under it), "" when none was.
+  std::string commit_pending() override;
 
   // Fills every field from the project: values, options, states, the blocked reason, the address
   // block, the school days, the logo and the letterhead button.

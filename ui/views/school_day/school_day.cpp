@@ -1102,6 +1102,11 @@ tk::Flow SchoolDayView::next(bool down) {
   return tk::Flow::Break;
 }
 
+std::string SchoolDayView::commit_pending() {
+  close_editor(true);
+  return presenter.held_problem();
+}
+
 void SchoolDayView::close_editor(bool commit) {
   if (!editor_) return;
   // Forgotten first: the focus-out that destroying the editor raises finds nothing to commit.

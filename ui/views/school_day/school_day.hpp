@@ -79,6 +79,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   void retranslate() override;
   bool undo() override { return presenter.undo(); }
   bool redo() override { return presenter.redo(); }
+  // The open cell editor commits as Tab does; then the problem of a day held unstored, if any.
+  std::string commit_pending() override;
 
   // Brings the whole screen into line with the project: day boxes, buttons, level choice, scheme,
   // the blocked notice, then the table.

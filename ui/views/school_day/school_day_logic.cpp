@@ -685,6 +685,11 @@ PreviewArgs SchoolDayPresenter::preview(std::optional<int> selected, const std::
 
 // ---- the foot ------------------------------------------------------------------------------------
 
+std::string SchoolDayPresenter::held_problem() const {
+  if (!draft_) return {};
+  return foot(*draft_, problems(*draft_)).problem;
+}
+
 Foot SchoolDayPresenter::foot(const std::vector<Draft>& rows, const Problems& found) const {
   Foot out;
   const auto teaching = static_cast<std::int64_t>(

@@ -317,6 +317,9 @@ class SchoolDayPresenter {
   bool apply_chained(RawEdits first, const Follow& follow, const std::vector<core::school_day::MovedBlock>& moved = {});
   // Drops the draft (and redraws) when one is held.
   void discard();
+  // Why the rows shown are not what the workbook holds: the foot's problem line for a draft held
+  // with problems, "" without one.
+  std::string held_problem() const;
 
   // ---- whole days: generated, from a template, copied ----
   // The day shown (the chosen level's, else every level's) as the setting that would generate it.

@@ -246,6 +246,12 @@ bool SchoolSetupView::select_entity(const std::string& subtab, const std::string
   return view != nullptr && view->select_entity(entity_id);
 }
 
+std::string SchoolSetupView::commit_pending() {
+  const auto subtab = current_subtab();
+  SetupSubview* view = subtab ? made_subview(*subtab) : nullptr;
+  return view != nullptr ? view->commit_pending() : std::string();
+}
+
 bool SchoolSetupView::focus_class_row(const std::string& key) {
   SetupSubview* view = subview(nav_ids::GRADES_CLASSES);
   return view != nullptr && view->focus_class_row(key);

@@ -32,7 +32,8 @@ class SchoolSetupView : public Screen,
                         public SetupArea,
                         public SetupTarget,
                         public ClassRowTarget,
-                        public SetupGuideTarget {
+                        public SetupGuideTarget,
+                        public PendingEditTarget {
  public:
   // `subviews` overrides entries of the sub-view table.
   SchoolSetupView(const tk::Widget& content, ScreenHost& host, SubviewTable subviews = {});
@@ -65,6 +66,10 @@ class SchoolSetupView : public Screen,
   void set_marks(const std::vector<std::string>& subtabs) override;
   // Selects the grades sub-tab and passes the command on to its screen.
   void assign_teachers() override;
+
+  // ---- PendingEditTarget ----
+  // Passed on to the shown sub-view.
+  std::string commit_pending() override;
 
   // ---- SetupArea ----
   bool showing(std::string_view subtab) const override;
