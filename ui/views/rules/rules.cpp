@@ -1,6 +1,8 @@
 #include "ui/views/rules/rules.hpp"
 
 #include <charconv>
+#include <string>
+#include <vector>
 
 #include "core/base/scoped_flag.hpp"
 #include "core/i18n/i18n.hpp"
@@ -296,6 +298,23 @@ bool RulesView::commit_limit(const std::string& key) {
   if (result.reset_text) limit_vars.at(key).set(*result.reset_text);
   show_limit_problem(key, result.problem);
   return result.changed;
+}
+
+std::string RulesView::commit_pending() {
+  std::string refused;
+  // By key: a commit redraws the panels.
+  std::vector<std::string> keys;
+  for (const auto& [key, var] : limit_vars) keys.push_back(key);
+  for (const std::string& key : keys) {
+    const auto var = limit_vars.find(key);
+    if (model_.loading || !frame_.exists() || var == limit_vars.end()) break;
+    const auto result = model_.commit_limit(key, var->second.get());
+    if (!frame_.exists()) break;
+    if (result.reset_text) limit_vars.at(key).set(*result.reset_text);
+    if (!result.problem.empty()) show_limit_problem(key, result.problem);
+    if (refused.empty()) refused = result.problem;
+  }
+  return refused;
 }
 
 void RulesView::show_limit_problem(const std::string& key, const std::string& problem) {

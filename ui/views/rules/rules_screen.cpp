@@ -14,7 +14,7 @@ namespace {
 
 // The interpreter owns the view; the screen holds it weakly (the main window takes the view down
 // before this host and the project go).
-class RulesScreen : public Screen, public rules_logic::RulesHost {
+class RulesScreen : public Screen, public PendingEditTarget, public rules_logic::RulesHost {
  public:
   RulesScreen(const tk::Widget& content, ScreenHost& host)
       : host_(host), made_open_(host.project().is_open()), made_texts_(core::i18n::texts_revision()) {
@@ -49,6 +49,12 @@ class RulesScreen : public Screen, public rules_logic::RulesHost {
   bool handle_key(const std::string& key) override {
     auto v = view_.lock();
     return v && v->handle_key(key);
+  }
+
+  // ---- PendingEditTarget ----
+  std::string commit_pending() override {
+    auto v = view_.lock();
+    return v ? v->commit_pending() : std::string();
   }
 
   // ---- RulesHost ----

@@ -293,6 +293,27 @@ print(meta.sheet_state, value(meta, ("weight_soft_02",)))
   EXPECT_EQ(json["at_defaults"], false);
 }
 
+// A limit typed and never left is saved with the workbook; one refused stops the save with its
+// reason and shows the stored value again.
+TEST_F(RulesTab, ASaveTakesTheLimitBeingTyped) {
+  app->files->open_path(school(), false);
+  app->select_tab("constraints");
+  in().update();
+  view->limit_vars.at("global_max_periods_day").set("5");
+  ASSERT_TRUE(app->files->save());
+  EXPECT_FALSE(app->project.dirty());
+  EXPECT_EQ(app->project.rule_setting("global_max_periods_day"), 5);
+  const std::size_t before = batches();
+  view->limit_vars.at("global_max_periods_day").set("many");
+  EXPECT_FALSE(app->files->save());
+  const std::string shown = view->limit_hints.at("global_max_periods_day").cget_str("-text");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(app->toast->text(), t("file.typed_refused", {{"reason", shown}}));
+  EXPECT_EQ(var("global_max_periods_day"), "5");
+  EXPECT_EQ(batches(), before);
+  EXPECT_TRUE(app->files->save());
+}
+
 // Behind another tab, a change that is neither an opening nor an edit (here the seed's lock, as a
 // run's start and end) is written into the controls when the tab shows next, once; in front, at once.
 TEST_F(RulesTab, BehindAnotherTabAChangeIsWrittenAtTheShowing) {
