@@ -124,7 +124,7 @@ class CatalogView : public tk::Object, public Translatable {
   // Commits what is typed in the form's text fields, as leaving them does, before the window saves
   // or lets unsaved work go: the problem of the first text refused (shown under its field), "" when
   // none was.
-  std::string commit_pending();
+  virtual std::string commit_pending();
   void retranslate() override;
   void reload();
   bool in_view() const;

@@ -30,6 +30,12 @@ void ClassEditing::on_class_focus(std::optional<std::string> key) {
   refresh_detail();
 }
 
+std::string ClassEditing::commit_pending() {
+  if (panel_ && panel_->detail().periods_editor() && !panel_->detail().close_periods(true))
+    return panel_->detail().notice_text();
+  return CatalogView::commit_pending();
+}
+
 bool ClassEditing::apply_center(const core::OrderedMap<std::string, bool>& changes, const std::vector<std::string>& ids) {
   const core::SchoolData* data = _project.data();
   const auto* result = _project.result();

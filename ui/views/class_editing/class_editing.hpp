@@ -36,6 +36,8 @@ class ClassEditing : public CatalogView {
   const std::optional<std::string>& focus_key() const { return _focus_key; }
   // The class panel of the centre pane; null before build_panel.
   ClassPanel* panel() const { return panel_.get(); }
+  // The number being typed in the class detail first, then the form's fields.
+  std::string commit_pending() override;
 
  protected:
   using CatalogView::CatalogView;

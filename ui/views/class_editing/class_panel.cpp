@@ -390,20 +390,24 @@ bool ClassDetail::edit_periods() {
   return true;
 }
 
-void ClassDetail::close_periods(bool commit) {
-  if (!periods_editor_) return;
+bool ClassDetail::close_periods(bool commit) {
+  if (!periods_editor_) return true;
   const tk::Entry entry = *periods_editor_;
   periods_editor_.reset();
   const std::string text = entry.exists() ? entry.get() : std::string();
   if (entry.exists()) entry.destroy();
-  if (!commit) return;
+  if (!commit) return true;
   const cpl::PeriodsOutcome outcome = cpl::typed_periods_outcome(text, shown_.periods);
-  if (outcome.not_number) return notice(t("classes.periods_not_number"));
+  if (outcome.not_number) {
+    notice(t("classes.periods_not_number"));
+    return false;
+  }
   if (outcome.limit) notice(t("classes.periods_limit", {{"periods", static_cast<std::int64_t>(*outcome.limit)}}));
-  if (!outcome.call || !callbacks_.periods_to) return;
+  if (!outcome.call || !callbacks_.periods_to) return true;
   const auto call = callbacks_.periods_to;
-  if (!call(*outcome.call))
-    notice(core::i18n::tn("classes.periods_not_possible", static_cast<std::int64_t>(*outcome.call)));
+  if (call(*outcome.call)) return true;
+  notice(core::i18n::tn("classes.periods_not_possible", static_cast<std::int64_t>(*outcome.call)));
+  return false;
 }
 
 void ClassDetail::notice(const std::string& text) {

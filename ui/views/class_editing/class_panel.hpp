@@ -41,9 +41,10 @@ class ClassDetail : public tk::Object {
   bool enabled() const { return shown_.message.empty(); }
 
   // The typeable number: opens the entry over it (false when it cannot be typed or is open), and
-  // closes it, handing a confirmed value to periods_to (or telling why not in a notice).
+  // closes it, handing a confirmed value to periods_to (or telling why not in a notice). Closing
+  // answers false when it refused the typed value (no number, or a number the classes cannot take).
   bool edit_periods();
-  void close_periods(bool commit);
+  bool close_periods(bool commit);
   void notice(const std::string& text);
   const std::string& notice_text() const { return notice_text_; }
   const std::optional<tk::Entry>& periods_editor() const { return periods_editor_; }

@@ -220,6 +220,31 @@ TEST_F(ClassEditingTest, ATypedNumberStaysWithItsRowWhenAnotherIsPressed) {
   EXPECT_EQ(host.edits, 1);
 }
 
+// Before a save or a close the number being typed goes to its classes as leaving it would; one
+// that is no number is refused with the reason the notice gives.
+TEST_F(ClassEditingTest, ANumberBeingTypedCommitsBeforeTheWindowSavesOrCloses) {
+  auto screen = make();
+  select(*screen, {"S1"});
+  ui::views::ClassDetail& detail = screen->panel()->detail();
+  ASSERT_TRUE(screen->focus_class_row("subject:LEN"));
+  const auto type = [&](const std::string& text) {
+    ASSERT_TRUE(detail.edit_periods());
+    detail.periods_editor()->call("delete", {0, "end"});
+    detail.periods_editor()->call("insert", {0, text});
+  };
+  type("5");
+  EXPECT_EQ(screen->commit_pending(), "");
+  EXPECT_FALSE(detail.periods_editor());
+  EXPECT_EQ(periods_of("L1"), 5);
+  type("five");
+  EXPECT_EQ(screen->commit_pending(), core::i18n::t("classes.periods_not_number"));
+  EXPECT_FALSE(detail.periods_editor());
+  EXPECT_EQ(periods_of("L1"), 5);
+  EXPECT_EQ(host.edits, 1);
+  // Nothing open: nothing to say.
+  EXPECT_EQ(screen->commit_pending(), "");
+}
+
 TEST_F(ClassEditingTest, PartnerOutlineGlowAndPicksFollowTheFocus) {
   auto screen = make();
   select(*screen, {"S1"});
