@@ -137,6 +137,18 @@ tk::Flow GroupEditor::commit(std::size_t index, const std::string& column) {
   return tk::Flow::Break;
 }
 
+void PeriodGroups::commit_typed() {
+  for (const auto& editor : editors_)
+    for (const auto& [cell, field] : editor->entries)
+      if (field.entry.exists() && core::text::strip(field.entry.get()) != field.original) {
+        // The commit may rebuild every box: nothing is read after it.
+        const auto [index, column] = cell;
+        const std::shared_ptr<GroupEditor> keep = editor;
+        keep->commit(index, column);
+        return;
+      }
+}
+
 PeriodGroups::PeriodGroups(const tk::Widget& parent, Actions actions)
     : ScrollFrame(parent, TOKENS.surface), actions_(std::move(actions)) {}
 

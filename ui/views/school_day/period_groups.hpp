@@ -74,6 +74,9 @@ class PeriodGroups : public widgets::ScrollFrame {
             const std::vector<Levels>& groups, const std::set<int>& problems, bool editable);
 
   const std::vector<std::shared_ptr<GroupEditor>>& editors() const { return editors_; }
+  // Commits the field whose text differs from what it last showed, as leaving it does (each field
+  // left commits, so at most one differs).
+  void commit_typed();
 
  private:
   Actions actions_;

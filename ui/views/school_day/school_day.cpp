@@ -1104,6 +1104,7 @@ tk::Flow SchoolDayView::next(bool down) {
 
 std::string SchoolDayView::commit_pending() {
   close_editor(true);
+  if (group_editors) group_editors->commit_typed();
   return presenter.held_problem();
 }
 

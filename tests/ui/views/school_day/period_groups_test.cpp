@@ -129,6 +129,21 @@ TEST_F(PeriodGroupsTest, AnOwnerThatRebuildsFromInsideTheCallbackRunsClean) {
   EXPECT_EQ(calls.size(), 1u);
 }
 
+// Before a save or a close the field typed in and not left commits, once, though the owner
+// rebuilds every box from inside the call; untouched fields commit nothing.
+TEST_F(PeriodGroupsTest, TheFieldBeingTypedInCommitsOnceWhenAsked) {
+  rebuild_inside = true;
+  groups->commit_typed();
+  EXPECT_TRUE(calls.empty());
+  const tk::Entry name = field(0, "name");
+  name.call("delete", {0, "end"});
+  name.call("insert", {0, " Snack "});
+  groups->commit_typed();
+  EXPECT_EQ(calls, (std::vector<Call>{{0, "name", "Snack"}}));
+  groups->commit_typed();
+  EXPECT_EQ(calls.size(), 1u);
+}
+
 // One period per gesture: the second press of a double click on Add lands on the Add of the editor
 // made again in its place, and adds nothing; a click after Tk's double-click time adds one more.
 TEST_F(PeriodGroupsTest, ADoubleClickOnAddAddsOnePeriodThoughTheEditorsAreMadeAgain) {
