@@ -32,7 +32,7 @@ Preview preview_of(const std::string& note, const std::string& warning) {
 }
 
 std::string header_text(const std::string& typed, int group) {
-  return typed.empty() ? t("split.group_" + std::to_string(group)) : typed;
+  return typed.empty() ? t("split.group_" + std::to_string(group)) : core::text::one_line(typed);
 }
 
 SplitPresenter::SplitPresenter(SplitModel model, View& view)

@@ -63,7 +63,8 @@ struct Preview {
 };
 Preview preview_of(const std::string& note, const std::string& warning);
 
-// The header of a group (1 or 2): the name as typed, untrimmed, or "split.group_N" when empty.
+// The header of a group (1 or 2): the name as typed, untrimmed but on one line (tabs and line
+// breaks as blanks), or "split.group_N" when empty.
 std::string header_text(const std::string& typed, int group);
 
 // The dialog's controls as the presenter drives them.

@@ -183,6 +183,7 @@ TEST(SplitPresenter, NamesShowUntrimmedAndComeBackTrimmed) {
   h.view.second = "\u2028Second\u2029group";
   h.presenter->changed();
   EXPECT_EQ(h.presenter->groups().label_1, "First group morning");
+  EXPECT_EQ(h.view.headers[0], "First group morning ");
   EXPECT_EQ(h.presenter->groups().label_2, "Second group");
   h.view.second = "";
   h.presenter->changed();
