@@ -48,7 +48,10 @@ int run(const dev::Args& args) {
   for (const auto& [slot, cell] : cw::grid_cells(&data, week, sheet, names == "full", texts)) {
     Json parts = Json::array();
     for (const ag::CellPart& part : cell.parts)
-      parts.push_back({{"text", part.text}, {"secondary", part.secondary}, {"color", part.color ? Json(*part.color) : Json(nullptr)}});
+      parts.push_back({{"text", part.text},
+                       {"secondary", part.secondary},
+                       {"color", part.color ? Json(*part.color) : Json(nullptr)},
+                       {"span", part.span}});
     cells.push_back({{"day", slot.day}, {"period", slot.period}, {"span", cell.span}, {"split", cell.split}, {"parts", parts}});
   }
   // A slot a lesson covers past its start is described as the lesson, as the grid selects it.

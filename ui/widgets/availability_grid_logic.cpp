@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 
 #include "core/base/numbers.hpp"
 #include "core/base/text.hpp"
@@ -96,16 +98,7 @@ void GridModel::set_data(std::vector<std::string> days, Rows rows, const SlotTex
   locked_ = locked;
   for (const auto& [slot, text] : closed_) locked_.insert(slot);
   cells_ = cells;
-
-  start_.clear();
-  for (const auto& [start, cell] : cells_) {
-    const auto first = period_index(start.period);
-    if (!first) continue;
-    const std::size_t end = std::min(periods_.size(), *first + static_cast<std::size_t>(cell.rows()));
-    for (std::size_t i = *first; i < end; ++i) start_.insert_or_assign(Slot{start.day, periods_[i]->id}, start);
-  }
-  in_use_.clear();
-  for (const auto& [slot, start] : start_) in_use_.insert(slot);
+  lay_out();
 
   paint_.reset();
   touched_.clear();
@@ -123,6 +116,83 @@ void GridModel::set_data(std::vector<std::string> days, Rows rows, const SlotTex
   size.configured_height = wanted_height();
   if (host_.set_height) host_.set_height(size.configured_height);
   redraw();
+}
+
+void GridModel::lay_out() {
+  pieces_.clear();
+  cell_pieces_.clear();
+  start_.clear();
+  // Who answers for a covered slot: the cell that starts there, else the part in the leftmost
+  // lane, else the first cell met (a cell without a drawn part ranks last).
+  constexpr int UNDRAWN = MAX_LANES + 1;
+  std::unordered_map<Slot, int, SlotHash> rank;
+  const auto cover = [&](const Slot& start, std::size_t first, std::size_t end, int lane) {
+    for (std::size_t i = first; i < end; ++i) {
+      Slot slot{start.day, periods_[i]->id};
+      const int r = slot == start ? -1 : lane;
+      auto [at, added] = rank.try_emplace(slot, r);
+      if (!added && r >= at->second) continue;
+      at->second = r;
+      start_.insert_or_assign(std::move(slot), start);
+    }
+  };
+
+  std::vector<std::vector<std::size_t>> by_day(days_.size());
+  for (const auto& [start, cell] : cells_) {
+    const auto first = period_index(start.period);
+    if (!first) continue;
+    const auto day = day_index(start.day);
+    if (!day || cell.parts.empty()) {
+      cover(start, *first, std::min(periods_.size(), *first + static_cast<std::size_t>(cell.rows())), UNDRAWN);
+      continue;
+    }
+    std::vector<std::size_t>& mine = cell_pieces_[start];
+    for (std::size_t k = 0; k < cell.parts.size(); ++k) {
+      const std::size_t end = std::min(periods_.size(), *first + static_cast<std::size_t>(cell.rows(k)));
+      mine.push_back(pieces_.size());
+      by_day[*day].push_back(pieces_.size());
+      pieces_.push_back(Piece{start, static_cast<int>(k), *day, *first, end});
+    }
+  }
+
+  // Each day's parts from the top, in the cells' order where they start on the same row: a part
+  // takes the leftmost lane free at its first row; parts whose rows overlap, directly or through
+  // others, share their width between the lanes they take.
+  for (std::vector<std::size_t>& day : by_day) {
+    std::stable_sort(day.begin(), day.end(), [this](std::size_t a, std::size_t b) {
+      return pieces_[a].first < pieces_[b].first;
+    });
+    std::vector<std::size_t> group, lane_ends;
+    std::size_t group_end = 0;
+    const auto close = [&] {
+      for (const std::size_t i : group) pieces_[i].lanes = static_cast<int>(lane_ends.size());
+      group.clear();
+      lane_ends.clear();
+    };
+    for (const std::size_t i : day) {
+      Piece& piece = pieces_[i];
+      if (!group.empty() && piece.first >= group_end) close();
+      const auto free = std::find_if(lane_ends.begin(), lane_ends.end(), [&](std::size_t e) { return e <= piece.first; });
+      piece.lane = static_cast<int>(free - lane_ends.begin());
+      if (free == lane_ends.end())
+        lane_ends.push_back(piece.end);
+      else
+        *free = piece.end;
+      group_end = group.empty() ? piece.end : std::max(group_end, piece.end);
+      group.push_back(i);
+    }
+    close();
+  }
+  for (const Piece& piece : pieces_) cover(piece.start, piece.first, piece.end, piece.lane);
+
+  in_use_.clear();
+  for (const auto& [slot, start] : start_) in_use_.insert(slot);
+}
+
+const GridModel::Piece* GridModel::piece_of(const Slot& start, int part) const {
+  const std::vector<std::size_t>* mine = cell_pieces_.find(start);
+  if (!mine || part < 0 || static_cast<std::size_t>(part) >= mine->size()) return nullptr;
+  return &pieces_[(*mine)[static_cast<std::size_t>(part)]];
 }
 
 void GridModel::forget_marks() {
@@ -238,6 +308,12 @@ Box box_of(const std::vector<std::pair<int, int>>& spans, int label, double colu
 
 }  // namespace
 
+Box GridModel::piece_box(const Geometry& g, const Piece& piece) const {
+  const Box b = box_of(g.spans, g.label, g.column, piece.day, piece.first, static_cast<int>(piece.end - piece.first));
+  const double width = (b.x1 - b.x0) / std::min(piece.lanes, MAX_LANES);
+  return {b.x0 + piece.lane * width, b.y0, b.x0 + (piece.lane + 1) * width, b.y1};
+}
+
 Box GridModel::cell_box(const std::string& day, const std::string& period_id, int span) const {
   const auto d = day_index(day);
   const auto r = period_index(period_id);
@@ -275,16 +351,26 @@ Slot GridModel::start_of(const Slot& slot) const {
   return start ? *start : slot;
 }
 
-int GridModel::part_at(const Slot& slot, double x) const {
-  const Slot start = start_of(slot);
-  const GridCell* cell = cells_.find(start);
-  if (!cell || cell->parts.size() < 2 || !day_index(start.day) || !period_index(start.period)) return 0;
-  const Box box = cell_box(start.day, start.period, cell->rows());
-  const int n = static_cast<int>(std::min<std::size_t>(3, cell->parts.size()));
-  const double strip = (box.x1 - box.x0) / n;
-  if (!(strip > 0)) return 0;
-  const double index = std::floor((x - box.x0) / strip);
-  return static_cast<int>(std::clamp(index, 0.0, static_cast<double>(n - 1)));
+std::optional<Pick> GridModel::pick_at(const Slot& slot, double x) const {
+  const auto day = day_index(slot.day);
+  const auto row = period_index(slot.period);
+  if (!day || !row) return std::nullopt;
+  const auto [label, column] = columns();
+  if (!(column > 0)) return std::nullopt;
+  const double x0 = label + static_cast<double>(*day) * column;
+  for (const Piece& piece : pieces_) {
+    if (piece.day != *day || *row < piece.first || *row >= piece.end || !piece.shown()) continue;
+    const int lanes = std::min(piece.lanes, MAX_LANES);
+    const double lane = std::clamp(std::floor((x - x0) / (column / lanes)), 0.0, static_cast<double>(lanes - 1));
+    if (static_cast<int>(lane) == piece.lane) return Pick{piece.start, piece.part};
+  }
+  return std::nullopt;
+}
+
+std::optional<Box> GridModel::part_box(const Slot& start, int part) const {
+  const Piece* piece = piece_of(start, part);
+  if (!piece || !piece->shown()) return std::nullopt;
+  return piece_box(geometry(), *piece);
 }
 
 std::string GridModel::cut(std::string_view text, const std::function<int(std::string_view)>& measure, int room) {
@@ -315,9 +401,10 @@ void GridModel::press(double x, double y) {
   if (mode_ != EDIT) {
     if (h.kind != "cell") return;
     const Slot slot{*h.day, *h.period};
-    selected_part_ = part_at(slot, x);
-    select(slot);
-    if (callbacks_.on_pick) callbacks_.on_pick(start_of(slot), selected_part_);
+    const std::optional<Pick> pick = pick_at(slot, x);
+    selected_part_ = pick ? pick->part : 0;
+    select(pick ? pick->start : slot);
+    if (callbacks_.on_pick) callbacks_.on_pick(pick ? pick->start : start_of(slot), selected_part_);
     return;
   }
   if (!enabled) return;
@@ -455,7 +542,11 @@ void GridModel::move_focus(int dx, int dy) {
     }
   } else {
     if (viewing && dy > 0)
-      if (const GridCell* cell = cells_.find(*cur)) p += cell->rows() - 1;
+      if (const GridCell* cell = cells_.find(*cur)) {
+        int rows = cell->rows();
+        for (std::size_t k = 0; k < cell->parts.size(); ++k) rows = std::max(rows, cell->rows(k));
+        p += rows - 1;
+      }
     const auto n_days = static_cast<std::int64_t>(days_.size());
     const auto n_rows = static_cast<std::int64_t>(order.size());
     for (std::int64_t step = 0; step < n_rows + n_days; ++step) {
@@ -501,7 +592,13 @@ std::string GridModel::closed_label(const Slot& slot) const {
 
 std::string GridModel::motion_text(double x, double y) const {
   const Hit h = hit(x, y);
-  std::string text = h.kind == "cell" ? tooltip_text({*h.day, *h.period}) : std::string();
+  std::string text;
+  if (h.kind == "cell") {
+    // The lesson under the pointer where lessons stand side by side.
+    const Slot slot{*h.day, *h.period};
+    const std::optional<Pick> pick = pick_at(slot, x);
+    text = pick && callbacks_.describe && !closed_.contains(slot) ? callbacks_.describe(pick->start) : tooltip_text(slot);
+  }
   if (h.kind == "cell" || h.kind == "period") {
     const core::Period* p = period_of(*h.period);
     if (p && p->is_break)
@@ -655,7 +752,9 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
     const auto r = period_index(start.period);
     if (d && r) {
       const GridCell* cell = cells_.find(start);
-      const Box b = box_of(g.spans, g.label, g.column, *d, *r, cell ? cell->rows() : 1);
+      Box b = box_of(g.spans, g.label, g.column, *d, *r, cell ? cell->rows() : 1);
+      // A lesson selected: around its drawn parts.
+      if (const std::optional<Box> parts = drawn_box(g, start)) b = *parts;
       out.push_back(rectangle({b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1},
                               {{"-outline", editing ? tokens.text : tokens.primary}, {"-width", "2"}}, "selection"));
     }
@@ -666,16 +765,22 @@ std::vector<Item> GridModel::draw_items(bool focused) const {
 void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell,
                              bool dimmed) const {
   const auto& tokens = TOKENS;
-  const Box b = box_of(g.spans, g.label, g.column, *day_index(start.day), *period_index(start.period), cell.rows());
-  const std::size_t shown = std::min<std::size_t>(3, cell.parts.size());
-  const double width = (b.x1 - b.x0) / static_cast<double>(std::max<std::size_t>(1, shown));
-  const bool two_lines = (b.y1 - b.y0) >= px(TWO_LINES);
+  const Box cell_box = box_of(g.spans, g.label, g.column, *day_index(start.day), *period_index(start.period), cell.rows());
   const int stripe = px(3);
   const auto bold = [this](std::string_view s) { return fonts_.measure(SMALL_BOLD, s); };
   const auto small = [this](std::string_view s) { return fonts_.measure(SMALL, s); };
-  for (std::size_t k = 0; k < shown; ++k) {
+  std::int64_t hidden = 0;
+  for (std::size_t k = 0; k < cell.parts.size(); ++k) {
+    const Piece* piece = piece_of(start, static_cast<int>(k));
+    if (!piece || !piece->shown()) {
+      ++hidden;
+      continue;
+    }
+    const Box b = piece_box(g, *piece);
+    const double width = b.x1 - b.x0;
+    const bool two_lines = (b.y1 - b.y0) >= px(TWO_LINES);
     const CellPart& part = cell.parts[k];
-    const double px0 = b.x0 + static_cast<double>(k) * width, px1 = b.x0 + static_cast<double>(k + 1) * width;
+    const double px0 = b.x0, px1 = b.x1;
     const std::string color = part.color && !part.color->empty() ? *part.color : tokens.neutral();
     const std::string strong = colors::blend(tokens.bg, color, 0.42);
     out.push_back(rectangle({px0, b.y0, px1, b.y1},
@@ -715,11 +820,13 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
       out.push_back(text_item(cx, cy, std::move(shown_text), std::move(font), ink, "lesson_text"));
     }
   }
-  if (cell.parts.size() > 3)
-    out.push_back(text_item(b.x1 - px(4), b.y0 + px(2),
-                            t("availability.more", {{"count", static_cast<std::int64_t>(cell.parts.size() - 3)}}), SMALL,
+  // The parts left out are counted at the top right of the cell's start; the split mark sits at
+  // the top right of its drawn parts.
+  if (hidden > 0)
+    out.push_back(text_item(cell_box.x1 - px(4), cell_box.y0 + px(2), t("availability.more", {{"count", hidden}}), SMALL,
                             tokens.text, {}, "ne"));
   if (cell.split) {
+    const Box b = drawn_box(g, start).value_or(cell_box);
     const double s = px(7);
     out.push_back(Item{"polygon",
                        {b.x1 - s, b.y0 + 1, b.x1 - 1, b.y0 + 1, b.x1 - 1, b.y0 + s},
@@ -731,14 +838,25 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
 
 void GridModel::glow_items(std::vector<Item>& out, const Geometry& g, const Slot& start,
                            const std::set<int>& parts) const {
-  const GridCell& cell = *cells_.find(start);
-  const Box b = box_of(g.spans, g.label, g.column, *day_index(start.day), *period_index(start.period), cell.rows());
-  const double w = (b.x1 - b.x0) / static_cast<double>(std::max<std::size_t>(1, std::min<std::size_t>(3, cell.parts.size())));
   for (const int i : parts) {
-    const double a = b.x0 + i * w, e = b.x0 + (i + 1) * w;
-    out.push_back(rectangle({a + 1, b.y0 + 1, e - 1, b.y1 - 1}, {{"-outline", TOKENS.glow}, {"-width", "2"}}, "glow"));
-    out.push_back(rectangle({a - 2, b.y0 - 2, e + 2, b.y1 + 2}, {{"-outline", TOKENS.glow}, {"-width", "1"}}, "glow"));
+    const Piece* piece = piece_of(start, i);
+    if (!piece || !piece->shown()) continue;
+    const Box b = piece_box(g, *piece);
+    out.push_back(rectangle({b.x0 + 1, b.y0 + 1, b.x1 - 1, b.y1 - 1}, {{"-outline", TOKENS.glow}, {"-width", "2"}}, "glow"));
+    out.push_back(rectangle({b.x0 - 2, b.y0 - 2, b.x1 + 2, b.y1 + 2}, {{"-outline", TOKENS.glow}, {"-width", "1"}}, "glow"));
   }
+}
+
+std::optional<Box> GridModel::drawn_box(const Geometry& g, const Slot& start) const {
+  std::optional<Box> out;
+  const std::vector<std::size_t>* mine = cell_pieces_.find(start);
+  if (!mine) return out;
+  for (const std::size_t i : *mine) {
+    if (!pieces_[i].shown()) continue;
+    const Box b = piece_box(g, pieces_[i]);
+    out = out ? Box{std::min(out->x0, b.x0), std::min(out->y0, b.y0), std::max(out->x1, b.x1), std::max(out->y1, b.y1)} : b;
+  }
+  return out;
 }
 
 }  // namespace ui::widgets::availability_grid

@@ -52,11 +52,15 @@ struct CellPart {
   // A shorter form of the text ("3 secc." for "3 secciones"), shown whole where the text alone is
   // too wide for its cell; "" for none.
   std::string short_text{};
+  // The rows this lesson covers from the cell's start row; below 1: the cell's span.
+  int span = 0;
   bool operator==(const CellPart&) const = default;
 };
 
-// What one lesson cell shows: its parts side by side (at most three drawn), the rows it covers from
-// its start row (below 1 counts as 1), and whether the class is split into two groups.
+// What one lesson cell shows: its parts, the rows it covers from its start row (below 1 counts as
+// 1) and whether the class is split into two groups. Every part is a box of its own over its rows;
+// the parts that share rows of a day, of this cell or of another that starts elsewhere, stand side
+// by side in lanes of equal width, at most MAX_LANES of them, the others counted on their cell.
 struct GridCell {
   std::vector<CellPart> parts;
   int span = 1;
@@ -64,6 +68,18 @@ struct GridCell {
   bool operator==(const GridCell&) const = default;
   // The rows covered, at least 1.
   int rows() const { return span < 1 ? 1 : span; }
+  // The rows part `part` covers, at least 1.
+  int rows(std::size_t part) const { return part < parts.size() && parts[part].span >= 1 ? parts[part].span : rows(); }
+};
+
+// The lanes a day column is divided into at most.
+inline constexpr int MAX_LANES = 3;
+
+// One drawn part of a lesson cell: the cell's start and the part's index.
+struct Pick {
+  Slot start;
+  int part = 0;
+  bool operator==(const Pick&) const = default;
 };
 
 using SlotTexts = core::OrderedMap<Slot, std::string, SlotHash>;  // blocked (reasons), closed (texts)
@@ -202,10 +218,14 @@ class GridModel {
   // period not in the grid.
   Box cell_box(const std::string& day, const std::string& period_id, int span = 1) const;
   Hit hit(double x, double y) const;
-  // The start slot of the lesson cell covering `slot`, else the slot itself.
+  // The start slot of a lesson cell covering `slot`: the slot itself where a cell starts there,
+  // else the cell whose part covering it stands in the leftmost lane; else the slot itself.
   Slot start_of(const Slot& slot) const;
-  // Index of the lesson part under x (equal strips of the whole lesson's box, at most three).
-  int part_at(const Slot& slot, double x) const;
+  // The drawn lesson part under x in the row of `slot` (x left or right of the day column counts
+  // as its first or last lane); none where no drawn part covers that row and lane.
+  std::optional<Pick> pick_at(const Slot& slot, double x) const;
+  // The box part `part` of the cell starting at `start` is drawn in; none for a part not drawn.
+  std::optional<Box> part_box(const Slot& start, int part) const;
   std::string period_text(const core::Period& period) const;
   // The text cut to `room` pixels with the ellipsis, one code point at a time.
   static std::string cut(std::string_view text, const std::function<int(std::string_view)>& measure, int room);
@@ -250,7 +270,21 @@ class GridModel {
 
  private:
   struct Geometry;
+  // One part of a lesson cell as laid out: its day column and rows [first, end), and its lane
+  // among the `lanes` that the parts sharing its rows take (transitively), drawn when lane < MAX_LANES.
+  struct Piece {
+    Slot start;
+    int part = 0;
+    std::size_t day = 0, first = 0, end = 0;
+    int lane = 0, lanes = 1;
+    bool shown() const { return lane < MAX_LANES; }
+  };
   Geometry geometry() const;
+  void lay_out();
+  Box piece_box(const Geometry& g, const Piece& piece) const;
+  const Piece* piece_of(const Slot& start, int part) const;
+  // The bounds of the drawn parts of the cell starting at `start`; none when none is drawn.
+  std::optional<Box> drawn_box(const Geometry& g, const Slot& start) const;
   void redraw() const;
   void report_change();
   void lesson_items(std::vector<Item>& out, const Geometry& g, const Slot& start, const GridCell& cell,
@@ -272,6 +306,9 @@ class GridModel {
   Cells cells_;
   SlotSet in_use_;
   core::OrderedMap<Slot, Slot, SlotHash> start_;
+  std::vector<Piece> pieces_;
+  // The index in pieces_ of every part of a cell, by its start and in part order.
+  core::OrderedMap<Slot, std::vector<std::size_t>, SlotHash> cell_pieces_;
   std::string mode_{VIEW};
   std::string cursor_;
   std::optional<Slot> selected_;

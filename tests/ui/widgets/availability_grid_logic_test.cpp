@@ -151,7 +151,7 @@ TEST_F(AvailabilityGridModel, HitTestingOverColumnsRowsAndHeaders) {
   g.set_data(WEEK, six_and_two(), {}, {}, {{s("mon", "P1"), GridCell{{{"A"}, {"B"}}}}});
   EXPECT_EQ(g.hit(150, y), Hit{"none"});
   EXPECT_EQ(g.hit(50, y), (Hit{"period", std::nullopt, "P1"}));
-  EXPECT_EQ(g.part_at(s("mon", "P1"), 150), 0);
+  EXPECT_EQ(g.pick_at(s("mon", "P1"), 150), std::nullopt);
 
   // No days: the label column still answers.
   g.set_data({}, six_and_two(), {});
@@ -166,15 +166,119 @@ TEST_F(AvailabilityGridModel, PartsAreEqualStripsOfTheWholeLesson) {
   const GridCell one{{{"A"}}};
   const GridCell five{{{"A"}, {"B"}, {"C"}, {"D"}, {"E"}}, 2};
   g.set_data(WEEK, six_and_two(), {}, {}, {{s("mon", "P1"), one}, {s("tue", "P1"), five}});
-  EXPECT_EQ(g.part_at(s("mon", "P1"), 200), 0);
+  EXPECT_EQ(g.pick_at(s("mon", "P1"), 200), (Pick{s("mon", "P1"), 0}));
   // tue spans x 227..320 in three strips of 31.
   struct Case {
     double x;
     int part;
   };
   for (const Case c : {Case{100, 0}, Case{227, 0}, Case{258.5, 1}, Case{290, 2}, Case{319, 2}, Case{900, 2}})
-    EXPECT_EQ(g.part_at(s("tue", "P2"), c.x), c.part) << c.x;  // the second row uses the whole box
-  EXPECT_EQ(g.part_at(s("wed", "P1"), 400), 0);                // no lesson
+    EXPECT_EQ(g.pick_at(s("tue", "P2"), c.x), (Pick{s("tue", "P1"), c.part})) << c.x;  // the second row too
+  EXPECT_EQ(g.pick_at(s("wed", "P1"), 400), std::nullopt);                            // no lesson
+}
+
+// Lessons whose periods overlap on a day stand side by side, each over its own rows, whether they
+// start together or apart; a lane freed is taken again, and lessons that do not overlap keep the
+// whole column.
+TEST_F(AvailabilityGridModel, OverlappingLessonsShareTheColumnInLanes) {
+  Recorder r;
+  GridModel g = make(r, {.fixed = 40});
+  g.size.width = 600;
+  const auto part = [](const char* text, int span) {
+    CellPart p{text};
+    p.span = span;
+    return p;
+  };
+  struct Drawn {
+    Slot start;
+    int part;
+    const char* first;
+    int rows, lane, lanes;
+  };
+  struct Case {
+    const char* name;
+    Cells cells;
+    std::vector<Drawn> drawn;
+  };
+  const Case cases[] = {
+      {"one starts inside another",
+       {{s("tue", "P1"), GridCell{{part("A", 2)}, 2}}, {s("tue", "P2"), GridCell{{part("B", 2)}, 2}}},
+       {{s("tue", "P1"), 0, "P1", 2, 0, 2}, {s("tue", "P2"), 0, "P2", 2, 1, 2}}},
+      {"same start, own lengths",
+       {{s("mon", "P1"), GridCell{{part("A", 1), part("B", 3)}, 3}}},
+       {{s("mon", "P1"), 0, "P1", 1, 0, 2}, {s("mon", "P1"), 1, "P1", 3, 1, 2}}},
+      {"a freed lane is taken again",
+       {{s("mon", "P1"), GridCell{{part("A", 3), part("B", 1)}, 3}}, {s("mon", "P2"), GridCell{{part("C", 1)}}}},
+       {{s("mon", "P1"), 0, "P1", 3, 0, 2}, {s("mon", "P1"), 1, "P1", 1, 1, 2}, {s("mon", "P2"), 0, "P2", 1, 1, 2}}},
+      {"one after another, and on other days",
+       {{s("mon", "P1"), GridCell{{part("A", 1)}}}, {s("mon", "P2"), GridCell{{part("B", 2)}, 2}},
+        {s("tue", "P2"), GridCell{{{"C"}}, 2}}},
+       {{s("mon", "P1"), 0, "P1", 1, 0, 1}, {s("mon", "P2"), 0, "P2", 2, 0, 1}, {s("tue", "P2"), 0, "P2", 2, 0, 1}}},
+      {"over a break",
+       {{s("wed", "P3"), GridCell{{part("A", 3)}, 3}}, {s("wed", "P4"), GridCell{{part("B", 1)}}}},
+       {{s("wed", "P3"), 0, "P3", 3, 0, 2}, {s("wed", "P4"), 0, "P4", 1, 1, 2}}},
+  };
+  for (const Case& c : cases) {
+    g.set_data(WEEK, six_and_two(), {}, {}, c.cells);
+    const auto items = g.draw_items(false);
+    const auto lessons = with_tag(items, "lesson");
+    ASSERT_EQ(lessons.size(), c.drawn.size()) << c.name;
+    for (std::size_t i = 0; i < c.drawn.size(); ++i) {
+      const Drawn& d = c.drawn[i];
+      const Box column = g.cell_box(d.start.day, d.first, d.rows);
+      const double width = (column.x1 - column.x0) / d.lanes;
+      const Box want{column.x0 + d.lane * width, column.y0, column.x0 + (d.lane + 1) * width, column.y1};
+      EXPECT_EQ(g.part_box(d.start, d.part), want) << c.name << " " << i;
+      EXPECT_EQ(lessons[i].coords, (std::vector<double>{want.x0, want.y0, want.x1, want.y1})) << c.name << " " << i;
+      // The part answers a press anywhere in its own box.
+      EXPECT_EQ(g.pick_at({d.start.day, d.first}, want.x0 + 1), (Pick{d.start, d.part})) << c.name << " " << i;
+    }
+  }
+
+  // More lanes than are drawn: the part left out is counted where its cell starts.
+  g.set_data(WEEK, six_and_two(), {}, {},
+             {{s("thu", "P1"), GridCell{{part("A", 2), part("B", 2), part("C", 2)}, 2}},
+              {s("thu", "P2"), GridCell{{part("D", 1)}}}});
+  const auto items = g.draw_items(false);
+  EXPECT_EQ(with_tag(items, "lesson").size(), 3u);
+  EXPECT_EQ(g.part_box(s("thu", "P2"), 0), std::nullopt);
+  const auto more = std::find_if(items.begin(), items.end(), [](const Item& i) {
+    return i.option("-text") == t("availability.more", {{"count", 1}});
+  });
+  ASSERT_NE(more, items.end());
+  EXPECT_EQ(more->coords[1], g.cell_box("thu", "P2").y0 + 2);
+}
+
+// Side by side lessons are picked, described, selected and highlighted one by one.
+TEST_F(AvailabilityGridModel, SideBySideLessonsArePickedOneByOne) {
+  Recorder d;
+  GridModel g = make(d, {.fixed = 40}, true, true);
+  g.size.width = 600;
+  CellPart a{"A"}, b{"B"};
+  a.span = b.span = 2;
+  g.set_data(WEEK, six_and_two(), {}, {}, {{s("tue", "P1"), GridCell{{a}, 2}}, {s("tue", "P2"), GridCell{{b}, 2}}});
+  g.set_mode(VIEW);
+  const Box left = *g.part_box(s("tue", "P1"), 0), right = *g.part_box(s("tue", "P2"), 0);
+  const double y = (right.y0 + left.y1) / 2;  // the row both cover
+  EXPECT_EQ(g.motion_text(left.x0 + 2, y), "about tue P1");
+  EXPECT_EQ(g.motion_text(right.x1 - 2, y), "about tue P2");
+  g.press(left.x0 + 2, y);
+  EXPECT_EQ(g.selected(), s("tue", "P1"));
+  g.press(right.x1 - 2, y);
+  EXPECT_EQ(g.selected(), s("tue", "P2"));
+  EXPECT_EQ(d.picks, (std::vector<std::pair<Slot, int>>{{s("tue", "P1"), 0}, {s("tue", "P2"), 0}}));
+  // The selection outlines the lesson picked, the glow the part asked for.
+  g.set_highlight({{s("tue", "P1"), {0}}});
+  const auto items = g.draw_items(false);
+  const auto selection = with_tag(items, "selection");
+  ASSERT_EQ(selection.size(), 1u);
+  EXPECT_EQ(selection[0].coords, (std::vector<double>{right.x0 + 1, right.y0 + 1, right.x1 - 1, right.y1 - 1}));
+  const auto glow = with_tag(items, "glow");
+  ASSERT_EQ(glow.size(), 2u);
+  EXPECT_EQ(glow[0].coords, (std::vector<double>{left.x0 + 1, left.y0 + 1, left.x1 - 1, left.y1 - 1}));
+  // A slot only one of them covers is that one's.
+  EXPECT_EQ(g.start_of(s("tue", "P3")), s("tue", "P2"));
+  EXPECT_EQ(g.start_of(s("tue", "P2")), s("tue", "P2"));
 }
 
 TEST_F(AvailabilityGridModel, CutDropsWholeCodePointsAndTrailingBlanks) {
@@ -779,7 +883,7 @@ TEST_F(AvailabilityGridModel, DegenerateSpansAndSizesDrawCleanly) {
   EXPECT_EQ(lessons[0].coords[3], one.y1);
   EXPECT_EQ(g.cell_box("mon", "P6", 0), one);
   EXPECT_EQ(with_tag(items, "split").size(), 2u);  // a cell without parts shows only its mark
-  EXPECT_EQ(g.part_at(s("mon", "P6"), 0), 0);
+  EXPECT_EQ(g.pick_at(s("mon", "P6"), 0), std::nullopt);
   EXPECT_EQ(g.hit(0, 0).kind, "none");
   g.set_mode(EDIT);
   g.move_focus(1, 1);

@@ -104,6 +104,8 @@ ag::Cells grid_cells(const core::SchoolData* data, const Week& week, std::string
       } else {
         part.secondary = grade_text(data, o.section_id, full_names, t);
       }
+      // Each lesson over its own periods: those of one room may start or end apart.
+      part.span = static_cast<int>(std::max<std::int64_t>(o.duration(), 1));
       cell.parts.push_back(std::move(part));
       span = std::max(span, o.duration());
       cell.split = cell.split || o.is_split;

@@ -174,9 +174,14 @@ TEST(CatalogWeekLogic, CellsFollowTheSheetAndTheNameLength) {
     const ag::GridCell* monday = cells.find(ag::Slot{"mon", "P1"});
     const ag::GridCell* tuesday = cells.find(ag::Slot{"tue", "P3"});
     ASSERT_TRUE(monday && tuesday);
-    // The longest occupant sets the span; split when any occupant is.
-    EXPECT_EQ(*monday, (ag::GridCell{c.monday, 2, false})) << c.sheet << " " << c.full;
-    EXPECT_EQ(*tuesday, (ag::GridCell{c.tuesday, 1, true})) << c.sheet << " " << c.full;
+    // Each part covers its occupant's own periods, the longest sets the cell's span; split when
+    // any occupant is.
+    std::vector<ag::CellPart> mon = c.monday, tue = c.tuesday;
+    mon[0].span = 1;
+    mon[1].span = 2;
+    tue[0].span = tue[1].span = 1;
+    EXPECT_EQ(*monday, (ag::GridCell{mon, 2, false})) << c.sheet << " " << c.full;
+    EXPECT_EQ(*tuesday, (ag::GridCell{tue, 1, true})) << c.sheet << " " << c.full;
   }
   EXPECT_TRUE(cw::grid_cells(&data, {}, "teachers", false, record).empty());
 }
