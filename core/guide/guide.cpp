@@ -186,6 +186,19 @@ Record start(std::string_view mode) {
   return Record{std::string(mode), std::string(SCHOOL)};
 }
 
+nlohmann::ordered_json settings_entry(const GuideState& meta, std::string_view workbook) {
+  nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+  for (const auto& [name, value] : meta) entry[name] = value;
+  entry[std::string(SETTINGS_WORKBOOK)] = std::string(workbook);
+  return entry;
+}
+
+bool describes(const nlohmann::ordered_json& entry, std::string_view workbook) {
+  if (workbook.empty() || !entry.is_object()) return false;
+  const auto it = entry.find(SETTINGS_WORKBOOK);
+  return it != entry.end() && it->is_string() && it->get_ref<const std::string&>() == workbook;
+}
+
 // ---- the step checks ----
 
 Check check(std::string_view step, const ProjectFacts& project, const Record& record) {

@@ -117,6 +117,16 @@ struct Record {
 // A new guide of `mode` at its first step. Throws std::logic_error for a text that is no mode.
 Record start(std::string_view mode);
 
+// The settings keep a record per workbook path with the workbook it was made on: beside the four
+// meta keys, SETTINGS_WORKBOOK holds the digest of the workbook file's bytes when the open workbook
+// held nothing unsaved, else "" (work no file holds: a recovery copy keeps that in its own meta).
+inline constexpr std::string_view SETTINGS_WORKBOOK = "workbook";
+// The settings entry of the stored form `meta` made on the workbook file of digest `workbook`.
+nlohmann::ordered_json settings_entry(const GuideState& meta, std::string_view workbook);
+// Whether a settings entry describes the workbook file of digest `workbook`: made on it, and
+// neither on unsaved work nor on no file ("" on either side describes nothing).
+bool describes(const nlohmann::ordered_json& entry, std::string_view workbook);
+
 // What one step still lacks (`missing`) and hints that never hold it back (`notes`).
 struct Check {
   std::vector<Message> missing{};

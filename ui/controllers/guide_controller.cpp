@@ -336,11 +336,19 @@ std::optional<std::string> GuideController::key() const {
   return text;
 }
 
+std::string GuideController::workbook() const {
+  // Unsaved work is in no file: a progress made on it describes none.
+  if (!project_.is_open() || project_.dirty() || !project_.fingerprint()) return {};
+  return project_.fingerprint()->sha256;
+}
+
 std::optional<Record> GuideController::load() const {
   const auto k = key();
   if (!k) return std::nullopt;
   const Value progress = core::app_config::get("guide_progress");
-  if (const auto entry = progress.find(*k); entry != progress.end()) return Record::from_meta(*entry);
+  // The settings' progress only for the workbook it was made on; else what the workbook keeps.
+  if (const auto entry = progress.find(*k); entry != progress.end() && guide::describes(*entry, workbook()))
+    return Record::from_meta(*entry);
   const auto* meta = project_.meta();
   return meta ? Record::from_meta(meta->guide) : std::nullopt;
 }
@@ -355,9 +363,7 @@ void GuideController::store() {
     std::vector<std::pair<std::string, Value>> entries;
     for (auto it = stored.begin(); it != stored.end(); ++it)
       if (it.key() != *k) entries.emplace_back(it.key(), it.value());
-    Value entry = Value::object();
-    for (const auto& [name, value] : meta) entry[name] = value;
-    entries.emplace_back(*k, std::move(entry));
+    entries.emplace_back(*k, guide::settings_entry(meta, workbook()));
     const std::size_t first = entries.size() > REMEMBERED ? entries.size() - REMEMBERED : 0;
     Value progress = Value::object();
     for (std::size_t i = first; i < entries.size(); ++i) progress[entries[i].first] = std::move(entries[i].second);

@@ -1,7 +1,7 @@
 #pragma once
 // The step-by-step guide inside the main window: offers, starts, resumes, leaves and finishes the
 // guide, keeps its progress in the workbook meta and in the settings ("guide_progress", one entry
-// per workbook path, the 30 most recent), moves between the steps opening each step's screen,
+// per workbook path, the 30 most recent, each read back only for the workbook it was made on), moves between the steps opening each step's screen,
 // runs the steps' actions, and shows the current step on the guide strip with the setup area's
 // finished sub-tabs marked.
 //
@@ -189,6 +189,8 @@ class GuideController {
   void show_end();
   views::guide::EndNote end_note_;
   std::optional<std::string> key() const;
+  // The digest of the open workbook's file while the workbook holds nothing unsaved, else "".
+  std::string workbook() const;
   std::optional<Record> load() const;
   void store();
   void hide();

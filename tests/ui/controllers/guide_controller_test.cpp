@@ -207,7 +207,15 @@ class GuideControllerTest : public ::testing::Test {
     return path;
   }
   static Value progress() { return core::app_config::get("guide_progress"); }
-  static Value entry_of(const fs::path& path) { return progress().value(path.string(), Value()); }
+  // The stored progress of a path, without the workbook it names.
+  static Value entry_of(const fs::path& path) {
+    Value entry = progress().value(path.string(), Value());
+    if (entry.is_object()) entry.erase(std::string(g::SETTINGS_WORKBOOK));
+    return entry;
+  }
+  static std::string made_on(const fs::path& path) {
+    return progress().value(path.string(), Value()).value(std::string(g::SETTINGS_WORKBOOK), std::string("none"));
+  }
   static Value as_json(const core::GuideState& state) {
     Value out = Value::object();
     for (const auto& [k, v] : state) out[k] = v;
@@ -278,22 +286,43 @@ TEST_F(GuideControllerTest, OfferMakesANewTimetableWhoseOwnOfferStartsTheChosenM
   EXPECT_EQ(strip->packs, 1);
 }
 
-TEST_F(GuideControllerTest, ANewTimetableAtAPathWithStoredProgressResumesItWithoutAsking) {
-  const fs::path path = dir / "Again.pelantro.xlsx";
-  Value seeded = Value::object();
-  seeded[path.string()] = as_json(g::start(g::EXCEL).at(g::IMPORT).with_flag(g::DOWNLOADED).to_meta());
-  Value update = Value::object();
-  update["guide_progress"] = seeded;
-  core::app_config::update(update);
-
-  port.saves = {path.string()};
-  EXPECT_TRUE(guide->offer());
-  EXPECT_EQ(host.start_dialogs, 0);
+// The settings' progress of a path is read back only for the workbook it was made on: the same
+// file as it was then, not a file of unsaved work, nor another workbook written at that path.
+TEST_F(GuideControllerTest, StoredProgressResumesOnlyOnTheWorkbookItWasMadeOn) {
+  const fs::path path = running("Made.pelantro.xlsx");
+  callbacks.jump("subjects");
+  const std::string digest = project.fingerprint()->sha256;
+  EXPECT_EQ(made_on(path), digest);
+  project.open(path);  // the same file, as the progress was made on it
   ASSERT_TRUE(guide->record());
-  EXPECT_EQ(guide->record()->step, "import");
-  EXPECT_TRUE(guide->active());
-  // The resume question the file change scheduled finds the guide running and asks nothing.
+  EXPECT_EQ(guide->record()->step, "subjects");
+  host.answers = {std::string(CONTINUE)};
   EXPECT_EQ(host.run_idle(), 1);
+  ASSERT_TRUE(guide->active());
+
+  // Moved on over unsaved work, then the file opened again as it was saved: the progress made on
+  // the unsaved work is not offered, nor asked about.
+  project.set_print_option("print_logo", false);
+  callbacks.jump("teachers");
+  EXPECT_EQ(made_on(path), "");
+  EXPECT_EQ(entry_of(path).value("guide_step", ""), "teachers");
+  host.asked.clear();
+  project.open(path);
+  EXPECT_FALSE(guide->record());
+  EXPECT_EQ(host.run_idle(), 0);
+  EXPECT_TRUE(host.asked.empty());
+
+  // A new timetable at that path starts a guide of its own; another workbook written over it
+  // later has no progress either.
+  running("Made.pelantro.xlsx", g::EXCEL);
+  EXPECT_EQ(host.start_dialogs, 2);
+  callbacks.jump("download");
+  EXPECT_EQ(made_on(path), project.fingerprint()->sha256);
+  project.open_demo("basic", "en");
+  project.save_as(path);
+  project.open(path);
+  EXPECT_FALSE(guide->record());
+  host.run_idle();
   EXPECT_TRUE(host.asked.empty());
 }
 
@@ -343,7 +372,8 @@ TEST_F(GuideControllerTest, FinishingStoresEmptyProgressAndShowsTheEndAtIdle) {
   const Value stored = progress();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(std::prev(stored.end()).key(), path.string()) << "the newest entry";
-  EXPECT_EQ(std::prev(stored.end()).value(), Value::object());
+  EXPECT_EQ(entry_of(path), Value::object());
+  EXPECT_EQ(made_on(path), project.fingerprint()->sha256);
 
   EXPECT_EQ(host.ends, 0) << "not from inside the move";
   EXPECT_EQ(host.run_idle(), 1);
@@ -504,7 +534,8 @@ TEST_F(GuideControllerTest, TheSettingsKeepTheThirtyMostRecentPathsInOrder) {
   Value seeded = Value::object();
   for (int i = 1; i <= 30; ++i) {
     const std::string key = i == 5 ? fifth.string() : "/seed/p" + std::to_string(i) + ".pelantro.xlsx";
-    seeded[key] = as_json(g::start(g::HERE).at(i == 5 ? g::ROOMS : g::SCHOOL).to_meta());
+    const core::GuideState meta = g::start(g::HERE).at(i == 5 ? g::ROOMS : g::SCHOOL).to_meta();
+    seeded[key] = i == 5 ? g::settings_entry(meta, project.fingerprint()->sha256) : as_json(meta);
   }
   Value update = Value::object();
   update["guide_progress"] = seeded;
