@@ -111,6 +111,8 @@ TimetableView::TimetableView(const tk::Widget& parent, core::project::Project& p
   generate_button_ = tk::Widget::create(content, "ttk::button", {{"-style", style("success")}});
   generate_button_.set_command([this] { presenter_->on_run_solver(); });
   bind_text(generate_button_, "matrix.toolbar.run").pack({.pady = {px(10), 0}});
+  generate_reason_ = theme::make_label(content, {.role = "small", .color = TOKENS.warning, .bg = TOKENS.surface},
+                                       {{"-wraplength", px(360)}, {"-justify", "center"}});
 
   interaction_screen_ = std::make_unique<InteractionScreen>(*this);
   interaction_ = std::make_unique<matrix::MatrixInteraction>(project_, *interaction_screen_, frame_);
@@ -402,7 +404,14 @@ void TimetableView::set_progress(double fraction, const std::string& text) {
   progress_text_.configure("-text", text);
 }
 
-void TimetableView::set_ungenerated(bool shown) {
+void TimetableView::set_ungenerated(bool shown, const mp::RunControl& control) {
+  generate_button_.set_state(control.enabled ? "normal" : "disabled");
+  const std::string& reason = control.hint_tip.empty() ? control.hint : control.hint_tip;
+  generate_reason_.configure("-text", control.enabled ? std::string() : reason);
+  if (control.enabled || reason.empty())
+    generate_reason_.pack_forget();
+  else if (!generate_reason_.managed())
+    generate_reason_.pack({.pady = {px(6), 0}});
   if (shown) {
     ungenerated_.place({.relx = 0.5, .rely = 0.5, .anchor = "center"});
     ungenerated_.interp().call({"raise", ungenerated_.path()});

@@ -58,6 +58,8 @@ class TimetableView : public tk::Object, public Translatable, private timetable_
   widgets::LogConsole& log() const { return *log_; }
   widgets::Segmented& view_switch() const { return *switch_; }
   const tk::Widget& empty_label() const { return empty_; }
+  const tk::Widget& generate_button() const { return generate_button_; }
+  const tk::Widget& generate_reason() const { return generate_reason_; }
   const tk::Widget& filter_button() const { return filter_button_; }
   const tk::Widget& run_button() const { return run_button_; }
   const tk::Widget& run_hint() const { return run_hint_; }
@@ -120,7 +122,7 @@ class TimetableView : public tk::Object, public Translatable, private timetable_
   void set_history(bool undo, bool redo) override;
   void set_run_control(const timetable_logic::RunControl& control) override;
   void set_progress(double fraction, const std::string& text) override;
-  void set_ungenerated(bool shown) override;
+  void set_ungenerated(bool shown, const timetable_logic::RunControl& control) override;
   void apply_mode(bool compact, int bottom_height, int shelf_rows, int log_lines) override;
   void fit_rows(int available) override;
   void set_switch(std::string_view view) override;
@@ -145,6 +147,7 @@ class TimetableView : public tk::Object, public Translatable, private timetable_
   tk::Widget empty_;
   tk::Widget ungenerated_;
   tk::Widget generate_button_;
+  tk::Widget generate_reason_;  // why the panel's button is disabled, under it
   tk::Widget filter_button_;
   tk::Widget undo_button_;
   tk::Widget redo_button_;

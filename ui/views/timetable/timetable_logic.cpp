@@ -792,8 +792,10 @@ RunControl TimetablePresenter::run_control() {
 
 void TimetablePresenter::refresh_run_button() {
   refresh_history();
-  surface_.set_ungenerated(ungenerated());
-  surface_.set_run_control(run_control());
+  // The panel's button and the toolbar's are one command: one state, one reason.
+  const RunControl control = run_control();
+  surface_.set_ungenerated(ungenerated(), control);
+  surface_.set_run_control(control);
 }
 
 std::string TimetablePresenter::run_tooltip_key() {

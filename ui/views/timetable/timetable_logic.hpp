@@ -167,7 +167,8 @@ class Surface {
   virtual void set_history(bool /*undo*/, bool /*redo*/) {}
   virtual void set_run_control(const RunControl& /*control*/) {}
   virtual void set_progress(double /*fraction*/, const std::string& /*text*/) {}
-  virtual void set_ungenerated(bool /*shown*/) {}
+  // The panel shown over an empty grid, with a run button in the toolbar's state (`control`).
+  virtual void set_ungenerated(bool /*shown*/, const RunControl& /*control*/) {}
   virtual void apply_mode(bool /*compact*/, int /*bottom_height*/, int /*shelf_rows*/, int /*log_lines*/) {}
   virtual void fit_rows(int /*available*/) {}
   // The view switch shows the view (without running its change action).

@@ -64,6 +64,7 @@ struct SpySurface : Surface {
   std::optional<std::set<std::string>> selected_related;
   std::optional<std::string> selected = std::string("unset");
   std::optional<RunControl> control;
+  std::optional<std::pair<bool, RunControl>> panel;
   std::vector<int> fitted;
   std::pair<std::string, std::optional<std::int64_t>> filter;
   std::vector<std::string> switched;
@@ -92,6 +93,7 @@ struct SpySurface : Surface {
     selected_related = related;
   }
   void set_run_control(const RunControl& c) override { control = c; }
+  void set_ungenerated(bool shown, const RunControl& c) override { panel = {shown, c}; }
   void fit_rows(int available) override { fitted.push_back(available); }
   void set_switch(std::string_view view) override { switched.emplace_back(view); }
   bool highlight(const std::string& key, const std::string& day, const std::string& period) override {
@@ -504,6 +506,8 @@ TEST_F(TimetablePresenterTest, RunControlStates) {
     host.is_stopping = c.stopping;
     presenter.refresh_run_button();
     EXPECT_EQ(surface.control, c.expected) << c.name;
+    // The empty grid's panel shows the toolbar's button state, its reason included.
+    EXPECT_EQ(surface.panel, std::make_pair(c.open && !c.placed && !c.solving, c.expected)) << c.name;
     presenter.on_run_solver();
     if (c.solving) {
       EXPECT_EQ(host.stops, 1) << c.name;

@@ -26,8 +26,10 @@ namespace vm = ui::matrix::view_logic;
 namespace ef = ui::views::entity_filter;
 
 struct FakeHost : mp::Host {
-  std::string solver_blocked_reason() override { return {}; }
-  void run_solver() override {}
+  std::string reason;
+  int runs = 0;
+  std::string solver_blocked_reason() override { return reason; }
+  void run_solver() override { ++runs; }
   void stop_solver() override {}
   bool stopping() override { return false; }
   std::optional<std::string> current_tab() override { return std::string(mp::MATRIX_TAB); }
@@ -58,6 +60,30 @@ class TimetableViewTest : public KitTest {
   FakeHost host;
   std::shared_ptr<ui::views::TimetableView> view;
 };
+
+// The panel over a grid not yet generated runs the solver only when the toolbar's button would,
+// and says why not under its button.
+TEST_F(TimetableViewTest, TheUngeneratedPanelsButtonFollowsTheToolbars) {
+  project.open(project_fixture::write_school(dir / "none.xlsx"));
+  host.reason = "Enter the periods first";
+  view->presenter().refresh_run_button();
+  in().update();
+  ASSERT_TRUE(view->ungenerated_shown());
+  EXPECT_FALSE(view->run_button().instate("!disabled"));
+  EXPECT_FALSE(view->generate_button().instate("!disabled"));
+  EXPECT_TRUE(view->generate_reason().ismapped());
+  EXPECT_EQ(text(view->generate_reason()), host.reason);
+  view->generate_button().call("invoke");
+  EXPECT_EQ(host.runs, 0);
+
+  host.reason.clear();
+  view->presenter().refresh_run_button();
+  in().update();
+  EXPECT_TRUE(view->generate_button().instate("!disabled"));
+  EXPECT_FALSE(view->generate_reason().ismapped());
+  view->generate_button().call("invoke");
+  EXPECT_EQ(host.runs, 1);
+}
 
 TEST_F(TimetableViewTest, EmptyStatesAndOneGridWidget) {
   EXPECT_EQ(text(view->empty_label()), core::i18n::t("matrix.empty_no_file"));
