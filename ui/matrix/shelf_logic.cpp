@@ -48,14 +48,18 @@ std::vector<ShelfItem> shelf_items(const core::SchoolData& data,
     if (lesson == lessons.end()) continue;
     const auto subject = subjects.find(lesson->second->subject_id);
     if (subject == subjects.end()) continue;
+    // A lesson without a known teacher (none, "*" or an id no teacher has) stays on the shelf,
+    // named as having no teacher; the solver gives the cause.
     const auto teacher = teachers.find(lesson->second->teacher_id);
-    if (teacher == teachers.end()) continue;
+    const bool known = teacher != teachers.end();
+    const std::string no_teacher = known ? std::string() : core::i18n::t("matrix.shelf.no_teacher");
     const auto& section_id = lesson->second->section_id;
     const std::string* label = labels.find(section_id);
     out.push_back(ShelfItem{block->second.id, section_id, subject->second->id, subject->second->name,
-                            subject->second->color_hex, teacher->second->id, teacher->second->name,
-                            teacher->second->abbreviation, block->second.duration, entry.targets, entry.causes,
-                            label ? *label : section_id});
+                            subject->second->color_hex, known ? teacher->second->id : std::string(),
+                            known ? teacher->second->name : no_teacher,
+                            known ? teacher->second->abbreviation : no_teacher, block->second.duration, entry.targets,
+                            entry.causes, label ? *label : section_id});
   }
   return out;
 }

@@ -38,8 +38,9 @@ struct ShelfItem {
   bool operator==(const ShelfItem&) const = default;
 };
 
-// One item per entry whose block, lesson, subject and teacher are known, in entry order; blocks of
-// lessons without a known teacher ("*" included) are left out.
+// One item per entry whose block, lesson and subject are known, in entry order. A lesson without a
+// known teacher (none, "*" or an unknown id) gives an item of teacher id "" whose name and
+// abbreviation read "matrix.shelf.no_teacher".
 std::vector<ShelfItem> shelf_items(const core::SchoolData& data,
                                    const std::vector<core::timetable_view::ShelfEntry>& entries);
 

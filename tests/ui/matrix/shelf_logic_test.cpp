@@ -36,27 +36,42 @@ class MatrixShelfModel : public ::testing::Test {
     };
     d.lessons = {lesson("L1", "S1", "MAT", "T1", 2, 1), lesson("L2", "S2", "ART", "T2", 2, 2),
                  lesson("L3", "S1", "ART", "*", 1, 1),  lesson("L4", "S9", "ART", "T1", 1, 1),
-                 lesson("L5", "S1", "GEO", "T1", 1, 1), lesson("L6", "S1", "MAT", "T9", 1, 1)};
+                 lesson("L5", "S1", "GEO", "T1", 1, 1), lesson("L6", "S1", "MAT", "T9", 1, 1),
+                 lesson("L7", "S2", "MAT", "", 1, 1)};
     return d;
   }
 };
 
 TEST_F(MatrixShelfModel, ItemsOfTheEntriesThatJoin) {
   const std::vector<Cause> causes{{"teacher_busy", "Ana Pérez", 3, 10}};
+  const std::vector<Cause> none{{"no_teacher", "", 0, 0}};
   const std::vector<ShelfEntry> entries{
-      {"L2#1", 0, causes}, {"L3#1", 0, {}},  // no teacher
-      {"L1#2", 1, {}},     {"L9#1", 1, {}},  // unknown block
-      {"L5#1", 2, {}},                      // unknown subject
-      {"L6#1", 2, {}},                      // unknown teacher
-      {"L4#1", 3, {}},                      // unknown section
+      {"L2#1", 0, causes}, {"L3#1", 0, none},  // the any-teacher id
+      {"L1#2", 1, {}},     {"L9#1", 1, {}},    // unknown block
+      {"L5#1", 2, {}},                        // unknown subject
+      {"L6#1", 2, none},                      // unknown teacher
+      {"L7#1", 0, none},                      // no teacher at all
+      {"L4#1", 3, {}},                        // unknown section
   };
   const auto items = shelf_items(school(), entries);
-  ASSERT_EQ(items.size(), 3u);
+  ASSERT_EQ(items.size(), 6u);
   EXPECT_EQ(items[0], (ShelfItem{"L2#1", "S2", "ART", "Arte", std::nullopt, "T2", "Bruno", "BRU", 2, 0, causes, "S2"}));
-  EXPECT_EQ(items[1], (ShelfItem{"L1#2", "S1", "MAT", "Matemáticas", "#336699", "T1", "Ana Pérez", "APZ", 1, 1, {},
+  EXPECT_EQ(items[2], (ShelfItem{"L1#2", "S1", "MAT", "Matemáticas", "#336699", "T1", "Ana Pérez", "APZ", 1, 1, {},
                                  "1.º A"}));
-  EXPECT_EQ(items[2].block_id, "L4#1");
-  EXPECT_EQ(items[2].section_label, "S9");
+  // A block without a teacher is on the shelf, named so, with the solver's cause.
+  const std::string no_teacher = t("matrix.shelf.no_teacher");
+  EXPECT_EQ(items[1], (ShelfItem{"L3#1", "S1", "ART", "Arte", std::nullopt, "", no_teacher, no_teacher, 1, 0, none,
+                                 "1.º A"}));
+  EXPECT_EQ(items[3].block_id, "L6#1");
+  EXPECT_EQ(items[3].teacher_id, "");
+  EXPECT_EQ(items[4].block_id, "L7#1");
+  EXPECT_EQ(chip_detail(items[4]), t("matrix.shelf.chip_periods_one", {{"teacher", no_teacher}, {"count", 1}}));
+  EXPECT_EQ(items[5].block_id, "L4#1");
+  EXPECT_EQ(items[5].section_label, "S9");
+  // The teacher filter lists them once, apart from every teacher.
+  EXPECT_EQ(filter_options(items).teachers,
+            (ui::widgets::ChoiceOptions{{"T1", "Ana Pérez"}, {"T2", "Bruno"}, {"", no_teacher}}));
+  EXPECT_EQ(visible_items(items, {.teacher = ""}).size(), 3u);
   EXPECT_TRUE(shelf_items(school(), {}).empty());
 }
 

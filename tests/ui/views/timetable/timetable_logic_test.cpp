@@ -446,6 +446,30 @@ TEST_F(TimetablePresenterTest, AnAuditBeforeARunThatChangesNothingKeepsTheGrid) 
   }
 }
 
+// A placed block of a class without a teacher leaves the grid for the shelf, where it says why,
+// and the shelf counts what the figures count as unplaced.
+TEST_F(TimetablePresenterTest, TheShelfHoldsTheBlocksOfAClassWithoutATeacher) {
+  host.tab = std::string(MATRIX_TAB);
+  open(project_fixture::write_school(
+      dir / "no_teacher.xlsx",
+      project_fixture::Variant{.grid = {{"L1#1", "mon", "P1", "R1"}, {"L2#1", "mon", "P2", "R1"}, {"L3#1", "tue", "P2", "R1"}},
+                               .tweak = [](auto& b) {
+                                 b.row("lessons", 4, {{"lesson_id", S("L3")}, {"section_id", S("A")},
+                                                      {"subject_id", S("LEN")}, {"weekly_periods", I(1)},
+                                                      {"block_length", I(1)}, {"is_split", S("No")}});
+                               }}));
+  presenter.on_show();
+  ASSERT_FALSE(surface.shelves.empty());
+  const auto& shelf = surface.shelves.back();
+  EXPECT_EQ(static_cast<std::int64_t>(shelf.size()), project.total_blocks() - project.placed_blocks());
+  std::vector<std::string> blocks;
+  for (const auto& item : shelf) blocks.push_back(item.block_id);
+  EXPECT_EQ(blocks, (std::vector<std::string>{"L3#1", "L1#2"}));
+  EXPECT_EQ(shelf[0].teacher_name, core::i18n::t("matrix.shelf.no_teacher"));
+  ASSERT_FALSE(shelf[0].causes.empty());
+  EXPECT_EQ(shelf[0].causes[0].reason, core::solver::REASON_NO_TEACHER);
+}
+
 // A school opened while another tab shows: the grid is drawn on a later turn, the shelf when the
 // timetable shows next, once, with the blocks unplaced then; shown at the opening, both are filled
 // at once.
