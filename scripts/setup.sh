@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox python3 python3-openpyxl python3-pil
   libreoffice-calc-nogui poppler-utils qpdf
   # running
-  fonts-inter fonts-noto-core fonts-liberation2 fonts-dejavu-core xdg-utils
+  fonts-inter fonts-noto-core fonts-liberation2 fonts-dejavu-core fonts-symbola xdg-utils
 )
 
 missing=()

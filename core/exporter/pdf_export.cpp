@@ -61,13 +61,32 @@ struct Face {
   std::int64_t advance(std::uint32_t glyph) const { return glyph < advances.size() ? advances[glyph] : 0; }
 };
 
+// The two page faces and the fallback faces that stand in for the characters they lack.
 struct Fonts {
   Face regular;
   Face bold;
+  std::vector<std::unique_ptr<Face>> fallbacks;
   const Face& face(std::string_view name) const {
     if (name == FONT) return regular;
     if (name == FONT_BOLD) return bold;
     throw std::invalid_argument("no page font named " + std::string(name));
+  }
+  // Where `cp` of a text in `face` is set: the face's number (0 `face` itself, k the k-th
+  // fallback) and its glyph there; a character no face has is `face`'s missing-glyph box.
+  std::pair<std::size_t, std::uint32_t> glyph(const Face& face, char32_t cp) const {
+    if (const std::uint32_t g = face.glyph(cp)) return {0, g};
+    for (std::size_t k = 0; k < fallbacks.size(); ++k)
+      if (const std::uint32_t g = fallbacks[k]->glyph(cp)) return {k + 1, g};
+    return {0, 0};
+  }
+  const Face& nth(const Face& face, std::size_t k) const { return k == 0 ? face : *fallbacks[k - 1]; }
+  // The width in points of advances summed by face (font units, in face number order), each
+  // sum scaled once: a text `face` sets alone measures as its units over its em.
+  double points(const Face& face, const std::vector<std::int64_t>& units, double size) const {
+    double out = 0;
+    for (std::size_t k = 0; k < units.size(); ++k)
+      if (k == 0 || units[k] != 0) out += static_cast<double>(units[k]) * size / nth(face, k).units_per_em;
+    return out;
   }
 };
 
@@ -76,6 +95,7 @@ namespace {
 std::mutex fonts_mutex;
 std::shared_ptr<const Fonts> fonts;  // guarded by fonts_mutex; never changed once published
 std::filesystem::path font_dir;      // empty: beside the program
+std::optional<std::vector<std::filesystem::path>> fallback_files;  // none: FALLBACK_FONTS
 FT_Library library = nullptr;        // created once, kept for the life of the process
 
 const cairo_user_data_key_t FT_FACE_KEY{};
@@ -126,10 +146,13 @@ std::string nfc(std::string_view text) {
   return result;
 }
 
-double measure(const Face& face, std::string_view text, double size) {
-  std::int64_t units = 0;
-  for (char32_t cp : core::text::decode(nfc(text))) units += face.advance(face.glyph(cp));
-  return static_cast<double>(units) * size / face.units_per_em;
+double measure(const Fonts& fonts, const Face& face, std::string_view text, double size) {
+  std::vector<std::int64_t> units(1 + fonts.fallbacks.size(), 0);
+  for (char32_t cp : core::text::decode(nfc(text))) {
+    const auto [k, g] = fonts.glyph(face, cp);
+    units[k] += fonts.nth(face, k).advance(g);
+  }
+  return fonts.points(face, units, size);
 }
 
 }  // namespace
@@ -148,17 +171,35 @@ void register_fonts() {
   auto loaded = std::make_shared<Fonts>();
   load_face(loaded->regular, dir / "NotoSans-Regular.ttf");
   load_face(loaded->bold, dir / "NotoSans-Bold.ttf");
+  std::vector<std::filesystem::path> files;
+  if (fallback_files)
+    files = *fallback_files;
+  else
+    files.assign(FALLBACK_FONTS.begin(), FALLBACK_FONTS.end());
+  for (const auto& file : files) {
+    // A fallback that is not there leaves its characters to the next one, or to the box.
+    if (std::error_code ec; !std::filesystem::is_regular_file(file, ec)) continue;
+    auto face = std::make_unique<Face>();
+    try {
+      load_face(*face, file);
+    } catch (const FontError&) {
+      continue;
+    }
+    loaded->fallbacks.push_back(std::move(face));
+  }
   fonts = std::move(loaded);
 }
 
-void reset_fonts_for_tests(const std::filesystem::path& dir) {
+void reset_fonts_for_tests(const std::filesystem::path& dir, std::optional<std::vector<std::filesystem::path>> fallbacks) {
   std::lock_guard lock(fonts_mutex);
   fonts.reset();
   font_dir = dir;
+  fallback_files = std::move(fallbacks);
 }
 
 double text_width(std::string_view text, std::string_view font, double size) {
-  return measure(registered()->face(font), text, size);
+  const auto all = registered();
+  return measure(*all, all->face(font), text, size);
 }
 
 std::pair<std::string, double> fit(const std::vector<std::string>& texts, std::string_view font, SizeRange sizes,
@@ -169,10 +210,10 @@ std::pair<std::string, double> fit(const std::vector<std::string>& texts, std::s
   const auto [largest, smallest] = sizes;
   for (const auto& candidate : texts)
     for (double size = largest; size >= smallest - 1e-9; size -= 0.5)
-      if (measure(face, candidate, size) <= width) return {candidate, size};
+      if (measure(*all, face, candidate, size) <= width) return {candidate, size};
   std::u32string cps = core::text::decode(texts.back());
   const std::string ellipsis = "\u2026";
-  while (cps.size() > 1 && measure(face, core::text::encode(cps) + ellipsis, smallest) > width) cps.pop_back();
+  while (cps.size() > 1 && measure(*all, face, core::text::encode(cps) + ellipsis, smallest) > width) cps.pop_back();
   return {core::text::encode(cps) + ellipsis, smallest};
 }
 
@@ -391,10 +432,9 @@ double Page::_y(double y) const { return (height - y) * MM; }
 
 void Page::text(double x, double y, std::string_view text, std::string_view font, double size, Align align,
                 std::string_view ink) const {
-  const Face& face = fonts_->face(font);
+  const Fonts& all = *fonts_;
+  const Face& face = all.face(font);
   set_color(c, ink);
-  cairo_set_font_face(c, face.cairo);
-  cairo_set_font_size(c, size);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -404,30 +444,45 @@ void Page::text(double x, double y, std::string_view text, std::string_view font
   const std::string utf8 = nfc(text);
   if (utf8.empty()) return;
   const std::u32string cps = core::text::decode(utf8);
-  std::vector<cairo_glyph_t> glyphs;
-  std::vector<cairo_text_cluster_t> clusters;
-  glyphs.reserve(cps.size());
-  clusters.reserve(cps.size());
-  std::int64_t units = 0;
-  std::vector<std::int64_t> starts;
-  starts.reserve(cps.size());
+  // Each glyph in the face that has it, placed at the width measured before it.
+  struct Set {
+    std::size_t face;
+    cairo_glyph_t glyph;
+    std::string bytes;
+    double start;
+  };
+  std::vector<Set> set;
+  set.reserve(cps.size());
+  std::vector<std::int64_t> units(1 + all.fallbacks.size(), 0);
   for (char32_t cp : cps) {
-    const std::uint32_t g = face.glyph(cp);
-    starts.push_back(units);
-    units += face.advance(g);
-    glyphs.push_back({g, 0, 0});
-    clusters.push_back({static_cast<int>(core::text::encode(cp).size()), 1});
+    const auto [k, g] = all.glyph(face, cp);
+    set.push_back({k, {g, 0, 0}, core::text::encode(cp), all.points(face, units, size)});
+    units[k] += all.nth(face, k).advance(g);
   }
-  const double w = static_cast<double>(units) * size / face.units_per_em;
+  const double w = all.points(face, units, size);
   double x0 = x * MM;
   if (align == Align::RIGHT) x0 -= w;
   if (align == Align::CENTER) x0 -= w / 2;
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    glyphs[i].x = x0 + static_cast<double>(starts[i]) * size / face.units_per_em;
-    glyphs[i].y = y * MM;
+  // One run of glyphs per stretch of one face, with its characters for the text layer.
+  for (std::size_t i = 0; i < set.size();) {
+    const std::size_t k = set[i].face;
+    std::string bytes;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    for (; i < set.size() && set[i].face == k; ++i) {
+      cairo_glyph_t g = set[i].glyph;
+      g.x = x0 + set[i].start;
+      g.y = y * MM;
+      glyphs.push_back(g);
+      clusters.push_back({static_cast<int>(set[i].bytes.size()), 1});
+      bytes += set[i].bytes;
+    }
+    cairo_set_font_face(c, all.nth(face, k).cairo);
+    cairo_set_font_size(c, size);
+    cairo_show_text_glyphs(c, bytes.data(), static_cast<int>(bytes.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                           static_cast<cairo_text_cluster_flags_t>(0));
   }
-  cairo_show_text_glyphs(c, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(glyphs.size()),
-                         clusters.data(), static_cast<int>(clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));
 }
 
 void Page::box(double x, double y, double w, double h, std::optional<std::string_view> fill, bool stroke, double line,

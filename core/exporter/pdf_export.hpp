@@ -6,7 +6,8 @@
 // Units: page geometry in millimetres from the page's top-left corner, y downwards; text sizes,
 // line widths, dash lengths and measured widths in points (MM points to the millimetre). Texts are
 // NFC-normalised and set glyph by glyph with the font's own advance widths (no kerning, no
-// shaping), so a measured width is exactly the drawn one; a character the font lacks is its
+// shaping), so a measured width is exactly the drawn one; a character the font lacks is set in
+// the first installed fallback font that has it (FALLBACK_FONTS), else it is the page font's
 // missing-glyph box, measured and drawn alike.
 //
 // Threads: rendering runs on the export thread and on the GUI thread at once; each call owns its
@@ -114,6 +115,17 @@ struct PdfOptions {
 class FontError : public core::UserError {
  public:
   explicit FontError(const std::filesystem::path& file);
+};
+
+// The system fonts that stand in, in this order, for a character the page fonts lack, as the
+// set-up installs them (fonts-noto-core, fonts-symbola, fonts-dejavu-core). Read with the page
+// fonts; a file that is missing or no usable font is left out.
+inline constexpr std::array<std::string_view, 5> FALLBACK_FONTS{
+    "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansMath-Regular.ttf",
+    "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 
 // Registers the two faces from "assets/fonts" beside the program, once per process. Both or
@@ -270,6 +282,8 @@ int render(const std::vector<sheets::SheetRef>& sheets, std::ostream& target, co
 
 // Forgets the registered fonts and reads them from `dir` from now on (empty: the folder beside
 // the program). For tests; no rendering may run meanwhile.
-void reset_fonts_for_tests(const std::filesystem::path& dir = {});
+// The fallback fonts are then read from `fallbacks` (none: FALLBACK_FONTS).
+void reset_fonts_for_tests(const std::filesystem::path& dir = {},
+                           std::optional<std::vector<std::filesystem::path>> fallbacks = std::nullopt);
 
 }  // namespace core::exporter::pdf_export

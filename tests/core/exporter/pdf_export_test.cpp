@@ -189,6 +189,53 @@ TEST_F(PdfExport, DrawnWidthsEqualMeasuredWidths) {
   EXPECT_EQ(std::count(fonts.out.begin(), fonts.out.end(), '\n'), 4) << fonts.out;
 }
 
+// A character the page fonts lack is set in an installed fallback font, measured as drawn; with no
+// fallback font at hand (missing, or not a font) it stays the page font's box, and nothing fails.
+TEST_F(PdfExport, CharactersThePageFontsLackComeFromAFallbackFont) {
+  const std::string cap = "\xF0\x9F\x8E\x93";   // U+1F393, which only the fallback fonts have
+  const std::string none = "\xF4\x8F\xBF\xBD";  // U+10FFFD, which no font has
+  ASSERT_TRUE(fs::exists(std::string(pdf::FALLBACK_FONTS[0]))) << "the set-up installs it";
+  const auto width = [](const std::string& text, std::string_view font = pdf::FONT) { return pdf::text_width(text, font, 9); };
+  EXPECT_NE(width(cap), width(none));
+  EXPECT_NE(width(cap, pdf::FONT_BOLD), width(none, pdf::FONT_BOLD));
+  EXPECT_DOUBLE_EQ(width("Zo\xC3\xAB " + cap + " O'Neil"), width("Zo\xC3\xAB ") + width(cap) + width(" O'Neil"));
+
+  const std::vector<std::string> words{"Zo\xC3\xAB", cap + "Cap", "O'Neil"};
+  test_support::TempDir dir;
+  const fs::path file = dir / "fallback.pdf";
+  test_support::write_file(file, word_document(words));
+  auto got = pdf_support::words(file);
+  ASSERT_EQ(got.size(), 2 * 3 * words.size() * 2);
+  std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) {
+    if (std::abs(a.y_max - b.y_max) > 0.5) return a.y_max < b.y_max;
+    return a.x_min < b.x_min;
+  });
+  std::size_t k = 0;
+  for (const char* font : {"NotoSans", "NotoSans-Bold"})
+    for (double size : {6.5, 9.0, 13.0})
+      for (const auto& w : words)
+        for (int side = 0; side < 2; ++side, ++k) {
+          SCOPED_TRACE(w + " " + font + " " + std::to_string(size));
+          EXPECT_EQ(got[k].text, w);
+          if (side == 1) EXPECT_NEAR(got[k].x_max, 260 * pdf::MM, 0.02);
+          EXPECT_NEAR(got[k].x_max - got[k].x_min, pdf::text_width(w, font, size), 0.02);
+        }
+  const auto fonts = test_support::run({"pdffonts", file.string()});
+  ASSERT_EQ(fonts.status, 0);
+  EXPECT_TRUE(std::regex_search(fonts.out, std::regex(R"([A-Z]{6}\+NotoSansSymbols2-Regular +CID TrueType +\S+ +yes yes yes)")))
+      << fonts.out;
+
+  test_support::write_file(dir / "bad.ttf", "not a font");
+  pdf::reset_fonts_for_tests({}, std::vector<fs::path>{dir / "missing.ttf", dir / "bad.ttf"});
+  pdf::register_fonts();
+  EXPECT_DOUBLE_EQ(width(cap), width(none));
+  const fs::path boxed = dir / "boxed.pdf";
+  test_support::write_file(boxed, word_document({cap}));
+  got = pdf_support::words(boxed);
+  ASSERT_FALSE(got.empty());
+  EXPECT_NEAR(got[0].x_max - got[0].x_min, width(cap, "NotoSans") * 6.5 / 9, 0.02);
+}
+
 TEST_F(PdfExport, PagePrimitivesKeepTheirOwnState) {
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
       [](void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }, nullptr, 792, 612);
