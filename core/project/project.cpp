@@ -88,6 +88,37 @@ bool contains_record(const std::vector<Ref<Placement>>& list, const Ref<Placemen
   return false;
 }
 
+// The record itself when it already bears the mark, else a copy of it that does.
+Ref<Placement> marked(const Ref<Placement>& record, bool displaced) {
+  if (record->displaced == displaced) return record;
+  Placement copy = *record;
+  copy.displaced = displaced;
+  return make_ref(std::move(copy));
+}
+
+// Two records of one block on one slot, whether saved as set aside or not.
+bool same_place(const Placement& a, const Placement& b) {
+  Placement unmarked = a;
+  unmarked.displaced = b.displaced;
+  return unmarked == b;
+}
+
+// Of the placements a reading of the saved file displaced, those that were not displaced before
+// the save in the same place (each one displaced before answering for one read back).
+std::vector<std::pair<Ref<Placement>, std::optional<Violation>>> displaced_by_save(
+    std::vector<std::pair<Ref<Placement>, std::optional<Violation>>> read_back, const std::vector<Ref<Placement>>& before) {
+  std::vector<bool> matched(before.size(), false);
+  std::erase_if(read_back, [&](const auto& entry) {
+    for (std::size_t i = 0; i < before.size(); ++i)
+      if (!matched[i] && same_place(*entry.first, *before[i])) {
+        matched[i] = true;
+        return true;
+      }
+    return false;
+  });
+  return read_back;
+}
+
 // Reads only what it is given: safe on any thread for data, provenance and vocabulary it owns or
 // that nobody changes meanwhile.
 Refreshed compute_refresh(const SchoolData& data, const excel_auditor::Provenance& source, const ExcelAliases& aliases,
@@ -167,6 +198,9 @@ struct Project::PendingSave {
   std::optional<double> stored_quality;
   bool audit_current = false;
   bool copy = false;
+  // The placements written are other records than those held (some left out or marked): the
+  // document takes the school read back.
+  bool placements_rewritten = false;
 };
 
 Project::~Project() = default;
@@ -608,12 +642,38 @@ void Project::save_impl(const std::optional<fs::path>& onto, bool copy) {
 Project::SaveWriter Project::begin_save(const std::optional<fs::path>& onto) { return begin(onto, false); }
 
 void Project::as_saved(SchoolData& data) const {
-  // The timetable written is the one in force, made for the current input. One out of date (made
-  // for other data, or holding placements of blocks that are gone) is written as it stands, with
-  // the mark of the input it was made for: a save alone never brings it up to date, so that the
-  // workbook opened again, or its recovery copy, tells what the document told.
-  if (state_ && !data.placements.empty() && embedded_status() != EMBEDDED_STALE) data.placements = placements();
+  // The timetable written is the one on screen: the placements in force and, for one out of date
+  // (made for other data, or holding placements of blocks that are gone), those it set aside, so
+  // marked. It keeps the mark of the input it was made for: a save alone never brings it up to
+  // date, so that the workbook opened again, or its recovery copy, tells what the document told.
+  if (state_ && !data.placements.empty())
+    data.placements = saved_placements(data.placements, embedded_status() == EMBEDDED_STALE);
   if (const auto q = quality()) data.meta.quality_score = numbers::round_one(*q);
+}
+
+std::vector<Ref<Placement>> Project::saved_placements(const std::vector<Ref<Placement>>& stored,
+                                                      bool out_of_date) const {
+  // Read back, the placements in force all stand again, in whatever order they are applied; those
+  // set aside come after them (Placement::displaced) and stay off wherever the timetable in force
+  // leaves them no room. One whose slot is free again (a hand move took its blocker away) would
+  // take it back, which the timetable on screen does not show: it is left out, its block as
+  // unplaced as it is now. A timetable made for the current input keeps only what is in force.
+  const auto& problem = state_->problem();
+  std::vector<Ref<Placement>> out;
+  out.reserve(stored.size());
+  for (const auto& p : stored) {
+    if (!contains_record(displaced_, p)) {
+      out.push_back(marked(p, false));
+      continue;
+    }
+    if (!out_of_date) continue;
+    const auto block = problem.index_of.find(p->block_id);
+    const std::optional<int> slot = problem.slot(p->day, p->period_id);
+    const bool stays_off = block == problem.index_of.end() || !slot || state_->assign(block->second) >= 0 ||
+                           !state_->can_place(block->second, *slot);
+    if (stays_off) out.push_back(marked(p, true));
+  }
+  return out;
 }
 
 Project::SaveWriter Project::begin(const std::optional<fs::path>& target, bool copy) {
@@ -646,6 +706,9 @@ Project::SaveWriter Project::begin(const std::optional<fs::path>& target, bool c
   pending->stored_hash = data.meta.input_hash;
   pending->stored_quality = data.meta.quality_score;
   as_saved(data);
+  pending->placements_rewritten =
+      !std::equal(data.placements.begin(), data.placements.end(), pending->stored_placements.begin(),
+                  pending->stored_placements.end(), same_record);
 
   // The findings in force were made for exactly the school about to be written (the timetable
   // taken over above changed nothing they depend on): a read-back equal to it needs no new audit.
@@ -715,10 +778,14 @@ void Project::finish_save(LoadResult written) {
     }();
     // Read back as the school in force, from sheets found as before: the audit would find what it
     // found, so it is not run again.
-    same_school = pending->audit_current && same_data && same_provenance(saved->source, result_->source);
+    same_school = pending->audit_current && same_data && same_provenance(saved->source, result_->source) &&
+                  !pending->placements_rewritten;
     if (!same_school) {
       refreshed = compute_refresh(*saved, *aliases_, displaced_, {});
-      same_school = same_data && report_ && refreshed.report.issues == report_->issues &&
+      // A save sets nothing aside: what the file read back displaces was displaced before, in
+      // the same place, though in other records. Only a placement displaced otherwise is new.
+      refreshed.last_displaced = displaced_by_save(std::move(refreshed.last_displaced), displaced_);
+      same_school = same_data && !pending->placements_rewritten && report_ && refreshed.report.issues == report_->issues &&
                     refreshed.displaced.size() == displaced_.size() &&
                     refreshed.last_displaced.size() == last_displaced_.size();
     }

@@ -496,9 +496,12 @@ class Project {
   // written from the workbook held, whatever became of the open file.
   void save_impl(const std::optional<std::filesystem::path>& onto = std::nullopt, bool copy = false);
   SaveWriter begin(const std::optional<std::filesystem::path>& onto, bool copy);
-  // The school as a save writes it: the timetable in force (one out of date as it stands, with the
-  // mark of the input it was made for), and the quality of the state.
+  // The school as a save writes it: the timetable in force (one out of date with what it set aside,
+  // and the mark of the input it was made for), and the quality of the state.
   void as_saved(SchoolData& data) const;
+  // The stored placements as a save writes them, in stored order: those in force and, for a
+  // timetable out of date, those set aside that reading the file back keeps off, marked as such.
+  std::vector<Ref<Placement>> saved_placements(const std::vector<Ref<Placement>>& stored, bool out_of_date) const;
   // What a save under way changed in the data before writing, put back when it does not end well.
   struct PendingSave;
   void put_back(const PendingSave& pending);

@@ -326,8 +326,8 @@ inline constexpr std::string_view META_SHEET = "_PELANTRO_META";
 inline constexpr std::string_view GRID_SHEET = "_PELANTRO_SOLVED_GRID";
 inline constexpr std::string_view ASSETS_SHEET = "_PELANTRO_ASSETS";
 inline constexpr std::array<std::string_view, 2> META_COLUMNS{"key", "value"};
-inline constexpr std::array<std::string_view, 7> GRID_COLUMNS{"block_id",    "day",    "start_period_id", "room_id",
-                                                              "aux_room_id", "pinned", "origin"};
+inline constexpr std::array<std::string_view, 8> GRID_COLUMNS{"block_id",    "day",    "start_period_id", "room_id",
+                                                              "aux_room_id", "pinned", "origin",          "displaced"};
 inline constexpr std::array<std::string_view, 3> ASSET_COLUMNS{"asset", "part", "data"};
 
 // ---- meta keys ---------------------------------------------------------------------------------

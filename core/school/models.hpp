@@ -368,6 +368,9 @@ struct Placement {
   std::optional<std::string> aux_room_id{};
   bool pinned = false;
   Origin origin = Origin::SOLVER;
+  // Saved while the timetable had set it aside (it no longer fitted): when the stored placements
+  // are applied again it gives way to every other, so the timetable read back is the one saved.
+  bool displaced = false;
 
   bool operator==(const Placement&) const = default;
 };

@@ -431,6 +431,9 @@ LoadedState load_state(const SchoolData& data, const std::optional<SoftWeights>&
   std::vector<Ref<Placement>> order = data.placements;
   std::stable_sort(order.begin(), order.end(), [&](const Ref<Placement>& a, const Ref<Placement>& b) {
     const bool a_late = late.count(a->block_id) > 0, b_late = late.count(b->block_id) > 0;
+    // A placement saved as set aside comes after every other, pinned or not: it takes its slot
+    // back only where the timetable saved with it leaves room.
+    if (a->displaced != b->displaced) return b->displaced;
     if (a->pinned != b->pinned) return a->pinned;
     if (a_late != b_late) return !a_late;
     return a->block_id < b->block_id;

@@ -206,8 +206,9 @@ struct LoadedState {
   std::vector<Ref<Placement>> displaced;  // the very records of the data, in re-application order
 };
 
-// Compiles the data and re-applies its stored placements to a fresh state: pinned ones first,
-// those whose block id is in `late` last, then by block id as text. A placement that no longer
+// Compiles the data and re-applies its stored placements to a fresh state: those saved as set
+// aside (Placement::displaced) after all others; within each part pinned ones first, those whose
+// block id is in `late` last, then by block id as text. A placement that no longer
 // fits is displaced with its first violation (absent when no rule names the reason) in the
 // state's displaced_reasons. `weights` absent means the project's own soft weights.
 LoadedState load_state(const SchoolData& data, const std::optional<SoftWeights>& weights = std::nullopt,

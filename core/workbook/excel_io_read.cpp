@@ -696,7 +696,7 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
   const std::int64_t block_column = column_of("block_id"), day_column = column_of("day"),
                      period_column = column_of("start_period_id"), room_column = column_of("room_id"),
                      aux_column = column_of("aux_room_id"), pinned_column = column_of("pinned"),
-                     origin_column = column_of("origin");
+                     origin_column = column_of("origin"), displaced_column = column_of("displaced");
   std::vector<xlsx::Cell> row_cells;
   const std::vector<std::uint32_t> used = sheet->used_rows();
   out.placements.reserve(used.size());
@@ -725,6 +725,8 @@ GridRead read_grid(xlsx::Workbook& workbook, const ExcelAliases& aliases) {
     if (std::string aux = cell(aux_column); !aux.empty()) placement.aux_room_id = std::move(aux);
     placement.pinned = text::casefold(cell(pinned_column)) == "true";
     placement.origin = text::casefold(cell(origin_column)) == to_text(Origin::MANUAL) ? Origin::MANUAL : Origin::SOLVER;
+    // Files of earlier versions have no such column: nothing was set aside there.
+    placement.displaced = text::casefold(cell(displaced_column)) == "true";
     out.placements.push_back(make_ref(std::move(placement)));
   }
   return out;

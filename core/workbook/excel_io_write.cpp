@@ -364,7 +364,7 @@ std::vector<std::vector<Value>> grid_rows(const SchoolData& data) {
   for (const auto& p : placements) {
     rows.push_back({Value{p->block_id}, Value{p->day}, Value{p->period_id}, Value{p->room_id},
                     p->aux_room_id && !p->aux_room_id->empty() ? Value{*p->aux_room_id} : Value{},
-                    flag_value(p->pinned), text_value(to_text(p->origin))});
+                    flag_value(p->pinned), text_value(to_text(p->origin)), flag_value(p->displaced)});
   }
   return rows;
 }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -949,6 +951,129 @@ TEST_F(ProjectTest, OutOfDateIsTheSameBeforeASaveAndAfterIt) {
       EXPECT_EQ(again.timetable_status(), c.status) << file.filename();
       EXPECT_EQ(again.placed_blocks(), p.placed_blocks()) << file.filename();
     }
+  }
+}
+
+// The timetable a document shows, by block and slot: the placements in force, those set aside
+// and how it stands.
+struct Shown {
+  std::set<std::string> placed;
+  std::multiset<std::string> displaced;
+  std::int64_t placed_blocks = 0;
+  std::string status;
+  bool operator==(const Shown&) const = default;
+};
+void PrintTo(const Shown& s, std::ostream* os) {
+  *os << "placed {";
+  for (const auto& p : s.placed) *os << " " << p;
+  *os << " } displaced {";
+  for (const auto& p : s.displaced) *os << " " << p;
+  *os << " } " << s.placed_blocks << " " << s.status;
+}
+Shown shown(const Project& p) {
+  Shown s;
+  const auto where = [](const Placement& x) { return x.block_id + "@" + x.day + "/" + x.period_id; };
+  for (const auto& x : p.placements()) s.placed.insert(where(*x));
+  for (const auto& x : p.displaced()) s.displaced.insert(where(*x));
+  s.placed_blocks = p.placed_blocks();
+  s.status = std::string(p.timetable_status());
+  return s;
+}
+
+// Whatever a change set aside, the file saved, the file read again and the recovery copy of the
+// work show the very timetable the document showed: the blocks in force where they stood, the same
+// ones set aside (but one whose slot a hand move freed, which stays unplaced), still out of date;
+// and a save reports nothing as newly set aside.
+TEST_F(ProjectTest, ASaveAReloadAndARecoveryCopyKeepTheTimetableSetAsideByChanges) {
+  // Two classes on Monday P1: A's L1#1 (Ana) and B's L3#1 (Eva). Giving L1 to Eva sets L1#1
+  // aside, its block placed last; read back without that, the smaller block id would win.
+  const auto two_classes = [](Book& b) {
+    b.row("teachers", 4, {{"teacher_id", S("T3")}, {"name", S("Eva")}, {"abbreviation", S("EV")}, {"contract_hours", I(3)}});
+    b.row("rooms", 3, {{"room_id", S("R2")}, {"name", S("Room 2")}, {"abbreviation", S("R2")}, {"type", S("Standard")}});
+    b.row("sections", 3, {{"section_id", S("B")}, {"level", S("Primary")}, {"grade_name", S("First")},
+                          {"section", S("B")}, {"homeroom_id", S("R2")}});
+    b.row("lessons", 4, {{"lesson_id", S("L3")}, {"section_id", S("B")}, {"subject_id", S("MAT")},
+                         {"teacher_id", S("T3")}, {"weekly_periods", I(1)}, {"block_length", I(1)}, {"is_split", S("No")}});
+  };
+  const std::vector<GridRow> grid{
+      {"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "tue", "P2", "R1"}, {"L3#1", "mon", "P1", "R2"}};
+  const auto to_eva = [](Project& p) {
+    const auto& lessons = p.result()->source.sheets.at("lessons");
+    const RawEdit edit{std::string(workbook_fixes::SET_CELL), lessons.title, 2, lessons.columns.at("teacher_id"),
+                       xlsx::Value{std::string("T3")}};
+    ASSERT_TRUE(p.apply_data_edit({edit}, std::nullopt, {"L1#1", "L1#2"}));
+    ASSERT_EQ(p.displaced().size(), 1u);
+    ASSERT_EQ(p.displaced()[0]->block_id, "L1#1");
+  };
+  const auto move = [](Project& p, const char* block, const char* day, const char* period, const char* from_day,
+                       const char* from_period) {
+    const auto snapshot_of = [&](const std::string& id) { return p.snapshot(id); };
+    const auto targets = manual_edit::targets(*p.state(), block, problem::SECTION);
+    const auto* target = manual_edit::find_target(targets, day, period);
+    ASSERT_TRUE(target);
+    const auto action =
+        manual_edit::drop_action(block, day, period, *target, snapshot_of, manual_edit::SlotKey{from_day, from_period});
+    ASSERT_TRUE(action);
+    ASSERT_TRUE(p.apply_edit(*action).empty());
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Project&)> change;
+    // Set aside where it would fit again: read back it would take the slot the grid leaves empty,
+    // so the file leaves it out and its block stays unplaced.
+    std::vector<std::string> left_out{};
+  };
+  const Case cases[] = {
+      {"a class given another teacher", to_eva},
+      {"a block moved by hand into the slot of one set aside",
+       [&](Project& p) {
+         to_eva(p);
+         move(p, "L2#1", "mon", "P1", "tue", "P2");
+       }},
+      {"the block in the way of one set aside moved by hand",
+       [&](Project& p) {
+         to_eva(p);
+         move(p, "L3#1", "tue", "P3", "mon", "P1");
+       },
+       {"L1#1@mon/P1"}},
+      {"a teacher deleted with her class",
+       [](Project& p) {
+         ASSERT_TRUE(p.apply_data_edit(catalog_edits::delete_entity(*p.result(), "teachers", "T3", p.aliases())));
+         ASSERT_EQ(p.displaced().size(), 1u);
+         // A later change that sets nothing aside: the save reports neither.
+         ASSERT_TRUE(p.set_print_option("print_logo", false));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = write_school(dir / (std::string(c.name) + ".pelantro.xlsx"),
+                                       project_fixture::Variant{.grid = grid, .tweak = two_classes});
+    Project p;
+    p.open(path);
+    ASSERT_EQ(p.error_count(), 0);
+    ASSERT_TRUE(p.displaced().empty());
+    c.change(p);
+    Shown before = shown(p);
+    ASSERT_EQ(before.status, TIMETABLE_STALE);
+    for (const std::string& gone : c.left_out) {
+      ASSERT_TRUE(before.displaced.contains(gone));
+      before.displaced.erase(before.displaced.find(gone));
+    }
+    excel_io::WorkCopy work = p.work_copy();
+    const fs::path kept = dir / (std::string(c.name) + " kept.pelantro.xlsx");
+    test_support::write_file(kept, excel_io::copy_bytes(work, kept));
+    p.save();
+    EXPECT_EQ(shown(p), before) << "saved";
+    EXPECT_TRUE(p.last_displaced().empty()) << "a save sets nothing aside";
+    for (const fs::path& file : {path, kept}) {
+      Project again;
+      again.open(file);
+      EXPECT_EQ(shown(again), before) << file.filename();
+      // An opening tells of every placement it set aside.
+      EXPECT_EQ(again.last_displaced().size(), before.displaced.size()) << file.filename();
+    }
+    p.reload();
+    EXPECT_EQ(shown(p), before) << "reloaded";
   }
 }
 

@@ -185,7 +185,7 @@ TEST(ExcelSchema, MetaKeysAndPrintDefaults) {
   for (auto k : GUIDE_META_KEYS) EXPECT_EQ(std::count(META_KEYS.begin(), META_KEYS.end(), k), 0);
   for (auto k : LEGACY_META_LIMITS) EXPECT_EQ(std::count(META_KEYS.begin(), META_KEYS.end(), k), 0);
   for (const auto& [key, shown] : PRINT_DEFAULTS) EXPECT_EQ(shown, key != "print_teacher_contact") << key;
-  EXPECT_EQ(strings(GRID_COLUMNS).size(), 7u);
+  EXPECT_EQ(strings(GRID_COLUMNS).size(), 8u);
   EXPECT_EQ(GRID_COLUMNS[2], "start_period_id");
 }
 

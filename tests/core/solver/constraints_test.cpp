@@ -543,7 +543,7 @@ TEST(LoadState, DisplacesWhatNoLongerFitsWithItsReason) {
   EXPECT_EQ(split.displaced, loaded.displaced);
 }
 
-TEST(LoadState, LateBlocksGiveWayAndWeightsAreTakenAsGiven) {
+TEST(LoadState, LateBlocksAndThoseSavedAsSetAsideGiveWayAndWeightsAreTakenAsGiven) {
   SchoolData d = two_days();
   add(d, lesson("L1", "A", "M", "T1", 1));
   add(d, lesson("L2", "A", "M", "T2", 1));
@@ -553,6 +553,16 @@ TEST(LoadState, LateBlocksGiveWayAndWeightsAreTakenAsGiven) {
   EXPECT_EQ(plain.displaced, std::vector<Ref<Placement>>{b});
   auto late = constraints::load_state(d, std::nullopt, {"L1#1"});
   EXPECT_EQ(late.displaced, std::vector<Ref<Placement>>{a});
+  // Saved as set aside, a placement comes after every other, even pinned against one that is
+  // late; alone, it takes its slot back.
+  Placement aside = *a;
+  aside.pinned = true;
+  aside.displaced = true;
+  const auto set_aside = make_ref(std::move(aside));
+  d.placements = {set_aside, b};
+  EXPECT_EQ(constraints::load_state(d, std::nullopt, {"L2#1"}).displaced, std::vector<Ref<Placement>>{set_aside});
+  d.placements = {set_aside};
+  EXPECT_TRUE(constraints::load_state(d).displaced.empty());
 
   d.meta.soft_weights = SoftWeights{};
   d.meta.soft_weights.insert_or_assign("soft_01", 7);

@@ -375,7 +375,7 @@ TEST(SaveReserved, MetaAndGridWrittenBySavingReadBackIdentically) {
   m.guide = {{"guide_mode", "tour"}, {"guide_step", "4"}, {"guide_flags", "a,b"}, {"guide_passed", "1,2,3"}};
   m.global_max_consecutive_gaps = 2;
   r.data.placements = {
-      make_ref(Placement{.block_id = "L1#2", .day = "tue", .period_id = "P1", .room_id = "R1"}),
+      make_ref(Placement{.block_id = "L1#2", .day = "tue", .period_id = "P1", .room_id = "R1", .displaced = true}),
       make_ref(Placement{.block_id = "L1#1", .day = "mon", .period_id = "P1", .room_id = "R1", .aux_room_id = "R2",
                          .pinned = true, .origin = Origin::MANUAL}),
   };
