@@ -254,6 +254,7 @@ void TimetablePresenter::on_project(const pj::Changes& changes) {
     for (const auto& entry : visible_) filtered = filtered || entry.second.has_value();
     reset_visible();
     surface_.clear_log();
+    displaced_.clear();
     // The grid and the inspector let the selection go below, once the grid is what it will be.
     selected_.reset();
     run_reported_ = false;
@@ -471,17 +472,18 @@ std::vector<LogLine> TimetablePresenter::displaced_lines(const core::Placement& 
 }
 
 void TimetablePresenter::log_displaced() {
-  displaced_.clear();
+  std::vector<LogLine> lines;
   for (const auto& [placement, violation] : project_.last_displaced())
-    for (LogLine& line : displaced_lines(*placement, violation)) displaced_.push_back(std::move(line));
+    for (LogLine& line : displaced_lines(*placement, violation)) lines.push_back(std::move(line));
   const auto count = static_cast<std::int64_t>(project_.last_displaced().size());
   if (count > DISPLACED_LISTED) {
-    // Many at once: one line, whose click lists them.
-    write({"log.displaced_many", "CONFLICT", {{"count", count}}, Target{std::string(DISPLACED_LIST), "", "", ""}});
+    // Many at once: one line, whose click lists them, and only them.
+    std::string key = std::to_string(++displaced_lists_);
+    displaced_.insert_or_assign(key, std::move(lines));
+    write({"log.displaced_many", "CONFLICT", {{"count", count}}, Target{std::string(DISPLACED_LIST), key, "", ""}});
     return;
   }
-  for (const LogLine& line : displaced_) write(line);
-  displaced_.clear();
+  for (const LogLine& line : lines) write(line);
 }
 
 void TimetablePresenter::log_summary() {
@@ -542,7 +544,8 @@ void TimetablePresenter::log_action(const core::history::Action& action, bool un
 
 void TimetablePresenter::follow_log(const Target& target) {
   if (target.view == DISPLACED_LIST) {
-    for (const LogLine& line : displaced_) write(line);
+    if (const auto list = displaced_.find(target.key); list != displaced_.end())
+      for (const LogLine& line : list->second) write(line);
     return;
   }
   std::string period = target.period_id;

@@ -6,6 +6,7 @@
 // Display-free.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,7 +36,7 @@ using ui::matrix::view_logic::Visible;
 inline constexpr int COMPACT_BELOW = 640;  // design pixels
 // The displaced blocks the log lists one by one; more get one line that lists them on a click.
 inline constexpr std::int64_t DISPLACED_LISTED = 3;
-// The view of a log line's target that stands for the list of displaced blocks.
+// The view of a log line's target that stands for a list of displaced blocks (its key names which).
 inline constexpr std::string_view DISPLACED_LIST = "displaced";
 inline constexpr int MIN_HEIGHT = 200;     // lower screen heights are ignored
 // Indexed by the compact flag (false = normal, true = compact).
@@ -329,8 +330,10 @@ class TimetablePresenter {
   // Whether the school open has a grid to draw (else the grid area shows an empty state).
   bool grid_to_draw() const;
   std::vector<std::int64_t> summary_;
-  // The lines of the displaced blocks the last summary line stands for.
-  std::vector<LogLine> displaced_;
+  // The lines of the displaced blocks each summary line in the log stands for, by the key its
+  // target holds; they go with the log's lines.
+  std::map<std::string, std::vector<LogLine>, std::less<>> displaced_;
+  std::uint64_t displaced_lists_ = 0;
   std::shared_ptr<const GridModel> model_;
   // The models view_model built for the school and timetable as they are now, with the rows each
   // showed; every change that can alter a grid drops them.

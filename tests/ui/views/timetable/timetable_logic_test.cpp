@@ -253,7 +253,10 @@ TEST_F(TimetablePresenterTest, DisplacedBlocksAreNamedAsTheGridNamesThemWithThei
   // More than three: one line, and its click lists them.
   const auto summary = displaced_part(surface.lines);
   ASSERT_EQ(summary.size(), 1u);
-  EXPECT_EQ(summary[0], (LogLine{"log.displaced_many", "CONFLICT", {{"count", 6}}, Target{"displaced", "", "", ""}}));
+  ASSERT_TRUE(summary[0].target);
+  EXPECT_FALSE(summary[0].target->key.empty());  // which list it stands for
+  EXPECT_EQ(summary[0], (LogLine{"log.displaced_many", "CONFLICT", {{"count", 6}},
+                                 Target{"displaced", summary[0].target->key, "", ""}}));
   surface.lines.clear();
   presenter.follow_log(*summary[0].target);
   const std::vector<LogLine> expected{
@@ -289,6 +292,41 @@ TEST_F(TimetablePresenterTest, DisplacedBlocksAreNamedAsTheGridNamesThemWithThei
   EXPECT_EQ(displaced_part(surface.lines),
             (std::vector<LogLine>{named(presenter.block_label("L1#3"), "tue", "Period 2", "P2"),
                                   {"log.displaced_why.fewer_blocks", "CONFLICT"}}));
+}
+
+TEST_F(TimetablePresenterTest, EachLineOfManyDisplacedBlocksListsThoseOfItsOwnChange) {
+  core::i18n::set_language("en");
+  // L3 on P9 and on P10 of every day; P9, then P10, becomes a break.
+  std::vector<std::string> names;
+  for (int i = 1; i <= 10; ++i) names.push_back("L3#" + std::to_string(i));
+  const char* days[] = {"mon", "tue", "wed", "thu", "fri"};
+  std::vector<GridRow> grid;
+  for (int i = 0; i < 10; ++i) grid.push_back({names[i].c_str(), days[i % 5], i < 5 ? "P9" : "P10", "R1"});
+  open(project_fixture::write_school(dir / "breaks.xlsx", grid, false, [](auto& b) { big_school(b, 10); }));
+  ASSERT_TRUE(project.displaced().empty());
+  const auto to_break = [&](std::int64_t row) {
+    const auto& periods = project.result()->source.sheets.at("periods");
+    ASSERT_TRUE(project.apply_data_edit({core::workbook_fixes::RawEdit{
+        std::string(core::workbook_fixes::SET_CELL), periods.title, row, periods.columns.at("is_break"),
+        core::xlsx::Value{std::string("Yes")}}}));
+  };
+  to_break(10);  // P9
+  to_break(11);  // P10
+  ASSERT_EQ(project.displaced().size(), 10u);
+  std::vector<Target> summaries;
+  for (const auto& l : surface.lines)
+    if (l.key == "log.displaced_many") summaries.push_back(*l.target);
+  ASSERT_EQ(summaries.size(), 2u);
+  // Clicked in any order and again, each line lists the five blocks its change took off.
+  for (const auto& [line, period] : std::vector<std::pair<std::size_t, std::string>>{{0, "P9"}, {1, "P10"}, {0, "P9"}}) {
+    SCOPED_TRACE(period);
+    surface.lines.clear();
+    presenter.follow_log(summaries[line]);
+    std::vector<std::string> listed;
+    for (const auto& l : surface.lines)
+      if (l.key == "log.displaced" && l.target) listed.push_back(l.target->period_id);
+    EXPECT_EQ(listed, std::vector<std::string>(5, period));
+  }
 }
 
 // The small school with no gaps allowed in a teacher's day (a class day may have some): A is taught L1 on Monday and Tuesday at
