@@ -1001,7 +1001,7 @@ TEST_F(ProjectTest, ASaveAReloadAndARecoveryCopyKeepTheTimetableSetAsideByChange
     const auto& lessons = p.result()->source.sheets.at("lessons");
     const RawEdit edit{std::string(workbook_fixes::SET_CELL), lessons.title, 2, lessons.columns.at("teacher_id"),
                        xlsx::Value{std::string("T3")}};
-    ASSERT_TRUE(p.apply_data_edit({edit}, std::nullopt, {"L1#1", "L1#2"}));
+    ASSERT_TRUE(p.apply_data_edit({edit}, {}, {"L1#1", "L1#2"}));
     ASSERT_EQ(p.displaced().size(), 1u);
     ASSERT_EQ(p.displaced()[0]->block_id, "L1#1");
   };
