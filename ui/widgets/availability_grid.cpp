@@ -38,6 +38,8 @@ AvailabilityGrid::AvailabilityGrid(const tk::Widget& parent, ag::Callbacks callb
     model_.drag(e.x, e.y);
   });
   c.bind("<ButtonRelease-1>", [this](const tk::Event&) { model_.release(); });
+  // Escape with the button held cancels the stroke, as it cancels a lesson's drag.
+  c.bind("<Escape>", [this](const tk::Event&) { model_.cancel_stroke(); });
   c.bind("<Button-3>", [this](const tk::Event& e) {
     sync_size();
     model_.right_click(e.x, e.y);

@@ -421,6 +421,7 @@ void GridModel::press(double x, double y) {
     if (!is_editable(slot)) return;
     paint_ = !blocked_.contains(slot);
     touched_.clear();
+    before_stroke_ = blocked_;
     focus_ = slot;
     apply(slot);
   }
@@ -451,6 +452,16 @@ void GridModel::release() {
   if (touched.empty()) return;
   last_range_ = paint ? std::move(touched) : std::vector<Slot>{};
   report_change();
+}
+
+void GridModel::cancel_stroke() {
+  if (!paint_) return;
+  paint_.reset();
+  const bool changed = !touched_.empty();
+  touched_ = {};
+  blocked_ = std::move(before_stroke_);
+  before_stroke_ = {};
+  if (changed) redraw();
 }
 
 void GridModel::toggle_many(const std::vector<Slot>& slots) {

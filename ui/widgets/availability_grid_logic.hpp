@@ -239,6 +239,9 @@ class GridModel {
   void press(double x, double y);
   void drag(double x, double y);
   void release();
+  // Escape during a stroke: the cells it painted or freed are as they were before it (a freed
+  // cell with its reason), and its release reports nothing. Nothing happens without a stroke.
+  void cancel_stroke();
   void apply(const Slot& slot);
   void toggle_many(const std::vector<Slot>& slots);
   void right_click(double x, double y);
@@ -317,6 +320,8 @@ class GridModel {
   std::vector<FlashCell> flashing_;
   std::optional<bool> paint_;
   std::vector<Slot> touched_;
+  // The blocked cells as the running stroke found them, for its cancelling.
+  SlotTexts before_stroke_;
   std::vector<Slot> last_range_;
   std::optional<Slot> focus_;
 };

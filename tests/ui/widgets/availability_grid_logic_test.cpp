@@ -461,6 +461,27 @@ TEST_F(AvailabilityGridEditing, AStrokePaintsOnceAndReportsAtRelease) {
   EXPECT_EQ(r.changes.size(), 2u);
 }
 
+// A cancelled stroke leaves the week as it found it, reasons and all, and its release reports
+// nothing; one that only passed over cells it could not change also redraws nothing.
+TEST_F(AvailabilityGridEditing, ACancelledStrokePutsEveryCellBackAndReportsNothing) {
+  const SlotTexts before = g.blocked();
+  for (const Slot& from : {s("mon", "P1"), s("fri", "P1")}) {  // painting, then freeing "course"
+    press(from);
+    drag(s("thu", "P1"));
+    drag(s("mon", "P2"));
+    ASSERT_NE(g.blocked(), before) << from.day;
+    g.cancel_stroke();
+    EXPECT_EQ(g.blocked(), before) << from.day;
+    EXPECT_EQ(g.painting(), std::nullopt) << from.day;
+    drag(s("tue", "P1"));  // the rest of the gesture paints nothing
+    g.release();
+    EXPECT_EQ(g.blocked(), before) << from.day;
+  }
+  EXPECT_TRUE(r.changes.empty());
+  g.cancel_stroke();  // none running
+  EXPECT_EQ(g.blocked(), before);
+}
+
 TEST_F(AvailabilityGridEditing, HeadersBlockWhenAnyIsFreeAndFreeWhenAllAreBlocked) {
   g.set_reason({s("fri", "P1")}, "r");
   r.changes.clear();

@@ -104,6 +104,23 @@ TEST_F(AvailabilityGridTest, StrokesAndKeysGoThroughTheBindings) {
   EXPECT_TRUE(changes[0].contains({"thu", "P2"}));
   EXPECT_EQ(count("cross"), 8u);
 
+  // Escape with the button held cancels a stroke: the cells are as they were, the release
+  // reports nothing.
+  const ag::Box d = box("tue", "P1");
+  grid->widget().focus_force();
+  in().update();
+  generate("<ButtonPress-1>", (d.x0 + d.x1) / 2, (d.y0 + d.y1) / 2);
+  generate("<B1-Motion>", (a.x0 + a.x1) / 2, (a.y0 + a.y1) / 2, 256);
+  EXPECT_EQ(count("cross"), 4u);
+  grid->widget().event_generate("<Key-Escape>", {.keysym = "Escape"});
+  generate("<B1-Motion>", (b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, 256);
+  generate("<ButtonRelease-1>", (b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, 256);
+  in().update();
+  EXPECT_EQ(changes.size(), 1u);
+  EXPECT_EQ(count("cross"), 8u);
+  EXPECT_EQ(grid->model().blocked().size(), 4u);
+  grid->forget_marks();
+
   // Keys: the first Right places the focus at the top-left free cell, Space blocks it, F2 asks.
   grid->set_data(DAYS, PERIODS, {}, {{"mon", "P1"}});
   changes.clear();

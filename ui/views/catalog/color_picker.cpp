@@ -57,6 +57,11 @@ ColorPicker::ColorPicker(const tk::Widget& parent, ColorCallback on_change, std:
   hint_.pack({.side = tk::Side::Top, .pady = {px(2), 0}, .anchor = "w"});
   entry_.bind("<Return>", [this](const tk::Event&) { commit_hex(); });
   entry_.bind("<FocusOut>", [this](const tk::Event&) { commit_hex(); });
+  // Escape drops what was typed: the stored colour's text comes back, and leaving stores nothing.
+  entry_.bind("<Escape>", [this](const tk::Event&) {
+    hex_var_.set(state_.entry);
+    hint_.configure("-text", "");
+  });
   draw();
 }
 

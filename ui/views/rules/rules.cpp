@@ -118,9 +118,21 @@ std::shared_ptr<widgets::SectionPanel> RulesView::build_limits(const tk::Widget&
                                          {"-increment", 1},
                                          {"-width", 5},
                                          {"-textvariable", var.name()}});
-    box.set_command([this, key] { commit_limit(key); });
+    // A click on an arrow stores its step at once. A step by the arrow keys changes the text as
+    // typing does: Return or leaving the box stores it, Escape puts the stored value back.
+    box.set_command([this, key] {
+      if (!key_step_) commit_limit(key);
+    });
+    for (const auto& [sequence, step] : {std::pair{"<Key-Up>", "<<Increment>>"}, std::pair{"<Key-Down>", "<<Decrement>>"}}) {
+      box.bind(sequence, tk::EventHandler([this, box, step = std::string(step)](const tk::Event&) {
+                 const core::ScopedFlag held(key_step_);
+                 box.event_generate(step);
+                 return tk::Flow::Break;
+               }));
+    }
     box.bind("<Return>", [this, key](const tk::Event&) { commit_limit(key); });
     box.bind("<FocusOut>", [this, key](const tk::Event&) { commit_limit(key); });
+    box.bind("<Escape>", [this, key](const tk::Event&) { revert_limit(key); });
     box.pack({.side = tk::Side::Left});
     tk::Widget note =
         theme::make_label(line, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface}, {{"-anchor", "w"}});
@@ -315,6 +327,12 @@ std::string RulesView::commit_pending() {
     if (refused.empty()) refused = result.problem;
   }
   return refused;
+}
+
+void RulesView::revert_limit(const std::string& key) {
+  limit_vars.at(key).set(model_.stored_limit_text(key));
+  show_limit_problem(key, {});
+  limit_boxes.at(key).call("selection", {"range", 0, "end"});
 }
 
 void RulesView::show_limit_problem(const std::string& key, const std::string& problem) {

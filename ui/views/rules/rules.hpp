@@ -83,6 +83,8 @@ class RulesView : public tk::Object, public Translatable, public std::enable_sha
   std::shared_ptr<widgets::SectionPanel> build_quality(const tk::Widget& parent);
   std::shared_ptr<widgets::SectionPanel> build_blocks(const tk::Widget& parent);
   std::shared_ptr<widgets::SectionPanel> build_trial(const tk::Widget& parent);
+  // Escape in a limit's box: its stored value shown again, the refusal's hint gone.
+  void revert_limit(const std::string& key);
   void weight_moved(const std::string& rule);
   void key_released(const std::string& rule, const tk::Event& event);
   std::optional<double> position(const std::string& rule) const;
@@ -97,6 +99,8 @@ class RulesView : public tk::Object, public Translatable, public std::enable_sha
   tk::Photo lock_;
   std::map<std::string, rules_logic::ReleaseFilter, std::less<>> releases_;
   std::map<std::string, tk::Timer, std::less<>> release_jobs_;
+  // Set while an arrow key steps a limit's box: the step is not stored yet.
+  bool key_step_ = false;
 };
 
 }  // namespace ui::views

@@ -445,6 +445,10 @@ RulesModel::LimitCommit RulesModel::commit_limit(std::string_view key, std::stri
   return out;
 }
 
+std::string RulesModel::stored_limit_text(std::string_view key) const {
+  return project_.is_open() ? decimal(project_.rule_setting(key)) : std::string();
+}
+
 RulesModel::WeightCommit RulesModel::commit_weight(std::string_view rule, double position) {
   WeightCommit out;
   out.value = commit_value(position);

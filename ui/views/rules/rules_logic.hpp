@@ -317,6 +317,8 @@ class RulesModel {
     std::string problem;
   };
   LimitCommit commit_limit(std::string_view key, std::string_view text);
+  // The text of a limit's stored value (empty without a project, or for a value not set).
+  std::string stored_limit_text(std::string_view key) const;
   // A scale released at `position`: the whole value it snaps to, and whether the project changed.
   struct WeightCommit {
     std::int64_t value = 0;

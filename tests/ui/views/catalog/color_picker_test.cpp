@@ -60,6 +60,21 @@ TEST_F(KitTest, ColorPickerChoosesBySwatchAndByHex) {
   EXPECT_EQ(calls.size(), 2u);
   picker->set_enabled(true);
 
+  // Escape puts the stored colour back in the field, a refusal's hint goes with it, and the focus
+  // leaving after it stores nothing.
+  picker->entry().focus_force();
+  in().update();
+  for (const char* typed : {"#123456", "#12"}) {
+    picker->hex_var().set(typed);
+    if (std::string(typed) == "#12") EXPECT_FALSE(picker->commit_hex());
+    picker->entry().event_generate("<Key-Escape>");
+    EXPECT_EQ(picker->hex_var().get(), "#1E88E5") << typed;
+    EXPECT_EQ(picker->hint().cget_str("-text"), "") << typed;
+  }
+  top.focus_force();
+  in().update();
+  EXPECT_EQ(calls.size(), 2u);
+
   picker->set("#EC4899", "MAT", "7A");
   in().update();
   const auto dir = std::filesystem::path(PELANTRO_BINARY_DIR) / "test-artifacts";

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -261,6 +262,55 @@ TEST_F(RulesTab, AHeldArrowKeyCommitsOnceOnItsFinalRelease) {
   in().update();
   EXPECT_EQ(batches(), 1u);
   EXPECT_EQ(app->project.rule_setting("weight_soft_01"), 82);
+}
+
+// In a limit's box, Escape puts the stored value back: after an arrow key's step, a typed text
+// or a refused one (its hint goes too); leaving the box then stores nothing. An arrow key's step
+// that the user leaves the box with is stored, as typing is.
+TEST_F(RulesTab, EscapeInALimitPutsTheStoredValueBack) {
+  app->project.open(school());
+  app->select_tab("constraints");
+  in().update();
+  const std::string key = "global_max_periods_day";
+  const tk::Widget& box = view->limit_boxes.at(key);
+  const tk::Widget& other = view->limit_boxes.at("global_max_gaps_day");
+  const auto leave = [&] {
+    ASSERT_TRUE(gui_test::focus_for_keys(other));
+    in().update();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases{
+      {"arrow key", [&] { box.event_generate("<Key-Up>", {.keysym = "Up"}); }},
+      {"typed", [&] { view->limit_vars.at(key).set("9"); }},
+      {"refused", [&] {
+         view->limit_vars.at(key).set("-5");
+         box.event_generate("<Key-Return>");
+         view->limit_vars.at(key).set("-5");
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(gui_test::focus_for_keys(box));
+    c.change();
+    in().update();
+    EXPECT_EQ(app->project.rule_setting(key), 6) << c.name;
+    box.event_generate("<Key-Escape>", {.keysym = "Escape"});
+    EXPECT_EQ(var(key), "6") << c.name;
+    EXPECT_EQ(view->limit_hints.at(key).cget_str("-text"), "") << c.name;
+    leave();
+    EXPECT_EQ(app->project.rule_setting(key), 6) << c.name;
+  }
+  EXPECT_EQ(batches(), 0u);
+
+  ASSERT_TRUE(gui_test::focus_for_keys(box));
+  box.event_generate("<Key-Up>", {.keysym = "Up"});
+  box.event_generate("<Key-Up>", {.keysym = "Up"});
+  EXPECT_EQ(var(key), "8");
+  leave();
+  EXPECT_EQ(app->project.rule_setting(key), 8);
+  EXPECT_EQ(batches(), 1u);
 }
 
 TEST_F(RulesTab, SavedValuesReachTheWorkbook) {
