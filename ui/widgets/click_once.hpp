@@ -8,6 +8,7 @@
 // Tk counts as presses of their own. A widget kept out of the gesture takes none of them.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,51 @@ inline void keep_out_of_gesture(const tk::Widget& widget) {
     }
     for (const tk::Widget& child : w.children()) pending.push_back(child);
   }
+}
+
+// The rest of a gesture whose first press, at (x_root, y_root), ran an action that put other
+// widgets under the pointer (a dialog closed, a screen shown, a strip folded): its later presses,
+// their motion and releases reach none of the widgets of `window`'s toplevel, which a grab on a
+// window of no size there keeps from them. The gesture ends with the release of a later press,
+// when the pointer goes farther off than a double click allows, or when the double-click time
+// has passed without a later press. A grab held already (a dialog's) is left alone.
+inline void hold_gesture(const tk::Widget& window, int x_root, int y_root) {
+  if (!window.exists()) return;
+  tk::Interp& in = window.interp();
+  if (in.grab_current()) return;
+  const tk::Widget top = window.toplevel();
+  if (!top.viewable()) return;
+  const tk::Widget sink =
+      tk::Widget::create(top, "frame", {{"-width", 1}, {"-height", 1}, {"-bd", 0}, {"-highlightthickness", 0}});
+  sink.place({.x = -1, .y = -1, .width = 1, .height = 1});
+  in.update_idletasks();
+  if (!sink.viewable()) {
+    sink.destroy();
+    return;
+  }
+  in.call({"grab", "set", sink.path()});
+  const auto held = std::make_shared<bool>(false);
+  const auto end = [sink] {
+    if (sink.exists()) sink.destroy();
+  };
+  sink.bind("<ButtonPress>", tk::EventHandler([held](const tk::Event&) {
+              *held = true;
+              return tk::Flow::Break;
+            }));
+  sink.bind("<ButtonRelease>", tk::EventHandler([held, end](const tk::Event&) {
+              if (*held) end();
+              return tk::Flow::Break;
+            }));
+  sink.bind("<Motion>", tk::EventHandler([end, x_root, y_root](const tk::Event& e) {
+              if (std::abs(e.x_root - x_root) > click_once::DISTANCE_PX || std::abs(e.y_root - y_root) > click_once::DISTANCE_PX)
+                end();
+              return tk::Flow::Break;
+            }));
+  sink.after(static_cast<int>(click_once::TIME_MS), [held, end] {
+    if (!*held) end();
+  });
+  // A later press whose release never comes (another program took the pointer) holds no longer.
+  sink.after(static_cast<int>(4 * click_once::TIME_MS), end);
 }
 
 }  // namespace ui::widgets

@@ -4,6 +4,7 @@
 #include "ui/look/tavi.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/click_once.hpp"
 
 namespace ui::views::guide {
 
@@ -52,9 +53,16 @@ OptionCard::OptionCard(const tk::Widget& parent, const std::string& title, const
                                     {"-wraplength", px(TEXT_WIDTH)},
                                     {"-text", phrase}});
   phrase_label.pack({.fill = tk::Fill::X, .anchor = "w"});
-  const auto choose = [this](const tk::Event&) { command_(); };
+  const auto choose = [this](const tk::Event&) {
+    pressed_at_.reset();
+    command_();
+  };
+  const auto press = [this](const tk::Event& e) {
+    pressed_at_ = std::pair{e.x_root, e.y_root};
+    command_();
+  };
   for (const tk::Widget* w : {&frame_, &title_label, &phrase_label}) {
-    w->bind("<Button-1>", choose);
+    w->bind("<Button-1>", press);
     w->bind("<Enter>", [this](const tk::Event&) { hover(true); }, tk::Bind::Add);
     w->bind("<Leave>", [this](const tk::Event&) { hover(false); }, tk::Bind::Add);
   }
@@ -94,6 +102,7 @@ StartDialog::StartDialog(const tk::Widget& parent) : Modal(parent, t("guide.star
 
 void StartDialog::choose(const std::string& value) {
   choice_ = guide::choose(value);
+  if (const auto found = options_.find(value); found != options_.end()) pressed_at_ = found->second->pressed_at();
   destroy();
 }
 
@@ -119,6 +128,8 @@ std::optional<std::string> ask_start(const tk::Widget& parent) {
   if (start_responder) return start_responder();
   auto dialog = tk::make<StartDialog>(parent);
   dialog->show();
+  // The rest of a double click on a card goes to none of what the choice brings under the pointer.
+  if (const auto at = dialog->pressed_at()) widgets::hold_gesture(parent, at->first, at->second);
   return dialog->choice();
 }
 

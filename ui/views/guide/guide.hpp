@@ -39,10 +39,13 @@ class OptionCard : public tk::Object {
   void hover(bool inside) const;
 
   tk::Widget title_label, phrase_label;
+  // Where the pointer pressed the card that chose it; none when a key chose it.
+  const std::optional<std::pair<int, int>>& pressed_at() const { return pressed_at_; }
 
  private:
   tk::Widget frame_;
   std::function<void()> command_;
+  std::optional<std::pair<int, int>> pressed_at_;
 };
 
 class StartDialog : public widgets::Modal {
@@ -54,9 +57,12 @@ class StartDialog : public widgets::Modal {
   const std::map<std::string, std::shared_ptr<OptionCard>>& options() const { return options_; }
   // Chooses a card's value and closes the dialog.
   void choose(const std::string& value);
+  // Where the pointer pressed the card chosen; none when a key chose it or none was chosen.
+  std::optional<std::pair<int, int>> pressed_at() const { return pressed_at_; }
 
  private:
   std::optional<std::string> choice_;
+  std::optional<std::pair<int, int>> pressed_at_;
   std::map<std::string, std::shared_ptr<OptionCard>> options_;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/look/tavi.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/click_once.hpp"
 
 namespace ui::views {
 
@@ -70,7 +71,20 @@ GuideStrip::GuideStrip(const tk::Widget& parent, Callbacks callbacks) : callback
   exit_button = theme_layer::themed(buttons, "ttk::button", "secondary-outline");
   exit_button.set_command(callbacks_.exit);
   fold_button = theme_layer::themed(buttons, "ttk::button", "secondary-outline");
-  fold_button.set_command([this] { callbacks_.fold(!folded_); });
+  fold_button.set_command([this] {
+    const std::optional<std::pair<int, int>> pressed = fold_pressed_;
+    fold_pressed_.reset();
+    callbacks_.fold(!folded_);
+    // The strip changes its height: the rest of a double click goes to none of what comes under
+    // the pointer, the fold button included.
+    if (pressed && fold_button.exists()) widgets::hold_gesture(fold_button, pressed->first, pressed->second);
+  });
+  fold_button.bind("<ButtonPress-1>", [this](const tk::Event& e) { fold_pressed_ = std::pair{e.x_root, e.y_root}; },
+                   tk::Bind::Add);
+  // A press that ends off the button invokes nothing: a key's invoking later is no click's.
+  fold_button.bind("<ButtonRelease-1>", [this](const tk::Event&) {
+    fold_release_ = fold_button.after_idle([this] { fold_pressed_.reset(); });
+  }, tk::Bind::Add);
   for (const tk::Widget* b : {&back_button, &next_button, &exit_button, &fold_button}) {
     theme::make_compact(*b, {8, 3});
     b->pack({.side = tk::Side::Left, .padx = {px(6), 0}});

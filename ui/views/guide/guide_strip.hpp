@@ -25,6 +25,7 @@ class GuideStrip : public tk::Object {
 
   // Throws std::invalid_argument when a callback is missing.
   GuideStrip(const tk::Widget& parent, Callbacks callbacks);
+  ~GuideStrip() override { fold_release_.cancel(); }
 
   const tk::Widget& widget() const { return frame_; }
 
@@ -65,6 +66,9 @@ class GuideStrip : public tk::Object {
   Callbacks callbacks_;
   std::optional<StripView> view_;
   bool folded_ = false;
+  // Where the pointer pressed the fold button, until the release's turn is over.
+  std::optional<std::pair<int, int>> fold_pressed_;
+  tk::Timer fold_release_;
   std::map<std::string, tk::Widget> action_widgets_;
   std::unique_ptr<widgets::Tooltip> dot_tip_;
   std::shared_ptr<widgets::Tooltip> next_tip_;

@@ -141,6 +141,30 @@ TEST_F(GuideStripTest, ShowPacksTheLookAndPressesCallBack) {
   EXPECT_EQ(strip->missing_label.cget_str("-text"), "A note");
 }
 
+// One fold per double click: the second press, on the button or on whatever the fold brings under
+// the pointer, does nothing; a click after the gesture's end folds again.
+TEST_F(GuideStripTest, ADoubleClickOnFoldFoldsOnce) {
+  strip->show(view, false);
+  in().update();
+  const tk::Widget& fold = strip->fold_button;
+  const int x = fold.width() / 2, y = fold.height() / 2;
+  const int x_root = fold.rootx() + x, y_root = fold.rooty() + y;
+  gui_test::warp_to(fold, x, y);
+  const auto click = [&] {
+    for (const char* sequence : {"<ButtonPress-1>", "<ButtonRelease-1>"})
+      fold.event_generate(sequence, {.x = x, .y = y, .x_root = x_root, .y_root = y_root, .button = 1});
+    in().update();
+  };
+  click();
+  click();
+  EXPECT_EQ(take(), (std::vector<std::string>{"fold true"}));
+  ASSERT_TRUE(in().wait_until([&] { return !in().grab_current(); }, std::chrono::seconds(5)));
+  click();
+  EXPECT_EQ(take(), (std::vector<std::string>{"fold true"}));
+  ASSERT_TRUE(in().wait_until([&] { return !in().grab_current(); }, std::chrono::seconds(5)));
+  gui_test::park_pointer_away_from(top);
+}
+
 TEST_F(GuideStripTest, ScreenshotShowsTheStripsColours) {
   strip->show(view, false);
   ASSERT_TRUE(top.wait_viewable(std::chrono::seconds(5)));

@@ -103,6 +103,38 @@ TEST_F(GuideDialogTest, ACardIsChosenByItsPhraseBySpaceOrNotAtAll) {
   EXPECT_EQ(gd::ask_start(top), "here");
 }
 
+// The second press of a double click on a card reaches nothing that the choice brings under the
+// pointer; a press after the gesture's end does.
+TEST_F(GuideDialogTest, TheRestOfADoubleClickOnACardReachesNothingUnderIt) {
+  int x_root = 0, y_root = 0;
+  when_shown([&](const tk::Toplevel& window) {
+    const tk::Widget& title = start_dialog(window)->options().at("here")->title_label;
+    gui_test::warp_to(title, 5, 5);
+    x_root = title.rootx() + 5;
+    y_root = title.rooty() + 5;
+    title.event_generate("<ButtonPress-1>", {.x = 5, .y = 5, .x_root = x_root, .y_root = y_root, .button = 1});
+    expect_closed(window, "a press on the title");
+  });
+  EXPECT_EQ(gd::ask_start(top), "here");
+  // What the choice shows in the window below, under the pointer.
+  tk::Widget under = tk::Widget::create(top, "frame", {{"-width", 40}, {"-height", 40}});
+  under.place({.x = x_root - top.rootx() - 20, .y = y_root - top.rooty() - 20});
+  int presses = 0;
+  under.bind("<ButtonPress-1>", [&](const tk::Event&) { ++presses; });
+  in().update();
+  const auto click = [&] {
+    for (const char* sequence : {"<ButtonPress-1>", "<ButtonRelease-1>"})
+      under.event_generate(sequence, {.x = 20, .y = 20, .x_root = x_root, .y_root = y_root, .button = 1});
+    in().update();
+  };
+  click();
+  EXPECT_EQ(presses, 0);
+  ASSERT_TRUE(in().wait_until([&] { return !in().grab_current(); }, std::chrono::seconds(5)));
+  click();
+  EXPECT_EQ(presses, 1);
+  gui_test::park_pointer_away_from(top);
+}
+
 TEST_F(GuideDialogTest, CardsLightUpUnderThePointer) {
   const auto colours = [](const gd::OptionCard& card) {
     return std::vector<std::string>{card.widget().cget_str("-bg"), card.title_label.cget_str("-bg"),
