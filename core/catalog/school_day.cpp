@@ -168,9 +168,30 @@ Numbering numbering_of(const std::vector<Item>& items, auto&& fields) {
     for (Level level : applies_to.empty() ? all_levels() : applies_to)
       values.push_back(++counters[static_cast<std::size_t>(level_order(level))]);
   }
+  // A number comes after the numbers of every earlier item that shares a level with the item: no
+  // level's day shows one number twice, whatever the other levels' counts outvote.
   Numbering out;
-  for (const auto& [id, values] : by_id) out.by_id.emplace(id, *mode(values));
-  for (const auto& [pos, values] : by_position) out.by_position.emplace(pos, *mode(values));
+  std::array<int, 4> last{};
+  for (std::size_t pos = 0; pos < items.size(); ++pos) {
+    const auto& [id, is_break, applies_to] = fields(items[pos]);
+    if (is_break) continue;
+    const bool keyed = id && !id->empty();
+    const std::vector<Level> levels = applies_to.empty() ? all_levels() : applies_to;
+    if (keyed && out.by_id.contains(*id)) {  // a key met again keeps its number
+      for (Level level : levels) {
+        int& at = last[static_cast<std::size_t>(level_order(level))];
+        at = std::max(at, out.by_id.at(*id));
+      }
+      continue;
+    }
+    int number = keyed ? *mode(by_id.at(*id)) : *mode(by_position.at(pos));
+    for (Level level : levels) number = std::max(number, last[static_cast<std::size_t>(level_order(level))] + 1);
+    for (Level level : levels) last[static_cast<std::size_t>(level_order(level))] = number;
+    if (keyed)
+      out.by_id.emplace(*id, number);
+    else
+      out.by_position.emplace(pos, number);
+  }
   return out;
 }
 
@@ -321,6 +342,19 @@ Numbering numbering(const std::vector<Ref<Period>>& items) {
 std::map<std::string, int> numbers(const SchoolData& data) { return numbering(data.ordered_periods()).by_id; }
 
 bool is_auto_label(std::string_view label) { return LabelPatterns().is_auto(label); }
+
+std::optional<int> auto_label_number(std::string_view label) {
+  if (text::is_blank(label) || !is_auto_label(label)) return std::nullopt;
+  std::optional<int> number;
+  for (const char32_t c : text::decode(text::strip(label))) {
+    if (!text::is_decimal_digit(c)) {
+      if (number) break;
+      continue;
+    }
+    number = std::min(9999, number.value_or(0) * 10 + text::digit_value(c));
+  }
+  return number;
+}
 
 bool is_auto_break_label(std::string_view label) {
   const std::string folded = text::casefold(text::strip(label));

@@ -116,7 +116,9 @@ struct Numbering {
 };
 
 // Counts each teaching item for each of its levels (an empty `applies_to` for all four levels); an
-// item's number is the most frequent of its counts, the smallest on a tie. Items are not sorted.
+// item's number is the most frequent of its counts, the smallest on a tie, raised where need be
+// above the number of every earlier item that shares a level with it, so that no level's day
+// numbers two periods alike. Items are not sorted.
 Numbering numbering(const std::vector<Draft>& items);
 Numbering numbering(const std::vector<Ref<Period>>& items);
 // Period id -> number, over the school's periods in period order.
@@ -125,6 +127,9 @@ std::map<std::string, int> numbers(const SchoolData& data);
 // True when the label, trimmed, is empty or is the period label of an available language with
 // every number placeholder filled by digits (any script, leading zeros allowed), case ignored.
 bool is_auto_label(std::string_view label);
+// The number written in an automatic period label ("Period 4" -> 4, its first run of digits, at
+// most 9999); none for a blank label or any other.
+std::optional<int> auto_label_number(std::string_view label);
 // True when the label, trimmed and case-folded, is empty or a word for a break that the program
 // writes or once wrote, in any available language ("Break", "Receso", "Recess", "Recreo"...).
 bool is_auto_break_label(std::string_view label);

@@ -230,7 +230,8 @@ TEST(DevSchoolDay, NumbersLabelsAndIdentifiers) {
   test_support::TempDir tmp;
   const Json abcd = {row(nullptr, "07:00", "07:40"), row(nullptr, "07:40", "08:00", true),
                      row(nullptr, "08:00", "08:40", false, {"primary"}), row(nullptr, "08:40", "09:20")};
-  EXPECT_EQ(dev_json({"numbering", "--rows", rows_file(tmp, "abcd.json", abcd)}), Json({1, nullptr, 2, 2}));
+  // The last row is third for primary, after the primary row's 2: no level's day numbers two alike.
+  EXPECT_EQ(dev_json({"numbering", "--rows", rows_file(tmp, "abcd.json", abcd)}), Json({1, nullptr, 2, 3}));
 
   const Json fresh = {row("P1", "07:00", "07:40"), row(nullptr, "07:40", "08:20"), row(nullptr, "08:20", "08:40", true),
                       row(nullptr, "08:40", "09:20")};
@@ -245,7 +246,7 @@ TEST(DevSchoolDay, NumbersLabelsAndIdentifiers) {
   const Json labelled = dev_json({"labelled", "--rows", rows_file(tmp, "abcd.json", abcd), "--lang", "es"});
   std::vector<std::string> labels;
   for (const auto& r : labelled) labels.push_back(r["label"]);
-  EXPECT_EQ(labels, (std::vector<std::string>{"Periodo 1", "Receso", "Periodo 2", "Periodo 2"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Periodo 1", "Receso", "Periodo 2", "Periodo 3"}));
 }
 
 TEST(DevSchoolDay, LevelGroups) {

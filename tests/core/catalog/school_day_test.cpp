@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "core/i18n/i18n.hpp"
@@ -188,20 +190,40 @@ TEST(SchoolDayNumbers, NumbersTeachingPeriodsPerLevel) {
   const sd::Numbering n = sd::numbering(day);
   std::vector<std::optional<int>> got;
   for (std::size_t i = 0; i < day.size(); ++i) got.push_back(n.number(day[i].id, i));
-  EXPECT_EQ(got, (std::vector<std::optional<int>>{1, std::nullopt, 2, 2}));
+  // D is second for three levels but third for primary, after C: it comes after C's number, so
+  // that primary's day never shows one number twice.
+  EXPECT_EQ(got, (std::vector<std::optional<int>>{1, std::nullopt, 2, 3}));
   EXPECT_TRUE(n.by_id.empty());
 
   EXPECT_EQ(sd::numbering(std::vector<Draft>{}), sd::Numbering{});
   EXPECT_EQ(sd::numbering(std::vector<Draft>{brk("R", "07:00", "07:20")}), sd::Numbering{});
 
-  // Third of primary, second of lower secondary: the tie goes to the smaller number.
-  const auto tie = sd::numbering(std::vector<Draft>{teach("A", "07:00", "07:40", {PRI}), teach("B", "07:40", "08:20", {PRI}),
-                                                    teach("C", "08:20", "09:00", {LOW}),
-                                                    teach("D", "09:00", "09:40", {PRI, LOW})});
-  EXPECT_EQ(tie.by_id.at("D"), 2);
-  // The three other levels count a row for every level first and outvote primary.
+  // Third of primary, second of lower secondary: the tie would go to the smaller number, which
+  // primary has had already.
+  const auto tied = sd::numbering(std::vector<Draft>{teach("A", "07:00", "07:40", {PRI}), teach("B", "07:40", "08:20", {PRI}),
+                                                     teach("C", "08:20", "09:00", {LOW}),
+                                                     teach("D", "09:00", "09:40", {PRI, LOW})});
+  EXPECT_EQ(tied.by_id.at("D"), 3);
+  // The three other levels count a row for every level first and would outvote primary, which
+  // has had number 1 already.
   const auto outvoted = sd::numbering(std::vector<Draft>{teach("A", "07:00", "07:40", {PRI}), teach("B", "07:40", "08:20")});
-  EXPECT_EQ(outvoted.by_id.at("B"), 1);
+  EXPECT_EQ(outvoted.by_id.at("B"), 2);
+  // Periods of levels that share none keep their own counts: two periods 2 side by side.
+  const auto apart = sd::numbering(std::vector<Draft>{teach("A", "07:00", "07:40"), teach("B", "07:40", "08:20", {PRI}),
+                                                      teach("C", "07:40", "08:30", {LOW, UPP})});
+  EXPECT_EQ(apart.by_id, (std::map<std::string, int>{{"A", 1}, {"B", 2}, {"C", 2}}));
+  // However the levels' counts outvote each other, no level's day shows a number twice.
+  const std::vector<Draft> mixed_day{teach("A", "07:00", "07:40"), teach("B", "07:40", "08:20", {PRI}),
+                                     teach("C", "08:20", "09:00"), teach("D", "09:00", "09:40", {LOW, PRI}),
+                                     teach("E", "09:40", "10:20")};
+  const auto numbered = sd::numbering(mixed_day);
+  for (Level level : {PRI, LOW, UPP}) {
+    std::vector<int> seen;
+    for (const Draft& d : mixed_day)
+      if (d.applies(level)) seen.push_back(numbered.by_id.at(*d.id));
+    EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end(), std::greater_equal<>()) == seen.end())
+        << core::to_text(level);
+  }
   // An all-digit id and a position never meet.
   const auto mixed = sd::numbering(std::vector<Draft>{teach("1", "07:00", "07:40"), row(NEW, "07:40", "08:20")});
   EXPECT_EQ(mixed.number(std::string("1"), 5), 1);
@@ -214,7 +236,7 @@ TEST(SchoolDayNumbers, NumbersTheSchoolsPeriodsInPeriodOrder) {
   data.periods = {core::make_ref(core::Period{"P2", 3, "", "08:40", "09:20"}),
                   core::make_ref(core::Period{"R", 2, "", "08:20", "08:40", true}),
                   core::make_ref(core::Period{"P1", 1, "", "07:40", "08:20", false, {PRI}})};
-  EXPECT_EQ(sd::numbers(data), (std::map<std::string, int>{{"P1", 1}, {"P2", 1}}));
+  EXPECT_EQ(sd::numbers(data), (std::map<std::string, int>{{"P1", 1}, {"P2", 2}}));
   EXPECT_EQ(sd::numbering(data.ordered_periods()).by_id, sd::numbers(data));
 }
 

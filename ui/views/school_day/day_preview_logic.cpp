@@ -246,8 +246,19 @@ Layout layout(const State& state, int width, int height, const Metrics& small, c
       if (p.as_break) {
         p.text = row.is_break && !row.label.empty() ? row.label : t("matrix.break_label");
       } else {
-        p.number = ++number;
-        p.text = t("school_day.short", {{"number", number}});
+        // Named as the table names the row: the number of its automatic label, else its own
+        // label; a row without label by its place in the column.
+        ++number;
+        if (const auto written = sd::auto_label_number(row.label)) {
+          p.number = *written;
+          p.text = t("school_day.short", {{"number", *written}});
+        } else if (!core::text::is_blank(row.label)) {
+          p.number = number;
+          p.text = row.label;
+        } else {
+          p.number = number;
+          p.text = t("school_day.short", {{"number", number}});
+        }
       }
       const Metrics& font = p.as_break ? small : bold;
       const int end = std::max(e.end, e.start + 1);

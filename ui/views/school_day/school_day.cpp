@@ -608,8 +608,10 @@ void SchoolDayView::refresh_preview(const std::optional<std::vector<sd::Draft>>&
 // ---- the level choice and the scheme --------------------------------------------------------------
 
 void SchoolDayView::level_changed() {
-  const auto value = level_choice->value();
-  presenter.choose_level(value.value_or(std::string(sdp::ALL_LEVELS)));
+  const std::string value = level_choice->value().value_or(std::string(sdp::ALL_LEVELS));
+  // The switch takes no focus: the open editor is committed before the other level shows.
+  if (editor_) close_editor(true);
+  presenter.choose_level(value);
 }
 
 void SchoolDayView::show_level(std::optional<core::Level> level) {
@@ -954,6 +956,8 @@ void SchoolDayView::place_break_checks(const std::vector<sd::Draft>& rows, PassB
       const tk::Variable var = tk::Variable::create(box, "0");
       box.configure("-variable", var.name());
       box.set_command([this, item] { toggle_break(item); });
+      // One change per gesture: the second press of a double click does not flip the box again.
+      widgets::once_per_click(box);
       box.bind("<Motion>", [this](const tk::Event& e) { tip->schedule(t("school_day.break_tip"), e.x_root, e.y_root); });
       box.bind("<Leave>", [this](const tk::Event&) { tip->hide(); });
       forward_to_tree(box);
@@ -984,7 +988,22 @@ void SchoolDayView::place_break_checks(const std::vector<sd::Draft>& rows, PassB
 bool SchoolDayView::toggle_break(const std::string& item) {
   if (!presenter.blocked_reason().empty() || !tree.exists() || !tree.exists_item(item)) return false;
   const auto index = sdp::index_of(item);
-  return index && presenter.set_value(*index, sdp::BREAK, std::nullopt);
+  if (!index) return false;
+  // The box takes no focus: the open editor is committed here, before the row is turned.
+  const auto at = commit_before(*index);
+  return at && presenter.set_value(*at, sdp::BREAK, std::nullopt);
+}
+
+std::optional<int> SchoolDayView::commit_before(int index) {
+  if (!editor_) return index;
+  const std::vector<sd::Draft> before = presenter.rows();
+  std::optional<std::string> id;
+  if (index >= 0 && static_cast<std::size_t>(index) < before.size()) id = before[static_cast<std::size_t>(index)].id;
+  close_editor(true);
+  if (!presenter.blocked_reason().empty()) return std::nullopt;
+  const int at = presenter.row_again(index, id);
+  if (at < 0 || static_cast<std::size_t>(at) >= presenter.rows().size()) return std::nullopt;
+  return at;
 }
 
 // ---- editing ------------------------------------------------------------------------------------
@@ -1019,11 +1038,20 @@ void SchoolDayView::on_click(const tk::Event& e) {
   const auto index = sdp::index_of(item);
   const auto column = column_at(e.x);
   if (!index || !column || !presenter.blocked_reason().empty()) return;
-  // After the table's own handling of the click has selected the row.
-  if (*column == sdp::BREAK)
-    later([this, i = *index] { presenter.set_value(i, sdp::BREAK, std::nullopt); });
-  else if (*column == sdp::LEVELS)
-    later([this, i = *index, x = e.x_root, y = e.y_root] { levels_menu(i, x, y); });
+  if (*column != sdp::BREAK && *column != sdp::LEVELS) return;
+  // The open editor is committed first, which may put the day in another order: the click acts
+  // on the row clicked, wherever that row is now.
+  const auto at = commit_before(*index);
+  if (!at) return;
+  // After the table's own handling of the click has selected the row at the pointer.
+  later([this, i = *at, is_break = *column == sdp::BREAK, x = e.x_root, y = e.y_root] {
+    if (!tree.exists() || !tree.exists_item(sdp::item_of(i))) return;
+    tree.selection_set({sdp::item_of(i)});
+    if (is_break)
+      presenter.set_value(i, sdp::BREAK, std::nullopt);
+    else
+      levels_menu(i, x, y);
+  });
 }
 
 tk::Flow SchoolDayView::on_double(const tk::Event& e) {

@@ -198,6 +198,10 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   tk::Flow on_double(const tk::Event& e);
   tk::Flow edit_selected(std::string_view column);
   void close_editor(bool commit);
+  // Commits the open editor, if any, before a click elsewhere acts on the row at `index` as it
+  // was listed: where that row is now (found again by its id), none when the day may no longer
+  // be edited.
+  std::optional<int> commit_before(int index);
   tk::Flow next(bool down);
   // The cell boxes of one overlay pass, each row's and each column's span asked of the table once.
   class PassBoxes;

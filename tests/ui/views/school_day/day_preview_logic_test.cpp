@@ -215,6 +215,26 @@ std::vector<std::string> time_labels(const pvl::Layout& l) {
   return out;
 }
 
+// A period is named as the table names it, wherever it stands: by the number of its automatic
+// label (a draft's period moved to the start of the day keeps it), else by its own label; only a
+// row without label is numbered by its place.
+TEST(DayPreviewLayout, PeriodsAreNamedAsTheTableNamesThem) {
+  pvl::State state;
+  state.rows = {{"P8", "Period 8", "06:00", "06:40"}, {"P1", "Period 1", "07:00", "07:40"},
+                {"P2", "Maths hour", "07:40", "08:20"}, {"P3", "", "08:20", "09:00"}};
+  const pvl::Layout l = pvl::layout(state, 300, 300, PREVIEW_FONT, PREVIEW_FONT, PREVIEW_PX);
+  const std::vector<std::vector<std::string>> expected{{t("school_day.short", {{"number", 8}})},
+                                                       {t("school_day.short", {{"number", 1}})},
+                                                       {"Maths hour"},
+                                                       {t("school_day.short", {{"number", 4}})}};
+  for (int row = 0; row < 4; ++row) {
+    const auto at = pvl::box_of(l.boxes, row);
+    ASSERT_TRUE(at) << row;
+    EXPECT_EQ(texts_in(l, *at), expected[static_cast<std::size_t>(row)]) << row;
+  }
+  EXPECT_EQ(l.numbers.at({pvl::Column{}, 0}), 8);
+}
+
 TEST(DayPreviewLayout, AShortPeriodKeepsItsLabelAndEveryStartItsTime) {
   // The even scale gives 20 minutes about 9 pixels here, less than a line of 12: the short rows
   // get a line's height, taken evenly from the others, at one column and at four.

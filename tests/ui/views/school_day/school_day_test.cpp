@@ -860,6 +860,86 @@ TEST_F(SchoolDayEditing, ClicksToggleBreaksPostTheLevelsMenuAndTheWheelPassesOve
   EXPECT_EQ(day->tip->text(), day->presenter.problem_text(day->presenter.rows(), 3, problems.at(3)));
 }
 
+// A click elsewhere commits the open editor first and acts on the row clicked, wherever the commit
+// put it: a break box (which takes no focus), the level switch, and a levels cell after a start
+// that puts the day in another order. A double click on a break box turns its row once.
+TEST_F(SchoolDayEditing, AClickElsewhereCommitsTheOpenEditorFirstAndActsOnTheRowClicked) {
+  // The two levels' own periods one after the other: a day without problems.
+  core::SchoolData data = two_levels();
+  data.periods.back() = period("P4", 5, "10:35", "11:20", false, {Level::LOWER_SECONDARY});
+  open(data);
+  const auto stored = [&](const std::string& id) {
+    for (const auto& p : project.data()->periods)
+      if (p->id == id) return *p;
+    ADD_FAILURE() << "no period " << id;
+    return core::Period{};
+  };
+  const auto row = [&](const std::string& id) {
+    for (const sd::Draft& r : day->presenter.rows())
+      if (r.id == id) return r;
+    ADD_FAILURE() << "no row " << id;
+    return sd::Draft{};
+  };
+
+  // The break box of P2 while P1's end is being typed.
+  std::size_t before = depth();
+  ASSERT_TRUE(day->edit(0, "end"));
+  type("08:40");
+  day->break_checks.at("r1").first.call("invoke");
+  in().update();
+  EXPECT_FALSE(day->editor());
+  EXPECT_EQ(stored("P1").end_time, "08:40");
+  EXPECT_TRUE(stored("P2").is_break);
+  EXPECT_EQ(depth(), before + 2);
+
+  // The level switch while P1's name is being typed.
+  ASSERT_TRUE(day->edit(0, "name"));
+  type("Opening");
+  day->level_choice->invoke("primary");
+  in().update();
+  EXPECT_EQ(day->presenter.level, Level::PRIMARY);
+  EXPECT_EQ(stored("P1").label, "Opening");
+  day->level_choice->invoke("all");
+  in().update();
+
+  // P4 typed to start first (a draft, as it overlaps P1), then a click on P3's levels cell: the
+  // menu is P3's, which is now one row lower.
+  ASSERT_EQ(day->presenter.rows()[3].id, "P3");
+  ASSERT_TRUE(day->edit(4, "start"));
+  ASSERT_TRUE(gui_test::focus_for_keys(entry()));
+  type("07:00");
+  const auto levels = box("r3", "levels");
+  ASSERT_TRUE(levels);
+  day->tree.event_generate("<ButtonPress-1>", {.x = levels->x + 10, .y = levels->y + 5, .x_root = 200, .y_root = 200, .button = 1});
+  day->tree.event_generate("<ButtonRelease-1>", {.x = levels->x + 10, .y = levels->y + 5, .button = 1});
+  in().update();
+  ASSERT_TRUE(day->presenter.draft());
+  EXPECT_EQ(day->presenter.rows()[0].id, "P4");
+  EXPECT_EQ(day->presenter.rows()[0].start, "07:00");
+  EXPECT_EQ(day->tree.selection(), std::vector<std::string>{"r4"});
+  ASSERT_FALSE(day->last_menu.is_null());
+  ASSERT_EQ(day->last_menu.entry_count(), 2);
+  day->last_menu.invoke(1);  // lower secondary ticked for P3: now every level's
+  day->last_menu.unpost();
+  if (const auto grab = in().grab_current()) grab->grab_release();
+  in().update();
+  EXPECT_EQ(row("P3").applies_to, std::vector<Level>{});
+  EXPECT_EQ(row("REC_1").applies_to, std::vector<Level>{});
+
+  // Two quick clicks on a break box turn its row once.
+  open(data);
+  before = depth();
+  const tk::Widget check = day->break_checks.at("r1").first;
+  ASSERT_TRUE(check.managed());
+  const int x = check.width() / 2, y = check.height() / 2;
+  for (int click = 0; click < 2; ++click)
+    for (const char* sequence : {"<ButtonPress-1>", "<ButtonRelease-1>"})
+      check.event_generate(sequence, {.x = x, .y = y, .x_root = check.rootx() + x, .y_root = check.rooty() + y, .button = 1});
+  in().update();
+  EXPECT_TRUE(stored("P2").is_break);
+  EXPECT_EQ(depth(), before + 1);
+}
+
 // ---- whole days, the recess scheme and level groups ------------------------------------------------
 
 class SchoolDayDays : public SchoolDayEditing {
