@@ -338,10 +338,14 @@ void RulesView::revert_limit(const std::string& key) {
 void RulesView::show_limit_problem(const std::string& key, const std::string& problem) {
   const tk::Widget& hint = limit_hints.at(key);
   hint.configure("-text", problem);
+  if (problem.empty() == !hint.managed()) return;
   if (problem.empty())
     hint.pack_forget();
   else
     hint.pack({.side = tk::Side::Top, .anchor = "w"});
+  // The column's height changes with no size event of the scrolling area's own: its scroll region
+  // follows at once, so that every control below stays within reach.
+  if (left_scroll) left_scroll->refresh();
 }
 
 // ---- weights -------------------------------------------------------------------------------------

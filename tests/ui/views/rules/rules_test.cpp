@@ -17,6 +17,7 @@
 #include "core/catalog/catalog_edits.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/project/app_config.hpp"
+#include "core/school/excel_schema.hpp"
 #include "core/school/school_blocks.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/core/project_fixture.hpp"
@@ -311,6 +312,29 @@ TEST_F(RulesTab, EscapeInALimitPutsTheStoredValueBack) {
   leave();
   EXPECT_EQ(app->project.rule_setting(key), 8);
   EXPECT_EQ(batches(), 1u);
+}
+
+// In the smallest window a 1280×680 screen leaves, a refusal's hint makes the left column taller:
+// its scroll region grows with it, and the last quality scale can still be scrolled into view.
+TEST_F(RulesTab, ARefusalsHintKeepsTheLastControlsWithinReach) {
+  window.set_geometry("1264x641+0+0");
+  ASSERT_TRUE(gui_test::pump_until([&] { return window.geometry().rfind("1264x641", 0) == 0; }));
+  app->project.open(school());
+  app->select_tab("constraints");
+  in().update();
+  const tk::Canvas& canvas = view->left_scroll->canvas();
+  const auto region_height = [&] { return static_cast<int>(canvas.cget("-scrollregion").to_list().at(3).to_double()); };
+  const int before = region_height();
+  type_limit("global_max_consecutive_gaps", "-5");
+  ASSERT_FALSE(view->limit_hints.at("global_max_consecutive_gaps").cget_str("-text").empty());
+  in().update();
+  EXPECT_GE(region_height(), view->left_scroll->body().reqheight());
+  EXPECT_GT(region_height(), before);
+  canvas.call("yview", {"moveto", 1.0});
+  in().update();
+  const tk::Widget& last = view->weight_scales.at(std::string(core::excel_schema::SOFT_RULES.back()));
+  EXPECT_LE(last.rooty() + last.height(), canvas.rooty() + canvas.height());
+  EXPECT_GE(last.rooty(), canvas.rooty());
 }
 
 TEST_F(RulesTab, SavedValuesReachTheWorkbook) {
