@@ -66,6 +66,11 @@ Shelf::Shelf(const tk::Widget& parent) {
   teacher_filter_ = make_filter(14, false);
   subject_filter_ = make_filter(14, false);
   grade_filter_ = make_filter(11, true);
+  // Packed from the right edge inward; Tab follows the stacking order, which is put in reading
+  // order: the class, subject and teacher filters, then the search.
+  for (const tk::Widget& w : std::initializer_list<tk::Widget>{grade_filter_->widget(), subject_filter_->widget(),
+                                                               teacher_filter_->widget(), search_entry_})
+    w.raise();
   header_.bind("<Configure>", [this](const tk::Event&) { relayout_header(); });
   // The filters widen to their longest entry only once Tk lays them out again, after the title
   // was judged against their old width: their new width judges it again.

@@ -28,11 +28,21 @@ void Segmented::build() {
   for (auto& [value, label] : buttons_) label.destroy();
   buttons_.clear();
   for (const ChoiceOption& option : model_.options()) {
+    // Reached by Tab like a button, with a ring while it holds the focus (drawn in room taken from
+    // its padding, so that it is as large as without one); Space and Return choose it.
     tk::Widget label = theme::make_label(frame_, {.role = role_, .color = {}, .bg = TOKENS.surface_alt},
-                                         {{"-text", option.label}, {"-padx", px(10)}, {"-pady", px(3)}});
-    label.configure("-disabledforeground", TOKENS.text_muted);
+                                         {{"-text", option.label}, {"-padx", px(10) - 1}, {"-pady", px(3) - 1}});
+    label.configure({{"-disabledforeground", TOKENS.text_muted},
+                     {"-highlightthickness", 1},
+                     {"-highlightcolor", TOKENS.text},
+                     {"-highlightbackground", TOKENS.surface_alt}});
     label.pack({.side = tk::Side::Left, .padx = {buttons_.empty() ? 0 : 1, 0}});
     label.bind("<Button-1>", [this, value = option.value](const tk::Event&) { click(value); });
+    for (const char* key : {"<Key-space>", "<Key-Return>", "<Key-KP_Enter>"})
+      label.bind(key, tk::EventHandler([this, value = option.value](const tk::Event&) {
+                   click(value);
+                   return tk::Flow::Break;
+                 }));
     buttons_.emplace_back(option.value, label);
   }
 }
@@ -40,7 +50,12 @@ void Segmented::build() {
 void Segmented::paint() {
   for (const auto& [value, label] : buttons_) {
     const SegmentedModel::Look look = model_.look(value);
-    label.configure_changed({{"-bg", look.bg}, {"-fg", look.fg}, {"-state", look.state}, {"-cursor", look.cursor}});
+    label.configure_changed({{"-bg", look.bg},
+                             {"-highlightbackground", look.bg},
+                             {"-fg", look.fg},
+                             {"-state", look.state},
+                             {"-cursor", look.cursor},
+                             {"-takefocus", look.state == "disabled" ? 0 : 1}});
   }
 }
 

@@ -225,6 +225,9 @@ void TimetableView::build_toolbar() {
       toolbar_, "ttk::button", {{"-image", images_.back().name()}, {"-style", style("secondary-outline")}});
   inspector_button_.set_command([this] { toggle_inspector(); });
   inspector_button_.pack({.side = tk::Side::Right, .padx = {0, gap}});
+  // Tab follows the stacking order: the run button, at the right edge, comes after the inspector
+  // button left of it.
+  run_button_.raise();
 }
 
 bool TimetableView::ungenerated_shown() const { return ungenerated_.managed(); }

@@ -20,7 +20,10 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/dashboard/dashboard.hpp"
 #include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/matrix/shelf.hpp"
+#include "ui/widgets/inputs.hpp"
 #include "ui/widgets/message.hpp"
+#include "ui/widgets/segmented.hpp"
 
 namespace timetable_screen_test {
 
@@ -368,6 +371,53 @@ TEST_F(TimetableInWindow, TheLargeDemoKeepsItsTextsInPlaceAtBothSizesInBothLangu
       for (const auto& problem : spilled_chips(body)) ADD_FAILURE() << "chip: " << problem;
     }
   app->set_language("en");
+}
+
+// Tab reaches every control that a click reaches, in reading order: the view segments, the filter
+// button, undo and redo once there is something to undo, the inspector button and the run button
+// at the right edge; then the shelf's class, subject and teacher filters and its search. Space on
+// a segment chooses its view.
+TEST_F(TimetableInWindow, TabGoesThroughTheToolbarAndTheShelfInReadingOrder) {
+  app->project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
+  app->select_tab("matrix");
+  // Two moves, one undone: undo and redo both enabled.
+  for (const core::history::Snapshot& to : {core::history::Snapshot{"tue", "P2"}, core::history::Snapshot{"mon", "P1"}}) {
+    const auto from = app->project.snapshot("L1#1");
+    ASSERT_TRUE(from);
+    ASSERT_TRUE(app->project.apply_edit(core::history::Action{"move", {core::history::Change{"L1#1", from, to}}}).empty());
+  }
+  ASSERT_TRUE(app->project.undo());
+  in().update();
+  ASSERT_TRUE(view().history_button(false).instate("!disabled"));
+  ASSERT_TRUE(view().history_button(true).instate("!disabled"));
+  std::vector<std::string> expected;
+  for (const auto& [value, button] : view().view_switch().buttons()) expected.push_back(button.path());
+  for (const tk::Widget* w : {&view().filter_button(), &view().history_button(false), &view().history_button(true),
+                              &view().inspector_button(), &view().run_button()})
+    expected.push_back(w->path());
+  const ui::matrix::Shelf& shelf = view().shelf();
+  for (const tk::Widget& w : std::initializer_list<tk::Widget>{shelf.grade_filter().widget(), shelf.subject_filter().widget(),
+                                                               shelf.teacher_filter().widget(), shelf.search_entry()})
+    expected.push_back(w.path());
+
+  // The walk from the widget before the first segment, as Tab takes it, to the search field.
+  std::vector<std::string> walked;
+  std::string at = in().call({"tk_focusPrev", expected.front()}).str();
+  for (int step = 0; step < 60 && (walked.empty() || walked.back() != expected.back()); ++step) {
+    at = in().call({"tk_focusNext", at}).str();
+    walked.push_back(at);
+  }
+  std::vector<std::string> seen;
+  for (const std::string& path : walked)
+    if (std::find(expected.begin(), expected.end(), path) != expected.end()) seen.push_back(path);
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(walked.front(), expected.front());
+
+  const tk::Widget& by_teacher = view().view_switch().button(std::string(vm::BY_TEACHER));
+  ASSERT_TRUE(gui_test::focus_for_keys(by_teacher));
+  by_teacher.event_generate("<Key-space>");
+  in().update();
+  EXPECT_EQ(view().current_view(), vm::BY_TEACHER);
 }
 
 }  // namespace timetable_screen_test
