@@ -956,8 +956,10 @@ void SchoolDayView::place_break_checks(const std::vector<sd::Draft>& rows, PassB
       const tk::Variable var = tk::Variable::create(box, "0");
       box.configure("-variable", var.name());
       box.set_command([this, item] { toggle_break(item); });
-      // One change per gesture: the second press of a double click does not flip the box again.
+      // One change per gesture: the second press of a double click flips no box again, this one
+      // or the one a redrawing of the table puts in its place.
       widgets::once_per_click(box);
+      widgets::keep_out_of_gesture(box);
       box.bind("<Motion>", [this](const tk::Event& e) { tip->schedule(t("school_day.break_tip"), e.x_root, e.y_root); });
       box.bind("<Leave>", [this](const tk::Event&) { tip->hide(); });
       forward_to_tree(box);

@@ -932,10 +932,14 @@ TEST_F(SchoolDayEditing, AClickElsewhereCommitsTheOpenEditorFirstAndActsOnTheRow
   const tk::Widget check = day->break_checks.at("r1").first;
   ASSERT_TRUE(check.managed());
   const int x = check.width() / 2, y = check.height() / 2;
-  for (int click = 0; click < 2; ++click)
+  const int x_root = check.rootx() + x, y_root = check.rooty() + y;
+  // The table redraws between the two clicks, as it has time to between a user's two.
+  for (int click = 0; click < 2; ++click) {
+    const tk::Widget now = day->break_checks.at("r1").first;
     for (const char* sequence : {"<ButtonPress-1>", "<ButtonRelease-1>"})
-      check.event_generate(sequence, {.x = x, .y = y, .x_root = check.rootx() + x, .y_root = check.rooty() + y, .button = 1});
-  in().update();
+      now.event_generate(sequence, {.x = x, .y = y, .x_root = x_root, .y_root = y_root, .button = 1});
+    in().update();
+  }
   EXPECT_TRUE(stored("P2").is_break);
   EXPECT_EQ(depth(), before + 1);
 }
