@@ -114,7 +114,12 @@ inline void hold_gesture(const tk::Widget& window, int x_root, int y_root) {
     sink.destroy();
     return;
   }
-  in.call({"grab", "set", sink.path()});
+  try {
+    in.call({"grab", "set", sink.path()});
+  } catch (const tk::Error&) {  // another program holds the pointer: nothing to hold
+    sink.destroy();
+    return;
+  }
   const auto held = std::make_shared<bool>(false);
   const auto end = [sink] {
     if (sink.exists()) sink.destroy();
