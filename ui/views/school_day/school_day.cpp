@@ -491,7 +491,15 @@ void SchoolDayView::fill() {
 }
 
 void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Problems& problems) {
-  const std::optional<int> selected = selected_index();
+  std::optional<int> selected = selected_index();
+  // The row selected is found again by its id: a commit or a click elsewhere acts on it.
+  if (selected && *selected >= 0 && static_cast<std::size_t>(*selected) < listed_ids_.size())
+    if (const std::optional<std::string>& id = listed_ids_[static_cast<std::size_t>(*selected)]) {
+      const auto found = std::find_if(rows.begin(), rows.end(), [&](const sd::Draft& r) { return r.id == id; });
+      if (found != rows.end()) selected = static_cast<int>(found - rows.begin());
+    }
+  listed_ids_.clear();
+  for (const sd::Draft& row : rows) listed_ids_.push_back(row.id);
   tree.delete_all();
   widgets::table_fit::clear(tree);
   covered_.clear();
@@ -1020,7 +1028,15 @@ bool SchoolDayView::add_period() {
   return ok;
 }
 
-bool SchoolDayView::remove_selected() { return presenter.remove_row(selected_index()); }
+bool SchoolDayView::remove_selected() {
+  // The open editor is committed first; the row removed is the one selected, wherever it is now.
+  std::optional<int> index = selected_index();
+  if (index)
+    index = commit_before(*index);
+  else
+    close_editor(true);
+  return presenter.remove_row(index);
+}
 
 bool SchoolDayView::toggle_day(const std::string& day) {
   std::vector<std::string> ticked;

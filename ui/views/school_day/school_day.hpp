@@ -252,6 +252,9 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   std::map<std::string, CheckShown> checks_shown_;
   // Item -> whether the table leaves its editable cells empty (field labels lie over them).
   std::map<std::string, bool> covered_;
+  // The ids of the rows the table lists, in its order: the selection follows its row when a
+  // write puts the day in another order.
+  std::vector<std::optional<std::string>> listed_ids_;
   std::optional<school_day::Cell> editing_;
   // The start panel was placed before the table drew its headings and placed again after.
   bool start_retried_ = false;

@@ -926,6 +926,22 @@ TEST_F(SchoolDayEditing, AClickElsewhereCommitsTheOpenEditorFirstAndActsOnTheRow
   EXPECT_EQ(row("P3").applies_to, std::vector<Level>{});
   EXPECT_EQ(row("REC_1").applies_to, std::vector<Level>{});
 
+  // The selection follows its row when a commit puts the day in another order: Remove, whose
+  // press takes the focus from the editor, removes the row being edited.
+  open(data);
+  ASSERT_TRUE(day->edit(4, "start"));
+  ASSERT_TRUE(gui_test::focus_for_keys(entry()));
+  type("07:00");
+  ASSERT_TRUE(gui_test::focus_for_keys(day->remove_button));
+  in().update();
+  ASSERT_FALSE(day->editor());
+  EXPECT_EQ(day->tree.selection(), std::vector<std::string>{"r0"});
+  day->remove_button.call("invoke");
+  in().update();
+  std::vector<std::string> left;
+  for (const sd::Draft& r : day->presenter.rows()) left.push_back(r.id.value_or(""));
+  EXPECT_EQ(left, (std::vector<std::string>{"P1", "P2", "REC_1", "P3"}));
+
   // Two quick clicks on a break box turn its row once.
   open(data);
   before = depth();
