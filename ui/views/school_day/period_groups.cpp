@@ -105,6 +105,8 @@ GroupEditor::GroupEditor(const tk::Widget& parent, Levels group, const std::vect
       const tk::EventHandler commit_here = [this, index, column](const tk::Event&) { return commit(index, column); };
       entry.bind("<Return>", commit_here);
       entry.bind("<FocusOut>", commit_here);
+      // Escape puts back the text last shown or committed: leaving the box then stores nothing.
+      entry.bind("<Escape>", [this, index, column](const tk::Event&) { revert(index, column); });
       entry.bind("<Enter>", [entry](const tk::Event&) { entry.configure("-highlightbackground", TOKENS.primary); });
       entry.bind("<Leave>", [entry](const tk::Event&) { entry.configure("-highlightbackground", TOKENS.border); });
       entries[{index, column}] = Field{entry, values[c]};
@@ -147,6 +149,15 @@ void PeriodGroups::commit_typed() {
         keep->commit(index, column);
         return;
       }
+}
+
+void GroupEditor::revert(std::size_t index, const std::string& column) {
+  auto it = entries.find({index, column});
+  if (it == entries.end() || !it->second.entry.exists()) return;
+  const tk::Entry& entry = it->second.entry;
+  entry.call("delete", {0, "end"});
+  entry.call("insert", {0, it->second.original});
+  entry.call("selection", {"range", 0, "end"});
 }
 
 PeriodGroups::PeriodGroups(const tk::Widget& parent, Actions actions)

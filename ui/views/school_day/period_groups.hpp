@@ -52,6 +52,8 @@ class GroupEditor : public tk::Object {
   // original becomes the original and goes to set_value, and the event stops there; otherwise
   // nothing is called and the event goes on.
   tk::Flow commit(std::size_t index, const std::string& column);
+  // Escape in the field of (row index, column): its original text shown again, selected.
+  void revert(std::size_t index, const std::string& column);
 
   tk::Widget title, add_button, remove_button;
   std::map<std::pair<std::size_t, std::string>, Field> entries;

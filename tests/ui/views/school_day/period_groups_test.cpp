@@ -108,6 +108,19 @@ TEST_F(PeriodGroupsTest, ReturnCommitsAChangedFieldOnceAndStopsTheKey) {
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(probe, 1);
 
+  // Escape puts the field's text back; leaving it then commits nothing.
+  const tk::Entry end = field(1, "end");
+  const std::string shown = end.get();
+  end.focus_force();
+  in().update();
+  end.call("delete", {0, "end"});
+  end.call("insert", {0, "09:59"});
+  end.event_generate("<Escape>");
+  EXPECT_EQ(end.get(), shown);
+  field(3, "minutes").focus_force();
+  in().update();
+  EXPECT_EQ(calls.size(), 1u);
+
   // A recess box hands its period id on.
   groups->editors()[0]->breaks.at("P2").first.call("invoke");
   EXPECT_EQ(toggled, (std::vector<std::string>{"P2"}));
