@@ -65,26 +65,13 @@ GuideStrip::GuideStrip(const tk::Widget& parent, Callbacks callbacks) : callback
   step_buttons = tk::Widget::create(buttons, "frame", {{"-bg", bg}});
   step_buttons.pack({.side = tk::Side::Left});
   back_button = theme_layer::themed(buttons, "ttk::button", "secondary-outline");
-  back_button.set_command(callbacks_.back);
   next_button = theme_layer::themed(buttons, "ttk::button", "info");
-  next_button.set_command(callbacks_.next);
   exit_button = theme_layer::themed(buttons, "ttk::button", "secondary-outline");
-  exit_button.set_command(callbacks_.exit);
   fold_button = theme_layer::themed(buttons, "ttk::button", "secondary-outline");
-  fold_button.set_command([this] {
-    const std::optional<std::pair<int, int>> pressed = fold_pressed_;
-    fold_pressed_.reset();
-    callbacks_.fold(!folded_);
-    // The strip changes its height: the rest of a double click goes to none of what comes under
-    // the pointer, the fold button included.
-    if (pressed && fold_button.exists()) widgets::hold_gesture(fold_button, pressed->first, pressed->second);
-  });
-  fold_button.bind("<ButtonPress-1>", [this](const tk::Event& e) { fold_pressed_ = std::pair{e.x_root, e.y_root}; },
-                   tk::Bind::Add);
-  // A press that ends off the button invokes nothing: a key's invoking later is no click's.
-  fold_button.bind("<ButtonRelease-1>", [this](const tk::Event&) {
-    fold_release_ = fold_button.after_idle([this] { fold_pressed_.reset(); });
-  }, tk::Bind::Add);
+  once_per_gesture(back_button, callbacks_.back);
+  once_per_gesture(next_button, callbacks_.next);
+  once_per_gesture(exit_button, callbacks_.exit);
+  once_per_gesture(fold_button, [this] { callbacks_.fold(!folded_); });
   for (const tk::Widget* b : {&back_button, &next_button, &exit_button, &fold_button}) {
     theme::make_compact(*b, {8, 3});
     b->pack({.side = tk::Side::Left, .padx = {px(6), 0}});
@@ -92,6 +79,25 @@ GuideStrip::GuideStrip(const tk::Widget& parent, Callbacks callbacks) : callback
   next_tip_ = widgets::attach(next_button, [this] { return view_ ? view_->next_tip : std::string(); });
   widgets::attach(fold_button, [this] { return t(gs::fold_tip_key(folded_)); }, widgets::TOOLTIP_QUICK_MS);
   text_column.bind("<Configure>", [this](const tk::Event&) { wrap(); }, tk::Bind::Add);
+}
+
+void GuideStrip::once_per_gesture(const tk::Widget& button, std::function<void()> action) {
+  // The action changes the strip (another step, a fold) or hides it: the rest of a double click
+  // goes to none of what then comes under the pointer, the button itself included.
+  button.set_command([this, button, action = std::move(action)] {
+    const std::optional<std::pair<int, int>> pressed = pressed_at_;
+    pressed_at_.reset();
+    const tk::Widget top = button.toplevel();
+    const std::function<void()> run = action;  // the strip may be gone when it returns
+    run();
+    if (pressed) widgets::hold_gesture(top, pressed->first, pressed->second);
+  });
+  button.bind("<ButtonPress-1>", [this](const tk::Event& e) { pressed_at_ = std::pair{e.x_root, e.y_root}; },
+              tk::Bind::Add);
+  // A press that ends off the button invokes nothing: a key's invoking later is no click's.
+  button.bind("<ButtonRelease-1>", [this, button](const tk::Event&) {
+    release_job_ = button.after_idle([this] { pressed_at_.reset(); });
+  }, tk::Bind::Add);
 }
 
 const tk::Widget& GuideStrip::button(std::string_view name) const {

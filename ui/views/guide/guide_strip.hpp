@@ -5,6 +5,7 @@
 // fold; folded, a small mascot, one line and Next and fold. It decides nothing: every press becomes
 // a call of one of its Callbacks, and the guide answers with a new `show`. The owner packs and
 // unpacks it. Made with tk::make<GuideStrip>(...).
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,7 +26,7 @@ class GuideStrip : public tk::Object {
 
   // Throws std::invalid_argument when a callback is missing.
   GuideStrip(const tk::Widget& parent, Callbacks callbacks);
-  ~GuideStrip() override { fold_release_.cancel(); }
+  ~GuideStrip() override { release_job_.cancel(); }
 
   const tk::Widget& widget() const { return frame_; }
 
@@ -59,6 +60,8 @@ class GuideStrip : public tk::Object {
   void on_dot_motion(const tk::Event& e);
   void leave_dots();
   tk::Widget make_action(const Action& action);
+  // Runs `action` on the button's command, once per click however fast the clicks.
+  void once_per_gesture(const tk::Widget& button, std::function<void()> action);
   const tk::Widget& button(std::string_view name) const;
   const tk::Widget& row(std::string_view name) const;
 
@@ -66,9 +69,9 @@ class GuideStrip : public tk::Object {
   Callbacks callbacks_;
   std::optional<StripView> view_;
   bool folded_ = false;
-  // Where the pointer pressed the fold button, until the release's turn is over.
-  std::optional<std::pair<int, int>> fold_pressed_;
-  tk::Timer fold_release_;
+  // Where the pointer pressed one of the step buttons, until the release's turn is over.
+  std::optional<std::pair<int, int>> pressed_at_;
+  tk::Timer release_job_;
   std::map<std::string, tk::Widget> action_widgets_;
   std::unique_ptr<widgets::Tooltip> dot_tip_;
   std::shared_ptr<widgets::Tooltip> next_tip_;

@@ -141,27 +141,32 @@ TEST_F(GuideStripTest, ShowPacksTheLookAndPressesCallBack) {
   EXPECT_EQ(strip->missing_label.cget_str("-text"), "A note");
 }
 
-// One fold per double click: the second press, on the button or on whatever the fold brings under
-// the pointer, does nothing; a click after the gesture's end folds again.
-TEST_F(GuideStripTest, ADoubleClickOnFoldFoldsOnce) {
+// One action per double click on each step button: the second press, on the button or on whatever
+// the action brings under the pointer, does nothing; a click after the gesture's end acts again.
+TEST_F(GuideStripTest, ADoubleClickOnAStepButtonActsOnce) {
   strip->show(view, false);
   in().update();
-  const tk::Widget& fold = strip->fold_button;
-  const int x = fold.width() / 2, y = fold.height() / 2;
-  const int x_root = fold.rootx() + x, y_root = fold.rooty() + y;
-  gui_test::warp_to(fold, x, y);
-  const auto click = [&] {
-    for (const char* sequence : {"<ButtonPress-1>", "<ButtonRelease-1>"})
-      fold.event_generate(sequence, {.x = x, .y = y, .x_root = x_root, .y_root = y_root, .button = 1});
-    in().update();
-  };
-  click();
-  click();
-  EXPECT_EQ(take(), (std::vector<std::string>{"fold true"}));
-  ASSERT_TRUE(in().wait_until([&] { return !in().grab_current(); }, std::chrono::seconds(5)));
-  click();
-  EXPECT_EQ(take(), (std::vector<std::string>{"fold true"}));
-  ASSERT_TRUE(in().wait_until([&] { return !in().grab_current(); }, std::chrono::seconds(5)));
+  const std::vector<std::pair<const tk::Widget*, std::string>> cases{{&strip->back_button, "back"},
+                                                                     {&strip->next_button, "next"},
+                                                                     {&strip->exit_button, "exit"},
+                                                                     {&strip->fold_button, "fold true"}};
+  for (const auto& [button, call] : cases) {
+    const int x = button->width() / 2, y = button->height() / 2;
+    const int x_root = button->rootx() + x, y_root = button->rooty() + y;
+    gui_test::warp_to(*button, x, y);
+    const auto click = [&, button = button] {
+      for (const char* sequence : {"<ButtonPress-1>", "<ButtonRelease-1>"})
+        button->event_generate(sequence, {.x = x, .y = y, .x_root = x_root, .y_root = y_root, .button = 1});
+      in().update();
+    };
+    click();
+    click();
+    EXPECT_EQ(take(), (std::vector<std::string>{call})) << call;
+    ASSERT_TRUE(in().wait_until([&] { return !in().grab_current(); }, std::chrono::seconds(5))) << call;
+    click();
+    EXPECT_EQ(take(), (std::vector<std::string>{call})) << call;
+    ASSERT_TRUE(in().wait_until([&] { return !in().grab_current(); }, std::chrono::seconds(5))) << call;
+  }
   gui_test::park_pointer_away_from(top);
 }
 
