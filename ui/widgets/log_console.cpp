@@ -75,9 +75,11 @@ LogConsole::LogConsole(const tk::Widget& parent, std::string title_key, Options 
   if (options_.controls.count("toggle")) toggle_.pack({.side = tk::Side::Right, .padx = {px(6), 0}});
   const std::pair<const char*, void (LogConsole::*)()> buttons[] = {
       {"save", &LogConsole::save}, {"clear", &LogConsole::clear}, {"copy", &LogConsole::copy}};
+  std::vector<tk::Widget> made;  // save, clear, copy: from the right edge inward
   for (const auto& [name, action] : buttons) {
     if (!options_.controls.count(name)) continue;
     tk::Widget button = theme_layer::themed(row, "ttk::button", "info-outline");
+    made.push_back(button);
     button.set_command([this, action = action] { (this->*action)(); });
     button.pack({.side = tk::Side::Right, .padx = {px(6), 0}});
     bind_text(button, std::string("log.") + name);
@@ -95,6 +97,11 @@ LogConsole::LogConsole(const tk::Widget& parent, std::string title_key, Options 
     filter_->hint = [] { return core::i18n::t("log.level_label"); };
   else
     label.pack({.side = tk::Side::Right});
+  // Tab follows the stacking order, which is put in reading order: the filter, then the buttons
+  // from left to right.
+  filter_->widget().raise();
+  for (auto it = made.rbegin(); it != made.rend(); ++it) it->raise();
+  toggle_.raise();
 
   body_ = tk::Widget::create(frame_, "frame", {{"-bg", TOKENS.bg}});
   pack_body();

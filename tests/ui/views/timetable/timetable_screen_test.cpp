@@ -22,6 +22,7 @@
 #include "ui/views/dashboard/dashboard_screen.hpp"
 #include "ui/matrix/shelf.hpp"
 #include "ui/widgets/inputs.hpp"
+#include "ui/widgets/log_console.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/segmented.hpp"
 
@@ -375,8 +376,8 @@ TEST_F(TimetableInWindow, TheLargeDemoKeepsItsTextsInPlaceAtBothSizesInBothLangu
 
 // Tab reaches every control that a click reaches, in reading order: the view segments, the filter
 // button, undo and redo once there is something to undo, the inspector button and the run button
-// at the right edge; then the shelf's class, subject and teacher filters and its search. Space on
-// a segment chooses its view.
+// at the right edge; then the shelf's class, subject and teacher filters and its search, and the
+// activity panel's filter and buttons. Space on a segment chooses its view.
 TEST_F(TimetableInWindow, TabGoesThroughTheToolbarAndTheShelfInReadingOrder) {
   app->project.open(project_fixture::write_school(dir / "school.xlsx", {{"L1#1", "mon", "P1", "R1"}}));
   app->select_tab("matrix");
@@ -399,6 +400,14 @@ TEST_F(TimetableInWindow, TabGoesThroughTheToolbarAndTheShelfInReadingOrder) {
   for (const tk::Widget& w : std::initializer_list<tk::Widget>{shelf.grade_filter().widget(), shelf.subject_filter().widget(),
                                                                shelf.teacher_filter().widget(), shelf.search_entry()})
     expected.push_back(w.path());
+  // The activity panel's level filter, then its buttons from left to right.
+  expected.push_back(view().log().filter().widget().path());
+  std::vector<tk::Widget> log_buttons;
+  for (const tk::Widget& b : gui_test::descendants(view().log().widget(), "TButton"))
+    if (b.managed()) log_buttons.push_back(b);
+  ASSERT_FALSE(log_buttons.empty());
+  std::sort(log_buttons.begin(), log_buttons.end(), [](const tk::Widget& a, const tk::Widget& b) { return a.rootx() < b.rootx(); });
+  for (const tk::Widget& b : log_buttons) expected.push_back(b.path());
 
   // The walk from the widget before the first segment, as Tab takes it, to the search field.
   std::vector<std::string> walked;
