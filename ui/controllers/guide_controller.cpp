@@ -259,7 +259,7 @@ views::guide::EndNote GuideController::end_note() const {
   // The guide can be walked to its end on a school that has nothing placed: it then tells what is
   // missing rather than a timetable built, and an export of an earlier timetable counts for nothing.
   if (!project_.has_timetable())
-    return {t("guide.end.done_no_timetable"), t(saved ? "guide.end.text_no_timetable" : "guide.end.text_no_timetable_unsaved"),
+    return {t("guide.end.title_no_timetable"), t("guide.end.done_no_timetable"), t(saved ? "guide.end.text_no_timetable" : "guide.end.text_no_timetable_unsaved"),
             false};
   const auto& log = project_.activity();
   const bool exported = std::any_of(log.begin(), log.end(), wrote_files);
@@ -267,7 +267,7 @@ views::guide::EndNote GuideController::end_note() const {
                          : exported        ? "guide.end.text_unsaved_exported"
                          : saved           ? "guide.end.text_not_exported"
                                            : "guide.end.text_unsaved";
-  return {t("guide.end.done"), t(key), true};
+  return {t("guide.end.title"), t("guide.end.done"), t(key), true};
 }
 
 void GuideController::on_project(const core::project::Changes& changes) {

@@ -522,6 +522,7 @@ TEST_F(GuideControllerTest, TheEndTellsWhatTheProjectCameTo) {
     ASSERT_EQ(project.dirty(), c.edited);
     const views::guide::EndNote note = guide->end_note();
     EXPECT_EQ(note.text, t(c.key));
+    EXPECT_EQ(note.title, t(c.solved ? "guide.end.title" : "guide.end.title_no_timetable"));
     EXPECT_EQ(note.heading, t(c.solved ? "guide.end.done" : "guide.end.done_no_timetable"));
     EXPECT_EQ(note.built, c.solved);
   }

@@ -804,7 +804,9 @@ TEST_P(DialogWalk, EveryDialogFits) {
   check_dialog("guide_start", [&] { app->guide->offer(); });
   // The longest of the end texts under the longer heading, as the guide's last step hands them to the window.
   const std::string done = core::i18n::t("guide.end.done"), none = core::i18n::t("guide.end.done_no_timetable");
-  ui::views::guide::EndNote end{done.size() > none.size() ? done : none, "", false};
+  const std::string title = core::i18n::t("guide.end.title"), bare = core::i18n::t("guide.end.title_no_timetable");
+  ui::views::guide::EndNote end{title.size() > bare.size() ? title : bare, done.size() > none.size() ? done : none, "",
+                                false};
   for (const char* key : {"guide.end.text", "guide.end.text_unsaved_exported", "guide.end.text_not_exported",
                           "guide.end.text_unsaved", "guide.end.text_no_timetable", "guide.end.text_no_timetable_unsaved"})
     if (core::i18n::t(key).size() > end.text.size()) end.text = core::i18n::t(key);

@@ -108,7 +108,7 @@ void StartDialog::choose(const std::string& value) {
 
 // ---- the end dialog ----
 
-EndDialog::EndDialog(const tk::Widget& parent, const EndNote& note) : Modal(parent, t("guide.end.title")) {
+EndDialog::EndDialog(const tk::Widget& parent, const EndNote& note) : Modal(parent, note.title) {
   const tk::Widget column = mascot_row(body(), note.built ? tavi::CELEBRATING : tavi::EXPLAINING, false);
   heading_label = theme::make_label(column, {.role = "h1"}, {{"-anchor", "w"}, {"-text", note.heading}});
   heading_label.pack({.anchor = "w"});

@@ -37,9 +37,10 @@ struct OptionLook {
 };
 OptionLook option_look(bool inside);
 
-// What the end dialog tells: its heading and its text, and whether the guide's work came to a
-// timetable (the mascot celebrates only then).
+// What the end dialog tells: its title, its heading and its text, and whether the guide's work came
+// to a timetable (the mascot celebrates only then).
 struct EndNote {
+  std::string title;
   std::string heading;
   std::string text;
   bool built = false;

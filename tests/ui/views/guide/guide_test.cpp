@@ -56,7 +56,7 @@ TEST_F(GuideDialogTest, HooksAnswerWithoutAWindow) {
   };
   gd::end_responder = [&] { ++ended; };
   EXPECT_EQ(gd::ask_start(top), "excel");
-  gd::show_end(top, {"All done!", "Done.", true});
+  gd::show_end(top, {"Guide complete", "All done!", "Done.", true});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(root_children(), before);
@@ -162,6 +162,8 @@ TEST_F(GuideDialogTest, TheEndDialogClosesOnReturn) {
     ASSERT_TRUE(dialog);
     seen = true;
     EXPECT_EQ(dialog->close_button.cget_str("-text"), core::i18n::t("dialog.close"));
+    // The window's title is the note's: an end with nothing placed is no "complete".
+    EXPECT_EQ(window.title(), "End of the guide");
     EXPECT_EQ(dialog->heading_label.cget_str("-text"), "No timetable yet");
     EXPECT_EQ(dialog->text_label.cget_str("-text"), "Saved, nothing placed.");
     EXPECT_TRUE(gui_test::wait_focus_widget(window, dialog->close_button.path()));
@@ -169,7 +171,7 @@ TEST_F(GuideDialogTest, TheEndDialogClosesOnReturn) {
     dialog->close_button.event_generate("<Key-Return>");
     expect_closed(window, "Return");
   });
-  gd::show_end(top, {"No timetable yet", "Saved, nothing placed.", false});
+  gd::show_end(top, {"End of the guide", "No timetable yet", "Saved, nothing placed.", false});
   EXPECT_TRUE(seen);
 }
 
@@ -194,9 +196,11 @@ TEST_F(GuideDialogTest, BothDialogsBuildWithoutPictures) {
     for (const tk::Widget& label : gui_test::descendants(w, "Label")) n += !label.cget_str("-image").empty();
     return n;
   };
+  const gd::EndNote note{core::i18n::t("guide.end.title"), core::i18n::t("guide.end.done"),
+                         core::i18n::t("guide.end.text"), true};
   {
     auto start = tk::make<gd::StartDialog>(top);
-    auto end = tk::make<gd::EndDialog>(top, gd::EndNote{core::i18n::t("guide.end.done"), core::i18n::t("guide.end.text"), true});
+    auto end = tk::make<gd::EndDialog>(top, note);
     EXPECT_EQ(labels_with_images(start->widget()), 1);
     EXPECT_EQ(labels_with_images(end->widget()), 1);
     start->destroy();
@@ -204,7 +208,7 @@ TEST_F(GuideDialogTest, BothDialogsBuildWithoutPictures) {
   }
   NoMascot none;
   auto start = tk::make<gd::StartDialog>(top);
-  auto end = tk::make<gd::EndDialog>(top, gd::EndNote{core::i18n::t("guide.end.done"), core::i18n::t("guide.end.text"), true});
+  auto end = tk::make<gd::EndDialog>(top, note);
   EXPECT_EQ(labels_with_images(start->widget()), 0);
   EXPECT_EQ(labels_with_images(end->widget()), 0);
   EXPECT_EQ(start->options().size(), 3u);
