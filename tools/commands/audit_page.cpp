@@ -64,7 +64,8 @@ int run(const dev::Args& args) {
                       {"icon_color", s.icon_color}, {"tooltip", s.tooltip}, {"row", s.row}, {"column", s.column}});
   out["cards"] = {{"file", cards.file_lines},
                   {"sheets", sheets},
-                  {"embedded", {{"status", cards.embedded_status},
+                  {"embedded", {{"title", cards.embedded_title},
+                                {"status", cards.embedded_status},
                                 {"color", cards.embedded_color},
                                 {"lines", cards.embedded_lines},
                                 {"generate", cards.generate_wanted}}}};

@@ -14,12 +14,20 @@ std::int64_t conflicts(const project::Project& p) {
   return static_cast<std::int64_t>(p.state()->conflicts().size());
 }
 
-std::string sentence(const project::Project& p) {
+std::string status(const project::Project& p) {
+  if (!p.is_open()) return std::string(project::TIMETABLE_NONE);
   const std::string_view status = p.timetable_status();
+  // Stale for want of a schedule state: the stored placements were never checked.
+  if (status == project::TIMETABLE_STALE && p.state() == nullptr) return std::string(UNCHECKED);
+  return std::string(status);
+}
+
+std::string sentence(const project::Project& p) {
+  const std::string status = timetable_state::status(p);
   if (status == project::TIMETABLE_INCOMPLETE)
     return core::i18n::tn("timetable.incomplete", p.total_blocks() - p.placed_blocks());
   if (const std::int64_t n = conflicts(p); n > 0) return core::i18n::tn("timetable.conflicts", n);
-  return t("timetable." + std::string(status));
+  return t("timetable." + status);
 }
 
 namespace {
@@ -57,8 +65,8 @@ std::optional<std::string> first_to_enter_short(const project::Project& p) {
 }
 
 std::string short_text(const project::Project& p) {
-  const std::string_view status = p.timetable_status();
-  if (status == project::TIMETABLE_STALE) return t("timetable.stale_short");
+  const std::string status = timetable_state::status(p);
+  if (status == project::TIMETABLE_STALE || status == UNCHECKED) return t("timetable." + status + "_short");
   if (status == project::TIMETABLE_INCOMPLETE)
     return core::i18n::tn("timetable.incomplete_short", p.total_blocks() - p.placed_blocks());
   if (const std::int64_t n = conflicts(p); n > 0) return core::i18n::tn("timetable.conflicts_short", n);

@@ -12,6 +12,13 @@
 
 namespace ui::views::timetable_state {
 
+// A stored timetable that the workbook's errors keep from being read against its data: neither
+// current nor stale until they are fixed.
+inline constexpr std::string_view UNCHECKED = "unchecked";
+
+// The timetable's state: the project's timetable status ("none" with no project open), or
+// UNCHECKED for placements stored in a workbook whose data could not be read into a timetable.
+std::string status(const core::project::Project& project);
 // The sentence of the timetable's status; a complete timetable with conflicts says how many, and
 // which rule they break, as the dashboard and the export do.
 std::string sentence(const core::project::Project& project);

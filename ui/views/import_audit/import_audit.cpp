@@ -98,7 +98,7 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
   file_lines_[0].configure("-wraplength", 0);
   widgets::elided::make(file_lines_[0], true, widgets::elided::Cut::Middle);
   sheets_frame_ = card(row, 2, "audit_view.sheets.title");
-  tk::Widget embedded = card(row, 3, "audit_view.embedded.title");
+  tk::Widget embedded = card(row, 3, "audit_view.embedded.title", &embedded_title_);
   embedded_border_ = embedded.parent();
   embedded_lines_ = lines(embedded);
 
@@ -168,14 +168,15 @@ ImportAuditView::~ImportAuditView() {
 
 const tk::Widget& ImportAuditView::button(std::string_view name) const { return buttons_[button_index(name)]; }
 
-tk::Widget ImportAuditView::card(const tk::Widget& row, int column, const std::string& title_key) {
+tk::Widget ImportAuditView::card(const tk::Widget& row, int column, const std::string& title_key, tk::Widget* title) {
   const std::string surface = color("surface");
   tk::Widget panel = theme::make_panel(row, surface);
   panel.grid({.row = 0, .column = column, .sticky = "nsew", .padx = column == 0 ? tk::Pad(0) : tk::Pad(px(8), 0)});
-  bind_text(theme::make_label(panel, {.role = "body_bold", .color = color("text_muted"), .bg = surface},
-                              {{"-anchor", "w"}}),
-            title_key)
-      .pack({.padx = px(12), .pady = {px(8), px(2)}, .anchor = "w"});
+  const tk::Widget label = bind_text(
+      theme::make_label(panel, {.role = "body_bold", .color = color("text_muted"), .bg = surface}, {{"-anchor", "w"}}),
+      title_key);
+  label.pack({.padx = px(12), .pady = {px(8), px(2)}, .anchor = "w"});
+  if (title) *title = label;
   tk::Widget body = tk::Widget::create(panel, "frame", {{"-bg", surface}, {"-padx", px(12)}});
   body.pack({.fill = tk::Fill::Both, .expand = true, .pady = {0, px(8)}});
   return body;
@@ -288,6 +289,7 @@ void ImportAuditView::render_cards() {
   for (std::size_t i = c.sheets.size(); i < sheet_cells_.size(); ++i) sheet_cells_[i].cell.grid_forget();
   sheet_marks_ = std::move(marks);
 
+  embedded_title_.configure("-text", c.embedded_title);
   embedded_border_.configure(
       {{"-highlightbackground", color(c.embedded_color)}, {"-highlightcolor", color(c.embedded_color)}});
   for (std::size_t i = 0; i < embedded_lines_.size(); ++i) embedded_lines_[i].configure("-text", c.embedded_lines[i]);

@@ -86,7 +86,7 @@ class ImportAuditView : public tk::Object, public Translatable {
  private:
   void on_project(const core::project::Changes& changes);
   void log_plan(const import_audit::LogPlan& plan);
-  tk::Widget card(const tk::Widget& row, int column, const std::string& title_key);
+  tk::Widget card(const tk::Widget& row, int column, const std::string& title_key, tk::Widget* title = nullptr);
   std::array<tk::Widget, 4> lines(const tk::Widget& body);
   void render_cards();
   void arrange(int issues, bool clean);
@@ -115,6 +115,7 @@ class ImportAuditView : public tk::Object, public Translatable {
   std::vector<SheetCellWidgets> sheet_cells_;
   std::vector<tk::Photo> sheet_marks_;
   tk::Widget embedded_border_;
+  tk::Widget embedded_title_;
   std::array<tk::Widget, 4> embedded_lines_;
   tk::Widget triage_count_, solver_note_;
   std::shared_ptr<TriageTable> table_;

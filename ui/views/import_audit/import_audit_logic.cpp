@@ -277,19 +277,25 @@ Cards cards(const pj::Project& project, const core::excel_aliases::ExcelAliases&
     ++i;
   }
 
-  // The stored-timetable card.
-  c.embedded_status = open ? std::string(project.embedded_status()) : std::string(pj::EMBEDDED_NONE);
-  const bool none = c.embedded_status == pj::EMBEDDED_NONE;
-  c.embedded_color = c.embedded_status == pj::EMBEDDED_FRESH   ? "success"
-                     : c.embedded_status == pj::EMBEDDED_STALE ? "warning"
-                                                               : "border";
+  // The timetable card: every line of it told from the one state of the timetable. A demo school is
+  // never saved in place: nothing of it is stored.
+  namespace ts = ui::views::timetable_state;
+  const bool stored = open && project.path() && !project.demo();
+  c.embedded_title = t(stored ? "audit_view.embedded.title" : "audit_view.embedded.title_unsaved");
+  c.embedded_status = ts::status(project);
+  const bool none = c.embedded_status == pj::TIMETABLE_NONE;
+  const bool unchecked = c.embedded_status == ts::UNCHECKED;
+  c.embedded_color = ts::is_fine(project) ? "success" : none ? "border" : "warning";
   c.embedded_first_color = none ? "text_muted" : c.embedded_color;
   c.embedded_lines[0] = sentence(project);
-  c.embedded_lines[1] = t("audit_view.embedded." + c.embedded_status + "_hint");
-  if (!none) c.embedded_lines[2] = placed(project, "audit_view.embedded.placed");
-  if (c.embedded_status == pj::EMBEDDED_STALE) {
-    c.embedded_lines[3] = tn("audit_view.embedded.displaced", static_cast<std::int64_t>(project.displaced().size()));
-  } else if (c.embedded_status == pj::EMBEDDED_FRESH && !project.data()->meta.solved_at.empty()) {
+  c.embedded_lines[1] =
+      unchecked ? tn("audit_view.embedded.unchecked_hint", static_cast<std::int64_t>(project.data()->placements.size()))
+                : t("audit_view.embedded." + c.embedded_status + "_hint");
+  if (!none && !unchecked) c.embedded_lines[2] = placed(project, "audit_view.embedded.placed");
+  if (c.embedded_status == pj::TIMETABLE_STALE) {
+    if (const auto displaced = static_cast<std::int64_t>(project.displaced().size()); displaced > 0)
+      c.embedded_lines[3] = tn("audit_view.embedded.displaced", displaced);
+  } else if (!none && !unchecked && !project.data()->meta.solved_at.empty()) {
     c.embedded_lines[3] = t("audit_view.embedded.solved_at", {{"when", stored_time(project.data()->meta.solved_at)}});
   }
   c.generate_wanted =

@@ -133,7 +133,8 @@ struct SheetCell {
 struct Cards {
   std::array<std::string, 4> file_lines;
   std::vector<SheetCell> sheets;  // DATA_SHEETS order
-  std::string embedded_status;    // "none", "fresh" or "stale"
+  std::string embedded_title;     // the timetable card's title
+  std::string embedded_status;    // the timetable's state (timetable_state::status)
   std::string embedded_color;     // the border's colour role
   std::string embedded_first_color;
   std::array<std::string, 4> embedded_lines;

@@ -7,6 +7,7 @@
 
 #include "core/i18n/i18n.hpp"
 #include "core/project/project.hpp"
+#include "core/solver/manual_edit.hpp"
 #include "tests/support/support.hpp"
 #include "ui/look/palette.hpp"
 #include "ui/views/import_audit/import_audit_logic.hpp"
@@ -401,6 +402,64 @@ TEST_F(DamagedWorkbook, CardsAndDevCommand) {
   EXPECT_EQ(page_json["blocked"], true);
   EXPECT_EQ(page_json["clean"], false);
   EXPECT_EQ(page_json["cards"]["sheets"].size(), 8u);
+}
+
+// The timetable card tells one state on every line: a demo stores nothing, a saved timetable matches
+// its data, an unplaced block makes it incomplete (not green), and a word in a number column leaves
+// the stored placements unchecked rather than both stale and matching, with "0 of 0" placed.
+TEST_F(English, TheTimetableCardTellsOneStateOnEveryLine) {
+  test_support::TempDir dir;
+  const auto solved = dir / "solved.xlsx", damaged = dir / "damaged.xlsx";
+  auto r = test_support::run_dev(
+      {"project", "--demo", "basic", "--solve", "--mode", "fast", "--save-copy", solved.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::filesystem::copy_file(solved, damaged);
+  r = test_support::run_python(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+wb['Teachers']['D3'] = 'four'
+wb.save(sys.argv[1])
+)",
+                               {damaged.string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto t = [](const char* key) { return core::i18n::t(key); };
+
+  pj::Project project;
+  project.open_demo("basic", "en");
+  Cards c = cards(project, project.aliases());
+  EXPECT_EQ(c.embedded_title, t("audit_view.embedded.title_unsaved"));
+  EXPECT_EQ(c.embedded_status, "none");
+
+  project.open(solved);
+  ASSERT_EQ(project.placed_blocks(), 40);
+  c = cards(project, project.aliases());
+  EXPECT_EQ(c.embedded_title, t("audit_view.embedded.title"));
+  EXPECT_EQ(c.embedded_status, "current");
+  EXPECT_EQ(c.embedded_color, "success");
+  EXPECT_EQ(c.embedded_lines[0], t("timetable.current"));
+  EXPECT_EQ(c.embedded_lines[1], t("audit_view.embedded.current_hint"));
+  EXPECT_EQ(c.embedded_lines[2], "40 of 40 blocks placed");
+
+  const std::string block = project.placements().front()->block_id;
+  ASSERT_TRUE(project.apply_edit(*core::manual_edit::unassign_action(
+                                     block, [&](const std::string& b) { return project.snapshot(b); }))
+                  .empty());
+  c = cards(project, project.aliases());
+  EXPECT_EQ(c.embedded_status, "incomplete");
+  EXPECT_EQ(c.embedded_color, "warning");
+  EXPECT_EQ(c.embedded_lines[0], "One block is not placed yet.");
+  EXPECT_EQ(c.embedded_lines[2], "39 of 40 blocks placed");
+
+  project.open(damaged);
+  ASSERT_GT(project.error_count(), 0);
+  c = cards(project, project.aliases());
+  EXPECT_EQ(c.embedded_status, "unchecked");
+  EXPECT_EQ(c.embedded_color, "warning");
+  EXPECT_EQ(c.embedded_lines[0], t("timetable.unchecked"));
+  EXPECT_EQ(c.embedded_lines[1], core::i18n::tn("audit_view.embedded.unchecked_hint", 40));
+  EXPECT_EQ(c.embedded_lines[2], "");
+  EXPECT_EQ(c.embedded_lines[3], "");
+  EXPECT_EQ(ui::views::timetable_state::short_text(project), t("timetable.unchecked_short"));
 }
 
 }  // namespace import_audit_logic_test
