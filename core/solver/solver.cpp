@@ -1035,8 +1035,8 @@ Solution LocalSearchBackend::solve(const ProblemRef& problem, const SolverConfig
     for (std::size_t i = 0; i < u.causes.size(); ++i) {
       const Cause& c = u.causes[i];
       k.log(i == 0 ? LOG_ERROR : LOG_WARN, c.key(),
-            {{"block", u.block_id}, {"section", u.section_id}, {"resource", c.resource}, {"count", c.count},
-             {"total", c.total}});
+            {{"block", u.block_id}, {"section", u.section_id}, {"subject", u.subject_id}, {"resource", c.resource},
+             {"count", c.count}, {"total", c.total}});
     }
   for (const auto& c : best.conflicts)
     k.log(LOG_CONFLICT, "solver.log." + c.kind,

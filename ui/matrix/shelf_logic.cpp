@@ -70,8 +70,10 @@ std::string section_text(const ShelfItem& item) {
 
 std::string cause_text(const ShelfItem& item) {
   std::string out;
+  // The block named as the grid names it, never by its id.
+  const std::string block = core::i18n::t("manual.block", {{"section", section_text(item)}, {"subject", item.subject_name}});
   for (const auto& cause : item.causes) {
-    out += core::i18n::t(cause.key(), {{"block", item.block_id},
+    out += core::i18n::t(cause.key(), {{"block", block},
                                        {"section", section_text(item)},
                                        {"resource", cause.resource},
                                        {"count", cause.count},

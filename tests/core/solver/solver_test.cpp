@@ -1058,8 +1058,8 @@ TEST(Backend, ClosingLinesComeInTheirOrder) {
   std::vector<std::string> levels;
   for (const auto& e : r.events) levels.push_back(e.level);
   EXPECT_EQ(levels, (std::vector<std::string>{"WARN", "ERROR", "WARN", "ERROR", "WARN", "WARN"}));
-  EXPECT_EQ(r.events[1].params, (Params{{"block", "X#1"}, {"section", "A"}, {"resource", "Teacher T1"}, {"count", 5},
-                                        {"total", 10}}));
+  EXPECT_EQ(r.events[1].params, (Params{{"block", "X#1"}, {"section", "A"}, {"subject", "M"}, {"resource", "Teacher T1"},
+                                        {"count", 5}, {"total", 10}}));
   EXPECT_EQ(r.events[3].params.find("block")->as_text(), "X#2");
 
   // A section's gap on Monday, from pins alone.

@@ -85,9 +85,9 @@ TEST_F(MatrixShelfModel, CauseTexts) {
   for (const Case c : {Case{0, "matrix.shelf.targets_other"}, Case{1, "matrix.shelf.targets_one"},
                        Case{2, "matrix.shelf.targets_other"}}) {
     item.targets = c.targets;
-    const core::Params params{{"block", "L2#1"}, {"section", "S2"}, {"resource", "Bruno"}, {"count", 3}, {"total", 10}};
-    EXPECT_EQ(cause_text(item), t("solver.cause.teacher_busy", params) + "\n" +
-                                    t("solver.cause.no_slot", {{"block", "L2#1"}, {"section", "S2"}}) + "\n" +
+    // Named by section and subject, never by the block's id.
+    EXPECT_EQ(cause_text(item), "S2 · Arte: teacher Bruno is busy at 3 of 10 possible starts.\n"
+                                "S2 · Arte: the school day has no period where this lesson can start.\n" +
                                     t(c.key, {{"count", c.targets}}));
   }
   item.causes.clear();

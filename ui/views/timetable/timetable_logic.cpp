@@ -362,6 +362,13 @@ std::string TimetablePresenter::teacher_name(const std::string& teacher_id) cons
   return teacher_id;
 }
 
+std::string TimetablePresenter::subject_name(const std::string& subject_id) const {
+  if (const core::SchoolData* data = project_.data())
+    for (const auto& s : data->subjects)
+      if (s->id == subject_id) return s->name;
+  return subject_id;
+}
+
 std::string TimetablePresenter::grade_name(const std::string& section_id) const {
   if (const core::SchoolData* data = project_.data())
     for (const auto& s : data->sections)
@@ -424,8 +431,20 @@ void TimetablePresenter::on_solver_log(const core::solver::SolverEvent& event) {
       line.params.set(name, teacher_name(value.as_text()));
     else if (name == "section" && value.is_text())
       line.params.set(name, grade_name(value.as_text()));
+    else if (name == "subject" && value.is_text())
+      line.params.set(name, subject_name(value.as_text()));
     else
       line.params.set(name, value);
+  }
+  // A block is named as the grid names it, by its section and subject, never by its id.
+  if (const std::string* block = text_param(event.params, "block")) {
+    const std::string* section = text_param(event.params, "section");
+    const std::string* subject = text_param(event.params, "subject");
+    if (section && subject && !section->empty() && !subject->empty())
+      line.params.set("block", core::i18n::t("manual.block", {{"section", grade_name(*section)},
+                                                              {"subject", subject_name(*subject)}}));
+    else
+      line.params.set("block", block_label(*block));
   }
   write(std::move(line));
 }

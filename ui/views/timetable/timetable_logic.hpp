@@ -253,6 +253,7 @@ class TimetablePresenter {
   void log_action(const core::history::Action& action, bool undone);
   std::string teacher_name(const std::string& teacher_id) const;
   std::string grade_name(const std::string& section_id) const;
+  std::string subject_name(const std::string& subject_id) const;
   std::string period_label(const std::string& period_id) const;
   std::string block_label(const std::string& block_id) const;
 

@@ -674,7 +674,16 @@ TEST_F(TimetablePresenterTest, SolverLinesNameTheirEntitiesAndLead) {
   e.key = "solver.log.unplaced";
   e.params = {{"section", "A"}, {"teacher", "T9"}};
   presenter.on_solver_log(e);
-  ASSERT_EQ(surface.lines.size(), 2u);
+  // Why a block stayed off: the block named by its section and subject, as the grid names it.
+  e.key = "solver.cause.section_busy";
+  e.params = {{"block", "L1#2"}, {"section", "A"}, {"subject", "MAT"}, {"count", 3}, {"total", 6}};
+  presenter.on_solver_log(e);
+  ASSERT_EQ(surface.lines.size(), 3u);
+  const std::string named = presenter.block_label("L1#2");
+  EXPECT_EQ(named.find("L1"), std::string::npos) << named;
+  EXPECT_NE(named.find("Maths"), std::string::npos) << named;
+  EXPECT_EQ(*surface.lines[2].params.find("block"), core::ParamValue(named));
+  EXPECT_EQ(*surface.lines[2].params.find("subject"), core::ParamValue("Maths"));
   EXPECT_EQ(surface.lines[0].target, (Target{std::string(vm::BY_TEACHER), "T1", "tue", ""}));
   EXPECT_EQ(*surface.lines[0].params.find("teacher"), core::ParamValue("Ana"));
   EXPECT_EQ(surface.lines[1].target, std::nullopt);
