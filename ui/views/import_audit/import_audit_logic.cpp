@@ -159,18 +159,34 @@ PageModel page(bool open, bool solving, bool dirty, const at::AuditReport* repor
 
 // ---- the log -----------------------------------------------------------------------------------------
 
+std::string_view file_line(const std::vector<pj::ActivityEntry>& activity) {
+  // The newest entry of the log that put a workbook in force tells how it came.
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> HOW{{
+      {"activity.file_loaded", "audit_view.log.loaded"},
+      {"activity.demo_opened", "audit_view.log.loaded"},
+      {"activity.file_created", "audit_view.log.created"},
+      {"activity.file_saved_as", "audit_view.log.saved_as"},
+      {"activity.backup_restored", "audit_view.log.restored"},
+      {"activity.work_recovered", "audit_view.log.recovered"},
+  }};
+  for (auto entry = activity.rbegin(); entry != activity.rend(); ++entry)
+    for (const auto& [key, line] : HOW)
+      if (entry->key == key) return line;
+  return "audit_view.log.loaded";
+}
+
 LogPlan plan_log(const pj::Changes& changes, const pj::Project& project) {
   const bool open = project.is_open();
   return plan_log(changes, open, open ? file_name(project) : "", open ? project.report() : nullptr,
-                  ui::views::timetable_state::first_to_enter(project).has_value());
+                  ui::views::timetable_state::first_to_enter(project).has_value(), file_line(project.activity()));
 }
 
 LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file, const at::AuditReport* report,
-                 bool nothing_to_place) {
+                 bool nothing_to_place, std::string_view file_key) {
   LogPlan plan;
   if (has(changes, pj::FILE)) {
     plan.clear = true;
-    if (open) plan.lines.push_back({"audit_view.log.loaded", "OK", {{"file", file}}});
+    if (open) plan.lines.push_back({std::string(file_key), "OK", {{"file", file}}});
   }
   if (!open) report = nullptr;
   // The audit before a run that found nothing changed is logged as the audit it stands for.

@@ -97,10 +97,14 @@ struct LogPlan {
   std::vector<LogLine> lines;
 };
 // What a notification with these change kinds writes.
-// `file` names the open project's file; `report` is none while no project is open. A school with
-// nothing to place is logged without a health figure.
+// `file` names the open project's file, in the line `file_key` says how it came (opened, created,
+// saved under a new name…); `report` is none while no project is open. A school with nothing to
+// place is logged without a health figure.
 LogPlan plan_log(const core::project::Changes& changes, bool open, const std::string& file,
-                 const core::audit_types::AuditReport* report, bool nothing_to_place = false);
+                 const core::audit_types::AuditReport* report, bool nothing_to_place = false,
+                 std::string_view file_key = "audit_view.log.loaded");
+// The line of that key for the activity log of a project: the way its newest workbook came.
+std::string_view file_line(const std::vector<core::project::ActivityEntry>& activity);
 LogPlan plan_log(const core::project::Changes& changes, const core::project::Project& project);
 // The line a fix writes: "fixed" when it was applied and the finding is gone, "still_open" when the
 // new report holds one at the same place, "not_fixed" when nothing was applied. The first two carry

@@ -136,6 +136,27 @@ TEST_F(ImportAuditModel, LogLinesOfChanges) {
   EXPECT_TRUE(plan.lines.empty());
 }
 
+// The file line says how the workbook came: a new timetable is created, a save under another name is
+// no opening.
+TEST_F(ImportAuditModel, TheFileLineSaysHowTheWorkbookCame) {
+  test_support::TempDir dir;
+  pj::Project project;
+  const pj::Changes opened{std::string(pj::FILE), std::string(pj::AUDIT)};
+  project.new_timetable(dir / "new.pelantro.xlsx", "en", "School");
+  EXPECT_EQ(plan_log(opened, project).lines.at(0),
+            (LogLine{"audit_view.log.created", "OK", {{"file", "new.pelantro.xlsx"}}}));
+  project.save_as(dir / "other.pelantro.xlsx");
+  EXPECT_EQ(plan_log({std::string(pj::FILE), std::string(pj::SAVED)}, project).lines.at(0),
+            (LogLine{"audit_view.log.saved_as", "OK", {{"file", "other.pelantro.xlsx"}}}));
+  project.open(dir / "new.pelantro.xlsx");
+  EXPECT_EQ(plan_log(opened, project).lines.at(0),
+            (LogLine{"audit_view.log.loaded", "OK", {{"file", "new.pelantro.xlsx"}}}));
+  const std::pair<const char*, const char*> ways[] = {{"activity.backup_restored", "audit_view.log.restored"},
+                                                      {"activity.work_recovered", "audit_view.log.recovered"},
+                                                      {"activity.solver_finished", "audit_view.log.loaded"}};
+  for (const auto& [entry, line] : ways) EXPECT_EQ(file_line({pj::ActivityEntry{{}, entry, {}}}), line) << entry;
+}
+
 TEST_F(ImportAuditModel, FixLineTellsWhetherTheFindingIsGone) {
   at::AuditIssue issue = finding("AUD-E05", "error");
   issue.sheet = "teachers";
