@@ -1246,7 +1246,11 @@ void Auditor::workbook() {
           loaded_ = constraints::load_state(*data_, std::nullopt, late);
           count = static_cast<std::int64_t>(loaded_->displaced.size());
         }
-        AuditIssue issue = finding("AUD-W10", WARNING, "audit.W10.message");
+        // Told by what it counts: every placement still fitting, some no longer, some of blocks gone.
+        AuditIssue issue = finding("AUD-W10", WARNING,
+                                   count == 0     ? "audit.W10.fits"
+                                   : orphans == 0 ? "audit.W10.message"
+                                                  : "audit.W10.orphans");
         issue.params = params_of("count", count, "placed", static_cast<std::int64_t>(data_->placements.size()),
                                  "orphans", orphans);
         add(std::move(issue));

@@ -254,8 +254,8 @@ TEST(DevAuditWorkbook, StoredTimetableAndTheLessonsItWasMadeFor) {
   ASSERT_EQ(w10.size(), 1u) << stale.dump(1);
   EXPECT_EQ(w10[0]["params"], (json{{"count", 1}, {"placed", 2}, {"orphans", 1}}));
   EXPECT_EQ(w10[0]["message"],
-            "The stored timetable was made for other data: 1 of its 2 placements no longer fit (1 of them belong to "
-            "blocks that no longer exist).");
+            "The stored timetable was made for other data: 1 of its 2 placements no longer fits; blocks that no longer "
+            "exist: 1.");
 }
 
 TEST(DevAuditWorkbook, CleanSmallSchool) {

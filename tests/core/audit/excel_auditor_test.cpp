@@ -1290,20 +1290,22 @@ TEST(AuditWorkbook, StoredTimetableAgainstTheCurrentData) {
     bool same_hash;
     bool structural;
     std::optional<Value> expected;  // the parameters of AUD-W10; none: AUD-I01 or nothing
+    const char* message = "audit.W10.message";
   };
   const Case cases[] = {
       {"no timetable", {}, true, false, std::nullopt},
       {"made for this data", {{"L1#1", "P1"}, {"L1#2", "P2"}}, true, false, std::nullopt},
       {"made for other data, still fits", {{"L1#1", "P1"}, {"L1#2", "P2"}}, false, false,
-       Value{{"count", 0}, {"placed", 2}, {"orphans", 0}}},
+       Value{{"count", 0}, {"placed", 2}, {"orphans", 0}}, "audit.W10.fits"},
       {"a block of a deleted lesson", {{"L1#1", "P1"}, {"L1#2", "P2"}, {"L9#1", "P1"}}, true, false,
-       Value{{"count", 1}, {"placed", 3}, {"orphans", 1}}},
+       Value{{"count", 1}, {"placed", 3}, {"orphans", 1}}, "audit.W10.orphans"},
       {"a block number past the lesson's", {{"L1#1", "P1"}, {"L1#3", "P2"}, {"L1#01", "P2"}}, true, false,
-       Value{{"count", 2}, {"placed", 3}, {"orphans", 2}}},
+       Value{{"count", 2}, {"placed", 3}, {"orphans", 2}}, "audit.W10.orphans"},
+      {"a clash", {{"L1#1", "P1"}, {"L1#2", "P1"}}, false, false, Value{{"count", 1}, {"placed", 2}, {"orphans", 0}}},
       {"clash and orphan", {{"L1#1", "P1"}, {"L1#2", "P1"}, {"L9#1", "P2"}}, true, false,
-       Value{{"count", 2}, {"placed", 3}, {"orphans", 1}}},
+       Value{{"count", 2}, {"placed", 3}, {"orphans", 1}}, "audit.W10.orphans"},
       {"clash and orphan after a structural error", {{"L1#1", "P1"}, {"L1#2", "P1"}, {"L9#1", "P2"}}, true, true,
-       Value{{"count", 1}, {"placed", 3}, {"orphans", 1}}},
+       Value{{"count", 1}, {"placed", 3}, {"orphans", 1}}, "audit.W10.orphans"},
   };
   for (const auto& c : cases) {
     Book book = stored_school();
@@ -1325,7 +1327,7 @@ TEST(AuditWorkbook, StoredTimetableAgainstTheCurrentData) {
                                     [](const auto& i) { return i.code == "AUD-W10"; });
       EXPECT_EQ(w10->params, *c.expected) << c.what;
       EXPECT_EQ(w10->sheet, std::nullopt);
-      EXPECT_EQ(w10->message_key, "audit.W10.message");
+      EXPECT_EQ(w10->message_key, c.message) << c.what;
     }
   }
 }

@@ -203,7 +203,11 @@ LogPlan plan_log(const pj::Changes& changes, bool open, const std::string& file,
       const auto& params = stale.front().params;
       const core::ParamValue count = params.is_object() && params.contains("count") ? param_of(params["count"])
                                                                                     : core::ParamValue(0);
-      plan.lines.push_back({"log.stale_placements", "WARN", {{"count", count}}});
+      // A timetable stored for other data whose every placement still fits counts nothing that fails.
+      if (count.is_int() && count.as_int() == 0)
+        plan.lines.push_back({"log.stale_fits", "WARN", {}});
+      else
+        plan.lines.push_back({"log.stale_placements", "WARN", {{"count", count}}});
     }
   }
   return plan;

@@ -115,6 +115,11 @@ TEST_F(ImportAuditModel, LogLinesOfChanges) {
                                     "WARN",
                                     {{"health", 94}, {"errors", 0}, {"warnings", 2}, {"infos", 0}}}));
   EXPECT_EQ(plan.lines[2], (LogLine{"log.stale_placements", "WARN", {{"count", 4}}}));
+  // A timetable stored for other data that still fits whole counts no placement that fails.
+  report.issues = {finding("AUD-W10", "warning", {{"count", 0}, {"placed", 2276}})};
+  plan = plan_log(opened, true, "school.xlsx", &report);
+  ASSERT_EQ(plan.lines.size(), 3u);
+  EXPECT_EQ(plan.lines[2], (LogLine{"log.stale_fits", "WARN", {}}));
 
   report.issues = {finding("AUD-I04", "info")};
   plan = plan_log({std::string(pj::AUDIT)}, true, "school.xlsx", &report);
