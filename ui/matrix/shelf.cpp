@@ -133,7 +133,7 @@ void Shelf::set_grade_filter(const std::optional<std::string>& section_id) {
 
 void Shelf::retranslate() {
   Translatable::retranslate();
-  widgets::elided::set_text(title_, core::i18n::t("matrix.shelf.title", {{"count", items_.size()}}));
+  widgets::elided::set_text(title_, sm::title(items_.size(), held_));
   tooltip_->hide();
   const auto options = sm::filter_options(items_);
   const std::pair<widgets::Choice*, widgets::ChoiceOptions> filters[] = {

@@ -138,6 +138,11 @@ std::string chip_detail(const ShelfItem& item) {
 
 int clamp_rows(int rows) { return std::max(1, rows); }
 
+std::string title(std::size_t held, Held what) {
+  if (what == Held::UNKNOWN) return core::i18n::t("matrix.shelf.title", {{"count", core::i18n::t("format.empty")}});
+  return core::i18n::t("matrix.shelf.title", {{"count", static_cast<std::int64_t>(held)}});
+}
+
 RenderPlan render_plan(std::size_t held, std::size_t visible, Held what, int rows) {
   RenderPlan plan;
   if (visible == 0) {

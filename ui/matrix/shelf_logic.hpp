@@ -101,6 +101,8 @@ enum class Held {
   UNKNOWN,   // a project is open but its unplaced blocks cannot be listed (the workbook's errors)
   NOTHING,   // there is no block to place: no file, or a school without lessons or periods yet
 };
+// The shelf's title: how many blocks it holds, a dash while they cannot be listed.
+std::string title(std::size_t held, Held what);
 // `rows` below 1 counts as 1.
 RenderPlan render_plan(std::size_t held, std::size_t visible, Held what, int rows);
 

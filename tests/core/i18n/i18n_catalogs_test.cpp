@@ -72,6 +72,23 @@ TEST(Catalogs, AreWellFormedFiles) {
   }
 }
 
+// A roster's count under a search tells how many rows are shown of how many ("1 of 121 teachers"),
+// on every catalog screen alike.
+TEST(Catalogs, EveryRosterCountTellsTheRowsShown) {
+  for (const auto& file : catalogue_files()) {
+    const std::string code = file.stem().string();
+    int counts = 0;
+    for (const auto& [key, value] : flat(code)) {
+      const bool roster = key.rfind("catalog.", 0) == 0 && std::count(key.begin(), key.end(), '.') == 2 &&
+                          (key.ends_with(".count_one") || key.ends_with(".count_other"));
+      if (!roster) continue;
+      ++counts;
+      EXPECT_NE(value.get<std::string>().find("{shown}"), std::string::npos) << code << " " << key;
+    }
+    EXPECT_GE(counts, 8) << code << ": the four rosters' counts";
+  }
+}
+
 TEST(Catalogs, EveryTextHasWellFormedNamedPlaceholders) {
   std::set<std::string> forms;
   for (auto f : core::i18n::INSTITUTION_FORMS) forms.insert("inst_" + std::string(f));

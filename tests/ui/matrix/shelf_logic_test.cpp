@@ -171,6 +171,9 @@ TEST_F(MatrixShelfModel, RenderPlans) {
   EXPECT_EQ(render_plan(0, 0, Held::UNPLACED, 2).message_key, "matrix.shelf.empty");
   EXPECT_EQ(render_plan(0, 0, Held::UNKNOWN, 2).message_key, "matrix.empty_errors");
   EXPECT_EQ(render_plan(0, 0, Held::NOTHING, 2).message_key, "matrix.shelf.nothing");
+  // Blocks that cannot be listed are not counted as none.
+  EXPECT_EQ(title(0, Held::UNKNOWN), t("matrix.shelf.title", {{"count", t("format.empty")}}));
+  EXPECT_EQ(title(3, Held::UNPLACED), t("matrix.shelf.title", {{"count", 3}}));
   EXPECT_EQ(render_plan(4, 0, Held::UNKNOWN, 2).message_key, "matrix.shelf.no_match");
   EXPECT_TRUE(render_plan(4, 0, Held::UNPLACED, 2).chips.empty());
 

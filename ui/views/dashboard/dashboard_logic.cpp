@@ -253,8 +253,10 @@ std::vector<KpiView> kpis(const ProjectView& p, const Texts& tx) {
   const bool ungenerated = p.status == pj::TIMETABLE_NONE && p.has_state;
 
   KpiView& lessons = out[0];
-  lessons.value = ungenerated ? tx.t("dashboard.kpi.lessons.none", {})
-                              : tx.t("dashboard.kpi.lessons.value", {{"placed", placed}, {"total", total}});
+  // Without a schedule state (the workbook's errors) the blocks are not counted: no "0/0".
+  lessons.value = ungenerated    ? tx.t("dashboard.kpi.lessons.none", {})
+                  : !p.has_state ? tx.t("dashboard.kpi.none", {})
+                                 : tx.t("dashboard.kpi.lessons.value", {{"placed", placed}, {"total", total}});
   if (ungenerated)
     lessons.caption = tx.tn("dashboard.kpi.lessons.to_place", total, {});
   else if (total != 0 && placed == total && p.total_periods != total) {

@@ -271,6 +271,8 @@ TEST(DashboardFigures, CardsOfLessonsTeachersSectionsAndQuality) {
   p.total_blocks = 0;
   p.error_count = 4;
   EXPECT_EQ(kpis(p, TEXTS)[0].caption, "dashboard.kpi.lessons.blocked_other{count=4}");
+  // Blocks the errors keep from being counted show no "0/0".
+  EXPECT_EQ(kpis(p, TEXTS)[0].value, "dashboard.kpi.none");
   for (const auto& card : kpis(ProjectView{}, TEXTS)) {
     EXPECT_EQ(card.value, "dashboard.kpi.none");
     EXPECT_EQ(card.caption, "dashboard.kpi.no_file");
