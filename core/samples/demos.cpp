@@ -494,13 +494,17 @@ void clean_work(const fs::path& work, const fs::path& keep, double max_age_s) {
 }
 
 namespace {
-constexpr double SECONDS_FACTOR = 0.0045;
-constexpr double SECONDS_POWER = 1.14;
+// Measured on the program's default solver mode: the large demo's 2276 blocks take about 1.2 s.
+constexpr double SECONDS_FACTOR = 1.1e-5;
+constexpr double SECONDS_POWER = 1.5;
 }  // namespace
 
+double Figures::estimate() const {
+  return SECONDS_FACTOR * std::pow(static_cast<double>(classes), SECONDS_POWER);
+}
+
 std::int64_t Figures::seconds() const {
-  const double value = SECONDS_FACTOR * std::pow(static_cast<double>(classes), SECONDS_POWER);
-  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::nearbyint(value)));
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::nearbyint(estimate())));
 }
 
 Figures figures_of(const SchoolData& data, std::int64_t errors, std::int64_t warnings) {

@@ -117,7 +117,9 @@ struct Figures {
   std::int64_t errors = 0;        // audit errors
   std::int64_t warnings = 0;      // audit warnings
 
-  // The time figure: max(1, 0.0045 × classes^1.14 rounded half to even).
+  // The time a run of the default solver mode takes, in seconds: 1.1e-5 × classes^1.5.
+  double estimate() const;
+  // The time figure: max(1, the estimate rounded half to even).
   std::int64_t seconds() const;
   bool operator==(const Figures&) const = default;
 };

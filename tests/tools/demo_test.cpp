@@ -67,10 +67,10 @@ TEST(DevDemo, FiguresMatchTheDemosAndOnlyTheErrorsDemoHasAuditErrors) {
   };
   const Case cases[] = {
       {"basic", {{"teachers", 4}, {"subjects", 4}, {"sections", 2}, {"rooms", 2}, {"classes", 40}, {"seconds", 1}}},
-      {"intermediate", {{"teachers", 24}, {"subjects", 12}, {"sections", 8}, {"rooms", 12}, {"classes", 304}, {"seconds", 3}}},
-      {"advanced", {{"teachers", 33}, {"classes", 576}, {"splits", 8}, {"seconds", 6}}},
-      {"complex", {{"teachers", 26}, {"subjects", 18}, {"sections", 15}, {"rooms", 20}, {"classes", 534}, {"doubles", 42}, {"seconds", 6}}},
-      {"large", {{"teachers", 121}, {"subjects", 38}, {"sections", 60}, {"rooms", 69}, {"classes", 2276}, {"doubles", 156}, {"splits", 24}, {"seconds", 30}}},
+      {"intermediate", {{"teachers", 24}, {"subjects", 12}, {"sections", 8}, {"rooms", 12}, {"classes", 304}, {"seconds", 1}}},
+      {"advanced", {{"teachers", 33}, {"classes", 576}, {"splits", 8}, {"seconds", 1}}},
+      {"complex", {{"teachers", 26}, {"subjects", 18}, {"sections", 15}, {"rooms", 20}, {"classes", 534}, {"doubles", 42}, {"seconds", 1}}},
+      {"large", {{"teachers", 121}, {"subjects", 38}, {"sections", 60}, {"rooms", 69}, {"classes", 2276}, {"doubles", 156}, {"splits", 24}, {"seconds", 1}}},
       {"errors", {{"teachers", 5}}},  // the repeated id counted as the row it is
   };
   for (const auto& c : cases) {

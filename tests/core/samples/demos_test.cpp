@@ -375,7 +375,8 @@ TEST(DemoLocalize, ATranslatedDemoCodesItsSubjectsInItsOwnLanguage) {
 TEST(DemoFigures, CountsFollowTheirRules) {
   EXPECT_EQ(figures_of(SchoolData{}), Figures{});
   EXPECT_EQ(Figures{}.seconds(), 1);
-  for (const auto& [classes, seconds] : std::vector<std::pair<int, int>>{{163, 1}, {164, 2}, {300, 3}, {500, 5}, {750, 9}}) {
+  // About a second for the large demo's 2276 blocks, growing faster than the blocks do.
+  for (const auto& [classes, seconds] : std::vector<std::pair<int, int>>{{163, 1}, {2276, 1}, {4000, 3}, {10000, 11}}) {
     Figures f;
     f.classes = classes;
     EXPECT_EQ(f.seconds(), seconds) << classes;

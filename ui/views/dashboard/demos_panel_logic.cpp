@@ -62,7 +62,9 @@ std::array<std::string, 6> tile_texts(const std::optional<demos::Figures>& figur
     if (!figures)
       out[i] = t("format.empty");
     else if (key == "time")
-      out[i] = figures->errors != 0 ? t("format.empty") : t("demos.seconds", {{"seconds", figures->seconds()}});
+      out[i] = figures->errors != 0      ? t("format.empty")
+               : figures->estimate() < 0.5 ? t("demos.seconds_under")
+                                           : t("demos.seconds", {{"seconds", figures->seconds()}});
     else
       out[i] = std::to_string(count_of(*figures, key));
   }

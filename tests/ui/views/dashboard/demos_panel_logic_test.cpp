@@ -21,6 +21,7 @@ class DemosPanelModel : public ::testing::Test {
   "format": {"empty": "EMPTY"},
   "demos": {
     "seconds": "{seconds}s",
+    "seconds_under": "UNDER",
     "large": {"tagline": "Big", "description": "Sixty sections", "rules": "Many rules"},
     "feature": {"none": "NONE", "doubles_one": "one double", "doubles_other": "{count} doubles",
                 "splits_one": "one split", "splits_other": "{count} splits", "hourly_one": "1h", "hourly_other": "{count}h",
@@ -75,7 +76,11 @@ TEST_F(DemosPanelModel, TilesShowCountsAndTheTimeOnlyWithoutErrors) {
   f.sections = 60;
   f.rooms = 69;
   f.classes = 2276;
-  EXPECT_EQ(tile_texts(f), (std::array<std::string, 6>{"121", "38", "60", "69", "2276", std::to_string(f.seconds()) + "s"}));
+  // The large demo's run takes about a second; a small school's well under one.
+  EXPECT_EQ(tile_texts(f), (std::array<std::string, 6>{"121", "38", "60", "69", "2276", "1s"}));
+  f.classes = 534;
+  EXPECT_EQ(tile_texts(f)[5], "UNDER");
+  f.classes = 2276;
   f.errors = 2;
   EXPECT_EQ(tile_texts(f), (std::array<std::string, 6>{"121", "38", "60", "69", "2276", "EMPTY"}));
   const std::array<std::string, 6> empty{"EMPTY", "EMPTY", "EMPTY", "EMPTY", "EMPTY", "EMPTY"};

@@ -134,7 +134,7 @@ TEST_F(DemosPanelTest, StepsThroughTheDemosWithTheirFigures) {
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(names[i], panel->card(std::string(core::demos::ORDER[i])).path());
   EXPECT_EQ(panel->name_label("large").cget_str("-text"), "Large school");
   EXPECT_EQ(panel->selected(), "basic");
-  EXPECT_EQ(tiles(), (std::vector<std::string>{"4", "4", "2", "2", "40", core::i18n::t("demos.seconds", {{"seconds", 1}})}));
+  EXPECT_EQ(tiles(), (std::vector<std::string>{"4", "4", "2", "2", "40", core::i18n::t("demos.seconds_under")}));
   tk::capture_png(win, artifacts() / "demos_compact.png");
 
   // The selected card and its bar at the inner left edge.
@@ -153,7 +153,7 @@ TEST_F(DemosPanelTest, StepsThroughTheDemosWithTheirFigures) {
   const double built_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
   EXPECT_EQ(panel->selected(), "large");
   EXPECT_EQ(tiles(), (std::vector<std::string>{"121", "38", "60", "69", "2276",
-                                               core::i18n::t("demos.seconds", {{"seconds", 30}})}));
+                                               core::i18n::t("demos.seconds", {{"seconds", 1}})}));
   EXPECT_EQ(python_counts(core::demos::pristine("large", "en")), "121 38 60 69 2276\n");
   for (const Pixel& p : meter_pixels()) EXPECT_EQ(p, (Pixel{244, 114, 182, 255}));
   key("Up");
