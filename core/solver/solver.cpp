@@ -978,10 +978,13 @@ Solution LocalSearchBackend::solve(const ProblemRef& problem, const SolverConfig
   for (std::int64_t n = 1; n <= allowed; ++n) {
     Emit sink = emit;
     if (allowed > 1)
-      sink = [&emit, n, allowed](const SolverEvent& event) {
+      sink = [&emit, n, allowed, seed = config.seed](const SolverEvent& event) {
         SolverEvent copy = event;
         copy.attempt = n;
         copy.attempts = allowed;
+        // An attempt draws its own seed from the run's; the log names the run's, the one a run
+        // started again from repeats it all.
+        if (copy.key == "solver.log.prepared") copy.params.set("seed", seed);
         if (emit) emit(copy);
       };
     SolverConfig attempt_config = config;

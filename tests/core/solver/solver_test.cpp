@@ -829,7 +829,7 @@ struct Backend {
   }
 };
 
-TEST(Backend, ClampsTheAttemptsAndSeedsEachOne) {
+TEST(Backend, ClampsTheAttemptsAndNamesTheRunsSeedInEach) {
   SchoolData d = small_school();
   add(d, lesson("E", "U", "M", "*", 1));  // never placed: every allowed attempt runs
   struct Case {
@@ -846,9 +846,8 @@ TEST(Backend, ClampsTheAttemptsAndSeedsEachOne) {
     std::vector<std::int64_t> seeds;
     for (const auto& e : b.events)
       if (e.key == "solver.log.prepared") seeds.push_back(e.params.find("seed")->as_int());
-    std::vector<std::int64_t> expected;
-    for (std::int64_t n = 0; n < c.runs; ++n) expected.push_back(41 + n);
-    EXPECT_EQ(seeds, expected);
+    // Every attempt names the run's seed, the one the window shows.
+    EXPECT_EQ(seeds, std::vector<std::int64_t>(static_cast<std::size_t>(c.runs), 41));
     for (const auto& e : b.events) EXPECT_EQ(e.attempts, c.runs);
   }
 }
