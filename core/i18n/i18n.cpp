@@ -174,11 +174,15 @@ std::string render(std::string_view key, const std::string& text, const Params& 
                    Mode mode) {
   const Params all = with_institution(text, params, snap);
   if (all.empty()) return text;
-  // The language's decimal mark (a language without one writes a point).
-  const std::string* mark = lookup(*snap.first, "format.decimal_mark");
-  if (!mark || mark->empty()) mark = lookup(*snap.fallback, "format.decimal_mark");
+  // The language's decimal and group marks (a language without them writes a point and a comma).
+  const auto language_mark = [&](std::string_view name, std::string_view otherwise) -> std::string_view {
+    const std::string* mark = lookup(*snap.first, name);
+    if (!mark || mark->empty()) mark = lookup(*snap.fallback, name);
+    return mark && !mark->empty() ? std::string_view(*mark) : otherwise;
+  };
   try {
-    return message_format::format(text, all, mark && !mark->empty() ? std::string_view(*mark) : ".");
+    return message_format::format(text, all, language_mark("format.decimal_mark", "."),
+                                  language_mark("format.group_mark", ","));
   } catch (const message_format::BadParameters&) {
     if (mode == Mode::interface)
       log()->warn("Bad parameters for i18n key {}: {}", key, message_format::repr(all));

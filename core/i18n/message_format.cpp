@@ -348,8 +348,26 @@ std::string with_mark(std::string number, std::string_view mark) {
   return number;
 }
 
+// A number written with a point (`floating`) and grouped by ',' in the language's marks, in one
+// pass: a group mark may be a point, a decimal mark a comma.
+std::string with_marks(const std::string& number, const Spec& spec, bool floating, std::string_view mark,
+                       std::string_view group) {
+  const bool grouped = spec.grouping == ',';
+  if (!grouped) return floating ? with_mark(number, mark) : number;
+  std::string out;
+  for (const char c : number) {
+    if (c == ',')
+      out += group;
+    else if (c == '.' && floating)
+      out += mark;
+    else
+      out += c;
+  }
+  return out;
+}
+
 std::string format_value(const ParamValue& value, char conversion, const std::string& spec_text,
-                         std::string_view mark) {
+                         std::string_view mark, std::string_view group) {
   if (conversion == 'r' || conversion == 'a') return format_text(parse_spec(spec_text), repr_value(value));
   if (conversion == 's') return format_text(parse_spec(spec_text), to_text(value));
   if (conversion) throw FormatError(std::string("Unknown conversion specifier ") + conversion);
@@ -357,13 +375,14 @@ std::string format_value(const ParamValue& value, char conversion, const std::st
   if (spec_text.empty()) return value.is_double() ? with_mark(to_text(value), mark) : to_text(value);
   if (value.is_none()) throw FormatError("unsupported format string passed to NoneType.__format__");
   const Spec spec = parse_spec(spec_text);
-  if (value.is_double()) return with_mark(format_float(spec, value.as_double()), mark);
+  if (value.is_double()) return with_marks(format_float(spec, value.as_double()), spec, true, mark, group);
   if (value.is_bool()) return format_int(spec, value.as_bool() ? 1 : 0);
   const bool floating = std::string_view("eEfFgG%").find(spec.type) != std::string_view::npos && spec.type != 0;
-  return floating ? with_mark(format_int(spec, value.as_int()), mark) : format_int(spec, value.as_int());
+  return with_marks(format_int(spec, value.as_int()), spec, floating, mark, group);
 }
 
-std::string format_impl(std::string_view text, const Params& params, int depth, std::string_view mark) {
+std::string format_impl(std::string_view text, const Params& params, int depth, std::string_view mark,
+                        std::string_view group) {
   if (depth > 2) throw FormatError("Max string recursion exceeded");
   std::string out;
   scan(
@@ -375,16 +394,17 @@ std::string format_impl(std::string_view text, const Params& params, int depth, 
         if (!value) throw BadParameters("no parameter named " + f.name);
         if (!f.rest.empty()) throw FormatError("attribute or index access is not supported: " + f.name + f.rest);
         const std::string spec =
-            f.spec.find('{') == std::string::npos ? f.spec : format_impl(f.spec, params, depth + 1, ".");
-        out += format_value(*value, f.conversion, spec, mark);
+            f.spec.find('{') == std::string::npos ? f.spec : format_impl(f.spec, params, depth + 1, ".", ",");
+        out += format_value(*value, f.conversion, spec, mark, group);
       });
   return out;
 }
 
 }  // namespace
 
-std::string format(std::string_view text, const Params& params, std::string_view decimal_mark) {
-  return format_impl(text, params, 1, decimal_mark);
+std::string format(std::string_view text, const Params& params, std::string_view decimal_mark,
+                   std::string_view group_mark) {
+  return format_impl(text, params, 1, decimal_mark, group_mark);
 }
 
 std::vector<std::string> field_names(std::string_view text) {

@@ -28,8 +28,10 @@ class FormatError : public std::runtime_error {
 
 // The filled text. Throws BadParameters or FormatError, whichever the first failing field meets.
 // A number written with a decimal point (a double, or an integer given a float type) takes
-// `decimal_mark` in place of the point: the language's form of the number on screen.
-std::string format(std::string_view text, const Params& params, std::string_view decimal_mark = ".");
+// `decimal_mark` in place of the point, and one grouped by ',' `group_mark` in place of each comma:
+// the language's form of the number on screen.
+std::string format(std::string_view text, const Params& params, std::string_view decimal_mark = ".",
+                   std::string_view group_mark = ",");
 
 // The names of the fields in order of appearance, "" for a positional field ("{}" and "{0}" give
 // "" and "0"). Throws FormatError for a malformed text.

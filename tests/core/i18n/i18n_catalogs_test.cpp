@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "core/base/text.hpp"
@@ -634,6 +635,46 @@ TEST(Catalogs, SpanishQuotesOneWayAndWritesDecimalsWithAComma) {
   EXPECT_EQ(core::i18n::decimal("12"), "12");
   core::i18n::set_language("en");
   EXPECT_EQ(core::i18n::decimal("77.7"), "77.7");
+}
+
+// A sentence given to another text follows a full stop, never a colon, in Spanish: a refusal, a
+// pasted row's state and a fix's line keep their capital at a sentence's start. And a teacher is
+// told of in a form that fits any teacher: no adjective of one gender after a name.
+TEST(Catalogs, SpanishPutsNoSentenceAfterAColonAndNoGenderOnATeacher) {
+  core::i18n::set_language("es");
+  using core::i18n::t;
+  const std::string rule = t("rule.HARD_04_school"), exists = t("bulk.reason.exists", {{"name", "Ana"}});
+  const std::string audit = t("audit.W01.message", {{"teacher", "Ana"}, {"load", 4}});
+  for (const std::string& text :
+       {t("manual.refused", {{"block", "1.º A · Arte"}, {"reason", rule}}), t("manual.refused_named", {{"reason", rule}}),
+        t("bulk.state.with_reason", {{"state", t("bulk.state.repeated")}, {"reason", exists}}),
+        t("bulk.state.column_reason", {{"column", "Nombre"}, {"reason", exists}}),
+        t("catalog.delete.blocked", {{"reason", rule}}), t("audit_view.log.fixed", {{"code", "AUD-W01"}, {"message", audit}}),
+        t("audit_view.log.still_open", {{"code", "AUD-W01"}, {"message", audit}})})
+    EXPECT_FALSE(std::regex_search(text, std::regex(": [A-ZÁÉÍÓÚÑ]"))) << text;
+  core::i18n::set_language("en");
+  const std::regex gendered(R"(\{(name|teacher)\} (no )?(está|estará|queda|quedará) [a-záéíóúñ]+[oa]\b)");
+  for (const auto& [key, value] : flat("es"))
+    if (value.is_string()) EXPECT_FALSE(std::regex_search(value.get<std::string>(), gendered)) << key;
+}
+
+// A number English writes with its digits grouped ("32,767") Spanish groups too, with its own mark.
+TEST(Catalogs, SpanishGroupsTheDigitsEnglishGroups) {
+  const auto en = flat("en"), es = flat("es");
+  for (const auto& [key, value] : en) {
+    const Catalog* theirs = es.find(key);
+    if (!value.is_string() || !theirs || !theirs->is_string()) continue;
+    for (const auto& name : core::message_format::field_names(value.get<std::string>())) {
+      const std::string grouped = "{" + name + ":,}";
+      if (value.get<std::string>().find(grouped) != std::string::npos)
+        EXPECT_NE(theirs->get<std::string>().find(grouped), std::string::npos) << key << " {" << name << "}";
+    }
+  }
+  core::i18n::set_language("es");
+  const std::string text = core::i18n::t("catalog.rule.cell_limit", {{"maximum", 32767}, {"count", 40000}});
+  EXPECT_NE(text.find("32\u00a0767"), std::string::npos) << text;
+  EXPECT_NE(text.find("40\u00a0000"), std::string::npos) << text;
+  core::i18n::set_language("en");
 }
 
 TEST(Catalogs, TheBreakWordsAgree) {

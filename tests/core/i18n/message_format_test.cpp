@@ -101,4 +101,13 @@ TEST(MessageFormat, NumbersTakeTheDecimalMarkGiven) {
   }
 }
 
+// A number grouped by ',' takes the language's group mark for each comma, its point the decimal
+// mark, even where the group mark is a point; ungrouped numbers and texts keep their commas.
+TEST(MessageFormat, GroupedNumbersTakeTheGroupMarkGiven) {
+  const Params p{{"n", 2432767}, {"x", 1234.5}, {"t", "1,2"}};
+  EXPECT_EQ(format("{n:,} {x:,.1f} {n} {t}", p), "2,432,767 1,234.5 2432767 1,2");
+  EXPECT_EQ(format("{n:,} {x:,.1f} {n} {t}", p, ",", "\u00a0"), "2\u00a0432\u00a0767 1\u00a0234,5 2432767 1,2");
+  EXPECT_EQ(format("{x:,.1f}", p, ",", "."), "1.234,5");
+}
+
 }  // namespace message_format_test

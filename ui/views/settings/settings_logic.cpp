@@ -155,7 +155,10 @@ std::string group3(std::int64_t value) {
   std::string out;
   const std::size_t first = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
   out = digits.substr(0, first);
-  for (std::size_t i = first; i < digits.size(); i += 3) out += "," + digits.substr(i, 3);
+  // A missing key renders as "[key]": the comma stays.
+  std::string mark = t("format.group_mark");
+  if (mark.empty() || mark.front() == '[') mark = ",";
+  for (std::size_t i = first; i < digits.size(); i += 3) out += mark + digits.substr(i, 3);
   return negative ? "-" + out : out;
 }
 

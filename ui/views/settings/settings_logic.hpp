@@ -104,7 +104,7 @@ std::optional<std::vector<core::project::RawEdit>> attempts_edit(const core::pro
 
 // ---- texts -------------------------------------------------------------------------------------
 
-// Digits in groups of three, separated by commas: 1500000 -> "1,500,000".
+// Digits in groups of three, separated by the language's group mark: 1500000 -> "1,500,000" in English.
 std::string group3(std::int64_t value);
 // The tooltip of a sensitivity choice: the iterations of its solver mode.
 std::string mode_tooltip(std::string_view sensitivity);

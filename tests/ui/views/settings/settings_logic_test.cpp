@@ -98,6 +98,10 @@ TEST(SettingsModel, NumberAndSizeTexts) {
   EXPECT_EQ(sm::group3(300000), "300,000");
   EXPECT_EQ(sm::group3(999), "999");
   EXPECT_EQ(sm::group3(1000), "1,000");
+  // Spanish groups with its own mark: a comma there is a decimal one.
+  core::i18n::set_language("es");
+  EXPECT_EQ(sm::group3(1500000), "1\u00a0500\u00a0000");
+  core::i18n::set_language("en");
   const std::pair<std::uintmax_t, std::int64_t> sizes[] = {{0, 1},    {500, 1},  {1536, 2},
                                                            {2560, 2}, {3584, 4}, {1048576, 1024}};
   for (const auto& [bytes, kb] : sizes) EXPECT_EQ(sm::size_kb(bytes), kb) << bytes;
