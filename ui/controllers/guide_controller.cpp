@@ -282,7 +282,7 @@ void GuideController::on_project(const core::project::Changes& changes) {
     hide();
     record_ = load();
     if (resume_call_) cancel(*resume_call_);
-    if (record_) resume_call_ = later(&GuideController::offer_resume);
+    if (record_) resume_call_ = later(&GuideController::offer_resume, RESUME_WAIT_MS);
     return;
   }
   if (!active_ || !record_) return;

@@ -38,6 +38,10 @@ inline constexpr std::string_view LATER = "later";
 inline constexpr int LOW_SCREEN = 900;
 // While a dialog holds the grab, the resume question waits this long before it looks again.
 inline constexpr int GRAB_RETRY_MS = 250;
+// The resume question waits on a timer, not in the idle queue: a screen that lays itself out while
+// an opening is told runs the idle queue, and the question would then stop the telling halfway,
+// the window still naming no file behind it.
+inline constexpr int RESUME_WAIT_MS = 1;
 
 // The screen of a step: a top-level tab and, on the setup tab, a sub-tab ("" for the whole tab).
 struct Place {

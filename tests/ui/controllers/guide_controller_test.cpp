@@ -74,6 +74,18 @@ class FakeHost final : public GuideHost {
     }
     return ran;
   }
+  // Runs what a layout pass ("update idletasks") runs: the calls of no delay, not the timers.
+  int run_idle_queue() {
+    int ran = 0;
+    for (auto& [delay, slot] : idle_) {
+      if (delay > 0 || !*slot) continue;
+      auto fn = std::move(**slot);
+      slot->reset();
+      fn();
+      ++ran;
+    }
+    return ran;
+  }
   int idle_waiting() const {
     int n = 0;
     for (const auto& [delay, slot] : idle_) n += *slot ? 1 : 0;
@@ -440,6 +452,18 @@ TEST_F(GuideControllerTest, TheResumeQuestionWaitsWhileAnotherDialogHoldsTheInpu
   EXPECT_EQ(host.run_idle(), 1);
   EXPECT_EQ(host.asked.size(), 1u);
   EXPECT_TRUE(guide->active());
+}
+
+// A screen that lays itself out while an opening is told runs the idle queue: the question is not in
+// it, so it never stops the telling halfway (the window would still name no file behind it).
+TEST_F(GuideControllerTest, TheResumeQuestionWaitsForTheOpeningToBeToldWhole) {
+  const fs::path path = running("Told.pelantro.xlsx");
+  project.open(path);
+  host.answers = {std::string(CONTINUE)};
+  EXPECT_EQ(host.run_idle_queue(), 0);
+  EXPECT_TRUE(host.asked.empty());
+  EXPECT_EQ(host.run_idle(), 1);
+  EXPECT_EQ(host.asked.size(), 1u);
 }
 
 TEST_F(GuideControllerTest, SavedUnderANewNameTheGuideRunsOnAndStoresThere) {
