@@ -132,6 +132,7 @@ std::vector<widgets::status_bar::Check> project_checks(const core::project::Proj
 }
 
 std::string_view status_state(const core::project::Project& project) {
+  if (!project.is_open()) return widgets::status_bar::NO_FILE;
   if (project.solving()) return widgets::status_bar::SOLVING;
   return project.dirty() ? widgets::status_bar::UNSAVED : widgets::status_bar::READY;
 }

@@ -13,6 +13,7 @@ std::string state_color(std::string_view state) {
   if (state == READY) return TOKENS.success;
   if (state == SOLVING) return TOKENS.primary;
   if (state == UNSAVED) return TOKENS.warning;
+  if (state == NO_FILE) return TOKENS.border;
   throw std::out_of_range("unknown status bar state: " + std::string(state));
 }
 

@@ -14,8 +14,9 @@ namespace ui::widgets::status_bar {
 inline constexpr std::string_view READY = "ready";
 inline constexpr std::string_view SOLVING = "solving";
 inline constexpr std::string_view UNSAVED = "unsaved";
+inline constexpr std::string_view NO_FILE = "no_file";  // nothing open: no changes to speak of
 
-// The dot colour of a state (the success, primary or warning colour); throws std::out_of_range for
+// The dot colour of a state (the success, primary, warning or border colour); throws std::out_of_range for
 // any other value.
 std::string state_color(std::string_view state);
 // The state word in the current language ("status." + state).

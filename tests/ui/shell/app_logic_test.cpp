@@ -194,6 +194,8 @@ TEST(AppLogicStatus, TheStatusTextsTickOnlyWhatHoldsAndTellTheSavedStateAsItIs) 
 
   pj::Project closed;
   EXPECT_TRUE(project_checks(closed).empty());
+  // Nothing open has no changes to speak of, saved or not.
+  EXPECT_EQ(status_state(closed), sb::NO_FILE);
 
   pj::Project empty;
   empty.new_timetable(dir / "new" / "Empty.pelantro.xlsx", "en", "Empty");

@@ -57,6 +57,7 @@ TEST_F(StatusBarTexts, StatesHaveTheirWordsAndDotColours) {
   EXPECT_EQ(status_bar::state_text("busy"), "[status.busy]");
   EXPECT_THROW(status_bar::state_color("busy"), std::out_of_range);
   EXPECT_EQ(status_bar::state_color(status_bar::SOLVING), "#1E88E5");
+  EXPECT_EQ(status_bar::state_color(status_bar::NO_FILE), TOKENS.border);
 }
 
 }  // namespace status_bar_logic_test
