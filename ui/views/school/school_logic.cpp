@@ -169,8 +169,12 @@ FieldDisplay display(std::string_view key, const core::SchoolData* data, bool ed
     out.state = typing_state;
   } else {
     out.text = text_of(stored);
-    if (key == "shift")
+    if (key == "shift") {
+      // No shift shows as no sector does: the dash, also the list's first choice.
+      out.values.push_back(t("format.empty"));
       for (const auto shift : SHIFTS) out.values.push_back(t("school.shift." + std::string(shift)));
+      if (out.text.empty()) out.text = t("format.empty");
+    }
     out.state = typing_state;
   }
   if (out.kind != FieldKind::CHOICE) out.value = out.text;
@@ -253,7 +257,7 @@ core::FieldValue parsed(std::string_view key, std::string_view text, const std::
     if (!choice || choice->empty()) return {};
     return *choice;
   }
-  if (stripped.empty()) return {};
+  if (stripped.empty() || (key == "shift" && stripped == t("format.empty"))) return {};
   if (spec.kind == schema::CONFIG_DATE) return core::excel_values::parse_date(core::excel_values::Raw{stripped}).value;
   if (key.starts_with("level_") && stripped == core::i18n::catalog_text(level_key(key))) return {};
   return stripped;

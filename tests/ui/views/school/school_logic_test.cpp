@@ -94,11 +94,12 @@ TEST_F(SchoolFormModel, FieldsShowTheStoredValuesByTheirRules) {
   EXPECT_EQ(institution.values.back(), t("institution.other.choice"));
   EXPECT_EQ(institution.state, "normal");
 
-  // The shift shows its stored text as it is, and suggests the five shifts.
+  // The shift shows its stored text as it is, and suggests no shift (the dash) and the five shifts.
   const auto& shift = field(shown, "shift");
   EXPECT_EQ(shift.text, "Jornada única");
-  ASSERT_EQ(shift.values.size(), 5u);
-  EXPECT_EQ(shift.values[0], t("school.shift.morning"));
+  ASSERT_EQ(shift.values.size(), 6u);
+  EXPECT_EQ(shift.values[0], t("format.empty"));
+  EXPECT_EQ(shift.values[1], t("school.shift.morning"));
 
   EXPECT_EQ(field(shown, "level_name_primary").text, core::i18n::catalog_text("level.primary"));
   EXPECT_EQ(field(shown, "level_short_primary").text, "Pri");
@@ -127,6 +128,9 @@ TEST_F(SchoolFormModel, TheGateBlocksInOrderAndLeavesTheLinksAsTheyMayBeUsed) {
   EXPECT_EQ(field(none, "country").value, "gt");
   EXPECT_EQ(field(none, "country").state, "disabled");
   EXPECT_EQ(field(none, "sector").value, "");
+  // No shift shows as no sector does, and the dash stores nothing.
+  EXPECT_EQ(field(none, "shift").text, t("format.empty"));
+  EXPECT_EQ(form::parsed("shift", t("format.empty"), std::nullopt, "en"), core::FieldValue{});
   EXPECT_EQ(field(none, "school_name").text, "");
   EXPECT_EQ(field(none, "school_name").state, "disabled");
   EXPECT_EQ(field(none, "level_name_preprimary").text, core::i18n::catalog_text("level.preprimary"));
