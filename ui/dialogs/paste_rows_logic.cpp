@@ -118,8 +118,9 @@ View refresh(const PasteModel& model, const Columns& chosen, bool create_rooms) 
   for (const bulk::Row& row : view.found.rows) {
     TableRow out{" " + std::to_string(row.number), row_mark(row), {}, state_text(row)};
     for (const std::string& key : shown) {
+      // The cell as it will be stored: a quoted tab or line break is a blank, as in every field.
       const std::string* cell = row.cells.find(key);
-      out.values.push_back(cell ? *cell : std::string());
+      out.values.push_back(cell ? core::text::strip(core::text::one_line(*cell)) : std::string());
     }
     out.values.push_back(out.state);
     view.rows.push_back(std::move(out));

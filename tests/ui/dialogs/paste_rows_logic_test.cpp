@@ -124,7 +124,7 @@ TEST_F(PasteRowsLogicTest, RefreshFillsTheTableCountsAndAcceptButton) {
   bulk::Check found;
   bulk::Row first = row(7, bulk::REPEATED, {"bulk.reason.exists", {{"name", "T1"}}});
   first.cells.insert_or_assign("name", "Ana");
-  first.cells.insert_or_assign("email", "ana@x.org");
+  first.cells.insert_or_assign("email", " ana@x.org");
   found.rows = {first, row(8, bulk::REPEATED, {"bulk.reason.exists", {{"name", "T2"}}}),
                 row(9, bulk::ERROR, {"bulk.reason.required", {{"column", "name"}}})};
   PasteModel m = model("teachers", found);
@@ -142,6 +142,12 @@ TEST_F(PasteRowsLogicTest, RefreshFillsTheTableCountsAndAcceptButton) {
   EXPECT_EQ(view.rows[0].status, bulk::REPEATED);
   EXPECT_EQ(view.rows[0].values, (std::vector<std::string>{"Ana", "ana@x.org", state_text(found.rows[0])}));
   EXPECT_EQ(view.rows[1].values, (std::vector<std::string>{"", "", state_text(found.rows[1])}));
+  // A quoted tab or line break shows as the blank it is stored as, on one line.
+  found.rows[1].cells.insert_or_assign("name", "Bea\tTab");
+  found.rows[2].cells.insert_or_assign("name", "Cy\r\nNewline");
+  const View quoted = refresh(model("teachers", found), {"name"}, false);
+  EXPECT_EQ(quoted.rows[1].values[0], "Bea Tab");
+  EXPECT_EQ(quoted.rows[2].values[0], "Cy Newline");
 
   const std::string sep = t("bulk.count.separator");
   EXPECT_EQ(view.summary,
