@@ -566,7 +566,10 @@ TEST(Catalogs, FollowTheGlossary) {
            {"es", "horas por semana"}, {"es", "agregar hora"}, {"es", "hora simple"}, {"es", "hora doble"},
            {"es", "nuevo horario"}, {"es", "ciclo lectivo"}, {"es", "año escolar"}, {"es", "el centro"},
            {"es", "advertencia"}, {"es", "doble jornada"}, {"es", "clase ubicada"}, {"en", "lessons placed"},
-           {"en", "without lessons"}, {"en", "have no lesson"}})
+           {"en", "without lessons"}, {"en", "have no lesson"},
+           // An open period is no gap; a teacher without classes, the blocks on the shelf.
+           {"en", "free teaching periods"}, {"es", "periodos lectivos libres"}, {"en", "teaches no lesson"},
+           {"en", "unplaced lessons"}})
     EXPECT_NE(std::find(words.at(code).begin(), words.at(code).end(), word), words.at(code).end()) << code << ": " << word;
   for (const auto& problem : ruled_out_words(SHIPPED, glossary)) ADD_FAILURE() << problem;
 

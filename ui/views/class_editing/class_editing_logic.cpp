@@ -356,19 +356,22 @@ SplitState split_state(const std::vector<SchoolClass>& targets) {
 
 // ---- the lessons a change takes away ---------------------------------------------------------------
 
-std::string _ordinal(std::int64_t number) {
-  if (number >= 1 && number <= 3) return t("classes.period_" + std::to_string(number));
-  return t("classes.period_n", {{"number", number}});
+std::string _period_name(const core::SchoolData& data, const std::string& period_id) {
+  for (const auto& p : data.periods)
+    if (p->id == period_id) return p->label.empty() ? p->id : p->label;
+  return period_id;
 }
 
-std::string _slot_text(const std::string& day, const std::string& period_id, std::int64_t length,
-                       const std::vector<std::string>& teaching) {
+std::string _slot_text(const core::SchoolData& data, const std::string& day, const std::string& period_id,
+                       std::int64_t length, const std::vector<std::string>& teaching) {
+  // A period is named as the school day names it, as the timetable and its log do.
   const auto it = std::find(teaching.begin(), teaching.end(), period_id);
-  const std::int64_t n = it == teaching.end() ? 0 : static_cast<std::int64_t>(it - teaching.begin()) + 1;
   const std::string day_text = t("classes.day." + day);
-  if (length == 2 && n != 0)
-    return t("classes.slot_double", {{"day", day_text}, {"first", _ordinal(n)}, {"second", _ordinal(n + 1)}});
-  return t("classes.slot", {{"day", day_text}, {"period", _ordinal(n)}});
+  if (length == 2 && it != teaching.end() && it + 1 != teaching.end())
+    return t("classes.slot_double", {{"day", day_text},
+                                     {"first", _period_name(data, period_id)},
+                                     {"second", _period_name(data, *(it + 1))}});
+  return t("classes.slot", {{"day", day_text}, {"period", _period_name(data, period_id)}});
 }
 
 std::string _blocks_line(const core::SchoolData& data, const std::string& key, const std::set<std::string>& blocks) {
@@ -406,7 +409,8 @@ std::string _blocks_line(const core::SchoolData& data, const std::string& key, c
     const std::pair<std::string, std::string> group{lesson->subject_id, lesson->section_id};
     auto it = std::find_if(groups.begin(), groups.end(), [&group](const auto& g) { return g.first == group; });
     if (it == groups.end()) it = groups.insert(groups.end(), {group, {}});
-    it->second.push_back(_slot_text(found->second->day, found->second->period_id, lesson->block_length, teaching));
+    it->second.push_back(
+        _slot_text(data, found->second->day, found->second->period_id, lesson->block_length, teaching));
   }
   std::string out;
   const std::string separator = t("classes.slot_separator");

@@ -137,9 +137,10 @@ pick_list::Legend load_legend();
 SplitState split_state(const std::vector<SchoolClass>& targets);
 
 // ---- the lessons a change takes away ---------------------------------------------------------------
-std::string _ordinal(std::int64_t number);
-std::string _slot_text(const std::string& day, const std::string& period_id, std::int64_t length,
-                       const std::vector<std::string>& teaching);
+// The period's label, its id where it has none.
+std::string _period_name(const core::SchoolData& data, const std::string& period_id);
+std::string _slot_text(const core::SchoolData& data, const std::string& day, const std::string& period_id,
+                       std::int64_t length, const std::vector<std::string>& teaching);
 // One sentence per class (in the order of each class's earliest slot), joined with one space.
 std::string _blocks_line(const core::SchoolData& data, const std::string& key, const std::set<std::string>& blocks);
 std::string leaving_text(const core::SchoolData& data, const std::set<std::string>& removed,

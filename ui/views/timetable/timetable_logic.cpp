@@ -379,7 +379,7 @@ std::string TimetablePresenter::grade_name(const std::string& section_id) const 
 std::string TimetablePresenter::period_label(const std::string& period_id) const {
   if (const core::SchoolData* data = project_.data())
     for (const auto& p : data->periods)
-      if (p->id == period_id) return p->label;
+      if (p->id == period_id) return p->label.empty() ? p->id : p->label;
   return period_id;
 }
 
@@ -433,6 +433,8 @@ void TimetablePresenter::on_solver_log(const core::solver::SolverEvent& event) {
       line.params.set(name, grade_name(value.as_text()));
     else if (name == "subject" && value.is_text())
       line.params.set(name, subject_name(value.as_text()));
+    else if (name == "period" && value.is_text())
+      line.params.set(name, period_label(value.as_text()));
     else
       line.params.set(name, value);
   }

@@ -313,24 +313,24 @@ TEST_F(ClassEditingLogic, DetailOfTheFocusedClasses) {
 }
 
 TEST_F(ClassEditingLogic, LeavingTextNamesEachClassAndSlot) {
-  const core::SchoolData data = week_school();
+  core::SchoolData data = week_school();
+  // A period is named by its label, as the timetable names it; one without a label by its id.
+  data.periods[2] = make_ref(core::Period{.id = "P2", .order = 3, .label = "Period 2"});
   EXPECT_EQ(ce::leaving_text(data, {"L1#1", "L1#2", "L1#3"}),
-            "classes.removed_other count=3 grade=1A slots=classes.slot day=classes.day.mon period=classes.period_2; "
-            "classes.slot day=classes.day.mon period=classes.period_n number=4; classes.slot day=classes.day.tue "
-            "period=classes.period_1 subject=MAT");
+            "classes.removed_other count=3 grade=1A slots=classes.slot day=classes.day.mon period=Period 2; "
+            "classes.slot day=classes.day.mon period=P4; classes.slot day=classes.day.tue period=P1 subject=MAT");
   EXPECT_EQ(ce::leaving_text(data, {}, {"L2#1"}),
-            "classes.shelved_one count=1 grade=1A slots=classes.slot_double day=classes.day.wed first=classes.period_2 "
-            "second=classes.period_3 subject=LEN");
+            "classes.shelved_one count=1 grade=1A slots=classes.slot_double day=classes.day.wed first=Period 2 "
+            "second=P3 subject=LEN");
   EXPECT_EQ(ce::leaving_text(data, {"L3#1"}),
-            "classes.removed_one count=1 grade=1B slots=classes.slot day=classes.day.thu "
-            "period=classes.period_n number=5 subject=MAT");
+            "classes.removed_one count=1 grade=1B slots=classes.slot day=classes.day.thu period=P5 subject=MAT");
   // Two classes: one sentence each, by their earliest slots; both paragraphs, unplaced blocks skipped.
   EXPECT_EQ(ce::leaving_text(data, {"L3#1", "L1#1", "L9#1"}, {"L2#1"}),
-            "classes.removed_one count=1 grade=1A slots=classes.slot day=classes.day.tue period=classes.period_1 subject=MAT "
-            "classes.removed_one count=1 grade=1B slots=classes.slot day=classes.day.thu period=classes.period_n number=5 "
+            "classes.removed_one count=1 grade=1A slots=classes.slot day=classes.day.tue period=P1 subject=MAT "
+            "classes.removed_one count=1 grade=1B slots=classes.slot day=classes.day.thu period=P5 "
             "subject=MAT\nclasses.shelved_one count=1 grade=1A slots=classes.slot_double day=classes.day.wed "
-            "first=classes.period_2 second=classes.period_3 subject=LEN");
-  EXPECT_EQ(ce::_slot_text("mon", "BR", 1, {"P1", "P2"}), "classes.slot day=classes.day.mon period=classes.period_n number=0");
+            "first=Period 2 second=P3 subject=LEN");
+  EXPECT_EQ(ce::_slot_text(data, "mon", "BR", 1, {"P1", "P2"}), "classes.slot day=classes.day.mon period=BR");
   EXPECT_EQ(ce::joined({}), "");
   EXPECT_EQ(ce::joined({"A"}), "A");
   EXPECT_EQ(ce::joined({"A", "B", "C"}), "assign.joined first=A, B last=C");

@@ -684,6 +684,11 @@ TEST_F(TimetablePresenterTest, SolverLinesNameTheirEntitiesAndLead) {
   EXPECT_NE(named.find("Maths"), std::string::npos) << named;
   EXPECT_EQ(*surface.lines[2].params.find("block"), core::ParamValue(named));
   EXPECT_EQ(*surface.lines[2].params.find("subject"), core::ParamValue("Maths"));
+  // A period too by its label, as the grid names it.
+  e.key = "solver.log.pin_dropped";
+  e.params = {{"block", "L1#2"}, {"section", "A"}, {"day_key", "day.tue"}, {"period", "P2"}};
+  presenter.on_solver_log(e);
+  EXPECT_EQ(*surface.lines.back().params.find("period"), core::ParamValue("Period 2"));
   EXPECT_EQ(surface.lines[0].target, (Target{std::string(vm::BY_TEACHER), "T1", "tue", ""}));
   EXPECT_EQ(*surface.lines[0].params.find("teacher"), core::ParamValue("Ana"));
   EXPECT_EQ(surface.lines[1].target, std::nullopt);
