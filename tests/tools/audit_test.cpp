@@ -33,7 +33,7 @@ TEST(DevAudit, SampleSchools) {
   EXPECT_EQ(f["params"]["demand"], 10);  // ten periods, but away Monday to Thursday
   EXPECT_EQ(f["params"]["supply"], 4);
   EXPECT_EQ(f["fix"], nullptr);
-  EXPECT_EQ(f["message"], "Julia Ramos has 10 weekly periods to teach but can teach in only 4 periods of the week.");
+  EXPECT_EQ(f["message"], "Julia Ramos has more weekly periods to teach (10) than periods of the week to teach in (4).");
   // A school given as rows counts as a workbook the program wrote, without a timetable yet.
   EXPECT_EQ(s4["findings"][1]["code"], "AUD-I01");
   EXPECT_EQ(s4["findings"][2]["code"], "AUD-I04");
@@ -84,7 +84,7 @@ TEST(DevAudit, SchoolGivenAsRows) {
   // The room of an unknown type builds no record but stays a row of its sheet.
   EXPECT_EQ(out["findings"][8]["params"]["other"], "Straße");
   EXPECT_EQ(out["findings"][6]["message"],
-            "El colegio permite 2 huecos seguidos, pero su límite diario de huecos es 1.");
+            "El colegio permite rachas de 2 huecos seguidos, pero su límite diario de huecos es 1.");
   EXPECT_EQ(out["health"], 100 - 6 * 15 - 3 * 3);
 }
 

@@ -102,7 +102,7 @@ std::string counts_text(const bulk::Check& found) {
                              tn("bulk.count.repeated", found.count(bulk::REPEATED)) + t("bulk.count.separator") +
                              tn("bulk.count.error", found.count(bulk::ERROR));
   if (!found.truncated) return joined;
-  return t("bulk.count.truncated", {{"text", joined}, {"maximum", static_cast<std::int64_t>(bulk::MAX_ROWS)}});
+  return tn("bulk.count.truncated", static_cast<std::int64_t>(bulk::MAX_ROWS), {{"text", joined}});
 }
 
 View refresh(const PasteModel& model, const Columns& chosen, bool create_rooms) {

@@ -173,9 +173,48 @@ std::set<std::string> counted_keys() {
   return keys;
 }
 
+// The words after a field, up to two: "{count} free periods." gives "free" and "periods".
+std::vector<std::string> words_after(const std::string& text, std::size_t at) {
+  std::vector<std::string> out;
+  while (out.size() < 2 && at < text.size() && text[at] == ' ') {
+    const std::size_t start = at + 1;
+    const std::size_t end = std::min(text.find_first_of(" .,;:()\u00ab\u00bb{}!?", start), text.size());
+    if (end == start) break;
+    out.push_back(text.substr(start, end - start));
+    at = end;
+  }
+  return out;
+}
+
+// The nouns a language counts, from its plural pairs: the first word after {count} that the two
+// forms write differently ("block" and "blocks", "sección" and "secciones").
+std::set<std::string> counted_nouns(const core::OrderedMap<std::string, Catalog>& texts) {
+  std::set<std::string> out;
+  for (const auto& [key, value] : texts) {
+    if (!key.ends_with("_one") || !value.is_string()) continue;
+    const Catalog* other = texts.find(key.substr(0, key.size() - 4) + "_other");
+    if (!other || !other->is_string()) continue;
+    const std::string one = value.get<std::string>(), many = other->get<std::string>();
+    const std::size_t a = one.find("{count}"), b = many.find("{count}");
+    if (a == std::string::npos || b == std::string::npos) continue;
+    const auto x = words_after(one, a + 7), y = words_after(many, b + 7);
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+      if (x[i] == y[i]) continue;
+      // "is" and "are", "a" and "an" agree with a count, but count nothing.
+      if (std::max(x[i].size(), y[i].size()) > 3) out.insert({x[i], y[i]});
+      break;
+    }
+  }
+  return out;
+}
+
 // Everything wrong with the counted texts of the catalogues in a folder, each naming its language
 // and key: a key rendered with a count that lacks a plural form, a plural text whose pair is
 // missing in a language, and a text that puts a count before a word without being a plural form.
+// A count is any number a text counts with: a field named as one ({count}, {periods}…), or any
+// field followed by a noun the language counts, at once or after one word ("{load} weekly
+// periods"); a number that is the whole of a part ("{placed} of {total} blocks", "{used} /
+// {available} periods") counts nothing.
 std::vector<std::string> plural_problems(const fs::path& folder, const std::set<std::string>& counted) {
   std::vector<std::string> problems;
   const auto read = [&](const fs::path& file) {
@@ -195,46 +234,55 @@ std::vector<std::string> plural_problems(const fs::path& folder, const std::set<
   const std::set<std::string> counts{"count", "errors", "warnings", "infos", "gaps", "periods"};
   const std::set<std::string> second_counts{"count", "gaps", "maximum", "minimum", "periods", "free", "capacity", "groups"};
   const std::set<std::string> not_counted{"of", "de", "in", "en"};
+  // Words between a field and a noun that say the field is no count of it ("{max} a timetable").
+  const std::set<std::string> determiners{"a", "an", "the", "another", "un", "una", "el", "la", "los", "las", "otro",
+                                          "otra", "sin", "and", "y"};
   for (const auto& file : catalogue_files_in(folder)) {
     const std::string code = file.stem().string();
     const auto texts = read(file);
+    const std::set<std::string> nouns = counted_nouns(texts);
+    // An English adjective stands between a count and its noun ("weekly periods"); a Spanish one
+    // follows the noun.
+    const bool english = code == "en";
     for (const auto& base : bases)
       for (const char* form : {"_one", "_other"})
         if (!texts.contains(base + form)) problems.push_back(code + ": " + base + form + " is missing");
     for (const auto& [key, value] : texts) {
       if (!value.is_string()) continue;
       const std::string text = value.get<std::string>();
-      if (ends(key, "_one") || ends(key, "_other")) {
-        // A plural form agrees with one count ({count}, or {gaps} where it has no {count}); a second
-        // number in it must not count a word, which would take the form of the first.
-        const std::string own = text.find("{count}") != std::string::npos ? "count" : "gaps";
-        for (const auto& name : second_counts) {
-          if (name == own) continue;
-          const std::string field = "{" + name + "} ";
-          for (std::size_t at = 0; (at = text.find(field, at)) != std::string::npos; at += field.size()) {
-            const std::size_t word = at + field.size();
-            const std::size_t end = text.find_first_of(" .,;:()", word);
-            const std::string next = text.substr(word, end == std::string::npos ? std::string::npos : end - word);
-            const bool abbreviation = next.size() <= 2 || (end != std::string::npos && text[end] == '.');
-            if (next.empty() || !std::islower(static_cast<unsigned char>(next[0])) || abbreviation ||
-                not_counted.contains(next))
-              continue;
-            problems.push_back(code + ": " + key + " counts {" + name + "} " + next + " by the form of {" + own + "}");
-          }
+      const bool plural = ends(key, "_one") || ends(key, "_other");
+      // A plural form agrees with one count ({count}, or {gaps} where it has no {count}); a second
+      // number in it must not count a word, which would take the form of the first.
+      const std::string own = text.find("{count}") != std::string::npos ? "count" : "gaps";
+      for (std::size_t open = 0; (open = text.find('{', open)) != std::string::npos; ++open) {
+        const std::size_t close = text.find('}', open);
+        if (close == std::string::npos) break;
+        const std::string field = text.substr(open + 1, close - open - 1);
+        const std::string name = field.substr(0, field.find(':'));
+        if (name.empty() || (plural && name == own)) continue;
+        // "of {total} blocks", "of its {placed} placements": the whole a part is of.
+        const std::string before = text.substr(open >= 8 ? open - 8 : 0, open >= 8 ? 8 : open);
+        if (before.ends_with("of ") || before.ends_with("de ") || before.ends_with("of its ") ||
+            before.ends_with("de sus ") || before.ends_with("/ "))
+          continue;
+        const auto next = words_after(text, close + 1);
+        if (next.empty() || !std::islower(static_cast<unsigned char>(next[0][0])) || not_counted.contains(next[0]))
+          continue;
+        std::string noun;
+        if (nouns.contains(next[0]))
+          noun = next[0];
+        else if (english && next.size() > 1 && nouns.contains(next[1]) && !determiners.contains(next[0]))
+          noun = next[1];
+        const std::size_t word_end = close + 1 + 1 + next[0].size();
+        if (plural) {
+          const bool abbreviation = next[0].size() <= 2 || (word_end < text.size() && text[word_end] == '.');
+          if (noun.empty() && second_counts.contains(name) && !abbreviation) noun = next[0];
+          if (!noun.empty())
+            problems.push_back(code + ": " + key + " counts {" + name + "} " + noun + " by the form of {" + own + "}");
+          continue;
         }
-        continue;
-      }
-      for (const auto& name : counts) {
-        const std::string field = "{" + name + "} ";
-        for (std::size_t at = 0; (at = text.find(field, at)) != std::string::npos; at += field.size()) {
-          const std::size_t word = at + field.size();
-          const std::size_t end = text.find_first_of(" .,;:()", word);
-          const std::string next = text.substr(word, end == std::string::npos ? std::string::npos : end - word);
-          if (next.empty() || !std::islower(static_cast<unsigned char>(next[0])) || not_counted.contains(next) ||
-              next == "and" || next == "y")
-            continue;
-          problems.push_back(code + ": " + key + " counts {" + name + "} " + next + " without plural forms");
-        }
+        if (noun.empty() && counts.contains(name) && next[0] != "and" && next[0] != "y") noun = next[0];
+        if (!noun.empty()) problems.push_back(code + ": " + key + " counts {" + name + "} " + noun + " without plural forms");
       }
     }
   }
@@ -279,6 +327,19 @@ TEST(Catalogs, EveryCountedTextHasBothPluralFormsInEveryLanguage) {
   test_support::write_file(dir / "en.json", en.dump(2));
   EXPECT_EQ(plural_problems(dir.path(), counted),
             (std::vector<std::string>{"en: log.no_conflicts counts {periods} periods without plural forms",
+                                      "es: export_view.print_opened_one is missing"}));
+
+  // So is any number before a noun the language counts, whatever the field's name, also behind
+  // one word ("1 weekly periods"), while the whole a part is of ("1 of 1 blocks placed") and a
+  // name before its own words ("{max} a timetable can hold") are no counts.
+  en = Catalog::parse(test_support::read_file(SHIPPED / "en.json"));
+  en["log"]["no_conflicts"] = "Planned: {assigned} periods a week";
+  en["log"]["no_timetable"] = "{teacher} gives {load} weekly periods.";
+  en["log"]["blocks_placed"] = "{placed} of {total} blocks placed, more than the {max} a timetable can hold";
+  test_support::write_file(dir / "en.json", en.dump(2));
+  EXPECT_EQ(plural_problems(dir.path(), counted),
+            (std::vector<std::string>{"en: log.no_timetable counts {load} periods without plural forms",
+                                      "en: log.no_conflicts counts {assigned} periods without plural forms",
                                       "es: export_view.print_opened_one is missing"}));
 }
 
@@ -649,12 +710,13 @@ TEST(Catalogs, SpanishPutsNoSentenceAfterAColonAndNoGenderOnATeacher) {
   const std::string rule = t("rule.HARD_04_school"), exists = t("bulk.reason.exists", {{"name", "Ana"}});
   const std::string audit = t("audit.W01.message", {{"teacher", "Ana"}, {"load", 4}});
   for (const std::string& text :
-       {t("manual.refused", {{"block", "1.º A · Arte"}, {"reason", rule}}), t("manual.refused_named", {{"reason", rule}}),
+       {t("manual.drop.refused", {{"block", "1.º A · Arte"}, {"reason", rule}}),
+        t("manual.drop.refused_named", {{"reason", rule}}),
         t("bulk.state.with_reason", {{"state", t("bulk.state.repeated")}, {"reason", exists}}),
         t("bulk.state.column_reason", {{"column", "Nombre"}, {"reason", exists}}),
         t("catalog.delete.blocked", {{"reason", rule}}), t("audit_view.log.fixed", {{"code", "AUD-W01"}, {"message", audit}}),
         t("audit_view.log.still_open", {{"code", "AUD-W01"}, {"message", audit}})})
-    EXPECT_FALSE(std::regex_search(text, std::regex(": [A-ZÁÉÍÓÚÑ]"))) << text;
+    EXPECT_FALSE(text.starts_with("[") || std::regex_search(text, std::regex(": [A-ZÁÉÍÓÚÑ]"))) << text;
   core::i18n::set_language("en");
   const std::regex gendered(R"(\{(name|teacher)\} (no )?(está|estará|queda|quedará) [a-záéíóúñ]+[oa]\b)");
   for (const auto& [key, value] : flat("es"))

@@ -172,7 +172,7 @@ TEST_F(PasteRowsLogicTest, ATruncatedCheckSaysSoAndNewRowsEnableAccepting) {
   const std::string sep = t("bulk.count.separator");
   const std::string joined =
       tn("bulk.count.new", 500) + sep + tn("bulk.count.repeated", 0) + sep + tn("bulk.count.error", 0);
-  EXPECT_EQ(view.summary, t("bulk.count.truncated", {{"text", joined}, {"maximum", 500}}));
+  EXPECT_EQ(view.summary, tn("bulk.count.truncated", 500, {{"text", joined}}));
   EXPECT_NE(view.summary.find("500"), std::string::npos);
   EXPECT_EQ(view.ok_text, tn("bulk.ok.subjects", 500));
   EXPECT_TRUE(view.ok_enabled);

@@ -317,7 +317,7 @@ PickOption teacher_option(const core::Teacher& teacher, const core::catalog_stat
   const std::string ending = state.empty() ? std::string("left") : state;
   if (!contract) {
     if (added != 0) {
-      option.label = t("classes.teacher_load_to_free", {{"name", teacher.name}, {"load", current}, {"after", after}});
+      option.label = tn("classes.teacher_load_to_free", after, {{"name", teacher.name}, {"load", current}});
       option.tip = t("classes.load_tip_to_free", {{"load", current}, {"after", after}});
     } else {
       option.label = tn("classes.teacher_load_free", current, {{"name", teacher.name}});

@@ -8,6 +8,7 @@
 namespace ui::views::assign_teachers {
 
 using core::i18n::t;
+using core::i18n::tn;
 
 std::vector<AssignRow> assign_rows(const core::SchoolData& data,
                                    const std::vector<core::teacher_assign::Proposal>& proposals,
@@ -39,7 +40,7 @@ std::vector<AssignRow> assign_rows(const core::SchoolData& data,
         row.options.emplace_back(id, t("assign_teachers.option",
                                        {{"name", name}, {"load", total}, {"contract", *teacher->contract_hours}}));
       else
-        row.options.emplace_back(id, t("assign_teachers.option_free", {{"name", name}, {"load", total}}));
+        row.options.emplace_back(id, tn("assign_teachers.option_free", total, {{"name", name}}));
     }
     if (!proposal.reason.empty()) row.problem = t("assign_teachers.reason." + proposal.reason);
     rows.push_back(std::move(row));

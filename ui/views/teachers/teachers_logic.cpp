@@ -156,7 +156,7 @@ std::pair<std::string, std::string> field_hint(const catalog::Field& field, cons
   const core::ProjectMeta& meta = data->meta;
   const auto global = [](std::int64_t value) { return t("catalog.teachers.global_hint", {{"value", value}}); };
   if (field.column == "contract_hours")
-    return {t("catalog.teachers.assigned_hint", {{"assigned", load_of(load, teacher->id)}}),
+    return {tn("catalog.teachers.assigned_hint", load_of(load, teacher->id)),
             unbalanced(load, *teacher) ? palette::TOKENS.warning : muted};
   if (field.column == "max_periods_day") return {global(meta.global_max_periods_day), muted};
   if (field.column == "max_gaps_day") return {global(meta.global_max_gaps_day), muted};
@@ -189,8 +189,8 @@ std::string reassign_warning(const SchoolData& data, const core::excel_io::LoadR
   if (clash > 0) lines.push_back(tn("catalog.delete.warn_teacher_clash", clash, {{"name", target->name}}));
   const std::int64_t together = load_of(load, new_id) + load_of(load, old_id);
   if (target->contract_hours && together > *target->contract_hours)
-    lines.push_back(t("catalog.delete.warn_teacher_load",
-                      {{"name", target->name}, {"load", together}, {"contract", *target->contract_hours}}));
+    lines.push_back(tn("catalog.delete.warn_teacher_load", together,
+                       {{"name", target->name}, {"contract", *target->contract_hours}}));
   std::string out;
   for (const std::string& line : lines) out += (out.empty() ? "" : "\n") + line;
   return out;

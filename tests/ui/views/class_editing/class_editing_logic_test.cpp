@@ -139,7 +139,7 @@ TEST_F(ClassEditingLogic, TeacherOptionsCompareTheLoadWithTheContract) {
       {&contract20, 0, "", "classes.teacher_load contract=20 load=18 name=Ana",
        "classes.load_tip_left contract=20 left=2 load=18 over=-2", "classes.teacher_short contract=20 load=18 name=Ana"},
       {&free, 0, "", "classes.teacher_load_free_one count=1 name=Luis", "classes.load_tip_free_one count=1", "Luis"},
-      {&free, 4, "", "classes.teacher_load_to_free after=5 load=1 name=Luis", "classes.load_tip_to_free after=5 load=1", "Luis"},
+      {&free, 4, "", "classes.teacher_load_to_free_other count=5 load=1 name=Luis", "classes.load_tip_to_free after=5 load=1", "Luis"},
       {&zero, 0, "full", "classes.teacher_load_full contract=0 load=0 name=Eva",
        "classes.load_tip_full contract=0 left=0 load=0 over=0", "classes.teacher_short contract=0 load=0 name=Eva"},
   };

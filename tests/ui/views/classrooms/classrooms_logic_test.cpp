@@ -47,7 +47,7 @@ const char* const CATALOGUE = R"({
     "note_teacher_one": "{count} in {grade}", "note_teacher_other": "{count} in {grade}", "no_teacher": "NOBODY", "no_teacher_option_tip": "NOBODY TIP",
     "other_separator": "SEP", "no_teacher_tip": "NO TEACHER", "split_tip": "{group_1} {subject_1} / {group_2} {subject_2}",
     "teacher_load_free_one": "{name} {count}", "teacher_load_free_other": "{name} {count}",
-    "teacher_load_to_free": "{name} {load}>{after}"}
+    "teacher_load_to_free_one": "{name} {load}>{count}", "teacher_load_to_free_other": "{name} {load}>{count}"}
 })";
 
 class Classrooms : public ::testing::Test {

@@ -19,7 +19,8 @@ using Options = std::vector<std::pair<std::string, std::string>>;
 const char* const CATALOGUE = R"({
   "_meta": {"language_name": "English"},
   "assign_teachers": {
-    "row": "{grade}/{subject}", "option": "{name} {load}/{contract}", "option_free": "{name} {load}",
+    "row": "{grade}/{subject}", "option": "{name} {load}/{contract}", "option_free_one": "{name} {count}",
+    "option_free_other": "{name} {count}",
     "unassigned": "NOBODY", "summary": "{assigned} of {total}",
     "reason": {"nobody": "R-NOBODY", "contract": "R-CONTRACT", "availability": "R-AVAILABILITY"}}
 })";

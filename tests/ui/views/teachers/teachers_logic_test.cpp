@@ -33,12 +33,13 @@ const char* const CATALOGUE = R"JSON({
   "constraints": {"limits": {"gaps_note": "GAPS"}},
   "catalog": {
     "delete": {"warn_teacher_clash_one": "{name} clashes once", "warn_teacher_clash_other": "{name} clashes {count}",
-               "warn_teacher_load": "{name} load {load} of {contract}"},
+               "warn_teacher_load_one": "{name} load {count} of {contract}",
+               "warn_teacher_load_other": "{name} load {count} of {contract}"},
     "teachers": {
       "load_unset": "{assigned} {empty}", "load_pending_one": "{assigned}/{contract} pending {count}",
       "load_pending_other": "{assigned}/{contract} pending {count}", "load_extra_one": "{assigned}/{contract} extra {count}",
       "load_extra_other": "{assigned}/{contract} extra {count}", "load_cell": "{assigned}/{contract}",
-      "assigned_hint": "assigned {assigned}", "global_hint": "global {value}", "no_limit_hint": "NO LIMIT",
+      "assigned_hint_one": "assigned {count}", "assigned_hint_other": "assigned {count}", "global_hint": "global {value}", "no_limit_hint": "NO LIMIT",
       "new_name": "NEW NAME", "new_abbreviation": "NN",
       "check_balanced": "balanced {balanced} of {total}", "check_idle_one": "idle {count}", "check_idle_other": "idle {count}",
       "center_title": "TITLE", "center_many_one": "MANY {count}", "center_many_other": "MANY {count}",
