@@ -286,7 +286,7 @@ TEST_F(MatrixDragTest, TheCellMarkedDuringADragIsTheOneTheReleaseUses) {
   const std::string label = view->interaction().block_label(blocked->block);
   // The block is named once: before the reason, or in the reason itself.
   const std::string& toast = host.toasts[0];
-  EXPECT_TRUE(toast.starts_with("WARN " + label + " was not moved: ") || toast.starts_with("WARN Not moved: ")) << toast;
+  EXPECT_TRUE(toast.starts_with("WARN " + label + " was not moved. ") || toast.starts_with("WARN Not moved. ")) << toast;
   EXPECT_NE(toast.find(label), std::string::npos) << toast;
   EXPECT_EQ(toast.find(label, toast.find(label) + 1), std::string::npos) << toast;
   // Named as the screens name things: no block id in the words.
