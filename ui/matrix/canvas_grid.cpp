@@ -415,6 +415,7 @@ void MatrixGrid::slice_later() {
 }
 
 void MatrixGrid::go_on_in_sight() {
+  headers_in_step();
   if (!drawing()) return;
   if (view_rows_ == 0) draw_rows_in_view();
   slice_later();
@@ -465,10 +466,28 @@ void MatrixGrid::finish_drawing() {
 
 void MatrixGrid::retranslate() {
   corner.itemconfigure(tk::Tag("title"), {{"-text", core::i18n::t(title_key_)}});
-  for (std::size_t i = 0; i < layout_->day_spans.size(); ++i)
-    top.itemconfigure(tk::Tag("day", static_cast<long long>(i)),
-                      {{"-text", core::i18n::t("day_header." + layout_->day_spans[i].day)}});
+  // A day too narrow for its name shows it cut, with the whole name in the tip of its band.
+  const tk::Font font = theme::font("body_bold");
+  const auto measure = [&font](std::string_view text) { return font.measure(text); };
+  const std::string ellipsis = core::i18n::t("format.ellipsis");
+  day_names_.clear();
+  day_labels_.clear();
+  for (std::size_t i = 0; i < layout_->day_spans.size(); ++i) {
+    const auto& span = layout_->day_spans[i];
+    day_names_.push_back(core::i18n::t("day_header." + span.day));
+    day_labels_.push_back(cgl::reason_label(day_names_.back(), span.width - px(8), measure, ellipsis));
+    top.itemconfigure(tk::Tag("day", static_cast<long long>(i)), {{"-text", day_labels_.back()}});
+  }
   keep_day_names_in_sight();
+}
+
+std::string MatrixGrid::day_tooltip(double canvas_x) const {
+  for (std::size_t i = 0; i < layout_->day_spans.size() && i < day_labels_.size(); ++i) {
+    const auto& span = layout_->day_spans[i];
+    if (canvas_x >= span.x && canvas_x < span.x + span.width)
+      return day_labels_[i] == day_names_[i] ? std::string() : day_names_[i];
+  }
+  return {};
 }
 
 void MatrixGrid::keep_day_names_in_sight() {
@@ -482,7 +501,8 @@ void MatrixGrid::keep_day_names_in_sight() {
   for (std::size_t i = 0; i < layout_->day_spans.size(); ++i) {
     const auto& span = layout_->day_spans[i];
     const double left = span.x, right = double(span.x) + span.width;
-    const double half = font.measure(core::i18n::t("day_header." + span.day)) / 2.0;
+    const std::string shown = i < day_labels_.size() ? day_labels_[i] : core::i18n::t("day_header." + span.day);
+    const double half = font.measure(shown) / 2.0;
     const double from = std::max(left, view_left), to = std::min(right, view_right);
     double x = (left + right) / 2.0;
     if (to > from) x = std::clamp((from + to) / 2.0, std::min(left + half, x), std::max(right - half, x));
@@ -641,6 +661,8 @@ bool MatrixGrid::draw_shown_ahead(const std::shared_ptr<const vm::GridModel>& mo
     laid_for_ = ahead.width;
     highlighted_.reset();
     draw_page(true);
+    // The headers are this page's: drawn for its new layout, so that its showing only maps them.
+    headers_in_step();
   }
   draw_pending(false, until);
   return !drawing();
@@ -858,6 +880,13 @@ void MatrixGrid::draw_headers() {
   headers_for_ = std::make_unique<layout::GridLayout>(g);
 }
 
+void MatrixGrid::headers_in_step() {
+  if (headers_for_ && cgl::same_headers(*headers_for_, *layout_)) return;
+  draw_headers();
+  retranslate();
+  top.xview_moveto(body.xview().first);
+}
+
 int MatrixGrid::apply_model(vm::GridModel model) { return apply_model(std::make_shared<const vm::GridModel>(std::move(model))); }
 
 int MatrixGrid::apply_model(std::shared_ptr<const vm::GridModel> model) {
@@ -1042,14 +1071,20 @@ void MatrixGrid::set_row_height(double design_pixels) {
 }
 
 void MatrixGrid::restretch() {
-  if (body.width() == laid_for_) return;
+  if (body.width() == laid_for_) {
+    headers_in_step();
+    return;
+  }
   const double x = body.xview().first;
   const auto highlighted = highlighted_;
   const auto targets = target_rows_;
   const auto selected = selected_;
   auto next = std::make_unique<layout::GridLayout>(make_layout());
   // A new width that changes no column (a grid wider than its body) records the width only.
-  if (*next == *layout_) return;
+  if (*next == *layout_) {
+    headers_in_step();
+    return;
+  }
   layout_ = std::move(next);
   draw();
   select(selected);
@@ -1096,11 +1131,13 @@ void MatrixGrid::on_body_motion(const tk::Event& event) {
 }
 
 void MatrixGrid::on_header_motion(const tk::Event& event) {
-  const layout::Column* column = event.y >= layout_->day_header_height ? layout_->column_at(top.canvasx(event.x)) : nullptr;
-  if (!column)
+  const bool day_band = event.y < layout_->day_header_height;
+  const layout::Column* column = day_band ? nullptr : layout_->column_at(top.canvasx(event.x));
+  const std::string text = column ? period_tooltip(*column) : day_band ? day_tooltip(top.canvasx(event.x)) : std::string();
+  if (text.empty())
     tooltip_->hide();
   else
-    tooltip_->schedule(period_tooltip(*column), event.x_root, event.y_root);
+    tooltip_->schedule(text, event.x_root, event.y_root);
 }
 
 void MatrixGrid::on_left_motion(const tk::Event& event) {

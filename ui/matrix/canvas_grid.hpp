@@ -118,8 +118,11 @@ class MatrixGrid : public tk::Object {
   int laid_for() const { return laid_for_; }
   // Lays the grid out again for the body's width now (the debounced work of a resize).
   void restretch();
-  // Texts of the corner title and the day headers in the current language.
+  // Texts of the corner title and the day headers in the current language, each day's name cut
+  // with an ellipsis where its columns are too narrow for it.
   void retranslate();
+  // The whole name of the day at x of the headers when its band shows it cut, else "".
+  std::string day_tooltip(double canvas_x) const;
   // Sets each day's name over the part of its columns in view.
   void keep_day_names_in_sight();
   // Full redraw of the four canvases. On a large grid the chips, hatches and markers of the rows in
@@ -189,6 +192,8 @@ class MatrixGrid : public tk::Object {
   bool update_page(const view_logic::GridModel& drawn);
   // The corner and the day and period headers alone, for the shown page's layout.
   void draw_headers();
+  // draw_headers and their texts, unless they were drawn for the shown page's layout.
+  void headers_in_step();
   // Draws at once what a page drawn ahead still has to draw of the rows in view from the top.
   void draw_rows_in_view();
   // Redraws the cells, their hatches, markers and chips.
@@ -300,6 +305,8 @@ class MatrixGrid : public tk::Object {
   // reports its size).
   int shown_width_ = 0, shown_height_ = 0;
   bool size_known_ = true;
+  // The day names of the headers, whole and as shown, by day.
+  std::vector<std::string> day_names_, day_labels_;
   // The layout the corner and top headers were drawn for.
   std::unique_ptr<layout::GridLayout> headers_for_;
   // The height the rows were last fitted to, for the pages drawn ahead.

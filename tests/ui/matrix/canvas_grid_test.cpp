@@ -10,6 +10,7 @@
 #include "core/samples/sample_data.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/colors.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/matrix/canvas_grid.hpp"
 #include "ui/tk/screenshot.hpp"
 
@@ -533,6 +534,76 @@ TEST_F(MatrixGridTest, TheShownViewOutOfSightIsDrawnAheadForItsNextModel) {
   EXPECT_EQ(badges(), fewer.badges.size());
   EXPECT_EQ(grid->items_in_cell({0, "mon", "p0"}), 0);
   EXPECT_EQ(grid->items_in_cell({0, "mon", "p1"}), 3);
+}
+
+// The day headers stand over their own columns whatever road laid the body out: drawn ahead out
+// of sight for a new width, shown again, narrowed until the names no longer fit (then cut, the
+// whole name in the tip of the day's band), and in another language.
+TEST_F(MatrixGridTest, DayHeadersStayOverTheirOwnColumns) {
+  const MatrixGrid::Periods periods{period("p0"), period("p1"), period("p2")};
+  vm::GridModel first;
+  first.rows.push_back({"S0", "S0"});
+  auto grid = make(LARGE_DAYS, periods, first);
+  const auto in_step = [&](const std::string& where) {
+    SCOPED_TRACE(where);
+    const auto& spans = grid->grid_layout().day_spans;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const std::vector<double> band = grid->top.coords(tk::Tag("day_header", static_cast<long long>(i)));
+      ASSERT_EQ(band.size(), 4u);
+      EXPECT_EQ(band[0], spans[i].x) << "day " << i;
+      EXPECT_EQ(band[2], spans[i].x + spans[i].width) << "day " << i;
+      const std::vector<double> name = grid->top.coords(tk::Tag("day", static_cast<long long>(i)));
+      ASSERT_EQ(name.size(), 2u);
+      const std::string text = grid->top.itemcget(tk::Tag("day", static_cast<long long>(i)), "-text").str();
+      const double half = ui::theme::font("body_bold").measure(text) / 2.0;
+      EXPECT_GE(name[0] - half, spans[i].x - 0.5) << text;
+      EXPECT_LE(name[0] + half, spans[i].x + spans[i].width + 0.5) << text;
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(in_step("as made"));
+
+  // Widened out of sight, with no timer run: the next model is drawn ahead for the new width.
+  top.withdraw();
+  top.set_geometry("1250x500+20+20");
+  in().update_without_timers();
+  ASSERT_FALSE(grid->body.viewable());
+  const int narrow = grid->grid_layout().total_width;
+  vm::GridModel second = first;
+  second.badges.insert_or_assign(Cell{0, "tue", "p1"}, chip("L#1", "#1E88E5"));
+  const auto next = std::make_shared<const vm::GridModel>(second);
+  int turns = 0;
+  while (!grid->prepare(next, std::chrono::milliseconds(5))) ASSERT_LT(++turns, 2000);
+  ASSERT_GT(grid->grid_layout().total_width, narrow) << "drawn ahead for the new width";
+  top.deiconify();
+  ASSERT_TRUE(gui_test::pump_until([&] { return grid->body.viewable(); }));
+  in().update();
+  ASSERT_NO_FATAL_FAILURE(in_step("drawn ahead, then shown"));
+  grid->set_model(LARGE_DAYS, periods, next, "matrix.col_grade");
+  ASSERT_NO_FATAL_FAILURE(in_step("set again"));
+
+  // Too narrow for the names: each one cut inside its band, the whole name in its tip.
+  const MatrixGrid::Periods one{period("p0")};
+  top.set_geometry("330x500+20+20");
+  ASSERT_TRUE(gui_test::pump_until([&] { return grid->body.width() < 330 && grid->laid_for() == grid->body.width(); }));
+  grid->set_model(LARGE_DAYS, one, first, "matrix.col_grade");
+  ASSERT_NO_FATAL_FAILURE(in_step("one period a day"));
+  const auto& spans = grid->grid_layout().day_spans;
+  const std::string whole = core::i18n::t("day_header.wed");
+  ASSERT_GT(ui::theme::font("body_bold").measure(whole), spans[2].width) << "a day narrower than its name";
+  const std::string wednesday = grid->top.itemcget(tk::Tag("day", 2), "-text").str();
+  EXPECT_NE(wednesday, whole);
+  EXPECT_NE(wednesday.find(core::i18n::t("format.ellipsis")), std::string::npos);
+  EXPECT_EQ(grid->day_tooltip(spans[2].x + 1), whole);
+  top.set_geometry("1250x500+20+20");
+  ASSERT_TRUE(gui_test::pump_until([&] { return grid->body.width() > 330 && grid->laid_for() == grid->body.width(); }));
+  grid->set_model(LARGE_DAYS, periods, first, "matrix.col_grade");
+  EXPECT_EQ(grid->day_tooltip(grid->grid_layout().day_spans[2].x + 1), "") << "a whole name has no tip";
+
+  core::i18n::set_language("es");
+  grid->retranslate();
+  EXPECT_EQ(grid->top.itemcget(tk::Tag("day", 2), "-text").str(), core::i18n::t("day_header.wed"));
+  ASSERT_NO_FATAL_FAILURE(in_step("in Spanish"));
+  core::i18n::set_language("en");
 }
 
 TEST_F(MatrixGridTest, TwoWidthsGiveOneRestretchThatKeepsTheMarks) {
