@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/audit/audit_feasibility.hpp"
 #include "core/base/errors.hpp"
 #include "core/base/scoped_flag.hpp"
 #include "core/base/slot_mask.hpp"
@@ -453,14 +454,39 @@ bool SchoolDayPresenter::submit(std::vector<Draft> rows, const std::optional<std
     port_.fill();
     return false;
   }
-  if (!found->shelved.empty() || found->availability > 0 || found->blocks > 0) {
-    if (!port_.confirm(leaving_text(*found))) {
-      port_.reload();
-      return false;
-    }
+  if (const std::string question = leaving_text(*found); !question.empty() && !port_.confirm(question)) {
+    port_.reload();
+    return false;
   }
   if (follow) return apply_chained(found->edits, follow, found->moved);
   return apply(found->edits, found->moved);
+}
+
+Overloads overloads_made(const core::SchoolData& before, const core::SchoolData& after) {
+  namespace feas = core::audit_feasibility;
+  const auto over = [](const core::SchoolData& data) {
+    std::set<std::pair<std::string, std::string>> out;
+    for (const auto& [kind, figures] : feas::capacity(data))
+      for (const feas::Capacity& f : figures)
+        if (f.demand > 0 && f.demand > f.supply) out.emplace(kind, f.entity_id);
+    for (const auto& issue : feas::check_feasibility(data, [](std::string_view, const void*) { return std::nullopt; }))
+      if (issue.code == "AUD-E13" && issue.params.contains("lesson"))
+        out.emplace("lessons", issue.params["lesson"].get<std::string>());
+    return out;
+  };
+  const auto was = over(before);
+  Overloads out;
+  for (const auto& entry : over(after)) {
+    if (was.contains(entry)) continue;
+    const std::string& kind = entry.first;
+    ++(kind == feas::SECTIONS ? out.sections : kind == feas::TEACHERS ? out.teachers : kind == feas::ROOMS ? out.rooms : out.doubles);
+  }
+  return out;
+}
+
+Overloads SchoolDayPresenter::overloads_of(const Change& found) const {
+  const auto* data = project_.data();
+  return data && found.data ? overloads_made(*data, *found.data) : Overloads{};
 }
 
 std::string SchoolDayPresenter::leaving_text(const Change& found) const {
@@ -488,6 +514,13 @@ std::string SchoolDayPresenter::leaving_text(const Change& found) const {
   }
   if (found.availability > 0) lines.push_back(tn("school_day.leave.availability", found.availability));
   if (found.blocks > 0) lines.push_back(tn("school_day.leave.blocks", found.blocks));
+  // Lessons the new week has no room for stay as they are: the workbook shows them as errors.
+  const Overloads over = overloads_of(found);
+  if (over.sections > 0) lines.push_back(tn("school_day.leave.over_sections", over.sections));
+  if (over.teachers > 0) lines.push_back(tn("school_day.leave.over_teachers", over.teachers));
+  if (over.rooms > 0) lines.push_back(tn("school_day.leave.over_rooms", over.rooms));
+  if (over.doubles > 0) lines.push_back(tn("school_day.leave.over_doubles", over.doubles));
+  if (over.any()) lines.push_back(t("school_day.leave.over_note"));
   return day_joined(lines, "\n");
 }
 
@@ -1144,8 +1177,7 @@ bool SchoolDayPresenter::join_levels() {
   Change asked = *found;
   asked.blocks = std::max<std::int64_t>(0, found->blocks - own_levels);
   asked.availability = std::max<std::int64_t>(0, found->availability - own_sections);
-  if (!asked.shelved.empty() || asked.availability > 0 || asked.blocks > 0)
-    if (!port_.confirm(leaving_text(asked))) return false;
+  if (const std::string question = leaving_text(asked); !question.empty() && !port_.confirm(question)) return false;
   return apply(found->edits, found->moved);
 }
 
@@ -1167,7 +1199,8 @@ bool SchoolDayPresenter::choose_groups() {
   for (const auto& placement : project_.placements()) placed.insert(placement->block_id);
   const std::optional<Change> found =
       sd::change(*result, project_.aliases(), data->config.school_days, rows, placed, project_.late_blocks());
-  if (found && !found->shelved.empty() && !port_.confirm(leaving_text(*found))) return false;
+  if (found && (!found->shelved.empty() || overloads_of(*found).any()) && !port_.confirm(leaving_text(*found)))
+    return false;
   groups = *chosen;
   const Follow follow = [this, map](const core::excel_io::LoadResult& reread) {
     return core::recesses::set_level_recesses(reread, project_.aliases(), map);

@@ -10,6 +10,7 @@
 // and draws from its queries.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -211,6 +212,16 @@ struct DayToggle {
   bool none_left = false;  // the last school day was unticked: tick it again, say why
 };
 
+// What a day edit leaves over its new week that fitted the old one: the sections, teachers and
+// rooms asked for more periods a week than the week then offers them, and the double lessons
+// that then find no two consecutive free periods on any day.
+struct Overloads {
+  std::int64_t sections = 0, teachers = 0, rooms = 0, doubles = 0;
+  bool any() const { return sections > 0 || teachers > 0 || rooms > 0 || doubles > 0; }
+  bool operator==(const Overloads&) const = default;
+};
+Overloads overloads_made(const core::SchoolData& before, const core::SchoolData& after);
+
 // (level group, its teaching periods, its recess and break rows).
 struct GroupCount {
   Levels group;
@@ -307,8 +318,10 @@ class SchoolDayPresenter {
   bool submit(std::vector<Draft> rows, const std::optional<std::vector<std::string>>& days = std::nullopt,
               const std::optional<Marks>& bad = std::nullopt,
               const std::vector<core::school_day::PeriodMove>& moves = {}, const Follow& follow = {});
-  // The question's message for a change.
+  // The question's message for a change: what leaves the timetable and the data, and what no
+  // longer fits the week (see overloads_made); "" when there is nothing to ask about.
   std::string leaving_text(const Change& found) const;
+  Overloads overloads_of(const Change& found) const;
   // One data edit of the project, guarded by busy; reloads the screen afterwards.
   bool apply(std::vector<core::workbook_fixes::RawEdit> edits,
              const std::vector<core::school_day::MovedBlock>& moved = {});

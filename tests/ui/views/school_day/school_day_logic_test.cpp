@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/audit/audit_feasibility.hpp"
 #include "core/base/logging.hpp"
 #include "core/catalog/recesses.hpp"
 #include "core/catalog/school_day.hpp"
@@ -328,6 +329,61 @@ TEST_F(SchoolDayScreen, AnEditThatShelvesLessonsIsAskedAbout) {
   EXPECT_EQ(port.after_edit_calls, 1);
   EXPECT_EQ(depth(), batches + 1);
   EXPECT_TRUE(project.can_undo_data());
+}
+
+// A shorter week leaves what no longer fits it as it is, and says so before it is written: the
+// sections, teachers and rooms it leaves short, and the double lessons with no free pair left,
+// counted only where the week it replaces still had room for them; the workbook then shows
+// exactly those as its errors.
+TEST_F(SchoolDayScreen, AShorterWeekTellsWhatNoLongerFitsItBeforeItIsWritten) {
+  core::SchoolData data = day_school();
+  data.rooms.push_back(core::make_ref(core::Room{.id = "R2", .name = "Room 2", .abbreviation = "R2"}));
+  data.sections = {day_section("S1", Level::PRIMARY), day_section("S2", Level::PRIMARY)};
+  data.sections[1] = core::make_ref(core::Section{.id = "S2", .level = Level::PRIMARY, .grade_name = "Grade",
+                                                  .section = "B", .homeroom_id = "R2"});
+  data.teachers = {core::make_ref(core::Teacher{.id = "T1", .name = "Ana", .abbreviation = "AN"}),
+                   core::make_ref(core::Teacher{.id = "T2", .name = "Beto", .abbreviation = "BE"})};
+  data.subjects = {core::make_ref(core::Subject{.id = "MAT", .name = "Maths", .abbreviation = "MA"})};
+  // 13 of the 15 periods of the week; a double lesson that needs P1 and P2 together.
+  data.lessons = {core::make_ref(core::Lesson{.id = "L1", .section_id = "S1", .subject_id = "MAT",
+                                              .teacher_id = "T1", .weekly_periods = 13}),
+                  core::make_ref(core::Lesson{.id = "L2", .section_id = "S2", .subject_id = "MAT",
+                                              .teacher_id = "T2", .weekly_periods = 2, .block_length = 2})};
+  open(data);
+  const auto errors = [this] {
+    std::vector<std::string> codes;
+    for (const auto& issue : core::audit_feasibility::check_feasibility(
+             *project.data(), [](std::string_view, const void*) { return std::nullopt; }))
+      codes.push_back(issue.code);
+    return codes;
+  };
+  ASSERT_TRUE(errors().empty());
+  const std::string note = t("school_day.leave.over_note");
+
+  // Four days of three periods leave S1, its teacher and its room short.
+  const std::string short_week = tn("school_day.leave.over_sections", 1) + "\n" +
+                                 tn("school_day.leave.over_teachers", 1) + "\n" +
+                                 tn("school_day.leave.over_rooms", 1) + "\n" + note;
+  port.answer = false;
+  const std::size_t batches = depth();
+  EXPECT_FALSE(screen->toggle_day({"mon", "tue", "wed", "thu"}).written);
+  EXPECT_EQ(port.questions, (std::vector<std::string>{short_week}));
+  EXPECT_EQ(depth(), batches);
+  EXPECT_EQ(project.data()->config.school_days.size(), 5u);
+  port.answer = true;
+  EXPECT_TRUE(screen->toggle_day({"mon", "tue", "wed", "thu"}).written);
+  EXPECT_EQ(port.questions.size(), 2u);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"AUD-E10", "AUD-E11", "AUD-E12"}));
+
+  // What was short already is not told again: a new name asks nothing.
+  EXPECT_TRUE(screen->set_value(3, "name", "Last"));
+  EXPECT_EQ(port.questions.size(), 2u);
+
+  // P1 made a break leaves the double lesson no two periods in a row.
+  EXPECT_TRUE(screen->set_value(0, "break", std::nullopt));
+  ASSERT_EQ(port.questions.size(), 3u);
+  EXPECT_EQ(port.questions[2], tn("school_day.leave.over_doubles", 1) + "\n" + note);
+  EXPECT_EQ(errors(), (std::vector<std::string>{"AUD-E10", "AUD-E11", "AUD-E12", "AUD-E13"}));
 }
 
 TEST_F(SchoolDayScreen, AWorkbookChangedOnDiskIsReloadedBeforeAnythingElse) {
