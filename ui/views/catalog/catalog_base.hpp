@@ -34,6 +34,7 @@
 #include "ui/look/relayout.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
+#include "ui/views/catalog/catalog_commands_logic.hpp"
 #include "ui/views/catalog/catalog_inspector_logic.hpp"
 #include "ui/views/catalog/catalog_logic.hpp"
 #include "ui/widgets/availability_grid_logic.hpp"
@@ -189,6 +190,8 @@ class CatalogView : public tk::Object, public Translatable {
   const FieldInput& field_input(const std::string& column) const { return _widgets.at(column); }
   const tk::Widget& field_label(const std::string& column) const { return _labels.at(column); }
   const tk::Widget& field_hint_label(const std::string& column) const { return _hints.at(column); }
+  // The label that shows a typed field's problem, on the strip under its row.
+  const tk::Widget& field_problem_label(const std::string& column) const;
   const tk::Variable& field_var(const std::string& column) const { return _vars.at(column); }
   // The week panel; null on screens without a week.
   widgets::AvailabilityGrid* availability_grid() const { return availability.get(); }
@@ -349,8 +352,15 @@ class CatalogView : public tk::Object, public Translatable {
   std::vector<std::string> _others(const Field& field) const;
   void _revert(const Field& field);
   void _show_hint(const Field& field, const std::optional<core::catalog_rules::Problem>& problem);
-  // Fits a problem's text to the room its caption leaves on the caption line.
-  void _fit_problem(const std::string& column);
+  // The strip kept under a row of the form for its typed fields' problems: as tall as the longest
+  // problem one of them can raise needs, wrapped across the row; it shows the problem last raised.
+  struct ProblemStrip {
+    tk::Widget frame, label, gauge;  // the gauge, never shown, measures texts
+    std::vector<std::string> columns;
+    std::string shown;  // the column whose problem the label shows, "" for none
+  };
+  ProblemStrip& _problem_strip(const tk::Widget& tab, int row);
+  void _fit_strip(ProblemStrip& strip);
   std::string field_text(const std::string& column);
   // The identifier change: the message of a proposed id's error ("" when acceptable), the rename
   // dialog, judging its answer, and the change everywhere after the question.
@@ -404,9 +414,10 @@ class CatalogView : public tk::Object, public Translatable {
   std::map<std::string, tk::Variable> _vars;
   std::map<std::string, FieldInput> _widgets;
   std::map<std::string, tk::Widget> _hints;
-  // The whole text of a problem shown on its field's caption line, by column ("" or none while the
-  // hint is no problem's).
-  std::map<std::string, std::string> _problems;
+  // The problem each typed field shows, by column (none without one), and the strips under the
+  // form's rows, by tab and row.
+  std::map<std::string, catalog_commands::Hint> _problems;
+  std::map<std::string, std::shared_ptr<ProblemStrip>> _strip_rows;
   // The week grid (screens with a week) and the inspected entity's week, empty until one is loaded.
   std::shared_ptr<widgets::AvailabilityGrid> availability;
   Week _week;

@@ -1,5 +1,6 @@
 // The catalog screen's edit path and the commands of its inspector form: field commits with their
 // live checks and hints, reverting a field, and changing an entity's identifier everywhere.
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -139,52 +140,70 @@ std::optional<core::catalog_rules::Problem> CatalogView::_live_check(const Field
 
 void CatalogView::_show_hint(const Field& field, const std::optional<core::catalog_rules::Problem>& problem) {
   const tk::Widget& label = _hints.at(field.column);
-  std::pair<std::string, std::string> standing;
-  if (!problem) {
-    const std::optional<Entity> entity = selected();
-    standing = field_hint(field, entity ? &*entity : nullptr);
-  }
-  const cc::Hint hint = cc::hint_of(problem, standing);
-  label.configure({{"-text", hint.text}, {"-fg", hint.color}});
-  // A problem found while typing shows on the caption's line, right of the caption, so that the
-  // fields below stay where they are; a standing hint has its own lines under the field.
-  _problems[field.column] = problem ? hint.text : std::string();
-  if (hint.text.empty()) {
+  const std::optional<Entity> entity = selected();
+  const cc::Hint standing = cc::hint_of(std::nullopt, field_hint(field, entity ? &*entity : nullptr));
+  label.configure({{"-text", standing.text}, {"-fg", standing.color}});
+  if (standing.text.empty())
     label.pack_forget();
-    label.place_forget();
-  } else if (problem) {
-    label.pack_forget();
-    _fit_problem(field.column);
-  } else {
-    label.place_forget();
+  else
     label.pack({.side = tk::Side::Top, .anchor = "w"});
+  // A problem shows whole, wrapped, on the strip the form keeps under the field's row, so that
+  // neither the caption nor the fields below give way to it; the caption takes its colour.
+  const cc::Hint shown = problem ? cc::hint_of(cc::quoted_short(*problem), {}) : cc::Hint{};
+  if (shown.text.empty())
+    _problems.erase(field.column);
+  else
+    _problems.insert_or_assign(field.column, shown);
+  _labels.at(field.column).configure("-fg", shown.text.empty() ? theme::TOKENS.text_muted : shown.color);
+  for (const auto& [key, strip] : _strip_rows) {
+    if (std::find(strip->columns.begin(), strip->columns.end(), field.column) == strip->columns.end()) continue;
+    if (!shown.text.empty()) {
+      strip->shown = field.column;
+    } else if (strip->shown == field.column) {
+      // Another field of the row with a problem still, or none.
+      strip->shown.clear();
+      for (const std::string& other : strip->columns)
+        if (_problems.contains(other)) strip->shown = other;
+    }
+    _fit_strip(*strip);
   }
 }
 
-void CatalogView::_fit_problem(const std::string& column) {
-  const auto problem = _problems.find(column);
-  if (problem == _problems.end() || problem->second.empty()) return;
-  const tk::Widget& label = _hints.at(column);
-  const tk::Widget& caption = _labels.at(column);
-  const tk::Widget cell = label.parent();
-  const tk::Font caption_font = tk::Font::named(caption.interp(), caption.cget_str("-font"));
-  const tk::Font font = tk::Font::named(label.interp(), label.cget_str("-font"));
-  const int edges = 2 * static_cast<int>(label.cget("-padx").to_int() + label.cget("-borderwidth").to_int() +
-                                         label.cget("-highlightthickness").to_int());
-  const std::string ellipsis = core::i18n::t("format.ellipsis");
-  const int beside = cell.width() - caption_font.measure(widgets::elided::full_text(caption)) - theme::px(12) - edges;
-  // Right of the caption where it fits whole there, else over the caption's whole line (the field
-  // being typed in is known), cut to it, whole in its tip.
-  // Never past the width at which the label wraps: one line.
-  const int wrap = static_cast<int>(label.cget("-wraplength").to_int());
-  const int line = wrap > 0 ? std::min(wrap, cell.width() - edges) : cell.width() - edges;
-  const bool fits = font.measure(problem->second) <= std::min(beside, line);
-  const std::string shown = fits ? problem->second : widgets::elide_right(problem->second, font, std::max(0, line), ellipsis);
-  if (label.cget_str("-text") != shown) label.configure("-text", shown);
-  if (fits)
-    label.place({.x = 0, .y = 0, .relx = 1.0, .anchor = "ne"});
-  else
-    label.place({.x = 0, .y = 0, .relwidth = 1.0, .anchor = "nw"});
+void CatalogView::_fit_strip(ProblemStrip& strip) {
+  // The label's text lies inside its padding and border.
+  const int edges = 2 * static_cast<int>(strip.label.cget("-padx").to_int() + strip.label.cget("-borderwidth").to_int() +
+                                         strip.label.cget("-highlightthickness").to_int());
+  const int width = strip.frame.width() - edges;
+  if (width <= 1) return;
+  const auto height_at = [&](const std::string& text, int wrap) {
+    strip.gauge.configure({{"-text", text}, {"-wraplength", std::max(1, wrap)}});
+    return strip.gauge.reqheight();
+  };
+  // The room of the longest problem any field of the row can show, across the whole row.
+  int reserve = 1;
+  for (const std::string& column : strip.columns)
+    for (const auto& problem : cc::possible_problems(s_.SHEET, column))
+      reserve = std::max(reserve, height_at(cc::hint_of(problem, {}).text, width));
+  const auto problem = _problems.find(strip.shown);
+  if (problem == _problems.end()) {
+    strip.label.configure("-text", "");
+    strip.label.place_forget();
+  } else {
+    // Under its own field where it fits the room there, else from the row's left edge.
+    const int field_x = std::clamp(_hints.at(strip.shown).parent().x(), 0, width / 2);
+    const bool under_field = height_at(problem->second.text, width - field_x) <= reserve;
+    const int x = under_field ? field_x : 0;
+    reserve = std::max(reserve, height_at(problem->second.text, width - x));
+    strip.label.configure({{"-text", problem->second.text}, {"-fg", problem->second.color}, {"-wraplength", width - x}});
+    strip.label.place({.x = x, .y = 0});
+  }
+  if (static_cast<int>(strip.frame.cget("-height").to_int()) != reserve) strip.frame.configure("-height", reserve);
+}
+
+const tk::Widget& CatalogView::field_problem_label(const std::string& column) const {
+  for (const auto& [key, strip] : _strip_rows)
+    if (std::find(strip->columns.begin(), strip->columns.end(), column) != strip->columns.end()) return strip->label;
+  throw std::out_of_range("no problem strip for " + column);
 }
 
 void CatalogView::_revert(const Field& field) {

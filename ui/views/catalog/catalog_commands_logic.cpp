@@ -1,5 +1,8 @@
 #include "ui/views/catalog/catalog_commands_logic.hpp"
 
+#include <algorithm>
+
+#include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/school/excel_schema.hpp"
 #include "ui/look/palette.hpp"
@@ -74,6 +77,48 @@ Hint hint_of(const std::optional<Problem>& problem, const std::pair<std::string,
   if (!problem) return {standing.first, standing.second};
   const auto& tokens = palette::TOKENS;
   return {t(problem->key, problem->params), problem->severity == rules::ERROR ? tokens.danger : tokens.warning};
+}
+
+Problem quoted_short(Problem problem) {
+  for (const char* name : {"value", "other", "shown"}) {
+    const core::ParamValue* quoted = problem.params.find(name);
+    if (!quoted || !quoted->is_text() || core::text::length(quoted->as_text()) <= QUOTED_MOST) continue;
+    problem.params.set(name, core::text::left(quoted->as_text(), QUOTED_MOST) + t("format.ellipsis"));
+  }
+  return problem;
+}
+
+std::vector<Problem> possible_problems(std::string_view sheet, std::string_view column) {
+  const auto& spec = core::excel_schema::sheet(sheet);
+  const auto& col = spec.column(column);
+  const auto make = [](std::string_view severity, std::string_view name, core::Params params = {}) {
+    return Problem{std::string(severity), "catalog.rule." + std::string(name), std::move(params)};
+  };
+  // A quoted text as wide as one of its length gets: capitals.
+  const std::string quoted(QUOTED_MOST, 'M');
+  // A pasted text may be millions of characters long.
+  std::vector<Problem> out{make(rules::ERROR, "cell_limit",
+                                {{"maximum", static_cast<std::int64_t>(rules::CELL_LIMIT)},
+                                 {"count", std::int64_t{99'999'999}}})};
+  if (col.required) out.push_back(make(rules::ERROR, "required"));
+  if (col.type == core::excel_schema::ColumnType::INTEGER) {
+    out.push_back(make(rules::ERROR, "integer"));
+    out.push_back(make(rules::ERROR, "out_of_range"));
+    if (col.minimum) out.push_back(make(rules::ERROR, "minimum", {{"minimum", *col.minimum}}));
+    if (col.maximum) out.push_back(make(rules::ERROR, "maximum", {{"maximum", *col.maximum}}));
+  }
+  if (col.type == core::excel_schema::ColumnType::HEX) out.push_back(make(rules::ERROR, "hex"));
+  if (spec.pk && column == *spec.pk) {
+    out.push_back(make(rules::ERROR, "reserved_id", {{"value", quoted}}));
+    out.push_back(make(rules::ERROR, "duplicate_id", {{"value", quoted}}));
+    out.push_back(make(rules::ERROR, "case_id", {{"other", quoted}}));
+  }
+  if (col.max_length)
+    out.push_back(make(rules::WARNING, "too_long",
+                       {{"maximum", *col.max_length},
+                        {"shown", std::string(std::min<std::size_t>(QUOTED_MOST, static_cast<std::size_t>(*col.max_length)), 'M')}}));
+  if (column == "abbreviation") out.push_back(make(rules::WARNING, "duplicate_abbreviation", {{"value", quoted}}));
+  return out;
 }
 
 std::string id_problem(std::string_view sheet, std::string_view text, const std::vector<std::string>& ids,

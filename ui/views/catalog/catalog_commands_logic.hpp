@@ -66,6 +66,18 @@ struct Hint {
 };
 Hint hint_of(const std::optional<Problem>& problem, const std::pair<std::string, std::string>& standing);
 
+// The most characters of the user's own text (an identifier, an abbreviation) a problem's message
+// repeats; a longer text is shown as its first characters and an ellipsis.
+inline constexpr std::size_t QUOTED_MOST = 24;
+
+// `problem` with the texts it quotes ("value", "other", "shown") cut to QUOTED_MOST characters.
+Problem quoted_short(Problem problem);
+
+// Every problem a typed text of `column` can raise, each with the longest parameters it takes (a
+// quoted text of QUOTED_MOST characters): the room the form keeps for the field's problem is the
+// room the longest of them needs.
+std::vector<Problem> possible_problems(std::string_view sheet, std::string_view column);
+
 // The message of the error a proposed identifier raises in the key column of `sheet` (the other
 // rows' ids compared, those equal to `selected_id` left out), "" when it is acceptable; warnings
 // do not count.

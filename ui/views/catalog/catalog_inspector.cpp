@@ -116,10 +116,11 @@ std::shared_ptr<widgets::SectionPanel> CatalogView::_build_inspector() {
     const ci::FieldPlace& place = layout.places[i];
     _build_field(place.more ? _more : _main, s_.FIELDS[i], place.row, place.column);
   }
+  // Each row of fields takes two rows of the tab's grid: the fields, then their problems' strip.
   extra_ = surface_frame(_main);
-  extra_.grid({.row = layout.extra_row(), .column = 0, .columnspan = s_.FORM_COLUMNS, .sticky = "ew"});
+  extra_.grid({.row = 2 * layout.extra_row(), .column = 0, .columnspan = s_.FORM_COLUMNS, .sticky = "ew"});
   build_extra(extra_);
-  if (s_.HAS_AVAILABILITY) _build_week(layout.week_header_row());
+  if (s_.HAS_AVAILABILITY) _build_week(2 * layout.extra_row() + 1);
   _week.clear();
   // The empty state's Add shows the new entity's form where it stood: the later presses of a
   // double click on it land on the form's fields and do nothing there.
@@ -199,7 +200,7 @@ void CatalogView::_build_week(int first_row) {
 
 void CatalogView::_build_field(const tk::Widget& parent, const Field& field, int row, int column) {
   tk::Widget cell = surface_frame(parent);
-  cell.grid({.row = row, .column = column, .columnspan = field.span, .sticky = "ew", .padx = {0, px(8)}, .pady = {0, px(2)}});
+  cell.grid({.row = 2 * row, .column = column, .columnspan = field.span, .sticky = "ew", .padx = {0, px(8)}, .pady = {0, px(2)}});
   tk::Widget caption = theme::make_label(cell, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
                                          {{"-anchor", "w"}});
   caption.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .anchor = "w"});
@@ -255,21 +256,33 @@ void CatalogView::_build_field(const tk::Widget& parent, const Field& field, int
   tk::Widget hint = theme::make_label(cell, {.role = "small", .color = TOKENS.text_muted, .bg = TOKENS.surface},
                                       {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", wrap}});
   // In a narrow inspector the hint wraps at the width of its cell, never cut at its edge.
-  cell.bind("<Configure>", [this, hint, wrap, column = field.column](const tk::Event& e) {
-    if (!hint.exists() || e.width <= 1) return;
-    if (const auto problem = _problems.find(column); problem != _problems.end() && !problem->second.empty()) {
-      _fit_problem(column);
-      return;
-    }
-    theme::wrap_to(hint, e.width, wrap);
+  cell.bind("<Configure>", [hint, wrap](const tk::Event& e) {
+    if (hint.exists() && e.width > 1) theme::wrap_to(hint, e.width, wrap);
   }, tk::Bind::Add);
-  // A problem cut short on the caption's line shows whole in the hint's tip.
-  widgets::attach(hint, [this, hint, column = field.column] {
-    const auto problem = _problems.find(column);
-    if (problem == _problems.end() || !hint.exists() || hint.cget_str("-text") == problem->second) return std::string();
-    return problem->second;
-  });
+  if (is_text_kind(field.kind)) _problem_strip(parent, row).columns.push_back(field.column);
   _hints.insert_or_assign(field.column, hint);
+}
+
+CatalogView::ProblemStrip& CatalogView::_problem_strip(const tk::Widget& tab, int row) {
+  const std::string key = tab.path() + "#" + std::to_string(row);
+  if (const auto found = _strip_rows.find(key); found != _strip_rows.end()) return *found->second;
+  auto strip = std::make_shared<ProblemStrip>();
+  // The strip keeps its height whatever it shows: a placed label asks its frame for no room.
+  strip->frame = surface_frame(tab);
+  strip->frame.configure("-height", 1);
+  strip->frame.grid({.row = 2 * row + 1, .column = 0, .columnspan = s_.FORM_COLUMNS, .sticky = "ew"});
+  const auto label = [&] {
+    return theme::make_label(strip->frame, {.role = "small", .color = TOKENS.danger, .bg = TOKENS.surface},
+                             {{"-anchor", "nw"}, {"-justify", "left"}});
+  };
+  strip->label = label();
+  strip->gauge = label();
+  std::weak_ptr<ProblemStrip> weak = strip;
+  strip->frame.bind("<Configure>", [this, weak](const tk::Event& e) {
+    if (const auto s = weak.lock(); s && e.width > 1) _fit_strip(*s);
+  }, tk::Bind::Add);
+  _strip_rows.emplace(key, strip);
+  return *strip;
 }
 
 void CatalogView::show_tab(const std::string& tab) {

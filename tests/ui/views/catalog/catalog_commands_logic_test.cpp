@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class CatalogCommandsLogic : public ::testing::Test {
   void SetUp() override {
     test_support::write_file(dir.path() / "en.json", R"json({
   "_meta": {"language_name": "English"},
+  "format": {"ellipsis": "\u2026"},
   "catalog": {"rule": {"required": "Required", "case_id": "Like {other}", "duplicate_id": "Taken: {value}",
                        "too_long": "Long", "duplicate_abbreviation": "Used: {value}"},
               "rename": {"intro": "Rename {old} to {new}?", "rows_one": "{count} row in {sheet}",
@@ -158,6 +160,41 @@ TEST_F(CatalogCommandsLogic, HintsAndIdentifierProblems) {
   EXPECT_EQ(id_problem("teachers", "", ids, "T1"), "Required");
   EXPECT_EQ(id_problem("teachers", "t1", ids, "T1"), "");  // its own id in other letter case
   EXPECT_EQ(id_problem("teachers", "T9", ids, "T1"), "");
+}
+
+// The room a field keeps for its problem is measured on the problems it can raise: every problem
+// the check gives for a column is among them, and a quoted text is cut to what that room holds.
+TEST_F(CatalogCommandsLogic, TheProblemsAFieldCanRaiseHoldEveryOneTheCheckGives) {
+  const std::string huge(40000, 'x');
+  const struct {
+    const char* sheet;
+    const char* column;
+    std::string typed;
+    std::vector<std::string> others;
+  } cases[] = {{"rooms", "capacity", "abc", {}},
+               {"rooms", "capacity", "-3", {}},
+               {"rooms", "capacity", "99999999999999999999999", {}},
+               {"rooms", "name", huge, {}},
+               {"rooms", "room_id", "", {}},
+               {"rooms", "room_id", "A,B", {}},
+               {"rooms", "room_id", "LAB", {"LAB"}},
+               {"rooms", "room_id", "lab", {"LAB"}},
+               {"rooms", "abbreviation", "GYMNASIUM", {}},
+               {"rooms", "abbreviation", "Gim", {"GIM"}},
+               {"lessons", "block_length", "3", {}},
+               {"lessons", "block_length", "0", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sheet) + "." + c.column + ": " + c.typed.substr(0, 24));
+    const auto problem = core::catalog_rules::check(c.sheet, c.column, c.typed, c.others);
+    ASSERT_TRUE(problem.has_value());
+    std::vector<std::string> keys;
+    for (const Problem& p : possible_problems(c.sheet, c.column)) keys.push_back(p.key);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), problem->key), keys.end()) << problem->key;
+  }
+  const Problem taken{"error", "catalog.rule.duplicate_id", {{"value", std::string(30, 'a')}}};
+  EXPECT_EQ(quoted_short(taken).params.find("value")->as_text(), std::string(QUOTED_MOST, 'a') + "\u2026");
+  const Problem short_one{"error", "catalog.rule.duplicate_id", {{"value", std::string("LAB")}}};
+  EXPECT_EQ(quoted_short(short_one), short_one);
 }
 
 TEST_F(CatalogCommandsLogic, RenameQuestionHasOneLinePerSheetInOrder) {

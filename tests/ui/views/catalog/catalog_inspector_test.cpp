@@ -114,7 +114,9 @@ const char* EN = R"json({
   "catalog": {
     "inspector": "Inspector", "id_text": "ID {id}", "tab": {"main": "Main", "more": "More"},
     "delete": {"button": "Delete"}, "week": {"show_in_matrix": "Show in timetable", "export": "Export"},
-    "rule": {"case_id": "Like {other}", "duplicate_abbreviation": "Used: {value}", "required": "Required"},
+    "rule": {"case_id": "Like {other}", "duplicate_abbreviation": "Used: {value}", "required": "Required",
+             "integer": "Type a whole number of hours, in digits, with no letters or signs.",
+             "cell_limit": "A cell holds at most {maximum:,} characters and this text has {count:,}: it was not stored, and the field shows what the workbook holds."},
     "rename": {"link": "Change ID", "intro": "Rename {old} to {new}?", "rows_one": "{count} row in {sheet}",
                "rows_other": "{count} rows in {sheet}"},
     "column": {"id": "Name", "abbreviation": "Abbr."},
@@ -212,10 +214,14 @@ TEST_F(CatalogInspectorTest, OneEntityLoadsItsValuesAndEditingFollowsTheProject)
       if (info[i].str() == "-row") return static_cast<int>(info[i + 1].to_int());
     return -1;
   };
-  EXPECT_EQ(row_of(screen->extra_frame()), 2);
-  EXPECT_EQ(row_of(screen->week_header()), 3);
-  EXPECT_EQ(row_of(screen->availability_grid()->widget()), 4);
-  EXPECT_EQ(row_of(screen->week_foot()), 5);
+  // Each row of fields takes the grid's rows 2R (the fields) and 2R + 1 (their problems' strip).
+  EXPECT_EQ(row_of(screen->field_input("name").widget.parent()), 0);
+  EXPECT_EQ(row_of(screen->field_input("color_hex").widget.parent()), 2);
+  EXPECT_EQ(row_of(screen->field_problem_label("name").parent()), 1);
+  EXPECT_EQ(row_of(screen->extra_frame()), 4);
+  EXPECT_EQ(row_of(screen->week_header()), 5);
+  EXPECT_EQ(row_of(screen->availability_grid()->widget()), 6);
+  EXPECT_EQ(row_of(screen->week_foot()), 7);
   // The small school's teachers have no availability rows; the grid has its two days.
   EXPECT_EQ(screen->availability_grid()->model().days(), (std::vector<std::string>{"mon", "tue"}));
   EXPECT_TRUE(screen->availability_grid()->model().enabled);
@@ -468,27 +474,30 @@ TEST_F(CatalogInspectorTest, FieldsAreCheckedAtEachKeyAndWrittenOnReturn) {
   auto screen = make(commands_settings());
   ASSERT_EQ(screen->selected_id, "T1");
   const tk::Widget& id_hint = screen->field_hint_label("teacher_id");
+  const tk::Widget& id_problem = screen->field_problem_label("teacher_id");
   const std::size_t depth = project.batches().size();
   // No hint key and no problem: no hint line.
   EXPECT_FALSE(id_hint.managed());
 
   // Another teacher's id in other letter case: the case error at every key release.
   type_into(*screen, "teacher_id", "t", "t");
-  EXPECT_FALSE(id_hint.managed());
+  EXPECT_FALSE(id_problem.managed());
   in().update();
   const tk::Widget id_entry = screen->field_input("teacher_id").widget;
   const int cell_height = id_hint.parent().height(), entry_y = id_entry.rooty();
   type_into(*screen, "teacher_id", "t2", "2");
-  EXPECT_EQ(id_hint.cget_str("-text"), "Like T2");
-  EXPECT_EQ(id_hint.cget_str("-fg"), ui::theme::TOKENS.danger);
-  EXPECT_TRUE(id_hint.managed());
-  // On the caption's line: the field and the fields under it stay where they were.
+  EXPECT_EQ(id_problem.cget_str("-text"), "Like T2");
+  EXPECT_EQ(id_problem.cget_str("-fg"), ui::theme::TOKENS.danger);
+  EXPECT_TRUE(id_problem.managed());
+  EXPECT_FALSE(id_hint.managed());
+  // Under the field's row, its caption kept: the field and the fields under it stay where they were.
   in().update();
   EXPECT_EQ(id_hint.parent().height(), cell_height);
   EXPECT_EQ(id_entry.rooty(), entry_y);
-  EXPECT_LT(id_hint.rooty(), entry_y);
+  EXPECT_GE(id_problem.rooty(), id_entry.rooty() + id_entry.height());
+  EXPECT_EQ(screen->field_label("teacher_id").cget_str("-fg"), ui::theme::TOKENS.danger);
   screen->field_input("teacher_id").widget.event_generate("<KeyRelease>", {.keysym = "Left"});
-  EXPECT_EQ(id_hint.cget_str("-text"), "Like T2");
+  EXPECT_EQ(id_problem.cget_str("-text"), "Like T2");
   press(*screen, "teacher_id", "<Return>");
   EXPECT_EQ(project.batches().size(), depth);
   EXPECT_EQ(screen->field_var("teacher_id").get(), "t2");
@@ -496,6 +505,8 @@ TEST_F(CatalogInspectorTest, FieldsAreCheckedAtEachKeyAndWrittenOnReturn) {
   press(*screen, "teacher_id", "<Escape>");
   EXPECT_EQ(screen->field_var("teacher_id").get(), "T1");
   EXPECT_FALSE(id_hint.managed());
+  EXPECT_FALSE(id_problem.managed());
+  EXPECT_EQ(screen->field_label("teacher_id").cget_str("-fg"), ui::theme::TOKENS.text_muted);
 
   // Unchanged fields: neither Return nor leaving them adds an undo step.
   press(*screen, "name", "<Return>");
@@ -505,7 +516,7 @@ TEST_F(CatalogInspectorTest, FieldsAreCheckedAtEachKeyAndWrittenOnReturn) {
 
   // An abbreviation another teacher uses: a warning, and Return stores it.
   type_into(*screen, "abbreviation", "lu");
-  const tk::Widget& abbreviation_hint = screen->field_hint_label("abbreviation");
+  const tk::Widget& abbreviation_hint = screen->field_problem_label("abbreviation");
   EXPECT_EQ(abbreviation_hint.cget_str("-text"), "Used: lu");
   EXPECT_EQ(abbreviation_hint.cget_str("-fg"), ui::theme::TOKENS.warning);
   press(*screen, "abbreviation", "<Return>");
@@ -524,6 +535,45 @@ TEST_F(CatalogInspectorTest, FieldsAreCheckedAtEachKeyAndWrittenOnReturn) {
   EXPECT_EQ(project.data()->teachers[0]->name, "Ana");
   EXPECT_EQ(project.batches().size(), depth + 1);
   project.end_solve();
+}
+
+// A problem longer than its field's cell, in a narrow inspector: whole and wrapped under the
+// field's row, the caption kept, and the rows under it where they were.
+TEST_F(CatalogInspectorTest, AProblemShowsWholeUnderItsRowAndMovesNothing) {
+  open_school();
+  auto screen = make(inspector_settings());
+  top.set_geometry("900x760");
+  ASSERT_TRUE(gui_test::pump_until([&] { return screen->widget().width() == 900; }));
+  const std::string cell_limit = core::i18n::t("catalog.rule.cell_limit", {{"maximum", 32767}, {"count", 40000}});
+  const struct {
+    const char* column;
+    std::string typed, problem;
+    bool commit;
+  } cases[] = {{"contract_hours", "abc", core::i18n::t("catalog.rule.integer"), false},
+               {"name", std::string(40000, 'x'), cell_limit, true}};
+  const tk::Widget below = screen->field_input("color_hex").widget;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    in().update();
+    const int below_y = below.rooty(), grid_y = screen->availability_grid()->widget().rooty();
+    const std::string caption = screen->field_label(c.column).cget_str("-text");
+    type_into(*screen, c.column, c.typed);
+    if (c.commit) press(*screen, c.column, "<Return>");
+    in().update();
+    const tk::Widget& label = screen->field_problem_label(c.column);
+    EXPECT_EQ(label.cget_str("-text"), c.problem);
+    // Longer than the field's cell: on the caption's line it could only be cut.
+    const ui::tk::Font font = ui::tk::Font::named(in(), label.cget_str("-font"));
+    EXPECT_GT(font.measure(c.problem), screen->field_hint_label(c.column).parent().width());
+    EXPECT_EQ(screen->field_label(c.column).cget_str("-text"), caption);
+    // Wrapped within its strip, not cut by it.
+    const tk::Widget strip = label.parent();
+    EXPECT_LE(label.rooty() + label.reqheight(), strip.rooty() + strip.height());
+    EXPECT_LE(label.rootx() + label.reqwidth(), strip.rootx() + strip.width());
+    EXPECT_EQ(below.rooty(), below_y);
+    EXPECT_EQ(screen->availability_grid()->widget().rooty(), grid_y);
+    press(*screen, c.column, "<Escape>");
+  }
 }
 
 TEST_F(CatalogInspectorTest, ACommitOnAWorkbookChangedOnDiskAsksAndWritesNothing) {
