@@ -49,18 +49,19 @@ const tk::Photo& BadgePainter::image(const Key& key, F factory) {
   return images_.emplace(key, tk::Photo::from_rgba(canvas_.interp(), picture)).first->second;
 }
 
-std::string BadgePainter::fit(const std::string& text, const std::string& shorter, int room, std::string_view role) {
+std::string BadgePainter::fit(const std::string& text, const std::string& shorter, int room, std::string_view role,
+                              bool keep_end) {
   const tk::Font font = theme::font(role);
   return subject_badge::fit(
       text, shorter, room, [&font](std::string_view s) { return font.measure(s); },
-      [] { return core::i18n::t("format.ellipsis"); });
+      [] { return core::i18n::t("format.ellipsis"); }, keep_end);
 }
 
 const std::string& BadgePainter::fitted(const std::string& text, const std::string& shorter, int room,
-                                        std::string_view role) {
-  const auto key = std::make_tuple(std::string(role), text, shorter, room);
+                                        std::string_view role, bool keep_end) {
+  const auto key = std::make_tuple(std::string(role) + (keep_end ? "|end" : ""), text, shorter, room);
   auto it = fitted_.find(key);
-  if (it == fitted_.end()) it = fitted_.emplace(key, fit(text, shorter, room, role)).first;
+  if (it == fitted_.end()) it = fitted_.emplace(key, fit(text, shorter, room, role, keep_end)).first;
   return it->second;
 }
 
@@ -92,20 +93,22 @@ BadgePainter::Texts BadgePainter::texts(const Box& box, const Badge& badge, cons
   const int lock_room = badge.pinned ? px(LOCK_SIZE) - px(1) : 0;
   if (!look.split) {
     // The lock keeps to the first line's corner while the subject shows whole beside it; else it
-    // moves to the second line's, where it costs the teacher or class at most its short form, and
-    // the subject gets the chip's whole width.
+    // moves to the second line's where the teacher or class shows whole beside it there, and the
+    // subject gets the chip's whole width. Where neither line shows whole beside the lock, the
+    // subject gives way: its chip's colour names it, while nothing else tells the teacher's code
+    // or the class apart.
     // A split class's group tag ("PE(A)") goes before the subject's code is cut: the chip's tip
     // names the group.
     const int room = w - 2 * inset;
     const std::string code(without_group_tag(badge.text));
-    if (!badge.pinned)
-      return {&fitted(badge.text, code, room, "badge"), &fitted(badge.secondary, badge.secondary_short, room, "badge_small")};
+    if (!badge.pinned) return {&fitted(badge.text, code, room, "badge"), &second_line(badge, room)};
     const int beside_room = w - inset - beside_lock();
     const std::string& beside = fitted(badge.text, code, beside_room, "badge");
-    if (beside == badge.text || fitted(badge.text, code, room, "badge") != badge.text)
-      return {&beside, &fitted(badge.secondary, badge.secondary_short, room, "badge_small")};
-    return {&fitted(badge.text, code, room, "badge"),
-            &fitted(badge.secondary, badge.secondary_short, beside_room, "badge_small"), true};
+    const std::string& second_beside = second_line(badge, beside_room);
+    const bool second_whole = second_beside == badge.secondary || second_beside == badge.secondary_short;
+    if (beside == badge.text || fitted(badge.text, code, room, "badge") != badge.text || !second_whole)
+      return {&beside, &second_line(badge, room)};
+    return {&fitted(badge.text, code, room, "badge"), &second_beside, true};
   }
   // The two halves share the chip along its diagonal: each text keeps to its own side. A half too
   // narrow for its code and group tag ("Ing(A)") shows the code alone, and when even that is cut,

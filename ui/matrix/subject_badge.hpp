@@ -37,7 +37,8 @@ class BadgePainter {
   };
 
   // The chip's image, its two texts and, when pinned, the lock reaching past its top-right corner,
-  // or past its bottom-right one when only there the first line (the subject) shows whole.
+  // or past its bottom-right one when only there the first line (the subject) shows whole and the
+  // second shows whole beside it.
   void draw_badge(const Box& box, const Badge& badge);
   // Makes ahead what drawing the chip in the box needs (its picture, the lock's, its cut texts);
   // whether a picture had to be made.
@@ -45,8 +46,9 @@ class BadgePainter {
   // One image item for a hatched cell.
   void draw_hatch(const Box& box, const std::vector<tk::Tag>& tags);
   // The text for `room` pixels, measured in the chip font of `role` ("badge" or "badge_small").
+  // `keep_end`: cut as a class's name is (subject_badge::fit).
   static std::string fit(const std::string& text, const std::string& shorter, int room,
-                         std::string_view role = "badge_small");
+                         std::string_view role = "badge_small", bool keep_end = false);
 
   // A new drawing of the whole canvas starts: forgets the text colours worked out for the last one.
   void begin_draw() { text_colors_.clear(); }
@@ -83,7 +85,12 @@ class BadgePainter {
   // Names of the chip fonts, kept loaded while the painter lives.
   void load_fonts();
   // `fit`, remembered for the painter's life.
-  const std::string& fitted(const std::string& text, const std::string& shorter, int room, std::string_view role);
+  const std::string& fitted(const std::string& text, const std::string& shorter, int room, std::string_view role,
+                            bool keep_end = false);
+  // The second line: a class's name or code, or a teacher's code, cut keeping its end.
+  const std::string& second_line(const Badge& badge, int room) {
+    return fitted(badge.secondary, badge.secondary_short, room, "badge_small", true);
+  }
 
   tk::Canvas canvas_;
   tk::ItemBatch batch_;
@@ -94,7 +101,7 @@ class BadgePainter {
   std::vector<tk::Font::Loaded> loaded_fonts_;
   std::map<std::string, std::string> text_colors_;
   std::map<Key, tk::Photo> images_;
-  // Fitted texts by (font role, text, short form, room): a grid repeats a few dozen of them.
+  // Fitted texts by (font role and cut, text, short form, room): a grid repeats a few dozen of them.
   std::map<std::tuple<std::string, std::string, std::string, int>, std::string> fitted_;
 };
 

@@ -214,6 +214,21 @@ std::string elide_right(std::string_view text, const Measure& measure, int width
   return core::text::rstrip(b.head(found.kept)) + std::string(ellipsis);
 }
 
+std::string elide_keeping_end(std::string_view text, const Measure& measure, int width, std::string_view ellipsis) {
+  if (fits_whole(text, measure, width)) return std::string(text);
+  const std::size_t blank = text.find_last_of(' ');
+  if (blank != std::string_view::npos && blank > 0 && blank + 1 < text.size()) {
+    const std::string_view last = text.substr(blank);
+    const int tail = measure(last);
+    if (tail < width) {
+      const Cut cut = cut_right(text.substr(0, blank), measure, width - tail, ellipsis);
+      const std::string head = core::text::rstrip(cut.head);
+      if (cut.kept > 0 && !head.empty()) return head + std::string(ellipsis) + std::string(last);
+    }
+  }
+  return elide_left(text, measure, width, ellipsis);
+}
+
 namespace {
 
 // The text's parts, each ending after one of `marks` (the last part after none).

@@ -48,6 +48,13 @@ std::string elide_left(std::string_view text, const Measure& measure, int width,
 // measured once; of one far too wide, only short beginnings are read and measured.
 std::string elide_right(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
 
+// Keeps what tells a name apart from the names that begin as it does ("8th Grade A" and "8th Grade
+// B", "PC4.A" and "PC4.B"): the text itself when it fits in `width`; else the longest beginning of
+// all but its last word, the ellipsis and the last word with the blank before it ("8th Gr… A"); a
+// text of one word, or one whose last word leaves no room for a letter before it, keeps its end as
+// elide_left does ("…4.A").
+std::string elide_keeping_end(std::string_view text, const Measure& measure, int width, std::string_view ellipsis);
+
 // The text itself when it holds at most `count` code points, else its first `count` (trailing
 // white space removed) and `ellipsis`; only those are read. For a place whose width is not known
 // yet, where no text longer than any width shows would be laid out whole.

@@ -1,6 +1,11 @@
 // The chip painter on a real canvas: shared photos, item order and tags, split chips, the lock.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/matrix/subject_badge.hpp"
@@ -111,6 +116,27 @@ TEST_F(SubjectBadgeTest, APinnedChipPutsItsLockWhereTheSubjectReadsWhole) {
   }
 }
 
+// Where the second line cannot show whole beside the lock, the lock keeps to the first line: the
+// subject's chip colour names it, while nothing else tells the teacher's code apart ("ART / T…").
+TEST_F(SubjectBadgeTest, APinnedChipKeepsItsSecondLineWholeOverTheSubject) {
+  using ui::theme::px;
+  const std::string teacher = "TMB";
+  const int width = ui::theme::font("badge").measure("ART") + 2 * px(3);
+  ASSERT_GT(ui::theme::font("badge_small").measure(teacher), width - px(3) - px(14));
+  ASSERT_LE(ui::theme::font("badge_small").measure(teacher), width - 2 * px(3));
+  BadgePainter painter(canvas, 6);
+  BadgePainter::Badge chip{.text = "ART", .secondary = teacher, .color = "#1E88E5", .pinned = true};
+  chip.text_tags = {tk::Tag("badge_text")};
+  chip.overlay_tags = {tk::Tag("overlay")};
+  painter.draw_badge({10, 10, 10 + width, 46}, chip);
+  const auto texts = canvas.find_withtag(tk::Tag("badge_text"));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(canvas.itemcget(texts[1], "-text").str(), teacher);
+  const auto lock = canvas.find_withtag(tk::Tag("overlay"));
+  ASSERT_EQ(lock.size(), 1u);
+  EXPECT_EQ(canvas.itemcget(lock[0], "-anchor").str(), "ne");
+}
+
 TEST_F(SubjectBadgeTest, SplitChipsAndHatches) {
   BadgePainter painter(canvas, 6);
   const tk::Tag every("every");
@@ -204,6 +230,20 @@ TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {
   EXPECT_LE(font.measure(cut), room - 1);
   EXPECT_EQ(cut.substr(cut.size() - std::string("…").size()), "…");
   EXPECT_EQ(BadgePainter::fit(name, "", 0), "");
+
+  // Classes whose codes begin alike, in a room too narrow for the codes: cut so that they stay
+  // apart, never to the beginning they share ("PC…").
+  const std::vector<std::pair<std::string, std::string>> classes{
+      {"4th Accounting A", "PC4.A"}, {"4th Accounting B", "PC4.B"}, {"5th Accounting A", "PC5.A"}};
+  const int narrow = font.measure("PC4.A") - 2;
+  std::set<std::string> shown;
+  for (const auto& [grade, code] : classes) {
+    const std::string cut = BadgePainter::fit(grade, code, narrow, "badge_small", true);
+    EXPECT_LE(font.measure(cut), narrow) << cut;
+    EXPECT_TRUE(cut.ends_with(code.substr(code.size() - 3))) << cut;
+    shown.insert(cut);
+  }
+  EXPECT_EQ(shown.size(), classes.size());
 }
 
 }  // namespace subject_badge_test

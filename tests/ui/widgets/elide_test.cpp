@@ -45,6 +45,23 @@ TEST(Elide, CutsOneCodePointAtATimeBehindOrBeforeTheEllipsis) {
   EXPECT_EQ(elide_right("", ten_per_char, -5, "..."), "...");
 }
 
+// A name cut so that the names beginning as it does stay apart: its last word kept whole.
+TEST(Elide, KeepingTheEndKeepsTheLastWordOrTheEnd) {
+  const struct {
+    const char* text;
+    int width;
+    const char* shown;
+  } cases[] = {
+      {"8th Grade A", 110, "8th Grade A"},  // fits
+      {"8th Grade A", 80, "8th G… A"},
+      {"8th Grade A", 40, "8… A"},
+      {"8th Grade A", 30, "… A"},      // no room for a letter before the last word: the end
+      {"PC4.A", 40, "…4.A"},           // one word: its end
+      {"Bach. Ciencias", 70, "…encias"},  // a last word too wide for a letter before it
+  };
+  for (const auto& c : cases) EXPECT_EQ(elide_keeping_end(c.text, ten_per_char, c.width, "…"), c.shown) << c.text << " " << c.width;
+}
+
 TEST(Elide, FindsTheCutInAFewMeasuresOfALongText) {
   // A cell of a narrow column holds a few characters of a long text: the cut is searched, not
   // walked back one code point at a time (which measured the text about 500 times here).
