@@ -381,6 +381,14 @@ std::string GridModel::cut(std::string_view text, const std::function<int(std::s
   return core::text::rstrip(cut.head) + ell;
 }
 
+std::string GridModel::cut_name(std::string_view text, const std::function<int(std::string_view)>& measure, int room) {
+  if (fits_whole(text, measure, room)) return std::string(text);
+  const std::string ell = t("format.ellipsis");
+  std::string kept = elide_keeping_end(text, measure, room, ell);
+  if (kept == ell || measure(kept) > room) return {};
+  return kept;
+}
+
 std::string GridModel::two_lines(std::string_view text, const std::function<int(std::string_view)>& measure,
                                  int room) {
   if (measure(text) <= room) return std::string(text);
@@ -807,7 +815,7 @@ void GridModel::lesson_items(std::vector<Item>& out, const Geometry& g, const Sl
     if (two_lines && !part.secondary.empty()) {
       out.push_back(text_item(cx, cy - fonts_.linespace(SMALL_BOLD) / 2.0, cut(part.text, bold, room), SMALL_BOLD, ink,
                               "lesson_text"));
-      out.push_back(text_item(cx, cy + fonts_.linespace(SMALL) / 2.0, cut(part.secondary, small, room), SMALL, ink,
+      out.push_back(text_item(cx, cy + fonts_.linespace(SMALL) / 2.0, cut_name(part.secondary, small, room), SMALL, ink,
                               "lesson_text"));
     } else {
       const std::string whole = part.secondary.empty()

@@ -229,6 +229,9 @@ class GridModel {
   std::string period_text(const core::Period& period) const;
   // The text cut to `room` pixels with the ellipsis, one code point at a time.
   static std::string cut(std::string_view text, const std::function<int(std::string_view)>& measure, int room);
+  // A name (a class's, a teacher's) cut to `room` pixels keeping what tells it from the names that
+  // begin alike (elide_keeping_end: "8th G… A"); empty when not even a letter fits.
+  static std::string cut_name(std::string_view text, const std::function<int(std::string_view)>& measure, int room);
   // The text whole when it fits `room`, else on two lines broken at a space (the second cut to
   // `room` if need be); cut on one line when its first word alone is too wide.
   static std::string two_lines(std::string_view text, const std::function<int(std::string_view)>& measure, int room);

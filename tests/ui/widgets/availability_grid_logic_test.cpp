@@ -886,6 +886,25 @@ TEST_F(AvailabilityGridModel, TooWideTextsTakeTheirShortFormTwoLinesOrTheTip) {
   }
 }
 
+// The second lines of a room's week (the classes) too wide for their cells: cut keeping the
+// class's own part, so that the classes of one grade stay apart ("8th G… A", not "8th…").
+TEST_F(AvailabilityGridModel, ClassNamesCutKeepTheirSection) {
+  Recorder r;
+  GridModel g = make(r, {.per_point = 10});
+  const std::vector<std::string> classes{"8th Grade A", "8th Grade B", "11th Grade A"};
+  Cells cells;
+  for (std::size_t i = 0; i < classes.size(); ++i)
+    cells.insert_or_assign(s(WEEK[i].c_str(), "P1"), GridCell{{{"PE", classes[i], "#22C55E"}}});
+  g.set_data(WEEK, six_and_two(), {}, {}, cells);
+  // Day columns of 92 pixels, rows high enough for two lines: a text's room 85.
+  g.size.width = g.label_width() + 1 + 5 * 92;
+  g.size.height = 300;
+  std::vector<std::string> shown;
+  for (const Item& i : with_tag(g.draw_items(false), "lesson_text"))
+    if (i.font == "small") shown.push_back(i.option("-text"));
+  EXPECT_EQ(shown, (std::vector<std::string>{"8th G\u2026 A", "8th G\u2026 B", "11th\u2026 A"}));
+}
+
 TEST_F(AvailabilityGridModel, DegenerateSpansAndSizesDrawCleanly) {
   Recorder r;
   GridModel g = make(r);
