@@ -10,6 +10,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/project/recent_files.hpp"
 #include "core/samples/demos.hpp"
+#include "platform/monitors.hpp"
 #include "ui/controllers/file_names.hpp"
 #include "ui/controllers/solver_host.hpp"
 #include "ui/look/relayout.hpp"
@@ -565,7 +566,6 @@ void App::show_file_menu() {
   const auto recent = core::recent_files::recent();
   file_menu_.delete_all();
   recent_menu_.delete_all();
-  for (const auto& path : recent) recent_menu_.add_command(short_name(path), [this, path] { files->open_path(path); });
   for (const auto& entry : app_logic::file_menu(project.is_open(), project.solving(), !recent.empty())) {
     const std::string accelerator = entry.accelerator;
     switch (entry.kind) {
@@ -596,7 +596,27 @@ void App::show_file_menu() {
     }
   }
   const tk::Widget& chip = header->file_chip->widget();
+  // The recent workbooks whole where the screen leaves room for them beside the file menu.
+  const tk::Font font = tk::Font::named(root.interp(), recent_menu_.cget_str("-font").empty() ? std::string("TkMenuFont")
+                                                                                  : recent_menu_.cget_str("-font"));
+  const int room = recent_room(chip);
+  for (const auto& path : recent)
+    recent_menu_.add_command(app_logic::recent_label(path, [&font](std::string_view s) { return font.measure(s); }, room),
+                             [this, path] { files->open_path(path); });
   file_menu_.popup(chip.rootx(), chip.rooty() + chip.height());
+}
+
+int App::recent_room(const tk::Widget& chip) const {
+  const int x = chip.rootx(), y = chip.rooty();
+  const auto areas = platform::monitors(chip.interp().display());
+  platform::Monitor area{.left = 0, .top = 0, .right = chip.screenwidth(), .bottom = chip.screenheight()};
+  for (const platform::Monitor& m : areas)
+    if (x >= m.left && x < m.right && y >= m.top && y < m.bottom) area = m;
+  // The cascade opens right of the file menu, or left of it where the right has less room; its
+  // entries keep a margin, an indicator's room and a border on each side.
+  const int menu = std::max(file_menu_.reqwidth(), px(120));
+  const int right = area.right - (x + menu), left = x - area.left;
+  return std::max(right, left) - px(48);
 }
 
 void App::show_demos() {

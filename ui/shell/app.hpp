@@ -120,7 +120,8 @@ class App : public Translatable {
 
   // ---- file menu ----
   void show_file_menu();
-  static std::string short_name(const std::filesystem::path& path) { return app_logic::short_name(path); }
+  // The pixels a recent workbook's label may take beside the file menu posted under `chip`.
+  int recent_room(const tk::Widget& chip) const;
   const tk::Menu& file_menu() const { return file_menu_; }
   const tk::Menu& recent_menu() const { return recent_menu_; }
 

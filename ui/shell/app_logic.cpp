@@ -6,26 +6,13 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/views/host/timetable_state_logic.hpp"
+#include "ui/widgets/elide.hpp"
 
 namespace ui::app_logic {
 
 namespace {
 
 std::string state_text(bool enabled) { return enabled ? "normal" : "disabled"; }
-
-std::size_t code_points(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-// The byte offset where the last `keep` code points of `text` begin.
-std::size_t tail_start(std::string_view text, std::size_t keep) {
-  std::size_t seen = 0;
-  for (std::size_t i = text.size(); i > 0; --i) {
-    if ((static_cast<unsigned char>(text[i - 1]) & 0xC0) != 0x80 && ++seen == keep) return i - 1;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -88,10 +75,19 @@ std::vector<MenuEntry> file_menu(bool project_open, bool solving, bool has_recen
   };
 }
 
-std::string short_name(const std::filesystem::path& path) {
-  const std::string text = path.string();
-  if (code_points(text) <= MAX_NAME_CHARS) return text;
-  return "\u2026" + text.substr(tail_start(text, MAX_NAME_CHARS - 1));
+std::string recent_label(const std::filesystem::path& path, const std::function<int(std::string_view)>& measure,
+                         int room) {
+  const std::string whole = path.string();
+  const std::string ellipsis = core::i18n::t("format.ellipsis");
+  if (widgets::fits_whole(whole, measure, room)) return whole;
+  const std::string name = path.filename().string();
+  const std::string folder = whole.substr(0, whole.size() - name.size());
+  const int name_width = widgets::width_up_to(name, measure, room);
+  if (!folder.empty() && name_width < room) {
+    const std::string end = widgets::elide_left(folder, measure, room - name_width, ellipsis);
+    if (end != ellipsis) return end + name;
+  }
+  return widgets::elide_left(whole, measure, room, ellipsis);
 }
 
 bool export_locked(bool has_state, bool has_timetable, bool solving) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +21,6 @@ namespace ui::app_logic {
 // The tabs the navigation bar keeps enabled while no project is open.
 inline constexpr std::array<std::string_view, 3> ALWAYS_ENABLED{views::navigation::DASHBOARD, views::navigation::SCHOOL_SETUP,
                                                                 views::navigation::HELP};
-
-// The longest recent-file label of the file menu, in characters.
-inline constexpr std::size_t MAX_NAME_CHARS = 60;
 
 bool tab_enabled(std::string_view tab, bool project_open);
 
@@ -63,8 +61,11 @@ struct MenuEntry {
 // The entries of the file menu as they are built at one opening (the cascade holds the recent list).
 std::vector<MenuEntry> file_menu(bool project_open, bool solving, bool has_recent);
 
-// A recent workbook's label: the whole path up to MAX_NAME_CHARS code points, else "…" and its end.
-std::string short_name(const std::filesystem::path& path);
+// A recent workbook's label in at most `room` pixels of the menu's font (`measure`): the whole
+// path where it fits, else the file's name whole after the end of its folder ("…/Horarios/" and
+// the name), else the end of the name.
+std::string recent_label(const std::filesystem::path& path, const std::function<int(std::string_view)>& measure,
+                         int room);
 
 // ---- export lock -------------------------------------------------------------------------------
 // The export screen is locked while the open project has a schedule state, no block placed and no

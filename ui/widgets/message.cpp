@@ -4,6 +4,7 @@
 
 #include "ui/look/theme.hpp"
 #include "ui/look/theme_layer.hpp"
+#include "ui/widgets/elide.hpp"
 #include "ui/widgets/placement.hpp"
 #include "ui/widgets/scroll_frame.hpp"
 
@@ -22,8 +23,14 @@ Question::Question(const tk::Widget& parent, const std::string& title, const std
     : Modal(parent, title) {
   scroll_ = tk::make<widgets::ScrollFrame>(body());
   scroll_->widget().pack({.fill = tk::Fill::X, .anchor = "w"});
-  text_ = theme_layer::themed(scroll_->body(), "ttk::label", "",
-                              {{"-text", cut_lines(message)}, {"-wraplength", theme::px(WRAP)}, {"-justify", "left"}});
+  text_ = theme_layer::themed(scroll_->body(), "ttk::label", "", {{"-wraplength", theme::px(WRAP)}, {"-justify", "left"}});
+  // A word wider than a line (a file's name, a path) breaks only after the marks that part it, as
+  // Tk would break it at whatever letter the line ends.
+  std::string font = text_.cget_str("-font");
+  if (font.empty()) font = text_.interp().call({"ttk::style", "lookup", "TLabel", "-font"}).str();
+  const tk::Font measured = tk::Font::named(text_.interp(), font.empty() ? std::string("TkDefaultFont") : font);
+  text_.configure("-text", break_long_words(cut_lines(message), [&measured](std::string_view part) { return measured.measure(part); },
+                                            theme::px(WRAP)));
   text_.pack({.anchor = "w"});
   tk::Widget row = theme_layer::themed(body(), "ttk::frame", "");
   row.pack({.fill = tk::Fill::X, .pady = {BUTTONS_GAP, 0}});

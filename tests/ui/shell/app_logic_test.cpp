@@ -15,6 +15,8 @@
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "ui/shell/app_logic.hpp"
+
+#include "core/base/text.hpp"
 #include "ui/views/grades_classes/grades_classes_logic.hpp"
 #include "ui/views/teachers/teachers_logic.hpp"
 #include "ui/views/host/navigation.hpp"
@@ -128,19 +130,24 @@ TEST(AppLogicFileMenu, StatesFollowProjectAndRun) {
   EXPECT_EQ(menu[1].kind, MenuKind::Cascade);
 }
 
-TEST(AppLogicFileMenu, ShortNameKeepsTheEndAndCountsCodePoints) {
-  const std::string sixty = "/" + std::string(54, 'a') + ".xlsx";
-  ASSERT_EQ(sixty.size(), 60u);
-  EXPECT_EQ(short_name(sixty), sixty);
-  const std::string sixty_one = "/b" + sixty.substr(1);
-  const std::string cut = short_name(sixty_one);
-  EXPECT_EQ(cut, "\u2026" + sixty_one.substr(2));
-  // Accented letters count once each: 60 of them with "ñ" is still whole, and a cut never splits one.
-  std::string accented;
-  for (int i = 0; i < 60; ++i) accented += "\u00f1";
-  EXPECT_EQ(short_name(accented), accented);
-  const std::string longer = "x" + accented;
-  EXPECT_EQ(short_name(longer), "\u2026" + accented.substr(2));
+// A recent workbook's label is cut by the room the screen leaves it, never by a count: the whole
+// path, else the file's name whole after its folder's end, else the name's end.
+TEST(AppLogicFileMenu, RecentLabelsKeepTheNameWhole) {
+  const auto ten = [](std::string_view s) { return static_cast<int>(core::text::length(s)) * 10; };
+  const std::string path = "/home/ana/Horarios/HorarioColegioInternacional2027.pelantro.xlsx";
+  const std::string name = "HorarioColegioInternacional2027.pelantro.xlsx";
+  const struct {
+    int room;
+    std::string label;
+  } cases[] = {
+      {10 * static_cast<int>(path.size()), path},
+      {10 * static_cast<int>(name.size() + 11), "\u2026/Horarios/" + name},
+      {10 * static_cast<int>(name.size()), "\u2026" + name.substr(1)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(recent_label(path, ten, c.room), c.label) << c.room;
+  // Accented letters are measured as the letters they are, never split.
+  const std::string accented = "/a/" + std::string("\u00f1\u00f1\u00f1") + ".xlsx";
+  EXPECT_EQ(recent_label(accented, ten, 10 * 9), "\u2026\u00f1\u00f1\u00f1.xlsx");
 }
 
 TEST(AppLogicExportLock, LocksOnlyAScheduleWithoutBlocksWhileIdle) {

@@ -969,12 +969,13 @@ TEST_F(MainWindow, TheExportTabShowsTimetablesItIsAskedFor) {
   app->set_language("en");
 }
 
-TEST_F(MainWindow, FileMenuStatesFollowTheProjectAndTheRunAndRecentLabelsAreCut) {
-  // Two recent workbooks in the test's folder, wherever that is: one path longer than a label
-  // holds, one as short as the folder allows (the labels' limit itself is the logic's test).
+TEST_F(MainWindow, FileMenuStatesFollowTheProjectAndTheRunAndRecentLabelsShowWhole) {
+  // Two recent workbooks in the test's folder, wherever that is: one of a long name, shown whole
+  // where the screen has room for it beside the menu, one as short as the folder allows (the cut
+  // where it has not is the logic's test).
   const std::string base = std::filesystem::canonical(dir.path()).string() + "/";
   const std::string shorter = base + "a.xlsx";
-  const std::string longer = base + std::string(ui::app_logic::MAX_NAME_CHARS, 'b') + ".xlsx";
+  const std::string longer = base + std::string(70, 'b') + ".xlsx";
   test_support::write_file(shorter, "x");
   test_support::write_file(longer, "x");
   core::recent_files::add(shorter);
@@ -994,9 +995,10 @@ TEST_F(MainWindow, FileMenuStatesFollowTheProjectAndTheRunAndRecentLabelsAreCut)
   EXPECT_EQ(states(), "NNNNDDD");
   EXPECT_EQ(states(), "NNNNDDD");  // opened twice: each workbook still listed once
   ASSERT_EQ(app->recent_menu().entry_count(), 2);
-  EXPECT_EQ(app->recent_menu().entrycget(0, "-label").str(),
-            "\u2026" + longer.substr(longer.size() - (ui::app_logic::MAX_NAME_CHARS - 1)));
-  EXPECT_EQ(app->recent_menu().entrycget(1, "-label").str(), ui::app_logic::short_name(shorter));
+  ASSERT_GT(app->recent_room(app->header->file_chip->widget()),
+            ui::tk::Font::named(in(), "TkMenuFont").measure(longer));
+  EXPECT_EQ(app->recent_menu().entrycget(0, "-label").str(), longer);
+  EXPECT_EQ(app->recent_menu().entrycget(1, "-label").str(), shorter);
   const struct {
     int index;
     const char* key;

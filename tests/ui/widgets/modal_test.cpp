@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
+#include <string_view>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -282,6 +284,37 @@ TEST_F(ModalTest, ALongMessageFitsTheWorkAreaWithItsButtonsInSight) {
     });
     question->show();
     EXPECT_EQ(question->answer(), "go");
+  }
+}
+
+// A file's name wider than the message's line breaks only after the marks that part it, as a
+// toast's and a tip's do; the words that fit stay as they are.
+TEST_F(ModalTest, AQuestionBreaksALongFileNameOnlyAfterItsMarks) {
+  const std::string name = "/home/ana/Documentos/Horarios_del_colegio/Horario_Colegio_Internacional_del_segundo_"
+                           "trimestre_con_los_cambios_de_la_plantilla.recovery.pelantro.xlsx";
+  auto question = tk::make<message::Question>(top, "Recovery", "Open the copy kept of " + name + " now?",
+                                              std::vector<message::Button>{{"cancel", "Cancel", "secondary"}},
+                                              std::string("cancel"));
+  const std::string shown = question->text().cget_str("-text");
+  std::string joined;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == '\n') {
+      ASSERT_GT(i, 0u);
+      EXPECT_NE(std::string_view("/\\._-").find(shown[i - 1]), std::string_view::npos) << shown;
+      continue;
+    }
+    joined += shown[i];
+  }
+  EXPECT_EQ(joined, "Open the copy kept of " + name + " now?");
+  const tk::Font font = tk::Font::named(in(), "TkDefaultFont");
+  const int wrap = static_cast<int>(question->text().cget("-wraplength").to_int());
+  std::size_t start = 0;
+  for (std::size_t end = shown.find('\n'); ; end = shown.find('\n', start)) {
+    const std::string line = shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::stringstream words(line);
+    for (std::string word; words >> word;) EXPECT_LE(font.measure(word), wrap) << word;
+    if (end == std::string::npos) break;
+    start = end + 1;
   }
 }
 
