@@ -124,7 +124,8 @@ void GuideStrip::show(const StripView& view, bool folded) {
   const gs::ShowPlan plan = gs::plan_show(view, folded);
 
   // The mascot leftmost, the buttons rightmost, the text column between them.
-  tavi_photo_ = tavi::image(plan.pose, plan.mascot_height, tavi::TOP);
+  // Every pose in one frame: the mascot as wide whatever the step, so that the dots after it stay put.
+  tavi_photo_ = tavi::image(plan.pose, plan.mascot_height, tavi::TOP, true);
   tavi_label.configure("-image", tavi_photo_ ? tk::Obj(tavi_photo_->name()) : tk::Obj(""));
   tavi_label.pack_forget();
   text_column.pack_forget();
@@ -218,6 +219,28 @@ void GuideStrip::wrap() {
   if (!lengths) return;
   text_label.configure("-wraplength", lengths->first);
   missing_label.configure("-wraplength", lengths->second);
+  keep_height();
+}
+
+void GuideStrip::keep_height() {
+  // The open strip keeps room for its head, two lines of the step's text and the line of what the
+  // step lacks, whatever the step shows: the screen under it stays where it is from step to step.
+  // A text that needs more lines still shows whole.
+  if (folded_) {
+    text_column.pack_propagate(true);
+    return;
+  }
+  const int pad = px(2);
+  int head_height = dots.reqheight();
+  for (const tk::Widget* w : {&counter_label, &name_label}) head_height = std::max(head_height, w->reqheight());
+  const int text_line = theme::font("body").metrics().linespace;
+  const int extra_line = theme::font("small_bold").metrics().linespace;
+  const int reserve = head_height + 2 * text_line + extra_line + 4 * pad;
+  int needed = head_height;
+  if (text_label.managed()) needed += text_label.reqheight() + pad;
+  if (missing_row.managed()) needed += std::max(missing_label.reqheight(), missing_icon.reqheight()) + pad;
+  text_column.configure("-height", std::max(reserve, needed));
+  text_column.pack_propagate(false);
 }
 
 void GuideStrip::draw_dots(const std::vector<gs::Dot>& list) {

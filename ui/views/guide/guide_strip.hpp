@@ -43,6 +43,8 @@ class GuideStrip : public tk::Object {
   void open_from_line();
   // Fits the long texts' wrap lengths to the text column's width.
   void wrap();
+  // Keeps the open text column as high as its tallest step asks, so that nothing under it moves.
+  void keep_height();
 
   const widgets::Tooltip& dot_tip() const { return *dot_tip_; }
   const widgets::Tooltip& next_tip() const { return *next_tip_; }

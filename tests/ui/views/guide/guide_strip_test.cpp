@@ -8,6 +8,8 @@
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/look/tavi_logic.hpp"
+#include "ui/look/theme.hpp"
 #include "ui/tk/screenshot.hpp"
 
 namespace guide_strip_test {
@@ -168,6 +170,44 @@ TEST_F(GuideStripTest, ADoubleClickOnAStepButtonActsOnce) {
     ASSERT_TRUE(in().wait_until([&] { return !in().grab_current(); }, std::chrono::seconds(5))) << call;
   }
   gui_test::park_pointer_away_from(top);
+}
+
+// From step to step the dots keep their place (whatever the mascot's pose) and the strip its
+// height (a one-line text, or one of two lines with what the step lacks), so that a click where a
+// dot was lands on it and the screen under the strip stays put.
+TEST_F(GuideStripTest, TheDotsAndTheStripHoldStillFromStepToStep) {
+  // Two lines in the strip's text column.
+  const std::string longer = "Plan the sections of every grade with their subjects, the periods a week of each and the "
+                             "teacher of each class: the timetable is made of them.";
+  struct Step {
+    std::string pose, text, missing;
+  };
+  std::vector<Step> steps;
+  for (std::string_view pose : ui::tavi::POSES) steps.push_back({std::string(pose), view.text, ""});
+  steps.push_back({"pensando", longer, "Two sections have no classes yet."});
+  std::optional<int> dots_x, height;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.pose + ": " + step.text.substr(0, 20));
+    gs::StripView shown = view;
+    shown.pose = step.pose;
+    shown.text = step.text;
+    shown.missing = step.missing;
+    strip->show(shown, false);
+    std::string last;
+    ASSERT_TRUE(pump_until([&] {
+      in().update();
+      const std::string now = std::to_string(strip->dots.rootx()) + " " + std::to_string(strip->widget().height()) +
+                              " " + std::to_string(strip->text_label.reqheight());
+      const bool same = now == last;
+      last = now;
+      return same;
+    }));
+    if (!step.missing.empty())
+      ASSERT_GT(strip->text_label.reqheight(), 3 * ui::theme::font("body").metrics().linespace / 2) << "one line";
+    if (!dots_x) dots_x = strip->dots.rootx(), height = strip->widget().height();
+    EXPECT_EQ(strip->dots.rootx(), *dots_x);
+    EXPECT_EQ(strip->widget().height(), *height);
+  }
 }
 
 TEST_F(GuideStripTest, ScreenshotShowsTheStripsColours) {
