@@ -7,8 +7,11 @@
 // scrolls to what its scroll region covers, and only with its bar shown when its content is taller
 // than its view), a wrapped text broken inside a word, texts over one another anywhere in a window (what a placed overlay holds may lie
 // over the area it is placed on, never over a table's headings), a window off the work area of the
-// monitors and a chip's text outside its chip or cut to one letter. Each problem reads "what:
-// widget path: text (the sizes)".
+// monitors, a chip's text outside its chip or cut to one letter, texts drawn over one another on a
+// canvas, texts of a canvas cut to a beginning several of them share ("PC…"), a problem (a text in
+// an error's or a warning's colour) cut with an ellipsis whatever its tip, and a menu entry the
+// program cut where the screen had room for more of it; and, told the places of a screen's states,
+// the widgets that move between them. Each problem reads "what: widget path: text (the sizes)".
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -423,6 +426,17 @@ inline int number(const ui::tk::Widget& w, std::string_view option) {
   }
 }
 
+// Whether a widget's text is drawn in the colour of a problem (an error's or a warning's).
+inline bool problem_colored(const ui::tk::Widget& w) {
+  std::string color;
+  try {
+    color = w.cget_str("-foreground");
+  } catch (const ui::tk::Error&) {
+    return false;
+  }
+  return !color.empty() && (color == ui::theme::TOKENS.danger || color == ui::theme::TOKENS.warning);
+}
+
 inline bool under(const std::string& path, const std::string& ancestor) {
   return path == ancestor || (ancestor == "." ? path.starts_with(".")
                                                : path.size() > ancestor.size() && path.starts_with(ancestor) &&
@@ -547,6 +561,58 @@ inline std::vector<std::string> cut_canvas_labels(const ui::tk::Canvas& canvas) 
   return out;
 }
 
+
+// The texts drawn on a canvas in sight (not hidden, not empty) with their boxes.
+inline std::vector<std::pair<std::string, std::array<long long, 4>>> canvas_texts(const ui::tk::Canvas& canvas) {
+  std::vector<std::pair<std::string, std::array<long long, 4>>> out;
+  for (const ui::tk::Obj& item : canvas.call("find", {"all"}).to_list()) {
+    if (canvas.call("type", {item}).str() != "text") continue;
+    if (canvas.call("itemcget", {item, "-state"}).str() == "hidden") continue;
+    std::string text = canvas.call("itemcget", {item, "-text"}).str();
+    if (text.empty()) continue;
+    std::array<long long, 4> box{};
+    const auto list = canvas.call("bbox", {item}).to_list();
+    for (std::size_t i = 0; i < 4 && i < list.size(); ++i) box[i] = list[i].to_int();
+    out.emplace_back(std::move(text), box);
+  }
+  return out;
+}
+
+// Every pair of texts drawn over one another on a canvas (their boxes overlapping by more than the
+// pixel Tk's box reaches past the glyphs on each side), as "canvas path: "a" and "b"", a few of
+// them and then their count.
+inline std::vector<std::string> overlapping_canvas_texts(const ui::tk::Canvas& canvas) {
+  auto texts = canvas_texts(canvas);
+  std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.second[0] < b.second[0]; });
+  std::vector<std::string> out;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size() && texts[j].second[0] + 2 < texts[i].second[2]; ++j) {
+      const auto& a = texts[i].second;
+      const auto& b = texts[j].second;
+      const long long across = std::min(a[2], b[2]) - std::max(a[0], b[0]);
+      const long long down = std::min(a[3], b[3]) - std::max(a[1], b[1]);
+      if (across <= 2 || down <= 2) continue;
+      if (++count <= 3)
+        out.push_back(canvas.path() + ": \"" + texts[i].first + "\" and \"" + texts[j].first + "\" (" +
+                      std::to_string(across) + "x" + std::to_string(down) + " px over one another)");
+    }
+  if (count > 3) out.push_back(canvas.path() + ": and " + std::to_string(count - 3) + " more pairs");
+  return out;
+}
+
+// Every text a canvas shows cut to its beginning ("PC…") on more than one item: what tells the
+// names apart (a class's section, a teacher's code) is cut off, and the items read alike whatever
+// they name. As "canvas path: shown (N texts)".
+inline std::vector<std::string> shared_prefix_cuts(const ui::tk::Canvas& canvas) {
+  std::map<std::string, int> cut;
+  for (const auto& [text, box] : canvas_texts(canvas))
+    if (text.ends_with(ELLIPSIS) && cut_with_ellipsis(text)) ++cut[text];
+  std::vector<std::string> out;
+  for (const auto& [text, n] : cut)
+    if (n > 1) out.push_back(canvas.path() + ": " + text + " (" + std::to_string(n) + " texts cut to it)");
+  return out;
+}
 
 // The tip windows under `w` (a widget's tip is a window of its own under it).
 inline std::set<std::string> tip_windows(const ui::tk::Widget& w) {
@@ -823,7 +889,10 @@ struct Walker {
                         std::to_string(child.width()) + ")");
       }
       if (shows_text(cls) && cut_with_ellipsis(text)) {
-        if (status(child)) {
+        if (problem_colored(child)) {
+          // A problem is read where it shows: a tip one hover away does not make up for its cut.
+          out.push_back("elided problem: " + name + " (a problem shown cut)");
+        } else if (status(child)) {
           out.push_back("elided status: " + name + " (a state shown cut)");
         } else if (options.hover) {
           elided.emplace_back(child, name);
@@ -853,6 +922,12 @@ struct Walker {
           out.push_back("canvas text out of its room: " + spill);
       if (cls == "Canvas")
         for (const std::string& cut : cut_canvas_labels(ui::tk::Canvas(child))) out.push_back("elided canvas label: " + cut);
+      if (cls == "Canvas")
+        for (const std::string& over : overlapping_canvas_texts(ui::tk::Canvas(child)))
+          out.push_back("canvas texts over one another: " + over);
+      if (cls == "Canvas")
+        for (const std::string& cut : shared_prefix_cuts(ui::tk::Canvas(child)))
+          out.push_back("canvas texts cut to a shared beginning: " + cut);
       ScreenBox inner = clip.cut(box);
       if (cls == "Canvas") {
         // A canvas scrolls to what its scroll region covers; where its content is larger than its
@@ -936,6 +1011,17 @@ inline std::vector<std::string> menu_problems(const ui::tk::Menu& menu) {
     const ScreenBox entry{box.left, top, box.right, bottom};
     if (!inside(entry))
       out.push_back("menu entry off the work area: " + menu.path() + ": " + label + " (box " + entry.str() + ")");
+    // A label the program cut itself, where the screen had room for more of it.
+    if (layout_detail::cut_with_ellipsis(label)) {
+      int room = 0;
+      for (const platform::Monitor& m : areas)
+        if (box.left >= m.left && box.left < m.right) room = std::max(room, (m.right - m.left) - (box.right - box.left));
+      const ui::tk::Font font = ui::tk::Font::named(menu.interp(), menu.cget_str("-font").empty() ? std::string("TkMenuFont")
+                                                                                              : menu.cget_str("-font"));
+      if (room > font.measure(CUT_SHORT_SPARE))
+        out.push_back("menu entry cut short: " + menu.path() + ": " + label + " (the screen leaves " +
+                      std::to_string(room) + " px beside the menu)");
+    }
   }
   return out;
 }
@@ -949,6 +1035,29 @@ inline std::vector<std::string> tip_problems(const ui::tk::Widget& tip, int wrap
   if (tip.width() > most)
     out.push_back("unwrapped tip: " + tip.path() + " (width " + std::to_string(tip.width()) + ", at most " +
                   std::to_string(most) + ")");
+  return out;
+}
+
+// Where the widgets that must hold still lie in one state of a screen (a step of the guide, a tab
+// of a form): each named, with its box on the screen.
+struct HeldPlaces {
+  std::string state;
+  std::vector<std::pair<std::string, ScreenBox>> places;
+};
+
+// Every widget whose place differs between the states of one screen, against the first state: a
+// click where it was lands elsewhere, or what lies under it moves. As "what: state: box, first
+// state: box".
+inline std::vector<std::string> moved_between_states(const std::vector<HeldPlaces>& states) {
+  std::vector<std::string> out;
+  if (states.empty()) return out;
+  const HeldPlaces& first = states.front();
+  for (std::size_t s = 1; s < states.size(); ++s)
+    for (const auto& [what, box] : states[s].places)
+      for (const auto& [first_what, first_box] : first.places)
+        if (what == first_what && (box.left != first_box.left || box.top != first_box.top ||
+                                   box.right != first_box.right || box.bottom != first_box.bottom))
+          out.push_back(what + ": " + states[s].state + ": " + box.str() + ", " + first.state + ": " + first_box.str());
   return out;
 }
 

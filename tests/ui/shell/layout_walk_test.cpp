@@ -503,6 +503,94 @@ TEST_F(LayoutChecks, AMenuOffTheWorkAreaAndAnUnwrappedTip) {
   tip.destroy();
 }
 
+// Texts drawn over one another on a canvas (two occupants of one cell), and names cut to the
+// beginning they share ("PC…" of "PC4.A" and "PC4.B"); drawn apart and cut keeping their ends, the
+// same texts pass.
+TEST_F(LayoutChecks, CanvasTextsOverOneAnotherOrCutToASharedBeginning) {
+  const tk::Widget box = make_box();
+  tk::Canvas canvas = tk::Canvas::create(box, {{"-width", 280}, {"-height", 180}});
+  canvas.pack();
+  const auto text = [&](int x, int y, const std::string& shown) {
+    canvas.call("create", {"text", x, y, "-anchor", "nw", "-text", shown});
+  };
+  text(10, 10, "8th Grade A");
+  text(14, 12, "9th Grade B");
+  text(10, 60, "PC\u2026");
+  text(60, 60, "PC\u2026");
+  settle();
+  const auto problems = layout_problems(top);
+  EXPECT_TRUE(any_names(problems, "canvas texts over one another", canvas.path() + ": \"8th Grade A\" and \"9th Grade B\""))
+      << joined(problems);
+  EXPECT_TRUE(any_names(problems, "canvas texts cut to a shared beginning", canvas.path() + ": PC\u2026 (2 texts"))
+      << joined(problems);
+  canvas.delete_all();
+  text(10, 10, "8th Grade A");
+  text(10, 30, "9th Grade B");
+  text(10, 60, "\u20264.A");
+  text(60, 60, "\u20264.B");
+  settle();
+  EXPECT_EQ(joined(layout_problems(top)), "");
+}
+
+// A problem cut with an ellipsis is one even with its whole text as its tip: the user reads it
+// where it shows. The same cut text in a plain colour, its tip holding it, passes.
+TEST_F(LayoutChecks, AProblemCutWithAnEllipsisWhateverItsTip) {
+  const tk::Widget box = make_box();
+  const std::string whole = "Enter a whole number of hours, in digits only.";
+  tk::Widget problem = tk::Widget::create(box, "label", {{"-text", "Enter a whole\u2026"}, {"-fg", ui::theme::TOKENS.danger}});
+  problem.pack();
+  ui::widgets::attach(problem, [whole] { return whole; });
+  settle();
+  const auto problems = layout_problems(top);
+  EXPECT_TRUE(any_names(problems, "elided problem", problem.path())) << joined(problems);
+  problem.configure("-fg", ui::theme::TOKENS.text_muted);
+  settle();
+  EXPECT_EQ(joined(layout_problems(top)), "");
+}
+
+// A menu entry the program cut itself while the screen leaves room for more of it (a recent
+// workbook cut to a count of characters); the whole label passes.
+TEST_F(LayoutChecks, AMenuEntryCutWhereTheScreenHasRoom) {
+  const auto posted = [&](const std::string& label) {
+    tk::Menu menu = tk::Menu::create(top);
+    menu.add_command(label, [] {});
+    menu.popup(top.rootx(), top.rooty());
+    EXPECT_TRUE(gui_test::pump_until([&] { return menu.ismapped(); }));
+    const auto problems = gui_test::menu_problems(menu);
+    menu.unpost();
+    in().call({"grab", "release", menu.path()});
+    menu.destroy();
+    return problems;
+  };
+  const std::string path = "/home/ana/Horarios/HorarioColegioInternacional2027.pelantro.xlsx";
+  const auto cut = posted("\u2026" + path.substr(path.size() - 30));
+  EXPECT_TRUE(any_names(cut, "menu entry cut short", ".")) << joined(cut);
+  EXPECT_EQ(joined(posted(path)), "");
+}
+
+// A widget that moves between the states of one screen: the dots after a mascot whose picture is
+// wider in one pose. With the picture's room kept, the dots hold still.
+TEST_F(LayoutChecks, APlaceThatMovesBetweenTheStatesOfAScreen) {
+  const tk::Widget box = make_box();
+  tk::Widget mascot = tk::Widget::create(box, "frame", {{"-width", 40}, {"-height", 30}, {"-bg", "#206060"}});
+  tk::Canvas dots = tk::Canvas::create(box, {{"-width", 80}, {"-height", 16}});
+  mascot.pack({.side = tk::Side::Left});
+  dots.pack({.side = tk::Side::Left, .anchor = "n"});
+  const auto states = [&](int second_width) {
+    std::vector<gui_test::HeldPlaces> out;
+    for (const auto& [state, width] : {std::pair{"waving", 40}, std::pair{"thinking", second_width}}) {
+      mascot.configure("-width", width);
+      settle();
+      out.push_back({state, {{"dots", gui_test::ScreenBox::of(dots)}}});
+    }
+    return out;
+  };
+  const auto moved = gui_test::moved_between_states(states(58));
+  ASSERT_EQ(moved.size(), 1u) << joined(moved);
+  EXPECT_TRUE(moved[0].starts_with("dots: thinking: ")) << moved[0];
+  EXPECT_EQ(joined(gui_test::moved_between_states(states(40))), "");
+}
+
 // ---- the walk over the program ------------------------------------------------------------------
 
 struct Place {
