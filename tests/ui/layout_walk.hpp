@@ -579,8 +579,8 @@ inline std::vector<std::pair<std::string, std::array<long long, 4>>> canvas_text
 }
 
 // Every pair of texts drawn over one another on a canvas (their boxes overlapping by more than the
-// pixel Tk's box reaches past the glyphs on each side), as "canvas path: "a" and "b"", a few of
-// them and then their count.
+// pixel Tk's box reaches past the glyphs on each side, and by more than half the height of the
+// lower), as "canvas path: "a" and "b"", a few of them and then their count.
 inline std::vector<std::string> overlapping_canvas_texts(const ui::tk::Canvas& canvas) {
   auto texts = canvas_texts(canvas);
   std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.second[0] < b.second[0]; });
@@ -592,7 +592,10 @@ inline std::vector<std::string> overlapping_canvas_texts(const ui::tk::Canvas& c
       const auto& b = texts[j].second;
       const long long across = std::min(a[2], b[2]) - std::max(a[0], b[0]);
       const long long down = std::min(a[3], b[3]) - std::max(a[1], b[1]);
-      if (across <= 2 || down <= 2) continue;
+      // Two lines of one chip or cell touch by their fonts' leading, not their glyphs: texts over one
+      // another share more than half the height of the lower one.
+      const long long lower = std::min(a[3] - a[1], b[3] - b[1]);
+      if (across <= 2 || down <= 2 || 2 * down <= lower) continue;
       if (++count <= 3)
         out.push_back(canvas.path() + ": \"" + texts[i].first + "\" and \"" + texts[j].first + "\" (" +
                       std::to_string(across) + "x" + std::to_string(down) + " px over one another)");

@@ -41,6 +41,7 @@
 #include "ui/controllers/file_actions.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/look/theme.hpp"
+#include "ui/matrix/view_logic.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/shell/guide_host.hpp"
 #include "ui/shell/window_setup.hpp"
@@ -53,6 +54,7 @@
 #include "ui/views/dashboard/dashboard_screen.hpp"
 #include "ui/views/export/export.hpp"
 #include "ui/views/grades_classes/grades_classes.hpp"
+#include "ui/views/guide/guide_strip.hpp"
 #include "ui/views/host/navigation.hpp"
 #include "ui/views/import_audit/import_audit.hpp"
 #include "ui/views/rules/rules.hpp"
@@ -1061,6 +1063,16 @@ TEST_P(CatalogDialogWalk, EveryCatalogDialogFits) {
   ASSERT_TRUE(setup_area().select_entity("classrooms", data->rooms.front()->id));
   settle();
   check_dialog("bring_class", [&] { rooms->bring_button().call("invoke"); });
+  // A problem typed into a narrow field (the room's capacity): its caption and the problem both read whole.
+  {
+    const tk::Widget entry = rooms->field_input("capacity").widget;
+    entry.focus_force();
+    rooms->field_var("capacity").set("abc");
+    entry.event_generate("<KeyRelease>", {.keysym = "c"});
+    check("setup_classrooms_field_problem");
+    entry.event_generate("<Escape>");
+    settle();
+  }
 
   // Grades and classes: assigning teachers, and splitting the first class of the first section.
   // The teachers of the first 25 single classes left to the program, for the dialog to propose.
@@ -1174,6 +1186,13 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   ASSERT_TRUE(block) << "no placed lesson in sight";
   settle();
   check_dialog("move_to", [&] { matrix.move_selected(); });
+  // The grid by teacher and by classroom: their chips' second lines name classes.
+  for (const std::string_view view : {ui::matrix::view_logic::BY_TEACHER, ui::matrix::view_logic::BY_CLASSROOM}) {
+    matrix.set_view(view);
+    check("timetable_" + std::string(view));
+  }
+  matrix.set_view(ui::matrix::view_logic::BY_GRADE);
+  settle();
 
   // The chip menu at a chip near the window's bottom right corner, as a right click opens it.
   matrix.select_block(block);
@@ -1267,7 +1286,7 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
 }
 
 // The guide strip, open and then folded, over every tab and school setup sub-tab of a new
-// timetable.
+// timetable; then the open strip at each step, its dots and its height the same at every one.
 TEST_P(GuideWalk, EveryScreenFitsUnderTheGuideStrip) {
   // A workbook of a long name (one word) with unsaved changes: the header's file chip and its save
   // button at their widest, the name where a card shows it.
@@ -1286,6 +1305,32 @@ TEST_P(GuideWalk, EveryScreenFitsUnderTheGuideStrip) {
     settle();
     ASSERT_EQ(guide.folded(), folded);
     walk_screens(true, true, folded ? "guide_folded_" : "guide_open_");
+  }
+  guide.fold(false);
+  // Every step of the open strip: its dots and the screen under it hold still from step to step.
+  {
+    ui::views::GuideStrip* strip = app->guide->strip();
+    ASSERT_NE(strip, nullptr);
+    const auto steps = core::guide::steps_of(core::guide::EXCEL);
+    ASSERT_TRUE(steps.has_value());
+    std::vector<gui_test::HeldPlaces> states;
+    for (const std::string_view step : *steps) {
+      SCOPED_TRACE(step);
+      guide.go(step);
+      // The strip itself holding still is what counts here (the screens under it are walked above).
+      std::string last;
+      ASSERT_TRUE(gui_test::pump_until([&] {
+        in().update();
+        std::string now = in().call({"::layout_walk_signature", strip->widget().path()}).str();
+        const bool same = now == last;
+        last = std::move(now);
+        return same;
+      })) << "the strip never settled";
+      states.push_back({std::string(step),
+                        {{"the guide's dots", gui_test::ScreenBox::of(strip->dots)},
+                         {"the guide strip", gui_test::ScreenBox::of(strip->widget())}}});
+    }
+    for (const std::string& moved : gui_test::moved_between_states(states)) ADD_FAILURE() << "moved between steps: " << moved;
   }
 }
 

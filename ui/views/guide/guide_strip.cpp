@@ -223,9 +223,9 @@ void GuideStrip::wrap() {
 }
 
 void GuideStrip::keep_height() {
-  // The open strip keeps room for its head, two lines of the step's text and the line of what the
-  // step lacks, whatever the step shows: the screen under it stays where it is from step to step.
-  // A text that needs more lines still shows whole.
+  // The open strip keeps room for its head and two lines under it (two of the step's text, or one
+  // and the line of what the step lacks), whatever the step shows: the screen under it stays where
+  // it is from step to step. A step that needs more lines still shows them whole.
   if (folded_) {
     text_column.pack_propagate(true);
     return;
@@ -233,9 +233,16 @@ void GuideStrip::keep_height() {
   const int pad = px(2);
   int head_height = dots.reqheight();
   for (const tk::Widget* w : {&counter_label, &name_label}) head_height = std::max(head_height, w->reqheight());
+  const auto frame = [](const tk::Widget& label) {
+    return 2 * static_cast<int>(label.cget("-pady").to_int() + label.cget("-bd").to_int() +
+                                label.cget("-highlightthickness").to_int());
+  };
   const int text_line = theme::font("body").metrics().linespace;
-  const int extra_line = theme::font("small_bold").metrics().linespace;
-  const int reserve = head_height + 2 * text_line + extra_line + 4 * pad;
+  const int extra_line = std::max(theme::font("small_bold").metrics().linespace + frame(missing_label),
+                                  px(gs::ICON_SIZE));
+  // (Each row under the head keeps a pad above it.)
+  const int reserve = head_height + pad +
+                      std::max(2 * text_line + frame(text_label), text_line + frame(text_label) + pad + extra_line);
   int needed = head_height;
   if (text_label.managed()) needed += text_label.reqheight() + pad;
   if (missing_row.managed()) needed += std::max(missing_label.reqheight(), missing_icon.reqheight()) + pad;

@@ -173,8 +173,8 @@ TEST_F(GuideStripTest, ADoubleClickOnAStepButtonActsOnce) {
 }
 
 // From step to step the dots keep their place (whatever the mascot's pose) and the strip its
-// height (a one-line text, or one of two lines with what the step lacks), so that a click where a
-// dot was lands on it and the screen under the strip stays put.
+// height (a one-line text, with or without what the step lacks, or one of two lines), so that a
+// click where a dot was lands on it and the screen under the strip stays put.
 TEST_F(GuideStripTest, TheDotsAndTheStripHoldStillFromStepToStep) {
   // Two lines in the strip's text column.
   const std::string longer = "Plan the sections of every grade with their subjects, the periods a week of each and the "
@@ -184,7 +184,8 @@ TEST_F(GuideStripTest, TheDotsAndTheStripHoldStillFromStepToStep) {
   };
   std::vector<Step> steps;
   for (std::string_view pose : ui::tavi::POSES) steps.push_back({std::string(pose), view.text, ""});
-  steps.push_back({"pensando", longer, "Two sections have no classes yet."});
+  steps.push_back({"pensando", view.text, "Two sections have no classes yet."});
+  steps.push_back({"explicando", longer, ""});
   std::optional<int> dots_x, height;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.pose + ": " + step.text.substr(0, 20));
@@ -202,7 +203,7 @@ TEST_F(GuideStripTest, TheDotsAndTheStripHoldStillFromStepToStep) {
       last = now;
       return same;
     }));
-    if (!step.missing.empty())
+    if (step.text == longer)
       ASSERT_GT(strip->text_label.reqheight(), 3 * ui::theme::font("body").metrics().linespace / 2) << "one line";
     if (!dots_x) dots_x = strip->dots.rootx(), height = strip->widget().height();
     EXPECT_EQ(strip->dots.rootx(), *dots_x);
