@@ -48,6 +48,9 @@ Inspector::Inspector(const tk::Widget& parent, core::project::Project& project, 
   body.pack({.side = tk::Side::Top, .fill = tk::Fill::Both, .expand = true});
   empty_ = theme::make_label(body, {.color = TOKENS.text_muted, .bg = TOKENS.surface},
                              {{"-justify", "left"}, {"-wraplength", wrap}});
+  // Inside the body's padding.
+  body.bind("<Configure>", [this, wrap](const tk::Event& e) { theme::wrap_to(empty_, e.width - 2 * px(12), wrap); },
+            tk::Bind::Add);
   details_ = tk::Widget::create(body, "frame", {{"-bg", TOKENS.surface}});
   for (auto field : logic::FIELDS) {
     const std::string key(field);
@@ -57,6 +60,9 @@ Inspector::Inspector(const tk::Widget& parent, core::project::Project& project, 
     tk::Widget value = theme::make_label(details_, {.role = "body_bold", .bg = TOKENS.surface},
                                          {{"-anchor", "w"}, {"-justify", "left"}, {"-wraplength", wrap}});
     value.pack({.anchor = "w"});
+    // A panel narrower than its design (its scroll bar shown) wraps the values at its own width:
+    // a label wider than its room would show only its middle, its lines cut at both edges.
+    theme::wrap_in(details_, value, wrap);
     names_.emplace(key, caption);
     values_.emplace(key, value);
   }
@@ -66,6 +72,7 @@ Inspector::Inspector(const tk::Widget& parent, core::project::Project& project, 
   notes_ = theme::make_label(details_, {.role = "small", .bg = TOKENS.surface},
                              {{"-justify", "left"}, {"-wraplength", wrap}});
   notes_.pack({.anchor = "w"});
+  theme::wrap_in(details_, notes_, wrap);
   tk::Widget buttons = tk::Widget::create(details_, "frame", {{"-bg", TOKENS.surface}});
   buttons.pack({.pady = {px(12), 0}, .anchor = "w"});
   pin_button_ = tk::Widget::create(buttons, "ttk::button", {{"-style", button_style("primary-outline")}});

@@ -159,4 +159,30 @@ TEST_F(InspectorTest, TheButtonsReadWholeBesideOrUnderEachOther) {
     }
 }
 
+// In a window short enough for the panel to scroll (its bar takes its width), a long value and a
+// long note wrap inside the panel: each label gets the width it asks for, none shows only its
+// middle with letters lost at both edges.
+TEST_F(InspectorTest, LongValuesAndNotesWrapInsideAScrolledPanel) {
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    panel->retranslate();
+    top.set_geometry("400x260+40+40");
+    panel->show(badge("L2#1", false), Inspector::Where{"tue", "08:45", "09:30"});
+    const std::string note = "Teacher Ana has 3 free periods this day, more than 0. Section A has 2 free periods "
+                             "this day (at most 2).";
+    panel->notes().configure("-text", note);
+    panel->values().at("teacher").configure("-text", "Ana Maria de los Angeles Fernandez Villanueva Santisteban");
+    const tk::Widget& details = panel->details();
+    const auto whole = [&](const tk::Widget& label) {
+      return label.width() >= label.reqwidth() && label.rootx() >= details.rootx() &&
+             label.rootx() + label.width() <= details.rootx() + details.width();
+    };
+    EXPECT_TRUE(gui_test::pump_until([&] {
+      in().update();
+      return details.width() > 1 && whole(panel->notes()) && whole(panel->values().at("teacher"));
+    })) << language << ": the note is " << panel->notes().width() << " px wide, asks for " << panel->notes().reqwidth()
+        << ", the panel holds " << details.width();
+  }
+}
+
 }  // namespace inspector_test
