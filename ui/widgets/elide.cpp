@@ -284,6 +284,62 @@ std::string break_long_words(std::string_view text, const Measure& measure, int 
   return out;
 }
 
+std::vector<std::string> wrap_lines(std::string_view text, const Measure& measure, int width, std::size_t most,
+                                    std::string_view ellipsis) {
+  most = std::max<std::size_t>(most, 1);
+  // Only a beginning that the lines can show is searched for words wider than a line; whatever of
+  // the rest they show is on the last line, cut at its end.
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < most && taken < text.size(); ++i) {
+    const std::size_t next =
+        text.find_first_of(" \t\n", taken + std::min<std::size_t>(4 * FIRST_PROBE, text.size() - taken));
+    taken = next == std::string_view::npos ? text.size() : next;
+  }
+  const std::string broken = break_long_words(text.substr(0, taken), measure, width) + std::string(text.substr(taken));
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  for (;;) {
+    if (line.empty() && lines.size() + 1 >= most) {
+      // The last line takes the rest as one line.
+      std::string rest = broken.substr(std::min(at, broken.size()));
+      for (char& c : rest)
+        if (c == '\n' || c == '\t') c = ' ';
+      const std::size_t first = rest.find_first_not_of(' ');
+      const std::size_t last = rest.find_last_not_of(' ');
+      rest = first == std::string::npos ? std::string() : rest.substr(first, last - first + 1);
+      if (!rest.empty() || lines.empty()) lines.push_back(elide_right(rest, measure, width, ellipsis));
+      return lines;
+    }
+    if (at >= broken.size()) break;
+    if (broken[at] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      ++at;
+      continue;
+    }
+    if (is_break(broken[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < broken.size() && !is_break(broken[end])) ++end;
+    const std::string word = broken.substr(at, end - at);
+    if (line.empty()) {
+      line = word;
+    } else if (const std::string longer = line + " " + word; measure(longer) <= width) {
+      line = longer;
+    } else {
+      lines.push_back(line);
+      line.clear();
+      continue;
+    }
+    at = end;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
 std::vector<std::string> path_lines(std::string_view path, const Measure& measure, int width) {
   return lines_of(parts_after(path, "/\\"), measure, width);
 }

@@ -81,4 +81,11 @@ std::vector<std::string> path_lines(std::string_view path, const Measure& measur
 // ends; the words that fit stay as they are, and the text is the same unless a word was broken.
 std::string break_long_words(std::string_view text, const Measure& measure, int width);
 
+// A text on at most `most` lines (at least one) of `width` pixels, broken between words as Tk wraps
+// a label, a word wider than a line set on lines of its own as break_long_words sets it; a text that
+// needs more lines has its last line cut at the end with `ellipsis` after as much of the rest as
+// fits (elide_right). A line break in the text starts a line. Only what the lines show is read.
+std::vector<std::string> wrap_lines(std::string_view text, const Measure& measure, int width, std::size_t most,
+                                    std::string_view ellipsis);
+
 }  // namespace ui::widgets

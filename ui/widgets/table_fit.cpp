@@ -1,6 +1,7 @@
 #include "ui/widgets/table_fit.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -17,12 +18,19 @@ namespace {
 struct Row {
   std::vector<std::string> values;
   std::vector<std::string> covered;  // columns shown empty
+  std::vector<bool> cut{};           // by column: shown cut at the last fit
+  int lines = 1;                     // the most lines a cell of the row shows
 };
 
 struct State {
   tk::Treeview tree;
   std::string font;
   std::map<std::string, Row> rows;
+  // The columns whose texts wrap, with the most lines they take, and who is told the most lines
+  // any row shows.
+  std::map<std::string, std::size_t> wrapped{};
+  std::function<void(int)> on_lines{};
+  int lines = 1;
   // The room of each column at the last fit of every row; empty when a row was fitted since at
   // other widths.
   std::vector<int> rooms{};
@@ -47,17 +55,32 @@ std::shared_ptr<State> state_of(const tk::Treeview& tree) {
 std::vector<std::string> columns_of(const tk::Treeview& tree) { return tree.cget("-columns").to_strings(); }
 
 bool fit_row(const State& s, const std::vector<std::string>& columns, const std::vector<int>& rooms,
-             const tk::Font& font, const std::string& item, const Row& row) {
+             const tk::Font& font, const std::string& item, Row& row) {
   if (!s.tree.exists_item(item)) return false;
   const std::string ellipsis = core::i18n::t("format.ellipsis");
   bool changed = false;
+  row.cut.assign(row.values.size(), false);
+  row.lines = 1;
   for (std::size_t c = 0; c < row.values.size() && c < columns.size(); ++c) {
     const bool hidden = std::find(row.covered.begin(), row.covered.end(), columns[c]) != row.covered.end();
     const std::string& whole = row.values[c];
+    const auto wrapped = s.wrapped.find(columns[c]);
     // A column not laid out yet lays out no text longer than any column shows.
-    const std::string shown = hidden        ? std::string()
-                              : rooms[c] > 0 ? elide_right(whole, font, rooms[c], ellipsis)
-                                             : at_most(whole, FIRST_PROBE, ellipsis);
+    std::string shown;
+    if (hidden) {
+    } else if (rooms[c] <= 0) {
+      shown = at_most(whole, FIRST_PROBE, ellipsis);
+      row.cut[c] = shown != whole;
+    } else if (wrapped != s.wrapped.end()) {
+      const std::vector<std::string> lines = wrap_lines(
+          whole, [&font](std::string_view part) { return font.measure(part); }, rooms[c], wrapped->second, ellipsis);
+      for (std::size_t i = 0; i < lines.size(); ++i) shown += (i ? "\n" : "") + lines[i];
+      row.cut[c] = !lines.empty() && lines.back().ends_with(ellipsis) && !whole.ends_with(ellipsis);
+      row.lines = std::max(row.lines, static_cast<int>(lines.size()));
+    } else {
+      shown = elide_right(whole, font, rooms[c], ellipsis);
+      row.cut[c] = shown != whole;
+    }
     if (s.tree.call("set", {item, columns[c]}).str() != shown) {
       s.tree.call("set", {item, columns[c], shown});
       changed = true;
@@ -85,12 +108,23 @@ void fit(State& s) {
   }
 }
 
+// Tells the owner of wrapped columns the most lines a row shows, when that changed.
+void tell_lines(State& s) {
+  if (s.wrapped.empty()) return;
+  int most = 1;
+  for (const auto& [item, row] : s.rows) most = std::max(most, row.lines);
+  if (most == s.lines) return;
+  s.lines = most;
+  if (s.on_lines) s.on_lines(most);
+}
+
 void fit_rows(State& s) {
   const std::vector<std::string> columns = columns_of(s.tree);
   const std::vector<int> rooms = rooms_of(s.tree, columns);
   const tk::Font font = tk::Font::named(s.tree.interp(), s.font);
-  for (const auto& [item, row] : s.rows) fit_row(s, columns, rooms, font, item, row);
+  for (auto& [item, row] : s.rows) fit_row(s, columns, rooms, font, item, row);
   s.rooms = rooms;
+  tell_lines(s);
 }
 
 // Fits the rows again when the columns have other widths than at the last fit.
@@ -136,7 +170,7 @@ int cell_inset(const tk::Treeview& tree) {
 
 void watch(const tk::Treeview& tree, const std::string& font_name) {
   if (state_of(tree)) return;
-  auto state = std::make_shared<State>(State{tree, font_name, {}, {}});
+  auto state = std::make_shared<State>(State{tree, font_name, {}, {}, {}});
   registry()[tree.path()] = state;
   tree.bind("<Configure>", [state](const tk::Event&) {
         fit(*state);
@@ -152,11 +186,32 @@ void set_row(const tk::Treeview& tree, const std::string& item, std::vector<std:
              std::vector<std::string> covered) {
   const auto state = state_of(tree);
   if (!state) return;
-  const Row& row = state->rows[item] = Row{std::move(values), std::move(covered)};
+  Row& row = state->rows[item] = Row{std::move(values), std::move(covered)};
   const std::vector<std::string> columns = columns_of(tree);
   const std::vector<int> rooms = rooms_of(tree, columns);
   fit_row(*state, columns, rooms, tk::Font::named(tree.interp(), state->font), item, row);
   fitted_one(*state, rooms);
+  tell_lines(*state);
+}
+
+void wrap_column(const tk::Treeview& tree, const std::string& column, std::size_t most,
+                 std::function<void(int)> on_lines) {
+  const auto state = state_of(tree);
+  if (!state) return;
+  state->wrapped[column] = std::max<std::size_t>(most, 1);
+  state->on_lines = std::move(on_lines);
+  fit(*state);
+}
+
+bool shown_cut(const tk::Treeview& tree, const std::string& item, const std::string& column) {
+  const auto state = state_of(tree);
+  if (!state) return false;
+  const auto row = state->rows.find(item);
+  if (row == state->rows.end()) return false;
+  const std::vector<std::string> columns = columns_of(tree);
+  const auto at = std::find(columns.begin(), columns.end(), column);
+  const auto index = static_cast<std::size_t>(at - columns.begin());
+  return at != columns.end() && index < row->second.cut.size() && row->second.cut[index];
 }
 
 bool cover(const tk::Treeview& tree, const std::string& item, std::vector<std::string> covered) {
@@ -170,11 +225,15 @@ bool cover(const tk::Treeview& tree, const std::string& item, std::vector<std::s
   const bool changed =
       fit_row(*state, columns, rooms, tk::Font::named(tree.interp(), state->font), item, found->second);
   fitted_one(*state, rooms);
+  tell_lines(*state);
   return changed;
 }
 
 void clear(const tk::Treeview& tree) {
-  if (const auto state = state_of(tree)) state->rows.clear();
+  if (const auto state = state_of(tree)) {
+    state->rows.clear();
+    tell_lines(*state);
+  }
 }
 
 std::string full_text(const tk::Treeview& tree, const std::string& item, const std::string& column) {
@@ -202,8 +261,7 @@ std::shared_ptr<Tooltip> tip_cut_cells(const tk::Treeview& tree) {
           const std::string column = tree.call("identify", {"column", e.x, e.y}).str();
           if (!item.empty() && !column.empty() && column != "#0") {
             const std::string id = tree.call("column", {column, "-id"}).str();
-            whole = full_text(tree, item, id);
-            if (tree.value(item, id) == whole) whole.clear();
+            whole = shown_cut(tree, item, id) ? full_text(tree, item, id) : std::string();
           }
         } catch (const tk::Error&) {
           whole.clear();  // past the last column

@@ -2,6 +2,8 @@
 // Tables (ttk treeviews) whose cells never show a text cut bare: a text longer than its column is
 // cut at the end with the catalogue's ellipsis, from the whole text kept here, again whenever the
 // table or a column changes width; and a column is never narrower than its heading.
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,14 @@ void set_row(const tk::Treeview& tree, const std::string& item, std::vector<std:
 // Shows the named data columns of a known row empty and its other columns fitted, the whole texts
 // kept; true when the row's cells changed.
 bool cover(const tk::Treeview& tree, const std::string& item, std::vector<std::string> covered);
+// Shows the named column's texts on up to `most` lines of its width, broken between words (the
+// last line cut with the ellipsis where more would be needed), and tells `on_lines` the most lines
+// a row shows whenever that changes, at once and as rows come, go or are fitted again: a table's
+// rows are all one height, which its owner sets from it (the table's style's row height).
+void wrap_column(const tk::Treeview& tree, const std::string& column, std::size_t most,
+                 std::function<void(int)> on_lines);
+// Whether a known cell shows its text cut (with the ellipsis), as the last fit showed it.
+bool shown_cut(const tk::Treeview& tree, const std::string& item, const std::string& column);
 // Forgets the rows (after the table was emptied).
 void clear(const tk::Treeview& tree);
 // The whole text of a cell, "" for a row or column it does not know.

@@ -240,4 +240,44 @@ TEST(BreakLongWords, OnlyAWordWiderThanALineBreaksAndOnlyAfterItsMarks) {
   }
 }
 
+// A sentence on at most a few lines, broken between words; one that needs more has its last line
+// cut at the end with the ellipsis, and a word wider than a line is broken after its marks.
+TEST(WrapLines, BreaksBetweenWordsAndCutsOnlyTheLastLineOfATextThatNeedsMore) {
+  const Measure ten = [](std::string_view s) { return static_cast<int>(core::text::length(s)) * 10; };
+  struct Case {
+    const char* what;
+    std::string text;
+    int width;
+    std::size_t most;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"fits on one line", "so the 10 periods", 170, 3, {"so the 10 periods"}},
+      {"two lines", "so the 10 periods may be another's", 170, 3, {"so the 10 periods", "may be another's"}},
+      {"the last of three cut", "one two three four five six seven", 90, 3, {"one two", "three", "four fiv\u2026"}},
+      {"one line at most", "one two three", 90, 1, {"one two\u2026"}},
+      {"a name broken after its marks", "in Escuela_Nueva_2027.xlsx now", 140, 3,
+       {"in", "Escuela_Nueva_", "2027.xlsx now"}},
+      {"a line break kept", "first\nsecond", 200, 3, {"first", "second"}},
+      {"blanks at the breaks dropped", "  aa   bb  ", 30, 3, {"aa", "bb"}},
+      {"empty", "", 100, 3, {""}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = wrap_lines(c.text, ten, c.width, c.most, "\u2026");
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_LE(lines.size(), c.most) << c.what;
+    for (const std::string& line : lines) EXPECT_LE(ten(line), c.width) << c.what << ": " << line;
+  }
+  // A name of thousands of letters is shortened in its middle on a line of its own; many words after
+  // it go on the last line, cut.
+  std::string words;
+  for (int i = 0; i < 2000; ++i) words += " word";
+  const std::vector<std::string> lines = wrap_lines("A name: " + std::string(20000, 'x') + words, ten, 200, 3, "\u2026");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "A name:");
+  EXPECT_NE(lines[1].find("\u2026"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "word word word word\u2026");
+  for (const std::string& line : lines) EXPECT_LE(ten(line), 200) << line;
+}
+
 }  // namespace elide_test

@@ -153,6 +153,8 @@ ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project,
   layout_ = std::make_unique<relayout::Relayout>(relayout::widget_host(page_), "audit.layout", [this] { fit(); },
                                                   [this] { return relayout::Size{page_.width(), page_.height()}; });
   const auto request = layout_->requester();
+  // Descriptions wrapped onto more lines make the table's rows taller.
+  table_->on_row_height = request;
   bottom_.bind("<Configure>", [request](const tk::Event&) { request(); }, tk::Bind::Add);
   page_.bind("<Configure>", [request](const tk::Event&) { request(); }, tk::Bind::Add);
 
@@ -339,6 +341,7 @@ void ImportAuditView::fit() {
   m.capacity_width = capacity_->widget().width();
   m.chrome = capacity_->chrome_height();
   m.row = capacity_->row_height();
+  m.table_row = table_->row_height();
   const ia::FitResult r = ia::fit(m);
   if (r.log_minsize_changed) bottom_.grid_columnconfigure(1, {.weight = 0, .minsize = r.log_minsize});
   if (r.bottom_height_changed) bottom_.configure("-height", r.bottom_height);

@@ -356,7 +356,7 @@ FitResult fit(const Measures& m) {
   if (!m.many) {
     r.bottom_height = m.bottom_height;
   } else {
-    const int row = px(triage_table::ROW_HEIGHT);
+    const int row = m.table_row > 0 ? m.table_row : px(triage_table::ROW_HEIGHT);
     const int available = m.page_height - m.table_y - gap - 2 * px(4) - px(14);
     const int full = available - (m.issues + 1) * row;
     const int reduced = available - (MIN_TABLE_ROWS + 1) * row;

@@ -179,6 +179,7 @@ struct Measures {
   int log_minsize = 0;  // the log column's present minimum size
   int capacity_width = 0;
   int chrome = 0, row = 0;  // the capacity summary's chrome and row heights
+  int table_row = 0;        // the triage table's row height; 0: a row of one line
 };
 struct FitResult {
   int log_minsize = 0;

@@ -7,6 +7,7 @@
 #include "ui/widgets/elide.hpp"
 #include "ui/widgets/flat_scrollbar.hpp"
 #include "ui/widgets/table_fit.hpp"
+#include "ui/widgets/tooltip.hpp"
 
 namespace ui::views {
 
@@ -76,6 +77,16 @@ TriageTable::TriageTable(const tk::Widget& parent, OnFix on_fix) : on_fix_(std::
       tk::Bind::Add);
   tree_.bind("<Configure>", [this](const tk::Event&) { close_editor(); }, tk::Bind::Add);
   widgets::table_fit::watch(tree_, "TkDefaultFont");
+  row_height_ = px(tt::ROW_HEIGHT);
+  // A finding's explanation is read whole: its cell wraps, and the rows take the lines it needs.
+  widgets::table_fit::wrap_column(tree_, "description", tt::DESCRIPTION_LINES, [this](int lines) {
+    const int height = tt::row_height(lines, tk::Font::named(tree_.interp(), "TkDefaultFont").metrics().linespace);
+    if (height == row_height_) return;
+    row_height_ = height;
+    tk::Style(tree_.interp()).configure(std::string(tt::STYLE), {{"-rowheight", height}});
+    if (on_row_height) on_row_height();
+  });
+  tip_ = widgets::table_fit::tip_cut_cells(tree_);
   retranslate();
 }
 
@@ -127,7 +138,7 @@ int TriageTable::visible_rows() const {
     const std::vector<std::string> box = tree_.call("bbox", {rows.front()}).to_strings();
     if (box.size() == 4) top = std::stoi(box[1]);
   }
-  return tt::visible_rows(tree_.height(), top);
+  return tt::visible_rows(tree_.height(), top, row_height_);
 }
 
 std::array<std::string, 6> TriageTable::row_values(int index) const {

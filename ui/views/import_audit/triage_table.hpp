@@ -1,6 +1,9 @@
 #pragma once
 // The triage table of the import-audit page: one row per finding in six columns (severity, code,
 // location, description, current value, proposed fix), each row's text in its severity's colour.
+// A description wraps onto the lines it needs in its column (up to DESCRIPTION_LINES, the rows as
+// tall as the longest needs); the other cells keep one line, and a cell cut shows its whole text
+// as a tip under the pointer.
 // A press in a row's fix cell carries the fix out: at once for a fix that needs no value, else
 // through one editor laid over the cell (a read-only list of the options, or an entry holding the
 // current value). A fix starts once per click: the later presses of a double click start none. The
@@ -20,6 +23,7 @@
 
 namespace ui::widgets {
 class FlatScrollbar;
+class Tooltip;
 }
 
 namespace ui::views {
@@ -47,6 +51,11 @@ class TriageTable : public tk::Object {
   std::vector<core::audit_types::AuditIssue> issues() const;
   // Whole rows that fit into the tree's current height (flushes pending idle work first).
   int visible_rows() const;
+  // The height of a row: a description wraps onto as many lines as the longest needs (at most
+  // DESCRIPTION_LINES), and every row takes that many.
+  int row_height() const { return row_height_; }
+  // Told when the row height changed (the page lays itself out again).
+  std::function<void()> on_row_height;
   // The texts shown in row `index`; std::out_of_range outside the rows.
   std::array<std::string, 6> row_values(int index) const;
 
@@ -73,9 +82,11 @@ class TriageTable : public tk::Object {
   std::vector<std::pair<std::string, core::audit_types::AuditIssue>> issues_;
   std::optional<tk::Widget> editor_;
   bool enabled_ = true;
+  int row_height_ = 0;
   tk::Widget frame_;
   tk::Treeview tree_;
   std::shared_ptr<widgets::FlatScrollbar> bar_;
+  std::shared_ptr<widgets::Tooltip> tip_;
 };
 
 }  // namespace ui::views

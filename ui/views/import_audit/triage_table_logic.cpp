@@ -110,9 +110,12 @@ bool commit_accepts(std::string_view text) { return !core::text::strip(text).emp
 
 int editor_width(int cell_width) { return std::max(cell_width, px(EDITOR_MIN_WIDTH)); }
 
-int visible_rows(int height, std::optional<int> first_row_top) {
+int row_height(int lines, int linespace) { return px(ROW_HEIGHT) + std::max(0, lines - 1) * std::max(0, linespace); }
+
+int visible_rows(int height, std::optional<int> first_row_top, int row) {
+  if (row <= 0) row = px(ROW_HEIGHT);
   const int top = first_row_top.value_or(px(ROW_HEIGHT));
-  return static_cast<int>(std::max<std::int64_t>(0, core::numbers::floor_div(height - top, px(ROW_HEIGHT))));
+  return static_cast<int>(std::max<std::int64_t>(0, core::numbers::floor_div(height - top, row)));
 }
 
 }  // namespace ui::views::triage_table

@@ -21,8 +21,12 @@ inline constexpr int MIN_COLUMN_WIDTH = 60;
 // The Treeview's display-column id of "fix", as it reports a press position.
 inline constexpr std::string_view FIX_COLUMN = "#6";
 inline constexpr std::string_view STYLE = "Triage.Treeview";
-// Row height in design pixels; the page's layout sizes the table by it.
+// Row height in design pixels of a row of one line; the page's layout sizes the table by the
+// table's row height, this one and a line more for each line a description takes beyond its first.
 inline constexpr int ROW_HEIGHT = 24;
+// The most lines a description wraps onto; one longer is cut at the end of its last line, whole in
+// the table's tip.
+inline constexpr std::size_t DESCRIPTION_LINES = 3;
 // The narrowest fix editor, in design pixels.
 inline constexpr int EDITOR_MIN_WIDTH = 150;
 
@@ -64,8 +68,12 @@ bool commit_accepts(std::string_view text);
 // The width of an editor over a fix cell `cell_width` pixels wide.
 int editor_width(int cell_width);
 
-// Whole rows that fit into a tree `height` pixels high whose first row starts at `first_row_top`
-// (none: no row shown, the heading taken as one row high); never below 0.
-int visible_rows(int height, std::optional<int> first_row_top);
+// The height in pixels of a row whose cells take `lines` lines of `linespace` pixels (at least one).
+int row_height(int lines, int linespace);
+
+// Whole rows `row` pixels high (0: a row of one line) that fit into a tree `height` pixels high whose
+// first row starts at `first_row_top` (none: no row shown, the heading taken as one row of one line
+// high); never below 0.
+int visible_rows(int height, std::optional<int> first_row_top, int row = 0);
 
 }  // namespace ui::views::triage_table

@@ -2,7 +2,9 @@
 // (build/test-artifacts/audit_widgets.png shows the table beside a capacity summary).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "core/i18n/i18n.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -10,6 +12,7 @@
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/import_audit/capacity_summary.hpp"
 #include "ui/views/import_audit/triage_table.hpp"
+#include "ui/widgets/table_fit.hpp"
 
 namespace triage_table_test {
 
@@ -299,6 +302,61 @@ TEST_F(TriageTableTest, EqualFindingsAreToldApartByTheirRow) {
   in().update();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].value, "Lab");
+}
+
+// A finding's explanation is read whole in its row: a description wider than its column wraps onto
+// the lines it needs, every row as tall as the longest needs, and follows the column's width; one
+// that needs more lines than a row shows is cut on its last line, whole in the table's tip. The
+// other cells keep one line.
+TEST_F(TriageTableTest, DescriptionsWrapInTheirRowsAndTheRowsGrowForThem) {
+  const std::string words = "the weekly periods of the class plan may belong to another teacher, so no fix is offered";
+  at::AuditIssue wide = finding("AUD-W01", at::WARNING, std::nullopt);
+  wide.params["column_name"] = "Max periods " + words;
+  at::AuditIssue huge = finding("AUD-W02", at::WARNING, std::nullopt);
+  std::string many;
+  for (int i = 0; i < 12; ++i) many += " " + words;
+  huge.params["column_name"] = "Max" + many;
+  const int one_line = table->row_height();
+  const auto shown = [&](const std::string& row) { return tree().call("set", {row, "description"}).str(); };
+  const auto joined = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  };
+  for (const char* geometry : {"1300x330+0+0", "1150x330+0+0"}) {
+    SCOPED_TRACE(geometry);
+    win.set_geometry(geometry);
+    table->set_issues({issues[0], wide});
+    const std::string whole = table->row_values(1)[3];
+    ASSERT_TRUE(gui_test::pump_until([&] {
+      in().update();
+      return shown("issue1").find('\n') != std::string::npos && cell("issue1", "#4").size() == 4 &&
+             cell("issue1", "#4")[3] == table->row_height();
+    })) << shown("issue1");
+    // Every word is there, on lines within the column; the short row is as tall as the long one.
+    EXPECT_EQ(joined(shown("issue1")), whole);
+    EXPECT_GT(table->row_height(), one_line);
+    EXPECT_EQ(cell("issue0", "#4")[3], table->row_height());
+    const tk::Font font = tk::Font::named(in(), "TkDefaultFont");
+    std::stringstream lines(shown("issue1"));
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_LE(font.measure(line), cell("issue1", "#4")[2]) << line;
+    EXPECT_FALSE(ui::widgets::table_fit::shown_cut(tree(), "issue1", "description"));
+    EXPECT_EQ(tree().call("set", {"issue0", "severity"}).str().find('\n'), std::string::npos);
+  }
+  // Too long for the lines a row shows: its last line is cut, and the tip holds it whole.
+  table->set_issues({huge});
+  ASSERT_TRUE(gui_test::pump_until([&] {
+    in().update();
+    return ui::widgets::table_fit::shown_cut(tree(), "issue0", "description");
+  })) << shown("issue0");
+  const std::string cut = shown("issue0");
+  EXPECT_EQ(static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n')) + 1,
+            ui::views::triage_table::DESCRIPTION_LINES);
+  EXPECT_TRUE(cut.ends_with("\u2026")) << cut;
+  // Back to short findings in a wide table, the rows are one line high again.
+  win.set_geometry("1300x330+0+0");
+  table->set_issues(issues);
+  EXPECT_TRUE(gui_test::pump_until([&] { return table->row_height() == one_line; })) << table->row_height();
 }
 
 }  // namespace triage_table_test
