@@ -378,7 +378,8 @@ void DashboardView::show_figures(const db::ProjectView& view) {
     const db::KpiView& k = cards[i];
     KpiCard& card = *kpis_[i];
     card.set_value(k.value);
-    card.set_caption(k.caption, k.caption_color.empty() ? std::string() : color(k.caption_color), k.short_caption);
+    card.set_caption(k.caption, k.caption_color.empty() ? std::string() : color(k.caption_color), k.short_caption,
+                     k.caption_break);
     if (k.accent) card.set_accent(color(*k.accent));
     if (k.link) card.set_link(*k.link, [this] { host_.show_shelf(); });
     if (k.progress_set) card.set_progress(k.progress);

@@ -288,6 +288,7 @@ std::vector<KpiView> kpis(const ProjectView& p, const Texts& tx) {
     KpiView& sections = out[2];
     sections.value = tx.tn("dashboard.kpi.sections.value", static_cast<std::int64_t>(p.data->sections.size()), {});
     const std::string separator = tx.t("dashboard.kpi.sections.separator", {});
+    sections.caption_break = separator;
     bool first = true;
     for (const auto& [level, count] : sections_by_level(*p.data)) {
       const std::string value(core::to_text(level));

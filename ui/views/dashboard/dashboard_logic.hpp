@@ -142,6 +142,7 @@ struct KpiView {
   std::string value;
   std::string caption;
   std::string short_caption;          // "" none
+  std::string caption_break;          // where a short caption too wide may break onto lines; "" nowhere
   std::string caption_color;          // a TOKENS role, "" the card's default
   std::optional<std::string> accent;  // a TOKENS role; none leaves it
   std::optional<std::string> link;    // "" hides it; none leaves it

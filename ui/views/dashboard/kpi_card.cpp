@@ -42,7 +42,8 @@ KpiCard::KpiCard(const tk::Widget& parent, std::string icon_name, std::string ac
   caption_row_.pack({.fill = tk::Fill::X});
   caption_label = theme::make_label(caption_row_, {.role = "small", .color = TOKENS.text_muted, .bg = surface},
                                     {{"-anchor", "w"}});
-  // Cut with an ellipsis where even the short form is too long; the link keeps its room.
+  // Cut with an ellipsis where even the short form is too long for one line and cannot be broken
+  // onto more; the link keeps its room.
   widgets::elided::make(caption_label, false);
   caption_label.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
   link_label = theme::make_label(caption_row_, {.role = "small", .color = TOKENS.primary, .bg = surface},
@@ -64,9 +65,10 @@ KpiCard::KpiCard(const tk::Widget& parent, std::string icon_name, std::string ac
 
 void KpiCard::set_value(std::string_view text) { widgets::elided::set_text(value_label, std::string(text)); }
 
-void KpiCard::set_caption(std::string text, std::string_view color, std::string short_form) {
+void KpiCard::set_caption(std::string text, std::string_view color, std::string short_form, std::string separator) {
   whole_ = std::move(text);
   short_ = std::move(short_form);
+  separator_ = std::move(separator);
   caption_label.configure("-fg", color.empty() ? std::string_view(TOKENS.text_muted) : color);
   fit_caption();
 }
@@ -79,8 +81,9 @@ void KpiCard::fit_caption() {
   // The room for the text inside the label's own padding and border, as the label cuts it.
   const int frame = 2 * static_cast<int>(caption_label.cget("-padx").to_int() + caption_label.cget("-bd").to_int() +
                                          caption_label.cget("-highlightthickness").to_int());
-  const std::string& chosen = kpi_card::choose_caption(
-      whole_, short_, texts_.width() - link - frame, [&small](const std::string& text) { return small.measure(text); });
+  const std::string chosen = kpi_card::choose_caption(
+      whole_, short_, texts_.width() - link - frame, [&small](const std::string& text) { return small.measure(text); },
+      separator_);
   widgets::elided::set_text(caption_label, chosen);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A figure card: an icon box in the accent colour, a title, a large value, a caption (its short
-// form when the whole one does not fit the text column) with an optional link, and an optional
+// form when the whole one does not fit the text column, on more lines where even that does not)
+// with an optional link, and an optional
 // thin bar in the accent colour. Made with tk::make<KpiCard>(...).
 #include <functional>
 #include <memory>
@@ -20,8 +21,10 @@ class KpiCard : public tk::Object {
   const tk::Widget& widget() const { return card_; }
 
   void set_value(std::string_view text);
-  // Whole and short form (empty: none) of the caption, in `color` (empty: text_muted).
-  void set_caption(std::string text, std::string_view color = {}, std::string short_form = {});
+  // Whole and short form (empty: none) of the caption, in `color` (empty: text_muted). A short form
+  // too wide for the card is shown on more lines, broken at `separator` (empty: never broken).
+  void set_caption(std::string text, std::string_view color = {}, std::string short_form = {},
+                   std::string separator = {});
   // The caption as shown now.
   std::string caption() const;
   void set_accent(std::string_view accent);
@@ -42,7 +45,7 @@ class KpiCard : public tk::Object {
   std::string icon_name_, accent_;
   tk::Widget card_, icon_box_, icon_label_, texts_, caption_row_;
   tk::Photo icon_;
-  std::string whole_, short_;
+  std::string whole_, short_, separator_;
   double fraction_ = 0.0;
   std::function<void()> on_link_;
   std::unique_ptr<relayout::Relayout> caption_fit_;

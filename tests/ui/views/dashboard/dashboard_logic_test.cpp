@@ -236,6 +236,8 @@ TEST(DashboardFigures, CardsOfLessonsTeachersSectionsAndQuality) {
             "dashboard.kpi.sections.level_count{level=level.primary,count=2}dashboard.kpi.sections.separator"
             "dashboard.kpi.sections.level_count{level=level.lower_secondary,count=1}");
   EXPECT_EQ(cards[2].short_caption.find("level_short.primary,count=2"), 41u);
+  // The short caption may break where its levels part, and only there.
+  EXPECT_EQ(cards[2].caption_break, "dashboard.kpi.sections.separator");
   EXPECT_EQ(cards[3].value, "format.percent{value=90.0}");
   EXPECT_EQ(cards[3].caption, "dashboard.kpi.quality.medium");
   EXPECT_FALSE(cards[3].accent);

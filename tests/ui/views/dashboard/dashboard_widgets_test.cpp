@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "core/base/image.hpp"
@@ -213,6 +214,36 @@ TEST_F(KitTest, StepCardLinksLieWholeInTheirHead) {
   EXPECT_TRUE(gui_test::pump_until([&] { return whole(*guide); })) << where(*guide);
   guide->set_link("Guide", [] {});
   EXPECT_TRUE(gui_test::pump_until([&] { return whole(*guide); })) << where(*guide);
+  win.destroy();
+}
+
+// A figure card too narrow for even the short caption of four levels shows it on two lines broken
+// between the levels: the last level's count is read, never cut behind an ellipsis.
+TEST_F(KitTest, AFigureCardBreaksItsShortCaptionBetweenLevels) {
+  tk::Toplevel win = ui::theme_layer::themed_toplevel(in().root());
+  win.set_geometry("300x220+0+0");
+  auto sections = tk::make<ui::views::KpiCard>(win, "graduation-cap", TOKENS.accent);
+  sections->widget().pack({.fill = tk::Fill::X});
+  ui::widgets::elided::set_text(sections->title_label, "Sections");
+  sections->set_value("60 sections");
+  const std::string brief = "Pre-pri.: 8 · Pri.: 24 · L. sec.: 12 · U. sec.: 16";
+  sections->set_caption("Pre-primary: 8 · Primary: 24 · Lower secondary: 12 · Upper secondary: 16", {}, brief,
+                        " · ");
+  ASSERT_TRUE(win.wait_viewable(std::chrono::seconds(5)));
+  ASSERT_TRUE(gui_test::pump_until([&] { return sections->caption().find('\n') != std::string::npos; }))
+      << sections->caption();
+  const std::string shown = sections->caption();
+  EXPECT_EQ(shown.find("\u2026"), std::string::npos) << shown;
+  for (const std::string part : {"Pre-pri.: 8", "Pri.: 24", "L. sec.: 12", "U. sec.: 16"})
+    EXPECT_NE(shown.find(part), std::string::npos) << part << " missing from " << shown;
+  // Every line fits the label, and the label shows every line.
+  const tk::Font small = ui::theme::font("small");
+  std::stringstream lines(shown);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_LE(small.measure(line), sections->caption_label.width()) << line;
+  EXPECT_TRUE(gui_test::pump_until(
+      [&] { return sections->caption_label.height() >= sections->caption_label.reqheight(); }))
+      << sections->caption_label.height() << " of " << sections->caption_label.reqheight();
   win.destroy();
 }
 
