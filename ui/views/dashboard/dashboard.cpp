@@ -14,6 +14,7 @@
 #include "ui/views/dashboard/kpi_card.hpp"
 #include "ui/views/host/timetable_state_logic.hpp"
 #include "ui/widgets/donut_chart.hpp"
+#include "ui/widgets/elide.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/log_console.hpp"
 #include "ui/widgets/scroll_frame.hpp"
@@ -749,7 +750,8 @@ std::shared_ptr<widgets::SectionPanel> DashboardView::build_actions(const tk::Wi
 void DashboardView::fit_activity() {
   if (!activity_frame_.ismapped()) return;
   const std::int64_t fits = db::activity_capacity(activity_frame_.height(), px(8), activity_row_height_);
-  if (fits == activity_capacity_) return;
+  // The entries wrap at the frame's width; the empty state's hint follows it by itself.
+  if (fits == activity_capacity_ && (!project_.is_open() || activity_frame_.width() == activity_width_)) return;
   activity_capacity_ = fits;
   render_activity();
 }
@@ -788,6 +790,9 @@ void DashboardView::render_activity() {
   activity_frame_.pack_propagate(false);
   // Back to the fixed height (the frame keeps the height its content last asked for).
   activity_frame_.configure("-height", db::ACTIVITY_ROWS * activity_row_height_ + px(8));
+  // The entries' texts wrap at the frame's width: another width draws them again.
+  activity_width_ = activity_frame_.width();
+  add_part(drawn, std::to_string(activity_width_));
   if (drawn == activity_shown_) return;
   activity_shown_ = std::move(drawn);
   if (visible.empty()) {
@@ -802,24 +807,45 @@ void DashboardView::render_activity() {
     clear_activity_rows();
     activity_look_ = look;
   }
-  drop_rows_past(activity_rows_, shown);
-  activity_entries_.assign(visible.end() - static_cast<std::ptrdiff_t>(shown), visible.end());
-  for (std::size_t i = 0; i < shown; ++i) {
-    const db::ActivityRow& r = rows[i];
-    ActivityWidgets& row = activity_widgets(i);
-    row.time.configure("-text", r.time);
-    const tk::Photo icon = icons::icon(r.icon, 18, muted);
-    row.icon.configure("-image", icon.name());
-    const std::string level = color(r.chip_color);
-    row.chip.configure({{"-text", r.chip}, {"-fg", level}, {"-highlightbackground", level}, {"-highlightcolor", level}});
-    widgets::elided::set_text(row.text, r.text);
-    if (activity_entries_[i].detail_key.empty()) {
-      if (row.detail.exists()) row.detail.destroy();
-    } else if (row.detail.exists()) {
-      widgets::elided::set_text(row.detail, r.detail);
-    } else {
-      row.detail = line_label(row.box, {.role = "small", .color = muted, .bg = surface}, r.detail);
+  // An entry's sentence (the file it names) is read whole: it wraps onto more lines in its row, and
+  // the oldest entries make room for the lines it takes beyond the one a row is made for.
+  const int room = activity_frame_.height() - px(8);
+  const tk::Font bold = theme::font("body_bold");
+  const int line = std::max(1, bold.metrics().linespace);
+  for (std::size_t count = shown;; --count) {
+    drop_rows_past(activity_rows_, count);
+    activity_entries_.assign(visible.end() - static_cast<std::ptrdiff_t>(count), visible.end());
+    int needed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const db::ActivityRow& r = rows[shown - count + i];
+      ActivityWidgets& row = activity_widgets(i);
+      row.time.configure("-text", r.time);
+      const tk::Photo icon = icons::icon(r.icon, 18, muted);
+      row.icon.configure("-image", icon.name());
+      const std::string level = color(r.chip_color);
+      row.chip.configure({{"-text", r.chip}, {"-fg", level}, {"-highlightbackground", level}, {"-highlightcolor", level}});
+      // The room beside the time, the icon with its padding and the chip.
+      const int text_room = activity_width_ - 2 * px(14) - row.time.reqwidth() - row.icon.reqwidth() - 2 * px(12) -
+                            row.chip.reqwidth();
+      if (activity_width_ > 1 && text_room > px(40)) {
+        theme::wrap_to(row.text, text_room);
+        const int wrap = row.text.pixels(row.text.cget("-wraplength"));
+        row.text.configure("-text", widgets::break_long_words(
+                                         r.text, [&bold](std::string_view part) { return bold.measure(part); }, wrap));
+      } else {
+        row.text.configure({{"-wraplength", 0}, {"-text", r.text}});
+      }
+      if (activity_entries_[i].detail_key.empty()) {
+        if (row.detail.exists()) row.detail.destroy();
+      } else if (row.detail.exists()) {
+        widgets::elided::set_text(row.detail, r.detail);
+      } else {
+        row.detail = line_label(row.box, {.role = "small", .color = muted, .bg = surface}, r.detail);
+      }
+      const int lines = std::max(1, row.text.reqheight() / line);
+      needed += activity_row_height_ + (lines - 1) * line;
     }
+    if (count <= 1 || activity_width_ <= 1 || needed <= room) break;
   }
 }
 
@@ -869,7 +895,9 @@ DashboardView::ActivityWidgets& DashboardView::activity_widgets(std::size_t inde
   row.chip.pack({.side = tk::Side::Right});
   row.box = tk::Widget::create(row.row, "frame", {{"-bg", surface}});
   row.box.pack({.side = tk::Side::Left, .fill = tk::Fill::X, .expand = true});
-  row.text = line_label(row.box, {.role = "body_bold", .bg = surface}, "");
+  // Wrapped at the row's room by render_activity.
+  row.text = theme::make_label(row.box, {.role = "body_bold", .bg = surface}, {{"-anchor", "w"}, {"-justify", "left"}});
+  row.text.pack({.fill = tk::Fill::X, .anchor = "w"});
   activity_rows_.push_back(std::move(row));
   return activity_rows_.back();
 }

@@ -233,6 +233,7 @@ class DashboardView : public tk::Object, public Translatable {
   std::vector<core::project::ActivityEntry> activity_entries_;  // the entry of each activity row
   int warning_row_height_ = 0;
   int activity_row_height_ = 0;
+  int activity_width_ = 0;  // the activity frame's width its rows were last wrapped at
   std::optional<std::pair<int, int>> fit_for_;
   int fit_floor_ = 0;
   std::vector<core::timetable_view::GapWarning> warnings_;

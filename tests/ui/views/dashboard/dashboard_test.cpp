@@ -10,11 +10,13 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 #include "core/base/numbers.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/i18n/language_switch.hpp"
+#include "core/samples/demos.hpp"
 #include "core/solver/solver.hpp"
 #include "core/solver/timetable_view.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -559,6 +561,57 @@ TEST_F(Dashboard, ActivityShowsTheNewestRowsAndClearHidesOnlyWhatWasThere) {
   in().update();
   ASSERT_EQ(texts().size(), 1u);
   EXPECT_EQ(texts()[0], ui::views::dashboard::activity_row(project.activity().back(), ui::views::dashboard::catalogue_texts()).text);
+}
+
+// An entry that names a long file (recovered work) reads whole in its row: its sentence wraps onto
+// more lines, a name too wide for a line broken after its marks, and the oldest entries give up
+// their rows so that the newest stays in view, in the smallest window and in Spanish.
+TEST_F(Dashboard, AnEntryNamingALongFileWrapsWholeAndKeepsTheNewestInView) {
+  core::i18n::set_language("es");
+  top.set_geometry("1280x680+0+0");
+  const auto path = dir.path() / "recuperado_Colegio_con_errores_de_la_jornada_2026-12-28_2240.pelantro.xlsx";
+  core::demos::write("basic", "es", path);
+  pj::OpenRead read = project.read_for_open(path);
+  read.activity_key = "activity.work_recovered";
+  project.open(std::move(read));
+  project.note_export(1, 1, "exports");
+  settle();
+  const std::string whole = t("activity.work_recovered", {{"file", path.filename().string()}});
+  const tk::Widget frame = view->activity_frame();
+  const auto titles = [&] {
+    std::vector<tk::Widget> out;
+    for (const auto& label : descendants(frame, "Label"))
+      if (label.cget_str("-font") == ui::theme::font("body_bold").name()) out.push_back(label);
+    return out;
+  };
+  const auto inside = [&](const tk::Widget& label) {
+    return label.width() >= label.reqwidth() && label.height() >= label.reqheight() && label.rootx() >= frame.rootx() &&
+           label.rootx() + label.width() <= frame.rootx() + frame.width() &&
+           label.rooty() + label.height() <= frame.rooty() + frame.height();
+  };
+  ASSERT_TRUE(gui_test::pump_until([&] {
+    settle();
+    const auto shown = titles();
+    return shown.size() == 2 && shown[0].cget_str("-text").find('\n') != std::string::npos && inside(shown[0]) &&
+           inside(shown[1]);
+  })) << (titles().empty() ? std::string("no entry") : titles()[0].cget_str("-text"));
+  // Every word of the sentence and the file's whole name, on the label's lines.
+  const std::string lines = titles()[0].cget_str("-text");
+  std::string shown = lines, expected = whole;
+  std::erase(shown, '\n');
+  std::erase(shown, ' ');
+  std::erase(expected, ' ');
+  EXPECT_EQ(shown, expected) << lines;
+  EXPECT_EQ(lines.find("\u2026"), std::string::npos) << lines;
+  // More entries than the frame holds with the wrapped one: the newest is the last row, in view.
+  for (int i = 0; i < 2 * view->activity_capacity(); ++i) {
+    project.note_export(i + 1, 99, "exports");
+    settle();
+    const auto rows = titles();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_TRUE(inside(rows.back())) << i << ": " << rows.back().cget_str("-text");
+  }
+  core::i18n::set_language("en");
 }
 
 TEST_F(Dashboard, HeightFitsTheDemosPanelAndTheConsole) {
