@@ -41,7 +41,7 @@ KpiCard::KpiCard(const tk::Widget& parent, std::string icon_name, std::string ac
   caption_row_ = tk::Widget::create(texts_, "frame", {{"-bg", surface}});
   caption_row_.pack({.fill = tk::Fill::X});
   caption_label = theme::make_label(caption_row_, {.role = "small", .color = TOKENS.text_muted, .bg = surface},
-                                    {{"-anchor", "w"}});
+                                    {{"-anchor", "w"}, {"-justify", "left"}});
   // Cut with an ellipsis where even the short form is too long for one line and cannot be broken
   // onto more; the link keeps its room.
   widgets::elided::make(caption_label, false);
