@@ -3,7 +3,10 @@
 #include "platform/monitors.hpp"
 #include "ui/widgets/placement.hpp"
 
+#include <algorithm>
 #include <chrono>
+
+#include "core/i18n/i18n.hpp"
 
 #include "ui/look/icons.hpp"
 #include "ui/look/theme.hpp"
@@ -51,16 +54,21 @@ ColorPicker::ColorPicker(const tk::Widget& parent, ColorCallback on_change, std:
   hex_var_ = tk::Variable::create(frame_);
   entry_ = tk::Entry::create(column, {{"-width", 10}, {"-textvariable", hex_var_.name()}});
   entry_.pack({.side = tk::Side::Top, .anchor = "w"});
-  // Under the field, wrapped: a long hint is never cut at the edges of the picker.
-  hint_ = theme::make_label(column, {.role = "small", .color = TOKENS.danger, .bg = bg_},
+  // Under the field, wrapped: a long hint is never cut at the edges of the picker. Its room is
+  // kept whether it shows or not, so that what lies under the picker stays put when it comes.
+  hint_room_ = tk::Widget::create(column, "frame", {{"-bg", bg_}, {"-bd", 0}, {"-highlightthickness", 0}});
+  hint_room_.pack({.side = tk::Side::Top, .pady = {px(2), 0}, .anchor = "w"});
+  hint_ = theme::make_label(hint_room_, {.role = "small", .color = TOKENS.danger, .bg = bg_},
                             {{"-wraplength", px(HINT_WRAP)}, {"-justify", "left"}, {"-anchor", "w"}});
-  hint_.pack({.side = tk::Side::Top, .pady = {px(2), 0}, .anchor = "w"});
+  hint_.place({.x = 0, .y = 0});
+  show_hint(core::i18n::t("catalog.rule.hex"));
+  show_hint("");
   entry_.bind("<Return>", [this](const tk::Event&) { commit_hex(); });
   entry_.bind("<FocusOut>", [this](const tk::Event&) { commit_hex(); });
   // Escape drops what was typed: the stored colour's text comes back, and leaving stores nothing.
   entry_.bind("<Escape>", [this](const tk::Event&) {
     hex_var_.set(state_.entry);
-    hint_.configure("-text", "");
+    show_hint("");
   });
   draw();
 }
@@ -68,7 +76,7 @@ ColorPicker::ColorPicker(const tk::Widget& parent, ColorCallback on_change, std:
 void ColorPicker::set(const std::optional<std::string>& color, std::string text, std::string secondary) {
   state_.set(color, std::move(text), std::move(secondary));
   hex_var_.set(state_.entry);
-  hint_.configure("-text", "");
+  show_hint("");
   draw();
 }
 
@@ -97,12 +105,20 @@ bool ColorPicker::commit_hex() {
   if (!state_.enabled) return false;
   const cpk::HexInput input = cpk::read_hex(hex_var_.get());
   if (!input.valid) {
-    hint_.configure("-text", input.hint);
+    show_hint(input.hint);
     return false;
   }
-  hint_.configure("-text", "");
+  show_hint("");
   choose(input.color);
   return true;
+}
+
+void ColorPicker::show_hint(const std::string& text) {
+  hint_.configure("-text", text);
+  // The room grows to a hint larger than any before it, and never shrinks.
+  const int width = std::max(configured(hint_room_, "-width"), hint_.reqwidth());
+  const int height = std::max(configured(hint_room_, "-height"), hint_.reqheight());
+  hint_room_.configure_changed({{"-width", width}, {"-height", height}});
 }
 
 void ColorPicker::on_swatch(double x, double y) {

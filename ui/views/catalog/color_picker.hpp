@@ -51,6 +51,8 @@ class ColorPicker : public tk::Object {
  private:
   void draw();
   void on_swatch(double x, double y);
+  // Shows `text` under the field ("" for none) in the room kept for it.
+  void show_hint(const std::string& text);
 
   ColorCallback on_change_;
   color_picker::PickerState state_;
@@ -59,7 +61,7 @@ class ColorPicker : public tk::Object {
   tk::Canvas swatches_, preview_;
   tk::Variable hex_var_;
   tk::Entry entry_;
-  tk::Widget hint_;
+  tk::Widget hint_room_, hint_;
 };
 
 class ColorButton : public tk::Object {

@@ -103,6 +103,37 @@ TEST_F(KitTest, ColorPickerChoosesBySwatchAndByHex) {
   EXPECT_FALSE(outlined({{9, 9}, {9, 1}, {1, 9}}));  // swatch 0 is not outlined in it
 }
 
+// The hex field's hint takes room kept for it: in either language what lies under the picker
+// stays where it was when the hint comes and goes, and the hint shows whole in that room.
+TEST_F(KitTest, ColorPickerHintMovesNothingBelowIt) {
+  top.set_geometry("520x200+40+40");
+  for (const char* language : {"en", "es"}) {
+    core::i18n::set_language(language);
+    const tk::Widget holder = tk::Widget::create(top, "frame");
+    holder.pack({.anchor = "w"});
+    auto picker = tk::make<ColorPicker>(holder, [](const std::optional<std::string>&) {});
+    picker->widget().pack({.anchor = "w"});
+    const tk::Widget below = tk::Widget::create(holder, "label", {{"-text", "Notes"}});
+    below.pack({.anchor = "w"});
+    in().update();
+    const int y = below.rooty();
+    picker->hex_var().set("#12");
+    EXPECT_FALSE(picker->commit_hex());
+    in().update();
+    EXPECT_FALSE(picker->hint().cget_str("-text").empty()) << language;
+    EXPECT_EQ(below.rooty(), y) << language << ": the hint moved what lies below the picker";
+    const tk::Widget room = picker->hint().parent();
+    EXPECT_LE(picker->hint().reqheight(), room.height()) << language;
+    EXPECT_LE(picker->hint().reqwidth(), room.width()) << language;
+    EXPECT_LE(picker->hint().rooty() + picker->hint().height(), below.rooty()) << language;
+    picker->set("#1E88E5");
+    in().update();
+    EXPECT_EQ(below.rooty(), y) << language;
+    holder.destroy();
+  }
+  core::i18n::set_language("en");
+}
+
 TEST_F(KitTest, ColorButtonOpensItsPopupBelowAndClosesBeforeTheCallback) {
   top.set_geometry("300x300+40+40");
   Calls calls;
