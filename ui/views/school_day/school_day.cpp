@@ -785,12 +785,13 @@ void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& 
     const sd::Draft& row = rows[static_cast<std::size_t>(*index)];
     cover_cells(item, presenter.field_text(row, *index, sdp::NAME),
                 sdp::cells_covered(boxes.cell(item, sdp::START), boxes.height, editable));
+    if (!mark_room_) measure_mark(item, boxes.cell(item, sdp::NAME));
     std::array<std::optional<sdp::Rect>, sdp::EDITABLE.size()> places;
     std::optional<sdp::Rect> span;
     for (std::size_t c = 0; c < sdp::EDITABLE.size(); ++c) {
       const std::string_view column = sdp::EDITABLE[c];
       places[c] = sdp::field_rect(editable ? boxes.cell(item, column) : std::nullopt, boxes.height, column == sdp::NAME,
-                                  editable);
+                                  editable, mark_room());
       if (!places[c]) continue;
       if (!span) {
         span = places[c];
@@ -873,6 +874,22 @@ void SchoolDayView::place_fields(const std::vector<sd::Draft>& rows, PassBoxes& 
     field_strips.at(item).place({.x = at.x, .y = at.y, .width = at.width, .height = at.height});
     strips_shown_[item].at = at;
   }
+}
+
+int SchoolDayView::mark_room() const { return mark_room_.value_or(px(24)); }
+
+void SchoolDayView::measure_mark(const std::string& item, const std::optional<sdp::Rect>& cell) {
+  if (!cell || cell->width <= 0) return;
+  // Every row shows a mark of the same size (the problem icon or a blank as large), where the
+  // table's style puts it: the name's label begins a little right of its last pixel.
+  const int y = cell->y + cell->height / 2;
+  std::optional<int> last;
+  for (int x = cell->x; x < cell->x + cell->width; ++x) {
+    const std::string element = tree.call("identify", {"element", x, y}).str();
+    if (element.ends_with("image")) last = x;
+    else if (last) break;
+  }
+  if (last && tree.call("identify", {"item", *last, y}).str() == item) mark_room_ = *last + 1 - cell->x + px(2);
 }
 
 tk::Widget SchoolDayView::make_field(const tk::Widget& strip, const std::pair<std::string, std::string>& key) {

@@ -161,6 +161,9 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   tk::Photo error_image;
   // Holds the error icon's room on the rows without one.
   tk::EmptyImage blank_image;
+  // The part of a name cell, from its left edge, that the row's mark takes (measured on the first
+  // row shown, a default before).
+  int mark_room() const;
 
  private:
   // ---- Port ----
@@ -210,6 +213,8 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // A field label on a row's strip, and the pointer on a strip's gaps passed to the table.
   tk::Widget make_field(const tk::Widget& strip, const std::pair<std::string, std::string>& key);
   void forward_pointer(const tk::Widget& strip);
+  // Measures where the mark of the row `item` ends in its name cell, once.
+  void measure_mark(const std::string& item, const std::optional<school_day::Rect>& cell);
   // The strips in the colour of their rows, after a change of the selection.
   void refresh_strips();
   // Leaves a row's editable cells empty in the table (covered) or shows their texts; none leaves them.
@@ -250,6 +255,7 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   std::map<std::pair<std::string, std::string>, FieldShown> fields_shown_;
   std::map<std::string, StripShown> strips_shown_;
   std::map<std::string, CheckShown> checks_shown_;
+  std::optional<int> mark_room_;
   // Item -> whether the table leaves its editable cells empty (field labels lie over them).
   std::map<std::string, bool> covered_;
   // The ids of the rows the table lists, in its order: the selection follows its row when a

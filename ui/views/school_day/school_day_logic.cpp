@@ -298,15 +298,16 @@ bool is_editable(std::string_view column) {
   return std::find(EDITABLE.begin(), EDITABLE.end(), column) != EDITABLE.end();
 }
 
-std::optional<Rect> field_rect(const std::optional<Rect>& box, int tree_height, bool name_column, bool editable) {
+std::optional<Rect> field_rect(const std::optional<Rect>& box, int tree_height, bool name_column, bool editable,
+                               int mark_room) {
   const int room = tree_height - (box ? box->y : 0) - 2;
   // Only over a row the table shows whole: a label cut by the table's foot would show a sliver of
   // its text, where the table's own text is cut as any table's is.
   if (!box || !editable || room < std::max(box->height - 2, palette::px(14))) return std::nullopt;
   Rect cell = *box;
   if (name_column) {
-    cell.x += palette::px(24);
-    cell.width -= palette::px(24);
+    cell.x += mark_room;
+    cell.width -= mark_room;
   }
   return Rect{cell.x + 2, cell.y + 2, cell.width - 4, std::min(cell.height - 4, room - 2)};
 }

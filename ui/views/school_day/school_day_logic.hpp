@@ -193,10 +193,12 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 // Where a field label goes over a cell whose box the table reports (none: not visible), in a table
-// `tree_height` high: inset 2 pixels on each side (the name column also px(24) right of the icon),
-// no lower than 2 pixels above the table's bottom; none (unmapped) when the day may not be edited
-// or less than px(14) of room is left below the row's top.
-std::optional<Rect> field_rect(const std::optional<Rect>& box, int tree_height, bool name_column, bool editable);
+// `tree_height` high: inset 2 pixels on each side (the name column also `mark_room` pixels right,
+// the part of its cell the row's problem mark takes), no lower than 2 pixels above the table's
+// bottom; none (unmapped) when the day may not be edited or less than px(14) of room is left below
+// the row's top.
+std::optional<Rect> field_rect(const std::optional<Rect>& box, int tree_height, bool name_column, bool editable,
+                               int mark_room = 0);
 // The centre of a break box over its cell, or none (unmapped) unless the whole cell is inside.
 std::optional<std::pair<int, int>> check_centre(const std::optional<Rect>& box, int tree_height);
 // Whether the table itself leaves a row's editable cells empty, given the row's box as the table

@@ -947,7 +947,8 @@ TEST_F(SchoolDayScreen, EditingInPlaceMovesOnAndOverlaysFitTheirCells) {
       {"not visible", std::nullopt, false, true, std::nullopt},
       {"blocked", sdp::Rect{190, 48, 70, 24}, false, false, std::nullopt},
   };
-  for (const Place& p : places) EXPECT_EQ(sdp::field_rect(p.box, 300, p.name, p.editable), p.label) << p.what;
+  // The name's label begins right of the part of its cell the row's mark takes.
+  for (const Place& p : places) EXPECT_EQ(sdp::field_rect(p.box, 300, p.name, p.editable, 24), p.label) << p.what;
   EXPECT_EQ(sdp::check_centre(sdp::Rect{400, 48, 70, 25}, 300), (std::pair{435, 60}));
   EXPECT_EQ(sdp::check_centre(sdp::Rect{400, 280, 70, 24}, 300), std::nullopt);
 

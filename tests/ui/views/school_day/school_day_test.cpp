@@ -513,6 +513,33 @@ class SchoolDayEditing : public SchoolDayTest {
   }
 };
 
+// A row's problem mark shows whole beside its name: the name's label begins right of the mark's
+// last pixel, on the rows with a problem as on the others.
+TEST_F(SchoolDayEditing, TheNameLabelLeavesTheProblemMarkWhole) {
+  open_demo("intermediate");
+  const std::vector<sd::Draft> before = day->presenter.rows();
+  EXPECT_FALSE(day->presenter.set_value(1, "start", before[0].start));
+  in().update();
+  const auto problems = day->presenter.problems();
+  ASSERT_FALSE(problems.empty());
+  int marked = 0;
+  for (const std::string& item : items()) {
+    const auto cell = box(item, "name");
+    const auto field = day->fields.find({item, "name"});
+    ASSERT_TRUE(cell && field != day->fields.end() && field->second.managed()) << item;
+    const int y = cell->y + cell->height / 2;
+    int last = -1;
+    for (int x = cell->x; x < cell->x + cell->width; ++x)
+      if (day->tree.call("identify", {"element", x, y}).str().ends_with("image")) last = x;
+    ASSERT_GE(last, 0) << item << ": no mark found";
+    const auto at = placed(field->second);
+    EXPECT_GT(at.x, last) << item << ": the name's label lies over the mark";
+    EXPECT_LE(at.x + at.width, cell->x + cell->width) << item;
+    marked += day->tree.item_cget(item, "-image").str() == day->error_image.name() ? 1 : 0;
+  }
+  EXPECT_GT(marked, 0);
+}
+
 TEST_F(SchoolDayEditing, TheCellEditorWritesMovesOnAndCommitsOnce) {
   open_demo("intermediate");
   std::size_t data_edits = 0;
@@ -685,7 +712,8 @@ TEST_F(SchoolDayEditing, OverlaysFitTheirCellsFollowTheScrollAndGiveWayWhileSolv
   const int height = day->tree.height();
   int shown = 0;
   for (const auto& [key, label] : day->fields) {
-    const auto want = ui::views::school_day::field_rect(box(key.first, key.second), height, key.second == "name", true);
+    const auto want = ui::views::school_day::field_rect(box(key.first, key.second), height, key.second == "name", true,
+                                                        day->mark_room());
     EXPECT_EQ(label.managed(), want.has_value()) << key.first << " " << key.second;
     if (!want || !label.managed()) continue;
     ++shown;
