@@ -18,9 +18,20 @@ namespace {
 struct Row {
   std::vector<std::string> values;
   std::vector<std::string> covered;  // columns shown empty
+  std::vector<std::vector<std::string>> shorter;  // each cell's shorter forms, longest first
   std::vector<bool> cut{};           // by column: shown cut at the last fit
   int lines = 1;                     // the most lines a cell of the row shows
 };
+
+// What a cell shows in `room` pixels: its whole text where it fits, else the first of its shorter
+// forms that fits, else the last of them (or the whole text) cut.
+std::string fitted(const std::string& whole, const std::vector<std::string>* shorter, const tk::Font& font, int room,
+                   const std::string& ellipsis) {
+  if (!shorter || shorter->empty() || font.measure(whole) <= room) return elide_right(whole, font, room, ellipsis);
+  for (const std::string& form : *shorter)
+    if (font.measure(form) <= room) return form;
+  return elide_right(shorter->back(), font, room, ellipsis);
+}
 
 struct State {
   tk::Treeview tree;
@@ -65,6 +76,7 @@ bool fit_row(const State& s, const std::vector<std::string>& columns, const std:
     const bool hidden = std::find(row.covered.begin(), row.covered.end(), columns[c]) != row.covered.end();
     const std::string& whole = row.values[c];
     const auto wrapped = s.wrapped.find(columns[c]);
+    const std::vector<std::string>* shorter = c < row.shorter.size() ? &row.shorter[c] : nullptr;
     // A column not laid out yet lays out no text longer than any column shows.
     std::string shown;
     if (hidden) {
@@ -78,7 +90,7 @@ bool fit_row(const State& s, const std::vector<std::string>& columns, const std:
       row.cut[c] = !lines.empty() && lines.back().ends_with(ellipsis) && !whole.ends_with(ellipsis);
       row.lines = std::max(row.lines, static_cast<int>(lines.size()));
     } else {
-      shown = elide_right(whole, font, rooms[c], ellipsis);
+      shown = fitted(whole, shorter, font, rooms[c], ellipsis);
       row.cut[c] = shown != whole;
     }
     if (s.tree.call("set", {item, columns[c]}).str() != shown) {
@@ -183,10 +195,10 @@ void watch(const tk::Treeview& tree, const std::string& font_name) {
 }
 
 void set_row(const tk::Treeview& tree, const std::string& item, std::vector<std::string> values,
-             std::vector<std::string> covered) {
+             std::vector<std::string> covered, std::vector<std::vector<std::string>> shorter) {
   const auto state = state_of(tree);
   if (!state) return;
-  Row& row = state->rows[item] = Row{std::move(values), std::move(covered)};
+  Row& row = state->rows[item] = Row{std::move(values), std::move(covered), std::move(shorter)};
   const std::vector<std::string> columns = columns_of(tree);
   const std::vector<int> rooms = rooms_of(tree, columns);
   fit_row(*state, columns, rooms, tk::Font::named(tree.interp(), state->font), item, row);

@@ -29,9 +29,11 @@ int cell_inset(const tk::Treeview& tree);
 void watch(const tk::Treeview& tree, const std::string& font_name);
 // Records the whole texts of a row's data columns, in the order of the table's columns, and shows
 // them fitted; the columns named in `covered` show empty (widgets laid over them show the texts,
-// and the table then neither measures nor draws them). A table not watched is left as it is.
+// and the table then neither measures nor draws them). `shorter`, in the same order, holds each
+// cell's shorter forms, longest first: a cell whose whole text does not fit shows the first of them
+// that does, and only the last cut. A table not watched is left as it is.
 void set_row(const tk::Treeview& tree, const std::string& item, std::vector<std::string> values,
-             std::vector<std::string> covered = {});
+             std::vector<std::string> covered = {}, std::vector<std::vector<std::string>> shorter = {});
 // Shows the named data columns of a known row empty and its other columns fitted, the whole texts
 // kept; true when the row's cells changed.
 bool cover(const tk::Treeview& tree, const std::string& item, std::vector<std::string> covered);

@@ -40,6 +40,41 @@ TEST_F(KitTest, TableCellsAreCutToTheirColumnAndWholeAgainWhenItWidens) {
   EXPECT_EQ(tf::full_text(tree, item, "state"), "");
 }
 
+// A cell given shorter forms shows its whole text where it fits, else the longest shorter form
+// that fits whole, and cuts only the last; the whole text stays what the cell holds.
+TEST_F(KitTest, ACellTooNarrowForItsTextShowsItsLongestShorterFormThatFits) {
+  tk::Treeview tree = tk::Treeview::create(top, {{"-columns", tk::Obj::list({"levels"})}, {"-show", "headings"}});
+  tree.column("levels", {{"-stretch", false}});
+  tree.pack();
+  tf::watch(tree, "TkDefaultFont");
+  const tk::Font font = tk::Font::named(in(), "TkDefaultFont");
+  const int inset = tf::cell_inset(tree);
+  const std::string whole = "Primary, Lower secondary, Upper secondary";
+  const std::string middle = "Primary, L. sec., U. sec.";
+  const std::string brief = "Pri., L. sec., U. sec.";
+  const std::string item = tree.insert("", -1, "", {whole});
+  tf::set_row(tree, item, {whole}, {}, {{middle, brief}});
+  const struct {
+    const char* what;
+    int room;
+    std::string shown;
+  } cases[] = {
+      {"room for the whole text", font.measure(whole), whole},
+      {"room for the middle form", font.measure(middle), middle},
+      {"room for the shortest form only", font.measure(brief) + 1, brief},
+  };
+  for (const auto& c : cases) {
+    tree.column("levels", {{"-width", c.room + inset}});
+    tf::refit(tree);
+    EXPECT_EQ(tree.call("set", {item, "levels"}).str(), c.shown) << c.what;
+    EXPECT_EQ(tf::full_text(tree, item, "levels"), whole) << c.what;
+  }
+  tree.column("levels", {{"-width", font.measure(brief) / 2 + inset}});
+  tf::refit(tree);
+  const std::string cut = tree.call("set", {item, "levels"}).str();
+  EXPECT_TRUE(cut.starts_with("Pri.") && cut.ends_with("\u2026")) << cut;
+}
+
 // Cells that their style pads draw their texts inside the padding: a text that would fit the column
 // without it is cut to the room left, and a column as wide as the text and the whole inset shows it.
 TEST_F(KitTest, PaddedCellsCutTheirTextsToTheRoomInsideThePadding) {

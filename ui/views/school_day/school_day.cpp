@@ -516,7 +516,8 @@ void SchoolDayView::fill_table(const std::vector<sd::Draft>& rows, const sdp::Pr
     tree.call("insert", {"", "end", "-id", line.item, "-text", covered ? std::string() : line.name, "-image",
                          line.error ? error_image.name() : blank_image.name(), "-values", tk::Obj::list_of(shown),
                          "-tags", line.error ? error_tags : line.is_break ? break_tags : no_tags});
-    widgets::table_fit::set_row(tree, line.item, line.values, covered ? covered_columns() : std::vector<std::string>{});
+    widgets::table_fit::set_row(tree, line.item, line.values, covered ? covered_columns() : std::vector<std::string>{},
+                                line.shorter);
     covered_[line.item] = covered;
   }
   schedule_overlays();
@@ -665,7 +666,13 @@ void SchoolDayView::pick_row(int index) {
 
 void SchoolDayView::on_motion(const tk::Event& e) {
   const std::string item = tree.identify_row(e.y);
-  const auto text = presenter.table_tip(item.empty() ? std::nullopt : sdp::index_of(item), column_at(e.x));
+  const auto column = column_at(e.x);
+  auto text = presenter.table_tip(item.empty() ? std::nullopt : sdp::index_of(item), column);
+  // A cell shown in a shorter form or cut shows its whole text.
+  if (!text && !item.empty() && column && *column == sdp::LEVELS) {
+    const std::string whole = widgets::table_fit::full_text(tree, item, std::string(*column));
+    if (!whole.empty() && tree.value(item, std::string(*column)) != whole) text = whole;
+  }
   if (text)
     tip->schedule(*text, e.x_root, e.y_root);
   else

@@ -176,6 +176,9 @@ std::vector<Line> SchoolDayPresenter::lines(const std::vector<Draft>& rows, cons
     line.item = item_of(index);
     line.name = row_name(row);
     line.values = {row.start, row.end, minutes_text(row, index), std::string(), levels_text(row)};
+    line.shorter.resize(line.values.size());
+    if (std::string brief = levels_text(row, true); brief != line.values.back())
+      line.shorter.back().push_back(std::move(brief));
     line.error = found.contains(index);
     line.is_break = row.is_break;
     out.push_back(std::move(line));
@@ -624,10 +627,11 @@ bool SchoolDayPresenter::step(bool forward) {
 
 std::string SchoolDayPresenter::row_name(const Draft& row) const { return day_preview::row_name(row); }
 
-std::string SchoolDayPresenter::levels_text(const Draft& row) const {
+std::string SchoolDayPresenter::levels_text(const Draft& row, bool short_names) const {
   if (row.applies_to.empty()) return t("school_day.all_levels");
   std::vector<std::string> names;
-  for (Level l : row.applies_to) names.push_back(day_level_name(l));
+  for (Level l : row.applies_to)
+    names.push_back(short_names ? t("level_short." + std::string(core::to_text(l))) : day_level_name(l));
   const std::string text = day_joined(names, t("assign.separator"));
   if (names.size() == 1) return t("school_day.only_for", {{"levels", text}});
   return text;

@@ -167,6 +167,9 @@ struct Line {
   std::string item;
   std::string name;
   std::vector<std::string> values;  // start, end, minutes, break (always empty), levels
+  // Each value's shorter forms, longest first, for a column too narrow for it: the levels by
+  // their short names.
+  std::vector<std::vector<std::string>> shorter;
   bool error = false;               // the row has a problem: tag "error" and the error image
   bool is_break = false;            // tag "break" when it has no problem
   bool operator==(const Line&) const = default;
@@ -384,7 +387,8 @@ class SchoolDayPresenter {
 
   // ---- texts and the level choice ----
   std::string row_name(const Draft& row) const;
-  std::string levels_text(const Draft& row) const;
+  // The levels a row applies to, by their names or (`short_names`) their short names.
+  std::string levels_text(const Draft& row, bool short_names = false) const;
   // Whether removing the row for the chosen level would leave it to other levels.
   bool shared(const Draft& row) const;
   day_preview::ClosedMap closed_periods() const;

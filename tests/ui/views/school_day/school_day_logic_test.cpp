@@ -735,6 +735,10 @@ TEST_F(SchoolDayScreen, LinesNameTheirRowsByIndexAndShowTheirLook) {
   const auto lines = screen->lines(rows, screen->problems(rows));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].values, (std::vector<std::string>{"08:00", "08:45", "45", "", t("school_day.all_levels")}));
+  // A row of one level keeps a shorter form by the level's short name for a narrow column.
+  EXPECT_EQ(lines[4].values[4], t("school_day.only_for", {{"levels", t("level.lower_secondary")}}));
+  EXPECT_EQ(lines[4].shorter[4], (std::vector<std::string>{t("school_day.only_for", {{"levels", t("level_short.lower_secondary")}})}));
+  EXPECT_TRUE(lines[0].shorter[4].empty());
   EXPECT_EQ(lines[1].item, "r1");
   EXPECT_EQ(lines[1].values[1], "9:5");
   EXPECT_EQ(lines[1].values[2], "");
