@@ -29,6 +29,8 @@ std::string stretch_target(const Col& first, const std::vector<Col>& columns) {
 std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& body) {
   if (in.tree_width <= 1) return std::nullopt;
   std::vector<int> targets(in.keys.size(), 0);
+  // Each column's target for its texts the table can show whole (the others left out).
+  std::vector<int> whole_targets(in.keys.size(), 0);
   long long sum = 0;
   for (std::size_t i = 0; i < in.keys.size(); ++i) {
     if (in.user_widths) {
@@ -38,7 +40,7 @@ std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& b
         continue;
       }
     }
-    int natural = 0;
+    int natural = 0, natural_whole = 0;
     if (in.full) {
       for (const auto& [row, texts] : *in.full) {
         if (texts.size() <= i) continue;
@@ -52,17 +54,27 @@ std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& b
           width += px(FIRST_EXTRA) + image;
         }
         natural = std::max(natural, width);
+        if (width + px(TEXT_PAD) <= in.tree_width) natural_whole = std::max(natural_whole, width);
       }
     }
     const int minimum = i < in.minwidths.size() ? in.minwidths[i] : 0;
     targets[i] = std::max(natural + px(TEXT_PAD), minimum);
+    whole_targets[i] = std::max(natural_whole + px(TEXT_PAD), minimum);
     sum += targets[i];
   }
   const long long slack = in.tree_width - sum;
   const bool user_sized = in.user_widths && in.user_widths->contains(in.stretch);
-  if (slack > 0 && !user_sized) {
-    auto it = std::find(in.keys.begin(), in.keys.end(), in.stretch);
-    if (it != in.keys.end()) targets[static_cast<std::size_t>(it - in.keys.begin())] += static_cast<int>(slack);
+  const auto it = std::find(in.keys.begin(), in.keys.end(), in.stretch);
+  if (user_sized || it == in.keys.end()) return targets;
+  const auto s = static_cast<std::size_t>(it - in.keys.begin());
+  if (slack > 0) {
+    targets[s] += static_cast<int>(slack);
+  } else if (targets[s] > in.tree_width) {
+    // A text wider than the whole table shows cut however the table scrolls: it makes the stretch
+    // column no wider than the room the other columns leave it, so that they stay in view, or
+    // than its other texts make it, which still show whole.
+    const long long others = sum - targets[s];
+    targets[s] = static_cast<int>(std::max<long long>(in.tree_width - others, whole_targets[s]));
   }
   return targets;
 }

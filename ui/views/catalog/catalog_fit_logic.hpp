@@ -50,8 +50,10 @@ inline constexpr int MAX_COLUMN = 2000;
 // Each column's target width, in `keys` order; none while the tree is not laid out (width <= 1).
 // A column the user sized keeps that width; the others get their widest text (at most
 // px(MAX_COLUMN)) plus px(16) (the first column also px(24) and the row's image), never less than
-// their minimum. Spare width goes to the stretch column unless the user sized it; no column is
-// narrowed to make room.
+// their minimum. Spare width goes to the stretch column unless the user sized it. A stretch column
+// the user did not size that a text would make wider than the whole table narrows to the room the
+// other columns leave it, but never below what its texts that fit the table (and its minimum) ask;
+// no column else narrows.
 std::optional<std::vector<int>> fit_targets(const FitInput& in, const Measure& body);
 
 // A heading fit: the minimum becomes the heading's width plus px(pad); the width only ever grows.

@@ -71,6 +71,39 @@ TEST(CatalogFit, SpareWidthGoesToTheStretchColumnUnlessTheUserSizedIt) {
   EXPECT_EQ(short_rows.fit(2), (std::vector<int>{3 + px(24) + px(16), px(16), px(16)}));
 }
 
+// A name wider than the whole table gives the name column only the room the other columns leave
+// it: they stay in view and that name is cut, while the names the table can show whole still show
+// whole. A name the table can show whole keeps its width, the other columns scrolled to.
+TEST(CatalogFit, ANameWiderThanTheTableNarrowsOnlyTheStretchColumnToItsShare) {
+  Roster r;
+  r.first.stretch = true;
+  r.full["r1"][0] = std::string(30000, 'n');
+  const int a = 5 + px(16), b = 2 + px(16);
+  const int wide = px(MAX_COLUMN) + px(24) + px(16);  // the name's column as its text would make it
+  const int other = 11 + px(24) + 5 + px(16);          // "longer name" of r2, with its image
+  const struct {
+    const char* what;
+    int width;
+    std::vector<int> targets;
+  } cases[] = {
+      {"a window's table", 1280, {1280 - a - b, a, b}},
+      {"a narrow table: the room the others leave", 200, {200 - a - b, a, b}},
+      {"too narrow for the other name beside the columns: it stays whole", other + a, {other, a, b}},
+      {"room enough for the whole name", wide + a + b + 10, {wide + 10, a, b}},
+      {"room for the name alone: whole", wide + a, {wide, a, b}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(r.fit(c.width), c.targets) << c.what;
+  // Its minimum wins over its share.
+  EXPECT_EQ(r.fit(1280, {1250, 0, 0}), (std::vector<int>{1250, a, b}));
+  // A column the user sized keeps that width, however long the name.
+  r.user["#0"] = 4000;
+  EXPECT_EQ(r.fit(1280), (std::vector<int>{4000, a, b}));
+  // A long name the table can show whole keeps its width.
+  r.user.clear();
+  r.full["r1"][0] = std::string(300, 'n');
+  EXPECT_EQ(r.fit(350), (std::vector<int>{300 + px(24) + px(16), a, b}));
+}
+
 TEST(CatalogFit, HeadingsWidenAndSetTheirMinimum) {
   EXPECT_EQ(fit_heading("Hours \u25B2", 5, 18, one_per_code_point).minwidth, 7 + px(18));
   EXPECT_EQ(fit_heading("Hours", 5, 18, one_per_code_point).width, 5 + px(18));
