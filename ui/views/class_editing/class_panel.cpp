@@ -169,7 +169,7 @@ ClassDetail::ClassDetail(const tk::Widget& parent, cpl::Callbacks callbacks, std
   title_fit_ = std::make_unique<relayout::Relayout>(
       relayout::widget_host(frame_), "classes.detail_title",
       [this] {
-        title_.configure("-text", fit_title(shown_.message.empty() ? shown_.title : shown_.message));
+        show_title();
         fit_form_rows();
       },
       [this] { return relayout::Size{frame_.width()}; });
@@ -215,7 +215,8 @@ void ClassDetail::show(const cpl::Detail& detail) {
   // Whatever happens while the controls are refilled, the handlers listen again afterwards.
   const core::ScopedFlag loading(loading_);
   const cpl::DetailView v = cpl::present(shown_, context());
-  title_.configure_changed({{"-text", fit_title(v.title)}, {"-fg", TOKENS.get(v.title_colour)}});
+  title_.configure_changed({{"-fg", TOKENS.get(v.title_colour)}});
+  show_title();
   periods_value_.configure_changed({{"-text", v.periods}});
   periods_minus_.configure_changed({{"-state", v.steppers_enabled ? "normal" : "disabled"}});
   periods_plus_.configure_changed({{"-state", v.steppers_enabled ? "normal" : "disabled"}});
@@ -337,6 +338,16 @@ void ClassDetail::fit_form_rows() {
     mixed_.grid({.row = 1, .column = 0, .sticky = "w", .pady = {px(4), 0}});
   else
     mixed_.grid({.row = 0, .column = 1, .sticky = "w", .padx = {px(8), 0}});
+}
+
+void ClassDetail::show_title() {
+  // A title (the names of the rows) is cut to its line, whole in its tip; a message tells what to
+  // do, and wraps whole at its words.
+  const bool message = !shown_.message.empty();
+  const int room = title_room();
+  title_.configure_changed({{"-text", message ? shown_.message : fit_title(shown_.title)},
+                            {"-wraplength", message && room > 0 ? room : 0},
+                            {"-justify", "left"}});
 }
 
 bool ClassDetail::title_cut() const {

@@ -81,6 +81,8 @@ class ClassDetail : public tk::Object {
   void picked();
   void room_picked();
   std::string fit_title(const std::string& text) const;
+  // Shows the title cut to its line, or the message wrapped whole.
+  void show_title();
   int title_room() const;
   bool title_cut() const;
   void fit_form_rows();

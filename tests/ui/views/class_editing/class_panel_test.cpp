@@ -292,4 +292,43 @@ TEST_F(ClassPanelTest, ANarrowPanelWrapsTheSummaryAndPutsTheDoublesUnderTheForm)
   }
 }
 
+// What the panel says while no class row is chosen tells what to do: it shows whole, wrapped at its
+// words within the panel, in either language; a title too long for its line is cut, whole in its tip.
+TEST_F(ClassPanelTest, ANarrowPanelWrapsItsMessageWholeAndCutsALongTitle) {
+  const int width = 160;
+  top.set_geometry(std::to_string(width) + "x420+40+40");
+  for (const char* language : {"en", "es"}) {
+    SCOPED_TRACE(language);
+    core::i18n::set_language(language);
+    auto detail = make_detail(recorder.callbacks());
+    const tk::Widget& title = detail->title();
+    const tk::Font font = ui::theme::font("body_bold");
+    const struct {
+      const char* what;
+      cp::Detail detail;
+      std::string whole;
+      bool wraps;
+    } cases[] = {
+        {"the message", cp::Detail{.message = t("classes.select_row")}, t("classes.select_row"), true},
+        {"a long title", cp::Detail{.title = "Introduction to the natural sciences and their laboratory methods — 5A"},
+         "Introduction to the natural sciences and their laboratory methods — 5A", false},
+    };
+    for (const auto& c : cases) {
+      ASSERT_GT(font.measure(c.whole), width) << c.what << ": too short to need a second line";
+      detail->show(c.detail);
+      ASSERT_TRUE(gui_test::pump_until([&] {
+        in().update();
+        return title.width() > 1 && title.width() <= width && (title.cget_str("-text") == c.whole) == c.wraps;
+      })) << c.what << ": " << title.cget_str("-text");
+      const std::string shown = title.cget_str("-text");
+      EXPECT_EQ(shown == c.whole, c.wraps) << c.what << ": " << shown;
+      EXPECT_EQ(title.reqheight() >= 2 * font.metrics().linespace, c.wraps) << c.what;
+      EXPECT_GE(title.height(), title.reqheight()) << c.what;
+      EXPECT_GE(title.width(), title.reqwidth()) << c.what;
+    }
+    detail->widget().destroy();
+  }
+  core::i18n::set_language("en");
+}
+
 }  // namespace class_panel_test
