@@ -50,7 +50,10 @@ GuideStrip::GuideStrip(const tk::Widget& parent, Callbacks callbacks) : callback
   dots.bind("<Leave>", [this](const tk::Event&) { leave_dots(); }, tk::Bind::Add);
 
   text_label = theme::make_label(text_column, {.role = "body", .bg = bg}, {{"-anchor", "w"}, {"-justify", "left"}});
-  missing_row = tk::Widget::create(text_column, "frame", {{"-bg", bg}});
+  // What the step lacks (or its note) stands over the step's actions and the buttons, whose row
+  // leaves room above it: the text column keeps its two lines for the step's text, however narrow
+  // the actions leave it.
+  missing_row = tk::Widget::create(buttons, "frame", {{"-bg", bg}});
   missing_icon = tk::Widget::create(missing_row, "label", {{"-bg", bg}, {"-bd", 0}});
   missing_icon.pack({.side = tk::Side::Left, .padx = {0, px(4)}});
   missing_label = theme::make_label(missing_row, {.role = "small_bold", .color = TOKENS.warning, .bg = bg},
@@ -64,6 +67,7 @@ GuideStrip::GuideStrip(const tk::Widget& parent, Callbacks callbacks) : callback
 
   step_buttons = tk::Widget::create(buttons, "frame", {{"-bg", bg}});
   step_buttons.pack({.side = tk::Side::Left});
+  step_buttons.bind("<Configure>", [this](const tk::Event&) { wrap(); }, tk::Bind::Add);
   back_button = theme_layer::themed(buttons, "ttk::button", "secondary-outline");
   next_button = theme_layer::themed(buttons, "ttk::button", "info");
   exit_button = theme_layer::themed(buttons, "ttk::button", "secondary-outline");
@@ -154,6 +158,8 @@ void GuideStrip::show(const StripView& view, bool folded) {
   for (const std::string_view name : plan.rows) {
     if (name == gs::ROW_HEAD)
       head.pack({.side = tk::Side::Top, .fill = tk::Fill::X, .anchor = "w"});
+    else if (name == gs::ROW_EXTRA)
+      missing_row.pack({.side = tk::Side::Top, .pady = {0, px(2)}, .anchor = "w", .before = &step_buttons});
     else if (name == gs::ROW_LINE)
       line_label.pack({.side = tk::Side::Left});
     else if (name == gs::ROW_LINE_MISSING)
@@ -167,6 +173,9 @@ void GuideStrip::show(const StripView& view, bool folded) {
   for (const tk::Widget& child : step_buttons.children()) child.destroy();
   action_widgets_.clear();
   for (const Action& action : plan.actions) action_widgets_.insert_or_assign(action.id, make_action(action));
+  // A frame whose last child leaves keeps the size it had: without actions it asks for no room,
+  // so that the text column gets back the width of the last step's actions.
+  if (plan.actions.empty()) step_buttons.configure({{"-width", 1}, {"-height", 1}});
 
   back_button.configure("-text", plan.back_text);
   back_button.set_state(plan.back_enabled ? "normal" : "disabled");
@@ -215,17 +224,26 @@ void GuideStrip::open_from_line() {
 }
 
 void GuideStrip::wrap() {
+  // What the step lacks wraps to the row of the actions and buttons under it (that row's width
+  // leaves the lack out, so that the two never push each other).
+  int row = 0;
+  for (const std::string& path : buttons.interp().call({"pack", "slaves", buttons.path()}).to_strings()) {
+    if (path == missing_row.path()) continue;
+    const tk::Widget part(buttons.interp(), path);
+    row += part.reqwidth() + part.pack_padding("-padx");
+  }
+  const int icon = missing_icon.reqwidth() + missing_icon.pack_padding("-padx");
+  missing_label.configure("-wraplength", gs::extra_wrap_length(row - icon, theme::scale()));
   const auto lengths = gs::wrap_lengths(text_column.width(), theme::scale());
   if (!lengths) return;
   text_label.configure("-wraplength", lengths->first);
-  missing_label.configure("-wraplength", lengths->second);
   keep_height();
 }
 
 void GuideStrip::keep_height() {
-  // The open strip keeps room for its head and two lines under it (two of the step's text, or one
-  // and the line of what the step lacks), whatever the step shows: the screen under it stays where
-  // it is from step to step. A step that needs more lines still shows them whole.
+  // The open strip keeps room for its head and two lines of the step's text under it, and for two
+  // lines of what the step lacks over its buttons, whatever the step shows: the screen under it
+  // stays where it is from step to step. A step that needs more lines still shows them whole.
   if (folded_) {
     text_column.pack_propagate(true);
     return;
@@ -238,14 +256,16 @@ void GuideStrip::keep_height() {
                                 label.cget("-highlightthickness").to_int());
   };
   const int text_line = theme::font("body").metrics().linespace;
-  const int extra_line = std::max(theme::font("small_bold").metrics().linespace + frame(missing_label),
-                                  px(gs::ICON_SIZE));
-  // (Each row under the head keeps a pad above it.)
-  const int reserve = head_height + pad +
-                      std::max(2 * text_line + frame(text_label), text_line + frame(text_label) + pad + extra_line);
+  const int extra_lines = std::max(2 * theme::font("small_bold").metrics().linespace + frame(missing_label),
+                                   px(gs::ICON_SIZE) + frame(missing_icon));
+  int button_height = 0;
+  for (const tk::Widget* b : {&back_button, &next_button, &exit_button, &fold_button})
+    button_height = std::max(button_height, b->reqheight());
+  // (The text keeps a pad above it, what the step lacks one under it.)
+  const int reserve =
+      std::max(head_height + pad + 2 * text_line + frame(text_label), extra_lines + pad + button_height);
   int needed = head_height;
   if (text_label.managed()) needed += text_label.reqheight() + pad;
-  if (missing_row.managed()) needed += std::max(missing_label.reqheight(), missing_icon.reqheight()) + pad;
   text_column.configure("-height", std::max(reserve, needed));
   text_column.pack_propagate(false);
 }

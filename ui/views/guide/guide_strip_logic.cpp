@@ -114,4 +114,6 @@ std::optional<std::pair<int, int>> wrap_lengths(int width, double scale) {
   return std::pair{text, std::max(least, text - palette::px_at(20, scale))};
 }
 
+int extra_wrap_length(int width, double scale) { return std::max(palette::px_at(MIN_EXTRA_WRAP, scale), width); }
+
 }  // namespace ui::views::guide_strip

@@ -25,7 +25,8 @@ inline constexpr int TAVI_FOLDED = 26;  // and in the folded strip
 inline constexpr int DOT = 10;          // a done or to-do dot
 inline constexpr int DOT_CURRENT = 14;  // the current dot; the dots' canvas is DOT_CURRENT + 2 high
 inline constexpr int DOT_GAP = 6;
-inline constexpr int MIN_WRAP = 240;  // the least wrap length of the step text and the missing text
+inline constexpr int MIN_WRAP = 240;        // the least wrap length of the step text
+inline constexpr int MIN_EXTRA_WRAP = 400;  // and of the missing text (or the note) over the buttons
 
 // One action of the current step: a compact button, or a text link.
 struct Action {
@@ -75,7 +76,8 @@ void require_complete(const Callbacks& callbacks);
 
 // ---- showing a step --------------------------------------------------------------------------------
 
-// The rows of the text column, top to bottom.
+// The rows of the strip, top to bottom: of the text column, but the extra row, which stands over
+// the button area.
 inline constexpr std::string_view ROW_HEAD = "head";  // counter, name, dots
 inline constexpr std::string_view ROW_TEXT = "text";
 inline constexpr std::string_view ROW_EXTRA = "extra";  // icon and the missing text or the note
@@ -165,5 +167,8 @@ struct DotHover {
 // (the step text's, the extra text's) wrap lengths for a text column `width` pixels wide; none while
 // the column is not laid out (width 1 or less).
 std::optional<std::pair<int, int>> wrap_lengths(int width, double scale);
+// The extra text's wrap length over a row of actions and buttons that leaves it `width` pixels:
+// that width, at least MIN_EXTRA_WRAP.
+int extra_wrap_length(int width, double scale);
 
 }  // namespace ui::views::guide_strip

@@ -81,8 +81,9 @@ TEST_F(GuideStripTest, ShowPacksTheLookAndPressesCallBack) {
   strip->open_from_line();
   EXPECT_TRUE(take().empty()) << "an open strip does not ask to open";
 
-  const auto open_order = paths({&strip->step_buttons, &strip->back_button, &strip->next_button,
-                                 &strip->exit_button, &strip->fold_button});
+  // What the step lacks stands over the buttons.
+  const auto open_order = paths({&strip->missing_row, &strip->step_buttons, &strip->back_button,
+                                 &strip->next_button, &strip->exit_button, &strip->fold_button});
   for (int i = 0; i < 2; ++i) {
     strip->show(view, false);
     in().update();
@@ -173,32 +174,38 @@ TEST_F(GuideStripTest, ADoubleClickOnAStepButtonActsOnce) {
 }
 
 // From step to step the dots keep their place (whatever the mascot's pose) and the strip its
-// height (a one-line text, with or without what the step lacks, or one of two lines), so that a
-// click where a dot was lands on it and the screen under the strip stays put.
+// height (a one-line text or one of two lines, with or without what the step lacks, with or
+// without actions), so that a click where a dot was lands on it and the screen under the strip
+// stays put; a step without actions gives the text all the room the actions of the last one took.
 TEST_F(GuideStripTest, TheDotsAndTheStripHoldStillFromStepToStep) {
   // Two lines in the strip's text column.
   const std::string longer = "Plan the sections of every grade with their subjects, the periods a week of each and the "
                              "teacher of each class: the timetable is made of them.";
   struct Step {
     std::string pose, text, missing;
+    bool actions = true;
   };
-  std::vector<Step> steps;
+  std::vector<Step> steps{{"explicando", view.text, "", false}};
   for (std::string_view pose : ui::tavi::POSES) steps.push_back({std::string(pose), view.text, ""});
   steps.push_back({"pensando", view.text, "Two sections have no classes yet."});
   steps.push_back({"explicando", longer, ""});
-  std::optional<int> dots_x, height;
+  steps.push_back({"pensando", longer, "Download the base lists workbook, or say that you already have a filled-in one."});
+  steps.push_back({"explicando", view.text, "", false});
+  std::optional<int> dots_x, height, bare_width;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.pose + ": " + step.text.substr(0, 20));
     gs::StripView shown = view;
     shown.pose = step.pose;
     shown.text = step.text;
     shown.missing = step.missing;
+    if (!step.actions) shown.actions.clear();
     strip->show(shown, false);
     std::string last;
     ASSERT_TRUE(pump_until([&] {
       in().update();
       const std::string now = std::to_string(strip->dots.rootx()) + " " + std::to_string(strip->widget().height()) +
-                              " " + std::to_string(strip->text_label.reqheight());
+                              " " + std::to_string(strip->text_label.reqheight()) + " " +
+                              std::to_string(strip->text_column.width());
       const bool same = now == last;
       last = now;
       return same;
@@ -208,6 +215,10 @@ TEST_F(GuideStripTest, TheDotsAndTheStripHoldStillFromStepToStep) {
     if (!dots_x) dots_x = strip->dots.rootx(), height = strip->widget().height();
     EXPECT_EQ(strip->dots.rootx(), *dots_x);
     EXPECT_EQ(strip->widget().height(), *height);
+    if (!step.actions) {
+      if (!bare_width) bare_width = strip->text_column.width();
+      EXPECT_EQ(strip->text_column.width(), *bare_width) << "the room of the last step's actions";
+    }
   }
 }
 
