@@ -1286,7 +1286,8 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
 }
 
 // The guide strip, open and then folded, over every tab and school setup sub-tab of a new
-// timetable; then the open strip at each step, its dots and its height the same at every one.
+// timetable; then the open strip at each step over the screen the step opens, its dots and its
+// height the same at every one.
 TEST_P(GuideWalk, EveryScreenFitsUnderTheGuideStrip) {
   // A workbook of a long name (one word) with unsaved changes: the header's file chip and its save
   // button at their widest, the name where a card shows it.
@@ -1326,6 +1327,8 @@ TEST_P(GuideWalk, EveryScreenFitsUnderTheGuideStrip) {
         last = std::move(now);
         return same;
       })) << "the strip never settled";
+      // And the screen the step opens, under the strip at that step.
+      check("guide_step_" + std::string(step));
       states.push_back({std::string(step),
                         {{"the guide's dots", gui_test::ScreenBox::of(strip->dots)},
                          {"the guide strip", gui_test::ScreenBox::of(strip->widget())}}});

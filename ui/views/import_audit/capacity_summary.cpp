@@ -187,7 +187,16 @@ void CapacitySummary::tab_chosen() {
   place_lists();
 }
 
-int CapacitySummary::chrome_height() const { return cs::chrome_height(head_.reqheight()); }
+int CapacitySummary::chrome_height() const {
+  // The head counts as tall as its tallest look (the tabs, a link), whichever it shows now: the
+  // rows that a height holds do not change with the look those rows choose, so that choosing it
+  // cannot undo itself.
+  int head = head_.reqheight();
+  const int pad = 2 * head_.pixels(head_.cget("-pady"));
+  for (const tk::Widget* w : {&blocked_text_, &errors_link_, &digest_link_, &tabs_->widget()})
+    head = std::max(head, w->reqheight() + pad);
+  return cs::chrome_height(head);
+}
 
 int CapacitySummary::row_height() const { return cs::row_height(); }
 

@@ -171,6 +171,12 @@ TEST_F(CapacitySummaryTest, AStateShowsWholeInItsColumn) {
 TEST_F(CapacitySummaryTest, ShapesChangeOnlyWhatDiffers) {
   auto s = make();
   s->set_figures(school());
+  // The chrome and the head's height in each shape.
+  std::vector<std::pair<int, int>> chromes;
+  const auto measure = [&] {
+    in().update();
+    chromes.emplace_back(s->chrome_height(), s->head().reqheight());
+  };
   s->set_shape(false, false, -3);
   EXPECT_EQ(s->tree("teachers").cget("-height").to_int(), 2);
   const auto rows = s->tree("sections").children("");
@@ -187,6 +193,7 @@ TEST_F(CapacitySummaryTest, ShapesChangeOnlyWhatDiffers) {
   EXPECT_EQ(s->kind(), "teachers");
   EXPECT_EQ(slaves(s->lists(), "grid"), std::vector<std::string>{s->box("teachers").path()});
   EXPECT_EQ(s->tree("sections").children(""), tabbed_rows);  // a tab re-grids, it does not refill
+  measure();
 
   s->set_shape(true, true, 12);
   EXPECT_EQ(manager(s->lists()), "");
@@ -194,6 +201,7 @@ TEST_F(CapacitySummaryTest, ShapesChangeOnlyWhatDiffers) {
   EXPECT_EQ(s->digest_link().cget_str("-text"), "Capacity: 1 over capacity, 1 to review.");
   s->digest_link().call("invoke");
   EXPECT_EQ(digests, 1);
+  measure();
 
   // Back to the full shape: the three lists, in order, the first without left padding.
   s->set_shape(false, false, 12);
@@ -202,8 +210,12 @@ TEST_F(CapacitySummaryTest, ShapesChangeOnlyWhatDiffers) {
   const auto info = in().call({"grid", "info", s->box("teachers").path()}).to_strings();
   EXPECT_EQ(*(std::find(info.begin(), info.end(), "-column") + 1), "1");
 
-  in().update();
-  EXPECT_EQ(s->chrome_height(), s->head().reqheight() + 22 + 14 + 12);
+  measure();
+  // One chrome whatever the shape, with the head at its tallest: the rows a height holds do not
+  // change with the shape they choose.
+  int tallest = 0;
+  for (const auto& [chrome, head] : chromes) tallest = std::max(tallest, head);
+  for (const auto& [chrome, head] : chromes) EXPECT_EQ(chrome, tallest + 22 + 14 + 12) << "head " << head;
   EXPECT_EQ(s->row_height(), 22);
 }
 
