@@ -234,9 +234,9 @@ void GuideStrip::wrap() {
   }
   const int icon = missing_icon.reqwidth() + missing_icon.pack_padding("-padx");
   missing_label.configure("-wraplength", gs::extra_wrap_length(row - icon, theme::scale()));
-  const auto lengths = gs::wrap_lengths(text_column.width(), theme::scale());
-  if (!lengths) return;
-  text_label.configure("-wraplength", lengths->first);
+  const auto length = gs::text_wrap_length(text_column.width(), theme::scale());
+  if (!length) return;
+  text_label.configure("-wraplength", *length);
   keep_height();
 }
 

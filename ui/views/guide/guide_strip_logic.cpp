@@ -107,11 +107,9 @@ DotHover::Cmd DotHover::on_leave() {
   return Cmd{true, false};
 }
 
-std::optional<std::pair<int, int>> wrap_lengths(int width, double scale) {
+std::optional<int> text_wrap_length(int width, double scale) {
   if (width <= 1) return std::nullopt;
-  const int least = palette::px_at(MIN_WRAP, scale);
-  const int text = std::max(least, width - palette::px_at(4, scale));
-  return std::pair{text, std::max(least, text - palette::px_at(20, scale))};
+  return std::max(palette::px_at(MIN_WRAP, scale), width - palette::px_at(4, scale));
 }
 
 int extra_wrap_length(int width, double scale) { return std::max(palette::px_at(MIN_EXTRA_WRAP, scale), width); }

@@ -164,9 +164,9 @@ struct DotHover {
 
 // ---- wrapping --------------------------------------------------------------------------------------------
 
-// (the step text's, the extra text's) wrap lengths for a text column `width` pixels wide; none while
-// the column is not laid out (width 1 or less).
-std::optional<std::pair<int, int>> wrap_lengths(int width, double scale);
+// The step text's wrap length in a text column `width` pixels wide; none while the column is not
+// laid out (width 1 or less).
+std::optional<int> text_wrap_length(int width, double scale);
 // The extra text's wrap length over a row of actions and buttons that leaves it `width` pixels:
 // that width, at least MIN_EXTRA_WRAP.
 int extra_wrap_length(int width, double scale);

@@ -98,12 +98,15 @@ TEST(GuideStripDots, HitTestAndHover) {
 }
 
 TEST(GuideStripWrap, FollowsTheColumnWidth) {
-  EXPECT_EQ(gs::wrap_lengths(1, 1), std::nullopt);
-  EXPECT_EQ(gs::wrap_lengths(0, 1), std::nullopt);
-  EXPECT_EQ(gs::wrap_lengths(100, 1), (std::pair{240, 240}));
-  EXPECT_EQ(gs::wrap_lengths(261, 1), (std::pair{257, 240}));
-  EXPECT_EQ(gs::wrap_lengths(600, 1), (std::pair{596, 576}));
-  EXPECT_EQ(gs::wrap_lengths(600, 2), (std::pair{592, 552}));
+  EXPECT_EQ(gs::text_wrap_length(1, 1), std::nullopt);
+  EXPECT_EQ(gs::text_wrap_length(0, 1), std::nullopt);
+  EXPECT_EQ(gs::text_wrap_length(100, 1), 240);
+  EXPECT_EQ(gs::text_wrap_length(261, 1), 257);
+  EXPECT_EQ(gs::text_wrap_length(600, 2), 592);
+  // What the step lacks wraps to the row of buttons under it, never below its least length.
+  EXPECT_EQ(gs::extra_wrap_length(120, 1), 400);
+  EXPECT_EQ(gs::extra_wrap_length(520, 1), 520);
+  EXPECT_EQ(gs::extra_wrap_length(520, 2), 800);
 }
 
 class GuideStripPlan : public ::testing::Test {
