@@ -1,5 +1,7 @@
 #include "ui/matrix/subject_badge.hpp"
 
+#include <algorithm>
+
 #include "core/base/text.hpp"
 #include "core/i18n/i18n.hpp"
 #include "ui/look/colors.hpp"
@@ -62,6 +64,20 @@ const std::string& BadgePainter::fitted(const std::string& text, const std::stri
   const auto key = std::make_tuple(std::string(role) + (keep_end ? "|end" : ""), text, shorter, room);
   auto it = fitted_.find(key);
   if (it == fitted_.end()) it = fitted_.emplace(key, fit(text, shorter, room, role, keep_end)).first;
+  return it->second;
+}
+
+int BadgePainter::line_height(std::string_view role) {
+  auto it = line_heights_.find(role);
+  if (it == line_heights_.end())
+    it = line_heights_.emplace(std::string(role), theme::font(role).metrics().linespace).first;
+  return it->second;
+}
+
+int BadgePainter::width(const std::string& text, std::string_view role) {
+  const auto key = std::make_pair(std::string(role), text);
+  auto it = widths_.find(key);
+  if (it == widths_.end()) it = widths_.emplace(key, theme::font(role).measure(text)).first;
   return it->second;
 }
 
@@ -134,6 +150,38 @@ BadgePainter::Texts BadgePainter::texts(const Box& box, const Badge& badge, cons
   };
   out.main = half(badge.text, room - lock_room, across - lock_room, out.main_small);
   out.second = half(*badge.split_text, room, across, out.second_small);
+  // The halves sit in opposite corners and meet on a chip too short to stack them and too narrow
+  // to set them side by side: then both take the small font, and where even so they meet, they
+  // move to the chip's top and bottom edges; the second half gives way last, cut to the room the
+  // first leaves it (the chip's tip names both).
+  const int h = box.height();
+  const int edge = px(5);
+  const auto line = [this](bool small) { return line_height(small ? "badge_small" : "badge"); };
+  const auto wide = [this](const std::string& s, bool small) { return width(s, small ? "badge_small" : "badge"); };
+  const auto apart = [&] {
+    if (out.main->empty() || out.second->empty()) return true;
+    // Lines of one font's height touch by their leading, not their glyphs, while they share no
+    // more than half the lower one's height.
+    const int top = line(out.main_small), bottom = line(out.second_small);
+    const int shared = top + bottom - (h - 2 * (out.to_edges ? px(1) : edge));
+    if (2 * shared <= std::min(top, bottom)) return true;
+    return wide(*out.main, out.main_small) + wide(*out.second, out.second_small) + px(3) <= w - 2 * edge;
+  };
+  if (apart()) return out;
+  const auto smaller = [&](const std::string& text, int half_room, int whole_room) -> const std::string* {
+    const std::string code(without_group_tag(text));
+    const std::string& shown = fitted(text, code, half_room, "badge_small");
+    if (shown == text || shown == code) return &shown;
+    return &fitted(code, "", whole_room, "badge_small");
+  };
+  out.main = smaller(badge.text, room - lock_room, across - lock_room);
+  out.second = smaller(*badge.split_text, room, across);
+  out.main_small = out.second_small = true;
+  if (apart()) return out;
+  out.to_edges = true;
+  if (apart()) return out;
+  const int left = w - 2 * edge - px(3) - wide(*out.main, true);
+  out.second = &fitted(std::string(without_group_tag(*badge.split_text)), "", std::max(left, 0), "badge_small");
   return out;
 }
 
@@ -186,10 +234,11 @@ void BadgePainter::draw_badge(const Box& box, const Badge& badge) {
     batch_.option("-font", small_font_).option("-fill", fill);
     batch_.option("-text", *shown.second).tags(badge.text_tags).create();
   } else {
-    batch_.item("text").at(box.x0 + px(5)).at(box.y0 + px(5)).option("-anchor", "nw");
+    const int down = shown.to_edges ? px(1) : px(5);
+    batch_.item("text").at(box.x0 + px(5)).at(box.y0 + down).option("-anchor", "nw");
     batch_.option("-font", shown.main_small ? small_font_ : main_font_).option("-fill", fill).option("-text", *shown.main);
     batch_.tags(badge.text_tags).create();
-    batch_.item("text").at(box.x1 - px(5)).at(box.y1 - px(5)).option("-anchor", "se");
+    batch_.item("text").at(box.x1 - px(5)).at(box.y1 - down).option("-anchor", "se");
     batch_.option("-font", shown.second_small ? small_font_ : main_font_);
     batch_.option("-fill", text_color(*look.second)).option("-text", *shown.second);
     batch_.tags(badge.text_tags).create();

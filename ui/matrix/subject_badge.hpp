@@ -8,7 +8,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ui/matrix/subject_badge_logic.hpp"
@@ -69,12 +71,14 @@ class BadgePainter {
 
   // The chip's two texts as cut for its box: the main text and the second line (or the split half),
   // whether a pinned chip's lock goes beside the second line rather than the first, and whether a
-  // split chip's half shows in the small font.
+  // split chip's half shows in the small font and whether its halves keep to the chip's top and
+  // bottom edges rather than its inset.
   struct Texts {
     const std::string* main;
     const std::string* second;
     bool lock_below = false;
     bool main_small = false, second_small = false;
+    bool to_edges = false;
   };
   Texts texts(const Box& box, const Badge& badge, const BadgeLook& look);
   // The chip's and the lock's pictures; `made` is set when the picture was made now.
@@ -87,6 +91,9 @@ class BadgePainter {
   // `fit`, remembered for the painter's life.
   const std::string& fitted(const std::string& text, const std::string& shorter, int room, std::string_view role,
                             bool keep_end = false);
+  // A line's height and a text's width in the chip font of `role`, remembered for the painter's life.
+  int line_height(std::string_view role);
+  int width(const std::string& text, std::string_view role);
   // The second line: a class's name or code, or a teacher's code, cut keeping its end.
   const std::string& second_line(const Badge& badge, int room) {
     return fitted(badge.secondary, badge.secondary_short, room, "badge_small", true);
@@ -103,6 +110,8 @@ class BadgePainter {
   std::map<Key, tk::Photo> images_;
   // Fitted texts by (font role and cut, text, short form, room): a grid repeats a few dozen of them.
   std::map<std::tuple<std::string, std::string, std::string, int>, std::string> fitted_;
+  std::map<std::string, int, std::less<>> line_heights_;
+  std::map<std::pair<std::string, std::string>, int> widths_;
 };
 
 }  // namespace ui::matrix::subject_badge

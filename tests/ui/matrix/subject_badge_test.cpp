@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/ui/kit_fixture.hpp"
+#include "tests/ui/layout_walk.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/matrix/subject_badge.hpp"
 
@@ -218,6 +219,47 @@ TEST_F(SubjectBadgeTest, SplitChipsAndHatches) {
     EXPECT_EQ(shown, (std::vector<std::string>{"PE", "7A"})) << "pinned " << pinned << ", a chip " << width << " wide";
     canvas.delete_items(every);
   }
+}
+
+TEST_F(SubjectBadgeTest, SplitHalvesNeverLieOverOneAnother) {
+  // Chips from a line and a bit tall (a short grid row) to two lines and more, from a code's width
+  // to both codes side by side and more, pinned or not: the halves never meet, and each shows at
+  // least its code's first letters inside the chip.
+  BadgePainter painter(canvas, 6);
+  const tk::Tag every("every");
+  const int line = ui::theme::font("badge").metrics().linespace;
+  const int code = ui::theme::font("badge").measure("Ing");
+  const int edge = 2 * ui::theme::px(5);
+  for (const bool pinned : {false, true})
+    for (const int h : {edge + line + line / 3, edge + 3 * line / 2, edge + 2 * line})
+      for (int w = code + edge + (pinned ? ui::theme::px(14) : 0); w <= 2 * code + 3 * edge; w += 3) {
+        painter.draw_badge({0, 0, w, h}, {.text = "Ing(A)", .secondary = "", .color = "#1E88E5",
+                                          .split_text = "Com(B)", .split_color = "#F59E0B", .pinned = pinned,
+                                          .text_tags = {every}});
+        const std::string chip = std::to_string(w) + "x" + std::to_string(h) + (pinned ? " pinned" : "");
+        EXPECT_EQ(gui_test::layout_detail::overlapping_canvas_texts(canvas), std::vector<std::string>{}) << chip;
+        const auto texts = all();
+        ASSERT_EQ(texts.size(), 2u) << chip;
+        for (const auto item : texts) {
+          EXPECT_GE(canvas.itemcget(item, "-text").str().size(), 2u) << chip;
+          const auto box = canvas.bbox(item);
+          ASSERT_TRUE(box.has_value());
+          EXPECT_GE((*box)[0], 0) << chip;
+          EXPECT_LE((*box)[2], w) << chip;
+        }
+        canvas.delete_items(every);
+      }
+
+  // Where the halves do not meet, each keeps its code whole in the chip's main font.
+  const int roomy = 2 * ui::theme::font("badge").measure("Ing(A)") + 3 * edge;
+  painter.draw_badge({0, 0, roomy, edge + 2 * line}, {.text = "Ing(A)", .secondary = "", .color = "#1E88E5",
+                                                       .split_text = "Com(B)", .split_color = "#F59E0B",
+                                                       .text_tags = {every}});
+  const auto texts = all();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(canvas.itemcget(texts[0], "-text").str(), "Ing(A)");
+  EXPECT_EQ(canvas.itemcget(texts[1], "-text").str(), "Com(B)");
+  for (const auto item : texts) EXPECT_EQ(canvas.itemcget(item, "-font").str(), ui::theme::font("badge").name());
 }
 
 TEST_F(SubjectBadgeTest, SecondLinesFitTheChipInItsFont) {
