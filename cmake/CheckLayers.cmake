@@ -53,7 +53,8 @@ set(PELANTRO_LAYERS
 # Reads every .cpp and .hpp under core/, platform/ and ui/, and every other file of those folders
 # that one of them includes (an .inc, an .ipp, ...), each against the row of its own folder. A
 # quoted include is looked for beside the including file first and then from the root of the
-# tree, as the compiler does; an include in angle brackets only from the root.
+# tree, as the compiler does; an include in angle brackets only from the root. The file found is
+# judged by where it lands, however the path to it is written.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/IncludePath.cmake)
 
@@ -113,10 +114,10 @@ while(NOT "${todo}" STREQUAL "")
       list(APPEND problems "${rel}: its folder ${dir} has no row in the layer table")
       continue()
     endif()
-    # Only a quoted include, or one in angle brackets that starts with a folder of the project,
-    # can name a file of the project.
+    # Only a quoted include, or one in angle brackets that starts with a folder of the project or
+    # climbs to it ("./", "../", an absolute path), can name a file of the project.
     file(STRINGS ${SOURCE_DIR}/${rel} lines
-      REGEX "^[ \t]*#[ \t]*include[ \t]*(\"|<(core|platform|ui|tools|tests|bench|fuzz)/)")
+      REGEX "^[ \t]*#[ \t]*include[ \t]*(\"|<((core|platform|ui|tools|tests|bench|fuzz)/|\\.|/))")
     foreach(line IN LISTS lines)
       if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
         continue()

@@ -1,18 +1,33 @@
 # The project path an include names, as the compiler finds it: a quoted include beside the
-# including file when such a file exists in the tree (and the path stays inside it), otherwise from
-# the root of the tree; an include in angle brackets only from the root. Used by the build's include
-# checks (CheckLayers.cmake, CheckUiLogic.cmake):
+# including file when such a file exists, otherwise from the root of the tree; an include in angle
+# brackets only from the root. The file found is judged by where it lands, not by how the path is
+# written: a path that climbs out of the tree and back into it ("../../../<tree>/ui/shell/app.hpp")
+# names the project file it reaches, and a file found outside the tree is no file of the project.
+# Used by the build's include checks (CheckLayers.cmake, CheckUiLogic.cmake):
 #   pelantro_include_path(<out> <source dir> <including file's folder, from the root> <quote> <written>)
 # <quote> is the include's opening character, " or <; <out> is normalised ("a/./b/../c" is "a/c").
 function(pelantro_include_path out source_dir dir quote written)
   set(header "")
-  if(quote STREQUAL "\"" AND EXISTS ${source_dir}/${dir}/${written})
-    cmake_path(SET near NORMALIZE "${dir}/${written}")
-    if(NOT near MATCHES "^\\.\\.(/|$)" AND NOT IS_ABSOLUTE "${written}"
-       AND NOT IS_DIRECTORY ${source_dir}/${near})
-      set(header "${near}")
-    endif()
+  if(IS_ABSOLUTE "${written}")
+    set(candidates "${written}")
+  elseif(quote STREQUAL "\"")
+    set(candidates "${source_dir}/${dir}/${written}" "${source_dir}/${written}")
+  else()
+    set(candidates "${source_dir}/${written}")
   endif()
+  foreach(candidate IN LISTS candidates)
+    if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+      file(REAL_PATH "${source_dir}" root)
+      file(REAL_PATH "${candidate}" found)
+      cmake_path(IS_PREFIX root "${found}" NORMALIZE inside)
+      if(inside)
+        cmake_path(RELATIVE_PATH found BASE_DIRECTORY "${root}" OUTPUT_VARIABLE header)
+      else()
+        set(header "${found}")
+      endif()
+      break()
+    endif()
+  endforeach()
   if(header STREQUAL "")
     cmake_path(SET header NORMALIZE "${written}")
   endif()

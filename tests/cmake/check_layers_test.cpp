@@ -172,6 +172,43 @@ TEST(CheckLayers, RefusesAnIncludeAgainstTheLayersNamingFileAndInclude) {
   }
 }
 
+// An include is judged by the file it reaches, however its path is written: one that climbs out of
+// the tree and back in, or names it from the root of the file system, is the project file it lands
+// on; one that lands outside the tree is a library's header, whatever its path looks like.
+TEST(CheckLayers, JudgesAPathLeavingTheTreeByWhereItLands) {
+  TempDir dir;
+  const fs::path root = dir.path() / "tree";
+  const std::string name = root.filename().string();
+  struct Case {
+    std::string include;
+    bool refused;
+  };
+  const std::vector<Case> cases{
+      {"\"../../../../" + name + "/ui/shell/app.hpp\"", true},
+      {"\"../../../../" + name + "/ui/views/rules/../../shell/app.hpp\"", true},
+      {"<../" + name + "/ui/shell/app.hpp>", true},
+      {"<./ui/shell/app.hpp>", true},
+      {"\"" + (root / "ui/shell/app.hpp").string() + "\"", true},
+      {"\"../../../../elsewhere/ui/shell/app.hpp\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.include);
+    fs::remove_all(root);
+    write_tree(root);
+    write_files(dir.path(), {{"elsewhere/ui/shell/app.hpp", "#pragma once\n"}});
+    write_files(root, {{"ui/views/rules/rules.cpp", "#pragma once\n#include " + c.include + "\n"}});
+    const auto result = check(root);
+    if (c.refused) {
+      EXPECT_NE(result.status, 0);
+      EXPECT_NE(result.err.find("ui/views/rules/rules.cpp: includes "), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find("(ui/shell/app.hpp), which ui/views/rules may not include"), std::string::npos)
+          << result.err;
+    } else {
+      EXPECT_EQ(result.status, 0) << result.err;
+    }
+  }
+}
+
 // A file of the project included under any name is read too, against the row of its own folder,
 // and named once however often it is included.
 TEST(CheckLayers, RefusesWhatAnIncludedFileIncludesAgainstItsOwnRow) {

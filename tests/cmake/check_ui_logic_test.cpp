@@ -113,6 +113,26 @@ TEST(CheckUiLogic, RefusesAnIncludeThatNeedsADisplayNamingFileAndInclude) {
   }
 }
 
+// A path that climbs out of the tree and back in reaches the same file: the check judges where it
+// lands.
+TEST(CheckUiLogic, JudgesAPathLeavingTheTreeByWhereItLands) {
+  TempDir dir;
+  const fs::path root = dir.path() / "tree";
+  write_tree(root);
+  const std::string name = root.filename().string();
+  const std::vector<std::string> includes{"\"../../../../" + name + "/ui/tk/interp.hpp\"",
+                                         "\"" + (root / "ui/tk/interp.hpp").string() + "\""};
+  for (const auto& include : includes) {
+    SCOPED_TRACE(include);
+    write_files(root, {{LOGIC_CPP, "#pragma once\n"}});
+    add_include(root, LOGIC_CPP, include);
+    const auto result = check(root);
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.err.find(LOGIC_CPP + ": includes "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("(ui/tk/interp.hpp)"), std::string::npos) << result.err;
+  }
+}
+
 // A file of the project that the library includes is read too, whatever its extension, and what it
 // includes is refused as if the library included it.
 TEST(CheckUiLogic, RefusesWhatAnIncludedFileIncludes) {
