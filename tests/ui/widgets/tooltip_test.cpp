@@ -124,10 +124,10 @@ TEST_F(KitTest, TooltipLeftBeforeItsDelayNeverShows) {
   label.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
   label.event_generate("<Motion>", {.x_root = 300, .y_root = 300});
   EXPECT_TRUE(tip->pending());
+  // Left before the delay ended: nothing waits to come up.
   label.event_generate("<Leave>");
+  in().update();
   EXPECT_FALSE(tip->pending());
-  in().after(3 * QUICK, [] {});
-  pump_until([] { return false; }, std::chrono::milliseconds(3 * QUICK));
   EXPECT_FALSE(tip->shown());
 
   label.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
@@ -153,9 +153,12 @@ TEST_F(KitTest, TooltipWaitsForThePointerToMoveOverItsWidget) {
   }, QUICK);
   gui_test::warp_to(band, 10, 10);
   ASSERT_FALSE(tip->pending());
+  // The crossing event the slide brings is what could ask for the tip: wait for it.
+  bool crossed = false;
+  button.bind("<Enter>", [&](const tk::Event&) { crossed = true; }, tk::Bind::Add);
   band.pack_forget();
-  ASSERT_TRUE(pump_until([&] { return button.y() == 0; }));
-  pump_until([] { return false; }, std::chrono::milliseconds(4 * QUICK));
+  ASSERT_TRUE(pump_until([&] { return button.y() == 0 && crossed; }));
+  in().update();
   EXPECT_FALSE(tip->pending());
   EXPECT_FALSE(tip->shown());
 
@@ -186,8 +189,10 @@ TEST_F(KitTest, TooltipGoesWhenAClickAKeyOrAnotherGrabTakesOver) {
     ASSERT_TRUE(show());
     field.event_generate(sequence);
     EXPECT_FALSE(tip->shown());
+    // Moving on over the widget asks for no tip: none is waiting to come up.
     field.event_generate("<Motion>", {.x_root = 305, .y_root = 300});
-    pump_until([] { return false; }, std::chrono::milliseconds(3 * QUICK));
+    in().update();
+    EXPECT_FALSE(tip->pending());
     EXPECT_FALSE(tip->shown());
   }
 
@@ -198,9 +203,11 @@ TEST_F(KitTest, TooltipGoesWhenAClickAKeyOrAnotherGrabTakesOver) {
   ASSERT_TRUE(show());
   in().call({"grab", "set", list.path()});
   EXPECT_TRUE(pump_until([&] { return !tip->shown(); }));
+  // Coming onto the widget again while the list holds the grab: when the delay ends, the tip
+  // stays away.
   field.event_generate("<Enter>", {.x_root = 300, .y_root = 300});
   field.event_generate("<Motion>", {.x_root = 300, .y_root = 300});
-  pump_until([] { return false; }, std::chrono::milliseconds(4 * QUICK));
+  EXPECT_TRUE(pump_until([&] { return !tip->pending(); }));
   EXPECT_FALSE(tip->shown());
   in().call({"grab", "release", list.path()});
   list.destroy();
@@ -213,7 +220,7 @@ TEST_F(KitTest, TooltipOfAnOwnerDestroyedMeanwhileShowsNothing) {
   auto tip = std::make_unique<Tooltip>(owner, QUICK);
   tip->schedule("Cell", 10, 10);
   owner.destroy();
-  pump_until([] { return false; }, std::chrono::milliseconds(3 * QUICK));
+  EXPECT_TRUE(pump_until([&] { return !tip->pending(); }));
   EXPECT_FALSE(tip->shown());
   tip.reset();  // and going away afterwards is harmless
 }
