@@ -12,7 +12,7 @@
 #include "core/project/project.hpp"
 #include "core/samples/sample_data.hpp"
 #include "core/workbook/excel_io.hpp"
-#include "ui/views/export/export_controller.hpp"
+#include "ui/controllers/export_controller.hpp"
 #include "ui/views/export/export_logic.hpp"
 
 namespace {
@@ -23,7 +23,7 @@ namespace em = ui::views::export_logic;
 struct Tab {
   fs::path dir;
   core::project::Project project;
-  std::unique_ptr<ui::views::export_controller::ExportController> controller;
+  std::unique_ptr<ui::export_controller::ExportController> controller;
   std::unique_ptr<em::ExportViewModel> model;
 
   Tab() {
@@ -34,13 +34,13 @@ struct Tab {
     data.placements = core::sample_data::s7_reference_placements(data, "en");
     core::excel_io::create_workbook(data, dir / "s7.xlsx", "en");
     project.open(dir / "s7.xlsx");
-    ui::views::export_controller::ExportHost host{.after = [](int, std::function<void()>) {},
+    ui::export_controller::ExportHost host{.after = [](int, std::function<void()>) {},
                                                   .ask = {},
                                                   .inform = {},
                                                   .toast = [](const std::string&, const std::string&) {},
                                                   .workbook_path = {},
                                                   .now = {}};
-    controller = std::make_unique<ui::views::export_controller::ExportController>(project, host);
+    controller = std::make_unique<ui::export_controller::ExportController>(project, host);
     model = std::make_unique<em::ExportViewModel>(project, *controller);
     model->formats["xlsx"] = true;
     model->packages["combined"] = true;

@@ -61,11 +61,11 @@
 #include "ui/shell/window_setup.hpp"
 #include "ui/tk/interp.hpp"
 #include "ui/views/dashboard/dashboard.hpp"
-#include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/views/dashboard/dashboard_view_of.hpp"
 #include "ui/views/dashboard/demos_panel.hpp"
 #include "ui/views/export/export.hpp"
-#include "ui/views/export/export_controller.hpp"
-#include "ui/views/export/export_screen.hpp"
+#include "ui/controllers/export_controller.hpp"
+#include "ui/views/export/export_view_of.hpp"
 #include "ui/views/export/export_summary.hpp"
 #include "ui/views/host/navigation.hpp"
 #include "ui/widgets/file_dialog.hpp"
@@ -259,7 +259,7 @@ int child(const fs::path& home, long long started) {
   std::printf("#window\t%dx%d on a %dx%d screen\n", root.width(), root.height(),
               static_cast<int>(interp.call({"winfo", "screenwidth", root.path()}).to_int()),
               static_cast<int>(interp.call({"winfo", "screenheight", root.path()}).to_int()));
-  auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+  auto* dashboard = ui::views::dashboard_view_of(app->view("dashboard"));
   if (dashboard == nullptr) return 2;
   // Done once the card shows the demo's figures (read ahead since the start, or read now).
   steps.push_back(run_step(interp, meter, "select the large demo's card", [&] { dashboard->demos().select("large"); },

@@ -36,15 +36,15 @@ set(PELANTRO_LAYERS
   "ui/views/guide          | core ui/tk ui/look ui/widgets"
   "ui/views/help           | core platform ui/tk ui/look ui/widgets ui/views/host"
   "ui/views/import_audit   | core ui/tk ui/look ui/widgets ui/views/host"
-  "ui/views/placeholder    | core ui/tk ui/look ui/widgets"
+  "ui/views/placeholder    | core ui/tk ui/look ui/widgets ui/views/host"
   "ui/views/rules          | core ui/tk ui/look ui/widgets ui/dialogs ui/matrix ui/views/host"
   "ui/views/school         | core platform ui/tk ui/look ui/widgets ui/views/host"
   "ui/views/school_day     | core ui/tk ui/look ui/widgets ui/views/host"
   "ui/views/settings       | core platform ui/tk ui/look ui/widgets"
   "ui/views/timetable      | core ui/tk ui/look ui/widgets ui/matrix ui/views/host"
-  "ui/views/setup          | core ui/tk ui/look ui/widgets ui/views/host ui/views/placeholder/placeholder.hpp ui/views/import_audit/import_audit_subview.hpp ui/views/school/school_subview.hpp ui/views/school_day/school_day_subview.hpp ui/views/subjects/subjects_subview.hpp ui/views/classrooms/classrooms_subview.hpp ui/views/teachers/teachers_subview.hpp ui/views/grades_classes/grades_classes_subview.hpp"
+  "ui/views/setup          | core ui/tk ui/look ui/widgets ui/views/host ui/views/placeholder/placeholder_subview.hpp ui/views/import_audit/import_audit_subview.hpp ui/views/school/school_subview.hpp ui/views/school_day/school_day_subview.hpp ui/views/subjects/subjects_subview.hpp ui/views/classrooms/classrooms_subview.hpp ui/views/teachers/teachers_subview.hpp ui/views/grades_classes/grades_classes_subview.hpp"
   "ui/controllers          | core platform ui/tk ui/look ui/widgets ui/dialogs ui/views/host ui/views/guide"
-  "ui/shell                | core platform ui/tk ui/look ui/widgets ui/views ui/controllers"
+  "ui/shell                | core platform ui/tk ui/look ui/widgets ui/views/host ui/views/guide ui/views/settings/settings.hpp ui/views/dashboard/dashboard_screen.hpp ui/views/setup/setup_screen.hpp ui/views/timetable/timetable_screen.hpp ui/views/rules/rules_screen.hpp ui/views/export/export_screen.hpp ui/views/help/help_screen.hpp ui/views/placeholder/placeholder_screen.hpp ui/controllers"
 )
 
 # Fails, naming every file and include that breaks a rule above. Run by the build before any

@@ -29,6 +29,9 @@ void write_tree(const fs::path& root) {
                           "ui/views/class_editing/class_editing.hpp",
                           "ui/views/subjects/subjects.hpp", "ui/views/school/school.hpp", "ui/views/export/export.hpp",
                           "ui/views/setup/setup.hpp", "ui/views/guide/guide_strip.hpp", "ui/controllers/file_actions.hpp",
+                          "ui/views/export/export_screen.hpp", "ui/views/setup/setup_screen.hpp",
+                          "ui/views/dashboard/dashboard_screen.hpp", "ui/views/dashboard/dashboard_view_of.hpp",
+                          "ui/views/dashboard/dashboard.hpp", "ui/views/timetable/timetable_view_of.hpp",
                           "ui/shell/app.hpp"}) {
     write_files(root, {{rel, "#pragma once\n"}});
   }
@@ -64,7 +67,7 @@ TEST(CheckLayers, AllowsWhatTheTableAllows) {
       {"ui/widgets/log_console.cpp", "ui/look/theme.hpp"},
       // The kit shows the school's records.
       {"ui/widgets/availability_grid_logic.hpp", "core/school/models.hpp"},
-      {"ui/shell/main_window.cpp", "ui/views/export/export.hpp"},
+      {"ui/shell/main_window.cpp", "ui/views/export/export_screen.hpp"},
       {"tools/main.cpp", "ui/views/export/export.hpp"},
       // Up the GUI's layers: a screen on what every screen is, the kit, the shared dialogs and the
       // grid editor; class editing on the catalog framework, a roster screen on both; the School
@@ -81,7 +84,8 @@ TEST(CheckLayers, AllowsWhatTheTableAllows) {
       {"ui/views/setup/setup.cpp", "ui/views/subjects/subjects_subview.hpp"},
       {"ui/controllers/guide_controller.cpp", "ui/views/host/screen_host.hpp"},
       {"ui/controllers/guide_controller.cpp", "ui/views/guide/guide_strip.hpp"},
-      {"ui/shell/app.cpp", "ui/views/setup/setup.hpp"},
+      {"ui/shell/app.cpp", "ui/views/setup/setup_screen.hpp"},
+      {"ui/shell/app.cpp", "ui/views/dashboard/dashboard_screen.hpp"},
       {"ui/shell/app.cpp", "ui/controllers/file_actions.hpp"},
       // Beside the file, and up from it.
       {"core/solver/problem.cpp", "solver.hpp"},
@@ -132,6 +136,15 @@ TEST(CheckLayers, RefusesAnIncludeAgainstTheLayersNamingFileAndInclude) {
       {"ui/views/setup/setup.cpp", "ui/views/subjects/subjects.hpp", "ui/views/setup"},
       {"ui/views/setup/setup.cpp", "ui/views/catalog/catalog_base.hpp", "ui/views/setup"},
       {"ui/controllers/file_actions.cpp", "ui/shell/app.hpp", "ui/controllers"},
+      // The window knows a tab's screen only through its adapter's factory: neither the screen's
+      // views nor the seams that the tests and benchmarks reach them through.
+      {"ui/shell/app.cpp", "ui/views/dashboard/dashboard.hpp", "ui/shell"},
+      {"ui/shell/app.cpp", "ui/views/dashboard/dashboard_view_of.hpp", "ui/shell"},
+      {"ui/shell/app.cpp", "ui/views/timetable/timetable_view_of.hpp", "ui/shell"},
+      {"ui/shell/app.cpp", "ui/views/export/export.hpp", "ui/shell"},
+      {"ui/shell/app.cpp", "ui/views/setup/setup.hpp", "ui/shell"},
+      {"ui/shell/guide_host.cpp", "../views/dashboard/dashboard_view_of.hpp", "ui/shell",
+       "ui/views/dashboard/dashboard_view_of.hpp"},
       {"ui/matrix/canvas_grid.cpp", "ui/views/host/screen_host.hpp", "ui/matrix"},
       {"ui/dialogs/paste_rows.cpp", "ui/views/catalog/catalog_base.hpp", "ui/dialogs"},
       {"ui/widgets/toast.cpp", "ui/dialogs/paste_rows.hpp", "ui/widgets"},

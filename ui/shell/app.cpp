@@ -11,20 +11,20 @@
 #include "core/project/recent_files.hpp"
 #include "core/samples/demos.hpp"
 #include "platform/monitors.hpp"
+#include "ui/controllers/export_host.hpp"
 #include "ui/controllers/file_names.hpp"
 #include "ui/controllers/solver_host.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/look/theme.hpp"
 #include "ui/shell/guide_host.hpp"
 #include "ui/views/dashboard/dashboard_screen.hpp"
-#include "ui/views/export/export_host.hpp"
 #include "ui/views/export/export_screen.hpp"
 #include "ui/views/help/help_screen.hpp"
 #include "ui/views/host/timetable_state_logic.hpp"
-#include "ui/views/placeholder/placeholder.hpp"
+#include "ui/views/placeholder/placeholder_screen.hpp"
 #include "ui/views/rules/rules_screen.hpp"
 #include "ui/views/settings/settings.hpp"
-#include "ui/views/setup/setup.hpp"
+#include "ui/views/setup/setup_screen.hpp"
 #include "ui/views/timetable/timetable_screen.hpp"
 #include "ui/widgets/file_gate.hpp"
 #include "ui/widgets/modal.hpp"
@@ -43,24 +43,6 @@ namespace {
 constexpr int SCREEN_AHEAD_MS = 50;
 // The wait before the recovery offer looks again while an opening reads its workbook.
 constexpr int OFFER_RETRY_MS = 50;
-
-// The timetable's screen keeps a log of what happens to the open school (the opening, each run,
-// each edit): it is made at the first change, so that its log misses none of them. The others show
-// the school as it is and catch up when they are made.
-constexpr bool made_at_first_change(std::string_view tab) { return tab == nav_ids::MATRIX; }
-
-
-// A tab still waiting for its screen: the placeholder page.
-class PlaceholderScreen : public Screen {
- public:
-  PlaceholderScreen(const tk::Widget& content, std::string_view tab, std::string_view icon)
-      : page_(content, "nav." + std::string(tab), std::string(icon)) {}
-  const tk::Widget& frame() const override { return page_.widget(); }
-  void retranslate() override { page_.retranslate(); }
-
- private:
-  views::PlaceholderView page_;
-};
 
 // What the screens ask of the window, answered by the window.
 class WindowHost final : public views::ScreenHost, private views::FileCommands {
@@ -103,6 +85,8 @@ class WindowHost final : public views::ScreenHost, private views::FileCommands {
   void stop_solver() override { app_.stop_solver(); }
   bool result_unseen() const override { return app_.result_unseen; }
 
+  views::ExportRun& exporter() override { return *app_.exporter; }
+
   views::GuideOffer* guide() override { return app_.guide.get(); }
 
  private:
@@ -123,20 +107,15 @@ class WindowHost final : public views::ScreenHost, private views::FileCommands {
 
 }  // namespace
 
-std::map<std::string, ScreenFactory, std::less<>> default_screens(views::export_controller::ExportController& exporter) {
+std::map<std::string, ScreenFactory, std::less<>> default_screens() {
   std::map<std::string, ScreenFactory, std::less<>> table;
-  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) {
-    table[std::string(id)] = [](const tk::Widget& content, views::ScreenHost&, std::string_view tab, std::string_view tab_icon) {
-      return std::unique_ptr<Screen>(std::make_unique<PlaceholderScreen>(content, tab, tab_icon));
-    };
-  }
-  table[std::string(nav_ids::DASHBOARD)] = [](const tk::Widget& content, views::ScreenHost& host, std::string_view,
-                                               std::string_view) { return views::make_dashboard_screen(content, host); };
-  table[std::string(nav_ids::SCHOOL_SETUP)] = views::school_setup_screen();
-  table[std::string(nav_ids::EXPORT)] = views::export_screen(exporter);
-  table[std::string(nav_ids::MATRIX)] = views::make_timetable_screen;
-  table[std::string(nav_ids::CONSTRAINTS)] = views::make_rules_screen;
-  table[std::string(nav_ids::HELP)] = views::make_help_screen;
+  for (const auto& [id, icon] : nav_ids::LEVEL1_TABS) table[std::string(id)] = views::placeholder_screen();
+  table[std::string(nav_ids::DASHBOARD)] = views::dashboard_screen();
+  table[std::string(nav_ids::SCHOOL_SETUP)] = views::setup_screen();
+  table[std::string(nav_ids::EXPORT)] = views::export_screen();
+  table[std::string(nav_ids::MATRIX)] = views::timetable_screen();
+  table[std::string(nav_ids::CONSTRAINTS)] = views::rules_screen();
+  table[std::string(nav_ids::HELP)] = views::help_screen();
   return table;
 }
 
@@ -161,12 +140,12 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
     return pending != nullptr ? pending->commit_pending() : std::string();
   };
   solver = std::make_unique<solver_controller::SolverController>(project, solver_host::seams(root, *toast));
-  auto export_seams = views::export_host::make(root, *toast);
+  auto export_seams = export_host::make(root, *toast);
   export_seams.workbook_path = [this]() -> std::optional<std::filesystem::path> {
     if (!project.is_open()) return std::nullopt;
     return file_names::workbook_path(project);
   };
-  exporter = std::make_unique<views::export_controller::ExportController>(project, std::move(export_seams));
+  exporter = std::make_unique<export_controller::ExportController>(project, std::move(export_seams));
   try {
     core::exporter::print_job::clean();
   } catch (const std::exception& e) {
@@ -204,7 +183,7 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   solver->on_done.push_back([this](bool applied) { on_generated(applied); });
 
   screen_host_ = std::make_unique<WindowHost>(*this);
-  factories_ = default_screens(*exporter);
+  factories_ = default_screens();
   std::vector<std::string> caller_tabs;
   for (auto& [id, factory] : screens) {
     factories_[id] = std::move(factory);
@@ -302,7 +281,7 @@ void App::catch_up(const std::string& tab, Screen& screen) {
 void App::make_screens_for(const core::project::Changes&) {
   changed_ = true;
   for (std::size_t i = 0; i < views.size(); ++i)
-    if (!views[i].second && made_at_first_change(views[i].first)) make_screen(i);
+    if (!views[i].second && factories_.at(views[i].first).made_at_first_change()) make_screen(i);
 }
 
 void App::make_screens_ahead() { make_screen_ahead(false, SCREEN_AHEAD_MS); }
@@ -353,8 +332,8 @@ void App::make_screen_ahead(bool window_drawn, int wait_ms) {
               // A screen that the opening of a school makes comes first: still missing then, the
               // opening would make it, while the window waits. Otherwise what the screens made
               // so far left for later comes before the next screen.
-              const auto urgent = std::find_if(views.begin(), views.end(), [](const auto& v) {
-                return !v.second && made_at_first_change(v.first);
+              const auto urgent = std::find_if(views.begin(), views.end(), [this](const auto& v) {
+                return !v.second && factories_.at(v.first).made_at_first_change();
               });
               if (urgent != views.end()) {
                 make_screen(static_cast<std::size_t>(urgent - views.begin()), true);
@@ -780,7 +759,7 @@ void App::request_close() {
   }
   close_waiting_since_.reset();
   if (!files->confirm_discard()) return;
-  if (exporter) exporter->shutdown(views::export_controller::SHUTDOWN_S);
+  if (exporter) exporter->shutdown(export_controller::SHUTDOWN_S);
   if (window_state) window_state->save();
   recovery->stop();
   root.destroy();

@@ -17,6 +17,7 @@
 #include "core/i18n/language_switch.hpp"
 #include "core/project/project.hpp"
 #include "core/samples/demos.hpp"
+#include "ui/controllers/export_controller.hpp"
 #include "ui/controllers/file_actions.hpp"
 #include "ui/controllers/file_actions_port.hpp"
 #include "ui/controllers/recovery_keeper.hpp"
@@ -25,7 +26,6 @@
 #include "ui/shell/app_logic.hpp"
 #include "ui/shell/window_state.hpp"
 #include "ui/tk/tk.hpp"
-#include "ui/views/export/export_controller.hpp"
 #include "ui/views/host/navigation.hpp"
 #include "ui/views/host/screen.hpp"
 #include "ui/views/host/screen_host.hpp"
@@ -47,10 +47,9 @@ namespace ui::app {
 using views::Screen;
 using views::ScreenFactory;
 
-// Tab id -> factory: the dashboard, the school setup, the rules, the timetable, the export (with
-// the window's export controller) and the help centre have their screens; any other tab is a
-// placeholder page.
-std::map<std::string, ScreenFactory, std::less<>> default_screens(views::export_controller::ExportController& exporter);
+// Tab id -> factory: each tab's adapter (`<folder>_screen()`) for the dashboard, the school setup,
+// the rules, the timetable, the export and the help centre; any other tab is a placeholder page.
+std::map<std::string, ScreenFactory, std::less<>> default_screens();
 
 class App : public Translatable {
   // Declared first: it outlives every member that holds the project.
@@ -74,7 +73,7 @@ class App : public Translatable {
   std::unique_ptr<recovery_keeper::TkTimer> recovery_timer;
   std::unique_ptr<recovery_keeper::RecoveryKeeper> recovery;
   std::unique_ptr<solver_controller::SolverController> solver;
-  std::unique_ptr<views::export_controller::ExportController> exporter;
+  std::unique_ptr<export_controller::ExportController> exporter;
   std::shared_ptr<widgets::Header> header;
   std::shared_ptr<widgets::NavBar> nav;
   std::shared_ptr<widgets::StatusBar> status_bar;

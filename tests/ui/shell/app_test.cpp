@@ -37,11 +37,11 @@
 #include "ui/views/class_editing/class_panel.hpp"
 #include "ui/views/class_editing/pick_list.hpp"
 #include "ui/views/dashboard/dashboard.hpp"
-#include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/views/dashboard/dashboard_view_of.hpp"
 #include "ui/views/dashboard/demos_panel.hpp"
 #include "ui/views/guide/guide_strip.hpp"
 #include "ui/views/export/export.hpp"
-#include "ui/views/export/export_screen.hpp"
+#include "ui/views/export/export_view_of.hpp"
 #include "ui/views/grades_classes/assign_teachers.hpp"
 #include "ui/views/grades_classes/grades_classes.hpp"
 #include "ui/views/catalog/catalog_subview.hpp"
@@ -49,7 +49,7 @@
 #include "ui/views/school/school.hpp"
 #include "ui/views/school_day/school_day.hpp"
 #include "ui/views/setup/setup.hpp"
-#include "ui/views/timetable/timetable_screen.hpp"
+#include "ui/views/timetable/timetable_view_of.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/file_gate.hpp"
@@ -200,16 +200,16 @@ TEST_F(MainWindow, ScreensMadeLateStayUnderTheShownOneTakeTheLockAndCatchUpOnThe
   // Opening a school makes only the timetable, whose log must miss nothing; the screens made later
   // show the open school as if they had heard it: the timetable's log starts with the opened demo,
   // the export screen waits for a timetable.
-  auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+  auto* dashboard = ui::views::dashboard_view_of(app->view("dashboard"));
   ASSERT_NE(dashboard, nullptr);
   dashboard->demos().select("basic");
   dashboard->demos().open_selected();
   in().update();
   ASSERT_TRUE(app->project.is_open());
   for (const char* tab : {"school_setup", "export", "help"}) EXPECT_EQ(app->made_view(tab), nullptr) << tab;
-  auto* matrix = dynamic_cast<ui::views::TimetableScreen*>(app->made_view("matrix"));
+  auto* matrix = ui::views::timetable_view_of(app->made_view("matrix"));
   ASSERT_NE(matrix, nullptr);
-  const auto& entries = matrix->view().log().model().entries();
+  const auto& entries = matrix->log().model().entries();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.front().key, "log.demo_loaded");
   ui::app::Screen* exporter = app->view("export");
@@ -401,7 +401,7 @@ TEST_F(MainWindow, DemoFromFileMenuEnablesEveryTabAndNamesTheWindow) {
   // The focus the window keeps for itself (the test program need not hold the display's focus).
   // The dashboard was hidden, so unmapped: Tk gives the list the focus once it is mapped and seen
   // again, which the X server tells a moment later.
-  auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+  auto* dashboard = ui::views::dashboard_view_of(app->view("dashboard"));
   ASSERT_NE(dashboard, nullptr);
   EXPECT_TRUE(gui_test::wait_focus_widget(window, dashboard->demos().list().path()))
       << in().call({"focus", "-lastfor", window.path()}).str();
@@ -1059,7 +1059,7 @@ TEST_F(MainWindow, ANewEmptyTimetableSaysWhatToEnterFirstAndNeverReadsAsReady) {
     // The dashboard: the review is not done, and says what to enter; the run is held back by it.
     app->select_tab("dashboard");
     in().update();
-    auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+    auto* dashboard = ui::views::dashboard_view_of(app->view("dashboard"));
     ASSERT_NE(dashboard, nullptr);
     ui::widgets::StepCard& review = dashboard->action_card("review");
     EXPECT_NE(review.state(), "done") << language;
@@ -1139,7 +1139,7 @@ TEST_F(MainWindow, ANewEmptyTimetableIsNeitherReadyNorHealthyOnAnyScreenOrGuideS
 
     app->select_tab("dashboard");
     in().update();
-    auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+    auto* dashboard = ui::views::dashboard_view_of(app->view("dashboard"));
     ASSERT_NE(dashboard, nullptr);
     EXPECT_EQ(dashboard->action_card("review").title_label.cget_str("-text"), core::i18n::t("dashboard.steps.review"))
         << language;

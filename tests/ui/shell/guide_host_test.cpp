@@ -18,7 +18,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/views/dashboard/dashboard.hpp"
-#include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/views/dashboard/dashboard_view_of.hpp"
 #include "ui/views/guide/guide.hpp"
 #include "ui/views/guide/guide_strip.hpp"
 #include "ui/views/setup/setup.hpp"
@@ -100,7 +100,7 @@ class WindowGuideTest : public gui_test::GuiTest {
 
 TEST_F(WindowGuideTest, RunsFromTheDashboardThroughASavedAndReopenedWorkbook) {
   // The dashboard's empty state offers the guide: a new timetable, then the mode.
-  auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+  auto* dashboard = ui::views::dashboard_view_of(app->view("dashboard"));
   ASSERT_NE(dashboard, nullptr);
   tk::Widget link;
   for (const auto& b : descendants(dashboard->activity_frame(), "TButton"))

@@ -51,7 +51,7 @@
 #include "ui/views/class_editing/class_panel.hpp"
 #include "ui/views/classrooms/classrooms.hpp"
 #include "ui/views/dashboard/dashboard.hpp"
-#include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/views/dashboard/dashboard_view_of.hpp"
 #include "ui/views/export/export.hpp"
 #include "ui/views/grades_classes/grades_classes.hpp"
 #include "ui/views/guide/guide_strip.hpp"
@@ -65,7 +65,7 @@
 #include "ui/views/subjects/subjects.hpp"
 #include "ui/views/teachers/teachers.hpp"
 #include "ui/views/timetable/timetable.hpp"
-#include "ui/views/timetable/timetable_screen.hpp"
+#include "ui/views/timetable/timetable_view_of.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/tooltip.hpp"
@@ -1166,9 +1166,9 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   namespace views = ui::views;
   app->select_tab(std::string(ui::views::navigation::MATRIX));
   settle();
-  auto* screen = dynamic_cast<views::TimetableScreen*>(app->view(ui::views::navigation::MATRIX));
-  ASSERT_NE(screen, nullptr);
-  views::TimetableView& matrix = screen->view();
+  views::TimetableView* shown = views::timetable_view_of(app->view(ui::views::navigation::MATRIX));
+  ASSERT_NE(shown, nullptr);
+  views::TimetableView& matrix = *shown;
   check_dialog("entity_filter", [&] { matrix.filter_button().call("invoke"); });
 
   // The first lesson the timetable placed, has not pinned and shows as a chip.
@@ -1232,7 +1232,7 @@ TEST_P(TimetableWalk, TheTimetableDialogsMenusAndTipsFit) {
   app->select_tab(std::string(ui::views::navigation::MATRIX));
   settle();
   std::vector<tk::Canvas> canvases;
-  for (const tk::Widget& c : gui_test::descendants(screen->frame(), "Canvas"))
+  for (const tk::Widget& c : gui_test::descendants(matrix.widget(), "Canvas"))
     if (c.viewable()) canvases.emplace_back(c);
   bool chip_tip = false;
   // The grid's own canvas (it follows the pointer) and a chip of it in sight.

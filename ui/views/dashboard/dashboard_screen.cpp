@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "ui/views/dashboard/dashboard.hpp"
+#include "ui/views/dashboard/dashboard_view_of.hpp"
 #include "ui/views/dashboard/demos_panel.hpp"
 #include "ui/views/host/navigation.hpp"
+#include "ui/views/host/screen_host.hpp"
 
 namespace ui::views {
 
@@ -73,11 +75,13 @@ class DashboardScreen : public Screen, public DemoListTarget, public StepsTarget
 
 }  // namespace
 
-std::unique_ptr<Screen> make_dashboard_screen(const tk::Widget& content, ScreenHost& host) {
-  return std::make_unique<DashboardScreen>(content, host);
+ScreenFactory dashboard_screen() {
+  return [](const tk::Widget& content, ScreenHost& host, std::string_view, std::string_view) {
+    return std::unique_ptr<Screen>(std::make_unique<DashboardScreen>(content, host));
+  };
 }
 
-DashboardView* dashboard_of(Screen* screen) {
+DashboardView* dashboard_view_of(Screen* screen) {
   auto* dashboard = dynamic_cast<DashboardScreen*>(screen);
   return dashboard ? dashboard->view() : nullptr;
 }

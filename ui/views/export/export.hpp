@@ -14,7 +14,7 @@
 #include "core/project/project.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
-#include "ui/views/export/export_controller.hpp"
+#include "ui/views/host/export_run_logic.hpp"
 #include "ui/views/export/export_logic.hpp"
 #include "ui/views/export/export_summary.hpp"
 #include "ui/widgets/choice_logic.hpp"
@@ -48,7 +48,7 @@ inline constexpr int AHEAD_DELAY_MS = 100;
 class ExportView : public tk::Object, public Translatable {
  public:
   ExportView(const tk::Widget& parent, core::project::Project& project,
-             export_controller::ExportController& controller, ExportViewHost& host);
+             ExportRun& controller, ExportViewHost& host);
   ~ExportView() override;
 
   const tk::Widget& widget() const { return frame_; }
@@ -133,7 +133,7 @@ class ExportView : public tk::Object, public Translatable {
   bool entity_shown() const;
 
   core::project::Project& project_;
-  export_controller::ExportController& controller_;
+  ExportRun& controller_;
   ExportViewHost& host_;
   export_logic::ExportViewModel model_;
   tk::Widget frame_;

@@ -144,7 +144,7 @@ bool relevant_change(const pj::Changes& changes) {
 
 // ---- the model -----------------------------------------------------------------------------------
 
-ExportViewModel::ExportViewModel(pj::Project& project, export_controller::ExportController& controller)
+ExportViewModel::ExportViewModel(pj::Project& project, ExportRun& controller)
     : project_(project), controller_(controller) {
   for (const auto id : PACKAGE_ORDER)
     packages[std::string(id)] = std::find(pk::DEFAULT_PACKAGES.begin(), pk::DEFAULT_PACKAGES.end(), id) !=

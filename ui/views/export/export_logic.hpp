@@ -23,7 +23,7 @@
 #include "core/exporter/pdf_export.hpp"
 #include "core/project/app_config.hpp"
 #include "core/project/project.hpp"
-#include "ui/views/export/export_controller.hpp"
+#include "ui/views/host/export_run_logic.hpp"
 #include "ui/widgets/choice_logic.hpp"
 #include "ui/widgets/elide.hpp"
 
@@ -133,7 +133,7 @@ class ExportViewModel {
 
   // Reads the stored export settings; the export language starts on the interface language and
   // follows it until the user picks one on the tab.
-  ExportViewModel(core::project::Project& project, export_controller::ExportController& controller);
+  ExportViewModel(core::project::Project& project, ExportRun& controller);
 
   // ---- option state (the view writes what the user changes) ----
   std::map<std::string, bool, std::less<>> packages;  // package id -> ticked
@@ -231,7 +231,7 @@ class ExportViewModel {
   static std::string all_link_key(const std::vector<std::pair<std::string, bool>>& ticks);
 
   core::project::Project& project() { return project_; }
-  export_controller::ExportController& controller() { return controller_; }
+  ExportRun& controller() { return controller_; }
 
  private:
   void store(const core::app_config::Value& values);
@@ -244,7 +244,7 @@ class ExportViewModel {
   struct Ahead;
 
   core::project::Project& project_;
-  export_controller::ExportController& controller_;
+  ExportRun& controller_;
   std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>> entities_;
   std::optional<pk::KindSheets> built_;
   std::optional<std::filesystem::path> built_dir_;  // the folder the kept sheets resolve paths in

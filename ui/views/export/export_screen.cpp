@@ -1,7 +1,9 @@
 #include "ui/views/export/export_screen.hpp"
 
 #include "ui/views/export/export.hpp"
+#include "ui/views/export/export_view_of.hpp"
 #include "ui/views/host/navigation.hpp"
+#include "ui/views/host/screen_host.hpp"
 
 namespace ui::views {
 
@@ -9,9 +11,8 @@ namespace {
 
 class ExportScreen : public Screen, public ExportTarget, public ExportViewHost {
  public:
-  ExportScreen(const tk::Widget& content, ScreenHost& host, export_controller::ExportController& controller)
-      : host_(host) {
-    view_ = tk::make<ExportView>(content, host.project(), controller, *this);
+  ExportScreen(const tk::Widget& content, ScreenHost& host) : host_(host) {
+    view_ = tk::make<ExportView>(content, host.project(), host.exporter(), *this);
   }
   const tk::Widget& frame() const override { return view_->widget(); }
   void on_show() override { view_->on_show(); }
@@ -29,9 +30,9 @@ class ExportScreen : public Screen, public ExportTarget, public ExportViewHost {
 
 }  // namespace
 
-ScreenFactory export_screen(export_controller::ExportController& controller) {
-  return [&controller](const tk::Widget& content, ScreenHost& host, std::string_view, std::string_view) {
-    return std::unique_ptr<Screen>(std::make_unique<ExportScreen>(content, host, controller));
+ScreenFactory export_screen() {
+  return [](const tk::Widget& content, ScreenHost& host, std::string_view, std::string_view) {
+    return std::unique_ptr<Screen>(std::make_unique<ExportScreen>(content, host));
   };
 }
 

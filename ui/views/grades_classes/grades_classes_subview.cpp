@@ -11,7 +11,7 @@ namespace ui::views {
 
 namespace {
 
-class GradesClassesSubview final : public CatalogSubview {
+class GradesClassesSubview final : public CatalogSubview, public ClassRowsSubview {
  public:
   GradesClassesSubview(const tk::Widget& body, ScreenHost& host, SetupArea& area)
       : CatalogSubview(body, host, area, std::string(navigation::GRADES_CLASSES), make) {}

@@ -5,6 +5,8 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/views/help/help.hpp"
+#include "ui/views/help/help_view_of.hpp"
+#include "ui/views/host/screen_host.hpp"
 
 namespace ui::views {
 
@@ -34,9 +36,10 @@ class HelpScreen : public Screen, public HelpSearchTarget {
 
 }  // namespace
 
-std::unique_ptr<Screen> make_help_screen(const tk::Widget& content, ScreenHost& host, std::string_view,
-                                         std::string_view) {
-  return std::make_unique<HelpScreen>(content, host);
+ScreenFactory help_screen() {
+  return [](const tk::Widget& content, ScreenHost& host, std::string_view, std::string_view) {
+    return std::unique_ptr<Screen>(std::make_unique<HelpScreen>(content, host));
+  };
 }
 
 HelpView* help_view_of(Screen* screen) {

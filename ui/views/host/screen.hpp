@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/project/project.hpp"
@@ -139,8 +141,35 @@ Target* target_of(Screen* screen) {
 // and the solver's, for a run under way.
 const core::project::Changes& catch_up_changes();
 
-// Makes the screen of one tab in the content area.
-using ScreenFactory = std::function<std::unique_ptr<Screen>(const tk::Widget& content, ScreenHost& host,
-                                                            std::string_view tab, std::string_view icon)>;
+// Makes the screen of one tab in the content area. Each tab's folder has its adapter
+// (`<folder>_screen()`, giving one of these), which makes the screen and answers the view's own
+// small host from the window's `host`. A screen is made when its tab is first shown or ahead of it,
+// or, when the adapter says so, at the open school's first change.
+class ScreenFactory {
+ public:
+  using Make = std::function<std::unique_ptr<Screen>(const tk::Widget& content, ScreenHost& host,
+                                                     std::string_view tab, std::string_view icon)>;
+  enum class Made {
+    WHEN_NEEDED,
+    // At the school's first change (the opening, a run, an edit), for a screen that keeps a log of
+    // them: made later, it would miss some.
+    AT_FIRST_CHANGE,
+  };
+
+  ScreenFactory() = default;
+  template <class F>
+    requires(!std::same_as<std::decay_t<F>, ScreenFactory> && std::constructible_from<Make, F>)
+  ScreenFactory(F make, Made made = Made::WHEN_NEEDED) : make_(std::move(make)), made_(made) {}
+
+  std::unique_ptr<Screen> operator()(const tk::Widget& content, ScreenHost& host, std::string_view tab,
+                                     std::string_view icon) const {
+    return make_(content, host, tab, icon);
+  }
+  bool made_at_first_change() const { return made_ == Made::AT_FIRST_CHANGE; }
+
+ private:
+  Make make_;
+  Made made_ = Made::WHEN_NEEDED;
+};
 
 }  // namespace ui::views

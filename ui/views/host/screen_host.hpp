@@ -1,14 +1,15 @@
 #pragma once
 // What a screen may ask of the main window that holds it: the open project, navigation between
-// the tabs and into them, the status line, the file commands, the solver run with its log, and
-// the guide. The window is the one host of its screens; tests and benchmarks give screens hosts of
-// their own.
+// the tabs and into them, the status line, the file commands, the solver run with its log, the
+// exports, and the guide. The window is the one host of its screens; tests and benchmarks give
+// screens hosts of their own.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/project/project.hpp"
+#include "ui/views/host/export_run_logic.hpp"
 #include "ui/views/host/screen.hpp"
 #include "ui/views/host/solver_run_logic.hpp"
 
@@ -93,6 +94,9 @@ class ScreenHost {
   virtual void stop_solver() = 0;
   // Whether a run's result waits unseen in the timetable.
   virtual bool result_unseen() const = 0;
+
+  // ---- exports and printing ----
+  virtual ExportRun& exporter() = 0;
 
   // ---- the guide ----
   // The guide, once the window has made it; null before.

@@ -1,6 +1,7 @@
 #pragma once
 // What a sub-view of the School setup area is and may ask of the area, and how one is made, so
 // that the screens the area shows need not know the area, nor the area the screens.
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,15 +34,33 @@ class SetupSubview : public Translatable, public edit_keys::EditHistory {
   virtual std::vector<widgets::StatusBar::Check> status_checks() { return {}; }
   // Selects an entity of the sub-view's list; false when it lists no such entity.
   virtual bool select_entity(const std::string& /*entity_id*/) { return false; }
-  // Focuses the class row of `key` in the sub-view's centre list; false when it shows no such row.
-  virtual bool focus_class_row(const std::string& /*key*/) { return false; }
-  // Runs the sub-view's command that assigns teachers to its classes; false when it has none or
-  // nothing was assigned.
-  virtual bool assign_teachers() { return false; }
   // Commits what is being typed in the sub-view, as PendingEditTarget::commit_pending does: the
   // reason a value was refused or is held unstored, "" when nothing stands in the way.
   virtual std::string commit_pending() { return {}; }
 };
+
+// A sub-view's routing target: the class rows of the grades sub-view. What only one sub-view
+// answers is a target of its own, which the area reaches with `subview_target_of`, so that the
+// interface every sub-view implements stays what they all answer.
+class ClassRowsSubview {
+ public:
+  virtual ~ClassRowsSubview() = default;
+  // Focuses the class row of `key` in the sub-view's centre list; false when it shows no such row.
+  virtual bool focus_class_row(const std::string& key) = 0;
+  // Runs the sub-view's command that assigns teachers to its classes; false when nothing was
+  // assigned.
+  virtual bool assign_teachers() = 0;
+};
+
+// The sub-views' routing targets above.
+template <class T>
+concept SubviewTarget = std::same_as<T, ClassRowsSubview>;
+
+// The routing target that `subview` also is; null when it is none (or there is no sub-view).
+template <SubviewTarget Target>
+Target* subview_target_of(SetupSubview* subview) {
+  return dynamic_cast<Target*>(subview);
+}
 
 // What a sub-view may ask of the School setup area that holds it.
 class SetupArea {

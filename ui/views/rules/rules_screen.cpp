@@ -6,7 +6,9 @@
 
 #include "core/i18n/i18n.hpp"
 #include "ui/views/host/navigation.hpp"
+#include "ui/views/host/screen_host.hpp"
 #include "ui/views/rules/rules.hpp"
+#include "ui/views/rules/rules_view_of.hpp"
 
 namespace ui::views {
 
@@ -83,9 +85,10 @@ class RulesScreen : public Screen, public PendingEditTarget, public rules_logic:
 
 }  // namespace
 
-std::unique_ptr<Screen> make_rules_screen(const tk::Widget& content, ScreenHost& host, std::string_view,
-                                          std::string_view) {
-  return std::make_unique<RulesScreen>(content, host);
+ScreenFactory rules_screen() {
+  return [](const tk::Widget& content, ScreenHost& host, std::string_view, std::string_view) {
+    return std::unique_ptr<Screen>(std::make_unique<RulesScreen>(content, host));
+  };
 }
 
 RulesView* rules_view_of(Screen* screen) {

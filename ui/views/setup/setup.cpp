@@ -8,9 +8,10 @@
 #include "ui/views/grades_classes/grades_classes_subview.hpp"
 #include "ui/views/host/navigation.hpp"
 #include "ui/views/import_audit/import_audit_subview.hpp"
-#include "ui/views/placeholder/placeholder.hpp"
+#include "ui/views/placeholder/placeholder_subview.hpp"
 #include "ui/views/school/school_subview.hpp"
 #include "ui/views/school_day/school_day_subview.hpp"
+#include "ui/views/setup/setup_screen.hpp"
 #include "ui/views/subjects/subjects_subview.hpp"
 #include "ui/views/teachers/teachers_subview.hpp"
 #include "ui/widgets/file_gate.hpp"
@@ -27,27 +28,12 @@ namespace {
 // The wait before each turn that prepares a hidden sub-view, once the loop went idle.
 constexpr int PREPARE_WAIT_MS = 50;
 
-// A sub-tab still waiting for its screen.
-class PlaceholderSubview : public SetupSubview {
- public:
-  PlaceholderSubview(const tk::Widget& body, const std::string& subtab, const std::string& icon)
-      : page_(body, "setup." + subtab, icon) {}
-  const tk::Widget& frame() const override { return page_.widget(); }
-  void retranslate() override { page_.retranslate(); }
-
- private:
-  PlaceholderView page_;
-};
-
 }  // namespace
 
 SubviewTable default_subviews() {
   SubviewTable table;
   for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) {
-    table[std::string(id)] = [subtab = std::string(id), icon = std::string(icon)](const tk::Widget& body, ScreenHost&,
-                                                                                  SetupArea&) {
-      return std::unique_ptr<SetupSubview>(std::make_unique<PlaceholderSubview>(body, subtab, icon));
-    };
+    table[std::string(id)] = placeholder_subview(std::string(id), std::string(icon));
   }
   table[std::string(nav_ids::IMPORT_AUDIT)] = import_audit_subview();
   table[std::string(nav_ids::SCHOOL)] = school_subview();
@@ -253,13 +239,13 @@ std::string SchoolSetupView::commit_pending() {
 }
 
 bool SchoolSetupView::focus_class_row(const std::string& key) {
-  SetupSubview* view = subview(nav_ids::GRADES_CLASSES);
-  return view != nullptr && view->focus_class_row(key);
+  auto* rows = subview_target_of<ClassRowsSubview>(subview(nav_ids::GRADES_CLASSES));
+  return rows != nullptr && rows->focus_class_row(key);
 }
 
 void SchoolSetupView::assign_teachers() {
   select_subtab(std::string(nav_ids::GRADES_CLASSES));
-  if (SetupSubview* view = subview(nav_ids::GRADES_CLASSES)) view->assign_teachers();
+  if (auto* rows = subview_target_of<ClassRowsSubview>(subview(nav_ids::GRADES_CLASSES))) rows->assign_teachers();
 }
 
 void SchoolSetupView::set_marks(const std::vector<std::string>& subtabs) {
@@ -280,10 +266,12 @@ void SchoolSetupView::retranslate() {
   for (auto& [id, view] : subviews_) view->retranslate();
 }
 
-ScreenFactory school_setup_screen(SubviewTable subviews) {
+ScreenFactory setup_screen(SubviewTable subviews) {
   return [subviews = std::move(subviews)](const tk::Widget& content, ScreenHost& host, std::string_view, std::string_view) {
     return std::unique_ptr<Screen>(std::make_unique<SchoolSetupView>(content, host, subviews));
   };
 }
+
+ScreenFactory setup_screen() { return setup_screen({}); }
 
 }  // namespace ui::views

@@ -108,7 +108,8 @@ class SchoolSetupView : public Screen,
   bool made_open_ = false;
 };
 
-// The screen-table entry that makes the area.
-ScreenFactory school_setup_screen(SubviewTable subviews = {});
+// The screen-table entry that makes the area, with `subviews` overriding entries of the sub-view
+// table (setup_screen() in setup_screen.hpp, the window's, overrides none).
+ScreenFactory setup_screen(SubviewTable subviews);
 
 }  // namespace ui::views

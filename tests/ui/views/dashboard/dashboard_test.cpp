@@ -24,7 +24,7 @@
 #include "ui/look/relayout.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/views/dashboard/dashboard_screen.hpp"
+#include "ui/views/dashboard/dashboard_view_of.hpp"
 #include "ui/views/dashboard/demos_panel.hpp"
 #include "ui/views/dashboard/kpi_card.hpp"
 #include "ui/widgets/donut_chart.hpp"
@@ -720,7 +720,7 @@ class DashboardWindow : public gui_test::GuiTest {
     };
     app = std::make_unique<ui::app::App>(window, nullptr, std::move(screens));
     ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
-    dashboard = ui::views::dashboard_of(app->view("dashboard"));
+    dashboard = ui::views::dashboard_view_of(app->view("dashboard"));
     ASSERT_NE(dashboard, nullptr);
     settle();
   }

@@ -17,13 +17,14 @@
 #include "core/project/app_config.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
+#include "ui/controllers/export_controller.hpp"
 
 namespace export_logic_test {
 
 namespace fs = std::filesystem;
 namespace em = ui::views::export_logic;
 namespace pk = core::exporter::packages;
-namespace ec = ui::views::export_controller;
+namespace ec = ui::export_controller;
 using core::i18n::t;
 using core::i18n::tn;
 using project_fixture::GridRow;

@@ -16,7 +16,7 @@
 #include "tests/ui/kit_fixture.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/views/export/export_host.hpp"
+#include "ui/controllers/export_host.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
 #include "ui/widgets/message.hpp"
@@ -53,7 +53,7 @@ class ExportTab : public gui_test::KitTest {
     project.open(project_fixture::write_school(dir.path() / "school.pelantro.xlsx", v));
     top.set_geometry("1400x820+0+0");
     toast = std::make_unique<ui::widgets::Toast>(top);
-    controller = std::make_unique<ui::views::export_controller::ExportController>(project, ui::views::export_host::make(top, *toast));
+    controller = std::make_unique<ui::export_controller::ExportController>(project, ui::export_host::make(top, *toast));
     view = tk::make<ui::views::ExportView>(top, project, *controller, host);
     view->widget().pack({.fill = tk::Fill::Both, .expand = true});
     view->folder_chooser = [this](const std::string&) { return std::optional<std::string>((dir.path() / "out").string()); };
@@ -83,7 +83,7 @@ class ExportTab : public gui_test::KitTest {
   ScopedEnv home{"HOME", (dir.path() / "home").string()};
   core::project::Project project;
   std::unique_ptr<ui::widgets::Toast> toast;
-  std::unique_ptr<ui::views::export_controller::ExportController> controller;
+  std::unique_ptr<ui::export_controller::ExportController> controller;
   Host host;
   std::shared_ptr<ui::views::ExportView> view;
 };
@@ -322,11 +322,11 @@ print("Lunes" in words, "Monday" in words)
 TEST_F(ExportTab, ADemosFolderFollowsTheLanguageThatNamesIt) {
   view->widget().destroy();
   view.reset();
-  auto seams = ui::views::export_host::make(top, *toast);
+  auto seams = ui::export_host::make(top, *toast);
   seams.workbook_path = [this]() -> std::optional<fs::path> {
     return dir.path() / (t("demos.intermediate.name") + ".pelantro.xlsx");
   };
-  controller = std::make_unique<ui::views::export_controller::ExportController>(project, std::move(seams));
+  controller = std::make_unique<ui::export_controller::ExportController>(project, std::move(seams));
   view = tk::make<ui::views::ExportView>(top, project, *controller, host);
   view->widget().pack({.fill = tk::Fill::Both, .expand = true});
   in().update();

@@ -27,7 +27,7 @@
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/help/help_logic.hpp"
-#include "ui/views/help/help_screen.hpp"
+#include "ui/views/help/help_view_of.hpp"
 #include "ui/views/help/help_search_logic.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/scroll_frame.hpp"

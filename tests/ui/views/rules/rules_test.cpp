@@ -30,9 +30,9 @@
 #include "ui/matrix/canvas_grid_logic.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/views/rules/rules_screen.hpp"
+#include "ui/views/rules/rules_view_of.hpp"
 #include "ui/views/timetable/timetable.hpp"
-#include "ui/views/timetable/timetable_screen.hpp"
+#include "ui/views/timetable/timetable_view_of.hpp"
 #include "ui/widgets/availability_grid.hpp"
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/section_panel.hpp"
@@ -671,10 +671,10 @@ TEST_F(RulesTab, ATestRunOnADemoChangesNothingAndCanBeStopped) {
   const bool dirty = app->project.dirty();
   const std::size_t undo = batches();
   const auto placements = app->project.placements();
-  auto* matrix = dynamic_cast<ui::views::TimetableScreen*>(app->view("matrix"));
+  auto* matrix = ui::views::timetable_view_of(app->view("matrix"));
   ASSERT_NE(matrix, nullptr);
-  ASSERT_NE(matrix->view().grid_widget(), nullptr);
-  const auto timetable = matrix->view().grid_widget()->model();
+  ASSERT_NE(matrix->grid_widget(), nullptr);
+  const auto timetable = matrix->grid_widget()->model();
 
   // A test run: the button stops it and stays enabled while the rest of the tab is disabled.
   button.call("invoke");
@@ -703,7 +703,7 @@ TEST_F(RulesTab, ATestRunOnADemoChangesNothingAndCanBeStopped) {
   EXPECT_FALSE(app->project.dirty());
   EXPECT_EQ(batches(), undo);
   EXPECT_EQ(app->project.placements(), placements);
-  EXPECT_TRUE(matrix->view().grid_widget()->model() == timetable);
+  EXPECT_TRUE(matrix->grid_widget()->model() == timetable);
 
   // Pressed again during the run: it stops, and the stopped run's result shows.
   app->solver->worker_factory = [](const core::SchoolData& data, const core::solver::SolverConfig& config) {

@@ -21,7 +21,7 @@
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/export/export.hpp"
-#include "ui/views/export/export_screen.hpp"
+#include "ui/views/export/export_view_of.hpp"
 #include "ui/views/settings/settings_logic.hpp"
 #include "ui/widgets/chip_button.hpp"
 #include "ui/widgets/inputs.hpp"

@@ -79,7 +79,7 @@ class SchoolSetupTest : public gui_test::GuiTest {
 
   void start(ui::views::SubviewTable subviews = {}) {
     std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
-    screens["school_setup"] = ui::views::school_setup_screen(std::move(subviews));
+    screens["school_setup"] = ui::views::setup_screen(std::move(subviews));
     app = std::make_unique<App>(window, nullptr, screens);
     ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
     setup = dynamic_cast<SchoolSetupView*>(app->view("school_setup"));

@@ -427,7 +427,7 @@ class TeachersInWindow : public gui_test::GuiTest {
     window = tk::Toplevel::create(in().root());
     window.set_geometry("1600x900+0+0");
     std::map<std::string, ui::app::ScreenFactory, std::less<>> screens;
-    screens["school_setup"] = ui::views::school_setup_screen();
+    screens["school_setup"] = ui::views::setup_screen({});
     app = std::make_unique<ui::app::App>(window, nullptr, screens);
     ASSERT_TRUE(window.wait_viewable(std::chrono::seconds(5)));
     setup = dynamic_cast<ui::views::SchoolSetupView*>(app->view("school_setup"));

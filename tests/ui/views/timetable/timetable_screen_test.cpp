@@ -1,6 +1,6 @@
 // The timetable screen in the main window: its empty states as files come and go, routing to a cell
 // through a filter, the edit keys, a real solver run on the intermediate demo and a language change.
-#include "ui/views/timetable/timetable_screen.hpp"
+#include "ui/views/timetable/timetable_view_of.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,11 @@
 #include "core/solver/history.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/matrix/shelf.hpp"
 #include "ui/shell/app.hpp"
 #include "ui/tk/screenshot.hpp"
 #include "ui/views/dashboard/dashboard.hpp"
-#include "ui/views/dashboard/dashboard_screen.hpp"
-#include "ui/matrix/shelf.hpp"
+#include "ui/views/dashboard/dashboard_view_of.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
 #include "ui/widgets/message.hpp"
@@ -31,7 +31,6 @@ namespace timetable_screen_test {
 namespace tk = ui::tk;
 namespace vm = ui::matrix::view_logic;
 using ui::app::App;
-using ui::views::TimetableScreen;
 using ui::views::TimetableView;
 
 class TimetableInWindow : public gui_test::GuiTest {
@@ -49,8 +48,9 @@ class TimetableInWindow : public gui_test::GuiTest {
     window = tk::Toplevel::create(in().root());
     window.set_geometry("1400x900+20+20");
     app = std::make_unique<App>(window);
-    screen = dynamic_cast<TimetableScreen*>(app->view("matrix"));
-    ASSERT_NE(screen, nullptr);
+    screen = app->view("matrix");
+    timetable = ui::views::timetable_view_of(screen);
+    ASSERT_NE(timetable, nullptr);
     in().update();
   }
   void TearDown() override {
@@ -62,7 +62,7 @@ class TimetableInWindow : public gui_test::GuiTest {
     GuiTest::TearDown();
   }
 
-  TimetableView& view() const { return screen->view(); }
+  TimetableView& view() const { return *timetable; }
   static std::string text(const tk::Widget& w) { return w.cget_str("-text"); }
   std::vector<std::string> log_keys() const {
     std::vector<std::string> keys;
@@ -83,13 +83,14 @@ class TimetableInWindow : public gui_test::GuiTest {
   test_support::ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "home" / ".config").string()};
   tk::Toplevel window;
   std::unique_ptr<App> app;
-  TimetableScreen* screen = nullptr;
+  ui::views::Screen* screen = nullptr;
+  TimetableView* timetable = nullptr;
   std::vector<std::string> questions;
   std::optional<std::string> answer = "cancel";
 };
 
 TEST_F(TimetableInWindow, EmptyStatesAndOneGridAsFilesComeAndGo) {
-  EXPECT_EQ(dynamic_cast<ui::views::MatrixTarget*>(app->view("matrix")), screen);
+  EXPECT_NE(ui::views::target_of<ui::views::MatrixTarget>(screen), nullptr);
   EXPECT_EQ(text(view().empty_label()), core::i18n::t("matrix.empty_no_file"));
   EXPECT_EQ(view().grid_widget(), nullptr);
   std::vector<tk::Widget> fixed{view().history_button(false), view().history_button(true), view().days_button()};
@@ -329,7 +330,7 @@ TEST_F(TimetableInWindow, TheLargeDemoKeepsItsTextsInPlaceAtBothSizesInBothLangu
     ASSERT_TRUE(view().toggle_pin());
   }
   view().select_block(std::nullopt);
-  auto* dashboard = ui::views::dashboard_of(app->view("dashboard"));
+  auto* dashboard = ui::views::dashboard_view_of(app->view("dashboard"));
   ASSERT_NE(dashboard, nullptr);
   // The screens stacked under the one shown.
   const auto hidden = [&](const tk::Widget& w) {

@@ -1,8 +1,8 @@
-#include "ui/views/export/export_host.hpp"
+#include "ui/controllers/export_host.hpp"
 
 #include "ui/widgets/message.hpp"
 
-namespace ui::views::export_host {
+namespace ui::export_host {
 
 export_controller::ExportHost make(const tk::Widget& root, widgets::Toast& toast) {
   namespace message = widgets::message;
@@ -24,4 +24,4 @@ export_controller::ExportHost make(const tk::Widget& root, widgets::Toast& toast
   return host;
 }
 
-}  // namespace ui::views::export_host
+}  // namespace ui::export_host

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/views/export/export_host.hpp"
+#include "ui/controllers/export_host.hpp"
 #include "ui/widgets/message.hpp"
 
 namespace export_host_test {
@@ -13,7 +13,7 @@ namespace message = ui::widgets::message;
 
 TEST_F(KitTest, ExportHostUsesTheRootTimerTheDialogsAndTheToast) {
   ui::widgets::Toast toast(top);
-  auto host = ui::views::export_host::make(top, toast);
+  auto host = ui::export_host::make(top, toast);
   bool ran = false;
   host.after(5, [&] { ran = true; });
   EXPECT_TRUE(gui_test::pump_until([&] { return ran; }));

@@ -3,12 +3,12 @@
 // the root (their responder hook kept) and the main window's toast. The main window builds its
 // export controller with it.
 #include "ui/tk/tk.hpp"
-#include "ui/views/export/export_controller.hpp"
+#include "ui/controllers/export_controller.hpp"
 #include "ui/widgets/toast.hpp"
 
-namespace ui::views::export_host {
+namespace ui::export_host {
 
 // The toast must outlive the controller that uses the host.
 export_controller::ExportHost make(const tk::Widget& root, widgets::Toast& toast);
 
-}  // namespace ui::views::export_host
+}  // namespace ui::export_host

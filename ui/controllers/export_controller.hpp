@@ -24,8 +24,9 @@
 #include "core/exporter/worker.hpp"
 #include "core/i18n/date_format.hpp"
 #include "core/project/project.hpp"
+#include "ui/views/host/export_run_logic.hpp"
 
-namespace ui::views::export_controller {
+namespace ui::export_controller {
 
 using core::exporter::packages::ExportEvent;
 using core::exporter::packages::ExportOptions;
@@ -72,44 +73,32 @@ using Opened = std::function<void(bool)>;
 // throws std::system_error when it cannot start at all.
 using Opener = std::function<void(const std::filesystem::path&, Opened done)>;
 
-class ExportController {
+class ExportController final : public views::ExportRun {
  public:
   ExportController(core::project::Project& project, ExportHost host);
   // Cancels a running export and waits up to SHUTDOWN_S for its thread.
-  ~ExportController();
+  ~ExportController() override;
   ExportController(const ExportController&) = delete;
   ExportController& operator=(const ExportController&) = delete;
 
-  bool running() const { return worker_ != nullptr; }
-  // The translated reason why no output can be made now; "" when it can.
-  std::string blocked_reason() const;
-  // The stored export folder when it is an absolute path, else the default folder of the workbook.
-  std::filesystem::path folder() const;
-  // Plans and starts an export; true when a worker was started. `built`, when given, are the
-  // sheets of the school and timetable in force as build_all makes them for the workbook's folder:
-  // the plan then names its files from them instead of building every sheet again.
+  bool running() const override { return worker_ != nullptr; }
+  std::string blocked_reason() const override;
+  std::filesystem::path folder() const override;
   bool start(const ExportOptions& options, bool summarized = false,
-             const core::exporter::packages::KindSheets* built = nullptr);
-  void stop();
-  // Writes one print PDF and hands it to the viewer; the number of sheets in it, 0 when nothing was
-  // written or the viewer could not start. Once the viewer took the file the toast says so and
-  // `on_printed` hears the count; when it failed, the error names the file to open by hand.
+             const core::exporter::packages::KindSheets* built = nullptr) override;
+  void stop() override;
+  // Once the viewer took the file the toast says so and `on_printed` hears the count; when it
+  // failed, the error names the file to open by hand.
   int print_now(const ExportOptions& options,
-                const std::optional<std::pair<std::string, std::string>>& shown = std::nullopt);
-  // Hands the folder of the last export to the opener; false when there is none or the opener could
-  // not start. A failing opener is reported with the folder's path.
-  bool open_folder();
+                const std::optional<std::pair<std::string, std::string>>& shown = std::nullopt) override;
+  // A failing opener is reported with the folder's path.
+  bool open_folder() override;
   // Cancels a running export and waits up to `timeout_s` for its thread; true when none runs.
   bool shutdown(double timeout_s = SHUTDOWN_S);
 
   // One tick of the poll timer (the timer calls it; tests may too).
   void _poll();
 
-  std::optional<std::filesystem::path> last_folder{};
-  std::optional<std::filesystem::path> last_print{};
-  std::vector<std::function<void(const ExportEvent&)>> on_event{};
-  std::vector<std::function<void()>> on_state{};
-  std::vector<std::function<void(int sheets)>> on_printed{};
   Opener opener;
   Opener viewer;
   // The body of the export runs; tests replace it (default: the export run itself).
@@ -129,4 +118,4 @@ class ExportController {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-}  // namespace ui::views::export_controller
+}  // namespace ui::export_controller

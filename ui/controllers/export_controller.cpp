@@ -1,4 +1,4 @@
-#include "ui/views/export/export_controller.hpp"
+#include "ui/controllers/export_controller.hpp"
 
 #include <chrono>
 #include <ctime>
@@ -10,7 +10,7 @@
 #include "core/project/app_config.hpp"
 #include "platform/process.hpp"
 
-namespace ui::views::export_controller {
+namespace ui::export_controller {
 
 namespace {
 
@@ -266,4 +266,4 @@ void ExportController::_notify_state() {
   for (const auto& listener : listeners) listener();
 }
 
-}  // namespace ui::views::export_controller
+}  // namespace ui::export_controller

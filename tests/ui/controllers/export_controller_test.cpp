@@ -1,4 +1,4 @@
-#include "ui/views/export/export_controller.hpp"
+#include "ui/controllers/export_controller.hpp"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace export_controller_test {
 
 namespace fs = std::filesystem;
 namespace pk = core::exporter::packages;
-namespace ec = ui::views::export_controller;
+namespace ec = ui::export_controller;
 using core::i18n::t;
 using core::i18n::tn;
 using project_fixture::GridRow;

@@ -1,0 +1,13 @@
+#pragma once
+// The timetable view behind the tab's screen, for the tests and benchmarks that drive it in a whole
+// window. The window itself reaches the screen only through its routing targets.
+#include "ui/views/host/screen.hpp"
+
+namespace ui::views {
+
+class TimetableView;
+
+// The view behind a screen made by timetable_screen(); null for another screen.
+TimetableView* timetable_view_of(Screen* screen);
+
+}  // namespace ui::views
