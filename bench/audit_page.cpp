@@ -17,8 +17,8 @@ namespace {
 
 namespace tk = ui::tk;
 
-// The page's host with nothing behind it, the page always in view.
-struct Host : ui::views::ImportAuditHost {
+// The page's delegate with nothing behind it, the page always in view.
+struct Host : ui::views::ImportAuditDelegate {
   bool audit_page_in_view() const override { return true; }
   void download_template() override {}
   void open_dialog() override {}

@@ -27,7 +27,7 @@ class Screen : public ui::views::CatalogView {
  public:
   static inline const catalog::CatalogSettings* settings = nullptr;
   static inline bool long_texts = false;
-  Screen(Key key, const tk::Widget& parent, core::project::Project& project, catalog::CatalogHost& host)
+  Screen(Key key, const tk::Widget& parent, core::project::Project& project, catalog::CatalogDelegate& host)
       : CatalogView(key, parent, project, host, *settings) {}
   using CatalogView::_fit_roster;
   // Every column at `width` px, as if the user had dragged each one there.

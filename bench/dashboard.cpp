@@ -17,7 +17,7 @@ namespace {
 namespace tk = ui::tk;
 
 // The main window's answers, for a window that only shows the dashboard.
-class Host : public ui::views::DashboardHost {
+class Host : public ui::views::DashboardDelegate {
  public:
   std::optional<std::string> current_tab() const override { return "dashboard"; }
   std::string needs_file_reason() const override { return {}; }

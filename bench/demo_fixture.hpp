@@ -150,8 +150,8 @@ struct DemoWindow {
   }
 };
 
-// A catalog screen's host that shows the screen and does nothing else.
-struct QuietCatalogHost : ui::views::catalog::CatalogHost {
+// A catalog screen's delegate that shows the screen and does nothing else.
+struct QuietCatalogDelegate : ui::views::catalog::CatalogDelegate {
   bool in_view(std::string_view) const override { return true; }
   void after_data_edit() override {}
   void changed_outside() override {}
@@ -173,7 +173,7 @@ std::shared_ptr<S> show_screen(const ui::tk::Toplevel& window, core::project::Pr
 
 // A window, the large demo open (solved when asked) and a quiet host, for a catalog screen.
 struct CatalogDemo : DemoWindow {
-  QuietCatalogHost host;
+  QuietCatalogDelegate host;
   core::project::Project project;
 
   CatalogDemo(std::string_view name, std::string_view geometry, bool solved = false) : DemoWindow(name, geometry) {
@@ -182,7 +182,7 @@ struct CatalogDemo : DemoWindow {
 };
 
 // A catalog demo with its screen of type S shown over a host of type H; the screen goes first.
-template <class S, class H = QuietCatalogHost>
+template <class S, class H = QuietCatalogDelegate>
 struct ScreenDemo : DemoWindow {
   H host;
   core::project::Project project;
@@ -206,7 +206,7 @@ template <class S, bool hours = false>
 class TeacherCatalog : public ui::views::CatalogView {
  public:
   TeacherCatalog(Key key, const ui::tk::Widget& parent, core::project::Project& project,
-                 ui::views::catalog::CatalogHost& host)
+                 ui::views::catalog::CatalogDelegate& host)
       : CatalogView(key, parent, project, host, S::settings()) {}
 
  protected:
@@ -236,8 +236,8 @@ class TeacherCatalog : public ui::views::CatalogView {
   }
 };
 
-// The rules tab's host with a file that needs nothing and runs no test run.
-struct QuietRulesHost : ui::views::rules_logic::RulesHost {
+// The rules tab's delegate with a file that needs nothing and runs no test run.
+struct QuietRulesDelegate : ui::views::rules_logic::RulesDelegate {
   std::string needs_file_reason() const override { return {}; }
   std::string solver_blocked_reason() const override { return {}; }
   void after_data_edit() override {}
@@ -250,7 +250,7 @@ struct QuietRulesHost : ui::views::rules_logic::RulesHost {
 // opened after it (solved when asked).
 struct RulesDemo : DemoWindow {
   core::project::Project project;
-  QuietRulesHost host;
+  QuietRulesDelegate host;
   std::shared_ptr<ui::views::RulesView> view;
   core::project::Unsubscribe unsubscribe;
 

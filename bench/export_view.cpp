@@ -34,7 +34,7 @@ struct Tab {
     data.placements = core::sample_data::s7_reference_placements(data, "en");
     core::excel_io::create_workbook(data, dir / "s7.xlsx", "en");
     project.open(dir / "s7.xlsx");
-    ui::export_controller::ExportHost host{.after = [](int, std::function<void()>) {},
+    ui::export_controller::Seams host{.after = [](int, std::function<void()>) {},
                                                   .ask = {},
                                                   .inform = {},
                                                   .toast = [](const std::string&, const std::string&) {},

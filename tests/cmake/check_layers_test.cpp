@@ -143,7 +143,7 @@ TEST(CheckLayers, RefusesAnIncludeAgainstTheLayersNamingFileAndInclude) {
       {"ui/shell/app.cpp", "ui/views/timetable/timetable_view_of.hpp", "ui/shell"},
       {"ui/shell/app.cpp", "ui/views/export/export.hpp", "ui/shell"},
       {"ui/shell/app.cpp", "ui/views/setup/setup.hpp", "ui/shell"},
-      {"ui/shell/guide_host.cpp", "../views/dashboard/dashboard_view_of.hpp", "ui/shell",
+      {"ui/shell/window_guide.cpp", "../views/dashboard/dashboard_view_of.hpp", "ui/shell",
        "ui/views/dashboard/dashboard_view_of.hpp"},
       {"ui/matrix/canvas_grid.cpp", "ui/views/host/screen_host.hpp", "ui/matrix"},
       {"ui/dialogs/paste_rows.cpp", "ui/views/catalog/catalog_base.hpp", "ui/dialogs"},

@@ -57,7 +57,7 @@ std::string text_of(const core::app_config::Value& value) {
 
 }  // namespace
 
-ExportController::ExportController(core::project::Project& project, ExportHost host)
+ExportController::ExportController(core::project::Project& project, Seams host)
     : project_(project), host_(std::move(host)) {
   // The desktop's opener; its child is collected from the timer, which tells how it went.
   const auto open = [after = host_.after](const fs::path& path, Opened done) {

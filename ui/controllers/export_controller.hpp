@@ -7,7 +7,7 @@
 // chosen timetables and opens it; opens the folder of the last export.
 //
 // It holds no widgets: the main window hands it the root's timer, the message dialogs, its toast,
-// the project's workbook path and the clock through `ExportHost`, so the whole logic runs without
+// the project's workbook path and the clock through `Seams`, so the whole logic runs without
 // a display. It joins the worker's thread once the closing event is read; its destructor cancels
 // a run still going and waits for it a bounded time.
 #include <chrono>
@@ -43,7 +43,7 @@ struct Button {
 };
 
 // What the controller needs from the main window.
-struct ExportHost {
+struct Seams {
   // Runs the callable once after so many milliseconds on the GUI thread (the root's `after`).
   std::function<void(int ms, std::function<void()>)> after;
   // The message dialogs over the root: the answer of the button pressed, nothing when closed.
@@ -75,7 +75,7 @@ using Opener = std::function<void(const std::filesystem::path&, Opened done)>;
 
 class ExportController final : public views::ExportRun {
  public:
-  ExportController(core::project::Project& project, ExportHost host);
+  ExportController(core::project::Project& project, Seams host);
   // Cancels a running export and waits up to SHUTDOWN_S for its thread.
   ~ExportController() override;
   ExportController(const ExportController&) = delete;
@@ -112,7 +112,7 @@ class ExportController final : public views::ExportRun {
   std::optional<std::filesystem::path> base_dir() const;
 
   core::project::Project& project_;
-  ExportHost host_;
+  Seams host_;
   std::unique_ptr<core::exporter::worker::ExportWorker> worker_;
   // Timer callbacks hold it weakly and do nothing once the controller is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -5,7 +5,7 @@
 // keeps the current timetable. A test run (the rules screen's) hands its result to a callback.
 //
 // Display-free: the timer, the clock, the questions, the error message and the toast are seams
-// (the program's side is ui/controllers/solver_host). Listener failures never leave the project solving:
+// (the program's side is ui/controllers/solver_seams). Listener failures never leave the project solving:
 // each listener call is caught and reported, and a run always closes.
 #include <cstdint>
 #include <exception>

@@ -11,12 +11,12 @@
 #include "core/project/recent_files.hpp"
 #include "core/samples/demos.hpp"
 #include "platform/monitors.hpp"
-#include "ui/controllers/export_host.hpp"
+#include "ui/controllers/export_seams.hpp"
 #include "ui/controllers/file_names.hpp"
-#include "ui/controllers/solver_host.hpp"
+#include "ui/controllers/solver_seams.hpp"
 #include "ui/look/relayout.hpp"
 #include "ui/look/theme.hpp"
-#include "ui/shell/guide_host.hpp"
+#include "ui/shell/window_guide.hpp"
 #include "ui/views/dashboard/dashboard_screen.hpp"
 #include "ui/views/export/export_screen.hpp"
 #include "ui/views/help/help_screen.hpp"
@@ -139,8 +139,8 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
     auto* pending = views::target_of<views::PendingEditTarget>(tab ? made_view(*tab) : nullptr);
     return pending != nullptr ? pending->commit_pending() : std::string();
   };
-  solver = std::make_unique<solver_controller::SolverController>(project, solver_host::seams(root, *toast));
-  auto export_seams = export_host::make(root, *toast);
+  solver = std::make_unique<solver_controller::SolverController>(project, solver_seams::make(root, *toast));
+  auto export_seams = export_seams::make(root, *toast);
   export_seams.workbook_path = [this]() -> std::optional<std::filesystem::path> {
     if (!project.is_open()) return std::nullopt;
     return file_names::workbook_path(project);
@@ -204,7 +204,7 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   recent_menu_ = theme::make_menu(file_menu_);
 
   // Before the shortcuts and the window's own listener: the guide hears each change first.
-  guide = std::make_unique<guide_host::WindowGuide>(*this, content_);
+  guide = std::make_unique<window_guide::WindowGuide>(*this, content_);
   bind_shortcuts();
   unsubscribe_.push_back(project.subscribe([this](const core::project::Changes& changes) { on_project(changes); }));
   retranslate();

@@ -38,7 +38,7 @@
 namespace ui::widgets {
 class LogConsole;
 }
-namespace ui::guide_host {
+namespace ui::window_guide {
 class WindowGuide;
 }
 
@@ -83,7 +83,7 @@ class App : public Translatable {
   // given to the constructor are made at once.
   std::vector<std::pair<std::string, std::unique_ptr<Screen>>> views;
   // The step-by-step guide; made after the first screen, so null while that is built.
-  std::unique_ptr<guide_host::WindowGuide> guide;
+  std::unique_ptr<window_guide::WindowGuide> guide;
   bool result_unseen = false;
 
   // The screen of a tab, made now when it is not yet; null for an unknown tab.

@@ -41,7 +41,7 @@ struct FakeHost {
   std::vector<std::pair<std::string, std::string>> toasts;
   std::vector<std::string> informed;
 
-  ec::ExportHost host() {
+  ec::Seams host() {
     return {.after =
                 [this](int ms, std::function<void()> fn) {
                   delays.push_back(ms);

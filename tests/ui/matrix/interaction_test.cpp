@@ -30,7 +30,7 @@ using ui::theme::TOKENS;
 
 constexpr unsigned BUTTON1 = 1u << 8;
 
-struct FakeHost : mp::Host {
+struct FakeHost : mp::Delegate {
   void toast(const std::string& text, std::string_view level) override { toasts.push_back(std::string(level) + " " + text); }
   std::vector<std::string> toasts;
   std::string solver_blocked_reason() override { return {}; }

@@ -21,7 +21,7 @@ namespace class_host {
 namespace catalog = ui::views::catalog;
 
 // The window side: records the toasts and the classes it is asked to show in the grades screen.
-class Host : public catalog::CatalogHost {
+class Host : public catalog::CatalogDelegate {
  public:
   bool in_view(std::string_view) const override { return shown; }
   void after_data_edit() override { ++edits; }
@@ -43,7 +43,7 @@ class Host : public catalog::CatalogHost {
 
 class Screen : public ui::views::ClassEditing {
  public:
-  Screen(Key key, const ui::tk::Widget& parent, core::project::Project& project, catalog::CatalogHost& host)
+  Screen(Key key, const ui::tk::Widget& parent, core::project::Project& project, catalog::CatalogDelegate& host)
       : ClassEditing(key, parent, project, host, settings()) {}
 
   static const catalog::CatalogSettings& settings() {

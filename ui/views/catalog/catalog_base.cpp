@@ -44,7 +44,7 @@ std::shared_ptr<spdlog::logger> log() { return core::logging::get("ui.catalog");
 
 // ---- construction -------------------------------------------------------------------------------
 
-CatalogView::CatalogView(Key, const tk::Widget& parent, pj::Project& project, CatalogHost& host,
+CatalogView::CatalogView(Key, const tk::Widget& parent, pj::Project& project, CatalogDelegate& host,
                          const CatalogSettings& settings)
     : _project(project), _host(host), s_(settings) {
   frame_ = tk::Widget::create(parent, "frame",

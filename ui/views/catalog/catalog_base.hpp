@@ -11,7 +11,7 @@
 //
 //   class RoomsView : public CatalogView {
 //    public:
-//     RoomsView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogHost& host)
+//     RoomsView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogDelegate& host)
 //         : CatalogView(key, parent, project, host, SETTINGS()) {}
 //     static const CatalogSettings& SETTINGS();  // a function-local static
 //    protected:
@@ -65,7 +65,7 @@ struct Paste;
 
 namespace ui::views {
 
-using catalog::CatalogHost;
+using catalog::CatalogDelegate;
 using catalog::CatalogSettings;
 using catalog::Col;
 using catalog::Entity;
@@ -74,7 +74,7 @@ using catalog::Slot;
 
 class CatalogView;
 template <class T>
-std::shared_ptr<T> make_screen(const tk::Widget& parent, core::project::Project& project, CatalogHost& host);
+std::shared_ptr<T> make_screen(const tk::Widget& parent, core::project::Project& project, CatalogDelegate& host);
 
 // A colour square of `size` design px for the roster's first cell: the icon cache's swatch of
 // `color`, or of the theme's neutral colour for none or "".
@@ -86,7 +86,7 @@ class CatalogView : public tk::Object, public Translatable {
   class Key {
     Key() = default;
     template <class T>
-    friend std::shared_ptr<T> make_screen(const tk::Widget&, core::project::Project&, CatalogHost&);
+    friend std::shared_ptr<T> make_screen(const tk::Widget&, core::project::Project&, CatalogDelegate&);
   };
 
  public:
@@ -209,7 +209,7 @@ class CatalogView : public tk::Object, public Translatable {
   const Week& week() const { return _week; }
 
  protected:
-  CatalogView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogHost& host,
+  CatalogView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogDelegate& host,
               const CatalogSettings& settings);
 
   // ---- hooks, in declaration order ----
@@ -370,7 +370,7 @@ class CatalogView : public tk::Object, public Translatable {
   bool rename(const std::string& old_id, const std::string& new_id);
 
   core::project::Project& _project;
-  CatalogHost& _host;
+  CatalogDelegate& _host;
 
   // Draws the images still undrawn of the rows in view, then of the next rows in order while a
   // turn lasts, and leaves the rest to the next turn of the loop.
@@ -427,7 +427,7 @@ class CatalogView : public tk::Object, public Translatable {
 
  private:
   template <class T>
-  friend std::shared_ptr<T> make_screen(const tk::Widget&, core::project::Project&, CatalogHost&);
+  friend std::shared_ptr<T> make_screen(const tk::Widget&, core::project::Project&, CatalogDelegate&);
   // Lays out and fills the screen; run once, by make_screen.
   void build();
   std::shared_ptr<widgets::SectionPanel> _build_roster();
@@ -481,7 +481,7 @@ class CatalogView : public tk::Object, public Translatable {
 // Makes a catalog screen: constructs it, hands it to the interpreter (which keeps it for as long
 // as its frame exists) and builds it once.
 template <class T>
-std::shared_ptr<T> make_screen(const tk::Widget& parent, core::project::Project& project, CatalogHost& host) {
+std::shared_ptr<T> make_screen(const tk::Widget& parent, core::project::Project& project, CatalogDelegate& host) {
   auto screen = std::make_shared<T>(CatalogView::Key{}, parent, project, host);
   const tk::Widget& frame = screen->widget();
   frame.interp().adopt(frame.path(), screen);

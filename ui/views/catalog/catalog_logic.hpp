@@ -2,7 +2,7 @@
 // The display-free side of a catalog screen: how a screen declares itself (field kinds, `Field`,
 // `Col`, the settings record), the default answers of its hooks that read the school data, the
 // roster's search, sort keys, row admission and selection keeping, and what a catalog screen asks
-// of the window that hosts it (`CatalogHost`).
+// of the window that hosts it (`CatalogDelegate`).
 //
 // Translation keys of a catalog screen are "catalog." + NAME + an ending. The four setup screens
 // ("classrooms", "subjects", "teachers", "grades_classes") each need the endings in VIEW_KEY_ENDINGS.
@@ -197,9 +197,9 @@ SelectionRestore restore_selection(const std::vector<std::string>& remembered,
 
 // ---- the window around a catalog screen ---------------------------------------------------------
 // What a catalog screen asks of its host (the setup area over the main window). Tests use a fake.
-class CatalogHost {
+class CatalogDelegate {
  public:
-  virtual ~CatalogHost() = default;
+  virtual ~CatalogDelegate() = default;
   // Whether the screen of this sub-tab is shown: the school-setup tab is current and its sub-tab
   // is `name`.
   virtual bool in_view(std::string_view name) const = 0;

@@ -73,7 +73,7 @@ std::string CatalogSubview::commit_pending() {
   return screen ? screen->commit_pending() : std::string();
 }
 
-// ---- CatalogHost -------------------------------------------------------------------------------------
+// ---- CatalogDelegate -------------------------------------------------------------------------------------
 
 bool CatalogSubview::in_view(std::string_view name) const { return area_.showing(name); }
 

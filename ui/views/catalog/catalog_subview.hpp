@@ -22,9 +22,9 @@ namespace ui::views {
 
 // Makes the screen in `body` with `host` as its window side (as a rule make_screen<T>).
 using CatalogFactory =
-    std::function<std::shared_ptr<CatalogView>(const tk::Widget& body, core::project::Project& project, CatalogHost& host)>;
+    std::function<std::shared_ptr<CatalogView>(const tk::Widget& body, core::project::Project& project, CatalogDelegate& host)>;
 
-class CatalogSubview : public SetupSubview, public CatalogHost {
+class CatalogSubview : public SetupSubview, public CatalogDelegate {
  public:
   // `subtab` is the sub-tab the screen sits under: the screen is in view while the area shows it.
   CatalogSubview(const tk::Widget& body, ScreenHost& host, SetupArea& area, std::string subtab,
@@ -52,7 +52,7 @@ class CatalogSubview : public SetupSubview, public CatalogHost {
   bool redo() override;
   std::string commit_pending() override;
 
-  // ---- CatalogHost ----
+  // ---- CatalogDelegate ----
   bool in_view(std::string_view name) const override;
   void after_data_edit() override;
   void changed_outside() override;
@@ -81,7 +81,7 @@ class CatalogSubview : public SetupSubview, public CatalogHost {
 template <class T>
 SubviewFactory catalog_subview(std::string subtab) {
   return [subtab = std::move(subtab)](const tk::Widget& body, ScreenHost& host, SetupArea& area) {
-    const CatalogFactory make = [](const tk::Widget& parent, core::project::Project& project, CatalogHost& host) {
+    const CatalogFactory make = [](const tk::Widget& parent, core::project::Project& project, CatalogDelegate& host) {
       return std::shared_ptr<CatalogView>(make_screen<T>(parent, project, host));
     };
     return std::unique_ptr<SetupSubview>(std::make_unique<CatalogSubview>(body, host, area, subtab, make));

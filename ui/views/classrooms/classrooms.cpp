@@ -26,7 +26,7 @@ const core::Room& room_entity(const Entity& entity) { return *std::get<core::Ref
 }  // namespace
 
 std::shared_ptr<ClassroomsView> make_classrooms(const tk::Widget& parent, core::project::Project& project,
-                                                CatalogHost& host) {
+                                                CatalogDelegate& host) {
   return make_screen<ClassroomsView>(parent, project, host);
 }
 

@@ -17,7 +17,7 @@ namespace ui::views {
 
 class ClassroomsView : public ClassEditing {
  public:
-  ClassroomsView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogHost& host)
+  ClassroomsView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogDelegate& host)
       : ClassEditing(key, parent, project, host, classrooms::settings()) {}
 
   std::vector<widgets::StatusBar::Check> status_checks() override;
@@ -69,6 +69,6 @@ class ClassroomsView : public ClassEditing {
 
 // Makes the screen in `parent` (the setup area's body).
 std::shared_ptr<ClassroomsView> make_classrooms(const tk::Widget& parent, core::project::Project& project,
-                                                CatalogHost& host);
+                                                CatalogDelegate& host);
 
 }  // namespace ui::views

@@ -111,7 +111,7 @@ void wrap_to_width(const tk::Widget& container, const tk::Widget& label) {
       tk::Bind::Add);
 }
 
-DashboardView::DashboardView(const tk::Widget& parent, pj::Project& project, DashboardHost& host)
+DashboardView::DashboardView(const tk::Widget& parent, pj::Project& project, DashboardDelegate& host)
     : project_(project), host_(host), texts_(db::catalogue_texts()) {
   const int gap = px(8);
   const int half = gap / 2;

@@ -42,12 +42,12 @@ namespace ui::views {
 
 
 // What the dashboard asks of the main window.
-class DashboardHost {
+class DashboardDelegate {
  public:
   using LogListener = std::function<void(const core::solver::SolverEvent& event)>;
   using ProgressListener = std::function<void(const std::optional<SolverProgress>& progress)>;
 
-  virtual ~DashboardHost() = default;
+  virtual ~DashboardDelegate() = default;
   // The selected top-level tab; none before the first one is selected.
   virtual std::optional<std::string> current_tab() const = 0;
   virtual std::string needs_file_reason() const = 0;
@@ -84,7 +84,7 @@ tk::Widget line_label(const tk::Widget& parent, const theme::LabelOptions& look,
 // Made with tk::make: the interpreter keeps it for as long as its frame exists.
 class DashboardView : public tk::Object, public Translatable {
  public:
-  DashboardView(const tk::Widget& parent, core::project::Project& project, DashboardHost& host);
+  DashboardView(const tk::Widget& parent, core::project::Project& project, DashboardDelegate& host);
   ~DashboardView() override;
 
   const tk::Widget& widget() const { return view_; }
@@ -210,7 +210,7 @@ class DashboardView : public tk::Object, public Translatable {
   relayout::Size view_size() const;
 
   core::project::Project& project_;
-  DashboardHost& host_;
+  DashboardDelegate& host_;
   dashboard::Texts texts_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   core::project::Unsubscribe unsubscribe_;

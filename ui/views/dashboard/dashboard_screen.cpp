@@ -12,7 +12,7 @@ namespace ui::views {
 
 namespace {
 
-class DashboardScreen : public Screen, public DemoListTarget, public StepsTarget, public DashboardHost {
+class DashboardScreen : public Screen, public DemoListTarget, public StepsTarget, public DashboardDelegate {
  public:
   DashboardScreen(const tk::Widget& content, ScreenHost& host) : host_(host) {
     auto view = tk::make<DashboardView>(content, host.project(), *this);
@@ -41,7 +41,7 @@ class DashboardScreen : public Screen, public DemoListTarget, public StepsTarget
     if (auto view = view_.lock()) view->refresh_steps();
   }
 
-  // ---- DashboardHost ----
+  // ---- DashboardDelegate ----
   std::optional<std::string> current_tab() const override { return host_.current_tab(); }
   std::string needs_file_reason() const override { return host_.needs_file_reason(); }
   std::string solver_blocked_reason() const override { return host_.solver_blocked_reason(); }

@@ -63,7 +63,7 @@ bool ticked(const tk::Variable& var) { return var.get() == "1"; }
 }  // namespace
 
 ExportView::ExportView(const tk::Widget& parent, pj::Project& project, ExportRun& controller,
-                       ExportViewHost& host)
+                       ExportDelegate& host)
     : project_(project), controller_(controller), host_(host), model_(project, controller) {
   frame_ = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(8)}});
 

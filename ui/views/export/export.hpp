@@ -14,9 +14,9 @@
 #include "core/project/project.hpp"
 #include "ui/tk/tk.hpp"
 #include "ui/tk/variable.hpp"
-#include "ui/views/host/export_run_logic.hpp"
 #include "ui/views/export/export_logic.hpp"
 #include "ui/views/export/export_summary.hpp"
+#include "ui/views/host/export_run_logic.hpp"
 #include "ui/widgets/choice_logic.hpp"
 #include "ui/widgets/translatable.hpp"
 
@@ -32,9 +32,9 @@ class ScrollFrame;
 namespace ui::views {
 
 // What the tab asks of the main window.
-class ExportViewHost {
+class ExportDelegate {
  public:
-  virtual ~ExportViewHost() = default;
+  virtual ~ExportDelegate() = default;
   // Whether the export tab is the one shown now.
   virtual bool export_tab_current() const = 0;
   // Opens the school form.
@@ -48,7 +48,7 @@ inline constexpr int AHEAD_DELAY_MS = 100;
 class ExportView : public tk::Object, public Translatable {
  public:
   ExportView(const tk::Widget& parent, core::project::Project& project,
-             ExportRun& controller, ExportViewHost& host);
+             ExportRun& controller, ExportDelegate& host);
   ~ExportView() override;
 
   const tk::Widget& widget() const { return frame_; }
@@ -134,7 +134,7 @@ class ExportView : public tk::Object, public Translatable {
 
   core::project::Project& project_;
   ExportRun& controller_;
-  ExportViewHost& host_;
+  ExportDelegate& host_;
   export_logic::ExportViewModel model_;
   tk::Widget frame_;
   std::shared_ptr<widgets::LogConsole> log_;

@@ -9,7 +9,7 @@ namespace ui::views {
 
 namespace {
 
-class ExportScreen : public Screen, public ExportTarget, public ExportViewHost {
+class ExportScreen : public Screen, public ExportTarget, public ExportDelegate {
  public:
   ExportScreen(const tk::Widget& content, ScreenHost& host) : host_(host) {
     view_ = tk::make<ExportView>(content, host.project(), host.exporter(), *this);

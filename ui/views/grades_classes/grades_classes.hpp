@@ -20,7 +20,7 @@ namespace ui::views {
 
 class GradesClassesView : public ClassEditing {
  public:
-  GradesClassesView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogHost& host)
+  GradesClassesView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogDelegate& host)
       : ClassEditing(key, parent, project, host, grades_classes::settings()) {}
 
   // The assign-teachers command of the search row's button and of the guide: proposes a teacher for

@@ -27,7 +27,7 @@ class GradesClassesSubview final : public CatalogSubview, public ClassRowsSubvie
 
  private:
   static std::shared_ptr<CatalogView> make(const tk::Widget& parent, core::project::Project& project,
-                                           CatalogHost& host) {
+                                           CatalogDelegate& host) {
     return make_screen<GradesClassesView>(parent, project, host);
   }
   // The screen this adapter made, as what it is.

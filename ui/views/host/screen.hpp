@@ -142,8 +142,8 @@ Target* target_of(Screen* screen) {
 const core::project::Changes& catch_up_changes();
 
 // Makes the screen of one tab in the content area. Each tab's folder has its adapter
-// (`<folder>_screen()`, giving one of these), which makes the screen and answers the view's own
-// small host from the window's `host`. A screen is made when its tab is first shown or ahead of it,
+// (`<folder>_screen()`, giving one of these), which makes the screen, the view's delegate that
+// answers it from the window's `host`. A screen is made when its tab is first shown or ahead of it,
 // or, when the adapter says so, at the open school's first change.
 class ScreenFactory {
  public:

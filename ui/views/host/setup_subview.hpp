@@ -72,8 +72,8 @@ class SetupArea {
 };
 
 // Makes the sub-view of one sub-tab in the area's body frame. Each sub-view's folder has its
-// adapter (`<folder>_subview`), which makes the view and answers the view's own small host from
-// the window's `host` and the `area`.
+// adapter (`<folder>_subview`), which makes the view and is its delegate, answering it from the
+// window's `host` and the `area`.
 using SubviewFactory =
     std::function<std::unique_ptr<SetupSubview>(const tk::Widget& body, ScreenHost& host, SetupArea& area)>;
 using SubviewTable = std::map<std::string, SubviewFactory, std::less<>>;

@@ -39,7 +39,7 @@ std::size_t button_index(std::string_view name) {
 
 }  // namespace
 
-ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project, ImportAuditHost& host)
+ImportAuditView::ImportAuditView(const tk::Widget& parent, pj::Project& project, ImportAuditDelegate& host)
     : project_(project), host_(host) {
   const int gap = px(8);
   const std::string bg = color("bg");

@@ -24,9 +24,9 @@
 namespace ui::views {
 
 // What the page asks of the main window.
-class ImportAuditHost {
+class ImportAuditDelegate {
  public:
-  virtual ~ImportAuditHost() = default;
+  virtual ~ImportAuditDelegate() = default;
   // Whether the page is the screen shown now.
   virtual bool audit_page_in_view() const = 0;
   // The file actions of the toolbar.
@@ -46,7 +46,7 @@ class ImportAuditHost {
 // Made with tk::make: the interpreter keeps it for as long as its page exists.
 class ImportAuditView : public tk::Object, public Translatable {
  public:
-  ImportAuditView(const tk::Widget& parent, core::project::Project& project, ImportAuditHost& host);
+  ImportAuditView(const tk::Widget& parent, core::project::Project& project, ImportAuditDelegate& host);
   ~ImportAuditView() override;
 
   const tk::Widget& widget() const { return scroll_->widget(); }
@@ -97,7 +97,7 @@ class ImportAuditView : public tk::Object, public Translatable {
   void ask_height(int bottom_height);
 
   core::project::Project& project_;
-  ImportAuditHost& host_;
+  ImportAuditDelegate& host_;
   std::shared_ptr<widgets::ScrollFrame> scroll_;
   tk::Widget page_;
   tk::Timer reflow_;

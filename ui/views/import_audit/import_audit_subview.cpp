@@ -13,7 +13,7 @@ namespace {
 
 // The page as a sub-view, with the main window behind its host. The interpreter owns the page; the
 // sub-view holds it weakly.
-class ImportAuditSubview : public SetupSubview, public ImportAuditHost {
+class ImportAuditSubview : public SetupSubview, public ImportAuditDelegate {
  public:
   ImportAuditSubview(const tk::Widget& body, ScreenHost& host, SetupArea& area) : host_(host), area_(area) {
     auto page = tk::make<ImportAuditView>(body, host.project(), *this);
@@ -36,7 +36,7 @@ class ImportAuditSubview : public SetupSubview, public ImportAuditHost {
     return true;
   }
 
-  // ---- ImportAuditHost ----
+  // ---- ImportAuditDelegate ----
   bool audit_page_in_view() const override { return area_.showing(navigation::IMPORT_AUDIT); }
   void download_template() override { host_.files().download_template(); }
   void open_dialog() override { host_.files().open_dialog(); }

@@ -1,6 +1,6 @@
 #pragma once
 // The import-audit page as the School setup area's first sub-view: the adapter that makes the page
-// and answers its host (ImportAuditHost) from the main window and the area.
+// and answers its host (ImportAuditDelegate) from the main window and the area.
 #include "ui/views/host/setup_subview.hpp"
 
 namespace ui::views {

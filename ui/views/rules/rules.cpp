@@ -40,7 +40,7 @@ tk::Widget surface_body(const widgets::SectionPanel& section) {
 
 }  // namespace
 
-RulesView::RulesView(const tk::Widget& parent, pj::Project& project, cp::RulesHost& host)
+RulesView::RulesView(const tk::Widget& parent, pj::Project& project, cp::RulesDelegate& host)
     : model_(project, host) {
   frame_ = tk::Widget::create(parent, "frame", {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(6)}});
   const int gap = px(cp::PANEL_GAP);

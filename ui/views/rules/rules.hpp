@@ -26,7 +26,7 @@ namespace ui::views {
 // Made with tk::make: the interpreter keeps it for as long as its frame exists.
 class RulesView : public tk::Object, public Translatable, public std::enable_shared_from_this<RulesView> {
  public:
-  RulesView(const tk::Widget& parent, core::project::Project& project, rules_logic::RulesHost& host);
+  RulesView(const tk::Widget& parent, core::project::Project& project, rules_logic::RulesDelegate& host);
 
   const tk::Widget& widget() const { return frame_; }
   rules_logic::RulesModel& model() { return model_; }

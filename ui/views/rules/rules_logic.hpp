@@ -272,9 +272,9 @@ class ReleaseFilter {
 // ---- the edits -------------------------------------------------------------------------------
 
 // What the tab asks of the main window.
-class RulesHost {
+class RulesDelegate {
  public:
-  virtual ~RulesHost() = default;
+  virtual ~RulesDelegate() = default;
   virtual std::string needs_file_reason() const = 0;
   virtual std::string solver_blocked_reason() const = 0;
   // After a change the project accepted: warns of displaced placements.
@@ -290,7 +290,7 @@ class RulesHost {
 
 class RulesModel {
  public:
-  RulesModel(core::project::Project& project, RulesHost& host) : project_(project), host_(host) {}
+  RulesModel(core::project::Project& project, RulesDelegate& host) : project_(project), host_(host) {}
 
   core::project::Project& project() const { return project_; }
   // "" when the tab may edit, else why not.
@@ -360,7 +360,7 @@ class RulesModel {
 
  private:
   core::project::Project& project_;
-  RulesHost& host_;
+  RulesDelegate& host_;
 };
 
 }  // namespace ui::views::rules_logic

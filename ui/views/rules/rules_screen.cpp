@@ -16,7 +16,7 @@ namespace {
 
 // The interpreter owns the view; the screen holds it weakly (the main window takes the view down
 // before this host and the project go).
-class RulesScreen : public Screen, public PendingEditTarget, public rules_logic::RulesHost {
+class RulesScreen : public Screen, public PendingEditTarget, public rules_logic::RulesDelegate {
  public:
   RulesScreen(const tk::Widget& content, ScreenHost& host)
       : host_(host), made_open_(host.project().is_open()), made_texts_(core::i18n::texts_revision()) {
@@ -59,7 +59,7 @@ class RulesScreen : public Screen, public PendingEditTarget, public rules_logic:
     return v ? v->commit_pending() : std::string();
   }
 
-  // ---- RulesHost ----
+  // ---- RulesDelegate ----
   std::string needs_file_reason() const override { return host_.needs_file_reason(); }
   std::string solver_blocked_reason() const override { return host_.solver_blocked_reason(); }
   void after_data_edit() override { host_.after_data_edit(); }

@@ -76,7 +76,7 @@ const T& find_in(const std::vector<std::pair<std::string, T>>& table, std::strin
 
 }  // namespace
 
-SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project, SchoolHost& host)
+SchoolView::SchoolView(const tk::Widget& parent, core::project::Project& project, SchoolDelegate& host)
     : project_(project), host_(host) {
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(4)}, {"-bd", 0}, {"-highlightthickness", 0}});

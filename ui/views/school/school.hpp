@@ -29,9 +29,9 @@
 namespace ui::views {
 
 // What the form asks of the main window.
-class SchoolHost {
+class SchoolDelegate {
  public:
-  virtual ~SchoolHost() = default;
+  virtual ~SchoolDelegate() = default;
   // Whether the form may be in front; while it is not, a run's start or end leaves the reload to
   // the next showing.
   virtual bool in_view() const = 0;
@@ -60,7 +60,7 @@ class SchoolView : public SetupSubview {
     std::array<std::shared_ptr<widgets::Choice>, 3> date{};  // day, month, year
   };
 
-  SchoolView(const tk::Widget& parent, core::project::Project& project, SchoolHost& host);
+  SchoolView(const tk::Widget& parent, core::project::Project& project, SchoolDelegate& host);
   ~SchoolView() override;
   SchoolView(const SchoolView&) = delete;
   SchoolView& operator=(const SchoolView&) = delete;
@@ -156,7 +156,7 @@ class SchoolView : public SetupSubview {
   Field& field_of(std::string_view key);
 
   core::project::Project& project_;
-  SchoolHost& host_;
+  SchoolDelegate& host_;
   tk::Widget frame_;
   std::vector<std::pair<std::string, Field>> fields_;
   std::vector<std::pair<std::string, tk::Widget>> captions_;  // every field, "logo" and "school_days"

@@ -13,7 +13,7 @@ namespace ui::views {
 namespace {
 
 // The window's side of the form.
-class SchoolWindow : public SchoolHost {
+class SchoolWindow : public SchoolDelegate {
  public:
   explicit SchoolWindow(ScreenHost& host) : host_(host) {}
 
@@ -32,7 +32,7 @@ class SchoolWindow : public SchoolHost {
 class SchoolSubview final : private SchoolWindow, public SchoolView {
  public:
   SchoolSubview(const tk::Widget& body, ScreenHost& host)
-      : SchoolWindow(host), SchoolView(body, host.project(), static_cast<SchoolHost&>(*this)) {}
+      : SchoolWindow(host), SchoolView(body, host.project(), static_cast<SchoolDelegate&>(*this)) {}
 };
 
 }  // namespace

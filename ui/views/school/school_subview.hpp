@@ -1,6 +1,6 @@
 #pragma once
 // The school form as the School setup area's "school" sub-view: its adapter, which makes the form
-// and answers its host (SchoolHost) from the main window.
+// and answers its host (SchoolDelegate) from the main window.
 #include "ui/views/host/setup_subview.hpp"
 
 namespace ui::views {

@@ -74,7 +74,7 @@ void wrap_to_width(const tk::Widget& label, int less = 0) {
 
 }  // namespace
 
-SchoolDayView::SchoolDayView(const tk::Widget& parent, core::project::Project& project, SchoolDayHost& host)
+SchoolDayView::SchoolDayView(const tk::Widget& parent, core::project::Project& project, SchoolDayDelegate& host)
     : presenter(project, *this), project_(project), host_(host) {
   frame_ = tk::Widget::create(parent, "frame",
                               {{"-bg", TOKENS.bg}, {"-padx", px(16)}, {"-pady", px(4)}, {"-bd", 0}, {"-highlightthickness", 0}});

@@ -35,9 +35,9 @@ class Tooltip;
 namespace ui::views {
 
 // What the school-day screen asks of the main window.
-class SchoolDayHost {
+class SchoolDayDelegate {
  public:
-  virtual ~SchoolDayHost() = default;
+  virtual ~SchoolDayDelegate() = default;
   // Whether the screen may be in front; while it is not, a change of the project leaves the reload
   // to the next showing.
   virtual bool in_view() const = 0;
@@ -57,7 +57,7 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   // The table's row height, design pixels.
   static constexpr int ROW_HEIGHT = 24;
 
-  SchoolDayView(const tk::Widget& parent, core::project::Project& project, SchoolDayHost& host);
+  SchoolDayView(const tk::Widget& parent, core::project::Project& project, SchoolDayDelegate& host);
   ~SchoolDayView() override;
   SchoolDayView(const SchoolDayView&) = delete;
   SchoolDayView& operator=(const SchoolDayView&) = delete;
@@ -234,7 +234,7 @@ class SchoolDayView : public SetupSubview, private school_day::Port {
   void history_changed() override;
 
   core::project::Project& project_;
-  SchoolDayHost& host_;
+  SchoolDayDelegate& host_;
   bool reload_left_ = false;
   tk::Widget frame_;
   std::vector<tk::Timer> timers_;

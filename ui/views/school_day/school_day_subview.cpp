@@ -11,7 +11,7 @@ namespace ui::views {
 namespace {
 
 // The window's side of the screen.
-class SchoolDayWindow : public SchoolDayHost {
+class SchoolDayWindow : public SchoolDayDelegate {
  public:
   explicit SchoolDayWindow(ScreenHost& host) : host_(host) {}
 
@@ -29,7 +29,7 @@ class SchoolDayWindow : public SchoolDayHost {
 class SchoolDaySubview final : private SchoolDayWindow, public SchoolDayView {
  public:
   SchoolDaySubview(const tk::Widget& body, ScreenHost& host)
-      : SchoolDayWindow(host), SchoolDayView(body, host.project(), static_cast<SchoolDayHost&>(*this)) {}
+      : SchoolDayWindow(host), SchoolDayView(body, host.project(), static_cast<SchoolDayDelegate&>(*this)) {}
 };
 
 }  // namespace

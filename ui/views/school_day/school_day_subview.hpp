@@ -1,6 +1,6 @@
 #pragma once
 // The school-day screen as the School setup area's "school_day" sub-view: its adapter, which makes
-// the screen and answers its host (SchoolDayHost) from the main window.
+// the screen and answers its host (SchoolDayDelegate) from the main window.
 #include "ui/views/host/setup_subview.hpp"
 
 namespace ui::views {

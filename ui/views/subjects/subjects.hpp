@@ -24,7 +24,7 @@ namespace ui::views {
 
 class SubjectsView : public ClassEditing {
  public:
-  SubjectsView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogHost& host)
+  SubjectsView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogDelegate& host)
       : ClassEditing(key, parent, project, host, subjects::settings()) {}
 
   std::vector<widgets::StatusBar::Check> status_checks() override;

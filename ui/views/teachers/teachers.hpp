@@ -19,7 +19,7 @@ namespace ui::views {
 
 class TeachersView : public ClassEditing {
  public:
-  TeachersView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogHost& host)
+  TeachersView(Key key, const tk::Widget& parent, core::project::Project& project, CatalogDelegate& host)
       : ClassEditing(key, parent, project, host, teachers::settings()) {}
 
   std::vector<widgets::StatusBar::Check> status_checks() override;

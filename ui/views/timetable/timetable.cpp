@@ -53,7 +53,7 @@ struct TimetableView::ProgressEntry {
   }
 };
 
-TimetableView::TimetableView(const tk::Widget& parent, core::project::Project& project, mp::Host& host,
+TimetableView::TimetableView(const tk::Widget& parent, core::project::Project& project, mp::Delegate& host,
                              SolverRun* solver, bool told_the_open)
     : project_(project), solver_(solver) {
   frame_ = tk::Widget::create(parent, "frame",

@@ -30,7 +30,7 @@ class TimetableView : public tk::Object, public Translatable, private timetable_
   // `solver` may be null (no run control events then); its log and progress lists get one entry
   // each, removed again when the screen goes. A view that is told every kind of change an opening
   // tells right after it is made (`told_the_open`) shows the school then, not first here too.
-  TimetableView(const tk::Widget& parent, core::project::Project& project, timetable_logic::Host& host,
+  TimetableView(const tk::Widget& parent, core::project::Project& project, timetable_logic::Delegate& host,
                 SolverRun* solver = nullptr, bool told_the_open = false);
   ~TimetableView() override;
   TimetableView(const TimetableView&) = delete;

@@ -75,7 +75,7 @@ std::vector<MenuRow> menu_rows(bool editable, bool pinned) {
   };
 }
 
-TimetablePresenter::TimetablePresenter(pj::Project& project, Host& host, Surface& surface)
+TimetablePresenter::TimetablePresenter(pj::Project& project, Delegate& host, Surface& surface)
     : project_(project), host_(host), surface_(surface), model_(empty_model(view_)) {
   reset_visible();
 }

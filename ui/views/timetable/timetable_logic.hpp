@@ -103,9 +103,9 @@ struct MoveRequest {
 };
 
 // The services of the main window the screen uses.
-class Host {
+class Delegate {
  public:
-  virtual ~Host() = default;
+  virtual ~Delegate() = default;
   // Why a run cannot start now; empty when it can.
   virtual std::string solver_blocked_reason() = 0;
   virtual void run_solver() = 0;
@@ -197,7 +197,7 @@ using ConflictDays = std::set<std::tuple<std::string, std::string, std::string>>
 
 class TimetablePresenter {
  public:
-  TimetablePresenter(core::project::Project& project, Host& host, Surface& surface);
+  TimetablePresenter(core::project::Project& project, Delegate& host, Surface& surface);
   TimetablePresenter(const TimetablePresenter&) = delete;
   TimetablePresenter& operator=(const TimetablePresenter&) = delete;
 
@@ -318,7 +318,7 @@ class TimetablePresenter {
   std::string view_or_current(std::string_view view) const;
 
   core::project::Project& project_;
-  Host& host_;
+  Delegate& host_;
   Surface& surface_;
   std::string view_ = std::string(ui::matrix::view_logic::BY_GRADE);
   bool stale_ = false;

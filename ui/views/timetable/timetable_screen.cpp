@@ -14,7 +14,7 @@ namespace ui::views {
 
 namespace {
 
-class TimetableScreen : public Screen, public MatrixTarget, public timetable_logic::Host {
+class TimetableScreen : public Screen, public MatrixTarget, public timetable_logic::Delegate {
  public:
   TimetableScreen(const tk::Widget& content, ScreenHost& host)
       : host_(host),
@@ -38,7 +38,7 @@ class TimetableScreen : public Screen, public MatrixTarget, public timetable_log
     view_->show_cell(view, key, day, period_id);
   }
 
-  // ---- timetable_logic::Host
+  // ---- timetable_logic::Delegate
   std::string solver_blocked_reason() override { return host_.solver_blocked_reason(); }
   void run_solver() override { host_.run_solver(); }
   void stop_solver() override { host_.stop_solver(); }

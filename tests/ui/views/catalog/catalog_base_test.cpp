@@ -34,7 +34,7 @@ using ui::theme::px;
 using ui::theme::TOKENS;
 using ui::views::CatalogView;
 
-class CatalogFakeHost : public catalog::CatalogHost {
+class CatalogFakeHost : public catalog::CatalogDelegate {
  public:
   bool in_view(std::string_view name) const override { return shown && name == "test"; }
   void after_data_edit() override {}
@@ -64,7 +64,7 @@ class CatalogTestScreen : public CatalogView {
   bool long_name = false;
   std::optional<std::string> fail_on;
 
-  CatalogTestScreen(Key key, const tk::Widget& parent, pj::Project& project, catalog::CatalogHost& host)
+  CatalogTestScreen(Key key, const tk::Widget& parent, pj::Project& project, catalog::CatalogDelegate& host)
       : CatalogView(key, parent, project, host, *next_settings), counts_(counters) {}
 
  protected:

@@ -37,7 +37,7 @@ namespace catalog = ui::views::catalog;
 namespace ag = ui::widgets::availability_grid;
 using ui::views::CatalogView;
 
-class InspectorHost : public catalog::CatalogHost {
+class InspectorHost : public catalog::CatalogDelegate {
  public:
   bool in_view(std::string_view name) const override {
     return ui::views::catalog_inspector::in_view(tab, subtab, name);
@@ -68,7 +68,7 @@ class InspectorScreen : public CatalogView {
   static inline const catalog::CatalogSettings* next_settings = nullptr;
   static inline InspectorCounters* counters = nullptr;
 
-  InspectorScreen(Key key, const tk::Widget& parent, pj::Project& project, catalog::CatalogHost& host)
+  InspectorScreen(Key key, const tk::Widget& parent, pj::Project& project, catalog::CatalogDelegate& host)
       : CatalogView(key, parent, project, host, *next_settings), counts_(counters) {}
   using CatalogView::_on_reason;
   using CatalogView::change_id;

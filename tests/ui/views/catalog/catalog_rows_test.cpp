@@ -34,7 +34,7 @@ using core::i18n::t;
 using core::i18n::tn;
 using ui::views::CatalogView;
 
-class RowsHost : public catalog::CatalogHost {
+class RowsHost : public catalog::CatalogDelegate {
  public:
   bool in_view(std::string_view) const override { return true; }
   void after_data_edit() override {}
@@ -60,7 +60,7 @@ class RowsHost : public catalog::CatalogHost {
 class RowsScreen : public CatalogView {
  public:
   static inline const catalog::CatalogSettings* next_settings = nullptr;
-  RowsScreen(Key key, const tk::Widget& parent, pj::Project& project, catalog::CatalogHost& host)
+  RowsScreen(Key key, const tk::Widget& parent, pj::Project& project, catalog::CatalogDelegate& host)
       : CatalogView(key, parent, project, host, *next_settings) {}
   using CatalogView::add;
   using CatalogView::delete_entity;

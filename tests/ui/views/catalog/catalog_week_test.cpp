@@ -37,7 +37,7 @@ namespace ag = ui::widgets::availability_grid;
 using ui::views::CatalogView;
 using workbook_fixture::S;
 
-class WeekHost : public catalog::CatalogHost {
+class WeekHost : public catalog::CatalogDelegate {
  public:
   bool in_view(std::string_view name) const override { return name == "test"; }
   void after_data_edit() override { ++after_edits; }
@@ -67,7 +67,7 @@ class WeekScreen : public CatalogView {
   static inline const catalog::CatalogSettings* next_settings = nullptr;
   static inline std::set<catalog::Slot> locked{};
 
-  WeekScreen(Key key, const tk::Widget& parent, pj::Project& project, catalog::CatalogHost& host)
+  WeekScreen(Key key, const tk::Widget& parent, pj::Project& project, catalog::CatalogDelegate& host)
       : CatalogView(key, parent, project, host, *next_settings) {}
   using CatalogView::apply_preset;
   using CatalogView::export_timetable;

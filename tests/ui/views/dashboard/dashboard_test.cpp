@@ -77,7 +77,7 @@ struct FakeGuide : ui::views::GuideOffer {
 };
 
 // The main window as the dashboard sees it; every action is recorded as one line of text.
-class FakeHost : public ui::views::DashboardHost {
+class FakeHost : public ui::views::DashboardDelegate {
  public:
   explicit FakeHost(pj::Project& project) : project_(project) {}
 

@@ -45,7 +45,7 @@ class ExportModel : public ::testing::Test {
     core::i18n::reset_for_tests();
   }
 
-  ec::ExportHost host() {
+  ec::Seams host() {
     return {.after = [this](int, std::function<void()> fn) { timers.push_back(std::move(fn)); },
             .ask = [](const std::string&, const std::string&, const std::vector<ec::Button>&,
                       const std::optional<std::string>&) { return std::optional<std::string>(); },

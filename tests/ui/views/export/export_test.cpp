@@ -14,9 +14,9 @@
 #include "core/project/app_config.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/ui/kit_fixture.hpp"
+#include "ui/controllers/export_seams.hpp"
 #include "ui/look/colors.hpp"
 #include "ui/tk/screenshot.hpp"
-#include "ui/controllers/export_host.hpp"
 #include "ui/widgets/inputs.hpp"
 #include "ui/widgets/log_console.hpp"
 #include "ui/widgets/message.hpp"
@@ -35,7 +35,7 @@ using test_support::TempDir;
 const std::vector<project_fixture::GridRow> FULL{
     {"L1#1", "mon", "P1", "R1"}, {"L1#2", "tue", "P1", "R1"}, {"L2#1", "mon", "P2", "R1"}};
 
-struct Host : ui::views::ExportViewHost {
+struct Host : ui::views::ExportDelegate {
   bool current = true;
   int school = 0;
   bool export_tab_current() const override { return current; }
@@ -53,7 +53,7 @@ class ExportTab : public gui_test::KitTest {
     project.open(project_fixture::write_school(dir.path() / "school.pelantro.xlsx", v));
     top.set_geometry("1400x820+0+0");
     toast = std::make_unique<ui::widgets::Toast>(top);
-    controller = std::make_unique<ui::export_controller::ExportController>(project, ui::export_host::make(top, *toast));
+    controller = std::make_unique<ui::export_controller::ExportController>(project, ui::export_seams::make(top, *toast));
     view = tk::make<ui::views::ExportView>(top, project, *controller, host);
     view->widget().pack({.fill = tk::Fill::Both, .expand = true});
     view->folder_chooser = [this](const std::string&) { return std::optional<std::string>((dir.path() / "out").string()); };
@@ -322,7 +322,7 @@ print("Lunes" in words, "Monday" in words)
 TEST_F(ExportTab, ADemosFolderFollowsTheLanguageThatNamesIt) {
   view->widget().destroy();
   view.reset();
-  auto seams = ui::export_host::make(top, *toast);
+  auto seams = ui::export_seams::make(top, *toast);
   seams.workbook_path = [this]() -> std::optional<fs::path> {
     return dir.path() / (t("demos.intermediate.name") + ".pelantro.xlsx");
   };

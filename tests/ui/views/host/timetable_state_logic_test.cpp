@@ -12,7 +12,7 @@
 #include "tests/support/support.hpp"
 #include "ui/views/host/timetable_state_logic.hpp"
 
-namespace timetable_state_test {
+namespace timetable_state_logic_test {
 
 using core::i18n::t;
 using core::i18n::tn;
@@ -125,4 +125,4 @@ TEST_F(TimetableState, SentencesByStatus) {
   EXPECT_TRUE(ui::views::timetable_state::is_fine(project));
 }
 
-}  // namespace timetable_state_test
+}  // namespace timetable_state_logic_test

@@ -295,7 +295,7 @@ TEST(RulesLogic, SummarisesTheTestRun) {
 
 // ---- on the small project ---------------------------------------------------------------------
 
-struct Host : cp::RulesHost {
+struct Host : cp::RulesDelegate {
   std::string blocked;
   int edits = 0;
   int changed = 0;

@@ -9,8 +9,8 @@
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
 #include "tests/ui/matrix/editing_fixture.hpp"
-#include "ui/views/timetable/timetable.hpp"
 #include "ui/views/timetable/move_to.hpp"
+#include "ui/views/timetable/timetable.hpp"
 
 namespace timetable_editing_test {
 
@@ -19,7 +19,7 @@ namespace tk = ui::tk;
 namespace mp = ui::views::timetable_logic;
 namespace mt = ui::views::move_to;
 
-struct FakeHost : mp::Host {
+struct FakeHost : mp::Delegate {
   std::string solver_blocked_reason() override { return {}; }
   void run_solver() override {}
   void stop_solver() override {}

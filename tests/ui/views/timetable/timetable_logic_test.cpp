@@ -37,7 +37,7 @@ using project_fixture::GridRow;
 using workbook_fixture::I;
 using workbook_fixture::S;
 
-struct FakeHost : Host {
+struct FakeHost : Delegate {
   std::string reason;
   std::optional<std::string> tab = std::string(MATRIX_TAB);
   bool is_stopping = false;

@@ -7,9 +7,9 @@
 
 #include "core/base/logging.hpp"
 #include "core/i18n/i18n.hpp"
-#include "core/workbook/excel_io.hpp"
 #include "core/project/project.hpp"
 #include "core/samples/sample_data.hpp"
+#include "core/workbook/excel_io.hpp"
 #include "tests/core/project_fixture.hpp"
 #include "tests/support/support.hpp"
 #include "tests/ui/kit_fixture.hpp"
@@ -25,7 +25,7 @@ namespace mp = ui::views::timetable_logic;
 namespace vm = ui::matrix::view_logic;
 namespace ef = ui::views::entity_filter;
 
-struct FakeHost : mp::Host {
+struct FakeHost : mp::Delegate {
   std::string reason;
   int runs = 0;
   std::string solver_blocked_reason() override { return reason; }

@@ -1,13 +1,13 @@
-#include "ui/controllers/solver_host.hpp"
+#include "ui/controllers/solver_seams.hpp"
 
 #include "core/solver/solver.hpp"
 #include "ui/widgets/message.hpp"
 
-namespace ui::solver_host {
+namespace ui::solver_seams {
 
 namespace message = widgets::message;
 
-solver_controller::Seams seams(const tk::Widget& root, widgets::Toast& toast) {
+solver_controller::Seams make(const tk::Widget& root, widgets::Toast& toast) {
   solver_controller::Seams s;
   s.after = [root](int ms, std::function<void()> fn) {
     if (root.exists()) root.after(ms, std::move(fn));
@@ -26,4 +26,4 @@ solver_controller::Seams seams(const tk::Widget& root, widgets::Toast& toast) {
   return s;
 }
 
-}  // namespace ui::solver_host
+}  // namespace ui::solver_seams

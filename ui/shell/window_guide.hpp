@@ -16,7 +16,7 @@ namespace ui::app {
 class App;
 }
 
-namespace ui::guide_host {
+namespace ui::window_guide {
 
 class WindowGuide final : public guide_controller::GuideHost, public views::GuideOffer {
  public:
@@ -68,4 +68,4 @@ class WindowGuide final : public guide_controller::GuideHost, public views::Guid
   std::unique_ptr<guide_controller::GuideController> controller_;
 };
 
-}  // namespace ui::guide_host
+}  // namespace ui::window_guide

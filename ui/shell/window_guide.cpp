@@ -1,4 +1,4 @@
-#include "ui/shell/guide_host.hpp"
+#include "ui/shell/window_guide.hpp"
 
 #include "ui/look/theme.hpp"
 #include "ui/shell/app.hpp"
@@ -8,7 +8,7 @@
 #include "ui/widgets/message.hpp"
 #include "ui/widgets/modal.hpp"
 
-namespace ui::guide_host {
+namespace ui::window_guide {
 
 using theme::px;
 
@@ -131,4 +131,4 @@ std::optional<int> WindowGuide::root_height() {
 
 int WindowGuide::screen_height() { return app_.root.screenheight(); }
 
-}  // namespace ui::guide_host
+}  // namespace ui::window_guide

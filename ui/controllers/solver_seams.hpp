@@ -6,10 +6,10 @@
 #include "ui/tk/tk.hpp"
 #include "ui/widgets/toast.hpp"
 
-namespace ui::solver_host {
+namespace ui::solver_seams {
 
 // The seams for a controller of the window `root` (whose destruction cancels a pending poll) and
 // its toast (which must outlive the controller).
-solver_controller::Seams seams(const tk::Widget& root, widgets::Toast& toast);
+solver_controller::Seams make(const tk::Widget& root, widgets::Toast& toast);
 
-}  // namespace ui::solver_host
+}  // namespace ui::solver_seams

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/controllers/export_host.hpp"
+#include "ui/controllers/export_seams.hpp"
 #include "ui/widgets/message.hpp"
 
-namespace export_host_test {
+namespace export_seams_test {
 
 using gui_test::KitTest;
 namespace message = ui::widgets::message;
 
-TEST_F(KitTest, ExportHostUsesTheRootTimerTheDialogsAndTheToast) {
+TEST_F(KitTest, ExportSeamsUseTheRootTimerTheDialogsAndTheToast) {
   ui::widgets::Toast toast(top);
-  auto host = ui::export_host::make(top, toast);
+  auto host = ui::export_seams::make(top, toast);
   bool ran = false;
   host.after(5, [&] { ran = true; });
   EXPECT_TRUE(gui_test::pump_until([&] { return ran; }));
@@ -36,4 +36,4 @@ TEST_F(KitTest, ExportHostUsesTheRootTimerTheDialogsAndTheToast) {
   toast.hide();
 }
 
-}  // namespace export_host_test
+}  // namespace export_seams_test

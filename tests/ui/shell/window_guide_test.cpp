@@ -1,7 +1,7 @@
 // The step-by-step guide in the main window on a display: offered from the dashboard, its strip above
 // the screens, a step held back by what is missing, the setup pills it marks, progress saved in the
 // workbook and offered again on reopening, and the language switched while it runs.
-#include "ui/shell/guide_host.hpp"
+#include "ui/shell/window_guide.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 #include "ui/widgets/file_dialog.hpp"
 #include "ui/widgets/message.hpp"
 
-namespace guide_host_test {
+namespace window_guide_test {
 
 namespace fs = std::filesystem;
 namespace tk = ui::tk;
@@ -174,4 +174,4 @@ print("guide_flags" in rows)
   EXPECT_EQ(strip().next_button.cget_str("-text"), core::i18n::translate("es", "guide.next"));
 }
 
-}  // namespace guide_host_test
+}  // namespace window_guide_test

@@ -1,12 +1,12 @@
-#include "ui/controllers/export_host.hpp"
+#include "ui/controllers/export_seams.hpp"
 
 #include "ui/widgets/message.hpp"
 
-namespace ui::export_host {
+namespace ui::export_seams {
 
-export_controller::ExportHost make(const tk::Widget& root, widgets::Toast& toast) {
+export_controller::Seams make(const tk::Widget& root, widgets::Toast& toast) {
   namespace message = widgets::message;
-  export_controller::ExportHost host;
+  export_controller::Seams host;
   // Timers of the root: they go with the window, never to run on a closed one.
   host.after = [root](int ms, std::function<void()> fn) {
     if (root.exists()) root.after(ms, std::move(fn));
@@ -24,4 +24,4 @@ export_controller::ExportHost make(const tk::Widget& root, widgets::Toast& toast
   return host;
 }
 
-}  // namespace ui::export_host
+}  // namespace ui::export_seams

@@ -11,10 +11,10 @@
 #include "core/project/project.hpp"
 #include "core/solver/solver.hpp"
 #include "tests/ui/kit_fixture.hpp"
-#include "ui/controllers/solver_host.hpp"
+#include "ui/controllers/solver_seams.hpp"
 #include "ui/widgets/toast.hpp"
 
-namespace solver_host_test {
+namespace solver_seams_test {
 
 using gui_test::KitTest;
 namespace tk = ui::tk;
@@ -53,7 +53,7 @@ TEST_F(SolverHostTest, TheWindowAnswersWhileTheSolverWorks) {
   core::project::Project project;
   project.open_demo("basic", "en");
   ui::widgets::Toast toast(top);
-  SolverController controller(project, ui::solver_host::seams(top, toast));
+  SolverController controller(project, ui::solver_seams::make(top, toast));
   auto backend = std::make_shared<GateBackend>();
   controller.worker_factory = [backend](const core::SchoolData& data, const SolverConfig& config) {
     return thread_worker(data, config, backend);
@@ -94,7 +94,7 @@ TEST_F(SolverHostTest, ARealRunOnTheIntermediateDemoEndsApplied) {
   core::project::Project project;
   project.open_demo("intermediate", "en");
   ui::widgets::Toast toast(top);
-  SolverController controller(project, ui::solver_host::seams(top, toast));
+  SolverController controller(project, ui::solver_seams::make(top, toast));
   std::vector<bool> done;
   controller.on_done.push_back([&](bool completed) { done.push_back(completed); });
   ASSERT_TRUE(controller.start());
@@ -104,4 +104,4 @@ TEST_F(SolverHostTest, ARealRunOnTheIntermediateDemoEndsApplied) {
   EXPECT_NE(project.timetable_status(), core::project::TIMETABLE_NONE);
 }
 
-}  // namespace solver_host_test
+}  // namespace solver_seams_test
