@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -128,6 +129,25 @@ int wait_for(pid_t pid) {
   return status;
 }
 
+// Kills the run `pid` and waits for it: on odd rounds anywhere in a run as long as `whole`, on even
+// ones while it writes (once `writing` holds, after a short random wait). True when the run had
+// already ended well.
+bool kill_at_random_point(pid_t pid, int round, std::chrono::steady_clock::duration whole,
+                          const std::function<bool()>& writing, std::mt19937_64& random) {
+  if (round % 2) {
+    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(whole * 1.1);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % (delay.count() + 1)));
+  } else {
+    const auto give_up = std::chrono::steady_clock::now() + whole * 3;
+    while (!writing() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+  }
+  ::kill(pid, SIGKILL);
+  const int status = wait_for(pid);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(DevSaveFaults, SavesKilledAtRandomPointsLeaveTheWorkbookWholeAndTheNextSaveCleansUp) {
   // PELANTRO_SAVE_KILLS sets the number of killed saves (200 for a thorough run).
   const char* rounds_env = std::getenv("PELANTRO_SAVE_KILLS");
@@ -163,20 +183,8 @@ TEST(DevSaveFaults, SavesKilledAtRandomPointsLeaveTheWorkbookWholeAndTheNextSave
   for (int i = 0; i < rounds; ++i) {
     const fs::path& source = i % 2 ? first : second;
     const pid_t pid = start_dev({"save", source.string(), book.string(), "--backups", backups.string()});
-    if (i % 2) {
-      // Anywhere in the run.
-      const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(whole * 1.1);
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % (delay.count() + 1)));
-    } else {
-      // While the temporary file exists: once it appears, after a short random wait.
-      const auto give_up = std::chrono::steady_clock::now() + whole * 3;
-      while (temporary_files(folder).empty() && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    }
-    ::kill(pid, SIGKILL);
-    const int status = wait_for(pid);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++completed;
+    // While writing: while the temporary file exists.
+    if (kill_at_random_point(pid, i, whole, [&] { return !temporary_files(folder).empty(); }, random)) ++completed;
     if (!temporary_files(folder).empty()) ++left_temporary;
     ASSERT_TRUE(saved.count(read_file(book))) << "kill " << i << " left a workbook that is neither old nor new";
   }
@@ -243,20 +251,7 @@ TEST(DevSaveFaults, RecoveryCopiesKilledAnywhereAreOfferedOrNotThere) {
   int completed = 0;
   for (int i = 0; i < rounds; ++i) {
     SCOPED_TRACE("kill " + std::to_string(i));
-    const pid_t pid = start_dev(write);
-    if (i % 2) {
-      const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(whole * 1.1);
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % (delay.count() + 1)));
-    } else {
-      // Once its temporary file appears, after a short random wait.
-      const auto give_up = std::chrono::steady_clock::now() + whole * 3;
-      while (!writing() && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    }
-    ::kill(pid, SIGKILL);
-    const int status = wait_for(pid);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++completed;
+    if (kill_at_random_point(start_dev(write), i, whole, writing, random)) ++completed;
     EXPECT_EQ(unoffered(), std::set<std::string>{});
     fs::remove_all(folder);
   }
