@@ -217,7 +217,9 @@ TEST_F(PdfExport, CharactersThePageFontsLackComeFromAFallbackFont) {
         for (int side = 0; side < 2; ++side, ++k) {
           SCOPED_TRACE(w + " " + font + " " + std::to_string(size));
           EXPECT_EQ(got[k].text, w);
-          if (side == 1) EXPECT_NEAR(got[k].x_max, 260 * pdf::MM, 0.02);
+          if (side == 1) {
+            EXPECT_NEAR(got[k].x_max, 260 * pdf::MM, 0.02);
+          }
           EXPECT_NEAR(got[k].x_max - got[k].x_min, pdf::text_width(w, font, size), 0.02);
         }
   const auto fonts = test_support::run({"pdffonts", file.string()});

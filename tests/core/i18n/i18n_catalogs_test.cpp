@@ -720,7 +720,9 @@ TEST(Catalogs, SpanishPutsNoSentenceAfterAColonAndNoGenderOnATeacher) {
   core::i18n::set_language("en");
   const std::regex gendered(R"(\{(name|teacher)\} (no )?(está|estará|queda|quedará) [a-záéíóúñ]+[oa]\b)");
   for (const auto& [key, value] : flat("es"))
-    if (value.is_string()) EXPECT_FALSE(std::regex_search(value.get<std::string>(), gendered)) << key;
+    if (value.is_string()) {
+      EXPECT_FALSE(std::regex_search(value.get<std::string>(), gendered)) << key;
+    }
 }
 
 // A number English writes with its digits grouped ("32,767") Spanish groups too, with its own mark.
@@ -731,8 +733,9 @@ TEST(Catalogs, SpanishGroupsTheDigitsEnglishGroups) {
     if (!value.is_string() || !theirs || !theirs->is_string()) continue;
     for (const auto& name : core::message_format::field_names(value.get<std::string>())) {
       const std::string grouped = "{" + name + ":,}";
-      if (value.get<std::string>().find(grouped) != std::string::npos)
+      if (value.get<std::string>().find(grouped) != std::string::npos) {
         EXPECT_NE(theirs->get<std::string>().find(grouped), std::string::npos) << key << " {" << name << "}";
+      }
     }
   }
   core::i18n::set_language("es");

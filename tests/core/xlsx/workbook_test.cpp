@@ -1029,7 +1029,9 @@ TEST_F(XlsxLibreOfficeSlow, DeletesARowAsLibreOfficeDoesForTheUsersRulesAndChart
     const json formulas = take(mine["Teachers"], rule.range), theirs_formulas = take(lo["Teachers"], rule.range);
     EXPECT_EQ(formulas, json::array({rule.ours}));
     ASSERT_FALSE(theirs_formulas.is_null()) << "LibreOffice has no rule on " << rule.range;
-    if (rule.as_libreoffice) EXPECT_EQ(theirs_formulas, formulas);
+    if (rule.as_libreoffice) {
+      EXPECT_EQ(theirs_formulas, formulas);
+    }
   }
   EXPECT_EQ(mine, lo);
 }

@@ -189,7 +189,9 @@ TEST_F(FileActionsTest, WhatIsBeingTypedCommitsFirstAndARefusedValueStopsTheComm
     ++commits;
     // A command asked for while the commit runs its questions is refused.
     nested = nested && !files.save() && !files.close();
-    if (refused.empty() && !project.dirty()) EXPECT_TRUE(project.set_print_option("print_logo", commits % 2 == 0));
+    if (refused.empty() && !project.dirty()) {
+      EXPECT_TRUE(project.set_print_option("print_logo", commits % 2 == 0));
+    }
     return refused;
   };
   // The close asks about the value just committed; Cancel keeps the project open.

@@ -49,6 +49,7 @@
 #include "ui/views/school/school.hpp"
 #include "ui/views/school_day/school_day.hpp"
 #include "ui/views/setup/setup.hpp"
+#include "ui/views/timetable/timetable.hpp"
 #include "ui/views/timetable/timetable_view_of.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/file_dialog.hpp"

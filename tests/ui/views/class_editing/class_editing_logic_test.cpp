@@ -315,7 +315,9 @@ TEST_F(ClassEditingLogic, DetailOfTheFocusedClasses) {
 TEST_F(ClassEditingLogic, LeavingTextNamesEachClassAndSlot) {
   core::SchoolData data = week_school();
   // A period is named by its label, as the timetable names it; one without a label by its id.
-  data.periods[2] = make_ref(core::Period{.id = "P2", .order = 3, .label = "Period 2"});
+  core::Period labelled = *data.periods[2];
+  labelled.label = "Period 2";
+  data.periods[2] = make_ref(labelled);
   EXPECT_EQ(ce::leaving_text(data, {"L1#1", "L1#2", "L1#3"}),
             "classes.removed_other count=3 grade=1A slots=classes.slot day=classes.day.mon period=Period 2; "
             "classes.slot day=classes.day.mon period=P4; classes.slot day=classes.day.tue period=P1 subject=MAT");

@@ -322,8 +322,13 @@ TEST(GradesClassesHomeroom, AnOrdinaryClassroomFreeFirstThenTheLeastShared) {
   };
   for (const Case& c : cases) {
     SchoolData data;
-    for (const auto& [id, type] : c.rooms)
-      data.rooms.push_back(make_ref(core::Room{.id = id, .name = std::string("Room ") + id, .room_type = type}));
+    for (const auto& [id, type] : c.rooms) {
+      core::Room room;
+      room.id = id;
+      room.name = std::string("Room ") + id;
+      room.room_type = type;
+      data.rooms.push_back(make_ref(room));
+    }
     char letter = 'A';
     for (const char* homeroom : c.homerooms) {
       data.sections.push_back(section(std::string("5.") + letter, Level::PRIMARY, "Fifth", std::string(1, letter), homeroom));

@@ -1,5 +1,6 @@
 // The timetable screen in the main window: its empty states as files come and go, routing to a cell
 // through a filter, the edit keys, a real solver run on the intermediate demo and a language change.
+#include "ui/views/timetable/timetable.hpp"
 #include "ui/views/timetable/timetable_view_of.hpp"
 
 #include <gtest/gtest.h>
