@@ -66,7 +66,9 @@ TEST_F(KitTest, ColorPickerChoosesBySwatchAndByHex) {
   in().update();
   for (const char* typed : {"#123456", "#12"}) {
     picker->hex_var().set(typed);
-    if (std::string(typed) == "#12") EXPECT_FALSE(picker->commit_hex());
+    if (std::string(typed) == "#12") {
+      EXPECT_FALSE(picker->commit_hex());
+    }
     picker->entry().event_generate("<Key-Escape>");
     EXPECT_EQ(picker->hex_var().get(), "#1E88E5") << typed;
     EXPECT_EQ(picker->hint().cget_str("-text"), "") << typed;

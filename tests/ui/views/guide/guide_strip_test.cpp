@@ -210,8 +210,9 @@ TEST_F(GuideStripTest, TheDotsAndTheStripHoldStillFromStepToStep) {
       last = now;
       return same;
     }));
-    if (step.text == longer)
+    if (step.text == longer) {
       ASSERT_GT(strip->text_label.reqheight(), 3 * ui::theme::font("body").metrics().linespace / 2) << "one line";
+    }
     if (!dots_x) dots_x = strip->dots.rootx(), height = strip->widget().height();
     EXPECT_EQ(strip->dots.rootx(), *dots_x);
     EXPECT_EQ(strip->widget().height(), *height);
