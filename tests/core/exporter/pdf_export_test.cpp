@@ -155,6 +155,15 @@ std::string word_document(const std::vector<std::string>& words) {
   return bytes;
 }
 
+// The words of a PDF in drawing order: line by line, left word first.
+template <class Words>
+void in_drawing_order(Words& got) {
+  std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) {
+    if (std::abs(a.y_max - b.y_max) > 0.5) return a.y_max < b.y_max;
+    return a.x_min < b.x_min;
+  });
+}
+
 TEST_F(PdfExport, DrawnWidthsEqualMeasuredWidths) {
   const std::vector<std::string> words{"Timetable", "Miércoles", "AVATAR", "Ñandú", "fi…"};
   test_support::TempDir dir;
@@ -162,11 +171,7 @@ TEST_F(PdfExport, DrawnWidthsEqualMeasuredWidths) {
   test_support::write_file(file, word_document(words));
   auto got = pdf_support::words(file);
   ASSERT_EQ(got.size(), 2 * 3 * words.size() * 2);
-  // Back into drawing order: line by line, left word first.
-  std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) {
-    if (std::abs(a.y_max - b.y_max) > 0.5) return a.y_max < b.y_max;
-    return a.x_min < b.x_min;
-  });
+  in_drawing_order(got);
   std::size_t k = 0;
   for (const char* font : {"NotoSans", "NotoSans-Bold"})
     for (double size : {6.5, 9.0, 13.0})
@@ -206,10 +211,7 @@ TEST_F(PdfExport, CharactersThePageFontsLackComeFromAFallbackFont) {
   test_support::write_file(file, word_document(words));
   auto got = pdf_support::words(file);
   ASSERT_EQ(got.size(), 2 * 3 * words.size() * 2);
-  std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) {
-    if (std::abs(a.y_max - b.y_max) > 0.5) return a.y_max < b.y_max;
-    return a.x_min < b.x_min;
-  });
+  in_drawing_order(got);
   std::size_t k = 0;
   for (const char* font : {"NotoSans", "NotoSans-Bold"})
     for (double size : {6.5, 9.0, 13.0})

@@ -87,6 +87,19 @@ std::string joined(const std::vector<std::string>& problems) {
   return out;
 }
 
+// The problems of a menu of these entries posted at `top`'s corner; the menu is gone afterwards.
+std::vector<std::string> posted_menu_problems(const tk::Toplevel& top, const std::vector<std::string>& labels) {
+  tk::Menu menu = tk::Menu::create(top);
+  for (const std::string& label : labels) menu.add_command(label, [] {});
+  menu.popup(top.rootx(), top.rooty());
+  EXPECT_TRUE(gui_test::pump_until([&] { return menu.ismapped(); }));
+  const auto problems = gui_test::menu_problems(menu);
+  menu.unpost();
+  top.interp().call({"grab", "release", menu.path()});
+  menu.destroy();
+  return problems;
+}
+
 // A Tcl procedure for the settle checks: every mapped widget's geometry and text.
 void define_layout_signature(tk::Interp& in) {
   in.call({"proc", "::layout_walk_signature", "w",
@@ -475,15 +488,9 @@ TEST_F(LayoutChecks, NeighbouringTableHeadingsThatTouch) {
 // with its padding was not wrapped. The same with few entries and a wrapped text: nothing to report.
 TEST_F(LayoutChecks, AMenuOffTheWorkAreaAndAnUnwrappedTip) {
   const auto posted = [&](int entries) {
-    tk::Menu menu = tk::Menu::create(top);
-    for (int i = 0; i < entries; ++i) menu.add_command("Entry " + std::to_string(i), [] {});
-    menu.popup(top.rootx(), top.rooty());
-    EXPECT_TRUE(gui_test::pump_until([&] { return menu.ismapped(); }));
-    const auto problems = gui_test::menu_problems(menu);
-    menu.unpost();
-    in().call({"grab", "release", menu.path()});
-    menu.destroy();
-    return problems;
+    std::vector<std::string> labels;
+    for (int i = 0; i < entries; ++i) labels.push_back("Entry " + std::to_string(i));
+    return posted_menu_problems(top, labels);
   };
   const auto tall = posted(150);
   EXPECT_TRUE(any_names(tall, "menu entry off the work area", ".")) << joined(tall);
@@ -553,17 +560,7 @@ TEST_F(LayoutChecks, AProblemCutWithAnEllipsisWhateverItsTip) {
 // A menu entry the program cut itself while the screen leaves room for more of it (a recent
 // workbook cut to a count of characters); the whole label passes.
 TEST_F(LayoutChecks, AMenuEntryCutWhereTheScreenHasRoom) {
-  const auto posted = [&](const std::string& label) {
-    tk::Menu menu = tk::Menu::create(top);
-    menu.add_command(label, [] {});
-    menu.popup(top.rootx(), top.rooty());
-    EXPECT_TRUE(gui_test::pump_until([&] { return menu.ismapped(); }));
-    const auto problems = gui_test::menu_problems(menu);
-    menu.unpost();
-    in().call({"grab", "release", menu.path()});
-    menu.destroy();
-    return problems;
-  };
+  const auto posted = [&](const std::string& label) { return posted_menu_problems(top, {label}); };
   const std::string path = "/home/ana/Horarios/HorarioColegioInternacional2027.pelantro.xlsx";
   const auto cut = posted("\u2026" + path.substr(path.size() - 30));
   EXPECT_TRUE(any_names(cut, "menu entry cut short", ".")) << joined(cut);
