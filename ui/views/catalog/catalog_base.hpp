@@ -345,6 +345,11 @@ class CatalogView : public tk::Object, public Translatable {
   // widget. Refused while loading or busy, without a selection or while editing is blocked.
   bool commit(const Field& field, std::optional<std::string> value);
   bool _commit(const Entity& entity, const Field& field, std::optional<std::string> value);
+  // The entity the form shows and was loaded for; none while the form is hidden or it is gone.
+  std::optional<Entity> form_entity() const;
+  // Whether the user changed the text of a typed field (or the colour's hex field) since the form
+  // was loaded.
+  bool typed_since_load(const Field& field) const;
   // Commits what is typed in the form's text fields, as leaving them does: a question opened next
   // takes the focus from them, and its answer is then not read against a workbook that changed.
   void _commit_typed();
@@ -399,8 +404,11 @@ class CatalogView : public tk::Object, public Translatable {
   std::optional<std::string> _resizing;
   bool _loading = false;
   bool _busy = false;
-  // The problem of the first typed text refused since commit_pending began collecting them.
-  std::optional<std::string> _refused;
+  // The entity the form was last loaded for, none while the form is hidden (nothing selected, several
+  // rows, editing blocked), and the text each typed field was loaded with: a field commits only a
+  // text typed since, and only into that entity.
+  std::optional<std::string> _form_id;
+  std::map<std::string, std::string> _loaded;
   bool _pending_reload = false;
   // Pieces of a preparation still owed: the first row's selection and inspection, the layout of
   // the inspector's scroll area.

@@ -2,6 +2,7 @@
 // live checks and hints, reverting a field, and changing an entity's identifier everywhere.
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 #include "core/base/errors.hpp"
@@ -14,6 +15,8 @@
 #include "ui/look/theme.hpp"
 #include "ui/views/catalog/catalog_base.hpp"
 #include "ui/views/catalog/catalog_commands_logic.hpp"
+#include "ui/views/catalog/color_picker.hpp"
+#include "ui/views/catalog/color_picker_logic.hpp"
 #include "ui/views/catalog/rename_id.hpp"
 #include "ui/widgets/elided.hpp"
 #include "ui/widgets/inputs.hpp"
@@ -74,23 +77,90 @@ bool CatalogView::_apply(std::vector<pj::RawEdit> edits, std::optional<std::pair
 
 // ---- field commits ------------------------------------------------------------------------------
 
+std::optional<Entity> CatalogView::form_entity() const {
+  if (!_form_id) return std::nullopt;
+  for (const Entity& entity : entities())
+    if (catalog::entity_id(entity) == *_form_id) return entity;
+  return std::nullopt;
+}
+
+bool CatalogView::typed_since_load(const Field& field) const {
+  if (typed_kind(field.kind)) {
+    const auto loaded = _loaded.find(field.column);
+    return loaded != _loaded.end() && _vars.at(field.column).get() != loaded->second;
+  }
+  const FieldInput& input = _widgets.at(field.column);
+  return input.picker && input.picker->typed();
+}
+
 bool CatalogView::commit(const Field& field, std::optional<std::string> value) {
   if (_loading || _busy) return false;
-  const std::optional<Entity> entity = selected();
+  // Into the entity the form was loaded for, never another row selected since; a text left as it
+  // was loaded is no edit, even where the entity changed since.
+  const std::optional<Entity> entity = form_entity();
   if (!entity || block_code() != ci::Block::None) return false;
+  if (typed_kind(field.kind) && !typed_since_load(field)) return false;
   ci::ScopedFlag busy(_busy);
   return _commit(*entity, field, std::move(value));
 }
 
-void CatalogView::_commit_typed() {
-  for (const Field& field : s_.FIELDS)
-    if (typed_kind(field.kind)) commit(field, std::nullopt);
-}
+void CatalogView::_commit_typed() { commit_pending(); }
 
 std::string CatalogView::commit_pending() {
-  _refused = std::string();
-  _commit_typed();
-  return *std::exchange(_refused, std::nullopt);
+  if (_loading || _busy) return {};
+  const std::optional<Entity> entity = form_entity();
+  if (!entity || block_code() != ci::Block::None) return {};
+  // Every field typed in is judged before any is written: a refused one leaves the entity as it was.
+  std::vector<std::pair<const Field*, cc::CommitDecision>> planned;
+  for (const Field& field : s_.FIELDS) {
+    if (!typed_since_load(field)) continue;
+    cc::CommitInput in{.sheet = s_.SHEET, .field = &field, .stored = value_of(*entity, field.column)};
+    if (typed_kind(field.kind)) {
+      in.problem = _live_check(field);
+      in.typed = _vars.at(field.column).get();
+    } else {
+      const color_picker::HexInput hex = _widgets.at(field.column).picker->read_typed();
+      if (!hex.valid) return hex.hint;
+      in.picked = hex.color;
+    }
+    cc::CommitDecision decision = cc::decide_commit(in);
+    if (decision.kind == cc::CommitKind::Refuse) {
+      if (decision.restore) {
+        const std::string stored = ci::value_text(in.stored);
+        _vars.at(field.column).set(stored);
+        _loaded.insert_or_assign(field.column, stored);
+        _show_hint(field, in.problem);
+      }
+      if (in.problem) return t(in.problem->key, in.problem->params);
+      continue;
+    }
+    if (decision.kind != cc::CommitKind::NoChange) planned.emplace_back(&field, std::move(decision));
+  }
+  if (planned.empty()) return {};
+  const std::string id = catalog::entity_id(*entity);
+  std::optional<std::string> renamed;
+  try {
+    std::vector<pj::RawEdit> changes;
+    {
+      ci::ScopedFlag busy(_busy);
+      edits::ColumnPlan plan(*_project.result(), _project.aliases());
+      for (const auto& [field, decision] : planned) {
+        if (decision.kind == cc::CommitKind::Rename) {
+          renamed = decision.text;
+          continue;
+        }
+        std::vector<pj::RawEdit> more =
+            edits::set_field(*_project.result(), s_.SHEET, id, field->column, decision.value, _project.aliases(), &plan);
+        changes.insert(changes.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+      }
+      // One edit: the fields typed in go in together, or none does.
+      if (!changes.empty() && !_apply(std::move(changes))) return {};
+    }
+    if (renamed) rename(id, *renamed);
+  } catch (const core::UserError& e) {
+    return t(e.message_key, e.params);
+  }
+  return {};
 }
 
 bool CatalogView::_commit(const Entity& entity, const Field& field, std::optional<std::string> value) {
@@ -107,10 +177,11 @@ bool CatalogView::_commit(const Entity& entity, const Field& field, std::optiona
   const std::string id = catalog::entity_id(entity);
   switch (decision.kind) {
     case cc::CommitKind::Refuse:
-      if (_refused && _refused->empty() && in.problem) *_refused = t(in.problem->key, in.problem->params);
       if (decision.restore) {
         // A text no cell can hold: the field shows what is stored, and why the text was not taken.
-        _vars.at(field.column).set(ci::value_text(in.stored));
+        const std::string stored = ci::value_text(in.stored);
+        _vars.at(field.column).set(stored);
+        _loaded.insert_or_assign(field.column, stored);
         _show_hint(field, in.problem);
       }
       return false;
@@ -207,9 +278,11 @@ const tk::Widget& CatalogView::field_problem_label(const std::string& column) co
 }
 
 void CatalogView::_revert(const Field& field) {
-  const std::optional<Entity> entity = selected();
+  const std::optional<Entity> entity = form_entity();
   if (!entity || !typed_kind(field.kind)) return;
-  _vars.at(field.column).set(ci::value_text(value_of(*entity, field.column)));
+  const std::string stored = ci::value_text(value_of(*entity, field.column));
+  _vars.at(field.column).set(stored);
+  _loaded.insert_or_assign(field.column, stored);
   _live_check(field);
 }
 

@@ -337,6 +337,9 @@ void CatalogView::_load_inspector() {
   id_label_.configure("-text", look.id_text);
 
   if (look.shown != ci::Shown::One) {
+    // A hidden form holds nothing to commit.
+    _form_id.reset();
+    _loaded.clear();
     _form.pack_forget();
     form_scroll_->widget().pack_forget();
     _blocked.configure("-text", look.blocked_text);
@@ -359,6 +362,7 @@ void CatalogView::_load_inspector() {
   _set_title(look.title);
   {
     ci::ScopedFlag loading(_loading);
+    _form_id = catalog::entity_id(*entity);
     for (const Field& field : s_.FIELDS) _load_field(field, *entity, look);
   }
   refresh_extra(&*entity);
@@ -372,7 +376,9 @@ void CatalogView::_load_field(const Field& field, const Entity& entity, const ci
   const FieldInput& input = _widgets.at(field.column);
   const core::FieldValue value = value_of(entity, field.column);
   if (is_text_kind(field.kind)) {
-    _vars.at(field.column).set(ci::value_text(value));
+    const std::string text = ci::value_text(value);
+    _vars.at(field.column).set(text);
+    _loaded.insert_or_assign(field.column, text);
     input.widget.set_state(look.entry_state);
   } else if (is_color_kind(field.kind)) {
     const std::optional<std::string> color = ci::choice_value(value);

@@ -113,6 +113,14 @@ bool ColorPicker::commit_hex() {
   return true;
 }
 
+bool ColorPicker::typed() const { return hex_var_.get() != state_.entry; }
+
+cpk::HexInput ColorPicker::read_typed() {
+  cpk::HexInput input = cpk::read_hex(hex_var_.get());
+  show_hint(input.valid ? std::string() : input.hint);
+  return input;
+}
+
 void ColorPicker::show_hint(const std::string& text) {
   hint_.configure("-text", text);
   // The room grows to a hint larger than any before it, and never shrinks.

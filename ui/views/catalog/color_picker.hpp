@@ -36,6 +36,10 @@ class ColorPicker : public tk::Object {
   void choose(const std::optional<std::string>& color);
   // Applies the entry's text; false when disabled or refused (the hint then says why).
   bool commit_hex();
+  // Whether the entry holds a text the user typed since the colour was last set or chosen.
+  bool typed() const;
+  // The entry's text read as a colour; a refused text shows its hint under the field.
+  color_picker::HexInput read_typed();
   // Writes the current colour without a redraw (the colour button's popup treats its default as
   // no colour).
   void set_color_quietly(const std::optional<std::string>& color) { state_.color = color_picker::stored(color); }

@@ -246,6 +246,7 @@ void RulesView::reload() {
   const cp::RulesState state = model_.state();
   for (const auto& limit : state.limits) {
     limit_vars.at(limit.key).set(limit.text);
+    limit_loaded[limit.key] = limit.text;
     limit_boxes.at(limit.key).set_state(state_of(limit.enabled));
     limit_notes.at(limit.key).configure("-text", limit.note);
     show_limit_problem(limit.key, {});
@@ -307,7 +308,10 @@ bool RulesView::commit_limit(const std::string& key) {
   if (model_.loading) return false;
   const auto result = model_.commit_limit(key, limit_vars.at(key).get());
   if (!frame_.exists()) return result.changed;
-  if (result.reset_text) limit_vars.at(key).set(*result.reset_text);
+  if (result.reset_text) {
+    limit_vars.at(key).set(*result.reset_text);
+    limit_loaded[key] = *result.reset_text;
+  }
   show_limit_problem(key, result.problem);
   return result.changed;
 }
@@ -320,9 +324,15 @@ std::string RulesView::commit_pending() {
   for (const std::string& key : keys) {
     const auto var = limit_vars.find(key);
     if (model_.loading || !frame_.exists() || var == limit_vars.end()) break;
+    // Only a text typed since the limits were shown: a screen not refreshed yet holds older values.
+    if (const auto loaded = limit_loaded.find(key); loaded != limit_loaded.end() && loaded->second == var->second.get())
+      continue;
     const auto result = model_.commit_limit(key, var->second.get());
     if (!frame_.exists()) break;
-    if (result.reset_text) limit_vars.at(key).set(*result.reset_text);
+    if (result.reset_text) {
+      limit_vars.at(key).set(*result.reset_text);
+      limit_loaded[key] = *result.reset_text;
+    }
     if (!result.problem.empty()) show_limit_problem(key, result.problem);
     if (refused.empty()) refused = result.problem;
   }
@@ -331,6 +341,7 @@ std::string RulesView::commit_pending() {
 
 void RulesView::revert_limit(const std::string& key) {
   limit_vars.at(key).set(model_.stored_limit_text(key));
+  limit_loaded[key] = limit_vars.at(key).get();
   show_limit_problem(key, {});
   limit_boxes.at(key).call("selection", {"range", 0, "end"});
 }

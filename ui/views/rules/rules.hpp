@@ -65,6 +65,8 @@ class RulesView : public tk::Object, public Translatable, public std::enable_sha
   std::shared_ptr<widgets::ScrollFrame> left_scroll;
   std::map<std::string, tk::Widget, std::less<>> fixed_labels;
   std::map<std::string, tk::Variable, std::less<>> limit_vars;
+  // The text each limit's box was last filled with: what differs from it was typed.
+  std::map<std::string, std::string, std::less<>> limit_loaded;
   std::map<std::string, tk::Widget, std::less<>> limit_boxes, limit_labels, limit_notes, limit_hints;
   tk::Widget gaps_note;
   std::map<std::string, tk::Variable, std::less<>> weight_vars;
