@@ -178,6 +178,10 @@ class FileActions {
   // Writes the work into a new file chosen by the user and goes on there.
   bool save_copy();
   bool close();
+  // Runs commit_pending before a command that reads or replaces the document; false, with the
+  // reason told, when it stops the command. A command asked for while it runs (its questions serve
+  // events) is refused.
+  bool settled();
 
   // ---- open dialog, new timetable, template ----
   bool open_dialog();
@@ -219,9 +223,6 @@ class FileActions {
                                        const std::string& name);
   // Reads the workbook through `read` aside, then puts it in place of the open document.
   void open_read(const std::function<core::project::OpenRead()>& read);
-  // Runs commit_pending; false, with the reason told, when it stops the command. A command asked for
-  // while it runs (its questions serve events) is refused.
-  bool settled();
   // Whether the project is busy with a solve, a save or an opening: the file commands then refuse.
   bool busy() const { return project_.solving() || project_.saving() || opening_; }
   // Shows why a save in place (`onto` none) or under another name failed, as save and save_as do.

@@ -20,6 +20,7 @@
 #include "ui/views/dashboard/dashboard_screen.hpp"
 #include "ui/views/export/export_screen.hpp"
 #include "ui/views/help/help_screen.hpp"
+#include "ui/views/host/edit_keys_logic.hpp"
 #include "ui/views/host/timetable_state_logic.hpp"
 #include "ui/views/placeholder/placeholder_screen.hpp"
 #include "ui/views/rules/rules_screen.hpp"
@@ -97,6 +98,7 @@ class WindowHost final : public views::ScreenHost, private views::FileCommands {
   bool new_timetable() override { return app_.files->new_timetable(); }
   bool download_template() override { return app_.files->download_template(); }
   bool open_demo(std::string_view demo_id) override { return app_.files->open_demo(demo_id); }
+  bool settled() override { return app_.files->settled(); }
   std::optional<std::filesystem::path> download_base() override { return app_.files->download_base(); }
   bool import_base(const std::optional<std::filesystem::path>& path, const std::optional<std::string>& sheet) override {
     return app_.files->import_base(path, sheet);
@@ -132,12 +134,21 @@ App::App(tk::Toplevel root_window, core::project::Project* given,
   recovery = std::make_unique<recovery_keeper::RecoveryKeeper>(*recovery_timer, project);
   files->on_discard = [this] { recovery->let_go(); };
   files->on_new = [this] { on_new_timetable(); };
-  // Only the screen in front can hold a value being typed: leaving it takes the focus from its
-  // fields, and their focus-out commits them.
+  // Every screen made, the one in front first: a value refused or a draft held with a problem stays
+  // on a screen the user left, and what stands in the way there brings the user to it.
   files->commit_pending = [this] {
-    const auto tab = current_tab();
-    auto* pending = views::target_of<views::PendingEditTarget>(tab ? made_view(*tab) : nullptr);
-    return pending != nullptr ? pending->commit_pending() : std::string();
+    std::vector<std::string> tabs;
+    for (const auto& [id, screen] : views) tabs.push_back(id);
+    const std::optional<std::string> shown = current_tab();
+    for (const std::string& tab : views::edit_keys::commit_order(shown, tabs)) {
+      auto* pending = views::target_of<views::PendingEditTarget>(made_view(tab));
+      if (pending == nullptr) continue;
+      std::string reason = pending->commit_pending();
+      if (reason.empty()) continue;
+      if (tab != shown) select_tab(tab);
+      return reason;
+    }
+    return std::string();
   };
   solver = std::make_unique<solver_controller::SolverController>(project, solver_seams::make(root, *toast));
   auto export_seams = export_seams::make(root, *toast);
@@ -711,7 +722,11 @@ std::string App::solver_blocked_reason() const {
   return {};
 }
 
-bool App::run_solver() { return solver->start(); }
+bool App::run_solver() {
+  // The run reads the school as it stands once what is being typed went in.
+  if (!files->settled()) return false;
+  return solver->start();
+}
 
 void App::stop_solver() { solver->stop(); }
 

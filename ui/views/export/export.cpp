@@ -658,7 +658,7 @@ void ExportView::log_started(const fs::path& folder) {
 }
 
 bool ExportView::export_this() {
-  if (controller_.running() || !entity_shown()) return false;
+  if (controller_.running() || !entity_shown() || !host_.settled()) return false;
   auto options = model_.options();
   options.only = std::make_pair(model_.kind, *model_.entity);
   const bool started = controller_.start(options, false, model_.sheets_for_export());
@@ -671,7 +671,7 @@ bool ExportView::generate() {
     controller_.stop();
     return false;
   }
-  if (!controller_.blocked_reason().empty() || model_.planned_files() == 0) return false;
+  if (!controller_.blocked_reason().empty() || model_.planned_files() == 0 || !host_.settled()) return false;
   const auto options = model_.options();
   const auto s = model_.summary();
   const export_summary::Summary shown{.packages = s.packages, .total = s.total, .formats = s.formats,
@@ -684,6 +684,7 @@ bool ExportView::generate() {
 }
 
 int ExportView::print_now() {
+  if (!host_.settled()) return 0;
   std::optional<std::pair<std::string, std::string>> shown;
   if (entity_shown()) shown = std::make_pair(model_.kind, *model_.entity);
   return controller_.print_now(model_.options(), shown);

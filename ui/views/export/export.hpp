@@ -39,6 +39,9 @@ class ExportDelegate {
   virtual bool export_tab_current() const = 0;
   // Opens the school form.
   virtual void show_school() = 0;
+  // Commits what is being typed in the window before an export reads the document; false when
+  // something typed stands in the way (told).
+  virtual bool settled() { return true; }
 };
 
 // How long after the last of a burst of project changes the hidden tab starts making its sheets.

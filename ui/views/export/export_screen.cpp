@@ -21,6 +21,7 @@ class ExportScreen : public Screen, public ExportTarget, public ExportDelegate {
   void settings_saved() override { view_->settings_saved(); }
   bool export_tab_current() const override { return host_.current_tab() == navigation::EXPORT; }
   void show_school() override { host_.show_school(); }
+  bool settled() override { return host_.files().settled(); }
   ExportView* view() const { return view_.get(); }
 
  private:

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui::views::edit_keys {
 
@@ -29,5 +30,10 @@ bool key_reaches_subview(std::string_view name, const std::optional<Focus>& focu
 
 // Carries out `name` on `history` when the key reaches it; true when the sub-view acted on it.
 bool handle_key(std::string_view name, const std::optional<Focus>& focus, EditHistory& history);
+
+// The order in which the pages `pages` (tabs or sub-tabs, in their own order) commit what is being
+// typed in them before a command reads or replaces the document: the page `shown` first, then the
+// others in order. A page not among `pages` is left out.
+std::vector<std::string> commit_order(const std::optional<std::string>& shown, const std::vector<std::string>& pages);
 
 }  // namespace ui::views::edit_keys

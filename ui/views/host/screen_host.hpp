@@ -27,6 +27,9 @@ class FileCommands {
   virtual bool new_timetable() = 0;
   virtual bool download_template() = 0;
   virtual bool open_demo(std::string_view demo_id) = 0;
+  // Commits what is being typed anywhere in the window before a command reads the document; false,
+  // with the reason told and the user brought to it, when something typed stands in the way.
+  virtual bool settled() = 0;
   // Writes a base lists workbook where the user says; its path, or none when a step was cancelled
   // or writing failed (shown).
   virtual std::optional<std::filesystem::path> download_base() = 0;

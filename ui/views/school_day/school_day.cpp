@@ -620,6 +620,13 @@ void SchoolDayView::level_changed() {
   const std::string value = level_choice->value().value_or(std::string(sdp::ALL_LEVELS));
   // The switch takes no focus: the open editor is committed before the other level shows.
   if (editor_) close_editor(true);
+  // A draft held with a problem is not dropped by another level's showing: the switch stays, and
+  // says why.
+  if (const std::string problem = presenter.held_problem(); !problem.empty()) {
+    level_choice->set_value(presenter.level ? std::string(core::to_text(*presenter.level)) : std::string(sdp::ALL_LEVELS));
+    inform(t("file.typed_refused", {{"reason", problem}}));
+    return;
+  }
   presenter.choose_level(value);
 }
 

@@ -233,9 +233,20 @@ bool SchoolSetupView::select_entity(const std::string& subtab, const std::string
 }
 
 std::string SchoolSetupView::commit_pending() {
-  const auto subtab = current_subtab();
-  SetupSubview* view = subtab ? made_subview(*subtab) : nullptr;
-  return view != nullptr ? view->commit_pending() : std::string();
+  // Every sub-view made, the one shown first: a value typed or a draft held on one not shown goes in
+  // too, and what stands in the way on one not shown brings the user to it.
+  std::vector<std::string> subtabs;
+  for (const auto& [id, icon] : nav_ids::SETUP_SUBTABS) subtabs.emplace_back(id);
+  const std::optional<std::string> shown = current_subtab();
+  for (const std::string& subtab : edit_keys::commit_order(shown, subtabs)) {
+    SetupSubview* view = made_subview(subtab);
+    if (view == nullptr) continue;
+    std::string reason = view->commit_pending();
+    if (reason.empty()) continue;
+    if (subtab != shown) select_subtab(subtab);
+    return reason;
+  }
+  return {};
 }
 
 bool SchoolSetupView::focus_class_row(const std::string& key) {

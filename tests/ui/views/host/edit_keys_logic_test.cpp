@@ -55,4 +55,15 @@ TEST(EditKeys, EditKeysReachTheScreenOnlyOutsideTypingFields) {
   }
 }
 
+// The page in front commits first, then every other in order; a page that is not one of them adds
+// nothing, and no page comes twice.
+TEST(EditKeys, CommitOrderPutsThePageShownFirst) {
+  const std::vector<std::string> pages{"a", "b", "c"};
+  EXPECT_EQ(edit_keys::commit_order(std::string("b"), pages), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(edit_keys::commit_order(std::string("a"), pages), pages);
+  EXPECT_EQ(edit_keys::commit_order(std::string("z"), pages), pages);
+  EXPECT_EQ(edit_keys::commit_order(std::nullopt, pages), pages);
+  EXPECT_TRUE(edit_keys::commit_order(std::string("a"), {}).empty());
+}
+
 }  // namespace edit_keys_logic_test
