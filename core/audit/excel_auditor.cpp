@@ -1010,7 +1010,8 @@ void Auditor::teachers_and_subjects() {
     for (const SourceRow* row : rows(sheet)) {
       const FieldValue& abbreviation = value_in(*row, "abbreviation");
       if (is_empty_value(abbreviation)) continue;
-      const auto [at, inserted] = first.emplace(text::casefold(value_text(abbreviation)), row->number);
+      // Compared as they read: characters that draw nothing do not make two abbreviations.
+      const auto [at, inserted] = first.emplace(text::casefold(text::as_read(value_text(abbreviation))), row->number);
       if (inserted) continue;
       AuditIssue issue = finding("AUD-W04", WARNING, "audit.W04.message");
       issue.sheet = std::string(sheet);

@@ -312,7 +312,9 @@ bool is_space(char32_t c) {
   }
 }
 
-bool is_format(char32_t c) { return c >= 0x80 && category(c) == UTF8PROC_CATEGORY_CF; }
+bool is_invisible(char32_t c) {
+  return c >= 0x80 && c <= 0x10FFFF && utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->ignorable;
+}
 
 bool is_decimal_digit(char32_t c) {
   if (c < 0x80) return c >= '0' && c <= '9';
@@ -345,23 +347,83 @@ int combining_class(char32_t c) {
 
 namespace {
 
-// What the trims take off the ends of a text.
-bool trimmed(char32_t c) { return is_space(c) || is_format(c); }
+bool is_tag(char32_t c) { return c >= 0xE0020 && c <= 0xE007F; }
+bool is_variation_selector(char32_t c) { return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF); }
+constexpr char32_t ZERO_WIDTH_JOINER = 0x200D;
+
+bool is_pictographic(char32_t c) {
+  return c >= 0x80 && c <= 0x10FFFF &&
+         utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
+}
+
+// Walks a text the way the trims and as_read see it: each code point with whether it is one that
+// draws nothing and that no visible character holds. A variation selector belongs to the character
+// before it, the tags of a flag to the emoji before them, a zero-width joiner to the two emoji it
+// joins; any other such character, or one where nothing holds it, goes.
+class Reading {
+ public:
+  explicit Reading(std::string_view utf8) : utf8_(utf8) {}
+  bool more() const { return at_ < utf8_.size(); }
+  // Reads the next code point; true when it is one that goes (white space is the caller's).
+  bool next_goes() {
+    start_ = at_;
+    const char32_t c = read_code_point(utf8_, at_);
+    if (c < 0x80) {
+      pictographic_ = false;
+      after_kept_ = !is_space(c);  // a blank holds no variation selector
+      return false;
+    }
+    bool goes = is_invisible(c);
+    if (goes) {
+      if (is_variation_selector(c)) goes = !after_kept_;
+      else if (is_tag(c)) goes = !(after_kept_ && pictographic_);
+      else if (c == ZERO_WIDTH_JOINER) goes = !(pictographic_ && at_ < utf8_.size() && is_pictographic(peek()));
+    }
+    if (goes) {
+      after_kept_ = false;
+      pictographic_ = false;
+      return true;
+    }
+    // An emoji keeps its modifiers, variation selectors and tags after it; a joined emoji starts anew.
+    const int bound = utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass;
+    if (bound != UTF8PROC_BOUNDCLASS_EXTEND) pictographic_ = is_pictographic(c);
+    after_kept_ = !is_space(c);  // a blank holds no variation selector
+    return false;
+  }
+  char32_t last() const {
+    std::size_t i = start_;
+    return read_code_point(utf8_, i);
+  }
+  std::string_view last_bytes() const { return utf8_.substr(start_, at_ - start_); }
+  std::size_t end() const { return at_; }
+
+ private:
+  char32_t peek() const {
+    std::size_t i = at_;
+    return read_code_point(utf8_, i);
+  }
+  std::string_view utf8_;
+  std::size_t start_ = 0, at_ = 0;
+  bool after_kept_ = false, pictographic_ = false;
+};
 
 std::string_view without_leading_space(std::string_view utf8) {
+  Reading reading(utf8);
   std::size_t i = 0;
-  while (i < utf8.size()) {
-    std::size_t j = i;
-    if (!trimmed(read_code_point(utf8, j))) break;
-    i = j;
+  while (reading.more()) {
+    const bool goes = reading.next_goes();
+    if (!goes && !is_space(reading.last())) break;
+    i = reading.end();
   }
   return utf8.substr(i);
 }
 
 std::string_view without_trailing_space(std::string_view utf8) {
+  Reading reading(utf8);
   std::size_t keep = 0;  // end of the last code point that is not trimmed
-  for (std::size_t i = 0; i < utf8.size();) {
-    if (!trimmed(read_code_point(utf8, i))) keep = i;
+  while (reading.more()) {
+    const bool goes = reading.next_goes();
+    if (!goes && !is_space(reading.last())) keep = reading.end();
   }
   return utf8.substr(0, keep);
 }
@@ -376,10 +438,17 @@ std::string lstrip(std::string_view utf8) { return std::string(without_leading_s
 
 std::string rstrip(std::string_view utf8) { return std::string(without_trailing_space(utf8)); }
 
-bool is_blank(std::string_view utf8) {
-  for (std::size_t i = 0; i < utf8.size();)
-    if (!trimmed(read_code_point(utf8, i))) return false;
-  return true;
+bool is_blank(std::string_view utf8) { return strip_view(utf8).empty(); }
+
+std::string as_read(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  Reading reading(utf8);
+  while (reading.more()) {
+    if (reading.next_goes() || is_variation_selector(reading.last())) continue;
+    out.append(reading.last_bytes());
+  }
+  return out;
 }
 
 std::string one_line(std::string_view utf8) {

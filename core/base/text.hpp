@@ -42,9 +42,10 @@ std::size_t utf16_length(std::string_view utf8);
 // U+001C..U+001F, blank, U+0085, no-break space, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F,
 // U+205F and U+3000. Not the zero-width space nor the byte-order mark.
 bool is_space(char32_t c);
-// An invisible format character (general category Cf): the zero-width space, joiners and
-// non-joiners, the soft hyphen, direction marks and embeddings, the byte-order mark and the like.
-bool is_format(char32_t c);
+// A character that draws nothing of its own (Unicode's default-ignorable code points): the
+// zero-width space, joiners and non-joiners, the soft hyphen, direction marks and embeddings, the
+// byte-order mark, variation selectors, the tag characters that end a subdivision flag and the like.
+bool is_invisible(char32_t c);
 // A decimal digit of any script (general category Nd).
 bool is_decimal_digit(char32_t c);
 // The value 0..9 of a decimal digit of any script, or -1.
@@ -56,16 +57,22 @@ int combining_class(char32_t c);
 
 // ---- trimming and splitting ---------------------------------------------------------------------
 
-// The trims take white space and invisible format characters (is_space, is_format) off the ends:
-// a pasted name that ends in a zero-width space reads as the name.
+// The trims take white space and invisible characters (is_space, is_invisible) off the ends: a
+// pasted name that ends in a zero-width space reads as the name. An emoji stays whole: the variation
+// selector after a character and the tags of a flag (England, Scotland, Wales) stay with it.
 std::string strip(std::string_view utf8);
 // The part of a text that strip() keeps, as a view of it.
 std::string_view strip_view(std::string_view utf8);
 std::string lstrip(std::string_view utf8);
 std::string rstrip(std::string_view utf8);
-// True when the text holds nothing but white space and format characters (or nothing at all):
+// True when the text holds nothing but white space and invisible characters (or nothing at all):
 // when strip leaves nothing.
 bool is_blank(std::string_view utf8);
+// The text as it reads: every invisible character dropped but those that hold an emoji together
+// (the tags of a flag, a zero-width joiner between two emoji); variation selectors go too. What
+// checks for a clash, searches and sorts compare: "D\u200bB" reads as "DB", "Oak\u00adhurst" as
+// "Oakhurst", while the flags of Wales and Scotland stay two texts.
+std::string as_read(std::string_view utf8);
 // Splits at every run of white space; no empty pieces.
 std::vector<std::string> split_whitespace(std::string_view utf8);
 // The text of a one-line field: every tab, vertical tab, form feed and line break (line feed,

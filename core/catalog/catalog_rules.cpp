@@ -83,6 +83,8 @@ std::optional<Problem> check(std::string_view sheet_key, std::string_view column
     // "*" stands for any teacher and every period, and id lists are cut at "," and ";".
     if (value == WILDCARD || value.find_first_of(",;") != std::string::npos)
       return problem(ERROR, "reserved_id", {{"value", value}});
+    // One that draws nothing would make an identifier that reads as another one.
+    if (text::as_read(value) != value) return problem(ERROR, "invisible_id");
     if (std::find(others.begin(), others.end(), value) != others.end())
       return problem(ERROR, "duplicate_id", {{"value", value}});
     const std::string folded = text::casefold(value);
@@ -93,9 +95,10 @@ std::optional<Problem> check(std::string_view sheet_key, std::string_view column
     return problem(WARNING, "too_long",
                    {{"maximum", *column.max_length}, {"shown", text::left(value, static_cast<std::size_t>(*column.max_length))}});
   if (column_key == "abbreviation") {
-    const std::string folded = text::casefold(value);
+    const std::string folded = text::casefold(text::as_read(value));
     for (const auto& other : others)
-      if (text::casefold(other) == folded) return problem(WARNING, "duplicate_abbreviation", {{"value", value}});
+      if (text::casefold(text::as_read(other)) == folded)
+        return problem(WARNING, "duplicate_abbreviation", {{"value", value}});
   }
   return std::nullopt;
 }

@@ -32,9 +32,11 @@ struct Problem {
 // required (empty text in a required column); cell_limit (more than CELL_LIMIT UTF-16 units, with
 // "maximum" and "count"); integer (not a whole number), minimum, maximum (inclusive limits; also
 // for a number of digits beyond 64 bits on the side of a limit), out_of_range (beyond 64 bits
-// where the column has no limit on that side) for integer columns (digits of any script); hex (colour columns); reserved_id ("*", "," or ";" in an identifier), duplicate_id and
+// where the column has no limit on that side) for integer columns (digits of any script); hex (colour columns); reserved_id ("*", "," or ";" in an identifier), invisible_id (a character in an identifier
+// that draws nothing, text::is_invisible, which would make it read as another), duplicate_id and
 // case_id (identifier columns, against `others`; case_id names the last match); too_long (a
-// warning, in characters); duplicate_abbreviation (a warning). `others` are the column's values in
+// warning, in characters); duplicate_abbreviation (a warning; the texts compared as they read,
+// text::as_read). `others` are the column's values in
 // the other rows. Throws std::out_of_range for an unknown sheet or column.
 std::optional<Problem> check(std::string_view sheet_key, std::string_view column_key, std::string_view text,
                              const std::vector<std::string>& others = {});

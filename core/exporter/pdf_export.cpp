@@ -149,6 +149,7 @@ std::string nfc(std::string_view text) {
 double measure(const Fonts& fonts, const Face& face, std::string_view text, double size) {
   std::vector<std::int64_t> units(1 + fonts.fallbacks.size(), 0);
   for (char32_t cp : core::text::decode(nfc(text))) {
+    if (core::text::is_invisible(cp)) continue;  // no width, as Page::text sets no glyph for it
     const auto [k, g] = fonts.glyph(face, cp);
     units[k] += fonts.nth(face, k).advance(g);
   }
@@ -455,6 +456,10 @@ void Page::text(double x, double y, std::string_view text, std::string_view font
   set.reserve(cps.size());
   std::vector<std::int64_t> units(1 + all.fallbacks.size(), 0);
   for (char32_t cp : cps) {
+    // A character that draws nothing (a zero-width space, a soft hyphen, a direction mark, a
+    // flag's tags, a variation selector) gets no glyph: a face has none for most of them, or a
+    // visible one (a hyphen, a bar), and the fonts set each character on its own.
+    if (core::text::is_invisible(cp)) continue;
     const auto [k, g] = all.glyph(face, cp);
     set.push_back({k, {g, 0, 0}, core::text::encode(cp), all.points(face, units, size)});
     units[k] += all.nth(face, k).advance(g);

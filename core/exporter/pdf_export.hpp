@@ -8,7 +8,8 @@
 // NFC-normalised and set glyph by glyph with the font's own advance widths (no kerning, no
 // shaping), so a measured width is exactly the drawn one; a character the font lacks is set in
 // the first installed fallback font that has it (FALLBACK_FONTS), else it is the page font's
-// missing-glyph box, measured and drawn alike.
+// missing-glyph box, measured and drawn alike. A character that draws nothing (text::is_invisible)
+// is neither measured nor set.
 //
 // Threads: rendering runs on the export thread and on the GUI thread at once; each call owns its
 // document and pages. The only shared state is the font registry, filled once under a lock and

@@ -85,15 +85,15 @@ std::string cause_text(const ShelfItem& item) {
 }
 
 std::vector<ShelfItem> visible_items(const std::vector<ShelfItem>& items, const Filters& filters) {
-  const std::string query = core::text::casefold(core::text::strip(filters.search));
+  const std::string query = core::text::casefold(core::text::as_read(core::text::strip(filters.search)));
   std::vector<ShelfItem> out;
   for (const auto& item : items) {
     if (filters.grade != ALL && filters.grade != item.section_id) continue;
     if (filters.subject != ALL && filters.subject != item.subject_id) continue;
     if (filters.teacher != ALL && filters.teacher != item.teacher_id) continue;
     if (!query.empty()) {
-      const std::string haystack = core::text::casefold(item.section_id + " " + item.section_label + " " +
-                                                        item.subject_name + " " + item.teacher_name);
+      const std::string haystack = core::text::casefold(core::text::as_read(
+          item.section_id + " " + item.section_label + " " + item.subject_name + " " + item.teacher_name));
       if (haystack.find(query) == std::string::npos) continue;
     }
     out.push_back(item);

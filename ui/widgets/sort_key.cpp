@@ -78,7 +78,10 @@ std::vector<double> numbers_in(std::string_view text) {
   return out;
 }
 
-TextKey text_key(std::string_view text) {
+TextKey text_key(std::string_view shown) {
+  // Sorted as it reads: "DOC_B0\u200b5" holds the number 5, not 0 and 5.
+  const std::string read = core::text::as_read(shown);
+  const std::string_view text = read;
   TextKey key;
   key.numbers = numbers_in(text);
   key.folded = text.empty() ? std::string() : core::text::casefold(text);

@@ -20,7 +20,7 @@ inline constexpr std::string_view DOWN = " \u25BC";
 // optionally "." or "," with more digits ("3,5 h" gives 3.5, "2024-05-01" gives 2024, -5, -1).
 std::vector<double> numbers_in(std::string_view text);
 
-// The number-aware sort key of a cell text: texts with numbers first, ordered by their numbers
+// The number-aware sort key of a cell text as it reads (text::as_read): texts with numbers first, ordered by their numbers
 // (a shorter list that begins a longer one first), then by the case-folded text; then texts
 // without numbers by their case-folded text, code point by code point; empty texts last.
 struct TextKey {

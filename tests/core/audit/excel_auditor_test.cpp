@@ -1118,6 +1118,23 @@ TEST(AuditTeachers, ContractHoursLoadsAndAbbreviations) {
             (std::vector<std::pair<std::string, std::int64_t>>{{"AUD-W04", 4}, {"AUD-W04", 6}}));
 }
 
+// Abbreviations compare as they read: one that differs from another only by characters that draw
+// nothing is the same abbreviation; a flag's tags are part of it.
+TEST(AuditTeachers, AbbreviationsThatReadAlikeAreRepeated) {
+  Book book;
+  const std::string wales = "\U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F";
+  const std::string scotland = "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F";
+  for (const std::string& a : {std::string("DB"), std::string("D\u200bB"), std::string("\u2060d\u00adb"),
+                               std::string("D\u200bC"), wales, scotland, "\u200e" + scotland})
+    book.row("teachers", {{"abbreviation", a}});
+  auto auditor = book.auditor();
+  auditor.teachers_and_subjects();
+  std::vector<std::pair<std::int64_t, Value>> repeated;
+  for (const auto& issue : auditor.issues())
+    if (issue.code == "AUD-W04") repeated.emplace_back(issue.row.value_or(0), issue.params.at("first_row"));
+  EXPECT_EQ(repeated, (std::vector<std::pair<std::int64_t, Value>>{{3, 2}, {4, 2}, {8, 7}}));
+}
+
 // A key that two teachers' rows hold gives the lessons' periods to neither row alone: the teacher
 // without contract periods is told so, and the figure is offered once each row has a key of its own.
 TEST(AuditTeachers, ContractFixWaitsForEachTeacherToHaveAKeyOfTheirOwn) {

@@ -91,6 +91,73 @@ TEST(Text, StripUsesTheFullWhiteSpaceSet) {
   EXPECT_TRUE(split_whitespace(" \u2003 ").empty());
 }
 
+// The flag of Wales: a black flag, the tags "gbwls" and the cancel tag.
+const std::string WALES = "\U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F";
+const std::string SCOTLAND = "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F";
+const std::string FAMILY = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // three emoji joined into one
+const std::string KEYCAP = "1\uFE0F\u20E3";
+const std::string RAINBOW_FLAG = "\U0001F3F3\uFE0F\u200D\U0001F308";
+const std::string WAVING_DARK = "\U0001F44B\U0001F3FF";  // with a skin-tone modifier
+
+TEST(Text, TrimsTakeWhatDrawsNothingOffTheEndsAndKeepEveryEmojiWhole) {
+  struct Case { std::string in; std::string expected; };
+  const Case cases[] = {
+      {"Wales " + WALES, "Wales " + WALES},
+      {"Wales " + WALES + "\u200b \u200e", "Wales " + WALES},
+      {"\u200b" + WALES + " team", WALES + " team"},
+      {"Family " + FAMILY + "\u200d", "Family " + FAMILY},
+      {"Room " + KEYCAP, "Room " + KEYCAP},
+      {"Heart \u2764\uFE0F", "Heart \u2764\uFE0F"},
+      {"Pride " + RAINBOW_FLAG + "\u2060", "Pride " + RAINBOW_FLAG},
+      {"Hi " + WAVING_DARK + "\u00ad", "Hi " + WAVING_DARK},
+      {"\u8FBB\U000E0100", "\u8FBB\U000E0100"},  // an ideographic variation selector is part of its character
+      // What nothing holds goes: tags after a letter, a variation selector after a blank or at the start.
+      {"Celia Oakhurst\u200b", "Celia Oakhurst"},
+      {"Oakhurst\U000E0067\U000E007F", "Oakhurst"},
+      {"\uFE0Fname \uFE0F", "name"},
+      {"\u034F\u180E\u2064x\u2066\U0001D173", "x"},
+      // A character of category Cf that prints stays: the Arabic number sign.
+      {"\u0600\u0661", "\u0600\u0661"},
+      {WALES.substr(4), ""},  // the tags alone draw nothing
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(strip(c.in), c.expected) << c.in;
+    EXPECT_EQ(is_blank(c.in), c.expected.empty()) << c.in;
+  }
+  EXPECT_EQ(rstrip(" a" + WALES + "\u200b"), " a" + WALES);
+  EXPECT_EQ(lstrip("\u200d\uFE0F" + FAMILY), FAMILY);
+}
+
+TEST(Text, AsReadDropsWhatDrawsNothingButWhatHoldsAnEmojiTogether) {
+  struct Case { std::string in; std::string expected; };
+  const Case cases[] = {
+      {"D\u200bB", "DB"},
+      {"Oak\u00adhurst", "Oakhurst"},
+      {"DOC_B0\u200b5", "DOC_B05"},
+      {"\u200eAB\u200f\u202aC\u202c\u2066D\u2069\ufeff", "ABCD"},
+      {"x\u200cy\u200dz\u2060w\u034f", "xyzw"},  // joiners between letters join nothing that reads
+      {"Wales " + WALES, "Wales " + WALES},
+      {FAMILY, FAMILY},
+      {RAINBOW_FLAG, "\U0001F3F3\u200D\U0001F308"},  // variation selectors choose a look, not a character
+      {"Heart \u2764\uFE0F", "Heart \u2764"},
+      {KEYCAP, "1\u20E3"},
+      {WAVING_DARK + "\u200d", WAVING_DARK},
+      {"\U0001F468\U000E0067\U000E007F", "\U0001F468\U000E0067\U000E007F"},
+      {"A\U000E0067\U000E007F", "A"},
+      {"\u0600\u0661", "\u0600\u0661"},
+      {"Straße ẞ", "Straße ẞ"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(as_read(c.in), c.expected) << c.in;
+  EXPECT_NE(as_read(WALES), as_read(SCOTLAND));
+  // Every default-ignorable code point draws nothing; letters, marks and visible format characters do.
+  for (const char32_t c : {U'\u00ad', U'\u034f', U'\u061c', U'\u180e', U'\u200b', U'\u200d', U'\u200e', U'\u202e',
+                           U'\u2060', U'\u2064', U'\u2069', U'\ufe0f', U'\ufeff', U'\U000E0001', U'\U000E007F', U'\U000E01EF'})
+    EXPECT_TRUE(is_invisible(c)) << static_cast<std::uint32_t>(c);
+  for (const char32_t c : {U'a', U' ', U'\u00a0', U'\u0301', U'\u0600', U'\u20e3', U'\U0001F3F4', U'\U0001F3FF'})
+    EXPECT_FALSE(is_invisible(c)) << static_cast<std::uint32_t>(c);
+}
+
 TEST(Text, OneLineTurnsTabsAndLineBreaksIntoBlanks) {
   struct Case { std::string in; std::string expected; };
   const Case cases[] = {

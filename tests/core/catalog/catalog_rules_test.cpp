@@ -75,6 +75,17 @@ TEST(CatalogRules, CheckAppliesTheFirstRuleThatFits) {
       {"teachers", "name", std::string(32765, 'a') + "😀", {}, std::nullopt},
       {"teachers", "name", std::string(32766, 'a') + "😀", {}, error("cell_limit", {{"maximum", 32767}, {"count", 32768}})},
       {"rooms", "capacity", std::string(40000, '1'), {}, error("cell_limit", {{"maximum", 32767}, {"count", 40000}})},
+      // A character that draws nothing: an identifier refuses it as it would read as another one,
+      // and abbreviations compare as they read, so "D\u200bB" is the "DB" of another row.
+      {"teachers", "teacher_id", "DOC_B0\u200b5", {"DOC_B05"}, error("invisible_id")},
+      {"teachers", "teacher_id", "DOC\u00adB", {}, error("invisible_id")},
+      {"teachers", "teacher_id", "\u200eDOC_B\u2066X\u2069", {}, error("invisible_id")},
+      {"teachers", "teacher_id", " DOC_B06\u200b ", {"DOC_B05"}, std::nullopt},
+      {"teachers", "teacher_id", "\u200b\ufeff", {}, error("required")},
+      {"teachers", "abbreviation", "D\u200bB", {"DB"}, warning("duplicate_abbreviation", {{"value", "D\u200bB"}})},
+      {"teachers", "abbreviation", "db", {"\u2060D\u00adB"}, warning("duplicate_abbreviation", {{"value", "db"}})},
+      {"teachers", "abbreviation", "D\u200bC", {"DB"}, std::nullopt},
+      {"teachers", "name", "Oak\u00adhurst", {}, std::nullopt},
       // Tabs and line breaks are blanks: the same identifier is the same.
       {"subjects", "subject_id", "MAT\t1", {"MAT 1"}, error("duplicate_id", {{"value", "MAT 1"}})},
   };

@@ -240,6 +240,54 @@ TEST_F(PdfExport, CharactersThePageFontsLackComeFromAFallbackFont) {
   EXPECT_NEAR(got[0].x_max - got[0].x_min, width(cap, "NotoSans") * 6.5 / 9, 0.02);
 }
 
+// A character that draws nothing is neither set nor measured: no hyphen for a soft hyphen, no box
+// for a flag's tags or a variation selector, no bar for a direction mark, in the PDF's drawing and
+// in its text.
+TEST_F(PdfExport, CharactersThatDrawNothingAreNeitherSetNorMeasured) {
+  const std::string tags = "\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F";  // Wales's
+  struct Case { std::string drawn, shows; };
+  const std::vector<Case> cases{
+      {"Oak\u00adhurst", "Oakhurst"},
+      {"Wales\u2691" + tags, "Wales\u2691"},
+      {"D\u200bB\u2060", "DB"},
+      {"\u200eNora\u200f\u2066\u2069", "Nora"},
+      {"Heart\u2764\uFE0F", "Heart\u2764"},
+      {"x\u200cy\u200dz\ufeff\u034f\u180e", "xyz"},
+  };
+  std::vector<std::string> drawn;
+  for (const auto& c : cases) {
+    drawn.push_back(c.drawn);
+    for (const char* font : {"NotoSans", "NotoSans-Bold"})
+      EXPECT_DOUBLE_EQ(pdf::text_width(c.drawn, font, 9), pdf::text_width(c.shows, font, 9)) << c.shows << font;
+  }
+  test_support::TempDir dir;
+  const fs::path file = dir / "invisible.pdf";
+  test_support::write_file(file, word_document(drawn));
+  auto got = pdf_support::words(file);
+  ASSERT_EQ(got.size(), 2 * 3 * cases.size() * 2);
+  in_drawing_order(got);
+  std::size_t k = 0;
+  for (const char* font : {"NotoSans", "NotoSans-Bold"})
+    for (double size : {6.5, 9.0, 13.0})
+      for (const auto& c : cases)
+        for (int side = 0; side < 2; ++side, ++k) {
+          SCOPED_TRACE(c.shows + " " + font + " " + std::to_string(size));
+          EXPECT_EQ(got[k].text, c.shows);
+          EXPECT_NEAR(got[k].x_max - got[k].x_min, pdf::text_width(c.shows, font, size), 0.02);
+        }
+
+  // Such characters alone leave the page white.
+  const fs::path blank = dir / "blank.pdf";
+  test_support::write_file(blank, word_document({tags + "\u00ad\u200e\u200b\uFE0F\u2066\u202e"}));
+  EXPECT_TRUE(pdf_support::words(blank).empty());
+  const pdf_support::Raster r = pdf_support::raster(blank, 50);
+  ASSERT_GT(r.width, 0);
+  int inked = 0;
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) inked += r.at_px(x, y) != std::array<int, 3>{255, 255, 255};
+  EXPECT_EQ(inked, 0);
+}
+
 TEST_F(PdfExport, PagePrimitivesKeepTheirOwnState) {
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
       [](void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }, nullptr, 792, 612);

@@ -56,6 +56,11 @@ TEST(SortKey, TextKeysOrderRoomsNaturallyAndEmptyCellsLast) {
   };
   for (const auto& c : less) EXPECT_LT(text_key(c.a), text_key(c.b)) << c.a << " < " << c.b;
   EXPECT_EQ(text_key("Straße"), text_key("STRASSE"));
+  // As the text reads: what draws nothing holds no number and no letter.
+  EXPECT_EQ(text_key("DOC_B0\u200b5"), text_key("DOC_B05"));
+  EXPECT_LT(text_key("DOC_B01"), text_key("DOC_B0\u200b5"));
+  EXPECT_EQ(text_key("Oak\u00adhurst"), text_key("Oakhurst"));
+  EXPECT_EQ(text_key("\u200b").rank, 2);
   EXPECT_EQ(text_key(""), (TextKey{2, {}, ""}));
 }
 

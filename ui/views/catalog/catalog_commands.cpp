@@ -186,6 +186,10 @@ bool CatalogView::_commit(const Entity& entity, const Field& field, std::optiona
       }
       return false;
     case cc::CommitKind::NoChange:
+      if (decision.restore) {
+        _vars.at(field.column).set(ci::value_text(in.stored));
+        _live_check(field);
+      }
       return false;
     case cc::CommitKind::Rename:
       return rename(id, decision.text);

@@ -48,7 +48,9 @@ CommitDecision decide_commit(const CommitInput& in) {
   } else if (in.picked && !in.picked->empty()) {
     value = *in.picked;
   }
-  if (value == in.stored) return {CommitKind::NoChange};
+  // A typed text that stores as the value held (blanks or invisible characters round it): the field
+  // shows what is stored, so that what is typed after it is not added to text that is not there.
+  if (value == in.stored) return {.kind = CommitKind::NoChange, .restore = text_kind(field.kind)};
   if (is_none(in.stored) && !field.default_.empty() && value == rules::parse(in.sheet, field.column, field.default_))
     return {CommitKind::NoChange};
   if (is_key_column(in.sheet, field.column)) {
@@ -110,6 +112,7 @@ std::vector<Problem> possible_problems(std::string_view sheet, std::string_view 
   if (col.type == core::excel_schema::ColumnType::HEX) out.push_back(make(rules::ERROR, "hex"));
   if (spec.pk && column == *spec.pk) {
     out.push_back(make(rules::ERROR, "reserved_id", {{"value", quoted}}));
+    out.push_back(make(rules::ERROR, "invisible_id"));
     out.push_back(make(rules::ERROR, "duplicate_id", {{"value", quoted}}));
     out.push_back(make(rules::ERROR, "case_id", {{"other", quoted}}));
   }

@@ -25,7 +25,8 @@ struct CommitDecision {
   CommitKind kind = CommitKind::NoChange;
   core::FieldValue value{};  // Set: the value written (none clears the cell)
   std::string text{};        // Rename: the new identifier
-  bool restore = false;      // Refuse: the field shows the stored value again, the problem under it
+  bool restore = false;      // Refuse: the field shows the stored value again, the problem under it;
+                             // NoChange: the typed text stores as the value held, which the field shows
   bool operator==(const CommitDecision&) const = default;
 };
 

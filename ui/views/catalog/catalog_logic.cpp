@@ -114,13 +114,13 @@ std::string new_id(const core::excel_io::LoadResult& result, std::string_view sh
 // ---- search and sort ----------------------------------------------------------------------------
 
 std::string fold_query(std::string_view search_text) {
-  return core::text::casefold(core::text::strip(search_text));
+  return core::text::casefold(core::text::as_read(core::text::strip(search_text)));
 }
 
 bool matches(std::string_view folded_query, const std::vector<std::string>& cells) {
   if (folded_query.empty()) return true;
   for (const auto& cell : cells)
-    if (core::text::casefold(cell).find(folded_query) != std::string::npos) return true;
+    if (core::text::casefold(core::text::as_read(cell)).find(folded_query) != std::string::npos) return true;
   return false;
 }
 
@@ -130,7 +130,7 @@ widgets::tree_sort::TextKey sort_key(const std::vector<std::string>* full, const
     // Plain case-insensitive text: the same rank for every row, no numbers.
     widgets::tree_sort::TextKey key;
     key.rank = 0;
-    key.folded = core::text::casefold(full && !full->empty() ? full->front() : row_id);
+    key.folded = core::text::casefold(core::text::as_read(full && !full->empty() ? full->front() : row_id));
     return key;
   }
   std::string text;

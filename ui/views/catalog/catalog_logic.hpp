@@ -144,14 +144,15 @@ std::pair<std::string, std::string> field_hint(const Field& field);
 std::string new_id(const core::excel_io::LoadResult& result, std::string_view sheet);
 
 // ---- search and sort ----------------------------------------------------------------------------
-// The query as the search uses it: blanks around it removed, fully case-folded (no normalisation).
+// The query as the search uses it: blanks around it removed, as it reads (text::as_read), fully
+// case-folded (no normalisation).
 std::string fold_query(std::string_view search_text);
 // Whether a row with these cell texts matches a folded query: an empty query matches every row,
-// else some cell must hold the query as a substring once case-folded.
+// else some cell must hold the query as a substring once read and case-folded as the query is.
 bool matches(std::string_view folded_query, const std::vector<std::string>& cells);
 
 // The sort key of a row in a column. `full` holds the row's full texts (first cell first); "#0"
-// sorts by the folded first text (or the folded row id without texts) as plain text, other
+// sorts by the first text (or the row id without texts) as it reads, folded, as plain text, other
 // columns by `text_key` of their text (numbers by value, empty texts last).
 widgets::tree_sort::TextKey sort_key(const std::vector<std::string>* full, const std::string& row_id,
                                      const std::string& column, const std::vector<Col>& columns);

@@ -67,11 +67,13 @@ void ListModel::set_filter(std::string value) {
 }
 
 void ListModel::fill() {
-  const std::string query = core::text::casefold(core::text::strip(search_));
+  const std::string query = core::text::casefold(core::text::as_read(core::text::strip(search_)));
   const bool assigned_only = filter_ == ASSIGNED;
   shown_.clear();
   for (const auto& e : elements_) {
-    if (!query.empty() && core::text::casefold(e.label + " " + e.search).find(query) == std::string::npos) continue;
+    if (!query.empty() &&
+        core::text::casefold(core::text::as_read(e.label + " " + e.search)).find(query) == std::string::npos)
+      continue;
     if (assigned_only) {
       const auto it = state_.find(e.key);
       if (it == state_.end() || !assigned(it->second)) continue;

@@ -71,12 +71,12 @@ std::vector<Option> bring_offers(const core::SchoolData& data, std::string_view 
 }
 
 std::vector<std::size_t> filter_offers(const std::vector<Option>& options, std::string_view query) {
-  const std::string folded = core::text::casefold(core::text::strip(query));
+  const std::string folded = core::text::casefold(core::text::as_read(core::text::strip(query)));
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < options.size(); ++i) {
     const Option& option = options[i];
     if (!folded.empty() &&
-        core::text::casefold(option.subject + " " + option.grade + " " + option.search).find(folded) ==
+        core::text::casefold(core::text::as_read(option.subject + " " + option.grade + " " + option.search)).find(folded) ==
             std::string::npos)
       continue;
     out.push_back(i);

@@ -60,9 +60,11 @@ TEST_F(CatalogCommandsLogic, CommitTable) {
   const Field room{.column = "required_room_id", .kind = "reference", .target = "rooms"};
   using K = CommitKind;
   const std::vector<CommitCase> cases{
-      {"equal text", "teachers", name, std::string("Ana"), " Ana ", {}, {K::NoChange}},
-      {"equal integer", "teachers", hours, std::int64_t{5}, "5", {}, {K::NoChange}},
-      {"blank on an empty cell", "teachers", email, FieldValue{}, "  ", {}, {K::NoChange}},
+      {"equal text", "teachers", name, std::string("Ana"), " Ana ", {}, {K::NoChange, {}, {}, true}},
+      {"text with what draws nothing round it", "teachers", name, std::string("Celia Oakhurst"), "Celia Oakhurst\u200b", {},
+       {K::NoChange, {}, {}, true}},
+      {"equal integer", "teachers", hours, std::int64_t{5}, "05", {}, {K::NoChange, {}, {}, true}},
+      {"blank on an empty cell", "teachers", email, FieldValue{}, "  ", {}, {K::NoChange, {}, {}, true}},
       {"blank clears an optional value", "teachers", email, std::string("a@b"), "", {}, {K::Set, FieldValue{}}},
       {"new text", "teachers", name, std::string("Ana"), "Ana María", {}, {K::Set, std::string("Ana María")}},
       {"new integer", "teachers", hours, std::int64_t{5}, "6", {}, {K::Set, std::int64_t{6}}},

@@ -141,6 +141,15 @@ TEST(CatalogSearch, MatchesFoldedSubstringsWithoutNormalising) {
       {"30", {"Room", "30"}, true},        // any cell
       {"a b", {"a  b"}, false},            // blanks inside stay as they are
       {"xyz", {}, false},
+      // Characters that draw nothing are not searched for, in the cells or in the query.
+      {"DB", {"Dorian", "D\u200bB"}, true},
+      {"Oakhurst", {"Celia Oak\u00adhurst"}, true},
+      {"oak\u200bhurst", {"Celia Oakhurst"}, true},
+      {"DOC_B05", {"DOC_B0\u2060\u200e5"}, true},
+      {"\u200b", {"Ana"}, true},  // nothing that reads: every row
+      {"DC", {"D\u200bB"}, false},
+      {"Wales \U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F",
+       {"Wales \U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"}, false},  // Scotland's flag
   };
   for (const Case& c : cases) EXPECT_EQ(matches(fold_query(c.search), c.cells), c.found) << c.search;
 }
@@ -192,6 +201,14 @@ TEST(CatalogSort, FirstColumnSortsAsTextOthersByNumber) {
   EXPECT_EQ(sort_key(nullptr, "Zed", "capacity", columns).rank, 2);
   const std::vector<std::string> short_row{"Ana"};
   EXPECT_EQ(sort_key(&short_row, "T1", "capacity", columns).rank, 2);
+
+  // Characters that draw nothing do not sort: DOC_B0\u200b5 is DOC_B05, after DOC_B01.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> ids{
+      {"DOC_B0\u200b5", {"Oak\u00adhurst", "", "DOC_B0\u200b5"}},
+      {"DOC_B01", {"Oakland", "", "DOC_B01"}},
+      {"DOC_B02", {"\u200eOak", "", "DOC_B02"}}};
+  EXPECT_EQ(catalog_sorted(ids, "name", false), (std::vector<std::string>{"DOC_B01", "DOC_B02", "DOC_B0\u200b5"}));
+  EXPECT_EQ(catalog_sorted(ids, "#0", false), (std::vector<std::string>{"DOC_B02", "DOC_B0\u200b5", "DOC_B01"}));
 }
 
 TEST(CatalogFill, SelectionKeptAcrossARefill) {
