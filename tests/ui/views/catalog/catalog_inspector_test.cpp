@@ -115,6 +115,7 @@ const char* EN = R"json({
     "inspector": "Inspector", "id_text": "ID {id}", "tab": {"main": "Main", "more": "More"},
     "delete": {"button": "Delete"}, "week": {"show_in_matrix": "Show in timetable", "export": "Export"},
     "rule": {"case_id": "Like {other}", "duplicate_abbreviation": "Used: {value}", "required": "Required",
+             "invisible_id": "Holds a character that does not show",
              "integer": "Type a whole number of hours, in digits, with no letters or signs.",
              "cell_limit": "A cell holds at most {maximum:,} characters and this text has {count:,}: it was not stored, and the field shows what the workbook holds."},
     "rename": {"link": "Change ID", "intro": "Rename {old} to {new}?", "rows_one": "{count} row in {sheet}",
@@ -535,6 +536,63 @@ TEST_F(CatalogInspectorTest, FieldsAreCheckedAtEachKeyAndWrittenOnReturn) {
   EXPECT_EQ(project.data()->teachers[0]->name, "Ana");
   EXPECT_EQ(project.batches().size(), depth + 1);
   project.end_solve();
+}
+
+// A field shows what its commit stored: the blanks and the characters that draw nothing at its ends
+// go from the field too when Tab leaves it, so what is typed after them is not added to them; an
+// emoji stays whole. What draws nothing inside a value does not hide a clash, and an identifier
+// refuses it.
+TEST_F(CatalogInspectorTest, AFieldShowsWhatItsCommitStored) {
+  open_school();
+  auto screen = make(commands_settings());
+  ASSERT_EQ(screen->selected_id, "T1");
+  // Types `text`, presses Tab and waits for the field to show `shown` once the focus has left it.
+  const auto tab_out = [&](const std::string& column, const std::string& text, const std::string& shown) {
+    type_into(*screen, column, text);
+    press(*screen, column, "<Tab>");
+    const bool left = gui_test::pump_until([&] {
+      return in().focus() && in().focus()->path() != screen->field_input(column).widget.path() &&
+             screen->field_var(column).get() == shown;
+    });
+    EXPECT_EQ(screen->field_var(column).get(), shown);
+    return left;
+  };
+  const std::size_t depth = project.batches().size();
+  // The name as stored, with a zero-width space and a blank after it: no edit, the field shows the name.
+  ASSERT_TRUE(tab_out("name", "Ana\u200b ", "Ana"));
+  EXPECT_EQ(screen->field_var("name").get(), "Ana");
+  EXPECT_EQ(project.batches().size(), depth);
+  // Typed after it, a letter ends the name.
+  type_into(*screen, "name", screen->field_var("name").get() + "Q", "Q");
+  press(*screen, "name", "<Return>");
+  EXPECT_EQ(project.data()->teachers[0]->name, "AnaQ");
+  EXPECT_EQ(screen->field_var("name").get(), "AnaQ");
+  // A new name with what draws nothing round it.
+  ASSERT_TRUE(tab_out("name", "\u200eCelia Oakhurst\u200b", "Celia Oakhurst"));
+  EXPECT_EQ(project.data()->teachers[0]->name, "Celia Oakhurst");
+  EXPECT_EQ(screen->field_var("name").get(), "Celia Oakhurst");
+  // The flag of Wales keeps its tags, in the workbook and in the field.
+  const std::string wales = "Wales \U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F";
+  ASSERT_TRUE(tab_out("name", wales + "\u200b", wales));
+  EXPECT_EQ(project.data()->teachers[0]->name, wales);
+  EXPECT_EQ(screen->field_var("name").get(), wales);
+
+  // Another teacher's abbreviation with a zero-width space inside is that abbreviation.
+  type_into(*screen, "abbreviation", "l\u200bu");
+  EXPECT_EQ(screen->field_problem_label("abbreviation").cget_str("-text"), "Used: l\u200bu");
+  press(*screen, "abbreviation", "<Escape>");
+  // An identifier with one inside is refused, and the id stays.
+  const std::size_t before = project.batches().size();
+  type_into(*screen, "teacher_id", "T\u200b9");
+  EXPECT_EQ(screen->field_problem_label("teacher_id").cget_str("-text"), "Holds a character that does not show");
+  press(*screen, "teacher_id", "<Return>");
+  EXPECT_EQ(project.batches().size(), before);
+  EXPECT_EQ(project.data()->teachers[0]->id, "T1");
+  press(*screen, "teacher_id", "<Escape>");
+  // Round it, it is trimmed and the id shown is the one stored.
+  ASSERT_TRUE(tab_out("teacher_id", "T1\u200b", "T1"));
+  EXPECT_EQ(screen->field_var("teacher_id").get(), "T1");
+  EXPECT_EQ(project.batches().size(), before);
 }
 
 // A problem longer than its field's cell, in a narrow inspector: whole and wrapped under the
