@@ -96,7 +96,7 @@ TEST_F(ExportTool, PlansFilesInOrderWithNumberedClashes) {
   const auto out = (dir / "out").string();
   auto plan = dev(with_school({"export-plan", "--folder", out, "--formats", "pdf,xlsx"}));
   EXPECT_EQ(names(plan),
-            (std::vector<std::string>{"master_2026.pdf", "grade_5.A_2026.pdf", "grade_5.B_2026.pdf",
+            (std::vector<std::string>{"master_2026.pdf", "section_5.A_2026.pdf", "section_5.B_2026.pdf",
                                       "teacher_Ana_Pérez_2026.pdf", "teacher_Bruno_2026.pdf", "teacher_Carla_2026.pdf",
                                       "room_Lab_2026.pdf", "master_2026.xlsx"}));
   EXPECT_EQ(plan["files"][0]["keys"], json::parse(R"(["5.A", "5.B"])"));
@@ -159,7 +159,7 @@ TEST_F(ExportTool, ExportsEveryPackageIntoANewNestedFolder) {
   EXPECT_EQ(result["written"], written);
   // Nothing but the targets: no temporary file is left.
   EXPECT_EQ(listing(out), (std::vector<std::string>{
-                              "combined_2026.pdf", "grade_5.A_2026.pdf", "grade_5.B_2026.pdf", "master_2026.pdf",
+                              "combined_2026.pdf", "section_5.A_2026.pdf", "section_5.B_2026.pdf", "master_2026.pdf",
                               "master_2026.xlsx", "room_Lab_2026.pdf", "teacher_Ana_Pérez_2026.pdf",
                               "teacher_Bruno_2026.pdf", "teacher_Carla_2026.pdf"}));
 
@@ -168,7 +168,7 @@ TEST_F(ExportTool, ExportsEveryPackageIntoANewNestedFolder) {
     int pages;
     std::vector<std::string> texts;
   } pdfs[] = {{"master_2026.pdf", 2, {"Fifth, section A", "Fifth, section B"}},
-              {"grade_5.B_2026.pdf", 1, {"Fifth, section B", "Carla"}},
+              {"section_5.B_2026.pdf", 1, {"Fifth, section B", "Carla"}},
               {"teacher_Ana_Pérez_2026.pdf", 1, {"Ana Pérez", "Lab"}},
               {"room_Lab_2026.pdf", 1, {"Lab", "Ana Pérez"}},
               {"combined_2026.pdf", 6, {"Bruno", "Carla", "Lab"}}};
@@ -190,16 +190,16 @@ TEST_F(ExportTool, ExportsEveryPackageIntoANewNestedFolder) {
 
 TEST_F(ExportTool, AFolderInTheWayFailsOneFileOnly) {
   const fs::path out = dir / "out";
-  fs::create_directories(out / "grade_5.A_2026.pdf" / "inside");
+  fs::create_directories(out / "section_5.A_2026.pdf" / "inside");
   const auto result = dev(with_school({"export", "--folder", out.string()}));
   const auto& events = result["events"];
   ASSERT_EQ(events.size(), 2u * 7 + 1);
   EXPECT_EQ(events[3]["kind"], "file_error");
   EXPECT_EQ(events[3]["key"], "export.error.failed");
-  EXPECT_EQ(events[3]["params"]["file"], "grade_5.A_2026.pdf");
+  EXPECT_EQ(events[3]["params"]["file"], "section_5.A_2026.pdf");
   EXPECT_FALSE(events[3]["params"]["detail"].get<std::string>().empty());
   EXPECT_EQ(result["written"].size(), 6u);
-  EXPECT_TRUE(fs::is_directory(out / "grade_5.A_2026.pdf" / "inside"));
+  EXPECT_TRUE(fs::is_directory(out / "section_5.A_2026.pdf" / "inside"));
   for (const auto& name : listing(out)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 

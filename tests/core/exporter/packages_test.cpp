@@ -127,9 +127,9 @@ TEST(ExportNames, FileNameFillsTokensLiterallyInOrder) {
   EXPECT_EQ(pk::file_name("{entity}", "room", "Room 3", "2026", "pdf", "en"), "Room_3.pdf");
   EXPECT_EQ(pk::file_name("{type}-{type}", "teacher", "", "", "xlsx", "en"), "teacher-teacher.xlsx");
   EXPECT_EQ(pk::file_name("{grade}-{year}", "grade", "x", "2026", "pdf", "en"), "{grade}-2026.pdf");
-  EXPECT_EQ(pk::file_name("{type}_{entity}", "grade", "{year}", "2026", "pdf", "en"), "grade_2026.pdf");
+  EXPECT_EQ(pk::file_name("{type}_{entity}", "grade", "{year}", "2026", "pdf", "en"), "section_2026.pdf");
   EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "master", "", "", "pdf", "en"), "master.pdf");
-  EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "grade", "5.A", "2026", "pdf", "es"), "curso_5.A_2026.pdf");
+  EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "grade", "5.A", "2026", "pdf", "es"), "sección_5.A_2026.pdf");
   // A name that begins with the type's word does not repeat it where the pattern writes the type.
   EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "room", "Aula 4.A", "2026", "pdf", "es"), "aula_4.A_2026.pdf");
   EXPECT_EQ(pk::file_name(pk::DEFAULT_PATTERN, "room", "Room 101", "2026", "pdf", "en"), "room_101_2026.pdf");
@@ -186,7 +186,7 @@ TEST_F(ExportPlan, DefaultOptionsGiveEveryPdfInOrder) {
   EXPECT_EQ(defaults.pattern, "{type}_{entity}_{year}");
 
   const auto files = plan(options({"master", "grade", "teacher", "room"}, {"pdf", "xlsx"}));
-  EXPECT_EQ(names(files), (std::vector<std::string>{"master_2026.pdf", "grade_5.A_2026.pdf", "grade_5.B_2026.pdf",
+  EXPECT_EQ(names(files), (std::vector<std::string>{"master_2026.pdf", "section_5.A_2026.pdf", "section_5.B_2026.pdf",
                                                     "teacher_Ana_2026.pdf", "teacher_Bruno_2026.pdf",
                                                     "teacher_Carla_2026.pdf", "room_Lab_2026.pdf",
                                                     "master_2026.xlsx"}));
@@ -295,7 +295,7 @@ TEST_F(ExportPlan, ClashingNamesGetNumbers) {
   data.config.school_year = "";
   o.pattern = "{type}";
   o.packages = {"master", "grade"};
-  EXPECT_EQ(names(plan(o)), (std::vector<std::string>{"master.pdf", "grade.pdf", "grade_2.pdf"}));
+  EXPECT_EQ(names(plan(o)), (std::vector<std::string>{"master.pdf", "section.pdf", "section_2.pdf"}));
 }
 
 TEST_F(ExportPlan, ProtectedFilesAreNamedAround) {

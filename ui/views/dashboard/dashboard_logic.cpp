@@ -58,6 +58,13 @@ ProjectView view_of(const pj::Project& project) {
   v.quality = project.quality();
   v.data = project.data();
   if (const auto* state = project.state()) v.warnings_list = core::timetable_view::gap_warnings(*state);
+  // A section's warning names it as the grid does, by its label, not by its id.
+  if (v.data && !v.warnings_list.empty()) {
+    const auto labels = core::short_names::labels(*v.data);
+    for (auto& w : v.warnings_list)
+      if (w.kind == core::constraints::GAPS_SECTION)
+        if (const auto* label = labels.find(w.teacher_id)) w.teacher_name = *label;
+  }
   return v;
 }
 
@@ -199,7 +206,9 @@ std::vector<StepView> steps(const StepsInput& in, const Texts& tx) {
                        {});
     solve.state = sc::DONE;
   } else {
-    solve.title = tx.t(status == pj::TIMETABLE_STALE ? "dashboard.steps.what_changed" : "dashboard.steps.why", {});
+    solve.title = status == pj::TIMETABLE_STALE
+                      ? tx.t("dashboard.steps.what_changed", {})
+                      : tx.tn("dashboard.steps.why", std::max<std::int64_t>(p.total_blocks - p.placed_blocks, 0), {});
     solve.state = sc::PROBLEM;
   }
   return out;

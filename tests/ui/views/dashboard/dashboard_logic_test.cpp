@@ -152,8 +152,12 @@ TEST(DashboardSteps, CardsFollowTheProjectAndTheRun) {
   current.project.status = std::string(pj::TIMETABLE_STALE);
   EXPECT_EQ(steps(current, TEXTS)[2].title, "dashboard.steps.what_changed");
   current.project.status = std::string(pj::TIMETABLE_INCOMPLETE);
+  current.project.placed_blocks = 39;
   EXPECT_EQ(steps(current, TEXTS)[2].state, "problem");
-  EXPECT_EQ(steps(current, TEXTS)[2].title, "dashboard.steps.why");
+  // The title counts what is unplaced: one block is not "some blocks".
+  EXPECT_EQ(steps(current, TEXTS)[2].title, "dashboard.steps.why_one{count=1}");
+  current.project.placed_blocks = 36;
+  EXPECT_EQ(steps(current, TEXTS)[2].title, "dashboard.steps.why_other{count=4}");
 
   StepsInput errors;
   errors.project = opened();

@@ -410,13 +410,13 @@ TEST_F(ExportModel, TypedPatternsAreStoredAndChooseTheList) {
   EXPECT_EQ(model->options().pattern, "{room}-{entity}");
   // No project, so no section: the example makes none up but marks where its name goes; the year is
   // 2026 and the words follow the export language.
-  EXPECT_EQ(model->example_name("{type}_{entity}_{year}"), "grade_<section>_2026.pdf");
+  EXPECT_EQ(model->example_name("{type}_{entity}_{year}"), "section_<section>_2026.pdf");
   model->language = "es";
   const auto list = model->pattern_options();
   ASSERT_EQ(list.size(), 4u);
-  EXPECT_EQ(list[0].label, "curso_<sección>_2026.pdf");
+  EXPECT_EQ(list[0].label, "sección_<sección>_2026.pdf");
   EXPECT_EQ(list[1].label, "<sección>_2026.pdf");
-  EXPECT_EQ(list[2].label, "2026_curso_<sección>.pdf");
+  EXPECT_EQ(list[2].label, "2026_sección_<sección>.pdf");
   EXPECT_EQ(list[3], (ui::widgets::ChoiceOption{"custom", t("export_view.options.pattern_custom")}));
 }
 

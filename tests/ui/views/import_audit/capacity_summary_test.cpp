@@ -99,7 +99,7 @@ TEST_F(CapacitySummaryTest, StartsBlockedAndShowsItsListsOnceItHasFigures) {
   EXPECT_EQ(slaves(s->lists(), "grid").size(), 3u);
   const auto sections = s->row_values("sections");
   ASSERT_EQ(sections.size(), 2u);
-  EXPECT_EQ(sections[0], (std::array<std::string, 3>{"1 A", "31 / 30", "Over capacity"}));
+  EXPECT_EQ(sections[0], (std::array<std::string, 3>{"1 A", "31 / 30", "Over the limit"}));
   EXPECT_EQ(sections[1][0], "First B");
   EXPECT_EQ(s->row_values("teachers").size(), 2u);  // no demand and no contract: not listed
   EXPECT_EQ(s->row_values("rooms").size(), 1u);     // the standard room is not listed
