@@ -159,8 +159,8 @@ TEST_F(ExportTool, ExportsEveryPackageIntoANewNestedFolder) {
   EXPECT_EQ(result["written"], written);
   // Nothing but the targets: no temporary file is left.
   EXPECT_EQ(listing(out), (std::vector<std::string>{
-                              "combined_2026.pdf", "section_5.A_2026.pdf", "section_5.B_2026.pdf", "master_2026.pdf",
-                              "master_2026.xlsx", "room_Lab_2026.pdf", "teacher_Ana_Pérez_2026.pdf",
+                              "combined_2026.pdf", "master_2026.pdf", "master_2026.xlsx", "room_Lab_2026.pdf",
+                              "section_5.A_2026.pdf", "section_5.B_2026.pdf", "teacher_Ana_Pérez_2026.pdf",
                               "teacher_Bruno_2026.pdf", "teacher_Carla_2026.pdf"}));
 
   const struct {

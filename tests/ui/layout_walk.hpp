@@ -71,7 +71,7 @@ inline constexpr int LAYOUT_SLACK = 0;
 inline constexpr std::string_view CUT_SHORT_SPARE = "0000";
 
 // The longest whole text (in characters) of the program's own labels that the walk holds must never
-// be cut: titles, captions, choices and short figures ("Subjects", "Shelf: 0 unplaced"). Longer
+// be cut: titles, captions, choices and short figures ("Subjects", "Shelf: 0"). Longer
 // texts (sentences) may be cut with their whole text as a tip.
 inline constexpr std::size_t OWN_LABEL_MOST = 48;
 
